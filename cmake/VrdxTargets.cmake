@@ -1,0 +1,50 @@
+# Helpers that give every library, test, benchmark and fuzz target the same shape.
+
+# vrdx_library(<name> SOURCES ... [DEPS ...])
+# One static library per source folder; includes are written from the repository root.
+function(vrdx_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS])
+# A GoogleTest program whose tests CTest runs one process each (engine globals persist).
+# THREADS marks tests that the ThreadSanitizer build runs as well.
+function(vrdx_test name)
+    cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS" ${ARGN})
+    if(NOT VRDX_BUILD_TESTS)
+        return()
+    endif()
+    if(VRDX_THREAD_TESTS_ONLY AND NOT ARG_THREADS)
+        return()
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    set(_label unit)
+    if(ARG_THREADS)
+        set(_label threads)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${_label} TIMEOUT 300)
+endfunction()
+
+# vrdx_bench(<name> SOURCES ... [DEPS ...])
+function(vrdx_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+# vrdx_fuzzer(<name> SOURCES ... [DEPS ...])
+# A libFuzzer target; its seed inputs live in fuzz/corpus/<name>/.
+function(vrdx_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY VRDX_FUZZERS ${name})
+endfunction()

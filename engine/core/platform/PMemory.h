@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    PMemory
+
+    The engine heap. Blocks come from the runtime heap with room to align them;
+    the raw pointer sits in the pointer-sized slot just before the block, and
+    free hands it back. Blocks of allocate are 16-byte aligned; allocateAligned
+    aligns to max(alignment, 8). Sizes that would overflow with the overhead
+    answer null like an exhausted heap.
+
+===============================================================================
+*/
+class PMemory {
+public:
+    static void* allocate(size_t bytes);
+    static void* allocateAligned(size_t bytes, size_t alignment);
+    static void free(void* block);              // null is ignored
+
+    // Constructs a T in an engine-heap block; null when the heap is exhausted.
+    template <typename T, typename... Args> static T* create(Args&&... args);
+    // Destroys a T made by create and frees its block; null is ignored.
+    template <typename T> static void destroy(T* object);
+};
+
+/*
+===============================================================================
+
+    PMemoryHolder
+
+    Owns one engine-heap block and frees it when destroyed.
+
+===============================================================================
+*/
+class PMemoryHolder {
+public:
+    explicit PMemoryHolder(void* block = nullptr) : block(block) {}
+    ~PMemoryHolder() { PMemory::free(block); }
+    PMemoryHolder(const PMemoryHolder&) = delete;
+    PMemoryHolder& operator=(const PMemoryHolder&) = delete;
+
+    void* get() const { return block; }
+    void* release();                            // gives the block up without freeing it
+    void reset(void* newBlock);                 // frees the held block, holds the new one
+
+private:
+    void* block;
+};
+
+template <typename T, typename... Args> T* PMemory::create(Args&&... args) {
+    void* block = allocateAligned(sizeof(T), alignof(T) > 16 ? alignof(T) : 16);
+    return block != nullptr ? new (block) T(static_cast<Args&&>(args)...) : nullptr;
+}
+
+template <typename T> void PMemory::destroy(T* object) {
+    if (object != nullptr) {
+        object->~T();
+        free(object);
+    }
+}
+
+template <typename T> inline T umin(T a, T b) { return a < b ? a : b; }
+template <typename T> inline T umax(T a, T b) { return a > b ? a : b; }
+
+} // namespace VRDX

@@ -1,0 +1,40 @@
+#include "engine/core/platform/PMutex.h"
+
+#include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PEvent.h"
+#include "engine/core/platform/PMemory.h"
+
+namespace VRDX {
+
+PMutex* PMutex::create() {
+    PMutex* mutex = PMemory::create<PMutex>();
+    if (mutex == nullptr) {
+        return nullptr;
+    }
+    if (PEvent::create(&mutex->event) != PE_NO_ERROR) {
+        PMemory::destroy(mutex);
+        return nullptr;
+    }
+    return mutex;
+}
+
+void PMutex::lock(PMutex* mutex) {
+    while (!compareAndSwap(&mutex->word, 1, 0)) {
+        PEvent::wait(mutex->event);
+        PEvent::reset(mutex->event);
+    }
+}
+
+void PMutex::unlock(PMutex* mutex) {
+    atomicStore(&mutex->word, 0);
+    PEvent::set(mutex->event);
+}
+
+void PMutex::destroy(PMutex* mutex) {
+    if (mutex != nullptr) {
+        PEvent::destroy(mutex->event);
+        PMemory::destroy(mutex);
+    }
+}
+
+} // namespace VRDX

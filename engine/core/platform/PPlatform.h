@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+#include "engine/core/base/PResult.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    PPlatform
+
+    Queries of the operating system. Texts go into caller buffers; a buffer
+    too small for the answer gives 17. The user and machine names become the
+    creator and creation machine of new databases; the machine name is the
+    host name as the system knows it (no name-service lookup).
+
+===============================================================================
+*/
+class PPlatform {
+public:
+    // size in: the buffer's bytes; out: the bytes written with the terminator, or those needed (17).
+    static PResult getUserName(char* buffer, uint32_t* size);
+    static PResult getComputerName(char* buffer, uint32_t* size);
+    static PResult getCurrentDirectory(char* buffer, uint32_t size);       // 9 on failure
+    static PResult getEnvironmentVariable(const char* name, char* buffer, uint32_t size); // 5 unset or empty
+    // The local time as "hh:mm:ss on dd/mm/yyyy".
+    static PResult getTimestamp(char* buffer, uint32_t size);
+    static uint32_t getProcessorCount();        // processors this process may run on, at least 1
+    static PResult reportLastError();           // 9: an operating-system call failed
+    static void terminate();
+
+    static int64_t getTime64();                 // seconds since 1970
+    static bool getLocalTime(int64_t time, std::tm* out);
+};
+
+} // namespace VRDX

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    PSpinLock
+
+    The engine's and the game's lock for short critical sections: one word,
+    0 free and 1 held, taken by compare-and-swap. A waiter pauses between
+    attempts and, after about a thousand of them, yields its processor so that
+    a descheduled holder can run. Not re-entrant.
+
+    Usage: lock(); ...; unlock(); or a PSpinLockScope for a block.
+
+===============================================================================
+*/
+class PSpinLock {
+public:
+    void lock();
+    bool unlock();                              // false when the lock was not held
+
+    volatile uint32_t word = 0;
+};
+
+/*
+===============================================================================
+
+    PSpinLockScope
+
+    Holds a spin lock for the life of a block.
+
+===============================================================================
+*/
+class PSpinLockScope {
+public:
+    explicit PSpinLockScope(PSpinLock& lock) : held(lock) { held.lock(); }
+    ~PSpinLockScope() { held.unlock(); }
+    PSpinLockScope(const PSpinLockScope&) = delete;
+    PSpinLockScope& operator=(const PSpinLockScope&) = delete;
+
+private:
+    PSpinLock& held;
+};
+
+} // namespace VRDX

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <unistd.h>
+
+#include "engine/core/platform/PPlatform.h"
+#include "engine/core/platform/PTimer.h"
+
+using namespace VRDX;
+
+TEST(PPlatform, EnvironmentVariable) {
+    char buffer[8];
+    unsetenv("VRDX_TEST_UNSET");
+    EXPECT_EQ(PPlatform::getEnvironmentVariable("VRDX_TEST_UNSET", buffer, sizeof(buffer)), PE_INVALID_VALUE);
+    setenv("VRDX_TEST_EMPTY", "", 1);
+    EXPECT_EQ(PPlatform::getEnvironmentVariable("VRDX_TEST_EMPTY", buffer, sizeof(buffer)), PE_INVALID_VALUE);
+    setenv("VRDX_TEST_LONG", "longer than eight", 1);
+    EXPECT_EQ(PPlatform::getEnvironmentVariable("VRDX_TEST_LONG", buffer, sizeof(buffer)), PE_INSUFFICIENT_DATA);
+    setenv("VRDX_TEST_FITS", "1234567", 1);
+    EXPECT_EQ(PPlatform::getEnvironmentVariable("VRDX_TEST_FITS", buffer, sizeof(buffer)), PE_NO_ERROR);
+    EXPECT_STREQ(buffer, "1234567");
+}
+
+TEST(PPlatform, NamesReportTheNeededSize) {
+    char buffer[256];
+    uint32_t size = sizeof(buffer);
+    ASSERT_EQ(PPlatform::getUserName(buffer, &size), PE_NO_ERROR);
+    EXPECT_EQ(size, std::strlen(buffer) + 1);
+    EXPECT_GT(std::strlen(buffer), 0u);
+
+    size = sizeof(buffer);
+    ASSERT_EQ(PPlatform::getComputerName(buffer, &size), PE_NO_ERROR);
+    EXPECT_GT(std::strlen(buffer), 0u);
+    uint32_t needed = size;
+
+    char tiny[1];
+    size = sizeof(tiny);
+    EXPECT_EQ(PPlatform::getComputerName(tiny, &size), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(size, needed);
+}
+
+TEST(PPlatform, CurrentDirectory) {
+    char buffer[4096];
+    ASSERT_EQ(PPlatform::getCurrentDirectory(buffer, sizeof(buffer)), PE_NO_ERROR);
+    char expected[4096];
+    ASSERT_NE(getcwd(expected, sizeof(expected)), nullptr);
+    EXPECT_STREQ(buffer, expected);
+    char tiny[1];
+    EXPECT_EQ(PPlatform::getCurrentDirectory(tiny, sizeof(tiny)), PE_INSUFFICIENT_DATA);
+}
+
+TEST(PPlatform, TimestampFormat) {
+    char buffer[64];
+    ASSERT_EQ(PPlatform::getTimestamp(buffer, sizeof(buffer)), PE_NO_ERROR);
+    EXPECT_TRUE(std::regex_match(buffer, std::regex(R"(\d\d:\d\d:\d\d on \d\d/\d\d/\d{4})"))) << buffer;
+    EXPECT_EQ(PPlatform::getTimestamp(buffer, 10), PE_INSUFFICIENT_DATA);
+}
+
+TEST(PPlatform, ProcessorCount) {
+    EXPECT_GE(PPlatform::getProcessorCount(), 1u);
+}
+
+TEST(PTimer, CountsSecondsFromStart) {
+    PTimer::start();
+    double first = PTimer::getTime();
+    EXPECT_GE(first, 0.0);
+    EXPECT_LT(first, 1.0);
+    usleep(2000);
+    EXPECT_GT(PTimer::getTime(), first);
+    EXPECT_EQ(PTimer::getFrequency(), 1000000000u);
+}

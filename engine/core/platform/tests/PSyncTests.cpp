@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/core/platform/PEvent.h"
+#include "engine/core/platform/PMutex.h"
+#include "engine/core/platform/PSemaphore.h"
+#include "engine/core/platform/PSpinLock.h"
+
+using namespace VRDX;
+
+TEST(PSemaphore, CountsUpToItsMaximum) {
+    PSemaphore* semaphore = nullptr;
+    ASSERT_EQ(PSemaphore::create(&semaphore, 1, 2), PE_NO_ERROR);
+    int32_t previous = -1;
+    EXPECT_EQ(PSemaphore::release(semaphore, &previous), PE_NO_ERROR);
+    EXPECT_EQ(previous, 1);
+    EXPECT_EQ(PSemaphore::release(semaphore, &previous), PE_UNKNOWN_ERROR); // at the maximum
+    EXPECT_EQ(PSemaphore::tryWait(semaphore), PE_NO_ERROR);
+    EXPECT_EQ(PSemaphore::wait(semaphore), PE_NO_ERROR);
+    EXPECT_EQ(PSemaphore::tryWait(semaphore), PE_RESOURCE_UNAVAILABLE);
+    EXPECT_EQ(PSemaphore::destroy(semaphore), PE_NO_ERROR);
+    EXPECT_EQ(PSemaphore::destroy(semaphore), PE_NOT_FOUND);
+}
+
+TEST(PSemaphore, InvalidArguments) {
+    PSemaphore* semaphore = nullptr;
+    EXPECT_EQ(PSemaphore::create(nullptr, 0, 1), PE_NULL_POINTER);
+    EXPECT_EQ(PSemaphore::create(&semaphore, 3, 2), PE_UNKNOWN_ERROR);
+    EXPECT_EQ(semaphore, nullptr);
+    EXPECT_EQ(PSemaphore::wait(nullptr), PE_NULL_POINTER);
+    EXPECT_EQ(PSemaphore::release(nullptr, nullptr), PE_NULL_POINTER);
+    ASSERT_EQ(PSemaphore::create(&semaphore, 0, INT32_MAX), PE_NO_ERROR);
+    EXPECT_EQ(semaphore->maximum, PSemaphore::MAX_COUNT);
+    PSemaphore::destroy(semaphore);
+}
+
+TEST(PSemaphore, HandsCountsBetweenThreads) {
+    PSemaphore* semaphore = nullptr;
+    ASSERT_EQ(PSemaphore::create(&semaphore, 0, 1000), PE_NO_ERROR);
+    std::atomic<int> taken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; i++) {
+        waiters.emplace_back([&] {
+            for (int j = 0; j < 100; j++) {
+                PSemaphore::wait(semaphore);
+                taken++;
+            }
+        });
+    }
+    for (int i = 0; i < 400; i++) {
+        while (PSemaphore::release(semaphore, nullptr) != PE_NO_ERROR) {
+            std::this_thread::yield();
+        }
+    }
+    for (auto& t : waiters) {
+        t.join();
+    }
+    EXPECT_EQ(taken.load(), 400);
+    PSemaphore::destroy(semaphore);
+}
+
+TEST(PEvent, ManualResetSemantics) {
+    PEvent* event = nullptr;
+    ASSERT_EQ(PEvent::create(&event), PE_NO_ERROR);
+    ASSERT_EQ(PEvent::set(event), PE_NO_ERROR);
+    EXPECT_EQ(PEvent::wait(event), PE_NO_ERROR); // stays set
+    EXPECT_EQ(PEvent::wait(event), PE_NO_ERROR);
+    EXPECT_EQ(PEvent::reset(event), PE_NO_ERROR);
+    EXPECT_EQ(PEvent::destroy(event), PE_NO_ERROR);
+    EXPECT_EQ(PEvent::destroy(event), PE_NOT_FOUND);
+    EXPECT_EQ(PEvent::wait(nullptr), PE_NULL_POINTER);
+}
+
+TEST(PEvent, SetReleasesEveryWaiterEvenWhenResetAtOnce) {
+    PEvent* event = nullptr;
+    ASSERT_EQ(PEvent::create(&event), PE_NO_ERROR);
+    std::atomic<int> waiting{0};
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 6; i++) {
+        waiters.emplace_back([&] {
+            waiting++;
+            PEvent::wait(event);
+            released++;
+        });
+    }
+    while (waiting.load() < 6) {
+        std::this_thread::yield();
+    }
+    // Give the waiters time to block; a late one passes only while the event is set.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PEvent::set(event);
+    PEvent::reset(event);
+    for (int i = 0; i < 200 && released.load() < 6; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (released.load() < 6) {
+        PEvent::set(event); // unblock stragglers so the test can end, then fail
+    }
+    for (auto& t : waiters) {
+        t.join();
+    }
+    EXPECT_EQ(released.load(), 6);
+    PEvent::destroy(event);
+}
+
+TEST(PSpinLock, UnlockReportsWhetherHeld) {
+    PSpinLock lock;
+    EXPECT_FALSE(lock.unlock());
+    lock.lock();
+    EXPECT_EQ(lock.word, 1u);
+    EXPECT_TRUE(lock.unlock());
+    EXPECT_EQ(lock.word, 0u);
+}
+
+TEST(PSpinLock, StaysConsistentUnderContention) {
+    PSpinLock lock;
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; i++) {
+        threads.emplace_back([&] {
+            for (int j = 0; j < 20000; j++) {
+                PSpinLockScope scope(lock);
+                counter++;
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(counter, 8 * 20000);
+    EXPECT_EQ(lock.word, 0u);
+}
+
+TEST(PMutex, ExcludesAcrossThreads) {
+    PMutex* mutex = PMutex::create();
+    ASSERT_NE(mutex, nullptr);
+    long counter = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; i++) {
+        threads.emplace_back([&] {
+            for (int j = 0; j < 5000; j++) {
+                PMutex::lock(mutex);
+                counter++;
+                PMutex::unlock(mutex);
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(counter, 4 * 5000);
+    PMutex::destroy(mutex);
+}

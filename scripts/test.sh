@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Sets up everything and runs every test:
+#   1. installs the missing Debian packages,
+#   2. builds and runs all tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+#   3. builds and runs the threading tests under ThreadSanitizer,
+#   4. when clang is there, builds the libFuzzer targets and runs each briefly on its seeds.
+# Environment: VRDX_FUZZ_SECONDS (default 20) bounds each fuzz run; VRDX_SKIP_TSAN=1 and
+# VRDX_SKIP_FUZZ=1 skip those stages.
+set -euo pipefail
+source "$(dirname "$0")/lib/common.sh"
+
+vrdx_install_packages "${VRDX_PACKAGES[@]}"
+
+vrdx_log "tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+vrdx_configure asan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=address,undefined
+vrdx_build asan
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$VRDX_ROOT/build/asan" -j "$VRDX_JOBS" --output-on-failure --timeout 600
+
+if [ "${VRDX_SKIP_TSAN:-0}" != 1 ]; then
+    vrdx_log "threading tests under ThreadSanitizer"
+    vrdx_configure tsan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=thread -DVRDX_THREAD_TESTS_ONLY=ON \
+        -DVRDX_BUILD_BENCH=OFF
+    vrdx_build tsan
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        ctest --test-dir "$VRDX_ROOT/build/tsan" -j "$VRDX_JOBS" -L threads --output-on-failure --timeout 900
+fi
+
+if [ "${VRDX_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
+    vrdx_log "fuzz targets"
+    vrdx_configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DVRDX_SANITIZE=address,undefined -DVRDX_BUILD_FUZZ=ON -DVRDX_BUILD_TESTS=OFF -DVRDX_BUILD_BENCH=OFF
+    vrdx_build fuzz
+    "$VRDX_ROOT/scripts/lib/run-fuzzers.sh" "$VRDX_ROOT/build/fuzz" "${VRDX_FUZZ_SECONDS:-20}"
+fi
+
+vrdx_log "all tests passed"

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "engine/core/memory/PStringPool.h"
+
+using namespace VRDX;
+
+namespace {
+
+uint8_t sizeByte(const void* block) {
+    return ((const uint8_t*)block)[-1];
+}
+
+class PStringPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override { pool.initialize(10240); }
+    void TearDown() override { pool.terminate(); }
+
+    PStringPool pool;
+};
+
+} // namespace
+
+TEST(PStringPoolGlobal, BlockSizesFollowTheRequest) {
+    static const struct {
+        size_t bytes;
+        uint8_t units;                          // the size byte: 4-byte units, 0 for an engine-heap block
+    } cases[] = {{0, 3}, {1, 3}, {11, 3}, {12, 4}, {15, 4}, {16, 5}, {1015, 254}, {1018, 255}, {1019, 255},
+                 {1020, 0}, {5000, 0}};
+    PStringPool& pool = PStringPool::get();
+    pool.initialize(10240);
+    std::vector<void*> blocks;
+    for (const auto& c : cases) {
+        void* block = pool.allocate(c.bytes);
+        ASSERT_NE(block, nullptr) << c.bytes;
+        EXPECT_EQ(sizeByte(block), c.units) << c.bytes;
+        std::memset(block, 0x5a, c.bytes);
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(pool.getChunkCount(), 1u);
+    EXPECT_TRUE(pool.isConsistent());
+    for (void* block : blocks) {
+        pool.free(block);
+    }
+    EXPECT_EQ(pool.getFreeBlockCount(), 1u);
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+    pool.terminate();
+}
+
+TEST_F(PStringPoolTest, FreedNeighboursMerge) {
+    void* top = pool.allocate(20);
+    void* upper = pool.allocate(40);
+    void* lower = pool.allocate(8);
+    void* bottom = pool.allocate(100);
+    ASSERT_TRUE(bottom < lower && lower < upper && upper < top);
+    EXPECT_EQ(pool.getFreeBlockCount(), 1u);
+
+    pool.free(top);
+    EXPECT_EQ(pool.getFreeBlockCount(), 2u);
+    pool.free(lower);                           // between two blocks in use
+    EXPECT_EQ(pool.getFreeBlockCount(), 3u);
+    pool.free(upper);                           // joins the free blocks on both sides
+    EXPECT_EQ(pool.getFreeBlockCount(), 2u);
+    EXPECT_TRUE(pool.isConsistent());
+    pool.free(bottom);                          // the whole chunk is one free block again
+    EXPECT_EQ(pool.getFreeBlockCount(), 1u);
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+}
+
+TEST_F(PStringPoolTest, FirstFitTakesTheLowestFreeBlock) {
+    std::vector<void*> blocks;
+    do {
+        blocks.push_back(pool.allocate(11));
+    } while (pool.getFreeBlockCount() != 0);
+    ASSERT_GT(blocks.size(), 10u);
+    void* lowHole = blocks[blocks.size() - 3];  // blocks come from the top of the chunk downwards
+    void* highHole = blocks[2];
+    pool.free(highHole);
+    pool.free(lowHole);
+    EXPECT_EQ(pool.getFreeBlockCount(), 2u);
+    EXPECT_EQ(pool.allocate(11), lowHole);
+    EXPECT_EQ(pool.allocate(5), highHole);
+    EXPECT_EQ(pool.getChunkCount(), 1u);
+    void* next = pool.allocate(11);
+    EXPECT_EQ(pool.getChunkCount(), 2u);
+    pool.free(next);
+    pool.free(lowHole);
+    pool.free(highHole);
+    for (void* block : blocks) {
+        if (block != lowHole && block != highHole) {
+            pool.free(block);
+        }
+    }
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+}
+
+TEST_F(PStringPoolTest, TrimReleasesOnlyEntirelyFreeChunks) {
+    std::vector<void*> big;
+    while (pool.getChunkCount() < 2) {
+        big.push_back(pool.allocate(1000));
+    }
+    void* last = big.back();                    // the only block of the second chunk
+    void* small = pool.allocate(10);            // fits the rest of the first chunk
+    EXPECT_EQ(pool.getChunkCount(), 2u);
+    for (void* block : big) {
+        if (block != last) {
+            pool.free(block);
+        }
+    }
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 2u);        // each chunk still holds a block
+    pool.free(last);
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 1u);
+    std::memcpy(small, "survives!", 10);
+    EXPECT_STREQ((char*)small, "survives!");
+    pool.free(small);
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+}
+
+// A free block a little larger than the request used to be handed out whole even past 1020 bytes, where
+// its size no longer fits the size byte; freeing it then corrupted the pool.
+TEST(PStringPoolLimits, WholeBlocksNeverOutgrowTheSizeByte) {
+    PStringPool pool;
+    pool.initialize(1032);                      // one free block of 1032 = 1020 + 12
+    uint8_t* large = (uint8_t*)pool.allocate(1019);
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(sizeByte(large), 255);
+    std::memset(large, 0x77, 1019);
+    void* rest = pool.allocate(7);              // the 12 bytes split off stay usable
+    EXPECT_EQ(pool.getChunkCount(), 1u);
+    pool.free(large);
+    pool.free(rest);
+    EXPECT_TRUE(pool.isConsistent());
+    EXPECT_EQ(pool.getFreeBlockCount(), 1u);
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+
+    // 1036 bytes: after a 12-byte block, 1024 are left, which neither fits the size byte whole nor splits
+    // into 1020 and a whole free block; the request goes to a new chunk.
+    pool.initialize(1036);
+    void* small = pool.allocate(11);
+    uint8_t* other = (uint8_t*)pool.allocate(1019);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(sizeByte(other), 255);
+    EXPECT_EQ(pool.getChunkCount(), 2u);
+    std::memset(other, 0x66, 1019);
+    pool.free(other);
+    pool.free(small);
+    EXPECT_TRUE(pool.isConsistent());
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+    pool.terminate();
+}
+
+TEST(PStringPoolLimits, SmallChunkSizesStillServeEveryPooledRequest) {
+    PStringPool pool;
+    pool.initialize(64);
+    void* block = pool.allocate(1019);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(sizeByte(block), 255);
+    pool.free(block);
+    pool.terminate();
+}
+
+TEST_F(PStringPoolTest, FreeArraySkipsNullsAndFreesBothKinds) {
+    void* blocks[] = {pool.allocate(30), nullptr, pool.allocate(4000), pool.allocate(1), nullptr};
+    EXPECT_EQ(sizeByte(blocks[2]), 0);
+    pool.freeArray(blocks, 5);
+    EXPECT_EQ(pool.getFreeBlockCount(), 1u);
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+    pool.free(nullptr);
+}
+
+TEST(PStringPoolLifecycle, DisabledPoolAllocatesNothingAndIgnoresFree) {
+    PStringPool pool;
+    EXPECT_FALSE(pool.isEnabled());
+    EXPECT_EQ(pool.allocate(5), nullptr);
+    EXPECT_EQ(pool.allocate(2000), nullptr);
+
+    pool.initialize(10240);
+    EXPECT_TRUE(pool.isEnabled());
+    void* block = pool.allocate(5);
+    ASSERT_NE(block, nullptr);
+    pool.terminate();
+    EXPECT_FALSE(pool.isEnabled());
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+    // The chunk is gone; freeing must not touch it (the address sanitizer would catch a read).
+    pool.free(block);
+    pool.freeArray(&block, 1);
+    EXPECT_EQ(pool.allocate(5), nullptr);
+}
+
+TEST_F(PStringPoolTest, RandomUseKeepsThePoolConsistent) {
+    struct Live {
+        uint8_t* block;
+        size_t bytes;
+        uint8_t fill;
+    };
+    std::mt19937 random(42);
+    std::vector<Live> live;
+    for (int step = 0; step < 20000; step++) {
+        if (live.empty() || random() % 100 < 55) {
+            size_t bytes = random() % 8 == 0 ? random() % 1100 : random() % 64;
+            uint8_t* block = (uint8_t*)pool.allocate(bytes);
+            ASSERT_NE(block, nullptr);
+            uint8_t fill = (uint8_t)random();
+            std::memset(block, fill, bytes);
+            live.push_back({block, bytes, fill});
+        } else {
+            size_t index = random() % live.size();
+            Live& entry = live[index];
+            for (size_t i = 0; i < entry.bytes; i++) {
+                ASSERT_EQ(entry.block[i], entry.fill) << "step " << step;
+            }
+            pool.free(entry.block);
+            entry = live.back();
+            live.pop_back();
+        }
+        if (step % 1000 == 0) {
+            ASSERT_TRUE(pool.isConsistent()) << "step " << step;
+        }
+    }
+    for (const Live& entry : live) {
+        pool.free(entry.block);
+    }
+    EXPECT_TRUE(pool.isConsistent());
+    pool.trim();
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "engine/core/containers/PRedBlackTreeNode.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    PRedBlackTree
+
+    A balanced search tree of nodes embedded in their owners. The tree does
+    no comparing and no allocating: the owner finds the place of a new node
+    by its own key order, links it there as a red leaf and calls insert,
+    which rebalances. erase unlinks a node and rebalances; the node's memory
+    always stays with its owner.
+
+    The tree object itself is the nil node that stands for every missing
+    child (getNil). A header node (getHeader) holds the root in its left
+    link; the root's parent is the header.
+
+    Adding an owner whose key is `key` (node is its embedded node):
+
+        PRedBlackTreeNode* parent = tree.getHeader();
+        PRedBlackTreeNode** link = &parent->left;
+        while (*link != tree.getNil()) {
+            parent = *link;
+            link = key < keyOf(parent) ? &parent->left : &parent->right;
+        }
+        node->left = node->right = tree.getNil();
+        node->setParent(parent, PRedBlackTreeNode::RED);
+        *link = node;
+        tree.insert(node);
+
+    Finding is the same walk from getRoot() down to the nil node. In-order
+    walk: start at the leftmost node and call successor until it answers
+    the nil node.
+
+===============================================================================
+*/
+class PRedBlackTree : private PRedBlackTreeNode {
+public:
+    PRedBlackTree();                            // empty: the header's links point at the nil node
+
+    void insert(PRedBlackTreeNode* node);       // node linked as a red leaf where its key belongs
+    void erase(PRedBlackTreeNode* node);        // a detached node is left alone
+    void clear();                               // erases the root until empty; owners keep the memory
+
+    PRedBlackTreeNode* getRoot() const;         // null when the tree is empty
+    PRedBlackTreeNode* successor(const PRedBlackTreeNode* node) const;     // nil node after the last
+
+    PRedBlackTreeNode* getNil() const { return const_cast<PRedBlackTree*>(this); }
+    PRedBlackTreeNode* getHeader() { return &header; }
+
+private:
+    void eraseFixup(PRedBlackTreeNode* x);
+    void rotateLeft(PRedBlackTreeNode* node);
+    void rotateRight(PRedBlackTreeNode* node);
+    bool isRoot(const PRedBlackTreeNode* node) const { return node == header.left; }
+
+    PRedBlackTreeNode header;
+};
+
+} // namespace VRDX

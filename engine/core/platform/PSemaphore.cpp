@@ -59,16 +59,15 @@ PResult PSemaphore::release(PSemaphore* record, int32_t* previousCount) {
     if (record == nullptr) {
         return PE_NULL_POINTER;
     }
-    {
-        std::lock_guard<std::mutex> hold(record->mutex);
-        if (record->count >= record->maximum) {
-            return PPlatform::reportLastError();
-        }
-        if (previousCount != nullptr) {
-            *previousCount = record->count;
-        }
-        record->count++;
+    // Notified under the lock: a waiter may destroy the semaphore as soon as its wait returns.
+    std::lock_guard<std::mutex> hold(record->mutex);
+    if (record->count >= record->maximum) {
+        return PPlatform::reportLastError();
     }
+    if (previousCount != nullptr) {
+        *previousCount = record->count;
+    }
+    record->count++;
     record->available.notify_one();
     return PE_NO_ERROR;
 }

@@ -1,0 +1,68 @@
+#include "engine/core/threads/PReadWriteLock.h"
+
+#include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PEvent.h"
+
+namespace VRDX {
+
+// Without an event (creation failed) the waits return at once and the lock degrades to spinning.
+PReadWriteLock::PReadWriteLock() {
+    PEvent::create(&event);
+}
+
+PReadWriteLock::~PReadWriteLock() {
+    if (event != nullptr) {
+        PEvent::destroy(event);
+    }
+}
+
+PResult PReadWriteLock::lockRead(uint32_t readerBits) {
+    if (readerBits == 0 || (readerBits & WRITER) != 0) {
+        return PE_RESOURCE_UNAVAILABLE;
+    }
+    for (;;) {
+        uint32_t current = atomicLoad(&state);
+        if (current == WRITER) {
+            PEvent::wait(event);
+            PEvent::reset(event);
+            continue;
+        }
+        if (compareAndSwap(&state, current | readerBits, current)) {
+            return PE_NO_ERROR;
+        }
+    }
+}
+
+void PReadWriteLock::unlockRead(uint32_t readerBits) {
+    // The writer's bit is never a reader's: a reader must not be able to release a writer.
+    readerBits &= READER_BITS;
+    uint32_t current;
+    uint32_t next;
+    do {
+        current = atomicLoad(&state);
+        next = current & ~readerBits;
+    } while (!compareAndSwap(&state, next, current));
+    if (next == 0) {
+        PEvent::set(event);
+    }
+}
+
+void PReadWriteLock::lockWrite() {
+    while (!compareAndSwap(&state, WRITER, 0)) {
+        PEvent::wait(event);
+        PEvent::reset(event);
+    }
+}
+
+void PReadWriteLock::unlockWrite() {
+    while (!compareAndSwap(&state, 0, WRITER)) {
+        cpuRelax();
+    }
+    PEvent::set(event);
+}
+
+uint32_t PReadWriteLock::getReaders() const {
+    return atomicLoad(&state) & READER_BITS;
+}
+
+} // namespace VRDX

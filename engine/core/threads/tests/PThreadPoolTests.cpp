@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/threads/PThreadPool.h"
+#include "engine/core/threads/PThreadPoolJob.h"
+
+using namespace VRDX;
+
+namespace {
+
+const uint32_t SCRATCH_BYTES = 256;
+
+// Counts its runs and remembers the scratch memory it was given.
+class CountJob : public PThreadPoolJob {
+public:
+    void execute(void* scratchMemory, uint32_t bytes) override {
+        runs++;
+        scratch = scratchMemory;
+        scratchBytes = bytes;
+    }
+
+    std::atomic<int> runs{0};
+    void* scratch = nullptr;
+    uint32_t scratchBytes = 0;
+};
+
+// Holds its worker until the gate opens.
+class Gate {
+public:
+    void open() {
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            isOpen = true;
+        }
+        opened.notify_all();
+    }
+    void pass() {
+        entered++;
+        std::unique_lock<std::mutex> hold(mutex);
+        opened.wait(hold, [this] { return isOpen; });
+    }
+
+    std::atomic<int> entered{0};
+
+private:
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool isOpen = false;
+};
+
+class GateJob : public PThreadPoolJob {
+public:
+    explicit GateJob(Gate* gate) : gate(gate) {}
+    void execute(void*, uint32_t) override { gate->pass(); }
+
+    Gate* gate;
+};
+
+class RingPoolTest : public testing::Test {
+protected:
+    void start(uint32_t workers, uint32_t capacity) {
+        pool = PMemory::create<PThreadPool>(workers, capacity);
+        ASSERT_NE(pool, nullptr);
+        ASSERT_EQ(pool->startThreads(SCRATCH_BYTES, 0), PE_NO_ERROR);
+    }
+    void TearDown() override { PMemory::destroy(pool); }
+
+    PThreadPool* pool = nullptr;
+};
+
+} // namespace
+
+TEST_F(RingPoolTest, RunsEveryJobOnceWithItsWorkersScratch) {
+    start(4, 256);
+    ASSERT_EQ((uintptr_t)pool->scratch % PThreadPoolBase::SCRATCH_ALIGNMENT, 0u);
+    std::vector<CountJob> jobs(200);
+    for (CountJob& job : jobs) {
+        ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+    }
+    pool->kick();
+    for (CountJob& job : jobs) {
+        pool->wait(&job);
+        EXPECT_EQ(job.completion.semaphore, nullptr);
+    }
+    for (CountJob& job : jobs) {
+        EXPECT_EQ(job.runs.load(), 1);
+        EXPECT_EQ(job.scratchBytes, SCRATCH_BYTES);
+        bool workersScratch = false;
+        for (uint32_t w = 0; w < pool->workerCount; w++) {
+            workersScratch = workersScratch || job.scratch == pool->workers[w].scratch;
+        }
+        EXPECT_TRUE(workersScratch);
+    }
+}
+
+TEST_F(RingPoolTest, CompletionSemaphoresComeBackFromTheCache) {
+    start(1, 16);
+    CountJob first;
+    CountJob second;
+    ASSERT_EQ(pool->submit(&first), PE_NO_ERROR);
+    PSemaphore* used = first.completion.semaphore;
+    ASSERT_NE(used, nullptr);
+    pool->wait(&first);
+    ASSERT_EQ(pool->submit(&second), PE_NO_ERROR);
+    EXPECT_EQ(second.completion.semaphore, used);
+    pool->wait(&second);
+}
+
+TEST_F(RingPoolTest, WaitForAJobNeverSubmittedReturnsAtOnce) {
+    start(1, 16);
+    CountJob job;
+    pool->wait(&job);
+    EXPECT_EQ(job.runs.load(), 0);
+}
+
+// Workers held inside gate jobs take nothing more from the ring, so the ring fills to capacity - 1.
+TEST_F(RingPoolTest, FullRingRefusesWithoutHoldingASemaphore) {
+    start(2, 2048);
+    Gate gate;
+    std::vector<GateJob> gateJobs(pool->workerCount, GateJob(&gate));
+    for (GateJob& job : gateJobs) {
+        ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+    }
+    while (gate.entered.load() < (int)pool->workerCount) {
+        std::this_thread::yield();
+    }
+
+    std::vector<CountJob> jobs(2048);
+    uint32_t accepted = 0;
+    while (accepted < jobs.size() && pool->submit(&jobs[accepted]) == PE_NO_ERROR) {
+        accepted++;
+    }
+    EXPECT_EQ(accepted, 2047u);
+    CountJob& refused = jobs[accepted];
+    EXPECT_EQ(refused.completion.semaphore, nullptr);
+    pool->wait(&refused); // returns at once
+    EXPECT_EQ(pool->submit(&refused), PE_RESOURCE_UNAVAILABLE);
+
+    gate.open();
+    for (GateJob& job : gateJobs) {
+        pool->wait(&job);
+    }
+    for (uint32_t i = 0; i < accepted; i++) {
+        pool->wait(&jobs[i]);
+        EXPECT_EQ(jobs[i].runs.load(), 1);
+    }
+    EXPECT_EQ(refused.runs.load(), 0);
+    ASSERT_EQ(pool->submit(&refused), PE_NO_ERROR);
+    pool->wait(&refused);
+    EXPECT_EQ(refused.runs.load(), 1);
+}
+
+TEST(PThreadPool, RingCapacityIsAPowerOfTwo) {
+    static const struct {
+        uint32_t asked;
+        uint32_t capacity;
+    } cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 4}, {1000, 1024}, {2048, 2048}};
+    for (const auto& c : cases) {
+        PThreadPool pool(1, c.asked);
+        EXPECT_EQ(pool.capacity, c.capacity) << c.asked;
+        EXPECT_EQ(pool.mask, c.capacity - 1) << c.asked;
+    }
+}
+
+// A stop lets the workers run what is in the ring, then ends them.
+TEST_F(RingPoolTest, StopRunsQueuedJobsThenEndsTheWorkers) {
+    start(3, 128);
+    std::vector<CountJob> jobs(100);
+    for (CountJob& job : jobs) {
+        ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+    }
+    pool->stopThreads();
+    for (uint32_t w = 0; w < pool->workerCount; w++) {
+        EXPECT_EQ(pool->workers[w].thread, nullptr);
+    }
+    for (CountJob& job : jobs) {
+        EXPECT_EQ(job.runs.load(), 1);
+        pool->wait(&job); // its semaphore was released before the worker left
+    }
+    pool->stopThreads(); // a second stop does nothing
+}

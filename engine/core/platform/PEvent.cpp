@@ -36,11 +36,10 @@ PResult PEvent::set(PEvent* record) {
     if (record == nullptr) {
         return PE_NULL_POINTER;
     }
-    {
-        std::lock_guard<std::mutex> hold(record->mutex);
-        record->isSet = true;
-        record->generation++;
-    }
+    // Notified under the lock: a waiter may destroy the event as soon as its wait returns.
+    std::lock_guard<std::mutex> hold(record->mutex);
+    record->isSet = true;
+    record->generation++;
     record->signalled.notify_all();
     return PE_NO_ERROR;
 }

@@ -59,7 +59,8 @@ void PElementType::insertName() {
     PRedBlackTreeNode** link = &parentNode->left;
     while (*link != nameSet.getNil()) {
         parentNode = *link;
-        link = compareName(nameHash, name, fromNameNode(parentNode)) < 0 ? &parentNode->left : &parentNode->right;
+        const bool before = compareName(nameHash, name, fromNameNode(parentNode)) < 0;
+        link = before ? &parentNode->left : &parentNode->right;
     }
     nameNode.left = nameSet.getNil();
     nameNode.right = nameSet.getNil();

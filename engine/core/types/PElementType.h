@@ -52,8 +52,8 @@ struct PSortedType {
 */
 class PElementType {
 public:
-    static const uint32_t DEFAULT_GROW_COUNT = 20;
-    static const int32_t NOT_AN_ANCESTOR = 0x7fffffff;
+    static constexpr uint32_t DEFAULT_GROW_COUNT = 20;
+    static constexpr int32_t NOT_AN_ANCESTOR = 0x7fffffff;
 
     // A record with an element name; the create function is null for abstract classes and plain child
     // elements, the attribute table may be null.

@@ -31,8 +31,8 @@ PResult PElementType::buildTypeTables() {
             if (ancestor->primeProduct < steps) {
                 ancestor->primeProduct = steps;
             }
+            tallest = umax(tallest, steps);
         }
-        tallest = umax(tallest, type->primeProduct);
     }
 
     uint32_t nextPrime = 0;

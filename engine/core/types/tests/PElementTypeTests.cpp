@@ -227,7 +227,7 @@ TEST_F(TypeRegistryTest, NoObjectRootGivesAnEmptySortedTable) {
 // A generated class tree: every pair answers isA exactly as the parent links say, and the sorted table
 // is a depth-first pre-order of the "XXX" subtree with each entry's depth below "XXX".
 TEST_F(TypeRegistryTest, GeneratedTreeIsAAndSortedTableMatchAncestry) {
-    std::mt19937 random(12345);
+    std::mt19937 generator(12345);
     std::vector<PElementType*> types;
     std::vector<int> depth;
     std::vector<std::string> names;
@@ -240,7 +240,7 @@ TEST_F(TypeRegistryTest, GeneratedTreeIsAAndSortedTableMatchAncestry) {
     for (int i = 2; i < 60; i++) {
         int parent;
         do {
-            parent = (int)(random() % (uint32_t)i);
+            parent = (int)(generator() % (uint32_t)i);
         } while (depth[parent] >= 6);
         names.push_back(i % 7 == 0 ? std::string() : "TYPE" + std::to_string(i));
         types.push_back(&add(names.back().empty() ? nullptr : names.back().c_str(), types[parent]));

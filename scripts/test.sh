@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up everything and runs every test:
-#   1. installs the missing Debian packages,
+#   1. installs the missing Debian packages and checks the sources (scripts/lib/check-sources.sh),
 #   2. builds and runs all tests under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   3. builds and runs the threading tests under ThreadSanitizer,
 #   4. when clang is there, builds the libFuzzer targets and runs each briefly on its seeds.
@@ -10,6 +10,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
 vrdx_install_packages "${VRDX_PACKAGES[@]}"
+"$VRDX_ROOT/scripts/lib/check-sources.sh"
 
 vrdx_log "tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 vrdx_configure asan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=address,undefined

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/math/PVector3.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    Random numbers
+
+    The one random generator of the engine and the game: random15 returns
+    0 to kRandomMax (32767), callers scale it by 1 / 32767 for a fraction or
+    take it modulo a count for a choice. Each thread has its own generator
+    state, so threads never disturb each other's sequence; every thread
+    starts as if seeded with 1, and seedRandom restarts the calling thread's
+    sequence (tests use it to repeat one).
+
+    Usage: if (random15() % 400 == 0) ...; float u = randomFloat(1.0f);
+
+===============================================================================
+*/
+
+constexpr int32_t kRandomMax = 32767;
+constexpr float kRandomScale = 1.0f / 32767.0f;     // 1 / kRandomMax in single precision
+
+void seedRandom(uint32_t seed);                     // the calling thread's generator only
+int32_t random15();                                 // 0 to kRandomMax
+
+// random15() % n + base; n must not be 0.
+inline int32_t randomInt(int32_t n, int32_t base) { return random15() % n + base; }
+
+// 0 to max inclusive.
+inline float randomFloat(float max) { return static_cast<float>(random15()) * max * kRandomScale; }
+
+// a to b inclusive; the fraction is taken in double precision.
+inline float randomBetween(float a, float b) {
+    const double fraction = random15() / 32767.0;
+    return static_cast<float>(a + (b - a) * fraction);
+}
+
+// A direction with non-negative components scaled to length; draws x, then y, then z.
+inline PVector3 randomVector(float length) {
+    const float x = static_cast<float>(random15()) * kRandomScale;
+    const float y = static_cast<float>(random15()) * kRandomScale;
+    const float z = static_cast<float>(random15()) * kRandomScale;
+    return normalize(PVector3(x, y, z)) * length;
+}
+
+} // namespace VRDX

@@ -1,0 +1,306 @@
+#include "engine/core/streams/PStream.h"
+
+#include <cstring>
+#include <numeric>
+
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PStreamHandler.h"
+
+namespace VRDX {
+
+PElementType PStream::staticType(&PBase::staticType);
+PStreamHandler* PStream::firstHandler = nullptr;
+
+static const size_t ENTIRE_STREAM_PIECE = 2048;
+
+static char* copyText(const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    size_t size = strlen(text) + 1;
+    char* copy = (char*)PStringPool::get().allocate(size);
+    if (copy != nullptr) {
+        memcpy(copy, text, size);
+    }
+    return copy;
+}
+
+static bool isAligned(const void* address, uint32_t alignment) {
+    return (uintptr_t)address % alignment == 0;
+}
+
+PStream::PStream(const char* name, const char* path, uint32_t bufferSize, uint32_t blockSize)
+    : bufferSize(umax(bufferSize, MIN_BUFFER_SIZE)),
+      blockSize(blockSize != 0 ? blockSize : umax(bufferSize, 1u)), name(copyText(name)),
+      path(copyText(path)) {
+    // The heap keeps a pointer just before each block, so the alignment is also a multiple of 8.
+    buffer = (uint8_t*)PMemory::allocateAligned(this->bufferSize, std::lcm<size_t>(this->blockSize, 8));
+}
+
+PStream::~PStream() {
+    PStringPool::get().free(name);
+    PStringPool::get().free(path);
+    PMemory::free(buffer);
+}
+
+bool PStream::refill() {
+    fill = rawRead(buffer, bufferSize);
+    readPosition = 0;
+    return fill != 0;
+}
+
+size_t PStream::read(void* destination, size_t n) {
+    if (destination == nullptr || buffer == nullptr) {
+        return 0;
+    }
+    uint8_t* out = (uint8_t*)destination;
+    size_t wanted = n;
+    while (wanted > 0) {
+        if (readPosition == bufferSize && wanted >= bufferSize && isAligned(out, blockSize)) {
+            size_t whole = wanted - wanted % bufferSize;
+            size_t got = rawRead(out, whole);
+            out += got;
+            wanted -= got;
+            if (got < whole) {
+                break;
+            }
+            continue;
+        }
+        if (readPosition >= fill && !refill()) {
+            break;
+        }
+        size_t count = umin(fill - readPosition, wanted);
+        memcpy(out, buffer + readPosition, count);
+        readPosition += count;
+        out += count;
+        wanted -= count;
+        // A short refill that has been used up means the stream has ended.
+        if (readPosition == fill && fill < bufferSize) {
+            break;
+        }
+    }
+    return n - wanted;
+}
+
+bool PStream::write(const void* source, size_t n) {
+    if (n == 0) {
+        return true;
+    }
+    if (source == nullptr || buffer == nullptr) {
+        return false;
+    }
+    const uint8_t* in = (const uint8_t*)source;
+    if (pending + n < bufferSize) {
+        memcpy(buffer + pending, in, n);
+        pending += n;
+        return true;
+    }
+    size_t first = bufferSize - pending;
+    memcpy(buffer + pending, in, first);
+    bool written = rawWrite(buffer, bufferSize);
+    pending = 0;
+    in += first;
+    n -= first;
+    size_t whole = n - n % bufferSize;
+    if (whole > 0 && isAligned(in, blockSize)) {
+        written &= rawWrite(in, whole);
+    } else {
+        for (size_t done = 0; done < whole; done += bufferSize) {
+            memcpy(buffer, in + done, bufferSize);
+            written &= rawWrite(buffer, bufferSize);
+        }
+    }
+    in += whole;
+    n -= whole;
+    memcpy(buffer, in, n);
+    pending = n;
+    return written;
+}
+
+bool PStream::skip(size_t n) {
+    if (buffer == nullptr) {
+        return n == 0;
+    }
+    // The largest whole number of buffers one relative seek can move.
+    const size_t maxSeek = (size_t)(INT64_MAX / bufferSize) * bufferSize;
+    size_t left = n;
+    while (left > 0) {
+        if (readPosition == bufferSize && left >= bufferSize) {
+            size_t whole = umin(left - left % bufferSize, maxSeek);
+            if (!rawSeek((int64_t)whole)) {
+                return false;
+            }
+            left -= whole;
+            continue;
+        }
+        if (readPosition >= fill && !refill()) {
+            return false;
+        }
+        size_t count = umin(fill - readPosition, left);
+        readPosition += count;
+        left -= count;
+    }
+    return true;
+}
+
+int PStream::getc() {
+    if (readPosition < fill) {
+        return buffer[readPosition++];
+    }
+    uint8_t byte;
+    return read(&byte, 1) == 1 ? byte : -1;
+}
+
+PResult PStream::readBuffered(void* destination, size_t n, size_t* bytesRead) {
+    if (bytesRead != nullptr) {
+        *bytesRead = 0;
+    }
+    if (n == 0) {
+        return PE_NO_ERROR;
+    }
+    if (destination == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (buffer == nullptr) {
+        return PE_INSUFFICIENT_DATA;
+    }
+    if (readPosition >= fill) {
+        refill();
+    }
+    size_t count = umin(fill - readPosition, n);
+    memcpy(destination, buffer + readPosition, count);
+    if (bytesRead != nullptr) {
+        *bytesRead = count;
+    }
+    return count < n ? PE_INSUFFICIENT_DATA : PE_NO_ERROR;
+}
+
+bool PStream::close() {
+    bool flushed = pending == 0 || rawWrite(buffer, pending);
+    rawClose();
+    fill = 0;
+    readPosition = 0;
+    pending = 0;
+    blank = 0;
+    return flushed;
+}
+
+namespace {
+struct Piece {
+    Piece* next;
+    size_t count;
+    uint8_t data[ENTIRE_STREAM_PIECE];
+};
+} // namespace
+
+static void freePieces(Piece* piece) {
+    while (piece != nullptr) {
+        Piece* next = piece->next;
+        PMemory::free(piece);
+        piece = next;
+    }
+}
+
+void* PStream::readEntireStream(size_t* size, bool zeroTerminate) {
+    if (size != nullptr) {
+        *size = 0;
+    }
+    Piece* first = nullptr;
+    Piece** last = &first;
+    size_t total = 0;
+    for (;;) {
+        Piece* piece = (Piece*)PMemory::allocate(sizeof(Piece));
+        if (piece == nullptr) {
+            freePieces(first);
+            return nullptr;
+        }
+        piece->next = nullptr;
+        piece->count = read(piece->data, sizeof(piece->data));
+        if (piece->count == 0) {
+            PMemory::free(piece);
+            break;
+        }
+        *last = piece;
+        last = &piece->next;
+        total += piece->count;
+    }
+    uint8_t* block = (uint8_t*)PMemory::allocate(total + (zeroTerminate ? 1 : 0));
+    if (block != nullptr) {
+        uint8_t* out = block;
+        for (Piece* piece = first; piece != nullptr; piece = piece->next) {
+            memcpy(out, piece->data, piece->count);
+            out += piece->count;
+        }
+        if (zeroTerminate) {
+            *out = 0;
+        }
+        if (size != nullptr) {
+            *size = total + (zeroTerminate ? 1 : 0);
+        }
+    }
+    freePieces(first);
+    return block;
+}
+
+void PStream::registerHandler(PStreamHandler* handler) {
+    if (handler == nullptr) {
+        return;
+    }
+    // Pushing a listed record again would close the list into a ring.
+    unregisterHandler(handler);
+    handler->next = firstHandler;
+    firstHandler = handler;
+}
+
+void PStream::unregisterHandler(PStreamHandler* handler) {
+    for (PStreamHandler** link = &firstHandler; *link != nullptr; link = &(*link)->next) {
+        if (*link == handler) {
+            *link = handler->next;
+            handler->next = nullptr;
+            return;
+        }
+    }
+}
+
+PStream* PStream::applyFilters(PStream* stream) {
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (PStreamHandler* handler = firstHandler; handler != nullptr; handler = handler->next) {
+            if (handler->filter == nullptr) {
+                continue;
+            }
+            PStream* filtered = handler->filter(stream);
+            if (filtered == nullptr) {
+                stream->close();
+                delete stream;
+                return nullptr;
+            }
+            changed |= filtered != stream;
+            stream = filtered;
+        }
+    }
+    return stream;
+}
+
+PStream* PStream::open(const char* name, const char* baseURL, bool readMode) {
+    if (baseURL == nullptr) {
+        return nullptr;
+    }
+    PStreamHandler* handler = firstHandler;
+    while (handler != nullptr &&
+           (handler->scheme == nullptr || strncmp(baseURL, handler->scheme, strlen(handler->scheme)) != 0)) {
+        handler = handler->next;
+    }
+    if (handler == nullptr || handler->open == nullptr) {
+        return nullptr;
+    }
+    PStream* stream = handler->open(name, baseURL, readMode);
+    if (stream == nullptr || !readMode || !stream->isOpen()) {
+        return stream;
+    }
+    return applyFilters(stream);
+}
+
+} // namespace VRDX

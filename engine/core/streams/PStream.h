@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/types/PBase.h"
+
+namespace VRDX {
+
+class PStreamHandler;
+
+/*
+===============================================================================
+
+    PStream
+
+    A buffered byte stream over a few raw operations that each concrete
+    stream implements (rawRead, rawSeek, rawWrite, rawClose, isOpen,
+    rawOpen). A stream is opened either for reading or for writing, read or
+    written through the buffered operations, closed with close and deleted.
+
+    Streams are opened by URL with open: the first registered handler whose
+    scheme starts the base URL makes the stream, and a stream opened for
+    reading then passes through every registered filter, again and again
+    until a pass changes nothing. The owner of the answer deletes it.
+
+        PStream* stream = PStream::open("zombies.vrdx", "file:Assets/GameData", true);
+        if (stream != nullptr && stream->isOpen()) { ...read... }
+        if (stream != nullptr) { stream->close(); delete stream; }
+
+    The buffer is at least MIN_BUFFER_SIZE bytes and aligned to the block
+    size. Transfers of whole buffers to or from memory aligned to the block
+    size bypass it. readBuffered only peeks into the current buffer: it may
+    answer fewer bytes than the stream still holds, so a caller looks at the
+    bytes it actually got.
+
+    status is 11 from construction until an open succeeds. Name and path
+    are string-pool copies (the pool must be enabled); a derived stream that
+    stands for another may share its source's texts through them.
+
+===============================================================================
+*/
+class PStream : public PBase {
+public:
+    static const uint32_t MIN_BUFFER_SIZE = 2048;
+
+    // bufferSize is raised to MIN_BUFFER_SIZE; a blockSize of 0 takes the bufferSize asked for.
+    PStream(const char* name, const char* path, uint32_t bufferSize, uint32_t blockSize);
+    ~PStream() override;
+    PStream(const PStream&) = delete;
+    PStream& operator=(const PStream&) = delete;
+
+    PElementType* getType() const override { return &staticType; }
+
+    // Raw operations. A raw read answers fewer bytes than asked only at the end of the stream.
+    virtual size_t rawRead(void* destination, size_t n) = 0;
+    virtual bool rawSeek(int64_t n) = 0;        // moves n bytes on from the current position
+    virtual bool rawWrite(const void* source, size_t n) = 0;
+    virtual bool rawClose() = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool rawOpen(const char* name, const char* baseURL, bool readMode) = 0;
+
+    // Buffered operations.
+    size_t read(void* destination, size_t n);   // the bytes delivered; fewer only at the end
+    bool write(const void* source, size_t n);   // false when a raw write failed
+    bool skip(size_t n);                        // false when the stream ended first or a seek failed
+    int getc();                                 // the next byte 0..255, -1 at the end
+    // Copies up to n bytes from the buffer without consuming them, refilling it first when it is used up.
+    // 1 for a null destination with n > 0, 17 when fewer than n bytes are in the buffer.
+    PResult readBuffered(void* destination, size_t n, size_t* bytesRead);
+    // Flushes the pending bytes, closes the stream and empties the buffer; false when the flush failed.
+    bool close();
+    // The rest of the stream in one engine-heap block (PMemory::free), null when memory runs out. size gets
+    // the byte count, plus one for the terminating zero when asked.
+    void* readEntireStream(size_t* size, bool zeroTerminate);
+
+    PResult getStatus() const { return status; }
+    void setStatus(PResult code) { status = code; }
+    uint8_t getBlank() const { return blank; }
+    void setBlank(uint8_t value) { blank = value; }
+    const char* getName() const { return name; }
+    const char* getPath() const { return path; }
+    uint32_t getBufferSize() const { return bufferSize; }
+    uint32_t getBlockSize() const { return blockSize; }
+    bool hasBuffer() const { return buffer != nullptr; }    // false when memory ran out at construction
+
+    // The handler list, newest first. Registration happens on the main thread at start-up and plug-in
+    // initialisation; registering a listed record moves it to the front.
+    static void registerHandler(PStreamHandler* handler);
+    static void unregisterHandler(PStreamHandler* handler);
+    // An open stream, a stream that failed to open (see isOpen), or null: no handler, out of memory, or a
+    // filter refused the stream (which is then closed and deleted).
+    static PStream* open(const char* name, const char* baseURL, bool readMode);
+    static PStreamHandler* getFileHandler();    // the "file" scheme; engine start-up registers it
+
+    static PElementType staticType;
+
+protected:
+    bool refill();                              // false when the raw read delivered nothing
+
+    PResult status = PE_ACCESS_DENIED;
+    uint8_t blank = 0;                          // the XML reader's white-space state
+    uint8_t* buffer;
+    uint32_t bufferSize;
+    uint32_t blockSize;
+    size_t fill = 0;                            // bytes in the buffer
+    size_t readPosition = 0;                    // next unread byte in the buffer
+    size_t pending = 0;                         // bytes written into the buffer, not yet flushed
+    char* name;
+    char* path;
+
+private:
+    static PStream* applyFilters(PStream* stream);
+
+    static PStreamHandler* firstHandler;
+};
+
+} // namespace VRDX

@@ -1,6 +1,7 @@
 #include "engine/core/platform/PMemory.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace VRDX {
 
@@ -9,7 +10,8 @@ static const size_t RAW_SLOT = sizeof(void*);
 static void* placeBlock(void* raw, size_t alignment) {
     uintptr_t start = (uintptr_t)raw + RAW_SLOT + alignment - 1;
     start -= start % alignment;
-    ((void**)start)[-1] = raw;
+    // An alignment that is not a multiple of 8 leaves the slot unaligned: copy, do not store.
+    std::memcpy((char*)start - RAW_SLOT, &raw, RAW_SLOT);
     return (void*)start;
 }
 
@@ -34,7 +36,9 @@ void* PMemory::allocateAligned(size_t bytes, size_t alignment) {
 
 void PMemory::free(void* block) {
     if (block != nullptr) {
-        std::free(((void**)block)[-1]);
+        void* raw;
+        std::memcpy(&raw, (char*)block - RAW_SLOT, RAW_SLOT);
+        std::free(raw);
     }
 }
 

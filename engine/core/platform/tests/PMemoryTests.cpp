@@ -22,7 +22,7 @@ TEST(PMemory, AllocateAlignedUsesAtLeastEight) {
     static const struct {
         size_t asked;
         size_t expected;
-    } cases[] = {{0, 8}, {4, 8}, {8, 8}, {16, 16}, {64, 64}, {128, 128}, {4096, 4096}};
+    } cases[] = {{0, 8}, {4, 8}, {8, 8}, {12, 12}, {16, 16}, {64, 64}, {100, 100}, {128, 128}, {4096, 4096}};
     for (const auto& c : cases) {
         for (int i = 0; i < 8; i++) {
             void* block = PMemory::allocateAligned(24 + i, c.asked);

@@ -40,11 +40,26 @@ function(vrdx_bench name)
 endfunction()
 
 # vrdx_fuzzer(<name> SOURCES ... [DEPS ...])
-# A libFuzzer target; its seed inputs live in fuzz/corpus/<name>/.
+# A reader of outside bytes under fuzzing; its seed inputs live in fuzz/corpus/<name>/.
+# The fuzz build makes a libFuzzer target of it; the test build makes <name>_replay, which a
+# test runs over the corpus so every saved input is checked under the sanitizers.
 function(vrdx_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-    set_property(GLOBAL APPEND PROPERTY VRDX_FUZZERS ${name})
+    if(VRDX_BUILD_FUZZ)
+        add_executable(${name} ${ARG_SOURCES})
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+        set_property(GLOBAL APPEND PROPERTY VRDX_FUZZERS ${name})
+    elseif(VRDX_BUILD_TESTS AND NOT VRDX_THREAD_TESTS_ONLY)
+        # FuzzedDataProvider.h ships with clang's runtime; g++ builds take a copy of that one header.
+        file(GLOB _vrdx_fuzzer_headers /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)
+        list(GET _vrdx_fuzzer_headers 0 _vrdx_fuzzer_header)
+        set(_vrdx_fuzzer_include ${CMAKE_BINARY_DIR}/fuzzer-include)
+        configure_file(${_vrdx_fuzzer_header} ${_vrdx_fuzzer_include}/fuzzer/FuzzedDataProvider.h COPYONLY)
+        add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp)
+        target_include_directories(${name}_replay SYSTEM PRIVATE ${_vrdx_fuzzer_include})
+        target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+        add_test(NAME ${name}.corpus COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+        set_tests_properties(${name}.corpus PROPERTIES LABELS unit TIMEOUT 300)
+    endif()
 endfunction()

@@ -1,0 +1,330 @@
+#include "engine/core/database/PDatabase.h"
+
+#include <cstring>
+
+#include "engine/core/database/PDatabaseListener.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PStringArray.h"
+#include "engine/core/memory/PFreelist.h"
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PEvent.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
+#include "engine/core/types/PAttributeDescriptor.h"
+
+namespace VRDX {
+
+int32_t PDatabase::attributeCreator = 0;
+int32_t PDatabase::attributeCreationMachine = 0;
+int32_t PDatabase::attributeCreationDate = 0;
+int32_t PDatabase::attributeScale = 0;
+int32_t PDatabase::attributeUp = 0;
+
+static const PAttributeDescriptor databaseAttributes[] = {
+    {"creator", &PDatabase::attributeCreator, ATTRIBUTE_TEXT},
+    {"creationMachine", &PDatabase::attributeCreationMachine, ATTRIBUTE_TEXT},
+    {"creationDate", &PDatabase::attributeCreationDate, ATTRIBUTE_TEXT},
+    {"scale", &PDatabase::attributeScale, ATTRIBUTE_FLOAT3},
+    {"up", &PDatabase::attributeUp, ATTRIBUTE_FLOAT3},
+};
+
+PElementType PDatabase::staticType("VRDXDATABASE", nullptr, &PBase::staticType, databaseAttributes, 5);
+
+static const uint32_t ID_BATCH = 16;
+static const char internalDatabaseName[] = "VRDXInternalDatabase";
+
+static volatile uint32_t lastDatabaseKey = 0;
+static volatile uint32_t databaseCount = 0;
+static PDatabase* internalDatabase = nullptr;
+static PSpinLock internalLock;
+static PSpinLock idListLock;
+
+PSpinLock& PDatabase::getIdListLock() {
+    return idListLock;
+}
+
+uint32_t PDatabase::getDatabaseCount() {
+    return atomicLoad(&databaseCount);
+}
+
+PDatabaseKey PDatabase::getNextDatabaseKey() {
+    return atomicLoad(&lastDatabaseKey) + 1;
+}
+
+PDatabase::PDatabase() {
+    atomicAdd(&databaseCount, 1);
+}
+
+static char* copyText(const char* text) {
+    const size_t bytes = std::strlen(text) + 1;
+    char* copy = (char*)PStringPool::get().allocate(bytes);
+    if (copy != nullptr) {
+        std::memcpy(copy, text, bytes);
+    }
+    return copy;
+}
+
+PResult PDatabase::initialize(const char* databaseName, const char* path) {
+    id = atomicAdd(&lastDatabaseKey, 1);
+    name = copyText(databaseName);
+    if (name == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    if (path != nullptr && (basePath = PLinkResolver::internPath(path)) == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    uint32_t size = TEXT_FIELD_SIZE;
+    PPlatform::getUserName(creator, &size);
+    size = TEXT_FIELD_SIZE;
+    PPlatform::getComputerName(creationMachine, &size);
+    PPlatform::getTimestamp(creationDate, TEXT_FIELD_SIZE);
+    if (PEvent::create(&loadEvent) != PE_NO_ERROR) {
+        return PE_OUT_OF_MEMORY;
+    }
+    const PResult result = buildTypeLists();
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    return PLinkResolver::addDatabase(this);
+}
+
+PDatabaseKey PDatabase::createDatabase(const char* databaseName, const char* path, PResult* result) {
+    if (databaseName == nullptr) {
+        setResult(result, PE_NULL_POINTER);
+        return 0;
+    }
+    PDatabaseKey existing = 0;
+    if (PLinkResolver::findOrLoadDatabase(&existing, databaseName, nullptr, false) == PE_NO_ERROR) {
+        setResult(result, PE_DUPLICATE_NAME);
+        return existing;
+    }
+    PDatabase* database = new PDatabase();
+    if (database == nullptr) {
+        setResult(result, PE_OUT_OF_MEMORY);
+        return 0;
+    }
+    const PResult created = database->initialize(databaseName, path);
+    if (created != PE_NO_ERROR) {
+        delete database;
+        setResult(result, created);
+        return 0;
+    }
+    setResult(result, PE_NO_ERROR);
+    return database->id;
+}
+
+PDatabaseKey PDatabase::getInternalDatabase() {
+    PSpinLockScope scope(internalLock);
+    if (internalDatabase == nullptr) {
+        const PDatabaseKey key = createDatabase(internalDatabaseName, nullptr, nullptr);
+        internalDatabase = PLinkResolver::findDatabase(key);
+    }
+    if (internalDatabase == nullptr) {
+        return 0;
+    }
+    internalDatabase->markLoaded();
+    return internalDatabase->id;
+}
+
+PDatabase* PDatabase::getInternalDatabasePointer() {
+    PSpinLockScope scope(internalLock);
+    return internalDatabase;
+}
+
+PResult PDatabase::setName(const char* newName) {
+    if (newName == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (name != nullptr && std::strcmp(name, newName) == 0) {
+        return PE_NO_ERROR;
+    }
+    PDatabaseKey existing = 0;
+    if (PLinkResolver::findOrLoadDatabase(&existing, newName, nullptr, false) == PE_NO_ERROR &&
+        existing != id) {
+        return PE_DUPLICATE_NAME;
+    }
+    char* copy = copyText(newName);
+    if (copy == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    PStringPool::get().free(name);
+    name = copy;
+    return PE_NO_ERROR;
+}
+
+bool PDatabase::isLoaded() const {
+    return atomicLoad(&loaded) != 0;
+}
+
+// The event lives as long as the database: a waiter that saw "not loaded" may still be on its way into the
+// wait when the database is marked, and must find the event there, set.
+void PDatabase::waitUntilLoaded() {
+    if (!isLoaded()) {
+        PEvent::wait(loadEvent);
+    }
+}
+
+void PDatabase::markLoaded() {
+    atomicStore(&loaded, 1);
+    PEvent::set(loadEvent);
+}
+
+void PDatabase::unlock() {
+    lock.unlockWrite();
+}
+
+void PDatabase::setScale(float x, float y, float z) {
+    scale[0] = x;
+    scale[1] = y;
+    scale[2] = z;
+}
+
+void PDatabase::setUp(float x, float y, float z) {
+    up[0] = x;
+    up[1] = y;
+    up[2] = z;
+}
+
+uint32_t PDatabase::getReaderBits() const {
+    PSpinLockScope scope(idListLock);
+    return readerBits;
+}
+
+void PDatabase::addReaderBits(uint32_t bits) {
+    PSpinLockScope scope(idListLock);
+    readerBits |= bits;
+}
+
+void PDatabase::removeReaderBits(uint32_t bits) {
+    PSpinLockScope scope(idListLock);
+    readerBits &= ~bits;
+}
+
+void PDatabase::addListener(PDatabaseListener* listener) {
+    listener->database = this;
+    listener->next = listeners;
+    listeners = listener;
+}
+
+void PDatabase::removeListener(PDatabaseListener* listener) {
+    for (PDatabaseListener** link = &listeners; *link != nullptr; link = &(*link)->next) {
+        if (*link == listener) {
+            *link = listener->next;
+            listener->next = nullptr;
+            listener->database = nullptr;
+            return;
+        }
+    }
+}
+
+static void freeIdList(PDatabaseIdEntry* entry) {
+    while (entry != nullptr) {
+        PDatabaseIdEntry* next = entry->next;
+        PMemory::free(entry);
+        entry = next;
+    }
+}
+
+// The objects go without freeing their ids one by one: the ids are collected and freed in batches first.
+void PDatabase::destroyObjects() {
+    {
+        PStringArray ids(ID_BATCH);
+        PRedBlackTreeNode* node = nameTree.getRoot();
+        if (node != nullptr) {
+            while (node->left != nameTree.getNil()) {
+                node = node->left;
+            }
+            for (; node != nameTree.getNil(); node = nameTree.successor(node)) {
+                PObject* object = static_cast<PObjectNameNode*>(node)->object;
+                if (object->id != PObject::getObjectBeingLoadedName()) {
+                    ids.add(object->id);
+                    object->id = PObject::getObjectBeingLoadedName();
+                }
+            }
+        }
+    }
+    for (PRedBlackTreeNode* node = nameTree.getRoot(); node != nullptr && node != nameTree.getNil();
+         node = nameTree.getRoot()) {
+        PObject* object = static_cast<PObjectNameNode*>(node)->object;
+        if (object->isExternal()) {
+            nameTree.erase(node);
+            removeFromTypeList(object);
+        } else {
+            delete object;
+        }
+    }
+    // Objects whose add failed are in no name tree but still in their type list.
+    for (uint32_t i = 0; i < typeListCount; i++) {
+        while (typeLists[i].link.next != nullptr && typeLists[i].link.next->object != nullptr) {
+            PObject* object = typeLists[i].link.next->object;
+            if (object->isExternal()) {
+                removeFromTypeList(object);
+            } else {
+                delete object;
+            }
+        }
+    }
+}
+
+// Every link of this database's objects into another database goes at once: the databases it depends on
+// drop the references it held. Its objects then clear their link members without bookkeeping, so that no
+// object reads a target that an earlier destructor of this or another database has freed.
+void PDatabase::dropReferencesToDependencies() {
+    for (;;) {
+        PDatabaseIdEntry* entry;
+        {
+            PSpinLockScope scope(idListLock);
+            entry = dependencies;
+            if (entry == nullptr) {
+                return;
+            }
+            dependencies = entry->next;
+        }
+        PDatabase* target = PLinkResolver::findDatabase(entry->id);
+        for (uint32_t i = 0; target != nullptr && i < entry->count; i++) {
+            target->removeReference(id);
+        }
+        PMemory::free(entry);
+    }
+}
+
+PDatabase::~PDatabase() {
+    destroying = true;
+    dropReferencesToDependencies();
+    for (TypeIterator it = beginObjects(); it.get() != nullptr; it.next()) {
+        it.get()->removeAllUserData();
+    }
+    {
+        PSpinLockScope scope(idListLock);
+        freeIdList(references);
+        freeIdList(dependencies);
+        references = nullptr;
+        dependencies = nullptr;
+        referenceCount = 0;
+    }
+    destroyObjects();
+    freeTypeLists();
+    {
+        PSpinLockScope scope(internalLock);
+        if (internalDatabase == this) {
+            internalDatabase = nullptr;
+        }
+    }
+    PStringPool::get().free(name);
+    PEvent::destroy(loadEvent);
+    atomicAdd(&databaseCount, (uint32_t)-1);
+    PStringPool::get().trim();
+    PObject::trimUserDataPool();
+    for (PDatabaseListener* listener = listeners; listener != nullptr; listener = listener->next) {
+        listener->database = nullptr;
+    }
+    nameTree.clear();
+    while (scenesFirst != nullptr) {
+        PSceneEntry* next = scenesFirst->next;
+        PMemory::free(scenesFirst);
+        scenesFirst = next;
+    }
+}
+
+} // namespace VRDX

@@ -1,0 +1,235 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRedBlackTree.h"
+#include "engine/core/database/PDatabaseListEntry.h"
+#include "engine/core/database/PObject.h"
+#include "engine/core/threads/PReadWriteLock.h"
+#include "engine/core/types/PBase.h"
+
+namespace VRDX {
+
+class PDatabaseListener;
+class PDatabaseTraversal;
+class PEvent;
+class PLinkHandler;
+class PSpinLock;
+struct PAnimationUpdateHooks;
+
+typedef uint32_t PDatabaseKey; // database id; 0 is none
+
+// One entry of a database's references or dependencies: another database and how many links join them.
+struct PDatabaseIdEntry {
+    PDatabaseIdEntry* next;
+    uint32_t count;
+    PDatabaseKey id;
+};
+
+// One scene of a database: a root node.
+struct PSceneEntry {
+    PSceneEntry* next;
+    PSceneEntry* previous;
+    PObject* root;
+};
+
+// The fixed node of one sorted type in a database's type lists; its objects follow it, newest first.
+struct PTypeListEntry {
+    PTypeListLink link; // first: a link with a null object is an entry
+    int32_t depth;
+    PElementType* type; // null for the closing entry
+    PFreelist* pool;    // the type's instance pool, made on first use
+};
+
+/*
+===============================================================================
+
+    PDatabase
+
+    A named collection of engine objects, normally the content of one
+    scene file. It makes its objects from per-type instance pools, finds
+    them by id through a name tree ordered by (hash, id), keeps them in
+    per-type lists laid out so that a type and all its subtypes are one
+    walk (TypeIterator), and deletes them when it goes.
+
+    Databases link to each other: each counts the links from other
+    databases (references) and lists the databases it links to
+    (dependencies), and counts its link requests still pending. When that
+    count reaches 0 the registry completes the database and runs its
+    objects' fix-ups. Separately, "loaded" says the file has been read.
+
+    Databases are made with createDatabase and deleted through the link
+    resolver's registry. One holder of the writer lock fills or changes a
+    database; readers take a PDatabaseReadLock. The type record is
+    "VRDXDATABASE".
+
+===============================================================================
+*/
+class PDatabase : public PBase, public PDatabaseListEntry {
+public:
+    static constexpr uint32_t TEXT_FIELD_SIZE = 256;
+
+    ~PDatabase() override; // only through the registry (PLinkResolver::deleteDatabase)
+
+    PElementType* getType() const override { return &staticType; }
+
+    // Creating. createDatabase: 18 and the existing id when a database has the name; 13 and 0 without memory.
+    static PDatabaseKey createDatabase(const char* name, const char* basePath, PResult* result);
+    static PDatabaseKey getInternalDatabase(); // "VRDXInternalDatabase", made on first use, always loaded
+    static PDatabase* getInternalDatabasePointer(); // null while there is none
+    PResult setName(const char* name);              // 1 null, 18 taken by another, 13 without memory
+    void waitUntilLoaded();
+    void markLoaded();
+    void unlock(); // ends the writer lock of PLinkResolver::lockDatabase
+
+    // Objects. createObject makes an object that is not yet added (1 null id, 7 no create function,
+    // 13 no memory or the id was taken); createObject<T> also adds it.
+    PObject* createObject(PElementType* type, const char* id, PResult* result);
+    template <typename T> T* createObject(const char* id, PResult* result);
+    PResult addObject(PObject* object); // 5 no id, 18 the id is taken
+    PResult removeObject(PObject* object);
+    PObject* findObject(const char* id) const;
+    PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
+    bool isNameInUse(const char* id) const;
+    static PObject* cloneObject(PObject* object, PDatabase* target, PLinkHandler* handler, PResult* result);
+    PResult runFixups(); // the first non-zero fix-up result
+    void removeAllUserData();
+    void trimPools();
+    void traverse(PDatabaseTraversal& visitor); // name-tree order
+
+    // The objects of a type and its subtypes: a type newest first, then each subtype's range.
+    class TypeIterator {
+    public:
+        TypeIterator(const PDatabase* database, const PElementType* type);
+        PObject* get() const { return current; }
+        void next();
+
+    private:
+        void settle(PTypeListLink* from);
+
+        PTypeListLink* link = nullptr;
+        int32_t startDepth = 0;
+        PObject* current = nullptr;
+    };
+    TypeIterator beginObjects() const { return TypeIterator(this, &PObject::staticType); }
+
+    // Scenes: root nodes ("ROOTNODE") in order.
+    PResult addScene(PObject* root);    // 5 not a root node, 13 no memory
+    PResult removeScene(PObject* root); // 5 not a root node or not listed
+    PSceneEntry* getFirstScene() const { return scenesFirst; }
+
+    void addListener(PDatabaseListener* listener);
+    void removeListener(PDatabaseListener* listener);
+
+    // Links between databases; the link resolver keeps them.
+    PResult addReference(PDatabaseKey id);    // 13 no memory
+    PResult removeReference(PDatabaseKey id); // 9 no entry
+    PResult addDependency(PDatabaseKey id);
+    PResult removeDependency(PDatabaseKey id);
+    uint32_t countReferences() const;
+    PResult getReferences(PDatabaseKey* ids, uint32_t n) const; // 1 null array, 17 more than n
+    uint32_t countDependencies() const;
+    PResult getDependencies(PDatabaseKey* ids, uint32_t n) const;
+    // Read under getIdListLock().
+    const PDatabaseIdEntry* getReferenceList() const { return references; }
+    const PDatabaseIdEntry* getDependencyList() const { return dependencies; }
+    void addPendingLink();
+    PResult releasePendingLink(); // 17 at 0; at 0 afterwards: the completion's result
+    PResult getPendingLinkCount(uint32_t* count) const;
+
+    void setScale(float x, float y, float z);
+    void setUp(float x, float y, float z);
+    void setPinned(uint8_t value) { pinned = value; }
+
+    // The animation update: every animation network instance, in batches of at most 32.
+    void updateAnimation();
+    static void setAnimationUpdateHooks(const PAnimationUpdateHooks* hooks); // null: no update
+
+    PDatabaseKey getId() const { return id; }
+    const char* getName() const { return name; }
+    const char* getBasePath() const { return basePath; }
+    PReadWriteLock& getLock() { return lock; }
+    uint32_t getReferenceCount() const;
+    bool isLoaded() const;
+    bool isPinned() const { return pinned != 0; }
+    bool isBeingDestroyed() const { return destroying; }
+    uint32_t getReaderBits() const;
+    void addReaderBits(uint32_t bits);
+    void removeReaderBits(uint32_t bits);
+    const char* getCreator() const { return creator; }
+    const char* getCreationMachine() const { return creationMachine; }
+    const char* getCreationDate() const { return creationDate; }
+    const float* getScale() const { return scale; }
+    const float* getUp() const { return up; }
+    const PTypeListEntry* getTypeEntries() const { return typeLists; }
+    uint32_t getTypeEntryCount() const { return typeListCount; }
+    PTypeListEntry* getTypeEntry(uint32_t index) {
+        return index < typeListCount ? &typeLists[index] : nullptr;
+    }
+
+    static uint32_t getDatabaseCount();
+    static PDatabaseKey getNextDatabaseKey(); // the id the next database will get
+    static PSpinLock& getIdListLock();        // guards every database's references and dependencies
+
+    static PElementType staticType; // "VRDXDATABASE"
+    static int32_t attributeCreator;
+    static int32_t attributeCreationMachine;
+    static int32_t attributeCreationDate;
+    static int32_t attributeScale;
+    static int32_t attributeUp;
+
+private:
+    PDatabase();
+    PResult initialize(const char* name, const char* basePath);
+    PResult buildTypeLists();
+    void freeTypeLists();
+    void addToTypeList(PObject* object);
+    void removeFromTypeList(PObject* object);
+    void destroyObjects();
+    PResult adjustEntry(PDatabaseIdEntry** list, PDatabaseKey id, int32_t change, bool* changedList);
+    void releaseUnsharedReaderBits();
+    void dropReferencesToDependencies();
+
+    PDatabaseKey id = 0;
+    const char* basePath = nullptr; // interned by the link resolver
+    PReadWriteLock lock;
+    uint32_t pendingLinks = 0; // under the engine-wide pending-link lock
+    PDatabaseListener* listeners = nullptr;
+    PSceneEntry* scenesFirst = nullptr;
+    PSceneEntry* scenesLast = nullptr;
+    PTypeListEntry* typeLists = nullptr;
+    uint32_t typeListCount = 0;
+    PRedBlackTree nameTree;
+    char creator[TEXT_FIELD_SIZE] = {};
+    char creationMachine[TEXT_FIELD_SIZE] = {};
+    char creationDate[TEXT_FIELD_SIZE] = {};
+    char* name = nullptr;
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    float up[3] = {0.0f, 1.0f, 0.0f};
+    uint32_t referenceCount = 0;
+    PDatabaseIdEntry* references = nullptr;
+    PDatabaseIdEntry* dependencies = nullptr;
+    PEvent* loadEvent = nullptr;
+    volatile uint32_t loaded = 0;
+    uint8_t pinned = 1;
+    uint32_t readerBits = 0;
+    bool destroying = false; // set for the destructor: links are cleared without bookkeeping
+};
+
+template <typename T> T* PDatabase::createObject(const char* objectId, PResult* result) {
+    PObject* object = createObject(&T::staticType, objectId, result);
+    if (object == nullptr) {
+        return nullptr;
+    }
+    const PResult added = addObject(object);
+    if (added != PE_NO_ERROR) {
+        delete object;
+        setResult(result, added);
+        return nullptr;
+    }
+    setResult(result, PE_NO_ERROR);
+    return static_cast<T*>(object);
+}
+
+} // namespace VRDX

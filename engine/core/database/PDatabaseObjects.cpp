@@ -1,0 +1,302 @@
+#include <cstring>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseListener.h"
+#include "engine/core/database/PDatabaseTraversal.h"
+#include "engine/core/database/PElementTypeInstances.h"
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PUniqueName.h"
+#include "engine/core/memory/PFreelist.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/types/PHashName.h"
+
+namespace VRDX {
+
+// One entry per sorted database object type and a closing entry without type, chained in table order.
+PResult PDatabase::buildTypeLists() {
+    const uint32_t sortedCount = PElementType::getSortedTypeCount();
+    const PSortedType* sorted = PElementType::getSortedTypes();
+    typeListCount = sortedCount + 1;
+    typeLists = (PTypeListEntry*)PMemory::allocate(typeListCount * sizeof(PTypeListEntry));
+    if (typeLists == nullptr) {
+        typeListCount = 0;
+        return PE_OUT_OF_MEMORY;
+    }
+    for (uint32_t i = 0; i < typeListCount; i++) {
+        PTypeListEntry& entry = typeLists[i];
+        entry.link.object = nullptr;
+        entry.link.previous = i > 0 ? &typeLists[i - 1].link : nullptr;
+        entry.link.next = i + 1 < typeListCount ? &typeLists[i + 1].link : nullptr;
+        entry.depth = i < sortedCount ? sorted[i].depth : 0;
+        entry.type = i < sortedCount ? sorted[i].type : nullptr;
+        entry.pool = nullptr;
+    }
+    return PE_NO_ERROR;
+}
+
+void PDatabase::freeTypeLists() {
+    for (uint32_t i = 0; i < typeListCount; i++) {
+        PMemory::destroy(typeLists[i].pool);
+    }
+    PMemory::free(typeLists);
+    typeLists = nullptr;
+    typeListCount = 0;
+}
+
+void PDatabase::trimPools() {
+    for (uint32_t i = 0; i < typeListCount; i++) {
+        if (typeLists[i].pool != nullptr) {
+            typeLists[i].pool->trim();
+        }
+    }
+}
+
+// Directly behind the entry of the first type on the object's parent chain that has one: newest first.
+void PDatabase::addToTypeList(PObject* object) {
+    if (object->typeLink.previous != nullptr) {
+        return;
+    }
+    const PElementType* type = object->getType();
+    while (type != nullptr && type->getTypeIndex() < 0) {
+        type = type->getParent();
+    }
+    if (type == nullptr || (uint32_t)type->getTypeIndex() + 1 >= typeListCount) {
+        return;
+    }
+    PTypeListLink* entry = &typeLists[type->getTypeIndex()].link;
+    object->typeLink.previous = entry;
+    object->typeLink.next = entry->next;
+    entry->next->previous = &object->typeLink;
+    entry->next = &object->typeLink;
+}
+
+void PDatabase::removeFromTypeList(PObject* object) {
+    PTypeListLink& link = object->typeLink;
+    if (link.previous == nullptr) {
+        return;
+    }
+    link.previous->next = link.next;
+    link.next->previous = link.previous;
+    link.next = nullptr;
+    link.previous = nullptr;
+}
+
+static int compareName(uint32_t hash, const char* id, const PObject* object) {
+    if (hash != object->getNameHash()) {
+        return hash < object->getNameHash() ? -1 : 1;
+    }
+    return std::strcmp(id, object->getID());
+}
+
+PObject* PDatabase::createObject(PElementType* type, const char* objectId, PResult* result) {
+    if (objectId == nullptr) {
+        setResult(result, PE_NULL_POINTER);
+        return nullptr;
+    }
+    PObject* object = createInstance(type, this, objectId, result);
+    if (object != nullptr && object->getID() == nullptr) {
+        delete object;
+        setResult(result, PE_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    return object;
+}
+
+PResult PDatabase::addObject(PObject* object) {
+    if (object->getID() == nullptr) {
+        return PE_INVALID_VALUE;
+    }
+    if (!object->nameNode.isDetached()) {
+        return PE_NO_ERROR;
+    }
+    addToTypeList(object);
+    object->nameHash = hashName(object->getID(), NAME_HASH_SEED, 0);
+
+    PRedBlackTreeNode* parent = nameTree.getHeader();
+    PRedBlackTreeNode** link = &parent->left;
+    while (*link != nameTree.getNil()) {
+        parent = *link;
+        const int order =
+            compareName(object->nameHash, object->getID(), static_cast<PObjectNameNode*>(parent)->object);
+        if (order == 0) {
+            return PE_DUPLICATE_NAME;
+        }
+        link = order < 0 ? &parent->left : &parent->right;
+    }
+    object->nameNode.left = nameTree.getNil();
+    object->nameNode.right = nameTree.getNil();
+    object->nameNode.setParent(parent, PRedBlackTreeNode::RED);
+    *link = &object->nameNode;
+    nameTree.insert(&object->nameNode);
+
+    for (PDatabaseListener* listener = listeners; listener != nullptr; listener = listener->next) {
+        listener->objectAdded(object);
+    }
+    return PE_NO_ERROR;
+}
+
+PResult PDatabase::removeObject(PObject* object) {
+    bool removed = object->typeLink.previous != nullptr;
+    removeFromTypeList(object);
+    if (!object->nameNode.isDetached()) {
+        nameTree.erase(&object->nameNode);
+        removed = true;
+    }
+    if (removed) {
+        for (PDatabaseListener* listener = listeners; listener != nullptr; listener = listener->next) {
+            listener->objectRemoved(object);
+        }
+    }
+    return PE_NO_ERROR;
+}
+
+PObject* PDatabase::findObject(const char* objectId, uint32_t hash) const {
+    PRedBlackTreeNode* node = nameTree.getRoot();
+    while (node != nullptr && node != nameTree.getNil()) {
+        PObject* object = static_cast<PObjectNameNode*>(node)->object;
+        const int order = compareName(hash, objectId, object);
+        if (order == 0) {
+            return object;
+        }
+        node = order < 0 ? node->left : node->right;
+    }
+    return nullptr;
+}
+
+PObject* PDatabase::findObject(const char* objectId) const {
+    return objectId != nullptr ? findObject(objectId, hashName(objectId, NAME_HASH_SEED, 0)) : nullptr;
+}
+
+bool PDatabase::isNameInUse(const char* objectId) const {
+    return findObject(objectId) != nullptr;
+}
+
+PObject* PDatabase::cloneObject(PObject* object, PDatabase* target, PLinkHandler* handler, PResult* result) {
+    PElementType* type = object->getType();
+    if (type->getCreateFunction() == nullptr) {
+        setResult(result, PE_INVALID_VALUE);
+        return nullptr;
+    }
+    // The source id is taken literally, '%' included.
+    PUniqueName name(target, "%s", object->getID());
+    if (name.getName() == nullptr) {
+        setResult(result, name.getResult());
+        return nullptr;
+    }
+    PObject* clone = target->createObject(type, name.getName(), result);
+    if (clone == nullptr) {
+        return nullptr;
+    }
+    PResult step = target->addObject(clone);
+    if (step == PE_NO_ERROR) {
+        step = object->copyInto(clone, handler);
+    }
+    if (step != PE_NO_ERROR) {
+        delete clone;
+        setResult(result, step);
+        return nullptr;
+    }
+    handler->recordClone(object, clone);
+    if (handler == PLinkHandler::getDefault()) {
+        clone->fixup();
+    }
+    setResult(result, PE_NO_ERROR);
+    return clone;
+}
+
+PResult PDatabase::runFixups() {
+    PResult first = PE_NO_ERROR;
+    for (TypeIterator it = beginObjects(); it.get() != nullptr; it.next()) {
+        const PResult result = it.get()->fixup();
+        if (first == PE_NO_ERROR) {
+            first = result;
+        }
+    }
+    return first;
+}
+
+void PDatabase::removeAllUserData() {
+    for (TypeIterator it = beginObjects(); it.get() != nullptr; it.next()) {
+        it.get()->removeAllUserData();
+    }
+}
+
+void PDatabase::traverse(PDatabaseTraversal& visitor) {
+    PRedBlackTreeNode* node = nameTree.getRoot();
+    if (node == nullptr) {
+        return;
+    }
+    while (node->left != nameTree.getNil()) {
+        node = node->left;
+    }
+    for (; node != nameTree.getNil(); node = nameTree.successor(node)) {
+        if (!visitor.visit(static_cast<PObjectNameNode*>(node)->object)) {
+            return;
+        }
+    }
+}
+
+PDatabase::TypeIterator::TypeIterator(const PDatabase* database, const PElementType* type) {
+    const int32_t index = type->getTypeIndex();
+    if (index < 0 || (uint32_t)index + 1 >= database->typeListCount) {
+        return;
+    }
+    startDepth = database->typeLists[index].depth;
+    settle(database->typeLists[index].link.next);
+}
+
+// Moves to the first object from the link on, passing the entries of subtypes; an entry at the start
+// depth or above ends the walk.
+void PDatabase::TypeIterator::settle(PTypeListLink* from) {
+    link = from;
+    while (link != nullptr && link->object == nullptr) {
+        const PTypeListEntry* entry = reinterpret_cast<const PTypeListEntry*>(link);
+        if (entry->type == nullptr || entry->depth <= startDepth) {
+            link = nullptr;
+            break;
+        }
+        link = link->next;
+    }
+    current = link != nullptr ? link->object : nullptr;
+}
+
+void PDatabase::TypeIterator::next() {
+    if (link != nullptr) {
+        settle(link->next);
+    }
+}
+
+PResult PDatabase::addScene(PObject* root) {
+    const PElementType* rootType = PElementType::findByName("ROOTNODE");
+    if (root == nullptr || rootType == nullptr || !root->isA(rootType)) {
+        return PE_INVALID_VALUE;
+    }
+    PSceneEntry* entry = (PSceneEntry*)PMemory::allocate(sizeof(PSceneEntry));
+    if (entry == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    entry->root = root;
+    entry->next = nullptr;
+    entry->previous = scenesLast;
+    (scenesLast != nullptr ? scenesLast->next : scenesFirst) = entry;
+    scenesLast = entry;
+    return PE_NO_ERROR;
+}
+
+PResult PDatabase::removeScene(PObject* root) {
+    const PElementType* rootType = PElementType::findByName("ROOTNODE");
+    if (root == nullptr || rootType == nullptr || !root->isA(rootType)) {
+        return PE_INVALID_VALUE;
+    }
+    for (PSceneEntry* entry = scenesFirst; entry != nullptr; entry = entry->next) {
+        if (entry->root == root) {
+            (entry->previous != nullptr ? entry->previous->next : scenesFirst) = entry->next;
+            (entry->next != nullptr ? entry->next->previous : scenesLast) = entry->previous;
+            PMemory::free(entry);
+            return PE_NO_ERROR;
+        }
+    }
+    return PE_INVALID_VALUE;
+}
+
+} // namespace VRDX

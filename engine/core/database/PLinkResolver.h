@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkProxy.h"
+
+namespace VRDX {
+
+class PDatabaseTraversal;
+class PLinkRequestTraversal;
+class PSemaphore;
+class PString;
+
+// Loads the file a link names when no database of that name is registered: (out id, file part of the
+// link, database whose base path resolves it). Installed by the scene loading layer.
+typedef PResult (*PDatabaseLoader)(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase);
+
+// Called for each database of a graph walk; false stops the walk.
+typedef bool (*PDatabaseWalkCallback)(PDatabase* database, void* context);
+
+/*
+===============================================================================
+
+    PLinkResolver
+
+    Turns link texts into pointers and keeps the engine's databases.
+
+    Links. A link text is "#id" (an object of the owner's database),
+    "file#id" (an object of the database loaded from file) or "file" (the
+    object "object" of that database). requestLink sets a link into the
+    owner's database at once when the object exists; any other link becomes
+    a request on the pending list (newest first), counted as pending by the
+    owner's database, until a loading step resolves it (takePendingRequest,
+    resolveTakenRequest) or resolveRequests finds it for a database just
+    loaded. Failed requests wait on the failed list until retried or
+    released. Every link across databases is booked in both: the target's
+    database counts a reference, the owner's lists a dependency.
+
+    With link tracking on, resolved links are kept as records on the
+    tracked list; with it off, the completeness flag drops at the first
+    link made, and operations that need every link recorded refuse.
+
+    Registry. Every database sits in one tree ordered by id. Walks along
+    dependencies or references visit each database once, depth first;
+    read locks spread along dependencies; a database whose whole
+    dependency closure has no pending link is complete, and its fix-ups
+    (and those of every database that links to it and is complete too)
+    run. Databases nothing references can be deleted.
+
+    Locks: each request list has a spin lock, taken in the order pending,
+    resolving, failed, tracked. Completion, fix-ups and the release of a
+    pending link never run under a list lock. The tree has a reader/writer
+    lock whose reader bits come from the engine-wide reader mask.
+
+    deleteDatabase does not wait for PDatabaseReadLock holders: a caller
+    that may race with readers takes the database's writer lock first.
+
+===============================================================================
+*/
+class PLinkResolver {
+public:
+    // Engine start-up and shut-down. initialize empties every list and makes the path list; terminate
+    // deletes what the application left, reporting each database and request.
+    static PResult initialize();
+    static void terminate();
+
+    // Links.
+    static PResult requestLink(PObject* owner, const char* linkText, const PLinkProxyBase& proxy);
+    static PResult setLink(const PLinkProxyBase& proxy, PObject* owner, PObject* target);
+    static PResult releaseLink(PObject* owner, const PLinkProxyBase& proxy);
+    static PResult copyLink(const PLinkProxyBase& source, const PLinkProxyBase& destination);
+    static PResult getLinkString(PString* text, const PLinkProxyBase& proxy);
+    static PResult assignLink(PObject* owner, const PLinkProxyBase& proxy, PObject* target);
+    static PResult resolveLocalLink(PDatabase* database, const char* id, PObject* owner,
+                                    const PLinkProxyBase& proxy, PObject** target);
+    static PResult resolveLinkRequest(PObject* owner, const char* linkText, const PLinkProxyBase& proxy,
+                                      bool addTrackingRecord);
+
+    template <typename T> static PResult requestLink(PObject* owner, const char* linkText, T** member) {
+        return requestLink(owner, linkText, PLinkProxy<T>(member));
+    }
+    template <typename T> static PResult releaseLink(PObject* owner, T** member) {
+        return releaseLink(owner, PLinkProxy<T>(member));
+    }
+    template <typename T> static PResult setLink(T** member, PObject* owner, PObject* target) {
+        return setLink(PLinkProxy<T>(member), owner, target);
+    }
+    template <typename T> static PResult copyLink(T** source, T** destination) {
+        return copyLink(PLinkProxy<T>(source), PLinkProxy<T>(destination));
+    }
+
+    // Request lists. A loading step takes the newest pending request onto the resolving list
+    // (takeCount: also take back its count of the request semaphore, for a step that did not wait on
+    // it) and then finishes it: the request resolves, or moves to the failed list (its result).
+    static PLinkRequestBase* takePendingRequest(bool takeCount);
+    static PResult resolveTakenRequest(PLinkRequestBase* request);
+    enum RequestList : uint32_t { PENDING_LIST = 0, FAILED_LIST = 1 };
+    static PResult resolveRequests(RequestList list, PDatabase* database);
+    static PResult resolveRequestsForDatabase(PDatabase* database);
+    static void retryFailedLinks();
+    static void traverseLinkRequests(PLinkRequestTraversal& visitor);
+    static void traversePendingRequests(PLinkRequestTraversal& visitor);
+    static void traverseFailedRequests(PLinkRequestTraversal& visitor);
+    static void traverseResolvingRequests(PLinkRequestTraversal& visitor);
+    static void traverseTrackedRequests(PLinkRequestTraversal& visitor);
+    static PSemaphore* getRequestSemaphore(); // made on first use; null without memory
+
+    // Tracking.
+    static void setLinkTracking(bool on);
+    static bool isLinkTracking();
+    static bool isTrackingComplete(); // every link made so far has a tracked record
+    static void clearTrackingComplete();
+
+    // Databases by file name; the loader hook.
+    static PResult findOrLoadDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase,
+                                      bool load);
+    static void setDatabaseLoader(PDatabaseLoader loader);
+    static const char* internPath(const char* path); // null without memory
+
+    // Registry.
+    static PResult addDatabase(PDatabase* database);
+    static PDatabase* findDatabase(PDatabaseKey id);
+    static PDatabaseKey getNextDatabaseId(PDatabaseKey id);
+    static PDatabase* lockDatabase(PDatabaseKey id, bool waitUntilLoaded);
+    static PDatabase* readLockDatabase(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit);
+    static void readUnlockDatabase(PDatabase* database, uint32_t readerBit);
+    static void shareReaderBits(PDatabase* database, uint32_t readerBits);
+    static uint32_t getReferrerReaderBits(PDatabase* database);
+    static bool isReferencedBy(PDatabase* database, PDatabaseKey id);
+    static PResult forEachDependency(PDatabase* database, PDatabaseKey id, PDatabaseWalkCallback callback,
+                                     void* context, bool waitUntilLoaded);
+    static PResult forEachReference(PDatabase* database, PDatabaseKey id, PDatabaseWalkCallback callback,
+                                    void* context, bool waitUntilLoaded);
+    static PResult completeDatabase(PDatabase* database);
+    static uint32_t countPendingLinks(PDatabaseKey id);
+    static void traverseAllDatabases(PDatabaseTraversal& visitor);
+    static void removeAllUserData();
+    static void unpinAllDatabases();
+    static PResult deleteDatabase(PDatabaseKey id); // 7 still referenced, 19 none
+    static bool deleteUnreferencedDatabase();
+    static PResult makeUniqueDatabaseName(char* buffer, const char* name, uint32_t size, uint32_t tries);
+    static uint32_t getRegisteredCount();
+
+    static void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+};
+
+} // namespace VRDX

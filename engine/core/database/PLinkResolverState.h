@@ -1,0 +1,40 @@
+#pragma once
+
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PRequestList.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    The link resolver's engine-wide state, shared by its source files only.
+
+===============================================================================
+*/
+struct PLinkResolverState {
+    enum : uint32_t { PENDING = 0, RESOLVING = 1, FAILED = 2, TRACKED = 3, LIST_COUNT = 4 };
+
+    static PRequestList lists[LIST_COUNT]; // lock order: the index order above
+
+    // One count of the request semaphore back, never blocking: a loading thread may have consumed the
+    // count already (it waits before it takes the list lock).
+    static void takeBackCount();
+    static void releaseCount();
+
+    // With tracking on, a record of a resolved link on the tracked list; with it off the completeness
+    // flag drops. 13 (and the flag drops) when the record cannot be made.
+    static PResult recordResolvedLink(PObject* owner, const char* linkText, const PLinkProxyBase& proxy,
+                                      PObject* target);
+
+    static void destroyRequestSemaphore();
+    static void freeInternedPaths();
+
+    // The first registered database, in id order, whose name is these bytes; null when none.
+    static PDatabase* findByFileName(const char* name, uint32_t length);
+
+    // The part of a link's file part after the last '/' or '\\', up to the first '#' or the end.
+    static const char* fileName(const char* filePart, const char* end, uint32_t* length);
+};
+
+} // namespace VRDX

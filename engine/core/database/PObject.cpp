@@ -1,0 +1,215 @@
+#include "engine/core/database/PObject.h"
+
+#include <cstring>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PParser.h"
+#include "engine/core/database/PUniqueName.h"
+#include "engine/core/memory/PFreelist.h"
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/types/PAttributeDescriptor.h"
+
+namespace VRDX {
+
+int32_t PObject::attributeId = 0;
+int32_t PObject::attributeObject = 0;
+
+static const PAttributeDescriptor objectAttributes[] = {{"id", &PObject::attributeId, ATTRIBUTE_TEXT}};
+static const PAttributeDescriptor userDataAttributes[] = {
+    {"object", &PObject::attributeObject, ATTRIBUTE_TEXT}};
+
+PElementType PObject::staticType("XXX", nullptr, &PBase::staticType, objectAttributes, 1);
+PElementType PObject::userDataType("USERDATA", nullptr, nullptr, userDataAttributes, 1);
+
+static const char objectBeingLoaded[] = "objectBeingLoaded";
+
+PObject::PObject(PDatabase* database, const char* id) : database(database) {
+    nameNode.object = this;
+    typeLink.object = this;
+    initID(id);
+}
+
+PObject::~PObject() {
+    PObject::removeAllUserData();
+    if (database != nullptr) {
+        database->removeObject(this);
+    }
+    if (id != objectBeingLoaded) {
+        PStringPool::get().free((void*)id);
+    }
+}
+
+void* PObject::allocateInstance(PFreelist* pool, size_t size) {
+    // A pool whose elements are too small for the class (its instance size was not set to the class's
+    // size) is passed over: the heap serves the object instead.
+    if (pool != nullptr && pool->getElementSize() < size + sizeof(PInstanceHeader)) {
+        pool = nullptr;
+    }
+    PInstanceHeader* header =
+        (PInstanceHeader*)(pool != nullptr ? pool->allocate()
+                                           : PMemory::allocate(size + sizeof(PInstanceHeader)));
+    if (header == nullptr) {
+        return nullptr;
+    }
+    header->pool = pool;
+    return header + 1;
+}
+
+void PObject::operator delete(void* object) noexcept {
+    PInstanceHeader* header = (PInstanceHeader*)object - 1;
+    if (header->pool != nullptr) {
+        header->pool->free(header);
+    } else {
+        PMemory::free(header);
+    }
+}
+
+const char* PObject::getObjectBeingLoadedName() {
+    return objectBeingLoaded;
+}
+
+// A string-pool copy of the id; the placeholder is kept as it is. Null without memory.
+static const char* copyID(const char* id) {
+    if (id == objectBeingLoaded) {
+        return id;
+    }
+    const size_t bytes = std::strlen(id) + 1;
+    char* text = (char*)PStringPool::get().allocate(bytes);
+    if (text != nullptr) {
+        std::memcpy(text, id, bytes);
+    }
+    return text;
+}
+
+void PObject::replaceID(const char* copy) {
+    if (id != objectBeingLoaded) {
+        PStringPool::get().free((void*)id);
+    }
+    id = copy;
+}
+
+PResult PObject::initID(const char* newId) {
+    if (newId == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (database != nullptr && database->isNameInUse(newId)) {
+        return PE_DUPLICATE_NAME;
+    }
+    const char* copy = copyID(newId);
+    if (copy == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    replaceID(copy);
+    return PE_NO_ERROR;
+}
+
+PResult PObject::setID(const char* newId) {
+    if (newId == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (database->isNameInUse(newId)) {
+        return PE_DUPLICATE_NAME;
+    }
+    // Copied before the object leaves its lists, so that a failure leaves it where it was.
+    const char* copy = copyID(newId);
+    if (copy == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    database->removeObject(this);
+    replaceID(copy);
+    return database->addObject(this);
+}
+
+PResult PObject::load(PParser* parser) {
+    const char* text = nullptr;
+    PResult result;
+    if (parser->readStringAttribute(attributeId, &text)) {
+        result = setID(text);
+    } else {
+        PUniqueName name(database, "unnamedObject");
+        result = setID(name.getName());
+    }
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+
+    bool more = parser->nextElement(true);
+    while (more && parser->getCurrentElement() == &userDataType) {
+        if (!parser->readStringAttribute(attributeObject, &text)) {
+            return PE_CORRUPT_DATA;
+        }
+        PUserDataElement* element = allocateUserDataElement();
+        if (element == nullptr) {
+            return PE_OUT_OF_MEMORY;
+        }
+        element->next = nullptr;
+        element->object = nullptr;
+        PUserDataElement** tail = &userData;
+        while (*tail != nullptr) {
+            tail = &(*tail)->next;
+        }
+        *tail = element;
+        result = PLinkResolver::requestLink<PObject>(this, text, &element->object);
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
+        more = parser->nextElement(true) && parser->nextElement(true);
+    }
+    return PE_NO_ERROR;
+}
+
+PResult PObject::save(PParser* writer) const {
+    PResult result = writer->writeAttribute(attributeId, ATTRIBUTE_TEXT, id);
+    for (const PUserDataElement* element = userData; element != nullptr && result == PE_NO_ERROR;
+         element = element->next) {
+        result = writer->beginElement(&userDataType);
+        if (result == PE_NO_ERROR) {
+            result = writer->writeLink<PObject>(attributeObject, ATTRIBUTE_LINK, &element->object);
+        }
+        if (result == PE_NO_ERROR) {
+            result = writer->endEmptyElement();
+        }
+    }
+    return result;
+}
+
+PResult PObject::saveElement(PParser* writer) const {
+    if (isNoSave()) {
+        return PE_NO_ERROR;
+    }
+    PResult result = writer->beginElement(getType());
+    if (result == PE_NO_ERROR) {
+        result = save(writer);
+    }
+    if (result == PE_NO_ERROR) {
+        result = writer->endElement(getType());
+    }
+    return result;
+}
+
+PResult PObject::copyInto(PObject* target, PLinkHandler* handler) const {
+    for (const PUserDataElement* element = userData; element != nullptr; element = element->next) {
+        if (element->object != nullptr) {
+            const PResult result = target->addUserData(element->object, handler);
+            if (result != PE_NO_ERROR) {
+                return result;
+            }
+        }
+    }
+    target->flags = flags;
+    return PE_NO_ERROR;
+}
+
+PObject* PObject::clone(PDatabase* target, PResult* result) {
+    return PDatabase::cloneObject(this, target != nullptr ? target : database, PLinkHandler::getDefault(),
+                                  result);
+}
+
+PResult PObject::fixup() {
+    return PE_NO_ERROR;
+}
+
+} // namespace VRDX

@@ -1,0 +1,103 @@
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PObject.h"
+#include "engine/core/memory/PLockedFreelist.h"
+#include "engine/core/platform/PMemory.h"
+
+namespace VRDX {
+
+static const uint32_t USER_DATA_GROW_COUNT = 20;
+
+static PLockedFreelist* userDataPool = nullptr;
+
+PResult PObject::initializeUserDataPool() {
+    if (userDataPool == nullptr) {
+        userDataPool = PMemory::create<PLockedFreelist>((uint32_t)sizeof(PUserDataElement),
+                                                        USER_DATA_GROW_COUNT, "PUserDataListElement");
+    }
+    return userDataPool != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
+}
+
+PUserDataElement* PObject::allocateUserDataElement() {
+    return userDataPool != nullptr ? (PUserDataElement*)userDataPool->allocate() : nullptr;
+}
+
+void PObject::freeUserDataElement(PUserDataElement* element) {
+    userDataPool->free(element);
+}
+
+void PObject::trimUserDataPool() {
+    if (userDataPool != nullptr) {
+        userDataPool->trim();
+    }
+}
+
+void PObject::terminateUserDataPool() {
+    PMemory::destroy(userDataPool);
+    userDataPool = nullptr;
+}
+
+PResult PObject::addUserData(PObject* object, PLinkHandler* handler) {
+    PUserDataElement* element = allocateUserDataElement();
+    if (element == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    element->next = nullptr;
+    element->object = nullptr;
+    PUserDataElement** tail = &userData;
+    while (*tail != nullptr) {
+        tail = &(*tail)->next;
+    }
+    *tail = element;
+    return PLinkHandler::setLink<PObject>(handler, this, object, &element->object);
+}
+
+// The element is already unlinked: its link is released and the element goes back to the pool.
+PResult PObject::releaseUserDataElement(PUserDataElement* element) {
+    const PResult result = PLinkResolver::releaseLink<PObject>(this, &element->object);
+    freeUserDataElement(element);
+    return result;
+}
+
+PResult PObject::removeUserData(PObject* object) {
+    for (PUserDataElement** link = &userData; *link != nullptr; link = &(*link)->next) {
+        PUserDataElement* element = *link;
+        if (element->object == object) {
+            *link = element->next;
+            return releaseUserDataElement(element);
+        }
+    }
+    return PE_NOT_FOUND;
+}
+
+void PObject::removeAllUserData() {
+    while (userData != nullptr) {
+        PUserDataElement* element = userData;
+        userData = element->next;
+        releaseUserDataElement(element);
+    }
+}
+
+PObject* PObject::findUserData(const PElementType* type) const {
+    for (const PUserDataElement* element = userData; element != nullptr; element = element->next) {
+        if (element->object != nullptr && element->object->isA(type)) {
+            return element->object;
+        }
+    }
+    return nullptr;
+}
+
+PObject* PObject::getFirstUserData() const {
+    return userData != nullptr ? userData->object : nullptr;
+}
+
+PObject* PObject::getNextUserData(const PObject* object) const {
+    for (const PUserDataElement* element = userData; element != nullptr; element = element->next) {
+        if (element->object == object) {
+            return element->next != nullptr ? element->next->object : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace VRDX

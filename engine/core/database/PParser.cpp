@@ -1,0 +1,153 @@
+#include "engine/core/database/PParser.h"
+
+#include <cstring>
+
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/types/PAttributeDescriptor.h"
+
+namespace VRDX {
+
+PElementType PParser::staticType(&PBase::staticType);
+
+static uint32_t slotAlignment(int32_t typeCode) {
+    switch (typeCode) {
+    case ATTRIBUTE_INT:
+    case ATTRIBUTE_FLOAT:
+        return 4;
+    case ATTRIBUTE_FLOAT2:
+        return 8;
+    case ATTRIBUTE_FLOAT3:
+    case ATTRIBUTE_FLOAT4:
+        return 16;
+    default:
+        return 1;
+    }
+}
+
+// The bytes getAttribute copies out; a text hands out its address instead.
+static uint32_t valueSize(int32_t typeCode) {
+    switch (typeCode) {
+    case ATTRIBUTE_INT:
+    case ATTRIBUTE_FLOAT:
+        return 4;
+    case ATTRIBUTE_FLOAT2:
+        return 8;
+    case ATTRIBUTE_FLOAT3:
+        return 12;
+    case ATTRIBUTE_FLOAT4:
+        return 16;
+    default:
+        return 0;
+    }
+}
+
+static size_t roundUp(size_t value, size_t step) {
+    return (value + step - 1) / step * step;
+}
+
+uint32_t PParser::getSlotSize(int32_t typeCode) {
+    switch (typeCode) {
+    case ATTRIBUTE_TEXT:
+        return TEXT_SLOT_SIZE;
+    case ATTRIBUTE_FLOAT3:
+        return 16;
+    default:
+        return valueSize(typeCode);
+    }
+}
+
+static int32_t typeCodeOf(int32_t index) {
+    const PAttributeDescriptor* descriptor = PAttributeDescriptor::get(index);
+    return descriptor != nullptr ? descriptor->type : 0;
+}
+
+PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), database(database) {
+    const int32_t counter = PAttributeDescriptor::getCounter();
+    indexCount = (uint32_t)counter;
+
+    size_t slotBytes = 0;
+    for (int32_t i = 1; i < counter; i++) {
+        const uint32_t size = getSlotSize(typeCodeOf(i));
+        if (size != 0) {
+            slotBytes = roundUp(slotBytes, slotAlignment(typeCodeOf(i))) + size;
+        }
+    }
+    slotBytes = roundUp(slotBytes, 16);
+    const size_t flagBytes = roundUp(indexCount, 16);
+    const size_t pointerBytes = roundUp(indexCount * sizeof(uint8_t*), 16);
+    const size_t listBytes = roundUp(indexCount * sizeof(int32_t), 16);
+
+    block = (uint8_t*)PMemory::allocate(slotBytes + flagBytes + pointerBytes + listBytes);
+    if (block == nullptr) {
+        return;
+    }
+    present = block + slotBytes;
+    slots = (uint8_t**)(present + flagBytes);
+    setIndices = (int32_t*)((uint8_t*)slots + pointerBytes);
+    std::memset(present, 0, flagBytes);
+
+    size_t offset = 0;
+    slots[0] = nullptr;
+    for (int32_t i = 1; i < counter; i++) {
+        const int32_t code = typeCodeOf(i);
+        const uint32_t size = getSlotSize(code);
+        if (size == 0) {
+            slots[i] = nullptr;
+            continue;
+        }
+        offset = roundUp(offset, slotAlignment(code));
+        slots[i] = block + offset;
+        if (code == ATTRIBUTE_TEXT) {
+            slots[i][0] = '\0';
+        }
+        offset += size;
+    }
+}
+
+PParser::~PParser() {
+    PMemory::free(block);
+}
+
+bool PParser::getAttribute(int32_t index, void* out) const {
+    if (index <= 0 || (uint32_t)index >= indexCount || block == nullptr || present[index] == 0) {
+        return false;
+    }
+    const int32_t code = typeCodeOf(index);
+    if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
+        return false;
+    }
+    if (code == ATTRIBUTE_TEXT) {
+        *(const char**)out = (const char*)slots[index];
+    } else {
+        std::memcpy(out, slots[index], valueSize(code));
+    }
+    return true;
+}
+
+bool PParser::readStringAttribute(int32_t index, const char** text) const {
+    const int32_t code = typeCodeOf(index);
+    if (code != ATTRIBUTE_TEXT && code != ATTRIBUTE_LINK) {
+        return false;
+    }
+    return getAttribute(index, text);
+}
+
+void* PParser::getSlot(int32_t index) const {
+    return index > 0 && (uint32_t)index < indexCount && block != nullptr ? slots[index] : nullptr;
+}
+
+void PParser::setPresent(int32_t index) {
+    if (index > 0 && (uint32_t)index < indexCount && block != nullptr && present[index] == 0) {
+        present[index] = 1;
+        setIndices[setCount++] = index;
+    }
+}
+
+void PParser::clearPresence() {
+    for (uint32_t i = 0; i < setCount; i++) {
+        present[setIndices[i]] = 0;
+    }
+    setCount = 0;
+}
+
+} // namespace VRDX

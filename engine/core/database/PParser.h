@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/database/PLinkProxy.h"
+#include "engine/core/types/PBase.h"
+
+namespace VRDX {
+
+class PDatabase;
+class PDataTypeInfo;
+class PStream;
+
+/*
+===============================================================================
+
+    PParser
+
+    The scene codec every object load and save talks to. A database load or
+    save makes one codec of a concrete format on its stream; objects ask it
+    for the attributes of the current element, walk their child elements
+    with nextElement(true) (each child list ends with the pseudo element
+    "/"), read and write data blocks, and write their elements in the order
+    beginElement, attributes, then endEmptyElement or content + endElement.
+
+    The value table: one slot per registered attribute (global index), laid
+    out once by the constructor from the attribute registry, plus one
+    presence byte per index telling whether the current element carried it.
+    A format fills a slot through getSlot, marks it with setPresent, and
+    calls clearPresence at every element start, which clears only the flags
+    that were set. getAttribute copies a value out; for a text attribute it
+    hands out the address of the text inside the codec's slot, valid until
+    an element carrying the same attribute is read or the codec goes.
+
+    The type record is a plain class under PBase.
+
+===============================================================================
+*/
+class PParser : public PBase {
+public:
+    static constexpr uint32_t TEXT_SLOT_SIZE = 4096;
+
+    PParser(PStream* stream, PDatabase* database);
+    ~PParser() override; // frees the value table
+    PParser(const PParser&) = delete;
+    PParser& operator=(const PParser&) = delete;
+
+    PElementType* getType() const override { return &staticType; }
+
+    // Reading. getAttribute: false when the current element did not carry the attribute, when nothing is
+    // registered under the index or its code has no value (7); else copies the value out (a text: its
+    // address, as a const char*).
+    virtual bool getAttribute(int32_t index, void* out) const;
+    // Texts only (codes 2 and 7): the result of getAttribute; false for any other code.
+    bool readStringAttribute(int32_t index, const char** text) const;
+
+    // The format's operations.
+    virtual PResult writeLink(int32_t index, int32_t typeCode, const PLinkProxyBase& proxy) = 0;
+    virtual PResult writeAttribute(int32_t index, int32_t typeCode, const void* value) = 0;
+    virtual PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) = 0;
+    virtual PResult readHeader() = 0;
+    virtual bool nextElement(bool stopAtEnd) = 0; // false at the end of the input or on a read error
+    virtual PResult writeHeader(bool sizePass) = 0;
+    virtual PResult writeFooter() = 0;
+    virtual PResult beginElement(PElementType* type) = 0;
+    virtual PResult endEmptyElement() = 0;
+    virtual PResult endElement(PElementType* type) = 0;
+    virtual PResult writeValues(const PDataTypeInfo* dataType, const void* source, uint32_t count) = 0;
+
+    // Writes a link member: the read-only proxy of the member.
+    template <typename T> PResult writeLink(int32_t index, int32_t typeCode, const T* const* member) {
+        return writeLink(index, typeCode, PConstLinkProxy<T>(member));
+    }
+
+    bool isValid() const { return block != nullptr; } // false when the value table could not be made
+    PStream* getStream() const { return stream; }
+    PDatabase* getDatabase() const { return database; }
+    PElementType* getCurrentElement() const { return currentElement; }
+    uint32_t getIndexCount() const { return indexCount; }
+
+    static uint32_t getSlotSize(int32_t typeCode); // 0 for a code without slot
+    static PElementType staticType;
+
+protected:
+    // For the formats.
+    void* getSlot(int32_t index) const; // null for an index without slot
+    void setPresent(int32_t index);
+    void clearPresence();
+    void setCurrentElement(PElementType* type) { currentElement = type; }
+
+    PStream* stream;
+    PDatabase* database;
+    PElementType* currentElement = nullptr;
+
+private:
+    uint8_t* block = nullptr; // slots, presence flags, slot pointers, set-flag list
+    uint8_t** slots = nullptr;
+    uint8_t* present = nullptr;
+    int32_t* setIndices = nullptr; // the indices whose flag is set, setCount of them
+    uint32_t setCount = 0;
+    uint32_t indexCount = 0; // the attribute counter when the table was built
+};
+
+} // namespace VRDX

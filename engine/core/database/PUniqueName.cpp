@@ -1,0 +1,86 @@
+#include "engine/core/database/PUniqueName.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/types/PHashName.h"
+
+namespace VRDX {
+
+// Loads on other threads make names too, so the counter is read and advanced atomically.
+static volatile uint32_t suffixCounter = 0;
+
+uint32_t PUniqueName::getSuffixCounter() {
+    return atomicLoad(&suffixCounter);
+}
+
+PUniqueName::PUniqueName(PDatabase* database, const char* format, ...) {
+    char formatted[FORMAT_SIZE];
+    const char* name = format;
+    if (format != nullptr && std::strchr(format, '%') != nullptr) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(formatted, sizeof(formatted), format, args);
+        va_end(args);
+        name = formatted;
+    }
+    if (name == nullptr) {
+        result = PE_NULL_POINTER;
+        return;
+    }
+    const size_t size = std::strlen(name) + 32;
+    buffer = size < INLINE_SIZE ? inlineBuffer : (char*)PMemory::allocate(size);
+    if (buffer == nullptr) {
+        result = PE_OUT_OF_MEMORY;
+        return;
+    }
+    result = makeUnique(database, buffer, name, (uint32_t)size, UNLIMITED_TRIES);
+    if (result != PE_NO_ERROR) {
+        if (buffer != inlineBuffer) {
+            PMemory::free(buffer);
+        }
+        buffer = nullptr;
+    }
+}
+
+PUniqueName::~PUniqueName() {
+    if (buffer != inlineBuffer) {
+        PMemory::free(buffer);
+    }
+}
+
+PResult PUniqueName::makeUnique(PDatabase* database, char* buffer, const char* name, uint32_t bufferSize,
+                                uint32_t tries) {
+    if (database == nullptr || buffer == nullptr || name == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    const size_t length = std::strlen(name);
+    if (length + 8 > (size_t)bufferSize - 1) {
+        return PE_INSUFFICIENT_DATA;
+    }
+    std::memcpy(buffer, name, length + 1);
+    if (!database->isNameInUse(buffer)) {
+        return PE_NO_ERROR;
+    }
+    const uint32_t nameHash = hashName(name, NAME_HASH_SEED, 0);
+    for (uint32_t i = 0; i < tries; i++) {
+        const uint32_t value = atomicLoad(&suffixCounter);
+        uint32_t letters = 0;
+        for (uint32_t v = value; v != 0; v >>= 4) {
+            buffer[length + letters++] = (char)('A' + (v & 15));
+        }
+        buffer[length + letters] = '\0';
+        const uint32_t hash = letters != 0 ? hashName(buffer + length, nameHash, letters) : nameHash;
+        if (database->findObject(buffer, hash) == nullptr) {
+            return PE_NO_ERROR;
+        }
+        compareAndSwap(&suffixCounter, value + 1, value);
+    }
+    return PE_RESOURCE_UNAVAILABLE;
+}
+
+} // namespace VRDX

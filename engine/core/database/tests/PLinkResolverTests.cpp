@@ -1,0 +1,275 @@
+#include "engine/core/containers/PString.h"
+#include "engine/core/database/PLinkRequestTraversal.h"
+#include "engine/core/database/tests/DatabaseTest.h"
+#include "engine/core/platform/PSemaphore.h"
+
+namespace VRDX::Testing {
+
+using LinkResolverTest = DatabaseTest;
+
+// Runs loading steps on this thread until no request is pending; the number of failed steps.
+static int resolvePending() {
+    int failures = 0;
+    while (PLinkRequestBase* request = PLinkResolver::takePendingRequest(true)) {
+        failures += PLinkResolver::resolveTakenRequest(request) != PE_NO_ERROR ? 1 : 0;
+    }
+    return failures;
+}
+
+static int32_t semaphoreCount() {
+    return PLinkResolver::getRequestSemaphore()->count;
+}
+
+TEST_F(LinkResolverTest, LocalLinksAreSetAtOnceAndForwardOnesQueued) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PTestObject* a = make(database, "a");
+    PTestObject* b = make(database, "b");
+
+    EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(a, "", &a->link), PE_NO_ERROR);
+    EXPECT_EQ(a->link, nullptr);
+    EXPECT_EQ(pendingOf(database), 0u);
+    EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(a, nullptr, &a->link), PE_NULL_POINTER);
+    EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(nullptr, "#b", &a->link), PE_NULL_POINTER);
+
+    EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(a, "#b", &a->link), PE_NO_ERROR);
+    EXPECT_EQ(a->link, b);
+    EXPECT_EQ(pendingOf(database), 0u);
+
+    EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(b, "#later", &b->link), PE_NO_ERROR);
+    EXPECT_EQ(b->link, nullptr);
+    EXPECT_EQ(pendingOf(database), 1u);
+    EXPECT_EQ(semaphoreCount(), 1);
+    EXPECT_EQ(PLinkResolver::countPendingLinks(database->getId()), 1u);
+
+    PTestObject* later = make(database, "later");
+    EXPECT_EQ(resolvePending(), 0);
+    EXPECT_EQ(b->link, later);
+    EXPECT_EQ(pendingOf(database), 0u);
+    EXPECT_EQ(semaphoreCount(), 0);
+    EXPECT_FALSE(PLinkResolver::isTrackingComplete()) << "a link was made with tracking off";
+}
+
+TEST_F(LinkResolverTest, LinksAcrossDatabasesAreBookedOncePerDatabaseAndCountedPerLink) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PDatabase* b = createTestDatabase("b.vrdx");
+    PTestObject* a1 = make(a, "a1");
+    PTestObject* a2 = make(a, "a2");
+    PTestObject* b1 = make(b, "b1");
+    PTestObject* b2 = make(b, "b2");
+    b->markLoaded();
+
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "b.vrdx#b1", &a1->link), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a2, "some/folder\\b.vrdx#b2", &a2->link), PE_NO_ERROR);
+    EXPECT_EQ(a1->link, nullptr) << "links into other files always wait for a loading step";
+    EXPECT_EQ(pendingOf(a), 2u);
+    EXPECT_EQ(resolvePending(), 0);
+    EXPECT_EQ(a1->link, b1);
+    EXPECT_EQ(a2->link, b2) << "the folder of the file part is ignored";
+    EXPECT_EQ(b->getReferenceCount(), 2u);
+    EXPECT_EQ(a->countDependencies(), 1u);
+    PDatabaseKey ids[2] = {};
+    EXPECT_EQ(b->getReferences(ids, 2), PE_NO_ERROR);
+    EXPECT_EQ(ids[0], a->getId());
+    EXPECT_EQ(b->getReferences(ids, 0), PE_INSUFFICIENT_DATA);
+
+    ASSERT_EQ(a1->setLinkTo(b2), PE_NO_ERROR);
+    EXPECT_EQ(b->getReferenceCount(), 2u) << "moving within b changes no count";
+    EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(a1, &a1->link), PE_NO_ERROR);
+    EXPECT_EQ(b->getReferenceCount(), 1u);
+    EXPECT_EQ(a->countDependencies(), 1u);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(b->getId()), PE_INSUFFICIENT_INFORMATION);
+    EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(a2, &a2->link), PE_NO_ERROR);
+    EXPECT_EQ(b->getReferenceCount(), 0u);
+    EXPECT_EQ(a->countDependencies(), 0u);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(b->getId()), PE_NO_ERROR);
+}
+
+TEST_F(LinkResolverTest, AFileNameAloneFindsTheObjectCalledObject) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PDatabase* b = createTestDatabase("b.vrdx");
+    PDatabase* c = createTestDatabase("c.vrdx");
+    PTestObject* a1 = make(a, "a1");
+    PTestObject* a2 = make(a, "a2");
+    PTestObject* object = make(b, "object");
+    b->markLoaded();
+    c->markLoaded();
+    a2->link = a1; // a member that had a value, set in code without the resolver
+
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "b.vrdx", &a1->link), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a2, "c.vrdx", &a2->link), PE_NO_ERROR);
+    EXPECT_EQ(resolvePending(), 0);
+    EXPECT_EQ(a1->link, object);
+    EXPECT_EQ(a2->link, nullptr) << "no object called object: the link is cleared and counts as resolved";
+    EXPECT_EQ(pendingOf(a), 0u);
+}
+
+TEST_F(LinkResolverTest, UnresolvableLinksFailKeepTheirCountAndTheirText) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PTestObject* a1 = make(a, "a1");
+    PTestObject* a2 = make(a, "a2");
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "#missing", &a1->link), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a2, "notloaded.vrdx#x", &a2->link), PE_NO_ERROR);
+    EXPECT_EQ(resolvePending(), 2);
+    EXPECT_EQ(pendingOf(a), 2u) << "failed requests keep the database incomplete";
+
+    PString text;
+    EXPECT_EQ(PLinkResolver::getLinkString(&text, PLinkProxy<PTestObject>(&a2->link)), PE_NO_ERROR);
+    EXPECT_STREQ(text.getData(), "notloaded.vrdx#x");
+    PString none;
+    PTestObject* unrelated = nullptr;
+    EXPECT_EQ(PLinkResolver::getLinkString(&none, PLinkProxy<PTestObject>(&unrelated)), PE_NOT_FOUND);
+
+    PTestCodec codec(a);
+    ASSERT_EQ(a2->saveElement(&codec), PE_NO_ERROR);
+    EXPECT_NE(codec.log.find("link link=notloaded.vrdx#x\n"), std::string::npos) << codec.log;
+
+    PTestObject* missing = make(a, "missing");
+    PLinkResolver::retryFailedLinks();
+    EXPECT_EQ(semaphoreCount(), 2);
+    EXPECT_EQ(resolvePending(), 1);
+    EXPECT_EQ(a1->link, missing);
+    EXPECT_EQ(pendingOf(a), 1u);
+}
+
+TEST_F(LinkResolverTest, ReleasingAPendingLinkDeletesItsRequest) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PTestObject* a1 = make(a, "a1");
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "#later", &a1->link), PE_NO_ERROR);
+    EXPECT_EQ(semaphoreCount(), 1);
+    EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(a1, &a1->link), PE_NO_ERROR);
+    EXPECT_EQ(pendingOf(a), 0u);
+    EXPECT_EQ(semaphoreCount(), 0);
+    EXPECT_EQ(PLinkResolver::takePendingRequest(true), nullptr);
+    EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(nullptr, &a1->link), PE_NULL_POINTER);
+}
+
+// With tracking on and no tracked record for a member, the release still drops the pending request (it
+// used to answer 19 first, leaving a request whose owner was about to go).
+TEST_F(LinkResolverTest, ReleaseWithTrackingDropsThePendingRequestBeforeAnsweringNotFound) {
+    PLinkResolver::setLinkTracking(true);
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PTestObject* a1 = make(a, "a1");
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "#later", &a1->link), PE_NO_ERROR);
+    EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(a1, &a1->link), PE_NOT_FOUND);
+    EXPECT_EQ(pendingOf(a), 0u);
+    EXPECT_EQ(PLinkResolver::countPendingLinks(a->getId()), 0u);
+    delete a1; // a request left behind would be resolved into this freed member
+    make(a, "later");
+    EXPECT_EQ(resolvePending(), 0);
+}
+
+TEST_F(LinkResolverTest, TrackingKeepsRecordsOfResolvedLinks) {
+    PLinkResolver::setLinkTracking(true);
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PTestObject* a1 = make(a, "a1");
+    PTestObject* a2 = make(a, "a2");
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "#a2", &a1->link), PE_NO_ERROR);
+    ASSERT_EQ(a2->setLinkTo(a1), PE_NO_ERROR);
+    EXPECT_TRUE(PLinkResolver::isTrackingComplete());
+
+    struct Count : PLinkRequestTraversal {
+        bool visit(PLinkRequestBase*, uint32_t) override { return ++n, true; }
+        int n = 0;
+    } tracked;
+    PLinkResolver::traverseTrackedRequests(tracked);
+    EXPECT_EQ(tracked.n, 2);
+
+    PTestObject* moved = nullptr;
+    EXPECT_EQ(PLinkResolver::copyLink<PTestObject>(&a1->link, &moved), PE_NO_ERROR);
+    EXPECT_EQ(moved, a2);
+    EXPECT_EQ(PLinkResolver::copyLink<PTestObject>(&a1->link, &moved), PE_NOT_FOUND) << "the record moved";
+    EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(a1, &moved), PE_NO_ERROR);
+    EXPECT_EQ(PLinkResolver::setLink<PTestObject>(&a2->link, a2, nullptr), PE_NO_ERROR);
+    Count after;
+    PLinkResolver::traverseTrackedRequests(after);
+    EXPECT_EQ(after.n, 0);
+
+    PLinkResolver::setLinkTracking(false);
+    EXPECT_TRUE(PLinkResolver::isTrackingComplete()) << "no records were dropped";
+}
+
+// Moving a member whose request is still pending carries the request along, so the resolution fills the
+// new storage and never the freed one.
+TEST_F(LinkResolverTest, CopyLinkCarriesPendingRequestsToTheNewMember) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PTestObject* a1 = make(a, "a1");
+    PTestObject** oldStorage = new PTestObject*(nullptr);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "#later", oldStorage), PE_NO_ERROR);
+    PTestObject* newStorage = nullptr;
+    EXPECT_EQ(PLinkResolver::copyLink<PTestObject>(oldStorage, &newStorage), PE_NO_ERROR);
+    delete oldStorage;
+    PTestObject* later = make(a, "later");
+    EXPECT_EQ(resolvePending(), 0);
+    EXPECT_EQ(newStorage, later);
+    PLinkResolver::releaseLink<PTestObject>(a1, &newStorage);
+}
+
+// A fix-up that changes links runs from a completion that the release of a pending link starts; the list
+// lock is no longer held then, so it does not deadlock.
+TEST_F(LinkResolverTest, FixupsMayTouchLinksWhenAReleaseCompletesTheDatabase) {
+    struct Relinking : PTestObject {
+        using PTestObject::PTestObject;
+        PResult fixup() override {
+            PTestObject::fixup();
+            PLinkResolver::releaseLink<PTestObject>(this, &other);
+            return PLinkResolver::requestLink<PTestObject>(this, "#self", &link);
+        }
+        PTestObject* other = nullptr;
+    };
+    PDatabase* a = createTestDatabase("a.vrdx");
+    void* place = PObject::allocateInstance(nullptr, sizeof(Relinking));
+    Relinking* owner = new (place) Relinking(a, "self");
+    ASSERT_EQ(a->addObject(owner), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owner, "#later", &owner->other), PE_NO_ERROR);
+    EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->other), PE_NO_ERROR);
+    EXPECT_EQ(owner->fixupCount, 1u);
+    EXPECT_EQ(owner->link, owner);
+
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owner, "#later", &owner->other), PE_NO_ERROR);
+    make(a, "later");
+    EXPECT_EQ(PLinkResolver::resolveRequests(PLinkResolver::PENDING_LIST, a), PE_NO_ERROR);
+    EXPECT_EQ(owner->fixupCount, 2u);
+}
+
+TEST_F(LinkResolverTest, ResolveRequestsMatchesByFileNameAndStopsAtAMissingId) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PDatabase* b = createTestDatabase("b.vrdx");
+    PTestObject* a1 = make(a, "a1");
+    PTestObject* a2 = make(a, "a2");
+    PTestObject* a3 = make(a, "a3");
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "dir/b.vrdx#b1", &a1->link), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a2, "other.vrdx#b1", &a2->link), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a3, "b.vrdx#nothere", &a3->link), PE_NO_ERROR);
+    PTestObject* b1 = make(b, "b1");
+
+    EXPECT_EQ(PLinkResolver::resolveRequestsForDatabase(b), PE_INVALID_VALUE)
+        << "the newest request fails first";
+    EXPECT_EQ(a1->link, nullptr);
+    EXPECT_EQ(PLinkResolver::resolveRequests(PLinkResolver::PENDING_LIST, b), PE_NO_ERROR);
+    EXPECT_EQ(a1->link, b1);
+    EXPECT_EQ(a2->link, nullptr);
+    EXPECT_EQ(pendingOf(a), 2u);
+    EXPECT_EQ(semaphoreCount(), 1) << "only other.vrdx is left on the pending list";
+}
+
+// Objects of one database that link to each other go in any order when the database goes: the links are
+// cleared without reading the targets (heap objects, so the address sanitizer sees a read of a freed one).
+TEST_F(LinkResolverTest, DeletingADatabaseNeverReadsFreedTargets) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PDatabase* b = createTestDatabase("b.vrdx");
+    PTestHeapObject* objects[8];
+    for (int i = 0; i < 8; i++) {
+        objects[i] = a->createObject<PTestHeapObject>(std::to_string(i).c_str(), nullptr);
+        ASSERT_NE(objects[i], nullptr);
+    }
+    PTestObject* outside = make(b, "outside");
+    for (int i = 0; i < 8; i++) {
+        ASSERT_EQ(objects[i]->setLinkTo(i < 7 ? objects[(i + 3) % 8] : outside), PE_NO_ERROR);
+    }
+    EXPECT_EQ(b->getReferenceCount(), 1u);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(a->getId()), PE_NO_ERROR);
+    EXPECT_EQ(b->getReferenceCount(), 0u) << "the references of the deleted database are dropped";
+    EXPECT_EQ(b->countReferences(), 0u);
+}
+
+} // namespace VRDX::Testing

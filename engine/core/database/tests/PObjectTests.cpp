@@ -1,0 +1,284 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabaseListener.h"
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PUniqueName.h"
+#include "engine/core/database/tests/DatabaseTest.h"
+#include "engine/core/memory/PFreelist.h"
+
+namespace VRDX::Testing {
+
+using ObjectTest = DatabaseTest;
+
+static std::vector<std::string> idsOf(const PDatabase* database, const PElementType* type) {
+    std::vector<std::string> ids;
+    for (PDatabase::TypeIterator it(database, type); it.get() != nullptr; it.next()) {
+        ids.push_back(it.get()->getID());
+    }
+    return ids;
+}
+
+TEST_F(ObjectTest, ObjectsAreFoundByIdAndComeFromTheirTypePool) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PTestObject* a = make(database, "a");
+    PTestDerived* b = database->createObject<PTestDerived>("b", nullptr);
+    PTestHeapObject* c = database->createObject<PTestHeapObject>("c", nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(database->findObject("a"), a);
+    EXPECT_EQ(database->findObject("b"), b);
+    EXPECT_EQ(database->findObject("c"), c);
+    EXPECT_EQ(database->findObject("d"), nullptr);
+    EXPECT_FALSE(database->isNameInUse(nullptr));
+    EXPECT_EQ(a->getDatabase(), database);
+
+    const PInstanceHeader* header = reinterpret_cast<const PInstanceHeader*>(a) - 1;
+    ASSERT_NE(header->pool, nullptr);
+    EXPECT_STREQ(header->pool->getName(), "TESTOBJECT");
+    EXPECT_EQ((uintptr_t)a % 16, 0u);
+    EXPECT_EQ((reinterpret_cast<const PInstanceHeader*>(c) - 1)->pool, nullptr) << "no instance size: heap";
+}
+
+TEST_F(ObjectTest, TypeIteratorCoversATypeAndItsSubtypesNewestFirst) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    make(database, "o1");
+    database->createObject<PTestDerived>("d1", nullptr);
+    make(database, "o2");
+    database->createObject<PTestHeapObject>("h1", nullptr);
+    database->createObject<PTestDerived>("d2", nullptr);
+
+    EXPECT_EQ(idsOf(database, &PTestDerived::staticType), (std::vector<std::string>{"d2", "d1"}));
+    EXPECT_EQ(idsOf(database, &PTestHeapObject::staticType), (std::vector<std::string>{"h1"}));
+    std::vector<std::string> all = idsOf(database, &PTestObject::staticType);
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 2), (std::vector<std::string>{"o2", "o1"}));
+    EXPECT_EQ(idsOf(database, &PObject::staticType), all);
+}
+
+TEST_F(ObjectTest, DuplicateIdsFailWithThirteenOnCreateAndEighteenOnAdd) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    make(database, "a");
+    PResult result = PE_NO_ERROR;
+    EXPECT_EQ(database->createObject<PTestObject>("a", &result), nullptr);
+    EXPECT_EQ(result, PE_OUT_OF_MEMORY);
+    EXPECT_EQ(database->createObject(&PTestObject::staticType, nullptr, &result), nullptr);
+    EXPECT_EQ(result, PE_NULL_POINTER);
+    EXPECT_EQ(database->createObject(&PObject::staticType, "x", &result), nullptr);
+    EXPECT_EQ(result, PE_INSUFFICIENT_INFORMATION) << "no create function";
+
+    PObject* loading =
+        database->createObject(&PTestObject::staticType, PObject::getObjectBeingLoadedName(), &result);
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->getID(), PObject::getObjectBeingLoadedName()) << "the placeholder is kept, not copied";
+
+    // Two objects made under one id before either is added: the second add fails.
+    PObject* first = database->createObject(&PTestObject::staticType, "twin", &result);
+    PObject* second = database->createObject(&PTestObject::staticType, "twin", &result);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(database->addObject(first), PE_NO_ERROR);
+    EXPECT_EQ(database->addObject(second), PE_DUPLICATE_NAME);
+    delete second;
+    EXPECT_EQ(database->findObject("twin"), first);
+    EXPECT_EQ(loading->setID("a"), PE_DUPLICATE_NAME);
+    EXPECT_EQ(loading->setID("renamed"), PE_NO_ERROR);
+    EXPECT_EQ(database->findObject("renamed"), loading);
+}
+
+TEST_F(ObjectTest, UniqueNamesTakeLetterSuffixesFromOneCounter) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    {
+        PUniqueName first(database, "node");
+        ASSERT_STREQ(first.getName(), "node");
+        make(database, first.getName());
+    }
+    {
+        PUniqueName second(database, "node");
+        ASSERT_STREQ(second.getName(), "nodeB");
+        make(database, second.getName());
+    }
+    EXPECT_EQ(PUniqueName::getSuffixCounter(), 1u);
+    EXPECT_NE(database->findObject("nodeB"), nullptr) << "the hash continued over the letters";
+
+    // 32 objects named "n": the counter walks 1..0x1F, and 0x1F is written least significant digit first.
+    std::string last;
+    for (int i = 0; i < 32; i++) {
+        PUniqueName name(database, "n");
+        ASSERT_NE(name.getName(), nullptr);
+        last = name.getName();
+        make(database, name.getName());
+    }
+    EXPECT_EQ(last, "nPB");
+    EXPECT_EQ(PUniqueName::getSuffixCounter(), 0x1Fu);
+
+    PUniqueName formatted(database, "%s_%d", "node", 3);
+    EXPECT_STREQ(formatted.getName(), "node_3");
+    char small[10];
+    EXPECT_EQ(PUniqueName::makeUnique(database, small, "toolong", sizeof(small), 1), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PUniqueName::makeUnique(database, small, "a", sizeof(small), 0), PE_NO_ERROR);
+    char large[32];
+    EXPECT_EQ(PUniqueName::makeUnique(database, large, "nodeB", sizeof(large), 0), PE_RESOURCE_UNAVAILABLE);
+    std::string longName(200, 'x');
+    PUniqueName heapName(database, "%s", longName.c_str());
+    EXPECT_EQ(std::string(heapName.getName()), longName);
+}
+
+TEST_F(ObjectTest, LoadReadsOwnAttributesThenIdThenUserData) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PTestObject* shared = make(database, "shared");
+    PTestCodec codec(database);
+    codec.element("TESTOBJECT").text(PObject::attributeId, "a").number(PTestObject::attributeValue, 4);
+    codec.element("USERDATA").text(PObject::attributeObject, "#shared").end();
+    codec.element("USERDATA").text(PObject::attributeObject, "#b").end();
+    codec.end();
+    codec.element("TESTOBJECT").text(PTestObject::attributeLink, "#a").end(); // no id
+    codec.element("TESTOBJECT").end();
+    codec.element("TESTOBJECT").text(PObject::attributeId, "b").end();
+    ASSERT_EQ(loadFromCodec(database, codec), PE_NO_ERROR);
+
+    PTestObject* a = static_cast<PTestObject*>(database->findObject("a"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->value, 4);
+    EXPECT_EQ(a->getFirstUserData(), shared);
+    PTestObject* unnamed = static_cast<PTestObject*>(database->findObject("unnamedObject"));
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->link, a);
+    EXPECT_NE(database->findObject("unnamedObjectB"), nullptr);
+    PObject* b = database->findObject("b");
+    EXPECT_EQ(a->getNextUserData(shared), nullptr);
+    EXPECT_EQ(pendingOf(database), 1u) << "a forward link waits for a loading step";
+    EXPECT_EQ(PLinkResolver::resolveRequestsForDatabase(database), PE_NO_ERROR);
+    EXPECT_EQ(a->getNextUserData(shared), b);
+    EXPECT_EQ(pendingOf(database), 0u);
+}
+
+TEST_F(ObjectTest, MalformedUserDataAndDuplicateIdsFailTheLoad) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    make(database, "taken");
+    struct Case {
+        bool userDataWithoutObject;
+        const char* id;
+        PResult expected;
+    } cases[] = {{true, "x", PE_CORRUPT_DATA}, {false, "taken", PE_DUPLICATE_NAME}};
+    for (const Case& c : cases) {
+        PTestCodec codec(database);
+        codec.element("TESTOBJECT").text(PObject::attributeId, c.id);
+        if (c.userDataWithoutObject) {
+            codec.element("USERDATA").end();
+        }
+        codec.end();
+        PObject* object =
+            createInstance(&PTestObject::staticType, database, PObject::getObjectBeingLoadedName(), nullptr);
+        ASSERT_TRUE(codec.nextElement(false));
+        EXPECT_EQ(object->load(&codec), c.expected) << c.id;
+        database->addObject(object);
+        delete object;
+    }
+    EXPECT_EQ(database->findObject("x"), nullptr);
+}
+
+TEST_F(ObjectTest, SaveWritesAttributesThenUserDataAndSkipsNoSaveObjects) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PDatabase* other = createTestDatabase("b.vrdx");
+    PTestObject* a = make(database, "a");
+    PTestObject* target = make(other, "t");
+    a->value = 9;
+    ASSERT_EQ(a->setLinkTo(target), PE_NO_ERROR);
+    ASSERT_EQ(a->addUserData(a, PLinkHandler::getDefault()), PE_NO_ERROR);
+
+    PTestCodec codec(database);
+    ASSERT_EQ(a->saveElement(&codec), PE_NO_ERROR);
+    EXPECT_EQ(codec.log, "begin TESTOBJECT\n"
+                         "attr 1 value=9\n"
+                         "link link=b.vrdx#t\n"
+                         "attr 2 id=a\n"
+                         "begin USERDATA\n"
+                         "link object=#a\n"
+                         "endEmpty\n"
+                         "end TESTOBJECT\n");
+    a->setFlags(1);
+    codec.log.clear();
+    EXPECT_EQ(a->saveElement(&codec), PE_NO_ERROR);
+    EXPECT_EQ(codec.log, "");
+}
+
+TEST_F(ObjectTest, UserDataKeepsOrderAndIsReleased) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PDatabase* other = createTestDatabase("b.vrdx");
+    PTestObject* owner = make(database, "owner");
+    PTestObject* x = make(database, "x");
+    PTestDerived* y = database->createObject<PTestDerived>("y", nullptr);
+    PTestObject* z = make(other, "z");
+    PLinkHandler* handler = PLinkHandler::getDefault();
+    for (PObject* object : {(PObject*)x, (PObject*)y, (PObject*)x, (PObject*)z}) {
+        ASSERT_EQ(owner->addUserData(object, handler), PE_NO_ERROR);
+    }
+    EXPECT_EQ(owner->getFirstUserData(), x);
+    EXPECT_EQ(owner->getNextUserData(x), y) << "after the first occurrence";
+    EXPECT_EQ(owner->getNextUserData(y), x);
+    EXPECT_EQ(owner->getNextUserData(z), nullptr);
+    EXPECT_EQ(owner->findUserData(&PTestDerived::staticType), y);
+    EXPECT_EQ(other->getReferenceCount(), 1u);
+
+    EXPECT_EQ(owner->removeUserData(z), PE_NO_ERROR);
+    EXPECT_EQ(other->getReferenceCount(), 0u);
+    EXPECT_EQ(owner->removeUserData(z), PE_NOT_FOUND);
+    EXPECT_EQ(owner->removeUserData(x), PE_NO_ERROR);
+    EXPECT_EQ(owner->getFirstUserData(), y);
+    owner->removeAllUserData();
+    EXPECT_EQ(owner->getFirstUserData(), nullptr);
+}
+
+TEST_F(ObjectTest, CloneWithTheDefaultHandlerSharesTargetsAndRunsTheFixup) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PDatabase* other = createTestDatabase("b.vrdx");
+    PTestObject* source = make(database, "node");
+    PTestObject* shared = make(database, "shared");
+    ASSERT_EQ(source->addUserData(shared, PLinkHandler::getDefault()), PE_NO_ERROR);
+    source->setFlags(0x100);
+
+    PResult result = PE_UNKNOWN_ERROR;
+    PObject* same = source->clone(nullptr, &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    EXPECT_STREQ(same->getID(), "nodeB");
+    EXPECT_EQ(same->getFirstUserData(), shared);
+    EXPECT_EQ(same->getFlags(), 0x100u);
+    EXPECT_EQ(static_cast<PTestObject*>(same)->fixupCount, 1u);
+
+    PObject* across = source->clone(other, &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    EXPECT_STREQ(across->getID(), "node") << "the id is free in the other database";
+    EXPECT_EQ(across->getFirstUserData(), shared);
+    EXPECT_EQ(database->getReferenceCount(), 1u) << "the clone's database now links into the source's";
+
+    PObject* plain = createInstance(&PTestObject::staticType, database, "%d", nullptr);
+    ASSERT_EQ(database->addObject(plain), PE_NO_ERROR);
+    PObject* literal = plain->clone(nullptr, &result);
+    ASSERT_NE(literal, nullptr);
+    EXPECT_STREQ(literal->getID(), "%dB") << "the id is taken as text, not as a format";
+}
+
+TEST_F(ObjectTest, ListenersHearAddsAndRemovesAndLoseTheirDatabase) {
+    struct Listener : PDatabaseListener {
+        void objectAdded(PObject* object) override { log += std::string("+") + object->getID(); }
+        void objectRemoved(PObject* object) override { log += std::string("-") + object->getID(); }
+        std::string log;
+    } listener;
+    PDatabase* database = createTestDatabase("a.vrdx");
+    database->addListener(&listener);
+    PTestObject* a = make(database, "a");
+    delete a;
+    EXPECT_EQ(listener.log, "+a-a");
+    EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
+    EXPECT_EQ(listener.database, nullptr);
+}
+
+TEST_F(ObjectTest, ScenesTakeRootNodesOnly) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PTestObject* a = make(database, "a");
+    EXPECT_EQ(database->addScene(a), PE_INVALID_VALUE);
+    EXPECT_EQ(database->getFirstScene(), nullptr);
+}
+
+} // namespace VRDX::Testing

@@ -1,0 +1,208 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PReaderMask.h"
+#include "engine/core/database/tests/DatabaseTest.h"
+#include "testing/PrintCapture.h"
+
+namespace VRDX::Testing {
+
+using RegistryTest = DatabaseTest;
+
+// Links one object of from to one object of to, in code.
+static void link(PDatabase* from, PDatabase* to) {
+    PTestObject* owner =
+        from->createObject<PTestObject>(("to" + std::to_string(to->getId())).c_str(), nullptr);
+    PTestObject* target = static_cast<PTestObject*>(to->findObject("target"));
+    if (target == nullptr) {
+        target = to->createObject<PTestObject>("target", nullptr);
+    }
+    ASSERT_EQ(owner->setLinkTo(target), PE_NO_ERROR);
+}
+
+static bool collect(PDatabase* database, void* context) {
+    static_cast<std::vector<std::string>*>(context)->push_back(database->getName());
+    return true;
+}
+
+TEST_F(RegistryTest, DatabaseIdsEnumerateInAscendingOrderOnce) {
+    std::vector<PDatabaseKey> made;
+    for (int i = 0; i < 5; i++) {
+        made.push_back(createTestDatabase(("d" + std::to_string(i)).c_str())->getId());
+    }
+    ASSERT_EQ(PLinkResolver::deleteDatabase(made[2]), PE_NO_ERROR);
+    made.erase(made.begin() + 2);
+
+    std::vector<PDatabaseKey> seen;
+    for (PDatabaseKey id = PLinkResolver::getNextDatabaseId(0); id != 0;
+         id = PLinkResolver::getNextDatabaseId(id)) {
+        seen.push_back(id);
+    }
+    EXPECT_EQ(seen, made);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(made[0] + 100), PE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, CreatingAnExistingNameAnswersItsId) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PResult result = PE_NO_ERROR;
+    EXPECT_EQ(PDatabase::createDatabase("a.vrdx", nullptr, &result), a->getId());
+    EXPECT_EQ(result, PE_DUPLICATE_NAME);
+    EXPECT_STREQ(a->getBasePath(), "file:test");
+    EXPECT_EQ(createTestDatabase("b.vrdx")->getBasePath(), a->getBasePath()) << "base paths are interned";
+    EXPECT_EQ(a->setName("b.vrdx"), PE_DUPLICATE_NAME);
+    EXPECT_EQ(a->setName("c.vrdx"), PE_NO_ERROR);
+    EXPECT_EQ(PLinkResolver::findDatabase(PDatabase::createDatabase("c.vrdx", nullptr, nullptr)), a);
+
+    char name[32];
+    EXPECT_EQ(PLinkResolver::makeUniqueDatabaseName(name, "fresh", sizeof(name), 3), PE_NO_ERROR);
+    EXPECT_STREQ(name, "fresh");
+    EXPECT_EQ(PLinkResolver::makeUniqueDatabaseName(name, "c.vrdx", sizeof(name), 3), PE_NO_ERROR);
+    EXPECT_STREQ(name, "c.vrdx0");
+    EXPECT_EQ(PLinkResolver::makeUniqueDatabaseName(name, "c.vrdx", 6, 3), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PLinkResolver::makeUniqueDatabaseName(name, "c.vrdx", sizeof(name), 0),
+              PE_RESOURCE_UNAVAILABLE);
+}
+
+TEST_F(RegistryTest, AReferencedDatabaseIsKeptUntilTheLinkGoes) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PDatabase* b = createTestDatabase("b.vrdx");
+    link(a, b);
+    const PDatabaseKey bId = b->getId();
+    EXPECT_EQ(PLinkResolver::deleteDatabase(bId), PE_INSUFFICIENT_INFORMATION);
+    EXPECT_TRUE(PLinkResolver::isReferencedBy(b, a->getId()));
+    EXPECT_FALSE(PLinkResolver::isReferencedBy(a, bId));
+    PTestObject* owner = static_cast<PTestObject*>(a->findObject(("to" + std::to_string(bId)).c_str()));
+    ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(bId), PE_NO_ERROR);
+}
+
+TEST_F(RegistryTest, WalksVisitEachDatabaseOnceDepthFirst) {
+    PDatabase* a = createTestDatabase("a");
+    PDatabase* b = createTestDatabase("b");
+    PDatabase* c = createTestDatabase("c");
+    PDatabase* d = createTestDatabase("d");
+    link(a, b);
+    link(b, c);
+    link(c, a);
+    link(a, d);
+
+    std::vector<std::string> order;
+    EXPECT_EQ(PLinkResolver::forEachDependency(a, 0, collect, &order, false), PE_NO_ERROR);
+    // Entries are listed newest first and the newest pushed is popped first: the older link is followed
+    // first.
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "d"}));
+    order.clear();
+    EXPECT_EQ(PLinkResolver::forEachReference(nullptr, a->getId(), collect, &order, false), PE_NO_ERROR);
+    EXPECT_EQ(order, (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(PLinkResolver::forEachDependency(nullptr, 0, collect, &order, false), PE_INVALID_VALUE);
+    EXPECT_EQ(PLinkResolver::forEachDependency(nullptr, 999, collect, &order, false), PE_NOT_FOUND);
+}
+
+// Past the walk's stack array the work array comes from the heap; the walk still sees every database.
+TEST_F(RegistryTest, WalksOverManyDatabasesVisitThemAll) {
+    std::vector<PDatabase*> chain;
+    for (int i = 0; i < 100; i++) {
+        chain.push_back(createTestDatabase(("chain" + std::to_string(i)).c_str()));
+        if (i > 0) {
+            link(chain[i - 1], chain[i]);
+        }
+    }
+    std::vector<std::string> order;
+    EXPECT_EQ(PLinkResolver::forEachDependency(chain[0], 0, collect, &order, false), PE_NO_ERROR);
+    ASSERT_EQ(order.size(), 100u);
+    EXPECT_EQ(order.back(), "chain99");
+}
+
+TEST_F(RegistryTest, AReadLockSpreadsOneBitAlongTheDependencies) {
+    PDatabase* a = createTestDatabase("a");
+    PDatabase* b = createTestDatabase("b");
+    PDatabase* c = createTestDatabase("c");
+    PDatabase* outside = createTestDatabase("outside");
+    link(a, b);
+    link(b, c);
+    link(c, a);
+    uint32_t bit;
+    {
+        PDatabaseReadLock lock(a->getId(), false);
+        ASSERT_EQ(lock.get(), a);
+        bit = a->getReaderBits();
+        ASSERT_NE(bit, 0u);
+        EXPECT_EQ(PReaderMask::getInUse(), bit);
+        for (PDatabase* database : {a, b, c}) {
+            EXPECT_EQ(database->getLock().getReaders(), bit) << database->getName();
+        }
+        EXPECT_EQ(outside->getLock().getReaders(), 0u);
+
+        // A new dependency of a read database is read-locked too, and released with the link.
+        link(c, outside);
+        EXPECT_EQ(outside->getLock().getReaders(), bit);
+        PTestObject* owner =
+            static_cast<PTestObject*>(c->findObject(("to" + std::to_string(outside->getId())).c_str()));
+        ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
+        EXPECT_EQ(outside->getLock().getReaders(), 0u);
+    }
+    for (PDatabase* database : {a, b, c}) {
+        EXPECT_EQ(database->getLock().getReaders(), 0u);
+    }
+    EXPECT_EQ(a->getReaderBits(), 0u);
+    EXPECT_EQ(PReaderMask::getInUse(), 0u);
+
+    PDatabaseWriteLock writer(b->getId(), false);
+    EXPECT_EQ(writer.get(), b);
+    EXPECT_EQ(b->getLock().state, PReadWriteLock::WRITER);
+}
+
+TEST_F(RegistryTest, TheUnreferencedSweepSparesPinnedAndInternalDatabases) {
+    PDatabase* pinned = createTestDatabase("pinned");
+    PDatabase* loose = createTestDatabase("loose");
+    PDatabase* referenced = createTestDatabase("referenced");
+    loose->setPinned(0);
+    referenced->setPinned(0);
+    link(pinned, referenced);
+    const PDatabaseKey internal = PDatabase::getInternalDatabase();
+    EXPECT_EQ(PDatabase::getInternalDatabase(), internal);
+    PDatabase* internalDatabase = PLinkResolver::findDatabase(internal);
+    ASSERT_NE(internalDatabase, nullptr);
+    EXPECT_TRUE(internalDatabase->isLoaded());
+    internalDatabase->setPinned(0);
+
+    const PDatabaseKey looseId = loose->getId();
+    EXPECT_TRUE(PLinkResolver::deleteUnreferencedDatabase());
+    EXPECT_FALSE(PLinkResolver::deleteUnreferencedDatabase());
+    EXPECT_EQ(PLinkResolver::findDatabase(looseId), nullptr);
+    EXPECT_NE(PLinkResolver::findDatabase(pinned->getId()), nullptr);
+    EXPECT_NE(PLinkResolver::findDatabase(internal), nullptr);
+    EXPECT_EQ(PLinkResolver::getRegisteredCount(), 3u);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(pinned->getId()), PE_NO_ERROR)
+        << "pinning does not stop a delete";
+    EXPECT_TRUE(PLinkResolver::deleteUnreferencedDatabase()) << "referenced lost its only referrer";
+    EXPECT_EQ(PLinkResolver::deleteDatabase(internal), PE_NO_ERROR);
+    EXPECT_EQ(PDatabase::getInternalDatabasePointer(), nullptr);
+}
+
+// a and b link to each other, and the application holds a reference to b: neither can be swept.
+TEST_F(RegistryTest, TerminateReportsWhatTheApplicationLeft) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PDatabase* b = createTestDatabase("b.vrdx");
+    link(a, b);
+    link(b, a);
+    ASSERT_EQ(b->addReference(0), PE_NO_ERROR);
+    char expected[1024];
+    std::snprintf(
+        expected, sizeof(expected),
+        "PLinkResolver::terminate: Database a.vrdx (%d 0x%p) not unloaded by application (from database "
+        "list)\n"
+        "\tDependant: %d (1 references)\n"
+        "PLinkResolver::terminate: Database b.vrdx (%d 0x%p) not unloaded by application (from database "
+        "list)\n"
+        "\tDependant: Application (1 references)\n",
+        (int)a->getId(), (void*)a, (int)b->getId(), (int)b->getId(), (void*)b);
+    PrintCapture capture;
+    PLinkResolver::terminate();
+    EXPECT_EQ(capture.output, expected);
+    EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+    EXPECT_EQ(PDatabase::getDatabaseCount(), 0u);
+}
+
+} // namespace VRDX::Testing

@@ -1,0 +1,81 @@
+#include "testing/database/DatabaseRuntime.h"
+
+#include "engine/core/database/PDatabaseTypes.h"
+#include "engine/core/database/PElementTypeInstances.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/memory/PStringPool.h"
+#include "testing/database/PTestCodec.h"
+#include "testing/database/PTestObject.h"
+
+namespace VRDX::Testing {
+
+DatabaseRuntime::DatabaseRuntime() {
+    PStringPool::get().initialize(10240);
+    PElementType::registerBaseTypes();
+    registerDatabaseTypes();
+    registerTestTypes();
+    result = PElementType::buildTypeTables();
+    if (result == PE_NO_ERROR) {
+        result = PElementType::buildSortedTypeTable();
+    }
+    if (result == PE_NO_ERROR) {
+        result = PElementType::buildAttributeTable();
+    }
+    if (result == PE_NO_ERROR) {
+        result = initializeLinkRequestPools();
+    }
+    if (result == PE_NO_ERROR) {
+        result = PLinkResolver::initialize();
+    }
+    if (result == PE_NO_ERROR) {
+        result = PObject::initializeUserDataPool();
+    }
+}
+
+DatabaseRuntime::~DatabaseRuntime() {
+    if (PDatabase::getInternalDatabasePointer() != nullptr) {
+        PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
+    }
+    PLinkResolver::terminate();
+    PObject::terminateUserDataPool();
+    terminateLinkRequestPools();
+    PElementType::freeSortedTypeTable();
+    PElementType::freeAttributeTable();
+    PStringPool::get().terminate();
+}
+
+PDatabase* createTestDatabase(const char* name) {
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey key = PDatabase::createDatabase(name, "file:test", &result);
+    return result == PE_NO_ERROR ? PLinkResolver::findDatabase(key) : nullptr;
+}
+
+PResult loadFromCodec(PDatabase* database, PTestCodec& codec) {
+    database->getLock().lockWrite();
+    database->addPendingLink();
+    PResult result = PE_NO_ERROR;
+    while (result == PE_NO_ERROR && codec.nextElement(false)) {
+        PElementType* type = codec.getCurrentElement();
+        if (type == nullptr || type->getCreateFunction() == nullptr) {
+            continue;
+        }
+        PObject* object = createInstance(type, database, PObject::getObjectBeingLoadedName(), nullptr);
+        if (object == nullptr) {
+            continue;
+        }
+        result = object->load(&codec);
+        database->addObject(object);
+        if (result != PE_NO_ERROR) {
+            delete object;
+        }
+    }
+    const PResult completed = database->releasePendingLink();
+    if (result == PE_NO_ERROR) {
+        result = completed;
+        database->markLoaded();
+    }
+    database->unlock();
+    return result;
+}
+
+} // namespace VRDX::Testing

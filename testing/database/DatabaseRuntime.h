@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/core/database/PDatabase.h"
+
+namespace VRDX::Testing {
+
+class PTestCodec;
+
+/*
+===============================================================================
+
+    DatabaseRuntime
+
+    Brings up what the object model needs, as engine start-up does, for
+    one test: the string pool (10240), the type records of the engine's
+    base and database layers and of the test classes, the type tables, the
+    link request pools, the link resolver and the user-data pool. The
+    destructor shuts them down in reverse (the resolver reports and
+    deletes the databases still registered).
+
+===============================================================================
+*/
+class DatabaseRuntime {
+public:
+    DatabaseRuntime();
+    ~DatabaseRuntime();
+    DatabaseRuntime(const DatabaseRuntime&) = delete;
+    DatabaseRuntime& operator=(const DatabaseRuntime&) = delete;
+
+    PResult result = PE_NO_ERROR; // of the start-up; 0 when everything came up
+};
+
+// A new database under name, made as a loader makes one; null when it fails.
+PDatabase* createTestDatabase(const char* name);
+
+// Reads the codec's script into the database as a loader does: under the writer lock, one object per
+// element with a create function (made with the placeholder id, loaded, then added). The load holds one
+// pending count of its own, so a resolution on another thread cannot complete the database before the
+// whole file is in; releasing it completes the database when nothing else is pending. Marks it loaded.
+PResult loadFromCodec(PDatabase* database, PTestCodec& codec);
+
+} // namespace VRDX::Testing

@@ -157,13 +157,40 @@ struct WalkEntry {
     PDatabaseKey id;
 };
 
-bool isListed(const WalkEntry* entries, uint32_t begin, uint32_t end, PDatabaseKey id) {
-    for (uint32_t i = begin; i < end; i++) {
-        if (entries[i].id == id) {
-            return true;
+// The ids met by a walk, visited or still to do: an open-addressed set of twice the walk's capacity (a power
+// of two), so that each membership test is one probe or a few instead of a scan of both lists.
+class SeenSet {
+public:
+    SeenSet(uint32_t* slots, uint32_t size) : slots(slots), mask(size - 1) {
+        for (uint32_t i = 0; i < size; i++) {
+            slots[i] = 0;
         }
     }
-    return false;
+
+    // True when the id was not there yet. Id 0 is never a registered database.
+    bool insert(PDatabaseKey id) {
+        for (uint32_t i = (id * 2654435761u) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == id) {
+                return false;
+            }
+            if (slots[i] == 0) {
+                slots[i] = id;
+                return true;
+            }
+        }
+    }
+
+private:
+    uint32_t* slots;
+    uint32_t mask;
+};
+
+uint32_t setSizeFor(uint32_t capacity) {
+    uint32_t size = 16;
+    while (size < capacity * 2) {
+        size *= 2;
+    }
+    return size;
 }
 
 // Walks stay on the stack up to this many databases and take a heap array beyond.
@@ -189,18 +216,24 @@ PResult walk(PDatabase* start, PDatabaseKey id, bool dependencies, PDatabaseWalk
     }
 
     // Visited databases grow from the front of one array, the to-do stack from its back; each registered
-    // database is on one of them at most once, so the registered count bounds both together.
+    // database is on one of them at most once, so the registered count bounds both together. The set of
+    // ids met follows the array.
     const uint32_t capacity = atomicLoad(&registeredCount);
+    const uint32_t setSize = setSizeFor(capacity);
     WalkEntry inlineEntries[INLINE_WALK_ENTRIES];
-    PMemoryHolder heapEntries(capacity > INLINE_WALK_ENTRIES ? PMemory::allocate(capacity * sizeof(WalkEntry))
-                                                             : nullptr);
-    WalkEntry* entries = capacity > INLINE_WALK_ENTRIES ? (WalkEntry*)heapEntries.get() : inlineEntries;
-    if (entries == nullptr) {
+    uint32_t inlineSet[INLINE_WALK_ENTRIES * 2];
+    const bool onHeap = capacity > INLINE_WALK_ENTRIES;
+    PMemoryHolder heap(onHeap ? PMemory::allocate(capacity * sizeof(WalkEntry) + setSize * sizeof(uint32_t))
+                              : nullptr);
+    if (onHeap && heap.get() == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
+    WalkEntry* entries = onHeap ? (WalkEntry*)heap.get() : inlineEntries;
+    SeenSet seen(onHeap ? (uint32_t*)(entries + capacity) : inlineSet, setSize);
     uint32_t visited = 0;
     uint32_t top = capacity;
     entries[--top] = {start, start->getId()};
+    seen.insert(start->getId());
     {
         PSpinLockScope idLists(PDatabase::getIdListLock());
         while (top < capacity) {
@@ -209,11 +242,8 @@ PResult walk(PDatabase* start, PDatabaseKey id, bool dependencies, PDatabaseWalk
             const PDatabaseIdEntry* entry =
                 dependencies ? current.database->getDependencyList() : current.database->getReferenceList();
             for (; entry != nullptr; entry = entry->next) {
-                if (isListed(entries, 0, visited, entry->id) || isListed(entries, top, capacity, entry->id)) {
-                    continue;
-                }
-                PDatabase* database = findLocked(entry->id);
-                if (database != nullptr) {
+                PDatabase* database = entry->id != 0 ? findLocked(entry->id) : nullptr;
+                if (database != nullptr && seen.insert(entry->id)) {
                     entries[--top] = {database, entry->id};
                 }
             }

@@ -37,7 +37,6 @@ static const char internalDatabaseName[] = "VRDXInternalDatabase";
 static volatile uint32_t lastDatabaseKey = 0;
 static volatile uint32_t databaseCount = 0;
 static PDatabase* internalDatabase = nullptr;
-static PSpinLock internalLock;
 static PSpinLock idListLock;
 
 PSpinLock& PDatabase::getIdListLock() {
@@ -114,22 +113,23 @@ PDatabaseKey PDatabase::createDatabase(const char* databaseName, const char* pat
     return database->id;
 }
 
+// Without a lock around the creation: a second thread that races here finds the name taken (18) and gets
+// the same database. The pointer is read under the registry's tree lock, so it is atomic.
 PDatabaseKey PDatabase::getInternalDatabase() {
-    PSpinLockScope scope(internalLock);
-    if (internalDatabase == nullptr) {
-        const PDatabaseKey key = createDatabase(internalDatabaseName, nullptr, nullptr);
-        internalDatabase = PLinkResolver::findDatabase(key);
+    PDatabase* database = getInternalDatabasePointer();
+    if (database == nullptr) {
+        database = PLinkResolver::findDatabase(createDatabase(internalDatabaseName, nullptr, nullptr));
+        if (database == nullptr) {
+            return 0;
+        }
+        __atomic_store_n(&internalDatabase, database, __ATOMIC_SEQ_CST);
     }
-    if (internalDatabase == nullptr) {
-        return 0;
-    }
-    internalDatabase->markLoaded();
-    return internalDatabase->id;
+    database->markLoaded();
+    return database->id;
 }
 
 PDatabase* PDatabase::getInternalDatabasePointer() {
-    PSpinLockScope scope(internalLock);
-    return internalDatabase;
+    return __atomic_load_n(&internalDatabase, __ATOMIC_SEQ_CST);
 }
 
 PResult PDatabase::setName(const char* newName) {
@@ -305,12 +305,8 @@ PDatabase::~PDatabase() {
     }
     destroyObjects();
     freeTypeLists();
-    {
-        PSpinLockScope scope(internalLock);
-        if (internalDatabase == this) {
-            internalDatabase = nullptr;
-        }
-    }
+    PDatabase* self = this;
+    __atomic_compare_exchange_n(&internalDatabase, &self, nullptr, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     PStringPool::get().free(name);
     PEvent::destroy(loadEvent);
     atomicAdd(&databaseCount, (uint32_t)-1);

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -118,6 +119,21 @@ TEST_F(DatabaseThreadTest, TwoLoadersResolveEachOthersLinksWhileAThirdThreadRead
     readerThread.join();
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(PLinkResolver::countPendingLinks(databases[0].load()->getId()), 0u);
+}
+
+TEST_F(DatabaseTest, WaitingForALoadBlocksUntilTheDatabaseIsMarked) {
+    PDatabase* database = createTestDatabase("late.vrdx");
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+        database->waitUntilLoaded();
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(returned.load());
+    database->markLoaded();
+    waiter.join();
+    EXPECT_TRUE(returned.load());
+    database->waitUntilLoaded();
 }
 
 } // namespace VRDX::Testing

@@ -174,6 +174,12 @@ TEST_F(LinkResolverTest, TrackingKeepsRecordsOfResolvedLinks) {
     PLinkResolver::traverseTrackedRequests(tracked);
     EXPECT_EQ(tracked.n, 2);
 
+    PString text;
+    EXPECT_EQ(PLinkResolver::getLinkString(&text, PLinkProxy<PTestObject>(&a2->link)), PE_INVALID_VALUE)
+        << "the record of a link set in code has no text";
+    EXPECT_EQ(PLinkResolver::getLinkString(&text, PLinkProxy<PTestObject>(&a1->link)), PE_NO_ERROR);
+    EXPECT_STREQ(text.getData(), "#a2");
+
     PTestObject* moved = nullptr;
     EXPECT_EQ(PLinkResolver::copyLink<PTestObject>(&a1->link, &moved), PE_NO_ERROR);
     EXPECT_EQ(moved, a2);

@@ -1,9 +1,12 @@
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PReaderMask.h"
 #include "engine/core/database/tests/DatabaseTest.h"
+#include "engine/core/memory/PFreelist.h"
+#include "engine/core/platform/PSemaphore.h"
 #include "testing/PrintCapture.h"
 
 namespace VRDX::Testing {
@@ -179,6 +182,57 @@ TEST_F(RegistryTest, TheUnreferencedSweepSparesPinnedAndInternalDatabases) {
     EXPECT_TRUE(PLinkResolver::deleteUnreferencedDatabase()) << "referenced lost its only referrer";
     EXPECT_EQ(PLinkResolver::deleteDatabase(internal), PE_NO_ERROR);
     EXPECT_EQ(PDatabase::getInternalDatabasePointer(), nullptr);
+}
+
+TEST_F(RegistryTest, DeletingADatabaseDropsTheRequestsOfItsObjects) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PTestObject* waiting = make(a, "waiting");
+    PTestObject* failing = make(a, "failing");
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(failing, "#absent", &failing->link), PE_NO_ERROR);
+    PLinkRequestBase* request = PLinkResolver::takePendingRequest(true);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(PLinkResolver::resolveTakenRequest(request), PE_INVALID_VALUE);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(waiting, "x.vrdx#y", &waiting->link), PE_NO_ERROR);
+    EXPECT_EQ(PLinkResolver::countPendingLinks(a->getId()), 1u);
+    EXPECT_EQ(PLinkResolver::getRequestSemaphore()->count, 1);
+
+    EXPECT_EQ(PLinkResolver::deleteDatabase(a->getId()), PE_NO_ERROR);
+    EXPECT_EQ(PLinkResolver::getRequestSemaphore()->count, 0);
+    EXPECT_EQ(PLinkResolver::takePendingRequest(true), nullptr);
+    PLinkResolver::retryFailedLinks();
+    EXPECT_EQ(PLinkResolver::takePendingRequest(true), nullptr) << "the failed request went too";
+}
+
+// 31 reader bits serve database read locks and tree read locks alike, and taking a database read lock
+// walks the registry under a tree read lock of its own: 30 database read locks can be held.
+TEST_F(RegistryTest, ReadLocksShareThirtyOneReaderBits) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    std::vector<std::unique_ptr<PDatabaseReadLock>> locks;
+    for (int i = 0; i < 30; i++) {
+        locks.push_back(std::make_unique<PDatabaseReadLock>(a->getId(), false));
+        ASSERT_EQ(locks.back()->get(), a) << i;
+    }
+    EXPECT_EQ(a->getLock().getReaders(), PReadWriteLock::READER_BITS >> 1);
+    PDatabaseReadLock refused(a->getId(), false);
+    EXPECT_EQ(refused.get(), nullptr);
+    EXPECT_EQ(PReaderMask::getInUse(), PReadWriteLock::READER_BITS >> 1) << "the refused lock gave its bit back";
+    locks.clear();
+    EXPECT_EQ(a->getLock().getReaders(), 0u);
+    EXPECT_EQ(PReaderMask::getInUse(), 0u);
+}
+
+TEST_F(RegistryTest, PresizeGrowsTheTypePoolOnce) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    EXPECT_EQ(presize(&PTestObject::staticType, a, 50), PE_NO_ERROR);
+    PFreelist* pool = a->getTypeEntry(PTestObject::staticType.getPoolIndex())->pool;
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->getCapacity(), 50u);
+    EXPECT_EQ(pool->getElementSize() % 16, 0u);
+    for (int i = 0; i < 50; i++) {
+        make(a, ("o" + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(pool->getChunkCount(), 1u);
+    EXPECT_EQ(presize(&PTestHeapObject::staticType, a, 50), PE_NO_ERROR) << "heap types have no pool";
 }
 
 // a and b link to each other, and the application holds a reference to b: neither can be swept.

@@ -26,8 +26,22 @@ PResult PEvent::wait(PEvent* record) {
     if (record == nullptr) {
         return PE_NULL_POINTER;
     }
+    return waitSince(record, getGeneration(record));
+}
+
+uint64_t PEvent::getGeneration(PEvent* record) {
+    if (record == nullptr) {
+        return 0;
+    }
+    std::lock_guard<std::mutex> hold(record->mutex);
+    return record->generation;
+}
+
+PResult PEvent::waitSince(PEvent* record, uint64_t generation) {
+    if (record == nullptr) {
+        return PE_NULL_POINTER;
+    }
     std::unique_lock<std::mutex> hold(record->mutex);
-    uint64_t generation = record->generation;
     record->signalled.wait(hold, [record, generation] { return record->isSet || record->generation != generation; });
     return PE_NO_ERROR;
 }

@@ -18,12 +18,18 @@ namespace VRDX {
     another thread resets the event right after; later waiters pass while it
     stays set. Every operation answers 1 for a null record.
 
+    A waiter that decides to wait from a condition it read earlier takes the
+    generation before reading it and waits with waitSince: a set that came in
+    between then counts even when another thread has reset the event since.
+
 ===============================================================================
 */
 class PEvent {
 public:
     static PResult create(PEvent** record);
     static PResult wait(PEvent* record);        // no time-out
+    static uint64_t getGeneration(PEvent* record);  // counts sets; 0 for a null record
+    static PResult waitSince(PEvent* record, uint64_t generation);   // until set, or set since generation
     static PResult set(PEvent* record);
     static PResult reset(PEvent* record);
     static PResult destroy(PEvent* record);     // 19 when the record is not listed

@@ -21,9 +21,11 @@ PResult PReadWriteLock::lockRead(uint32_t readerBits) {
         return PE_RESOURCE_UNAVAILABLE;
     }
     for (;;) {
+        // The generation is taken before the state: an unlock between the two is not slept through.
+        uint64_t generation = PEvent::getGeneration(event);
         uint32_t current = atomicLoad(&state);
         if (current == WRITER) {
-            PEvent::wait(event);
+            PEvent::waitSince(event, generation);
             PEvent::reset(event);
             continue;
         }
@@ -48,8 +50,12 @@ void PReadWriteLock::unlockRead(uint32_t readerBits) {
 }
 
 void PReadWriteLock::lockWrite() {
-    while (!compareAndSwap(&state, WRITER, 0)) {
-        PEvent::wait(event);
+    for (;;) {
+        uint64_t generation = PEvent::getGeneration(event);
+        if (compareAndSwap(&state, WRITER, 0)) {
+            return;
+        }
+        PEvent::waitSince(event, generation);
         PEvent::reset(event);
     }
 }

@@ -107,6 +107,20 @@ TEST(PEvent, SetReleasesEveryWaiterEvenWhenResetAtOnce) {
     PEvent::destroy(event);
 }
 
+TEST(PEvent, WaitSinceCountsASetThatWasResetAlready) {
+    PEvent* event = nullptr;
+    ASSERT_EQ(PEvent::create(&event), PE_NO_ERROR);
+    uint64_t generation = PEvent::getGeneration(event);
+    // Another thread's unlock and another waiter's reset, both before this waiter sleeps.
+    PEvent::set(event);
+    PEvent::reset(event);
+    EXPECT_EQ(PEvent::waitSince(event, generation), PE_NO_ERROR); // returns instead of sleeping
+    EXPECT_EQ(PEvent::getGeneration(event), generation + 1);
+    EXPECT_EQ(PEvent::getGeneration(nullptr), 0u);
+    EXPECT_EQ(PEvent::waitSince(nullptr, 0), PE_NULL_POINTER);
+    PEvent::destroy(event);
+}
+
 TEST(PSpinLock, UnlockReportsWhetherHeld) {
     PSpinLock lock;
     EXPECT_FALSE(lock.unlock());

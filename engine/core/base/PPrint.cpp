@@ -123,18 +123,20 @@ int fatalError(const char* format, ...) {
 ===============================================================================
 */
 
-static char errorReport[ERROR_REPORT_SIZE];
-static const char* errorFile = nullptr;
-static int errorLine = 0;
-static const char* errorFunction = nullptr;
-static PErrorCallback errorCallback = nullptr;
+// Reports are built per thread: loads run on the main thread, the game's input/output thread and
+// the loading threads, and each reads back its own last report.
+static thread_local char errorReport[ERROR_REPORT_SIZE];
+static thread_local const char* errorFile = nullptr;
+static thread_local int errorLine = 0;
+static thread_local const char* errorFunction = nullptr;
+static std::atomic<PErrorCallback> errorCallback{nullptr};
 
 void setErrorCallback(PErrorCallback callback) {
     errorCallback = callback;
 }
 
 PErrorCallback getErrorCallback() {
-    return errorCallback;
+    return errorCallback.load();
 }
 
 void setErrorLocation(const char* file, int line, const char* function) {
@@ -163,10 +165,11 @@ PResult reportError(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(errorReport + prefix, sizeof(errorReport) - prefix, format, args);
     va_end(args);
-    if (errorCallback == nullptr) {
+    PErrorCallback callback = errorCallback.load();
+    if (callback == nullptr) {
         return PE_NO_ERROR;
     }
-    return errorCallback(errorReport, errorFile, errorLine, errorFunction);
+    return callback(errorReport, errorFile, errorLine, errorFunction);
 }
 
 } // namespace VRDX

@@ -46,12 +46,12 @@ void printAssertionHeader(const char* file, int line);
 int fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Error reports: "%s(%d): %s: " from the stored location (when its line is not 0), then the message,
-// handed to the error callback. Meant for the main thread: the report buffer is shared.
+// handed to the error callback. The location and the last report are kept per thread.
 PResult reportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void setErrorCallback(PErrorCallback callback);
 PErrorCallback getErrorCallback();
 void setErrorLocation(const char* file, int line, const char* function);
-const char* getLastErrorReport();               // the last report; empty before the first
+const char* getLastErrorReport();               // this thread's last report; empty before the first
 
 } // namespace VRDX
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "engine/core/base/PPrint.h"
 #include "testing/PrintCapture.h"
@@ -94,4 +95,19 @@ TEST(PPrint, ReportErrorPrefixesTheStoredLocation) {
     reportError("%s", longText.c_str());
     EXPECT_EQ(ReportSink::report.size(), 2047u);
     setErrorCallback(nullptr);
+}
+
+TEST(PPrint, EachThreadKeepsItsOwnReport) {
+    setErrorLocation("main.cpp", 1, "main");
+    reportError("from main");
+    std::string fromWorker;
+    std::thread worker([&] {
+        EXPECT_STREQ(getLastErrorReport(), "");
+        reportError("from worker");
+        fromWorker = getLastErrorReport();
+    });
+    worker.join();
+    EXPECT_EQ(fromWorker, "from worker");
+    EXPECT_STREQ(getLastErrorReport(), "main.cpp(1): main: from main");
+    setErrorLocation(nullptr, 0, nullptr);
 }

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/render/image/PHuffmanTable.h"
+
+namespace VRDX {
+
+class PInflateState;
+
+// Called whenever the input is used up: points the input at the next bytes with setInput. Input left empty
+// means the compressed data has ended.
+typedef void (*PInflateRefill)(PInflateState* state);
+
+/*
+===============================================================================
+
+    PInflateState
+
+    The engine's deflate decoder: the state of one compressed stream with its
+    bit reader, its three Huffman tables and a window of decoded bytes. The
+    data may start with a zlib header or a gzip header; any other first byte
+    gives a stream that decodes to nothing. Checksums and trailers are not
+    read.
+
+    The owner feeds compressed bytes through the refill callback and takes
+    decoded bytes with read:
+
+        state.setInput(data, data + size);      // or let the callback do it
+        if (!state.begin(owner, refillFunction)) { ...bad data... }
+        while (state.read(row, rowBytes, &got) && got == rowBytes) { ... }
+
+    Decoding happens in place in the window, with no allocation: the last
+    HISTORY_SIZE bytes are kept for back-references, and a decoding step
+    stops once more than STOP_POSITION bytes are in the window so that the
+    step in progress (at most a 258-byte copy) still fits; a stored block
+    of any length is copied in pieces across steps. A literal/length code
+    that matches no symbol within 20 bits ends its block. The first error
+    is kept: bytes decoded before it are still handed out, later reads fail.
+    getError tells a damaged stream (6) from one that ended early (17).
+
+===============================================================================
+*/
+class PInflateState {
+public:
+    static const uint32_t WINDOW_SIZE = 40960;
+    static const uint32_t HISTORY_SIZE = 32768;
+    static const uint32_t STOP_POSITION = HISTORY_SIZE + 7500;
+
+    // Resets the decoder, calls the refill callback once and reads the header and the first blocks. Answers
+    // true at once, doing nothing, without a callback; false when the data is bad or ends too early.
+    bool begin(void* owner, PInflateRefill refill);
+    // Copies up to count decoded bytes to destination, delivered gets how many (it may be null). Answers
+    // false when a decoding error stopped it short; fewer bytes with true mean the data has ended.
+    bool read(void* destination, size_t count, size_t* delivered);
+
+    void setInput(const uint8_t* cursor, const uint8_t* end);   // the next compressed bytes
+    void* getOwner() const { return owner; }
+    bool isFinished() const { return finished != 0; }   // the final block has been decoded
+    PResult getError() const { return error; }  // 0, 6 for damaged data, 17 for data that ended early
+
+private:
+    enum BlockPhase : uint8_t { BLOCK_NONE, BLOCK_STORED, BLOCK_CODED };
+
+    bool inflate(bool continueBlock);
+    bool readHeader();
+    bool startBlock();
+    bool readDynamicTables();
+    void useFixedTables();
+    bool copyStored();
+    bool decodeCoded();
+    void slideWindow();
+
+    bool refillInput();
+    uint32_t getBits(uint32_t count);           // 0 once an error is set
+    uint32_t getBit() { return getBits(1); }
+    void alignToByte() { getBits(bitCount % 8); }
+    void skipBytes(uint32_t count);
+    void skipText();                            // up to and including a zero byte
+    int32_t decodeSymbol(const PHuffmanTable& table);
+    bool fail(PResult code);
+
+    bool isDeflate() const { return (headerByte & 0x0F) == 8; }
+
+    uint8_t finished = 0;
+    void* owner = nullptr;
+    PInflateRefill refill = nullptr;
+    const uint8_t* cursor = nullptr;
+    const uint8_t* end = nullptr;
+    uint32_t readPosition = 0;                  // decoded bytes from here up to writePosition are unread
+    uint32_t writePosition = 0;
+    uint8_t headerByte = 0;
+    uint32_t bitBuffer = 0;                     // pending input bits, least significant first
+    uint32_t bitCount = 0;
+    uint8_t blockHeader = 0;                    // bit 0 final, bits 1-2 type
+    BlockPhase phase = BLOCK_NONE;              // the block the next call goes on with
+    uint32_t storedLeft = 0;                    // bytes of a stored block still to copy
+    PResult error = PE_NO_ERROR;
+    PHuffmanTable codeLengthTable;
+    PHuffmanTable literalTable;
+    PHuffmanTable distanceTable;
+    uint8_t window[WINDOW_SIZE];
+};
+
+} // namespace VRDX

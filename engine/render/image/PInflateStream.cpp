@@ -1,0 +1,66 @@
+#include "engine/render/image/PInflateStream.h"
+
+#include "engine/core/platform/PMemory.h"
+
+namespace VRDX {
+
+PElementType PInflateStream::staticType(&PStream::staticType);
+
+PInflateStream* PInflateStream::create(PStream* source) {
+    PInflateStream* stream = new PInflateStream(source);
+    if (stream != nullptr && !stream->hasBuffer()) {
+        stream->source = nullptr;
+        delete stream;
+        return nullptr;
+    }
+    return stream;
+}
+
+PInflateStream::PInflateStream(PStream* source)
+    : PStream(nullptr, nullptr, BUFFER_SIZE, 1), source(source) {
+    if (source != nullptr) {
+        name = const_cast<char*>(source->getName());
+        path = const_cast<char*>(source->getPath());
+    }
+    decoder.begin(this, refill);
+}
+
+PInflateStream::~PInflateStream() {
+    // The texts belong to the source, which frees them.
+    name = nullptr;
+    path = nullptr;
+    if (source != nullptr) {
+        source->close();
+        delete source;
+    }
+}
+
+void PInflateStream::refill(PInflateState* state) {
+    PInflateStream* stream = (PInflateStream*)state->getOwner();
+    size_t count = stream->source != nullptr ? stream->source->read(stream->input, INPUT_SIZE) : 0;
+    state->setInput(stream->input, stream->input + count);
+}
+
+size_t PInflateStream::rawRead(void* destination, size_t n) {
+    size_t delivered = 0;
+    decoder.read(destination, n, &delivered);
+    return delivered;
+}
+
+bool PInflateStream::rawSeek(int64_t n) {
+    if (n < 0) {
+        return false;
+    }
+    uint8_t dropped[BUFFER_SIZE];
+    uint64_t left = (uint64_t)n;
+    while (left > 0) {
+        size_t piece = (size_t)umin<uint64_t>(left, sizeof(dropped));
+        if (rawRead(dropped, piece) != piece) {
+            return false;
+        }
+        left -= piece;
+    }
+    return true;
+}
+
+} // namespace VRDX

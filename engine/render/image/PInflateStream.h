@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/core/streams/PStream.h"
+#include "engine/render/image/PInflateState.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    PInflateStream
+
+    A read-only stream that hands out the decoded bytes of a compressed
+    source stream (gzip or zlib data), decoding on the fly as it is read.
+    The gzip filter puts one over every stream opened for reading whose
+    first bytes are 1F 8B, so readers see the plain bytes.
+
+    The inflate stream owns its source: deleting it closes and deletes the
+    source. It goes by its source's name and path, the same texts (not
+    copies), so names derived from it are those of the compressed file.
+    It seeks only forward, by decoding the bytes it passes over, so skips
+    work as on the plain file. It cannot write or reopen; it is open while
+    its source is.
+
+===============================================================================
+*/
+class PInflateStream : public PStream {
+public:
+    static const uint32_t INPUT_SIZE = 8192;    // compressed bytes taken from the source at a time
+    static const uint32_t BUFFER_SIZE = 2048;
+
+    // A new inflate stream over the source, or null when memory runs out (the source then stays the
+    // caller's).
+    static PInflateStream* create(PStream* source);
+
+    // Takes the source over, reads its first compressed bytes and decodes the header and the first blocks.
+    explicit PInflateStream(PStream* source);
+    ~PInflateStream() override;
+
+    PElementType* getType() const override { return &staticType; }
+
+    size_t rawRead(void* destination, size_t n) override;   // decoded bytes; fewer at the end or on damage
+    bool rawSeek(int64_t n) override;           // forward only: decodes and drops n bytes
+    bool rawWrite(const void* source, size_t n) override { return false; }
+    bool rawClose() override { return false; } // the source closes with the inflate stream
+    bool isOpen() const override { return source != nullptr && source->isOpen(); }
+    bool rawOpen(const char* name, const char* baseURL, bool readMode) override { return false; }
+
+    const PInflateState& getDecoder() const { return decoder; }
+
+    static PElementType staticType;
+
+private:
+    static void refill(PInflateState* state);
+
+    PStream* source;
+    uint8_t input[INPUT_SIZE];
+    PInflateState decoder;
+};
+
+} // namespace VRDX

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/render/image/PInflateState.h"
+
+namespace VRDX::Testing {
+
+/*
+===============================================================================
+
+    InflateFeeder
+
+    Runs the decoder over compressed bytes held in memory, handing them to
+    the refill callback in pieces of a chosen size, and collects everything
+    that reads deliver until the data ends or a read fails.
+
+===============================================================================
+*/
+struct Decoded {
+    bool began = false;                         // begin's answer
+    bool ok = true;                             // every read answered true
+    bool errorKept = false;                     // after a failed read, the next one failed too
+    PResult error = PE_NO_ERROR;
+    bool finished = false;
+    std::string output;
+};
+
+class InflateFeeder {
+public:
+    InflateFeeder(const std::string& input, size_t piece) : input(input), piece(piece) {}
+
+    static void refill(PInflateState* state) {
+        InflateFeeder* feeder = (InflateFeeder*)state->getOwner();
+        size_t count = std::min(feeder->piece, feeder->input.size() - feeder->position);
+        const uint8_t* at = (const uint8_t*)feeder->input.data() + feeder->position;
+        state->setInput(at, at + count);
+        feeder->position += count;
+    }
+
+    Decoded run(size_t readSize) {
+        auto state = std::make_unique<PInflateState>();
+        Decoded result;
+        result.began = state->begin(this, refill);
+        std::string buffer(readSize, '\0');
+        // Output is bounded by the input (every symbol costs at least a bit); the cap only stops a runaway.
+        while (result.output.size() <= limit) {
+            size_t got = 0;
+            if (!state->read(buffer.data(), readSize, &got)) {
+                result.ok = false;
+                result.output.append(buffer.data(), got);
+                size_t again = 0;
+                result.errorKept = !state->read(buffer.data(), readSize, &again) && again == 0;
+                break;
+            }
+            result.output.append(buffer.data(), got);
+            if (got < readSize) {
+                break;
+            }
+        }
+        result.error = state->getError();
+        result.finished = state->isFinished();
+        return result;
+    }
+
+    static const size_t limit = 64u << 20;
+
+private:
+    const std::string& input;
+    size_t piece;
+    size_t position = 0;
+};
+
+inline Decoded inflateAll(const std::string& input, size_t piece = SIZE_MAX, size_t readSize = 5000) {
+    return InflateFeeder(input, piece).run(readSize);
+}
+
+} // namespace VRDX::Testing

@@ -1,0 +1,429 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/render/image/PInflateState.h"
+#include "engine/render/image/tests/DeflateWriter.h"
+#include "engine/render/image/tests/InflateFeeder.h"
+#include "engine/render/image/tests/ZlibOracle.h"
+
+using namespace VRDX;
+using namespace VRDX::Testing;
+
+namespace {
+
+struct Content {
+    const char* name;
+    std::string data;
+};
+
+std::vector<Content> contents() {
+    return {
+        {"empty", ""},
+        {"one byte", "Z"},
+        {"random", randomBytes(100000, 1)},
+        {"words", words(200000, 2)},
+        {"runs", runs(150000, 3)},
+        {"far repeats", farRepeats(150000, 4)},
+    };
+}
+
+struct Setting {
+    int level;
+    int strategy;
+    const char* name;
+};
+
+const Setting settings[] = {
+    {0, Z_DEFAULT_STRATEGY, "stored"},  {1, Z_DEFAULT_STRATEGY, "level 1"},
+    {6, Z_DEFAULT_STRATEGY, "level 6"}, {9, Z_DEFAULT_STRATEGY, "level 9"},
+    {6, Z_FILTERED, "filtered"},        {6, Z_HUFFMAN_ONLY, "huffman only"},
+    {6, Z_RLE, "rle"},                  {6, Z_FIXED, "fixed"},
+    {9, Z_FIXED, "fixed 9"},
+};
+
+TEST(PInflateStateTest, DecodesWhatZlibEncodes) {
+    for (const Content& content : contents()) {
+        for (const Setting& setting : settings) {
+            for (Wrapper wrapper : {Wrapper::ZLIB, Wrapper::GZIP}) {
+                std::string packed = compress(content.data, wrapper, setting.level, setting.strategy);
+                ASSERT_FALSE(packed.empty());
+                Decoded decoded = inflateAll(packed);
+                SCOPED_TRACE(std::string(content.name) + ", " + setting.name +
+                             (wrapper == Wrapper::GZIP ? ", gzip" : ", zlib"));
+                EXPECT_TRUE(decoded.began);
+                EXPECT_TRUE(decoded.ok);
+                EXPECT_EQ(decoded.error, PE_NO_ERROR);
+                EXPECT_TRUE(decoded.finished);
+                EXPECT_TRUE(decoded.output == content.data) << decoded.output.size() << " bytes";
+            }
+        }
+    }
+}
+
+// The refill boundary may fall anywhere in a code, a header or a stored block, and reads of any size
+// hand out the same bytes.
+TEST(PInflateStateTest, PieceSizesDoNotChangeTheOutput) {
+    struct Sample {
+        const char* name;
+        std::string data;
+        int level;
+    };
+    const Sample samples[] = {
+        {"words", words(60000, 5), 9},
+        {"far repeats", farRepeats(80000, 6), 9},
+        {"random stored", randomBytes(70000, 7), 0},
+    };
+    const size_t pieces[] = {1, 2, 7, 8192};
+    const size_t readSizes[] = {1, 13, 65536};
+    for (const Sample& sample : samples) {
+        std::string packed = compress(sample.data, Wrapper::ZLIB, sample.level);
+        for (size_t piece : pieces) {
+            for (size_t readSize : readSizes) {
+                Decoded decoded = inflateAll(packed, piece, readSize);
+                EXPECT_TRUE(decoded.ok && decoded.output == sample.data)
+                    << sample.name << " in pieces of " << piece << ", reads of " << readSize;
+            }
+        }
+    }
+}
+
+struct HandMade {
+    const char* name;
+    std::string input;
+    std::string expected;
+};
+
+std::string literalsBlock(DeflateWriter& out, const std::string& text) {
+    for (unsigned char c : text) {
+        out.fixedLiteral(c);
+    }
+    return text;
+}
+
+std::vector<HandMade> handMadeStreams() {
+    std::vector<HandMade> cases;
+    {
+        DeflateWriter out;
+        out.bits(1, 1);
+        out.bits(1, 2);
+        out.fixedLiteral('x');
+        out.fixedMatch(258, 1);
+        out.fixedLiteral(256);
+        cases.push_back({"length 258 at distance 1 repeats the byte", out.finish(), std::string(259, 'x')});
+    }
+    {
+        // 40269 literals fill the window past its stop mark, so the next call slides the window and its
+        // first match reaches the oldest byte kept.
+        std::string text = randomBytes(40269, 8);
+        DeflateWriter out;
+        out.bits(1, 1);
+        out.bits(1, 2);
+        literalsBlock(out, text);
+        out.fixedMatch(5, 32768);
+        out.fixedMatch(258, 32768);
+        out.fixedLiteral(256);
+        std::string expected = text + text.substr(text.size() - 32768, 5);
+        expected += expected.substr(expected.size() - 32768, 258);
+        cases.push_back({"distance 32768 right after a slide", out.finish(), expected});
+    }
+    {
+        // Literal codes of every length from 1 to 15 ('a' 1 bit ... 'n' 14 bits, 'z' and the end 15).
+        std::vector<uint8_t> lengths(257, 0);
+        for (int i = 0; i < 14; i++) {
+            lengths['a' + i] = (uint8_t)(i + 1);
+        }
+        lengths['z'] = 15;
+        lengths[256] = 15;
+        std::vector<uint32_t> codes = DeflateWriter::canonicalCodes(lengths);
+        DeflateWriter out;
+        out.dynamicHeader(true, lengths, {1});
+        std::string text = "abcdefghijklmnzzna";
+        for (unsigned char c : text) {
+            out.code(codes[c], lengths[c]);
+        }
+        out.code(codes[256], 15);
+        cases.push_back({"dynamic codes up to 15 bits", out.finish(), text});
+    }
+    {
+        // Stored blocks of every size, the largest far beyond what one decoding step holds.
+        std::string a = randomBytes(499, 9), b = randomBytes(500, 10), c = randomBytes(65535, 11);
+        DeflateWriter out;
+        out.storedHeader(false, 0);
+        out.storedHeader(false, 499);
+        out.bytes(a);
+        out.storedHeader(false, 500);
+        out.bytes(b);
+        out.storedHeader(true, 65535);
+        out.bytes(c);
+        cases.push_back({"stored blocks of 0 to 65535 bytes", out.finish(), a + b + c});
+    }
+    {
+        // A literal code with two of its four 2-bit codes unused: an unused code ends the block.
+        std::vector<uint8_t> lengths(257, 0);
+        lengths['a'] = 2;
+        lengths[256] = 2;
+        DeflateWriter out;
+        out.dynamicHeader(true, lengths, {1});
+        out.code(0, 2);
+        out.code(0xFFFFF, 20);
+        out.bytes("trailing bytes are never read");
+        cases.push_back({"a code that matches nothing ends the block", out.finish(), "a"});
+    }
+    {
+        DeflateWriter out(false);
+        out.bytes(std::string("\x78\xBB\x01\x02\x03\x04", 6));     // preset dictionary id, skipped
+        out.bits(1, 1);
+        out.bits(1, 2);
+        literalsBlock(out, "dictionary");
+        out.fixedLiteral(256);
+        cases.push_back({"zlib header with a dictionary id", out.finish(), "dictionary"});
+    }
+    {
+        DeflateWriter out(false);
+        out.bytes(std::string("\x1F\x8B\x08\x1E" "123456" "\x02\x00" "ab" "name\0" "comment\0" "\x12\x34",
+                              29));
+        out.bits(1, 1);
+        out.bits(1, 2);
+        literalsBlock(out, "gzip");
+        out.fixedLiteral(256);
+        cases.push_back({"gzip header with every optional field", out.finish(), "gzip"});
+    }
+    cases.push_back({"header byte neither zlib nor gzip", "PK\x03\x04 not deflate", ""});
+    return cases;
+}
+
+TEST(PInflateStateTest, HandMadeStreamsDecode) {
+    for (const HandMade& stream : handMadeStreams()) {
+        for (size_t piece : {(size_t)1, (size_t)SIZE_MAX}) {
+            Decoded decoded = inflateAll(stream.input, piece);
+            EXPECT_TRUE(decoded.began && decoded.ok && decoded.error == PE_NO_ERROR) << stream.name;
+            EXPECT_TRUE(decoded.output == stream.expected) << stream.name << ": " << decoded.output.size();
+        }
+    }
+}
+
+struct Damaged {
+    const char* name;
+    std::string input;
+    PResult error;
+    std::string delivered;                      // what reads hand out before the failure
+};
+
+// A fixed final block starting with the given literals.
+DeflateWriter fixedBlock(const std::string& text) {
+    DeflateWriter out;
+    out.bits(1, 1);
+    out.bits(1, 2);
+    literalsBlock(out, text);
+    return out;
+}
+
+// The start of a dynamic block with the given counts, before the code-length code lengths.
+DeflateWriter dynamicCounts(uint32_t literals, uint32_t distances, uint32_t codeLengths) {
+    DeflateWriter out;
+    out.bits(1, 1);
+    out.bits(2, 2);
+    out.bits(literals - 257, 5);
+    out.bits(distances - 1, 5);
+    out.bits(codeLengths - 4, 4);
+    return out;
+}
+
+// A dynamic block header whose code-length code gives 2-bit codes to 0 (00), 8 (01), 16 (10) and 18 (11).
+DeflateWriter repeatCodes() {
+    DeflateWriter out = dynamicCounts(257, 1, 5);
+    out.bits(2, 3);                             // 16
+    out.bits(0, 3);                             // 17
+    out.bits(2, 3);                             // 18
+    out.bits(2, 3);                             // 0
+    out.bits(2, 3);                             // 8
+    return out;
+}
+
+std::vector<Damaged> damagedStreams() {
+    std::vector<Damaged> cases;
+    {
+        DeflateWriter out;
+        out.bits(1, 1);
+        out.bits(3, 2);
+        cases.push_back({"block type 3", out.finish(), PE_CORRUPT_DATA, ""});
+    }
+    {
+        DeflateWriter out = fixedBlock("ab");
+        out.fixedMatch(3, 3);
+        cases.push_back({"distance before the first byte", out.finish(), PE_CORRUPT_DATA, "ab"});
+    }
+    {
+        DeflateWriter out = fixedBlock("ab");
+        out.fixedLiteral(286);
+        cases.push_back({"length symbol 286", out.finish(), PE_CORRUPT_DATA, "ab"});
+    }
+    {
+        DeflateWriter out = fixedBlock("ab");
+        out.fixedLiteral(257);
+        out.fixedDistance(30);
+        cases.push_back({"distance symbol 30", out.finish(), PE_CORRUPT_DATA, "ab"});
+    }
+    cases.push_back({"287 literal/length codes", dynamicCounts(287, 1, 4).finish(), PE_CORRUPT_DATA, ""});
+    cases.push_back({"31 distance codes", dynamicCounts(257, 31, 4).finish(), PE_CORRUPT_DATA, ""});
+    {
+        DeflateWriter out = repeatCodes();
+        out.code(2, 2);                         // 16 with no length before it
+        out.bits(0, 2);
+        cases.push_back({"repeat before any length", out.finish(), PE_CORRUPT_DATA, ""});
+    }
+    {
+        DeflateWriter out = repeatCodes();
+        out.code(3, 2);                         // 18: 11 + 127 zeros, twice is 276 of 258
+        out.bits(127, 7);
+        out.code(3, 2);
+        out.bits(127, 7);
+        cases.push_back({"repeat past the last length", out.finish(), PE_CORRUPT_DATA, ""});
+    }
+    {
+        DeflateWriter out = dynamicCounts(257, 1, 4);
+        out.bits(0, 12);                        // no code-length code at all
+        out.bits(0, 20);
+        cases.push_back({"code-length code that matches nothing", out.finish(), PE_CORRUPT_DATA, ""});
+    }
+    {
+        // Literals 'a' and 257 and the end of block, but no distance code.
+        std::vector<uint8_t> lengths(258, 0);
+        lengths['a'] = 2;
+        lengths[256] = 2;
+        lengths[257] = 1;
+        std::vector<uint32_t> codes = DeflateWriter::canonicalCodes(lengths);
+        DeflateWriter out;
+        out.dynamicHeader(true, lengths, {0});
+        out.code(codes['a'], 2);
+        out.code(codes[257], 1);
+        out.code(0, 20);
+        cases.push_back({"distance code that matches nothing", out.finish(), PE_CORRUPT_DATA, "a"});
+    }
+    cases.push_back({"no input", "", PE_INSUFFICIENT_DATA, ""});
+    cases.push_back({"zlib header cut short", "\x78", PE_INSUFFICIENT_DATA, ""});
+    cases.push_back({"gzip name without its end", std::string("\x1F\x8B\x08\x08" "123456" "name", 14),
+                     PE_INSUFFICIENT_DATA, ""});
+    cases.push_back({"gzip extra field cut short",
+                     std::string("\x1F\x8B\x08\x04" "123456" "\x10\x00" "ab", 14), PE_INSUFFICIENT_DATA, ""});
+    {
+        DeflateWriter out;
+        out.storedHeader(true, 100);
+        out.bytes("forty bytes of a block of one hundred..");
+        cases.push_back({"stored block cut short", out.finish(), PE_INSUFFICIENT_DATA,
+                         "forty bytes of a block of one hundred.."});
+    }
+    {
+        DeflateWriter out;
+        out.storedHeader(false, 3);
+        out.bytes("abc");
+        cases.push_back({"no final block", out.finish(), PE_INSUFFICIENT_DATA, "abc"});
+    }
+    {
+        // 27 bits: the 5 bits of padding are too few for the 7-bit end-of-block code.
+        DeflateWriter out = fixedBlock("abc");
+        cases.push_back({"block without its end", out.finish(), PE_INSUFFICIENT_DATA, "abc"});
+    }
+    return cases;
+}
+
+TEST(PInflateStateTest, DamagedStreamsFailWithTheirCode) {
+    for (const Damaged& stream : damagedStreams()) {
+        for (size_t piece : {(size_t)1, (size_t)SIZE_MAX}) {
+            for (size_t readSize : {(size_t)1, (size_t)4096}) {
+                Decoded decoded = inflateAll(stream.input, piece, readSize);
+                SCOPED_TRACE(stream.name);
+                EXPECT_FALSE(decoded.ok);
+                EXPECT_TRUE(decoded.errorKept);
+                EXPECT_EQ(decoded.error, stream.error);
+                EXPECT_EQ(decoded.output, stream.delivered);
+            }
+        }
+    }
+}
+
+// Cut anywhere, a stream either still holds its final block (only the unread trailer is gone) or fails as
+// cut short after handing out a prefix of the data.
+TEST(PInflateStateTest, EveryCutFailsCleanly) {
+    const std::string samples[] = {
+        compress(words(3000, 12), Wrapper::ZLIB, 9),
+        compress(randomBytes(1200, 13), Wrapper::GZIP, 0, Z_DEFAULT_STRATEGY, {"xx", "name", "note", true}),
+        compress(runs(5000, 14), Wrapper::ZLIB, 6, Z_FIXED),
+    };
+    const std::string originals[] = {words(3000, 12), randomBytes(1200, 13), runs(5000, 14)};
+    for (size_t i = 0; i < 3; i++) {
+        const std::string& packed = samples[i];
+        for (size_t cut = 0; cut < packed.size(); cut++) {
+            Decoded decoded = inflateAll(packed.substr(0, cut), i == 0 ? 1 : SIZE_MAX);
+            if (decoded.ok) {
+                EXPECT_TRUE(decoded.output == originals[i]) << "sample " << i << " cut at " << cut;
+                EXPECT_GE(cut, packed.size() - (i == 1 ? 8 : 4));
+            } else {
+                EXPECT_EQ(decoded.error, PE_INSUFFICIENT_DATA) << "sample " << i << " cut at " << cut;
+                EXPECT_EQ(originals[i].compare(0, decoded.output.size(), decoded.output), 0);
+            }
+        }
+    }
+}
+
+// Damaged bytes anywhere end in one of the two codes or in some output, never outside the buffers (the
+// sanitizers watch) and never in an endless loop.
+TEST(PInflateStateTest, FlippedBitsEndCleanly) {
+    std::string packed = compress(farRepeats(70000, 15), Wrapper::ZLIB, 9);
+    std::mt19937 random(16);
+    for (int round = 0; round < 300; round++) {
+        std::string damaged = packed;
+        for (int flips = 0; flips < 1 + round % 4; flips++) {
+            size_t at = 2 + random() % (damaged.size() - 2);
+            damaged[at] = (char)(damaged[at] ^ (1 << (random() % 8)));
+        }
+        Decoded decoded = inflateAll(damaged);
+        EXPECT_TRUE(decoded.error == PE_NO_ERROR || decoded.error == PE_CORRUPT_DATA ||
+                    decoded.error == PE_INSUFFICIENT_DATA);
+        EXPECT_EQ(decoded.ok, decoded.error == PE_NO_ERROR);
+    }
+}
+
+// The image loader's way: all input set before begin; its refill callback only notes that it was asked.
+struct UpFront {
+    int refills = 0;
+    static void refill(PInflateState* state) { ((UpFront*)state->getOwner())->refills++; }
+};
+
+TEST(PInflateStateTest, InputGivenBeforeBegin) {
+    std::string data = words(30000, 17);
+    std::string packed = compress(data, Wrapper::ZLIB);
+    for (size_t length : {packed.size(), packed.size() / 2}) {
+        UpFront owner;
+        auto state = std::make_unique<PInflateState>();
+        state->setInput((const uint8_t*)packed.data(), (const uint8_t*)packed.data() + length);
+        bool whole = length == packed.size();
+        // The first call decodes the whole of this short text, running into the end of the cut input.
+        EXPECT_EQ(state->begin(&owner, UpFront::refill), whole);
+        if (whole) {
+            EXPECT_EQ(owner.refills, 1);        // begin asks once
+        }
+        std::string out(data.size(), '\0');
+        size_t got = 0;
+        EXPECT_EQ(state->read(out.data(), out.size(), &got), whole);
+        EXPECT_EQ(state->getError(), whole ? PE_NO_ERROR : PE_INSUFFICIENT_DATA);
+        EXPECT_EQ(got == data.size() && out == data, whole);
+    }
+}
+
+TEST(PInflateStateTest, BeginWithoutCallbackDoesNothing) {
+    auto state = std::make_unique<PInflateState>();
+    int owner = 0;
+    EXPECT_TRUE(state->begin(&owner, nullptr));
+    EXPECT_EQ(state->getOwner(), nullptr);
+    char out[4];
+    size_t got = 1;
+    EXPECT_TRUE(state->read(out, sizeof(out), &got));
+    EXPECT_EQ(got, 0u);
+}
+
+} // namespace

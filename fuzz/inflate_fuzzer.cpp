@@ -1,0 +1,106 @@
+// Feeds outside bytes to the deflate decoder: as raw deflate blocks behind a zlib header, as a whole
+// stream whose own first bytes pick zlib, gzip or nothing, and through the gzip filter and the inflate
+// stream over a memory stream. The first input byte picks the road, the refill piece size and the read
+// size. Decoding must stay inside its buffers, end, answer one of its codes and keep its first error.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/streams/tests/MemoryStream.h"
+#include "engine/render/image/PInflateState.h"
+#include "engine/render/image/PInflateStream.h"
+#include "engine/render/image/PUtilityInflate.h"
+
+using namespace VRDX;
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) {
+        abort();
+    }
+}
+
+struct Feeder {
+    const uint8_t* data;
+    size_t size;
+    size_t piece;
+    size_t position = 0;
+
+    static void refill(PInflateState* state) {
+        Feeder* feeder = (Feeder*)state->getOwner();
+        size_t count = std::min(feeder->piece, feeder->size - feeder->position);
+        state->setInput(feeder->data + feeder->position, feeder->data + feeder->position + count);
+        feeder->position += count;
+    }
+};
+
+void decode(const std::string& input, size_t piece, size_t readSize) {
+    Feeder feeder{(const uint8_t*)input.data(), input.size(), piece};
+    auto state = std::make_unique<PInflateState>();
+    bool began = state->begin(&feeder, Feeder::refill);
+    check(began == (state->getError() == PE_NO_ERROR));
+    std::string buffer(readSize, '\0');
+    for (;;) {
+        size_t got = readSize + 1;
+        bool ok = state->read(buffer.data(), readSize, &got);
+        check(got <= readSize);
+        PResult error = state->getError();
+        check(error == PE_NO_ERROR || error == PE_CORRUPT_DATA || error == PE_INSUFFICIENT_DATA);
+        if (!ok) {
+            check(error != PE_NO_ERROR && got < readSize);
+            check(!state->read(buffer.data(), readSize, &got) && got == 0);
+            return;
+        }
+        if (got < readSize) {
+            return;
+        }
+    }
+}
+
+void filter(const std::string& input, size_t readSize) {
+    auto* source = new Testing::MemoryStream("\x1F\x8B" + input, 2048, 0, "fuzz.vrdx.gz", "mem:");
+    PStream* stream = PUtilityInflate::openFilter(source);
+    check(stream != nullptr && stream != source);
+    std::string buffer(readSize, '\0');
+    while (stream->read(buffer.data(), readSize) == readSize) {
+    }
+    check(stream->read(buffer.data(), readSize) == 0);
+    stream->close();
+    delete stream;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = false;
+    if (!ready) {
+        PStringPool::get().initialize(10240);
+        ready = true;
+    }
+    if (size == 0) {
+        return 0;
+    }
+    const uint8_t control = data[0];
+    const std::string body((const char*)data + 1, size - 1);
+    const size_t pieces[] = {1, 3, 64, SIZE_MAX};
+    const size_t readSizes[] = {1, 7, 4096, 50000};
+    const size_t piece = pieces[(control >> 2) & 3];
+    const size_t readSize = readSizes[(control >> 4) & 3];
+    switch (control & 3) {
+    case 0:
+        decode("\x78\x9c" + body, piece, readSize);
+        break;
+    case 1:
+        decode(body, piece, readSize);
+        break;
+    default:
+        filter(body, readSize);
+        break;
+    }
+    return 0;
+}

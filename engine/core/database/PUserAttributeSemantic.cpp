@@ -1,0 +1,142 @@
+#include "engine/core/database/PUserAttributeSemantic.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/core/memory/PFreelist.h"
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PSpinLock.h"
+
+namespace VRDX {
+
+static const uint32_t POOL_GROW_COUNT = 10;
+
+static PUserAttributeSemantic* first = nullptr;
+static PFreelist* pool = nullptr; // made by the first findOrCreate that needs a record
+static PSpinLock lock;
+
+PUserAttributeSemantic::PUserAttributeSemantic(const char* name) : name(name), owned(0) {
+    PSpinLockScope scope(lock);
+    if (name != nullptr && findLocked(name) == nullptr) {
+        next = first;
+        first = this;
+    }
+}
+
+PUserAttributeSemantic::PUserAttributeSemantic(const char* name, bool owned) : name(name), owned(owned) {
+}
+
+PUserAttributeSemantic::~PUserAttributeSemantic() {
+    unregisterSemantic(this);
+}
+
+PUserAttributeSemantic* PUserAttributeSemantic::findLocked(const char* name) {
+    for (PUserAttributeSemantic* semantic = first; semantic != nullptr; semantic = semantic->next) {
+        if (std::strcmp(semantic->name, name) == 0) {
+            return semantic;
+        }
+    }
+    return nullptr;
+}
+
+void PUserAttributeSemantic::unlinkLocked(PUserAttributeSemantic* semantic) {
+    for (PUserAttributeSemantic** link = &first; *link != nullptr; link = &(*link)->next) {
+        if (*link == semantic) {
+            *link = semantic->next;
+            semantic->next = nullptr;
+            return;
+        }
+    }
+}
+
+PUserAttributeSemantic* PUserAttributeSemantic::find(const char* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    PSpinLockScope scope(lock);
+    return findLocked(name);
+}
+
+PResult PUserAttributeSemantic::registerSemantic(PUserAttributeSemantic* semantic) {
+    if (semantic->name == nullptr) {
+        return PE_INSUFFICIENT_DATA;
+    }
+    PSpinLockScope scope(lock);
+    if (findLocked(semantic->name) != nullptr) {
+        return PE_DUPLICATE_NAME;
+    }
+    semantic->next = first;
+    first = semantic;
+    return PE_NO_ERROR;
+}
+
+void PUserAttributeSemantic::unregisterSemantic(PUserAttributeSemantic* semantic) {
+    PSpinLockScope scope(lock);
+    unlinkLocked(semantic);
+}
+
+PUserAttributeSemantic* PUserAttributeSemantic::findOrCreate(const char* name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    PSpinLockScope scope(lock);
+    PUserAttributeSemantic* semantic = findLocked(name);
+    if (semantic != nullptr) {
+        return semantic;
+    }
+    const size_t bytes = std::strlen(name) + 1;
+    char* copy = (char*)PStringPool::get().allocate(bytes);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(copy, name, bytes);
+    if (pool == nullptr) {
+        pool = PMemory::create<PFreelist>((uint32_t)sizeof(PUserAttributeSemantic), POOL_GROW_COUNT,
+                                          "DyanmicallyCreateTextureImageBlockTypes");
+    }
+    void* place = pool != nullptr ? pool->allocate() : nullptr;
+    if (place == nullptr) {
+        PStringPool::get().free(copy);
+        return nullptr;
+    }
+    semantic = new (place) PUserAttributeSemantic(copy, true);
+    semantic->next = first;
+    first = semantic;
+    return semantic;
+}
+
+void PUserAttributeSemantic::terminate() {
+    // The owned records leave the list under the lock; their names and blocks are freed after it.
+    PUserAttributeSemantic* owned = nullptr;
+    PFreelist* ownedPool;
+    {
+        PSpinLockScope scope(lock);
+        for (PUserAttributeSemantic** link = &first; *link != nullptr;) {
+            PUserAttributeSemantic* semantic = *link;
+            if (semantic->isOwned()) {
+                *link = semantic->next;
+                semantic->next = owned;
+                owned = semantic;
+            } else {
+                link = &semantic->next;
+            }
+        }
+        ownedPool = pool;
+        pool = nullptr;
+    }
+    while (owned != nullptr) {
+        PUserAttributeSemantic* semantic = owned;
+        owned = semantic->next;
+        PStringPool::get().free((void*)semantic->name);
+        semantic->~PUserAttributeSemantic();
+        ownedPool->free(semantic);
+    }
+    PMemory::destroy(ownedPool);
+}
+
+PUserAttributeSemantic* PUserAttributeSemantic::getFirst() {
+    return first;
+}
+
+} // namespace VRDX

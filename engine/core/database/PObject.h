@@ -48,8 +48,12 @@ static_assert(sizeof(PInstanceHeader) == 16, "objects stay 16-byte aligned behin
     The base of every object that lives in a database: an id unique in its
     database, a place in the database's name tree and per-type lists, an
     ordered list of user data (links to further objects of any type), the
-    external and flags words, and the virtual load, save, copy, clone and
+    parent link and flags word, and the virtual load, save, copy, clone and
     fix-up steps that every scene class extends.
+
+    An object with a parent link (a scene node under its parent node, a data
+    source under its owner) is external: its owner saves, clones and deletes
+    it, so the database does none of that for it.
 
     Objects are made only by their type's create function inside a
     database (PDatabase::createObject), in a block with a 16-byte header
@@ -100,7 +104,9 @@ public:
     PObject* getNextUserData(const PObject* object) const;
 
     PDatabase* getDatabase() const { return database; }
-    bool isExternal() const { return external != 0; }
+    bool isExternal() const { return parentObject != nullptr; }
+    PObject* getParentObject() const { return parentObject; }
+    void setParentLink(PObject* parent) { parentObject = parent; } // no checks: the owners check
     uint32_t getFlags() const { return flags; }
     void setFlags(uint32_t value) { flags = value; }
     bool isNoSave() const { return (flags & 0xff) != 0; }
@@ -138,7 +144,7 @@ protected:
     const char* id = nullptr;
     PDatabase* database;
     PUserDataElement* userData = nullptr;
-    uint32_t external = 0; // an external object is owned elsewhere
+    PObject* parentObject = nullptr; // the owner of an external object
     uint32_t flags = 0;    // low byte: no-save
 
 private:

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "engine/core/startup/PAnimationKeyType.h"
+#include "engine/core/startup/PModifier.h"
+#include "engine/core/startup/PProcessBuffer.h"
+
+using namespace VRDX;
+
+// Registered records stay listed for the life of the program, so they are static here.
+TEST(PModifier, NamesAreUniqueAndFamiliesListEachMemberOnce) {
+    static PModifier unnamed(nullptr);
+    static PModifier skin("Skin");
+    static PModifier skinAgain("Skin");
+    static PModifier light("BasicLight");
+    EXPECT_EQ(PModifier::registerModifier(&unnamed), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PModifier::registerModifier(&skin), PE_NO_ERROR);
+    EXPECT_EQ(PModifier::registerModifier(&skinAgain), PE_DUPLICATE_NAME);
+
+    PModifier* family = nullptr;
+    EXPECT_EQ(PModifier::registerInFamily(&family, &light), PE_NO_ERROR);
+    EXPECT_EQ(PModifier::registerInFamily(&family, &skin), PE_DUPLICATE_NAME)
+        << "joins the family all the same";
+    EXPECT_EQ(PModifier::registerInFamily(&family, &light), PE_DUPLICATE_NAME);
+    EXPECT_EQ(family, &skin);
+    EXPECT_EQ(skin.getFamilyNext(), &light);
+    EXPECT_EQ(light.getFamilyNext(), nullptr) << "a member is linked once";
+
+    EXPECT_EQ(PModifier::getFirst(), &light);
+    EXPECT_EQ(light.getNext(), &skin);
+    EXPECT_EQ(skin.getNext(), nullptr);
+}
+
+TEST(PAnimationKeyType, NamesAreUnique) {
+    static PAnimationKeyType unnamed(nullptr);
+    static PAnimationKeyType sway("Sway");
+    static PAnimationKeyType swayAgain("Sway");
+    static PAnimationKeyType tilt("Tilt");
+    EXPECT_EQ(PAnimationKeyType::registerKeyType(&unnamed), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PAnimationKeyType::registerKeyType(&sway), PE_NO_ERROR);
+    EXPECT_EQ(PAnimationKeyType::registerKeyType(&swayAgain), PE_DUPLICATE_NAME);
+    EXPECT_EQ(PAnimationKeyType::registerKeyType(&sway), PE_DUPLICATE_NAME) << "a listed record stays put";
+    EXPECT_EQ(PAnimationKeyType::registerKeyType(&tilt), PE_NO_ERROR);
+    EXPECT_EQ(PAnimationKeyType::getFirst(), &tilt);
+    EXPECT_EQ(tilt.getNext(), &sway);
+}
+
+TEST(PProcessBuffer, GivenBuffersAreBorrowedAndMissingOnesAllocated) {
+    alignas(128) static uint8_t block[4096];
+    EXPECT_EQ(getProcessBufferSize(), 0u);
+    EXPECT_EQ(setProcessBuffer(sizeof(block), block), PE_NO_ERROR);
+    EXPECT_EQ(getProcessBuffer(), block);
+    EXPECT_EQ(getProcessBufferSize(), sizeof(block));
+
+    // An owned buffer is freed when replaced (the leak checker watches); a borrowed one is left alone.
+    EXPECT_EQ(setProcessBuffer(1000, nullptr), PE_NO_ERROR);
+    EXPECT_NE(getProcessBuffer(), nullptr);
+    EXPECT_EQ((uintptr_t)getProcessBuffer() % 128, 0u);
+    EXPECT_EQ(getProcessBufferSize(), 1000u);
+    EXPECT_EQ(setProcessBuffer(2000, nullptr), PE_NO_ERROR);
+
+    EXPECT_EQ(setProcessBuffer(SIZE_MAX, nullptr), PE_OUT_OF_MEMORY);
+    EXPECT_EQ(getProcessBuffer(), nullptr);
+    EXPECT_EQ(getProcessBufferSize(), 0u);
+
+    EXPECT_EQ(setProcessBuffer(0, block), PE_NO_ERROR);
+    EXPECT_EQ(getProcessBuffer(), nullptr) << "size 0 installs no buffer";
+}

@@ -10,6 +10,17 @@ static const uint8_t GZIP_MAGIC_1 = 0x8B;
 
 static PStreamHandler filterHandler(PUtilityInflate::openFilter);
 
+PUtilityInflate::PUtilityInflate() : PUtility("Inflate", PRIORITY) {
+}
+
+PResult PUtilityInflate::initialise() {
+    return registerFilter();
+}
+
+PResult PUtilityInflate::terminate() {
+    return unregisterFilter();
+}
+
 PResult PUtilityInflate::registerFilter() {
     PInflateStream::staticType.registerClass(&PStream::staticType);
     PStream::registerHandler(&filterHandler);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/startup/PUtility.h"
 
 namespace VRDX {
 
@@ -18,16 +19,24 @@ class PStream;
     decoded twice. Streams of other content (zlib data included) are left
     as they are.
 
-    The "Inflate" plug-in calls registerFilter from its initialise and
-    unregisterFilter from its terminate, on the main thread.
+    The plug-in "Inflate" (priority 255) registers the filter from its
+    initialise and takes it out from its terminate, on the main thread; the
+    module registration constructs it once. Tests and tools without an
+    engine start-up call registerFilter and unregisterFilter directly.
 
 ===============================================================================
 */
-class PUtilityInflate {
+class PUtilityInflate : public PUtility {
 public:
+    static constexpr uint32_t PRIORITY = 255;
+
+    PUtilityInflate();
+    PResult initialise() override; // registerFilter
+    PResult terminate() override;  // unregisterFilter
+
     // Registers PInflateStream's class record and puts the filter at the head of the handler list.
     static PResult registerFilter();
-    static PResult unregisterFilter();          // takes the filter out of the handler list
+    static PResult unregisterFilter(); // takes the filter out of the handler list
 
     // The filter function: null when fewer than two bytes can be peeked or memory runs out (the open
     // fails), a new PInflateStream over a gzip stream, else the stream itself.

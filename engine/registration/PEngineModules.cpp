@@ -1,0 +1,48 @@
+#include "engine/registration/PEngineModules.h"
+
+#include "engine/core/database/PDatabaseTypes.h"
+#include "engine/core/database/PUserAttributeList.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PFileStream.h"
+#include "engine/core/streams/PStream.h"
+#include "engine/core/types/PElementType.h"
+#include "engine/render/image/PUtilityInflate.h"
+
+namespace VRDX {
+
+static PUtilityInflate* inflatePlugin = nullptr;
+
+template <typename T> static PResult constructPlugin(T*& plugin) {
+    if (plugin == nullptr) {
+        plugin = PMemory::create<T>();
+    }
+    return plugin != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
+}
+
+PResult registerEngineModules() {
+    // Engine foundation.
+    PElementType::registerBaseTypes();
+    registerDatabaseTypes();
+    PUserAttributeList::registerTypes();
+    PStream::staticType.registerType();
+    PFileStream::staticType.registerType();
+
+    // Scene graph: the scene nodes' registration comes here.
+
+    // Rendering: the render data, shading and texture records and their start-up hooks come here.
+
+    // Modifier networks and particles: their records, kernels and start-up hooks come here.
+
+    // Animation: its records and start-up hooks come here.
+
+    // Plug-ins, constructed in this order so that their list (ascending priority, the newest first among
+    // equal priorities) runs Cg, CoreGL, Inflate, TGA, PNG, DDS, Semantic, Particle:
+    //   "Particle" (255)                   modifier networks and particles
+    //   "Cg" (64), "Semantic" (255)        render back end
+    //   "DDS", "PNG", "TGA" (255 each)     image loaders
+    //   "Inflate" (255)
+    //   "CoreGL" (128)                     render back end
+    return constructPlugin(inflatePlugin);
+}
+
+} // namespace VRDX

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/base/PPrint.h"
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/PPlatform.h"
+#include "engine/core/startup/PProcessBuffer.h"
+#include "engine/core/startup/PUtility.h"
+#include "engine/core/streams/PStream.h"
+#include "engine/core/threads/PThreadPool.h"
+#include "engine/core/threads/PThreadPoolQueued.h"
+#include "engine/core/types/PElementType.h"
+#include "engine/registration/PEngineModules.h"
+#include "testing/PrintCapture.h"
+#include "testing/engine/EngineHarness.h"
+
+using namespace VRDX;
+using VRDX::Testing::EngineHarness;
+
+namespace {
+
+// "zombies ahead\n", gzip-compressed.
+const uint8_t gzipFile[] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03, 0xAB, 0xCA,
+                            0xCF, 0x4D, 0xCA, 0x4C, 0x2D, 0x56, 0x48, 0xCC, 0x48, 0x4D, 0x4C, 0xE1,
+                            0x02, 0x00, 0x3B, 0x18, 0x02, 0x66, 0x0E, 0x00, 0x00, 0x00};
+
+class GzipFolder {
+public:
+    GzipFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vrdx-engine-XXXXXX").string();
+        path = mkdtemp(pattern.data()) != nullptr ? pattern : "";
+        std::ofstream(path + "/note.txt.gz", std::ios::binary).write((const char*)gzipFile, sizeof(gzipFile));
+    }
+    ~GzipFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+
+    // The file's bytes through the engine's stream layer.
+    std::string read() const {
+        PStream* stream = PStream::open("note.txt.gz", ("file:" + path).c_str(), true);
+        if (stream == nullptr) {
+            return "<no stream>";
+        }
+        std::string text;
+        char buffer[64];
+        for (size_t n; stream->isOpen() && (n = stream->read(buffer, sizeof(buffer))) > 0;) {
+            text.append(buffer, n);
+        }
+        stream->close();
+        delete stream;
+        return text;
+    }
+
+    std::string path;
+};
+
+uint32_t countPlugins(const char* name) {
+    uint32_t count = 0;
+    for (const PUtility* utility = PUtility::getFirst(); utility != nullptr; utility = utility->getNext()) {
+        count += std::string(utility->getName()) == name ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(EngineModules, HarnessStartsAndStopsTheWholeEngine) {
+    GzipFolder folder;
+    EngineHarness harness;
+    ASSERT_EQ(harness.start(), PE_NO_ERROR);
+
+    ASSERT_EQ(countPlugins("Inflate"), 1u);
+    for (const char* name : {"XXX", "VRDXDATABASE", "USERATTRIBUTELIST", "USERATTRIBUTE"}) {
+        EXPECT_NE(PElementType::findByName(name), nullptr) << name;
+    }
+    EXPECT_EQ(folder.read(), "zombies ahead\n") << "the file handler and the inflate filter are in place";
+
+    EXPECT_EQ(getProcessBufferSize(), EngineHarness::PROCESS_BUFFER_SIZE);
+    EXPECT_EQ((uintptr_t)getProcessBuffer() % EngineHarness::PROCESS_BUFFER_ALIGNMENT, 0u);
+    const uint32_t processors = PPlatform::getProcessorCount();
+    if (processors > 1) {
+        ASSERT_NE(PThreadPool::getQueuedPool(), nullptr);
+        EXPECT_EQ(PThreadPool::getQueuedPool()->workerCount, processors);
+    }
+    {
+        Testing::PrintCapture capture;
+        reportError("engine says %d", 5);
+        EXPECT_EQ(capture.output, "engine says 5") << "the harness's callback prints reports";
+    }
+
+    harness.stop();
+    EXPECT_EQ(getProcessBuffer(), nullptr);
+    // The inflate plug-in's terminate took the filter out; the stream layer needs the string pool to open.
+    PStringPool::get().initialize(10240);
+    EXPECT_EQ(folder.read(), std::string((const char*)gzipFile, sizeof(gzipFile)));
+    PStringPool::get().terminate();
+
+    ASSERT_EQ(harness.start(), PE_NO_ERROR) << "starts again in the same process";
+    EXPECT_EQ(folder.read(), "zombies ahead\n");
+    EXPECT_EQ(getProcessBufferSize(), EngineHarness::PROCESS_BUFFER_SIZE);
+    harness.stop();
+}
+
+TEST(EngineModules, RegisteringAgainChangesNothing) {
+    ASSERT_EQ(registerEngineModules(), PE_NO_ERROR);
+    const uint32_t types = PElementType::getTypeCount();
+    ASSERT_EQ(registerEngineModules(), PE_NO_ERROR);
+    EXPECT_EQ(PElementType::getTypeCount(), types);
+    EXPECT_EQ(countPlugins("Inflate"), 1u);
+    EXPECT_EQ(PUtility::getFirst()->getPriority(), 255u);
+}

@@ -29,8 +29,8 @@ constexpr float kRandomScale = 1.0f / 32767.0f;     // 1 / kRandomMax in single 
 void seedRandom(uint32_t seed);                     // the calling thread's generator only
 int32_t random15();                                 // 0 to kRandomMax
 
-// random15() % n + base; n must not be 0.
-inline int32_t randomInt(int32_t n, int32_t base) { return random15() % n + base; }
+// random15() % n + base; base for n <= 0, which has no draw to make (a remainder by 0 would trap).
+inline int32_t randomInt(int32_t n, int32_t base) { return n > 0 ? random15() % n + base : base; }
 
 // 0 to max inclusive.
 inline float randomFloat(float max) { return static_cast<float>(random15()) * max * kRandomScale; }

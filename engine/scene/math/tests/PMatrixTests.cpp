@@ -6,6 +6,7 @@
 #include "engine/scene/math/PMatrix3.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PQuaternion.h"
+#include "engine/scene/math/PRandom.h"
 #include "engine/scene/math/PTransform3.h"
 
 using namespace VRDX;
@@ -242,6 +243,34 @@ TEST(PMatrixTest, InverseUndoesTheTransform) {
     const PTransform3 broken = singular.inverse();
     EXPECT_FALSE(std::isfinite(broken.getCol(1).y));
     EXPECT_FALSE(std::isfinite(broken.getTranslation().x));
+}
+
+// Random rotations about random (non-normalised, then normalised) axes, uniform scales and translations:
+// the inverse undoes each one within a tolerance relative to the scale.
+TEST(PMatrixTest, InverseOfRandomRigidAndScaledTransforms) {
+    seedRandom(2024);
+    for (int i = 0; i < 1000; i++) {
+        const PVector3 axis = normalize(
+            PVector3(randomBetween(-1.0f, 1.0f), randomBetween(-1.0f, 1.0f), randomBetween(-1.0f, 1.0f)));
+        const float scale = randomBetween(0.05f, 20.0f);
+        PTransform3 t = PTransform3::multiply(PTransform3::rotation(randomBetween(-6.3f, 6.3f), axis),
+                                              PTransform3::uniformScale(scale));
+        t.setTranslation(randomBetween(-100.0f, 100.0f), randomBetween(-100.0f, 100.0f),
+                         randomBetween(-100.0f, 100.0f));
+        SCOPED_TRACE(testing::Message() << "draw " << i << " scale " << scale);
+        const PTransform3 inverse = t.inverse();
+        const PTransform3 forward = PTransform3::multiply(t, inverse);
+        const PTransform3 backward = PTransform3::multiply(inverse, t);
+        for (int c = 0; c < 3; c++) {
+            expectNear(forward.getCol(c), PTransform3::identity().getCol(c), 2e-5f);
+            expectNear(backward.getCol(c), PTransform3::identity().getCol(c), 2e-5f);
+        }
+        // Translations reach 100 and come back through a scale of up to 20: the error scales with both.
+        expectNear(forward.getTranslation(), PVector3(0.0f), 1e-4f * 100.0f);
+        expectNear(backward.getTranslation(), PVector3(0.0f), 1e-4f * 100.0f / scale);
+        expectNear(PMatrix4::multiplyTransform(PMatrix4::fromTransform3(t), inverse).getCol(3).getXYZ(),
+                   PVector3(0.0f), 1e-4f * 100.0f);
+    }
 }
 
 TEST(PMatrixTest, LookAtBasis) {

@@ -98,4 +98,26 @@ TEST(PRandomTest, DerivedFunctionsStayInTheirRanges) {
     }
 }
 
+// The product is rounded twice; whatever the maximum's mantissa, the top draw must not pass it.
+TEST(PRandomTest, RandomFloatNeverExceedsItsMaximum) {
+    seedRandom(11);
+    const float maxima[] = {1.0f, 0.1f, 0.7f, 3.3333333f, 1.9999999f, 1e-20f, 6.02e23f};
+    for (float max : maxima) {
+        float largest = 0.0f;
+        for (int i = 0; i < 1000000; i++) {
+            const float f = randomFloat(max);
+            largest = f > largest ? f : largest;
+        }
+        EXPECT_LE(largest, max) << max;
+        EXPECT_GT(largest, max * 0.999f) << max;
+    }
+}
+
+TEST(PRandomTest, RandomIntWithoutACountGivesTheBase) {
+    seedRandom(5);
+    EXPECT_EQ(randomInt(0, 7), 7);
+    EXPECT_EQ(randomInt(-3, -2), -2);
+    EXPECT_EQ(randomInt(1, 4), 4);
+}
+
 } // namespace

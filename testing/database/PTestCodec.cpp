@@ -1,16 +1,18 @@
 #include "testing/database/PTestCodec.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/core/containers/PString.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PAttributeDescriptor.h"
+#include "engine/core/types/PDataTypeInfo.h"
 
 namespace VRDX::Testing {
 
 PTestCodec& PTestCodec::element(const char* typeName) {
-    script.push_back({typeName, {}});
+    script.push_back({typeName, {}, {}});
     return *this;
 }
 
@@ -37,8 +39,14 @@ PTestCodec& PTestCodec::floats(int32_t index, const float* values, uint32_t coun
     return *this;
 }
 
+PTestCodec& PTestCodec::data(const void* bytes, size_t size) {
+    const uint8_t* first = (const uint8_t*)bytes;
+    script.back().bytes.assign(first, first + size);
+    return *this;
+}
+
 PTestCodec& PTestCodec::end() {
-    script.push_back({"", {}});
+    script.push_back({"", {}, {}});
     return *this;
 }
 
@@ -46,6 +54,7 @@ bool PTestCodec::nextElement(bool stopAtEnd) {
     while (position < script.size()) {
         const Event& event = script[position++];
         if (event.typeName.empty()) {
+            current = nullptr;
             if (stopAtEnd) {
                 setCurrentElement(PElementType::getPseudoType());
                 return true;
@@ -67,10 +76,37 @@ bool PTestCodec::nextElement(bool stopAtEnd) {
             setPresent(value.index);
         }
         setCurrentElement(PElementType::findByName(event.typeName.c_str()));
+        current = &event;
         return true;
     }
     setCurrentElement(nullptr);
+    current = nullptr;
     return false;
+}
+
+PResult PTestCodec::readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) {
+    const size_t bytes = (size_t)count * dataType->totalBytes;
+    if (current == nullptr || current->bytes.size() < bytes) {
+        return PE_INSUFFICIENT_DATA;
+    }
+    std::memcpy(destination, current->bytes.data(), bytes);
+    return PE_NO_ERROR;
+}
+
+PResult PTestCodec::writeValues(const PDataTypeInfo* dataType, const void* source, uint32_t count) {
+    if (openElements == 0) {
+        return PE_CORRUPT_DATA;
+    }
+    std::string line = std::string("values ") + dataType->name + " " + std::to_string(count) + ":";
+    if (dataType->baseTypeId == DATA_TYPE_FLOAT) {
+        for (uint32_t i = 0; i < count * dataType->componentCount; i++) {
+            char number[32];
+            std::snprintf(number, sizeof number, " %g", ((const float*)source)[i]);
+            line += number;
+        }
+    }
+    log += line + "\n";
+    return PE_NO_ERROR;
 }
 
 static const char* attributeName(int32_t index) {

@@ -22,9 +22,12 @@ namespace VRDX::Testing {
         codec.end();                            // end of USERDATA's (empty) child list
         codec.end();                            // end of TESTOBJECT's child list
 
+    A data element carries its content as bytes in memory order, which
+    readValues hands out: codec.element("TRANSFORM").data(matrix, 64).
+
     Writing: every writer call is appended to log as one line ("begin
     TESTOBJECT", "attr 2 id=a", "link link=#b", "endEmpty", "end
-    TESTOBJECT", ...). A link is written as "#id" into the codec's
+    TESTOBJECT", "values float 2: 1 0.5", ...). A link is written as "#id" into the codec's
     database, "name#id" into another database, and as the requested text
     (getLinkString) while the member is empty.
 
@@ -40,11 +43,12 @@ public:
     PTestCodec& number(int32_t index, int32_t value);
     PTestCodec& real(int32_t index, float value);
     PTestCodec& floats(int32_t index, const float* values, uint32_t count);
+    PTestCodec& data(const void* bytes, size_t size);
     PTestCodec& end();
 
     bool nextElement(bool stopAtEnd) override;
     PResult readHeader() override { return PE_NO_ERROR; }
-    PResult readValues(const PDataTypeInfo*, void*, uint32_t) override { return PE_UNSUPPORTED; }
+    PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) override; // 17 short
 
     PResult writeLink(int32_t index, int32_t typeCode, const PLinkProxyBase& proxy) override;
     PResult writeAttribute(int32_t index, int32_t typeCode, const void* value) override;
@@ -53,7 +57,7 @@ public:
     PResult beginElement(PElementType* type) override;
     PResult endEmptyElement() override;
     PResult endElement(PElementType* type) override;
-    PResult writeValues(const PDataTypeInfo*, const void*, uint32_t) override { return PE_UNSUPPORTED; }
+    PResult writeValues(const PDataTypeInfo* dataType, const void* source, uint32_t count) override;
 
     std::string log;
 
@@ -68,10 +72,12 @@ private:
     struct Event {
         std::string typeName; // empty: the end of a child list
         std::vector<Value> values;
+        std::vector<uint8_t> bytes;
     };
 
     std::vector<Event> script;
     size_t position = 0;
+    const Event* current = nullptr; // the element the reader stands on
     int32_t openElements = 0;
 };
 

@@ -1,0 +1,317 @@
+#include "engine/scene/nodes/PNode.h"
+
+#include <cstring>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/memory/PStringPool.h"
+#include "engine/scene/math/PBox.h"
+#include "engine/scene/nodes/PTraversalDelete.h"
+
+namespace VRDX {
+
+int32_t PNode::attributeStopTraversal = 0;
+int32_t PNode::attributeNodeMask = 0;
+int32_t PNode::attributeNickname = 0;
+int32_t PNode::attributeIsEnabled = 0;
+
+static const PAttributeDescriptor nodeAttributes[] = {
+    {"stopTraversal", &PNode::attributeStopTraversal, ATTRIBUTE_INT},
+    {"nodeMask", &PNode::attributeNodeMask, ATTRIBUTE_INT},
+    {"nickname", &PNode::attributeNickname, ATTRIBUTE_TEXT},
+    {"isEnabled", &PNode::attributeIsEnabled, ATTRIBUTE_INT},
+};
+
+PElementType PNode::staticType("NODE", &PObject::createFunction<PNode>, &PObject::staticType, nodeAttributes,
+                               4);
+PElementType PNode::transformType("TRANSFORM", nullptr, nullptr, nullptr, 0);
+PElementType PNode::boundingBoxType("BOUNDINGBOX", nullptr, nullptr, nullptr, 0);
+
+PNode::PNode(PDatabase* database, const char* id) : PObject(database, id) {
+}
+
+PNode::~PNode() {
+    if (PNode* parent = getParent()) {
+        parent->removeChild(this);
+    }
+    if (firstChild != nullptr) {
+        removeAllUserDataBelow();
+        PTraversalDelete deleter;
+        deleter.walkDepthFirst(this, updateWorldMatrixCached(deleter.getId(), 0, 0));
+        // Only a walk whose stack could not grow leaves children behind.
+        deleteChildrenLeafByLeaf();
+    }
+    PStringPool::get().free((void*)nickname);
+}
+
+PNode* PNode::detachFirstChild() {
+    PNode* child = firstChild;
+    if (child != nullptr) {
+        firstChild = child->nextSibling;
+        child->nextSibling = nullptr;
+        child->setParentLink(nullptr);
+    }
+    return child;
+}
+
+// Needs no memory: always deletes the deepest first descendant, until no child is left.
+void PNode::deleteChildrenLeafByLeaf() {
+    while (firstChild != nullptr) {
+        PNode* parent = this;
+        while (parent->firstChild->firstChild != nullptr) {
+            parent = parent->firstChild;
+        }
+        delete parent->detachFirstChild();
+    }
+}
+
+// The hooks' base behaviour.
+
+PResult PNode::setParent(PNode* parent) {
+    setParentLink(parent);
+    return PE_NO_ERROR;
+}
+
+uintptr_t PNode::visitVisible(uintptr_t argument, PTraversal*) {
+    return argument;
+}
+
+bool PNode::visitDeferred(PTraversal*) {
+    return false;
+}
+
+uintptr_t PNode::renderVisible(uintptr_t argument, PTraversal*) {
+    return argument;
+}
+
+bool PNode::isRenderable() const {
+    return false;
+}
+
+uintptr_t PNode::childArgument(uintptr_t argument, uint32_t) {
+    return argument;
+}
+
+uintptr_t PNode::afterVisit(PTraversal*, uintptr_t argument) {
+    return argument;
+}
+
+uintptr_t PNode::enterView(PTraversal*, uintptr_t argument) {
+    return argument;
+}
+
+void PNode::childAdded(PNode*, PNode*) {
+}
+
+void PNode::childRemoved(PNode*, PNode*) {
+}
+
+// Tree operations.
+
+static void notifyAdded(PNode* parent, PNode* child) {
+    for (PNode* node = parent; node != nullptr; node = node->getParent()) {
+        node->childAdded(parent, child);
+    }
+}
+
+static void notifyRemoved(PNode* parent, PNode* child) {
+    for (PNode* node = parent; node != nullptr; node = node->getParent()) {
+        node->childRemoved(parent, child);
+    }
+}
+
+PResult PNode::addChild(PNode* child) {
+    const PResult result = addLoadedChild(child);
+    if (result == PE_NO_ERROR) {
+        notifyAdded(this, child);
+    }
+    return result;
+}
+
+PResult PNode::addLoadedChild(PNode* child) {
+    if (child->getDatabase() != getDatabase()) {
+        return PE_INVALID_VALUE;
+    }
+    if (PNode* parent = child->getParent()) {
+        parent->removeChild(child);
+    }
+    child->nextSibling = firstChild;
+    firstChild = child;
+    child->setParent(this);
+    return PE_NO_ERROR;
+}
+
+// A child linked after itself would close the list into a ring: that is refused like a stranger.
+PResult PNode::insertChildAfter(PNode* after, PNode* child) {
+    if (after == nullptr || after->getParent() != this || after == child) {
+        return PE_INVALID_VALUE;
+    }
+    if (child->getDatabase() != getDatabase()) {
+        return PE_INVALID_VALUE;
+    }
+    if (PNode* parent = child->getParent()) {
+        parent->removeChild(child);
+    }
+    child->nextSibling = after->nextSibling;
+    after->nextSibling = child;
+    child->setParent(this);
+    notifyAdded(this, child);
+    return PE_NO_ERROR;
+}
+
+PResult PNode::appendChild(PNode* child) {
+    PNode* last = getLastChild();
+    return last != nullptr ? insertChildAfter(last, child) : addChild(child);
+}
+
+bool PNode::removeChild(PNode* child) {
+    PNode** link = &firstChild;
+    while (*link != nullptr && *link != child) {
+        link = &(*link)->nextSibling;
+    }
+    if (*link == nullptr) {
+        return false;
+    }
+    *link = child->nextSibling;
+    child->setParent(nullptr);
+    child->nextSibling = nullptr;
+    notifyRemoved(this, child);
+    return true;
+}
+
+bool PNode::removeFromParent() {
+    PNode* parent = getParent();
+    return parent != nullptr && parent->removeChild(this);
+}
+
+PNode** PNode::findLinkInParent() {
+    PNode** link = &getParent()->firstChild;
+    while (*link != nullptr && *link != this) {
+        link = &(*link)->nextSibling;
+    }
+    return *link != nullptr ? link : nullptr;
+}
+
+PResult PNode::moveToFirstChild() {
+    PNode* parent = getParent();
+    if (parent == nullptr) {
+        return PE_NO_ERROR;
+    }
+    PNode** link = findLinkInParent();
+    if (link == nullptr) {
+        return PE_INSUFFICIENT_DATA;
+    }
+    *link = nextSibling;
+    nextSibling = parent->firstChild;
+    parent->firstChild = this;
+    return PE_NO_ERROR;
+}
+
+PResult PNode::moveToLastChild() {
+    PNode* parent = getParent();
+    if (parent == nullptr || nextSibling == nullptr) {
+        return PE_NO_ERROR;
+    }
+    PNode** link = findLinkInParent();
+    if (link == nullptr) {
+        return PE_INSUFFICIENT_DATA;
+    }
+    *link = nextSibling;
+    PNode* last = nextSibling;
+    while (last->nextSibling != nullptr) {
+        last = last->nextSibling;
+    }
+    last->nextSibling = this;
+    nextSibling = nullptr;
+    return PE_NO_ERROR;
+}
+
+PNode* PNode::getLastChild() const {
+    PNode* last = firstChild;
+    while (last != nullptr && last->nextSibling != nullptr) {
+        last = last->nextSibling;
+    }
+    return last;
+}
+
+void PNode::removeAllUserDataBelow() {
+    PNode* node = this;
+    for (;;) {
+        node->removeAllUserData();
+        if (node->firstChild != nullptr) {
+            node = node->firstChild;
+            continue;
+        }
+        while (node != this && node->nextSibling == nullptr) {
+            node = node->getParent();
+        }
+        if (node == this) {
+            return;
+        }
+        node = node->nextSibling;
+    }
+}
+
+// Fields.
+
+PResult PNode::setNickname(const char* text) {
+    char* copy = nullptr;
+    if (text != nullptr) {
+        const size_t bytes = std::strlen(text) + 1;
+        copy = (char*)PStringPool::get().allocate(bytes);
+        if (copy == nullptr) {
+            return PE_OUT_OF_MEMORY;
+        }
+        std::memcpy(copy, text, bytes);
+    }
+    PStringPool::get().free((void*)nickname);
+    nickname = copy;
+    return PE_NO_ERROR;
+}
+
+PResult PNode::setEnabled(bool flag) {
+    enabled = flag ? 1 : 0;
+    return PE_NO_ERROR;
+}
+
+uint32_t PNode::setNodeMask(uint32_t mask) {
+    nodeMask = mask;
+    return mask;
+}
+
+uint8_t PNode::setStopTraversal(uint8_t flag) {
+    stopTraversal = flag;
+    return flag;
+}
+
+void PNode::setBounds(const PVector3& min, const PVector3& max) {
+    boundsMin = min;
+    boundsMax = max;
+}
+
+void PNode::getBoundsCorners(PVector3 corners[8]) const {
+    getBoxCorners(boundsMin, boundsMax, corners);
+}
+
+void PNode::setFrameStamp(uint32_t stamp) {
+    if (stamp != frameStamp) {
+        frameStamp = stamp;
+        inView = 0;
+    }
+}
+
+PResult setParentObject(PObject* object, PObject* parent) {
+    if (parent != nullptr) {
+        if (parent->getDatabase() != object->getDatabase()) {
+            return PE_INVALID_VALUE;
+        }
+        for (const PObject* above = parent; above != nullptr; above = above->getParentObject()) {
+            if (above == object) {
+                return PE_INVALID_VALUE;
+            }
+        }
+    }
+    object->setParentLink(parent);
+    return PE_NO_ERROR;
+}
+
+} // namespace VRDX

@@ -1,0 +1,180 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/database/PObject.h"
+#include "engine/scene/math/PMatrix4.h"
+#include "engine/scene/math/PVector3.h"
+
+namespace VRDX {
+
+class PTraversal;
+
+/*
+===============================================================================
+
+    PNode
+
+    The base of every scene-graph node: a database object with a local and
+    a world matrix, an axis-aligned bounding box in local space, a node
+    mask kept for the application, a nickname, three flags (stopTraversal,
+    isEnabled, in view) and a place in a tree of parent (the object's
+    parent link), first child and next sibling. A node owns its children:
+    destroying a node destroys its subtree. Parent and child always share
+    one database; linking across databases answers 5 and changes nothing.
+
+    Tree changes notify: removeChild calls childRemoved (parent, child) on
+    the parent and on every ancestor, nearest first; addChild and
+    insertChildAfter first take the child from its old parent (with those
+    notifications), link it, call its setParent, then childAdded up the
+    new chain. addLoadedChild, used while a file is read, does not notify.
+    Children are pushed at the head of the list, so a loaded child list
+    holds the children in the reverse of their file order, and a save
+    writes list order: each load and save round trip flips the order.
+
+    World matrices: world = parent world x local as an affine product
+    (bottom rows ignored, bottom row of the result 0, 0, 0, 1), world =
+    local without a parent. updateWorldMatrixCached stops climbing at the
+    first ancestor whose frame stamp equals the traversal id and hands
+    childArgument down the chain; the walks set the stamps themselves.
+
+    Scene files: element NODE (attributes stopTraversal, nodeMask, nickname,
+    isEnabled), then the object part, a TRANSFORM data element of 16
+    floats, a BOUNDINGBOX of 6, then the child nodes. A node element is read
+    and written in two halves around its child nodes, so that the deepest
+    file is handled with a heap-backed stack instead of recursion:
+
+        loadNodeStart / saveNodeStart   the node's own attributes, the object
+                                        part, TRANSFORM and BOUNDINGBOX
+        loadNodeEnd / saveNodeEnd       after the child nodes are read (and
+                                        linked) or written
+
+    A derived kind overrides those four, never load or save: its start
+    reads or writes its own attributes and then calls its base's start, so
+    every attribute is read before the codec moves on (a text read points
+    into the codec's slot). What it reads after the child nodes (render
+    instances) goes into its end.
+
+    The traversal hooks (visitVisible ... childRemoved) are called by the
+    walkers of PTraversal and by the visible traversals; see each one.
+
+===============================================================================
+*/
+class PNode : public PObject {
+public:
+    PNode(PDatabase* database, const char* id);
+    ~PNode() override;
+
+    PElementType* getType() const override { return &staticType; }
+    PResult load(PParser* parser) final;
+    PResult save(PParser* writer) const final;
+    PResult copyInto(PObject* target, PLinkHandler* handler) const override;
+
+    // The halves of load and save (see above).
+    virtual PResult loadNodeStart(PParser* parser);
+    virtual PResult loadNodeEnd(PParser* parser);           // base: 0
+    virtual PResult saveNodeStart(PParser* writer) const;
+    virtual PResult saveNodeEnd(PParser* writer) const;     // base: 0
+
+    // Hooks. Overrides of setParent store the link (through the base) and may reorder the node among its
+    // siblings; every tree operation calls it after the links change, with null on removal.
+    virtual PResult setParent(PNode* parent);
+    // Called for every node the visible traversal reaches, in view or not; the result is the argument
+    // of the node's children. A drawing node skips drawing itself when disabled or out of view.
+    virtual uintptr_t visitVisible(uintptr_t argument, PTraversal* traversal);
+    virtual bool visitDeferred(PTraversal* traversal);     // compile-node worker: true keeps the node
+    virtual uintptr_t renderVisible(uintptr_t argument, PTraversal* traversal);
+    virtual bool isRenderable() const;                      // listed for the deferred path
+    // The only way a node changes what its children receive in a walk or a world update.
+    virtual uintptr_t childArgument(uintptr_t argument, uint32_t flag);
+    virtual uintptr_t afterVisit(PTraversal* traversal, uintptr_t argument);    // walkers ignore the result
+    // At most once per traversal id, when a traversal first finds the bounds in view (flag already set).
+    virtual uintptr_t enterView(PTraversal* traversal, uintptr_t argument);
+    virtual void childAdded(PNode* parent, PNode* child);   // on the parent and every ancestor
+    virtual void childRemoved(PNode* parent, PNode* child);
+
+    // Tree. 5 for a child of another database, nothing changes then.
+    PResult addChild(PNode* child);                         // at the head of the list
+    PResult insertChildAfter(PNode* after, PNode* child);   // 5 also unless after is a child of this node
+    PResult appendChild(PNode* child);                      // at the tail
+    PResult addLoadedChild(PNode* child);                   // addChild without childAdded
+    bool removeChild(PNode* child);                         // false when it is not a child of this node
+    bool removeFromParent();                                // false without a parent
+    PResult moveToFirstChild();     // within the parent's list, no notifications; 17 when not found there
+    PResult moveToLastChild();
+    PNode* getParent() const { return static_cast<PNode*>(getParentObject()); }
+    PNode* getFirstChild() const { return firstChild; }
+    PNode* getNextSibling() const { return nextSibling; }
+    PNode* getLastChild() const;
+    void removeAllUserDataBelow();                          // this node and every descendant, pre-order
+
+    // Fields.
+    PResult setNickname(const char* text);                  // a pooled copy; null clears; 13 keeps the old
+    const char* getNickname() const { return nickname; }
+    PResult setEnabled(bool flag);
+    bool isEnabled() const { return enabled != 0; }
+    uint32_t setNodeMask(uint32_t mask);
+    uint32_t getNodeMask() const { return nodeMask; }
+    uint8_t setStopTraversal(uint8_t flag);
+    uint8_t getStopTraversal() const { return stopTraversal; }
+    void setBounds(const PVector3& min, const PVector3& max);
+    const PVector3& getBoundsMin() const { return boundsMin; }
+    const PVector3& getBoundsMax() const { return boundsMax; }
+    void getBoundsCorners(PVector3 corners[8]) const;       // z fastest, then y, then x
+    const PMatrix4& getLocalMatrix() const { return local; }
+    void setLocalMatrix(const PMatrix4& matrix) { local = matrix; }
+    const PMatrix4& getWorldMatrix() const { return world; }
+
+    // World matrices.
+    void updateWorldMatrix();                               // the whole parent chain, then this node
+    uintptr_t updateWorldMatrixCached(uint32_t stamp, uintptr_t argument, uint32_t flag);
+    void setLocalFromWorld(const PMatrix4& newWorld, const PMatrix4& parentWorld);
+
+    // Per-traversal state: the world matrix and the in-view flag belong to the traversal whose id is the
+    // frame stamp; a new stamp clears the flag.
+    uint32_t getFrameStamp() const { return frameStamp; }
+    void setFrameStamp(uint32_t stamp);
+    bool isInView() const { return inView != 0; }
+    void setInView(bool flag) { inView = flag ? 1 : 0; }
+
+    // Culling and picking.
+    bool isBoundsOutside(const PMatrix4& matrix) const;     // every corner beyond one clip plane
+    bool isBoundsOutsideTransformed(const PMatrix4& matrix, const PMatrix4& transform) const;
+    bool containsWorldPoint(const PVector3& point) const;   // inclusive; a NaN is outside
+
+    static PElementType staticType;                         // "NODE"
+    static PElementType transformType;                      // "TRANSFORM": 16 floats, column-major
+    static PElementType boundingBoxType;                    // "BOUNDINGBOX": minimum, then maximum
+    static int32_t attributeStopTraversal;
+    static int32_t attributeNodeMask;
+    static int32_t attributeNickname;
+    static int32_t attributeIsEnabled;
+
+private:
+    friend class PTraversalDelete;
+
+    PNode* detachFirstChild();                              // unlinks it without hooks; null when none
+    PNode** findLinkInParent();                             // null when the parent's list lacks this node
+    void computeWorld();                                    // from the parent's world as it stands
+    void deleteChildrenLeafByLeaf();
+
+    const char* nickname = nullptr;                         // from the string pool
+    PNode* firstChild = nullptr;
+    PNode* nextSibling = nullptr;
+    uint32_t nodeMask = 0;
+    uint32_t frameStamp = 0xFFFFFFFFu;                      // no traversal yet: the first one recomputes
+    uint8_t inView = 0;
+    uint8_t stopTraversal = 0;
+    uint8_t enabled = 1;
+    PMatrix4 local = PMatrix4::identity();
+    PMatrix4 world = PMatrix4::identity();
+    PVector3 boundsMin = PVector3(0.0f);
+    PVector3 boundsMax = PVector3(0.0f);
+};
+
+// Sets the parent link of an object that hangs under another without being a node (render data sources,
+// segment sets); null clears it. 5 when the parent is the object or has it among its parent links, or
+// belongs to another database.
+PResult setParentObject(PObject* object, PObject* parent);
+
+} // namespace VRDX

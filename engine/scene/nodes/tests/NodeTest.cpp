@@ -1,0 +1,95 @@
+#include "engine/scene/nodes/tests/NodeTest.h"
+
+#include "engine/scene/math/PTransform3.h"
+
+namespace VRDX::Testing {
+
+std::vector<std::string>* PRecordingNode::log = nullptr;
+PElementType PRecordingNode::staticType("RECORDNODE", &PObject::createFunction<PRecordingNode>,
+                                        &PNode::staticType, nullptr, 0);
+
+static const char* idOf(const PNode* node) {
+    return node != nullptr ? node->getID() : "-";
+}
+
+static void record(const std::string& line) {
+    if (PRecordingNode::log != nullptr) {
+        PRecordingNode::log->push_back(line);
+    }
+}
+
+PRecordingNode::~PRecordingNode() {
+    record(std::string("~") + getID());
+}
+
+PResult PRecordingNode::setParent(PNode* parent) {
+    record(std::string("setParent:") + getID() + "(" + idOf(parent) + ")");
+    return PNode::setParent(parent);
+}
+
+void PRecordingNode::childAdded(PNode* parent, PNode* child) {
+    record(std::string("added:") + getID() + "(" + idOf(parent) + "," + idOf(child) + ")");
+}
+
+void PRecordingNode::childRemoved(PNode* parent, PNode* child) {
+    record(std::string("removed:") + getID() + "(" + idOf(parent) + "," + idOf(child) + ")");
+}
+
+uintptr_t PRecordingNode::afterVisit(PTraversal*, uintptr_t argument) {
+    record(std::string("after:") + getID());
+    return argument;
+}
+
+uintptr_t PRecordingNode::childArgument(uintptr_t argument, uint32_t) {
+    record(std::string("arg:") + getID());
+    return argument + argumentStep;
+}
+
+PElementType strayNodeType("STRAYNODE", &PObject::createFunction<PTestObject>, &PNode::staticType, nullptr,
+                           0);
+
+NodeTest::Registration::Registration() {
+    registerSceneNodeTypes();
+    PRecordingNode::staticType.registerType();
+    strayNodeType.registerType();
+    runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+}
+
+void NodeTest::SetUp() {
+    ASSERT_EQ(runtime.result, PE_NO_ERROR);
+    database = createTestDatabase("nodes.vrdx");
+    ASSERT_NE(database, nullptr);
+}
+
+PNode* NodeTest::makeNode(const char* id) {
+    PResult result = PE_UNKNOWN_ERROR;
+    PNode* node = database->createObject<PNode>(id, &result);
+    EXPECT_EQ(result, PE_NO_ERROR) << id;
+    return node;
+}
+
+PRecordingNode* NodeTest::makeRecorder(const char* id) {
+    PResult result = PE_UNKNOWN_ERROR;
+    PRecordingNode* node = database->createObject<PRecordingNode>(id, &result);
+    EXPECT_EQ(result, PE_NO_ERROR) << id;
+    return node;
+}
+
+std::string childIds(const PNode* node) {
+    std::string ids;
+    for (const PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        ids += (ids.empty() ? "" : ",") + std::string(child->getID());
+    }
+    return ids;
+}
+
+void scriptNodeData(PTestCodec& codec, float x) {
+    PTransform3 local = PTransform3::identity();
+    local.setTranslation(x, 0.0f, 0.0f);
+    const PMatrix4 matrix = PMatrix4::fromTransform3(local);
+    codec.element("TRANSFORM").data(matrix.getData(), sizeof(float) * 16).end();
+    const float box[6] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    codec.element("BOUNDINGBOX").data(box, sizeof box).end();
+}
+
+} // namespace VRDX::Testing

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/startup/PStartupHooks.h"
+#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PSceneNodeTypes.h"
+#include "testing/database/DatabaseRuntime.h"
+#include "testing/database/PTestCodec.h"
+#include "testing/database/PTestObject.h"
+
+namespace VRDX::Testing {
+
+/*
+===============================================================================
+
+    PRecordingNode
+
+    A node ("RECORDNODE", under NODE, from the heap) that writes its hook
+    calls to the log a test installs: "added:X(P,C)" for childAdded on X,
+    "removed:X(P,C)", "setParent:C(P)" ("-" for null), "after:X" for
+    afterVisit, "arg:X" for childArgument and "~X" for its destructor.
+    childArgument adds argumentStep to the argument it is given.
+
+===============================================================================
+*/
+class PRecordingNode : public PNode {
+public:
+    using PNode::PNode;
+    ~PRecordingNode() override;
+
+    PElementType* getType() const override { return &staticType; }
+    PResult setParent(PNode* parent) override;
+    void childAdded(PNode* parent, PNode* child) override;
+    void childRemoved(PNode* parent, PNode* child) override;
+    uintptr_t afterVisit(PTraversal* traversal, uintptr_t argument) override;
+    uintptr_t childArgument(uintptr_t argument, uint32_t flag) override;
+
+    uintptr_t argumentStep = 0;
+
+    static std::vector<std::string>* log;   // null: nothing is recorded
+    static PElementType staticType;
+};
+
+// The runtime of the object model with the node types registered, and a database to put nodes in.
+class NodeTest : public ::testing::Test {
+protected:
+    struct Registration {
+        Registration();
+    };
+
+    void SetUp() override;
+    void TearDown() override { PRecordingNode::log = nullptr; }
+
+    PNode* makeNode(const char* id);
+    PRecordingNode* makeRecorder(const char* id);
+
+    Registration registration;
+    DatabaseRuntime runtime;
+    PDatabase* database = nullptr;
+    std::vector<std::string> log;
+};
+
+// "C,B,A": the ids of the node's children in list order.
+std::string childIds(const PNode* node);
+
+// Scripts the data elements of a node after its attributes: TRANSFORM with a translation of (x, 0, 0) and
+// BOUNDINGBOX (-1, -1, -1)..(1, 1, 1). Child nodes and the node's codec.end() follow.
+void scriptNodeData(PTestCodec& codec, float x = 0.0f);
+
+// A type under NODE whose objects are not nodes ("STRAYNODE", made as PTestObject).
+extern PElementType strayNodeType;
+
+} // namespace VRDX::Testing

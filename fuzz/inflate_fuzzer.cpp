@@ -1,7 +1,8 @@
 // Feeds outside bytes to the deflate decoder: as raw deflate blocks behind a zlib header, as a whole
 // stream whose own first bytes pick zlib, gzip or nothing, and through the gzip filter and the inflate
 // stream over a memory stream. The first input byte picks the road, the refill piece size and the read
-// size. Decoding must stay inside its buffers, end, answer one of its codes and keep its first error.
+// size. Decoding must stay inside its buffers, end, answer one of its codes and keep its first error, and
+// hand out exactly the bytes and the code of the plain bit-at-a-time decoder.
 
 #include <algorithm>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "engine/render/image/PInflateState.h"
 #include "engine/render/image/PInflateStream.h"
 #include "engine/render/image/PUtilityInflate.h"
+#include "engine/render/image/tests/BitwiseInflate.h"
 
 using namespace VRDX;
 
@@ -45,21 +47,25 @@ void decode(const std::string& input, size_t piece, size_t readSize) {
     bool began = state->begin(&feeder, Feeder::refill);
     check(began == (state->getError() == PE_NO_ERROR));
     std::string buffer(readSize, '\0');
+    std::string output;
     for (;;) {
         size_t got = readSize + 1;
         bool ok = state->read(buffer.data(), readSize, &got);
         check(got <= readSize);
+        output.append(buffer.data(), got);
         PResult error = state->getError();
         check(error == PE_NO_ERROR || error == PE_CORRUPT_DATA || error == PE_INSUFFICIENT_DATA);
         if (!ok) {
             check(error != PE_NO_ERROR && got < readSize);
             check(!state->read(buffer.data(), readSize, &got) && got == 0);
-            return;
+            break;
         }
         if (got < readSize) {
-            return;
+            break;
         }
     }
+    Testing::BitwiseInflate::Result expected = Testing::BitwiseInflate(input).run();
+    check(output == expected.output && state->getError() == expected.error);
 }
 
 void filter(const std::string& input, size_t readSize) {

@@ -32,6 +32,35 @@ static const uint8_t distanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4, 
 static const uint8_t codeLengthOrder[CODE_LENGTH_CODES] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+static const uint32_t LONGEST_MATCH = 258;
+static const uint32_t COPY_PIECE = 8;
+
+// A match copy may write up to COPY_PIECE - 1 bytes past its end, into window room nothing reads yet.
+static_assert(PInflateState::STOP_POSITION + LONGEST_MATCH + COPY_PIECE <= PInflateState::WINDOW_SIZE);
+// The fast loop loads its input bytes in one little-endian word.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+
+// Copies length bytes from distance bytes back (at most writePosition back, so inside the window).
+static inline void copyBack(uint8_t* to, uint32_t length, uint32_t distance) {
+    const uint8_t* from = to - distance;
+    if (distance >= COPY_PIECE) {
+        // Each piece reads only bytes written before it.
+        uint8_t* const stop = to + length;
+        do {
+            memcpy(to, from, COPY_PIECE);
+            to += COPY_PIECE;
+            from += COPY_PIECE;
+        } while (to < stop);
+    } else if (distance == 1) {
+        memset(to, from[0], length);
+    } else {
+        // One byte at a time: a copy that overlaps its own output repeats it.
+        for (uint32_t i = 0; i < length; i++) {
+            to[i] = from[i];
+        }
+    }
+}
+
 bool PInflateState::begin(void* newOwner, PInflateRefill newRefill) {
     if (newRefill == nullptr) {
         return true;
@@ -98,21 +127,33 @@ bool PInflateState::refillInput() {
     return cursor != end;
 }
 
-uint32_t PInflateState::getBits(uint32_t count) {
+void PInflateState::takeInput() {
+    while (bitCount <= 56 && cursor != end) {
+        bitBuffer |= (uint64_t)*cursor++ << bitCount;
+        bitCount += 8;
+    }
+}
+
+bool PInflateState::needBits(uint32_t count) {
     while (bitCount < count) {
         if (error != PE_NO_ERROR) {
-            return 0;
+            return false;
         }
         if (cursor == end && !refillInput()) {
             fail(PE_INSUFFICIENT_DATA);
-            return 0;
+            return false;
         }
-        bitBuffer |= (uint32_t)*cursor++ << bitCount;
-        bitCount += 8;
+        takeInput();
     }
-    uint32_t bits = bitBuffer & ((1u << count) - 1);
-    bitBuffer >>= count;
-    bitCount -= count;
+    return true;
+}
+
+uint32_t PInflateState::getBits(uint32_t count) {
+    if (!needBits(count)) {
+        return 0;
+    }
+    uint32_t bits = (uint32_t)(bitBuffer & ((1ull << count) - 1));
+    dropBits(count);
     return bits;
 }
 
@@ -128,16 +169,23 @@ void PInflateState::skipText() {
 }
 
 int32_t PInflateState::decodeSymbol(const PHuffmanTable& table) {
-    // Codes arrive most significant bit first.
-    uint32_t code = 0;
-    for (uint32_t length = 1; length <= PHuffmanTable::MAX_CODE_BITS; length++) {
-        code = (code << 1) | getBit();
-        int32_t symbol = table.lookup(code, length);
-        if (symbol != PHuffmanTable::NO_MATCH) {
+    for (;;) {
+        takeInput();
+        uint32_t length = 0;
+        int32_t symbol = table.decode(bitBuffer, bitCount, &length);
+        if (symbol >= 0) {
+            dropBits(length);
             return symbol;
         }
+        if (symbol == PHuffmanTable::NO_MATCH) {
+            fail(PE_CORRUPT_DATA);
+            return symbol;
+        }
+        // Every byte of the piece is in the bit buffer and the code needs more.
+        if (!needBits(bitCount + 1)) {
+            return PHuffmanTable::NO_MATCH;
+        }
     }
-    return END_OF_BLOCK;
 }
 
 bool PInflateState::readHeader() {
@@ -295,10 +343,8 @@ bool PInflateState::readDynamicTables() {
             repeat = 3 + getBits(2);
         } else if (symbol == 17) {
             repeat = 3 + getBits(3);
-        } else if (symbol == 18) {
-            repeat = 11 + getBits(7);
         } else {
-            return fail(PE_CORRUPT_DATA);       // a code that matched nothing
+            repeat = 11 + getBits(7);           // 18, the last code-length symbol
         }
         if (error != PE_NO_ERROR) {
             return false;
@@ -315,7 +361,16 @@ bool PInflateState::readDynamicTables() {
 }
 
 bool PInflateState::copyStored() {
-    // Whole bytes only: the header was read from a byte boundary, so no bits are pending.
+    // The block starts on a byte boundary, so the bit buffer holds whole bytes of it, taken ahead: those go
+    // first.
+    while (storedLeft > 0 && bitCount >= 8) {
+        if (writePosition > STOP_POSITION) {
+            return true;
+        }
+        window[writePosition++] = (uint8_t)bitBuffer;
+        dropBits(8);
+        storedLeft--;
+    }
     while (storedLeft > 0) {
         if (writePosition > STOP_POSITION) {
             return true;
@@ -336,46 +391,127 @@ bool PInflateState::copyStored() {
 
 bool PInflateState::decodeCoded() {
     for (;;) {
-        int32_t symbol = decodeSymbol(literalTable);
-        if (error != PE_NO_ERROR) {
+        if (!decodeFast()) {
             return false;
         }
-        if (symbol < END_OF_BLOCK) {
-            window[writePosition++] = (uint8_t)symbol;
-        } else if (symbol == END_OF_BLOCK) {
-            phase = BLOCK_NONE;
+        if (phase == BLOCK_NONE || writePosition > STOP_POSITION) {
             return true;
-        } else {
-            if (symbol > LAST_LENGTH_SYMBOL) {
-                return fail(PE_CORRUPT_DATA);
-            }
-            uint32_t length = lengthBase[symbol - 257] + getBits(lengthExtra[symbol - 257]);
-            int32_t distanceSymbol = decodeSymbol(distanceTable);
-            if (error != PE_NO_ERROR) {
-                return false;
-            }
-            if ((uint32_t)distanceSymbol >= DISTANCE_SYMBOLS) {
-                return fail(PE_CORRUPT_DATA);
-            }
-            uint32_t distance = distanceBase[distanceSymbol] + getBits(distanceExtra[distanceSymbol]);
-            if (error != PE_NO_ERROR) {
-                return false;
-            }
-            if (distance > writePosition) {
-                return fail(PE_CORRUPT_DATA);   // before the first byte kept
-            }
-            // One byte at a time: a copy that overlaps its own output repeats it.
-            const uint8_t* from = window + writePosition - distance;
-            uint8_t* to = window + writePosition;
-            for (uint32_t i = 0; i < length; i++) {
-                to[i] = from[i];
-            }
-            writePosition += length;
         }
-        if (writePosition > STOP_POSITION) {
+        // Fewer than FAST_INPUT bytes are left in this piece: one symbol the careful way, refilling as
+        // needed.
+        if (!decodeStep()) {
+            return false;
+        }
+        if (phase == BLOCK_NONE || writePosition > STOP_POSITION) {
             return true;
         }
     }
+}
+
+bool PInflateState::decodeFast() {
+    // The same steps as decodeStep over local copies of the hot fields. One fill leaves at least 56 bits,
+    // enough for a literal/length code, its extra bits, a distance code and its extra bits (15 + 5 + 15 +
+    // 13), and for 20 bits of a code that matches nothing; so no step here needs the refill callback.
+    const uint8_t* in = cursor;
+    const uint8_t* const stop = end;
+    uint64_t bits = bitBuffer;
+    uint32_t count = bitCount;
+    uint32_t out = writePosition;
+    bool ok = true;
+    while ((size_t)(stop - in) >= FAST_INPUT) {
+        uint64_t word;
+        memcpy(&word, in, sizeof(word));
+        // Whole bytes move in; the bits of the next byte that also land above count are its own bits, so
+        // the next fill ORs the same values over them.
+        bits |= word << count;
+        in += (63 - count) >> 3;
+        count |= 56;
+
+        uint32_t length = 0;
+        int32_t symbol = literalTable.decode(bits, count, &length);
+        if (symbol < 0) {
+            ok = fail(PE_CORRUPT_DATA);
+            break;
+        }
+        bits >>= length;
+        count -= length;
+        if (symbol < END_OF_BLOCK) {
+            window[out++] = (uint8_t)symbol;
+        } else if (symbol == END_OF_BLOCK) {
+            phase = BLOCK_NONE;
+            break;
+        } else {
+            if (symbol > LAST_LENGTH_SYMBOL) {
+                ok = fail(PE_CORRUPT_DATA);
+                break;
+            }
+            uint32_t extra = lengthExtra[symbol - 257];
+            const uint32_t matchLength = lengthBase[symbol - 257] + (uint32_t)(bits & ((1u << extra) - 1));
+            bits >>= extra;
+            count -= extra;
+            const int32_t distanceSymbol = distanceTable.decode(bits, count, &length);
+            if ((uint32_t)distanceSymbol >= DISTANCE_SYMBOLS) {
+                ok = fail(PE_CORRUPT_DATA);
+                break;
+            }
+            bits >>= length;
+            count -= length;
+            extra = distanceExtra[distanceSymbol];
+            const uint32_t distance = distanceBase[distanceSymbol] + (uint32_t)(bits & ((1u << extra) - 1));
+            bits >>= extra;
+            count -= extra;
+            if (distance > out) {
+                ok = fail(PE_CORRUPT_DATA);     // before the first byte kept
+                break;
+            }
+            copyBack(window + out, matchLength, distance);
+            out += matchLength;
+        }
+        if (out > STOP_POSITION) {
+            break;
+        }
+    }
+    cursor = in;
+    bitBuffer = bits & ((1ull << count) - 1);
+    bitCount = count;
+    writePosition = out;
+    return ok;
+}
+
+bool PInflateState::decodeStep() {
+    int32_t symbol = decodeSymbol(literalTable);
+    if (error != PE_NO_ERROR) {
+        return false;
+    }
+    if (symbol < END_OF_BLOCK) {
+        window[writePosition++] = (uint8_t)symbol;
+        return true;
+    }
+    if (symbol == END_OF_BLOCK) {
+        phase = BLOCK_NONE;
+        return true;
+    }
+    if (symbol > LAST_LENGTH_SYMBOL) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    uint32_t length = lengthBase[symbol - 257] + getBits(lengthExtra[symbol - 257]);
+    int32_t distanceSymbol = decodeSymbol(distanceTable);
+    if (error != PE_NO_ERROR) {
+        return false;
+    }
+    if ((uint32_t)distanceSymbol >= DISTANCE_SYMBOLS) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    uint32_t distance = distanceBase[distanceSymbol] + getBits(distanceExtra[distanceSymbol]);
+    if (error != PE_NO_ERROR) {
+        return false;
+    }
+    if (distance > writePosition) {
+        return fail(PE_CORRUPT_DATA);           // before the first byte kept
+    }
+    copyBack(window + writePosition, length, distance);
+    writePosition += length;
+    return true;
 }
 
 } // namespace VRDX

@@ -36,10 +36,17 @@ typedef void (*PInflateRefill)(PInflateState* state);
     HISTORY_SIZE bytes are kept for back-references, and a decoding step
     stops once more than STOP_POSITION bytes are in the window so that the
     step in progress (at most a 258-byte copy) still fits; a stored block
-    of any length is copied in pieces across steps. A literal/length code
-    that matches no symbol within 20 bits ends its block. The first error
-    is kept: bytes decoded before it are still handed out, later reads fail.
-    getError tells a damaged stream (6) from one that ended early (17).
+    of any length is copied in pieces across steps. A code that matches no
+    symbol within 20 bits is damage. The first error is kept: bytes decoded
+    before it are still handed out, later reads fail. getError tells a
+    damaged stream (6) from one that ended early (17).
+
+    Input bytes of the current piece are taken into the bit buffer ahead of
+    need, but the refill callback is only called when a bit is wanted past
+    the end of the piece, so a stream that ends early fails exactly where
+    its bits run out. While at least FAST_INPUT bytes of the piece remain,
+    codes decode through the tables' look-ups with one bit buffer fill per
+    symbol; the last bytes of each piece go the careful way.
 
 ===============================================================================
 */
@@ -48,6 +55,7 @@ public:
     static const uint32_t WINDOW_SIZE = 40960;
     static const uint32_t HISTORY_SIZE = 32768;
     static const uint32_t STOP_POSITION = HISTORY_SIZE + 7500;
+    static const uint32_t FAST_INPUT = 8;       // input bytes the fast loop loads at once
 
     // Resets the decoder, calls the refill callback once and reads the header and the first blocks. Answers
     // true at once, doing nothing, without a callback; false when the data is bad or ends too early.
@@ -71,11 +79,18 @@ private:
     void useFixedTables();
     bool copyStored();
     bool decodeCoded();
+    bool decodeFast();
+    bool decodeStep();
     void slideWindow();
 
     bool refillInput();
+    void takeInput();                           // bytes of the current piece into the bit buffer
+    bool needBits(uint32_t count);              // false once the input ends short or an error is set
+    void dropBits(uint32_t count) {
+        bitBuffer >>= count;
+        bitCount -= count;
+    }
     uint32_t getBits(uint32_t count);           // 0 once an error is set
-    uint32_t getBit() { return getBits(1); }
     void alignToByte() { getBits(bitCount % 8); }
     void skipBytes(uint32_t count);
     void skipText();                            // up to and including a zero byte
@@ -92,7 +107,7 @@ private:
     uint32_t readPosition = 0;                  // decoded bytes from here up to writePosition are unread
     uint32_t writePosition = 0;
     uint8_t headerByte = 0;
-    uint32_t bitBuffer = 0;                     // pending input bits, least significant first
+    uint64_t bitBuffer = 0;                     // pending input bits, least significant first; none above
     uint32_t bitCount = 0;
     uint8_t blockHeader = 0;                    // bit 0 final, bits 1-2 type
     BlockPhase phase = BLOCK_NONE;              // the block the next call goes on with

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/image/PInflateState.h"
+#include "engine/render/image/tests/BitwiseInflate.h"
 #include "engine/render/image/tests/DeflateWriter.h"
 #include "engine/render/image/tests/InflateFeeder.h"
 #include "engine/render/image/tests/ZlibOracle.h"
@@ -162,18 +163,6 @@ std::vector<HandMade> handMadeStreams() {
         cases.push_back({"stored blocks of 0 to 65535 bytes", out.finish(), a + b + c});
     }
     {
-        // A literal code with two of its four 2-bit codes unused: an unused code ends the block.
-        std::vector<uint8_t> lengths(257, 0);
-        lengths['a'] = 2;
-        lengths[256] = 2;
-        DeflateWriter out;
-        out.dynamicHeader(true, lengths, {1});
-        out.code(0, 2);
-        out.code(0xFFFFF, 20);
-        out.bytes("trailing bytes are never read");
-        cases.push_back({"a code that matches nothing ends the block", out.finish(), "a"});
-    }
-    {
         DeflateWriter out(false);
         out.bytes(std::string("\x78\xBB\x01\x02\x03\x04", 6));     // preset dictionary id, skipped
         out.bits(1, 1);
@@ -304,6 +293,19 @@ std::vector<Damaged> damagedStreams() {
         out.code(0, 20);
         cases.push_back({"distance code that matches nothing", out.finish(), PE_CORRUPT_DATA, "a"});
     }
+    {
+        // A literal code with two of its four 2-bit codes unused; the end of block follows the bad code.
+        std::vector<uint8_t> lengths(257, 0);
+        lengths['a'] = 2;
+        lengths[256] = 2;
+        DeflateWriter out;
+        out.dynamicHeader(true, lengths, {1});
+        out.code(0, 2);
+        out.code(0xFFFFF, 20);
+        out.code(1, 2);
+        out.bytes("trailing bytes are never read");
+        cases.push_back({"literal/length code that matches nothing", out.finish(), PE_CORRUPT_DATA, "a"});
+    }
     cases.push_back({"no input", "", PE_INSUFFICIENT_DATA, ""});
     cases.push_back({"zlib header cut short", "\x78", PE_INSUFFICIENT_DATA, ""});
     cases.push_back({"gzip name without its end", std::string("\x1F\x8B\x08\x08" "123456" "name", 14),
@@ -358,7 +360,11 @@ TEST(PInflateStateTest, EveryCutFailsCleanly) {
     for (size_t i = 0; i < 3; i++) {
         const std::string& packed = samples[i];
         for (size_t cut = 0; cut < packed.size(); cut++) {
-            Decoded decoded = inflateAll(packed.substr(0, cut), i == 0 ? 1 : SIZE_MAX);
+            std::string input = packed.substr(0, cut);
+            Decoded decoded = inflateAll(input, i == 0 ? 1 : SIZE_MAX);
+            BitwiseInflate::Result expected = BitwiseInflate(input).run();
+            EXPECT_TRUE(decoded.output == expected.output && decoded.error == expected.error)
+                << "sample " << i << " cut at " << cut;
             if (decoded.ok) {
                 EXPECT_TRUE(decoded.output == originals[i]) << "sample " << i << " cut at " << cut;
                 EXPECT_GE(cut, packed.size() - (i == 1 ? 8 : 4));
@@ -370,22 +376,39 @@ TEST(PInflateStateTest, EveryCutFailsCleanly) {
     }
 }
 
-// Damaged bytes anywhere end in one of the two codes or in some output, never outside the buffers (the
-// sanitizers watch) and never in an endless loop.
-TEST(PInflateStateTest, FlippedBitsEndCleanly) {
-    std::string packed = compress(farRepeats(70000, 15), Wrapper::ZLIB, 9);
+// Damaged bytes anywhere, on streams cut or whole, give exactly the bytes and the code of the plain
+// bit-at-a-time decoder, whether the bad codes fall into the fast loop or the last bytes of an input piece;
+// never a read outside the buffers (the sanitizers watch) and never an endless loop.
+TEST(PInflateStateTest, FlippedBitsEndAsTheBitwiseDecoderDoes) {
+    const std::string samples[] = {
+        compress(farRepeats(45000, 15), Wrapper::ZLIB, 9),
+        compress(words(30000, 18), Wrapper::ZLIB, 6, Z_FIXED),
+        compress(runs(30000, 19), Wrapper::ZLIB, 6, Z_HUFFMAN_ONLY),
+    };
     std::mt19937 random(16);
-    for (int round = 0; round < 300; round++) {
-        std::string damaged = packed;
-        for (int flips = 0; flips < 1 + round % 4; flips++) {
-            size_t at = 2 + random() % (damaged.size() - 2);
-            damaged[at] = (char)(damaged[at] ^ (1 << (random() % 8)));
+    int errors[PE_INSUFFICIENT_DATA + 1] = {};
+    for (const std::string& packed : samples) {
+        for (int round = 0; round < 80; round++) {
+            std::string damaged = packed;
+            for (int flips = 0; flips < 1 + round % 4; flips++) {
+                size_t at = 2 + random() % (damaged.size() - 2);
+                damaged[at] = (char)(damaged[at] ^ (1 << (random() % 8)));
+            }
+            if (round % 3 == 2) {
+                damaged.resize(2 + random() % (damaged.size() - 2));
+            }
+            BitwiseInflate::Result expected = BitwiseInflate(damaged).run();
+            errors[expected.error]++;
+            Decoded decoded = inflateAll(damaged, round % 2 == 0 ? SIZE_MAX : 11);
+            EXPECT_EQ(decoded.ok, decoded.error == PE_NO_ERROR);
+            EXPECT_EQ(decoded.error, expected.error) << "round " << round;
+            EXPECT_TRUE(decoded.output == expected.output)
+                << "round " << round << ": " << decoded.output.size() << " of " << expected.output.size();
         }
-        Decoded decoded = inflateAll(damaged);
-        EXPECT_TRUE(decoded.error == PE_NO_ERROR || decoded.error == PE_CORRUPT_DATA ||
-                    decoded.error == PE_INSUFFICIENT_DATA);
-        EXPECT_EQ(decoded.ok, decoded.error == PE_NO_ERROR);
     }
+    // The damage reaches both error paths.
+    EXPECT_GT(errors[PE_CORRUPT_DATA], 10);
+    EXPECT_GT(errors[PE_INSUFFICIENT_DATA], 10);
 }
 
 // The image loader's way: all input set before begin; its refill callback only notes that it was asked.

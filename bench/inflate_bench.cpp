@@ -1,0 +1,219 @@
+// The engine's deflate decoder against zlib's on the same gzip data: a scene-like text of several
+// megabytes and a mesh-like binary, decoded from memory (the decoder state driven directly, as the image
+// loader does) and from a file through the gzip filter (as every reader of a .gz file sees it).
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/streams/PFileStream.h"
+#include "engine/core/streams/tests/TempFolder.h"
+#include "engine/render/image/PInflateState.h"
+#include "engine/render/image/PUtilityInflate.h"
+
+using namespace VRDX;
+
+namespace {
+
+const size_t SAMPLE_SIZE = 8u << 20;
+const int SCENE = 0;
+const int MESH = 1;
+const size_t READ_PIECE = 65536;
+const size_t GZIP_HEADER_SIZE = 10;
+
+// Scene nodes as the exporter writes them: tags, names with numbers, matrices of six-digit numbers.
+std::string sceneText() {
+    static const char* const kinds[] = {"PNodeTransform", "PNodeMesh", "PNodeLight", "PNodeCamera"};
+    static const char* const parts[] = {"zombie_arm", "zombie_leg", "crate", "street_lamp", "car_door"};
+    std::mt19937 random(1);
+    std::string text = "<?xml version=\"1.0\"?>\n<SCENE name=\"zombies\">\n";
+    char line[512];
+    for (uint32_t node = 0; text.size() < SAMPLE_SIZE; node++) {
+        snprintf(line, sizeof(line), "  <NODE type=\"%s\" id=\"node_%u\" name=\"%s_%02u\">\n    <MATRIX>",
+                 kinds[random() % 4], node, parts[random() % 5], (unsigned)(random() % 40));
+        text += line;
+        for (int i = 0; i < 16; i++) {
+            float value = i % 5 == 0 ? 1.0f : (float)((int)(random() % 20001) - 10000) / 10000.0f;
+            snprintf(line, sizeof(line), i < 15 ? "%f " : "%f", value);
+            text += line;
+        }
+        snprintf(line, sizeof(line), "</MATRIX>\n    <CHILD ref=\"#node_%u\"/>\n  </NODE>\n",
+                 node + 1 + (unsigned)(random() % 8));
+        text += line;
+    }
+    return text;
+}
+
+// Vertex records of a smooth surface with some noise (position, normal, texture coordinates) followed
+// by triangle indices.
+std::string meshBinary() {
+    std::mt19937 random(2);
+    std::string data;
+    const size_t vertexBytes = SAMPLE_SIZE * 3 / 4;
+    for (uint32_t vertex = 0; data.size() < vertexBytes; vertex++) {
+        float u = (float)(vertex % 512) / 512.0f;
+        float v = (float)(vertex / 512) / 512.0f;
+        float noise = (float)(random() % 1000) / 100000.0f;
+        float record[8] = {u * 10.0f, v * 10.0f, u * v + noise, 0.0f, 0.0f, 1.0f, u, v};
+        data.append((const char*)record, sizeof(record));
+    }
+    for (uint32_t triangle = 0; data.size() < SAMPLE_SIZE; triangle++) {
+        uint32_t corner = triangle / 2;
+        uint16_t indices[3] = {(uint16_t)corner, (uint16_t)(corner + 1), (uint16_t)(corner + 512)};
+        data.append((const char*)indices, sizeof(indices));
+    }
+    return data;
+}
+
+std::string gzip(const std::string& data) {
+    z_stream stream = {};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, (uLong)data.size()), '\0');
+    stream.next_in = (Bytef*)data.data();
+    stream.avail_in = (uInt)data.size();
+    stream.next_out = (Bytef*)out.data();
+    stream.avail_out = (uInt)out.size();
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+struct Sample {
+    std::string plain;
+    std::string packed;
+    std::string fileName;
+};
+
+// The samples and their .gz files, made once.
+struct Samples {
+    Samples() {
+        PStringPool::get().initialize(10240);
+        url = "file:" + folder.path;
+        items[SCENE] = {sceneText(), "", "scene.vrdx.gz"};
+        items[MESH] = {meshBinary(), "", "mesh.bin.gz"};
+        for (Sample& item : items) {
+            item.packed = gzip(item.plain);
+            folder.write(item.fileName, item.packed);
+        }
+    }
+
+    Testing::TempFolder folder;
+    std::string url;
+    Sample items[2];
+};
+
+Samples& samples() {
+    static Samples made;
+    return made;
+}
+
+void check(benchmark::State& state, bool condition) {
+    if (!condition) {
+        state.SkipWithError("decoded bytes differ from the original");
+    }
+}
+
+void finish(benchmark::State& state, const Sample& sample) {
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)sample.plain.size());
+    state.counters["ratio"] = (double)sample.packed.size() / (double)sample.plain.size();
+}
+
+// zlib checks the gzip CRC-32 as it decodes, which the engine never does; raw deflate (after the 10-byte
+// gzip header zlib writes) shows its decoding alone.
+void zlibMemory(benchmark::State& state, int which, bool raw) {
+    const Sample& sample = samples().items[which];
+    const size_t skipped = raw ? GZIP_HEADER_SIZE : 0;
+    std::string out(sample.plain.size(), '\0');
+    for (auto _ : state) {
+        z_stream stream = {};
+        inflateInit2(&stream, raw ? -15 : 15 + 16);
+        stream.next_in = (Bytef*)sample.packed.data() + skipped;
+        stream.avail_in = (uInt)(sample.packed.size() - skipped);
+        stream.next_out = (Bytef*)out.data();
+        stream.avail_out = (uInt)out.size();
+        int result = inflate(&stream, Z_FINISH);
+        inflateEnd(&stream);
+        check(state, result == Z_STREAM_END && stream.total_out == out.size());
+    }
+    check(state, out == sample.plain);
+    finish(state, sample);
+}
+
+// The image loader's way: all input given before begin, so the refill callback has nothing to add.
+void engineMemory(benchmark::State& state, int which) {
+    const Sample& sample = samples().items[which];
+    std::string out(sample.plain.size(), '\0');
+    auto decoder = std::make_unique<PInflateState>();
+    for (auto _ : state) {
+        const uint8_t* packed = (const uint8_t*)sample.packed.data();
+        decoder->setInput(packed, packed + sample.packed.size());
+        decoder->begin(nullptr, [](PInflateState*) {});
+        size_t delivered = 0;
+        check(state, decoder->read(out.data(), out.size(), &delivered) && delivered == out.size());
+    }
+    check(state, out == sample.plain);
+    finish(state, sample);
+}
+
+void zlibFile(benchmark::State& state, int which) {
+    const Sample& sample = samples().items[which];
+    std::string path = samples().folder.path + "/" + sample.fileName;
+    std::string out(sample.plain.size(), '\0');
+    for (auto _ : state) {
+        gzFile file = gzopen(path.c_str(), "rb");
+        size_t done = 0;
+        int got;
+        do {
+            got = gzread(file, out.data() + done, (unsigned)std::min(READ_PIECE, out.size() - done));
+            done += got > 0 ? (size_t)got : 0;
+        } while (got > 0);
+        gzclose(file);
+        check(state, done == out.size());
+    }
+    check(state, out == sample.plain);
+    finish(state, sample);
+}
+
+// A file stream wrapped by the gzip filter, read in pieces as a scene reader reads it.
+void engineFile(benchmark::State& state, int which) {
+    const Sample& sample = samples().items[which];
+    std::string out(sample.plain.size() + 1, '\0');
+    for (auto _ : state) {
+        PStream* file = PFileStream::create(sample.fileName.c_str(), samples().url.c_str(), true);
+        PStream* stream = PUtilityInflate::openFilter(file);
+        size_t done = 0;
+        size_t got;
+        while ((got = stream->read(out.data() + done, std::min(READ_PIECE, out.size() - done))) > 0) {
+            done += got;
+        }
+        stream->close();
+        delete stream;
+        check(state, done == sample.plain.size());
+    }
+    check(state, out.compare(0, sample.plain.size(), sample.plain) == 0);
+    finish(state, sample);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(zlibMemory, scene, SCENE, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibMemory, scene_raw, SCENE, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, scene, SCENE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibMemory, mesh, MESH, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibMemory, mesh_raw, MESH, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, mesh, MESH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibFile, scene, SCENE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFile, scene, SCENE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibFile, mesh, MESH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFile, mesh, MESH)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,272 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/base/PResult.h"
+
+namespace VRDX::Testing {
+
+/*
+===============================================================================
+
+    BitwiseInflate
+
+    The decoder's rules in their plainest form, to check the real one
+    against: the whole compressed input at once, every code read one bit at
+    a time and matched length by length, every byte appended to one string.
+    It reads the same headers and stops at the same first error, so on any
+    input the real decoder must hand out the same bytes and end with the
+    same code.
+
+        BitwiseInflate::Result expected = BitwiseInflate(packed).run();
+
+===============================================================================
+*/
+class BitwiseInflate {
+public:
+    struct Result {
+        std::string output;
+        PResult error = PE_NO_ERROR;
+    };
+
+    explicit BitwiseInflate(const std::string& input) : input(input) {}
+
+    Result run() {
+        if (readHeader() && isDeflate) {
+            while (error == PE_NO_ERROR && !block()) {
+            }
+        }
+        return {output, error};
+    }
+
+private:
+    struct Code {
+        std::vector<uint32_t> count = std::vector<uint32_t>(21, 0);
+        std::vector<uint32_t> first = std::vector<uint32_t>(21, 0);
+        std::vector<std::vector<int>> symbols = std::vector<std::vector<int>>(21);
+    };
+
+    static Code canonical(const std::vector<uint8_t>& lengths) {
+        Code code;
+        for (size_t symbol = 0; symbol < lengths.size(); symbol++) {
+            if (lengths[symbol] != 0) {
+                code.count[lengths[symbol]]++;
+                code.symbols[lengths[symbol]].push_back((int)symbol);
+            }
+        }
+        uint32_t value = 0;
+        for (uint32_t length = 1; length <= 20; length++) {
+            value = (value + code.count[length - 1]) << 1;
+            code.first[length] = value;
+        }
+        return code;
+    }
+
+    bool fail(PResult code) {
+        if (error == PE_NO_ERROR) {
+            error = code;
+        }
+        return false;
+    }
+
+    uint32_t bits(uint32_t count) {
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < count && error == PE_NO_ERROR; i++) {
+            if (position / 8 >= input.size()) {
+                fail(PE_INSUFFICIENT_DATA);
+                return 0;
+            }
+            value |= (uint32_t)(((uint8_t)input[position / 8] >> (position % 8)) & 1) << i;
+            position++;
+        }
+        return error == PE_NO_ERROR ? value : 0;
+    }
+    void skipBytes(uint32_t count) {
+        for (uint32_t i = 0; i < count && error == PE_NO_ERROR; i++) {
+            bits(8);
+        }
+    }
+    void alignToByte() { bits((8 - position % 8) % 8); }
+    void skipText() {
+        while (bits(8) != 0 && error == PE_NO_ERROR) {
+        }
+    }
+
+    int decode(const Code& code) {
+        uint32_t value = 0;
+        for (uint32_t length = 1; length <= 20; length++) {
+            value = (value << 1) | bits(1);
+            if (error != PE_NO_ERROR) {
+                return -1;
+            }
+            uint32_t index = value - code.first[length];
+            if (index < code.count[length]) {
+                return code.symbols[length][index];
+            }
+        }
+        fail(PE_CORRUPT_DATA);
+        return -1;
+    }
+
+    bool readHeader() {
+        uint32_t header = bits(8);
+        isDeflate = (header & 0x0F) == 8;
+        if (isDeflate) {
+            if (bits(8) & 0x20) {
+                skipBytes(4);
+            }
+        } else if (header == 0x1F) {
+            bits(16);
+            uint32_t flags = bits(8);
+            skipBytes(6);
+            if (flags & 0x04) {
+                skipBytes(bits(16));
+            }
+            if (flags & 0x08) {
+                skipText();
+            }
+            if (flags & 0x10) {
+                skipText();
+            }
+            if (flags & 0x02) {
+                bits(16);
+            }
+            isDeflate = true;
+        }
+        return error == PE_NO_ERROR;
+    }
+
+    // One block; true after the final one.
+    bool block() {
+        uint32_t header = bits(3);
+        uint32_t type = header >> 1;
+        if (error != PE_NO_ERROR) {
+            return false;
+        }
+        if (type == 0) {
+            alignToByte();
+            uint32_t length = bits(16);
+            bits(16);
+            for (uint32_t i = 0; i < length && error == PE_NO_ERROR; i++) {
+                uint32_t byte = bits(8);
+                if (error == PE_NO_ERROR) {
+                    output.push_back((char)byte);
+                }
+            }
+        } else if (type == 1) {
+            std::vector<uint8_t> literals(288, 8);
+            for (size_t i = 144; i < 256; i++) {
+                literals[i] = 9;
+            }
+            for (size_t i = 256; i < 280; i++) {
+                literals[i] = 7;
+            }
+            coded(canonical(literals), canonical(std::vector<uint8_t>(32, 5)));
+        } else if (type == 2) {
+            dynamic();
+        } else {
+            fail(PE_CORRUPT_DATA);
+        }
+        return error == PE_NO_ERROR && (header & 1) != 0;
+    }
+
+    void dynamic() {
+        static const uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        uint32_t literalCount = bits(5) + 257;
+        uint32_t distanceCount = bits(5) + 1;
+        uint32_t codeLengthCount = bits(4) + 4;
+        if (literalCount > 286 || distanceCount > 30) {
+            fail(PE_CORRUPT_DATA);
+            return;
+        }
+        std::vector<uint8_t> codeLengths(19, 0);
+        for (uint32_t i = 0; i < codeLengthCount; i++) {
+            codeLengths[order[i]] = (uint8_t)bits(3);
+        }
+        Code codeLengthCode = canonical(codeLengths);
+        std::vector<uint8_t> lengths;
+        const uint32_t total = literalCount + distanceCount;
+        while (error == PE_NO_ERROR && lengths.size() < total) {
+            int symbol = decode(codeLengthCode);
+            if (error != PE_NO_ERROR) {
+                return;
+            }
+            if (symbol < 16) {
+                lengths.push_back((uint8_t)symbol);
+                continue;
+            }
+            if (symbol == 16 && lengths.empty()) {
+                fail(PE_CORRUPT_DATA);
+                return;
+            }
+            uint8_t value = symbol == 16 ? lengths.back() : 0;
+            uint32_t repeat = symbol == 16 ? 3 + bits(2) : symbol == 17 ? 3 + bits(3) : 11 + bits(7);
+            if (error == PE_NO_ERROR && repeat > total - lengths.size()) {
+                fail(PE_CORRUPT_DATA);
+            }
+            if (error == PE_NO_ERROR) {
+                lengths.insert(lengths.end(), repeat, value);
+            }
+        }
+        if (error == PE_NO_ERROR) {
+            coded(canonical(std::vector<uint8_t>(lengths.begin(), lengths.begin() + literalCount)),
+                  canonical(std::vector<uint8_t>(lengths.begin() + literalCount, lengths.end())));
+        }
+    }
+
+    void coded(const Code& literals, const Code& distances) {
+        static const uint16_t lengthBase[29] = {3,   4,   5,   6,   7,   8,   9,   10,  11, 13,
+                                                15,  17,  19,  23,  27,  31,  35,  43,  51, 59,
+                                                67,  83,  99,  115, 131, 163, 195, 227, 258};
+        static const uint8_t lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static const uint16_t distanceBase[30] = {
+            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+        static const uint8_t distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+        for (;;) {
+            int symbol = decode(literals);
+            if (error != PE_NO_ERROR || symbol == 256) {
+                return;
+            }
+            if (symbol < 256) {
+                output.push_back((char)symbol);
+                continue;
+            }
+            if (symbol > 285) {
+                fail(PE_CORRUPT_DATA);
+                return;
+            }
+            uint32_t length = lengthBase[symbol - 257] + bits(lengthExtra[symbol - 257]);
+            int distanceSymbol = decode(distances);
+            if (error != PE_NO_ERROR) {
+                return;
+            }
+            if (distanceSymbol >= 30) {
+                fail(PE_CORRUPT_DATA);
+                return;
+            }
+            uint32_t distance = distanceBase[distanceSymbol] + bits(distanceExtra[distanceSymbol]);
+            if (error == PE_NO_ERROR && distance > output.size()) {
+                fail(PE_CORRUPT_DATA);
+            }
+            if (error != PE_NO_ERROR) {
+                return;
+            }
+            for (uint32_t i = 0; i < length; i++) {
+                output.push_back(output[output.size() - distance]);
+            }
+        }
+    }
+
+    const std::string& input;
+    size_t position = 0;                        // in bits
+    bool isDeflate = false;
+    PResult error = PE_NO_ERROR;
+    std::string output;
+};
+
+} // namespace VRDX::Testing

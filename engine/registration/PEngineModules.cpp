@@ -7,6 +7,7 @@
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/render/image/PUtilityInflate.h"
+#include "engine/scene/nodes/PSceneNodeTypes.h"
 
 namespace VRDX {
 
@@ -27,7 +28,8 @@ PResult registerEngineModules() {
     PStream::staticType.registerType();
     PFileStream::staticType.registerType();
 
-    // Scene graph: the scene nodes' registration comes here.
+    // Scene graph.
+    registerSceneNodeTypes();
 
     // Rendering: the render data, shading and texture records and their start-up hooks come here.
 

@@ -11,11 +11,14 @@
 
 namespace VRDX {
 
+class PBinaryObject;
 class PDatabaseListener;
 class PDatabaseTraversal;
 class PEvent;
 class PLinkHandler;
+class PParser;
 class PSpinLock;
+class PStream;
 struct PAnimationUpdateHooks;
 
 typedef uint32_t PDatabaseKey; // database id; 0 is none
@@ -32,6 +35,15 @@ struct PSceneEntry {
     PSceneEntry* next;
     PSceneEntry* previous;
     PObject* root;
+};
+
+// An importer of foreign scene content: 0 when it has loaded the stream into the database.
+typedef PResult (*PImportFunction)(PStream* stream, PDatabase* database);
+
+// One entry of the importer list that a database load offers foreign XML content to.
+struct PImporter {
+    PImporter* next;
+    PImportFunction import;
 };
 
 // The fixed node of one sorted type in a database's type lists; its objects follow it, newest first.
@@ -114,6 +126,26 @@ public:
     };
     TypeIterator beginObjects() const { return TypeIterator(this, &PObject::staticType); }
 
+    // Scene files. loadFromStream reads one file into this database, whose writer lock the caller holds:
+    // the first bytes choose the XML codec ("<?xml"), the binary codec ("VRDX"), or neither (the whole
+    // stream becomes the binary object "object"). It presizes the instance pools from the TYPEINFO counts
+    // and loads one object per element; when no link of the database is left pending it completes the
+    // database (its fix-ups run) and answers the completion's result. It does not mark it loaded.
+    // 11 fewer than 8 bytes, 6 content no reader takes, 7 foreign XML ("COLLADA") without importer,
+    // 24 a codec not built in, 13 without memory, else the codec's or an object load's failure.
+    PResult loadFromStream(PStream* stream);
+    // The whole database through a new codec, binary or XML; 13 no codec, 24 a codec not built in, 9 any
+    // codec call failed.
+    PResult saveToStream(PStream* stream, bool binary);
+    // Makes and loads the object of the parser's current element; out null and 0 for an element without
+    // create function or that could not be made, and the load's failure (the object destroyed).
+    PResult loadObject(PParser* parser, PObject** object);
+    PBinaryObject* createBinaryObject(const char* id, PResult* result); // 1 null id, 13 without memory
+    // A new database loaded from the file, marked loaded; its id, or 0 when anything failed (the database
+    // is then deleted together with every other database that is unpinned and unreferenced).
+    static PDatabaseKey loadFromFile(const char* fileName, const char* basePath, PStream* stream);
+    static PImporter* getImporterList();
+
     // Scenes: root nodes ("ROOTNODE") in order.
     PResult addScene(PObject* root);    // 5 not a root node, 13 no memory
     PResult removeScene(PObject* root); // 5 not a root node or not listed
@@ -172,7 +204,12 @@ public:
     static PDatabaseKey getNextDatabaseKey(); // the id the next database will get
     static PSpinLock& getIdListLock();        // guards every database's references and dependencies
 
-    static PElementType staticType; // "VRDXDATABASE"
+    static PElementType staticType;   // "VRDXDATABASE"
+    static PElementType libraryType;  // "LIBRARY": the objects of one top-level type in a file
+    static PElementType typeInfoType; // "TYPEINFO": how many objects of a type a file's database had
+    static int32_t attributeType;
+    static int32_t attributeTypeName;
+    static int32_t attributeTypeCount;
     static int32_t attributeCreator;
     static int32_t attributeCreationMachine;
     static int32_t attributeCreationDate;
@@ -182,6 +219,12 @@ public:
 private:
     PDatabase();
     PResult initialize(const char* name, const char* basePath);
+    PResult readFile(PStream* stream);
+    PResult readForeignXML(PStream* stream);
+    PResult readOpaque(PStream* stream);
+    PResult readElements(PParser* parser);
+    void readDatabaseElement(PParser* parser);
+    PResult writeElements(PParser* writer) const;
     PResult buildTypeLists();
     void freeTypeLists();
     void addToTypeList(PObject* object);

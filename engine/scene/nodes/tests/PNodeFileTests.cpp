@@ -3,7 +3,7 @@
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/scene/math/PTransform3.h"
-#include "engine/scene/nodes/tests/NodeTest.h"
+#include "testing/scene/NodeTest.h"
 #include "testing/PrintCapture.h"
 
 namespace VRDX::Testing {

@@ -5,7 +5,7 @@
 
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/scene/nodes/tests/NodeTest.h"
+#include "testing/scene/NodeTest.h"
 #include "testing/database/PTestObject.h"
 
 namespace VRDX::Testing {

@@ -6,7 +6,7 @@
 
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PTraversal.h"
-#include "engine/scene/nodes/tests/NodeTest.h"
+#include "testing/scene/NodeTest.h"
 
 namespace VRDX::Testing {
 

@@ -46,7 +46,35 @@ public:
     static PElementType staticType;
 };
 
-// The runtime of the object model with the node types registered, and a database to put nodes in.
+/*
+===============================================================================
+
+    PTestCamera
+
+    A stand-in for the camera node ("TESTCAMERA", under NODE) with what the
+    camera searches ask of a camera: the perspective flag, the near plane
+    and a view matrix to set.
+
+===============================================================================
+*/
+class PTestCamera : public PNode {
+public:
+    using PNode::PNode;
+
+    PElementType* getType() const override { return &staticType; }
+    bool isPerspective() const { return perspective; }
+    float getNearPlane() const { return nearPlane; }
+    void setViewMatrix(const PMatrix4& matrix) { view = matrix; }
+
+    bool perspective = true;
+    float nearPlane = 0.1f;
+    PMatrix4 view = PMatrix4::identity();
+
+    static PElementType staticType;
+};
+
+// The runtime of the object model with the node types registered (those above included), and a database
+// to put nodes in.
 class NodeTest : public ::testing::Test {
 protected:
     struct Registration {

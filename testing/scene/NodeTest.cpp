@@ -1,4 +1,4 @@
-#include "engine/scene/nodes/tests/NodeTest.h"
+#include "testing/scene/NodeTest.h"
 
 #include "engine/scene/math/PTransform3.h"
 
@@ -45,6 +45,8 @@ uintptr_t PRecordingNode::childArgument(uintptr_t argument, uint32_t) {
     return argument + argumentStep;
 }
 
+PElementType PTestCamera::staticType("TESTCAMERA", &PObject::createFunction<PTestCamera>, &PNode::staticType,
+                                     nullptr, 0);
 PElementType strayNodeType("STRAYNODE", &PObject::createFunction<PTestObject>, &PNode::staticType, nullptr,
                            0);
 
@@ -52,6 +54,7 @@ NodeTest::Registration::Registration() {
     registerSceneNodeTypes();
     PRecordingNode::staticType.registerType();
     strayNodeType.registerType();
+    PTestCamera::staticType.registerType();
     runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/core/database/PDatabaseTypes.h"
 
+#include "engine/core/database/PBinaryObject.h"
+#include "engine/core/database/PBinaryParser.h"
 #include "engine/core/database/PCloneLinkRequest.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkRequest.h"
@@ -11,7 +13,12 @@ void registerDatabaseTypes() {
     PObject::staticType.registerType();
     PObject::userDataType.registerType();
     PDatabase::staticType.registerType();
+    PDatabase::libraryType.registerType();
+    PDatabase::typeInfoType.registerType();
     PParser::staticType.registerClass(&PBase::staticType);
+    PBinaryParser::staticType.registerClass(&PParser::staticType);
+    PBinaryObject::staticType.registerType();
+    PBinaryObject::dataType.registerType();
 }
 
 PResult initializeLinkRequestPools() {

@@ -10,10 +10,12 @@ namespace VRDX {
     Start-up pieces of the object model
 
     registerDatabaseTypes registers the records of this layer: "XXX"
-    (PObject), "USERDATA", "VRDXDATABASE" (PDatabase) and the plain class
-    PParser, after PElementType::registerBaseTypes and before the type
-    tables are built. The link request pools are made after the string
-    pool: "PLinkRequests" first, then "PCloneLinkRequests" (13 when either
+    (PObject), "USERDATA", "VRDXDATABASE" (PDatabase), "LIBRARY",
+    "TYPEINFO", the plain classes PParser and PBinaryParser, then
+    "BINARYOBJECT" (PBinaryObject) and "BINARYDATA", after
+    PElementType::registerBaseTypes and before the type tables are
+    built. The link request pools are made after the string pool:
+    "PLinkRequests" first, then "PCloneLinkRequests" (13 when either
     cannot be made); shut-down destroys both.
 
 ===============================================================================

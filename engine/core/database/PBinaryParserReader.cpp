@@ -1,0 +1,277 @@
+#include <cstring>
+
+#include "engine/core/database/PBinaryParser.h"
+#include "engine/core/database/PByteOrder.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PStream.h"
+#include "engine/core/types/PAttributeDescriptor.h"
+#include "engine/core/types/PDataTypeInfo.h"
+
+namespace VRDX {
+
+static const char MAGIC[4] = {'V', 'R', 'D', 'X'};
+static const uint32_t ELEMENT_ENTRY_HEAD = 12;  // id, name length, attribute entry count
+static const uint32_t ATTRIBUTE_ENTRY_HEAD = 8; // id, name length
+static const uint32_t NODE_HEAD = 12;           // element id, node size, attribute block size
+static const uint32_t RECORD_HEAD = 8;          // attribute id, value size
+static const uint32_t NODE_SIZE_FIELD_END = 8;  // bytes of a node up to the end of its node size field
+
+bool PBinaryParser::fail(PResult code) {
+    if (readResult == PE_NO_ERROR) {
+        readResult = code;
+    }
+    setCurrentElement(nullptr);
+    return false;
+}
+
+bool PBinaryParser::readFully(void* destination, uint64_t n) {
+    return stream->read(destination, n) == n || fail(PE_INSUFFICIENT_DATA);
+}
+
+PResult PBinaryParser::readHeader() {
+    uint8_t head[16];
+    if (stream->read(head, 8) != 8) {
+        fail(PE_INSUFFICIENT_DATA);
+    } else if (std::memcmp(head, MAGIC, sizeof(MAGIC)) != 0) {
+        fail(PE_CORRUPT_DATA);
+    } else if (readFully(head + 8, 8)) {
+        remaining = loadBigEndian(head + 4);
+        scopes.clear();
+        if (remaining < 8) {
+            fail(PE_CORRUPT_DATA);
+        } else {
+            remaining -= 8;
+            readSchema(loadBigEndian(head + 12), loadBigEndian(head + 8));
+        }
+    }
+    return readResult;
+}
+
+// The entries are collected first and the id tables made afterwards, so that the tables never grow
+// larger than what the file really holds, whatever its counts claim.
+bool PBinaryParser::readSchema(uint32_t elementCount, uint32_t attributeCount) {
+    PBlockList elements;   // file id, then the record's address (0 for an unknown name)
+    PBlockList attributes; // file id << 32 | global index, for the names found on a known type
+    uint64_t attributeEntries = 0;
+    char name[MAX_NAME_LENGTH + 1];
+    uint8_t head[ELEMENT_ENTRY_HEAD];
+    for (uint32_t i = 0; i < elementCount; i++) {
+        if (remaining < ELEMENT_ENTRY_HEAD) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (!readFully(head, 8)) {
+            return false;
+        }
+        const uint32_t id = loadBigEndian(head);
+        const uint32_t length = loadBigEndian(head + 4);
+        if (id == 0 || id > elementCount || length > MAX_NAME_LENGTH ||
+            length > remaining - ELEMENT_ENTRY_HEAD) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (!readFully(name, length) || !readFully(head + 8, 4)) {
+            return false;
+        }
+        name[length] = '\0';
+        remaining -= ELEMENT_ENTRY_HEAD + length;
+        PElementType* type = PElementType::findByName(name);
+        if (!elements.push(id) || !elements.push((uintptr_t)type)) {
+            return fail(PE_OUT_OF_MEMORY);
+        }
+        const uint32_t entryCount = loadBigEndian(head + 8);
+        for (uint32_t j = 0; j < entryCount; j++) {
+            if (remaining < ATTRIBUTE_ENTRY_HEAD) {
+                return fail(PE_CORRUPT_DATA);
+            }
+            if (!readFully(head, ATTRIBUTE_ENTRY_HEAD)) {
+                return false;
+            }
+            const uint32_t attributeId = loadBigEndian(head);
+            const uint32_t nameLength = loadBigEndian(head + 4);
+            if (attributeId == 0 || attributeId > attributeCount || nameLength > MAX_NAME_LENGTH ||
+                nameLength > remaining - ATTRIBUTE_ENTRY_HEAD) {
+                return fail(PE_CORRUPT_DATA);
+            }
+            if (!readFully(name, nameLength)) {
+                return false;
+            }
+            name[nameLength] = '\0';
+            remaining -= ATTRIBUTE_ENTRY_HEAD + nameLength;
+            attributeEntries++;
+            const PAttributeDescriptor* descriptor = type != nullptr ? type->findAttribute(name) : nullptr;
+            if (descriptor != nullptr && *descriptor->index > 0 &&
+                !attributes.push((uint64_t)attributeId << 32 | (uint32_t)*descriptor->index)) {
+                return fail(PE_OUT_OF_MEMORY);
+            }
+        }
+    }
+    // The count holds the entries + 1; one larger than that cannot be this file's.
+    if (attributeCount > attributeEntries + 1) {
+        return fail(PE_CORRUPT_DATA);
+    }
+
+    elementTableSize = elementCount + 1;
+    attributeTableSize = attributeCount + 1;
+    elementTable = (PElementType**)PMemory::allocate((size_t)elementTableSize * sizeof(PElementType*));
+    attributeTable = (int32_t*)PMemory::allocate((size_t)attributeTableSize * sizeof(int32_t));
+    if (elementTable == nullptr || attributeTable == nullptr) {
+        elementTableSize = 0;
+        attributeTableSize = 0;
+        return fail(PE_OUT_OF_MEMORY);
+    }
+    std::memset(elementTable, 0, (size_t)elementTableSize * sizeof(PElementType*));
+    std::memset(attributeTable, 0, (size_t)attributeTableSize * sizeof(int32_t));
+    for (uint64_t i = 0; i < elements.getCount(); i += 2) {
+        elementTable[elements.at(i)] = (PElementType*)(uintptr_t)elements.at(i + 1);
+    }
+    for (uint64_t i = 0; i < attributes.getCount(); i++) {
+        const uint64_t entry = attributes.at(i);
+        attributeTable[entry >> 32] = (int32_t)(uint32_t)entry;
+    }
+    return true;
+}
+
+bool PBinaryParser::nextElement(bool stopAtEnd) {
+    if (readResult != PE_NO_ERROR) {
+        return fail(readResult);
+    }
+    for (;;) {
+        while (remaining == 0) {
+            if (scopes.getCount() == 0) {
+                setCurrentElement(nullptr);
+                return false;
+            }
+            remaining = scopes.pop();
+            if (stopAtEnd) {
+                setCurrentElement(PElementType::getPseudoType());
+                return true;
+            }
+        }
+        uint8_t head[NODE_HEAD];
+        if (remaining < NODE_HEAD) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (!readFully(head, NODE_HEAD)) {
+            return false;
+        }
+        const uint32_t id = loadBigEndian(head);
+        const uint32_t nodeSize = loadBigEndian(head + 4);
+        const uint32_t blockSize = loadBigEndian(head + 8);
+        if (nodeSize < 4 || blockSize > nodeSize - 4 || nodeSize > remaining - NODE_SIZE_FIELD_END ||
+            id == 0 || id >= elementTableSize) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        remaining -= NODE_SIZE_FIELD_END + (uint64_t)nodeSize;
+        PElementType* type = elementTable[id];
+        if (type == nullptr) {
+            // The whole node with its children; its head is read already.
+            if (!stream->skip(nodeSize - 4)) {
+                return fail(PE_INSUFFICIENT_DATA);
+            }
+            continue;
+        }
+        if (!scopes.push(remaining)) {
+            return fail(PE_OUT_OF_MEMORY);
+        }
+        remaining = nodeSize - 4 - blockSize;
+        clearPresence();
+        if (!readAttributes(blockSize)) {
+            return false;
+        }
+        setCurrentElement(type);
+        return true;
+    }
+}
+
+bool PBinaryParser::readAttributes(uint32_t blockSize) {
+    uint32_t left = blockSize;
+    while (left > 0) {
+        uint8_t head[RECORD_HEAD];
+        if (left < RECORD_HEAD) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (!readFully(head, RECORD_HEAD)) {
+            return false;
+        }
+        left -= RECORD_HEAD;
+        const uint32_t id = loadBigEndian(head);
+        const uint32_t valueSize = loadBigEndian(head + 4);
+        if (valueSize > left || id == 0 || id >= attributeTableSize) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        left -= valueSize;
+        const int32_t index = attributeTable[id];
+        if (index == 0) {
+            if (!stream->skip(valueSize)) {
+                return fail(PE_INSUFFICIENT_DATA);
+            }
+        } else if (!readAttributeValue(index, valueSize)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The value by its attribute's registered code; its size must be the one that code has.
+bool PBinaryParser::readAttributeValue(int32_t index, uint32_t valueSize) {
+    const PAttributeDescriptor* descriptor = PAttributeDescriptor::get(index);
+    const int32_t code = descriptor != nullptr ? descriptor->type : 0;
+    if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    uint8_t* slot = (uint8_t*)getSlot(index);
+    if (slot == nullptr) {
+        // Registered after this codec was made: it has no slot here.
+        return stream->skip(valueSize) || fail(PE_INSUFFICIENT_DATA);
+    }
+    if (code == ATTRIBUTE_TEXT) {
+        uint8_t length[4];
+        if (valueSize < 4) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (!readFully(length, 4)) {
+            return false;
+        }
+        const uint32_t n = loadBigEndian(length);
+        if (n != valueSize - 4 || n > MAX_TEXT_LENGTH) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (!readFully(slot, n)) {
+            return false;
+        }
+        slot[n] = '\0';
+    } else {
+        const uint32_t words =
+            code == ATTRIBUTE_INT || code == ATTRIBUTE_FLOAT ? 1 : code - ATTRIBUTE_FLOAT2 + 2;
+        uint8_t bytes[16];
+        if (valueSize != words * 4) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (!readFully(bytes, valueSize)) {
+            return false;
+        }
+        swapComponents(slot, bytes, valueSize, 4);
+    }
+    setPresent(index);
+    return true;
+}
+
+PResult PBinaryParser::readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) {
+    if (dataType == nullptr || destination == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (readResult != PE_NO_ERROR) {
+        return readResult;
+    }
+    const uint64_t bytes = (uint64_t)count * dataType->totalBytes;
+    if (bytes > remaining) {
+        return PE_CORRUPT_DATA;
+    }
+    remaining -= bytes;
+    if (!readFully(destination, bytes)) {
+        return readResult;
+    }
+    swapComponents(destination, destination, bytes, dataType->componentSize);
+    return PE_NO_ERROR;
+}
+
+} // namespace VRDX

@@ -1,0 +1,27 @@
+#include "engine/core/database/PDatabase.h"
+
+#include "engine/core/types/PAttributeDescriptor.h"
+
+namespace VRDX {
+
+int32_t PDatabase::attributeType = 0;
+int32_t PDatabase::attributeTypeName = 0;
+int32_t PDatabase::attributeTypeCount = 0;
+
+static const PAttributeDescriptor libraryAttributes[] = {{"type", &PDatabase::attributeType, ATTRIBUTE_TEXT}};
+static const PAttributeDescriptor typeInfoAttributes[] = {
+    {"typeName", &PDatabase::attributeTypeName, ATTRIBUTE_TEXT},
+    {"typeCount", &PDatabase::attributeTypeCount, ATTRIBUTE_INT},
+};
+
+PElementType PDatabase::libraryType("LIBRARY", nullptr, nullptr, libraryAttributes, 1);
+PElementType PDatabase::typeInfoType("TYPEINFO", nullptr, nullptr, typeInfoAttributes, 2);
+
+// Nothing adds importers: foreign content that only an importer could read is refused.
+static PImporter* importers = nullptr;
+
+PImporter* PDatabase::getImporterList() {
+    return importers;
+}
+
+} // namespace VRDX

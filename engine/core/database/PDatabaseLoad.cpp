@@ -1,0 +1,247 @@
+#include <cstring>
+
+#include "engine/core/database/PBinaryObject.h"
+#include "engine/core/database/PBinaryParser.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PElementTypeInstances.h"
+#include "engine/core/database/PSceneCodecs.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PStream.h"
+
+namespace VRDX {
+
+static const size_t HEAD_BYTES = 8;
+static const size_t XML_PREFIX_BYTES = 2048;
+static const char XML_DECLARATION[] = "<?xml";
+static const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
+static const char MAGIC[] = "VRDX";
+static const char FOREIGN_MARKER[] = "COLLADA";
+static const char OPAQUE_OBJECT_ID[] = "object";
+// The instance memory one load may presize from TYPEINFO counts: room for any real scene, and a bound on
+// what the counts of a file alone can make a load allocate.
+static const size_t PRESIZE_BUDGET = (size_t)32 << 20;
+
+PResult PDatabase::loadFromStream(PStream* stream) {
+    if (stream == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    // A pending count of the load's own: a link resolved on another thread meanwhile cannot complete the
+    // database before the whole file is in. Releasing it completes the database when nothing else waits.
+    addPendingLink();
+    const PResult result = readFile(stream);
+    const PResult completed = releasePendingLink();
+    return result != PE_NO_ERROR ? result : completed;
+}
+
+PResult PDatabase::readFile(PStream* stream) {
+    char head[HEAD_BYTES];
+    size_t got = 0;
+    stream->readBuffered(head, HEAD_BYTES, &got);
+    if (got < HEAD_BYTES) {
+        return PE_ACCESS_DENIED;
+    }
+    const size_t declaration = sizeof(XML_DECLARATION) - 1;
+    const size_t mark = sizeof(BYTE_ORDER_MARK) - 1;
+    PResult result = PE_NO_ERROR;
+    PParser* codec = nullptr;
+    PBinaryParser* binary = nullptr;
+    if (std::memcmp(head, XML_DECLARATION, declaration) == 0 ||
+        (std::memcmp(head, BYTE_ORDER_MARK, mark) == 0 &&
+         std::memcmp(head + mark, XML_DECLARATION, declaration) == 0)) {
+        // Only what the buffer holds can be peeked: the bytes actually had are searched.
+        char prefix[XML_PREFIX_BYTES + 1];
+        stream->readBuffered(prefix, XML_PREFIX_BYTES, &got);
+        if (got == 0) {
+            return PE_ACCESS_DENIED;
+        }
+        prefix[got] = '\0';
+        const char* foreign = std::strstr(prefix, FOREIGN_MARKER);
+        const char* magic = std::strstr(prefix, MAGIC);
+        if (foreign == nullptr && magic == nullptr) {
+            return PE_CORRUPT_DATA;
+        }
+        if (foreign != nullptr && (magic == nullptr || magic > foreign)) {
+            return readForeignXML(stream);
+        }
+        codec = createXMLCodec(stream, this, &result);
+    } else if (std::memcmp(head, MAGIC, sizeof(MAGIC) - 1) == 0) {
+        codec = binary = createBinaryCodec(stream, this, &result);
+    } else {
+        return readOpaque(stream);
+    }
+    if (codec == nullptr) {
+        return result;
+    }
+    result = codec->readHeader();
+    if (result == PE_NO_ERROR) {
+        result = readElements(codec);
+    }
+    // The walk ends on a read error as it ends at the end of the file: the codec knows which it was.
+    if (result == PE_NO_ERROR && binary != nullptr) {
+        result = binary->getReadResult();
+    }
+    delete codec;
+    return result;
+}
+
+PResult PDatabase::readForeignXML(PStream* stream) {
+    PImporter* importer = getImporterList();
+    if (importer == nullptr) {
+        return PE_INSUFFICIENT_INFORMATION;
+    }
+    for (; importer != nullptr; importer = importer->next) {
+        if (importer->import(stream, this) == PE_NO_ERROR) {
+            return PE_NO_ERROR;
+        }
+    }
+    return PE_CORRUPT_DATA;
+}
+
+// Content that is no scene file: the whole stream becomes one binary object.
+PResult PDatabase::readOpaque(PStream* stream) {
+    size_t size = 0;
+    void* block = stream->readEntireStream(&size, false);
+    if (block == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    PBinaryObject* object = createBinaryObject(OPAQUE_OBJECT_ID, nullptr);
+    if (object == nullptr) {
+        PMemory::free(block);
+        return PE_OUT_OF_MEMORY;
+    }
+    return object->setData((uint32_t)size, block, true);
+}
+
+static void copyField(char* field, const char* text) {
+    std::strncpy(field, text, PDatabase::TEXT_FIELD_SIZE - 1);
+    field[PDatabase::TEXT_FIELD_SIZE - 1] = '\0';
+}
+
+void PDatabase::readDatabaseElement(PParser* parser) {
+    const char* text = nullptr;
+    if (parser->readStringAttribute(attributeCreator, &text)) {
+        copyField(creator, text);
+    }
+    if (parser->readStringAttribute(attributeCreationMachine, &text)) {
+        copyField(creationMachine, text);
+    }
+    if (parser->readStringAttribute(attributeCreationDate, &text)) {
+        copyField(creationDate, text);
+    }
+    float values[3];
+    if (parser->getAttribute(attributeUp, values)) {
+        setUp(values[0], values[1], values[2]);
+    }
+    if (parser->getAttribute(attributeScale, values)) {
+        setScale(values[0], values[1], values[2]);
+    }
+}
+
+// A TYPEINFO element grows the type's instance pool by its count at once, within what is left of the
+// load's budget. A negative count is no count a file can have.
+static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t* budget) {
+    const char* typeName = nullptr;
+    int32_t typeCount = 0;
+    if (!parser->readStringAttribute(PDatabase::attributeTypeName, &typeName) ||
+        !parser->getAttribute(PDatabase::attributeTypeCount, &typeCount) || typeCount == 0) {
+        return PE_NO_ERROR;
+    }
+    if (typeCount < 0) {
+        return PE_CORRUPT_DATA;
+    }
+    PElementType* type = PElementType::findByName(typeName);
+    if (type == nullptr || type->getInstanceSize() == 0) {
+        return PE_NO_ERROR;
+    }
+    const size_t elementSize = ((size_t)type->getInstanceSize() + 15) / 16 * 16 + sizeof(PInstanceHeader);
+    const size_t count = umin((size_t)typeCount, *budget / elementSize);
+    if (count != 0) {
+        *budget -= count * elementSize;
+        presize(type, database, (uint32_t)count);
+    }
+    return PE_NO_ERROR;
+}
+
+// The first element is the database element, read here and never loaded as an object. Every element after
+// it is an object, a TYPEINFO record, or a grouping element whose children the walk goes into.
+PResult PDatabase::readElements(PParser* parser) {
+    if (parser->nextElement(false) && parser->getCurrentElement() == &staticType) {
+        readDatabaseElement(parser);
+    }
+    const PElementType* rootType = PElementType::findByName("ROOTNODE");
+    size_t budget = PRESIZE_BUDGET;
+    while (parser->nextElement(false)) {
+        const PElementType* type = parser->getCurrentElement();
+        if (type == nullptr) {
+            return PE_CORRUPT_DATA;
+        }
+        PResult result;
+        PObject* object = nullptr;
+        if (type == &typeInfoType) {
+            result = presizeFromTypeInfo(parser, this, &budget);
+        } else {
+            result = loadObject(parser, &object);
+        }
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
+        if (object != nullptr && rootType != nullptr && object->isA(rootType)) {
+            addScene(object);
+        }
+    }
+    return PE_NO_ERROR;
+}
+
+PResult PDatabase::loadObject(PParser* parser, PObject** out) {
+    PObject* unused = nullptr;
+    PObject*& object = out != nullptr ? *out : unused;
+    object = nullptr;
+    PElementType* type = parser->getCurrentElement();
+    if (type == nullptr || type->getCreateFunction() == nullptr) {
+        return PE_NO_ERROR;
+    }
+    PObject* created = createInstance(type, this, PObject::getObjectBeingLoadedName(), nullptr);
+    if (created == nullptr) {
+        return PE_NO_ERROR;
+    }
+    if (created->getID() == nullptr) {
+        delete created;
+        return PE_NO_ERROR;
+    }
+    const PResult result = created->load(parser);
+    addObject(created); // an object whose load set its id is in already
+    if (result != PE_NO_ERROR) {
+        delete created;
+        return result;
+    }
+    object = created;
+    return PE_NO_ERROR;
+}
+
+PBinaryObject* PDatabase::createBinaryObject(const char* objectId, PResult* result) {
+    if (objectId == nullptr) {
+        setResult(result, PE_NULL_POINTER);
+        return nullptr;
+    }
+    PResult created = PE_NO_ERROR;
+    PObject* object = createInstance(&PBinaryObject::staticType, this, objectId, &created);
+    if (object == nullptr) {
+        setResult(result, created);
+        return nullptr;
+    }
+    if (object->getID() == nullptr) {
+        delete object;
+        setResult(result, PE_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    const PResult added = addObject(object);
+    if (added != PE_NO_ERROR) {
+        delete object;
+        setResult(result, added);
+        return nullptr;
+    }
+    setResult(result, PE_NO_ERROR);
+    return static_cast<PBinaryObject*>(object);
+}
+
+} // namespace VRDX

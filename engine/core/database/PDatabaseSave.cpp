@@ -1,0 +1,108 @@
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PParser.h"
+#include "engine/core/database/PSceneCodecs.h"
+
+namespace VRDX {
+
+// The binary codec needs the whole sequence of writer calls twice: once to count, once to write.
+static const int BINARY_PASSES = 2;
+
+PResult PDatabase::saveToStream(PStream* stream, bool binary) {
+    PResult result = PE_NO_ERROR;
+    PParser* codec =
+        binary ? (PParser*)createBinaryCodec(stream, this, &result) : createXMLCodec(stream, this, &result);
+    if (codec == nullptr) {
+        return result;
+    }
+    const int passes = binary ? BINARY_PASSES : 1;
+    for (int pass = 0; pass < passes && result == PE_NO_ERROR; pass++) {
+        codec->writeHeader(pass + 1 < passes);
+        result = writeElements(codec);
+    }
+    delete codec;
+    return result != PE_NO_ERROR ? PE_UNKNOWN_ERROR : PE_NO_ERROR;
+}
+
+// The type whose parent is "XXX" on the object's own chain: the objects of one such type form one group.
+static const PElementType* topLevelType(const PObject* object) {
+    const PElementType* type = object->getType();
+    while (type->getParent() != nullptr && type->getParent() != &PObject::staticType) {
+        type = type->getParent();
+    }
+    return type;
+}
+
+// The database element; a TYPEINFO record per type with objects of its own; then the objects grouped by
+// top-level type, each group in one LIBRARY. The first failing call ends it.
+PResult PDatabase::writeElements(PParser* writer) const {
+    PResult result = writer->beginElement(&staticType);
+    const char* const texts[] = {creator, creationMachine, creationDate};
+    const int32_t textAttributes[] = {attributeCreator, attributeCreationMachine, attributeCreationDate};
+    for (int i = 0; i < 3 && result == PE_NO_ERROR; i++) {
+        result = writer->writeAttribute(textAttributes[i], ATTRIBUTE_TEXT, texts[i]);
+    }
+    if (result == PE_NO_ERROR) {
+        result = writer->writeAttribute(attributeScale, ATTRIBUTE_FLOAT3, scale);
+    }
+    if (result == PE_NO_ERROR) {
+        result = writer->writeAttribute(attributeUp, ATTRIBUTE_FLOAT3, up);
+    }
+
+    for (uint32_t i = 0; i < typeListCount && result == PE_NO_ERROR; i++) {
+        const PTypeListEntry& entry = typeLists[i];
+        if (entry.type == nullptr) {
+            continue;
+        }
+        int32_t count = 0;
+        for (const PTypeListLink* link = entry.link.next; link != nullptr && link->object != nullptr;
+             link = link->next) {
+            count++;
+        }
+        if (count == 0) {
+            continue;
+        }
+        result = writer->beginElement(&typeInfoType);
+        if (result == PE_NO_ERROR) {
+            result = writer->writeAttribute(attributeTypeName, ATTRIBUTE_TEXT, entry.type->getName());
+        }
+        if (result == PE_NO_ERROR) {
+            result = writer->writeAttribute(attributeTypeCount, ATTRIBUTE_INT, &count);
+        }
+        if (result == PE_NO_ERROR) {
+            result = writer->endEmptyElement();
+        }
+    }
+
+    const PElementType* group = nullptr;
+    for (TypeIterator it = beginObjects(); it.get() != nullptr && result == PE_NO_ERROR; it.next()) {
+        const PObject* object = it.get();
+        if (object->isExternal()) {
+            continue;
+        }
+        const PElementType* type = topLevelType(object);
+        if (type != group) {
+            if (group != nullptr) {
+                result = writer->endElement(&libraryType);
+            }
+            if (result == PE_NO_ERROR) {
+                result = writer->beginElement(&libraryType);
+            }
+            if (result == PE_NO_ERROR) {
+                result = writer->writeAttribute(attributeType, ATTRIBUTE_TEXT, type->getName());
+            }
+            group = type;
+        }
+        if (result == PE_NO_ERROR) {
+            result = object->saveElement(writer);
+        }
+    }
+    if (group != nullptr && result == PE_NO_ERROR) {
+        result = writer->endElement(&libraryType);
+    }
+    if (result == PE_NO_ERROR) {
+        result = writer->endElement(&staticType);
+    }
+    return result == PE_NO_ERROR ? writer->writeFooter() : result;
+}
+
+} // namespace VRDX

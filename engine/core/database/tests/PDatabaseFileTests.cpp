@@ -1,0 +1,500 @@
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/tests/BinaryTest.h"
+#include "engine/core/memory/PFreelist.h"
+#include "engine/core/streams/PStream.h"
+#include "engine/core/streams/tests/TempFolder.h"
+
+namespace VRDX::Testing {
+
+namespace {
+
+class DatabaseFileTest : public BinaryTest {
+protected:
+    // A loaded database with its links into itself and into "other.vrdx" resolved, as the loader does.
+    PDatabase* loadResolved(const char* name, const std::string& bytes) {
+        PDatabase* database = createTestDatabase(name);
+        EXPECT_NE(database, nullptr) << name;
+        if (database == nullptr) {
+            return nullptr;
+        }
+        EXPECT_EQ(load(database, bytes), PE_NO_ERROR) << name;
+        PLinkResolver::resolveRequestsForDatabase(database);
+        if (PDatabase* other = PLinkResolver::findDatabase(otherKey)) {
+            PLinkResolver::resolveRequestsForDatabase(other);
+        }
+        return database;
+    }
+
+    // Objects of every kind the engine's files carry, with links inside the file, into another database,
+    // to an object that is not saved and to a file not loaded, user data and data blocks.
+    PDatabase* buildScene() {
+        PDatabase* other = createTestDatabase("other.vrdx");
+        otherKey = other->getId();
+        PTestObject* outside = makeObject(other, "x", 0);
+        PDatabase* database = makeNeutral("scene.vrdx");
+        database->setScale(2.0f, 3.0f, 4.0f);
+        database->setUp(0.0f, 0.0f, 1.0f);
+
+        PTestObject* a = makeObject(database, "a", 7);
+        PTestDerived* b = database->createObject<PTestDerived>("b", nullptr);
+        PTestHeapObject* h = database->createObject<PTestHeapObject>("h", nullptr);
+        PTestObject* hidden = makeObject(database, "hidden", 1);
+        PTestObject* c = makeObject(database, "c", -1);
+        b->value = -3;
+        h->value = 11;
+        hidden->setFlags(1);
+        EXPECT_EQ(a->setLinkTo(b), PE_NO_ERROR);
+        EXPECT_EQ(b->setLinkTo(outside), PE_NO_ERROR);
+        EXPECT_EQ(c->setLinkTo(hidden), PE_NO_ERROR);
+        EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(h, "missing.vrdx#y", &h->link), PE_NO_ERROR);
+
+        PBinaryObject* blob = database->createBinaryObject("blob", nullptr);
+        EXPECT_EQ(blob->setData(3000, nullptr, true), PE_NO_ERROR);
+        for (uint32_t i = 0; i < blob->getSize(); i++) {
+            blob->getData()[i] = (uint8_t)(i * 7);
+        }
+        EXPECT_NE(database->createBinaryObject("empty", nullptr), nullptr);
+
+        PTestDataObject* floats = database->createObject<PTestDataObject>("floats", nullptr);
+        floats->setBlock(DATA_TYPE_FLOAT3, 100);
+        for (size_t i = 0; i < floats->values.size(); i += 4) {
+            const float value = (float)i * 0.25f - 3.0f;
+            std::memcpy(&floats->values[i], &value, 4);
+        }
+        PTestDataObject* shorts = database->createObject<PTestDataObject>("shorts", nullptr);
+        shorts->setBlock(DATA_TYPE_SHORT2, 50);
+        for (size_t i = 0; i < shorts->values.size(); i++) {
+            shorts->values[i] = (uint8_t)(i * 13 + 1);
+        }
+
+        PUserAttributeList* list = database->createObject<PUserAttributeList>("list", nullptr);
+        EXPECT_EQ(list->setAttributeCount(5), PE_NO_ERROR);
+        const float matrix[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+        list->getAttribute(0)->setInt(5);
+        list->getAttribute(0)->setSemantic(PUserAttributeSemantic::findOrCreate("Weight"));
+        list->getAttribute(1)->setString("left hand");
+        list->getAttribute(2)->setString(std::string(100, 'L').c_str());
+        list->getAttribute(3)->setMatrix(matrix);
+        list->getAttribute(4)->setFloat(0.5f);
+
+        EXPECT_EQ(a->addUserData(list, PLinkHandler::getDefault()), PE_NO_ERROR);
+        EXPECT_EQ(a->addUserData(blob, PLinkHandler::getDefault()), PE_NO_ERROR);
+        EXPECT_EQ(b->addUserData(outside, PLinkHandler::getDefault()), PE_NO_ERROR);
+        return database;
+    }
+
+    static std::string linkOf(const PTestObject* object) {
+        if (object->link == nullptr) {
+            return "";
+        }
+        return std::string(object->link->getDatabase()->getName()) + "#" + object->link->getID();
+    }
+
+    static std::string userDataOf(const PObject* object) {
+        std::string ids;
+        for (PObject* data = object->getFirstUserData(); data != nullptr;
+             data = object->getNextUserData(data)) {
+            ids += std::string(data->getID()) + ";";
+        }
+        return ids;
+    }
+
+    // A database whose creator, machine and date fields are fixed texts instead of this machine's.
+    PDatabase* makeNeutral(const char* name) {
+        const std::string element =
+            SceneBytes()
+                .head(4, 1)
+                .element(1, "VRDXDATABASE", 3)
+                .attribute(1, "creator")
+                .attribute(2, "creationMachine")
+                .attribute(3, "creationDate")
+                .node(1, SceneBytes::textRecord(1, "seed") + SceneBytes::textRecord(2, "machine") +
+                             SceneBytes::textRecord(3, "2000-01-01"))
+                .finish();
+        PDatabase* database = createTestDatabase(name);
+        EXPECT_EQ(load(database, element), PE_NO_ERROR);
+        return database;
+    }
+
+    PDatabaseKey otherKey = 0;
+};
+
+} // namespace
+
+TEST_F(DatabaseFileTest, RoundTripKeepsEveryValue) {
+    PDatabase* source = buildScene();
+    PDatabase* copy = loadResolved("copy.vrdx", save(source));
+    ASSERT_NE(copy, nullptr);
+
+    EXPECT_STREQ(copy->getCreator(), source->getCreator());
+    EXPECT_STREQ(copy->getCreationMachine(), source->getCreationMachine());
+    EXPECT_STREQ(copy->getCreationDate(), source->getCreationDate());
+    EXPECT_EQ(std::memcmp(copy->getScale(), source->getScale(), 12), 0);
+    EXPECT_EQ(std::memcmp(copy->getUp(), source->getUp(), 12), 0);
+
+    const struct {
+        const char* id;
+        const PElementType* type;
+        int32_t value;
+        std::string link;
+        std::string userData;
+    } objects[] = {
+        {"a", &PTestObject::staticType, 7, "copy.vrdx#b", "list;blob;"},
+        {"b", &PTestDerived::staticType, -3, "other.vrdx#x", "x;"},
+        {"h", &PTestHeapObject::staticType, 11, "", ""},
+        {"c", &PTestObject::staticType, -1, "", ""},
+    };
+    for (const auto& expected : objects) {
+        PObject* object = copy->findObject(expected.id);
+        ASSERT_NE(object, nullptr) << expected.id;
+        EXPECT_EQ(object->getType(), expected.type) << expected.id;
+        PTestObject* test = static_cast<PTestObject*>(object);
+        EXPECT_EQ(test->value, expected.value) << expected.id;
+        EXPECT_EQ(linkOf(test), expected.link) << expected.id;
+        EXPECT_EQ(userDataOf(object), expected.userData) << expected.id;
+    }
+    EXPECT_EQ(copy->findObject("hidden"), nullptr) << "not saved, and the link to it is empty";
+    uint32_t pending = 0;
+    copy->getPendingLinkCount(&pending);
+    EXPECT_EQ(pending, 1u) << "only the link into the file that is not loaded waits";
+
+    for (const char* id : {"blob", "empty"}) {
+        PBinaryObject* original = castTo<PBinaryObject>(source->findObject(id));
+        PBinaryObject* loaded = castTo<PBinaryObject>(copy->findObject(id));
+        ASSERT_NE(loaded, nullptr) << id;
+        ASSERT_EQ(loaded->getSize(), original->getSize()) << id;
+        EXPECT_TRUE(original->getSize() == 0 ||
+                    std::memcmp(loaded->getData(), original->getData(), original->getSize()) == 0)
+            << id;
+        EXPECT_TRUE(loaded->isOwned());
+    }
+    for (const char* id : {"floats", "shorts"}) {
+        PTestDataObject* original = static_cast<PTestDataObject*>(source->findObject(id));
+        PTestDataObject* loaded = castTo<PTestDataObject>(copy->findObject(id));
+        ASSERT_NE(loaded, nullptr) << id;
+        EXPECT_EQ(loaded->dataType, original->dataType) << id;
+        EXPECT_EQ(loaded->elementCount, original->elementCount) << id;
+        EXPECT_EQ(loaded->values, original->values) << id;
+    }
+
+    PUserAttributeList* list = castTo<PUserAttributeList>(copy->findObject("list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->getAttributeCount(), 5u);
+    EXPECT_EQ(list->getAttribute(0)->getInt(), 5);
+    EXPECT_EQ(list->getAttribute(0)->getSemantic(), PUserAttributeSemantic::find("Weight"));
+    const char* text = nullptr;
+    ASSERT_EQ(list->getAttribute(1)->getString(&text), PE_NO_ERROR);
+    EXPECT_STREQ(text, "left hand");
+    ASSERT_EQ(list->getAttribute(2)->getString(&text), PE_NO_ERROR);
+    EXPECT_EQ(std::string(text), std::string(100, 'L'));
+    PUserAttributeList* originalList = static_cast<PUserAttributeList*>(source->findObject("list"));
+    EXPECT_EQ(std::memcmp(list->getAttribute(3)->getMatrix(), originalList->getAttribute(3)->getMatrix(), 64),
+              0);
+    EXPECT_EQ(list->getAttribute(4)->getFloat(), 0.5f);
+}
+
+// Objects come back newest first, so each load reverses the order within a type: files of alternate
+// cycles are the same.
+TEST_F(DatabaseFileTest, AlternateCyclesWriteTheSameBytes) {
+    std::string file = save(buildScene());
+    std::vector<std::string> files;
+    for (int cycle = 1; cycle <= 4; cycle++) {
+        PDatabase* database = loadResolved(("cycle" + std::to_string(cycle) + ".vrdx").c_str(), file);
+        ASSERT_NE(database, nullptr);
+        file = save(database);
+        files.push_back(file);
+    }
+    EXPECT_EQ(files[1], files[3]);
+    EXPECT_EQ(files[0], files[2]);
+    const DecodedFile decoded = decodeScene(files[3], {"TESTDATAVALUES", "BINARYDATA"});
+    EXPECT_TRUE(decoded.ok);
+}
+
+TEST_F(DatabaseFileTest, SavedShape) {
+    PDatabase* database = createTestDatabase("shape.vrdx");
+    makeObject(database, "t1", 0);
+    database->createObject<PTestDerived>("d1", nullptr);
+    database->createBinaryObject("bin", nullptr);
+    PTestObject* hidden = makeObject(database, "hidden", 0);
+    hidden->setFlags(1);
+    PDatabase* onlyHidden = createTestDatabase("hidden.vrdx");
+    makeObject(onlyHidden, "gone", 0)->setFlags(1);
+
+    const DecodedFile file = decodeScene(save(database), {});
+    ASSERT_TRUE(file.ok);
+    std::vector<std::string> walk;
+    for (const DecodedNode& node : file.nodes) {
+        std::string line = std::to_string(node.depth) + " " + node.element;
+        for (const char* name : {"typeName", "type"}) {
+            if (node.attributes.count(name) != 0) {
+                line += " " + node.attributes.at(name).substr(4);
+            }
+        }
+        if (node.attributes.count("typeCount") != 0) {
+            line += " " + std::to_string((uint8_t)node.attributes.at("typeCount")[3]);
+        }
+        if (node.element != "TYPEINFO" && node.element != "LIBRARY" && node.depth == 2) {
+            line += " " + node.attributes.at("id").substr(4);
+        }
+        walk.push_back(line);
+    }
+    EXPECT_EQ(walk, (std::vector<std::string>{
+                        "0 VRDXDATABASE",
+                        "1 TYPEINFO TESTOBJECT 2", // the no-save object counts
+                        "1 TYPEINFO TESTDERIVED 1",
+                        "1 TYPEINFO BINARYOBJECT 1",
+                        "1 LIBRARY TESTOBJECT",
+                        "2 TESTOBJECT t1",
+                        "2 TESTDERIVED d1",
+                        "1 LIBRARY BINARYOBJECT",
+                        "2 BINARYOBJECT bin",
+                    }));
+
+    const DecodedFile hiddenFile = decodeScene(save(onlyHidden), {});
+    ASSERT_TRUE(hiddenFile.ok);
+    ASSERT_EQ(hiddenFile.nodes.size(), 3u);
+    EXPECT_EQ(hiddenFile.nodes[1].element, "TYPEINFO");
+    EXPECT_EQ(hiddenFile.nodes[2].element, "LIBRARY") << "an empty LIBRARY for the objects not saved";
+}
+
+TEST_F(DatabaseFileTest, LoadDispatchesOnTheFirstBytes) {
+    const std::string padding(2100, ' ');
+    const struct {
+        const char* name;
+        std::string bytes;
+        PResult expected;
+    } cases[] = {
+        {"five bytes", "VRDX\n", PE_ACCESS_DENIED},
+        {"declaration without markers", "<?xml ve" + padding, PE_CORRUPT_DATA},
+        {"COLLADA before the magic", "<?xml version=\"1.0\"?><COLLADA/><VRDXFILE>",
+         PE_INSUFFICIENT_INFORMATION},
+        {"COLLADA after a byte order mark", "\xEF\xBB\xBF<?xml <COLLADA>", PE_INSUFFICIENT_INFORMATION},
+        {"the magic first", "<?xml ?><VRDXFILE><COLLADA/>", PE_UNSUPPORTED},
+        {"a short file with the magic", "<?xml ?><VRDXFILE/>", PE_UNSUPPORTED},
+        {"markers beyond the first 2048 bytes", "<?xml ve" + padding + "COLLADA VRDX", PE_CORRUPT_DATA},
+        {"declaration not at the start", " <?xml VRDX", PE_NO_ERROR},
+    };
+    for (const auto& c : cases) {
+        PDatabase* database = createTestDatabase(c.name);
+        EXPECT_EQ(load(database, c.bytes), c.expected) << c.name;
+    }
+    EXPECT_EQ(PDatabase::getImporterList(), nullptr);
+}
+
+TEST_F(DatabaseFileTest, OtherContentBecomesOneBinaryObject) {
+    std::string text(10000, '\0');
+    for (size_t i = 0; i < text.size(); i++) {
+        text[i] = (char)('a' + i % 26);
+    }
+    PDatabase* database = createTestDatabase("notes.txt");
+    ASSERT_EQ(load(database, text), PE_NO_ERROR);
+    PBinaryObject* object = castTo<PBinaryObject>(database->findObject("object"));
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->getSize(), text.size());
+    EXPECT_EQ(std::string((const char*)object->getData(), object->getSize()), text);
+    EXPECT_TRUE(object->isOwned());
+    EXPECT_FALSE(database->isLoaded()) << "the caller marks the database loaded";
+}
+
+TEST_F(DatabaseFileTest, FirstElementIsTheDatabaseElement) {
+    const auto file = [](const std::string& firstElement) {
+        const std::string creator(300, 'c');
+        const std::string up = SceneBytes().u32(3).u32(12).u32(0).u32(0).u32(0x3F800000).bytes;
+        return SceneBytes()
+            .head(5, 2)
+            .element(1, firstElement, 2)
+            .attribute(2, "creator")
+            .attribute(3, "up")
+            .element(2, "TESTOBJECT", 2)
+            .attribute(1, "id")
+            .attribute(4, "value")
+            .node(1, SceneBytes::textRecord(2, creator) + up + SceneBytes::textRecord(1, "first"))
+            .node(2, SceneBytes::textRecord(1, "second"))
+            .finish();
+    };
+    PDatabase* database = createTestDatabase("first.vrdx");
+    ASSERT_EQ(load(database, file("VRDXDATABASE")), PE_NO_ERROR);
+    EXPECT_EQ(std::string(database->getCreator()), std::string(255, 'c')) << "cut to the field";
+    EXPECT_EQ(database->getUp()[2], 1.0f);
+    EXPECT_NE(database->findObject("second"), nullptr);
+
+    PDatabase* other = createTestDatabase("other-first.vrdx");
+    const std::string creator = other->getCreator();
+    ASSERT_EQ(load(other, file("TESTOBJECT")), PE_NO_ERROR);
+    EXPECT_EQ(other->findObject("first"), nullptr) << "consumed, not loaded as an object";
+    EXPECT_NE(other->findObject("second"), nullptr);
+    EXPECT_EQ(other->getCreator(), creator) << "only the database element fills the database's fields";
+}
+
+TEST_F(DatabaseFileTest, TypeInfoPresizesThePool) {
+    const auto fileWithCount = [](int32_t count) {
+        const std::string typeInfo =
+            SceneBytes()
+                .node(2, SceneBytes::textRecord(1, "TESTOBJECT") + SceneBytes::intRecord(2, count))
+                .bytes;
+        return SceneBytes()
+            .head(4, 3)
+            .element(1, "VRDXDATABASE", 0)
+            .element(2, "TYPEINFO", 2)
+            .attribute(1, "typeName")
+            .attribute(2, "typeCount")
+            .element(3, "TESTOBJECT", 1)
+            .attribute(3, "id")
+            .node(1, "", typeInfo + SceneBytes().node(3, SceneBytes::textRecord(3, "one")).bytes)
+            .finish();
+    };
+    const PTypeListEntry* entry = nullptr;
+    PDatabase* database = createTestDatabase("presized.vrdx");
+    ASSERT_EQ(load(database, fileWithCount(500)), PE_NO_ERROR);
+    entry = database->getTypeEntry(PTestObject::staticType.getPoolIndex());
+    ASSERT_NE(entry->pool, nullptr);
+    EXPECT_EQ(entry->pool->getCapacity(), 500u) << "grown once by the count, and the object came from it";
+    EXPECT_NE(database->findObject("one"), nullptr);
+
+    PDatabase* huge = createTestDatabase("huge.vrdx");
+    ASSERT_EQ(load(huge, fileWithCount(0x7FFFFFFF)), PE_NO_ERROR);
+    entry = huge->getTypeEntry(PTestObject::staticType.getPoolIndex());
+    ASSERT_NE(entry->pool, nullptr);
+    EXPECT_LE((uint64_t)entry->pool->getCapacity() * entry->pool->getElementSize(), (uint64_t)32 << 20)
+        << "a count alone cannot make the load allocate without bound";
+}
+
+TEST_F(DatabaseFileTest, CompletionAtTheEndOfTheLoad) {
+    PDatabase* source = createTestDatabase("links.vrdx");
+    PTestObject* first = makeObject(source, "first", 0);
+    PTestObject* second = makeObject(source, "second", 0);
+    // Saved newest first: "second" comes first in the file, so its link to "first" is a forward link.
+    ASSERT_EQ(first->setLinkTo(second), PE_NO_ERROR);
+    const std::string backward = save(source);
+    ASSERT_EQ(first->setLinkTo(nullptr), PE_NO_ERROR);
+    ASSERT_EQ(second->setLinkTo(first), PE_NO_ERROR);
+    const std::string forward = save(source);
+
+    PDatabase* complete = createTestDatabase("complete.vrdx");
+    ASSERT_EQ(load(complete, backward), PE_NO_ERROR);
+    EXPECT_EQ(static_cast<PTestObject*>(complete->findObject("first"))->fixupCount.load(), 1u)
+        << "nothing pending: the fix-ups ran inside the load";
+    EXPECT_FALSE(complete->isLoaded());
+
+    PDatabase* waiting = createTestDatabase("waiting.vrdx");
+    ASSERT_EQ(load(waiting, forward), PE_NO_ERROR);
+    PTestObject* loaded = static_cast<PTestObject*>(waiting->findObject("first"));
+    EXPECT_EQ(loaded->fixupCount.load(), 0u) << "a forward link is still pending";
+    EXPECT_EQ(PLinkResolver::resolveRequestsForDatabase(waiting), PE_NO_ERROR);
+    EXPECT_EQ(loaded->fixupCount.load(), 1u);
+}
+
+TEST_F(DatabaseFileTest, LoadFromFile) {
+    PStream::registerHandler(PStream::getFileHandler());
+    TempFolder folder;
+    PDatabase* source = createTestDatabase("source.vrdx");
+    makeObject(source, "kept", 4);
+    const std::string file = save(source);
+    folder.write("scene.vrdx", file);
+    folder.write("broken.vrdx", file.substr(0, file.size() - 5));
+    const std::string base = "file:" + folder.path;
+
+    const PDatabaseKey key = PDatabase::loadFromFile("scene.vrdx", base.c_str(), nullptr);
+    ASSERT_NE(key, 0u);
+    PDatabase* loaded = PLinkResolver::findDatabase(key);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->isLoaded());
+    EXPECT_NE(loaded->findObject("kept"), nullptr);
+    EXPECT_EQ(PDatabase::loadFromFile("scene.vrdx", base.c_str(), nullptr), 0u) << "the name is taken";
+
+    PDatabase* loose = createTestDatabase("loose.vrdx");
+    loose->setPinned(0);
+    const PDatabaseKey looseKey = loose->getId();
+    const PDatabaseKey sourceKey = source->getId();
+    EXPECT_EQ(PDatabase::loadFromFile("broken.vrdx", base.c_str(), nullptr), 0u);
+    PDatabaseKey found = 0;
+    EXPECT_NE(PLinkResolver::findOrLoadDatabase(&found, "broken.vrdx", nullptr, false), PE_NO_ERROR);
+    EXPECT_EQ(PLinkResolver::findDatabase(looseKey), nullptr) << "every unpinned, unreferenced database goes";
+    EXPECT_NE(PLinkResolver::findDatabase(sourceKey), nullptr) << "pinned databases stay";
+
+    EXPECT_EQ(PDatabase::loadFromFile("missing.vrdx", base.c_str(), nullptr), 0u);
+    EXPECT_EQ(PDatabase::loadFromFile(nullptr, base.c_str(), nullptr), 0u);
+    MemoryStream given(file);
+    const PDatabaseKey fromStream = PDatabase::loadFromFile("given.vrdx", "file:unused", &given);
+    EXPECT_NE(fromStream, 0u);
+    EXPECT_TRUE(given.isOpen()) << "a stream the caller gave is left to the caller";
+}
+
+TEST_F(DatabaseFileTest, CreateBinaryObject) {
+    PDatabase* database = createTestDatabase("binary.vrdx");
+    PResult result = PE_NO_ERROR;
+    EXPECT_EQ(database->createBinaryObject(nullptr, &result), nullptr);
+    EXPECT_EQ(result, PE_NULL_POINTER);
+    ASSERT_NE(database->createBinaryObject("blob", &result), nullptr);
+    EXPECT_EQ(result, PE_NO_ERROR);
+    EXPECT_EQ(database->createBinaryObject("blob", &result), nullptr);
+    EXPECT_NE(result, PE_NO_ERROR);
+}
+
+// Writes the seeds of the binary scene fuzzer into the folder named by VRDX_SEED_CORPUS: files of this
+// saver, and broken and oversized variants of them. Skipped otherwise.
+TEST_F(DatabaseFileTest, WriteSeedCorpus) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    std::map<std::string, std::string> seeds;
+    const std::string scene = save(buildScene());
+    seeds["scene"] = scene;
+
+    PDatabase* small = makeNeutral("small.vrdx");
+    PBinaryObject* blob = small->createBinaryObject("blob", nullptr);
+    blob->setData(16, nullptr, true);
+    std::memset(blob->getData(), 0x5A, 16);
+    PTestObject* object = makeObject(small, "object", 3);
+    object->setLinkTo(object);
+    object->addUserData(blob, PLinkHandler::getDefault());
+    PTestDataObject* halves = small->createObject<PTestDataObject>("halves", nullptr);
+    halves->setBlock(DATA_TYPE_USHORT2, 2);
+    const std::string smallFile = save(small);
+    seeds["small"] = smallFile;
+    seeds["plain-text"] = "plain text that is no scene file\n";
+    seeds["xml-foreign"] = "<?xml version=\"1.0\"?><COLLADA><VRDX/></COLLADA>";
+
+    seeds["truncated"] = scene.substr(0, scene.size() / 2);
+    std::string flipped = scene;
+    for (size_t at = 16; at < flipped.size(); at += 97) {
+        flipped[at] = (char)(flipped[at] ^ (1 << (at % 8)));
+    }
+    seeds["bit-flipped"] = flipped;
+    const DecodedFile decoded = decodeScene(smallFile, {"TESTDATAVALUES", "BINARYDATA"});
+    ASSERT_TRUE(decoded.ok);
+    const auto patched = [&](size_t offset, uint32_t value) {
+        std::string bytes = smallFile;
+        bytes.replace(offset, 4, SceneBytes::number(value));
+        return bytes;
+    };
+    seeds["oversized-attribute-count"] = patched(8, 0xFFFFFFFF);
+    seeds["oversized-element-count"] = patched(12, 0xFFFFFFFF);
+    seeds["oversized-name"] = patched(20, 0xFFFFFFF0);
+    size_t schemaEnd = 16;
+    for (const std::string& name : decoded.elementNames) {
+        schemaEnd += 12 + name.size();
+        for (const std::string& attribute : decoded.ownAttributes.at(name)) {
+            schemaEnd += 8 + attribute.size();
+        }
+    }
+    ASSERT_LT(schemaEnd + 12, smallFile.size());
+    seeds["oversized-node"] = patched(schemaEnd + 4, 0xFFFFFFF0);
+    seeds["oversized-attribute-block"] = patched(schemaEnd + 8, 0xFFFFFFF0);
+    const size_t sizeAt = smallFile.find(SceneBytes::number(decoded.attributeIds.at("binaryDataSize")) +
+                                         SceneBytes::number(4) + SceneBytes::number(16));
+    ASSERT_NE(sizeAt, std::string::npos);
+    seeds["oversized-binary-size"] = patched(sizeAt + 8, 0x7FFFFFFF);
+
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
+    }
+}
+
+} // namespace VRDX::Testing

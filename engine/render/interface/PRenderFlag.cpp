@@ -1,0 +1,110 @@
+#include "engine/render/interface/PRenderFlag.h"
+
+#include <cstring>
+
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/PMemory.h"
+
+namespace VRDX {
+
+static PRenderFlag* firstFlag = nullptr;
+static uint64_t nextBit = 1;
+
+PRenderFlag::PRenderFlag(bool owned) : bit(allocateBit()), owned(owned ? 1 : 0) {
+}
+
+uint64_t PRenderFlag::allocateBit() {
+    const uint64_t taken = nextBit;
+    nextBit <<= 1;
+    return taken;
+}
+
+PRenderFlag* PRenderFlag::find(const char* wanted) {
+    if (wanted == nullptr) {
+        return nullptr;
+    }
+    for (PRenderFlag* flag = firstFlag; flag != nullptr; flag = flag->next) {
+        if (std::strcmp(flag->name, wanted) == 0) {
+            return flag;
+        }
+    }
+    return nullptr;
+}
+
+PRenderFlag* PRenderFlag::getFirst() {
+    return firstFlag;
+}
+
+PResult PRenderFlag::registerFlag(PRenderFlag* flag) {
+    if (flag->name == nullptr) {
+        return PE_INSUFFICIENT_DATA;
+    }
+    if (find(flag->name) != nullptr) {
+        return PE_DUPLICATE_NAME;
+    }
+    // A flag without a bit would count as contained in every mask.
+    if (flag->bit == 0) {
+        return PE_RESOURCE_UNAVAILABLE;
+    }
+    flag->next = firstFlag;
+    firstFlag = flag;
+    return PE_NO_ERROR;
+}
+
+PResult PRenderFlag::setName(const char* newName) {
+    if (newName == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (find(newName) != nullptr) {
+        return PE_INVALID_VALUE;
+    }
+    const size_t bytes = std::strlen(newName) + 1;
+    char* copy = (char*)PStringPool::get().allocate(bytes);
+    if (copy == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    std::memcpy(copy, newName, bytes);
+    name = copy;
+    const PResult result = registerFlag(this);
+    if (result != PE_NO_ERROR) {
+        PStringPool::get().free(copy);
+        name = nullptr;
+    }
+    return result;
+}
+
+PRenderFlag* PRenderFlag::findOrCreate(const char* wanted, bool create) {
+    if (wanted == nullptr) {
+        return nullptr;
+    }
+    PRenderFlag* flag = find(wanted);
+    if (flag != nullptr || !create) {
+        return flag;
+    }
+    flag = PMemory::create<PRenderFlag>(true);
+    if (flag != nullptr && flag->setName(wanted) != PE_NO_ERROR) {
+        PMemory::destroy(flag);
+        flag = nullptr;
+    }
+    return flag;
+}
+
+PResult PRenderFlag::releaseNamedFlags() {
+    PRenderFlag* kept = nullptr;
+    PRenderFlag* flag = firstFlag;
+    while (flag != nullptr) {
+        PRenderFlag* following = flag->next;
+        if (flag->owned != 0) {
+            PStringPool::get().free((void*)flag->name);
+            PMemory::destroy(flag);
+        } else {
+            flag->next = kept;
+            kept = flag;
+        }
+        flag = following;
+    }
+    firstFlag = kept;
+    return PE_NO_ERROR;
+}
+
+} // namespace VRDX

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/types/PMemoryBase.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    PRenderFlag
+
+    One named render flag: a name that scene files store and a single bit
+    taken when the flag is made. Bits come from a process-wide counter
+    that starts at 1 and doubles on every take, so the first flag gets 0x1
+    and the 64th 0x8000000000000000; after that the counter is 0 and no
+    flag can be made (findOrCreate answers null, registerFlag 14). Bits are
+    never given back, also not by a failed creation or at shut-down.
+
+    The registry is a list, newest first; names are unique in it and
+    compared byte for byte. Flags made from names while files load
+    (findOrCreate) belong to the registry and are freed by
+    releaseNamedFlags at engine shut-down; flags that code constructs and
+    registers itself stay listed. The registry is not locked: flags are
+    made while files load, and two threads must not make flags at once.
+
+===============================================================================
+*/
+class PRenderFlag : public PMemoryBase {
+public:
+    explicit PRenderFlag(bool owned = false); // takes the next bit; no name yet
+    PRenderFlag(const PRenderFlag&) = delete;
+    PRenderFlag& operator=(const PRenderFlag&) = delete;
+
+    const char* getName() const { return name; }
+    uint64_t getBit() const { return bit; }
+    PRenderFlag* getNext() const { return next; }
+    bool isOwned() const { return owned != 0; }
+
+    // 1 null name, 5 a flag of that name is registered, 13 the string pool is exhausted; else the name is
+    // copied and the flag registered (its code on failure, the name then dropped again).
+    PResult setName(const char* name);
+
+    static uint64_t allocateBit();              // the counter's value; the counter doubles
+    static PRenderFlag* find(const char* name); // null for null or an unknown name
+    static PRenderFlag* getFirst();
+    // 17 without a name, 18 the name is registered, 14 the flag has no bit (the 64 bits are taken).
+    static PResult registerFlag(PRenderFlag* flag);
+    // The registered flag of that name, else (create) a new registry-owned flag; null on failure.
+    static PRenderFlag* findOrCreate(const char* name, bool create);
+    // Engine shut-down: frees the registry-owned flags; the others stay listed, in reverse order.
+    static PResult releaseNamedFlags();
+
+private:
+    const char* name = nullptr; // in the string pool
+    PRenderFlag* next = nullptr;
+    uint64_t bit;
+    uint8_t owned;
+};
+
+} // namespace VRDX

@@ -12,6 +12,7 @@
 namespace VRDX {
 
 class PBinaryObject;
+class PDatabaseClone;
 class PDatabaseListener;
 class PDatabaseTraversal;
 class PEvent;
@@ -105,6 +106,11 @@ public:
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
     bool isNameInUse(const char* id) const;
     static PObject* cloneObject(PObject* object, PDatabase* target, PLinkHandler* handler, PResult* result);
+    // A copy of the whole database under a new name, marked loaded: every object that is not external
+    // (nodes only through the scenes), then the scenes. With a cloner (its target becomes the new database;
+    // the caller runs it afterwards) the cloner decides each link; without one links are shared and the
+    // fix-ups run. The new id; 0 with 1 (null name or path), 18 (name taken) or the first clone's failure.
+    PDatabaseKey clone(PDatabaseClone* cloner, const char* name, const char* basePath, PResult* result);
     PResult runFixups(); // the first non-zero fix-up result
     void removeAllUserData();
     void trimPools();

@@ -107,11 +107,19 @@ public:
     static void traverseTrackedRequests(PLinkRequestTraversal& visitor);
     static PSemaphore* getRequestSemaphore(); // made on first use; null without memory
 
-    // Tracking.
+    // Tracking. Switched on before the first link is made, it lets these see every link: count,
+    // retarget and move answer 7 once any link has gone unrecorded.
     static void setLinkTracking(bool on);
     static bool isLinkTracking();
     static bool isTrackingComplete(); // every link made so far has a tracked record
     static void clearTrackingComplete();
+    static PResult countLinksToObject(uint32_t* count, const PObject* object);
+    static PResult retargetLinks(PObject* from, PObject* to); // a bookkeeping failure ends it
+    static PResult releaseLinksToObject(PObject* object);     // 19 when no link pointed at it
+    // Into another database with the objects it owns, links and database bookkeeping following; needs
+    // the writer locks of both databases. 24 while objects come from instance pools, 5 an owned object,
+    // 18 already there.
+    static PResult moveObject(PObject* object, PDatabase* destination);
 
     // Databases by file name; the loader hook.
     static PResult findOrLoadDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase,
@@ -144,6 +152,10 @@ public:
     static uint32_t getRegisteredCount();
 
     static void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+private:
+    class PDatabaseTraversalMoveObject;
+    static PResult moveOne(PObject* object, PDatabase* destination);
 };
 
 } // namespace VRDX

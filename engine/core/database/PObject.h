@@ -139,7 +139,8 @@ public:
     uint32_t nameHash = 0;
 
 protected:
-    friend class PDatabase; // frees the ids in batches when it goes
+    friend class PDatabase;     // frees the ids in batches when it goes
+    friend class PLinkResolver; // moves objects between databases
 
     const char* id = nullptr;
     PDatabase* database;

@@ -94,6 +94,7 @@ public:
     static PElementType* getFirst();
     static uint32_t getTypeCount();
     static PElementType* getPseudoType();
+    static bool arePoolsEnabled() { return poolsEnabled; } // false once retain mode built the tables
 
     PElementType* getNext() const { return next; }
     PElementType* getParent() const { return parent; }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/scene/math/PMatrix3.h"
 #include "engine/scene/math/PMatrix4.h"
@@ -173,8 +175,31 @@ inline PMatrix4 PTransform3::multiplyToMatrix4(const PTransform3& a, const PTran
     return PMatrix4::fromTransform3(multiply(a, b));
 }
 
+// Column by column on four float lanes at once (the compiler's vector types): x, y and z come out as the
+// transform product gives them, the same operations in the same order; the w lanes are then replaced by
+// bit masks, so nothing of either bottom row reaches the result. About twice the speed of going through
+// PTransform3, whose three-float columns the compiler splits into two lanes and one.
 inline PMatrix4 PTransform3::multiplyToMatrix4(const PMatrix4& a, const PMatrix4& b) {
-    return multiplyToMatrix4(fromMatrix4(a), fromMatrix4(b));
+    typedef float Lanes __attribute__((vector_size(16)));
+    typedef int32_t Bits __attribute__((vector_size(16)));
+    Lanes left[4];
+    std::memcpy(left, &a, sizeof(PMatrix4));
+    const Bits keepXYZ = {-1, -1, -1, 0};
+    const Bits wOne = {0, 0, 0, 0x3F800000}; // 1.0f
+    PMatrix4 m;
+    for (int c = 0; c < 4; c++) {
+        const PVector4& v = b.col[c];
+        Lanes column = left[0] * v.x + left[1] * v.y + left[2] * v.z;
+        if (c == 3) {
+            column = column + left[3];
+        }
+        Bits bits = (Bits)column & keepXYZ;
+        if (c == 3) {
+            bits |= wOne;
+        }
+        std::memcpy(m.getData() + 4 * c, &bits, sizeof(Bits));
+    }
+    return m;
 }
 
 // The PMatrix4 operations that take a transform.

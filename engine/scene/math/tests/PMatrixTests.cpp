@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/scene/math/PMatrix3.h"
 #include "engine/scene/math/PMatrix4.h"
@@ -270,6 +271,15 @@ TEST(PMatrixTest, InverseOfRandomRigidAndScaledTransforms) {
         expectNear(backward.getTranslation(), PVector3(0.0f), 1e-4f * 100.0f / scale);
         expectNear(PMatrix4::multiplyTransform(PMatrix4::fromTransform3(t), inverse).getCol(3).getXYZ(),
                    PVector3(0.0f), 1e-4f * 100.0f);
+
+        // The affine product of two matrices gives the transform product's bits, whatever the bottom rows.
+        PMatrix4 a = PMatrix4::fromTransform3(t);
+        PMatrix4 b = PMatrix4::fromTransform3(inverse);
+        a.col[i % 4].w = randomBetween(-9.0f, 9.0f);
+        b.col[(i + 1) % 4].w = randomBetween(-9.0f, 9.0f);
+        const PMatrix4 product = PTransform3::multiplyToMatrix4(a, b);
+        const PMatrix4 expected = PMatrix4::fromTransform3(PTransform3::multiply(t, inverse));
+        EXPECT_EQ(std::memcmp(product.getData(), expected.getData(), sizeof(PMatrix4)), 0);
     }
 }
 

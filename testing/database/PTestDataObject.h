@@ -24,7 +24,7 @@ namespace VRDX::Testing {
 */
 class PTestDataObject : public PObject {
 public:
-    static constexpr uint64_t MAX_BYTES = 64u << 20;
+    static constexpr uint64_t MAX_BYTES = 16u << 20;
 
     PTestDataObject(PDatabase* database, const char* id) : PObject(database, id) {}
 

@@ -11,6 +11,8 @@ namespace VRDX {
 
 int32_t PBinaryObject::attributeBinaryDataSize = 0;
 
+static const uint32_t READ_PIECE = 1u << 20;
+
 static const PAttributeDescriptor binaryObjectAttributes[] = {
     {"binaryDataSize", &PBinaryObject::attributeBinaryDataSize, ATTRIBUTE_INT}};
 
@@ -51,22 +53,47 @@ PResult PBinaryObject::load(PParser* parser) {
     if (!parser->getAttribute(attributeBinaryDataSize, &declared) || declared < 0) {
         return PE_CORRUPT_DATA;
     }
-    PResult result = setData((uint32_t)declared, nullptr, true);
+    PResult result = setData(umin((uint32_t)declared, READ_PIECE), nullptr, true);
     if (result == PE_NO_ERROR) {
         result = PObject::load(parser);
     }
-    if (result != PE_NO_ERROR || size == 0) {
+    if (result != PE_NO_ERROR || declared == 0) {
         return result;
     }
     if (parser->getCurrentElement() != &dataType) {
         return PE_CORRUPT_DATA;
     }
-    result = parser->readValues(getDataTypeInfo(DATA_TYPE_UCHAR), data, size);
+    result = readData(parser, (uint32_t)declared);
     if (result != PE_NO_ERROR) {
         return result;
     }
     parser->nextElement(true); // the end of BINARYDATA
     parser->nextElement(true); // the end of this element
+    return PE_NO_ERROR;
+}
+
+// The size comes from the file, so the block grows as the bytes arrive (doubling, up to the size): a size
+// that the file does not back never makes the load allocate it.
+PResult PBinaryObject::readData(PParser* parser, uint32_t total) {
+    const PDataTypeInfo* bytes = getDataTypeInfo(DATA_TYPE_UCHAR);
+    uint32_t done = 0;
+    while (done < total) {
+        if (done == size) {
+            const uint32_t grown = (uint32_t)umin((uint64_t)size * 2, (uint64_t)total);
+            uint8_t* block = (uint8_t*)PMemory::allocate(grown);
+            if (block == nullptr) {
+                return PE_OUT_OF_MEMORY;
+            }
+            std::memcpy(block, data, done);
+            setData(grown, block, true);
+        }
+        const uint32_t piece = size - done;
+        const PResult result = parser->readValues(bytes, data + done, piece);
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
+        done += piece;
+    }
     return PE_NO_ERROR;
 }
 

@@ -46,6 +46,7 @@ public:
 
 private:
     void releaseData();
+    PResult readData(PParser* parser, uint32_t total);
 
     uint8_t* data = nullptr;
     uint32_t size = 0;

@@ -208,6 +208,8 @@ TEST_F(BinaryReaderTest, HostileFilesAreRefused) {
          [&] { return fileWith(SceneBytes().node(2, SceneBytes::intRecord(2, 1) + "abc").bytes); }, corrupt},
         {"data larger than its node", [&] { return fileWith(binaryObjectNode(100, std::string(10, 'd'))); },
          corrupt},
+        {"binaryDataSize far beyond the file", [&] { return fileWith(binaryObjectNode(0x7FFFFFFF, "data")); },
+         corrupt},
         {"negative binaryDataSize", [&] { return fileWith(binaryObjectNode(-1, "")); }, corrupt},
         {"binary object without BINARYDATA", [&] { return fileWith(binaryObjectNode(4, "")); }, corrupt},
         {"negative typeCount",

@@ -425,6 +425,21 @@ TEST_F(DatabaseFileTest, LoadFromFile) {
     EXPECT_TRUE(given.isOpen()) << "a stream the caller gave is left to the caller";
 }
 
+TEST_F(DatabaseFileTest, LargeBinaryObjectRoundTrip) {
+    PDatabase* source = createTestDatabase("large.vrdx");
+    PBinaryObject* blob = source->createBinaryObject("blob", nullptr);
+    ASSERT_EQ(blob->setData((5u << 19) + 1, nullptr, true), PE_NO_ERROR); // over two pieces of 1 MiB
+    for (uint32_t i = 0; i < blob->getSize(); i++) {
+        blob->getData()[i] = (uint8_t)(i * 31 + (i >> 12));
+    }
+    PDatabase* copy = createTestDatabase("large-copy.vrdx");
+    ASSERT_EQ(load(copy, save(source)), PE_NO_ERROR);
+    PBinaryObject* loaded = castTo<PBinaryObject>(copy->findObject("blob"));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->getSize(), blob->getSize());
+    EXPECT_EQ(std::memcmp(loaded->getData(), blob->getData(), blob->getSize()), 0);
+}
+
 TEST_F(DatabaseFileTest, CreateBinaryObject) {
     PDatabase* database = createTestDatabase("binary.vrdx");
     PResult result = PE_NO_ERROR;

@@ -39,6 +39,11 @@ PRenderBinding* RecordingRenderInterface::create(Kind kind, const void* owner) {
 PRenderBinding* RecordingRenderInterface::upload(Kind kind, PRenderBinding* binding, uint32_t dirty) {
     counts[kind].uploads++;
     counts[kind].lastDirty = dirty;
+    if (dropOnUpload) {
+        live.erase(static_cast<Binding*>(binding));
+        delete static_cast<Binding*>(binding);
+        return nullptr;
+    }
     if (!replaceOnUpload) {
         return binding;
     }

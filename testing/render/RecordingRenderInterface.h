@@ -24,7 +24,8 @@ namespace VRDX::Testing {
 
     Knobs: refuseBindings makes create answer null; replaceOnUpload makes
     upload answer a new binding (the old one released), as a back end that
-    reallocates does.
+    reallocates does; dropOnUpload makes upload release the binding and
+    answer null (the back end keeps no copy any more).
 
 ===============================================================================
 */
@@ -135,6 +136,7 @@ public:
 
     bool refuseBindings = false;
     bool replaceOnUpload = false;
+    bool dropOnUpload = false;
     bool drawResult = true;
     std::string log;
 

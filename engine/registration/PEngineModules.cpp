@@ -6,7 +6,9 @@
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PElementType.h"
+#include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/image/PUtilityInflate.h"
+#include "engine/render/interface/PRenderInterfaceModule.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 
 namespace VRDX {
@@ -31,7 +33,10 @@ PResult registerEngineModules() {
     // Scene graph.
     registerSceneNodeTypes();
 
-    // Rendering: the render data, shading and texture records and their start-up hooks come here.
+    // Rendering: the render interface and render data; the shading and texture records and their start-up
+    // hooks come here.
+    registerRenderInterfaceModule();
+    registerRenderDataModule();
 
     // Modifier networks and particles: their records, kernels and start-up hooks come here.
 

@@ -1,0 +1,169 @@
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PParser.h"
+#include "engine/core/types/PAttributeDescriptor.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/data/PSceneFileValues.h"
+
+namespace VRDX {
+
+static bool isElementOf(const PParser* parser, const PElementType* type) {
+    const PElementType* current = parser->getCurrentElement();
+    return current != nullptr && current->isA(type);
+}
+
+PResult PRenderDataSource::load(PParser* parser) {
+    uint32_t streamsInFile = 0;
+    if (!readFileCount(parser, attributeStreamCount, &streamsInFile)) {
+        return PE_CORRUPT_DATA;
+    }
+    const char* text = nullptr;
+    if (parser->readStringAttribute(attributePrimitive, &text)) {
+        primitive = findPrimitive(text);
+    }
+    uint32_t packetsInFile = 0;
+    uint32_t listsInFile = 0;
+    int32_t value = 0;
+    const bool withPackets = parser->getAttribute(attributePacketCount, &value) &&
+                             parser->getAttribute(attributePacketListCount, &value);
+    if (withPackets && (!readFileCount(parser, attributePacketCount, &packetsInFile) ||
+                        !readFileCount(parser, attributePacketListCount, &listsInFile))) {
+        return PE_CORRUPT_DATA;
+    }
+    PResult result = PObject::load(parser);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+
+    if (isElementOf(parser, &PRenderIndexSource::staticType)) {
+        PObject* object = nullptr;
+        result = getDatabase()->loadObject(parser, &object);
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
+        if (object == nullptr) {
+            return PE_OUT_OF_MEMORY;
+        }
+        setIndexSource(static_cast<PRenderIndexSource*>(object));
+        parser->nextElement(true);
+    }
+
+    result = setStreamCount(streamsInFile, false);
+    for (uint32_t i = 0; i < streamCount && result == PE_NO_ERROR; i++) {
+        // Only render streams may sit in the list: everything that draws the source reads them as such.
+        if (!isElementOf(parser, &PRenderStream::staticType)) {
+            return PE_CORRUPT_DATA;
+        }
+        PObject* object = nullptr;
+        result = getDatabase()->loadObject(parser, &object);
+        if (result == PE_NO_ERROR && object == nullptr) {
+            result = PE_OUT_OF_MEMORY;
+        }
+        if (result == PE_NO_ERROR) {
+            result = setStream(i, static_cast<PRenderStream*>(object));
+        }
+        parser->nextElement(true);
+    }
+    if (result != PE_NO_ERROR || !withPackets) {
+        return result;
+    }
+    result = initialisePackets(packetsInFile, listsInFile);
+    return result == PE_NO_ERROR ? loadPackets(parser) : result;
+}
+
+PResult PRenderDataSource::loadPackets(PParser* parser) {
+    const PDataTypeInfo* uintType = getDataTypeInfo(DATA_TYPE_UINT);
+    for (uint32_t list = 0; list < packetListCount; list++) {
+        int32_t maximum = 0;
+        if (parser->getCurrentElement() != &packetsType ||
+            !parser->getAttribute(attributeMaxElementCount, &maximum) ||
+            parser->readValues(uintType, packetLists + list * packetStride, packetCount) != PE_NO_ERROR) {
+            return PE_CORRUPT_DATA;
+        }
+        packetMaxima[list] = (uint32_t)maximum;
+        skipChildElement(parser);
+    }
+    for (uint32_t stream = 0; stream < streamCount; stream++) {
+        int32_t list = 0;
+        if (parser->getCurrentElement() != &packetSourceType ||
+            !parser->getAttribute(attributePacketSource, &list)) {
+            return PE_CORRUPT_DATA;
+        }
+        // The index picks one of the lists wherever the stream is drawn.
+        if (list != NO_PACKET_LIST && (list < 0 || (uint32_t)list >= packetListCount)) {
+            return PE_CORRUPT_DATA;
+        }
+        streamPacketLists[stream] = list;
+        skipChildElement(parser);
+    }
+    return PE_NO_ERROR;
+}
+
+PResult PRenderDataSource::save(PParser* writer) const {
+    const int32_t streamsOut = (int32_t)streamCount;
+    const int32_t packetsOut = (int32_t)packetCount;
+    const int32_t listsOut = (int32_t)packetListCount;
+    PResult result = writer->writeAttribute(attributeStreamCount, ATTRIBUTE_INT, &streamsOut);
+    if (result == PE_NO_ERROR && packetCount != 0 && packetListCount != 0) {
+        result = writer->writeAttribute(attributePacketCount, ATTRIBUTE_INT, &packetsOut);
+        if (result == PE_NO_ERROR) {
+            result = writer->writeAttribute(attributePacketListCount, ATTRIBUTE_INT, &listsOut);
+        }
+    }
+    if (result == PE_NO_ERROR && primitive != PRIMITIVE_NONE) {
+        result = writer->writeAttribute(attributePrimitive, ATTRIBUTE_TEXT, getPrimitiveName(primitive));
+    }
+    if (result == PE_NO_ERROR) {
+        result = PObject::save(writer);
+    }
+    if (result == PE_NO_ERROR && indexSource != nullptr) {
+        result = indexSource->saveElement(writer);
+    }
+    for (uint32_t i = 0; i < streamCount && result == PE_NO_ERROR; i++) {
+        if (streams[i] != nullptr) {
+            result = streams[i]->saveElement(writer);
+        }
+    }
+    return result == PE_NO_ERROR ? savePackets(writer) : result;
+}
+
+PResult PRenderDataSource::savePackets(PParser* writer) const {
+    if (packetCount == 0 || packetListCount == 0) {
+        return PE_NO_ERROR;
+    }
+    const PDataTypeInfo* uintType = getDataTypeInfo(DATA_TYPE_UINT);
+    for (uint32_t list = 0; list < packetListCount; list++) {
+        const int32_t maximum = (int32_t)packetMaxima[list];
+        PResult result = writer->beginElement(&packetsType);
+        if (result == PE_NO_ERROR) {
+            result = writer->writeAttribute(attributeMaxElementCount, ATTRIBUTE_INT, &maximum);
+        }
+        if (result == PE_NO_ERROR) {
+            result = writer->writeValues(uintType, packetLists + list * packetStride, packetCount);
+        }
+        if (result == PE_NO_ERROR) {
+            result = writer->endElement(&packetsType);
+        }
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
+    }
+    for (uint32_t stream = 0; stream < streamCount; stream++) {
+        const int32_t list = getStreamPacketList(stream);
+        PResult result = writer->beginElement(&packetSourceType);
+        if (result == PE_NO_ERROR) {
+            result = writer->writeAttribute(attributePacketSource, ATTRIBUTE_INT, &list);
+        }
+        if (result == PE_NO_ERROR) {
+            result = writer->endEmptyElement();
+        }
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
+    }
+    return PE_NO_ERROR;
+}
+
+} // namespace VRDX

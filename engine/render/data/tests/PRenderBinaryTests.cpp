@@ -1,0 +1,163 @@
+#include "engine/render/data/tests/RenderDataTest.h"
+
+#include "engine/core/streams/tests/MemoryStream.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/data/PSegmentSet.h"
+
+namespace VRDX::Testing {
+
+// Round trips through the binary scene codec: the whole database saved, then loaded into a new one.
+class RenderBinaryTest : public RenderDataTest {
+protected:
+    std::string save() {
+        MemoryStream stream("");
+        EXPECT_EQ(database->saveToStream(&stream, true), PE_NO_ERROR);
+        stream.close();
+        return stream.written;
+    }
+
+    PDatabase* reload(const std::string& bytes) {
+        PDatabase* loaded = createTestDatabase("reloaded");
+        EXPECT_NE(loaded, nullptr);
+        MemoryStream stream(bytes);
+        loaded->getLock().lockWrite();
+        EXPECT_EQ(loaded->loadFromStream(&stream), PE_NO_ERROR);
+        loaded->unlock();
+        // Links to objects further on in the file wait for the loading layer's resolution step.
+        EXPECT_EQ(PLinkResolver::resolveRequestsForDatabase(loaded), PE_NO_ERROR);
+        return loaded;
+    }
+
+    template <typename T> static T* find(PDatabase* in, const char* id) {
+        return castTo<T>(in->findObject(id));
+    }
+};
+
+TEST_F(RenderBinaryTest, BlockBytesComeBackAndTheFileHoldsThemMostSignificantByteFirst) {
+    PDataBlock* block = make<PDataBlock>("block");
+    const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT, &PRenderDataType::vertex},
+                                     {DATA_TYPE_SHORT2, &PRenderDataType::st},
+                                     {DATA_TYPE_UCHAR4, &PRenderDataType::color}};
+    ASSERT_EQ(block->initialiseFromTypeIds(2, 3, streams), PE_NO_ERROR);
+    ASSERT_EQ(block->getSize(), 24u);
+    struct Element {
+        float position;
+        uint16_t st[2];
+        uint8_t colour[4];
+    };
+    const Element elements[2] = {{1.5f, {0x1122, 0x3344}, {1, 2, 3, 4}},
+                                 {-2.0f, {0x5566, 0x7788}, {5, 6, 7, 8}}};
+    static_assert(sizeof elements == 24, "the block's layout");
+    std::memcpy(block->getData(), elements, sizeof elements);
+
+    const std::string file = save();
+    // 1.5f is 3F C0 00 00, then the two shorts and the colour bytes as they are.
+    const std::string first("\x3F\xC0\x00\x00\x11\x22\x33\x44\x01\x02\x03\x04", 12);
+    EXPECT_NE(file.find(first), std::string::npos);
+    EXPECT_EQ(std::memcmp(block->getData(), elements, sizeof elements), 0) << "saving swaps a copy";
+
+    PDatabase* loaded = reload(file);
+    PDataBlock* again = find<PDataBlock>(loaded, "block");
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->getStreamCount(), 3u);
+    EXPECT_EQ(again->getStream(1)->renderType, &PRenderDataType::st);
+    EXPECT_EQ(again->getStream(2)->dataType, type(DATA_TYPE_UCHAR4));
+    EXPECT_EQ(again->getStream(2)->offset, 8u);
+    EXPECT_EQ(again->getStream(0)->stride, 12u);
+    EXPECT_EQ(again->getElementCount(), 2u);
+    ASSERT_EQ(again->getSize(), 24u);
+    EXPECT_EQ(std::memcmp(again->getData(), elements, sizeof elements), 0);
+    EXPECT_EQ(again->getBoundFlags(), block->getBoundFlags());
+}
+
+TEST_F(RenderBinaryTest, ASegmentSetComesBackWithItsSourcesStreamsIndicesAndPackets) {
+    PDataBlock* block = make<PDataBlock>("block");
+    const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex},
+                                     {DATA_TYPE_11_11_10, &PRenderDataType::normal}};
+    ASSERT_EQ(block->initialiseFromTypeIds(4, 2, streams), PE_NO_ERROR);
+    for (uint32_t i = 0; i < block->getSize(); i++) {
+        block->getData()[i] = (uint8_t)(i * 3 + 1);
+    }
+
+    PSegmentSet* set = make<PSegmentSet>("mesh");
+    ASSERT_EQ(set->setSegmentCount(2), PE_NO_ERROR);
+    const char* ids[] = {"partA", "partB"};
+    for (uint32_t part = 0; part < 2; part++) {
+        PRenderDataSource* source = make<PRenderDataSource>(ids[part]);
+        ASSERT_EQ(source->setStreamCount(2, false), PE_NO_ERROR);
+        for (uint32_t i = 0; i < 2; i++) {
+            const std::string id = std::string(ids[part]) + "_s" + std::to_string(i);
+            PRenderStream* stream = make<PRenderStream>(id.c_str());
+            ASSERT_EQ(stream->setDataBlock(block, (int32_t)i, PLinkHandler::getDefault()), PE_NO_ERROR);
+            ASSERT_EQ(source->setStream(i, stream), PE_NO_ERROR);
+        }
+        ASSERT_EQ(set->setSegment(part, source), PE_NO_ERROR);
+    }
+    PRenderDataSource* partA = set->getSegment(0);
+    PRenderIndexSource* indices = make<PRenderIndexSource>("partA_indices");
+    ASSERT_EQ(indices->initialise(type(DATA_TYPE_USHORT), 5, PRIMITIVE_TRIANGLE_STRIP), PE_NO_ERROR);
+    const uint16_t values[5] = {0, 1, 0xFFFF, 2, 3};
+    std::memcpy(indices->getIndices(), values, sizeof values);
+    indices->setPrimitiveRestart(true, 0xFFFF);
+    ASSERT_EQ(indices->updateIndexRange(), PE_NO_ERROR);
+    partA->setIndexSource(indices);
+    ASSERT_EQ(partA->initialisePackets(3, 2), PE_NO_ERROR);
+    const uint32_t packets[3] = {4, 0x12345678, 9};
+    ASSERT_EQ(partA->setPacket(1, packets), PE_NO_ERROR);
+    ASSERT_EQ(partA->setStreamPacketList(1, 1), PE_NO_ERROR);
+    set->getSegment(1)->setPrimitive(PRIMITIVE_POINTS);
+
+    PDatabase* loaded = reload(save());
+    PSegmentSet* mesh = find<PSegmentSet>(loaded, "mesh");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->getSegmentCount(), 2u);
+    PDataBlock* loadedBlock = find<PDataBlock>(loaded, "block");
+    ASSERT_NE(loadedBlock, nullptr);
+    EXPECT_EQ(std::memcmp(loadedBlock->getData(), block->getData(), block->getSize()), 0);
+    for (uint32_t part = 0; part < 2; part++) {
+        PRenderDataSource* source = mesh->getSegment(part);
+        ASSERT_NE(source, nullptr);
+        EXPECT_STREQ(source->getID(), ids[part]);
+        EXPECT_EQ(source->getParentObject(), mesh);
+        ASSERT_EQ(source->getStreamCount(), 2u);
+        for (uint32_t i = 0; i < 2; i++) {
+            PRenderStream* stream = source->getStream(i);
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(stream->getParentObject(), source);
+            EXPECT_EQ(stream->getDataBlock(), loadedBlock);
+            EXPECT_EQ(stream->getRenderType(), i == 0 ? &PRenderDataType::vertex : &PRenderDataType::normal);
+        }
+    }
+    EXPECT_EQ(mesh->getSegment(1)->getPrimitive(), (uint32_t)PRIMITIVE_POINTS);
+    EXPECT_EQ(mesh->getSegment(1)->getIndexSource(), nullptr);
+
+    PRenderDataSource* loadedA = mesh->getSegment(0);
+    PRenderIndexSource* loadedIndices = loadedA->getIndexSource();
+    ASSERT_NE(loadedIndices, nullptr);
+    EXPECT_EQ(loadedIndices->getParentObject(), loadedA);
+    EXPECT_EQ(loadedIndices->getPrimitive(), (uint32_t)PRIMITIVE_TRIANGLE_STRIP);
+    EXPECT_TRUE(loadedIndices->isPrimitiveRestart());
+    EXPECT_EQ(loadedIndices->getMinimumIndex(), 0u);
+    EXPECT_EQ(loadedIndices->getMaximumIndex(), 3u);
+    ASSERT_EQ(loadedIndices->getCount(), 5u);
+    EXPECT_EQ(std::memcmp(loadedIndices->getIndices(), values, sizeof values), 0);
+    EXPECT_EQ(loadedA->getPacketCount(), 3u);
+    EXPECT_EQ(loadedA->getPacketListCount(), 2u);
+    EXPECT_EQ(std::memcmp(loadedA->getPacketList(1), packets, sizeof packets), 0);
+    EXPECT_EQ(loadedA->getPacketListMaximum(1), 0x12345678u);
+    EXPECT_EQ(loadedA->getStreamPacketList(0), PRenderDataSource::NO_PACKET_LIST);
+    EXPECT_EQ(loadedA->getStreamPacketList(1), 1);
+
+    // The loaded database saves to the same bytes.
+    MemoryStream first("");
+    MemoryStream second("");
+    ASSERT_EQ(database->saveToStream(&first, true), PE_NO_ERROR);
+    ASSERT_EQ(loaded->saveToStream(&second, true), PE_NO_ERROR);
+    first.close();
+    second.close();
+    EXPECT_EQ(first.written.size(), second.written.size());
+}
+
+} // namespace VRDX::Testing

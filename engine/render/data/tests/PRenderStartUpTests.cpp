@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/types/PElementType.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PDynamicIndexSource.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/data/PSegmentSet.h"
+#include "engine/render/interface/PLayerUser.h"
+#include "engine/render/interface/PRenderFlag.h"
+#include "engine/render/interface/PRenderInterface.h"
+#include "engine/render/interface/PRenderTargetRecord.h"
+#include "testing/engine/EngineHarness.h"
+
+namespace VRDX::Testing {
+
+TEST(RenderStartUp, TheEngineRegistersTheRenderRecordsAndTypesAndReleasesTheFlags) {
+    EngineHarness engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
+
+    struct Record {
+        const char* name;
+        const PElementType* type;
+        uint32_t instanceSize;
+    };
+    const Record records[] = {
+        {"RENDERINTERFACEBOUND", &PRenderInterfaceBound::staticType, sizeof(PRenderInterfaceBound)},
+        {"DATABLOCK", &PDataBlock::staticType, sizeof(PDataBlock)},
+        {"RENDERSTREAM", &PRenderStream::staticType, sizeof(PRenderStream)},
+        {"RENDERINDEXSOURCE", &PRenderIndexSource::staticType, sizeof(PRenderIndexSource)},
+        {"DYNAMICINDEXSOURCE", &PDynamicIndexSource::staticType, sizeof(PDynamicIndexSource)},
+        {"RENDERDATASOURCE", &PRenderDataSource::staticType, sizeof(PRenderDataSource)},
+        {"SEGMENTSET", &PSegmentSet::staticType, sizeof(PSegmentSet)},
+        {"DATABLOCKSTREAM", &PDataBlock::streamElementType, 0},
+        {"DATABLOCKDATA", &PDataBlock::dataElementType, 0},
+        {"INDEXSOURCEDATA", &PRenderIndexSource::dataElementType, 0},
+        {"RENDERDATASOURCEPACKETS", &PRenderDataSource::packetsType, 0},
+        {"RENDERDATAPACKETSOURCE", &PRenderDataSource::packetSourceType, 0},
+        {"RENDERTARGET", &PRenderTargetRecord::staticType, 0},
+        {"LAYER", &PLayerUser::layerType, 0},
+    };
+    for (const Record& record : records) {
+        EXPECT_EQ(PElementType::findByName(record.name), record.type) << record.name;
+        EXPECT_EQ(record.type->getInstanceSize(), record.instanceSize) << record.name;
+    }
+    EXPECT_EQ(PRenderInterface::staticType.getInstanceSize(), sizeof(PRenderInterface));
+    EXPECT_TRUE(PDynamicIndexSource::staticType.isA(&PRenderInterfaceBound::staticType));
+    EXPECT_TRUE(PDataBlock::staticType.isA(&PObject::staticType));
+    EXPECT_FALSE(PRenderStream::staticType.isA(&PRenderInterfaceBound::staticType));
+
+    EXPECT_EQ(PRenderDataType::getFirst(), &PRenderDataType::none);
+    EXPECT_EQ(PRenderDataType::find("ScreenVertex"), &PRenderDataType::screenVertex);
+    EXPECT_EQ(PRenderDataType::find("VertexIndexWithRestart"), nullptr);
+
+    ASSERT_NE(PRenderFlag::findOrCreate("decal", true), nullptr);
+    engine.stop();
+    EXPECT_EQ(PRenderFlag::getFirst(), nullptr) << "shut-down frees the flags files made";
+}
+
+} // namespace VRDX::Testing

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataModule.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/interface/PRenderFlag.h"
+#include "engine/render/interface/PRenderInterfaceModule.h"
+#include "testing/database/DatabaseRuntime.h"
+#include "testing/database/PTestCodec.h"
+#include "testing/render/RecordingRenderInterface.h"
+
+namespace VRDX::Testing {
+
+// The render records join the registry before the runtime builds the type tables, as engine start-up
+// does it: records, instance sizes, then the render data types.
+struct RenderDataRecords {
+    RenderDataRecords() {
+        registerRenderInterfaceModule();
+        registerRenderDataModule();
+        setRenderInstanceSizes();
+        PRenderDataType::registerEngineTypes();
+    }
+};
+
+// A test codec that also keeps the bytes of every data element it writes.
+class ByteCodec : public PTestCodec {
+public:
+    using PTestCodec::PTestCodec;
+    PResult writeValues(const PDataTypeInfo* dataType, const void* source, uint32_t count) override {
+        const uint8_t* first = (const uint8_t*)source;
+        written.emplace_back(first, first + (size_t)count * dataType->totalBytes);
+        return PTestCodec::writeValues(dataType, source, count);
+    }
+    std::vector<std::vector<uint8_t>> written;
+};
+
+class RenderDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(runtime.result, PE_NO_ERROR);
+        database = createTestDatabase("render");
+        ASSERT_NE(database, nullptr);
+    }
+    void TearDown() override { PRenderFlag::releaseNamedFlags(); }
+
+    template <typename T> T* make(const char* id) {
+        PResult result = PE_NO_ERROR;
+        T* object = database->createObject<T>(id, &result);
+        EXPECT_EQ(result, PE_NO_ERROR) << id;
+        return object;
+    }
+
+    // Loads the codec's script into the database; the object of that id, or null.
+    template <typename T> T* load(PTestCodec& codec, const char* id, PResult expected = PE_NO_ERROR) {
+        EXPECT_EQ(loadFromCodec(database, codec), expected);
+        return castTo<T>(database->findObject(id));
+    }
+
+    // Everything the object writes as one element.
+    static std::string saved(const PObject* object) {
+        PTestCodec writer(object->getDatabase());
+        EXPECT_EQ(object->saveElement(&writer), PE_NO_ERROR);
+        return writer.log;
+    }
+
+    static const PDataTypeInfo* type(uint32_t id) { return getDataTypeInfo(id); }
+
+    RenderDataRecords records;
+    DatabaseRuntime runtime;
+    PDatabase* database = nullptr;
+};
+
+} // namespace VRDX::Testing

@@ -69,6 +69,7 @@ public:
     PResult load(PParser* parser) final;
     PResult save(PParser* writer) const final;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
+    PObject* clone(PDatabase* target, PResult* result) override; // with a scene cloner: node links follow
 
     // The halves of load and save (see above).
     virtual PResult loadNodeStart(PParser* parser);

@@ -3,6 +3,7 @@
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PParser.h"
+#include "engine/core/database/PSceneCloner.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PWalkStack.h"
@@ -234,6 +235,19 @@ PResult PNode::copyInto(PObject* target, PLinkHandler* handler) const {
         }
     }
     return PE_NO_ERROR;
+}
+
+// Links of the copied nodes to other nodes of this database are pointed at clones of those nodes (cloned
+// as well when nothing cloned them yet); every other target is shared. A failing completion leaves the
+// clone with the links set so far and reports its code.
+PObject* PNode::clone(PDatabase* target, PResult* result) {
+    PDatabase* destination = target != nullptr ? target : database;
+    PSceneCloner cloner(database, destination);
+    PObject* copy = PDatabase::cloneObject(this, destination, &cloner, result);
+    if (copy != nullptr) {
+        setResult(result, cloner.run());
+    }
+    return copy;
 }
 
 } // namespace VRDX

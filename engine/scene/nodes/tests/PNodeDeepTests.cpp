@@ -127,6 +127,12 @@ class DeepTreeTest : public NodeTest {
 protected:
     static constexpr uint32_t COUNT = 200000;
 
+    // The node pool grows by a few nodes at a time; made large at once, building the trees is quick.
+    void SetUp() override {
+        NodeTest::SetUp();
+        ASSERT_EQ(presize(&PNode::staticType, database, COUNT + 1), PE_NO_ERROR);
+    }
+
     uint32_t countNodes() const {
         uint32_t count = 0;
         for (PDatabase::TypeIterator it(database, &PNode::staticType); it.get() != nullptr; it.next()) {

@@ -195,7 +195,8 @@ TEST_F(NodeFileTest, AChildThatIsNoNodeIsReportedAndLeftUnlinked) {
     EXPECT_FALSE(stray->isExternal());
 }
 
-// A clone copies the fields (not the world matrix) and clones the children in list order.
+// A clone copies the fields (not the world matrix) and clones the children in list order; links to nodes
+// follow the clone, links to anything else are shared.
 TEST_F(NodeFileTest, CloneCopiesFieldsAndChildrenInOrder) {
     PNode* source = makeNode("S");
     PNode* a = makeNode("A");
@@ -216,6 +217,9 @@ TEST_F(NodeFileTest, CloneCopiesFieldsAndChildrenInOrder) {
     source->updateWorldMatrix();
     PTestObject* datum = database->createObject<PTestObject>("datum", nullptr);
     ASSERT_EQ(source->addUserData(datum, PLinkHandler::getDefault()), PE_NO_ERROR);
+    PNode* elsewhere = makeNode("elsewhere");
+    ASSERT_EQ(source->addUserData(elsewhere, PLinkHandler::getDefault()), PE_NO_ERROR);
+    ASSERT_EQ(b->addUserData(a, PLinkHandler::getDefault()), PE_NO_ERROR);
 
     PResult result = PE_UNKNOWN_ERROR;
     PNode* clone = castTo<PNode>(source->clone(nullptr, &result));
@@ -231,7 +235,11 @@ TEST_F(NodeFileTest, CloneCopiesFieldsAndChildrenInOrder) {
     EXPECT_EQ(clone->getBoundsMax().x, 2.0f);
     EXPECT_EQ(clone->getLocalMatrix().getCol(3).y, 2.0f);
     EXPECT_EQ(clone->getWorldMatrix().getCol(3).y, 0.0f) << "the world matrix is not copied";
-    EXPECT_EQ(clone->getFirstUserData(), datum);
+    EXPECT_EQ(clone->getFirstUserData(), datum) << "not a node: shared";
+    PObject* elsewhereCopy = clone->getNextUserData(datum);
+    ASSERT_NE(elsewhereCopy, nullptr);
+    EXPECT_NE(elsewhereCopy, elsewhere) << "a linked node is cloned with the tree";
+    EXPECT_TRUE(elsewhereCopy->isA(&PNode::staticType));
 
     PNode* first = clone->getFirstChild();
     ASSERT_NE(first, nullptr);
@@ -240,6 +248,7 @@ TEST_F(NodeFileTest, CloneCopiesFieldsAndChildrenInOrder) {
     EXPECT_NE(first->getNextSibling()->getFirstChild(), nullptr) << "A1's clone under A's";
     EXPECT_EQ(first->getNextSibling()->getNextSibling(), nullptr);
     EXPECT_EQ(first->getParent(), clone);
+    EXPECT_EQ(first->getFirstUserData(), first->getNextSibling()) << "B's link to A lands on A's clone";
     EXPECT_EQ(childIds(source), "B,A");
 }
 

@@ -9,6 +9,8 @@
 
 namespace VRDX {
 
+static const uint32_t LOAD_BATCH = 256;
+
 int32_t PUserAttributeList::attributeCount = 0;
 int32_t PUserAttributeList::attributeType = 0;
 int32_t PUserAttributeList::attributeSemantic = 0;
@@ -86,17 +88,27 @@ PResult PUserAttributeList::setAttributeCount(uint32_t n) {
     return PE_NO_ERROR;
 }
 
+// The count comes from the file, so the records are made as the file delivers them: the array starts at
+// LOAD_BATCH records at most and doubles when full. A list that stops early keeps its full count when it
+// claimed no more than LOAD_BATCH records; a count the file does not hold never costs more than twice the
+// records it does.
 PResult PUserAttributeList::load(PParser* parser) {
     int32_t n = 0;
     if (!parser->getAttribute(attributeCount, &n)) {
         return PE_CORRUPT_DATA;
     }
+    const uint32_t wanted = (uint32_t)n;
     PResult result = PObject::load(parser);
     if (result == PE_NO_ERROR) {
-        result = setAttributeCount((uint32_t)n);
+        result = setAttributeCount(umin(wanted, LOAD_BATCH));
     }
-    for (uint32_t i = 0; i < count && result == PE_NO_ERROR; i++) {
-        result = loadAttributes(parser, &records[i]);
+    for (uint32_t i = 0; i < wanted && result == PE_NO_ERROR; i++) {
+        if (i == count) {
+            result = setAttributeCount((uint32_t)umin((uint64_t)wanted, (uint64_t)count * 2));
+        }
+        if (result == PE_NO_ERROR) {
+            result = loadAttributes(parser, &records[i]);
+        }
     }
     return result;
 }

@@ -25,9 +25,11 @@ namespace VRDX {
 
     A bool is written as ivalue 0 or 1, a float as fvalue, a text as svalue,
     a vector as row0 and a matrix as row0 to row3 (floats 0-3, ..., 12-15).
-    Loading sizes the array from count first and stops at the first
-    malformed record with 6; the records not read stay "unknown". A text
-    lands inline or on the heap by its length, whatever name the file gave.
+    Loading stops at the first malformed record with 6; the records not
+    read stay "unknown". The array grows as records arrive (256 at first,
+    then doubling up to count), so a count the file does not hold never
+    allocates more than twice the records it does. A text lands inline or
+    on the heap by its length, whatever name the file gave.
 
 ===============================================================================
 */

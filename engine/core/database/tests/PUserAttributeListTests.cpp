@@ -195,6 +195,37 @@ TEST_F(UserAttributeTest, MalformedRecordsStopTheLoadWithCorruptData) {
     EXPECT_EQ(list->getAttributeCount(), 0u);
 }
 
+// Records are made as they arrive; those read before the array grows keep their values, heap texts included.
+TEST_F(UserAttributeTest, LongListsKeepEveryRecordAcrossGrowth) {
+    const uint32_t total = 1000;
+    PTestCodec codec(database);
+    codec.element("USERATTRIBUTELIST").number(PUserAttributeList::attributeCount, (int32_t)total);
+    for (uint32_t i = 0; i < total; i++) {
+        if (i % 100 == 0) {
+            record(codec, "dynamic")
+                .text(PUserAttributeList::attributeSValue, (text64 + std::to_string(i)).c_str());
+        } else {
+            record(codec, "int").number(PUserAttributeList::attributeIValue, (int32_t)i);
+        }
+        codec.end();
+    }
+    codec.end();
+
+    PUserAttributeList* list = nullptr;
+    ASSERT_EQ(loadScript(codec, &list), PE_NO_ERROR);
+    ASSERT_EQ(list->getAttributeCount(), total);
+    for (uint32_t i = 0; i < total; i++) {
+        const PUserAttribute* attribute = list->getAttribute(i);
+        const char* text = nullptr;
+        if (i % 100 == 0) {
+            ASSERT_EQ(attribute->getString(&text), PE_NO_ERROR) << i;
+            EXPECT_EQ(text, text64 + std::to_string(i));
+        } else {
+            EXPECT_EQ(attribute->getInt(), (int32_t)i);
+        }
+    }
+}
+
 TEST_F(UserAttributeTest, TextsOfSixtyFourCharactersOrMoreGoToTheHeap) {
     PUserAttribute record;
     const char* text = nullptr;

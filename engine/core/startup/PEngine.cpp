@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "engine/core/database/PBinaryObject.h"
+#include "engine/core/database/PBinaryParser.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseTypes.h"
 #include "engine/core/database/PLinkResolver.h"
@@ -63,12 +65,14 @@ static void setInstanceSizes() {
     runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
     runStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES);
     runStartupHook(HOOK_SET_MODIFIER_INSTANCE_SIZES);
+    PBinaryObject::staticType.setInstanceSize(sizeof(PBinaryObject));
     PUserAttributeList::staticType.setInstanceSize(sizeof(PUserAttributeList));
     PObject::staticType.setInstanceSize(sizeof(PObject));
     PDatabase::staticType.setInstanceSize(sizeof(PDatabase));
     PStream::staticType.setInstanceSize(sizeof(PStream));
     PFileStream::staticType.setInstanceSize(sizeof(PFileStream));
     PParser::staticType.setInstanceSize(sizeof(PParser));
+    PBinaryParser::staticType.setInstanceSize(sizeof(PBinaryParser));
 }
 
 static void registerTypesOfData() {

@@ -47,9 +47,11 @@ typedef uintptr_t (*PTraversalArgumentFunction)();
                         childArgument, then leave; the siblings of every
                         node below the start node follow, the start node's
                         own siblings never
-        traverseLevels  one sibling chain at a time: visit and afterVisit
-                        every member, then each member's children chain
-                        and leave; VISIT_LAST means nothing special here
+        traverseLevels  one sibling chain at a time, starting with the
+                        chain from the start node to its last sibling:
+                        visit and afterVisit every member, then each
+                        member's children chain and leave; VISIT_LAST
+                        means nothing special here
 
     Each answers 0 when the walk was stopped; otherwise traverse and
     walkDepthFirst answer 1 and traverseLevels the last visit result of

@@ -35,10 +35,6 @@ PElementType PDataBlock::staticType("DATABLOCK", &PObject::createFunction<PDataB
 PElementType PDataBlock::streamElementType("DATABLOCKSTREAM", nullptr, nullptr, streamAttributes, 4);
 PElementType PDataBlock::dataElementType("DATABLOCKDATA", nullptr, nullptr, nullptr, 0);
 
-// The local copy: 128-byte aligned with 16 spare bytes at its end.
-static const size_t DATA_ALIGNMENT = 128;
-static const size_t DATA_SPARE = 16;
-
 PDataBlock::PDataBlock(PDatabase* database, const char* id) : PRenderInterfaceBound(database, id) {
 }
 
@@ -115,6 +111,22 @@ PResult PDataBlock::setStreamCount(uint32_t count) {
         for (uint32_t i = 0; i < count; i++) {
             fresh[i] = {&PRenderDataType::none, none, 0, 0};
         }
+    }
+    PMemory::free(streams);
+    streams = fresh;
+    streamCount = count;
+    return PE_NO_ERROR;
+}
+
+PResult PDataBlock::growStreams(uint32_t count) {
+    PStreamDescriptor* fresh =
+        (PStreamDescriptor*)PMemory::allocate((size_t)count * sizeof(PStreamDescriptor));
+    if (fresh == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    const PDataTypeInfo* none = getDataTypeInfo(DATA_TYPE_NULL);
+    for (uint32_t i = 0; i < count; i++) {
+        fresh[i] = i < streamCount ? streams[i] : PStreamDescriptor{&PRenderDataType::none, none, 0, 0};
     }
     PMemory::free(streams);
     streams = fresh;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/render/interface/PRenderInterfaceBound.h"
@@ -113,7 +114,11 @@ public:
     static int32_t attributeOffset;
 
 private:
-    PResult reallocate(uint32_t bytes); // a new owned buffer of bytes, the old one freed; 13
+    static constexpr size_t DATA_ALIGNMENT = 128; // the local copy: 128-byte aligned, 16 spare bytes
+    static constexpr size_t DATA_SPARE = 16;
+
+    PResult reallocate(uint32_t bytes);  // a new owned buffer of bytes, the old one freed; 13
+    PResult growStreams(uint32_t count); // more default descriptors after the ones there; 13
     void freeData();
     PResult loadStream(PParser* parser, PStreamDescriptor* descriptor) const;
     PResult saveStream(PParser* writer, const PStreamDescriptor& descriptor) const;

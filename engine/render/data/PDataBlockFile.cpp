@@ -61,27 +61,39 @@ PResult PDataBlock::load(PParser* parser) {
         !readFileCount(parser, attributeSize, &sizeInFile)) {
         return PE_CORRUPT_DATA;
     }
+    // The descriptors and the buffer are made as the children that back them arrive, not from the counts.
     elementCount = elementsInFile;
-    PResult result = setSize(sizeInFile);
-    if (result == PE_NO_ERROR) {
-        result = setStreamCount(streamsInFile);
-    }
+    freeData();
+    size = sizeInFile;
+    PResult result = setStreamCount(umin(streamsInFile, FILE_LIST_START));
     if (result == PE_NO_ERROR) {
         result = PRenderInterfaceBound::load(parser);
     }
-    for (uint32_t i = 0; i < streamCount && result == PE_NO_ERROR; i++) {
-        result = loadStream(parser, &streams[i]);
+    for (uint32_t i = 0; i < streamsInFile && result == PE_NO_ERROR; i++) {
+        if (i == streamCount) {
+            result = growStreams(nextListCapacity(streamCount, streamsInFile));
+        }
+        if (result == PE_NO_ERROR) {
+            result = loadStream(parser, &streams[i]);
+        }
     }
-    if (result != PE_NO_ERROR || !hasLocalData() || data == nullptr || size == 0) {
+    if (result != PE_NO_ERROR || !hasLocalData()) {
         return result;
+    }
+    if (size == 0) {
+        return reallocate(0);
     }
     if (parser->getCurrentElement() != &dataElementType) {
         return PE_CORRUPT_DATA;
     }
-    result = parser->readValues(getDataTypeInfo(DATA_TYPE_UCHAR), data, size);
+    void* block = nullptr;
+    result =
+        readFileValues(parser, getDataTypeInfo(DATA_TYPE_UCHAR), size, DATA_ALIGNMENT, DATA_SPARE, &block);
     if (result != PE_NO_ERROR) {
         return result;
     }
+    data = (uint8_t*)block;
+    owned = true;
     swapEndian(data);
     skipChildElement(parser);
     return PE_NO_ERROR;

@@ -105,7 +105,7 @@ public:
 
 private:
     PResult createStreamObjects(uint32_t from);
-    PResult loadPackets(PParser* parser);
+    PResult loadPackets(PParser* parser, uint32_t packetsInFile, uint32_t listsInFile);
     PResult savePackets(PParser* writer) const;
     void freePackets();
 

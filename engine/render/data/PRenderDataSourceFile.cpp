@@ -1,5 +1,8 @@
+#include <cstring>
+
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PParser.h"
+#include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PRenderDataSource.h"
@@ -50,14 +53,20 @@ PResult PRenderDataSource::load(PParser* parser) {
         parser->nextElement(true);
     }
 
-    result = setStreamCount(streamsInFile, false);
-    for (uint32_t i = 0; i < streamCount && result == PE_NO_ERROR; i++) {
+    // The list grows as the streams arrive, not from the count.
+    result = setStreamCount(umin(streamsInFile, FILE_LIST_START), false);
+    for (uint32_t i = 0; i < streamsInFile && result == PE_NO_ERROR; i++) {
         // Only render streams may sit in the list: everything that draws the source reads them as such.
         if (!isElementOf(parser, &PRenderStream::staticType)) {
             return PE_CORRUPT_DATA;
         }
+        if (i == streamCount) {
+            result = setStreamCount(nextListCapacity(streamCount, streamsInFile), true);
+        }
         PObject* object = nullptr;
-        result = getDatabase()->loadObject(parser, &object);
+        if (result == PE_NO_ERROR) {
+            result = getDatabase()->loadObject(parser, &object);
+        }
         if (result == PE_NO_ERROR && object == nullptr) {
             result = PE_OUT_OF_MEMORY;
         }
@@ -69,23 +78,69 @@ PResult PRenderDataSource::load(PParser* parser) {
     if (result != PE_NO_ERROR || !withPackets) {
         return result;
     }
-    result = initialisePackets(packetsInFile, listsInFile);
-    return result == PE_NO_ERROR ? loadPackets(parser) : result;
+    return loadPackets(parser, packetsInFile, listsInFile);
 }
 
-PResult PRenderDataSource::loadPackets(PParser* parser) {
+// The lists are read before the tables are made, so that the tables never grow larger than what the file
+// holds; then the packet list of each stream.
+PResult PRenderDataSource::loadPackets(PParser* parser, uint32_t packetsInFile, uint32_t listsInFile) {
     const PDataTypeInfo* uintType = getDataTypeInfo(DATA_TYPE_UINT);
-    for (uint32_t list = 0; list < packetListCount; list++) {
+    uint32_t** lists = nullptr;
+    uint32_t* maxima = nullptr;
+    uint32_t read = 0;
+    uint32_t capacity = 0;
+    PResult result = PE_NO_ERROR;
+    while (read < listsInFile && result == PE_NO_ERROR) {
         int32_t maximum = 0;
         if (parser->getCurrentElement() != &packetsType ||
-            !parser->getAttribute(attributeMaxElementCount, &maximum) ||
-            parser->readValues(uintType, packetLists + list * packetStride, packetCount) != PE_NO_ERROR) {
-            return PE_CORRUPT_DATA;
+            !parser->getAttribute(attributeMaxElementCount, &maximum)) {
+            result = PE_CORRUPT_DATA;
+            break;
         }
-        packetMaxima[list] = (uint32_t)maximum;
+        if (read == capacity) {
+            const uint32_t grownCapacity = nextListCapacity(capacity, listsInFile);
+            uint32_t** grownLists = (uint32_t**)PMemory::allocate((size_t)grownCapacity * sizeof(uint32_t*));
+            uint32_t* grownMaxima = (uint32_t*)PMemory::allocate((size_t)grownCapacity * sizeof(uint32_t));
+            if (grownLists == nullptr || grownMaxima == nullptr) {
+                PMemory::free(grownLists);
+                PMemory::free(grownMaxima);
+                result = PE_OUT_OF_MEMORY;
+                break;
+            }
+            if (read != 0) {
+                std::memcpy(grownLists, lists, (size_t)read * sizeof(uint32_t*));
+                std::memcpy(grownMaxima, maxima, (size_t)read * sizeof(uint32_t));
+            }
+            PMemory::free(lists);
+            PMemory::free(maxima);
+            lists = grownLists;
+            maxima = grownMaxima;
+            capacity = grownCapacity;
+        }
+        void* values = nullptr;
+        if (readFileValues(parser, uintType, packetsInFile, sizeof(uint32_t), 0, &values) != PE_NO_ERROR) {
+            result = PE_CORRUPT_DATA;
+            break;
+        }
+        lists[read] = (uint32_t*)values;
+        maxima[read++] = (uint32_t)maximum;
         skipChildElement(parser);
     }
-    for (uint32_t stream = 0; stream < streamCount; stream++) {
+    if (result == PE_NO_ERROR) {
+        result = initialisePackets(packetsInFile, listsInFile);
+    }
+    for (uint32_t list = 0; list < read; list++) {
+        if (result == PE_NO_ERROR) {
+            std::memcpy(packetLists + list * packetStride, lists[list],
+                        (size_t)packetCount * sizeof(uint32_t));
+            packetMaxima[list] = maxima[list];
+        }
+        PMemory::free(lists[list]);
+    }
+    PMemory::free(lists);
+    PMemory::free(maxima);
+
+    for (uint32_t stream = 0; stream < streamCount && result == PE_NO_ERROR; stream++) {
         int32_t list = 0;
         if (parser->getCurrentElement() != &packetSourceType ||
             !parser->getAttribute(attributePacketSource, &list)) {
@@ -98,7 +153,7 @@ PResult PRenderDataSource::loadPackets(PParser* parser) {
         streamPacketLists[stream] = list;
         skipChildElement(parser);
     }
-    return PE_NO_ERROR;
+    return result;
 }
 
 PResult PRenderDataSource::save(PParser* writer) const {

@@ -31,10 +31,6 @@ PElementType PRenderIndexSource::staticType("RENDERINDEXSOURCE", &PObject::creat
                                             &PRenderInterfaceBound::staticType, indexSourceAttributes, 6);
 PElementType PRenderIndexSource::dataElementType("INDEXSOURCEDATA", nullptr, nullptr, nullptr, 0);
 
-// Owned index arrays: 128-byte aligned with 16 spare bytes at the end.
-static const size_t INDEX_ALIGNMENT = 128;
-static const size_t INDEX_SPARE = 16;
-
 PRenderIndexSource::PRenderIndexSource(PDatabase* database, const char* id)
     : PRenderInterfaceBound(database, id), format(getDataTypeInfo(DATA_TYPE_NULL)) {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/render/interface/PPrimitive.h"
@@ -103,6 +104,9 @@ public:
     static int32_t attributeCount;
 
 protected:
+    static constexpr size_t INDEX_ALIGNMENT = 128; // owned arrays: 128-byte aligned, 16 spare bytes
+    static constexpr size_t INDEX_SPARE = 16;
+
     void freeIndices();
 
     const PDataTypeInfo* format;

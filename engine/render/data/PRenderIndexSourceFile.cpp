@@ -49,13 +49,16 @@ PResult PRenderIndexSource::load(PParser* parser) {
         if (parser->getCurrentElement() != &dataElementType) {
             return PE_CORRUPT_DATA;
         }
-        result = allocateIndices(format, count);
-        if (result == PE_NO_ERROR) {
-            result = parser->readValues(format, indices, count);
-        }
+        // The array grows as the indices arrive: a count the element does not hold is never allocated.
+        void* block = nullptr;
+        result = readFileValues(parser, format, count, INDEX_ALIGNMENT, INDEX_SPARE, &block);
         if (result != PE_NO_ERROR) {
             return result;
         }
+        freeIndices();
+        indices = block;
+        owned = true;
+        capacity = count;
         skipChildElement(parser);
     }
     if (minimumIndex == maximumIndex) {

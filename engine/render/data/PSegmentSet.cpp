@@ -101,17 +101,23 @@ PResult PSegmentSet::load(PParser* parser) {
     if (!readFileCount(parser, attributeSegmentCount, &countInFile)) {
         return PE_CORRUPT_DATA;
     }
-    PResult result = setSegmentCount(countInFile);
+    // The list grows as the segments arrive, not from the count.
+    PResult result = setSegmentCount(umin(countInFile, FILE_LIST_START));
     if (result == PE_NO_ERROR) {
         result = PObject::load(parser);
     }
-    for (uint32_t i = 0; i < segmentCount && result == PE_NO_ERROR; i++) {
+    for (uint32_t i = 0; i < countInFile && result == PE_NO_ERROR; i++) {
         const PElementType* type = parser->getCurrentElement();
         if (type == nullptr || !type->isA(&PRenderDataSource::staticType)) {
             return PE_CORRUPT_DATA;
         }
+        if (i == segmentCount) {
+            result = setSegmentCount(nextListCapacity(segmentCount, countInFile));
+        }
         PObject* object = nullptr;
-        result = getDatabase()->loadObject(parser, &object);
+        if (result == PE_NO_ERROR) {
+            result = getDatabase()->loadObject(parser, &object);
+        }
         if (result == PE_NO_ERROR && object == nullptr) {
             result = PE_OUT_OF_MEMORY;
         }

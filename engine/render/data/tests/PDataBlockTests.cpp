@@ -267,6 +267,7 @@ TEST_F(DataBlockTest, MalformedBlocksAreCorrupt) {
         {"negative element count", 1, -2, 8, "float", true},
         {"negative size", 1, 2, -8, "float", true},
     };
+    // (Sizes the data element does not hold: RenderBinaryTest.ClaimsTheFileDoesNotBackAreRefused.)
     for (const Case& c : cases) {
         PTestCodec codec(database);
         codec.element("DATABLOCK")

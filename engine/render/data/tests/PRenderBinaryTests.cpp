@@ -1,5 +1,7 @@
 #include "engine/render/data/tests/RenderDataTest.h"
 
+#include <functional>
+
 #include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderIndexSource.h"
@@ -158,6 +160,148 @@ TEST_F(RenderBinaryTest, ASegmentSetComesBackWithItsSourcesStreamsIndicesAndPack
     first.close();
     second.close();
     EXPECT_EQ(first.written.size(), second.written.size());
+}
+
+// Data larger than the first piece a load reads arrives in several pieces into a growing buffer.
+TEST_F(RenderBinaryTest, LargeBlocksAndIndexArraysComeBackWhole) {
+    const uint32_t vertices = 3u << 18; // 3 MiB of uchar4
+    PDataBlock* block = make<PDataBlock>("block");
+    ASSERT_EQ(block->initialiseSingleStream(vertices, type(DATA_TYPE_UCHAR4), &PRenderDataType::color),
+              PE_NO_ERROR);
+    for (uint32_t i = 0; i < block->getSize(); i++) {
+        block->getData()[i] = (uint8_t)(i * 2654435761u >> 24);
+    }
+    PRenderIndexSource* indices = make<PRenderIndexSource>("indices");
+    ASSERT_EQ(indices->initialise(type(DATA_TYPE_UINT), 600000, PRIMITIVE_TRIANGLES), PE_NO_ERROR);
+    for (uint32_t i = 0; i < 600000; i++) {
+        ((uint32_t*)indices->getIndices())[i] = (i * 7919u) % vertices;
+    }
+    ASSERT_EQ(indices->updateIndexRange(), PE_NO_ERROR);
+
+    PDatabase* loaded = reload(save());
+    PDataBlock* again = find<PDataBlock>(loaded, "block");
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->getSize(), block->getSize());
+    EXPECT_EQ((uintptr_t)again->getData() % 128, 0u);
+    EXPECT_EQ(std::memcmp(again->getData(), block->getData(), block->getSize()), 0);
+    PRenderIndexSource* indicesAgain = find<PRenderIndexSource>(loaded, "indices");
+    ASSERT_NE(indicesAgain, nullptr);
+    ASSERT_EQ(indicesAgain->getCount(), 600000u);
+    EXPECT_TRUE(indicesAgain->ownsIndices());
+    EXPECT_EQ(std::memcmp(indicesAgain->getIndices(), indices->getIndices(), 600000 * 4), 0);
+    EXPECT_EQ(indicesAgain->getMaximumIndex(), indices->getMaximumIndex());
+}
+
+// Counts and sizes are claims of the file: a load makes room only as the children and values that back
+// them arrive, and fails where they end.
+TEST_F(RenderBinaryTest, ClaimsTheFileDoesNotBackAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(PTestCodec&)> script;
+        PResult expected;
+    };
+    const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Case cases[] = {
+        {"block size",
+         [&](PTestCodec& codec) {
+             codec.element("DATABLOCK")
+                 .text(PObject::attributeId, "block")
+                 .number(PDataBlock::attributeStreamCount, 0)
+                 .number(PDataBlock::attributeElementCount, 0)
+                 .number(PDataBlock::attributeSize, 0x7FFFFFFF);
+             codec.element("DATABLOCKDATA").data(bytes, sizeof bytes);
+             codec.end();
+             codec.end();
+         },
+         PE_INSUFFICIENT_DATA},
+        {"block stream count",
+         [&](PTestCodec& codec) {
+             codec.element("DATABLOCK")
+                 .text(PObject::attributeId, "block")
+                 .number(PDataBlock::attributeStreamCount, 0x7FFFFFFF)
+                 .number(PDataBlock::attributeElementCount, 0)
+                 .number(PDataBlock::attributeSize, 0);
+             codec.element("DATABLOCKSTREAM")
+                 .text(PDataBlock::attributeDataType, "float")
+                 .number(PDataBlock::attributeStride, 4)
+                 .number(PDataBlock::attributeOffset, 0);
+             codec.end();
+             codec.end();
+         },
+         PE_CORRUPT_DATA},
+        {"index count",
+         [&](PTestCodec& codec) {
+             codec.element("RENDERINDEXSOURCE")
+                 .text(PObject::attributeId, "indices")
+                 .text(PRenderIndexSource::attributeFormat, "uint")
+                 .number(PRenderIndexSource::attributeCount, 0x7FFFFFFF);
+             codec.element("INDEXSOURCEDATA").data(bytes, sizeof bytes);
+             codec.end();
+             codec.end();
+         },
+         PE_INSUFFICIENT_DATA},
+        {"stream count",
+         [&](PTestCodec& codec) {
+             codec.element("RENDERDATASOURCE")
+                 .text(PObject::attributeId, "source")
+                 .number(PRenderDataSource::attributeStreamCount, 0x7FFFFFFF);
+             codec.element("RENDERSTREAM")
+                 .text(PObject::attributeId, "stream")
+                 .text(PRenderStream::attributeDataBlock, "#block")
+                 .number(PRenderStream::attributeSubStream, 0);
+             codec.end();
+             codec.end();
+         },
+         PE_CORRUPT_DATA},
+        {"packet lists",
+         [&](PTestCodec& codec) {
+             codec.element("RENDERDATASOURCE")
+                 .text(PObject::attributeId, "source")
+                 .number(PRenderDataSource::attributeStreamCount, 0)
+                 .number(PRenderDataSource::attributePacketCount, 2)
+                 .number(PRenderDataSource::attributePacketListCount, 0x7FFFFFFF);
+             codec.element("RENDERDATASOURCEPACKETS")
+                 .number(PRenderDataSource::attributeMaxElementCount, 5)
+                 .data(bytes, sizeof bytes);
+             codec.end();
+             codec.end();
+         },
+         PE_CORRUPT_DATA},
+        {"packet count",
+         [&](PTestCodec& codec) {
+             codec.element("RENDERDATASOURCE")
+                 .text(PObject::attributeId, "source")
+                 .number(PRenderDataSource::attributeStreamCount, 0)
+                 .number(PRenderDataSource::attributePacketCount, 0x7FFFFFFF)
+                 .number(PRenderDataSource::attributePacketListCount, 1);
+             codec.element("RENDERDATASOURCEPACKETS")
+                 .number(PRenderDataSource::attributeMaxElementCount, 5)
+                 .data(bytes, sizeof bytes);
+             codec.end();
+             codec.end();
+         },
+         PE_CORRUPT_DATA},
+        {"segment count",
+         [&](PTestCodec& codec) {
+             codec.element("SEGMENTSET")
+                 .text(PObject::attributeId, "set")
+                 .number(PSegmentSet::attributeSegmentCount, 0x7FFFFFFF);
+             codec.element("RENDERDATASOURCE")
+                 .text(PObject::attributeId, "part")
+                 .number(PRenderDataSource::attributeStreamCount, 0);
+             codec.end();
+             codec.end();
+         },
+         PE_CORRUPT_DATA},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        PDatabase* target = createTestDatabase(("claims" + std::to_string(n++)).c_str());
+        ASSERT_NE(target, nullptr);
+        PTestCodec codec(target);
+        c.script(codec);
+        EXPECT_EQ(loadFromCodec(target, codec), c.expected) << c.what;
+    }
 }
 
 } // namespace VRDX::Testing

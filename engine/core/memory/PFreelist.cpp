@@ -60,16 +60,21 @@ bool PFreelist::grow(uint32_t count) {
     if (block == nullptr) {
         return false;
     }
-    Chunk* grown = (Chunk*)PMemory::allocate(sizeof(Chunk) * (chunkCount + 1));
-    if (grown == nullptr) {
-        PMemory::free(block);
-        return false;
+    if (chunkCount == chunkCapacity) {
+        // The chunk array doubles, so a list grown many times does not copy it on every growth.
+        uint32_t capacity = chunkCapacity == 0 ? 4 : chunkCapacity * 2;
+        Chunk* grown = (Chunk*)PMemory::allocate(sizeof(Chunk) * capacity);
+        if (grown == nullptr) {
+            PMemory::free(block);
+            return false;
+        }
+        if (chunkCount != 0) {
+            std::memcpy(grown, chunks, sizeof(Chunk) * chunkCount);
+        }
+        PMemory::free(chunks);
+        chunks = grown;
+        chunkCapacity = capacity;
     }
-    if (chunkCount != 0) {
-        std::memcpy(grown, chunks, sizeof(Chunk) * chunkCount);
-    }
-    PMemory::free(chunks);
-    chunks = grown;
     chunks[chunkCount].block = block;
     chunks[chunkCount].elementCount = count;
     chunkCount++;

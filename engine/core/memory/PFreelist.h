@@ -52,7 +52,8 @@ private:
     uint32_t growCount;
     const char* name;
     uint32_t chunkCount = 0;
-    Chunk* chunks = nullptr;                    // one entry per chunk, reallocated one larger per grow
+    uint32_t chunkCapacity = 0;
+    Chunk* chunks = nullptr;                    // one entry per chunk
 };
 
 } // namespace VRDX

@@ -1,6 +1,7 @@
 // Loads the input as a scene file into a fresh database, as a loader does (the first bytes choose the
 // reader; binary files go through the binary codec), with the test scene classes registered: objects with
-// links and user data, data blocks, binary objects and user attribute lists. A load may fail (6 corrupt,
+// links and user data, data blocks, binary objects and user attribute lists, and the engine's render data
+// (render data blocks, streams, index and data sources, segment sets). A load may fail (6 corrupt,
 // 17 short, ...) but must not crash; a file that loads is saved again and must load again.
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PUserAttributeList.h"
 #include "engine/core/streams/tests/MemoryStream.h"
+#include "engine/render/data/PRenderDataModule.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/interface/PRenderInterfaceModule.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 
@@ -38,6 +42,10 @@ void setUp() {
     Testing::registerTestDataTypes();
     PUserAttributeList::registerTypes();
     PUserAttributeList::staticType.setInstanceSize(sizeof(PUserAttributeList));
+    registerRenderInterfaceModule();
+    registerRenderDataModule();
+    setRenderInstanceSizes();
+    PRenderDataType::registerEngineTypes();
     static Testing::DatabaseRuntime runtime;
     check(runtime.result == PE_NO_ERROR);
 }

@@ -1,8 +1,12 @@
 #include "engine/render/data/tests/RenderDataTest.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <map>
 
 #include "engine/core/streams/tests/MemoryStream.h"
+#include "engine/render/data/PDynamicIndexSource.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
@@ -301,6 +305,58 @@ TEST_F(RenderBinaryTest, ClaimsTheFileDoesNotBackAreRefused) {
         PTestCodec codec(target);
         c.script(codec);
         EXPECT_EQ(loadFromCodec(target, codec), c.expected) << c.what;
+    }
+}
+
+// Seeds of the binary scene fuzzer with render data in them.
+TEST_F(RenderBinaryTest, WriteSeedCorpus) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    PDataBlock* block = make<PDataBlock>("block");
+    const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex},
+                                     {DATA_TYPE_HALF2, &PRenderDataType::st},
+                                     {DATA_TYPE_UCHAR4, &PRenderDataType::color}};
+    ASSERT_EQ(block->initialiseFromTypeIds(4, 3, streams), PE_NO_ERROR);
+    for (uint32_t i = 0; i < block->getSize(); i++) {
+        block->getData()[i] = (uint8_t)(i * 37);
+    }
+    PSegmentSet* set = make<PSegmentSet>("mesh");
+    ASSERT_EQ(set->setSegmentCount(2), PE_NO_ERROR);
+    PRenderDataSource* source = make<PRenderDataSource>("part");
+    ASSERT_EQ(source->setStreamCount(3, false), PE_NO_ERROR);
+    for (uint32_t i = 0; i < 3; i++) {
+        PRenderStream* stream = make<PRenderStream>(("stream" + std::to_string(i)).c_str());
+        ASSERT_EQ(stream->setDataBlock(block, (int32_t)i, PLinkHandler::getDefault()), PE_NO_ERROR);
+        ASSERT_EQ(source->setStream(i, stream), PE_NO_ERROR);
+    }
+    PRenderIndexSource* indices = make<PRenderIndexSource>("indices");
+    ASSERT_EQ(indices->initialise(type(DATA_TYPE_USHORT), 6, PRIMITIVE_TRIANGLE_STRIP), PE_NO_ERROR);
+    const uint16_t values[6] = {0, 1, 2, 0xFFFF, 2, 3};
+    std::memcpy(indices->getIndices(), values, sizeof values);
+    indices->setPrimitiveRestart(true, 0xFFFF);
+    ASSERT_EQ(indices->updateIndexRange(), PE_NO_ERROR);
+    source->setIndexSource(indices);
+    ASSERT_EQ(source->initialisePackets(2, 2), PE_NO_ERROR);
+    ASSERT_EQ(source->fillPacketList(1, 4), PE_NO_ERROR);
+    ASSERT_EQ(source->setStreamPacketList(2, 1), PE_NO_ERROR);
+    ASSERT_EQ(set->setSegment(0, source), PE_NO_ERROR);
+    PDynamicIndexSource* dynamic = make<PDynamicIndexSource>("dynamic");
+    ASSERT_EQ(dynamic->initialise(type(DATA_TYPE_UINT), 0, PRIMITIVE_POINTS), PE_NO_ERROR);
+
+    const std::string mesh = save();
+    std::map<std::string, std::string> seeds;
+    seeds["render-mesh"] = mesh;
+    seeds["render-truncated"] = mesh.substr(0, mesh.size() * 2 / 3);
+    std::string flipped = mesh;
+    for (size_t at = 16; at < flipped.size(); at += 61) {
+        flipped[at] = (char)(flipped[at] ^ 0x10);
+    }
+    seeds["render-flipped"] = flipped;
+    for (const auto& [name, bytes] : seeds) {
+        std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
+            .write(bytes.data(), (std::streamsize)bytes.size());
     }
 }
 

@@ -43,10 +43,6 @@ PResult PRenderInterfaceBound::PLocalDataManagerCore::restore(PRenderInterfaceBo
     return PE_NO_ERROR;
 }
 
-PRenderInterfaceBound::PLocalDataManager* PRenderInterfaceBound::getDefaultLocalDataManager() {
-    return &coreManager;
-}
-
 PRenderInterfaceBound::PRenderInterfaceBound(PDatabase* database, const char* id)
     : PObject(database, id), localDataManager(&coreManager) {
     emptyInnerRecord();

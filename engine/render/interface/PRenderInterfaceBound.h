@@ -129,7 +129,6 @@ public:
 
     PLocalDataManager* getLocalDataManager() const { return localDataManager; }
     void setLocalDataManager(PLocalDataManager* manager); // null: the engine's default
-    static PLocalDataManager* getDefaultLocalDataManager();
 
     static PElementType staticType; // "RENDERINTERFACEBOUND": no create function
     static int32_t attributeLocalData;

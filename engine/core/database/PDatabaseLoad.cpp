@@ -19,7 +19,7 @@ static const char FOREIGN_MARKER[] = "COLLADA";
 static const char OPAQUE_OBJECT_ID[] = "object";
 // The instance memory one load may presize from TYPEINFO counts: room for any real scene, and a bound on
 // what the counts of a file alone can make a load allocate.
-static const size_t PRESIZE_BUDGET = (size_t)32 << 20;
+static const size_t PRESIZE_BUDGET = (size_t)16 << 20;
 
 PResult PDatabase::loadFromStream(PStream* stream) {
     if (stream == nullptr) {

@@ -360,7 +360,7 @@ TEST_F(DatabaseFileTest, TypeInfoPresizesThePool) {
     ASSERT_EQ(load(huge, fileWithCount(0x7FFFFFFF)), PE_NO_ERROR);
     entry = huge->getTypeEntry(PTestObject::staticType.getPoolIndex());
     ASSERT_NE(entry->pool, nullptr);
-    EXPECT_LE((uint64_t)entry->pool->getCapacity() * entry->pool->getElementSize(), (uint64_t)32 << 20)
+    EXPECT_LE((uint64_t)entry->pool->getCapacity() * entry->pool->getElementSize(), (uint64_t)16 << 20)
         << "a count alone cannot make the load allocate without bound";
 }
 

@@ -1,6 +1,9 @@
 #include "testing/database/PTestDataObject.h"
 
+#include <cstring>
+
 #include "engine/core/database/PParser.h"
+#include "engine/core/platform/PMemory.h"
 
 namespace VRDX::Testing {
 
@@ -22,10 +25,19 @@ void registerTestDataTypes() {
     PTestDataObject::staticType.setInstanceSize(sizeof(PTestDataObject));
 }
 
-void PTestDataObject::setBlock(uint32_t typeId, uint32_t count) {
+PTestDataObject::~PTestDataObject() {
+    PMemory::free(values);
+}
+
+bool PTestDataObject::setBlock(uint32_t typeId, uint32_t count) {
     dataType = getDataTypeInfo(typeId);
     elementCount = count;
-    values.assign((size_t)count * dataType->totalBytes, 0);
+    PMemory::free(values);
+    values = (uint8_t*)PMemory::allocate(getByteSize());
+    if (values != nullptr) {
+        std::memset(values, 0, getByteSize());
+    }
+    return values != nullptr;
 }
 
 PResult PTestDataObject::load(PParser* parser) {
@@ -40,15 +52,19 @@ PResult PTestDataObject::load(PParser* parser) {
     if (dataType == nullptr || (uint64_t)elementCount * dataType->totalBytes > MAX_BYTES) {
         return PE_CORRUPT_DATA;
     }
-    values.assign((size_t)elementCount * dataType->totalBytes, 0);
+    PMemory::free(values);
+    values = (uint8_t*)PMemory::allocate(getByteSize());
+    if (values == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
     PResult result = PObject::load(parser);
-    if (result != PE_NO_ERROR || values.empty()) {
+    if (result != PE_NO_ERROR || getByteSize() == 0) {
         return result;
     }
     if (parser->getCurrentElement() != &valuesType) {
         return PE_CORRUPT_DATA;
     }
-    result = parser->readValues(dataType, values.data(), elementCount);
+    result = parser->readValues(dataType, values, elementCount);
     if (result == PE_NO_ERROR) {
         parser->nextElement(true);
         parser->nextElement(true);
@@ -65,12 +81,12 @@ PResult PTestDataObject::save(PParser* writer) const {
     if (result == PE_NO_ERROR) {
         result = PObject::save(writer);
     }
-    if (result != PE_NO_ERROR || values.empty()) {
+    if (result != PE_NO_ERROR || getByteSize() == 0) {
         return result;
     }
     result = writer->beginElement(&valuesType);
     if (result == PE_NO_ERROR) {
-        result = writer->writeValues(dataType, values.data(), elementCount);
+        result = writer->writeValues(dataType, values, elementCount);
     }
     return result == PE_NO_ERROR ? writer->endElement(&valuesType) : result;
 }

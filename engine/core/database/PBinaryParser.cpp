@@ -1,10 +1,13 @@
 #include "engine/core/database/PBinaryParser.h"
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PStream.h"
 
 namespace VRDX {
 
 PElementType PBinaryParser::staticType(&PParser::staticType);
+
+static const uint32_t TRANSFER_SIZE = 65536;
 
 PBinaryParser::PBinaryParser(PStream* stream, PDatabase* database) : PParser(stream, database) {
 }
@@ -13,7 +16,19 @@ PBinaryParser::~PBinaryParser() {
     PMemory::free(elementTable);
     PMemory::free(attributeTable);
     PMemory::free(types); // the writer's tables share one block
-    PMemory::free(swapBuffer);
+    PMemory::free(transferBuffer);
+}
+
+// Whole stream buffers, aligned to the stream's block size: the stream moves such transfers straight between
+// its source and this memory, in large pieces instead of one buffer at a time.
+uint8_t* PBinaryParser::getTransferBuffer() {
+    if (transferBuffer == nullptr) {
+        const uint32_t bufferSize = stream->getBufferSize();
+        const uint32_t size = (TRANSFER_SIZE + bufferSize - 1) / bufferSize * bufferSize;
+        transferBuffer = (uint8_t*)PMemory::allocateAligned(size, stream->getBlockSize());
+        transferSize = transferBuffer != nullptr ? size : 0;
+    }
+    return transferBuffer;
 }
 
 } // namespace VRDX

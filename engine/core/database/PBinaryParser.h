@@ -77,6 +77,8 @@ private:
     bool readSchema(uint32_t elementCount, uint32_t attributeCount);
     bool readAttributes(uint32_t blockSize);
     bool readAttributeValue(int32_t index, uint32_t valueSize);
+    bool readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize);
+    uint8_t* getTransferBuffer(); // transferSize bytes, made on first use; null without memory
 
     // Writer.
     PResult put(const void* data, size_t n);
@@ -115,7 +117,8 @@ private:
     int32_t* attributeOwners = nullptr; // global index -> position of the type whose table has it, or -1
     uint32_t openElements = 0;
     bool attributesOpen = false;
-    uint8_t* swapBuffer = nullptr;
+    uint8_t* transferBuffer = nullptr; // whole stream buffers, aligned for transfers that bypass them
+    uint32_t transferSize = 0;
 };
 
 } // namespace VRDX

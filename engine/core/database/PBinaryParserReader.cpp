@@ -267,11 +267,44 @@ PResult PBinaryParser::readValues(const PDataTypeInfo* dataType, void* destinati
         return PE_CORRUPT_DATA;
     }
     remaining -= bytes;
-    if (!readFully(destination, bytes)) {
-        return readResult;
+    return readBlock((uint8_t*)destination, bytes, dataType->componentSize) ? PE_NO_ERROR : readResult;
+}
+
+// A large block first takes what the stream has buffered, which leaves the stream at the end of its
+// buffer; the rest comes in whole transfer buffers that the stream fills straight from its source. Each
+// piece is swapped while it is still in the cache.
+bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize) {
+    const uint32_t unit = componentSize == 2 || componentSize == 4 ? componentSize : 1;
+    uint64_t done = 0;
+    uint64_t swapped = 0;
+    const auto swapDone = [&] {
+        const uint64_t end = done - done % unit;
+        swapComponents(destination + swapped, destination + swapped, end - swapped, unit);
+        swapped = end;
+    };
+    if (bytes >= 2 * (uint64_t)stream->getBufferSize() && getTransferBuffer() != nullptr) {
+        size_t buffered = 0;
+        stream->readBuffered(destination, stream->getBufferSize(), &buffered);
+        if (!stream->skip(buffered)) {
+            return fail(PE_INSUFFICIENT_DATA);
+        }
+        done = buffered;
+        while (bytes - done >= transferSize) {
+            const size_t got = stream->read(transferBuffer, transferSize);
+            std::memcpy(destination + done, transferBuffer, got);
+            done += got;
+            swapDone();
+            if (got < transferSize) {
+                return fail(PE_INSUFFICIENT_DATA);
+            }
+        }
     }
-    swapComponents(destination, destination, bytes, dataType->componentSize);
-    return PE_NO_ERROR;
+    if (!readFully(destination + done, bytes - done)) {
+        return false;
+    }
+    done = bytes;
+    swapDone();
+    return true;
 }
 
 } // namespace VRDX

@@ -17,7 +17,6 @@ namespace VRDX {
 static const char MAGIC[4] = {'V', 'R', 'D', 'X'};
 static const uint32_t ELEMENT_ENTRY_HEAD = 12;  // id, name length, attribute entry count
 static const uint32_t ATTRIBUTE_ENTRY_HEAD = 8; // id, name length
-static const size_t SWAP_BUFFER_SIZE = 65536;   // a multiple of every component size swapped
 
 PResult PBinaryParser::put(const void* data, size_t n) {
     if (sizePass) {
@@ -401,14 +400,16 @@ PResult PBinaryParser::writeValues(const PDataTypeInfo* dataType, const void* so
     if (sizePass || (dataType->componentSize != 2 && dataType->componentSize != 4)) {
         return put(source, bytes);
     }
-    if (swapBuffer == nullptr && (swapBuffer = (uint8_t*)PMemory::allocate(SWAP_BUFFER_SIZE)) == nullptr) {
+    uint8_t* buffer = getTransferBuffer();
+    if (buffer == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
+    const uint32_t pieceSize = transferSize - transferSize % 4; // whole components of 2 and 4 bytes
     const uint8_t* in = (const uint8_t*)source;
-    for (uint64_t done = 0; done < bytes; done += SWAP_BUFFER_SIZE) {
-        const size_t piece = (size_t)std::min<uint64_t>(SWAP_BUFFER_SIZE, bytes - done);
-        swapComponents(swapBuffer, in + done, piece, dataType->componentSize);
-        const PResult written = put(swapBuffer, piece);
+    for (uint64_t done = 0; done < bytes; done += pieceSize) {
+        const size_t piece = (size_t)std::min<uint64_t>(pieceSize, bytes - done);
+        swapComponents(buffer, in + done, piece, dataType->componentSize);
+        const PResult written = put(buffer, piece);
         if (written != PE_NO_ERROR) {
             return written;
         }

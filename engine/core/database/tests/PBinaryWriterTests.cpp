@@ -156,12 +156,12 @@ TEST_F(BinaryWriterTest, DataBlocksAreSwappedByComponentSize) {
     ASSERT_TRUE(floats && shorts && bytes && blob && none);
     floats->setBlock(DATA_TYPE_FLOAT2, 1);
     const float pair[2] = {1.0f, -2.0f};
-    std::memcpy(floats->values.data(), pair, sizeof(pair));
+    std::memcpy(floats->values, pair, sizeof(pair));
     shorts->setBlock(DATA_TYPE_USHORT, 2);
     const uint16_t halves[2] = {0x1234, 0xABCD};
-    std::memcpy(shorts->values.data(), halves, sizeof(halves));
+    std::memcpy(shorts->values, halves, sizeof(halves));
     bytes->setBlock(DATA_TYPE_UCHAR3, 1);
-    bytes->values = {1, 2, 3};
+    std::memcpy(bytes->values, "\x01\x02\x03", 3);
     ASSERT_EQ(blob->setData(4, nullptr, true), PE_NO_ERROR);
     std::memcpy(blob->getData(), "\x01\x02\x03\x04", 4);
     ASSERT_EQ(none->setData(0, nullptr, true), PE_NO_ERROR);
@@ -189,8 +189,7 @@ TEST_F(BinaryWriterTest, DataBlocksAreSwappedByComponentSize) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->attributes.at("binaryDataSize"), SceneBytes::number(0));
     EXPECT_TRUE(empty == &file.nodes.back() || (empty + 1)->depth <= empty->depth) << "no BINARYDATA child";
-    EXPECT_EQ(std::memcmp(floats->values.data(), pair, sizeof(pair)), 0)
-        << "the object's own block stays as it is";
+    EXPECT_EQ(std::memcmp(floats->values, pair, sizeof(pair)), 0) << "the object's own block stays as it is";
 }
 
 TEST_F(BinaryWriterTest, WriterRefusesCallsOutOfOrder) {

@@ -62,13 +62,13 @@ protected:
 
         PTestDataObject* floats = database->createObject<PTestDataObject>("floats", nullptr);
         floats->setBlock(DATA_TYPE_FLOAT3, 100);
-        for (size_t i = 0; i < floats->values.size(); i += 4) {
+        for (size_t i = 0; i < floats->getByteSize(); i += 4) {
             const float value = (float)i * 0.25f - 3.0f;
             std::memcpy(&floats->values[i], &value, 4);
         }
         PTestDataObject* shorts = database->createObject<PTestDataObject>("shorts", nullptr);
         shorts->setBlock(DATA_TYPE_SHORT2, 50);
-        for (size_t i = 0; i < shorts->values.size(); i++) {
+        for (size_t i = 0; i < shorts->getByteSize(); i++) {
             shorts->values[i] = (uint8_t)(i * 13 + 1);
         }
 
@@ -179,7 +179,7 @@ TEST_F(DatabaseFileTest, RoundTripKeepsEveryValue) {
         ASSERT_NE(loaded, nullptr) << id;
         EXPECT_EQ(loaded->dataType, original->dataType) << id;
         EXPECT_EQ(loaded->elementCount, original->elementCount) << id;
-        EXPECT_EQ(loaded->values, original->values) << id;
+        EXPECT_EQ(loaded->getBytes(), original->getBytes()) << id;
     }
 
     PUserAttributeList* list = castTo<PUserAttributeList>(copy->findObject("list"));
@@ -425,19 +425,44 @@ TEST_F(DatabaseFileTest, LoadFromFile) {
     EXPECT_TRUE(given.isOpen()) << "a stream the caller gave is left to the caller";
 }
 
-TEST_F(DatabaseFileTest, LargeBinaryObjectRoundTrip) {
+// Blocks larger than the stream's buffer come through the codec's transfer buffer: whatever the stream's
+// buffer size, components that straddle two pieces come back whole.
+TEST_F(DatabaseFileTest, LargeBlocksRoundTrip) {
     PDatabase* source = createTestDatabase("large.vrdx");
     PBinaryObject* blob = source->createBinaryObject("blob", nullptr);
     ASSERT_EQ(blob->setData((5u << 19) + 1, nullptr, true), PE_NO_ERROR); // over two pieces of 1 MiB
     for (uint32_t i = 0; i < blob->getSize(); i++) {
         blob->getData()[i] = (uint8_t)(i * 31 + (i >> 12));
     }
-    PDatabase* copy = createTestDatabase("large-copy.vrdx");
-    ASSERT_EQ(load(copy, save(source)), PE_NO_ERROR);
-    PBinaryObject* loaded = castTo<PBinaryObject>(copy->findObject("blob"));
-    ASSERT_NE(loaded, nullptr);
-    ASSERT_EQ(loaded->getSize(), blob->getSize());
-    EXPECT_EQ(std::memcmp(loaded->getData(), blob->getData(), blob->getSize()), 0);
+    const struct {
+        const char* id;
+        uint32_t type;
+        uint32_t count;
+    } blocks[] = {{"floats", DATA_TYPE_FLOAT3, 30001}, {"shorts", DATA_TYPE_SHORT3, 50001}};
+    for (const auto& b : blocks) {
+        PTestDataObject* block = source->createObject<PTestDataObject>(b.id, nullptr);
+        ASSERT_TRUE(block->setBlock(b.type, b.count));
+        for (size_t i = 0; i < block->getByteSize(); i++) {
+            block->values[i] = (uint8_t)(i * 7 + (i >> 9));
+        }
+    }
+    const std::string file = save(source);
+    for (uint32_t bufferSize : {2048u, 3001u, 65536u}) {
+        const std::string name = "large-" + std::to_string(bufferSize) + ".vrdx";
+        PDatabase* copy = createTestDatabase(name.c_str());
+        ASSERT_EQ(load(copy, file, bufferSize), PE_NO_ERROR) << bufferSize;
+        PBinaryObject* loaded = castTo<PBinaryObject>(copy->findObject("blob"));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->getSize(), blob->getSize());
+        EXPECT_EQ(std::memcmp(loaded->getData(), blob->getData(), blob->getSize()), 0) << bufferSize;
+        for (const auto& b : blocks) {
+            PTestDataObject* loadedBlock = castTo<PTestDataObject>(copy->findObject(b.id));
+            ASSERT_NE(loadedBlock, nullptr);
+            EXPECT_EQ(loadedBlock->getBytes(),
+                      static_cast<PTestDataObject*>(source->findObject(b.id))->getBytes())
+                << b.id << " " << bufferSize;
+        }
+    }
 }
 
 TEST_F(DatabaseFileTest, CreateBinaryObject) {

@@ -51,64 +51,73 @@ struct Scene {
 
 // Objects link to the one made after them, which the file holds earlier (newest first), so every link
 // resolves as it is read.
+Scene makeScene() {
+    static Silence silence;
+    PPrintfCallback::setCallback(&silence);
+    registerTestDataTypes();
+    static DatabaseRuntime runtime;
+    PStream::registerHandler(PStream::getFileHandler());
+
+    PDatabase* database = createTestDatabase("bench-source.vrdx");
+    std::vector<PTestObject*> objects(OBJECTS);
+    char id[32];
+    for (uint32_t i = 0; i < OBJECTS; i++) {
+        std::snprintf(id, sizeof(id), "object%u", i);
+        objects[i] = database->createObject<PTestObject>(id, nullptr);
+        objects[i]->value = (int32_t)i;
+    }
+    uint64_t userData = 0;
+    for (uint32_t i = 0; i + 1 < OBJECTS; i++) {
+        objects[i]->setLinkTo(objects[i + 1]);
+        if (i % USER_DATA_EVERY == 0) {
+            objects[i]->addUserData(objects[i + 1], PLinkHandler::getDefault());
+            userData++;
+        }
+    }
+    for (uint32_t b = 0; b < BLOCKS; b++) {
+        std::snprintf(id, sizeof(id), "block%u", b);
+        PTestDataObject* block = database->createObject<PTestDataObject>(id, nullptr);
+        block->setBlock(DATA_TYPE_FLOAT4, FLOATS_PER_BLOCK / 4);
+        float* values = (float*)block->values;
+        for (uint32_t i = 0; i < FLOATS_PER_BLOCK; i++) {
+            values[i] = (float)(i * 0.5 + b);
+        }
+    }
+    MemoryStream out("");
+    if (database->saveToStream(&out, true) != PE_NO_ERROR) {
+        std::abort();
+    }
+    out.close();
+    PLinkResolver::deleteDatabase(database->getId());
+
+    Scene result;
+    char pattern[] = "/tmp/vrdx-scene-bench-XXXXXX";
+    result.folder = mkdtemp(pattern);
+    result.path = result.folder + "/" + FILE_NAME;
+    FILE* file = std::fopen(result.path.c_str(), "wb");
+    std::fwrite(out.written.data(), 1, out.written.size(), file);
+    std::fflush(file);
+    fsync(fileno(file)); // written back before any measurement, so reads only meet the page cache
+    std::fclose(file);
+    result.bytes = out.written.size();
+    // Database element 5, two TYPEINFO records of 2, two LIBRARY records of 1; id, value and link per
+    // object, one per user datum; id, dataType and elementCount per block.
+    result.attributes = 5 + 4 + 2 + 3ull * OBJECTS + userData + 3ull * BLOCKS;
+    return result;
+}
+
+// The file goes when the program ends.
+struct SceneFile {
+    Scene scene = makeScene();
+    ~SceneFile() {
+        std::remove(scene.path.c_str());
+        rmdir(scene.folder.c_str());
+    }
+};
+
 Scene& scene() {
-    static Scene made = [] {
-        static Silence silence;
-        PPrintfCallback::setCallback(&silence);
-        registerTestDataTypes();
-        static DatabaseRuntime runtime;
-        PStream::registerHandler(PStream::getFileHandler());
-
-        PDatabase* database = createTestDatabase("bench-source.vrdx");
-        std::vector<PTestObject*> objects(OBJECTS);
-        char id[32];
-        for (uint32_t i = 0; i < OBJECTS; i++) {
-            std::snprintf(id, sizeof(id), "object%u", i);
-            objects[i] = database->createObject<PTestObject>(id, nullptr);
-            objects[i]->value = (int32_t)i;
-        }
-        uint64_t userData = 0;
-        for (uint32_t i = 0; i + 1 < OBJECTS; i++) {
-            objects[i]->setLinkTo(objects[i + 1]);
-            if (i % USER_DATA_EVERY == 0) {
-                objects[i]->addUserData(objects[i + 1], PLinkHandler::getDefault());
-                userData++;
-            }
-        }
-        for (uint32_t b = 0; b < BLOCKS; b++) {
-            std::snprintf(id, sizeof(id), "block%u", b);
-            PTestDataObject* block = database->createObject<PTestDataObject>(id, nullptr);
-            block->setBlock(DATA_TYPE_FLOAT4, FLOATS_PER_BLOCK / 4);
-            float* values = (float*)block->values;
-            for (uint32_t i = 0; i < FLOATS_PER_BLOCK; i++) {
-                values[i] = (float)(i * 0.5 + b);
-            }
-        }
-        MemoryStream out("");
-        if (database->saveToStream(&out, true) != PE_NO_ERROR) {
-            std::abort();
-        }
-        out.close();
-        PLinkResolver::deleteDatabase(database->getId());
-
-        Scene result;
-        char pattern[] = "/tmp/vrdx-scene-bench-XXXXXX";
-        result.folder = mkdtemp(pattern);
-        result.path = result.folder + "/" + FILE_NAME;
-        FILE* file = std::fopen(result.path.c_str(), "wb");
-        std::fwrite(out.written.data(), 1, out.written.size(), file);
-        std::fclose(file);
-        result.bytes = out.written.size();
-        // Database element 5, two TYPEINFO records of 2, two LIBRARY records of 1; id, value and link per
-        // object, one per user datum; id, dataType and elementCount per block.
-        result.attributes = 5 + 4 + 2 + 3ull * OBJECTS + userData + 3ull * BLOCKS;
-        std::atexit([] {
-            std::remove(scene().path.c_str());
-            rmdir(scene().folder.c_str());
-        });
-        return result;
-    }();
-    return made;
+    static SceneFile file;
+    return file.scene;
 }
 
 void BM_LoadScene(benchmark::State& state) {
@@ -135,12 +144,18 @@ void BM_LoadScene(benchmark::State& state) {
     state.counters["objects"] = OBJECTS + BLOCKS;
 }
 
-// The bound: read the whole file, copy it once and swap every 4-byte word of the copy.
+// The bound: read the whole file, copy it once and swap every 4-byte word of the copy. With fresh memory
+// (range 1) the copy goes to a block taken for the iteration, as a load's objects and blocks are, so the
+// first touch of its pages is paid too.
 void BM_ReadCopySwapBound(benchmark::State& state) {
     const Scene& file = scene();
+    const bool fresh = state.range(0) != 0;
     uint8_t* read = (uint8_t*)PMemory::allocateAligned(file.bytes, 4096);
-    uint8_t* copy = (uint8_t*)PMemory::allocateAligned(file.bytes, 4096);
+    uint8_t* copy = fresh ? nullptr : (uint8_t*)PMemory::allocateAligned(file.bytes, 4096);
     for (auto _ : state) {
+        if (fresh) {
+            copy = (uint8_t*)PMemory::allocateAligned(file.bytes, 4096);
+        }
         const int descriptor = open(file.path.c_str(), O_RDONLY);
         size_t done = 0;
         for (ssize_t got = 1; got > 0 && done < file.bytes; done += (size_t)got) {
@@ -157,6 +172,10 @@ void BM_ReadCopySwapBound(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
+        if (fresh) {
+            PMemory::free(copy);
+            copy = nullptr;
+        }
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.bytes);
     PMemory::free(read);
@@ -166,6 +185,6 @@ void BM_ReadCopySwapBound(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadCopySwapBound)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadCopySwapBound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

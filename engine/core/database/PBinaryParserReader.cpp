@@ -109,6 +109,8 @@ bool PBinaryParser::readSchema(uint32_t elementCount, uint32_t attributeCount) {
         return fail(PE_CORRUPT_DATA);
     }
 
+    PMemory::free(elementTable);
+    PMemory::free(attributeTable);
     elementTableSize = elementCount + 1;
     attributeTableSize = attributeCount + 1;
     elementTable = (PElementType**)PMemory::allocate((size_t)elementTableSize * sizeof(PElementType*));

@@ -5,6 +5,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PSceneCodecs.h"
+#include "engine/core/database/PXMLParser.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PStream.h"
 
@@ -45,6 +46,7 @@ PResult PDatabase::readFile(PStream* stream) {
     PResult result = PE_NO_ERROR;
     PParser* codec = nullptr;
     PBinaryParser* binary = nullptr;
+    PXMLParser* xml = nullptr;
     if (std::memcmp(head, XML_DECLARATION, declaration) == 0 ||
         (std::memcmp(head, BYTE_ORDER_MARK, mark) == 0 &&
          std::memcmp(head + mark, XML_DECLARATION, declaration) == 0)) {
@@ -63,7 +65,7 @@ PResult PDatabase::readFile(PStream* stream) {
         if (foreign != nullptr && (magic == nullptr || magic > foreign)) {
             return readForeignXML(stream);
         }
-        codec = createXMLCodec(stream, this, &result);
+        codec = xml = createXMLCodec(stream, this, &result);
     } else if (std::memcmp(head, MAGIC, sizeof(MAGIC) - 1) == 0) {
         codec = binary = createBinaryCodec(stream, this, &result);
     } else {
@@ -79,6 +81,9 @@ PResult PDatabase::readFile(PStream* stream) {
     // The walk ends on a read error as it ends at the end of the file: the codec knows which it was.
     if (result == PE_NO_ERROR && binary != nullptr) {
         result = binary->getReadResult();
+    }
+    if (result == PE_NO_ERROR && xml != nullptr) {
+        result = xml->getReadResult();
     }
     delete codec;
     return result;

@@ -1,6 +1,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PParser.h"
 #include "engine/core/database/PSceneCodecs.h"
+#include "engine/core/database/PXMLParser.h"
 
 namespace VRDX {
 

@@ -6,6 +6,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkRequest.h"
 #include "engine/core/database/PParser.h"
+#include "engine/core/database/PXMLParser.h"
 
 namespace VRDX {
 
@@ -19,6 +20,9 @@ void registerDatabaseTypes() {
     PBinaryParser::staticType.registerClass(&PParser::staticType);
     PBinaryObject::staticType.registerType();
     PBinaryObject::dataType.registerType();
+    PXMLParser::staticType.registerClass(&PParser::staticType);
+    PXMLParser::declarationType.registerType();
+    PXMLParser::fileType.registerType();
 }
 
 PResult initializeLinkRequestPools() {

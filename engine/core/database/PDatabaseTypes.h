@@ -12,7 +12,8 @@ namespace VRDX {
     registerDatabaseTypes registers the records of this layer: "XXX"
     (PObject), "USERDATA", "VRDXDATABASE" (PDatabase), "LIBRARY",
     "TYPEINFO", the plain classes PParser and PBinaryParser, then
-    "BINARYOBJECT" (PBinaryObject) and "BINARYDATA", after
+    "BINARYOBJECT" (PBinaryObject) and "BINARYDATA", the plain class
+    PXMLParser with "?xml" and "VRDXFILE", after
     PElementType::registerBaseTypes and before the type tables are
     built. The link request pools are made after the string pool:
     "PLinkRequests" first, then "PCloneLinkRequests" (13 when either

@@ -1,6 +1,7 @@
 #include "engine/core/database/PSceneCodecs.h"
 
 #include "engine/core/database/PBinaryParser.h"
+#include "engine/core/database/PXMLParser.h"
 
 namespace VRDX {
 
@@ -15,9 +16,15 @@ PBinaryParser* createBinaryCodec(PStream* stream, PDatabase* database, PResult* 
     return codec;
 }
 
-PParser* createXMLCodec(PStream*, PDatabase*, PResult* result) {
-    setResult(result, PE_UNSUPPORTED);
-    return nullptr;
+PXMLParser* createXMLCodec(PStream* stream, PDatabase* database, PResult* result) {
+    PXMLParser* codec = new PXMLParser(stream, database);
+    if (codec == nullptr || !codec->isValid() || !codec->hasTokenBuffer()) {
+        delete codec;
+        setResult(result, PE_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    setResult(result, PE_NO_ERROR);
+    return codec;
 }
 
 } // namespace VRDX

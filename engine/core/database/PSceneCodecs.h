@@ -8,6 +8,7 @@ class PBinaryParser;
 class PDatabase;
 class PParser;
 class PStream;
+class PXMLParser;
 
 /*
 ===============================================================================
@@ -16,12 +17,12 @@ class PStream;
 
     The codecs that a database load or save makes on its stream, one per
     load or save, deleted by the caller. Each answers null with the reason
-    in result: 13 when the codec or its value table cannot be made. The
-    XML codec is made here too; until it is built in, it answers 24.
+    in result: 13 when the codec, its value table or its token buffer
+    cannot be made.
 
 ===============================================================================
 */
 PBinaryParser* createBinaryCodec(PStream* stream, PDatabase* database, PResult* result);
-PParser* createXMLCodec(PStream* stream, PDatabase* database, PResult* result);
+PXMLParser* createXMLCodec(PStream* stream, PDatabase* database, PResult* result);
 
 } // namespace VRDX

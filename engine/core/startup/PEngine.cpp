@@ -10,6 +10,7 @@
 #include "engine/core/database/PParser.h"
 #include "engine/core/database/PUserAttributeList.h"
 #include "engine/core/database/PUserAttributeSemantic.h"
+#include "engine/core/database/PXMLParser.h"
 #include "engine/core/memory/PPageAllocator.h"
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/memory/PStringPool.h"
@@ -54,10 +55,6 @@ static PAnimationKeyType keyTypes[] = {
     PAnimationKeyType("MorphTargetWeight4"),
 };
 
-const char* getVersionString() {
-    return "2.2.0.0 \"Ashen\"";
-}
-
 // Instance sizes give the creatable types their per-type pools once the tables are built. Results of this
 // step and of the registrations after it are not checked: they fail only for unnamed or duplicate records.
 static void setInstanceSizes() {
@@ -72,6 +69,7 @@ static void setInstanceSizes() {
     PStream::staticType.setInstanceSize(sizeof(PStream));
     PFileStream::staticType.setInstanceSize(sizeof(PFileStream));
     PParser::staticType.setInstanceSize(sizeof(PParser));
+    PXMLParser::staticType.setInstanceSize(sizeof(PXMLParser));
     PBinaryParser::staticType.setInstanceSize(sizeof(PBinaryParser));
 }
 

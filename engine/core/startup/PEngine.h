@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/types/PEngineSettings.h"
 
 namespace VRDX {
 
@@ -49,7 +50,6 @@ namespace VRDX {
 PResult initialize();
 void terminate();
 
-// "2.2.0.0", a blank and the release code name in double quotes.
-const char* getVersionString();
+// getVersionString (PEngineSettings.h): "2.2.0.0", a blank and the release code name in double quotes.
 
 } // namespace VRDX

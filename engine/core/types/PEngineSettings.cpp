@@ -12,4 +12,8 @@ bool getRetainMode() {
     return retainMode;
 }
 
+const char* getVersionString() {
+    return "2.2.0.0 \"Ashen\"";
+}
+
 } // namespace VRDX

@@ -8,4 +8,8 @@ namespace VRDX {
 void setRetainMode(bool retain);
 bool getRetainMode();
 
+// "2.2.0.0", a blank and the release code name in double quotes. Scene files store the part before the
+// blank.
+const char* getVersionString();
+
 } // namespace VRDX

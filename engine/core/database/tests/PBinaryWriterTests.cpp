@@ -225,7 +225,7 @@ TEST_F(BinaryWriterTest, SaveResults) {
     makeObject(database, many.c_str(), 2); // enough bytes that the stream must write while saving
     EXPECT_EQ(database->saveToStream(&failing, true), PE_UNKNOWN_ERROR);
     MemoryStream text("");
-    EXPECT_EQ(database->saveToStream(&text, false), PE_UNSUPPORTED) << "the XML codec is not built in";
+    EXPECT_EQ(database->saveToStream(&text, false), PE_NO_ERROR) << "the XML codec";
 }
 
 } // namespace VRDX::Testing

@@ -274,8 +274,9 @@ TEST_F(DatabaseFileTest, LoadDispatchesOnTheFirstBytes) {
         {"COLLADA before the magic", "<?xml version=\"1.0\"?><COLLADA/><VRDXFILE>",
          PE_INSUFFICIENT_INFORMATION},
         {"COLLADA after a byte order mark", "\xEF\xBB\xBF<?xml <COLLADA>", PE_INSUFFICIENT_INFORMATION},
-        {"the magic first", "<?xml ?><VRDXFILE><COLLADA/>", PE_UNSUPPORTED},
-        {"a short file with the magic", "<?xml ?><VRDXFILE/>", PE_UNSUPPORTED},
+        {"the magic first: the XML reader, which finds the file short", "<?xml ?><VRDXFILE><COLLADA/>",
+         PE_INSUFFICIENT_DATA},
+        {"a short file with the magic: no VRDXFILE start", "<?xml ?><VRDXFILE/>", PE_CORRUPT_DATA},
         {"markers beyond the first 2048 bytes", "<?xml ve" + padding + "COLLADA VRDX", PE_CORRUPT_DATA},
         {"declaration not at the start", " <?xml VRDX", PE_NO_ERROR},
     };

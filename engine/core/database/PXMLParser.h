@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/database/PParser.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    PXMLParser
+
+    The text scene codec. A file is the declaration line, then the root
+    element VRDXFILE, whose version attribute is the engine version, with
+    the database's elements inside as the object saves write them:
+
+        <?xml version="1.0" encoding="ISO-8859-1" standalone="yes" ?>
+        <VRDXFILE version="2.2.0.0" >
+        <VRDXDATABASE creator="me" ... up="0.000000000e+00 1.000000000e+00 0.000000000e+00" >
+        <TYPEINFO typeName="TESTOBJECT" typeCount="1"  />
+        <LIBRARY type="TESTOBJECT" >
+        <TESTOBJECT value="7" id="a" >
+        </TESTOBJECT>
+        </LIBRARY>
+        </VRDXDATABASE>
+        </VRDXFILE>
+
+    A start tag is "<", the name and a blank, then name="value" and a blank
+    per attribute. An element without content ends with " />"; one with
+    content closes its start tag with ">" and a line feed, and its end tag
+    follows its children, or directly its data. Data values are each
+    followed by a blank, 8 floats, 16 integers or 32 hexadecimal bytes to a
+    line; char data is one quoted run of exactly the bytes asked for.
+    Numbers are written and read as the C locale has them, whatever the
+    process locale is. Nothing is escaped: a text holding a double quote
+    cannot be written (5).
+
+    The reader is a tokenizer for exactly that form: no comments, entities
+    or escapes. Elements whose names are not registered are skipped with
+    everything inside them, attributes the element's type does not have
+    are ignored. It counts the elements still open, so a file that ends
+    inside one is short (17); a token longer than MAX_TOKEN_BYTES, an end
+    tag with nothing open, or an attribute registered with a type that has
+    no text form is corrupt (6). After the first failure nextElement
+    answers false for good, and getReadResult tells why (0 at a clean end).
+
+    The writer makes one pass (the size-pass flag of writeHeader is not
+    used); a start tag is open, waiting for its attributes, while the
+    current element is set.
+
+===============================================================================
+*/
+class PXMLParser : public PParser {
+public:
+    static constexpr uint32_t TOKEN_BUFFER_START = 2048;
+    static constexpr uint32_t MAX_TOKEN_BYTES = 1u << 20;
+
+    PXMLParser(PStream* stream, PDatabase* database);
+    ~PXMLParser() override;
+
+    PElementType* getType() const override { return &staticType; }
+    bool hasTokenBuffer() const { return token != nullptr; } // false when memory ran out at construction
+
+    // Reading. readHeader: 6 unless the file starts (after an optional byte order mark) with the
+    // declaration and VRDXFILE. readValues: 1 null type or destination, 5 a type whose sizes do not match
+    // its base type, 6 a tag where a value belongs or char data shorter than asked, 17 the file ends.
+    PResult readHeader() override;
+    bool nextElement(bool stopAtEnd) override;
+    PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) override;
+    PResult getReadResult() const { return readResult; }
+
+    // Writing. 6 no start tag open or no attribute under the index, 1 null value, type or source, 7 wrong
+    // type code, 5 a text holding a double quote or a data type without text form, 19 link target without
+    // id or in a database without file name, 9 a name missing or a stream write failed.
+    PResult writeHeader(bool sizePass) override;
+    PResult writeFooter() override;
+    PResult beginElement(PElementType* type) override;
+    PResult writeAttribute(int32_t index, int32_t typeCode, const void* value) override;
+    PResult writeLink(int32_t index, int32_t typeCode, const PLinkProxyBase& proxy) override;
+    PResult writeValues(const PDataTypeInfo* dataType, const void* source, uint32_t count) override;
+    PResult endEmptyElement() override;
+    PResult endElement(PElementType* type) override;
+
+    static PElementType staticType;
+    static PElementType declarationType; // "?xml"
+    static PElementType fileType;        // "VRDXFILE"
+    static int32_t attributeVersion;
+
+private:
+    // Tokenizer.
+    bool fail(PResult code); // records the first failure; answers false
+    bool readToken();        // false at the end of the stream or on a failure
+    bool growToken();
+    bool skipPastQuote();
+    bool isTag() const { return !tokenQuoted && tokenLength != 0 && token[0] == '<'; }
+    bool closeTag(PElementType* type, bool endTag, bool empty, uint32_t* skipDepth, bool stopAtEnd);
+    bool storeValue(int32_t index);
+    PResult readText(uint8_t* destination, uint64_t bytes);
+
+    // Writer.
+    PResult put(const char* text, size_t n);
+    PResult putText(const char* text);
+    PResult closeStartTag();
+    PResult beginAttribute(const char* name);
+
+    char* token = nullptr;
+    uint32_t tokenCapacity = 0;
+    uint32_t tokenLength = 0;
+    bool tokenQuoted = false;  // the token ended at a closing quote: a value, never a tag
+    bool pendingEnd = false;   // the element reported last was empty: its end is still due
+    bool charTextOpen = false; // char data was read from a quoted run whose closing quote is still ahead
+    uint64_t openElements = 0; // start tags read whose end tags are still due
+    PResult readResult = PE_NO_ERROR;
+};
+
+} // namespace VRDX

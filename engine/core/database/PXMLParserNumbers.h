@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace VRDX {
+
+struct PDataTypeInfo;
+
+/*
+===============================================================================
+
+    Number text of the XML scene codec
+
+    The texts printf and atof give in the C locale, whatever the process
+    locale is: "%.9e" for floats (enough digits to give every float back
+    bit for bit), "%d" for 32-bit integers and "%x" for bytes. The
+    parsers follow atof and atoi: leading white space, the longest number
+    that starts there, 0 when there is none. Integers are kept modulo
+    2^32, so "-1" gives the bits of 4294967295 back.
+
+    Data blocks are written component by component in the form of their
+    base type, a fixed number of values to a line.
+
+===============================================================================
+*/
+constexpr size_t NUMBER_TEXT_SIZE = 32; // room for any of the texts written here, without terminator
+
+size_t formatFloat(char* out, float value); // the byte count written to out
+size_t formatInteger(char* out, int32_t value);
+size_t formatHex(char* out, uint32_t value);
+
+// The text must be zero-terminated at last or before; end receives the first byte after the number.
+float parseFloat(const char* text, const char* last, const char** end);
+uint32_t parseInteger(const char* text);
+uint32_t parseHex(const char* text);
+
+// The text form of a data type's components, by its base type: floats (float3x4 and float4x4 too) and
+// halves as floats, uint, 11_11_10 and int as 32-bit integers, short and shortun sign-extended, ushort,
+// uchar as hexadecimal, char as one quoted run of bytes. None for the others ("NULL", a base type of its
+// own) and for a type whose sizes are not those of its base type.
+enum PXMLValueForm {
+    XML_VALUE_NONE,
+    XML_VALUE_FLOAT,
+    XML_VALUE_HALF,
+    XML_VALUE_INTEGER,
+    XML_VALUE_SHORT,
+    XML_VALUE_USHORT,
+    XML_VALUE_BYTE,
+    XML_VALUE_CHAR
+};
+
+PXMLValueForm getXMLValueForm(const PDataTypeInfo* type);
+uint32_t getXMLValuesPerLine(PXMLValueForm form); // 8 floats, 16 integers, 32 bytes
+
+} // namespace VRDX

@@ -1,0 +1,138 @@
+#include <cstring>
+
+#include "engine/core/database/PXMLParser.h"
+#include "engine/core/database/PXMLParserNumbers.h"
+#include "engine/core/streams/PStream.h"
+#include "engine/core/types/PAttributeDescriptor.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/scene/math/PPackedFloat.h"
+
+namespace VRDX {
+
+static const uint8_t BYTE_ORDER_MARK[3] = {0xEF, 0xBB, 0xBF};
+
+PResult PXMLParser::readHeader() {
+    uint8_t head[sizeof(BYTE_ORDER_MARK)];
+    size_t got = 0;
+    stream->readBuffered(head, sizeof(head), &got);
+    if (got == sizeof(head) && std::memcmp(head, BYTE_ORDER_MARK, sizeof(head)) == 0) {
+        stream->skip(sizeof(head));
+    }
+    if (nextElement(false) && getCurrentElement() == &declarationType && nextElement(false) &&
+        getCurrentElement() == &fileType) {
+        return PE_NO_ERROR;
+    }
+    if (readResult != PE_OUT_OF_MEMORY) {
+        readResult = PE_NO_ERROR;
+        fail(PE_CORRUPT_DATA);
+    }
+    return readResult;
+}
+
+// The token as the value of the attribute, by its registered type. Floats of a vector missing from the
+// text are 0.
+bool PXMLParser::storeValue(int32_t index) {
+    const PAttributeDescriptor* descriptor = PAttributeDescriptor::get(index);
+    const int32_t code = descriptor != nullptr ? descriptor->type : 0;
+    if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    uint8_t* slot = (uint8_t*)getSlot(index);
+    if (slot == nullptr) {
+        return true; // registered after this codec was made: it has no slot here
+    }
+    if (code == ATTRIBUTE_INT) {
+        const uint32_t value = parseInteger(token);
+        std::memcpy(slot, &value, sizeof(value));
+    } else if (code == ATTRIBUTE_TEXT) {
+        const size_t length = tokenLength < TEXT_SLOT_SIZE - 1 ? tokenLength : TEXT_SLOT_SIZE - 1;
+        std::memcpy(slot, token, length);
+        slot[length] = '\0';
+    } else {
+        const uint32_t count = code == ATTRIBUTE_FLOAT ? 1 : (uint32_t)(code - ATTRIBUTE_FLOAT2 + 2);
+        const char* at = token;
+        for (uint32_t i = 0; i < count; i++) {
+            const char* end = at;
+            const float value = parseFloat(at, token + tokenLength, &end);
+            std::memcpy(slot + i * sizeof(float), &value, sizeof(value));
+            at = end;
+        }
+    }
+    setPresent(index);
+    return true;
+}
+
+// Char data: the bytes after the opening quote, exactly as many as asked. The closing quote is passed
+// when the next token is read, so a block may be read in several pieces.
+PResult PXMLParser::readText(uint8_t* destination, uint64_t bytes) {
+    while (!charTextOpen) {
+        const int c = stream->getc();
+        if (c < 0) {
+            fail(PE_CORRUPT_DATA);
+            return readResult;
+        }
+        charTextOpen = c == '"';
+    }
+    if (stream->read(destination, bytes) != bytes) {
+        fail(PE_CORRUPT_DATA);
+    }
+    return readResult;
+}
+
+PResult PXMLParser::readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) {
+    if (dataType == nullptr || destination == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (readResult != PE_NO_ERROR) {
+        return readResult;
+    }
+    const PXMLValueForm form = getXMLValueForm(dataType);
+    if (form == XML_VALUE_NONE) {
+        return PE_INVALID_VALUE;
+    }
+    uint8_t* out = (uint8_t*)destination;
+    if (form == XML_VALUE_CHAR) {
+        return readText(out, (uint64_t)count * dataType->totalBytes);
+    }
+    const uint64_t values = (uint64_t)count * dataType->componentCount;
+    for (uint64_t i = 0; i < values; i++, out += dataType->componentSize) {
+        if (!readToken()) {
+            fail(PE_INSUFFICIENT_DATA);
+            return readResult;
+        }
+        if (isTag()) {
+            fail(PE_CORRUPT_DATA);
+            return readResult;
+        }
+        const char* end = token;
+        switch (form) {
+        case XML_VALUE_FLOAT: {
+            const float value = parseFloat(token, token + tokenLength, &end);
+            std::memcpy(out, &value, sizeof(value));
+            break;
+        }
+        case XML_VALUE_HALF: {
+            const uint16_t value = floatToHalf(parseFloat(token, token + tokenLength, &end));
+            std::memcpy(out, &value, sizeof(value));
+            break;
+        }
+        case XML_VALUE_INTEGER: {
+            const uint32_t value = parseInteger(token);
+            std::memcpy(out, &value, sizeof(value));
+            break;
+        }
+        case XML_VALUE_SHORT:
+        case XML_VALUE_USHORT: {
+            const uint16_t value = (uint16_t)parseInteger(token);
+            std::memcpy(out, &value, sizeof(value));
+            break;
+        }
+        default:
+            *out = (uint8_t)parseHex(token);
+            break;
+        }
+    }
+    return PE_NO_ERROR;
+}
+
+} // namespace VRDX

@@ -1,0 +1,207 @@
+#include <cstring>
+
+#include "engine/core/database/PXMLParser.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PStream.h"
+#include "engine/core/types/PAttributeDescriptor.h"
+
+namespace VRDX {
+
+static bool isBlank(int c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r';
+}
+
+bool PXMLParser::fail(PResult code) {
+    if (readResult == PE_NO_ERROR) {
+        readResult = code;
+    }
+    setCurrentElement(nullptr);
+    pendingEnd = false;
+    return false;
+}
+
+bool PXMLParser::growToken() {
+    if (tokenCapacity >= MAX_TOKEN_BYTES) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    const uint32_t capacity = tokenCapacity * 2;
+    char* grown = (char*)PMemory::allocate(capacity);
+    if (grown == nullptr) {
+        return fail(PE_OUT_OF_MEMORY);
+    }
+    std::memcpy(grown, token, tokenLength);
+    PMemory::free(token);
+    token = grown;
+    tokenCapacity = capacity;
+    return true;
+}
+
+// Past the closing quote of the char data read last.
+bool PXMLParser::skipPastQuote() {
+    charTextOpen = false;
+    for (;;) {
+        const int c = stream->getc();
+        if (c < 0) {
+            return fail(PE_INSUFFICIENT_DATA);
+        }
+        if (c == '"') {
+            return true;
+        }
+    }
+}
+
+// One token into the buffer, zero-terminated: outside quotes white space ends it unstored, "=" and ">"
+// end it stored; quotes are not stored, and a closing quote ends the token even when it is empty. Leading
+// white space is passed over. False at the end of the stream (17 when it ends inside a token).
+bool PXMLParser::readToken() {
+    if (token == nullptr) {
+        return fail(PE_OUT_OF_MEMORY);
+    }
+    if (charTextOpen && !skipPastQuote()) {
+        return false;
+    }
+    tokenLength = 0;
+    tokenQuoted = false;
+    bool quoted = false;
+    for (;;) {
+        const int c = stream->getc();
+        if (c < 0) {
+            token[tokenLength] = '\0';
+            if (tokenLength != 0 || quoted) {
+                fail(PE_INSUFFICIENT_DATA);
+            }
+            return false;
+        }
+        if (c == '"') {
+            if (quoted) {
+                tokenQuoted = true;
+                break;
+            }
+            quoted = true;
+            continue;
+        }
+        if (!quoted && isBlank(c)) {
+            if (tokenLength == 0) {
+                continue;
+            }
+            break;
+        }
+        if (tokenLength + 2 >= tokenCapacity && !growToken()) {
+            return false;
+        }
+        token[tokenLength++] = (char)c;
+        if (!quoted && (c == '=' || c == '>')) {
+            break;
+        }
+    }
+    token[tokenLength] = '\0';
+    return true;
+}
+
+// A tag closed by ">": answers true when the element it closes is to be reported. Inside an unknown
+// element only the skip depth moves. An end tag needs an open element (else 6).
+bool PXMLParser::closeTag(PElementType* type, bool endTag, bool empty, uint32_t* skipDepth, bool stopAtEnd) {
+    if (*skipDepth != 0) {
+        if (endTag || empty) {
+            (*skipDepth)--;
+        }
+        return false;
+    }
+    if (endTag) {
+        if (openElements == 0) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        openElements--;
+        if (!stopAtEnd) {
+            return false;
+        }
+    } else if (empty) {
+        pendingEnd = true;
+    } else if (type != &declarationType) {
+        openElements++;
+    }
+    setCurrentElement(type);
+    return true;
+}
+
+bool PXMLParser::nextElement(bool stopAtEnd) {
+    if (readResult != PE_NO_ERROR) {
+        return fail(readResult);
+    }
+    const bool endDue = pendingEnd;
+    pendingEnd = false;
+    if (endDue && stopAtEnd) {
+        setCurrentElement(PElementType::getPseudoType());
+        return true;
+    }
+    setCurrentElement(nullptr);
+
+    enum { PHASE_TAG, PHASE_NAME, PHASE_VALUE } phase = PHASE_TAG;
+    PElementType* type = nullptr;
+    bool endTag = false;
+    uint32_t skipDepth = 0; // unknown elements entered and not yet left
+    int32_t index = 0;
+    while (readToken()) {
+        const bool closes = !tokenQuoted && tokenLength != 0 && token[tokenLength - 1] == '>';
+        if (phase == PHASE_TAG) {
+            if (!isTag()) {
+                if (skipDepth == 0) {
+                    return true; // text where an element belongs: no current element
+                }
+                continue;
+            }
+            if (closes) {
+                token[--tokenLength] = '\0';
+            }
+            const char* name = token + 1;
+            endTag = name[0] == '/';
+            type = endTag ? PElementType::getPseudoType() : PElementType::findByName(name);
+            if (!endTag && (type == nullptr || skipDepth != 0)) {
+                skipDepth++;
+            }
+            if (skipDepth == 0) {
+                clearPresence();
+            }
+            if (!closes) {
+                phase = PHASE_NAME;
+            } else if (closeTag(type, endTag, false, &skipDepth, stopAtEnd)) {
+                return true;
+            } else if (readResult != PE_NO_ERROR) {
+                return false;
+            }
+        } else if (phase == PHASE_NAME) {
+            if (closes) {
+                const bool empty = tokenLength >= 2 && token[tokenLength - 2] == '/';
+                phase = PHASE_TAG;
+                if (closeTag(type, endTag, empty, &skipDepth, stopAtEnd)) {
+                    return true;
+                }
+                if (readResult != PE_NO_ERROR) {
+                    return false;
+                }
+                continue;
+            }
+            if (!tokenQuoted && tokenLength != 0 && token[tokenLength - 1] == '=') {
+                token[--tokenLength] = '\0';
+            }
+            index = 0;
+            if (skipDepth == 0 && !endTag && type != nullptr) {
+                const PAttributeDescriptor* descriptor = type->findAttribute(token);
+                index = descriptor != nullptr ? *descriptor->index : 0;
+            }
+            phase = PHASE_VALUE;
+        } else {
+            if (index > 0 && !storeValue(index)) {
+                return false;
+            }
+            phase = PHASE_NAME;
+        }
+    }
+    if (readResult == PE_NO_ERROR && (openElements != 0 || skipDepth != 0 || phase != PHASE_TAG)) {
+        return fail(PE_INSUFFICIENT_DATA);
+    }
+    setCurrentElement(nullptr);
+    return false;
+}
+
+} // namespace VRDX

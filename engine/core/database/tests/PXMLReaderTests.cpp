@@ -1,0 +1,214 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/tests/XMLTest.h"
+#include "engine/core/types/PDataTypeInfo.h"
+
+namespace VRDX::Testing {
+
+namespace {
+
+class XMLReaderTest : public XMLTest {
+protected:
+    // The elements nextElement reports over the text with stop-at-end as given: names, "/" for ends,
+    // "text" where no element stands; then "false:" and the read result.
+    static std::string walk(const std::string& text, bool stopAtEnd) {
+        MemoryStream stream(text);
+        PXMLParser reader(&stream, nullptr);
+        std::string seen;
+        while (reader.nextElement(stopAtEnd)) {
+            const PElementType* type = reader.getCurrentElement();
+            seen += (type == nullptr ? "text" : type->getName()) + std::string(" ");
+        }
+        return seen + "false:" + std::to_string(reader.getReadResult());
+    }
+
+    // A database element holding the body.
+    static std::string databaseFile(const std::string& body) {
+        return xmlFile("<VRDXDATABASE >\n" + body + "</VRDXDATABASE>\n");
+    }
+};
+
+} // namespace
+
+TEST_F(XMLReaderTest, ElementsAndEnds) {
+    const std::string text =
+        "<?xml version=\"9\" junk=\"\" ?>\n<VRDXFILE >\n<TESTOBJECT id=\"a\" >\n"
+        "<USERDATA object=\"#b\"  />\n</TESTOBJECT>\n<LIBRARY>\n</LIBRARY>\n</VRDXFILE>\n";
+    EXPECT_EQ(walk(text, true), "?xml VRDXFILE TESTOBJECT USERDATA / / LIBRARY / / false:0")
+        << "an empty element's end comes without reading; the declaration opens nothing";
+    EXPECT_EQ(walk(text, false), "?xml VRDXFILE TESTOBJECT USERDATA LIBRARY false:0");
+}
+
+TEST_F(XMLReaderTest, UnknownElementsAreSkippedWhole) {
+    const std::string text = "<VRDXFILE >\n"
+                             "<UNKNOWN a=\"<TESTOBJECT>\" >\n"
+                             "<TESTOBJECT id=\"inner\" >\n<UNKNOWN2  />\n<USERDATA object=\"\"  />\n"
+                             "text inside\n</TESTOBJECT>\n<ALSOUNKNOWN>\n</ALSOUNKNOWN>\n"
+                             "</UNKNOWN>\n"
+                             "<STRAY/>\n</STRAY/>\n" // a name directly followed by "/>" is part of the name
+                             "<TESTOBJECT id=\"after\"  />\n"
+                             "</VRDXFILE>\n";
+    EXPECT_EQ(walk(text, true), "VRDXFILE TESTOBJECT / / false:0");
+}
+
+TEST_F(XMLReaderTest, AttributeValues) {
+    MemoryStream stream("<TESTOBJECT value=\"-7\" unknown=\"1\" id=\"a b = >\t\n  c\" weight=\"2.5\" >\n"
+                        "<VRDXDATABASE scale=\"1 -2.5e-1\" creator=\"\" up=\" 4  5 6 \" >\n"
+                        "<TESTOBJECT >\n");
+    PXMLParser reader(&stream, nullptr);
+    ASSERT_TRUE(reader.nextElement(false));
+    EXPECT_EQ(reader.getCurrentElement(), &PTestObject::staticType);
+    int32_t value = 0;
+    ASSERT_TRUE(reader.getAttribute(PTestObject::attributeValue, &value));
+    EXPECT_EQ(value, -7);
+    const char* id = nullptr;
+    ASSERT_TRUE(reader.readStringAttribute(PObject::attributeId, &id));
+    EXPECT_STREQ(id, "a b = >\t\n  c") << "quoted text is taken as it is";
+    float weight = 0;
+    ASSERT_TRUE(reader.getAttribute(PTestObject::attributeWeight, &weight));
+    EXPECT_EQ(weight, 2.5f);
+
+    ASSERT_TRUE(reader.nextElement(false));
+    float scale[3] = {9, 9, 9};
+    ASSERT_TRUE(reader.getAttribute(PDatabase::attributeScale, scale));
+    EXPECT_EQ(scale[0], 1.0f);
+    EXPECT_EQ(scale[1], -0.25f);
+    EXPECT_EQ(scale[2], 0.0f) << "a value missing from the text";
+    ASSERT_TRUE(reader.readStringAttribute(PDatabase::attributeCreator, &id));
+    EXPECT_STREQ(id, "") << "an empty value is a value";
+    float up[3] = {};
+    ASSERT_TRUE(reader.getAttribute(PDatabase::attributeUp, up));
+    EXPECT_EQ(up[2], 6.0f);
+    EXPECT_FALSE(reader.getAttribute(PTestObject::attributeValue, &value)) << "not on this element";
+
+    ASSERT_TRUE(reader.nextElement(false));
+    EXPECT_FALSE(reader.readStringAttribute(PObject::attributeId, &id)) << "presence is per element";
+
+    MemoryStream longText("<TESTOBJECT id=\"" + std::string(5000, 'x') + "\" >\n");
+    PXMLParser longReader(&longText, nullptr);
+    ASSERT_TRUE(longReader.nextElement(false));
+    ASSERT_TRUE(longReader.readStringAttribute(PObject::attributeId, &id));
+    EXPECT_EQ(std::strlen(id), 4095u) << "cut to the slot";
+}
+
+TEST_F(XMLReaderTest, DataValues) {
+    const struct {
+        const char* what;
+        uint32_t type;
+        uint32_t count;
+        std::string text;
+        std::vector<uint8_t> bytes;
+        PResult expected;
+    } cases[] = {
+        {"uint from a negative",
+         DATA_TYPE_UINT,
+         2,
+         "-1 7 ",
+         {0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0, 0},
+         PE_NO_ERROR},
+        {"short", DATA_TYPE_SHORT, 2, "-2\n65535 ", {0xFE, 0xFF, 0xFF, 0xFF}, PE_NO_ERROR},
+        {"uchar in hexadecimal", DATA_TYPE_UCHAR2, 1, "ff a ", {0xFF, 0x0A}, PE_NO_ERROR},
+        {"half", DATA_TYPE_HALF, 1, "1.5e+00 ", {0x00, 0x3E}, PE_NO_ERROR},
+        {"float", DATA_TYPE_FLOAT, 1, "-2.000000000e+00 ", {0, 0, 0, 0xC0}, PE_NO_ERROR},
+        {"char: exactly count bytes",
+         DATA_TYPE_CHAR,
+         4,
+         std::string("\n\"a\"\0b\" ", 8),
+         {'a', '"', 0, 'b'},
+         PE_NO_ERROR},
+        {"a tag where a value belongs", DATA_TYPE_UINT, 3, "1 2 </TESTDATAVALUES>", {}, PE_CORRUPT_DATA},
+        {"the file ends", DATA_TYPE_UINT, 3, "1 2", {}, PE_INSUFFICIENT_DATA},
+        {"short char data", DATA_TYPE_CHAR, 4, "\"ab", {}, PE_CORRUPT_DATA},
+        {"no char data", DATA_TYPE_CHAR, 4, "   ", {}, PE_CORRUPT_DATA},
+        {"a type without text form", DATA_TYPE_NULL, 1, "1 ", {}, PE_INVALID_VALUE},
+    };
+    for (const auto& c : cases) {
+        MemoryStream stream("<TESTDATAVALUES >" + c.text);
+        PXMLParser reader(&stream, nullptr);
+        ASSERT_TRUE(reader.nextElement(true));
+        std::vector<uint8_t> out(c.bytes.size() + 8, 0xAA);
+        EXPECT_EQ(reader.readValues(getDataTypeInfo(c.type), out.data(), c.count), c.expected) << c.what;
+        if (c.expected == PE_NO_ERROR) {
+            EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + (long)c.bytes.size()), c.bytes)
+                << c.what;
+            EXPECT_EQ(out[c.bytes.size()], 0xAA) << c.what << ": nothing written past the values";
+        }
+    }
+    MemoryStream stream("<TESTDATAVALUES >");
+    PXMLParser reader(&stream, nullptr);
+    uint8_t byte = 0;
+    EXPECT_EQ(reader.readValues(nullptr, &byte, 1), PE_NULL_POINTER);
+    EXPECT_EQ(reader.readValues(getDataTypeInfo(DATA_TYPE_UCHAR), nullptr, 1), PE_NULL_POINTER);
+}
+
+// Char data read in pieces continues the same quoted run; the closing quote is passed before the next tag.
+TEST_F(XMLReaderTest, CharDataInPieces) {
+    MemoryStream stream("<TESTDATAVALUES >\n\"abc\"def\"</TESTDATAVALUES>\n");
+    PXMLParser reader(&stream, nullptr);
+    ASSERT_TRUE(reader.nextElement(true));
+    char out[8] = {};
+    ASSERT_EQ(reader.readValues(getDataTypeInfo(DATA_TYPE_CHAR), out, 2), PE_NO_ERROR);
+    ASSERT_EQ(reader.readValues(getDataTypeInfo(DATA_TYPE_CHAR), out + 2, 5), PE_NO_ERROR);
+    EXPECT_STREQ(out, "abc\"def");
+    ASSERT_TRUE(reader.nextElement(true));
+    EXPECT_EQ(reader.getCurrentElement(), PElementType::getPseudoType());
+    EXPECT_FALSE(reader.nextElement(true));
+    EXPECT_EQ(reader.getReadResult(), PE_NO_ERROR);
+}
+
+TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
+    const std::string object = "<LIBRARY >\n<TESTOBJECT value=\"1\" id=\"a\" >\n</TESTOBJECT>\n</LIBRARY>\n";
+    const std::string whole = databaseFile(object);
+    const std::string tail = "</VRDXDATABASE>\n</VRDXFILE>\n";
+    const struct {
+        const char* what;
+        std::string text;
+        PResult expected;
+    } cases[] = {
+        {"the whole file", whole, PE_NO_ERROR},
+        {"after a byte order mark", "\xEF\xBB\xBF" + whole, PE_NO_ERROR},
+        {"cut before the last end tag", whole.substr(0, whole.size() - 12), PE_INSUFFICIENT_DATA},
+        {"cut inside a tag", whole.substr(0, whole.find("value=") + 3), PE_INSUFFICIENT_DATA},
+        {"cut inside a quoted value", whole.substr(0, whole.find("\"a\"") + 2), PE_INSUFFICIENT_DATA},
+        {"cut inside an unknown element", databaseFile("<UNKNOWN >\n<TESTOBJECT  />\n").substr(0, 140),
+         PE_INSUFFICIENT_DATA},
+        {"text where an element belongs", databaseFile("loose text\n" + object), PE_CORRUPT_DATA},
+        {"an end tag with nothing open", whole + "</VRDXFILE>\n", PE_CORRUPT_DATA},
+        {"a token over the limit",
+         databaseFile("<" + std::string(PXMLParser::MAX_TOKEN_BYTES, 'N') + " />\n"), PE_CORRUPT_DATA},
+        {"text after the declaration", "<?xml ?>\ntext VRDX\n", PE_CORRUPT_DATA},
+        {"no VRDXFILE", "<?xml ?>\n<VRDXDATABASE >\n" + tail, PE_CORRUPT_DATA},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        PDatabase* database = createTestDatabase(("broken" + std::to_string(n++)).c_str());
+        ASSERT_NE(database, nullptr);
+        EXPECT_EQ(load(database, c.text), c.expected) << c.what;
+        if (c.expected == PE_NO_ERROR) {
+            EXPECT_NE(database->findObject("a"), nullptr) << c.what;
+        }
+    }
+}
+
+// A file that starts with the declaration goes to this reader when "VRDX" stands in the bytes the stream
+// buffer holds, whatever the buffer's size.
+TEST_F(XMLReaderTest, LoadDispatch) {
+    const std::string file = databaseFile("<TESTOBJECT id=\"a\"  />\n");
+    for (uint32_t bufferSize : {2048u, 4096u, 65536u}) {
+        PDatabase* database = createTestDatabase(("dispatch" + std::to_string(bufferSize)).c_str());
+        EXPECT_EQ(load(database, file, bufferSize), PE_NO_ERROR) << bufferSize;
+        EXPECT_NE(database->findObject("a"), nullptr) << bufferSize;
+    }
+    PDatabase* marked = createTestDatabase("marked.vrdx");
+    EXPECT_EQ(load(marked, "\xEF\xBB\xBF" + file), PE_NO_ERROR);
+    EXPECT_NE(marked->findObject("a"), nullptr);
+
+    // The magic only after the first buffer: the prefix searched is what the buffer holds.
+    const std::string late = "<?xml" + std::string(3000, ' ') + "?>\n<VRDXFILE >\n</VRDXFILE>\n";
+    PDatabase* unmarked = createTestDatabase("late.vrdx");
+    EXPECT_EQ(load(unmarked, late), PE_CORRUPT_DATA);
+}
+
+} // namespace VRDX::Testing

@@ -1,0 +1,295 @@
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PXMLParserNumbers.h"
+#include "engine/core/database/tests/XMLTest.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/scene/math/PPackedFloat.h"
+
+namespace VRDX::Testing {
+
+namespace {
+
+class XMLWriterTest : public XMLTest {
+protected:
+    // What the writer makes of one data element holding the values.
+    static std::string dataText(uint32_t typeId, const void* values, uint32_t count) {
+        MemoryStream stream("");
+        PXMLParser writer(&stream, nullptr);
+        EXPECT_EQ(writer.beginElement(&PTestDataObject::valuesType), PE_NO_ERROR);
+        EXPECT_EQ(writer.writeValues(getDataTypeInfo(typeId), values, count), PE_NO_ERROR);
+        EXPECT_EQ(writer.endElement(&PTestDataObject::valuesType), PE_NO_ERROR);
+        stream.close();
+        return stream.written;
+    }
+
+    // A database whose creator, machine and date come from a file instead of this machine.
+    PDatabase* makeNeutral(const char* name) {
+        PDatabase* database = createTestDatabase(name);
+        EXPECT_EQ(load(database, xmlFile("<VRDXDATABASE creator=\"seed\" creationMachine=\"machine\" "
+                                         "creationDate=\"2000-01-01\" >\n</VRDXDATABASE>\n")),
+                  PE_NO_ERROR);
+        return database;
+    }
+};
+
+} // namespace
+
+TEST_F(XMLWriterTest, ASmallDatabaseIsWrittenExactly) {
+    PDatabase* database = makeNeutral("golden.vrdx");
+    database->setScale(1.0f, 2.5f, -0.125f);
+    database->setUp(0.0f, 0.0f, 1.0f);
+    PTestObject* a = makeObject(database, "a", 7);
+    PTestObject* b = makeObject(database, "b", -1);
+    ASSERT_EQ(a->setLinkTo(b), PE_NO_ERROR);
+    ASSERT_EQ(a->addUserData(b, PLinkHandler::getDefault()), PE_NO_ERROR);
+    PTestDataObject* data = database->createObject<PTestDataObject>("d", nullptr);
+    data->setBlock(DATA_TYPE_UINT, 2);
+    const uint32_t values[2] = {4294967295u, 5};
+    std::memcpy(&data->values[0], values, sizeof(values));
+
+    // Objects are written newest first within their type.
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
+        "<VRDXFILE version=\"2.2.0.0\" >\n"
+        "<VRDXDATABASE creator=\"seed\" creationMachine=\"machine\" creationDate=\"2000-01-01\" "
+        "scale=\"1.000000000e+00 2.500000000e+00 -1.250000000e-01\" "
+        "up=\"0.000000000e+00 0.000000000e+00 1.000000000e+00\" >\n"
+        "<TYPEINFO typeName=\"TESTOBJECT\" typeCount=\"2\"  />\n"
+        "<TYPEINFO typeName=\"TESTDATA\" typeCount=\"1\"  />\n"
+        "<LIBRARY type=\"TESTOBJECT\" >\n"
+        "<TESTOBJECT value=\"-1\" link=\"\" id=\"b\" >\n"
+        "</TESTOBJECT>\n"
+        "<TESTOBJECT value=\"7\" link=\"#b\" id=\"a\" >\n"
+        "<USERDATA object=\"#b\"  />\n"
+        "</TESTOBJECT>\n"
+        "</LIBRARY>\n"
+        "<LIBRARY type=\"TESTDATA\" >\n"
+        "<TESTDATA dataType=\"uint\" elementCount=\"2\" id=\"d\" >\n"
+        "<TESTDATAVALUES >\n"
+        "-1 5 </TESTDATAVALUES>\n"
+        "</TESTDATA>\n"
+        "</LIBRARY>\n"
+        "</VRDXDATABASE>\n"
+        "</VRDXFILE>\n";
+    EXPECT_EQ(save(database), expected);
+    EXPECT_EQ(expected.find('\n'), 61u) << "the declaration line";
+}
+
+TEST_F(XMLWriterTest, DataValuesByBaseType) {
+    std::vector<float> floats(17);
+    for (size_t i = 0; i < floats.size(); i++) {
+        floats[i] = (float)i * 0.5f;
+    }
+    std::string floatLines;
+    for (size_t i = 0; i < floats.size(); i++) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%s%.9e ", i == 8 || i == 16 ? "\n" : "", (double)floats[i]);
+        floatLines += text;
+    }
+    std::vector<int32_t> integers(17);
+    std::string integerLines;
+    for (size_t i = 0; i < integers.size(); i++) {
+        integers[i] = (int32_t)i - 3;
+        integerLines += (i == 16 ? "\n" : "") + std::to_string(integers[i]) + " ";
+    }
+    std::vector<uint8_t> bytes(33);
+    std::string byteLines;
+    for (size_t i = 0; i < bytes.size(); i++) {
+        bytes[i] = (uint8_t)(i * 8);
+        char text[8];
+        std::snprintf(text, sizeof(text), "%s%x ", i == 32 ? "\n" : "", bytes[i]);
+        byteLines += text;
+    }
+    const uint16_t shorts[3] = {0xFFFF, 0x8000, 0x7FFF};
+    const uint16_t halves[2] = {floatToHalf(1.5f), floatToHalf(-0.0f)};
+    const float matrix[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    const uint32_t packed = 0xC0000001u;
+    const char text[] = "a \"quoted\"\0 tail";
+
+    const struct {
+        const char* what;
+        uint32_t type;
+        const void* values;
+        uint32_t count;
+        std::string content;
+    } cases[] = {
+        {"17 floats, 8 to a line", DATA_TYPE_FLOAT, floats.data(), 17, floatLines},
+        {"float2: the count is of elements", DATA_TYPE_FLOAT2, floats.data(), 1,
+         "0.000000000e+00 5.000000000e-01 "},
+        {"float3x4 values as floats", DATA_TYPE_FLOAT3X4, matrix, 1,
+         "1.000000000e+00 0.000000000e+00 0.000000000e+00 0.000000000e+00 0.000000000e+00 1.000000000e+00 "
+         "0.000000000e+00 0.000000000e+00 \n0.000000000e+00 0.000000000e+00 1.000000000e+00 "
+         "0.000000000e+00 "},
+        {"17 ints, 16 to a line", DATA_TYPE_INT, integers.data(), 17, integerLines},
+        {"uint as %d", DATA_TYPE_UINT, &packed, 1, "-1073741823 "},
+        {"11_11_10 as a uint", DATA_TYPE_11_11_10, &packed, 1, "-1073741823 "},
+        {"short sign-extended", DATA_TYPE_SHORT, shorts, 3, "-1 -32768 32767 "},
+        {"shortun sign-extended", DATA_TYPE_SHORTUN, shorts, 3, "-1 -32768 32767 "},
+        {"ushort", DATA_TYPE_USHORT, shorts, 3, "65535 32768 32767 "},
+        {"33 bytes in hexadecimal, 32 to a line", DATA_TYPE_UCHAR, bytes.data(), 33, byteLines},
+        {"half as float", DATA_TYPE_HALF2, halves, 1, "1.500000000e+00 -0.000000000e+00 "},
+        {"char: exactly the bytes asked for", DATA_TYPE_CHAR, text, sizeof(text),
+         std::string("\"a \"quoted\"\0 tail\0\"", sizeof(text) + 2)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dataText(c.type, c.values, c.count),
+                  "<TESTDATAVALUES >\n" + c.content + "</TESTDATAVALUES>\n")
+            << c.what;
+    }
+}
+
+// Every float comes back bit for bit from its text, and the text is printf's in the C locale. Run under
+// a locale whose decimal point is a comma when one is installed.
+TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
+    const char* commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
+    const char* chosen = nullptr;
+    for (const char* name : commaLocales) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            chosen = name;
+            break;
+        }
+    }
+    std::mt19937 random(7);
+    std::vector<float> samples = {0.0f,     -0.0f,     1e-45f, -3.4028235e38f,
+                                  INFINITY, -INFINITY, 0.1f,   16777217.0f};
+    for (int i = 0; i < 20000; i++) {
+        const uint32_t bits = (uint32_t)random();
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        if (!std::isnan(value)) {
+            samples.push_back(value);
+        }
+    }
+    locale_t cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    ASSERT_NE(cLocale, (locale_t)0);
+    for (float value : samples) {
+        char ours[NUMBER_TEXT_SIZE + 1];
+        ours[formatFloat(ours, value)] = '\0';
+        const locale_t previous = uselocale(cLocale);
+        char reference[64];
+        std::snprintf(reference, sizeof(reference), "%.9e", (double)value);
+        uselocale(previous);
+        ASSERT_STREQ(ours, reference);
+        const char* end = nullptr;
+        const float back = parseFloat(ours, ours + std::strlen(ours), &end);
+        ASSERT_EQ(std::memcmp(&back, &value, sizeof(value)), 0) << ours;
+        ASSERT_EQ(end, ours + std::strlen(ours));
+    }
+    freelocale(cLocale);
+
+    // What atof and atoi make of texts the writer never writes.
+    const char* end = nullptr;
+    const char plus[] = " +2.5e1x";
+    EXPECT_EQ(parseFloat(plus, plus + sizeof(plus) - 1, &end), 25.0f);
+    EXPECT_EQ(*end, 'x');
+    const char huge[] = "1e400";
+    EXPECT_EQ(parseFloat(huge, huge + sizeof(huge) - 1, &end), INFINITY);
+    const char none[] = "abc";
+    EXPECT_EQ(parseFloat(none, none + sizeof(none) - 1, &end), 0.0f);
+    EXPECT_EQ(end, none);
+    EXPECT_EQ(parseInteger("4294967295"), 4294967295u);
+    EXPECT_EQ(parseInteger(" -1"), 4294967295u);
+    EXPECT_EQ(parseInteger("12abc"), 12u);
+    EXPECT_EQ(parseHex("ff"), 255u);
+    std::setlocale(LC_NUMERIC, "C");
+    if (chosen == nullptr) {
+        GTEST_SKIP() << "no locale with a decimal comma is installed; checked in the C locale only";
+    }
+}
+
+TEST_F(XMLWriterTest, CallResults) {
+    MemoryStream stream("");
+    PXMLParser writer(&stream, nullptr);
+    const int32_t number = 3;
+    const float floats[4] = {1, 2, 3, 4};
+    EXPECT_EQ(writer.writeAttribute(PTestObject::attributeValue, ATTRIBUTE_INT, &number), PE_CORRUPT_DATA)
+        << "no start tag open";
+    ASSERT_EQ(writer.beginElement(&PTestObject::staticType), PE_NO_ERROR);
+    const struct {
+        const char* what;
+        int32_t index;
+        int32_t code;
+        const void* value;
+        PResult expected;
+    } cases[] = {
+        {"null value", PTestObject::attributeValue, ATTRIBUTE_INT, nullptr, PE_NULL_POINTER},
+        {"index 0", 0, ATTRIBUTE_INT, &number, PE_CORRUPT_DATA},
+        {"index not registered", 1 << 20, ATTRIBUTE_INT, &number, PE_CORRUPT_DATA},
+        {"code 7", PTestObject::attributeValue, ATTRIBUTE_LINK, &number, PE_INSUFFICIENT_INFORMATION},
+        {"code 0", PTestObject::attributeValue, 0, &number, PE_INSUFFICIENT_INFORMATION},
+        {"a quote in a text", PObject::attributeId, ATTRIBUTE_TEXT, "say \"hi\"", PE_INVALID_VALUE},
+        {"float4", PTestObject::attributeWeight, ATTRIBUTE_FLOAT4, floats, PE_NO_ERROR},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(writer.writeAttribute(c.index, c.code, c.value), c.expected) << c.what;
+    }
+    const PTestObject* none = nullptr;
+    EXPECT_EQ(static_cast<PParser&>(writer).writeLink<PTestObject>(PTestObject::attributeLink, ATTRIBUTE_TEXT,
+                                                                   &none),
+              PE_INSUFFICIENT_INFORMATION);
+    EXPECT_EQ(writer.writeValues(nullptr, floats, 1), PE_NULL_POINTER);
+    EXPECT_EQ(writer.writeValues(getDataTypeInfo(DATA_TYPE_FLOAT), nullptr, 1), PE_NULL_POINTER);
+    EXPECT_EQ(writer.writeValues(getDataTypeInfo(DATA_TYPE_NULL), floats, 1), PE_INVALID_VALUE);
+    EXPECT_EQ(writer.endEmptyElement(), PE_NO_ERROR);
+    EXPECT_EQ(writer.endEmptyElement(), PE_CORRUPT_DATA) << "no start tag open";
+    stream.close();
+    EXPECT_EQ(stream.written, "<TESTOBJECT weight=\"1.000000000e+00 2.000000000e+00 3.000000000e+00 "
+                              "4.000000000e+00\"  />\n")
+        << "refused calls write nothing";
+
+    MemoryStream failing("");
+    failing.failWrites = true;
+    PXMLParser failingWriter(&failing, nullptr);
+    const std::string many(5000, 'x');
+    EXPECT_EQ(failingWriter.writeHeader(false), PE_NO_ERROR) << "still in the stream's buffer";
+    EXPECT_EQ(failingWriter.writeAttribute(PObject::attributeId, ATTRIBUTE_TEXT, many.c_str()),
+              PE_UNKNOWN_ERROR);
+}
+
+// A text the file cannot carry fails the save instead of coming back different.
+TEST_F(XMLWriterTest, TextsWithAQuoteAreRefused) {
+    PDatabase* database = createTestDatabase("quotes.vrdx");
+    makeObject(database, "say \"hi\"", 1);
+    save(database, false, PE_UNKNOWN_ERROR);
+
+    PDatabase* linked = createTestDatabase("links.vrdx");
+    PTestObject* object = makeObject(linked, "a", 1);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(object, "other\".vrdx#x", &object->link), PE_NO_ERROR);
+    save(linked, false, PE_UNKNOWN_ERROR);
+    EXPECT_FALSE(save(linked, true).empty()) << "the binary file carries any byte";
+}
+
+TEST_F(XMLWriterTest, LinkTexts) {
+    PDatabase* database = createTestDatabase("here.vrdx");
+    PDatabase* other = createTestDatabase("there.vrdx");
+    PTestObject* here = makeObject(database, "here", 0);
+    PTestObject* there = makeObject(other, "there", 0);
+    PTestObject* hidden = makeObject(database, "hidden", 0);
+    hidden->setFlags(1);
+    PTestObject* member = nullptr;
+    const auto linkText = [&](PTestObject* target, PResult expected = PE_NO_ERROR) {
+        MemoryStream stream("");
+        PXMLParser writer(&stream, database);
+        member = target;
+        EXPECT_EQ(writer.beginElement(&PTestObject::staticType), PE_NO_ERROR);
+        const PTestObject* const* link = &member;
+        EXPECT_EQ(static_cast<PParser&>(writer).writeLink<PTestObject>(PTestObject::attributeLink,
+                                                                       ATTRIBUTE_LINK, link),
+                  expected);
+        stream.close();
+        return stream.written;
+    };
+    EXPECT_EQ(linkText(here), "<TESTOBJECT link=\"#here\" ");
+    EXPECT_EQ(linkText(there), "<TESTOBJECT link=\"there.vrdx#there\" ");
+    EXPECT_EQ(linkText(hidden), "<TESTOBJECT link=\"\" ");
+    EXPECT_EQ(linkText(nullptr), "<TESTOBJECT link=\"\" ");
+}
+
+} // namespace VRDX::Testing

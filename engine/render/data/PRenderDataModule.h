@@ -13,11 +13,14 @@ namespace VRDX {
     "DATABLOCK", "DATABLOCKSTREAM", "DATABLOCKDATA", "RENDERSTREAM",
     "RENDERINDEXSOURCE", "INDEXSOURCEDATA", "DYNAMICINDEXSOURCE",
     "RENDERDATASOURCE", "RENDERDATASOURCEPACKETS", "RENDERDATAPACKETSOURCE",
-    "SEGMENTSET"; it goes after the render interface layer's registration,
-    whose records it builds on. It installs two start-up hooks: the
-    instance sizes of the render types (this layer's and the render
-    interface layer's) and the registration of the engine's render data
-    types ("Vertex", "Normal" ...).
+    "SEGMENTSET", "TEXTURE", "TEXTUREIMAGE", "TEXTUREMIPMAP",
+    "TEXTUREIMAGEBLOCK", "TEXTUREIMAGEBLOCKDATA", "CUBEMAPTEXTURE", then the
+    built-in texture image block types; it goes after the render interface
+    layer's registration, whose records it builds on. It installs three
+    start-up hooks: the instance sizes of the render types (this layer's
+    and the render interface layer's), the registration of the engine's
+    render data types ("Vertex", "Normal" ...) and, at shut-down, the
+    release of the image block types made at load time.
 
 ===============================================================================
 */

@@ -182,8 +182,11 @@ void PRenderInterfaceBound::releaseAllBoundData() {
 }
 
 void PRenderInterfaceBound::markBoundDataDirty(bool localChanged, bool sizeChanged) {
-    const uint32_t bits = DIRTY_OBJECT_BITS | (localChanged ? (uint32_t)DIRTY_LOCAL : 0u) |
-                          (sizeChanged ? (uint32_t)DIRTY_SIZE : 0u);
+    markBoundRecords(DIRTY_OBJECT_BITS | (localChanged ? (uint32_t)DIRTY_LOCAL : 0u) |
+                     (sizeChanged ? (uint32_t)DIRTY_SIZE : 0u));
+}
+
+void PRenderInterfaceBound::markBoundRecords(uint32_t bits) {
     for (PBoundRecord* record = &records; record != nullptr; record = record->next) {
         if (record->data != nullptr) {
             record->dirty |= bits;

@@ -106,6 +106,7 @@ public:
     void uploadBoundData(PRenderInterface* renderInterface, PBoundRecord* record);
     void releaseBoundDataFor(PRenderInterface* renderInterface);  // releases and drops its record
     void markBoundDataDirty(bool localChanged, bool sizeChanged); // records that hold a binding only
+    void markBoundRecords(uint32_t bits);                         // ORs bits into those records
     const PBoundRecord* getFirstBoundRecord() const { return &records; }
 
     // Flags.

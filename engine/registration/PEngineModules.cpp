@@ -7,12 +7,18 @@
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/render/data/PRenderDataModule.h"
+#include "engine/render/image/PUtilityDDS.h"
 #include "engine/render/image/PUtilityInflate.h"
+#include "engine/render/image/PUtilityPNG.h"
+#include "engine/render/image/PUtilityTGA.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 
 namespace VRDX {
 
+static PUtilityDDS* ddsPlugin = nullptr;
+static PUtilityPNG* pngPlugin = nullptr;
+static PUtilityTGA* tgaPlugin = nullptr;
 static PUtilityInflate* inflatePlugin = nullptr;
 
 template <typename T> static PResult constructPlugin(T*& plugin) {
@@ -49,7 +55,17 @@ PResult registerEngineModules() {
     //   "DDS", "PNG", "TGA" (255 each)     image loaders
     //   "Inflate" (255)
     //   "CoreGL" (128)                     render back end
-    return constructPlugin(inflatePlugin);
+    PResult result = constructPlugin(ddsPlugin);
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(pngPlugin);
+    }
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(tgaPlugin);
+    }
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(inflatePlugin);
+    }
+    return result;
 }
 
 } // namespace VRDX

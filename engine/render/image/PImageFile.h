@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PUniqueName.h"
+
+namespace VRDX {
+
+class PStream;
+
+/*
+===============================================================================
+
+    Helpers of the image loaders
+
+    The DDS, PNG and TGA loaders read files nobody vouches for: every size
+    in a header is a claim. readImageBytes reads a claimed count of bytes
+    into a block that grows as they arrive, so a header cannot make a load
+    allocate more than the file holds. Header fields are assembled from
+    bytes, never read through casts.
+
+    defaultImageAlpha is the alpha the PNG and TGA loaders give pixels
+    whose file has none: 128, not 255.
+
+===============================================================================
+*/
+extern uint8_t defaultImageAlpha;
+
+// count bytes of the stream into a new engine-heap block (PMemory::free). 17 when the stream ends
+// first, 13 without memory; data is then null.
+PResult readImageBytes(PStream* stream, uint64_t count, uint8_t** data);
+
+inline uint32_t readLittle16(const uint8_t* bytes) {
+    return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8;
+}
+inline uint32_t readLittle32(const uint8_t* bytes) {
+    return readLittle16(bytes) | readLittle16(bytes + 2) << 16;
+}
+inline uint32_t readBig32(const uint8_t* bytes) {
+    return (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3];
+}
+inline void writeLittle32(uint8_t* bytes, uint32_t value) {
+    for (uint32_t i = 0; i < 4; i++) {
+        bytes[i] = (uint8_t)(value >> (8 * i));
+    }
+}
+
+// A new texture of class T in the database, named "texture" made unique; null when it cannot be made.
+template <typename T> T* createImageTexture(PDatabase* database) {
+    PUniqueName name(database, "texture");
+    return name.getName() != nullptr ? database->createObject<T>(name.getName(), nullptr) : nullptr;
+}
+
+} // namespace VRDX

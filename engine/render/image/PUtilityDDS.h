@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/startup/PUtility.h"
+
+namespace VRDX {
+
+class PDatabase;
+class PObject;
+class PStream;
+class PTexture;
+
+// What a DDS pixel format becomes: a texel format (TEXEL_UNREPRESENTABLE when none) and the fix-ups the
+// texels need after reading. Only the two rotations change data.
+struct PDDSPixelFormat {
+    uint32_t texelFormat;
+    bool rotateLeft1; // 16-bit texels rotated left by one bit: A1R5G5B5 becomes R5G5B5A1
+    bool rotateLeft4; // by four bits: A4R4G4B4 becomes R4G4B4A4
+    bool halfFloat;
+    bool singleFloat;
+};
+
+// The fields of the 124-byte header that the loader uses.
+struct PDDSHeader {
+    uint32_t height;
+    uint32_t width;
+    uint32_t depth;
+    uint32_t mipMapCount;
+    uint32_t pixelFlags;
+    uint32_t fourCC; // the four bytes as a big-endian number: "DXT1" is D, X, T, 1
+    uint32_t bitCount;
+    uint32_t redMask;
+    uint32_t greenMask;
+    uint32_t blueMask;
+    uint32_t alphaMask;
+    uint32_t caps2;
+};
+
+/*
+===============================================================================
+
+    PUtilityDDS
+
+    The plug-in "DDS" (priority 255): DirectDraw Surface files to textures
+    and back. Its initialise registers the file loader "dds" (priority 128)
+    with the file parser registry, its terminate removes it. The loader
+    makes a PTexture, or a PCubeMapTexture for a cube map file, in the
+    database, named "texture" made unique, and turns the file's top-down
+    rows into the engine's bottom-up ones: plain and volume images are
+    flipped vertically (DXT block rows exchanged and their rows reversed;
+    a height that is not a multiple of 4 cannot be flipped and stays as
+    it is, with a warning), cube faces are mirrored left to right with +X
+    and -X exchanged.
+
+    A file is declined (null, so the registry tries the next loader) when
+    it is not DDS, its pixel format has no texel format, its chain is one
+    PTexture::setFormat declines, or it ends inside its image data; the
+    image data is read in full before the texture is made, so a declined
+    file leaves nothing behind.
+
+    saveTexture writes "u8x4", "ui8x3", "ui8x4", "dxt1" and "dxt5"
+    textures as they are held, rows unflipped.
+
+===============================================================================
+*/
+class PUtilityDDS : public PUtility {
+public:
+    static constexpr uint32_t PRIORITY = 255;
+    static constexpr uint32_t LOADER_PRIORITY = 128;
+    enum : uint32_t {
+        FLAG_FLIP = 0x1,       // readImageData: turn the file's rows into the engine's
+        FLAG_KEEP_FORMAT = 0x2 // reloadTexture: keep the texture's format when the file's matches it
+    };
+
+    PUtilityDDS();
+    PResult initialise() override; // registers the loader
+    PResult terminate() override;  // removes it
+
+    // The file parser's load function: the new texture, or null.
+    static PObject* loadTexture(PStream* stream, PDatabase* database);
+    // The whole image data of a file whose header was read, into the texture's storage; then the fix-ups
+    // and, with FLAG_FLIP, the flip. 6 when the data ends early or the texture lacks storage.
+    static PResult readImageData(const PDDSPixelFormat& format, PTexture* texture, PStream* stream,
+                                 uint32_t flags);
+    // A whole DDS stream into an existing texture: 5 not DDS, 6 pixel format without texel format, the code
+    // of setFormat, else that of readImageData.
+    static PResult reloadTexture(PTexture* texture, PStream* stream, uint32_t flags);
+    // 5 stream not open, 24 a texel format DDS files here do not carry, 9 a write failed.
+    static PResult saveTexture(const PTexture* texture, PStream* stream);
+
+    static PResult readHeader(PStream* stream, PDDSHeader* header); // 5 not DDS, 17 short
+    static PDDSPixelFormat decodePixelFormat(const PDDSHeader& header);
+    static constexpr uint32_t makeFourCC(char a, char b, char c, char d) {
+        return (uint32_t)(uint8_t)a << 24 | (uint32_t)(uint8_t)b << 16 | (uint32_t)(uint8_t)c << 8 |
+               (uint8_t)d;
+    }
+};
+
+} // namespace VRDX

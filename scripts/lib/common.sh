@@ -8,7 +8,7 @@ VRDX_JOBS=$(nproc 2>/dev/null || echo 2)
 VRDX_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-    libglm-dev libpng-dev
+    libglm-dev libtinyxml-dev libpng-dev
 )
 
 vrdx_log() { printf '== %s\n' "$*"; }

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace VRDX {
+#include "engine/core/types/PDataTypeInfo.h"
 
-struct PDataTypeInfo;
+namespace VRDX {
 
 /*
 ===============================================================================

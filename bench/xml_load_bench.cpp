@@ -1,0 +1,183 @@
+// Reading a synthetic XML scene of a few MB, written by the engine's XML writer (20,000 linked objects,
+// some with user data, and float and integer data blocks), from memory: the engine's load into a
+// database, the same text only walked by its XML reader, and TinyXML parsing the same text into its
+// document tree (the yardstick; the engine never uses it).
+
+#include <benchmark/benchmark.h>
+#include <tinyxml.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/base/PPrint.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PXMLParser.h"
+#include "engine/core/streams/tests/MemoryStream.h"
+#include "testing/database/DatabaseRuntime.h"
+#include "testing/database/PTestDataObject.h"
+#include "testing/database/PTestObject.h"
+
+using namespace VRDX;
+using namespace VRDX::Testing;
+
+namespace {
+
+const uint32_t OBJECTS = 20000;
+const uint32_t USER_DATA_EVERY = 10;
+const uint32_t FLOAT_BLOCKS = 20;
+const uint32_t FLOATS_PER_BLOCK = 8192;
+const uint32_t INTEGER_BLOCKS = 10;
+const uint32_t INTEGERS_PER_BLOCK = 8192;
+
+// Swallows the shut-down report of the databases the program leaves behind.
+class Silence : public PPrintfCallback {
+public:
+    void print(const char*) override {}
+};
+
+struct Scene {
+    std::string text;
+    uint64_t elements = 0;
+};
+
+// Objects link to the one made after them, which the file holds earlier (newest first), so every link
+// resolves as it is read.
+Scene makeScene() {
+    static Silence silence;
+    PPrintfCallback::setCallback(&silence);
+    registerTestDataTypes();
+    static DatabaseRuntime runtime;
+
+    PDatabase* database = createTestDatabase("bench-source.vrdx");
+    std::vector<PTestObject*> objects(OBJECTS);
+    char id[32];
+    for (uint32_t i = 0; i < OBJECTS; i++) {
+        std::snprintf(id, sizeof(id), "object%u", i);
+        objects[i] = database->createObject<PTestObject>(id, nullptr);
+        objects[i]->value = (int32_t)(i * 2654435761u);
+    }
+    uint64_t userData = 0;
+    for (uint32_t i = 0; i + 1 < OBJECTS; i++) {
+        objects[i]->setLinkTo(objects[i + 1]);
+        if (i % USER_DATA_EVERY == 0) {
+            objects[i]->addUserData(objects[i + 1], PLinkHandler::getDefault());
+            userData++;
+        }
+    }
+    for (uint32_t b = 0; b < FLOAT_BLOCKS; b++) {
+        std::snprintf(id, sizeof(id), "floats%u", b);
+        PTestDataObject* block = database->createObject<PTestDataObject>(id, nullptr);
+        block->setBlock(DATA_TYPE_FLOAT4, FLOATS_PER_BLOCK / 4);
+        float* values = (float*)block->values;
+        for (uint32_t i = 0; i < FLOATS_PER_BLOCK; i++) {
+            values[i] = (float)i * 0.37f - (float)b * 11.5f;
+        }
+    }
+    for (uint32_t b = 0; b < INTEGER_BLOCKS; b++) {
+        std::snprintf(id, sizeof(id), "indices%u", b);
+        PTestDataObject* block = database->createObject<PTestDataObject>(id, nullptr);
+        block->setBlock(DATA_TYPE_UINT, INTEGERS_PER_BLOCK);
+        uint32_t* values = (uint32_t*)block->values;
+        for (uint32_t i = 0; i < INTEGERS_PER_BLOCK; i++) {
+            values[i] = i * 7919u % 65536u;
+        }
+    }
+    MemoryStream out("");
+    if (database->saveToStream(&out, false) != PE_NO_ERROR) {
+        std::abort();
+    }
+    out.close();
+    PLinkResolver::deleteDatabase(database->getId());
+
+    Scene scene;
+    scene.text = out.written;
+    // The declaration, VRDXFILE, the database element, two TYPEINFO and two LIBRARY elements; the objects
+    // with their user data; each block with its values element.
+    scene.elements = 7 + OBJECTS + userData + 2ull * (FLOAT_BLOCKS + INTEGER_BLOCKS);
+    return scene;
+}
+
+const Scene& scene() {
+    static const Scene made = makeScene();
+    return made;
+}
+
+void report(benchmark::State& state) {
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)scene().text.size());
+    state.counters["MB"] = (double)scene().text.size() / 1e6;
+}
+
+void BM_EngineLoad(benchmark::State& state) {
+    const Scene& file = scene();
+    for (auto _ : state) {
+        MemoryStream stream(file.text, 65536);
+        PDatabase* database = createTestDatabase("bench-load.vrdx");
+        database->getLock().lockWrite();
+        const PResult result = database->loadFromStream(&stream);
+        database->unlock();
+        state.PauseTiming();
+        if (result != PE_NO_ERROR || database->findObject("object0") == nullptr) {
+            state.SkipWithError("the scene did not load");
+        }
+        PLinkResolver::deleteDatabase(database->getId());
+        state.ResumeTiming();
+    }
+    report(state);
+}
+
+// The codec alone: every element reported with its attributes, every data value converted, no objects
+// made.
+void BM_EngineReaderWalk(benchmark::State& state) {
+    const Scene& file = scene();
+    std::vector<uint8_t> values(FLOATS_PER_BLOCK * sizeof(float));
+    for (auto _ : state) {
+        MemoryStream stream(file.text, 65536);
+        PXMLParser reader(&stream, nullptr);
+        uint64_t elements = reader.readHeader() == PE_NO_ERROR ? 2 : 0;
+        const PDataTypeInfo* dataType = nullptr;
+        int32_t count = 0;
+        while (reader.nextElement(false)) {
+            elements++;
+            const char* name = nullptr;
+            if (reader.getCurrentElement() == &PTestDataObject::staticType &&
+                reader.readStringAttribute(PTestDataObject::attributeDataType, &name) &&
+                reader.getAttribute(PTestDataObject::attributeElementCount, &count)) {
+                dataType = getDataTypeInfo(getDataTypeId(name));
+            } else if (reader.getCurrentElement() == &PTestDataObject::valuesType && dataType != nullptr &&
+                       reader.readValues(dataType, values.data(), (uint32_t)count) != PE_NO_ERROR) {
+                state.SkipWithError("the values did not read");
+            }
+        }
+        if (reader.getReadResult() != PE_NO_ERROR || elements != file.elements) {
+            state.SkipWithError("the walk did not meet every element");
+        }
+        benchmark::DoNotOptimize(values.data());
+    }
+    report(state);
+}
+
+void BM_TinyXMLParse(benchmark::State& state) {
+    const Scene& file = scene();
+    for (auto _ : state) {
+        TiXmlDocument document;
+        document.Parse(file.text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+        if (document.Error() || document.RootElement() == nullptr) {
+            state.SkipWithError(document.ErrorDesc());
+        }
+        benchmark::DoNotOptimize(document.RootElement());
+    }
+    report(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_EngineLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EngineReaderWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TinyXMLParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,67 @@
+// Loads the input as a scene file into a fresh database, as a loader does, with the same scene classes as
+// the binary scene fuzzer; its seeds are XML files, so the text reader takes them. A load may fail (6
+// corrupt, 17 short, ...) but must not crash. A file that loads is saved as XML and must load again, and
+// that text saved once more must be the same text loaded twice: each load reverses the order within a
+// type, so the third save equals the first. Texts from a binary input may hold a double quote, which the
+// XML writer refuses; only there may the save fail. Render data blocks whose streams overlap do not come
+// back byte for byte (their per-stream byte order swaps do not undo each other), so the texts are
+// compared only for databases without render data blocks.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "engine/core/database/PLinkResolver.h"
+#include "fuzz/SceneFuzzSetup.h"
+
+using namespace VRDX;
+using Fuzz::check;
+
+namespace {
+
+std::string saveText(PDatabase* database, PResult* result) {
+    Testing::MemoryStream saved("");
+    *result = database->saveToStream(&saved, false);
+    saved.close();
+    return saved.written;
+}
+
+bool startsWithDeclaration(const uint8_t* data, size_t size) {
+    const size_t mark = size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    return size - mark >= 5 && std::memcmp(data + mark, "<?xml", 5) == 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = false;
+    if (!ready) {
+        Fuzz::setUpSceneRuntime();
+        ready = true;
+    }
+    PDatabase* database = Testing::createTestDatabase("fuzz.vrdx");
+    check(database != nullptr);
+    if (Fuzz::loadInto(database, std::string((const char*)data, size)) == PE_NO_ERROR) {
+        PResult saved = PE_NO_ERROR;
+        const std::string first = saveText(database, &saved);
+        check(saved == PE_NO_ERROR || !startsWithDeclaration(data, size));
+        if (saved == PE_NO_ERROR) {
+            PDatabase* second = Testing::createTestDatabase("second.vrdx");
+            check(second != nullptr);
+            check(Fuzz::loadInto(second, first) == PE_NO_ERROR);
+            const std::string middle = saveText(second, &saved);
+            check(saved == PE_NO_ERROR);
+            PDatabase* third = Testing::createTestDatabase("third.vrdx");
+            check(third != nullptr);
+            check(Fuzz::loadInto(third, middle) == PE_NO_ERROR);
+            const std::string last = saveText(third, &saved);
+            check(saved == PE_NO_ERROR);
+            const PElementType* blockType = PElementType::findByName("DATABLOCK");
+            check(last == first || PDatabase::TypeIterator(database, blockType).get() != nullptr);
+            check(PLinkResolver::deleteDatabase(third->getId()) == PE_NO_ERROR);
+            check(PLinkResolver::deleteDatabase(second->getId()) == PE_NO_ERROR);
+        }
+    }
+    check(PLinkResolver::deleteDatabase(database->getId()) == PE_NO_ERROR);
+    return 0;
+}

@@ -4,6 +4,7 @@
 #include "engine/core/database/PBinaryParser.h"
 #include "engine/core/database/PCloneLinkRequest.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseRequest.h"
 #include "engine/core/database/PLinkRequest.h"
 #include "engine/core/database/PParser.h"
 #include "engine/core/database/PXMLParser.h"
@@ -18,6 +19,7 @@ void registerDatabaseTypes() {
     PDatabase::typeInfoType.registerType();
     PParser::staticType.registerClass(&PBase::staticType);
     PBinaryParser::staticType.registerClass(&PParser::staticType);
+    PDatabaseRequest::staticType.registerClass(&PBase::staticType);
     PBinaryObject::staticType.registerType();
     PBinaryObject::dataType.registerType();
     PXMLParser::staticType.registerClass(&PParser::staticType);

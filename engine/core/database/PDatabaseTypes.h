@@ -11,7 +11,8 @@ namespace VRDX {
 
     registerDatabaseTypes registers the records of this layer: "XXX"
     (PObject), "USERDATA", "VRDXDATABASE" (PDatabase), "LIBRARY",
-    "TYPEINFO", the plain classes PParser and PBinaryParser, then
+    "TYPEINFO", the plain classes PParser, PBinaryParser and
+    PDatabaseRequest, then
     "BINARYOBJECT" (PBinaryObject) and "BINARYDATA", the plain class
     PXMLParser with "?xml" and "VRDXFILE", after
     PElementType::registerBaseTypes and before the type tables are

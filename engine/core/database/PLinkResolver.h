@@ -8,9 +8,11 @@
 
 namespace VRDX {
 
+class PDatabaseRequest;
 class PDatabaseTraversal;
 class PLinkRequestTraversal;
 class PSemaphore;
+class PStream;
 class PString;
 
 // Loads the file a link names when no database of that name is registered: (out id, file part of the
@@ -126,6 +128,28 @@ public:
                                       bool load);
     static void setDatabaseLoader(PDatabaseLoader loader);
     static const char* internPath(const char* path); // null without memory
+
+    // Search locations and files (PSearchPaths.cpp). A path is a URL prefix ("file:Assets"); high-priority
+    // paths are tried before the database's own folder, the others after it. Paths change only while no
+    // load runs. openFile: an open stream for the name, tried as an absolute URL, then against each
+    // high-priority path, the database's base path and each fallback path, with the name's folder part
+    // appended; null when none opens. OPEN_READ opens for reading through the stream filters.
+    enum : uint32_t { OPEN_READ = 1 };
+    static PResult addSearchPath(const char* path, bool highPriority); // 13 without memory
+    static PResult removeSearchPath(const char* path);                 // 5 when no entry was there
+    static PStream* openFile(const char* name, uint32_t flags, PDatabase* database);
+    // A new database named after the stream's file, with the stream's folder URL as its base path, read
+    // from the stream and marked loaded. 14 when it vanished; a failed read deletes it and is the result.
+    static PResult loadDatabase(PDatabaseKey* id, PStream* stream);
+
+    // Loading steps (PLoadingThreads.cpp). One step resolves the newest pending link request or, when
+    // there is none, processes the first queued database request; blocking waits on the request
+    // semaphore first. The loading threads run blocking steps until engine shut-down stops and joins them.
+    enum LoadStep : uint32_t { STEP_RESOLVED = 0, STEP_IDLE = 1, STEP_FAILED = 2 };
+    static LoadStep processRequests(bool blocking); // STEP_IDLE: nothing queued, or a database request done
+    static LoadStep processRequest(PDatabaseRequest* request); // STEP_IDLE done, STEP_FAILED its result not 0
+    static PResult startLoadingThreads(uint32_t count);        // until count threads have been started
+    static uint32_t loadingThreadMain(void* context);
 
     // Registry.
     static PResult addDatabase(PDatabase* database);

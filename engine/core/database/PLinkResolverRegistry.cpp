@@ -473,6 +473,7 @@ PResult PLinkResolver::makeUniqueDatabaseName(char* buffer, const char* name, ui
 // Shut-down: what the application left is reported and deleted. Each database leaves the tree under the
 // write lock and is deleted after it, since its destructor walks the registry.
 void PLinkResolver::terminate() {
+    PLinkResolverState::stopLoadingThreads();
     unpinAllDatabases();
     while (deleteUnreferencedDatabase()) {
     }
@@ -530,6 +531,7 @@ void PLinkResolver::terminate() {
         }
     }
     initialize();
+    PLinkResolverState::releaseLoadingState();
     PLinkResolverState::freeInternedPaths();
     PLinkResolverState::destroyRequestSemaphore();
 }

@@ -90,16 +90,30 @@ static PResult finishResolved(PLinkRequestBase* request) {
     return database->releasePendingLink();
 }
 
-// A failed request keeps its pending count, so its owner's database does not complete.
+// A failed request keeps its pending count, so its owner's database does not complete. The request stays
+// on the resolving list until its effects are done (it moves to the failed list under both locks; a
+// resolved one leaves after its owner's database has counted it, completion and fix-ups included), so a
+// waiter that sees the pending and resolving lists empty sees the whole work done.
 PResult PLinkResolver::resolveTakenRequest(PLinkRequestBase* request) {
     const PResult result = resolveLinkRequest(request->owner, request->linkText, request->getProxy(), false);
-    leaveResolving(request);
     if (result != PE_NO_ERROR) {
-        pushFailed(request);
+        PSpinLockScope resolving(State::lists[State::RESOLVING].lock);
+        PSpinLockScope failed(State::lists[State::FAILED].lock);
+        State::lists[State::RESOLVING].unlink(request);
+        State::lists[State::FAILED].pushHead(request);
         return result;
     }
     request->target = request->getProxy().get();
-    return finishResolved(request);
+    const PResult released = request->owner->getDatabase()->releasePendingLink();
+    leaveResolving(request);
+    if (isLinkTracking()) {
+        PSpinLockScope scope(State::lists[State::TRACKED].lock);
+        State::lists[State::TRACKED].pushHead(request);
+    } else {
+        delete request;
+        clearTrackingComplete();
+    }
+    return released;
 }
 
 // Whether the request names an object of the database; id: the text after '#', null when there is none.

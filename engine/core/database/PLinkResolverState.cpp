@@ -30,6 +30,7 @@ PResult PLinkResolver::initialize() {
             delete request;
         }
     }
+    setDatabaseLoader(PLinkResolverState::loadLinkedDatabase);
     return PE_NO_ERROR;
 }
 

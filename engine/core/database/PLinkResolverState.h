@@ -35,6 +35,19 @@ struct PLinkResolverState {
 
     // The part of a link's file part after the last '/' or '\\', up to the first '#' or the end.
     static const char* fileName(const char* filePart, const char* end, uint32_t* length);
+
+    // Scene loading. The resolver's database loader: the file a link names, looked for only below the
+    // linking database's folder and the search paths. Shut-down stops and joins the loading threads
+    // first and, after the requests, frees the search paths, the queued database requests and the
+    // loader's lock.
+    static PResult loadLinkedDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase);
+    static void stopLoadingThreads();
+    static void freeSearchPaths();
+    static void releaseLoadingState();
+    // openFile (reading), and when nothing opens, openFile of the URL "file:" + name, or for a name without
+    // folder "file:" + the working folder + "/" + name. Null with 7 when the working folder cannot be read
+    // (or is longer than 1024 bytes), 10 when nothing opens.
+    static PStream* openWithFileURL(const char* name, PDatabase* database, PResult* result);
 };
 
 } // namespace VRDX

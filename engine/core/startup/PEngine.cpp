@@ -5,6 +5,7 @@
 #include "engine/core/database/PBinaryObject.h"
 #include "engine/core/database/PBinaryParser.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseRequest.h"
 #include "engine/core/database/PDatabaseTypes.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PParser.h"
@@ -66,6 +67,7 @@ static void setInstanceSizes() {
     PUserAttributeList::staticType.setInstanceSize(sizeof(PUserAttributeList));
     PObject::staticType.setInstanceSize(sizeof(PObject));
     PDatabase::staticType.setInstanceSize(sizeof(PDatabase));
+    PDatabaseRequest::staticType.setInstanceSize(sizeof(PDatabaseRequest));
     PStream::staticType.setInstanceSize(sizeof(PStream));
     PFileStream::staticType.setInstanceSize(sizeof(PFileStream));
     PParser::staticType.setInstanceSize(sizeof(PParser));

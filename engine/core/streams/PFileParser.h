@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/core/base/PResult.h"
+
 namespace VRDX {
 
 class PDatabase;
@@ -45,6 +47,11 @@ public:
     static void unregisterParser(PFileParser* parser);
     static bool hasParser(const char* extension);   // compared without regard to ASCII case
     static PFileParser* getFirst();             // the lowest priority value
+    // Opens the path through the link resolver's file search for each loader in turn, lowest priority
+    // value first, until one makes an object, which is named after the file (unique in the database).
+    // 1 null path, 21 no loader registered, 10 the file does not open, 7 no loader took it. Defined with
+    // the link resolver (engine/core/database/PFileParserLoad.cpp).
+    static PObject* loadFile(const char* path, PDatabase* database, PResult* result);
 
     PFileParser* getNext() const { return next; }
     const char* getExtension() const { return extension; }

@@ -8,6 +8,7 @@
 
 namespace VRDX {
 
+class PDatabase;
 class PStreamHandler;
 
 /*
@@ -93,6 +94,10 @@ public:
     // filter refused the stream (which is then closed and deleted).
     static PStream* open(const char* name, const char* baseURL, bool readMode);
     static PStreamHandler* getFileHandler();    // the "file" scheme; engine start-up registers it
+    // Opens name for reading through the link resolver's file search (relative to the database's folder
+    // when one is given), then as "file:" + name, or for a bare name in the working folder; null when
+    // nothing opens. Defined with the link resolver (engine/core/database/PFileParserLoad.cpp).
+    static PStream* buildFileURL(const char* name, PDatabase* database);
 
     static PElementType staticType;
 

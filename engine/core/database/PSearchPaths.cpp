@@ -1,0 +1,174 @@
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "engine/core/containers/PPointerList.h"
+#include "engine/core/database/PLinkResolverState.h"
+#include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
+#include "engine/core/streams/PStream.h"
+
+namespace VRDX {
+
+// The search locations, each entry a string-pool text, in the order added. Changed only while no load runs.
+static PPointerList fallbackPaths;
+static PPointerList highPriorityPaths;
+
+static const char FOLDER_SEPARATOR = '\\';
+static const char FILE_SCHEME[] = "file:";
+static const uint32_t WORKING_FOLDER_SIZE = 1024;
+
+static const char* lastSeparator(const char* name) {
+    const char* found = nullptr;
+    for (const char* c = name; *c != '\0'; c++) {
+        if (*c == '/' || *c == '\\') {
+            found = c;
+        }
+    }
+    return found;
+}
+
+// Opens file against the base URL extended by the folder: nothing is inserted after a base that ends with
+// ':' ("file:"), a backslash otherwise. A stream that comes back not open is dropped.
+static PStream* openBelow(const char* file, const char* base, size_t baseLength, const char* folder,
+                          size_t folderLength, bool readMode) {
+    PMemoryHolder url(PMemory::allocate(baseLength + folderLength + 2));
+    char* text = (char*)url.get();
+    if (text == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(text, base, baseLength);
+    size_t used = baseLength;
+    if (folderLength != 0) {
+        if (baseLength == 0 || base[baseLength - 1] != ':') {
+            text[used++] = FOLDER_SEPARATOR;
+        }
+        std::memcpy(text + used, folder, folderLength);
+        used += folderLength;
+    }
+    text[used] = '\0';
+    PStream* stream = PStream::open(file, text, readMode);
+    if (stream != nullptr && !stream->isOpen()) {
+        stream->close();
+        delete stream;
+        stream = nullptr;
+    }
+    return stream;
+}
+
+static PStream* openInPaths(const PPointerList& paths, const char* file, const char* folder,
+                            size_t folderLength, bool readMode) {
+    for (PPointerList::Node* node = paths.getFirst(); node->next != nullptr; node = node->next) {
+        const char* path = (const char*)node->value;
+        if (PStream* stream = openBelow(file, path, std::strlen(path), folder, folderLength, readMode)) {
+            return stream;
+        }
+    }
+    return nullptr;
+}
+
+PStream* PLinkResolver::openFile(const char* name, uint32_t flags, PDatabase* database) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const bool readMode = (flags & OPEN_READ) != 0;
+    const char* separator = lastSeparator(name);
+    const char* file = separator != nullptr ? separator + 1 : name;
+    const size_t folderLength = separator != nullptr ? (size_t)(separator - name) : 0;
+
+    // A URL of its own: its folder is the base.
+    if (separator != nullptr && std::strchr(name, ':') != nullptr) {
+        if (PStream* stream = openBelow(file, name, folderLength, nullptr, 0, readMode)) {
+            return stream;
+        }
+    }
+    if (PStream* stream = openInPaths(highPriorityPaths, file, name, folderLength, readMode)) {
+        return stream;
+    }
+    if (database != nullptr && database->getBasePath() != nullptr) {
+        const char* base = database->getBasePath();
+        if (PStream* stream = openBelow(file, base, std::strlen(base), name, folderLength, readMode)) {
+            return stream;
+        }
+    }
+    return openInPaths(fallbackPaths, file, name, folderLength, readMode);
+}
+
+PStream* PLinkResolverState::openWithFileURL(const char* name, PDatabase* database, PResult* result) {
+    if (PStream* stream = PLinkResolver::openFile(name, PLinkResolver::OPEN_READ, database)) {
+        setResult(result, PE_NO_ERROR);
+        return stream;
+    }
+    char folder[WORKING_FOLDER_SIZE];
+    const bool bare = lastSeparator(name) == nullptr;
+    if (bare && PPlatform::getCurrentDirectory(folder, sizeof(folder)) != PE_NO_ERROR) {
+        setResult(result, PE_INSUFFICIENT_INFORMATION);
+        return nullptr;
+    }
+    const size_t bytes = sizeof(FILE_SCHEME) + (bare ? std::strlen(folder) + 1 : 0) + std::strlen(name);
+    PMemoryHolder url(PMemory::allocate(bytes));
+    if (url.get() == nullptr) {
+        setResult(result, PE_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    if (bare) {
+        std::snprintf((char*)url.get(), bytes, "%s%s/%s", FILE_SCHEME, folder, name);
+    } else {
+        std::snprintf((char*)url.get(), bytes, "%s%s", FILE_SCHEME, name);
+    }
+    PStream* stream = PLinkResolver::openFile((const char*)url.get(), PLinkResolver::OPEN_READ, database);
+    setResult(result, stream != nullptr ? PE_NO_ERROR : PE_FILE_NOT_FOUND);
+    return stream;
+}
+
+PResult PLinkResolver::addSearchPath(const char* path, bool highPriority) {
+    if (path == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    const size_t bytes = std::strlen(path) + 1;
+    char* copy = (char*)PStringPool::get().allocate(bytes);
+    if (copy == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    std::memcpy(copy, path, bytes);
+    if ((highPriority ? highPriorityPaths : fallbackPaths).pushBack(copy) == nullptr) {
+        PStringPool::get().free(copy);
+        return PE_OUT_OF_MEMORY;
+    }
+    return PE_NO_ERROR;
+}
+
+static bool removeFrom(PPointerList& paths, const char* path) {
+    bool removed = false;
+    for (PPointerList::Node* node = paths.getFirst(); node->next != nullptr;) {
+        PPointerList::Node* next = node->next;
+        if (std::strcmp((const char*)node->value, path) == 0) {
+            PStringPool::get().free(node->value);
+            paths.remove(node);
+            removed = true;
+        }
+        node = next;
+    }
+    return removed;
+}
+
+PResult PLinkResolver::removeSearchPath(const char* path) {
+    if (path == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    const bool fallback = removeFrom(fallbackPaths, path);
+    const bool high = removeFrom(highPriorityPaths, path);
+    return fallback || high ? PE_NO_ERROR : PE_INVALID_VALUE;
+}
+
+void PLinkResolverState::freeSearchPaths() {
+    for (PPointerList* paths : {&fallbackPaths, &highPriorityPaths}) {
+        for (PPointerList::Node* node = paths->getFirst(); node->next != nullptr; node = node->next) {
+            PStringPool::get().free(node->value);
+        }
+        paths->clear();
+    }
+}
+
+} // namespace VRDX

@@ -8,7 +8,7 @@ VRDX_JOBS=$(nproc 2>/dev/null || echo 2)
 VRDX_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-    libglm-dev libtinyxml-dev libpng-dev
+    libglm-dev libtinyxml-dev libpng-dev gzip
 )
 
 vrdx_log() { printf '== %s\n' "$*"; }
@@ -47,4 +47,11 @@ vrdx_build() {
     local dir="$VRDX_ROOT/build/$1"
     shift
     cmake --build "$dir" -j "$VRDX_JOBS" ${1:+--target "$@"}
+}
+
+# vrdx_generate_content <folder>: builds the content tool in build/<folder> and writes the demo content
+# (the scenes the tests load) into build/<folder>/content.
+vrdx_generate_content() {
+    vrdx_build "$1" vrdx_content
+    "$VRDX_ROOT/build/$1/tools/content/vrdx_content" "$VRDX_ROOT/build/$1/content"
 }

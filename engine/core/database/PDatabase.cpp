@@ -174,6 +174,19 @@ void PDatabase::unlock() {
     lock.unlockWrite();
 }
 
+static void copyCreationField(char* field, const char* text) {
+    if (text != nullptr) {
+        std::strncpy(field, text, PDatabase::TEXT_FIELD_SIZE - 1);
+        field[PDatabase::TEXT_FIELD_SIZE - 1] = '\0';
+    }
+}
+
+void PDatabase::setCreationInfo(const char* creatorText, const char* machineText, const char* dateText) {
+    copyCreationField(creator, creatorText);
+    copyCreationField(creationMachine, machineText);
+    copyCreationField(creationDate, dateText);
+}
+
 void PDatabase::setScale(float x, float y, float z) {
     scale[0] = x;
     scale[1] = y;

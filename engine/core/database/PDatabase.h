@@ -176,6 +176,10 @@ public:
     PResult releasePendingLink(); // 17 at 0; at 0 afterwards: the completion's result
     PResult getPendingLinkCount(uint32_t* count) const;
 
+    // The creator, machine and date a new database takes from this system and a load from its file; a
+    // content tool fixes them so that its output does not depend on when and where it ran. Null keeps a
+    // field; texts are cut to TEXT_FIELD_SIZE - 1 bytes.
+    void setCreationInfo(const char* creatorText, const char* machineText, const char* dateText);
     void setScale(float x, float y, float z);
     void setUp(float x, float y, float z);
     void setPinned(uint8_t value) { pinned = value; }

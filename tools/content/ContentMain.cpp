@@ -1,0 +1,59 @@
+// vrdx_content: writes the project's generated content into a folder.
+//
+//     vrdx_content [--store-names] <folder>
+//
+// The engine starts as the game starts it, with the test scene classes registered beside its own; every
+// scene is built in code and saved with the engine's writers. The output is the same bytes on every run.
+// --store-names puts the file names into the gzip headers.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/core/base/PError.h"
+#include "engine/core/startup/PEngine.h"
+#include "engine/registration/PEngineModules.h"
+#include "testing/database/PTestObject.h"
+#include "tools/content/LinkedScenes.h"
+
+using namespace VRDX;
+
+static int usage() {
+    std::fprintf(stderr, "usage: vrdx_content [--store-names] <folder>\n");
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    bool storeNames = false;
+    const char* folder = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--store-names") == 0) {
+            storeNames = true;
+        } else if (folder == nullptr && argv[i][0] != '-') {
+            folder = argv[i];
+        } else {
+            return usage();
+        }
+    }
+    if (folder == nullptr) {
+        return usage();
+    }
+
+    PResult result = registerEngineModules();
+    if (result == PE_NO_ERROR) {
+        Testing::registerTestTypes();
+        result = initialize();
+    }
+    if (result != PE_NO_ERROR) {
+        std::fprintf(stderr, "vrdx_content: the engine did not start: %s\n", PError::getErrorString(result));
+        return 1;
+    }
+    int files = 0;
+    const bool written = Tools::LinkedScenes::write(folder, storeNames, &files);
+    terminate();
+    if (!written) {
+        return 1;
+    }
+    std::printf("vrdx_content: %d files in %s\n", files, folder);
+    return 0;
+}

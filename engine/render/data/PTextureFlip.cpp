@@ -71,7 +71,8 @@ void PTexture::flipChainVertically(uint8_t* chain) const {
     uint32_t w = width;
     uint32_t h = height;
     uint32_t d = depth;
-    for (uint32_t level = 0; level <= numberMipMapLevels; level++) {
+    // A zero dimension leaves a chain without bytes (see computeImageOffset): nothing to move.
+    for (uint32_t level = 0; level <= numberMipMapLevels && w != 0 && h != 0 && d != 0; level++) {
         const size_t rowBytes = (size_t)bitsPerTexel * w / 8;
         for (uint32_t slice = 0; slice < d; slice++) {
             uint8_t* rows = chain + (size_t)slice * h * rowBytes;
@@ -91,7 +92,8 @@ PResult PTexture::flipCompressed(uint8_t* chain) {
     uint32_t w = width;
     uint32_t h = height;
     uint32_t d = depth;
-    for (uint32_t level = 0; level <= numberMipMapLevels; level++) {
+    // A zero dimension leaves a chain without bytes (see computeImageOffset): nothing to move.
+    for (uint32_t level = 0; level <= numberMipMapLevels && w != 0 && h != 0 && d != 0; level++) {
         // The stored image spans whole blocks, so a partly used block still takes a full block's room.
         const size_t across = (w + 3) / 4;
         const uint32_t blockRows = (h + 3) / 4;
@@ -136,7 +138,8 @@ PResult PTexture::flipCompressedHorizontally(uint8_t* chain) {
     uint32_t w = width;
     uint32_t h = height;
     uint32_t d = depth;
-    for (uint32_t level = 0; level <= numberMipMapLevels; level++) {
+    // A zero dimension leaves a chain without bytes (see computeImageOffset): nothing to move.
+    for (uint32_t level = 0; level <= numberMipMapLevels && w != 0 && h != 0 && d != 0; level++) {
         const size_t across = (w + 3) / 4;
         const uint32_t blockRows = (h + 3) / 4;
         const size_t rowBytes = across * bytes;
@@ -177,7 +180,8 @@ void PCubeMapTexture::mirrorChain(uint8_t* chain) const {
     uint32_t w = width;
     uint32_t h = height;
     uint32_t d = depth;
-    for (uint32_t level = 0; level <= numberMipMapLevels; level++) {
+    // A zero dimension leaves a chain without bytes (see computeImageOffset): nothing to move.
+    for (uint32_t level = 0; level <= numberMipMapLevels && w != 0 && h != 0 && d != 0; level++) {
         const size_t rowBytes = texelBytes * w;
         for (size_t row = 0; row < (size_t)h * d; row++) {
             uint8_t* texels = chain + row * rowBytes;

@@ -16,10 +16,11 @@ class PStream;
     Helpers of the image loaders
 
     The DDS, PNG and TGA loaders read files nobody vouches for: every size
-    in a header is a claim. readImageBytes reads a claimed count of bytes
-    into a block that grows as they arrive, so a header cannot make a load
-    allocate more than the file holds. Header fields are assembled from
-    bytes, never read through casts.
+    in a header is a claim. readImageBytes reads a claim of ordinary size
+    (up to 64 MiB) into one block of that size, and a larger one into a
+    block that doubles as the bytes arrive, so a header cannot make a load
+    allocate more than 64 MiB or twice what the file holds. Header fields
+    are assembled from bytes, never read through casts.
 
     defaultImageAlpha is the alpha the PNG and TGA loaders give pixels
     whose file has none: 128, not 255.

@@ -238,28 +238,33 @@ PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {
         PTexture::checkFormat(header.width, header.height, depth, levels) != PE_NO_ERROR) {
         return nullptr;
     }
-    // All image data is in hand before the texture exists.
+    // All image data is in hand before the texture exists; each face's chain becomes its image block as
+    // it is, since the file lays the levels out as the texture does.
     const uint64_t chain =
         PTexture::computeImageOffset(format.texelFormat, header.width, header.height, depth, levels + 1);
     const uint32_t faces = cubeMap ? PTextureImageBlockType::FACE_COUNT : 1;
-    uint8_t* data = nullptr;
-    if (readImageBytes(stream, chain * faces, &data) != PE_NO_ERROR) {
-        return nullptr;
-    }
-    PMemoryHolder holder(data);
-    PTexture* texture =
-        cubeMap ? createImageTexture<PCubeMapTexture>(database) : createImageTexture<PTexture>(database);
-    if (texture == nullptr) {
-        return nullptr;
-    }
-    bool ready =
-        texture->setFormat(header.width, header.height, depth, format.texelFormat, levels) == PE_NO_ERROR;
+    uint8_t* data[PTextureImageBlockType::FACE_COUNT] = {};
+    bool ready = true;
     for (uint32_t face = 0; face < faces && ready; face++) {
-        uint8_t* target = levelData(texture, face, 0);
-        ready = target != nullptr && texture->getChainSize() == chain;
-        if (ready) {
-            std::memcpy(target, data + face * chain, (size_t)chain);
-        }
+        ready = readImageBytes(stream, chain, &data[face]) == PE_NO_ERROR;
+    }
+    PTexture* texture = nullptr;
+    if (ready) {
+        texture =
+            cubeMap ? createImageTexture<PCubeMapTexture>(database) : createImageTexture<PTexture>(database);
+    }
+    ready =
+        texture != nullptr &&
+        texture->setFormat(header.width, header.height, depth, format.texelFormat, levels) == PE_NO_ERROR &&
+        texture->getChainSize() == chain;
+    for (uint32_t face = 0; face < faces && ready; face++) {
+        PTextureImageBlockType* type = PTextureImageBlockType::faces[face];
+        texture->removeImageBlocks(type);
+        ready = texture->addImageBlock(type, data[face], (size_t)chain) == PE_NO_ERROR;
+        data[face] = ready ? nullptr : data[face];
+    }
+    for (uint8_t* left : data) {
+        PMemory::free(left);
     }
     if (!ready) {
         delete texture;

@@ -217,12 +217,12 @@ PResult PUtilityPNG::gatherImageData(PStream* stream, uint32_t length, uint8_t**
     uint32_t type = CHUNK_IDAT;
     PResult result = PE_NO_ERROR;
     while (type == CHUNK_IDAT && result == PE_NO_ERROR) {
-        // The payload comes in pieces into a block that doubles, never beyond what has arrived and the
-        // rest of this chunk.
+        // The payloads come in pieces into a block that doubles, so it never holds more than twice what
+        // has arrived and is copied only a few times whatever the number of chunks.
         for (size_t left = length; left != 0 && result == PE_NO_ERROR;) {
             const size_t piece = umin<size_t>(left, IDAT_PIECE);
             if (used + piece > capacity) {
-                const size_t grown = umax(used + piece, umin(capacity * 2, used + left));
+                const size_t grown = umax(used + piece, capacity * 2);
                 uint8_t* block = (uint8_t*)PMemory::allocate(grown);
                 if (block == nullptr) {
                     result = PE_OUT_OF_MEMORY;

@@ -1,5 +1,8 @@
 #include "engine/render/data/tests/RenderDataTest.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 
 #include "engine/core/streams/tests/MemoryStream.h"
@@ -55,6 +58,13 @@ TEST_F(TextureTest, MipChainSizesAndTheLimitsOfSetFormat) {
         EXPECT_EQ(texture->setFormat(w, h, d, TEXEL_U8X4, levels), PE_OUT_OF_RANGE) << w << " " << levels;
     }
     EXPECT_EQ(texture->getWidth(), 8u) << "a declined format changes nothing";
+
+    // A zero dimension gives a chain without bytes, whose levels the flips leave alone.
+    for (uint32_t format : {TEXEL_U8X4, TEXEL_DXT3}) {
+        ASSERT_EQ(texture->setFormat(0, 260, 4, format, 2), PE_NO_ERROR);
+        EXPECT_EQ(texture->getChainSize(), 0u);
+        EXPECT_EQ(texture->flipVertically(), PE_NO_ERROR);
+    }
 }
 
 TEST_F(TextureTest, EffectiveLevelsAndDirtyBitsOfTheBindings) {
@@ -400,7 +410,16 @@ TEST_F(TextureFileTest, TheOlderLayoutFillsTheLevelsItNames) {
     EXPECT_EQ(load<PTexture>(cut, "cut", PE_CORRUPT_DATA), nullptr);
 }
 
-TEST_F(TextureFileTest, TexturesRoundTripThroughTheBinaryCodecWithSwappedTexels) {
+// Both scene codecs: the binary one stores texels most significant byte first.
+class TextureCodecTest : public TextureFileTest, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TextureCodecTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Binary" : "Xml";
+                         });
+
+TEST_P(TextureCodecTest, TexturesRoundTripWithTheirBlocksAndSettings) {
+    const bool binary = GetParam();
     PTexture* packed = make<PTexture>("packed");
     ASSERT_EQ(packed->setFormat2D(2, 1, TEXEL_U565, 0), PE_NO_ERROR);
     const uint16_t texels[2] = {0x1234, 0xABCD};
@@ -451,6 +470,28 @@ TEST_F(TextureFileTest, TexturesRoundTripThroughTheBinaryCodecWithSwappedTexels)
     EXPECT_EQ(plainAgain->getDepth(), 2u);
     EXPECT_EQ(bytes(plainAgain->getImageData(0), plain->getChainSize()),
               bytes(plain->getImageData(0), plain->getChainSize()));
+}
+
+// A binary scene of a plain texture with mips, a cube map and a volume, for the binary scene fuzz target.
+TEST_F(TextureFileTest, WriteSeedCorpus) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    PTexture* plain = make<PTexture>("plain");
+    ASSERT_EQ(plain->setFormat2D(4, 2, TEXEL_U565, 2), PE_NO_ERROR);
+    plain->setAutomipmap(false);
+    fillCounting(plain->getImageData(0), plain->getChainSize());
+    PCubeMapTexture* cube = make<PCubeMapTexture>("cube");
+    ASSERT_EQ(cube->setFormat2D(4, 4, TEXEL_DXT1, 0), PE_NO_ERROR);
+    PTexture* volume = make<PTexture>("volume");
+    ASSERT_EQ(volume->setFormat(2, 2, 2, TEXEL_F32, 1), PE_NO_ERROR);
+    MemoryStream out("");
+    ASSERT_EQ(database->saveToStream(&out, true), PE_NO_ERROR);
+    out.close();
+    std::filesystem::create_directories(std::string(folder) + "/binary_scene_fuzzer");
+    std::ofstream(std::string(folder) + "/binary_scene_fuzzer/textures.vrdx", std::ios::binary)
+        << out.written;
 }
 
 } // namespace VRDX::Testing

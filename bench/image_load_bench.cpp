@@ -1,0 +1,289 @@
+// The engine's image loaders against their yardsticks: PNG decoding of large images from memory against
+// libpng's on the same file (16-bit samples cut to 8 bits, rows bottom-up, as the engine holds them), and
+// DDS and TGA loads from a file against a plain read of the same file through the same stream. The ratio
+// of each pair's times is what to watch. The plain reads come twice: into one buffer used again and again,
+// and into a fresh block each time, as a loader must; on a machine whose page faults are dear the second is
+// the fair yardstick.
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PFileStream.h"
+#include "engine/core/streams/tests/MemoryStream.h"
+#include "engine/core/streams/tests/TempFolder.h"
+#include "engine/render/data/PRenderDataModule.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/image/PUtilityDDS.h"
+#include "engine/render/image/PUtilityPNG.h"
+#include "engine/render/image/PUtilityTGA.h"
+#include "engine/render/image/tests/DdsTestWriter.h"
+#include "engine/render/interface/PRenderInterfaceModule.h"
+#include "testing/database/DatabaseRuntime.h"
+
+using namespace VRDX;
+
+namespace {
+
+const uint32_t SIDE = 2048;
+
+// A picture rather than noise: smooth gradients with a little grain, which is what textures hold.
+std::vector<uint8_t> picture(uint32_t width, uint32_t height, uint32_t channels, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> pixels((size_t)width * height * channels);
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            for (uint32_t c = 0; c < channels; c++) {
+                const double wave = std::sin((x * (c + 1) + y * (3 - c % 3)) * 0.01) * 100.0 + 128.0;
+                pixels[((size_t)y * width + x) * channels + c] =
+                    (uint8_t)(wave + (double)(random() % 9) - 4.0);
+            }
+        }
+    }
+    return pixels;
+}
+
+void appendBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = (std::vector<uint8_t>*)png_get_io_ptr(png);
+    out->insert(out->end(), data, data + size);
+}
+void flushNothing(png_structp) {
+}
+
+std::vector<uint8_t> encodePng(uint32_t side, int colourType, uint32_t channels) {
+    const std::vector<uint8_t> pixels = picture(side, side, channels, 1);
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, appendBytes, flushNothing);
+    png_set_IHDR(png, info, side, side, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < side; y++) {
+        png_write_row(png, pixels.data() + (size_t)y * side * channels);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+struct PngReader {
+    const std::vector<uint8_t>* file;
+    size_t position;
+};
+void readBytes(png_structp png, png_bytep data, png_size_t size) {
+    auto* reader = (PngReader*)png_get_io_ptr(png);
+    std::memcpy(data, reader->file->data() + reader->position, size);
+    reader->position += size;
+}
+
+// What the engine's tests and loaders need: the render data records, a database and its runtime.
+struct Engine {
+    Engine() {
+        registerRenderInterfaceModule();
+        registerRenderDataModule();
+        setRenderInstanceSizes();
+        PRenderDataType::registerEngineTypes();
+        runtime = new Testing::DatabaseRuntime();
+        database = Testing::createTestDatabase("bench");
+    }
+    Testing::DatabaseRuntime* runtime;
+    PDatabase* database;
+};
+
+Engine& engine() {
+    static Engine instance;
+    return instance;
+}
+
+const std::vector<uint8_t>& pngFile(int colourType) {
+    static const std::vector<uint8_t> rgba = encodePng(SIDE, PNG_COLOR_TYPE_RGBA, 4);
+    static const std::vector<uint8_t> rgb = encodePng(SIDE, PNG_COLOR_TYPE_RGB, 3);
+    return colourType == PNG_COLOR_TYPE_RGBA ? rgba : rgb;
+}
+
+void BM_PngEngine(benchmark::State& state) {
+    const std::vector<uint8_t>& file = pngFile((int)state.range(0));
+    const std::string bytes(file.begin(), file.end());
+    PDatabase* database = engine().database;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* stream = new Testing::MemoryStream(bytes);
+        state.ResumeTiming();
+        PObject* texture = PUtilityPNG::loadTexture(stream, database);
+        if (texture == nullptr) {
+            state.SkipWithError("the engine declined the file");
+            break;
+        }
+        state.PauseTiming();
+        delete texture;
+        delete stream;
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE * 4);
+}
+
+void BM_PngLibpng(benchmark::State& state) {
+    const std::vector<uint8_t>& file = pngFile((int)state.range(0));
+    std::vector<uint8_t> image((size_t)SIDE * SIDE * 4);
+    for (auto _ : state) {
+        PngReader reader = {&file, 0};
+        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        if (setjmp(png_jmpbuf(png))) {
+            png_destroy_read_struct(&png, &info, nullptr);
+            state.SkipWithError("libpng failed");
+            break;
+        }
+        png_set_read_fn(png, &reader, readBytes);
+        png_read_info(png, info);
+        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) {
+            png_set_filler(png, 128, PNG_FILLER_AFTER);
+        }
+        png_read_update_info(png, info);
+        std::vector<png_bytep> rows(SIDE);
+        for (uint32_t y = 0; y < SIDE; y++) {
+            rows[y] = image.data() + (size_t)(SIDE - 1 - y) * SIDE * 4;
+        }
+        png_read_image(png, rows.data());
+        png_destroy_read_struct(&png, &info, nullptr);
+        benchmark::DoNotOptimize(image.data());
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE * 4);
+}
+
+// DDS and TGA files on disk; the loads and the plain reads open them through the engine's file stream.
+struct ImageFiles {
+    ImageFiles() {
+        std::string dxt((size_t)0, '\0');
+        uint64_t dxtBytes = 0;
+        for (uint32_t side = SIDE; side >= 1; side /= 2) {
+            dxtBytes += (uint64_t)((side + 3) / 4) * ((side + 3) / 4) * 16;
+        }
+        const std::vector<uint8_t> blocks = picture((uint32_t)dxtBytes, 1, 1, 2);
+        write("dxt5.dds", Testing::writeDds({SIDE, SIDE, 0, 12, false, Testing::DDS_DXT5}, blocks));
+        uint64_t rgbaBytes = 0;
+        for (uint32_t side = SIDE; side >= 1; side /= 2) {
+            rgbaBytes += (uint64_t)side * side * 4;
+        }
+        const std::vector<uint8_t> texels = picture((uint32_t)(rgbaBytes / 4), 1, 4, 3);
+        write("rgba.dds", Testing::writeDds({SIDE, SIDE, 0, 12, false, Testing::DDS_A8B8G8R8}, texels));
+        for (uint32_t depth : {24u, 32u}) {
+            std::vector<uint8_t> tga = {0,
+                                        0,
+                                        2,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        0,
+                                        (uint8_t)SIDE,
+                                        (uint8_t)(SIDE >> 8),
+                                        (uint8_t)SIDE,
+                                        (uint8_t)(SIDE >> 8),
+                                        (uint8_t)depth,
+                                        0};
+            const std::vector<uint8_t> pixels = picture(SIDE, SIDE, depth / 8, 4);
+            tga.insert(tga.end(), pixels.begin(), pixels.end());
+            write("true" + std::to_string(depth) + ".tga", tga);
+        }
+    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) {
+        folder.write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    std::string url() const { return "file:" + folder.path; }
+
+    Testing::TempFolder folder;
+};
+
+const ImageFiles& imageFiles() {
+    static ImageFiles files;
+    return files;
+}
+
+const char* const FILE_NAMES[] = {"dxt5.dds", "rgba.dds", "true24.tga", "true32.tga"};
+
+void BM_FileRead(benchmark::State& state) {
+    engine();
+    const std::string url = imageFiles().url();
+    const char* name = FILE_NAMES[state.range(0)];
+    std::vector<uint8_t> buffer(64u << 20);
+    size_t total = 0;
+    for (auto _ : state) {
+        PStream* stream = PFileStream::create(name, url.c_str(), true);
+        total = stream->read(buffer.data(), buffer.size());
+        stream->close();
+        delete stream;
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetLabel(name);
+    state.SetBytesProcessed((int64_t)(state.iterations() * total));
+}
+
+// The same read into a fresh engine-heap block each time, as a loader needs new memory for every file.
+void BM_FileReadFresh(benchmark::State& state) {
+    engine();
+    const std::string url = imageFiles().url();
+    const char* name = FILE_NAMES[state.range(0)];
+    size_t total = 0;
+    for (auto _ : state) {
+        PStream* stream = PFileStream::create(name, url.c_str(), true);
+        void* block = PMemory::allocate(64u << 20);
+        total = stream->read(block, 64u << 20);
+        benchmark::DoNotOptimize(block);
+        PMemory::free(block);
+        stream->close();
+        delete stream;
+    }
+    state.SetLabel(name);
+    state.SetBytesProcessed((int64_t)(state.iterations() * total));
+}
+
+void BM_FileLoad(benchmark::State& state) {
+    PDatabase* database = engine().database;
+    const std::string url = imageFiles().url();
+    const char* name = FILE_NAMES[state.range(0)];
+    const bool dds = state.range(0) < 2;
+    size_t total = 0;
+    for (auto _ : state) {
+        PStream* stream = PFileStream::create(name, url.c_str(), true);
+        PObject* texture =
+            dds ? PUtilityDDS::loadTexture(stream, database) : PUtilityTGA::loadTexture(stream, database);
+        if (texture == nullptr) {
+            state.SkipWithError("the loader declined the file");
+            break;
+        }
+        total = (size_t) static_cast<PTexture*>(texture)->getChainSize();
+        delete texture;
+        stream->close();
+        delete stream;
+    }
+    state.SetLabel(name);
+    state.SetBytesProcessed((int64_t)(state.iterations() * total));
+}
+
+} // namespace
+
+BENCHMARK(BM_PngEngine)->Arg(PNG_COLOR_TYPE_RGBA)->Arg(PNG_COLOR_TYPE_RGB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngLibpng)->Arg(PNG_COLOR_TYPE_RGBA)->Arg(PNG_COLOR_TYPE_RGB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileRead)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileReadFresh)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

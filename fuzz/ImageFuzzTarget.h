@@ -1,0 +1,99 @@
+#pragma once
+
+// Shared by the image loader fuzz targets: the render data records and a database come up once; each
+// input is loaded from memory as the file parser registry hands a file to a loader. A loader answers
+// a texture or null; a null answer leaves no texture behind, a texture holds its whole mip chain, and
+// flipping it twice gives its bytes back. Every texture is deleted before the next input.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/base/PPrint.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/streams/tests/MemoryStream.h"
+#include "engine/render/data/PCubeMapTexture.h"
+#include "engine/render/data/PRenderDataModule.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/data/PTextureImageBlockType.h"
+#include "engine/render/interface/PRenderInterfaceModule.h"
+#include "testing/database/DatabaseRuntime.h"
+
+namespace VRDX::Fuzz {
+
+inline void check(bool condition) {
+    if (!condition) {
+        abort();
+    }
+}
+
+// The DXT flip warnings are expected output, not findings.
+class Silence : public PPrintfCallback {
+public:
+    void print(const char*) override {}
+};
+
+inline PDatabase* imageDatabase() {
+    static PDatabase* database = [] {
+        static Silence silence;
+        PPrintfCallback::setCallback(&silence);
+        registerRenderInterfaceModule();
+        registerRenderDataModule();
+        setRenderInstanceSizes();
+        PRenderDataType::registerEngineTypes();
+        static Testing::DatabaseRuntime runtime;
+        check(runtime.result == PE_NO_ERROR);
+        PDatabase* made = Testing::createTestDatabase("images");
+        check(made != nullptr);
+        return made;
+    }();
+    return database;
+}
+
+inline uint32_t textureCount(PDatabase* database) {
+    uint32_t count = 0;
+    for (PDatabase::TypeIterator it(database, &PTexture::staticType); it.get() != nullptr; it.next()) {
+        count++;
+    }
+    return count;
+}
+
+// Every image block that holds a chain holds it whole; two flips give the bytes back.
+inline void checkTexture(PTexture* texture) {
+    const uint64_t chain = texture->getChainSize();
+    check(texture->getWidth() <= PTexture::MAX_DIMENSION && texture->getHeight() <= PTexture::MAX_DIMENSION);
+    std::vector<std::vector<uint8_t>> before;
+    for (uint32_t i = 0; i < texture->getImageBlockCount(); i++) {
+        const PTextureImageBlock* block = texture->getImageBlock(i);
+        check(block->data != nullptr && block->size == chain);
+        before.emplace_back(block->data, block->data + block->size);
+    }
+    PCubeMapTexture* cube = PCubeMapTexture::cast(texture);
+    for (int i = 0; i < 2; i++) {
+        if (cube != nullptr) {
+            cube->flipHorizontally();
+        } else {
+            texture->flipVertically();
+        }
+    }
+    for (uint32_t i = 0; i < texture->getImageBlockCount(); i++) {
+        const PTextureImageBlock* block = texture->getImageBlock(i);
+        // A cube's faces exchange their tags on each flip; the data of each block stays in the block.
+        check(block->size == 0 || std::memcmp(block->data, before[i].data(), block->size) == 0);
+    }
+}
+
+// Loads the input with the loader; the texture (when one is made) is checked and deleted.
+inline PTexture* loadImageInput(PObject* (*loader)(PStream*, PDatabase*), const uint8_t* data, size_t size) {
+    PDatabase* database = imageDatabase();
+    Testing::MemoryStream stream(std::string((const char*)data, size));
+    PObject* object = loader(&stream, database);
+    check(object == nullptr || castTo<PTexture>(object) != nullptr);
+    check(textureCount(database) == (object != nullptr ? 1u : 0u));
+    return static_cast<PTexture*>(object);
+}
+
+} // namespace VRDX::Fuzz

@@ -1,0 +1,153 @@
+#include <sched.h>
+
+#include <atomic>
+#include <string>
+
+#include "engine/core/database/PDatabaseRequest.h"
+#include "engine/core/database/tests/SceneLoadTest.h"
+#include "engine/core/platform/PThread.h"
+#include "engine/registration/PEngineModules.h"
+
+namespace VRDX::Testing {
+
+namespace {
+
+const char* const LINKED_SET[] = {"main.vrdx.gz",  "near.vrdx.gz",   "far.vrdx.gz",  "leaf.vrdx",
+                                  "first.vrdx.gz", "second.vrdx.gz", "third.vrdx.gz"};
+
+// A test object whose fix-up takes a while and says when it has finished.
+class SlowFixupObject : public PTestObject {
+public:
+    using PTestObject::PTestObject;
+    PElementType* getType() const override { return &staticType; }
+    PResult fixup() override {
+        PThread::sleep(50);
+        finished = true;
+        return PTestObject::fixup();
+    }
+
+    std::atomic<bool> finished{false};
+    static PElementType staticType;
+};
+
+PElementType SlowFixupObject::staticType("SLOWFIXUPOBJECT", &PObject::createFunction<SlowFixupObject>,
+                                         &PTestObject::staticType, nullptr, 0);
+
+// The content tool's linked scene set, loaded with the links resolved on the loading threads.
+class LoadingThreadTest : public SceneLoadTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(registerEngineModules(), PE_NO_ERROR);
+        registerTestTypes();
+        SlowFixupObject::staticType.setInstanceSize(sizeof(SlowFixupObject));
+        SceneLoadTest::SetUp();
+        ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + contentFolder() + "/high").c_str(), true),
+                  PE_NO_ERROR);
+        ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + contentFolder() + "/fallback").c_str(), false),
+                  PE_NO_ERROR);
+    }
+
+    std::string scene(const char* file) const { return contentFolder() + "/scenes/" + file; }
+
+    void expectLinkedSetComplete() {
+        EXPECT_EQ(PLinkResolver::getRegisteredCount(), std::size(LINKED_SET));
+        for (const char* name : LINKED_SET) {
+            EXPECT_TRUE(fixupsRan(name)) << name;
+        }
+        PTestObject* near = findObject("near.vrdx.gz", "near");
+        EXPECT_NE(near, nullptr);
+        EXPECT_EQ(findObject("main.vrdx.gz", "hub")->link, near);
+        EXPECT_EQ(findObject("main.vrdx.gz", "twin")->link, near);
+        EXPECT_EQ(findObject("main.vrdx.gz", "pick1")->link->value, 1);
+        EXPECT_EQ(findObject("main.vrdx.gz", "pick3")->link->value, 3);
+    }
+};
+
+} // namespace
+
+// The first threaded load starts the two loading threads; they open and load every linked file (the two
+// links into near race for it: it still loads once) and run the fix-ups before the load returns. Shut-down
+// stops and joins them.
+TEST_F(LoadingThreadTest, ThreadedLoadResolvesOnTheLoadingThreads) {
+    EXPECT_EQ(getLoadingThreadCount(), 0u);
+    for (int round = 0; round < 20; round++) {
+        PDatabaseKey id = 0;
+        ASSERT_EQ(loadDatabase(scene("main.vrdx.gz").c_str(), &id, true, true), PE_NO_ERROR) << round;
+        EXPECT_EQ(getLoadingThreadCount(), 2u);
+        expectLinkedSetComplete();
+        EXPECT_EQ(getPendingLinkRequestCount() + getResolvingLinkRequestCount() + getFailedLinkRequestCount(),
+                  0u);
+        EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
+        ASSERT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+    }
+    engine.stop();
+    EXPECT_EQ(getLoadingThreadCount(), 0u);
+    ASSERT_EQ(engine.start(), PE_NO_ERROR) << "and the engine starts again";
+    EXPECT_EQ(getLoadingThreadCount(), 0u);
+}
+
+// The threaded wait ends only after the last link's effects: the fix-ups its resolution set off have run.
+TEST_F(LoadingThreadTest, ThreadedLoadWaitsForTheFixupsOfTheLastLink) {
+    TempFolder temp;
+    writeScene(temp.path, "leaf.vrdx", {{"x", 1, ""}});
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey writing =
+        PDatabase::createDatabase("slow.vrdx", ("file:" + temp.path).c_str(), &result);
+    PDatabase* database = PLinkResolver::findDatabase(writing);
+    SlowFixupObject* slow = database->createObject<SlowFixupObject>("slow", nullptr);
+    ASSERT_NE(slow, nullptr);
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(slow, "leaf.vrdx#x", &slow->link), PE_NO_ERROR);
+    ASSERT_EQ(saveDatabase(writing, true), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::deleteDatabase(writing), PE_NO_ERROR);
+
+    PDatabaseKey id = 0;
+    ASSERT_EQ(loadDatabase((temp.path + "/slow.vrdx").c_str(), &id, true, true), PE_NO_ERROR);
+    SlowFixupObject* loaded =
+        static_cast<SlowFixupObject*>(PLinkResolver::findDatabase(id)->findObject("slow"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->finished.load());
+}
+
+// Once the threads run, later loads use them even without asking; a failed link is reported by the wait.
+TEST_F(LoadingThreadTest, FailedLinkOnTheLoadingThreads) {
+    ASSERT_EQ(PLinkResolver::startLoadingThreads(2), PE_NO_ERROR);
+    PDatabaseKey id = 0;
+    EXPECT_EQ(loadDatabase(scene("broken.vrdx.gz").c_str(), &id, false, true), PE_UNKNOWN_ERROR);
+    EXPECT_EQ(getFailedLinkRequestCount(), 1u);
+    EXPECT_TRUE(fixupsRan("near.vrdx.gz"));
+    EXPECT_EQ(fixupRuns("broken.vrdx.gz", "b1"), 0u);
+}
+
+// Database requests are served by the loading threads; the requester polls and releases.
+TEST_F(LoadingThreadTest, DatabaseRequestsOnTheLoadingThreads) {
+    ASSERT_EQ(PLinkResolver::startLoadingThreads(2), PE_NO_ERROR);
+    PResult result = PE_NO_ERROR;
+    PDatabase* anchor = PLinkResolver::findDatabase(
+        PDatabase::createDatabase("anchor.vrdx", ("file:" + contentFolder() + "/scenes").c_str(), &result));
+    ASSERT_NE(anchor, nullptr);
+    PDatabaseRequest* requests[3] = {};
+    const char* files[3] = {"chain/near.vrdx.gz", "order/second.vrdx.gz", "chain/absent.vrdx.gz"};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(PDatabaseRequest::queueLoad(&requests[i], files[i], anchor, (uint32_t)i), PE_NO_ERROR);
+    }
+    for (PDatabaseRequest* request : requests) {
+        while (!request->isDone()) {
+            sched_yield();
+        }
+    }
+    bool failed = true;
+    EXPECT_EQ(processLoadRequests(&failed, false, nullptr), PE_NO_ERROR) << "near's link into far";
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(requests[0]->getResult(), PE_NO_ERROR);
+    EXPECT_EQ(requests[1]->getResult(), PE_NO_ERROR);
+    EXPECT_EQ(requests[2]->getResult(), PE_FILE_NOT_FOUND);
+    EXPECT_TRUE(fixupsRan("near.vrdx.gz"));
+    EXPECT_TRUE(fixupsRan("far.vrdx.gz"));
+    EXPECT_EQ(findObject("second.vrdx.gz", "pick")->value, 2);
+    for (PDatabaseRequest* request : requests) {
+        PDatabaseRequest::release(request);
+    }
+    EXPECT_FALSE(findByName("near.vrdx.gz")->isPinned());
+}
+
+} // namespace VRDX::Testing

@@ -1,0 +1,113 @@
+#include "engine/core/database/tests/SceneLoadTest.h"
+
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/registration/PEngineModules.h"
+
+namespace VRDX::Testing {
+
+void SceneLoadTest::SetUp() {
+    ASSERT_EQ(registerEngineModules(), PE_NO_ERROR);
+    registerTestTypes();
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
+}
+
+void SceneLoadTest::TearDown() {
+    engine.stop();
+}
+
+std::string SceneLoadTest::contentFolder() {
+    return VRDX_CONTENT_DIR;
+}
+
+std::string SceneLoadTest::readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void SceneLoadTest::writeFile(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string SceneLoadTest::compress(const std::string& bytes, int level, bool zlibOnly) {
+    z_stream stream = {};
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, zlibOnly ? 15 : 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, (uLong)bytes.size()) + 64, '\0');
+    stream.next_in = (Bytef*)bytes.data();
+    stream.avail_in = (uInt)bytes.size();
+    stream.next_out = (Bytef*)out.data();
+    stream.avail_out = (uInt)out.size();
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+void SceneLoadTest::writeScene(const std::string& folder, const std::string& relative,
+                               const std::vector<ObjectSpec>& objects, bool gzip, bool xml) {
+    const std::filesystem::path file = std::filesystem::path(folder) / relative;
+    std::filesystem::create_directories(file.parent_path());
+    PResult result = PE_NO_ERROR;
+    const std::string name = file.filename().string();
+    const PDatabaseKey id =
+        PDatabase::createDatabase(name.c_str(), ("file:" + file.parent_path().string()).c_str(), &result);
+    ASSERT_EQ(result, PE_NO_ERROR) << relative;
+    PDatabase* database = PLinkResolver::findDatabase(id);
+    for (const ObjectSpec& spec : objects) {
+        PTestObject* object = database->createObject<PTestObject>(spec.id.c_str(), nullptr);
+        ASSERT_NE(object, nullptr) << spec.id;
+        object->value = spec.value;
+    }
+    for (const ObjectSpec& spec : objects) {
+        if (!spec.link.empty()) {
+            PTestObject* object = static_cast<PTestObject*>(database->findObject(spec.id.c_str()));
+            EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(object, spec.link.c_str(), &object->link),
+                      PE_NO_ERROR);
+        }
+    }
+    EXPECT_EQ(saveDatabase(id, !xml), PE_NO_ERROR) << relative;
+    EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
+    if (gzip) {
+        writeFile(file.string(), compress(readFile(file.string()), 9));
+    }
+}
+
+PDatabase* SceneLoadTest::findByName(const char* name) {
+    PDatabaseKey id = 0;
+    if (PLinkResolver::findOrLoadDatabase(&id, name, nullptr, false) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    return PLinkResolver::findDatabase(id);
+}
+
+PTestObject* SceneLoadTest::findObject(const char* database, const char* id) {
+    PDatabase* found = findByName(database);
+    return found != nullptr ? castTo<PTestObject>(found->findObject(id)) : nullptr;
+}
+
+bool SceneLoadTest::fixupsRan(const char* database) {
+    PDatabase* found = findByName(database);
+    if (found == nullptr) {
+        return false;
+    }
+    uint32_t objects = 0;
+    for (PDatabase::TypeIterator it(found, &PTestObject::staticType); it.get() != nullptr; it.next()) {
+        if (static_cast<PTestObject*>(it.get())->fixupCount.load() == 0) {
+            return false;
+        }
+        objects++;
+    }
+    return objects != 0;
+}
+
+uint32_t SceneLoadTest::fixupRuns(const char* database, const char* id) {
+    PTestObject* object = findObject(database, id);
+    return object != nullptr ? object->fixupCount.load() : 0;
+}
+
+} // namespace VRDX::Testing

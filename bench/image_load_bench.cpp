@@ -1,9 +1,7 @@
 // The engine's image loaders against their yardsticks: PNG decoding of large images from memory against
 // libpng's on the same file (16-bit samples cut to 8 bits, rows bottom-up, as the engine holds them), and
 // DDS and TGA loads from a file against a plain read of the same file through the same stream. The ratio
-// of each pair's times is what to watch. The plain reads come twice: into one buffer used again and again,
-// and into a fresh block each time, as a loader must; on a machine whose page faults are dear the second is
-// the fair yardstick.
+// of each pair's times is what to watch.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -15,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/core/streams/tests/TempFolder.h"
@@ -236,25 +233,6 @@ void BM_FileRead(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)(state.iterations() * total));
 }
 
-// The same read into a fresh engine-heap block each time, as a loader needs new memory for every file.
-void BM_FileReadFresh(benchmark::State& state) {
-    engine();
-    const std::string url = imageFiles().url();
-    const char* name = FILE_NAMES[state.range(0)];
-    size_t total = 0;
-    for (auto _ : state) {
-        PStream* stream = PFileStream::create(name, url.c_str(), true);
-        void* block = PMemory::allocate(64u << 20);
-        total = stream->read(block, 64u << 20);
-        benchmark::DoNotOptimize(block);
-        PMemory::free(block);
-        stream->close();
-        delete stream;
-    }
-    state.SetLabel(name);
-    state.SetBytesProcessed((int64_t)(state.iterations() * total));
-}
-
 void BM_FileLoad(benchmark::State& state) {
     PDatabase* database = engine().database;
     const std::string url = imageFiles().url();
@@ -283,7 +261,6 @@ void BM_FileLoad(benchmark::State& state) {
 BENCHMARK(BM_PngEngine)->Arg(PNG_COLOR_TYPE_RGBA)->Arg(PNG_COLOR_TYPE_RGB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLibpng)->Arg(PNG_COLOR_TYPE_RGBA)->Arg(PNG_COLOR_TYPE_RGB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileRead)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileReadFresh)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -9,9 +9,8 @@ namespace VRDX {
 
 uint8_t defaultImageAlpha = 128;
 
-// A claim up to WHOLE_CLAIM bytes is read into one block of its size, so a file of ordinary size is read
-// once without copies; a larger claim starts with FIRST_PIECE bytes and doubles as the bytes arrive.
-static const uint64_t WHOLE_CLAIM = 64u << 20;
+// A claim up to IMAGE_WHOLE_CLAIM bytes is read into one block of its size, so a file of ordinary size is
+// read once without copies; a larger claim starts with FIRST_PIECE bytes and doubles as the bytes arrive.
 static const uint64_t FIRST_PIECE = 1u << 20;
 
 PResult readImageBytes(PStream* stream, uint64_t count, uint8_t** data) {
@@ -19,7 +18,7 @@ PResult readImageBytes(PStream* stream, uint64_t count, uint8_t** data) {
     if (count > SIZE_MAX) {
         return PE_OUT_OF_MEMORY;
     }
-    uint64_t capacity = count <= WHOLE_CLAIM ? count : FIRST_PIECE;
+    uint64_t capacity = count <= IMAGE_WHOLE_CLAIM ? count : FIRST_PIECE;
     uint8_t* block = (uint8_t*)PMemory::allocate((size_t)capacity);
     if (block == nullptr) {
         return PE_OUT_OF_MEMORY;

@@ -29,6 +29,9 @@ class PStream;
 */
 extern uint8_t defaultImageAlpha;
 
+// The largest claim that is allocated in one piece before its bytes have arrived.
+const uint64_t IMAGE_WHOLE_CLAIM = 64u << 20;
+
 // count bytes of the stream into a new engine-heap block (PMemory::free). 17 when the stream ends
 // first, 13 without memory; data is then null.
 PResult readImageBytes(PStream* stream, uint64_t count, uint8_t** data);

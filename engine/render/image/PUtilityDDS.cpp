@@ -225,38 +225,49 @@ PResult PUtilityDDS::readImageData(const PDDSPixelFormat& format, PTexture* text
     return PE_NO_ERROR;
 }
 
-PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {
-    PDDSHeader header;
-    if (readHeader(stream, &header) != PE_NO_ERROR) {
-        return nullptr;
-    }
-    const PDDSPixelFormat format = decodePixelFormat(header);
-    const bool cubeMap = (header.caps2 & CAPS2_CUBE_MAP) != 0;
+// The texture of the file's format and chain, or null (nothing left behind).
+static PTexture* createTexture(const PDDSHeader& header, const PDDSPixelFormat& format, uint32_t faces,
+                               PDatabase* database) {
+    const bool cubeMap = faces != 1;
+    PTexture* texture =
+        cubeMap ? createImageTexture<PCubeMapTexture>(database) : createImageTexture<PTexture>(database);
     const uint32_t depth = header.depth != 0 && !cubeMap ? header.depth : 1;
     const uint32_t levels = header.mipMapCount != 0 ? header.mipMapCount - 1 : 0;
-    if (format.texelFormat == TEXEL_UNREPRESENTABLE ||
-        PTexture::checkFormat(header.width, header.height, depth, levels) != PE_NO_ERROR) {
+    if (texture != nullptr &&
+        texture->setFormat(header.width, header.height, depth, format.texelFormat, levels) != PE_NO_ERROR) {
+        delete texture;
         return nullptr;
     }
-    // All image data is in hand before the texture exists; each face's chain becomes its image block as
-    // it is, since the file lays the levels out as the texture does.
+    return texture;
+}
+
+// A chain of ordinary size is read straight into the texture's storage.
+static PTexture* readInPlace(const PDDSHeader& header, const PDDSPixelFormat& format, uint32_t faces,
+                             PStream* stream, PDatabase* database) {
+    PTexture* texture = createTexture(header, format, faces, database);
+    if (texture != nullptr &&
+        PUtilityDDS::readImageData(format, texture, stream, PUtilityDDS::FLAG_FLIP) != PE_NO_ERROR) {
+        delete texture;
+        return nullptr;
+    }
+    return texture;
+}
+
+// A larger claim is read first, each face's chain into a block that grows as the bytes arrive, and the
+// blocks then become the texture's image blocks as they are (the file lays levels out as the texture does).
+static PTexture* readThenAdopt(const PDDSHeader& header, const PDDSPixelFormat& format, uint32_t faces,
+                               PStream* stream, PDatabase* database) {
+    const uint32_t depth = header.depth != 0 && faces == 1 ? header.depth : 1;
+    const uint32_t levels = header.mipMapCount != 0 ? header.mipMapCount - 1 : 0;
     const uint64_t chain =
         PTexture::computeImageOffset(format.texelFormat, header.width, header.height, depth, levels + 1);
-    const uint32_t faces = cubeMap ? PTextureImageBlockType::FACE_COUNT : 1;
     uint8_t* data[PTextureImageBlockType::FACE_COUNT] = {};
     bool ready = true;
     for (uint32_t face = 0; face < faces && ready; face++) {
         ready = readImageBytes(stream, chain, &data[face]) == PE_NO_ERROR;
     }
-    PTexture* texture = nullptr;
-    if (ready) {
-        texture =
-            cubeMap ? createImageTexture<PCubeMapTexture>(database) : createImageTexture<PTexture>(database);
-    }
-    ready =
-        texture != nullptr &&
-        texture->setFormat(header.width, header.height, depth, format.texelFormat, levels) == PE_NO_ERROR &&
-        texture->getChainSize() == chain;
+    PTexture* texture = ready ? createTexture(header, format, faces, database) : nullptr;
+    ready = texture != nullptr && texture->getChainSize() == chain;
     for (uint32_t face = 0; face < faces && ready; face++) {
         PTextureImageBlockType* type = PTextureImageBlockType::faces[face];
         texture->removeImageBlocks(type);
@@ -270,12 +281,37 @@ PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {
         delete texture;
         return nullptr;
     }
+    finishImageData(format, texture, PUtilityDDS::FLAG_FLIP);
+    return texture;
+}
+
+PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {
+    PDDSHeader header;
+    if (readHeader(stream, &header) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    const PDDSPixelFormat format = decodePixelFormat(header);
+    const bool cubeMap = (header.caps2 & CAPS2_CUBE_MAP) != 0;
+    const uint32_t depth = header.depth != 0 && !cubeMap ? header.depth : 1;
+    const uint32_t levels = header.mipMapCount != 0 ? header.mipMapCount - 1 : 0;
+    if (format.texelFormat == TEXEL_UNREPRESENTABLE ||
+        PTexture::checkFormat(header.width, header.height, depth, levels) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    const uint64_t chain =
+        PTexture::computeImageOffset(format.texelFormat, header.width, header.height, depth, levels + 1);
+    const uint32_t faces = cubeMap ? PTextureImageBlockType::FACE_COUNT : 1;
+    PTexture* texture = chain * faces <= IMAGE_WHOLE_CLAIM
+                            ? readInPlace(header, format, faces, stream, database)
+                            : readThenAdopt(header, format, faces, stream, database);
+    if (texture == nullptr) {
+        return nullptr;
+    }
     texture->setAutomipmap(levels == 0);
     if (levels != 0) {
         texture->setMinFilter(LINEAR_MIN_FILTER);
         texture->setMagFilter(LINEAR_MAG_FILTER);
     }
-    finishImageData(format, texture, FLAG_FLIP);
     return texture;
 }
 

@@ -56,9 +56,12 @@ struct PDDSHeader {
 
     A file is declined (null, so the registry tries the next loader) when
     it is not DDS, its pixel format has no texel format, its chain is one
-    PTexture::setFormat declines, or it ends inside its image data; the
-    image data is read in full before the texture is made, so a declined
-    file leaves nothing behind.
+    PTexture::setFormat declines, or it ends inside its image data; a
+    declined file leaves nothing behind. Image data of ordinary size (up
+    to 64 MiB) is read straight into the texture's storage; a larger claim
+    is read first, into blocks that grow as the bytes arrive and then
+    become the texture's image blocks, so a header cannot make the loader
+    allocate what the file does not hold.
 
     saveTexture writes "u8x4", "ui8x3", "ui8x4", "dxt1" and "dxt5"
     textures as they are held, rows unflipped.

@@ -126,6 +126,15 @@ TEST_F(TextureTest, CompressedFlipsMoveTheIndicesOfEachBlock) {
     EXPECT_EQ(bytes(data, 16),
               std::vector<uint8_t>({5, 6, 7, 8, 0x80, 0x70, 0x60, 0x50, 1, 2, 3, 4, 0x40, 0x30, 0x20, 0x10}));
 
+    // A width that is not whole blocks still takes whole blocks: every block of a row moves.
+    ASSERT_EQ(texture->setFormat(6, 8, 1, TEXEL_DXT1, 0), PE_NO_ERROR);
+    data = texture->getImageData(0);
+    fillCounting(data, 32);
+    const std::vector<uint8_t> wide = bytes(data, 32);
+    ASSERT_EQ(texture->flipVertically(), PE_NO_ERROR);
+    EXPECT_EQ(bytes(data + 8, 4), std::vector<uint8_t>(wide.begin() + 24, wide.begin() + 28));
+    EXPECT_EQ(data[12], wide[31]);
+
     // DXT5 alpha indices: sixteen 3-bit fields; row 0 holds 0..3, row 3 holds 4..7.
     ASSERT_EQ(texture->setFormat(4, 4, 1, TEXEL_DXT5, 0), PE_NO_ERROR);
     data = texture->getImageData(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace VRDX::Testing {
@@ -80,7 +81,11 @@ inline std::vector<uint8_t> writeDds(const DdsFile& file, const std::vector<uint
     for (int i = 0; i < 3; i++) {
         putLittle32(out, 0);
     }
-    out.insert(out.end(), data.begin(), data.end());
+    const size_t header = out.size();
+    out.resize(header + data.size());
+    if (!data.empty()) {
+        std::memcpy(out.data() + header, data.data(), data.size());
+    }
     return out;
 }
 

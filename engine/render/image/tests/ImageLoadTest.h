@@ -19,7 +19,7 @@ typedef PObject* (*ImageLoader)(PStream* stream, PDatabase* database);
 class ImageLoadTest : public RenderDataTest {
 protected:
     PTexture* loadImage(ImageLoader loader, const std::vector<uint8_t>& file) {
-        MemoryStream stream(std::string(file.begin(), file.end()));
+        MemoryStream stream(std::string((const char*)file.data(), file.size()));
         return castTo<PTexture>(loader(&stream, database));
     }
 

@@ -200,6 +200,33 @@ TEST_F(DdsLoadTest, DeclinedFilesLeaveNothingBehind) {
     EXPECT_EQ(textureCount(), before);
 }
 
+// Above 64 MiB the chain is read before the texture is made, and that block becomes the image block.
+TEST_F(DdsLoadTest, ChainsBeyondSixtyFourMebibytesAreReadFirst) {
+    const DdsFile file = {4096, 4096, 0, 2, false, DDS_A8B8G8R8};
+    const size_t level0 = (size_t)4096 * 4096 * 4;
+    // A pattern whose period (a prime) is not a multiple of a row, so that rows differ.
+    const size_t period = 65521;
+    std::vector<uint8_t> data = randomBytes(period, 12);
+    data.resize(level0 + level0 / 4);
+    for (size_t done = period; done < data.size(); done += period) {
+        std::memcpy(data.data() + done, data.data(), std::min(period, data.size() - done));
+    }
+    std::vector<uint8_t> whole = writeDds(file, data);
+    whole.pop_back();
+    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, whole), nullptr) << "one byte short";
+    EXPECT_EQ(textureCount(), 0u);
+    whole.push_back(data.back());
+    PTexture* texture = loadImage(PUtilityDDS::loadTexture, whole);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->getChainSize(), data.size());
+    const uint8_t* image = texture->getImageData(0);
+    const size_t row = 4096 * 4;
+    EXPECT_EQ(std::memcmp(image, data.data() + level0 - row, row), 0)
+        << "the last row of the file comes first";
+    const uint8_t* level1 = texture->getImageData(1);
+    EXPECT_EQ(std::memcmp(level1, data.data() + data.size() - row / 2, row / 2), 0);
+}
+
 TEST_F(DdsLoadTest, PixelFormatDecodingFollowsTheTableInOrder) {
     struct Case {
         uint32_t flags;

@@ -212,4 +212,19 @@ PResult PObject::fixup() {
     return PE_NO_ERROR;
 }
 
+PResult setParentObject(PObject* object, PObject* parent) {
+    if (parent != nullptr) {
+        if (parent->getDatabase() != object->getDatabase()) {
+            return PE_INVALID_VALUE;
+        }
+        for (const PObject* above = parent; above != nullptr; above = above->getParentObject()) {
+            if (above == object) {
+                return PE_INVALID_VALUE;
+            }
+        }
+    }
+    object->setParentLink(parent);
+    return PE_NO_ERROR;
+}
+
 } // namespace VRDX

@@ -153,6 +153,11 @@ private:
     void replaceID(const char* copy); // frees the old id unless it is the placeholder
 };
 
+// Sets the parent link of an object that hangs under another without being a node (render data sources
+// under their owner, segment sets); null clears it. 5 when the parent is the object or has it among its
+// parent links, or belongs to another database; nothing changes then.
+PResult setParentObject(PObject* object, PObject* parent);
+
 template <typename T> PObject* PObject::createFunction(PFreelist* pool, PDatabase* database, const char* id) {
     void* place = allocateInstance(pool, sizeof(T));
     return place != nullptr ? new (place) T(database, id) : nullptr;

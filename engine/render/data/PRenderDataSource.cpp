@@ -7,7 +7,6 @@
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
-#include "engine/render/data/PRenderDataOwnership.h"
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
 
@@ -117,7 +116,7 @@ PResult PRenderDataSource::setStream(uint32_t index, PRenderStream* stream) {
         if (stream->getParentObject() != nullptr && stream->getParentObject() != this) {
             return PE_INVALID_VALUE;
         }
-        const PResult result = setOwnerObject(stream, this);
+        const PResult result = setParentObject(stream, this);
         if (result != PE_NO_ERROR) {
             return result;
         }
@@ -141,7 +140,7 @@ void PRenderDataSource::setIndexSource(PRenderIndexSource* source) {
         indexSource->setParentLink(nullptr);
     }
     if (source != nullptr) {
-        setOwnerObject(source, this); // refused for another database or a cycle: then not owned
+        setParentObject(source, this); // refused for another database or a cycle: then not owned
     }
     indexSource = source;
 }

@@ -5,7 +5,6 @@
 #include "engine/core/database/PParser.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
-#include "engine/render/data/PRenderDataOwnership.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PSceneFileValues.h"
 
@@ -77,7 +76,7 @@ PResult PSegmentSet::setSegment(uint32_t index, PRenderDataSource* source) {
         if (source->getParentObject() != nullptr) {
             return PE_INVALID_VALUE;
         }
-        const PResult result = setOwnerObject(source, this);
+        const PResult result = setParentObject(source, this);
         if (result != PE_NO_ERROR) {
             return result;
         }
@@ -122,7 +121,7 @@ PResult PSegmentSet::load(PParser* parser) {
             result = PE_OUT_OF_MEMORY;
         }
         if (result == PE_NO_ERROR) {
-            result = setOwnerObject(object, this);
+            result = setParentObject(object, this);
         }
         if (result == PE_NO_ERROR) {
             segments[i] = static_cast<PRenderDataSource*>(object);

@@ -173,9 +173,4 @@ private:
     PVector3 boundsMax = PVector3(0.0f);
 };
 
-// Sets the parent link of an object that hangs under another without being a node (render data sources,
-// segment sets); null clears it. 5 when the parent is the object or has it among its parent links, or
-// belongs to another database.
-PResult setParentObject(PObject* object, PObject* parent);
-
 } // namespace VRDX

@@ -281,4 +281,20 @@ TEST_F(ObjectTest, ScenesTakeRootNodesOnly) {
     EXPECT_EQ(database->getFirstScene(), nullptr);
 }
 
+TEST_F(ObjectTest, ParentObjectsRefuseCycles) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PTestObject* a = database->createObject<PTestObject>("a", nullptr);
+    PTestObject* b = database->createObject<PTestObject>("b", nullptr);
+    PTestObject* c = database->createObject<PTestObject>("c", nullptr);
+    EXPECT_EQ(setParentObject(b, a), PE_NO_ERROR);
+    EXPECT_EQ(setParentObject(c, b), PE_NO_ERROR);
+    EXPECT_EQ(setParentObject(a, c), PE_INVALID_VALUE) << "a > b > c > a";
+    EXPECT_EQ(setParentObject(a, a), PE_INVALID_VALUE);
+    EXPECT_EQ(a->getParentObject(), nullptr);
+    EXPECT_EQ(c->getParentObject(), b);
+    EXPECT_EQ(setParentObject(c, nullptr), PE_NO_ERROR);
+    EXPECT_EQ(c->getParentObject(), nullptr);
+    EXPECT_EQ(setParentObject(b, nullptr), PE_NO_ERROR);
+}
+
 } // namespace VRDX::Testing

@@ -155,21 +155,6 @@ TEST_F(NodeTreeTest, FieldsAndNickname) {
     EXPECT_EQ(corners[7].y, 2.0f);
 }
 
-TEST_F(NodeTreeTest, ParentObjectsRefuseCycles) {
-    PTestObject* a = database->createObject<PTestObject>("a", nullptr);
-    PTestObject* b = database->createObject<PTestObject>("b", nullptr);
-    PTestObject* c = database->createObject<PTestObject>("c", nullptr);
-    EXPECT_EQ(setParentObject(b, a), PE_NO_ERROR);
-    EXPECT_EQ(setParentObject(c, b), PE_NO_ERROR);
-    EXPECT_EQ(setParentObject(a, c), PE_INVALID_VALUE) << "a > b > c > a";
-    EXPECT_EQ(setParentObject(a, a), PE_INVALID_VALUE);
-    EXPECT_EQ(a->getParentObject(), nullptr);
-    EXPECT_EQ(c->getParentObject(), b);
-    EXPECT_EQ(setParentObject(c, nullptr), PE_NO_ERROR);
-    EXPECT_EQ(c->getParentObject(), nullptr);
-    EXPECT_EQ(setParentObject(b, nullptr), PE_NO_ERROR);
-}
-
 // 1 root, 7 children, 6 grandchildren under each: 50 nodes. Deleting the root deletes each exactly once,
 // deepest first, and takes their user data along; the database no longer lists any of them.
 TEST_F(NodeTreeTest, DeletingTheRootDeletesEveryNodeOnce) {

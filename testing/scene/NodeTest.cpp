@@ -86,6 +86,14 @@ std::string childIds(const PNode* node) {
     return ids;
 }
 
+uint32_t countNodes(const PDatabase* database) {
+    uint32_t count = 0;
+    for (PDatabase::TypeIterator it(database, &PNode::staticType); it.get() != nullptr; it.next()) {
+        count++;
+    }
+    return count;
+}
+
 void scriptNodeData(PTestCodec& codec, float x) {
     PTransform3 local = PTransform3::identity();
     local.setTranslation(x, 0.0f, 0.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,9 @@ protected:
 
 // "C,B,A": the ids of the node's children in list order.
 std::string childIds(const PNode* node);
+
+// How many nodes the database lists.
+uint32_t countNodes(const PDatabase* database);
 
 // Scripts the data elements of a node after its attributes: TRANSFORM with a translation of (x, 0, 0) and
 // BOUNDINGBOX (-1, -1, -1)..(1, 1, 1). Child nodes and the node's codec.end() follow.

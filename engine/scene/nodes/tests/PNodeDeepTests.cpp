@@ -132,14 +132,6 @@ protected:
         NodeTest::SetUp();
         ASSERT_EQ(presize(&PNode::staticType, database, COUNT + 1), PE_NO_ERROR);
     }
-
-    uint32_t countNodes() const {
-        uint32_t count = 0;
-        for (PDatabase::TypeIterator it(database, &PNode::staticType); it.get() != nullptr; it.next()) {
-            count++;
-        }
-        return count;
-    }
 };
 
 TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
@@ -179,7 +171,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
 
         delete chain[0];
     });
-    EXPECT_EQ(countNodes(), 0u);
+    EXPECT_EQ(countNodes(database), 0u);
 }
 
 TEST_F(DeepTreeTest, ASiblingChainOf200000NodesWalksAndDeletes) {
@@ -196,7 +188,7 @@ TEST_F(DeepTreeTest, ASiblingChainOf200000NodesWalksAndDeletes) {
         EXPECT_EQ(depthFirst.leaves, COUNT + 1);
         delete root;
     });
-    EXPECT_EQ(countNodes(), 0u);
+    EXPECT_EQ(countNodes(database), 0u);
 }
 
 TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
@@ -211,7 +203,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
         EXPECT_FALSE(reader.nextElement(true)) << "every end marker was consumed";
     });
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(countNodes(), COUNT);
+    EXPECT_EQ(countNodes(database), COUNT);
     uint32_t depth = 1;
     PNode* deepest = top;
     for (; deepest->getFirstChild() != nullptr; deepest = deepest->getFirstChild()) {
@@ -224,7 +216,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
         EXPECT_EQ(deepest->getWorldMatrix().getCol(3).x, (float)COUNT);
         delete top;
     });
-    EXPECT_EQ(countNodes(), 0u);
+    EXPECT_EQ(countNodes(database), 0u);
 }
 
 } // namespace VRDX::Testing

@@ -5,14 +5,6 @@ namespace VRDX::Testing {
 
 using SceneClonerNodeTest = NodeTest;
 
-static uint32_t countNodes(const PDatabase* database) {
-    uint32_t count = 0;
-    for (PDatabase::TypeIterator it(database, &PNode::staticType); it.get() != nullptr; it.next()) {
-        count++;
-    }
-    return count;
-}
-
 // Real scene nodes: root owns a, b and c. a's user data links to b (cloned after a, as a later child) and to
 // a test object standing for a texture; c's links to a (cloned before c) and to a node outside the tree.
 TEST_F(SceneClonerNodeTest, NodeLinksLandOnTheClonedTreeAndOtherTargetsAreShared) {

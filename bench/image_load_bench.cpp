@@ -14,8 +14,6 @@
 #include <vector>
 
 #include "engine/core/streams/PFileStream.h"
-#include "engine/core/streams/tests/MemoryStream.h"
-#include "engine/core/streams/tests/TempFolder.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PTexture.h"
@@ -25,6 +23,8 @@
 #include "engine/render/image/tests/DdsTestWriter.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/streams/MemoryStream.h"
+#include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
 

@@ -15,9 +15,9 @@
 
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/streams/PFileStream.h"
-#include "engine/core/streams/tests/TempFolder.h"
 #include "engine/render/image/PInflateState.h"
 #include "engine/render/image/PUtilityInflate.h"
+#include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
 

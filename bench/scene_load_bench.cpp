@@ -20,10 +20,10 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PStream.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
+#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 using namespace VRDX::Testing;

@@ -17,10 +17,10 @@
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PXMLParser.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
+#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 using namespace VRDX::Testing;

@@ -13,7 +13,6 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/render/data/PCubeMapTexture.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/data/PRenderDataType.h"
@@ -21,6 +20,7 @@
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Fuzz {
 

@@ -10,12 +10,12 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PUserAttributeList.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Fuzz {
 

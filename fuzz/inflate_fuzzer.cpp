@@ -11,11 +11,11 @@
 #include <string>
 
 #include "engine/core/memory/PStringPool.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/render/image/PInflateState.h"
 #include "engine/render/image/PInflateStream.h"
 #include "engine/render/image/PUtilityInflate.h"
 #include "engine/render/image/tests/BitwiseInflate.h"
+#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 

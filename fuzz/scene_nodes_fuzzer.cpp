@@ -12,11 +12,11 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/startup/PStartupHooks.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "engine/scene/nodes/PTraversal.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 

@@ -16,7 +16,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandler.h"
-#include "engine/core/streams/tests/MemoryStream.h"
+#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 

@@ -12,10 +12,10 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PUserAttributeList.h"
 #include "engine/core/database/PUserAttributeSemantic.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 

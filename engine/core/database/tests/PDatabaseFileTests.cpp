@@ -7,7 +7,7 @@
 #include "engine/core/database/tests/BinaryTest.h"
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/streams/PStream.h"
-#include "engine/core/streams/tests/TempFolder.h"
+#include "testing/streams/TempFolder.h"
 
 namespace VRDX::Testing {
 

@@ -9,9 +9,9 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
-#include "engine/core/streams/tests/TempFolder.h"
 #include "testing/database/PTestObject.h"
 #include "testing/engine/EngineHarness.h"
+#include "testing/streams/TempFolder.h"
 
 namespace VRDX::Testing {
 

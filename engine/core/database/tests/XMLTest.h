@@ -11,7 +11,6 @@
 #include "engine/core/database/PUserAttributeSemantic.h"
 #include "engine/core/database/PXMLParser.h"
 #include "engine/core/startup/PStartupHooks.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/interface/PRenderFlag.h"
@@ -20,6 +19,7 @@
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 

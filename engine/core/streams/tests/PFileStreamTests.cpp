@@ -16,7 +16,7 @@
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PStreamHandler.h"
-#include "engine/core/streams/tests/TempFolder.h"
+#include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
 using VRDX::Testing::TempFolder;

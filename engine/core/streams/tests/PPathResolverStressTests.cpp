@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/streams/PPathResolver.h"
-#include "engine/core/streams/tests/TempFolder.h"
+#include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
 using VRDX::Testing::TempFolder;

@@ -8,7 +8,7 @@
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PStreamHandler.h"
-#include "engine/core/streams/tests/MemoryStream.h"
+#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 using VRDX::Testing::MemoryStream;

@@ -5,12 +5,12 @@
 #include <functional>
 #include <map>
 
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/render/data/PDynamicIndexSource.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <numeric>
 
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/core/types/PEngineSettings.h"
 #include "engine/render/data/PCubeMapTexture.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "testing/PrintCapture.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/render/data/PCubeMapTexture.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/tests/RenderDataTest.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 

@@ -10,10 +10,10 @@
 #include "engine/core/streams/PFileParser.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
-#include "engine/core/streams/tests/TempFolder.h"
 #include "engine/render/image/tests/DdsTestWriter.h"
 #include "engine/render/image/tests/PngTestFiles.h"
 #include "testing/engine/EngineHarness.h"
+#include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
 

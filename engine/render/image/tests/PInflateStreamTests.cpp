@@ -8,12 +8,12 @@
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PStreamHandler.h"
-#include "engine/core/streams/tests/MemoryStream.h"
-#include "engine/core/streams/tests/TempFolder.h"
 #include "engine/render/image/PInflateStream.h"
 #include "engine/render/image/PUtilityInflate.h"
 #include "engine/render/image/tests/DeflateWriter.h"
 #include "engine/render/image/tests/ZlibOracle.h"
+#include "testing/streams/MemoryStream.h"
+#include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
 using namespace VRDX::Testing;

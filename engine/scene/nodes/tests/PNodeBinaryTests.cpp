@@ -7,10 +7,10 @@
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/PThread.h"
-#include "engine/core/streams/tests/MemoryStream.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PTraversal.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 

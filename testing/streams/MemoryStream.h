@@ -14,7 +14,7 @@ namespace VRDX::Testing {
 
     MemoryStream
 
-    A stream over a byte string, for the buffered layer's tests and fuzzer.
+    A stream over a byte string, for the tests, fuzzers and benchmarks.
     It records the size and destination of every raw read and raw write, so
     a test can see whether a transfer went through the buffer or bypassed
     it; seeks may run past the end, as they may on a file.

@@ -23,7 +23,6 @@
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
-#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 using namespace VRDX::Testing;
@@ -83,11 +82,10 @@ Scene makeScene() {
             values[i] = (float)(i * 0.5 + b);
         }
     }
-    MemoryStream out("");
-    if (database->saveToStream(&out, true) != PE_NO_ERROR) {
+    std::string bytes;
+    if (saveToBytes(database, true, &bytes) != PE_NO_ERROR) {
         std::abort();
     }
-    out.close();
     PLinkResolver::deleteDatabase(database->getId());
 
     Scene result;
@@ -95,11 +93,11 @@ Scene makeScene() {
     result.folder = mkdtemp(pattern);
     result.path = result.folder + "/" + FILE_NAME;
     FILE* file = std::fopen(result.path.c_str(), "wb");
-    std::fwrite(out.written.data(), 1, out.written.size(), file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fflush(file);
     fsync(fileno(file)); // written back before any measurement, so reads only meet the page cache
     std::fclose(file);
-    result.bytes = out.written.size();
+    result.bytes = bytes.size();
     // Database element 5, two TYPEINFO records of 2, two LIBRARY records of 1; id, value and link per
     // object, one per user datum; id, dataType and elementCount per block.
     result.attributes = 5 + 4 + 2 + 3ull * OBJECTS + userData + 3ull * BLOCKS;

@@ -87,15 +87,12 @@ Scene makeScene() {
             values[i] = i * 7919u % 65536u;
         }
     }
-    MemoryStream out("");
-    if (database->saveToStream(&out, false) != PE_NO_ERROR) {
+    Scene scene;
+    if (saveToBytes(database, false, &scene.text) != PE_NO_ERROR) {
         std::abort();
     }
-    out.close();
     PLinkResolver::deleteDatabase(database->getId());
 
-    Scene scene;
-    scene.text = out.written;
     // The declaration, VRDXFILE, the database element, two TYPEINFO and two LIBRARY elements; the objects
     // with their user data; each block with its values element.
     scene.elements = 7 + OBJECTS + userData + 2ull * (FLOAT_BLOCKS + INTEGER_BLOCKS);
@@ -115,11 +112,8 @@ void report(benchmark::State& state) {
 void BM_EngineLoad(benchmark::State& state) {
     const Scene& file = scene();
     for (auto _ : state) {
-        MemoryStream stream(file.text, 65536);
         PDatabase* database = createTestDatabase("bench-load.vrdx");
-        database->getLock().lockWrite();
-        const PResult result = database->loadFromStream(&stream);
-        database->unlock();
+        const PResult result = loadFromBytes(database, file.text, 65536);
         state.PauseTiming();
         if (result != PE_NO_ERROR || database->findObject("object0") == nullptr) {
             state.SkipWithError("the scene did not load");

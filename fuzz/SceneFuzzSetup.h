@@ -2,7 +2,7 @@
 
 // The set-up shared by the scene-file fuzz targets: the engine runtime with the test scene classes
 // (objects with links and user data, data blocks, binary objects, user attribute lists) and the engine's
-// render data records registered, and a load as a loader makes it.
+// render data records registered.
 
 #include <cstdlib>
 #include <string>
@@ -15,7 +15,6 @@
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
-#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Fuzz {
 
@@ -45,15 +44,6 @@ inline void setUpSceneRuntime() {
     PRenderDataType::registerEngineTypes();
     static Testing::DatabaseRuntime runtime;
     check(runtime.result == PE_NO_ERROR);
-}
-
-// Loads the bytes into the database under its writer lock; the first bytes choose the reader.
-inline PResult loadInto(PDatabase* database, const std::string& bytes) {
-    Testing::MemoryStream stream(bytes);
-    database->getLock().lockWrite();
-    const PResult result = database->loadFromStream(&stream);
-    database->unlock();
-    return result;
 }
 
 } // namespace VRDX::Fuzz

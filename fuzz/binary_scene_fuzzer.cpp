@@ -21,14 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PDatabase* database = Testing::createTestDatabase("fuzz.vrdx");
     check(database != nullptr);
-    const PResult result = Fuzz::loadInto(database, std::string((const char*)data, size));
+    const PResult result = Testing::loadFromBytes(database, std::string((const char*)data, size));
     if (result == PE_NO_ERROR) {
-        Testing::MemoryStream saved("");
-        check(database->saveToStream(&saved, true) == PE_NO_ERROR);
-        saved.close();
+        std::string saved;
+        check(Testing::saveToBytes(database, true, &saved) == PE_NO_ERROR);
         PDatabase* again = Testing::createTestDatabase("again.vrdx");
         check(again != nullptr);
-        check(Fuzz::loadInto(again, saved.written) == PE_NO_ERROR);
+        check(Testing::loadFromBytes(again, saved) == PE_NO_ERROR);
         check(PLinkResolver::deleteDatabase(again->getId()) == PE_NO_ERROR);
     }
     check(PLinkResolver::deleteDatabase(database->getId()) == PE_NO_ERROR);

@@ -16,7 +16,6 @@
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "engine/scene/nodes/PTraversal.h"
 #include "testing/database/DatabaseRuntime.h"
-#include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
 
@@ -53,14 +52,6 @@ void setUp() {
     check(runtime.result == PE_NO_ERROR);
 }
 
-PResult loadInto(PDatabase* database, const std::string& bytes) {
-    Testing::MemoryStream stream(bytes);
-    database->getLock().lockWrite();
-    const PResult result = database->loadFromStream(&stream);
-    database->unlock();
-    return result;
-}
-
 // Walks every tree of the database; the number of nodes, each checked to be met once by both walks.
 uint32_t walkTrees(PDatabase* database) {
     uint32_t nodes = 0;
@@ -91,14 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PDatabase* database = Testing::createTestDatabase("fuzz.vrdx");
     check(database != nullptr);
-    if (loadInto(database, std::string((const char*)data, size)) == PE_NO_ERROR) {
+    if (Testing::loadFromBytes(database, std::string((const char*)data, size)) == PE_NO_ERROR) {
         const uint32_t nodes = walkTrees(database);
-        Testing::MemoryStream saved("");
-        check(database->saveToStream(&saved, true) == PE_NO_ERROR);
-        saved.close();
+        std::string saved;
+        check(Testing::saveToBytes(database, true, &saved) == PE_NO_ERROR);
         PDatabase* again = Testing::createTestDatabase("again.vrdx");
         check(again != nullptr);
-        check(loadInto(again, saved.written) == PE_NO_ERROR);
+        check(Testing::loadFromBytes(again, saved) == PE_NO_ERROR);
         check(walkTrees(again) == nodes);
         check(PLinkResolver::deleteDatabase(again->getId()) == PE_NO_ERROR);
     }

@@ -20,10 +20,9 @@ using Fuzz::check;
 namespace {
 
 std::string saveText(PDatabase* database, PResult* result) {
-    Testing::MemoryStream saved("");
-    *result = database->saveToStream(&saved, false);
-    saved.close();
-    return saved.written;
+    std::string text;
+    *result = Testing::saveToBytes(database, false, &text);
+    return text;
 }
 
 bool startsWithDeclaration(const uint8_t* data, size_t size) {
@@ -41,19 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     PDatabase* database = Testing::createTestDatabase("fuzz.vrdx");
     check(database != nullptr);
-    if (Fuzz::loadInto(database, std::string((const char*)data, size)) == PE_NO_ERROR) {
+    if (Testing::loadFromBytes(database, std::string((const char*)data, size)) == PE_NO_ERROR) {
         PResult saved = PE_NO_ERROR;
         const std::string first = saveText(database, &saved);
         check(saved == PE_NO_ERROR || !startsWithDeclaration(data, size));
         if (saved == PE_NO_ERROR) {
             PDatabase* second = Testing::createTestDatabase("second.vrdx");
             check(second != nullptr);
-            check(Fuzz::loadInto(second, first) == PE_NO_ERROR);
+            check(Testing::loadFromBytes(second, first) == PE_NO_ERROR);
             const std::string middle = saveText(second, &saved);
             check(saved == PE_NO_ERROR);
             PDatabase* third = Testing::createTestDatabase("third.vrdx");
             check(third != nullptr);
-            check(Fuzz::loadInto(third, middle) == PE_NO_ERROR);
+            check(Testing::loadFromBytes(third, middle) == PE_NO_ERROR);
             const std::string last = saveText(third, &saved);
             check(saved == PE_NO_ERROR);
             const PElementType* blockType = PElementType::findByName("DATABLOCK");

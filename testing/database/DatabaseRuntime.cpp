@@ -1,11 +1,14 @@
 #include "testing/database/DatabaseRuntime.h"
 
+#include <utility>
+
 #include "engine/core/database/PDatabaseTypes.h"
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/memory/PStringPool.h"
 #include "testing/database/PTestCodec.h"
 #include "testing/database/PTestObject.h"
+#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 
@@ -75,6 +78,22 @@ PResult loadFromCodec(PDatabase* database, PTestCodec& codec) {
         database->markLoaded();
     }
     database->unlock();
+    return result;
+}
+
+PResult loadFromBytes(PDatabase* database, const std::string& bytes, uint32_t bufferSize) {
+    MemoryStream stream(bytes, bufferSize);
+    database->getLock().lockWrite();
+    const PResult result = database->loadFromStream(&stream);
+    database->unlock();
+    return result;
+}
+
+PResult saveToBytes(PDatabase* database, bool binary, std::string* bytes) {
+    MemoryStream stream("");
+    const PResult result = database->saveToStream(&stream, binary);
+    stream.close();
+    *bytes = std::move(stream.written);
     return result;
 }
 

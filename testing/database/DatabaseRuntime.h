@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "engine/core/database/PDatabase.h"
 
 namespace VRDX::Testing {
@@ -38,5 +41,12 @@ PDatabase* createTestDatabase(const char* name);
 // pending count of its own, so a resolution on another thread cannot complete the database before the
 // whole file is in; releasing it completes the database when nothing else is pending. Marks it loaded.
 PResult loadFromCodec(PDatabase* database, PTestCodec& codec);
+
+// Reads a scene file's bytes into the database as a loader does, under its writer lock; the first bytes
+// choose the reader.
+PResult loadFromBytes(PDatabase* database, const std::string& bytes, uint32_t bufferSize = 2048);
+
+// Saves the database as a binary or XML scene file into bytes; what the save answers.
+PResult saveToBytes(PDatabase* database, bool binary, std::string* bytes);
 
 } // namespace VRDX::Testing

@@ -124,19 +124,9 @@ protected:
     void TearDown() override { PUserAttributeSemantic::terminate(); }
 
     static std::string save(PDatabase* database, PResult expected = PE_NO_ERROR) {
-        MemoryStream stream("");
-        EXPECT_EQ(database->saveToStream(&stream, true), expected);
-        stream.close();
-        return stream.written;
-    }
-
-    // Loads the bytes into the database as a loader does, under its writer lock.
-    static PResult load(PDatabase* database, const std::string& bytes, uint32_t bufferSize = 2048) {
-        MemoryStream stream(bytes, bufferSize);
-        database->getLock().lockWrite();
-        const PResult result = database->loadFromStream(&stream);
-        database->unlock();
-        return result;
+        std::string bytes;
+        EXPECT_EQ(saveToBytes(database, true, &bytes), expected);
+        return bytes;
     }
 
     static PTestObject* makeObject(PDatabase* database, const char* id, int32_t value) {

@@ -104,7 +104,7 @@ TEST_F(BinaryReaderTest, UnknownElementsAndAttributesAreSkipped) {
     bytes.raw(databaseNode(typeInfo + unknown + kept));
 
     PDatabase* database = createTestDatabase("skip.vrdx");
-    ASSERT_EQ(load(database, bytes.finish()), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(database, bytes.finish()), PE_NO_ERROR);
     EXPECT_EQ(database->findObject("inside"), nullptr) << "an unknown element goes with all its children";
     PTestObject* object = static_cast<PTestObject*>(database->findObject("kept"));
     ASSERT_NE(object, nullptr);
@@ -236,7 +236,7 @@ TEST_F(BinaryReaderTest, HostileFilesAreRefused) {
     for (const auto& c : cases) {
         PDatabase* database = createTestDatabase(c.name);
         ASSERT_NE(database, nullptr) << c.name;
-        const PResult result = load(database, c.bytes());
+        const PResult result = loadFromBytes(database, c.bytes());
         EXPECT_EQ(c.expected.count(result), 1u) << c.name << ": " << result;
     }
 }

@@ -101,7 +101,7 @@ TEST_F(BinaryWriterTest, AncestorOwningAnInheritedAttributeIsListed) {
     }
 
     PDatabase* copy = createTestDatabase("copy.vrdx");
-    ASSERT_EQ(load(copy, bytes), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(copy, bytes), PE_NO_ERROR);
     PTestObject* loaded = castTo<PTestDerived>(copy->findObject("derived"));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->value, 9) << "the inherited attribute maps through the ancestor's entry";

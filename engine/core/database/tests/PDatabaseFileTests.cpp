@@ -22,7 +22,7 @@ protected:
         if (database == nullptr) {
             return nullptr;
         }
-        EXPECT_EQ(load(database, bytes), PE_NO_ERROR) << name;
+        EXPECT_EQ(loadFromBytes(database, bytes), PE_NO_ERROR) << name;
         PLinkResolver::resolveRequestsForDatabase(database);
         if (PDatabase* other = PLinkResolver::findDatabase(otherKey)) {
             PLinkResolver::resolveRequestsForDatabase(other);
@@ -117,7 +117,7 @@ protected:
                              SceneBytes::textRecord(3, "2000-01-01"))
                 .finish();
         PDatabase* database = createTestDatabase(name);
-        EXPECT_EQ(load(database, element), PE_NO_ERROR);
+        EXPECT_EQ(loadFromBytes(database, element), PE_NO_ERROR);
         return database;
     }
 
@@ -282,7 +282,7 @@ TEST_F(DatabaseFileTest, LoadDispatchesOnTheFirstBytes) {
     };
     for (const auto& c : cases) {
         PDatabase* database = createTestDatabase(c.name);
-        EXPECT_EQ(load(database, c.bytes), c.expected) << c.name;
+        EXPECT_EQ(loadFromBytes(database, c.bytes), c.expected) << c.name;
     }
     EXPECT_EQ(PDatabase::getImporterList(), nullptr);
 }
@@ -293,7 +293,7 @@ TEST_F(DatabaseFileTest, OtherContentBecomesOneBinaryObject) {
         text[i] = (char)('a' + i % 26);
     }
     PDatabase* database = createTestDatabase("notes.txt");
-    ASSERT_EQ(load(database, text), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(database, text), PE_NO_ERROR);
     PBinaryObject* object = castTo<PBinaryObject>(database->findObject("object"));
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(object->getSize(), text.size());
@@ -319,14 +319,14 @@ TEST_F(DatabaseFileTest, FirstElementIsTheDatabaseElement) {
             .finish();
     };
     PDatabase* database = createTestDatabase("first.vrdx");
-    ASSERT_EQ(load(database, file("VRDXDATABASE")), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(database, file("VRDXDATABASE")), PE_NO_ERROR);
     EXPECT_EQ(std::string(database->getCreator()), std::string(255, 'c')) << "cut to the field";
     EXPECT_EQ(database->getUp()[2], 1.0f);
     EXPECT_NE(database->findObject("second"), nullptr);
 
     PDatabase* other = createTestDatabase("other-first.vrdx");
     const std::string creator = other->getCreator();
-    ASSERT_EQ(load(other, file("TESTOBJECT")), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(other, file("TESTOBJECT")), PE_NO_ERROR);
     EXPECT_EQ(other->findObject("first"), nullptr) << "consumed, not loaded as an object";
     EXPECT_NE(other->findObject("second"), nullptr);
     EXPECT_EQ(other->getCreator(), creator) << "only the database element fills the database's fields";
@@ -351,14 +351,14 @@ TEST_F(DatabaseFileTest, TypeInfoPresizesThePool) {
     };
     const PTypeListEntry* entry = nullptr;
     PDatabase* database = createTestDatabase("presized.vrdx");
-    ASSERT_EQ(load(database, fileWithCount(500)), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(database, fileWithCount(500)), PE_NO_ERROR);
     entry = database->getTypeEntry(PTestObject::staticType.getPoolIndex());
     ASSERT_NE(entry->pool, nullptr);
     EXPECT_EQ(entry->pool->getCapacity(), 500u) << "grown once by the count, and the object came from it";
     EXPECT_NE(database->findObject("one"), nullptr);
 
     PDatabase* huge = createTestDatabase("huge.vrdx");
-    ASSERT_EQ(load(huge, fileWithCount(0x7FFFFFFF)), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(huge, fileWithCount(0x7FFFFFFF)), PE_NO_ERROR);
     entry = huge->getTypeEntry(PTestObject::staticType.getPoolIndex());
     ASSERT_NE(entry->pool, nullptr);
     EXPECT_LE((uint64_t)entry->pool->getCapacity() * entry->pool->getElementSize(), (uint64_t)16 << 20)
@@ -377,13 +377,13 @@ TEST_F(DatabaseFileTest, CompletionAtTheEndOfTheLoad) {
     const std::string forward = save(source);
 
     PDatabase* complete = createTestDatabase("complete.vrdx");
-    ASSERT_EQ(load(complete, backward), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(complete, backward), PE_NO_ERROR);
     EXPECT_EQ(static_cast<PTestObject*>(complete->findObject("first"))->fixupCount.load(), 1u)
         << "nothing pending: the fix-ups ran inside the load";
     EXPECT_FALSE(complete->isLoaded());
 
     PDatabase* waiting = createTestDatabase("waiting.vrdx");
-    ASSERT_EQ(load(waiting, forward), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(waiting, forward), PE_NO_ERROR);
     PTestObject* loaded = static_cast<PTestObject*>(waiting->findObject("first"));
     EXPECT_EQ(loaded->fixupCount.load(), 0u) << "a forward link is still pending";
     EXPECT_EQ(PLinkResolver::resolveRequestsForDatabase(waiting), PE_NO_ERROR);
@@ -451,7 +451,7 @@ TEST_F(DatabaseFileTest, LargeBlocksRoundTrip) {
     for (uint32_t bufferSize : {2048u, 3001u, 65536u}) {
         const std::string name = "large-" + std::to_string(bufferSize) + ".vrdx";
         PDatabase* copy = createTestDatabase(name.c_str());
-        ASSERT_EQ(load(copy, file, bufferSize), PE_NO_ERROR) << bufferSize;
+        ASSERT_EQ(loadFromBytes(copy, file, bufferSize), PE_NO_ERROR) << bufferSize;
         PBinaryObject* loaded = castTo<PBinaryObject>(copy->findObject("blob"));
         ASSERT_NE(loaded, nullptr);
         ASSERT_EQ(loaded->getSize(), blob->getSize());

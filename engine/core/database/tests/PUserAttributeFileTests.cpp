@@ -37,7 +37,7 @@ TEST_F(UserAttributeFileTest, EveryTypeSurvivesTheBinaryFile) {
     PDatabase* source = buildList("source.vrdx");
     const std::string file = save(source);
     PDatabase* copy = createTestDatabase("copy.vrdx");
-    ASSERT_EQ(load(copy, file), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(copy, file), PE_NO_ERROR);
 
     const PUserAttributeList* original = castTo<PUserAttributeList>(source->findObject("list"));
     const PUserAttributeList* loaded = castTo<PUserAttributeList>(copy->findObject("list"));
@@ -79,7 +79,7 @@ TEST_F(UserAttributeFileTest, ACountTheFileDoesNotHoldFailsWithoutItsMemory) {
         ASSERT_NE(at, std::string::npos);
         patched.replace(at, count.size(), SceneBytes::intRecord(decoded.attributeIds.at("count"), claimed));
         PDatabase* copy = createTestDatabase("copy.vrdx");
-        EXPECT_EQ(load(copy, patched), PE_CORRUPT_DATA);
+        EXPECT_EQ(loadFromBytes(copy, patched), PE_CORRUPT_DATA);
         EXPECT_EQ(copy->findObject("list"), nullptr) << "a list that fails to load is not kept";
         PLinkResolver::deleteDatabase(copy->getId());
     }

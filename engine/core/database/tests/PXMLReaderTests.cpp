@@ -185,7 +185,7 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
     for (const auto& c : cases) {
         PDatabase* database = createTestDatabase(("broken" + std::to_string(n++)).c_str());
         ASSERT_NE(database, nullptr);
-        EXPECT_EQ(load(database, c.text), c.expected) << c.what;
+        EXPECT_EQ(loadFromBytes(database, c.text), c.expected) << c.what;
         if (c.expected == PE_NO_ERROR) {
             EXPECT_NE(database->findObject("a"), nullptr) << c.what;
         }
@@ -198,17 +198,17 @@ TEST_F(XMLReaderTest, LoadDispatch) {
     const std::string file = databaseFile("<TESTOBJECT id=\"a\"  />\n");
     for (uint32_t bufferSize : {2048u, 4096u, 65536u}) {
         PDatabase* database = createTestDatabase(("dispatch" + std::to_string(bufferSize)).c_str());
-        EXPECT_EQ(load(database, file, bufferSize), PE_NO_ERROR) << bufferSize;
+        EXPECT_EQ(loadFromBytes(database, file, bufferSize), PE_NO_ERROR) << bufferSize;
         EXPECT_NE(database->findObject("a"), nullptr) << bufferSize;
     }
     PDatabase* marked = createTestDatabase("marked.vrdx");
-    EXPECT_EQ(load(marked, "\xEF\xBB\xBF" + file), PE_NO_ERROR);
+    EXPECT_EQ(loadFromBytes(marked, "\xEF\xBB\xBF" + file), PE_NO_ERROR);
     EXPECT_NE(marked->findObject("a"), nullptr);
 
     // The magic only after the first buffer: the prefix searched is what the buffer holds.
     const std::string late = "<?xml" + std::string(3000, ' ') + "?>\n<VRDXFILE >\n</VRDXFILE>\n";
     PDatabase* unmarked = createTestDatabase("late.vrdx");
-    EXPECT_EQ(load(unmarked, late), PE_CORRUPT_DATA);
+    EXPECT_EQ(loadFromBytes(unmarked, late), PE_CORRUPT_DATA);
 }
 
 } // namespace VRDX::Testing

@@ -381,7 +381,7 @@ TEST_F(XMLRoundTripTest, ADeepChainRoundTripsOnASmallStack) {
     }
     PDatabase* copy = createTestDatabase("copy.vrdx");
     PResult loaded = PE_UNKNOWN_ERROR;
-    std::function<void()> work = [&] { loaded = load(copy, save(database)); };
+    std::function<void()> work = [&] { loaded = loadFromBytes(copy, save(database)); };
     PThread* thread = nullptr;
     ASSERT_EQ(PThread::create(
                   &thread, PThread::MIN_STACK_SIZE,

@@ -32,9 +32,10 @@ protected:
     // A database whose creator, machine and date come from a file instead of this machine.
     PDatabase* makeNeutral(const char* name) {
         PDatabase* database = createTestDatabase(name);
-        EXPECT_EQ(load(database, xmlFile("<VRDXDATABASE creator=\"seed\" creationMachine=\"machine\" "
-                                         "creationDate=\"2000-01-01\" >\n</VRDXDATABASE>\n")),
-                  PE_NO_ERROR);
+        EXPECT_EQ(
+            loadFromBytes(database, xmlFile("<VRDXDATABASE creator=\"seed\" creationMachine=\"machine\" "
+                                            "creationDate=\"2000-01-01\" >\n</VRDXDATABASE>\n")),
+            PE_NO_ERROR);
         return database;
     }
 };

@@ -49,19 +49,9 @@ protected:
     }
 
     static std::string save(PDatabase* database, bool binary = false, PResult expected = PE_NO_ERROR) {
-        MemoryStream stream("");
-        EXPECT_EQ(database->saveToStream(&stream, binary), expected);
-        stream.close();
-        return stream.written;
-    }
-
-    // Loads the bytes into the database as a loader does, under its writer lock.
-    static PResult load(PDatabase* database, const std::string& bytes, uint32_t bufferSize = 2048) {
-        MemoryStream stream(bytes, bufferSize);
-        database->getLock().lockWrite();
-        const PResult result = database->loadFromStream(&stream);
-        database->unlock();
-        return result;
+        std::string bytes;
+        EXPECT_EQ(saveToBytes(database, binary, &bytes), expected);
+        return bytes;
     }
 
     // A new database loaded from the bytes, with the links into itself resolved as the loader does.
@@ -71,7 +61,7 @@ protected:
         if (database == nullptr) {
             return nullptr;
         }
-        EXPECT_EQ(load(database, bytes), PE_NO_ERROR) << name;
+        EXPECT_EQ(loadFromBytes(database, bytes), PE_NO_ERROR) << name;
         PLinkResolver::resolveRequestsForDatabase(database);
         return database;
     }

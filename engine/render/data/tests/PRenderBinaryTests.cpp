@@ -10,7 +10,6 @@
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
-#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 
@@ -18,19 +17,15 @@ namespace VRDX::Testing {
 class RenderBinaryTest : public RenderDataTest {
 protected:
     std::string save() {
-        MemoryStream stream("");
-        EXPECT_EQ(database->saveToStream(&stream, true), PE_NO_ERROR);
-        stream.close();
-        return stream.written;
+        std::string bytes;
+        EXPECT_EQ(saveToBytes(database, true, &bytes), PE_NO_ERROR);
+        return bytes;
     }
 
     PDatabase* reload(const std::string& bytes) {
         PDatabase* loaded = createTestDatabase("reloaded");
         EXPECT_NE(loaded, nullptr);
-        MemoryStream stream(bytes);
-        loaded->getLock().lockWrite();
-        EXPECT_EQ(loaded->loadFromStream(&stream), PE_NO_ERROR);
-        loaded->unlock();
+        EXPECT_EQ(loadFromBytes(loaded, bytes), PE_NO_ERROR);
         // Links to objects further on in the file wait for the loading layer's resolution step.
         EXPECT_EQ(PLinkResolver::resolveRequestsForDatabase(loaded), PE_NO_ERROR);
         return loaded;
@@ -157,13 +152,11 @@ TEST_F(RenderBinaryTest, ASegmentSetComesBackWithItsSourcesStreamsIndicesAndPack
     EXPECT_EQ(loadedA->getStreamPacketList(1), 1);
 
     // The loaded database saves to the same bytes.
-    MemoryStream first("");
-    MemoryStream second("");
-    ASSERT_EQ(database->saveToStream(&first, true), PE_NO_ERROR);
-    ASSERT_EQ(loaded->saveToStream(&second, true), PE_NO_ERROR);
-    first.close();
-    second.close();
-    EXPECT_EQ(first.written.size(), second.written.size());
+    std::string first;
+    std::string second;
+    ASSERT_EQ(saveToBytes(database, true, &first), PE_NO_ERROR);
+    ASSERT_EQ(saveToBytes(loaded, true, &second), PE_NO_ERROR);
+    EXPECT_EQ(first.size(), second.size());
 }
 
 // Data larger than the first piece a load reads arrives in several pieces into a growing buffer.

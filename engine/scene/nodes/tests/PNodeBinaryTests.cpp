@@ -10,7 +10,6 @@
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PTraversal.h"
 #include "testing/scene/NodeTest.h"
-#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 
@@ -18,18 +17,9 @@ namespace VRDX::Testing {
 class NodeBinaryTest : public NodeTest {
 protected:
     static std::string save(PDatabase* source) {
-        MemoryStream stream("");
-        EXPECT_EQ(source->saveToStream(&stream, true), PE_NO_ERROR);
-        stream.close();
-        return stream.written;
-    }
-
-    static PResult load(PDatabase* target, const std::string& bytes) {
-        MemoryStream stream(bytes);
-        target->getLock().lockWrite();
-        const PResult result = target->loadFromStream(&stream);
-        target->unlock();
-        return result;
+        std::string bytes;
+        EXPECT_EQ(saveToBytes(source, true, &bytes), PE_NO_ERROR);
+        return bytes;
     }
 
     // P (every field set) with children A (with A1), B, C linked so that the list reads C, B, A.
@@ -67,7 +57,7 @@ TEST_F(NodeBinaryTest, EachRoundTripFlipsTheChildOrder) {
     const std::string first = save(database);
 
     PDatabase* second = createTestDatabase("second.vrdx");
-    ASSERT_EQ(load(second, first), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(second, first), PE_NO_ERROR);
     PNode* parent = castTo<PNode>(second->findObject("P"));
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(childIds(parent), "A,B,C");
@@ -88,7 +78,7 @@ TEST_F(NodeBinaryTest, EachRoundTripFlipsTheChildOrder) {
     const std::string middle = save(second);
     EXPECT_NE(middle, first);
     PDatabase* third = createTestDatabase("third.vrdx");
-    ASSERT_EQ(load(third, middle), PE_NO_ERROR);
+    ASSERT_EQ(loadFromBytes(third, middle), PE_NO_ERROR);
     EXPECT_EQ(childIds(castTo<PNode>(third->findObject("P"))), "C,B,A");
     EXPECT_EQ(save(third), first);
 }
@@ -109,7 +99,7 @@ TEST_F(NodeBinaryTest, ADeepChainRoundTripsOnASmallStack) {
     PResult loaded = PE_UNKNOWN_ERROR;
     std::function<void()> work = [&] {
         bytes = save(database);
-        loaded = load(copy, bytes);
+        loaded = loadFromBytes(copy, bytes);
     };
     PThread* thread = nullptr;
     ASSERT_EQ(PThread::create(

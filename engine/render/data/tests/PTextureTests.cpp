@@ -10,7 +10,6 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "testing/PrintCapture.h"
-#include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
 
@@ -448,19 +447,15 @@ TEST_P(TextureCodecTest, TexturesRoundTripWithTheirBlocksAndSettings) {
     ASSERT_EQ(plain->setFormat(3, 2, 2, TEXEL_U8X3, 1), PE_NO_ERROR);
     fillCounting(plain->getImageData(0), plain->getChainSize());
 
-    MemoryStream out("");
-    ASSERT_EQ(database->saveToStream(&out, true), PE_NO_ERROR);
-    out.close();
-    EXPECT_NE(out.written.find(std::string("\x12\x34\xAB\xCD", 4)), std::string::npos)
+    std::string file;
+    ASSERT_EQ(saveToBytes(database, true, &file), PE_NO_ERROR);
+    EXPECT_NE(file.find(std::string("\x12\x34\xAB\xCD", 4)), std::string::npos)
         << "u565 most significant first";
-    EXPECT_NE(out.written.find(std::string("\x3C\x01\x3C\x02", 4)), std::string::npos) << "f16 likewise";
+    EXPECT_NE(file.find(std::string("\x3C\x01\x3C\x02", 4)), std::string::npos) << "f16 likewise";
 
     PDatabase* loaded = createTestDatabase("reloaded");
     ASSERT_NE(loaded, nullptr);
-    MemoryStream in(out.written);
-    loaded->getLock().lockWrite();
-    ASSERT_EQ(loaded->loadFromStream(&in), PE_NO_ERROR);
-    loaded->unlock();
+    ASSERT_EQ(loadFromBytes(loaded, file), PE_NO_ERROR);
     PTexture* packedAgain = castTo<PTexture>(loaded->findObject("packed"));
     ASSERT_NE(packedAgain, nullptr);
     EXPECT_EQ(std::memcmp(packedAgain->getImageData(0), texels, 4), 0);
@@ -495,12 +490,10 @@ TEST_F(TextureFileTest, WriteSeedCorpus) {
     ASSERT_EQ(cube->setFormat2D(4, 4, TEXEL_DXT1, 0), PE_NO_ERROR);
     PTexture* volume = make<PTexture>("volume");
     ASSERT_EQ(volume->setFormat(2, 2, 2, TEXEL_F32, 1), PE_NO_ERROR);
-    MemoryStream out("");
-    ASSERT_EQ(database->saveToStream(&out, true), PE_NO_ERROR);
-    out.close();
+    std::string file;
+    ASSERT_EQ(saveToBytes(database, true, &file), PE_NO_ERROR);
     std::filesystem::create_directories(std::string(folder) + "/binary_scene_fuzzer");
-    std::ofstream(std::string(folder) + "/binary_scene_fuzzer/textures.vrdx", std::ios::binary)
-        << out.written;
+    std::ofstream(std::string(folder) + "/binary_scene_fuzzer/textures.vrdx", std::ios::binary) << file;
 }
 
 } // namespace VRDX::Testing

@@ -1,12 +1,12 @@
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/tests/BinaryTest.h"
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/streams/PStream.h"
+#include "testing/SeedCorpus.h"
 #include "testing/streams/TempFolder.h"
 
 namespace VRDX::Testing {
@@ -533,9 +533,7 @@ TEST_F(DatabaseFileTest, WriteSeedCorpus) {
     ASSERT_NE(sizeAt, std::string::npos);
     seeds["oversized-binary-size"] = patched(sizeAt + 8, 0x7FFFFFFF);
 
-    for (const auto& [name, bytes] : seeds) {
-        std::ofstream(std::string(folder) + "/" + name, std::ios::binary) << bytes;
-    }
+    writeSeeds(folder, seeds);
 }
 
 } // namespace VRDX::Testing

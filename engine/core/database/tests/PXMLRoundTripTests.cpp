@@ -1,6 +1,5 @@
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +17,7 @@
 #include "engine/scene/math/PPackedFloat.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PNode.h"
+#include "testing/SeedCorpus.h"
 
 namespace VRDX::Testing {
 
@@ -442,10 +442,7 @@ TEST_F(XMLRoundTripTest, WriteSeedCorpus) {
         return bytes;
     }();
 
-    for (const auto& [name, bytes] : seeds) {
-        std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-            .write(bytes.data(), (std::streamsize)bytes.size());
-    }
+    writeSeeds(folder, seeds);
 }
 
 } // namespace VRDX::Testing

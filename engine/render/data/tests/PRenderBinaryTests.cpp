@@ -1,7 +1,6 @@
 #include "engine/render/data/tests/RenderDataTest.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 
@@ -10,6 +9,7 @@
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
+#include "testing/SeedCorpus.h"
 
 namespace VRDX::Testing {
 
@@ -347,10 +347,7 @@ TEST_F(RenderBinaryTest, WriteSeedCorpus) {
         flipped[at] = (char)(flipped[at] ^ 0x10);
     }
     seeds["render-flipped"] = flipped;
-    for (const auto& [name, bytes] : seeds) {
-        std::ofstream(std::string(folder) + "/" + name, std::ios::binary)
-            .write(bytes.data(), (std::streamsize)bytes.size());
-    }
+    writeSeeds(folder, seeds);
 }
 
 } // namespace VRDX::Testing

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -9,6 +8,7 @@
 #include "engine/core/platform/PThread.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PTraversal.h"
+#include "testing/SeedCorpus.h"
 #include "testing/scene/NodeTest.h"
 
 namespace VRDX::Testing {
@@ -153,9 +153,7 @@ TEST_F(NodeBinaryTest, WriteSeedCorpus) {
         flipped[at] = (char)(flipped[at] ^ (1 << (at % 8)));
     }
     seeds["bit-flipped"] = flipped;
-    for (const auto& [name, bytes] : seeds) {
-        std::ofstream(std::string(folder) + "/" + name, std::ios::binary).write(bytes.data(), bytes.size());
-    }
+    writeSeeds(folder, seeds);
 }
 
 } // namespace VRDX::Testing

@@ -5,8 +5,10 @@
 #include "engine/core/database/PDatabaseTypes.h"
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PUserAttributeList.h"
 #include "engine/core/memory/PStringPool.h"
 #include "testing/database/PTestCodec.h"
+#include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
 #include "testing/streams/MemoryStream.h"
 
@@ -45,6 +47,12 @@ DatabaseRuntime::~DatabaseRuntime() {
     PElementType::freeSortedTypeTable();
     PElementType::freeAttributeTable();
     PStringPool::get().terminate();
+}
+
+void registerSceneFileTypes() {
+    registerTestDataTypes();
+    PUserAttributeList::registerTypes();
+    PUserAttributeList::staticType.setInstanceSize(sizeof(PUserAttributeList));
 }
 
 PDatabase* createTestDatabase(const char* name) {

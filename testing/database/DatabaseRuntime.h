@@ -33,6 +33,10 @@ public:
     PResult result = PE_NO_ERROR; // of the start-up; 0 when everything came up
 };
 
+// Registers what the tests' scene files carry beyond the object-model classes: the test data types and user
+// attribute lists with their instance size. Before the runtime comes up.
+void registerSceneFileTypes();
+
 // A new database under name, made as a loader makes one; null when it fails.
 PDatabase* createTestDatabase(const char* name);
 

@@ -94,6 +94,27 @@ uint32_t countNodes(const PDatabase* database) {
     return count;
 }
 
+void buildSampleTree(PDatabase* into) {
+    PNode* parent = into->createObject<PNode>("P", nullptr);
+    ASSERT_NE(parent, nullptr);
+    parent->setNodeMask(0xDEADBEEFu);
+    parent->setStopTraversal(1);
+    parent->setEnabled(false);
+    ASSERT_EQ(parent->setNickname("the parent"), PE_NO_ERROR);
+    PTransform3 local = PTransform3::multiply(PTransform3::rotationY(0.3f), PTransform3::uniformScale(1.5f));
+    local.setTranslation(1.25f, -2.0f, 1e-7f);
+    parent->setLocalMatrix(PMatrix4::fromTransform3(local));
+    parent->setBounds(PVector3(-1.5f, -0.0f, 3.0f), PVector3(2.0f, 1e30f, 4.0f));
+    for (const char* id : {"A", "B", "C"}) {
+        PNode* child = into->createObject<PNode>(id, nullptr);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(parent->addChild(child), PE_NO_ERROR);
+    }
+    ASSERT_EQ(castTo<PNode>(into->findObject("A"))->addChild(into->createObject<PNode>("A1", nullptr)),
+              PE_NO_ERROR);
+    ASSERT_EQ(castTo<PNode>(into->findObject("B"))->setNickname("bee"), PE_NO_ERROR);
+}
+
 void scriptNodeData(PTestCodec& codec, float x) {
     PTransform3 local = PTransform3::identity();
     local.setTranslation(x, 0.0f, 0.0f);

@@ -100,6 +100,10 @@ std::string childIds(const PNode* node);
 // How many nodes the database lists.
 uint32_t countNodes(const PDatabase* database);
 
+// P (every field set) with children A (with A1), B, C linked so that the list reads C, B, A; nickname "bee"
+// on B.
+void buildSampleTree(PDatabase* into);
+
 // Scripts the data elements of a node after its attributes: TRANSFORM with a translation of (x, 0, 0) and
 // BOUNDINGBOX (-1, -1, -1)..(1, 1, 1). Child nodes and the node's codec.end() follow.
 void scriptNodeData(PTestCodec& codec, float x = 0.0f);

@@ -9,7 +9,7 @@
 namespace VRDX {
 
 class PDatabase;
-class PDataTypeInfo;
+struct PDataTypeInfo;
 class PStream;
 
 /*

@@ -12,22 +12,13 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PUserAttributeList.h"
 #include "engine/core/database/PUserAttributeSemantic.h"
+#include "engine/core/database/tests/SceneFileTest.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
 #include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Testing {
-
-// The records the scene-file tests use beyond the object-model fixtures join the registry before the
-// runtime builds the type tables.
-struct BinaryTestTypes {
-    BinaryTestTypes() {
-        registerTestDataTypes();
-        PUserAttributeList::registerTypes();
-        PUserAttributeList::staticType.setInstanceSize(sizeof(PUserAttributeList));
-    }
-};
 
 // Hand-made binary scene files: numbers big-endian, names as length + bytes. finish() writes the rest
 // length (bytes after offset 8) unless a test fixes it with restLength().
@@ -117,29 +108,10 @@ struct DecodedFile {
 
 DecodedFile decodeScene(const std::string& bytes, const std::vector<std::string>& dataElements);
 
-// The engine runtime with the test records, and the file helpers of the scene-file tests.
-class BinaryTest : public ::testing::Test {
+// The scene-file test runtime, saving binary files.
+class BinaryTest : public SceneFileTest {
 protected:
-    void SetUp() override { ASSERT_EQ(runtime.result, PE_NO_ERROR); }
-    void TearDown() override { PUserAttributeSemantic::terminate(); }
-
-    static std::string save(PDatabase* database, PResult expected = PE_NO_ERROR) {
-        std::string bytes;
-        EXPECT_EQ(saveToBytes(database, true, &bytes), expected);
-        return bytes;
-    }
-
-    static PTestObject* makeObject(PDatabase* database, const char* id, int32_t value) {
-        PTestObject* object = database->createObject<PTestObject>(id, nullptr);
-        EXPECT_NE(object, nullptr) << id;
-        if (object != nullptr) {
-            object->value = value;
-        }
-        return object;
-    }
-
-    BinaryTestTypes types;
-    DatabaseRuntime runtime;
+    static std::string save(PDatabase* database) { return savedBytes(database, true); }
 };
 
 } // namespace VRDX::Testing

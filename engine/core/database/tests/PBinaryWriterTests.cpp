@@ -109,16 +109,16 @@ TEST_F(BinaryWriterTest, AncestorOwningAnInheritedAttributeIsListed) {
 
 TEST_F(BinaryWriterTest, LinkTextsFollowTheTarget) {
     PDatabase* other = createTestDatabase("other.vrdx");
-    PTestObject* outside = makeObject(other, "x", 0);
+    PTestObject* outside = makeTestObject(other, "x", 0);
     PDatabase* database = createTestDatabase("links.vrdx");
-    PTestObject* local = makeObject(database, "local", 0);
-    PTestObject* hidden = makeObject(database, "hidden", 0);
+    PTestObject* local = makeTestObject(database, "local", 0);
+    PTestObject* hidden = makeTestObject(database, "hidden", 0);
     hidden->setFlags(1);
-    PTestObject* toLocal = makeObject(database, "toLocal", 0);
-    PTestObject* toOther = makeObject(database, "toOther", 0);
-    PTestObject* toHidden = makeObject(database, "toHidden", 0);
-    PTestObject* waiting = makeObject(database, "waiting", 0);
-    PTestObject* empty = makeObject(database, "empty", 0);
+    PTestObject* toLocal = makeTestObject(database, "toLocal", 0);
+    PTestObject* toOther = makeTestObject(database, "toOther", 0);
+    PTestObject* toHidden = makeTestObject(database, "toHidden", 0);
+    PTestObject* waiting = makeTestObject(database, "waiting", 0);
+    PTestObject* empty = makeTestObject(database, "empty", 0);
     ASSERT_EQ(toLocal->setLinkTo(local), PE_NO_ERROR);
     ASSERT_EQ(toOther->setLinkTo(outside), PE_NO_ERROR);
     ASSERT_EQ(toHidden->setLinkTo(hidden), PE_NO_ERROR);
@@ -218,11 +218,11 @@ TEST_F(BinaryWriterTest, WriterRefusesCallsOutOfOrder) {
 
 TEST_F(BinaryWriterTest, SaveResults) {
     PDatabase* database = createTestDatabase("save.vrdx");
-    makeObject(database, "a", 1);
+    makeTestObject(database, "a", 1);
     MemoryStream failing("");
     failing.failWrites = true;
     std::string many(5000, 'x');
-    makeObject(database, many.c_str(), 2); // enough bytes that the stream must write while saving
+    makeTestObject(database, many.c_str(), 2); // enough bytes that the stream must write while saving
     EXPECT_EQ(database->saveToStream(&failing, true), PE_UNKNOWN_ERROR);
     MemoryStream text("");
     EXPECT_EQ(database->saveToStream(&text, false), PE_NO_ERROR) << "the XML codec";

@@ -35,16 +35,16 @@ protected:
     PDatabase* buildScene() {
         PDatabase* other = createTestDatabase("other.vrdx");
         otherKey = other->getId();
-        PTestObject* outside = makeObject(other, "x", 0);
+        PTestObject* outside = makeTestObject(other, "x", 0);
         PDatabase* database = makeNeutral("scene.vrdx");
         database->setScale(2.0f, 3.0f, 4.0f);
         database->setUp(0.0f, 0.0f, 1.0f);
 
-        PTestObject* a = makeObject(database, "a", 7);
+        PTestObject* a = makeTestObject(database, "a", 7);
         PTestDerived* b = database->createObject<PTestDerived>("b", nullptr);
         PTestHeapObject* h = database->createObject<PTestHeapObject>("h", nullptr);
-        PTestObject* hidden = makeObject(database, "hidden", 1);
-        PTestObject* c = makeObject(database, "c", -1);
+        PTestObject* hidden = makeTestObject(database, "hidden", 1);
+        PTestObject* c = makeTestObject(database, "c", -1);
         b->value = -3;
         h->value = 11;
         hidden->setFlags(1);
@@ -217,13 +217,13 @@ TEST_F(DatabaseFileTest, AlternateCyclesWriteTheSameBytes) {
 
 TEST_F(DatabaseFileTest, SavedShape) {
     PDatabase* database = createTestDatabase("shape.vrdx");
-    makeObject(database, "t1", 0);
+    makeTestObject(database, "t1", 0);
     database->createObject<PTestDerived>("d1", nullptr);
     database->createBinaryObject("bin", nullptr);
-    PTestObject* hidden = makeObject(database, "hidden", 0);
+    PTestObject* hidden = makeTestObject(database, "hidden", 0);
     hidden->setFlags(1);
     PDatabase* onlyHidden = createTestDatabase("hidden.vrdx");
-    makeObject(onlyHidden, "gone", 0)->setFlags(1);
+    makeTestObject(onlyHidden, "gone", 0)->setFlags(1);
 
     const DecodedFile file = decodeScene(save(database), {});
     ASSERT_TRUE(file.ok);
@@ -367,8 +367,8 @@ TEST_F(DatabaseFileTest, TypeInfoPresizesThePool) {
 
 TEST_F(DatabaseFileTest, CompletionAtTheEndOfTheLoad) {
     PDatabase* source = createTestDatabase("links.vrdx");
-    PTestObject* first = makeObject(source, "first", 0);
-    PTestObject* second = makeObject(source, "second", 0);
+    PTestObject* first = makeTestObject(source, "first", 0);
+    PTestObject* second = makeTestObject(source, "second", 0);
     // Saved newest first: "second" comes first in the file, so its link to "first" is a forward link.
     ASSERT_EQ(first->setLinkTo(second), PE_NO_ERROR);
     const std::string backward = save(source);
@@ -394,7 +394,7 @@ TEST_F(DatabaseFileTest, LoadFromFile) {
     PStream::registerHandler(PStream::getFileHandler());
     TempFolder folder;
     PDatabase* source = createTestDatabase("source.vrdx");
-    makeObject(source, "kept", 4);
+    makeTestObject(source, "kept", 4);
     const std::string file = save(source);
     folder.write("scene.vrdx", file);
     folder.write("broken.vrdx", file.substr(0, file.size() - 5));
@@ -492,7 +492,7 @@ TEST_F(DatabaseFileTest, WriteSeedCorpus) {
     PBinaryObject* blob = small->createBinaryObject("blob", nullptr);
     blob->setData(16, nullptr, true);
     std::memset(blob->getData(), 0x5A, 16);
-    PTestObject* object = makeObject(small, "object", 3);
+    PTestObject* object = makeTestObject(small, "object", 3);
     object->setLinkTo(object);
     object->addUserData(blob, PLinkHandler::getDefault());
     PTestDataObject* halves = small->createObject<PTestDataObject>("halves", nullptr);

@@ -46,8 +46,8 @@ TEST_F(XMLWriterTest, ASmallDatabaseIsWrittenExactly) {
     PDatabase* database = makeNeutral("golden.vrdx");
     database->setScale(1.0f, 2.5f, -0.125f);
     database->setUp(0.0f, 0.0f, 1.0f);
-    PTestObject* a = makeObject(database, "a", 7);
-    PTestObject* b = makeObject(database, "b", -1);
+    PTestObject* a = makeTestObject(database, "a", 7);
+    PTestObject* b = makeTestObject(database, "b", -1);
     ASSERT_EQ(a->setLinkTo(b), PE_NO_ERROR);
     ASSERT_EQ(a->addUserData(b, PLinkHandler::getDefault()), PE_NO_ERROR);
     PTestDataObject* data = database->createObject<PTestDataObject>("d", nullptr);
@@ -257,11 +257,11 @@ TEST_F(XMLWriterTest, CallResults) {
 // A text the file cannot carry fails the save instead of coming back different.
 TEST_F(XMLWriterTest, TextsWithAQuoteAreRefused) {
     PDatabase* database = createTestDatabase("quotes.vrdx");
-    makeObject(database, "say \"hi\"", 1);
+    makeTestObject(database, "say \"hi\"", 1);
     save(database, false, PE_UNKNOWN_ERROR);
 
     PDatabase* linked = createTestDatabase("links.vrdx");
-    PTestObject* object = makeObject(linked, "a", 1);
+    PTestObject* object = makeTestObject(linked, "a", 1);
     ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(object, "other\".vrdx#x", &object->link), PE_NO_ERROR);
     save(linked, false, PE_UNKNOWN_ERROR);
     EXPECT_FALSE(save(linked, true).empty()) << "the binary file carries any byte";
@@ -270,9 +270,9 @@ TEST_F(XMLWriterTest, TextsWithAQuoteAreRefused) {
 TEST_F(XMLWriterTest, LinkTexts) {
     PDatabase* database = createTestDatabase("here.vrdx");
     PDatabase* other = createTestDatabase("there.vrdx");
-    PTestObject* here = makeObject(database, "here", 0);
-    PTestObject* there = makeObject(other, "there", 0);
-    PTestObject* hidden = makeObject(database, "hidden", 0);
+    PTestObject* here = makeTestObject(database, "here", 0);
+    PTestObject* there = makeTestObject(other, "there", 0);
+    PTestObject* hidden = makeTestObject(database, "hidden", 0);
     hidden->setFlags(1);
     PTestObject* member = nullptr;
     const auto linkText = [&](PTestObject* target, PResult expected = PE_NO_ERROR) {

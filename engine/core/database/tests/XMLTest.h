@@ -10,12 +10,7 @@
 #include "engine/core/database/PUserAttributeList.h"
 #include "engine/core/database/PUserAttributeSemantic.h"
 #include "engine/core/database/PXMLParser.h"
-#include "engine/core/startup/PStartupHooks.h"
-#include "engine/render/data/PRenderDataModule.h"
-#include "engine/render/data/PRenderDataType.h"
-#include "engine/render/interface/PRenderFlag.h"
-#include "engine/render/interface/PRenderInterfaceModule.h"
-#include "engine/scene/nodes/PSceneNodeTypes.h"
+#include "engine/core/database/tests/SceneFileTest.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
@@ -23,60 +18,12 @@
 
 namespace VRDX::Testing {
 
-// The records the XML tests load and save beyond the object-model fixtures: data blocks, user attribute
-// lists, scene nodes and render data; registered before the runtime builds the type tables.
-struct XMLTestTypes {
-    XMLTestTypes() {
-        registerTestDataTypes();
-        PUserAttributeList::registerTypes();
-        PUserAttributeList::staticType.setInstanceSize(sizeof(PUserAttributeList));
-        registerSceneNodeTypes();
-        runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
-        registerRenderInterfaceModule();
-        registerRenderDataModule();
-        setRenderInstanceSizes();
-        PRenderDataType::registerEngineTypes();
-    }
-};
-
-// The engine runtime with those records, and the file helpers of the XML tests.
-class XMLTest : public ::testing::Test {
+// The scene-file test runtime, saving XML files unless asked for binary ones.
+class XMLTest : public SceneFileTest {
 protected:
-    void SetUp() override { ASSERT_EQ(runtime.result, PE_NO_ERROR); }
-    void TearDown() override {
-        PUserAttributeSemantic::terminate();
-        PRenderFlag::releaseNamedFlags();
-    }
-
     static std::string save(PDatabase* database, bool binary = false, PResult expected = PE_NO_ERROR) {
-        std::string bytes;
-        EXPECT_EQ(saveToBytes(database, binary, &bytes), expected);
-        return bytes;
+        return savedBytes(database, binary, expected);
     }
-
-    // A new database loaded from the bytes, with the links into itself resolved as the loader does.
-    static PDatabase* reload(const std::string& name, const std::string& bytes) {
-        PDatabase* database = createTestDatabase(name.c_str());
-        EXPECT_NE(database, nullptr) << name;
-        if (database == nullptr) {
-            return nullptr;
-        }
-        EXPECT_EQ(loadFromBytes(database, bytes), PE_NO_ERROR) << name;
-        PLinkResolver::resolveRequestsForDatabase(database);
-        return database;
-    }
-
-    static PTestObject* makeObject(PDatabase* database, const char* id, int32_t value) {
-        PTestObject* object = database->createObject<PTestObject>(id, nullptr);
-        EXPECT_NE(object, nullptr) << id;
-        if (object != nullptr) {
-            object->value = value;
-        }
-        return object;
-    }
-
-    XMLTestTypes types;
-    DatabaseRuntime runtime;
 };
 
 // A whole file around the body: the declaration line and the root element of this engine's version.

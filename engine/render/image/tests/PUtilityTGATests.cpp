@@ -11,7 +11,7 @@ struct TgaFile {
     uint16_t height;
     uint8_t pixelBits;
     uint8_t descriptor = 0;
-    std::vector<uint8_t> map; // colour map entries, mapEntryBits each
+    std::vector<uint8_t> map = {}; // colour map entries, mapEntryBits each
     uint8_t mapEntryBits = 0;
     std::string id = "";
 };

@@ -1,59 +1,44 @@
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "engine/core/database/PElementTypeInstances.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/PThread.h"
-#include "engine/scene/math/PTransform3.h"
-#include "engine/scene/nodes/PTraversal.h"
 #include "testing/SeedCorpus.h"
+#include "testing/database/SceneFiles.h"
 #include "testing/scene/NodeTest.h"
 
 namespace VRDX::Testing {
 
-// Node trees through the binary scene-file codec.
-class NodeBinaryTest : public NodeTest {
-protected:
-    static std::string save(PDatabase* source) {
-        std::string bytes;
-        EXPECT_EQ(saveToBytes(source, true, &bytes), PE_NO_ERROR);
-        return bytes;
-    }
+namespace {
 
-    // P (every field set) with children A (with A1), B, C linked so that the list reads C, B, A.
-    void buildTree(PDatabase* into) {
-        PNode* parent = into->createObject<PNode>("P", nullptr);
-        ASSERT_NE(parent, nullptr);
-        parent->setNodeMask(0xDEADBEEFu);
-        parent->setStopTraversal(1);
-        parent->setEnabled(false);
-        ASSERT_EQ(parent->setNickname("the parent"), PE_NO_ERROR);
-        PTransform3 local =
-            PTransform3::multiply(PTransform3::rotationY(0.3f), PTransform3::uniformScale(1.5f));
-        local.setTranslation(1.25f, -2.0f, 1e-7f);
-        parent->setLocalMatrix(PMatrix4::fromTransform3(local));
-        parent->setBounds(PVector3(-1.5f, -0.0f, 3.0f), PVector3(2.0f, 1e30f, 4.0f));
-        for (const char* id : {"A", "B", "C"}) {
-            PNode* child = into->createObject<PNode>(id, nullptr);
-            ASSERT_NE(child, nullptr);
-            ASSERT_EQ(parent->addChild(child), PE_NO_ERROR);
-        }
-        ASSERT_EQ(castTo<PNode>(into->findObject("A"))->addChild(into->createObject<PNode>("A1", nullptr)),
-                  PE_NO_ERROR);
-        ASSERT_EQ(castTo<PNode>(into->findObject("B"))->setNickname("bee"), PE_NO_ERROR);
-    }
+// A scene-file codec for node trees: binary or XML, and how deep a chain its test nests.
+struct NodeCodec {
+    const char* name;
+    bool binary;
+    uint32_t deepChain;
 };
 
-static bool sameBits(const void* a, const void* b, size_t bytes) {
+const NodeCodec codecs[] = {{"Binary", true, 200000}, {"XML", false, 20000}};
+
+// Node trees through each scene-file codec.
+class NodeCodecTest : public NodeTest, public ::testing::WithParamInterface<NodeCodec> {
+protected:
+    static std::string save(PDatabase* source) { return savedBytes(source, GetParam().binary); }
+};
+
+bool sameBits(const void* a, const void* b, size_t bytes) {
     return std::memcmp(a, b, bytes) == 0;
 }
 
+} // namespace
+
 // Every round trip flips each child list: the file holds list order, the load pushes at the head. Two
 // round trips give the first file back byte for byte.
-TEST_F(NodeBinaryTest, EachRoundTripFlipsTheChildOrder) {
-    buildTree(database);
+TEST_P(NodeCodecTest, EachRoundTripFlipsTheChildOrder) {
+    buildSampleTree(database);
     const std::string first = save(database);
 
     PDatabase* second = createTestDatabase("second.vrdx");
@@ -83,9 +68,10 @@ TEST_F(NodeBinaryTest, EachRoundTripFlipsTheChildOrder) {
     EXPECT_EQ(save(third), first);
 }
 
-// A file nesting nodes 200,000 deep is written and read on a worker's stack.
-TEST_F(NodeBinaryTest, ADeepChainRoundTripsOnASmallStack) {
-    constexpr uint32_t COUNT = 200000;
+// A file nesting nodes deeply (200,000 binary, 20,000 XML) is written and read on a worker's stack:
+// neither side recurses.
+TEST_P(NodeCodecTest, ADeepChainRoundTripsOnASmallStack) {
+    const uint32_t COUNT = GetParam().deepChain;
     ASSERT_EQ(presize(&PNode::staticType, database, COUNT), PE_NO_ERROR);
     PNode* top = makeNode("n0");
     PNode* parent = top;
@@ -120,6 +106,11 @@ TEST_F(NodeBinaryTest, ADeepChainRoundTripsOnASmallStack) {
     EXPECT_EQ(depth, COUNT);
 }
 
+INSTANTIATE_TEST_SUITE_P(Codecs, NodeCodecTest, ::testing::ValuesIn(codecs),
+                         [](const ::testing::TestParamInfo<NodeCodec>& info) { return info.param.name; });
+
+using NodeBinaryTest = NodeTest;
+
 // With VRDX_SEED_CORPUS set, writes the seeds of the scene-node fuzz target into that folder.
 TEST_F(NodeBinaryTest, WriteSeedCorpus) {
     const char* folder = std::getenv("VRDX_SEED_CORPUS");
@@ -127,8 +118,8 @@ TEST_F(NodeBinaryTest, WriteSeedCorpus) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
     std::map<std::string, std::string> seeds;
-    buildTree(database);
-    seeds["tree"] = save(database);
+    buildSampleTree(database);
+    seeds["tree"] = savedBytes(database, true);
 
     PDatabase* chain = createTestDatabase("chain.vrdx");
     PNode* parent = chain->createObject<PNode>("c0", nullptr);
@@ -137,14 +128,14 @@ TEST_F(NodeBinaryTest, WriteSeedCorpus) {
         parent->addLoadedChild(child);
         parent = child;
     }
-    seeds["chain"] = save(chain);
+    seeds["chain"] = savedBytes(chain, true);
 
     PDatabase* flat = createTestDatabase("flat.vrdx");
     PNode* root = flat->createObject<PNode>("root", nullptr);
     for (int i = 0; i < 40; i++) {
         root->addChild(flat->createObject<PNode>(("f" + std::to_string(i)).c_str(), nullptr));
     }
-    seeds["flat"] = save(flat);
+    seeds["flat"] = savedBytes(flat, true);
 
     const std::string& tree = seeds["tree"];
     seeds["truncated"] = tree.substr(0, tree.size() * 2 / 3);

@@ -11,41 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/base/PPrint.h"
-#include "engine/core/database/PDatabase.h"
 #include "engine/render/data/PCubeMapTexture.h"
-#include "engine/render/data/PRenderDataModule.h"
-#include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
-#include "engine/render/interface/PRenderInterfaceModule.h"
-#include "testing/database/DatabaseRuntime.h"
+#include "fuzz/FuzzRuntime.h"
 #include "testing/streams/MemoryStream.h"
 
 namespace VRDX::Fuzz {
 
-inline void check(bool condition) {
-    if (!condition) {
-        abort();
-    }
-}
-
-// The DXT flip warnings are expected output, not findings.
-class Silence : public PPrintfCallback {
-public:
-    void print(const char*) override {}
-};
-
 inline PDatabase* imageDatabase() {
     static PDatabase* database = [] {
-        static Silence silence;
-        PPrintfCallback::setCallback(&silence);
-        registerRenderInterfaceModule();
-        registerRenderDataModule();
-        setRenderInstanceSizes();
-        PRenderDataType::registerEngineTypes();
-        static Testing::DatabaseRuntime runtime;
-        check(runtime.result == PE_NO_ERROR);
+        startRuntime(&registerRenderRecords);
         PDatabase* made = Testing::createTestDatabase("images");
         check(made != nullptr);
         return made;

@@ -15,17 +15,13 @@
 #include "engine/render/image/PInflateStream.h"
 #include "engine/render/image/PUtilityInflate.h"
 #include "engine/render/image/tests/BitwiseInflate.h"
+#include "fuzz/FuzzCheck.h"
 #include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        abort();
-    }
-}
 
 struct Feeder {
     const uint8_t* data;

@@ -15,22 +15,13 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PStream.h"
+#include "fuzz/FuzzRuntime.h"
 #include "testing/database/DatabaseRuntime.h"
 
 using namespace VRDX;
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        abort();
-    }
-}
-
-class Silence : public PPrintfCallback {
-public:
-    void print(const char*) override {}
-};
 
 std::string root;
 std::string game;
@@ -48,10 +39,9 @@ void write(const std::string& relative, const std::string& content) {
 }
 
 void setUp() {
-    static Silence silence;
     static Testing::DatabaseRuntime runtime;
     check(runtime.result == PE_NO_ERROR);
-    PPrintfCallback::setCallback(&silence);
+    Fuzz::silenceReports();
     PStream::registerHandler(PStream::getFileHandler());
 
     std::string pattern = (std::filesystem::temp_directory_path() / "vrdx-links-XXXXXX").string();

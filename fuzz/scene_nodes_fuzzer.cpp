@@ -15,22 +15,13 @@
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "engine/scene/nodes/PTraversal.h"
+#include "fuzz/FuzzRuntime.h"
 #include "testing/database/DatabaseRuntime.h"
 
 using namespace VRDX;
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        abort();
-    }
-}
-
-class Silence : public PPrintfCallback {
-public:
-    void print(const char*) override {}
-};
 
 class Counter : public PTraversal {
 public:
@@ -44,12 +35,10 @@ public:
 };
 
 void setUp() {
-    static Silence silence;
-    PPrintfCallback::setCallback(&silence);
-    registerSceneNodeTypes();
-    runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
-    static Testing::DatabaseRuntime runtime;
-    check(runtime.result == PE_NO_ERROR);
+    Fuzz::startRuntime([] {
+        registerSceneNodeTypes();
+        runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+    });
 }
 
 // Walks every tree of the database; the number of nodes, each checked to be met once by both walks.

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/core/database/PLinkResolver.h"
-#include "fuzz/SceneFuzzSetup.h"
+#include "fuzz/FuzzRuntime.h"
 
 using namespace VRDX;
 using Fuzz::check;
@@ -35,7 +35,7 @@ bool startsWithDeclaration(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
-        Fuzz::setUpSceneRuntime();
+        Fuzz::startSceneRuntime();
         ready = true;
     }
     PDatabase* database = Testing::createTestDatabase("fuzz.vrdx");

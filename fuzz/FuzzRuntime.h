@@ -1,0 +1,56 @@
+#pragma once
+
+// What the fuzz targets over the engine runtime share: the runtime comes up once per process with the
+// records a target reads, and the engine's expected reports (pending links to files never loaded, flip
+// warnings) are silenced.
+//
+//     Fuzz::startRuntime([] { registerSceneNodeTypes(); ... });   // before the first input
+
+#include "engine/core/base/PPrint.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/render/data/PRenderDataModule.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/interface/PRenderInterfaceModule.h"
+#include "fuzz/FuzzCheck.h"
+#include "testing/database/DatabaseRuntime.h"
+
+namespace VRDX::Fuzz {
+
+// Swallows the engine's reports: they are expected output, not findings.
+class Silence : public PPrintfCallback {
+public:
+    void print(const char*) override {}
+};
+
+// Installs the silence once; targets that bring the runtime up themselves call it first.
+inline void silenceReports() {
+    static Silence silence;
+    PPrintfCallback::setCallback(&silence);
+}
+
+// The render interface types, the render data records and the engine's render types.
+inline void registerRenderRecords() {
+    registerRenderInterfaceModule();
+    registerRenderDataModule();
+    setRenderInstanceSizes();
+    PRenderDataType::registerEngineTypes();
+}
+
+// Once per process: registers the target's records with registerRecords, then brings the runtime up.
+inline void startRuntime(void (*registerRecords)()) {
+    silenceReports();
+    registerRecords();
+    static Testing::DatabaseRuntime runtime;
+    check(runtime.result == PE_NO_ERROR);
+}
+
+// The scene-file targets: the test scene classes (objects with links and user data, data blocks, binary
+// objects, user attribute lists) and the render data records.
+inline void startSceneRuntime() {
+    startRuntime([] {
+        Testing::registerSceneFileTypes();
+        registerRenderRecords();
+    });
+}
+
+} // namespace VRDX::Fuzz

@@ -3,7 +3,9 @@
 //     vrdx_content [--store-names] <folder>
 //
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
-// scene is built in code and saved with the engine's writers. The output is the same bytes on every run.
+// scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
+// data and textures, and the demo images (PNG and TGA from our own writers, DDS from the engine's). The
+// output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -15,6 +17,8 @@
 #include "engine/registration/PEngineModules.h"
 #include "testing/database/PTestObject.h"
 #include "tools/content/LinkedScenes.h"
+#include "tools/content/MeshScene.h"
+#include "tools/content/TextureFiles.h"
 
 using namespace VRDX;
 
@@ -49,7 +53,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     int files = 0;
-    const bool written = Tools::LinkedScenes::write(folder, storeNames, &files);
+    const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
+                         Tools::MeshScene::write(folder, storeNames, &files) &&
+                         Tools::TextureFiles::write(folder, &files);
     terminate();
     if (!written) {
         return 1;

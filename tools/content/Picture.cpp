@@ -1,0 +1,75 @@
+#include "tools/content/Picture.h"
+
+namespace VRDX::Tools {
+
+void Picture::set(uint32_t x, uint32_t y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    uint8_t* out = at(x, y);
+    out[0] = r;
+    out[1] = g;
+    out[2] = b;
+    out[3] = a;
+}
+
+Picture Picture::checker(uint32_t size, uint32_t cell) {
+    Picture picture(size, size);
+    for (uint32_t y = 0; y < size; y++) {
+        const uint8_t alpha = (uint8_t)(255 - CHECKER_ALPHA_STEP * y);
+        for (uint32_t x = 0; x < size; x++) {
+            const uint8_t* colour = ((x / cell + y / cell) & 1) == 0 ? CHECKER_LIGHT : CHECKER_DARK;
+            if (x < cell && y < cell) {
+                colour = CHECKER_MARKER;
+            }
+            picture.set(x, y, colour[0], colour[1], colour[2], alpha);
+        }
+    }
+    return picture;
+}
+
+Picture Picture::gradient(uint32_t width, uint32_t height) {
+    Picture picture(width, height);
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            picture.set(x, y, (uint8_t)(x * 255 / (width - 1)), (uint8_t)(y * 255 / (height - 1)),
+                        GRADIENT_BLUE, 255);
+        }
+    }
+    return picture;
+}
+
+Picture Picture::skyFace(uint32_t size, const uint8_t colour[3]) {
+    Picture picture(size, size);
+    for (uint32_t y = 0; y < size; y++) {
+        for (uint32_t x = 0; x < size; x++) {
+            if (x == 0) {
+                picture.set(x, y, 255, 255, 255, 255);
+                continue;
+            }
+            uint8_t shaded[3];
+            for (uint32_t c = 0; c < 3; c++) {
+                shaded[c] = (uint8_t)(colour[c] * (2 * size - y) / (2 * size));
+            }
+            picture.set(x, y, shaded[0], shaded[1], shaded[2], 255);
+        }
+    }
+    return picture;
+}
+
+Picture Picture::halved() const {
+    Picture half(width > 1 ? width / 2 : 1, height > 1 ? height / 2 : 1);
+    for (uint32_t y = 0; y < half.height; y++) {
+        const uint32_t top = height > 1 ? 2 * y : 0;
+        const uint32_t bottom = height > 1 ? 2 * y + 1 : 0;
+        for (uint32_t x = 0; x < half.width; x++) {
+            const uint32_t left = width > 1 ? 2 * x : 0;
+            const uint32_t right = width > 1 ? 2 * x + 1 : 0;
+            for (uint32_t c = 0; c < CHANNELS; c++) {
+                const uint32_t sum = texel(left, top)[c] + texel(right, top)[c] + texel(left, bottom)[c] +
+                                     texel(right, bottom)[c];
+                half.at(x, y)[c] = (uint8_t)((sum + 2) / 4);
+            }
+        }
+    }
+    return half;
+}
+
+} // namespace VRDX::Tools

@@ -29,30 +29,25 @@ PRedBlackTreeNode* PRedBlackTree::successor(const PRedBlackTreeNode* node) const
     return parent != &header ? parent : nil;
 }
 
-// The nil node's parent is left alone here: eraseFixup may be reading it.
-void PRedBlackTree::rotateLeft(PRedBlackTreeNode* node) {
-    PRedBlackTreeNode* child = node->right;
-    node->right = child->left;
-    if (child->left != getNil()) {
-        child->left->setParentKeepColour(node);
-    }
-    PRedBlackTreeNode* parent = node->getParent();
-    child->setParentKeepColour(parent);
-    parent->replaceChild(node, child);
-    child->left = node;
-    node->setParentKeepColour(child);
+PRedBlackTree::PLink PRedBlackTree::sideOf(const PRedBlackTreeNode* child, const PRedBlackTreeNode* parent) {
+    return child == parent->left ? &PRedBlackTreeNode::left : &PRedBlackTreeNode::right;
 }
 
-void PRedBlackTree::rotateRight(PRedBlackTreeNode* node) {
-    PRedBlackTreeNode* child = node->left;
-    node->left = child->right;
-    if (child->right != getNil()) {
-        child->right->setParentKeepColour(node);
+PRedBlackTree::PLink PRedBlackTree::otherThan(PLink side) {
+    return side == &PRedBlackTreeNode::left ? &PRedBlackTreeNode::right : &PRedBlackTreeNode::left;
+}
+
+// The nil node's parent is left alone here: eraseFixup may be reading it.
+void PRedBlackTree::rotate(PRedBlackTreeNode* node, PLink side, PLink other) {
+    PRedBlackTreeNode* child = node->*other;
+    node->*other = child->*side;
+    if (child->*side != getNil()) {
+        (child->*side)->setParentKeepColour(node);
     }
     PRedBlackTreeNode* parent = node->getParent();
     child->setParentKeepColour(parent);
     parent->replaceChild(node, child);
-    child->right = node;
+    child->*side = node;
     node->setParentKeepColour(child);
 }
 
@@ -60,41 +55,24 @@ void PRedBlackTree::insert(PRedBlackTreeNode* node) {
     while (node->getParent()->isRed()) {
         PRedBlackTreeNode* parent = node->getParent();
         PRedBlackTreeNode* grandparent = parent->getParent();
-        if (parent == grandparent->left) {
-            PRedBlackTreeNode* uncle = grandparent->right;
-            if (uncle->isRed()) {
-                parent->setColour(BLACK);
-                uncle->setColour(BLACK);
-                grandparent->setColour(RED);
-                node = grandparent;
-                continue;
-            }
-            if (node == parent->right) {
-                node = parent;
-                rotateLeft(node);
-                parent = node->getParent();
-            }
+        const PLink side = sideOf(parent, grandparent);
+        const PLink other = otherThan(side);
+        PRedBlackTreeNode* uncle = grandparent->*other;
+        if (uncle->isRed()) {
             parent->setColour(BLACK);
+            uncle->setColour(BLACK);
             grandparent->setColour(RED);
-            rotateRight(grandparent);
-        } else {
-            PRedBlackTreeNode* uncle = grandparent->left;
-            if (uncle->isRed()) {
-                parent->setColour(BLACK);
-                uncle->setColour(BLACK);
-                grandparent->setColour(RED);
-                node = grandparent;
-                continue;
-            }
-            if (node == parent->left) {
-                node = parent;
-                rotateRight(node);
-                parent = node->getParent();
-            }
-            parent->setColour(BLACK);
-            grandparent->setColour(RED);
-            rotateLeft(grandparent);
+            node = grandparent;
+            continue;
         }
+        if (node == parent->*other) {
+            node = parent;
+            rotate(node, side, other);
+            parent = node->getParent();
+        }
+        parent->setColour(BLACK);
+        grandparent->setColour(RED);
+        rotate(grandparent, other, side);
     }
     header.left->setColour(BLACK);
 }
@@ -127,53 +105,30 @@ void PRedBlackTree::erase(PRedBlackTreeNode* node) {
 void PRedBlackTree::eraseFixup(PRedBlackTreeNode* x) {
     while (!isRoot(x) && !x->isRed()) {
         PRedBlackTreeNode* parent = x->getParent();
-        if (x == parent->left) {
-            PRedBlackTreeNode* sibling = parent->right;
-            if (sibling->isRed()) {
-                sibling->setColour(BLACK);
-                parent->setColour(RED);
-                rotateLeft(parent);
-                sibling = parent->right;
-            }
-            if (!sibling->left->isRed() && !sibling->right->isRed()) {
-                sibling->setColour(RED);
-                x = parent;
-                continue;
-            }
-            if (!sibling->right->isRed()) {
-                sibling->left->setColour(BLACK);
-                sibling->setColour(RED);
-                rotateRight(sibling);
-                sibling = parent->right;
-            }
-            sibling->setColour(parent->getColour());
-            parent->setColour(BLACK);
-            sibling->right->setColour(BLACK);
-            rotateLeft(parent);
-        } else {
-            PRedBlackTreeNode* sibling = parent->left;
-            if (sibling->isRed()) {
-                sibling->setColour(BLACK);
-                parent->setColour(RED);
-                rotateRight(parent);
-                sibling = parent->left;
-            }
-            if (!sibling->left->isRed() && !sibling->right->isRed()) {
-                sibling->setColour(RED);
-                x = parent;
-                continue;
-            }
-            if (!sibling->left->isRed()) {
-                sibling->right->setColour(BLACK);
-                sibling->setColour(RED);
-                rotateLeft(sibling);
-                sibling = parent->left;
-            }
-            sibling->setColour(parent->getColour());
-            parent->setColour(BLACK);
-            sibling->left->setColour(BLACK);
-            rotateRight(parent);
+        const PLink side = sideOf(x, parent);
+        const PLink other = otherThan(side);
+        PRedBlackTreeNode* sibling = parent->*other;
+        if (sibling->isRed()) {
+            sibling->setColour(BLACK);
+            parent->setColour(RED);
+            rotate(parent, side, other);
+            sibling = parent->*other;
         }
+        if (!(sibling->*side)->isRed() && !(sibling->*other)->isRed()) {
+            sibling->setColour(RED);
+            x = parent;
+            continue;
+        }
+        if (!(sibling->*other)->isRed()) {
+            (sibling->*side)->setColour(BLACK);
+            sibling->setColour(RED);
+            rotate(sibling, other, side);
+            sibling = parent->*other;
+        }
+        sibling->setColour(parent->getColour());
+        parent->setColour(BLACK);
+        (sibling->*other)->setColour(BLACK);
+        rotate(parent, side, other);
         x = header.left;
     }
     x->setColour(BLACK);

@@ -53,9 +53,14 @@ public:
     PRedBlackTreeNode* getHeader() { return &header; }
 
 private:
+    // The rebalancing cases come in mirror pairs, each written once for a `side` (a parent's link to the
+    // node the case is about) and the `other` link; the mirror case has the two swapped.
+    using PLink = PRedBlackTreeNode* PRedBlackTreeNode::*;
+    static PLink sideOf(const PRedBlackTreeNode* child, const PRedBlackTreeNode* parent);
+    static PLink otherThan(PLink side);
+
     void eraseFixup(PRedBlackTreeNode* x);
-    void rotateLeft(PRedBlackTreeNode* node);
-    void rotateRight(PRedBlackTreeNode* node);
+    void rotate(PRedBlackTreeNode* node, PLink side, PLink other);  // node sinks to side, other child rises
     bool isRoot(const PRedBlackTreeNode* node) const { return node == header.left; }
 
     PRedBlackTreeNode header;

@@ -102,6 +102,7 @@ private:
     PResult put(const char* text, size_t n);
     PResult putText(const char* text);
     PResult closeStartTag();
+    PResult putTagName(const PElementType* type, const char* opening);
     PResult beginAttribute(const char* name);
 
     char* token = nullptr;

@@ -59,7 +59,8 @@ PResult PXMLParser::writeFooter() {
     return endElement(&fileType);
 }
 
-PResult PXMLParser::beginElement(PElementType* type) {
+// "<name" or "</name", after the start tag still open (if any) is closed.
+PResult PXMLParser::putTagName(const PElementType* type, const char* opening) {
     if (type == nullptr) {
         return PE_NULL_POINTER;
     }
@@ -68,11 +69,13 @@ PResult PXMLParser::beginElement(PElementType* type) {
     }
     PResult result = closeStartTag();
     if (result == PE_NO_ERROR) {
-        result = put("<", 1);
+        result = putText(opening);
     }
-    if (result == PE_NO_ERROR) {
-        result = putText(type->getName());
-    }
+    return result == PE_NO_ERROR ? putText(type->getName()) : result;
+}
+
+PResult PXMLParser::beginElement(PElementType* type) {
+    PResult result = putTagName(type, "<");
     if (result == PE_NO_ERROR) {
         result = put(" ", 1);
     }
@@ -259,19 +262,7 @@ PResult PXMLParser::endEmptyElement() {
 }
 
 PResult PXMLParser::endElement(PElementType* type) {
-    if (type == nullptr) {
-        return PE_NULL_POINTER;
-    }
-    if (type->getName() == nullptr) {
-        return PE_UNKNOWN_ERROR;
-    }
-    PResult result = closeStartTag();
-    if (result == PE_NO_ERROR) {
-        result = put("</", 2);
-    }
-    if (result == PE_NO_ERROR) {
-        result = putText(type->getName());
-    }
+    const PResult result = putTagName(type, "</");
     return result == PE_NO_ERROR ? put(">\n", 2) : result;
 }
 

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,16 @@ public:
     std::string refuseLeave;
 };
 
+// One walk: the results visit answers, the node whose leave refuses, and what the walk should answer and
+// log (its hooks and visits as one line).
+struct WalkCase {
+    const char* name;
+    std::map<std::string, PVisitResult> results;
+    const char* refuseLeave;
+    int32_t walkResult;
+    std::string sequence;
+};
+
 // R > (A > (A1, A2), B > B1, C), in that list order.
 class TraversalTest : public NodeTest {
 protected:
@@ -46,14 +57,23 @@ protected:
         }
     }
 
+    // Walks from R, depth first or a level at a time, once per case.
+    void expectWalks(bool levels, std::span<const WalkCase> cases) {
+        for (const WalkCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            int32_t walkResult = -1;
+            EXPECT_EQ(run(levels, c, &walkResult), c.sequence);
+            EXPECT_EQ(walkResult, c.walkResult);
+        }
+    }
+
     // The hooks and visits of one walk, as one line.
-    std::string run(bool levels, const std::map<std::string, PVisitResult>& results, int32_t* walkResult,
-                    const std::string& refuseLeave = "") {
+    std::string run(bool levels, const WalkCase& c, int32_t* walkResult) {
         log.clear();
         PRecordingNode::log = &log;
         ScriptedVisitor visitor(&log);
-        visitor.results = results;
-        visitor.refuseLeave = refuseLeave;
+        visitor.results = c.results;
+        visitor.refuseLeave = c.refuseLeave;
         *walkResult = levels ? visitor.traverseLevels(nodes["R"], 0) : visitor.walkDepthFirst(nodes["R"], 0);
         PRecordingNode::log = nullptr;
         EXPECT_EQ(visitor.getDepth(), 0u) << "every walk ends where it started";
@@ -82,13 +102,7 @@ TEST_F(TraversalTest, DepthFirstWalk) {
         "v:R@0 after:R arg:R v:A@1 after:A arg:A v:A1@2 after:A1 l:A1@2 v:A2@2 after:A2 "
         "l:A2@2 l:A@1 v:B@1 after:B arg:B v:B1@2 after:B1 l:B1@2 l:B@1 v:C@1 after:C l:C@1 "
         "l:R@0";
-    static const struct {
-        const char* name;
-        std::map<std::string, PVisitResult> results;
-        const char* refuseLeave;
-        int32_t walkResult;
-        std::string sequence;
-    } cases[] = {
+    static const WalkCase cases[] = {
         {"all continue", {}, "", 1, all},
         {"A skips its children",
          {{"A", VISIT_SKIP_CHILDREN}},
@@ -111,12 +125,7 @@ TEST_F(TraversalTest, DepthFirstWalk) {
         {"the start is the last", {{"R", VISIT_LAST}}, "", 0, all},
         {"the start stops", {{"R", VISIT_STOP}}, "", 0, "v:R@0"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        int32_t walkResult = -1;
-        EXPECT_EQ(run(false, c.results, &walkResult, c.refuseLeave), c.sequence);
-        EXPECT_EQ(walkResult, c.walkResult);
-    }
+    expectWalks(false, cases);
 }
 
 // A sibling chain at a time: leaves come at the depth below the chain's (the walk is one level down while
@@ -126,13 +135,7 @@ TEST_F(TraversalTest, LevelWalk) {
         "v:R@0 after:R arg:R v:A@1 after:A arg:A v:B@1 after:B arg:B v:C@1 after:C v:A1@2 "
         "after:A1 v:A2@2 after:A2 l:A1@3 l:A2@3 l:A@2 v:B1@2 after:B1 l:B1@3 l:B@2 l:C@2 "
         "l:R@1";
-    static const struct {
-        const char* name;
-        std::map<std::string, PVisitResult> results;
-        const char* refuseLeave;
-        int32_t walkResult;
-        std::string sequence;
-    } cases[] = {
+    static const WalkCase cases[] = {
         {"all continue", {}, "", 1, all},
         {"A is the last", {{"A", VISIT_LAST}}, "", 1, all},
         {"B skips its children",
@@ -155,12 +158,7 @@ TEST_F(TraversalTest, LevelWalk) {
          "after:A2 l:A1@3 l:A2@3"},
         {"the start chain's last result", {{"R", VISIT_SKIP_CHILDREN}}, "", 2, "v:R@0 after:R l:R@1"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        int32_t walkResult = -1;
-        EXPECT_EQ(run(true, c.results, &walkResult, c.refuseLeave), c.sequence);
-        EXPECT_EQ(walkResult, c.walkResult);
-    }
+    expectWalks(true, cases);
 }
 
 // Children receive their parent's childArgument; siblings share their level's argument.

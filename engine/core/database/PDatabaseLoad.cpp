@@ -224,29 +224,7 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
 }
 
 PBinaryObject* PDatabase::createBinaryObject(const char* objectId, PResult* result) {
-    if (objectId == nullptr) {
-        setResult(result, PE_NULL_POINTER);
-        return nullptr;
-    }
-    PResult created = PE_NO_ERROR;
-    PObject* object = createInstance(&PBinaryObject::staticType, this, objectId, &created);
-    if (object == nullptr) {
-        setResult(result, created);
-        return nullptr;
-    }
-    if (object->getID() == nullptr) {
-        delete object;
-        setResult(result, PE_OUT_OF_MEMORY);
-        return nullptr;
-    }
-    const PResult added = addObject(object);
-    if (added != PE_NO_ERROR) {
-        delete object;
-        setResult(result, added);
-        return nullptr;
-    }
-    setResult(result, PE_NO_ERROR);
-    return static_cast<PBinaryObject*>(object);
+    return createObject<PBinaryObject>(objectId, result);
 }
 
 } // namespace VRDX

@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "engine/scene/math/PRandom.h"
+#include "engine/scene/math/tests/RandomDraws.h"
 
 using namespace VRDX;
+using VRDX::Testing::draw;
 
 namespace {
-
-std::vector<int32_t> draw(int count) {
-    std::vector<int32_t> values;
-    for (int i = 0; i < count; i++) {
-        values.push_back(random15());
-    }
-    return values;
-}
 
 TEST(PRandomTest, RawValuesCoverTheWholeRange) {
     seedRandom(12345);

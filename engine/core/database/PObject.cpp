@@ -141,17 +141,10 @@ PResult PObject::load(PParser* parser) {
         if (!parser->readStringAttribute(attributeObject, &text)) {
             return PE_CORRUPT_DATA;
         }
-        PUserDataElement* element = allocateUserDataElement();
+        PUserDataElement* element = appendUserDataElement();
         if (element == nullptr) {
             return PE_OUT_OF_MEMORY;
         }
-        element->next = nullptr;
-        element->object = nullptr;
-        PUserDataElement** tail = &userData;
-        while (*tail != nullptr) {
-            tail = &(*tail)->next;
-        }
-        *tail = element;
         result = PLinkResolver::requestLink<PObject>(this, text, &element->object);
         if (result != PE_NO_ERROR) {
             return result;

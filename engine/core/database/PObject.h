@@ -149,6 +149,7 @@ protected:
     uint32_t flags = 0;    // low byte: no-save
 
 private:
+    PUserDataElement* appendUserDataElement(); // an empty element at the end of the list; null without memory
     PResult releaseUserDataElement(PUserDataElement* element);
     void replaceID(const char* copy); // frees the old id unless it is the placeholder
 };

@@ -37,10 +37,10 @@ void PObject::terminateUserDataPool() {
     userDataPool = nullptr;
 }
 
-PResult PObject::addUserData(PObject* object, PLinkHandler* handler) {
+PUserDataElement* PObject::appendUserDataElement() {
     PUserDataElement* element = allocateUserDataElement();
     if (element == nullptr) {
-        return PE_OUT_OF_MEMORY;
+        return nullptr;
     }
     element->next = nullptr;
     element->object = nullptr;
@@ -49,6 +49,14 @@ PResult PObject::addUserData(PObject* object, PLinkHandler* handler) {
         tail = &(*tail)->next;
     }
     *tail = element;
+    return element;
+}
+
+PResult PObject::addUserData(PObject* object, PLinkHandler* handler) {
+    PUserDataElement* element = appendUserDataElement();
+    if (element == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
     return PLinkHandler::setLink<PObject>(handler, this, object, &element->object);
 }
 

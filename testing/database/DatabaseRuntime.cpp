@@ -19,13 +19,7 @@ DatabaseRuntime::DatabaseRuntime() {
     PElementType::registerBaseTypes();
     registerDatabaseTypes();
     registerTestTypes();
-    result = PElementType::buildTypeTables();
-    if (result == PE_NO_ERROR) {
-        result = PElementType::buildSortedTypeTable();
-    }
-    if (result == PE_NO_ERROR) {
-        result = PElementType::buildAttributeTable();
-    }
+    result = PElementType::buildAllTables();
     if (result == PE_NO_ERROR) {
         result = initializeLinkRequestPools();
     }

@@ -83,17 +83,6 @@ static void registerTypesOfData() {
     runStartupHook(HOOK_REGISTER_MODIFIERS);
 }
 
-static PResult buildTypeTables() {
-    PResult result = PElementType::buildTypeTables();
-    if (result == PE_NO_ERROR) {
-        result = PElementType::buildSortedTypeTable();
-    }
-    if (result == PE_NO_ERROR) {
-        result = PElementType::buildAttributeTable();
-    }
-    return result;
-}
-
 // The pools and lists every later step relies on, then the type tables.
 static PResult startFoundation() {
     PStringPool::get().initialize(STRING_POOL_CHUNK_SIZE);
@@ -115,7 +104,7 @@ static PResult startFoundation() {
     }
     if (result == PE_NO_ERROR) {
         PScratchAllocator::get().initialize(SCRATCH_PAGE_SIZE);
-        result = buildTypeTables();
+        result = PElementType::buildAllTables();
     }
     return result;
 }
@@ -129,7 +118,7 @@ static PResult startPlugins() {
             return result;
         }
     }
-    return buildTypeTables();
+    return PElementType::buildAllTables();
 }
 
 // The job modules take the shared worker pools, which start on that first request with these settings.

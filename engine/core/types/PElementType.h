@@ -85,6 +85,7 @@ public:
     static PResult buildTypeTables();
     static PResult buildSortedTypeTable();
     static PResult buildAttributeTable();
+    static PResult buildAllTables();            // the three above in order, up to the first failure
     static void freeSortedTypeTable();
     static void freeAttributeTable();
     static uint32_t getSortedTypeCount();

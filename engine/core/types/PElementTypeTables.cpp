@@ -195,6 +195,14 @@ PResult PElementType::buildAttributeTable() {
     return PE_NO_ERROR;
 }
 
+PResult PElementType::buildAllTables() {
+    PResult result = buildTypeTables();
+    if (result == PE_NO_ERROR) {
+        result = buildSortedTypeTable();
+    }
+    return result == PE_NO_ERROR ? buildAttributeTable() : result;
+}
+
 void PElementType::freeAttributeTable() {
     PMemory::free(PAttributeDescriptor::table);
     PAttributeDescriptor::table = nullptr;

@@ -19,14 +19,7 @@ PResult registerCloneTestTypes() {
     PFakeNode::staticType.setInstanceSize(sizeof(PFakeNode));
     PFakeRoot::staticType.setInstanceSize(sizeof(PFakeRoot));
     PFakeTexture::staticType.setInstanceSize(sizeof(PFakeTexture));
-    PResult result = PElementType::buildTypeTables();
-    if (result == PE_NO_ERROR) {
-        result = PElementType::buildSortedTypeTable();
-    }
-    if (result == PE_NO_ERROR) {
-        result = PElementType::buildAttributeTable();
-    }
-    return result;
+    return PElementType::buildAllTables();
 }
 
 PUncloneable* makeUncloneable(PDatabase* database, const char* id) {

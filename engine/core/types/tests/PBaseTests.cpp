@@ -38,7 +38,7 @@ protected:
         Shape::staticType.registerType();
         Circle::staticType.registerType();
         Square::staticType.registerClass(&Shape::staticType);
-        ASSERT_EQ(PE_NO_ERROR, buildAll());
+        ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     }
 };
 

@@ -94,7 +94,7 @@ TEST_F(SampleTree, DuplicateNameKeepsTheFirstRecord) {
     PElementType& second = add("TEXTURE", object);
     EXPECT_EQ(10u, PElementType::getTypeCount());           // listed, and so given a prime
     EXPECT_EQ(texture, PElementType::findByName("TEXTURE"));
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     EXPECT_NE(0u, second.getPrime());
     EXPECT_NE(texture->getPrime(), second.getPrime());
 }
@@ -150,11 +150,11 @@ TEST_F(SampleTree, AncestorDistance) {
 // A record added after the tables were built has no prime until they are built again; it is nothing
 // (and nothing is it) in between, and the second build gives every record a unique prime.
 TEST_F(SampleTree, TypesRegisteredLaterNeedTheSecondBuild) {
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     PElementType& plugin = add("PLUGINNODE", node);
     EXPECT_FALSE(plugin.isA(object));
     EXPECT_FALSE(object->isA(&plugin));
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     EXPECT_TRUE(plugin.isA(node));
     EXPECT_FALSE(node->isA(&plugin));
     std::set<uint32_t> primes;
@@ -168,7 +168,7 @@ TEST_F(SampleTree, TypesRegisteredLaterNeedTheSecondBuild) {
 
 // The literal walk of the sorted-table build on this tree, with its tie-breaks.
 TEST_F(SampleTree, SortedTableIsPreOrderOfTheObjectTypes) {
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     const PSortedType expected[] = {{object, 0},     {node, 1},    {rootNode, 2},
                                     {renderNode, 2}, {texture, 1}, {cubeMap, 2}};
     ASSERT_EQ(6u, PElementType::getSortedTypeCount());
@@ -193,7 +193,7 @@ TEST_F(SampleTree, EqualInstanceSizesShareTheEarlierPool) {
     texture->setInstanceSize(64);
     cubeMap->setInstanceSize(64);
     database->setInstanceSize(64);              // outside "XXX": no pool of the table
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     struct Expected {
         PElementType* type;
         uint32_t poolIndex;
@@ -209,7 +209,7 @@ TEST_F(SampleTree, EqualInstanceSizesShareTheEarlierPool) {
 }
 
 TEST_F(SampleTree, ZeroSizedTypesKeepTheirOwnPool) {
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     const PSortedType* sorted = PElementType::getSortedTypes();
     for (uint32_t i = 0; i < PElementType::getSortedTypeCount(); i++) {
         EXPECT_EQ(i, sorted[i].type->getPoolIndex());
@@ -219,7 +219,7 @@ TEST_F(SampleTree, ZeroSizedTypesKeepTheirOwnPool) {
 
 TEST_F(TypeRegistryTest, NoObjectRootGivesAnEmptySortedTable) {
     PElementType& root = add("ROOT", nullptr);
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     EXPECT_EQ(0u, PElementType::getSortedTypeCount());
     EXPECT_EQ(-1, root.getTypeIndex());
 }
@@ -247,7 +247,7 @@ TEST_F(TypeRegistryTest, GeneratedTreeIsAAndSortedTableMatchAncestry) {
         depth.push_back(depth[parent] + 1);
     }
     types.push_back(&add("LONER", nullptr));
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
 
     const PElementType* object = types[1];
     uint32_t objectTypes = 0;
@@ -340,7 +340,7 @@ TEST_F(Attributes, IndicesTableAndLookup) {
     EXPECT_EQ(start + 3, PAttributeDescriptor::getCounter());
 
     EXPECT_EQ(nullptr, PAttributeDescriptor::get(start));    // table not built yet
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     EXPECT_EQ(&objectAttributes[0], PAttributeDescriptor::get(objectId));
     EXPECT_EQ(&textureAttributes[1], PAttributeDescriptor::get(textureWidth));
     EXPECT_EQ(nullptr, PAttributeDescriptor::get(0));
@@ -355,7 +355,7 @@ TEST_F(Attributes, IndicesTableAndLookup) {
 
     // A type registered later joins the table when it is built again.
     PElementType& child = add("CHILD", &texture, childAttributes, 2);
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     EXPECT_EQ(&childAttributes[0], PAttributeDescriptor::get(childFile));
     EXPECT_EQ(&objectAttributes[0], PAttributeDescriptor::get(objectId));
     EXPECT_EQ(&childAttributes[0], child.findAttribute("fileName"));      // its own comes first

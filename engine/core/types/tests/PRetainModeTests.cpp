@@ -39,14 +39,14 @@ protected:
 };
 
 TEST_F(RetainedTypes, WithoutRetainTypesKeepTheirSizes) {
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     EXPECT_EQ(100u, node->getInstanceSize());
     EXPECT_EQ(node->getPoolIndex(), texture->getPoolIndex());
 }
 
 TEST_F(RetainedTypes, RetainClearsEveryObjectTypesSizeAndStaysCleared) {
     setRetainMode(true);
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     const PSortedType* sorted = PElementType::getSortedTypes();
     ASSERT_EQ(3u, PElementType::getSortedTypeCount());
     for (uint32_t i = 0; i < 3; i++) {
@@ -57,7 +57,7 @@ TEST_F(RetainedTypes, RetainClearsEveryObjectTypesSizeAndStaysCleared) {
 
     setRetainMode(false);
     node->setInstanceSize(100);
-    ASSERT_EQ(PE_NO_ERROR, buildAll());
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildAllTables());
     EXPECT_EQ(0u, node->getInstanceSize());
 }
 

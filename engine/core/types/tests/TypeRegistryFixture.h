@@ -37,17 +37,6 @@ protected:
         return *records.back();
     }
 
-    static PResult buildAll() {
-        PResult result = PElementType::buildTypeTables();
-        if (result == PE_NO_ERROR) {
-            result = PElementType::buildSortedTypeTable();
-        }
-        if (result == PE_NO_ERROR) {
-            result = PElementType::buildAttributeTable();
-        }
-        return result;
-    }
-
     std::vector<std::unique_ptr<PElementType>> records;
 };
 

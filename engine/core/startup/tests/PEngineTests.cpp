@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <utility>
 
@@ -20,9 +19,11 @@
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
+#include "engine/core/threads/tests/ThreadCount.h"
 #include "testing/PrintCapture.h"
 
 using namespace VRDX;
+using VRDX::Testing::threadsOfThisProcess;
 
 namespace {
 
@@ -44,16 +45,6 @@ public:
 
     PResult result;
 };
-
-int threadsOfThisProcess() {
-    DIR* tasks = opendir("/proc/self/task");
-    int count = 0;
-    while (dirent* entry = readdir(tasks)) {
-        count += entry->d_name[0] != '.';
-    }
-    closedir(tasks);
-    return count;
-}
 
 uint32_t countKeyTypes() {
     uint32_t count = 0;

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <dirent.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -10,8 +9,10 @@
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolJob.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
+#include "engine/core/threads/tests/ThreadCount.h"
 
 using namespace VRDX;
+using VRDX::Testing::threadsOfThisProcess;
 
 namespace {
 
@@ -28,16 +29,6 @@ void configure(uint32_t threads) {
     PThreadPool::setScratchSize(4096);
     PThreadPool::setStackSize(10240);
     PThreadPool::setQueueSize(64);
-}
-
-int threadsOfThisProcess() {
-    DIR* tasks = opendir("/proc/self/task");
-    int count = 0;
-    while (dirent* entry = readdir(tasks)) {
-        count += entry->d_name[0] != '.';
-    }
-    closedir(tasks);
-    return count;
 }
 
 int threadsBeforePools = 0;

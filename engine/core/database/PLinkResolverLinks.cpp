@@ -107,6 +107,16 @@ PResult PLinkResolver::setLink(const PLinkProxyBase& proxy, PObject* owner, PObj
     return assignLink(owner, proxy, target);
 }
 
+// Unlinks the member's first request from the list, under the list's lock; null when it has none.
+static PLinkRequestBase* takeRequest(PRequestList& list, const PLinkProxyBase& proxy) {
+    PSpinLockScope scope(list.lock);
+    PLinkRequestBase* request = list.find(proxy);
+    if (request != nullptr) {
+        list.unlink(request);
+    }
+    return request;
+}
+
 // The pending request of the member is dropped in every case, also when tracking expected a record that
 // is missing: a request left behind would outlive its owner and a later resolution would write into freed
 // memory. Completion may run when the pending count drops, so it runs after the list lock is released.
@@ -118,15 +128,7 @@ PResult PLinkResolver::releaseLink(PObject* owner, const PLinkProxyBase& proxy) 
 
     PResult result = PE_NO_ERROR;
     if (isLinkTracking()) {
-        PLinkRequestBase* record;
-        {
-            PRequestList& tracked = State::lists[State::TRACKED];
-            PSpinLockScope scope(tracked.lock);
-            record = tracked.find(proxy);
-            if (record != nullptr) {
-                tracked.unlink(record);
-            }
-        }
+        PLinkRequestBase* record = takeRequest(State::lists[State::TRACKED], proxy);
         if (record != nullptr) {
             delete record;
         } else {
@@ -134,15 +136,7 @@ PResult PLinkResolver::releaseLink(PObject* owner, const PLinkProxyBase& proxy) 
         }
     }
 
-    PLinkRequestBase* request;
-    {
-        PRequestList& pending = State::lists[State::PENDING];
-        PSpinLockScope scope(pending.lock);
-        request = pending.find(proxy);
-        if (request != nullptr) {
-            pending.unlink(request);
-        }
-    }
+    PLinkRequestBase* request = takeRequest(State::lists[State::PENDING], proxy);
     if (request != nullptr) {
         State::takeBackCount();
         PDatabase* database = request->owner->getDatabase();

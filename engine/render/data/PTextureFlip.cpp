@@ -55,6 +55,22 @@ static void swapBytes(uint8_t* a, uint8_t* b, size_t count) {
     std::swap_ranges(a, a + count, b);
 }
 
+// Calls visit(image, w, h, d) for each level of the texture's chain at chain: its bytes and its size. A zero
+// dimension leaves a chain without bytes (see computeImageOffset): nothing to move, the walk ends there.
+template <typename Visit> static void forEachLevel(const PTexture& texture, uint8_t* chain, Visit visit) {
+    uint32_t w = texture.getWidth();
+    uint32_t h = texture.getHeight();
+    uint32_t d = texture.getDepth();
+    const uint32_t levels = texture.getNumberMipMapLevels();
+    for (uint32_t level = 0; level <= levels && w != 0 && h != 0 && d != 0; level++) {
+        visit(chain, w, h, d);
+        chain += texture.getImageSize(w, h, d);
+        w = halveDimension(w);
+        h = halveDimension(h);
+        d = halveDimension(d);
+    }
+}
+
 PResult PTexture::flipVertically() {
     uint8_t* chain = getImageData(0);
     if (chain == nullptr) {
@@ -68,39 +84,27 @@ PResult PTexture::flipVertically() {
 }
 
 void PTexture::flipChainVertically(uint8_t* chain) const {
-    uint32_t w = width;
-    uint32_t h = height;
-    uint32_t d = depth;
-    // A zero dimension leaves a chain without bytes (see computeImageOffset): nothing to move.
-    for (uint32_t level = 0; level <= numberMipMapLevels && w != 0 && h != 0 && d != 0; level++) {
+    forEachLevel(*this, chain, [this](uint8_t* image, uint32_t w, uint32_t h, uint32_t d) {
         const size_t rowBytes = (size_t)bitsPerTexel * w / 8;
         for (uint32_t slice = 0; slice < d; slice++) {
-            uint8_t* rows = chain + (size_t)slice * h * rowBytes;
+            uint8_t* rows = image + (size_t)slice * h * rowBytes;
             for (uint32_t i = 0; i < h / 2; i++) {
                 swapBytes(rows + i * rowBytes, rows + (size_t)(h - 1 - i) * rowBytes, rowBytes);
             }
         }
-        chain += getImageSize(w, h, d);
-        w = halveDimension(w);
-        h = halveDimension(h);
-        d = halveDimension(d);
-    }
+    });
 }
 
 PResult PTexture::flipCompressed(uint8_t* chain) {
     const uint32_t bytes = blockBytes(texelFormat);
-    uint32_t w = width;
-    uint32_t h = height;
-    uint32_t d = depth;
-    // A zero dimension leaves a chain without bytes (see computeImageOffset): nothing to move.
-    for (uint32_t level = 0; level <= numberMipMapLevels && w != 0 && h != 0 && d != 0; level++) {
+    forEachLevel(*this, chain, [this, bytes](uint8_t* image, uint32_t w, uint32_t h, uint32_t d) {
         // The stored image spans whole blocks, so a partly used block still takes a full block's room.
         const size_t across = (w + 3) / 4;
         const uint32_t blockRows = (h + 3) / 4;
         const size_t rowBytes = across * bytes;
         const uint32_t extra = h % 4;
         for (uint32_t slice = 0; slice < d; slice++) {
-            uint8_t* rows = chain + slice * blockRows * rowBytes;
+            uint8_t* rows = image + slice * blockRows * rowBytes;
             if (extra == 0) {
                 for (uint32_t i = 0; i < (blockRows + 1) / 2; i++) {
                     uint8_t* top = rows + i * rowBytes;
@@ -125,27 +129,19 @@ PResult PTexture::flipCompressed(uint8_t* chain) {
                        "not flip correctly\n");
             }
         }
-        chain += getImageSize(w, h, d);
-        w = halveDimension(w);
-        h = halveDimension(h);
-        d = halveDimension(d);
-    }
+    });
     return PE_NO_ERROR;
 }
 
 PResult PTexture::flipCompressedHorizontally(uint8_t* chain) {
     const uint32_t bytes = blockBytes(texelFormat);
-    uint32_t w = width;
-    uint32_t h = height;
-    uint32_t d = depth;
-    // A zero dimension leaves a chain without bytes (see computeImageOffset): nothing to move.
-    for (uint32_t level = 0; level <= numberMipMapLevels && w != 0 && h != 0 && d != 0; level++) {
+    forEachLevel(*this, chain, [this, bytes](uint8_t* image, uint32_t w, uint32_t h, uint32_t d) {
         const size_t across = (w + 3) / 4;
         const uint32_t blockRows = (h + 3) / 4;
         const size_t rowBytes = across * bytes;
         const uint32_t extra = w % 4;
         for (size_t row = 0; row < (size_t)blockRows * d; row++) {
-            uint8_t* blocks = chain + row * rowBytes;
+            uint8_t* blocks = image + row * rowBytes;
             if (extra == 0) {
                 for (size_t i = 0; i < (across + 1) / 2; i++) {
                     uint8_t* left = blocks + i * bytes;
@@ -167,33 +163,21 @@ PResult PTexture::flipCompressedHorizontally(uint8_t* chain) {
                 break;
             }
         }
-        chain += getImageSize(w, h, d);
-        w = halveDimension(w);
-        h = halveDimension(h);
-        d = halveDimension(d);
-    }
+    });
     return PE_NO_ERROR;
 }
 
 void PCubeMapTexture::mirrorChain(uint8_t* chain) const {
     const size_t texelBytes = bitsPerTexel / 8;
-    uint32_t w = width;
-    uint32_t h = height;
-    uint32_t d = depth;
-    // A zero dimension leaves a chain without bytes (see computeImageOffset): nothing to move.
-    for (uint32_t level = 0; level <= numberMipMapLevels && w != 0 && h != 0 && d != 0; level++) {
+    forEachLevel(*this, chain, [texelBytes](uint8_t* image, uint32_t w, uint32_t h, uint32_t d) {
         const size_t rowBytes = texelBytes * w;
         for (size_t row = 0; row < (size_t)h * d; row++) {
-            uint8_t* texels = chain + row * rowBytes;
+            uint8_t* texels = image + row * rowBytes;
             for (size_t i = 0; i < w / 2; i++) {
                 swapBytes(texels + i * texelBytes, texels + (w - 1 - i) * texelBytes, texelBytes);
             }
         }
-        chain += getImageSize(w, h, d);
-        w = halveDimension(w);
-        h = halveDimension(h);
-        d = halveDimension(d);
-    }
+    });
 }
 
 PResult PCubeMapTexture::flipHorizontally() {

@@ -157,15 +157,22 @@ uint32_t PRenderDataSource::findStreamByRenderType(const PRenderDataType* render
     return streamCount;
 }
 
+// A new object of the class under a name made from base that no object of the database has yet; null with
+// the failure in result.
+template <typename T> static T* createUniquelyNamed(PDatabase* database, const char* base, PResult* result) {
+    PUniqueName name(database, "%s", base);
+    if (name.getName() == nullptr) {
+        *result = name.getResult();
+        return nullptr;
+    }
+    return database->createObject<T>(name.getName(), result);
+}
+
 // A new stream, owned by this source, in every entry from the index on.
 PResult PRenderDataSource::createStreamObjects(uint32_t from) {
     for (uint32_t i = from; i < streamCount; i++) {
-        PUniqueName name(getDatabase(), "stream");
-        if (name.getName() == nullptr) {
-            return name.getResult();
-        }
         PResult result = PE_NO_ERROR;
-        PRenderStream* stream = getDatabase()->createObject<PRenderStream>(name.getName(), &result);
+        PRenderStream* stream = createUniquelyNamed<PRenderStream>(getDatabase(), "stream", &result);
         if (stream == nullptr) {
             return result;
         }
@@ -185,11 +192,7 @@ PResult PRenderDataSource::createStreams(uint32_t count, bool keep) {
         result = createStreamObjects(first);
     }
     for (uint32_t i = first; i < count && result == PE_NO_ERROR; i++) {
-        PUniqueName name(getDatabase(), "block");
-        if (name.getName() == nullptr) {
-            return name.getResult();
-        }
-        PDataBlock* block = getDatabase()->createObject<PDataBlock>(name.getName(), &result);
+        PDataBlock* block = createUniquelyNamed<PDataBlock>(getDatabase(), "block", &result);
         if (block == nullptr) {
             return result;
         }
@@ -211,11 +214,7 @@ PResult PRenderDataSource::createInterleavedStreams(uint32_t count, const PStrea
     if (result != PE_NO_ERROR) {
         return result;
     }
-    PUniqueName name(getDatabase(), "block");
-    if (name.getName() == nullptr) {
-        return name.getResult();
-    }
-    PDataBlock* block = getDatabase()->createObject<PDataBlock>(name.getName(), &result);
+    PDataBlock* block = createUniquelyNamed<PDataBlock>(getDatabase(), "block", &result);
     if (block == nullptr) {
         return result;
     }

@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PParser.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
@@ -42,12 +41,9 @@ PResult PRenderDataSource::load(PParser* parser) {
 
     if (isElementOf(parser, &PRenderIndexSource::staticType)) {
         PObject* object = nullptr;
-        result = getDatabase()->loadObject(parser, &object);
+        result = loadChildObject(parser, getDatabase(), &object);
         if (result != PE_NO_ERROR) {
             return result;
-        }
-        if (object == nullptr) {
-            return PE_OUT_OF_MEMORY;
         }
         setIndexSource(static_cast<PRenderIndexSource*>(object));
         parser->nextElement(true);
@@ -65,10 +61,7 @@ PResult PRenderDataSource::load(PParser* parser) {
         }
         PObject* object = nullptr;
         if (result == PE_NO_ERROR) {
-            result = getDatabase()->loadObject(parser, &object);
-        }
-        if (result == PE_NO_ERROR && object == nullptr) {
-            result = PE_OUT_OF_MEMORY;
+            result = loadChildObject(parser, getDatabase(), &object);
         }
         if (result == PE_NO_ERROR) {
             result = setStream(i, static_cast<PRenderStream*>(object));

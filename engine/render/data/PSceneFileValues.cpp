@@ -2,10 +2,20 @@
 
 #include <cstring>
 
+#include "engine/core/database/PDatabase.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PDataTypeInfo.h"
 
 namespace VRDX {
+
+PResult loadChildObject(PParser* parser, PDatabase* database, PObject** object) {
+    *object = nullptr;
+    const PResult result = database->loadObject(parser, object);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    return *object == nullptr ? PE_OUT_OF_MEMORY : PE_NO_ERROR;
+}
 
 PResult readFileValues(PParser* parser, const PDataTypeInfo* type, uint32_t count, size_t alignment,
                        size_t spare, void** block) {

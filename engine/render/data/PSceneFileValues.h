@@ -7,6 +7,8 @@
 
 namespace VRDX {
 
+class PDatabase;
+class PObject;
 struct PDataTypeInfo;
 
 /*
@@ -48,6 +50,10 @@ inline void skipChildElement(PParser* parser) {
     parser->nextElement(true);
     parser->nextElement(true);
 }
+
+// Loads the child object element the reader stands on into the database. 13 when the load makes no object,
+// else the load's failure.
+PResult loadChildObject(PParser* parser, PDatabase* database, PObject** object);
 
 // count values of the data type from the current data element into a new engine-heap block aligned to
 // alignment with spare bytes after the values (free it with PMemory::free). 13 without memory, else the

@@ -1,6 +1,5 @@
 #include "engine/render/data/PSegmentSet.h"
 
-#include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PParser.h"
 #include "engine/core/platform/PMemory.h"
@@ -115,10 +114,7 @@ PResult PSegmentSet::load(PParser* parser) {
         }
         PObject* object = nullptr;
         if (result == PE_NO_ERROR) {
-            result = getDatabase()->loadObject(parser, &object);
-        }
-        if (result == PE_NO_ERROR && object == nullptr) {
-            result = PE_OUT_OF_MEMORY;
+            result = loadChildObject(parser, getDatabase(), &object);
         }
         if (result == PE_NO_ERROR) {
             result = setParentObject(object, this);

@@ -27,12 +27,7 @@ TEST_F(DataBlockTest, InitialiseInterleavesTheStreams) {
 
     // Without a local copy the layout is kept and no buffer is made.
     PTestCodec codec(database);
-    codec.element("DATABLOCK")
-        .text(PObject::attributeId, "remote")
-        .number(PDataBlock::attributeStreamCount, 0)
-        .number(PDataBlock::attributeElementCount, 0)
-        .number(PDataBlock::attributeSize, 0)
-        .number(PRenderInterfaceBound::attributeLocalData, 0);
+    scriptBlockStart(codec, "remote", 0, 0, 0).number(PRenderInterfaceBound::attributeLocalData, 0);
     codec.end();
     PDataBlock* remote = load<PDataBlock>(codec, "remote");
     ASSERT_NE(remote, nullptr);
@@ -107,16 +102,8 @@ TEST_F(DataBlockTest, SwapEndianVisitsEachStreamAtItsOffsetAndStrideOnly) {
     const uint8_t file[16] = {0xA0, 0xA1, 0x12, 0x34, 0x56, 0x78, 0xA6, 0xA7,
                               0xB0, 0xB1, 0x9A, 0xBC, 0xDE, 0xF0, 0xB6, 0xB7};
     PTestCodec codec(database);
-    codec.element("DATABLOCK")
-        .text(PObject::attributeId, "padded")
-        .number(PDataBlock::attributeStreamCount, 1)
-        .number(PDataBlock::attributeElementCount, 2)
-        .number(PDataBlock::attributeSize, 16);
-    codec.element("DATABLOCKSTREAM")
-        .text(PDataBlock::attributeDataType, "short2")
-        .number(PDataBlock::attributeStride, 8)
-        .number(PDataBlock::attributeOffset, 2);
-    codec.end();
+    scriptBlockStart(codec, "padded", 1, 2, 16);
+    scriptBlockStream(codec, "short2", 8, 2);
     codec.element("DATABLOCKDATA").data(file, sizeof file);
     codec.end();
     codec.end();
@@ -154,11 +141,7 @@ TEST_F(DataBlockTest, FlagAttributesLoadWithTheirDefaultsAndSaveOnlyWhenTheyDiff
     for (const Case& c : cases) {
         const std::string id = "block" + std::to_string(n++);
         PTestCodec codec(database);
-        codec.element("DATABLOCK")
-            .text(PObject::attributeId, id.c_str())
-            .number(PDataBlock::attributeStreamCount, 0)
-            .number(PDataBlock::attributeElementCount, 0)
-            .number(PDataBlock::attributeSize, 0);
+        scriptBlockStart(codec, id.c_str(), 0, 0, 0);
         if (c.attribute != nullptr) {
             codec.number(*c.attribute, c.value);
         }
@@ -196,17 +179,8 @@ TEST_F(DataBlockTest, TheAllocationStrategyTakesOnlyItsFourValues) {
 // Scripts a DATABLOCK with one stream and, when given, its data.
 static void scriptBlock(PTestCodec& codec, const char* id, int32_t elementCount, int32_t size,
                         const char* dataType, int32_t stride, int32_t offset, const uint8_t* data = nullptr) {
-    codec.element("DATABLOCK")
-        .text(PObject::attributeId, id)
-        .number(PDataBlock::attributeStreamCount, 1)
-        .number(PDataBlock::attributeElementCount, elementCount)
-        .number(PDataBlock::attributeSize, size);
-    codec.element("DATABLOCKSTREAM")
-        .text(PDataBlock::attributeDataType, dataType)
-        .text(PDataBlock::attributeRenderType, "Normal")
-        .number(PDataBlock::attributeStride, stride)
-        .number(PDataBlock::attributeOffset, offset);
-    codec.end();
+    scriptBlockStart(codec, id, 1, elementCount, size);
+    scriptBlockStream(codec, dataType, stride, offset, "Normal");
     if (data != nullptr) {
         codec.element("DATABLOCKDATA").data(data, (size_t)size);
         codec.end();
@@ -270,16 +244,8 @@ TEST_F(DataBlockTest, MalformedBlocksAreCorrupt) {
     // (Sizes the data element does not hold: RenderBinaryTest.ClaimsTheFileDoesNotBackAreRefused.)
     for (const Case& c : cases) {
         PTestCodec codec(database);
-        codec.element("DATABLOCK")
-            .text(PObject::attributeId, "bad")
-            .number(PDataBlock::attributeStreamCount, c.streamCount)
-            .number(PDataBlock::attributeElementCount, c.elementCount)
-            .number(PDataBlock::attributeSize, c.size);
-        codec.element("DATABLOCKSTREAM")
-            .text(PDataBlock::attributeDataType, c.dataType)
-            .number(PDataBlock::attributeStride, 4)
-            .number(PDataBlock::attributeOffset, 0);
-        codec.end();
+        scriptBlockStart(codec, "bad", c.streamCount, c.elementCount, c.size);
+        scriptBlockStream(codec, c.dataType, 4, 0);
         if (c.withData) {
             codec.element("DATABLOCKDATA").data(bytes, sizeof bytes);
             codec.end();
@@ -293,11 +259,7 @@ TEST_F(DataBlockTest, MalformedBlocksAreCorrupt) {
                                  &PDataBlock::attributeDataType};
     for (const int32_t* missing : required) {
         PTestCodec codec(database);
-        codec.element("DATABLOCK")
-            .text(PObject::attributeId, "bad")
-            .number(PDataBlock::attributeStreamCount, 1)
-            .number(PDataBlock::attributeElementCount, 1)
-            .number(PDataBlock::attributeSize, 4);
+        scriptBlockStart(codec, "bad", 1, 1, 4);
         codec.element("DATABLOCKSTREAM");
         if (missing != &PDataBlock::attributeDataType) {
             codec.text(PDataBlock::attributeDataType, "float");
@@ -324,23 +286,9 @@ TEST_F(DataBlockTest, MalformedBlocksAreCorrupt) {
 TEST_F(DataBlockTest, AnUnregisteredRenderTypeLoadsAsNull) {
     const uint8_t data[4] = {};
     PTestCodec codec(database);
-    codec.element("DATABLOCK")
-        .text(PObject::attributeId, "block")
-        .number(PDataBlock::attributeStreamCount, 2)
-        .number(PDataBlock::attributeElementCount, 1)
-        .number(PDataBlock::attributeSize, 4);
-    codec.element("DATABLOCKSTREAM")
-        .text(PDataBlock::attributeDataType, "uchar2")
-        .text(PDataBlock::attributeRenderType, "Sparkle")
-        .number(PDataBlock::attributeStride, 4)
-        .number(PDataBlock::attributeOffset, 0);
-    codec.end();
-    codec.element("DATABLOCKSTREAM")
-        .text(PDataBlock::attributeDataType, "uchar2")
-        .text(PDataBlock::attributeRenderType, "ST")
-        .number(PDataBlock::attributeStride, 4)
-        .number(PDataBlock::attributeOffset, 2);
-    codec.end();
+    scriptBlockStart(codec, "block", 2, 1, 4);
+    scriptBlockStream(codec, "uchar2", 4, 0, "Sparkle");
+    scriptBlockStream(codec, "uchar2", 4, 2, "ST");
     codec.element("DATABLOCKDATA").data(data, sizeof data);
     codec.end();
     codec.end();
@@ -379,17 +327,8 @@ TEST_F(DataBlockTest, SavingWritesTheStreamsAndASwappedCopyOfTheData) {
 
 TEST_F(DataBlockTest, ABlockWithoutLocalDataSavesAndLoadsWithoutData) {
     PTestCodec codec(database);
-    codec.element("DATABLOCK")
-        .text(PObject::attributeId, "remote")
-        .number(PDataBlock::attributeStreamCount, 1)
-        .number(PDataBlock::attributeElementCount, 2)
-        .number(PDataBlock::attributeSize, 8)
-        .number(PRenderInterfaceBound::attributeLocalData, 0);
-    codec.element("DATABLOCKSTREAM")
-        .text(PDataBlock::attributeDataType, "float")
-        .number(PDataBlock::attributeStride, 4)
-        .number(PDataBlock::attributeOffset, 0);
-    codec.end();
+    scriptBlockStart(codec, "remote", 1, 2, 8).number(PRenderInterfaceBound::attributeLocalData, 0);
+    scriptBlockStream(codec, "float", 4, 0);
     codec.end();
     PDataBlock* block = load<PDataBlock>(codec, "remote");
     ASSERT_NE(block, nullptr);

@@ -10,6 +10,7 @@
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "testing/SeedCorpus.h"
+#include "testing/render/SampleMesh.h"
 
 namespace VRDX::Testing {
 
@@ -74,41 +75,13 @@ TEST_F(RenderBinaryTest, BlockBytesComeBackAndTheFileHoldsThemMostSignificantByt
 }
 
 TEST_F(RenderBinaryTest, ASegmentSetComesBackWithItsSourcesStreamsIndicesAndPackets) {
-    PDataBlock* block = make<PDataBlock>("block");
-    const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex},
-                                     {DATA_TYPE_11_11_10, &PRenderDataType::normal}};
-    ASSERT_EQ(block->initialiseFromTypeIds(4, 2, streams), PE_NO_ERROR);
-    for (uint32_t i = 0; i < block->getSize(); i++) {
-        block->getData()[i] = (uint8_t)(i * 3 + 1);
-    }
-
-    PSegmentSet* set = make<PSegmentSet>("mesh");
-    ASSERT_EQ(set->setSegmentCount(2), PE_NO_ERROR);
+    buildSampleMesh(database);
+    PDataBlock* block = find<PDataBlock>(database, "block");
+    ASSERT_NE(block, nullptr);
     const char* ids[] = {"partA", "partB"};
-    for (uint32_t part = 0; part < 2; part++) {
-        PRenderDataSource* source = make<PRenderDataSource>(ids[part]);
-        ASSERT_EQ(source->setStreamCount(2, false), PE_NO_ERROR);
-        for (uint32_t i = 0; i < 2; i++) {
-            const std::string id = std::string(ids[part]) + "_s" + std::to_string(i);
-            PRenderStream* stream = make<PRenderStream>(id.c_str());
-            ASSERT_EQ(stream->setDataBlock(block, (int32_t)i, PLinkHandler::getDefault()), PE_NO_ERROR);
-            ASSERT_EQ(source->setStream(i, stream), PE_NO_ERROR);
-        }
-        ASSERT_EQ(set->setSegment(part, source), PE_NO_ERROR);
-    }
-    PRenderDataSource* partA = set->getSegment(0);
-    PRenderIndexSource* indices = make<PRenderIndexSource>("partA_indices");
-    ASSERT_EQ(indices->initialise(type(DATA_TYPE_USHORT), 5, PRIMITIVE_TRIANGLE_STRIP), PE_NO_ERROR);
-    const uint16_t values[5] = {0, 1, 0xFFFF, 2, 3};
-    std::memcpy(indices->getIndices(), values, sizeof values);
-    indices->setPrimitiveRestart(true, 0xFFFF);
-    ASSERT_EQ(indices->updateIndexRange(), PE_NO_ERROR);
-    partA->setIndexSource(indices);
-    ASSERT_EQ(partA->initialisePackets(3, 2), PE_NO_ERROR);
-    const uint32_t packets[3] = {4, 0x12345678, 9};
-    ASSERT_EQ(partA->setPacket(1, packets), PE_NO_ERROR);
-    ASSERT_EQ(partA->setStreamPacketList(1, 1), PE_NO_ERROR);
-    set->getSegment(1)->setPrimitive(PRIMITIVE_POINTS);
+    // Stream i of part p is sub-stream i + p of the block: vertex, st, normal.
+    const PRenderDataType* renderTypes[2][2] = {{&PRenderDataType::vertex, &PRenderDataType::st},
+                                                {&PRenderDataType::st, &PRenderDataType::normal}};
 
     PDatabase* loaded = reload(save());
     PSegmentSet* mesh = find<PSegmentSet>(loaded, "mesh");
@@ -128,7 +101,7 @@ TEST_F(RenderBinaryTest, ASegmentSetComesBackWithItsSourcesStreamsIndicesAndPack
             ASSERT_NE(stream, nullptr);
             EXPECT_EQ(stream->getParentObject(), source);
             EXPECT_EQ(stream->getDataBlock(), loadedBlock);
-            EXPECT_EQ(stream->getRenderType(), i == 0 ? &PRenderDataType::vertex : &PRenderDataType::normal);
+            EXPECT_EQ(stream->getRenderType(), renderTypes[part][i]);
         }
     }
     EXPECT_EQ(mesh->getSegment(1)->getPrimitive(), (uint32_t)PRIMITIVE_POINTS);
@@ -142,12 +115,14 @@ TEST_F(RenderBinaryTest, ASegmentSetComesBackWithItsSourcesStreamsIndicesAndPack
     EXPECT_TRUE(loadedIndices->isPrimitiveRestart());
     EXPECT_EQ(loadedIndices->getMinimumIndex(), 0u);
     EXPECT_EQ(loadedIndices->getMaximumIndex(), 3u);
+    const uint16_t values[5] = {0, 1, 0xFFFF, 2, 3};
     ASSERT_EQ(loadedIndices->getCount(), 5u);
     EXPECT_EQ(std::memcmp(loadedIndices->getIndices(), values, sizeof values), 0);
     EXPECT_EQ(loadedA->getPacketCount(), 3u);
     EXPECT_EQ(loadedA->getPacketListCount(), 2u);
+    const uint32_t packets[3] = {4, 0x92345678, 9};
     EXPECT_EQ(std::memcmp(loadedA->getPacketList(1), packets, sizeof packets), 0);
-    EXPECT_EQ(loadedA->getPacketListMaximum(1), 0x12345678u);
+    EXPECT_EQ(loadedA->getPacketListMaximum(1), 0x92345678u);
     EXPECT_EQ(loadedA->getStreamPacketList(0), PRenderDataSource::NO_PACKET_LIST);
     EXPECT_EQ(loadedA->getStreamPacketList(1), 1);
 
@@ -198,14 +173,25 @@ TEST_F(RenderBinaryTest, ClaimsTheFileDoesNotBackAreRefused) {
         PResult expected;
     };
     const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    // A source without streams, of the packet and list counts, with one list of the eight bytes.
+    const auto packetSource = [&bytes](int32_t packetCount, int32_t listCount) {
+        return [&bytes, packetCount, listCount](PTestCodec& codec) {
+            codec.element("RENDERDATASOURCE")
+                .text(PObject::attributeId, "source")
+                .number(PRenderDataSource::attributeStreamCount, 0)
+                .number(PRenderDataSource::attributePacketCount, packetCount)
+                .number(PRenderDataSource::attributePacketListCount, listCount);
+            codec.element("RENDERDATASOURCEPACKETS")
+                .number(PRenderDataSource::attributeMaxElementCount, 5)
+                .data(bytes, sizeof bytes);
+            codec.end();
+            codec.end();
+        };
+    };
     const Case cases[] = {
         {"block size",
          [&](PTestCodec& codec) {
-             codec.element("DATABLOCK")
-                 .text(PObject::attributeId, "block")
-                 .number(PDataBlock::attributeStreamCount, 0)
-                 .number(PDataBlock::attributeElementCount, 0)
-                 .number(PDataBlock::attributeSize, 0x7FFFFFFF);
+             scriptBlockStart(codec, "block", 0, 0, 0x7FFFFFFF);
              codec.element("DATABLOCKDATA").data(bytes, sizeof bytes);
              codec.end();
              codec.end();
@@ -213,16 +199,8 @@ TEST_F(RenderBinaryTest, ClaimsTheFileDoesNotBackAreRefused) {
          PE_INSUFFICIENT_DATA},
         {"block stream count",
          [&](PTestCodec& codec) {
-             codec.element("DATABLOCK")
-                 .text(PObject::attributeId, "block")
-                 .number(PDataBlock::attributeStreamCount, 0x7FFFFFFF)
-                 .number(PDataBlock::attributeElementCount, 0)
-                 .number(PDataBlock::attributeSize, 0);
-             codec.element("DATABLOCKSTREAM")
-                 .text(PDataBlock::attributeDataType, "float")
-                 .number(PDataBlock::attributeStride, 4)
-                 .number(PDataBlock::attributeOffset, 0);
-             codec.end();
+             scriptBlockStart(codec, "block", 0x7FFFFFFF, 0, 0);
+             scriptBlockStream(codec, "float", 4, 0);
              codec.end();
          },
          PE_CORRUPT_DATA},
@@ -250,34 +228,8 @@ TEST_F(RenderBinaryTest, ClaimsTheFileDoesNotBackAreRefused) {
              codec.end();
          },
          PE_CORRUPT_DATA},
-        {"packet lists",
-         [&](PTestCodec& codec) {
-             codec.element("RENDERDATASOURCE")
-                 .text(PObject::attributeId, "source")
-                 .number(PRenderDataSource::attributeStreamCount, 0)
-                 .number(PRenderDataSource::attributePacketCount, 2)
-                 .number(PRenderDataSource::attributePacketListCount, 0x7FFFFFFF);
-             codec.element("RENDERDATASOURCEPACKETS")
-                 .number(PRenderDataSource::attributeMaxElementCount, 5)
-                 .data(bytes, sizeof bytes);
-             codec.end();
-             codec.end();
-         },
-         PE_CORRUPT_DATA},
-        {"packet count",
-         [&](PTestCodec& codec) {
-             codec.element("RENDERDATASOURCE")
-                 .text(PObject::attributeId, "source")
-                 .number(PRenderDataSource::attributeStreamCount, 0)
-                 .number(PRenderDataSource::attributePacketCount, 0x7FFFFFFF)
-                 .number(PRenderDataSource::attributePacketListCount, 1);
-             codec.element("RENDERDATASOURCEPACKETS")
-                 .number(PRenderDataSource::attributeMaxElementCount, 5)
-                 .data(bytes, sizeof bytes);
-             codec.end();
-             codec.end();
-         },
-         PE_CORRUPT_DATA},
+        {"packet lists", packetSource(2, 0x7FFFFFFF), PE_CORRUPT_DATA},
+        {"packet count", packetSource(0x7FFFFFFF, 1), PE_CORRUPT_DATA},
         {"segment count",
          [&](PTestCodec& codec) {
              codec.element("SEGMENTSET")

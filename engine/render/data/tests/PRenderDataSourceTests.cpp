@@ -19,21 +19,24 @@ protected:
         return source;
     }
 
+    // A vertex and an st stream over three elements, drawn as one triangle through the index source
+    // "indices".
+    PRenderDataSource* makeIndexedSource() {
+        PRenderDataSource* source = makeSource(
+            "source",
+            {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex}, {DATA_TYPE_FLOAT2, &PRenderDataType::st}}, 3);
+        PRenderIndexSource* indices = make<PRenderIndexSource>("indices");
+        EXPECT_EQ(indices->initialise(type(DATA_TYPE_USHORT), 3, PRIMITIVE_TRIANGLES), PE_NO_ERROR);
+        source->setIndexSource(indices);
+        return source;
+    }
+
     // A DATABLOCK of n float3 vertices named block, then the start of a RENDERDATASOURCE.
     static void scriptSource(PTestCodec& codec, int32_t streamCount, int32_t packetCount = 0,
                              int32_t listCount = 0) {
         std::vector<uint8_t> bytes(24, 0);
-        codec.element("DATABLOCK")
-            .text(PObject::attributeId, "block")
-            .number(PDataBlock::attributeStreamCount, 1)
-            .number(PDataBlock::attributeElementCount, 2)
-            .number(PDataBlock::attributeSize, 24);
-        codec.element("DATABLOCKSTREAM")
-            .text(PDataBlock::attributeDataType, "float3")
-            .text(PDataBlock::attributeRenderType, "Vertex")
-            .number(PDataBlock::attributeStride, 12)
-            .number(PDataBlock::attributeOffset, 0);
-        codec.end();
+        scriptBlockStart(codec, "block", 1, 2, 24);
+        scriptBlockStream(codec, "float3", 12, 0, "Vertex");
         codec.element("DATABLOCKDATA").data(bytes.data(), bytes.size());
         codec.end();
         codec.end();
@@ -349,12 +352,8 @@ TEST_F(DataSourceTest, PacketRecordsMustMatchTheTables) {
 }
 
 TEST_F(DataSourceTest, BindingBindsTheIndexSourceAndEachBlockOnce) {
-    PRenderDataSource* source = makeSource(
-        "source", {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex}, {DATA_TYPE_FLOAT2, &PRenderDataType::st}},
-        3);
-    PRenderIndexSource* indices = make<PRenderIndexSource>("indices");
-    ASSERT_EQ(indices->initialise(type(DATA_TYPE_USHORT), 3, PRIMITIVE_TRIANGLES), PE_NO_ERROR);
-    source->setIndexSource(indices);
+    PRenderDataSource* source = makeIndexedSource();
+    ASSERT_NE(source->getIndexSource(), nullptr);
 
     RecordingRenderInterface renderInterface;
     source->bind(&renderInterface);
@@ -369,12 +368,9 @@ TEST_F(DataSourceTest, BindingBindsTheIndexSourceAndEachBlockOnce) {
 }
 
 TEST_F(DataSourceTest, ACloneHasItsOwnStreamsIndexSourceAndPackets) {
-    PRenderDataSource* source = makeSource(
-        "source", {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex}, {DATA_TYPE_FLOAT2, &PRenderDataType::st}},
-        3);
-    PRenderIndexSource* indices = make<PRenderIndexSource>("indices");
-    ASSERT_EQ(indices->initialise(type(DATA_TYPE_USHORT), 3, PRIMITIVE_TRIANGLES), PE_NO_ERROR);
-    source->setIndexSource(indices);
+    PRenderDataSource* source = makeIndexedSource();
+    PRenderIndexSource* indices = source->getIndexSource();
+    ASSERT_NE(indices, nullptr);
     source->setPrimitive(PRIMITIVE_QUADS);
     ASSERT_EQ(source->initialisePackets(5, 2), PE_NO_ERROR);
     ASSERT_EQ(source->fillPacketList(1, 11), PE_NO_ERROR);

@@ -91,12 +91,7 @@ TEST_F(BoundDataTest, ANullBindingOrAnObjectWithoutAutomaticBindKeepsNoRecord) {
     EXPECT_EQ(block->getFirstBoundRecord()->dirty, 0xFFFFFFFFu);
 
     PTestCodec codec(database);
-    codec.element("DATABLOCK")
-        .text(PObject::attributeId, "manual")
-        .number(PDataBlock::attributeStreamCount, 0)
-        .number(PDataBlock::attributeElementCount, 0)
-        .number(PDataBlock::attributeSize, 0)
-        .number(PRenderInterfaceBound::attributeAutomaticBind, 0);
+    scriptBlockStart(codec, "manual", 0, 0, 0).number(PRenderInterfaceBound::attributeAutomaticBind, 0);
     codec.end();
     PDataBlock* manual = load<PDataBlock>(codec, "manual");
     ASSERT_NE(manual, nullptr);
@@ -177,11 +172,7 @@ TEST_F(BoundDataTest, TheLocalCopyGoesAfterTheFirstBindingUnlessTheEngineRetains
 
 TEST_F(BoundDataTest, CopiedSettingsMakeOrDropTheTargetsLocalCopy) {
     PTestCodec codec(database);
-    codec.element("DATABLOCK")
-        .text(PObject::attributeId, "remote")
-        .number(PDataBlock::attributeStreamCount, 0)
-        .number(PDataBlock::attributeElementCount, 0)
-        .number(PDataBlock::attributeSize, 32)
+    scriptBlockStart(codec, "remote", 0, 0, 32)
         .number(PRenderInterfaceBound::attributeLocalData, 0)
         .number(PRenderInterfaceBound::attributeIsRenderTarget, 1)
         .number(PRenderInterfaceBound::attributeAutomaticBind, 0)
@@ -202,11 +193,7 @@ TEST_F(BoundDataTest, CopiedSettingsMakeOrDropTheTargetsLocalCopy) {
     ASSERT_EQ(bare->setSize(8), PE_NO_ERROR);
     ASSERT_NE(bare->getData(), nullptr);
     PTestCodec again(database);
-    again.element("DATABLOCK")
-        .text(PObject::attributeId, "template")
-        .number(PDataBlock::attributeStreamCount, 0)
-        .number(PDataBlock::attributeElementCount, 0)
-        .number(PDataBlock::attributeSize, 0)
+    scriptBlockStart(again, "template", 0, 0, 0)
         .number(PRenderInterfaceBound::attributeLocalData, 0)
         .number(PRenderInterfaceBound::attributeAllocateSystem, 1);
     again.end();

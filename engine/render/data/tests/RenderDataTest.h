@@ -44,6 +44,28 @@ public:
     std::vector<std::vector<uint8_t>> written;
 };
 
+// Scripts the start of a DATABLOCK with the attributes every block has; the caller adds further
+// attributes and the children, then ends it.
+inline PTestCodec& scriptBlockStart(PTestCodec& codec, const char* id, int32_t streamCount,
+                                    int32_t elementCount, int32_t size) {
+    return codec.element("DATABLOCK")
+        .text(PObject::attributeId, id)
+        .number(PDataBlock::attributeStreamCount, streamCount)
+        .number(PDataBlock::attributeElementCount, elementCount)
+        .number(PDataBlock::attributeSize, size);
+}
+
+// Scripts one DATABLOCKSTREAM child; without a render type it has no renderType attribute.
+inline void scriptBlockStream(PTestCodec& codec, const char* dataType, int32_t stride, int32_t offset,
+                              const char* renderType = nullptr) {
+    codec.element("DATABLOCKSTREAM").text(PDataBlock::attributeDataType, dataType);
+    if (renderType != nullptr) {
+        codec.text(PDataBlock::attributeRenderType, renderType);
+    }
+    codec.number(PDataBlock::attributeStride, stride).number(PDataBlock::attributeOffset, offset);
+    codec.end();
+}
+
 class RenderDataTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -448,10 +448,12 @@ TEST_P(TextureCodecTest, TexturesRoundTripWithTheirBlocksAndSettings) {
     fillCounting(plain->getImageData(0), plain->getChainSize());
 
     std::string file;
-    ASSERT_EQ(saveToBytes(database, true, &file), PE_NO_ERROR);
-    EXPECT_NE(file.find(std::string("\x12\x34\xAB\xCD", 4)), std::string::npos)
-        << "u565 most significant first";
-    EXPECT_NE(file.find(std::string("\x3C\x01\x3C\x02", 4)), std::string::npos) << "f16 likewise";
+    ASSERT_EQ(saveToBytes(database, binary, &file), PE_NO_ERROR);
+    if (binary) {
+        EXPECT_NE(file.find(std::string("\x12\x34\xAB\xCD", 4)), std::string::npos)
+            << "u565 most significant first";
+        EXPECT_NE(file.find(std::string("\x3C\x01\x3C\x02", 4)), std::string::npos) << "f16 likewise";
+    }
 
     PDatabase* loaded = createTestDatabase("reloaded");
     ASSERT_NE(loaded, nullptr);

@@ -7,29 +7,24 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/database/PLinkResolver.h"
 #include "fuzz/FuzzRuntime.h"
+#include "fuzz/SceneFuzzTarget.h"
 
 using namespace VRDX;
 using Fuzz::check;
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::startSceneRuntime();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        Fuzz::startSceneRuntime();
-        ready = true;
-    }
-    PDatabase* database = Testing::createTestDatabase("fuzz.vrdx");
-    check(database != nullptr);
-    const PResult result = Testing::loadFromBytes(database, std::string((const char*)data, size));
-    if (result == PE_NO_ERROR) {
+    PDatabase* database = Fuzz::loadScene("fuzz.vrdx", std::string((const char*)data, size));
+    if (database != nullptr) {
         std::string saved;
         check(Testing::saveToBytes(database, true, &saved) == PE_NO_ERROR);
-        PDatabase* again = Testing::createTestDatabase("again.vrdx");
-        check(again != nullptr);
-        check(Testing::loadFromBytes(again, saved) == PE_NO_ERROR);
-        check(PLinkResolver::deleteDatabase(again->getId()) == PE_NO_ERROR);
+        Fuzz::deleteScene(Fuzz::reloadScene("again.vrdx", saved));
+        Fuzz::deleteScene(database);
     }
-    check(PLinkResolver::deleteDatabase(database->getId()) == PE_NO_ERROR);
     return 0;
 }

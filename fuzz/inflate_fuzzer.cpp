@@ -78,12 +78,12 @@ void filter(const std::string& input, size_t readSize) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    PStringPool::get().initialize(10240);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        PStringPool::get().initialize(10240);
-        ready = true;
-    }
     if (size == 0) {
         return 0;
     }

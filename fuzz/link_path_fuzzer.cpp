@@ -79,10 +79,12 @@ std::string folderOf(const PDatabase* database) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setUp();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (linking == nullptr) {
-        setUp();
-    }
     const std::string text = std::string((const char*)data, size).c_str();
     PDatabaseKey id = 0;
     if (PLinkResolver::findOrLoadDatabase(&id, text.c_str(), linking, true) == PE_NO_ERROR &&

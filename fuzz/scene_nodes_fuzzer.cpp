@@ -5,17 +5,15 @@
 // load again with as many nodes.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
-#include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "engine/scene/nodes/PTraversal.h"
 #include "fuzz/FuzzRuntime.h"
+#include "fuzz/SceneFuzzTarget.h"
 #include "testing/database/DatabaseRuntime.h"
 
 using namespace VRDX;
@@ -33,13 +31,6 @@ public:
     }
     uint32_t visits = 0;
 };
-
-void setUp() {
-    Fuzz::startRuntime([] {
-        registerSceneNodeTypes();
-        runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
-    });
-}
 
 // Walks every tree of the database; the number of nodes, each checked to be met once by both walks.
 uint32_t walkTrees(PDatabase* database) {
@@ -63,24 +54,24 @@ uint32_t walkTrees(PDatabase* database) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::startRuntime([] {
+        registerSceneNodeTypes();
+        runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+    });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        setUp();
-        ready = true;
-    }
-    PDatabase* database = Testing::createTestDatabase("fuzz.vrdx");
-    check(database != nullptr);
-    if (Testing::loadFromBytes(database, std::string((const char*)data, size)) == PE_NO_ERROR) {
+    PDatabase* database = Fuzz::loadScene("fuzz.vrdx", std::string((const char*)data, size));
+    if (database != nullptr) {
         const uint32_t nodes = walkTrees(database);
         std::string saved;
         check(Testing::saveToBytes(database, true, &saved) == PE_NO_ERROR);
-        PDatabase* again = Testing::createTestDatabase("again.vrdx");
-        check(again != nullptr);
-        check(Testing::loadFromBytes(again, saved) == PE_NO_ERROR);
+        PDatabase* again = Fuzz::reloadScene("again.vrdx", saved);
         check(walkTrees(again) == nodes);
-        check(PLinkResolver::deleteDatabase(again->getId()) == PE_NO_ERROR);
+        Fuzz::deleteScene(again);
+        Fuzz::deleteScene(database);
     }
-    check(PLinkResolver::deleteDatabase(database->getId()) == PE_NO_ERROR);
     return 0;
 }

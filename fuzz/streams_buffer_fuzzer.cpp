@@ -16,24 +16,15 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandler.h"
+#include "fuzz/FuzzCheck.h"
 #include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
+using Fuzz::check;
 
 namespace {
 
 const size_t MAX_REQUEST = 40000;
-
-void setUp() {
-    PStringPool::get().initialize(10240);
-    PStream::registerHandler(PStream::getFileHandler());
-}
-
-void check(bool condition) {
-    if (!condition) {
-        abort();
-    }
-}
 
 // Contents far longer than the input: a length and a seed for bytes whose values only need to differ.
 std::string makeContent(FuzzedDataProvider& input) {
@@ -162,12 +153,13 @@ void writeAndCompare(FuzzedDataProvider& input, uint32_t bufferSize, uint32_t bl
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    PStringPool::get().initialize(10240);
+    PStream::registerHandler(PStream::getFileHandler());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        setUp();
-        ready = true;
-    }
     FuzzedDataProvider input(data, size);
     uint32_t bufferSize = input.ConsumeIntegralInRange<uint32_t>(0, 9000);
     uint32_t blockSize = input.PickValueInArray<uint32_t>({0, 1, 8, 12, 64, 100, 4096});

@@ -4,23 +4,18 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PUtf8.h"
+#include "fuzz/FuzzCheck.h"
 
 using namespace VRDX;
+using Fuzz::check;
 
 namespace {
-
-void check(bool condition) {
-    if (!condition) {
-        abort();
-    }
-}
 
 void convert(const std::string& text, size_t room) {
     std::vector<char16_t> buffer(room);

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/database/PLinkResolver.h"
 #include "fuzz/FuzzRuntime.h"
+#include "fuzz/SceneFuzzTarget.h"
 
 using namespace VRDX;
 using Fuzz::check;
@@ -32,35 +32,30 @@ bool startsWithDeclaration(const uint8_t* data, size_t size) {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Fuzz::startSceneRuntime();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        Fuzz::startSceneRuntime();
-        ready = true;
-    }
-    PDatabase* database = Testing::createTestDatabase("fuzz.vrdx");
-    check(database != nullptr);
-    if (Testing::loadFromBytes(database, std::string((const char*)data, size)) == PE_NO_ERROR) {
+    PDatabase* database = Fuzz::loadScene("fuzz.vrdx", std::string((const char*)data, size));
+    if (database != nullptr) {
         PResult saved = PE_NO_ERROR;
         const std::string first = saveText(database, &saved);
         check(saved == PE_NO_ERROR || !startsWithDeclaration(data, size));
         if (saved == PE_NO_ERROR) {
-            PDatabase* second = Testing::createTestDatabase("second.vrdx");
-            check(second != nullptr);
-            check(Testing::loadFromBytes(second, first) == PE_NO_ERROR);
+            PDatabase* second = Fuzz::reloadScene("second.vrdx", first);
             const std::string middle = saveText(second, &saved);
             check(saved == PE_NO_ERROR);
-            PDatabase* third = Testing::createTestDatabase("third.vrdx");
-            check(third != nullptr);
-            check(Testing::loadFromBytes(third, middle) == PE_NO_ERROR);
+            PDatabase* third = Fuzz::reloadScene("third.vrdx", middle);
             const std::string last = saveText(third, &saved);
             check(saved == PE_NO_ERROR);
             const PElementType* blockType = PElementType::findByName("DATABLOCK");
             check(last == first || PDatabase::TypeIterator(database, blockType).get() != nullptr);
-            check(PLinkResolver::deleteDatabase(third->getId()) == PE_NO_ERROR);
-            check(PLinkResolver::deleteDatabase(second->getId()) == PE_NO_ERROR);
+            Fuzz::deleteScene(third);
+            Fuzz::deleteScene(second);
         }
+        Fuzz::deleteScene(database);
     }
-    check(PLinkResolver::deleteDatabase(database->getId()) == PE_NO_ERROR);
     return 0;
 }

@@ -12,17 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
-#include "engine/core/base/PPrint.h"
+#include "bench/SyntheticScene.h"
 #include "engine/core/database/PDatabase.h"
-#include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PStream.h"
 #include "testing/database/DatabaseRuntime.h"
-#include "testing/database/PTestDataObject.h"
-#include "testing/database/PTestObject.h"
 
 using namespace VRDX;
 using namespace VRDX::Testing;
@@ -35,12 +31,6 @@ const uint32_t BLOCKS = 90;
 const uint32_t FLOATS_PER_BLOCK = 131072; // 512 KiB each
 const char FILE_NAME[] = "scene-load-bench.vrdx";
 
-// Swallows the shut-down report of the databases the program leaves behind.
-class Silence : public PPrintfCallback {
-public:
-    void print(const char*) override {}
-};
-
 struct Scene {
     std::string folder;
     std::string path;
@@ -48,40 +38,15 @@ struct Scene {
     uint64_t attributes = 0; // attribute records in the file
 };
 
-// Objects link to the one made after them, which the file holds earlier (newest first), so every link
-// resolves as it is read.
 Scene makeScene() {
-    static Silence silence;
-    PPrintfCallback::setCallback(&silence);
-    registerTestDataTypes();
-    static DatabaseRuntime runtime;
+    Bench::startSceneRuntime();
     PStream::registerHandler(PStream::getFileHandler());
 
     PDatabase* database = createTestDatabase("bench-source.vrdx");
-    std::vector<PTestObject*> objects(OBJECTS);
-    char id[32];
-    for (uint32_t i = 0; i < OBJECTS; i++) {
-        std::snprintf(id, sizeof(id), "object%u", i);
-        objects[i] = database->createObject<PTestObject>(id, nullptr);
-        objects[i]->value = (int32_t)i;
-    }
-    uint64_t userData = 0;
-    for (uint32_t i = 0; i + 1 < OBJECTS; i++) {
-        objects[i]->setLinkTo(objects[i + 1]);
-        if (i % USER_DATA_EVERY == 0) {
-            objects[i]->addUserData(objects[i + 1], PLinkHandler::getDefault());
-            userData++;
-        }
-    }
-    for (uint32_t b = 0; b < BLOCKS; b++) {
-        std::snprintf(id, sizeof(id), "block%u", b);
-        PTestDataObject* block = database->createObject<PTestDataObject>(id, nullptr);
-        block->setBlock(DATA_TYPE_FLOAT4, FLOATS_PER_BLOCK / 4);
-        float* values = (float*)block->values;
-        for (uint32_t i = 0; i < FLOATS_PER_BLOCK; i++) {
-            values[i] = (float)(i * 0.5 + b);
-        }
-    }
+    const uint64_t userData =
+        Bench::addObjectChain(database, OBJECTS, USER_DATA_EVERY, [](uint32_t i) { return (int32_t)i; });
+    Bench::addBlocks<float>(database, "block", BLOCKS, DATA_TYPE_FLOAT4, FLOATS_PER_BLOCK / 4,
+                            [](uint32_t b, uint32_t i) { return (float)(i * 0.5 + b); });
     std::string bytes;
     if (saveToBytes(database, true, &bytes) != PE_NO_ERROR) {
         std::abort();

@@ -7,19 +7,16 @@
 #include <tinyxml.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/core/base/PPrint.h"
+#include "bench/SyntheticScene.h"
 #include "engine/core/database/PDatabase.h"
-#include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PXMLParser.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestDataObject.h"
-#include "testing/database/PTestObject.h"
 #include "testing/streams/MemoryStream.h"
 
 using namespace VRDX;
@@ -34,59 +31,21 @@ const uint32_t FLOATS_PER_BLOCK = 8192;
 const uint32_t INTEGER_BLOCKS = 10;
 const uint32_t INTEGERS_PER_BLOCK = 8192;
 
-// Swallows the shut-down report of the databases the program leaves behind.
-class Silence : public PPrintfCallback {
-public:
-    void print(const char*) override {}
-};
-
 struct Scene {
     std::string text;
     uint64_t elements = 0;
 };
 
-// Objects link to the one made after them, which the file holds earlier (newest first), so every link
-// resolves as it is read.
 Scene makeScene() {
-    static Silence silence;
-    PPrintfCallback::setCallback(&silence);
-    registerTestDataTypes();
-    static DatabaseRuntime runtime;
+    Bench::startSceneRuntime();
 
     PDatabase* database = createTestDatabase("bench-source.vrdx");
-    std::vector<PTestObject*> objects(OBJECTS);
-    char id[32];
-    for (uint32_t i = 0; i < OBJECTS; i++) {
-        std::snprintf(id, sizeof(id), "object%u", i);
-        objects[i] = database->createObject<PTestObject>(id, nullptr);
-        objects[i]->value = (int32_t)(i * 2654435761u);
-    }
-    uint64_t userData = 0;
-    for (uint32_t i = 0; i + 1 < OBJECTS; i++) {
-        objects[i]->setLinkTo(objects[i + 1]);
-        if (i % USER_DATA_EVERY == 0) {
-            objects[i]->addUserData(objects[i + 1], PLinkHandler::getDefault());
-            userData++;
-        }
-    }
-    for (uint32_t b = 0; b < FLOAT_BLOCKS; b++) {
-        std::snprintf(id, sizeof(id), "floats%u", b);
-        PTestDataObject* block = database->createObject<PTestDataObject>(id, nullptr);
-        block->setBlock(DATA_TYPE_FLOAT4, FLOATS_PER_BLOCK / 4);
-        float* values = (float*)block->values;
-        for (uint32_t i = 0; i < FLOATS_PER_BLOCK; i++) {
-            values[i] = (float)i * 0.37f - (float)b * 11.5f;
-        }
-    }
-    for (uint32_t b = 0; b < INTEGER_BLOCKS; b++) {
-        std::snprintf(id, sizeof(id), "indices%u", b);
-        PTestDataObject* block = database->createObject<PTestDataObject>(id, nullptr);
-        block->setBlock(DATA_TYPE_UINT, INTEGERS_PER_BLOCK);
-        uint32_t* values = (uint32_t*)block->values;
-        for (uint32_t i = 0; i < INTEGERS_PER_BLOCK; i++) {
-            values[i] = i * 7919u % 65536u;
-        }
-    }
+    const uint64_t userData = Bench::addObjectChain(database, OBJECTS, USER_DATA_EVERY,
+                                                    [](uint32_t i) { return (int32_t)(i * 2654435761u); });
+    Bench::addBlocks<float>(database, "floats", FLOAT_BLOCKS, DATA_TYPE_FLOAT4, FLOATS_PER_BLOCK / 4,
+                            [](uint32_t b, uint32_t i) { return (float)i * 0.37f - (float)b * 11.5f; });
+    Bench::addBlocks<uint32_t>(database, "indices", INTEGER_BLOCKS, DATA_TYPE_UINT, INTEGERS_PER_BLOCK,
+                               [](uint32_t, uint32_t i) { return i * 7919u % 65536u; });
     Scene scene;
     if (saveToBytes(database, false, &scene.text) != PE_NO_ERROR) {
         std::abort();

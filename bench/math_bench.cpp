@@ -65,122 +65,74 @@ const Inputs& inputs() {
     return instance;
 }
 
-void finish(benchmark::State& state) {
+// Times product(i) for every input i, each result kept so that none is optimised away.
+template <typename Result, typename Product> void timeOverInputs(benchmark::State& state, Product product) {
+    std::vector<Result> out(COUNT);
+    for (auto _ : state) {
+        for (size_t i = 0; i < COUNT; i++) {
+            out[i] = product(i);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
     state.SetItemsProcessed((int64_t)state.iterations() * COUNT);
 }
 
 // World update: world = parent world x local, both affine PMatrix4, bottom rows ignored.
 void BM_AffineProduct(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<PMatrix4> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = PTransform3::multiplyToMatrix4(in.matrices[i], in.matrices[(i + 1) % COUNT]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    finish(state);
+    timeOverInputs<PMatrix4>(state, [&in](size_t i) {
+        return PTransform3::multiplyToMatrix4(in.matrices[i], in.matrices[(i + 1) % COUNT]);
+    });
 }
 BENCHMARK(BM_AffineProduct);
 
 // GLM has no affine-only product: the full 4x4 one.
 void BM_GlmMat4Product(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<glm::mat4> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = in.glmMatrices[i] * in.glmMatrices[(i + 1) % COUNT];
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    finish(state);
+    timeOverInputs<glm::mat4>(
+        state, [&in](size_t i) { return in.glmMatrices[i] * in.glmMatrices[(i + 1) % COUNT]; });
 }
 BENCHMARK(BM_GlmMat4Product);
 
 void BM_TransformInverse(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<PTransform3> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = in.transforms[i].inverse();
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    finish(state);
+    timeOverInputs<PTransform3>(state, [&in](size_t i) { return in.transforms[i].inverse(); });
 }
 BENCHMARK(BM_TransformInverse);
 
 // The camera's view matrix: the inverse of an affine PMatrix4 back as a PMatrix4.
 void BM_ViewFromWorld(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<PMatrix4> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = PMatrix4::fromInverseTransform3(PTransform3::fromMatrix4(in.matrices[i]));
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    finish(state);
+    timeOverInputs<PMatrix4>(state, [&in](size_t i) {
+        return PMatrix4::fromInverseTransform3(PTransform3::fromMatrix4(in.matrices[i]));
+    });
 }
 BENCHMARK(BM_ViewFromWorld);
 
 void BM_GlmAffineInverse(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<glm::mat4> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = glm::affineInverse(in.glmMatrices[i]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    finish(state);
+    timeOverInputs<glm::mat4>(state, [&in](size_t i) { return glm::affineInverse(in.glmMatrices[i]); });
 }
 BENCHMARK(BM_GlmAffineInverse);
 
 void BM_GlmGeneralInverse(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<glm::mat4> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = glm::inverse(in.glmMatrices[i]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    finish(state);
+    timeOverInputs<glm::mat4>(state, [&in](size_t i) { return glm::inverse(in.glmMatrices[i]); });
 }
 BENCHMARK(BM_GlmGeneralInverse);
 
 void BM_Matrix4TimesVector(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<PVector4> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = in.matrices[i].multiplyVector4(in.vectors[(i + 7) % COUNT]);
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    finish(state);
+    timeOverInputs<PVector4>(
+        state, [&in](size_t i) { return in.matrices[i].multiplyVector4(in.vectors[(i + 7) % COUNT]); });
 }
 BENCHMARK(BM_Matrix4TimesVector);
 
 void BM_GlmMat4TimesVector(benchmark::State& state) {
     const Inputs& in = inputs();
-    std::vector<glm::vec4> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = in.glmMatrices[i] * in.glmVectors[(i + 7) % COUNT];
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    finish(state);
+    timeOverInputs<glm::vec4>(state,
+                              [&in](size_t i) { return in.glmMatrices[i] * in.glmVectors[(i + 7) % COUNT]; });
 }
 BENCHMARK(BM_GlmMat4TimesVector);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/base/PResult.h"
+#include "engine/render/image/tests/DeflateCodes.h"
 
 namespace VRDX::Testing {
 
@@ -217,16 +218,6 @@ private:
     }
 
     void coded(const Code& literals, const Code& distances) {
-        static const uint16_t lengthBase[29] = {3,   4,   5,   6,   7,   8,   9,   10,  11, 13,
-                                                15,  17,  19,  23,  27,  31,  35,  43,  51, 59,
-                                                67,  83,  99,  115, 131, 163, 195, 227, 258};
-        static const uint8_t lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-        static const uint16_t distanceBase[30] = {
-            1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-            193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-        static const uint8_t distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
         for (;;) {
             int symbol = decode(literals);
             if (error != PE_NO_ERROR || symbol == 256) {
@@ -240,7 +231,8 @@ private:
                 fail(PE_CORRUPT_DATA);
                 return;
             }
-            uint32_t length = lengthBase[symbol - 257] + bits(lengthExtra[symbol - 257]);
+            uint32_t length =
+                DeflateCodes::lengthBase[symbol - 257] + bits(DeflateCodes::lengthExtra[symbol - 257]);
             int distanceSymbol = decode(distances);
             if (error != PE_NO_ERROR) {
                 return;
@@ -249,7 +241,8 @@ private:
                 fail(PE_CORRUPT_DATA);
                 return;
             }
-            uint32_t distance = distanceBase[distanceSymbol] + bits(distanceExtra[distanceSymbol]);
+            uint32_t distance = DeflateCodes::distanceBase[distanceSymbol] +
+                                bits(DeflateCodes::distanceExtra[distanceSymbol]);
             if (error == PE_NO_ERROR && distance > output.size()) {
                 fail(PE_CORRUPT_DATA);
             }

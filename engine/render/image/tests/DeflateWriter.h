@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/image/tests/DeflateCodes.h"
+
 namespace VRDX::Testing {
 
 /*
@@ -16,7 +18,7 @@ namespace VRDX::Testing {
     significant first; Huffman codes most significant bit first.
 
         DeflateWriter out;                      // starts with a zlib header
-        out.bits(1, 1); out.bits(1, 2);         // final fixed block
+        out.fixedHeader(true);                  // final fixed block
         out.fixedLiteral('a'); out.fixedMatch(258, 1); out.fixedLiteral(256);
         std::string data = out.finish();
 
@@ -97,17 +99,24 @@ public:
     // A match with the symbols and extra bits deflate gives its length and distance.
     void fixedMatch(uint32_t length, uint32_t distance) {
         uint32_t symbol = 0;
-        while (symbol + 1 < 29 && lengthBase[symbol + 1] <= length) {
+        while (symbol + 1 < 29 && DeflateCodes::lengthBase[symbol + 1] <= length) {
             symbol++;
         }
         fixedLiteral(257 + symbol);
-        bits(length - lengthBase[symbol], lengthExtra[symbol]);
+        bits(length - DeflateCodes::lengthBase[symbol], DeflateCodes::lengthExtra[symbol]);
         uint32_t distanceSymbol = 0;
-        while (distanceSymbol + 1 < 30 && distanceBase[distanceSymbol + 1] <= distance) {
+        while (distanceSymbol + 1 < 30 && DeflateCodes::distanceBase[distanceSymbol + 1] <= distance) {
             distanceSymbol++;
         }
         fixedDistance(distanceSymbol);
-        bits(distance - distanceBase[distanceSymbol], distanceExtra[distanceSymbol]);
+        bits(distance - DeflateCodes::distanceBase[distanceSymbol],
+             DeflateCodes::distanceExtra[distanceSymbol]);
+    }
+
+    // A block with the fixed codes; the caller adds its literals and matches.
+    void fixedHeader(bool final) {
+        bits(final ? 1 : 0, 1);
+        bits(1, 2);
     }
 
     // A stored block header; the caller adds the bytes with bytes().
@@ -152,16 +161,6 @@ private:
     }
 
     uint32_t bitCount = 0;
-
-    static constexpr uint16_t lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                              31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static constexpr uint8_t lengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static constexpr uint16_t distanceBase[30] = {
-        1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    static constexpr uint8_t distanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                                  6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 };
 
 } // namespace VRDX::Testing

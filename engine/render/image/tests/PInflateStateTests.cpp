@@ -105,13 +105,18 @@ std::string literalsBlock(DeflateWriter& out, const std::string& text) {
     return text;
 }
 
+// A fixed final block starting with the given literals.
+DeflateWriter fixedBlock(const std::string& text) {
+    DeflateWriter out;
+    out.fixedHeader(true);
+    literalsBlock(out, text);
+    return out;
+}
+
 std::vector<HandMade> handMadeStreams() {
     std::vector<HandMade> cases;
     {
-        DeflateWriter out;
-        out.bits(1, 1);
-        out.bits(1, 2);
-        out.fixedLiteral('x');
+        DeflateWriter out = fixedBlock("x");
         out.fixedMatch(258, 1);
         out.fixedLiteral(256);
         cases.push_back({"length 258 at distance 1 repeats the byte", out.finish(), std::string(259, 'x')});
@@ -120,10 +125,7 @@ std::vector<HandMade> handMadeStreams() {
         // 40269 literals fill the window past its stop mark, so the next call slides the window and its
         // first match reaches the oldest byte kept.
         std::string text = randomBytes(40269, 8);
-        DeflateWriter out;
-        out.bits(1, 1);
-        out.bits(1, 2);
-        literalsBlock(out, text);
+        DeflateWriter out = fixedBlock(text);
         out.fixedMatch(5, 32768);
         out.fixedMatch(258, 32768);
         out.fixedLiteral(256);
@@ -165,8 +167,7 @@ std::vector<HandMade> handMadeStreams() {
     {
         DeflateWriter out(false);
         out.bytes(std::string("\x78\xBB\x01\x02\x03\x04", 6));     // preset dictionary id, skipped
-        out.bits(1, 1);
-        out.bits(1, 2);
+        out.fixedHeader(true);
         literalsBlock(out, "dictionary");
         out.fixedLiteral(256);
         cases.push_back({"zlib header with a dictionary id", out.finish(), "dictionary"});
@@ -175,8 +176,7 @@ std::vector<HandMade> handMadeStreams() {
         DeflateWriter out(false);
         out.bytes(std::string("\x1F\x8B\x08\x1E" "123456" "\x02\x00" "ab" "name\0" "comment\0" "\x12\x34",
                               29));
-        out.bits(1, 1);
-        out.bits(1, 2);
+        out.fixedHeader(true);
         literalsBlock(out, "gzip");
         out.fixedLiteral(256);
         cases.push_back({"gzip header with every optional field", out.finish(), "gzip"});
@@ -201,15 +201,6 @@ struct Damaged {
     PResult error;
     std::string delivered;                      // what reads hand out before the failure
 };
-
-// A fixed final block starting with the given literals.
-DeflateWriter fixedBlock(const std::string& text) {
-    DeflateWriter out;
-    out.bits(1, 1);
-    out.bits(1, 2);
-    literalsBlock(out, text);
-    return out;
-}
 
 // The start of a dynamic block with the given counts, before the code-length code lengths.
 DeflateWriter dynamicCounts(uint32_t literals, uint32_t distances, uint32_t codeLengths) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace VRDX::Testing {
@@ -52,6 +53,16 @@ inline void putLittle32(std::vector<uint8_t>& out, uint32_t value) {
     for (int i = 0; i < 4; i++) {
         out.push_back((uint8_t)(value >> (8 * i)));
     }
+}
+
+// Image data for a file: count bytes, the same for the same seed.
+inline std::vector<uint8_t> randomData(size_t count, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& byte : bytes) {
+        byte = (uint8_t)random();
+    }
+    return bytes;
 }
 
 // The header of the file followed by the data as given.

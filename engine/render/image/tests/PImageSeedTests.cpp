@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -19,15 +18,6 @@ void writeSeed(const std::string& folder, const std::string& target, const std::
     std::filesystem::create_directories(folder + "/" + target);
     std::ofstream(folder + "/" + target + "/" + name, std::ios::binary)
         .write((const char*)bytes.data(), (std::streamsize)bytes.size());
-}
-
-std::vector<uint8_t> seededBytes(size_t count, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes) {
-        byte = (uint8_t)random();
-    }
-    return bytes;
 }
 
 std::vector<uint8_t> cut(const std::vector<uint8_t>& file, size_t drop) {
@@ -76,11 +66,11 @@ TEST(ImageSeeds, WriteSeedCorpus) {
                        {"cube", {2, 2, 0, 2, true, DDS_A8B8G8R8}, 6 * 20},
                        {"cube-dxt1", {4, 4, 0, 0, true, DDS_DXT1}, 6 * 8}};
     for (const Dds& d : dds) {
-        const std::vector<uint8_t> file = writeDds(d.file, seededBytes(d.bytes, seed++));
+        const std::vector<uint8_t> file = writeDds(d.file, randomData(d.bytes, seed++));
         writeSeed(folder, "dds_fuzzer", std::string(d.name) + ".dds", file);
     }
     writeSeed(folder, "dds_fuzzer", "dxt1-mips-cut.dds",
-              cut(writeDds(dds[0].file, seededBytes(dds[0].bytes, 1)), 3));
+              cut(writeDds(dds[0].file, randomData(dds[0].bytes, 1)), 3));
 
     // TGA: header, image ID, colour map, pixels.
     const std::vector<std::pair<std::string, std::vector<uint8_t>>> tgas = {

@@ -1,5 +1,3 @@
-#include <random>
-
 #include "engine/core/platform/PMemory.h"
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "engine/render/image/PUtilityDDS.h"
@@ -10,15 +8,6 @@
 namespace VRDX::Testing {
 
 namespace {
-
-std::vector<uint8_t> randomBytes(size_t count, uint32_t seed) {
-    std::mt19937 random(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes) {
-        byte = (uint8_t)random();
-    }
-    return bytes;
-}
 
 // Bytes of one image of the file: DXT images in whole 4x4 blocks.
 uint64_t levelBytes(const DdsPixelFormat& format, uint32_t width, uint32_t height) {
@@ -80,7 +69,7 @@ TEST_F(DdsLoadTest, FormatsAndMipCountsOfFilesWrittenFromTheLayout) {
     };
     uint32_t seed = 1;
     for (const Case& c : cases) {
-        const std::vector<uint8_t> data = randomBytes(chainBytes(c.file), seed++);
+        const std::vector<uint8_t> data = randomData(chainBytes(c.file), seed++);
         PTexture* texture = loadImage(PUtilityDDS::loadTexture, writeDds(c.file, data));
         ASSERT_NE(texture, nullptr) << c.name;
         ASSERT_EQ(texture->getChainSize(), data.size()) << c.name;
@@ -107,14 +96,14 @@ TEST_F(DdsLoadTest, FormatsAndMipCountsOfFilesWrittenFromTheLayout) {
 
 TEST_F(DdsLoadTest, RowsEndUpBottomUp) {
     const DdsFile file = {2, 3, 0, 0, false, DDS_A8B8G8R8};
-    const std::vector<uint8_t> data = randomBytes(24, 7);
+    const std::vector<uint8_t> data = randomData(24, 7);
     PTexture* texture = loadImage(PUtilityDDS::loadTexture, writeDds(file, data));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(image(texture), flipRows(data, 3));
 
     // An 8x8 DXT1 image: block row 1 of the file comes first, each block's rows reversed.
     const DdsFile dxt = {8, 8, 0, 1, false, DDS_DXT1};
-    const std::vector<uint8_t> blocks = randomBytes(32, 8);
+    const std::vector<uint8_t> blocks = randomData(32, 8);
     texture = loadImage(PUtilityDDS::loadTexture, writeDds(dxt, blocks));
     ASSERT_NE(texture, nullptr);
     const std::vector<uint8_t> first = image(texture);
@@ -124,7 +113,7 @@ TEST_F(DdsLoadTest, RowsEndUpBottomUp) {
 
     // A height that is not whole blocks stays as it is, with a warning.
     const DdsFile odd = {4, 6, 0, 1, false, DDS_DXT1};
-    const std::vector<uint8_t> oddBlocks = randomBytes(16, 9);
+    const std::vector<uint8_t> oddBlocks = randomData(16, 9);
     PrintCapture capture;
     texture = loadImage(PUtilityDDS::loadTexture, writeDds(odd, oddBlocks));
     ASSERT_NE(texture, nullptr);
@@ -147,7 +136,7 @@ TEST_F(DdsLoadTest, SixteenBitAlphaFormatsAreRotatedIntoTheEngineOrder) {
 TEST_F(DdsLoadTest, CubeFacesAreMirroredWithPlusAndMinusXExchanged) {
     const DdsFile file = {2, 2, 0, 2, true, DDS_A8B8G8R8};
     const uint64_t chain = chainBytes(file);
-    const std::vector<uint8_t> data = randomBytes(6 * chain, 11);
+    const std::vector<uint8_t> data = randomData(6 * chain, 11);
     PCubeMapTexture* cube =
         castTo<PCubeMapTexture>(loadImage(PUtilityDDS::loadTexture, writeDds(file, data)));
     ASSERT_NE(cube, nullptr);
@@ -177,7 +166,7 @@ TEST_F(DdsLoadTest, CubeFacesAreMirroredWithPlusAndMinusXExchanged) {
 
 TEST_F(DdsLoadTest, DeclinedFilesLeaveNothingBehind) {
     const DdsFile file = {16, 16, 0, 3, false, DDS_DXT5};
-    const std::vector<uint8_t> whole = writeDds(file, randomBytes(chainBytes(file), 3));
+    const std::vector<uint8_t> whole = writeDds(file, randomData(chainBytes(file), 3));
     ASSERT_NE(loadImage(PUtilityDDS::loadTexture, whole), nullptr);
     const uint32_t before = textureCount();
 
@@ -190,13 +179,13 @@ TEST_F(DdsLoadTest, DeclinedFilesLeaveNothingBehind) {
     EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(alpha24, {1, 2, 3})), nullptr)
         << "not representable";
     const DdsFile otherFourCC = {4, 4, 0, 0, false, {0x4, "ATI2", 0, {0, 0, 0, 0}}};
-    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(otherFourCC, randomBytes(16, 1))), nullptr);
+    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(otherFourCC, randomData(16, 1))), nullptr);
     const DdsFile huge = {1u << 20, 1u << 20, 0, 0, false, DDS_A8B8G8R8};
-    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(huge, randomBytes(64, 1))), nullptr);
+    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(huge, randomData(64, 1))), nullptr);
     const DdsFile levels = {4, 4, 0, 40, false, DDS_A8B8G8R8};
-    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(levels, randomBytes(128, 1))), nullptr);
+    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(levels, randomData(128, 1))), nullptr);
     const DdsFile bigCube = {16384, 16384, 0, 15, true, DDS_A8B8G8R8};
-    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(bigCube, randomBytes(64, 1))), nullptr);
+    EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(bigCube, randomData(64, 1))), nullptr);
     EXPECT_EQ(textureCount(), before);
 }
 
@@ -206,7 +195,7 @@ TEST_F(DdsLoadTest, ChainsBeyondSixtyFourMebibytesAreReadFirst) {
     const size_t level0 = (size_t)4096 * 4096 * 4;
     // A pattern whose period (a prime) is not a multiple of a row, so that rows differ.
     const size_t period = 65521;
-    std::vector<uint8_t> data = randomBytes(period, 12);
+    std::vector<uint8_t> data = randomData(period, 12);
     data.resize(level0 + level0 / 4);
     for (size_t done = period; done < data.size(); done += period) {
         std::memcpy(data.data() + done, data.data(), std::min(period, data.size() - done));
@@ -288,7 +277,7 @@ TEST_F(DdsLoadTest, TheEngineWriterReadsBackIdentical) {
         ASSERT_EQ(texture->setFormat2D(c.width, c.height, c.format, c.levels), PE_NO_ERROR);
         for (uint32_t i = 0; i < texture->getImageBlockCount(); i++) {
             const PTextureImageBlock* block = texture->getImageBlock(i);
-            const std::vector<uint8_t> bytes = randomBytes(block->size, seed++);
+            const std::vector<uint8_t> bytes = randomData(block->size, seed++);
             std::memcpy(block->data, bytes.data(), bytes.size());
         }
         MemoryStream out("");
@@ -327,7 +316,7 @@ TEST_F(DdsLoadTest, TheEngineWriterReadsBackIdentical) {
     ASSERT_EQ(kept->setFormat2D(4, 2, TEXEL_U8X4, 0), PE_NO_ERROR);
     const uint8_t* storage = kept->getImageData(0);
     MemoryStream in(std::string(
-        (const char*)writeDds({4, 2, 0, 1, false, DDS_A8B8G8R8}, randomBytes(32, 5)).data(), 4 + 124 + 32));
+        (const char*)writeDds({4, 2, 0, 1, false, DDS_A8B8G8R8}, randomData(32, 5)).data(), 4 + 124 + 32));
     ASSERT_EQ(PUtilityDDS::reloadTexture(kept, &in, PUtilityDDS::FLAG_KEEP_FORMAT), PE_NO_ERROR);
     EXPECT_EQ(kept->getImageData(0), storage);
     MemoryStream notDds(std::string("PNG 12345"));

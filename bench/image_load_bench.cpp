@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "engine/render/image/PUtilityPNG.h"
 #include "engine/render/image/PUtilityTGA.h"
 #include "engine/render/image/tests/DdsTestWriter.h"
+#include "engine/render/image/tests/PngTestFiles.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/streams/MemoryStream.h"
@@ -48,42 +48,13 @@ std::vector<uint8_t> picture(uint32_t width, uint32_t height, uint32_t channels,
     return pixels;
 }
 
-void appendBytes(png_structp png, png_bytep data, png_size_t size) {
-    auto* out = (std::vector<uint8_t>*)png_get_io_ptr(png);
-    out->insert(out->end(), data, data + size);
-}
-void flushNothing(png_structp) {
-}
-
-std::vector<uint8_t> encodePng(uint32_t side, int colourType, uint32_t channels) {
-    const std::vector<uint8_t> pixels = picture(side, side, channels, 1);
-    std::vector<uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, appendBytes, flushNothing);
-    png_set_IHDR(png, info, side, side, 8, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+std::vector<uint8_t> encodePicture(uint32_t side, int colourType, uint32_t channels) {
+    std::vector<uint8_t> pixels = picture(side, side, channels, 1);
+    std::vector<png_bytep> rows;
     for (uint32_t y = 0; y < side; y++) {
-        png_write_row(png, pixels.data() + (size_t)y * side * channels);
+        rows.push_back(pixels.data() + (size_t)y * side * channels);
     }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
-
-struct PngReader {
-    const std::vector<uint8_t>* file;
-    size_t position;
-};
-void readBytes(png_structp png, png_bytep data, png_size_t size) {
-    auto* reader = (PngReader*)png_get_io_ptr(png);
-    std::memcpy(data, reader->file->data() + reader->position, size);
-    reader->position += size;
+    return Testing::encodePng({side, side, colourType, 8, false}, rows);
 }
 
 // What the engine's tests and loaders need: the render data records, a database and its runtime.
@@ -106,8 +77,8 @@ Engine& engine() {
 }
 
 const std::vector<uint8_t>& pngFile(int colourType) {
-    static const std::vector<uint8_t> rgba = encodePng(SIDE, PNG_COLOR_TYPE_RGBA, 4);
-    static const std::vector<uint8_t> rgb = encodePng(SIDE, PNG_COLOR_TYPE_RGB, 3);
+    static const std::vector<uint8_t> rgba = encodePicture(SIDE, PNG_COLOR_TYPE_RGBA, 4);
+    static const std::vector<uint8_t> rgb = encodePicture(SIDE, PNG_COLOR_TYPE_RGB, 3);
     return colourType == PNG_COLOR_TYPE_RGBA ? rgba : rgb;
 }
 
@@ -136,7 +107,7 @@ void BM_PngLibpng(benchmark::State& state) {
     const std::vector<uint8_t>& file = pngFile((int)state.range(0));
     std::vector<uint8_t> image((size_t)SIDE * SIDE * 4);
     for (auto _ : state) {
-        PngReader reader = {&file, 0};
+        Testing::PngDetail::Reader reader = {&file, 0};
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
         if (setjmp(png_jmpbuf(png))) {
@@ -144,7 +115,7 @@ void BM_PngLibpng(benchmark::State& state) {
             state.SkipWithError("libpng failed");
             break;
         }
-        png_set_read_fn(png, &reader, readBytes);
+        png_set_read_fn(png, &reader, Testing::PngDetail::readBytes);
         png_read_info(png, info);
         if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) {
             png_set_filler(png, 128, PNG_FILLER_AFTER);

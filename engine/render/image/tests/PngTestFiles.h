@@ -15,9 +15,10 @@ namespace VRDX::Testing {
 
     PNG files for the tests, written and decoded by libpng
 
-    writePng makes a file of the given kind from random samples (seeded),
-    with every row filter allowed and a compression buffer of idatBytes, so
-    a small buffer splits the image data over many IDAT chunks.
+    encodePng makes a file of the given kind from the rows given, with
+    every row filter allowed and a compression buffer of idatBytes, so a
+    small buffer splits the image data over many IDAT chunks; writePng
+    makes one from random samples (seeded).
     decodeAsEngine decodes a file with libpng into the texels the engine
     should hold: 16-bit samples cut to their high byte, sub-byte grey
     stretched to 0..255, palette entries with their tRNS alpha (255
@@ -57,20 +58,11 @@ inline void readBytes(png_structp png, png_bytep data, png_size_t size) {
 }
 } // namespace PngDetail
 
-inline std::vector<uint8_t> writePng(const PngKind& kind, uint32_t seed) {
-    std::mt19937 random(seed);
-    const int channels = kind.colourType == PNG_COLOR_TYPE_RGB          ? 3
-                         : kind.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                         : kind.colourType == PNG_COLOR_TYPE_RGBA       ? 4
-                                                                        : 1;
-    const size_t rowBytes = ((size_t)kind.width * channels * kind.bitDepth + 7) / 8;
-    std::vector<std::vector<uint8_t>> rows(kind.height, std::vector<uint8_t>(rowBytes));
-    for (auto& row : rows) {
-        // Runs of equal bytes give the filters something to find.
-        for (size_t i = 0; i < rowBytes; i++) {
-            row[i] = (random() % 4 == 0 && i > 0) ? row[i - 1] : (uint8_t)random();
-        }
-    }
+// The rows, kind.height of them, as a file of the kind; palette (PLTE) is written for a palette image, the
+// first kind.transparent alphas (tRNS) when the kind asks for them. Empty when libpng fails.
+inline std::vector<uint8_t> encodePng(const PngKind& kind, std::vector<png_bytep> rows,
+                                      const std::vector<png_color>& palette = {},
+                                      const std::vector<png_byte>& alphas = {}) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -82,18 +74,10 @@ inline std::vector<uint8_t> writePng(const PngKind& kind, uint32_t seed) {
     png_set_IHDR(png, info, kind.width, kind.height, kind.bitDepth, kind.colourType,
                  kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    std::vector<png_color> palette(1u << (kind.bitDepth < 8 ? kind.bitDepth : 8));
-    std::vector<png_byte> alphas(256);
     if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
-        for (png_color& entry : palette) {
-            entry = {(png_byte)random(), (png_byte)random(), (png_byte)random()};
-        }
         png_set_PLTE(png, info, palette.data(), (int)palette.size());
     }
     if (kind.transparent >= 0) {
-        for (png_byte& alpha : alphas) {
-            alpha = (png_byte)random();
-        }
         if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
             png_set_tRNS(png, info, alphas.data(), kind.transparent, nullptr);
         } else {
@@ -104,14 +88,41 @@ inline std::vector<uint8_t> writePng(const PngKind& kind, uint32_t seed) {
     png_set_filter(png, 0, PNG_ALL_FILTERS);
     png_set_compression_buffer_size(png, kind.idatBytes);
     png_write_info(png, info);
-    std::vector<png_bytep> pointers;
-    for (auto& row : rows) {
-        pointers.push_back(row.data());
-    }
-    png_write_image(png, pointers.data());
+    png_write_image(png, rows.data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+inline std::vector<uint8_t> writePng(const PngKind& kind, uint32_t seed) {
+    std::mt19937 random(seed);
+    const int channels = kind.colourType == PNG_COLOR_TYPE_RGB          ? 3
+                         : kind.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                         : kind.colourType == PNG_COLOR_TYPE_RGBA       ? 4
+                                                                        : 1;
+    const size_t rowBytes = ((size_t)kind.width * channels * kind.bitDepth + 7) / 8;
+    std::vector<std::vector<uint8_t>> rows(kind.height, std::vector<uint8_t>(rowBytes));
+    std::vector<png_bytep> pointers;
+    for (auto& row : rows) {
+        // Runs of equal bytes give the filters something to find.
+        for (size_t i = 0; i < rowBytes; i++) {
+            row[i] = (random() % 4 == 0 && i > 0) ? row[i - 1] : (uint8_t)random();
+        }
+        pointers.push_back(row.data());
+    }
+    std::vector<png_color> palette(1u << (kind.bitDepth < 8 ? kind.bitDepth : 8));
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
+        for (png_color& entry : palette) {
+            entry = {(png_byte)random(), (png_byte)random(), (png_byte)random()};
+        }
+    }
+    std::vector<png_byte> alphas(256);
+    if (kind.transparent >= 0) {
+        for (png_byte& alpha : alphas) {
+            alpha = (png_byte)random();
+        }
+    }
+    return encodePng(kind, pointers, palette, alphas);
 }
 
 // The engine's texels of the file, as libpng decodes it; empty when libpng fails.

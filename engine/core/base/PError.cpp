@@ -27,8 +27,8 @@ static const char* const errorStrings[PE_RESULT_COUNT] = {
     "Some data required has not been correctly initialized before use",
     "An object that has been linked to, has been externally modified and is no longer valid",
     "The function is trying to update a value that can only be set once",
-    "The function could not complete because it tries to use a feature (or set of features) not currently "
-    "supported.",
+    ("The function could not complete because it tries to use a feature (or set of features) not currently "
+     "supported."),
     "The link resolution process failed.",
     "A BrevaneDLL command has failed to carry out its task. (Database lock, VRDX function, NULL pointers).",
 };

@@ -276,7 +276,9 @@ bool PInflateState::startBlock() {
     case 0:
         alignToByte();
         storedLeft = getBits(16);
-        getBits(16);                            // its complement, not checked
+        if (getBits(16) != (~storedLeft & 0xFFFF) && error == PE_NO_ERROR) {
+            return fail(PE_CORRUPT_DATA);       // the length and its complement disagree
+        }
         phase = BLOCK_STORED;
         break;
     case 1:

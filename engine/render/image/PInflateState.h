@@ -37,7 +37,8 @@ typedef void (*PInflateRefill)(PInflateState* state);
     stops once more than STOP_POSITION bytes are in the window so that the
     step in progress (at most a 258-byte copy) still fits; a stored block
     of any length is copied in pieces across steps. A code that matches no
-    symbol within 20 bits is damage. The first error is kept: bytes decoded
+    symbol within 20 bits is damage, and so is a stored block whose length
+    and its complement disagree. The first error is kept: bytes decoded
     before it are still handed out, later reads fail. getError tells a
     damaged stream (6) from one that ended early (17).
 

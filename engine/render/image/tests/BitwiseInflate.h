@@ -149,7 +149,9 @@ private:
         if (type == 0) {
             alignToByte();
             uint32_t length = bits(16);
-            bits(16);
+            if (bits(16) != (~length & 0xFFFF) && error == PE_NO_ERROR) {
+                fail(PE_CORRUPT_DATA);
+            }
             for (uint32_t i = 0; i < length && error == PE_NO_ERROR; i++) {
                 uint32_t byte = bits(8);
                 if (error == PE_NO_ERROR) {

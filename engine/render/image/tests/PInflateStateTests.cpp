@@ -297,6 +297,20 @@ std::vector<Damaged> damagedStreams() {
         out.bytes("trailing bytes are never read");
         cases.push_back({"literal/length code that matches nothing", out.finish(), PE_CORRUPT_DATA, "a"});
     }
+    {
+        // A whole stored block, then one whose NLEN is not the complement of its LEN.
+        DeflateWriter out;
+        out.storedHeader(false, 3);
+        out.bytes("abc");
+        out.bits(1, 1);
+        out.bits(0, 2);
+        out.alignToByte();
+        out.bits(4, 16);
+        out.bits(0xFFFF & ~5u, 16);
+        out.bytes("defg");
+        cases.push_back({"stored block whose NLEN is not the complement of LEN", out.finish(),
+                         PE_CORRUPT_DATA, "abc"});
+    }
     cases.push_back({"no input", "", PE_INSUFFICIENT_DATA, ""});
     cases.push_back({"zlib header cut short", "\x78", PE_INSUFFICIENT_DATA, ""});
     cases.push_back({"gzip name without its end", std::string("\x1F\x8B\x08\x08" "123456" "name", 14),

@@ -122,6 +122,12 @@ TEST_F(PStringTest, AppendSizes) {
     PString counted;
     ASSERT_EQ(counted.append("abcdef", 3), PE_NO_ERROR);
     expectText(counted, "abc");
+
+    // Counts that would pass the 32-bit length or capacity are refused before a byte is read.
+    for (size_t count : {(size_t)UINT32_MAX, (size_t)UINT32_MAX - 100, (size_t)UINT32_MAX + 5, SIZE_MAX}) {
+        EXPECT_EQ(counted.append("xyz", count), PE_OUT_OF_MEMORY) << count;
+        expectText(counted, "abc");
+    }
 }
 
 // An empty string that already has a block needs room for the characters and the terminator it gains.

@@ -53,6 +53,18 @@ TEST_F(PScratchAllocatorTest, LargeRequestsGetAPageOfTheirOwnSize) {
     EXPECT_EQ(scratch.getPageCount(), 3u);
 }
 
+// Rounding to 16 and the page header come on top of the request: sizes near the top must not wrap into a
+// small block.
+TEST_F(PScratchAllocatorTest, OverflowingSizesFailCleanly) {
+    uint8_t* cursor = (uint8_t*)scratch.allocate(0);
+    for (size_t bytes : {SIZE_MAX, SIZE_MAX - 15, SIZE_MAX - 40, SIZE_MAX - 48}) {
+        EXPECT_EQ(scratch.allocate(bytes), nullptr) << bytes;
+        EXPECT_EQ(scratch.addPage(scratch.getFrameNumber(), bytes), PE_OUT_OF_MEMORY) << bytes;
+    }
+    EXPECT_EQ(scratch.getPageCount(), 1u);
+    EXPECT_EQ(scratch.allocate(16), cursor);
+}
+
 TEST_F(PScratchAllocatorTest, OneBlockPerFrameSettlesAtThreePages) {
     std::vector<void*> blocks;
     for (uint32_t frame = 1; frame <= 30; frame++) {

@@ -171,6 +171,14 @@ TEST(PStringPoolLimits, SmallChunkSizesStillServeEveryPooledRequest) {
     pool.terminate();
 }
 
+// The size byte and the heap overhead come on top of the request: sizes near the top must not wrap.
+TEST_F(PStringPoolTest, OverflowingSizesFailCleanly) {
+    for (size_t bytes : {SIZE_MAX, SIZE_MAX - 1, SIZE_MAX - 20}) {
+        EXPECT_EQ(pool.allocate(bytes), nullptr) << bytes;
+    }
+    EXPECT_EQ(pool.getChunkCount(), 0u);
+}
+
 TEST_F(PStringPoolTest, FreeArraySkipsNullsAndFreesBothKinds) {
     void* blocks[] = {pool.allocate(30), nullptr, pool.allocate(4000), pool.allocate(1), nullptr};
     EXPECT_EQ(sizeByte(blocks[2]), 0);

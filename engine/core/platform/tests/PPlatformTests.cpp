@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <regex>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 
@@ -34,6 +35,9 @@ TEST(PPlatform, NamesReportTheNeededSize) {
     size = sizeof(buffer);
     ASSERT_EQ(PPlatform::getComputerName(buffer, &size), PE_NO_ERROR);
     EXPECT_GT(std::strlen(buffer), 0u);
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof(host) - 1), 0);
+    EXPECT_STREQ(buffer, host);                 // the host name as it is, not looked up
     uint32_t needed = size;
 
     char tiny[1];
@@ -61,6 +65,25 @@ TEST(PPlatform, TimestampFormat) {
 
 TEST(PPlatform, ProcessorCount) {
     EXPECT_GE(PPlatform::getProcessorCount(), 1u);
+}
+
+// A container or a caller that limits the processors this process may use limits the count too.
+TEST(PPlatform, ProcessorCountFollowsTheAffinity) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &all)) {
+        first++;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    if (sched_setaffinity(0, sizeof(one), &one) != 0) {
+        GTEST_SKIP() << "the affinity cannot be changed here";
+    }
+    EXPECT_EQ(PPlatform::getProcessorCount(), 1u);
+    ASSERT_EQ(sched_setaffinity(0, sizeof(all), &all), 0);
+    EXPECT_EQ(PPlatform::getProcessorCount(), (uint32_t)CPU_COUNT(&all));
 }
 
 TEST(PTimer, CountsSecondsFromStart) {

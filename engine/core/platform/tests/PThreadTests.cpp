@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -22,6 +23,16 @@ uint32_t probeEntry(void* context) {
     probe->nice = getpriority(PRIO_PROCESS, gettid());
     probe->runs++;
     return 1234;
+}
+
+uint32_t stackSizeEntry(void* context) {
+    pthread_attr_t attributes;
+    size_t* size = (size_t*)context;
+    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, size);
+        pthread_attr_destroy(&attributes);
+    }
+    return 0;
 }
 
 } // namespace
@@ -77,4 +88,24 @@ TEST(PThread, NullAndUnlistedRecords) {
     PThread stray;
     EXPECT_EQ(PThread::destroy(&stray), PE_NOT_FOUND);
     EXPECT_EQ(PThread::create(nullptr, 0, probeEntry, nullptr, 1, "x"), PE_NULL_POINTER);
+}
+
+// Small stacks, the pool workers' 10240 bytes among them, get the floor; larger ones are kept.
+TEST(PThread, StackSizeHasAFloor) {
+    static const struct {
+        uint32_t asked;
+        size_t atLeast;
+    } cases[] = {{0, PThread::MIN_STACK_SIZE},
+                 {10240, PThread::MIN_STACK_SIZE},
+                 {100000, PThread::MIN_STACK_SIZE},
+                 {2 * 1024 * 1024, 2 * 1024 * 1024}};
+    for (const auto& c : cases) {
+        size_t size = 0;
+        PThread* thread = nullptr;
+        ASSERT_EQ(PThread::create(&thread, c.asked, stackSizeEntry, &size, PThread::PRIORITY_NORMAL, "test"),
+                  PE_NO_ERROR);
+        PThread::waitForExit(thread, nullptr);
+        PThread::destroy(thread);
+        EXPECT_GE(size, c.atLeast) << c.asked;
+    }
 }

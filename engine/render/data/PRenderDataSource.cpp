@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PUniqueName.h"
@@ -230,8 +231,31 @@ PResult PRenderDataSource::createInterleavedStreams(uint32_t count, const PStrea
     return result;
 }
 
-void PRenderDataSource::bind(PRenderInterface* renderInterface) {
+// Indices must stay below the element count of every stream they index; a source without streams reads
+// no vertex data.
+bool PRenderDataSource::indicesFitStreams() const {
+    bool anyStream = false;
+    uint32_t vertexCount = 0;
+    for (uint32_t i = 0; i < streamCount; i++) {
+        if (streams[i] != nullptr) {
+            const uint32_t elements = streams[i]->getElementCount();
+            vertexCount = anyStream ? umin(vertexCount, elements) : elements;
+            anyStream = true;
+        }
+    }
+    return !anyStream || indexSource->fitsVertexCount(vertexCount);
+}
+
+bool PRenderDataSource::bind(PRenderInterface* renderInterface) {
     if (indexSource != nullptr) {
+        if (!indicesFitStreams()) {
+            if (!refusalPrinted) {
+                printf("PRenderDataSource::bind : Indices of %s reach past its vertices, not drawn\n",
+                       getID());
+                refusalPrinted = true;
+            }
+            return false;
+        }
         indexSource->getBoundData(renderInterface);
     }
     for (uint32_t i = 0; i < streamCount; i++) {
@@ -239,6 +263,7 @@ void PRenderDataSource::bind(PRenderInterface* renderInterface) {
             streams[i]->bind(renderInterface);
         }
     }
+    return true;
 }
 
 void PRenderDataSource::unbind(PRenderInterface* renderInterface) {

@@ -86,8 +86,10 @@ public:
     int32_t getStreamPacketList(uint32_t stream) const; // NO_PACKET_LIST for none
 
     // Per-interface data of the index source and of every stream's data block: got (made and brought up
-    // to date as needed), or released.
-    void bind(PRenderInterface* renderInterface);
+    // to date as needed), or released. bind refuses (false, nothing bound) indices that reach past the
+    // elements of the shortest stream, which drawing would read beyond its buffers; the first refusal of
+    // a source is printed.
+    bool bind(PRenderInterface* renderInterface);
     void unbind(PRenderInterface* renderInterface);
 
     uint32_t getPrimitive() const { return primitive; }
@@ -108,6 +110,7 @@ private:
     PResult loadPackets(PParser* parser, uint32_t packetsInFile, uint32_t listsInFile);
     PResult savePackets(PParser* writer) const;
     void freePackets();
+    bool indicesFitStreams() const;
 
     uint32_t streamCount = 0;
     PRenderStream* inlineStream = nullptr; // the list while it holds at most one stream
@@ -121,6 +124,7 @@ private:
     uint32_t packetStreamCount = 0;
     uint32_t packetCount = 0;
     uint32_t packetListCount = 0;
+    bool refusalPrinted = false;
 };
 
 } // namespace VRDX

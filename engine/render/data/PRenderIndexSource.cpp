@@ -133,6 +133,25 @@ void PRenderIndexSource::clear() {
     owned = false;
 }
 
+// The lowest and highest index at the format's width, restart values skipped when restart is on; false
+// when no index counts. The caller has checked that there are indices in an index format.
+bool PRenderIndexSource::scanIndexRange(uint32_t* lowest, uint32_t* highest) const {
+    const bool restart = primitiveRestart != 0;
+    switch (format->baseTypeId) {
+    case DATA_TYPE_UINT:
+        return restart ? findIndexRange((const uint32_t*)indices, count, restartValue, lowest, highest)
+                       : findIndexRange((const uint32_t*)indices, count, lowest, highest);
+    case DATA_TYPE_USHORT:
+        return restart
+                   ? findIndexRange((const uint16_t*)indices, count, (uint16_t)restartValue, lowest, highest)
+                   : findIndexRange((const uint16_t*)indices, count, lowest, highest);
+    default:
+        return restart
+                   ? findIndexRange((const uint8_t*)indices, count, (uint8_t)restartValue, lowest, highest)
+                   : findIndexRange((const uint8_t*)indices, count, lowest, highest);
+    }
+}
+
 PResult PRenderIndexSource::updateIndexRange() {
     if (indices == nullptr || count == 0) {
         return PE_INSUFFICIENT_INFORMATION;
@@ -140,26 +159,20 @@ PResult PRenderIndexSource::updateIndexRange() {
     if (!isIndexFormat(format)) {
         return PE_INVALID_VALUE;
     }
-    const bool restart = primitiveRestart != 0;
-    bool found;
-    switch (format->baseTypeId) {
-    case DATA_TYPE_UINT:
-        found = restart ? findIndexRange((const uint32_t*)indices, count, restartValue, &minimumIndex,
-                                         &maximumIndex)
-                        : findIndexRange((const uint32_t*)indices, count, &minimumIndex, &maximumIndex);
-        break;
-    case DATA_TYPE_USHORT:
-        found = restart ? findIndexRange((const uint16_t*)indices, count, (uint16_t)restartValue,
-                                         &minimumIndex, &maximumIndex)
-                        : findIndexRange((const uint16_t*)indices, count, &minimumIndex, &maximumIndex);
-        break;
-    default:
-        found = restart ? findIndexRange((const uint8_t*)indices, count, (uint8_t)restartValue, &minimumIndex,
-                                         &maximumIndex)
-                        : findIndexRange((const uint8_t*)indices, count, &minimumIndex, &maximumIndex);
-        break;
+    return scanIndexRange(&minimumIndex, &maximumIndex) ? PE_NO_ERROR : PE_INVALID_VALUE;
+}
+
+bool PRenderIndexSource::fitsVertexCount(uint32_t vertexCount) const {
+    if (count == 0) {
+        return true;
     }
-    return found ? PE_NO_ERROR : PE_INVALID_VALUE;
+    if (maximumIndex >= vertexCount || !isIndexFormat(format)) {
+        return false;
+    }
+    // The range may come from a file and need not hold every index: the indices themselves decide.
+    uint32_t lowest = 0;
+    uint32_t highest = 0;
+    return indices == nullptr || !scanIndexRange(&lowest, &highest) || highest < vertexCount;
 }
 
 bool PRenderIndexSource::checkIndexRange(uint32_t lowest, uint32_t highest) const {

@@ -68,6 +68,9 @@ public:
     // Prints every way in which the range or an index falls outside lowest..highest or the source's own
     // range; true when it printed nothing.
     bool checkIndexRange(uint32_t lowest, uint32_t highest) const;
+    // Whether drawing reads only vertices below vertexCount: the range's maximum and every index (restart
+    // values excepted) lie below it, in an index format. Without a local copy the range alone decides.
+    bool fitsVertexCount(uint32_t vertexCount) const;
     // Count 0: the render interface's drawArrays over vertexCount vertices; else drawIndexSource.
     bool draw(PRenderInterface* renderInterface, uint32_t vertexCount);
 
@@ -108,6 +111,7 @@ protected:
     static constexpr size_t INDEX_SPARE = 16;
 
     void freeIndices();
+    bool scanIndexRange(uint32_t* lowest, uint32_t* highest) const;
 
     const PDataTypeInfo* format;
     void* indices = nullptr;

@@ -5,6 +5,7 @@
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
+#include "testing/PrintCapture.h"
 
 namespace VRDX::Testing {
 
@@ -27,6 +28,9 @@ protected:
             {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex}, {DATA_TYPE_FLOAT2, &PRenderDataType::st}}, 3);
         PRenderIndexSource* indices = make<PRenderIndexSource>("indices");
         EXPECT_EQ(indices->initialise(type(DATA_TYPE_USHORT), 3, PRIMITIVE_TRIANGLES), PE_NO_ERROR);
+        const uint16_t triangle[3] = {0, 1, 2};
+        std::memcpy(indices->getIndices(), triangle, sizeof triangle);
+        EXPECT_EQ(indices->updateIndexRange(), PE_NO_ERROR);
         source->setIndexSource(indices);
         return source;
     }
@@ -285,6 +289,19 @@ TEST_F(DataSourceTest, LoadingReadsTheIndexSourceStreamsAndPackets) {
     EXPECT_EQ(std::memcmp(writer.written[2].data(), list1, sizeof list1), 0);
 }
 
+// Unlike an index source, a data source takes a primitive name it does not know as none.
+TEST_F(DataSourceTest, AnUnknownPrimitiveNameLoadsAsNone) {
+    PTestCodec codec(database);
+    codec.element("RENDERDATASOURCE")
+        .text(PObject::attributeId, "source")
+        .number(PRenderDataSource::attributeStreamCount, 0)
+        .text(PRenderDataSource::attributePrimitive, "triangle");
+    codec.end();
+    PRenderDataSource* source = load<PRenderDataSource>(codec, "source");
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->getPrimitive(), (uint32_t)PRIMITIVE_NONE);
+}
+
 TEST_F(DataSourceTest, OnlyRenderStreamsAreTakenAsStreams) {
     PTestCodec notAStream(database);
     scriptSource(notAStream, 2);
@@ -365,6 +382,58 @@ TEST_F(DataSourceTest, BindingBindsTheIndexSourceAndEachBlockOnce) {
     EXPECT_EQ(renderInterface.getLiveBindingCount(), 0u);
     EXPECT_EQ(renderInterface.getCounts(RecordingRenderInterface::DATA_BLOCK).releases, 1u);
     EXPECT_EQ(renderInterface.getCounts(RecordingRenderInterface::INDEX_SOURCE).releases, 1u);
+}
+
+// Indices (or a range) reaching the element count of the streams would make drawing read past their
+// buffers: bind refuses such a source, binds nothing and says so once. The indices decide, not only the
+// range a file may give; restart values are no vertices.
+TEST_F(DataSourceTest, BindingRefusesIndicesPastTheVertices) {
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> indices;
+        uint32_t minimum, maximum; // minimum == maximum: computed from the indices
+        bool restart;
+        bool binds;
+    };
+    const Case cases[] = {
+        {"inside", {0, 1, 2}, 0, 0, false, true},
+        {"index at the count", {0, 1, 3}, 0, 0, false, false},
+        {"range claims less than the indices", {0, 1, 7}, 0, 2, false, false},
+        {"range reaches the count", {0, 1, 2}, 0, 3, false, false},
+        {"restart values are skipped", {0, 0xFFFF, 2}, 0, 0, true, true},
+        {"restart off: 0xFFFF is an index", {0, 0xFFFF, 2}, 0, 2, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PDatabase* fresh = createTestDatabase(("fit" + std::to_string(n++)).c_str());
+        ASSERT_NE(fresh, nullptr);
+        PRenderDataSource* source = fresh->createObject<PRenderDataSource>("source", nullptr);
+        const PStreamTypeId pairs[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex}};
+        ASSERT_EQ(source->createInterleavedStreams(1, pairs, 3), PE_NO_ERROR);
+        PRenderIndexSource* indices = fresh->createObject<PRenderIndexSource>("indices", nullptr);
+        ASSERT_EQ(
+            indices->initialise(type(DATA_TYPE_USHORT), (uint32_t)c.indices.size(), PRIMITIVE_TRIANGLES),
+            PE_NO_ERROR);
+        std::memcpy(indices->getIndices(), c.indices.data(), c.indices.size() * sizeof(uint16_t));
+        indices->setPrimitiveRestart(c.restart, 0xFFFF);
+        indices->setRange(c.minimum, c.maximum);
+        if (c.minimum == c.maximum) {
+            ASSERT_EQ(indices->updateIndexRange(), PE_NO_ERROR);
+        }
+        source->setIndexSource(indices);
+
+        RecordingRenderInterface renderInterface;
+        PrintCapture capture;
+        EXPECT_EQ(source->bind(&renderInterface), c.binds);
+        EXPECT_EQ(source->bind(&renderInterface), c.binds);
+        EXPECT_EQ(renderInterface.getLiveBindingCount(), c.binds ? 2u : 0u);
+        EXPECT_EQ(capture.output,
+                  c.binds
+                      ? ""
+                      : "PRenderDataSource::bind : Indices of source reach past its vertices, not drawn\n");
+        source->unbind(&renderInterface);
+    }
 }
 
 TEST_F(DataSourceTest, ACloneHasItsOwnStreamsIndexSourceAndPackets) {

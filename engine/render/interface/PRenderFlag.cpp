@@ -44,7 +44,7 @@ PResult PRenderFlag::registerFlag(PRenderFlag* flag) {
     }
     // A flag without a bit would count as contained in every mask.
     if (flag->bit == 0) {
-        return PE_RESOURCE_UNAVAILABLE;
+        return PE_OUT_OF_MEMORY;
     }
     flag->next = firstFlag;
     firstFlag = flag;

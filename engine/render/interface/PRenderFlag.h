@@ -16,7 +16,7 @@ namespace VRDX {
     taken when the flag is made. Bits come from a process-wide counter
     that starts at 1 and doubles on every take, so the first flag gets 0x1
     and the 64th 0x8000000000000000; after that the counter is 0 and no
-    flag can be made (findOrCreate answers null, registerFlag 14). Bits are
+    flag can be made (findOrCreate answers null, registerFlag 13). Bits are
     never given back, also not by a failed creation or at shut-down.
 
     The registry is a list, newest first; names are unique in it and
@@ -46,7 +46,7 @@ public:
     static uint64_t allocateBit();              // the counter's value; the counter doubles
     static PRenderFlag* find(const char* name); // null for null or an unknown name
     static PRenderFlag* getFirst();
-    // 17 without a name, 18 the name is registered, 14 the flag has no bit (the 64 bits are taken).
+    // 17 without a name, 18 the name is registered, 13 the flag has no bit (the 64 bits are taken).
     static PResult registerFlag(PRenderFlag* flag);
     // The registered flag of that name, else (create) a new registry-owned flag; null on failure.
     static PRenderFlag* findOrCreate(const char* name, bool create);

@@ -162,6 +162,10 @@ TEST_F(RenderFlagTest, NoFlagIsMadeOnceTheSixtyFourBitsAreTaken) {
     EXPECT_EQ(last->getBit(), 0x8000000000000000ull);
     EXPECT_EQ(PRenderFlag::findOrCreate("beyond", true), nullptr);
     EXPECT_EQ(PRenderFlag::find("beyond"), nullptr);
+    PRenderFlag bitless(false);
+    EXPECT_EQ(bitless.getBit(), 0u);
+    EXPECT_EQ(bitless.setName("bitless"), PE_OUT_OF_MEMORY) << "the registry has no bit left to give";
+    EXPECT_EQ(PRenderFlag::find("bitless"), nullptr);
 
     PTestCodec codec(database);
     script(codec, {"last", "beyond"});

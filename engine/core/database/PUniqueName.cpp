@@ -59,7 +59,8 @@ PResult PUniqueName::makeUnique(PDatabase* database, char* buffer, const char* n
         return PE_NULL_POINTER;
     }
     const size_t length = std::strlen(name);
-    if (length + 8 > (size_t)bufferSize - 1) {
+    // Written so that a buffer size of 0 cannot wrap round into a size that fits.
+    if (length + 9 > bufferSize) {
         return PE_INSUFFICIENT_DATA;
     }
     std::memcpy(buffer, name, length + 1);

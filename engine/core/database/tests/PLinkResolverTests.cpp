@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "engine/core/containers/PString.h"
 #include "engine/core/database/PLinkRequestTraversal.h"
 #include "engine/core/database/tests/DatabaseTest.h"
@@ -129,6 +132,33 @@ TEST_F(LinkResolverTest, UnresolvableLinksFailKeepTheirCountAndTheirText) {
     EXPECT_EQ(resolvePending(), 1);
     EXPECT_EQ(a1->link, missing);
     EXPECT_EQ(pendingOf(a), 1u);
+}
+
+// New requests go to the head of the pending list and failed ones to the head of the failed list; a retry
+// appends the failed list, in its order, behind the requests still pending.
+TEST_F(LinkResolverTest, RetryAppendsTheFailedRequestsBehindThePendingOnes) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PTestObject* owners[4];
+    for (int i = 0; i < 4; i++) {
+        owners[i] = make(a, ("o" + std::to_string(i)).c_str());
+    }
+    for (int i = 0; i < 2; i++) {
+        ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owners[i], "#absent", &owners[i]->link), PE_NO_ERROR);
+        EXPECT_EQ(resolvePending(), 1);
+    }
+    for (int i = 2; i < 4; i++) {
+        ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owners[i], "#absent", &owners[i]->link), PE_NO_ERROR);
+    }
+    PLinkResolver::retryFailedLinks();
+
+    struct Owners : PLinkRequestTraversal {
+        bool visit(PLinkRequestBase* request, uint32_t) override { return order.push_back(request->owner), true; }
+        std::vector<PObject*> order;
+    } pending;
+    PLinkResolver::traversePendingRequests(pending);
+    EXPECT_EQ(pending.order, (std::vector<PObject*>{owners[3], owners[2], owners[1], owners[0]}));
+    EXPECT_EQ(semaphoreCount(), 4);
+    EXPECT_EQ(pendingOf(a), 4u);
 }
 
 TEST_F(LinkResolverTest, ReleasingAPendingLinkDeletesItsRequest) {

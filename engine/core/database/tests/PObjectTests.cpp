@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/core/database/PDatabaseListener.h"
+#include "engine/core/database/PDatabaseTraversal.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/database/tests/DatabaseTest.h"
@@ -86,6 +88,51 @@ TEST_F(ObjectTest, DuplicateIdsFailWithThirteenOnCreateAndEighteenOnAdd) {
     EXPECT_EQ(database->findObject("renamed"), loading);
 }
 
+// The name tree orders by the hash as an unsigned number, then by the ids' bytes as unsigned characters:
+// enough ids put hashes on both sides of 0x80000000, and "I", "i" and "\xE9" share a hash (only the low five
+// bits of each byte count), as do "NODE" and "node".
+TEST_F(ObjectTest, TheNameTreeOrdersByUnsignedHashThenUnsignedBytes) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    std::vector<std::string> ids = {"I", "i", "\xE9", "NODE", "node"};
+    for (int i = 0; i < 40; i++) {
+        ids.push_back("object" + std::to_string(i * 7919));
+    }
+    for (const std::string& id : ids) {
+        make(database, id.c_str());
+    }
+    struct Walk : PDatabaseTraversal {
+        bool visit(PObject* object) override { return objects.push_back(object), true; }
+        std::vector<PObject*> objects;
+    } walk;
+    database->traverse(walk);
+    ASSERT_EQ(walk.objects.size(), ids.size());
+
+    bool highHash = false;
+    bool lowHash = false;
+    for (size_t i = 0; i < walk.objects.size(); i++) {
+        const PObject* object = walk.objects[i];
+        highHash |= object->getNameHash() >= 0x80000000u;
+        lowHash |= object->getNameHash() < 0x80000000u;
+        if (i == 0) {
+            continue;
+        }
+        const PObject* previous = walk.objects[i - 1];
+        ASSERT_LE(previous->getNameHash(), object->getNameHash()) << previous->getID() << " " << object->getID();
+        if (previous->getNameHash() == object->getNameHash()) {
+            const std::string a = previous->getID();
+            const std::string b = object->getID();
+            EXPECT_TRUE(std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                     [](char x, char y) { return (uint8_t)x < (uint8_t)y; }))
+                << a << " before " << b;
+        }
+    }
+    EXPECT_TRUE(highHash && lowHash) << "the ids should give hashes on both sides of the sign bit";
+    for (const std::string& id : ids) {
+        ASSERT_NE(database->findObject(id.c_str()), nullptr) << id;
+        EXPECT_EQ(database->findObject(id.c_str())->getID(), id);
+    }
+}
+
 TEST_F(ObjectTest, UniqueNamesTakeLetterSuffixesFromOneCounter) {
     PDatabase* database = createTestDatabase("a.vrdx");
     {
@@ -117,6 +164,7 @@ TEST_F(ObjectTest, UniqueNamesTakeLetterSuffixesFromOneCounter) {
     char small[10];
     EXPECT_EQ(PUniqueName::makeUnique(database, small, "toolong", sizeof(small), 1), PE_INSUFFICIENT_DATA);
     EXPECT_EQ(PUniqueName::makeUnique(database, small, "a", sizeof(small), 0), PE_NO_ERROR);
+    EXPECT_EQ(PUniqueName::makeUnique(database, small, "a", 0, 1), PE_INSUFFICIENT_DATA) << "nothing fits";
     char large[32];
     EXPECT_EQ(PUniqueName::makeUnique(database, large, "nodeB", sizeof(large), 0), PE_RESOURCE_UNAVAILABLE);
     std::string longName(200, 'x');

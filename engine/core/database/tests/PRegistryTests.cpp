@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkRequestTraversal.h"
 #include "engine/core/database/PReaderMask.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/memory/PFreelist.h"
@@ -257,6 +258,24 @@ TEST_F(RegistryTest, TerminateReportsWhatTheApplicationLeft) {
     EXPECT_EQ(capture.output, expected);
     EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
     EXPECT_EQ(PDatabase::getDatabaseCount(), 0u);
+}
+
+// A tracked link whose member no object releases outlives its database and is reported at shut-down.
+TEST_F(RegistryTest, TerminateReportsTrackedLinksNeverReleased) {
+    PLinkResolver::setLinkTracking(true);
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PTestObject* owner = make(a, "owner");
+    PTestObject* member = nullptr;
+    ASSERT_EQ(PLinkResolver::setLink<PTestObject>(&member, owner, owner), PE_NO_ERROR);
+    PrintCapture capture;
+    PLinkResolver::terminate();
+    EXPECT_EQ(capture.output, "PLinkResolver::terminate: Link resolved but not released\n");
+    struct Count : PLinkRequestTraversal {
+        bool visit(PLinkRequestBase*, uint32_t) override { return ++n, true; }
+        int n = 0;
+    } left;
+    PLinkResolver::traverseLinkRequests(left);
+    EXPECT_EQ(left.n, 0) << "the record went with the rest";
 }
 
 } // namespace VRDX::Testing

@@ -107,8 +107,22 @@ size_t PFileStream::rawRead(void* destination, size_t n) {
     return done;
 }
 
+// The system lets a seek go past the end of a file; a read stream that moved there has ended before the n
+// bytes, so it stops at the end and the seek fails.
 bool PFileStream::rawSeek(int64_t n) {
-    return file != INVALID_FILE && lseek(file, (off_t)n, SEEK_CUR) >= 0;
+    if (file == INVALID_FILE) {
+        return false;
+    }
+    const off_t at = lseek(file, (off_t)n, SEEK_CUR);
+    if (at < 0) {
+        return false;
+    }
+    struct stat info;
+    if (!writing && fstat(file, &info) == 0 && S_ISREG(info.st_mode) && at > info.st_size) {
+        lseek(file, 0, SEEK_END);
+        return false;
+    }
+    return true;
 }
 
 bool PFileStream::rawWrite(const void* source, size_t n) {

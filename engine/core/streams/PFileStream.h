@@ -36,7 +36,7 @@ public:
     PElementType* getType() const override { return &staticType; }
 
     size_t rawRead(void* destination, size_t n) override;   // 0 without a file
-    bool rawSeek(int64_t n) override;
+    bool rawSeek(int64_t n) override;           // false when a read stream would pass its end
     bool rawWrite(const void* source, size_t n) override;
     bool rawClose() override;                   // a write stream's file ends at the current position
     bool isOpen() const override { return file != INVALID_FILE; }

@@ -208,6 +208,28 @@ TEST_F(PFileStreamTest, LargeReadsAndSkipsFollowTheFile) {
     delete stream;
 }
 
+// Whole buffers are skipped with a seek once the buffer is used up; a seek past the end of the file must
+// still make the skip answer false, as one through the buffer does.
+TEST_F(PFileStreamTest, ASkipPastTheEndFailsAlsoWhenItSeeks) {
+    folder.write("short.bin", pattern(10000));
+    PStream* stream = PStream::open("short.bin", url.c_str(), true);
+    ASSERT_NE(stream, nullptr);
+    const size_t buffer = stream->getBufferSize();
+    ASSERT_LT(buffer, 10000u);
+    std::vector<char> head(buffer);
+    ASSERT_EQ(stream->read(head.data(), buffer), buffer);    // the buffer is used up to its end
+    EXPECT_FALSE(stream->skip(buffer * ((10000 + buffer) / buffer)));
+    EXPECT_EQ(stream->getc(), -1);
+    delete stream;
+
+    stream = PStream::open("short.bin", url.c_str(), true);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream->read(head.data(), buffer), buffer);
+    EXPECT_TRUE(stream->skip(10000 - buffer));              // exactly to the end
+    EXPECT_EQ(stream->getc(), -1);
+    delete stream;
+}
+
 TEST_F(PFileStreamTest, WritingOverAFileLeavesOnlyWhatWasWritten) {
     folder.write("hundred.bin", std::string(100, 'x'));
     PStream* stream = PStream::open("HUNDRED.BIN", url.c_str(), false);

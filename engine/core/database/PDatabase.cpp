@@ -168,6 +168,7 @@ void PDatabase::waitUntilLoaded() {
 void PDatabase::markLoaded() {
     atomicStore(&loaded, 1);
     PEvent::set(loadEvent);
+    PLinkResolver::wakeLoadWaiters();
 }
 
 void PDatabase::unlock() {

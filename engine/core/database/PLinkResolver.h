@@ -155,6 +155,8 @@ public:
     static PResult addDatabase(PDatabase* database);
     static PDatabase* findDatabase(PDatabaseKey id);
     static PDatabaseKey getNextDatabaseId(PDatabaseKey id);
+    // Waits for a database's load hold no registry lock: the waiter looks the database up again afterwards
+    // and finds nothing when a failed load deleted it. markLoaded and every deletion wake the waiters.
     static PDatabase* lockDatabase(PDatabaseKey id, bool waitUntilLoaded);
     static PDatabase* readLockDatabase(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit);
     static void readUnlockDatabase(PDatabase* database, uint32_t readerBit);
@@ -165,6 +167,7 @@ public:
                                      void* context, bool waitUntilLoaded);
     static PResult forEachReference(PDatabase* database, PDatabaseKey id, PDatabaseWalkCallback callback,
                                     void* context, bool waitUntilLoaded);
+    static void wakeLoadWaiters();
     static PResult completeDatabase(PDatabase* database);
     static uint32_t countPendingLinks(PDatabaseKey id);
     static void traverseAllDatabases(PDatabaseTraversal& visitor);

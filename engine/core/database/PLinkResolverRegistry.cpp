@@ -8,6 +8,7 @@
 #include "engine/core/database/PReaderMask.h"
 #include "engine/core/database/PTreeReadLock.h"
 #include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PEvent.h"
 #include "engine/core/platform/PMemory.h"
 
 namespace VRDX {
@@ -17,6 +18,34 @@ static PRedBlackTree tree;
 static PReadWriteLock treeLock;
 static volatile uint32_t registeredCount = 0;
 static volatile uint32_t databaseNameCounter = 0;
+
+// Threads that wait for a database's load sleep on this one event, made on first use, and hold no tree lock
+// while they sleep: the loader of a file that fails deletes its database, which takes the tree exclusively,
+// and a database that may be deleted meanwhile cannot be waited on through its own event. It is set when a
+// database is marked loaded and when a database leaves the registry; each waiter then looks its database
+// up again by id.
+static PEvent* loadWaitEvent = nullptr;
+static PSpinLock loadWaitEventLock;
+
+static PEvent* getLoadWaitEvent() {
+    PSpinLockScope scope(loadWaitEventLock);
+    if (loadWaitEvent == nullptr) {
+        PEvent::create(&loadWaitEvent);
+    }
+    return loadWaitEvent;
+}
+
+// The generation is taken before the database is looked at: a load that ends between the two is not slept
+// through. Without an event the wait returns at once and the waiter spins.
+static void waitForLoadSince(uint64_t generation) {
+    PEvent* event = getLoadWaitEvent();
+    PEvent::waitSince(event, generation);
+    PEvent::reset(event);
+}
+
+void PLinkResolver::wakeLoadWaiters() {
+    PEvent::set(getLoadWaitEvent());
+}
 
 static PDatabase* databaseOf(PRedBlackTreeNode* node) {
     return static_cast<PDatabase*>(static_cast<PDatabaseListEntry*>(node));
@@ -138,16 +167,21 @@ PDatabaseKey PLinkResolver::getNextDatabaseId(PDatabaseKey id) {
 }
 
 PDatabase* PLinkResolver::lockDatabase(PDatabaseKey id, bool waitUntilLoaded) {
-    PTreeReadLock scope;
-    PDatabase* database = scope.isHeld() ? findLocked(id) : nullptr;
-    if (database == nullptr) {
-        return nullptr;
+    for (;;) {
+        const uint64_t generation = waitUntilLoaded ? PEvent::getGeneration(getLoadWaitEvent()) : 0;
+        {
+            PTreeReadLock scope;
+            PDatabase* database = scope.isHeld() ? findLocked(id) : nullptr;
+            if (database == nullptr) {
+                return nullptr;
+            }
+            if (!waitUntilLoaded || database->isLoaded()) {
+                database->getLock().lockWrite();
+                return database;
+            }
+        }
+        waitForLoadSince(generation);
     }
-    if (waitUntilLoaded) {
-        database->waitUntilLoaded();
-    }
-    database->getLock().lockWrite();
-    return database;
 }
 
 namespace {
@@ -196,25 +230,8 @@ uint32_t setSizeFor(uint32_t capacity) {
 // Walks stay on the stack up to this many databases and take a heap array beyond.
 const uint32_t INLINE_WALK_ENTRIES = 64;
 
-PResult walk(PDatabase* start, PDatabaseKey id, bool dependencies, PDatabaseWalkCallback callback,
-             void* context, bool waitUntilLoaded) {
-    PTreeReadLock scope;
-    if (!scope.isHeld()) {
-        return PE_RESOURCE_UNAVAILABLE;
-    }
-    if (start != nullptr) {
-        if (findLocked(start->getId()) != start) {
-            return PE_NOT_FOUND;
-        }
-    } else if (id == 0) {
-        return PE_INVALID_VALUE;
-    } else if ((start = findLocked(id)) == nullptr) {
-        return PE_NOT_FOUND;
-    }
-    if (waitUntilLoaded) {
-        start->waitUntilLoaded();
-    }
-
+// The walk itself, under the caller's tree read lock, from a registered start database.
+PResult walkLocked(PDatabase* start, bool dependencies, PDatabaseWalkCallback callback, void* context) {
     // Visited databases grow from the front of one array, the to-do stack from its back; each registered
     // database is on one of them at most once, so the registered count bounds both together. The set of
     // ids met follows the array.
@@ -252,6 +269,36 @@ PResult walk(PDatabase* start, PDatabaseKey id, bool dependencies, PDatabaseWalk
     for (uint32_t i = 0; i < visited && callback(entries[i].database, context); i++) {
     }
     return PE_NO_ERROR;
+}
+
+// A walk that waits for the start database's load drops the tree lock while it waits and then finds the
+// database again by its id: it may have been deleted meanwhile (19).
+PResult walk(PDatabase* start, PDatabaseKey id, bool dependencies, PDatabaseWalkCallback callback,
+             void* context, bool waitUntilLoaded) {
+    PDatabaseKey key = start != nullptr ? 0 : id;
+    for (;;) {
+        const uint64_t generation = waitUntilLoaded ? PEvent::getGeneration(getLoadWaitEvent()) : 0;
+        {
+            PTreeReadLock scope;
+            if (!scope.isHeld()) {
+                return PE_RESOURCE_UNAVAILABLE;
+            }
+            if (start != nullptr && key == 0) {
+                key = start->getId();
+            }
+            if (key == 0) {
+                return PE_INVALID_VALUE;
+            }
+            PDatabase* database = findLocked(key);
+            if (database == nullptr || (start != nullptr && database != start)) {
+                return PE_NOT_FOUND;
+            }
+            if (!waitUntilLoaded || database->isLoaded()) {
+                return walkLocked(database, dependencies, callback, context);
+            }
+        }
+        waitForLoadSince(generation);
+    }
 }
 
 struct LockWalk {
@@ -403,6 +450,8 @@ static void destroyDatabase(PDatabase* database) {
         dropped = next;
     }
     delete database;
+    // A thread may be waiting for this database's load (one that failed): it finds the database gone.
+    PLinkResolver::wakeLoadWaiters();
 }
 
 static void eraseLocked(PDatabase* database) {
@@ -534,6 +583,9 @@ void PLinkResolver::terminate() {
     PLinkResolverState::releaseLoadingState();
     PLinkResolverState::freeInternedPaths();
     PLinkResolverState::destroyRequestSemaphore();
+    PSpinLockScope scope(loadWaitEventLock);
+    PEvent::destroy(loadWaitEvent);
+    loadWaitEvent = nullptr;
 }
 
 } // namespace VRDX

@@ -1,8 +1,14 @@
 #include <sched.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "engine/core/containers/PString.h"
+#include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PDatabaseRequest.h"
 #include "engine/core/database/tests/SceneLoadTest.h"
 #include "engine/core/platform/PThread.h"
@@ -33,6 +39,52 @@ public:
 PElementType SlowFixupObject::staticType("SLOWFIXUPOBJECT", &PObject::createFunction<SlowFixupObject>,
                                          &PTestObject::staticType, nullptr, 0);
 
+// A test object whose fix-up, while a gate is armed, says it has started and then holds its database's load
+// (the loading thread keeps the writer lock, the database stays registered and not loaded) until the test
+// opens the gate; it then answers the gate's result, which fails the load when it is not 0.
+struct FixupGate {
+    std::atomic<bool> entered{false};
+    std::atomic<bool> open{false};
+    PResult result = PE_NO_ERROR;
+};
+
+class GatedFixupObject : public PTestObject {
+public:
+    using PTestObject::PTestObject;
+    PElementType* getType() const override { return &staticType; }
+    PResult fixup() override {
+        FixupGate* armed = gate.load();
+        if (armed == nullptr) {
+            return PTestObject::fixup();
+        }
+        armed->entered = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!armed->open && std::chrono::steady_clock::now() < deadline) {
+            PThread::sleep(1);
+        }
+        return armed->result;
+    }
+
+    static std::atomic<FixupGate*> gate;
+    static PElementType staticType;
+};
+
+std::atomic<FixupGate*> GatedFixupObject::gate{nullptr};
+PElementType GatedFixupObject::staticType("GATEDFIXUPOBJECT", &PObject::createFunction<GatedFixupObject>,
+                                          &PTestObject::staticType, nullptr, 0);
+
+// Polls until done answers true; false after the deadline.
+template <typename Done> bool waitFor(Done done, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        PThread::sleep(1);
+    }
+    return true;
+}
+
 // The content tool's linked scene set, loaded with the links resolved on the loading threads.
 class LoadingThreadTest : public SceneLoadTest {
 protected:
@@ -40,6 +92,7 @@ protected:
         ASSERT_EQ(registerEngineModules(), PE_NO_ERROR);
         registerTestTypes();
         SlowFixupObject::staticType.setInstanceSize(sizeof(SlowFixupObject));
+        GatedFixupObject::staticType.setInstanceSize(sizeof(GatedFixupObject));
         SceneLoadTest::SetUp();
         ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + contentFolder() + "/high").c_str(), true),
                   PE_NO_ERROR);
@@ -148,6 +201,124 @@ TEST_F(LoadingThreadTest, DatabaseRequestsOnTheLoadingThreads) {
         PDatabaseRequest::release(request);
     }
     EXPECT_FALSE(findByName("near.vrdx.gz")->isPinned());
+}
+
+// A thread waits for a database that a loading thread is still reading, either to resolve a link into it (on
+// the other loading thread) or for its writer lock. The waiter holds no registry lock while it waits, so
+// when the load fails its database can be deleted: the waiter then finds it gone (the link fails and waits
+// on the failed list, the lock is not granted). When the load succeeds the waiter gets the database. A
+// waiter that kept the registry's read lock through its wait would block that deletion for good: the
+// watchdog ends the program with a failure rather than let the test hang.
+TEST_F(LoadingThreadTest, WaitingForALoadThatFailsOrSucceeds) {
+    enum Waiter { LINK, WRITE_LOCK };
+    const struct {
+        Waiter waiter;
+        PResult fixupResult;
+    } cases[] = {
+        {LINK, PE_CORRUPT_DATA},
+        {WRITE_LOCK, PE_CORRUPT_DATA},
+        {LINK, PE_NO_ERROR},
+        {WRITE_LOCK, PE_NO_ERROR},
+    };
+    ASSERT_EQ(PLinkResolver::startLoadingThreads(2), PE_NO_ERROR);
+    TempFolder temp;
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey writing =
+        PDatabase::createDatabase("gated.vrdx", ("file:" + temp.path).c_str(), &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    ASSERT_NE(PLinkResolver::findDatabase(writing)->createObject<GatedFixupObject>("x", nullptr), nullptr);
+    ASSERT_EQ(saveDatabase(writing, true), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::deleteDatabase(writing), PE_NO_ERROR);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "waiter " << c.waiter << ", fix-up result " << c.fixupResult);
+        const PDatabaseKey ownerId =
+            PDatabase::createDatabase("owner.vrdx", ("file:" + temp.path).c_str(), &result);
+        ASSERT_EQ(result, PE_NO_ERROR);
+        PTestObject* owner = PLinkResolver::findDatabase(ownerId)->createObject<PTestObject>("o", nullptr);
+        ASSERT_NE(owner, nullptr);
+
+        FixupGate gate;
+        gate.result = c.fixupResult;
+        GatedFixupObject::gate = &gate;
+        PDatabaseRequest* request = nullptr;
+        ASSERT_EQ(PDatabaseRequest::queueLoad(&request, "gated.vrdx", owner->getDatabase(), 0), PE_NO_ERROR);
+        ASSERT_TRUE(waitFor([&] { return gate.entered.load(); }, std::chrono::seconds(5)));
+        PDatabase* loading = findByName("gated.vrdx");
+        ASSERT_NE(loading, nullptr);
+        EXPECT_FALSE(loading->isLoaded());
+
+        std::atomic<bool> waiterDone{false};
+        std::atomic<bool> lockGranted{false};
+        std::thread locker;
+        if (c.waiter == LINK) {
+            ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owner, "gated.vrdx#x", &owner->link),
+                      PE_NO_ERROR);
+            ASSERT_TRUE(waitFor([] { return getResolvingLinkRequestCount() == 1; }, std::chrono::seconds(5)));
+        } else {
+            locker = std::thread([&, id = loading->getId()] {
+                PDatabaseWriteLock lock(id, true);
+                lockGranted = lock.get() != nullptr;
+                waiterDone = true;
+            });
+        }
+        // Time for the waiter to reach its wait; the load goes on only when the gate opens.
+        PThread::sleep(100);
+        gate.open = true;
+
+        const bool finished = waitFor(
+            [&] {
+                return request->isDone() &&
+                       (c.waiter == LINK ? getPendingLinkRequestCount() + getResolvingLinkRequestCount() == 0
+                                         : waiterDone.load());
+            },
+            std::chrono::seconds(5));
+        if (!finished) {
+            ADD_FAILURE() << "the waiter and the failing load wait for each other";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        if (locker.joinable()) {
+            locker.join();
+        }
+        GatedFixupObject::gate = nullptr;
+
+        if (c.fixupResult != PE_NO_ERROR) {
+            EXPECT_EQ(request->getResult(), c.fixupResult);
+            EXPECT_EQ(findByName("gated.vrdx"), nullptr) << "the failed load's database is deleted";
+            EXPECT_EQ(owner->link, nullptr);
+            if (c.waiter == LINK) {
+                EXPECT_EQ(getFailedLinkRequestCount(), 1u);
+                PString text;
+                EXPECT_EQ(PLinkResolver::getLinkString(&text, PLinkProxy<PTestObject>(&owner->link)),
+                          PE_NO_ERROR);
+                EXPECT_STREQ(text.getData(), "gated.vrdx#x");
+                bool failed = false;
+                EXPECT_EQ(processLoadRequests(&failed, true, nullptr), PE_UNKNOWN_ERROR);
+                EXPECT_TRUE(failed);
+            } else {
+                EXPECT_FALSE(lockGranted);
+            }
+        } else {
+            EXPECT_EQ(request->getResult(), PE_NO_ERROR);
+            PDatabase* loaded = findByName("gated.vrdx");
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_TRUE(loaded->isLoaded());
+            if (c.waiter == LINK) {
+                EXPECT_EQ(owner->link, loaded->findObject("x"));
+                EXPECT_EQ(getFailedLinkRequestCount(), 0u);
+            } else {
+                EXPECT_TRUE(lockGranted);
+            }
+        }
+        PDatabaseRequest::release(request);
+        EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
+        EXPECT_EQ(unloadDatabaseAndDependencies(ownerId), PE_NO_ERROR);
+        if (PDatabase* left = findByName("gated.vrdx")) {
+            EXPECT_EQ(PLinkResolver::deleteDatabase(left->getId()), PE_NO_ERROR);
+        }
+        EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+    }
 }
 
 } // namespace VRDX::Testing

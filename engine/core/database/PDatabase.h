@@ -105,7 +105,10 @@ public:
     PObject* findObject(const char* id) const;
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
     bool isNameInUse(const char* id) const;
+    // A clone that the handler's cloneUnfinished asked for is handed back unfinished (see PLinkHandler);
+    // finishClone tells the handler about a clone and, under the default handler, runs its fix-up.
     static PObject* cloneObject(PObject* object, PDatabase* target, PLinkHandler* handler, PResult* result);
+    static void finishClone(PObject* object, PObject* clone, PLinkHandler* handler);
     // A copy of the whole database under a new name, marked loaded: every object that is not external
     // (nodes only through the scenes), then the scenes. With a cloner (its target becomes the new database;
     // the caller runs it afterwards) the cloner decides each link; without one links are shared and the

@@ -5,7 +5,6 @@
 
 namespace VRDX {
 
-class PCloneLinkRequestBase;
 class PElementType;
 
 // One source object and its clone, in the clone map of a PDatabaseClone.
@@ -59,15 +58,11 @@ public:
     // Sets every queued link, then runs the fix-ups of the clones; 0, or the first failure.
     PResult run();
 
-    // What the cloner holds at one moment. A clone that fails is deleted together with the clones made
-    // for its owned objects; discardSince drops what was queued and recorded for them after the
-    // checkpoint, so that run never writes into a deleted clone.
-    struct Checkpoint {
-        PCloneLinkRequestBase* queue;
-        PClonedObjectRecord* lastRecord;
-    };
-    Checkpoint checkpoint() const { return {queue, lastRecord}; }
-    void discardSince(const Checkpoint& checkpoint);
+    // A clone that fails is deleted together with the clones made for its owned objects; discardSince
+    // drops what was queued and recorded for them after the checkpoint, so that run never writes into a
+    // deleted clone.
+    Checkpoint checkpoint() const override { return {queue, lastRecord}; }
+    void discardSince(const Checkpoint& checkpoint) override;
 
     PDatabase* getSourceDatabase() const { return source; }
     PDatabase* getTargetDatabase() const { return target; }

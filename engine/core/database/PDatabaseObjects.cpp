@@ -187,21 +187,34 @@ PObject* PDatabase::cloneObject(PObject* object, PDatabase* target, PLinkHandler
     if (clone == nullptr) {
         return nullptr;
     }
+    const bool unfinished = handler->takeUnfinishedRequest(object);
+    if (unfinished) {
+        handler->leaveUnfinished(clone);
+    }
     PResult step = target->addObject(clone);
     if (step == PE_NO_ERROR) {
         step = object->copyInto(clone, handler);
     }
     if (step != PE_NO_ERROR) {
+        if (unfinished) {
+            handler->leaveUnfinished(nullptr);
+        }
         delete clone;
         setResult(result, step);
         return nullptr;
     }
+    if (!unfinished) {
+        finishClone(object, clone, handler);
+    }
+    setResult(result, PE_NO_ERROR);
+    return clone;
+}
+
+void PDatabase::finishClone(PObject* object, PObject* clone, PLinkHandler* handler) {
     handler->recordClone(object, clone);
     if (handler == PLinkHandler::getDefault()) {
         clone->fixup();
     }
-    setResult(result, PE_NO_ERROR);
-    return clone;
 }
 
 PResult PDatabase::runFixups() {

@@ -19,6 +19,35 @@ PObject* PLinkHandler::cloneObject(PObject* object, PDatabase* target, PResult* 
     return PDatabase::cloneObject(object, target, this, result);
 }
 
+PLinkHandler::Checkpoint PLinkHandler::checkpoint() const {
+    return {nullptr, nullptr};
+}
+
+void PLinkHandler::discardSince(const Checkpoint&) {
+}
+
+// A walk may start inside the copy of another one's clone: each keeps its own request.
+PObject* PLinkHandler::cloneUnfinished(PObject* object, PDatabase* target, PResult* result,
+                                       bool* unfinished) {
+    const PObject* outerRequest = unfinishedRequest;
+    const PObject* outerClone = unfinishedClone;
+    unfinishedRequest = object;
+    unfinishedClone = nullptr;
+    PObject* clone = cloneObject(object, target, result);
+    *unfinished = clone != nullptr && clone == unfinishedClone;
+    unfinishedRequest = outerRequest;
+    unfinishedClone = outerClone;
+    return clone;
+}
+
+bool PLinkHandler::takeUnfinishedRequest(const PObject* object) {
+    if (object != unfinishedRequest) {
+        return false;
+    }
+    unfinishedRequest = nullptr;
+    return true;
+}
+
 PResult PLinkHandlerLinkResolver::setLink(PObject* owner, PObject* target, const PLinkProxyBase& proxy) {
     return PLinkResolver::setLink(proxy, owner, target);
 }

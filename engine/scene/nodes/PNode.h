@@ -55,6 +55,19 @@ class PTraversal;
     into the codec's slot). What it reads after the child nodes (render
     instances) goes into its end.
 
+    Cloning is split the same way: copyInto copies a node in two halves
+    around the clones of its children and walks the subtree on a heap
+    stack. Each child is still asked of the link handler's cloneObject
+    (PLinkHandler::cloneUnfinished); a new clone comes back copied up to
+    its children, and the walk finishes it once they are cloned:
+
+        copyNodeStart   the object part and the node's fields
+        copyNodeEnd     after the children are cloned and linked
+
+    A derived kind overrides those two, never copyInto: its start calls
+    its base's start and then copies its own fields; what its copy does
+    after the node part (the children) goes into its end.
+
     The traversal hooks (visitVisible ... childRemoved) are called by the
     walkers of PTraversal and by the visible traversals; see each one.
 
@@ -68,14 +81,16 @@ public:
     PElementType* getType() const override { return &staticType; }
     PResult load(PParser* parser) final;
     PResult save(PParser* writer) const final;
-    PResult copyInto(PObject* target, PLinkHandler* handler) const override;
+    PResult copyInto(PObject* target, PLinkHandler* handler) const final;
     PObject* clone(PDatabase* target, PResult* result) override; // with a scene cloner: node links follow
 
-    // The halves of load and save (see above).
+    // The halves of load, save and copyInto (see above).
     virtual PResult loadNodeStart(PParser* parser);
     virtual PResult loadNodeEnd(PParser* parser);           // base: 0
     virtual PResult saveNodeStart(PParser* writer) const;
     virtual PResult saveNodeEnd(PParser* writer) const;     // base: 0
+    virtual PResult copyNodeStart(PNode* clone, PLinkHandler* handler) const;
+    virtual PResult copyNodeEnd(PNode* clone, PLinkHandler* handler) const; // base: 0
 
     // Hooks. Overrides of setParent store the link (through the base) and may reorder the node among its
     // siblings; every tree operation calls it after the links change, with null on removal.

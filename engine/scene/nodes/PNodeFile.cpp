@@ -1,9 +1,7 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PElementTypeInstances.h"
-#include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PParser.h"
-#include "engine/core/database/PSceneCloner.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PWalkStack.h"
@@ -204,50 +202,6 @@ PResult PNode::save(PParser* writer) const {
         open = open->getParent();
     }
     return result;
-}
-
-PResult PNode::copyInto(PObject* target, PLinkHandler* handler) const {
-    PResult result = PObject::copyInto(target, handler);
-    if (result != PE_NO_ERROR) {
-        return result;
-    }
-    PNode* clone = static_cast<PNode*>(target);
-    clone->local = local;
-    clone->boundsMin = boundsMin;
-    clone->boundsMax = boundsMax;
-    clone->frameStamp = frameStamp;
-    clone->stopTraversal = stopTraversal;
-    result = clone->setNickname(nickname);
-    if (result != PE_NO_ERROR) {
-        return result;
-    }
-    clone->enabled = enabled;
-    clone->nodeMask = nodeMask;
-    for (PNode* child = firstChild; child != nullptr; child = child->nextSibling) {
-        PNode* copy = static_cast<PNode*>(handler->cloneObject(child, clone->getDatabase(), &result));
-        if (copy == nullptr) {
-            return result;
-        }
-        PNode* last = clone->getLastChild();
-        result = last != nullptr ? clone->insertChildAfter(last, copy) : clone->addChild(copy);
-        if (result != PE_NO_ERROR) {
-            return result;
-        }
-    }
-    return PE_NO_ERROR;
-}
-
-// Links of the copied nodes to other nodes of this database are pointed at clones of those nodes (cloned
-// as well when nothing cloned them yet); every other target is shared. A failing completion leaves the
-// clone with the links set so far and reports its code.
-PObject* PNode::clone(PDatabase* target, PResult* result) {
-    PDatabase* destination = target != nullptr ? target : database;
-    PSceneCloner cloner(database, destination);
-    PObject* copy = PDatabase::cloneObject(this, destination, &cloner, result);
-    if (copy != nullptr) {
-        setResult(result, cloner.run());
-    }
-    return copy;
 }
 
 } // namespace VRDX

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/database/PElementTypeInstances.h"
+#include "engine/core/database/PSceneCloner.h"
 #include "engine/core/platform/PThread.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PTraversal.h"
@@ -132,6 +133,34 @@ protected:
         NodeTest::SetUp();
         ASSERT_EQ(presize(&PNode::staticType, database, COUNT + 1), PE_NO_ERROR);
     }
+
+    // n0 > n1 > ... > n(COUNT - 1), each moved by (1, 0, 0); the deepest is nicknamed "deepest" with
+    // node mask 7. Linked from the bottom up, so that no link notifies a long chain of ancestors.
+    PNode* buildChain() {
+        PTransform3 step = PTransform3::identity();
+        step.setTranslation(1.0f, 0.0f, 0.0f);
+        std::vector<PNode*> chain;
+        for (uint32_t i = 0; i < COUNT; i++) {
+            chain.push_back(makeNode(("n" + std::to_string(i)).c_str()));
+            chain.back()->setLocalMatrix(PMatrix4::fromTransform3(step));
+        }
+        for (uint32_t i = COUNT - 1; i > 0; i--) {
+            EXPECT_EQ(chain[i - 1]->addChild(chain[i]), PE_NO_ERROR);
+        }
+        EXPECT_EQ(chain.back()->setNickname("deepest"), PE_NO_ERROR);
+        chain.back()->setNodeMask(7);
+        return chain[0];
+    }
+
+    // The depth below and including the node, and its deepest node.
+    static uint32_t depthOf(PNode* node, PNode** deepest) {
+        uint32_t depth = 1;
+        for (; node->getFirstChild() != nullptr; node = node->getFirstChild()) {
+            depth++;
+        }
+        *deepest = node;
+        return depth;
+    }
 };
 
 TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
@@ -217,6 +246,95 @@ TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
         delete top;
     });
     EXPECT_EQ(countNodes(database), 0u);
+}
+
+// A chain as deep as a file can make it is cloned on a worker's stack, with the scene cloner into another
+// database (the deepest node's link to the top lands on the top's clone) and with the sharing handler into
+// the same database (the clones get new names, the link stays on the source's top).
+TEST_F(DeepTreeTest, AChainOf200000NodesClones) {
+    PDatabase* target = createTestDatabase("copy.vrdx");
+    ASSERT_EQ(presize(&PNode::staticType, target, COUNT), PE_NO_ERROR);
+    ASSERT_EQ(presize(&PNode::staticType, database, 2 * COUNT), PE_NO_ERROR);
+    PNode* top = buildChain();
+    PNode* deepest = nullptr;
+    ASSERT_EQ(depthOf(top, &deepest), COUNT);
+    ASSERT_EQ(deepest->addUserData(top, PLinkHandler::getDefault()), PE_NO_ERROR);
+
+    PNode* copy = nullptr;
+    PNode* sibling = nullptr;
+    PResult copied = PE_UNKNOWN_ERROR;
+    PResult shared = PE_UNKNOWN_ERROR;
+    onSmallStack([&] {
+        copy = castTo<PNode>(top->clone(target, &copied));
+        sibling = castTo<PNode>(PDatabase::cloneObject(top, database, PLinkHandler::getDefault(), &shared));
+    });
+    ASSERT_EQ(copied, PE_NO_ERROR);
+    ASSERT_EQ(shared, PE_NO_ERROR);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(sibling, nullptr);
+    EXPECT_EQ(countNodes(target), COUNT);
+    EXPECT_EQ(countNodes(database), 2 * COUNT);
+
+    PNode* copyDeepest = nullptr;
+    EXPECT_EQ(depthOf(copy, &copyDeepest), COUNT);
+    EXPECT_STREQ(copy->getID(), "n0");
+    EXPECT_STREQ(copyDeepest->getID(), ("n" + std::to_string(COUNT - 1)).c_str());
+    EXPECT_EQ(copyDeepest->getDatabase(), target);
+    EXPECT_STREQ(copyDeepest->getNickname(), "deepest");
+    EXPECT_EQ(copyDeepest->getNodeMask(), 7u);
+    EXPECT_EQ(copyDeepest->getFirstUserData(), copy) << "a link within the tree follows the clone";
+
+    PNode* siblingDeepest = nullptr;
+    EXPECT_EQ(depthOf(sibling, &siblingDeepest), COUNT);
+    EXPECT_STRNE(sibling->getID(), "n0");
+    EXPECT_STRNE(siblingDeepest->getID(), copyDeepest->getID());
+    EXPECT_STREQ(siblingDeepest->getNickname(), "deepest");
+    EXPECT_EQ(siblingDeepest->getFirstUserData(), top) << "the sharing handler keeps the link";
+
+    onSmallStack([&] {
+        copyDeepest->updateWorldMatrix();
+        EXPECT_EQ(copyDeepest->getWorldMatrix().getCol(3).x, (float)COUNT);
+        delete copy;
+        delete sibling;
+    });
+    EXPECT_EQ(countNodes(target), 0u);
+    EXPECT_EQ(countNodes(database), COUNT);
+}
+
+// The deepest node's copy fails: every unfinished clone above it goes, and what the cloner queued on the
+// way down (a link from the middle of the chain to another node) goes with them.
+TEST_F(DeepTreeTest, AFailureAtTheBottomOfA200000DeepCloneLeavesNothingBehind) {
+    class RefuseTexture : public PSceneCloner {
+    public:
+        RefuseTexture(PDatabase* source, PDatabase* target, PObject* refused)
+            : PSceneCloner(source, target), refused(refused) {}
+        PResult setLink(PObject* owner, PObject* target, const PLinkProxyBase& proxy) override {
+            return target == refused ? PE_OUT_OF_MEMORY : PSceneCloner::setLink(owner, target, proxy);
+        }
+        PObject* refused;
+    };
+    PDatabase* target = createTestDatabase("copy.vrdx");
+    ASSERT_EQ(presize(&PNode::staticType, target, COUNT), PE_NO_ERROR);
+    PNode* top = buildChain();
+    PNode* deepest = nullptr;
+    depthOf(top, &deepest);
+    PTestObject* texture = database->createObject<PTestObject>("texture", nullptr);
+    ASSERT_EQ(deepest->addUserData(texture, PLinkHandler::getDefault()), PE_NO_ERROR);
+    PNode* middle = castTo<PNode>(database->findObject(("n" + std::to_string(COUNT / 2)).c_str()));
+    ASSERT_NE(middle, nullptr);
+    PNode* outside = makeNode("outside");
+    ASSERT_EQ(middle->addUserData(outside, PLinkHandler::getDefault()), PE_NO_ERROR);
+
+    RefuseTexture cloner(database, target, texture);
+    PResult result = PE_NO_ERROR;
+    PObject* copy = top;
+    onSmallStack([&] { copy = PDatabase::cloneObject(top, target, &cloner, &result); });
+    EXPECT_EQ(copy, nullptr);
+    EXPECT_EQ(result, PE_OUT_OF_MEMORY);
+    EXPECT_EQ(countNodes(target), 0u);
+    EXPECT_EQ(cloner.run(), PE_NO_ERROR);
+    EXPECT_EQ(target->findObject("outside"), nullptr) << "the middle's queued link went with its clone";
+    EXPECT_EQ(countNodes(target), 0u);
 }
 
 } // namespace VRDX::Testing

@@ -19,6 +19,9 @@ PObject* PLinkHandler::cloneObject(PObject* object, PDatabase* target, PResult* 
     return PDatabase::cloneObject(object, target, this, result);
 }
 
+thread_local const PObject* PLinkHandler::unfinishedRequest = nullptr;
+thread_local const PObject* PLinkHandler::unfinishedClone = nullptr;
+
 PLinkHandler::Checkpoint PLinkHandler::checkpoint() const {
     return {nullptr, nullptr};
 }

@@ -69,8 +69,9 @@ public:
     static PLinkHandler* getDefault();
 
 private:
-    const PObject* unfinishedRequest = nullptr;
-    const PObject* unfinishedClone = nullptr;
+    // Per thread, not per handler: the default handler is shared by every thread that clones.
+    static thread_local const PObject* unfinishedRequest;
+    static thread_local const PObject* unfinishedClone;
 };
 
 /*

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/containers/PRedBlackTreeNode.h"
 
 namespace VRDX {
@@ -12,8 +14,17 @@ namespace VRDX {
     The node by which the database registry's tree holds a database, kept
     in id order by the link resolver.
 
+    beingRead is set by a loader that reads a file into the database,
+    while it holds the database's writer lock. Until the database is
+    marked loaded, or deleted because the read failed, load requests and
+    the loading steps of its links wait for the read to end instead of
+    touching it.
+
 ===============================================================================
 */
-class PDatabaseListEntry : public PRedBlackTreeNode {};
+class PDatabaseListEntry : public PRedBlackTreeNode {
+public:
+    volatile uint32_t beingRead = 0;
+};
 
 } // namespace VRDX

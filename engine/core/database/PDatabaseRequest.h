@@ -24,9 +24,10 @@ namespace VRDX {
 
     A loading step takes the first request and processes it: a load finds
     or loads the file relative to the request's database and pins the
-    database; a delete deletes the database when it is not pinned and
-    nothing references it. done is set then, with the result and the
-    database id. The requester polls isDone and ends its share with
+    database (one that another thread is still reading once the read has
+    ended; 14 and no id when that read failed and deleted it); a delete
+    deletes the database when it is not pinned and nothing references it.
+    done is set then, with the result and the database id. The requester polls isDone and ends its share with
     release (which unpins a loaded database); a request still queued is
     withdrawn with cancel instead.
 

@@ -158,6 +158,11 @@ public:
     // Waits for a database's load hold no registry lock: the waiter looks the database up again afterwards
     // and finds nothing when a failed load deleted it. markLoaded and every deletion wake the waiters.
     static PDatabase* lockDatabase(PDatabaseKey id, bool waitUntilLoaded);
+    // Until no loader reads the database any more (it is loaded, or was never read from a file): 19 when a
+    // failed read deleted it meanwhile, 14 without a reader bit. pinDatabase then pins it under the tree
+    // lock, where the deletion of a failed read cannot overtake it.
+    static PResult waitUntilRead(PDatabaseKey id);
+    static PResult pinDatabase(PDatabaseKey id);
     static PDatabase* readLockDatabase(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit);
     static void readUnlockDatabase(PDatabase* database, uint32_t readerBit);
     static void shareReaderBits(PDatabase* database, uint32_t readerBits);

@@ -117,6 +117,19 @@ static PLinkRequestBase* takeRequest(PRequestList& list, const PLinkProxyBase& p
     return request;
 }
 
+// A request of the member that a loading step has taken onto the resolving list, waiting for its owner's
+// database to be read, belongs to that step: it is marked dead (no owner), and the step drops it without
+// touching the owner. False when the member has none there.
+static bool markResolvingDead(const PLinkProxyBase& proxy) {
+    PSpinLockScope scope(State::lists[State::RESOLVING].lock);
+    PLinkRequestBase* request = State::lists[State::RESOLVING].find(proxy);
+    if (request == nullptr || request->owner == nullptr) {
+        return false;
+    }
+    request->owner = nullptr;
+    return true;
+}
+
 // The pending request of the member is dropped in every case, also when tracking expected a record that
 // is missing: a request left behind would outlive its owner and a later resolution would write into freed
 // memory. Completion may run when the pending count drops, so it runs after the list lock is released.
@@ -142,6 +155,8 @@ PResult PLinkResolver::releaseLink(PObject* owner, const PLinkProxyBase& proxy) 
         PDatabase* database = request->owner->getDatabase();
         delete request;
         database->releasePendingLink();
+    } else if (markResolvingDead(proxy)) {
+        owner->getDatabase()->releasePendingLink();
     }
     return result;
 }

@@ -184,6 +184,49 @@ PDatabase* PLinkResolver::lockDatabase(PDatabaseKey id, bool waitUntilLoaded) {
     }
 }
 
+// A database that a loader is still reading: not to be touched until it is marked loaded, since a read that
+// fails deletes it.
+static bool isBeingRead(const PDatabase* database) {
+    return atomicLoad(&database->beingRead) != 0 && !database->isLoaded();
+}
+
+// Waits, holding no registry lock, until the database is not being read, then runs the action (when there is
+// one) on it under the tree read lock.
+static PResult whenRead(PDatabaseKey id, void (*action)(PDatabase* database)) {
+    for (;;) {
+        const uint64_t generation = PEvent::getGeneration(getLoadWaitEvent());
+        {
+            PTreeReadLock scope;
+            if (!scope.isHeld()) {
+                return PE_RESOURCE_UNAVAILABLE;
+            }
+            PDatabase* database = findLocked(id);
+            if (database == nullptr) {
+                return PE_NOT_FOUND;
+            }
+            if (!isBeingRead(database)) {
+                if (action != nullptr) {
+                    action(database);
+                }
+                return PE_NO_ERROR;
+            }
+        }
+        waitForLoadSince(generation);
+    }
+}
+
+PResult PLinkResolver::waitUntilRead(PDatabaseKey id) {
+    return whenRead(id, nullptr);
+}
+
+PResult PLinkResolver::pinDatabase(PDatabaseKey id) {
+    return whenRead(id, [](PDatabase* database) {
+        database->getLock().lockWrite();
+        database->setPinned(1);
+        database->unlock();
+    });
+}
+
 namespace {
 
 struct WalkEntry {
@@ -424,23 +467,36 @@ void PLinkResolver::unpinAllDatabases() {
     }
 }
 
-// Drops the pending and failed requests of the database's objects, then deletes it. It has left the tree.
+// Drops the pending and failed requests of the database's objects, then deletes it. It has left the tree. A
+// request of its objects on the resolving list belongs to the loading step that resolves it: it is marked
+// dead (no owner), and that step drops it. The three lists are held together, so that no request moves from
+// one not yet looked at to one already done.
 static void destroyDatabase(PDatabase* database) {
     PLinkRequestBase* dropped = nullptr;
-    for (uint32_t list : {PLinkResolverState::PENDING, PLinkResolverState::FAILED}) {
-        PRequestList& requests = PLinkResolverState::lists[list];
-        PSpinLockScope scope(requests.lock);
-        for (PLinkRequestBase** link = &requests.head; *link != nullptr;) {
-            PLinkRequestBase* request = *link;
-            if (request->owner != nullptr && request->owner->getDatabase() == database) {
-                *link = request->next;
-                request->next = dropped;
-                dropped = request;
-                if (list == PLinkResolverState::PENDING) {
-                    PLinkResolverState::takeBackCount();
+    {
+        PSpinLockScope pending(PLinkResolverState::lists[PLinkResolverState::PENDING].lock);
+        PSpinLockScope resolving(PLinkResolverState::lists[PLinkResolverState::RESOLVING].lock);
+        PSpinLockScope failed(PLinkResolverState::lists[PLinkResolverState::FAILED].lock);
+        for (PLinkRequestBase* r = PLinkResolverState::lists[PLinkResolverState::RESOLVING].head;
+             r != nullptr; r = r->next) {
+            if (r->owner != nullptr && r->owner->getDatabase() == database) {
+                r->owner = nullptr;
+            }
+        }
+        for (uint32_t list : {PLinkResolverState::PENDING, PLinkResolverState::FAILED}) {
+            PRequestList& requests = PLinkResolverState::lists[list];
+            for (PLinkRequestBase** link = &requests.head; *link != nullptr;) {
+                PLinkRequestBase* request = *link;
+                if (request->owner != nullptr && request->owner->getDatabase() == database) {
+                    *link = request->next;
+                    request->next = dropped;
+                    dropped = request;
+                    if (list == PLinkResolverState::PENDING) {
+                        PLinkResolverState::takeBackCount();
+                    }
+                } else {
+                    link = &request->next;
                 }
-            } else {
-                link = &request->next;
             }
         }
     }

@@ -94,8 +94,33 @@ static PResult finishResolved(PLinkRequestBase* request) {
 // on the resolving list until its effects are done (it moves to the failed list under both locks; a
 // resolved one leaves after its owner's database has counted it, completion and fix-ups included), so a
 // waiter that sees the pending and resolving lists empty sees the whole work done.
+//
+// A link out of a database that a loader is still reading waits for the read to end: a read that fails
+// deletes the database with the link's owner, and an owner deleted meanwhile releases its link; either
+// marks the request dead (no owner), and it is dropped here (19).
 PResult PLinkResolver::resolveTakenRequest(PLinkRequestBase* request) {
-    const PResult result = resolveLinkRequest(request->owner, request->linkText, request->getProxy(), false);
+    PObject* owner;
+    PDatabaseKey ownerDatabase = 0;
+    {
+        PSpinLockScope resolving(State::lists[State::RESOLVING].lock);
+        owner = request->owner;
+        ownerDatabase = owner != nullptr ? owner->getDatabase()->getId() : 0;
+    }
+    if (owner != nullptr) {
+        waitUntilRead(ownerDatabase);
+        {
+            PSpinLockScope resolving(State::lists[State::RESOLVING].lock);
+            owner = request->owner;
+            if (owner == nullptr) {
+                State::lists[State::RESOLVING].unlink(request);
+            }
+        }
+        if (owner == nullptr) {
+            delete request;
+            return PE_NOT_FOUND;
+        }
+    }
+    const PResult result = resolveLinkRequest(owner, request->linkText, request->getProxy(), false);
     if (result != PE_NO_ERROR) {
         PSpinLockScope resolving(State::lists[State::RESOLVING].lock);
         PSpinLockScope failed(State::lists[State::FAILED].lock);
@@ -104,7 +129,7 @@ PResult PLinkResolver::resolveTakenRequest(PLinkRequestBase* request) {
         return result;
     }
     request->target = request->getProxy().get();
-    const PResult released = request->owner->getDatabase()->releasePendingLink();
+    const PResult released = owner->getDatabase()->releasePendingLink();
     leaveResolving(request);
     if (isLinkTracking()) {
         PSpinLockScope scope(State::lists[State::TRACKED].lock);

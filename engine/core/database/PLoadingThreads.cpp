@@ -29,10 +29,12 @@ PLinkResolver::LoadStep PLinkResolver::processRequest(PDatabaseRequest* request)
     switch (request->getRequestType()) {
     case PDatabaseRequest::LOAD:
         result = findOrLoadDatabase(&id, request->getFileName(), request->getRelativeDatabase(), true);
-        // Pinned before done is set: the requester's release, which unpins, comes after done.
-        if (PDatabase* database = lockDatabase(id, false)) {
-            database->setPinned(1);
-            database->unlock();
+        // Pinned before done is set: the requester's release, which unpins, comes after done. A database
+        // that another thread still reads is pinned once the read has ended; a read that failed has deleted
+        // it, and the request fails as a load whose database vanished.
+        if (id != 0 && pinDatabase(id) == PE_NOT_FOUND) {
+            id = 0;
+            result = result != PE_NO_ERROR ? result : PE_RESOURCE_UNAVAILABLE;
         }
         break;
     case PDatabaseRequest::DELETE: {

@@ -6,6 +6,7 @@
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PDatabaseRequest.h"
 #include "engine/core/database/PLinkResolverState.h"
+#include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PMutex.h"
 #include "engine/core/platform/PPlatform.h"
@@ -32,6 +33,7 @@ PResult PLinkResolver::loadDatabase(PDatabaseKey* id, PStream* stream) {
         *id = 0;
         return PE_RESOURCE_UNAVAILABLE;
     }
+    atomicStore(&database->beingRead, 1);
     result = database->loadFromStream(stream);
     if (result == PE_NO_ERROR) {
         database->markLoaded();

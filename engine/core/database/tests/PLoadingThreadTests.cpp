@@ -73,6 +73,33 @@ std::atomic<FixupGate*> GatedFixupObject::gate{nullptr};
 PElementType GatedFixupObject::staticType("GATEDFIXUPOBJECT", &PObject::createFunction<GatedFixupObject>,
                                           &PTestObject::staticType, nullptr, 0);
 
+// A test object whose load, while the gate is armed, reads its attributes (its link request included), says
+// it has started and then holds its database's read until the gate opens; it then answers the gate's result,
+// which fails the read when it is not 0.
+class GatedLoadObject : public PTestObject {
+public:
+    using PTestObject::PTestObject;
+    PElementType* getType() const override { return &staticType; }
+    PResult load(PParser* parser) override {
+        const PResult result = PTestObject::load(parser);
+        FixupGate* armed = GatedFixupObject::gate.load();
+        if (armed == nullptr || result != PE_NO_ERROR) {
+            return result;
+        }
+        armed->entered = true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!armed->open && std::chrono::steady_clock::now() < deadline) {
+            PThread::sleep(1);
+        }
+        return armed->result;
+    }
+
+    static PElementType staticType;
+};
+
+PElementType GatedLoadObject::staticType("GATEDLOADOBJECT", &PObject::createFunction<GatedLoadObject>,
+                                         &PTestObject::staticType, nullptr, 0);
+
 // Polls until done answers true; false after the deadline.
 template <typename Done> bool waitFor(Done done, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -93,6 +120,7 @@ protected:
         registerTestTypes();
         SlowFixupObject::staticType.setInstanceSize(sizeof(SlowFixupObject));
         GatedFixupObject::staticType.setInstanceSize(sizeof(GatedFixupObject));
+        GatedLoadObject::staticType.setInstanceSize(sizeof(GatedLoadObject));
         SceneLoadTest::SetUp();
         ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + contentFolder() + "/high").c_str(), true),
                   PE_NO_ERROR);
@@ -316,6 +344,132 @@ TEST_F(LoadingThreadTest, WaitingForALoadThatFailsOrSucceeds) {
         EXPECT_EQ(unloadDatabaseAndDependencies(ownerId), PE_NO_ERROR);
         if (PDatabase* left = findByName("gated.vrdx")) {
             EXPECT_EQ(PLinkResolver::deleteDatabase(left->getId()), PE_NO_ERROR);
+        }
+        EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+    }
+}
+
+// A load request for a file that a loading thread is still reading finds its database by name. It waits for
+// the read to end and pins the database then; when the read fails the database is gone and the request fails
+// (14, no id) instead of answering success with the id of a deleted database, whose pin it set while the
+// failed read deleted it.
+TEST_F(LoadingThreadTest, LoadRequestForAFileStillBeingRead) {
+    ASSERT_EQ(PLinkResolver::startLoadingThreads(2), PE_NO_ERROR);
+    TempFolder temp;
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey writing =
+        PDatabase::createDatabase("gated.vrdx", ("file:" + temp.path).c_str(), &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    ASSERT_NE(PLinkResolver::findDatabase(writing)->createObject<GatedFixupObject>("x", nullptr), nullptr);
+    ASSERT_EQ(saveDatabase(writing, true), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::deleteDatabase(writing), PE_NO_ERROR);
+    const PDatabaseKey anchorId =
+        PDatabase::createDatabase("anchor.vrdx", ("file:" + temp.path).c_str(), &result);
+    PDatabase* anchor = PLinkResolver::findDatabase(anchorId);
+    ASSERT_NE(anchor, nullptr);
+
+    for (const PResult fixupResult : {PE_CORRUPT_DATA, PE_NO_ERROR}) {
+        SCOPED_TRACE(::testing::Message() << "fix-up result " << fixupResult);
+        FixupGate gate;
+        gate.result = fixupResult;
+        GatedFixupObject::gate = &gate;
+        PDatabaseRequest* first = nullptr;
+        ASSERT_EQ(PDatabaseRequest::queueLoad(&first, "gated.vrdx", anchor, 0), PE_NO_ERROR);
+        ASSERT_TRUE(waitFor([&] { return gate.entered.load(); }, std::chrono::seconds(5)));
+        // The first request has left the queue: this one is a request of its own, served on the other thread.
+        PDatabaseRequest* second = nullptr;
+        ASSERT_EQ(PDatabaseRequest::queueLoad(&second, "gated.vrdx", anchor, 0), PE_NO_ERROR);
+        ASSERT_NE(second, first);
+        PThread::sleep(100);
+        gate.open = true;
+
+        if (!waitFor([&] { return first->isDone() && second->isDone(); }, std::chrono::seconds(5))) {
+            ADD_FAILURE() << "the second request and the read wait for each other";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        GatedFixupObject::gate = nullptr;
+        EXPECT_EQ(first->getResult(), fixupResult);
+        if (fixupResult != PE_NO_ERROR) {
+            EXPECT_EQ(findByName("gated.vrdx"), nullptr);
+            EXPECT_EQ(second->getResult(), PE_RESOURCE_UNAVAILABLE);
+            EXPECT_EQ(second->getDatabaseId(), 0u);
+            EXPECT_EQ(PDatabaseRequest::release(second), PE_RESOURCE_UNAVAILABLE);
+            EXPECT_EQ(PDatabaseRequest::release(first), PE_RESOURCE_UNAVAILABLE);
+        } else {
+            PDatabase* loaded = findByName("gated.vrdx");
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_TRUE(loaded->isLoaded());
+            EXPECT_EQ(second->getResult(), PE_NO_ERROR);
+            EXPECT_EQ(second->getDatabaseId(), loaded->getId());
+            EXPECT_TRUE(loaded->isPinned());
+            EXPECT_EQ(PDatabaseRequest::release(second), PE_NO_ERROR);
+            EXPECT_EQ(PDatabaseRequest::release(first), PE_NO_ERROR);
+            EXPECT_EQ(PLinkResolver::deleteDatabase(loaded->getId()), PE_NO_ERROR);
+        }
+    }
+}
+
+// A file's link into itself ("#g") is requested while the file is read, and a loading thread takes it at
+// once. The link waits for the read to end: when the read fails the request is dropped with the database that
+// owned it (nothing is left on the resolving or failed list to point at the freed owner); when it succeeds
+// the link resolves. The watchdog ends the program rather than let the test hang.
+TEST_F(LoadingThreadTest, LinkOutOfAFileStillBeingRead) {
+    ASSERT_EQ(PLinkResolver::startLoadingThreads(2), PE_NO_ERROR);
+    TempFolder temp;
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey writing =
+        PDatabase::createDatabase("reading.vrdx", ("file:" + temp.path).c_str(), &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    GatedLoadObject* self = PLinkResolver::findDatabase(writing)->createObject<GatedLoadObject>("g", nullptr);
+    ASSERT_NE(self, nullptr);
+    ASSERT_EQ(self->setLinkTo(self), PE_NO_ERROR);
+    ASSERT_EQ(saveDatabase(writing, true), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(self, &self->link), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::deleteDatabase(writing), PE_NO_ERROR);
+
+    for (const PResult loadResult : {PE_CORRUPT_DATA, PE_NO_ERROR}) {
+        SCOPED_TRACE(::testing::Message() << "object load result " << loadResult);
+        FixupGate gate;
+        gate.result = loadResult;
+        GatedFixupObject::gate = &gate;
+        std::atomic<PResult> loaded{PE_UNKNOWN_ERROR};
+        PDatabaseKey id = 0;
+        std::thread loader(
+            [&] { loaded = loadDatabase((temp.path + "/reading.vrdx").c_str(), &id, false, false); });
+        ASSERT_TRUE(waitFor([&] { return gate.entered.load(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(waitFor([] { return getResolvingLinkRequestCount() == 1; }, std::chrono::seconds(5)));
+        // Time for the loading thread to reach its wait; the read goes on only when the gate opens.
+        PThread::sleep(100);
+        gate.open = true;
+
+        const bool finished = waitFor(
+            [&] {
+                return loaded.load() != PE_UNKNOWN_ERROR &&
+                       getPendingLinkRequestCount() + getResolvingLinkRequestCount() == 0;
+            },
+            std::chrono::seconds(5));
+        if (!finished) {
+            ADD_FAILURE() << "the link and the read wait for each other";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        loader.join();
+        GatedFixupObject::gate = nullptr;
+        if (loadResult != PE_NO_ERROR) {
+            EXPECT_EQ(loaded.load(), loadResult);
+            EXPECT_EQ(findByName("reading.vrdx"), nullptr);
+            EXPECT_EQ(getFailedLinkRequestCount(), 0u) << "no request of the deleted database is left";
+        } else {
+            EXPECT_EQ(loaded.load(), PE_NO_ERROR);
+            PDatabase* database = findByName("reading.vrdx");
+            ASSERT_NE(database, nullptr);
+            GatedLoadObject* g = static_cast<GatedLoadObject*>(database->findObject("g"));
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->link, g);
+            EXPECT_EQ(getFailedLinkRequestCount(), 0u);
+            EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(g, &g->link), PE_NO_ERROR);
+            EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
         }
         EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
     }

@@ -130,6 +130,18 @@ protected:
 
     std::string scene(const char* file) const { return contentFolder() + "/scenes/" + file; }
 
+    // "gated.vrdx" in the folder, holding one GatedFixupObject "x".
+    static void writeGatedScene(const std::string& folder) {
+        PResult result = PE_NO_ERROR;
+        const PDatabaseKey writing =
+            PDatabase::createDatabase("gated.vrdx", ("file:" + folder).c_str(), &result);
+        ASSERT_EQ(result, PE_NO_ERROR);
+        ASSERT_NE(PLinkResolver::findDatabase(writing)->createObject<GatedFixupObject>("x", nullptr),
+                  nullptr);
+        ASSERT_EQ(saveDatabase(writing, true), PE_NO_ERROR);
+        ASSERT_EQ(PLinkResolver::deleteDatabase(writing), PE_NO_ERROR);
+    }
+
     void expectLinkedSetComplete() {
         EXPECT_EQ(PLinkResolver::getRegisteredCount(), std::size(LINKED_SET));
         for (const char* name : LINKED_SET) {
@@ -250,13 +262,8 @@ TEST_F(LoadingThreadTest, WaitingForALoadThatFailsOrSucceeds) {
     };
     ASSERT_EQ(PLinkResolver::startLoadingThreads(2), PE_NO_ERROR);
     TempFolder temp;
+    ASSERT_NO_FATAL_FAILURE(writeGatedScene(temp.path));
     PResult result = PE_NO_ERROR;
-    const PDatabaseKey writing =
-        PDatabase::createDatabase("gated.vrdx", ("file:" + temp.path).c_str(), &result);
-    ASSERT_EQ(result, PE_NO_ERROR);
-    ASSERT_NE(PLinkResolver::findDatabase(writing)->createObject<GatedFixupObject>("x", nullptr), nullptr);
-    ASSERT_EQ(saveDatabase(writing, true), PE_NO_ERROR);
-    ASSERT_EQ(PLinkResolver::deleteDatabase(writing), PE_NO_ERROR);
 
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "waiter " << c.waiter << ", fix-up result " << c.fixupResult);
@@ -356,13 +363,8 @@ TEST_F(LoadingThreadTest, WaitingForALoadThatFailsOrSucceeds) {
 TEST_F(LoadingThreadTest, LoadRequestForAFileStillBeingRead) {
     ASSERT_EQ(PLinkResolver::startLoadingThreads(2), PE_NO_ERROR);
     TempFolder temp;
+    ASSERT_NO_FATAL_FAILURE(writeGatedScene(temp.path));
     PResult result = PE_NO_ERROR;
-    const PDatabaseKey writing =
-        PDatabase::createDatabase("gated.vrdx", ("file:" + temp.path).c_str(), &result);
-    ASSERT_EQ(result, PE_NO_ERROR);
-    ASSERT_NE(PLinkResolver::findDatabase(writing)->createObject<GatedFixupObject>("x", nullptr), nullptr);
-    ASSERT_EQ(saveDatabase(writing, true), PE_NO_ERROR);
-    ASSERT_EQ(PLinkResolver::deleteDatabase(writing), PE_NO_ERROR);
     const PDatabaseKey anchorId =
         PDatabase::createDatabase("anchor.vrdx", ("file:" + temp.path).c_str(), &result);
     PDatabase* anchor = PLinkResolver::findDatabase(anchorId);

@@ -175,9 +175,13 @@ static uint32_t faceCount(const PTexture* texture) {
 }
 
 // The face's level in the texture's storage; face 0 of a plain texture is its image.
-static uint8_t* levelData(PTexture* texture, uint32_t face, uint32_t level) {
-    PCubeMapTexture* cube = PCubeMapTexture::cast(texture);
+static uint8_t* levelData(const PTexture* texture, uint32_t face, uint32_t level) {
+    const PCubeMapTexture* cube = castTo<PCubeMapTexture>(texture);
     return cube != nullptr ? cube->getFaceData(face, level) : texture->getImageData(level);
+}
+
+static uint64_t levelBytes(const PTexture* texture, uint32_t level) {
+    return texture->getImageOffset(level + 1) - texture->getImageOffset(level);
 }
 
 static void rotateTexels(uint8_t* bytes, uint64_t size, uint32_t bits) {
@@ -215,7 +219,7 @@ PResult PUtilityDDS::readImageData(const PDDSPixelFormat& format, PTexture* text
     for (uint32_t face = 0; face < faceCount(texture); face++) {
         for (uint32_t level = 0; level <= texture->getNumberMipMapLevels(); level++) {
             uint8_t* target = levelData(texture, face, level);
-            const uint64_t size = texture->getImageOffset(level + 1) - texture->getImageOffset(level);
+            const uint64_t size = levelBytes(texture, level);
             if (target == nullptr || stream->read(target, (size_t)size) != size) {
                 return PE_CORRUPT_DATA;
             }
@@ -225,16 +229,25 @@ PResult PUtilityDDS::readImageData(const PDDSPixelFormat& format, PTexture* text
     return PE_NO_ERROR;
 }
 
+namespace {
+
+// The chain a file's header claims, as the loader makes its texture.
+struct PDDSChain {
+    uint32_t faces;  // 6 for a cube map, else 1
+    uint32_t depth;  // 1 for a cube map or a file without depth
+    uint32_t levels; // below the base image
+    uint64_t bytes;  // of one face's chain
+};
+
+} // namespace
+
 // The texture of the file's format and chain, or null (nothing left behind).
-static PTexture* createTexture(const PDDSHeader& header, const PDDSPixelFormat& format, uint32_t faces,
-                               PDatabase* database) {
-    const bool cubeMap = faces != 1;
-    PTexture* texture =
-        cubeMap ? createImageTexture<PCubeMapTexture>(database) : createImageTexture<PTexture>(database);
-    const uint32_t depth = header.depth != 0 && !cubeMap ? header.depth : 1;
-    const uint32_t levels = header.mipMapCount != 0 ? header.mipMapCount - 1 : 0;
-    if (texture != nullptr &&
-        texture->setFormat(header.width, header.height, depth, format.texelFormat, levels) != PE_NO_ERROR) {
+static PTexture* createTexture(const PDDSHeader& header, const PDDSPixelFormat& format,
+                               const PDDSChain& chain, PDatabase* database) {
+    PTexture* texture = chain.faces != 1 ? createImageTexture<PCubeMapTexture>(database)
+                                         : createImageTexture<PTexture>(database);
+    if (texture != nullptr && texture->setFormat(header.width, header.height, chain.depth, format.texelFormat,
+                                                 chain.levels) != PE_NO_ERROR) {
         delete texture;
         return nullptr;
     }
@@ -242,9 +255,9 @@ static PTexture* createTexture(const PDDSHeader& header, const PDDSPixelFormat& 
 }
 
 // A chain of ordinary size is read straight into the texture's storage.
-static PTexture* readInPlace(const PDDSHeader& header, const PDDSPixelFormat& format, uint32_t faces,
+static PTexture* readInPlace(const PDDSHeader& header, const PDDSPixelFormat& format, const PDDSChain& chain,
                              PStream* stream, PDatabase* database) {
-    PTexture* texture = createTexture(header, format, faces, database);
+    PTexture* texture = createTexture(header, format, chain, database);
     if (texture != nullptr &&
         PUtilityDDS::readImageData(format, texture, stream, PUtilityDDS::FLAG_FLIP) != PE_NO_ERROR) {
         delete texture;
@@ -255,23 +268,19 @@ static PTexture* readInPlace(const PDDSHeader& header, const PDDSPixelFormat& fo
 
 // A larger claim is read first, each face's chain into a block that grows as the bytes arrive, and the
 // blocks then become the texture's image blocks as they are (the file lays levels out as the texture does).
-static PTexture* readThenAdopt(const PDDSHeader& header, const PDDSPixelFormat& format, uint32_t faces,
-                               PStream* stream, PDatabase* database) {
-    const uint32_t depth = header.depth != 0 && faces == 1 ? header.depth : 1;
-    const uint32_t levels = header.mipMapCount != 0 ? header.mipMapCount - 1 : 0;
-    const uint64_t chain =
-        PTexture::computeImageOffset(format.texelFormat, header.width, header.height, depth, levels + 1);
+static PTexture* readThenAdopt(const PDDSHeader& header, const PDDSPixelFormat& format,
+                               const PDDSChain& chain, PStream* stream, PDatabase* database) {
     uint8_t* data[PTextureImageBlockType::FACE_COUNT] = {};
     bool ready = true;
-    for (uint32_t face = 0; face < faces && ready; face++) {
-        ready = readImageBytes(stream, chain, &data[face]) == PE_NO_ERROR;
+    for (uint32_t face = 0; face < chain.faces && ready; face++) {
+        ready = readImageBytes(stream, chain.bytes, &data[face]) == PE_NO_ERROR;
     }
-    PTexture* texture = ready ? createTexture(header, format, faces, database) : nullptr;
-    ready = texture != nullptr && texture->getChainSize() == chain;
-    for (uint32_t face = 0; face < faces && ready; face++) {
+    PTexture* texture = ready ? createTexture(header, format, chain, database) : nullptr;
+    ready = texture != nullptr && texture->getChainSize() == chain.bytes;
+    for (uint32_t face = 0; face < chain.faces && ready; face++) {
         PTextureImageBlockType* type = PTextureImageBlockType::faces[face];
         texture->removeImageBlocks(type);
-        ready = texture->addImageBlock(type, data[face], (size_t)chain) == PE_NO_ERROR;
+        ready = texture->addImageBlock(type, data[face], (size_t)chain.bytes) == PE_NO_ERROR;
         data[face] = ready ? nullptr : data[face];
     }
     for (uint8_t* left : data) {
@@ -292,23 +301,24 @@ PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {
     }
     const PDDSPixelFormat format = decodePixelFormat(header);
     const bool cubeMap = (header.caps2 & CAPS2_CUBE_MAP) != 0;
-    const uint32_t depth = header.depth != 0 && !cubeMap ? header.depth : 1;
-    const uint32_t levels = header.mipMapCount != 0 ? header.mipMapCount - 1 : 0;
+    PDDSChain chain;
+    chain.faces = cubeMap ? PTextureImageBlockType::FACE_COUNT : 1;
+    chain.depth = header.depth != 0 && !cubeMap ? header.depth : 1;
+    chain.levels = header.mipMapCount != 0 ? header.mipMapCount - 1 : 0;
     if (format.texelFormat == TEXEL_UNREPRESENTABLE ||
-        PTexture::checkFormat(header.width, header.height, depth, levels) != PE_NO_ERROR) {
+        PTexture::checkFormat(header.width, header.height, chain.depth, chain.levels) != PE_NO_ERROR) {
         return nullptr;
     }
-    const uint64_t chain =
-        PTexture::computeImageOffset(format.texelFormat, header.width, header.height, depth, levels + 1);
-    const uint32_t faces = cubeMap ? PTextureImageBlockType::FACE_COUNT : 1;
-    PTexture* texture = chain * faces <= IMAGE_WHOLE_CLAIM
-                            ? readInPlace(header, format, faces, stream, database)
-                            : readThenAdopt(header, format, faces, stream, database);
+    chain.bytes = PTexture::computeImageOffset(format.texelFormat, header.width, header.height, chain.depth,
+                                               chain.levels + 1);
+    PTexture* texture = chain.bytes * chain.faces <= IMAGE_WHOLE_CLAIM
+                            ? readInPlace(header, format, chain, stream, database)
+                            : readThenAdopt(header, format, chain, stream, database);
     if (texture == nullptr) {
         return nullptr;
     }
-    texture->setAutomipmap(levels == 0);
-    if (levels != 0) {
+    texture->setAutomipmap(chain.levels == 0);
+    if (chain.levels != 0) {
         texture->setMinFilter(LINEAR_MIN_FILTER);
         texture->setMagFilter(LINEAR_MAG_FILTER);
     }
@@ -399,12 +409,10 @@ PResult PUtilityDDS::saveTexture(const PTexture* texture, PStream* stream) {
     if (!stream->write(header, sizeof(header))) {
         return PE_UNKNOWN_ERROR;
     }
-    const uint32_t faces = cube != nullptr ? PTextureImageBlockType::FACE_COUNT : 1;
-    for (uint32_t face = 0; face < faces; face++) {
+    for (uint32_t face = 0; face < faceCount(texture); face++) {
         for (uint32_t level = 0; level < mipMapCount; level++) {
-            const uint8_t* data =
-                cube != nullptr ? cube->getFaceData(face, level) : texture->getImageData(level);
-            const uint64_t size = texture->getImageOffset(level + 1) - texture->getImageOffset(level);
+            const uint8_t* data = levelData(texture, face, level);
+            const uint64_t size = levelBytes(texture, level);
             if (data != nullptr && !stream->write(data, (size_t)size)) {
                 return PE_UNKNOWN_ERROR;
             }

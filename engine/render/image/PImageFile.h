@@ -45,6 +45,11 @@ inline uint32_t readLittle32(const uint8_t* bytes) {
 inline uint32_t readBig32(const uint8_t* bytes) {
     return (uint32_t)bytes[0] << 24 | (uint32_t)bytes[1] << 16 | (uint32_t)bytes[2] << 8 | bytes[3];
 }
+// Four characters as a big-endian number, the first the most significant: DDS FourCC codes and PNG chunk
+// types as readBig32 reads them.
+constexpr uint32_t makeFourCC(char a, char b, char c, char d) {
+    return (uint32_t)(uint8_t)a << 24 | (uint32_t)(uint8_t)b << 16 | (uint32_t)(uint8_t)c << 8 | (uint8_t)d;
+}
 inline void writeLittle32(uint8_t* bytes, uint32_t value) {
     for (uint32_t i = 0; i < 4; i++) {
         bytes[i] = (uint8_t)(value >> (8 * i));

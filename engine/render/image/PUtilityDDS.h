@@ -95,10 +95,6 @@ public:
 
     static PResult readHeader(PStream* stream, PDDSHeader* header); // 5 not DDS, 17 short
     static PDDSPixelFormat decodePixelFormat(const PDDSHeader& header);
-    static constexpr uint32_t makeFourCC(char a, char b, char c, char d) {
-        return (uint32_t)(uint8_t)a << 24 | (uint32_t)(uint8_t)b << 16 | (uint32_t)(uint8_t)c << 8 |
-               (uint8_t)d;
-    }
 };
 
 } // namespace VRDX

@@ -19,13 +19,10 @@ static const uint32_t MAX_CHUNK_LENGTH = 0x7FFFFFFF;
 static const uint32_t PALETTE_ENTRIES = 256;
 static const uint32_t IDAT_PIECE = 1u << 20;
 
-static constexpr uint32_t chunkType(char a, char b, char c, char d) {
-    return (uint32_t)(uint8_t)a << 24 | (uint32_t)(uint8_t)b << 16 | (uint32_t)(uint8_t)c << 8 | (uint8_t)d;
-}
-static const uint32_t CHUNK_IHDR = chunkType('I', 'H', 'D', 'R');
-static const uint32_t CHUNK_PLTE = chunkType('P', 'L', 'T', 'E');
-static const uint32_t CHUNK_TRNS = chunkType('t', 'R', 'N', 'S');
-static const uint32_t CHUNK_IDAT = chunkType('I', 'D', 'A', 'T');
+static const uint32_t CHUNK_IHDR = makeFourCC('I', 'H', 'D', 'R');
+static const uint32_t CHUNK_PLTE = makeFourCC('P', 'L', 'T', 'E');
+static const uint32_t CHUNK_TRNS = makeFourCC('t', 'R', 'N', 'S');
+static const uint32_t CHUNK_IDAT = makeFourCC('I', 'D', 'A', 'T');
 
 enum : uint32_t {
     COLOUR_GREY = 0,

@@ -1,5 +1,6 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/render/data/PTextureImageBlockType.h"
+#include "engine/render/image/PImageFile.h"
 #include "engine/render/image/PUtilityDDS.h"
 #include "engine/render/image/tests/DdsTestWriter.h"
 #include "engine/render/image/tests/ImageLoadTest.h"
@@ -254,7 +255,7 @@ TEST_F(DdsLoadTest, PixelFormatDecodingFollowsTheTableInOrder) {
         EXPECT_EQ(format.rotateLeft1, c.rotate1);
         EXPECT_EQ(format.rotateLeft4, c.rotate4);
     }
-    EXPECT_EQ(PUtilityDDS::makeFourCC('D', 'X', 'T', '1'), 0x44585431u);
+    EXPECT_EQ(makeFourCC('D', 'X', 'T', '1'), 0x44585431u);
 }
 
 TEST_F(DdsLoadTest, TheEngineWriterReadsBackIdentical) {

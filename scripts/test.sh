@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up everything and runs every test:
 #   1. installs the missing Debian packages and checks the sources (scripts/lib/check-sources.sh),
-#   2. builds all tests under AddressSanitizer and UndefinedBehaviorSanitizer, generates the demo content
-#      (build/asan/content) with the content tool and runs the tests,
+#   2. builds all tests under AddressSanitizer and UndefinedBehaviorSanitizer (the build generates the demo
+#      content, build/asan/content, with the content tool) and runs them,
 #   3. builds and runs the threading tests under ThreadSanitizer,
 #   4. when clang is there, builds the libFuzzer targets and runs each briefly on its seeds.
 # Environment: VRDX_FUZZ_SECONDS (default 20) bounds each fuzz run; VRDX_SKIP_TSAN=1 and
@@ -16,8 +16,6 @@ vrdx_install_packages "${VRDX_PACKAGES[@]}"
 vrdx_log "tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 vrdx_configure asan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=address,undefined
 vrdx_build asan
-vrdx_log "demo content"
-vrdx_generate_content asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$VRDX_ROOT/build/asan" -j "$VRDX_JOBS" --output-on-failure --timeout 600

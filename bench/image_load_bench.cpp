@@ -15,6 +15,7 @@
 #include "engine/core/streams/PFileStream.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PTexelFormat.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/image/PUtilityDDS.h"
 #include "engine/render/image/PUtilityPNG.h"
@@ -31,6 +32,7 @@ using namespace VRDX;
 namespace {
 
 const uint32_t SIDE = 2048;
+const uint32_t LEVELS = 12; // the DDS files' mip chains, SIDE down to 1
 
 // A picture rather than noise: smooth gradients with a little grain, which is what textures hold.
 std::vector<uint8_t> picture(uint32_t width, uint32_t height, uint32_t channels, uint32_t seed) {
@@ -135,19 +137,12 @@ void BM_PngLibpng(benchmark::State& state) {
 // DDS and TGA files on disk; the loads and the plain reads open them through the engine's file stream.
 struct ImageFiles {
     ImageFiles() {
-        std::string dxt((size_t)0, '\0');
-        uint64_t dxtBytes = 0;
-        for (uint32_t side = SIDE; side >= 1; side /= 2) {
-            dxtBytes += (uint64_t)((side + 3) / 4) * ((side + 3) / 4) * 16;
-        }
+        const uint64_t dxtBytes = PTexture::computeImageOffset(TEXEL_DXT5, SIDE, SIDE, 1, LEVELS);
         const std::vector<uint8_t> blocks = picture((uint32_t)dxtBytes, 1, 1, 2);
-        write("dxt5.dds", Testing::writeDds({SIDE, SIDE, 0, 12, false, Testing::DDS_DXT5}, blocks));
-        uint64_t rgbaBytes = 0;
-        for (uint32_t side = SIDE; side >= 1; side /= 2) {
-            rgbaBytes += (uint64_t)side * side * 4;
-        }
+        write("dxt5.dds", Testing::writeDds({SIDE, SIDE, 0, LEVELS, false, Testing::DDS_DXT5}, blocks));
+        const uint64_t rgbaBytes = PTexture::computeImageOffset(TEXEL_U8X4, SIDE, SIDE, 1, LEVELS);
         const std::vector<uint8_t> texels = picture((uint32_t)(rgbaBytes / 4), 1, 4, 3);
-        write("rgba.dds", Testing::writeDds({SIDE, SIDE, 0, 12, false, Testing::DDS_A8B8G8R8}, texels));
+        write("rgba.dds", Testing::writeDds({SIDE, SIDE, 0, LEVELS, false, Testing::DDS_A8B8G8R8}, texels));
         for (uint32_t depth : {24u, 32u}) {
             std::vector<uint8_t> tga = {0,
                                         0,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/database/PByteOrder.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
@@ -199,16 +200,10 @@ void PDataBlock::swapEndian(void* target) const {
         if (componentSize != 2 && componentSize != 4) {
             continue;
         }
-        const uint32_t components = stream.dataType->componentCount;
+        const size_t elementBytes = (size_t)stream.dataType->componentCount * componentSize;
         for (uint32_t e = 0; e < elementCount; e++) {
-            uint8_t* component = (uint8_t*)target + stream.offset + (size_t)e * stream.stride;
-            for (uint32_t c = 0; c < components; c++, component += componentSize) {
-                for (uint32_t low = 0, high = componentSize - 1; low < high; low++, high--) {
-                    const uint8_t byte = component[low];
-                    component[low] = component[high];
-                    component[high] = byte;
-                }
-            }
+            uint8_t* element = (uint8_t*)target + stream.offset + (size_t)e * stream.stride;
+            swapComponents(element, element, elementBytes, componentSize);
         }
     }
 }

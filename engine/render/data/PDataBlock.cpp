@@ -102,32 +102,21 @@ PResult PDataBlock::setSize(uint32_t bytes) {
 }
 
 PResult PDataBlock::setStreamCount(uint32_t count) {
+    return resizeStreams(count, false);
+}
+
+PResult PDataBlock::resizeStreams(uint32_t count, bool keep) {
     PStreamDescriptor* fresh = nullptr;
     if (count != 0) {
         fresh = (PStreamDescriptor*)PMemory::allocate((size_t)count * sizeof(PStreamDescriptor));
         if (fresh == nullptr) {
             return PE_OUT_OF_MEMORY;
         }
-        const PDataTypeInfo* none = getDataTypeInfo(DATA_TYPE_NULL);
-        for (uint32_t i = 0; i < count; i++) {
-            fresh[i] = {&PRenderDataType::none, none, 0, 0};
-        }
     }
-    PMemory::free(streams);
-    streams = fresh;
-    streamCount = count;
-    return PE_NO_ERROR;
-}
-
-PResult PDataBlock::growStreams(uint32_t count) {
-    PStreamDescriptor* fresh =
-        (PStreamDescriptor*)PMemory::allocate((size_t)count * sizeof(PStreamDescriptor));
-    if (fresh == nullptr) {
-        return PE_OUT_OF_MEMORY;
-    }
+    const uint32_t kept = keep ? umin(count, streamCount) : 0;
     const PDataTypeInfo* none = getDataTypeInfo(DATA_TYPE_NULL);
     for (uint32_t i = 0; i < count; i++) {
-        fresh[i] = i < streamCount ? streams[i] : PStreamDescriptor{&PRenderDataType::none, none, 0, 0};
+        fresh[i] = i < kept ? streams[i] : PStreamDescriptor{&PRenderDataType::none, none, 0, 0};
     }
     PMemory::free(streams);
     streams = fresh;
@@ -214,17 +203,13 @@ PResult PDataBlock::copyInto(PObject* target, PLinkHandler* handler) const {
     if (result != PE_NO_ERROR || block == nullptr) {
         return result;
     }
-    PStreamDescriptor* copies = nullptr;
-    if (streamCount != 0) {
-        copies = (PStreamDescriptor*)PMemory::allocate((size_t)streamCount * sizeof(PStreamDescriptor));
-        if (copies == nullptr) {
-            return PE_OUT_OF_MEMORY;
-        }
-        std::memcpy(copies, streams, (size_t)streamCount * sizeof(PStreamDescriptor));
+    result = block->setStreamCount(streamCount);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    PMemory::free(block->streams);
-    block->streams = copies;
-    block->streamCount = streamCount;
+    if (streamCount != 0) {
+        std::memcpy(block->streams, streams, (size_t)streamCount * sizeof(PStreamDescriptor));
+    }
     block->elementCount = elementCount;
     result = block->setSize(size);
     if (result == PE_NO_ERROR && data != nullptr && block->data != nullptr) {

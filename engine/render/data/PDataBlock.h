@@ -118,7 +118,7 @@ private:
     static constexpr size_t DATA_SPARE = 16;
 
     PResult reallocate(uint32_t bytes);  // a new owned buffer of bytes, the old one freed; 13
-    PResult growStreams(uint32_t count); // more default descriptors after the ones there; 13
+    PResult resizeStreams(uint32_t count, bool keep); // keep carries the first ones over, the rest default
     void freeData();
     PResult loadStream(PParser* parser, PStreamDescriptor* descriptor) const;
     PResult saveStream(PParser* writer, const PStreamDescriptor& descriptor) const;

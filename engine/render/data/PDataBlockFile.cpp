@@ -71,7 +71,7 @@ PResult PDataBlock::load(PParser* parser) {
     }
     for (uint32_t i = 0; i < streamsInFile && result == PE_NO_ERROR; i++) {
         if (i == streamCount) {
-            result = growStreams(nextListCapacity(streamCount, streamsInFile));
+            result = resizeStreams(nextListCapacity(streamCount, streamsInFile), true);
         }
         if (result == PE_NO_ERROR) {
             result = loadStream(parser, &streams[i]);

@@ -49,6 +49,10 @@ PRenderInterfaceBound::PRenderInterfaceBound(PDatabase* database, const char* id
 }
 
 PRenderInterfaceBound::~PRenderInterfaceBound() {
+    freeHeapRecords();
+}
+
+void PRenderInterfaceBound::freeHeapRecords() {
     while (records.next != nullptr) {
         PBoundRecord* record = records.next;
         records.next = record->next;
@@ -173,11 +177,7 @@ void PRenderInterfaceBound::releaseAllBoundData() {
             releaseBoundData(renderInterface, record->data);
         }
     }
-    while (records.next != nullptr) {
-        PBoundRecord* record = records.next;
-        records.next = record->next;
-        PMemory::free(record);
-    }
+    freeHeapRecords();
     emptyInnerRecord();
 }
 

@@ -149,6 +149,7 @@ private:
     PResult setLocalData(bool on); // makes or drops the local copy when the bit changes; the make's result
     void discardAfterBind();
     void emptyInnerRecord();
+    void freeHeapRecords(); // the records behind the first
 
     PBoundRecord records; // the first record; the others follow through next
     uint32_t boundFlags = DEFAULT_FLAGS;

@@ -23,11 +23,7 @@ void RecordingRenderInterface::note(const char* format, ...) {
     log += "\n";
 }
 
-PRenderBinding* RecordingRenderInterface::create(Kind kind, const void* owner) {
-    counts[kind].creates++;
-    if (refuseBindings) {
-        return nullptr;
-    }
+RecordingRenderInterface::Binding* RecordingRenderInterface::makeBinding(Kind kind, const void* owner) {
     Binding* binding = new Binding();
     binding->kind = kind;
     binding->owner = owner;
@@ -36,32 +32,34 @@ PRenderBinding* RecordingRenderInterface::create(Kind kind, const void* owner) {
     return binding;
 }
 
+void RecordingRenderInterface::dropBinding(PRenderBinding* binding) {
+    live.erase(static_cast<Binding*>(binding));
+    delete static_cast<Binding*>(binding);
+}
+
+PRenderBinding* RecordingRenderInterface::create(Kind kind, const void* owner) {
+    counts[kind].creates++;
+    return refuseBindings ? nullptr : makeBinding(kind, owner);
+}
+
 PRenderBinding* RecordingRenderInterface::upload(Kind kind, PRenderBinding* binding, uint32_t dirty) {
     counts[kind].uploads++;
     counts[kind].lastDirty = dirty;
     if (dropOnUpload) {
-        live.erase(static_cast<Binding*>(binding));
-        delete static_cast<Binding*>(binding);
+        dropBinding(binding);
         return nullptr;
     }
     if (!replaceOnUpload) {
         return binding;
     }
     const void* owner = static_cast<Binding*>(binding)->owner;
-    live.erase(static_cast<Binding*>(binding));
-    delete static_cast<Binding*>(binding);
-    Binding* fresh = new Binding();
-    fresh->kind = kind;
-    fresh->owner = owner;
-    fresh->serial = ++madeBindings;
-    live.insert(fresh);
-    return fresh;
+    dropBinding(binding);
+    return makeBinding(kind, owner);
 }
 
 void RecordingRenderInterface::release(Kind kind, PRenderBinding* binding) {
     counts[kind].releases++;
-    live.erase(static_cast<Binding*>(binding));
-    delete static_cast<Binding*>(binding);
+    dropBinding(binding);
 }
 
 PRenderBinding* RecordingRenderInterface::createIndexSourceBinding(PRenderIndexSource* source) {

@@ -144,6 +144,8 @@ private:
     PRenderBinding* create(Kind kind, const void* owner);
     PRenderBinding* upload(Kind kind, PRenderBinding* binding, uint32_t dirty);
     void release(Kind kind, PRenderBinding* binding);
+    Binding* makeBinding(Kind kind, const void* owner); // a new live binding
+    void dropBinding(PRenderBinding* binding);          // out of the live set, deleted
     void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     Counts counts[KIND_COUNT];

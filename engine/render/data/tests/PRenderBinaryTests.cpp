@@ -10,6 +10,7 @@
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "testing/SeedCorpus.h"
+#include "testing/database/SceneFiles.h"
 #include "testing/render/SampleMesh.h"
 
 namespace VRDX::Testing {
@@ -17,11 +18,7 @@ namespace VRDX::Testing {
 // Round trips through the binary scene codec: the whole database saved, then loaded into a new one.
 class RenderBinaryTest : public RenderDataTest {
 protected:
-    std::string save() {
-        std::string bytes;
-        EXPECT_EQ(saveToBytes(database, true, &bytes), PE_NO_ERROR);
-        return bytes;
-    }
+    std::string save() { return savedBytes(database, true); }
 
     PDatabase* reload(const std::string& bytes) {
         PDatabase* loaded = createTestDatabase("reloaded");

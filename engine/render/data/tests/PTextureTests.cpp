@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 
 #include "engine/core/types/PEngineSettings.h"
@@ -10,6 +9,7 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "testing/PrintCapture.h"
+#include "testing/SeedCorpus.h"
 
 namespace VRDX::Testing {
 
@@ -494,8 +494,9 @@ TEST_F(TextureFileTest, WriteSeedCorpus) {
     ASSERT_EQ(volume->setFormat(2, 2, 2, TEXEL_F32, 1), PE_NO_ERROR);
     std::string file;
     ASSERT_EQ(saveToBytes(database, true, &file), PE_NO_ERROR);
-    std::filesystem::create_directories(std::string(folder) + "/binary_scene_fuzzer");
-    std::ofstream(std::string(folder) + "/binary_scene_fuzzer/textures.vrdx", std::ios::binary) << file;
+    const std::string target = std::string(folder) + "/binary_scene_fuzzer";
+    std::filesystem::create_directories(target);
+    writeSeeds(target, {{"textures.vrdx", file}});
 }
 
 } // namespace VRDX::Testing

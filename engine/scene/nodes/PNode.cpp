@@ -35,8 +35,7 @@ PNode::~PNode() {
     }
     if (firstChild != nullptr) {
         removeAllUserDataBelow();
-        PTraversalDelete deleter;
-        deleter.walkDepthFirst(this, updateWorldMatrixCached(deleter.getId(), 0, 0));
+        PTraversalDelete().traverse(this);
         // Only a walk whose stack could not grow leaves children behind.
         deleteChildrenLeafByLeaf();
     }

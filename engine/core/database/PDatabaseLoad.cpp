@@ -117,22 +117,15 @@ PResult PDatabase::readOpaque(PStream* stream) {
     return object->setData((uint32_t)size, block, true);
 }
 
-static void copyField(char* field, const char* text) {
-    std::strncpy(field, text, PDatabase::TEXT_FIELD_SIZE - 1);
-    field[PDatabase::TEXT_FIELD_SIZE - 1] = '\0';
-}
-
+// A text the element leaves out stays null, so its field keeps what this system gave it.
 void PDatabase::readDatabaseElement(PParser* parser) {
-    const char* text = nullptr;
-    if (parser->readStringAttribute(attributeCreator, &text)) {
-        copyField(creator, text);
-    }
-    if (parser->readStringAttribute(attributeCreationMachine, &text)) {
-        copyField(creationMachine, text);
-    }
-    if (parser->readStringAttribute(attributeCreationDate, &text)) {
-        copyField(creationDate, text);
-    }
+    const char* creatorText = nullptr;
+    const char* machineText = nullptr;
+    const char* dateText = nullptr;
+    parser->readStringAttribute(attributeCreator, &creatorText);
+    parser->readStringAttribute(attributeCreationMachine, &machineText);
+    parser->readStringAttribute(attributeCreationDate, &dateText);
+    setCreationInfo(creatorText, machineText, dateText);
     float values[3];
     if (parser->getAttribute(attributeUp, values)) {
         setUp(values[0], values[1], values[2]);

@@ -55,18 +55,9 @@ PDatabase::PDatabase() {
     atomicAdd(&databaseCount, 1);
 }
 
-static char* copyText(const char* text) {
-    const size_t bytes = std::strlen(text) + 1;
-    char* copy = (char*)PStringPool::get().allocate(bytes);
-    if (copy != nullptr) {
-        std::memcpy(copy, text, bytes);
-    }
-    return copy;
-}
-
 PResult PDatabase::initialize(const char* databaseName, const char* path) {
     id = atomicAdd(&lastDatabaseKey, 1);
-    name = copyText(databaseName);
+    name = PStringPool::get().copyText(databaseName);
     if (name == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
@@ -144,7 +135,7 @@ PResult PDatabase::setName(const char* newName) {
         existing != id) {
         return PE_DUPLICATE_NAME;
     }
-    char* copy = copyText(newName);
+    char* copy = PStringPool::get().copyText(newName);
     if (copy == nullptr) {
         return PE_OUT_OF_MEMORY;
     }

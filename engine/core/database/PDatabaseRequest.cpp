@@ -80,14 +80,9 @@ PResult PDatabaseRequest::queue(PDatabaseRequest** out, uint32_t type, const cha
     if (priority > MAX_PRIORITY) {
         priority = MAX_PRIORITY;
     }
-    char* copy = nullptr;
-    if (name != nullptr) {
-        const size_t bytes = std::strlen(name) + 1;
-        copy = (char*)PStringPool::get().allocate(bytes);
-        if (copy == nullptr) {
-            return PE_OUT_OF_MEMORY;
-        }
-        std::memcpy(copy, name, bytes);
+    char* copy = PStringPool::get().copyText(name);
+    if (name != nullptr && copy == nullptr) {
+        return PE_OUT_OF_MEMORY;
     }
     PDatabaseRequest* created = new PDatabaseRequest(type, copy, relativeDatabase, id, priority);
     if (created == nullptr) {

@@ -1,7 +1,5 @@
 #include "engine/core/database/PLinkRequest.h"
 
-#include <cstring>
-
 #include "engine/core/memory/PLockedFreelist.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
@@ -48,14 +46,12 @@ bool PLinkRequestBase::allocate(const char* text, void** element, char** textCop
         return false;
     }
     if (text != nullptr) {
-        const size_t bytes = std::strlen(text) + 1;
-        *textCopy = (char*)PStringPool::get().allocate(bytes);
+        *textCopy = PStringPool::get().copyText(text);
         if (*textCopy == nullptr) {
             requestPool->free(*element);
             *element = nullptr;
             return false;
         }
-        std::memcpy(*textCopy, text, bytes);
     }
     return true;
 }

@@ -162,12 +162,10 @@ const char* PLinkResolver::internPath(const char* path) {
             return (const char*)node->value;
         }
     }
-    const size_t bytes = std::strlen(path) + 1;
-    char* copy = (char*)PStringPool::get().allocate(bytes);
+    char* copy = PStringPool::get().copyText(path);
     if (copy == nullptr) {
         return nullptr;
     }
-    std::memcpy(copy, path, bytes);
     if (internedPaths.pushBack(copy) == nullptr) {
         PStringPool::get().free(copy);
         return nullptr;

@@ -1,7 +1,5 @@
 #include "engine/core/database/PObject.h"
 
-#include <cstring>
-
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
@@ -76,12 +74,7 @@ static const char* copyID(const char* id) {
     if (id == objectBeingLoaded) {
         return id;
     }
-    const size_t bytes = std::strlen(id) + 1;
-    char* text = (char*)PStringPool::get().allocate(bytes);
-    if (text != nullptr) {
-        std::memcpy(text, id, bytes);
-    }
-    return text;
+    return PStringPool::get().copyText(id);
 }
 
 void PObject::replaceID(const char* copy) {

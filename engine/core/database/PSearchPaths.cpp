@@ -126,12 +126,10 @@ PResult PLinkResolver::addSearchPath(const char* path, bool highPriority) {
     if (path == nullptr) {
         return PE_NULL_POINTER;
     }
-    const size_t bytes = std::strlen(path) + 1;
-    char* copy = (char*)PStringPool::get().allocate(bytes);
+    char* copy = PStringPool::get().copyText(path);
     if (copy == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
-    std::memcpy(copy, path, bytes);
     if ((highPriority ? highPriorityPaths : fallbackPaths).pushBack(copy) == nullptr) {
         PStringPool::get().free(copy);
         return PE_OUT_OF_MEMORY;

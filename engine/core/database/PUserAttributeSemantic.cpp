@@ -85,12 +85,10 @@ PUserAttributeSemantic* PUserAttributeSemantic::findOrCreate(const char* name) {
     if (semantic != nullptr) {
         return semantic;
     }
-    const size_t bytes = std::strlen(name) + 1;
-    char* copy = (char*)PStringPool::get().allocate(bytes);
+    char* copy = PStringPool::get().copyText(name);
     if (copy == nullptr) {
         return nullptr;
     }
-    std::memcpy(copy, name, bytes);
     if (pool == nullptr) {
         pool = PMemory::create<PFreelist>((uint32_t)sizeof(PUserAttributeSemantic), POOL_GROW_COUNT,
                                           "DyanmicallyCreateTextureImageBlockTypes");

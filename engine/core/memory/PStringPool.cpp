@@ -1,5 +1,7 @@
 #include "engine/core/memory/PStringPool.h"
 
+#include <cstring>
+
 #include "engine/core/base/PPrint.h"
 #include "engine/core/platform/PMemory.h"
 
@@ -157,6 +159,18 @@ void* PStringPool::take(Chunk* chunk, uint32_t previous, uint32_t offset, uint32
     uint8_t* taken = chunk->data() + takenOffset;
     taken[0] = (uint8_t)(takenSize / 4);
     return taken + 1;
+}
+
+char* PStringPool::copyText(const char* text) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    const size_t bytes = std::strlen(text) + 1;
+    char* copy = (char*)allocate(bytes);
+    if (copy != nullptr) {
+        std::memcpy(copy, text, bytes);
+    }
+    return copy;
 }
 
 void PStringPool::free(void* block) {

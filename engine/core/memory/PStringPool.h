@@ -20,7 +20,8 @@ namespace VRDX {
     thread may use the pool. While the pool is disabled (before initialize,
     after terminate) allocate answers null and free does nothing.
 
-    Usage: PStringPool::get().allocate(strlen(text) + 1), copy, later free().
+    Usage: PStringPool::get().copyText(text), or allocate(bytes) and fill
+    the block; later free().
 
 ===============================================================================
 */
@@ -34,6 +35,7 @@ public:
     void terminate();                           // frees every chunk, disables the pool
 
     void* allocate(size_t bytes);               // null when no memory
+    char* copyText(const char* text);           // with its terminator; null for null or without memory
     void free(void* block);                     // null is ignored
     void freeArray(void* const* blocks, uint32_t count);   // null entries are skipped
     void trim();                                // frees every chunk that is entirely free

@@ -14,26 +14,14 @@ PStreamHandler* PStream::firstHandler = nullptr;
 
 static const size_t ENTIRE_STREAM_PIECE = 2048;
 
-static char* copyText(const char* text) {
-    if (text == nullptr) {
-        return nullptr;
-    }
-    size_t size = strlen(text) + 1;
-    char* copy = (char*)PStringPool::get().allocate(size);
-    if (copy != nullptr) {
-        memcpy(copy, text, size);
-    }
-    return copy;
-}
-
 static bool isAligned(const void* address, uint32_t alignment) {
     return (uintptr_t)address % alignment == 0;
 }
 
 PStream::PStream(const char* name, const char* path, uint32_t bufferSize, uint32_t blockSize)
     : bufferSize(umax(bufferSize, MIN_BUFFER_SIZE)),
-      blockSize(blockSize != 0 ? blockSize : umax(bufferSize, 1u)), name(copyText(name)),
-      path(copyText(path)) {
+      blockSize(blockSize != 0 ? blockSize : umax(bufferSize, 1u)), name(PStringPool::get().copyText(name)),
+      path(PStringPool::get().copyText(path)) {
     // The heap keeps a pointer just before each block, so the alignment is also a multiple of 8.
     buffer = (uint8_t*)PMemory::allocateAligned(this->bufferSize, std::lcm<size_t>(this->blockSize, 8));
 }

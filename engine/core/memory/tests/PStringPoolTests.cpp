@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/memory/PStringPool.h"
@@ -187,6 +188,21 @@ TEST_F(PStringPoolTest, FreeArraySkipsNullsAndFreesBothKinds) {
     pool.trim();
     EXPECT_EQ(pool.getChunkCount(), 0u);
     pool.free(nullptr);
+}
+
+// A copy is a block of its own with the terminator, pooled or from the heap by its length.
+TEST_F(PStringPoolTest, CopyTextCopiesWithTheTerminator) {
+    const std::string longText(3000, 'x');
+    for (const char* text : {"", "abc", longText.c_str()}) {
+        char* copy = pool.copyText(text);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, text);
+        EXPECT_STREQ(copy, text);
+        EXPECT_EQ(sizeByte(copy) == 0, std::strlen(text) + 1 >= 1020) << std::strlen(text);
+        pool.free(copy);
+    }
+    EXPECT_EQ(pool.copyText(nullptr), nullptr);
+    EXPECT_TRUE(pool.isConsistent());
 }
 
 TEST(PStringPoolLifecycle, DisabledPoolAllocatesNothingAndIgnoresFree) {

@@ -117,8 +117,9 @@ private:
     static constexpr size_t DATA_ALIGNMENT = 128; // the local copy: 128-byte aligned, 16 spare bytes
     static constexpr size_t DATA_SPARE = 16;
 
-    PResult reallocate(uint32_t bytes);  // a new owned buffer of bytes, the old one freed; 13
-    PResult resizeStreams(uint32_t count, bool keep); // keep carries the first ones over, the rest default
+    PResult reallocate(uint32_t bytes); // a new owned buffer of bytes, the old one freed; 13
+    // count descriptors: keep carries the first ones over, the rest are default; 13 keeping the old ones.
+    PResult resizeStreams(uint32_t count, bool keep);
     void freeData();
     PResult loadStream(PParser* parser, PStreamDescriptor* descriptor) const;
     PResult saveStream(PParser* writer, const PStreamDescriptor& descriptor) const;

@@ -58,12 +58,10 @@ PResult PRenderFlag::setName(const char* newName) {
     if (find(newName) != nullptr) {
         return PE_INVALID_VALUE;
     }
-    const size_t bytes = std::strlen(newName) + 1;
-    char* copy = (char*)PStringPool::get().allocate(bytes);
+    char* copy = PStringPool::get().copyText(newName);
     if (copy == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
-    std::memcpy(copy, newName, bytes);
     name = copy;
     const PResult result = registerFlag(this);
     if (result != PE_NO_ERROR) {

@@ -163,11 +163,8 @@ PResult PNode::appendChild(PNode* child) {
 }
 
 bool PNode::removeChild(PNode* child) {
-    PNode** link = &firstChild;
-    while (*link != nullptr && *link != child) {
-        link = &(*link)->nextSibling;
-    }
-    if (*link == nullptr) {
+    PNode** link = findChildLink(child);
+    if (link == nullptr) {
         return false;
     }
     *link = child->nextSibling;
@@ -182,9 +179,9 @@ bool PNode::removeFromParent() {
     return parent != nullptr && parent->removeChild(this);
 }
 
-PNode** PNode::findLinkInParent() {
-    PNode** link = &getParent()->firstChild;
-    while (*link != nullptr && *link != this) {
+PNode** PNode::findChildLink(const PNode* child) {
+    PNode** link = &firstChild;
+    while (*link != nullptr && *link != child) {
         link = &(*link)->nextSibling;
     }
     return *link != nullptr ? link : nullptr;
@@ -195,7 +192,7 @@ PResult PNode::moveToFirstChild() {
     if (parent == nullptr) {
         return PE_NO_ERROR;
     }
-    PNode** link = findLinkInParent();
+    PNode** link = parent->findChildLink(this);
     if (link == nullptr) {
         return PE_INSUFFICIENT_DATA;
     }
@@ -210,7 +207,7 @@ PResult PNode::moveToLastChild() {
     if (parent == nullptr || nextSibling == nullptr) {
         return PE_NO_ERROR;
     }
-    PNode** link = findLinkInParent();
+    PNode** link = parent->findChildLink(this);
     if (link == nullptr) {
         return PE_INSUFFICIENT_DATA;
     }

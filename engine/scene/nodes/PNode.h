@@ -170,7 +170,7 @@ private:
     friend class PTraversalDelete;
 
     PNode* detachFirstChild();                              // unlinks it without hooks; null when none
-    PNode** findLinkInParent();                             // null when the parent's list lacks this node
+    PNode** findChildLink(const PNode* child);              // the link holding child; null when not listed
     void computeWorld();                                    // from the parent's world as it stands
     void deleteChildrenLeafByLeaf();
 

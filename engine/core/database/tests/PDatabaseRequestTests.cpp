@@ -60,7 +60,7 @@ public:
 // requester releases the request.
 TEST_F(DatabaseRequestTest, LoadRequestsShareAndFollowPriority) {
     for (const char* name : {"a.vrdx", "b.vrdx", "c.vrdx"}) {
-        writeScene(temp.path, name, {{"o", 1, ""}});
+        writeScene(temp, name, {{"o", 1, ""}});
     }
     PDatabaseRequest* a = nullptr;
     PDatabaseRequest* b = nullptr;
@@ -159,8 +159,8 @@ TEST_F(DatabaseRequestTest, DeleteRequestsSpareWhatIsHeld) {
 
 // Every synchronous step that did something reports the list lengths; a failed link makes the answer 9.
 TEST_F(DatabaseRequestTest, ProcessLoadRequestsReportsProgress) {
-    writeScene(temp.path, "top.vrdx", {{"t1", 1, "leaf.vrdx#l"}, {"t2", 2, "nowhere.vrdx#l"}});
-    writeScene(temp.path, "leaf.vrdx", {{"l", 3, ""}});
+    writeScene(temp, "top.vrdx", {{"t1", 1, "leaf.vrdx#l"}, {"t2", 2, "nowhere.vrdx#l"}});
+    writeScene(temp, "leaf.vrdx", {{"l", 3, ""}});
     PDatabaseKey id = 0;
     ASSERT_EQ(loadDatabase((temp.path + "/top.vrdx").c_str(), &id, false, false), PE_NO_ERROR);
     EXPECT_EQ(getPendingLinkRequestCount(), 2u);

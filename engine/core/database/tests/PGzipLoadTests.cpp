@@ -25,11 +25,11 @@ protected:
         for (int i = 0; i < 400; i++) {
             text += "line " + std::to_string(i * 7919 % 1000) + ": the zombies are coming\n";
         }
-        writeScene(temp.path, "scene.vrdx", {{"first", 11, ""}, {"second", 22, "#first"}});
-        writeScene(temp.path, "text.vrdx", {{"first", 11, ""}, {"second", 22, "#first"}}, false, true);
+        writeScene(temp, "scene.vrdx", {{"first", 11, ""}, {"second", 22, "#first"}});
+        writeScene(temp, "text.vrdx", {{"first", 11, ""}, {"second", 22, "#first"}}, false, true);
         return {{"notes.txt", text, false},
-                {"scene.vrdx", readFile(temp.path + "/scene.vrdx"), true},
-                {"text.vrdx", readFile(temp.path + "/text.vrdx"), true}};
+                {"scene.vrdx", temp.read("scene.vrdx"), true},
+                {"text.vrdx", temp.read("text.vrdx"), true}};
     }
 
     // The bytes the stream layer delivers for the file.
@@ -78,7 +78,7 @@ TEST_F(GzipLoadTest, ZlibFilesAtEveryLevelDecodeAndLoad) {
             const std::string name = original.name + "." + std::to_string(level) + ".gz";
             const std::string packed = compress(original.bytes, level);
             ASSERT_EQ(packed.substr(0, 2), "\x1f\x8b");
-            writeFile(temp.path + "/" + name, packed);
+            temp.write(name, packed);
             EXPECT_EQ(readThroughStreams(name), original.bytes) << name;
             expectLoads(name, original);
         }
@@ -88,11 +88,11 @@ TEST_F(GzipLoadTest, ZlibFilesAtEveryLevelDecodeAndLoad) {
 // The gzip program stores the file's name in the header (FNAME), which the filter passes over.
 TEST_F(GzipLoadTest, GzipProgramFilesDecodeAndLoad) {
     for (const Original& original : originals()) {
-        writeFile(temp.path + "/" + original.name, original.bytes);
+        temp.write(original.name, original.bytes);
         const std::string command = "gzip -k -f '" + temp.path + "/" + original.name + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << "the gzip program is needed: " << command;
         const std::string name = original.name + ".gz";
-        const std::string packed = readFile(temp.path + "/" + name);
+        const std::string packed = temp.read(name);
         ASSERT_GT(packed.size(), 10u);
         EXPECT_EQ(packed[3] & 0x08, 0x08) << "FNAME";
         EXPECT_EQ(readThroughStreams(name), original.bytes) << name;
@@ -105,7 +105,7 @@ TEST_F(GzipLoadTest, ZlibStreamIsReadAsItIs) {
     const Original original = originals()[1];
     const std::string packed = compress(original.bytes, 6, true);
     ASSERT_EQ(packed.substr(0, 2), "\x78\x9c");
-    writeFile(temp.path + "/scene.zlib", packed);
+    temp.write("scene.zlib", packed);
     EXPECT_EQ(readThroughStreams("scene.zlib"), packed);
     expectLoads("scene.zlib", {"scene.zlib", packed, false});
 }

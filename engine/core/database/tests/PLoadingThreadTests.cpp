@@ -182,7 +182,7 @@ TEST_F(LoadingThreadTest, ThreadedLoadResolvesOnTheLoadingThreads) {
 // The threaded wait ends only after the last link's effects: the fix-ups its resolution set off have run.
 TEST_F(LoadingThreadTest, ThreadedLoadWaitsForTheFixupsOfTheLastLink) {
     TempFolder temp;
-    writeScene(temp.path, "leaf.vrdx", {{"x", 1, ""}});
+    writeScene(temp, "leaf.vrdx", {{"x", 1, ""}});
     PResult result = PE_NO_ERROR;
     const PDatabaseKey writing =
         PDatabase::createDatabase("slow.vrdx", ("file:" + temp.path).c_str(), &result);

@@ -114,9 +114,9 @@ TEST_F(SearchPathTest, RemovingTakesEveryEqualEntryFromBothLists) {
 // A path is opened through the search paths, then as "file:" + path, or for a bare name in the working
 // folder; the database is named after the file and keeps the folder it was found in.
 TEST_F(SearchPathTest, LoadDatabaseFindsAbsoluteRelativeAndBareNames) {
-    writeScene(temp.path, "solo.vrdx", {{"a", 1, ""}});
-    writeScene(temp.path, "sub/deep.vrdx", {{"b", 2, ""}});
-    writeScene(temp.path, "abs/far.vrdx", {{"c", 3, ""}});
+    writeScene(temp, "solo.vrdx", {{"a", 1, ""}});
+    writeScene(temp, "sub/deep.vrdx", {{"b", 2, ""}});
+    writeScene(temp, "abs/far.vrdx", {{"c", 3, ""}});
     ASSERT_EQ(chdir(temp.path.c_str()), 0);
     char folder[PATH_MAX];
     ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
@@ -143,11 +143,11 @@ TEST_F(SearchPathTest, LoadDatabaseFindsAbsoluteRelativeAndBareNames) {
 // A link's folder part is appended to the linking database's folder; a link names a database by its bare
 // file name, byte for byte, so the same file under another spelling is another database.
 TEST_F(SearchPathTest, LinksResolveBelowTheLinkingFolder) {
-    writeScene(temp.path, "game/main.vrdx",
+    writeScene(temp, "game/main.vrdx",
                {{"m1", 1, "deeper/leaf.vrdx#leaf"},
                 {"m2", 2, "deeper/LEAF.vrdx#leaf"},
                 {"m3", 3, "leaf.vrdx#leaf"}});
-    writeScene(temp.path, "game/deeper/leaf.vrdx", {{"leaf", 9, ""}});
+    writeScene(temp, "game/deeper/leaf.vrdx", {{"leaf", 9, ""}});
     PDatabaseKey id = 0;
     EXPECT_EQ(loadDatabase((temp.path + "/game/main.vrdx").c_str(), &id, false, true), PE_NO_ERROR);
     EXPECT_EQ(std::string(findByName("leaf.vrdx")->getBasePath()), url("/game\\deeper"));
@@ -161,8 +161,8 @@ TEST_F(SearchPathTest, LinksResolveBelowTheLinkingFolder) {
 // root, no ".." above the start. Every one of these files exists and would open through the working
 // folder's search path "file:" or the URL rule; each link fails instead, and the file stays unread.
 TEST_F(SearchPathTest, LinksCannotLeaveTheSearchedFolders) {
-    writeScene(temp.path, "outside.vrdx", {{"x", 66, ""}});
-    writeScene(temp.path, "game/inside.vrdx", {{"x", 7, ""}});
+    writeScene(temp, "outside.vrdx", {{"x", 66, ""}});
+    writeScene(temp, "game/inside.vrdx", {{"x", 7, ""}});
     temp.write("game/sub/keep.txt", "");
     const std::string bad[] = {
         "../outside.vrdx#x",
@@ -178,7 +178,7 @@ TEST_F(SearchPathTest, LinksCannotLeaveTheSearchedFolders) {
     for (const std::string& link : bad) {
         objects.push_back({"bad" + std::to_string(objects.size()), 0, link});
     }
-    writeScene(temp.path, "game/scene.vrdx", objects);
+    writeScene(temp, "game/scene.vrdx", objects);
     ASSERT_EQ(chdir((temp.path + "/game").c_str()), 0);
     ASSERT_EQ(PLinkResolver::addSearchPath("file:", false), PE_NO_ERROR);
 

@@ -3,8 +3,6 @@
 #include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/registration/PEngineModules.h"
 
@@ -24,16 +22,6 @@ std::string SceneLoadTest::contentFolder() {
     return VRDX_CONTENT_DIR;
 }
 
-std::string SceneLoadTest::readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void SceneLoadTest::writeFile(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::string SceneLoadTest::compress(const std::string& bytes, int level, bool zlibOnly) {
     z_stream stream = {};
     EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, zlibOnly ? 15 : 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
@@ -48,9 +36,9 @@ std::string SceneLoadTest::compress(const std::string& bytes, int level, bool zl
     return out;
 }
 
-void SceneLoadTest::writeScene(const std::string& folder, const std::string& relative,
+void SceneLoadTest::writeScene(const TempFolder& folder, const std::string& relative,
                                const std::vector<ObjectSpec>& objects, bool gzip, bool xml) {
-    const std::filesystem::path file = std::filesystem::path(folder) / relative;
+    const std::filesystem::path file = std::filesystem::path(folder.path) / relative;
     std::filesystem::create_directories(file.parent_path());
     PResult result = PE_NO_ERROR;
     const std::string name = file.filename().string();
@@ -73,7 +61,7 @@ void SceneLoadTest::writeScene(const std::string& folder, const std::string& rel
     EXPECT_EQ(saveDatabase(id, !xml), PE_NO_ERROR) << relative;
     EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
     if (gzip) {
-        writeFile(file.string(), compress(readFile(file.string()), 9));
+        folder.write(relative, compress(folder.read(relative), 9));
     }
 }
 

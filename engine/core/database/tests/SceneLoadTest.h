@@ -42,14 +42,12 @@ protected:
 
     static std::string contentFolder();
 
-    // Writes the objects as a binary (or XML) scene to folder/relative, gzip-compressed with zlib at level
-    // 9 when asked; the database that writes it is made and deleted here.
-    static void writeScene(const std::string& folder, const std::string& relative,
+    // Writes the objects as a binary (or XML) scene to the folder's relative path, gzip-compressed with
+    // zlib at level 9 when asked; the database that writes it is made and deleted here.
+    static void writeScene(const TempFolder& folder, const std::string& relative,
                            const std::vector<ObjectSpec>& objects, bool gzip = false, bool xml = false);
     // One gzip member with zlib at the level; a zlib stream (78 9C) when zlibOnly.
     static std::string compress(const std::string& bytes, int level, bool zlibOnly = false);
-    static std::string readFile(const std::string& path);
-    static void writeFile(const std::string& path, const std::string& bytes);
 
     static PDatabase* findByName(const char* name); // null when no database has the name
     static PTestObject* findObject(const char* database, const char* id);

@@ -229,21 +229,21 @@ PNode* PNode::getLastChild() const {
     return last;
 }
 
+// First child, else next sibling, else the next sibling of the nearest ancestor below root that has one.
+PNode* PNode::getNextInPreOrder(const PNode* root) const {
+    if (firstChild != nullptr) {
+        return firstChild;
+    }
+    const PNode* node = this;
+    while (node != root && node->nextSibling == nullptr) {
+        node = node->getParent();
+    }
+    return node != root ? node->nextSibling : nullptr;
+}
+
 void PNode::removeAllUserDataBelow() {
-    PNode* node = this;
-    for (;;) {
+    for (PNode* node = this; node != nullptr; node = node->getNextInPreOrder(this)) {
         node->removeAllUserData();
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != this && node->nextSibling == nullptr) {
-            node = node->getParent();
-        }
-        if (node == this) {
-            return;
-        }
-        node = node->nextSibling;
     }
 }
 

@@ -122,6 +122,7 @@ public:
     PNode* getFirstChild() const { return firstChild; }
     PNode* getNextSibling() const { return nextSibling; }
     PNode* getLastChild() const;
+    PNode* getNextInPreOrder(const PNode* root) const;      // in root's subtree, by the links; null at its end
     void removeAllUserDataBelow();                          // this node and every descendant, pre-order
 
     // Fields.

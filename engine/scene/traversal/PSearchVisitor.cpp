@@ -5,23 +5,12 @@
 namespace VRDX {
 
 PNode* PSearchVisitor::search(PNode* root) {
-    PNode* node = root;
-    for (;;) {
+    for (PNode* node = root; node != nullptr; node = node->getNextInPreOrder(root)) {
         if (test(node)) {
             return node;
         }
-        if (node->getFirstChild() != nullptr) {
-            node = node->getFirstChild();
-            continue;
-        }
-        while (node != root && node->getNextSibling() == nullptr) {
-            node = node->getParent();
-        }
-        if (node == root) {
-            return nullptr;
-        }
-        node = node->getNextSibling();
     }
+    return nullptr;
 }
 
 } // namespace VRDX

@@ -1,5 +1,6 @@
 #include "testing/scene/NodeTest.h"
 
+#include "engine/core/platform/PThread.h"
 #include "engine/scene/math/PTransform3.h"
 
 namespace VRDX::Testing {
@@ -78,6 +79,26 @@ PRecordingNode* NodeTest::makeRecorder(const char* id) {
     return node;
 }
 
+void onSmallStack(const std::function<void()>& work) {
+    PThread* thread = nullptr;
+    auto entry = [](void* context) -> uint32_t {
+        (*(const std::function<void()>*)context)();
+        return 0;
+    };
+    ASSERT_EQ(PThread::create(&thread, PThread::MIN_STACK_SIZE, entry, (void*)&work, PThread::PRIORITY_NORMAL,
+                              "deep"),
+              PE_NO_ERROR);
+    uint32_t exitCode = 1;
+    EXPECT_EQ(PThread::waitForExit(thread, &exitCode), PE_NO_ERROR);
+    PThread::destroy(thread);
+}
+
+PMatrix4 translation(float x, float y, float z) {
+    PTransform3 t = PTransform3::identity();
+    t.setTranslation(x, y, z);
+    return PMatrix4::fromTransform3(t);
+}
+
 std::string childIds(const PNode* node) {
     std::string ids;
     for (const PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
@@ -116,9 +137,7 @@ void buildSampleTree(PDatabase* into) {
 }
 
 void scriptNodeData(PTestCodec& codec, float x) {
-    PTransform3 local = PTransform3::identity();
-    local.setTranslation(x, 0.0f, 0.0f);
-    const PMatrix4 matrix = PMatrix4::fromTransform3(local);
+    const PMatrix4 matrix = translation(x, 0.0f, 0.0f);
     codec.element("TRANSFORM").data(matrix.getData(), sizeof(float) * 16).end();
     const float box[6] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
     codec.element("BOUNDINGBOX").data(box, sizeof box).end();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,13 @@ protected:
     PDatabase* database = nullptr;
     std::vector<std::string> log;
 };
+
+// Runs the work on a new thread with the smallest stack the engine gives out, and waits for it: the walks,
+// loads, saves and deletions of deep trees must not need more.
+void onSmallStack(const std::function<void()>& work);
+
+// A translation by (x, y, z), as a node's local matrix.
+PMatrix4 translation(float x, float y, float z);
 
 // "C,B,A": the ids of the node's children in list order.
 std::string childIds(const PNode* node);

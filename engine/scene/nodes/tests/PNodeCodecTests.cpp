@@ -1,11 +1,9 @@
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 
 #include "engine/core/database/PElementTypeInstances.h"
-#include "engine/core/platform/PThread.h"
 #include "testing/SeedCorpus.h"
 #include "testing/database/SceneFiles.h"
 #include "testing/scene/NodeTest.h"
@@ -83,21 +81,10 @@ TEST_P(NodeCodecTest, ADeepChainRoundTripsOnASmallStack) {
     std::string bytes;
     PDatabase* copy = createTestDatabase("copy.vrdx");
     PResult loaded = PE_UNKNOWN_ERROR;
-    std::function<void()> work = [&] {
+    onSmallStack([&] {
         bytes = save(database);
         loaded = loadFromBytes(copy, bytes);
-    };
-    PThread* thread = nullptr;
-    ASSERT_EQ(PThread::create(
-                  &thread, PThread::MIN_STACK_SIZE,
-                  [](void* context) -> uint32_t {
-                      (*(std::function<void()>*)context)();
-                      return 0;
-                  },
-                  &work, PThread::PRIORITY_NORMAL, "deep"),
-              PE_NO_ERROR);
-    PThread::waitForExit(thread, nullptr);
-    PThread::destroy(thread);
+    });
     ASSERT_EQ(loaded, PE_NO_ERROR);
     uint32_t depth = 0;
     for (PNode* node = castTo<PNode>(copy->findObject("n0")); node != nullptr; node = node->getFirstChild()) {

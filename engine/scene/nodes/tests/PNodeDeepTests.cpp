@@ -1,32 +1,16 @@
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PSceneCloner.h"
-#include "engine/core/platform/PThread.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PTraversal.h"
 #include "testing/scene/NodeTest.h"
 
 namespace VRDX::Testing {
 
 // Scene files can nest nodes without limit; every walk, load, save and deletion must run on a worker's
-// small stack. Each test runs its work on a thread with the smallest stack the engine gives out.
-static void onSmallStack(const std::function<void()>& work) {
-    PThread* thread = nullptr;
-    auto entry = [](void* context) -> uint32_t {
-        (*(const std::function<void()>*)context)();
-        return 0;
-    };
-    ASSERT_EQ(PThread::create(&thread, PThread::MIN_STACK_SIZE, entry, (void*)&work, PThread::PRIORITY_NORMAL,
-                              "deep"),
-              PE_NO_ERROR);
-    uint32_t exitCode = 1;
-    EXPECT_EQ(PThread::waitForExit(thread, &exitCode), PE_NO_ERROR);
-    PThread::destroy(thread);
-}
+// small stack: each test runs its work through onSmallStack.
 
 class CountingVisitor : public PTraversal {
 public:
@@ -101,9 +85,7 @@ public:
     }
     PResult readValues(const PDataTypeInfo*, void* destination, uint32_t count) override {
         if (getCurrentElement() == &PNode::transformType && count == 16) {
-            PTransform3 step = PTransform3::identity();
-            step.setTranslation(1.0f, 0.0f, 0.0f);
-            std::memcpy(destination, PMatrix4::fromTransform3(step).getData(), 64);
+            std::memcpy(destination, translation(1.0f, 0.0f, 0.0f).getData(), 64);
         } else {
             std::memset(destination, 0, count * sizeof(float));
         }
@@ -137,12 +119,10 @@ protected:
     // n0 > n1 > ... > n(COUNT - 1), each moved by (1, 0, 0); the deepest is nicknamed "deepest" with
     // node mask 7. Linked from the bottom up, so that no link notifies a long chain of ancestors.
     PNode* buildChain() {
-        PTransform3 step = PTransform3::identity();
-        step.setTranslation(1.0f, 0.0f, 0.0f);
         std::vector<PNode*> chain;
         for (uint32_t i = 0; i < COUNT; i++) {
             chain.push_back(makeNode(("n" + std::to_string(i)).c_str()));
-            chain.back()->setLocalMatrix(PMatrix4::fromTransform3(step));
+            chain.back()->setLocalMatrix(translation(1.0f, 0.0f, 0.0f));
         }
         for (uint32_t i = COUNT - 1; i > 0; i--) {
             EXPECT_EQ(chain[i - 1]->addChild(chain[i]), PE_NO_ERROR);
@@ -165,11 +145,9 @@ protected:
 
 TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
     std::vector<PNode*> chain;
-    PTransform3 step = PTransform3::identity();
-    step.setTranslation(1.0f, 0.0f, 0.0f);
     for (uint32_t i = 0; i < COUNT; i++) {
         chain.push_back(makeNode(("n" + std::to_string(i)).c_str()));
-        chain.back()->setLocalMatrix(PMatrix4::fromTransform3(step));
+        chain.back()->setLocalMatrix(translation(1.0f, 0.0f, 0.0f));
     }
     for (uint32_t i = COUNT - 1; i > 0; i--) {
         ASSERT_EQ(chain[i - 1]->addChild(chain[i]), PE_NO_ERROR);

@@ -2,7 +2,6 @@
 
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkHandler.h"
-#include "engine/scene/math/PTransform3.h"
 #include "testing/scene/NodeTest.h"
 #include "testing/PrintCapture.h"
 
@@ -211,9 +210,7 @@ TEST_F(NodeFileTest, CloneCopiesFieldsAndChildrenInOrder) {
     source->setStopTraversal(1);
     source->setFrameStamp(5);
     source->setBounds(PVector3(-1.0f), PVector3(2.0f));
-    PTransform3 moved = PTransform3::identity();
-    moved.setTranslation(1.0f, 2.0f, 3.0f);
-    source->setLocalMatrix(PMatrix4::fromTransform3(moved));
+    source->setLocalMatrix(translation(1.0f, 2.0f, 3.0f));
     source->updateWorldMatrix();
     PTestObject* datum = database->createObject<PTestObject>("datum", nullptr);
     ASSERT_EQ(source->addUserData(datum, PLinkHandler::getDefault()), PE_NO_ERROR);

@@ -197,12 +197,6 @@ TEST_F(TraversalTest, TheStartNodesSiblingsAreNeverVisited) {
         << "the level walk takes the start's later siblings as its first level";
 }
 
-static PMatrix4 translation(float x, float y, float z) {
-    PTransform3 t = PTransform3::identity();
-    t.setTranslation(x, y, z);
-    return PMatrix4::fromTransform3(t);
-}
-
 TEST_F(TraversalTest, WorldMatricesFollowTheParentChain) {
     nodes["R"]->setLocalMatrix(translation(1.0f, 0.0f, 0.0f));
     PMatrix4 turn = PMatrix4::fromTransform3(PTransform3::rotationZ(1.5707964f));

@@ -8,12 +8,6 @@
 
 namespace VRDX::Testing {
 
-static PMatrix4 translation(float x, float y, float z) {
-    PTransform3 t = PTransform3::identity();
-    t.setTranslation(x, y, z);
-    return PMatrix4::fromTransform3(t);
-}
-
 class SceneFindTest : public NodeTest {
 protected:
     PTestCamera* makeCamera(const char* id, bool enabled, bool perspective) {

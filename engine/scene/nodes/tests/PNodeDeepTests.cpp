@@ -144,39 +144,34 @@ protected:
 };
 
 TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
-    std::vector<PNode*> chain;
-    for (uint32_t i = 0; i < COUNT; i++) {
-        chain.push_back(makeNode(("n" + std::to_string(i)).c_str()));
-        chain.back()->setLocalMatrix(translation(1.0f, 0.0f, 0.0f));
-    }
-    for (uint32_t i = COUNT - 1; i > 0; i--) {
-        ASSERT_EQ(chain[i - 1]->addChild(chain[i]), PE_NO_ERROR);
-    }
+    PNode* top = buildChain();
+    PNode* deepest = nullptr;
+    ASSERT_EQ(depthOf(top, &deepest), COUNT);
 
     onSmallStack([&] {
         CountingVisitor depthFirst;
-        EXPECT_EQ(depthFirst.traverse(chain[0]), 1);
+        EXPECT_EQ(depthFirst.traverse(top), 1);
         EXPECT_EQ(depthFirst.visits, COUNT);
         EXPECT_EQ(depthFirst.leaves, COUNT);
         EXPECT_EQ(depthFirst.deepest, COUNT - 1);
         CountingVisitor levels;
-        EXPECT_EQ(levels.traverseLevels(chain[0], 0), 1);
+        EXPECT_EQ(levels.traverseLevels(top, 0), 1);
         EXPECT_EQ(levels.visits, COUNT);
         EXPECT_EQ(levels.leaves, COUNT);
 
-        chain.back()->updateWorldMatrix();
-        EXPECT_EQ(chain.back()->getWorldMatrix().getCol(3).x, (float)COUNT);
-        chain.back()->setLocalMatrix(PMatrix4::identity());
-        chain.back()->updateWorldMatrixCached(PTraversal::takeTraversalId(), 0, 0);
-        EXPECT_EQ(chain.back()->getWorldMatrix().getCol(3).x, (float)(COUNT - 1));
-        chain[0]->removeAllUserDataBelow();
+        deepest->updateWorldMatrix();
+        EXPECT_EQ(deepest->getWorldMatrix().getCol(3).x, (float)COUNT);
+        deepest->setLocalMatrix(PMatrix4::identity());
+        deepest->updateWorldMatrixCached(PTraversal::takeTraversalId(), 0, 0);
+        EXPECT_EQ(deepest->getWorldMatrix().getCol(3).x, (float)(COUNT - 1));
+        top->removeAllUserDataBelow();
 
         CountingWriter writer(database);
-        EXPECT_EQ(chain[0]->saveElement(&writer), PE_NO_ERROR);
+        EXPECT_EQ(top->saveElement(&writer), PE_NO_ERROR);
         EXPECT_EQ(writer.begun, 3 * COUNT);
         EXPECT_EQ(writer.ended, 3 * COUNT);
 
-        delete chain[0];
+        delete top;
     });
     EXPECT_EQ(countNodes(database), 0u);
 }
@@ -211,12 +206,8 @@ TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
     });
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(countNodes(database), COUNT);
-    uint32_t depth = 1;
-    PNode* deepest = top;
-    for (; deepest->getFirstChild() != nullptr; deepest = deepest->getFirstChild()) {
-        depth++;
-    }
-    EXPECT_EQ(depth, COUNT);
+    PNode* deepest = nullptr;
+    EXPECT_EQ(depthOf(top, &deepest), COUNT);
     EXPECT_STREQ(deepest->getID(), ("n" + std::to_string(COUNT - 1)).c_str());
     onSmallStack([&] {
         deepest->updateWorldMatrix();

@@ -1,7 +1,5 @@
 #include "engine/scene/nodes/PNode.h"
 
-#include <cstring>
-
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/scene/math/PBox.h"
@@ -250,14 +248,9 @@ void PNode::removeAllUserDataBelow() {
 // Fields.
 
 PResult PNode::setNickname(const char* text) {
-    char* copy = nullptr;
-    if (text != nullptr) {
-        const size_t bytes = std::strlen(text) + 1;
-        copy = (char*)PStringPool::get().allocate(bytes);
-        if (copy == nullptr) {
-            return PE_OUT_OF_MEMORY;
-        }
-        std::memcpy(copy, text, bytes);
+    char* copy = PStringPool::get().copyText(text);
+    if (text != nullptr && copy == nullptr) {
+        return PE_OUT_OF_MEMORY;
     }
     PStringPool::get().free((void*)nickname);
     nickname = copy;

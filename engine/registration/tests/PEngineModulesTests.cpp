@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "engine/core/base/PPrint.h"
@@ -18,6 +15,7 @@
 #include "engine/registration/PEngineModules.h"
 #include "testing/PrintCapture.h"
 #include "testing/engine/EngineHarness.h"
+#include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
 using VRDX::Testing::EngineHarness;
@@ -29,36 +27,21 @@ const uint8_t gzipFile[] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02
                             0xCF, 0x4D, 0xCA, 0x4C, 0x2D, 0x56, 0x48, 0xCC, 0x48, 0x4D, 0x4C, 0xE1,
                             0x02, 0x00, 0x3B, 0x18, 0x02, 0x66, 0x0E, 0x00, 0x00, 0x00};
 
-class GzipFolder {
-public:
-    GzipFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vrdx-engine-XXXXXX").string();
-        path = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-        std::ofstream(path + "/note.txt.gz", std::ios::binary).write((const char*)gzipFile, sizeof(gzipFile));
+// The bytes of the folder's note.txt.gz through the engine's stream layer.
+std::string readThroughEngine(const Testing::TempFolder& folder) {
+    PStream* stream = PStream::open("note.txt.gz", ("file:" + folder.path).c_str(), true);
+    if (stream == nullptr) {
+        return "<no stream>";
     }
-    ~GzipFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+    std::string text;
+    char buffer[64];
+    for (size_t n; stream->isOpen() && (n = stream->read(buffer, sizeof(buffer))) > 0;) {
+        text.append(buffer, n);
     }
-
-    // The file's bytes through the engine's stream layer.
-    std::string read() const {
-        PStream* stream = PStream::open("note.txt.gz", ("file:" + path).c_str(), true);
-        if (stream == nullptr) {
-            return "<no stream>";
-        }
-        std::string text;
-        char buffer[64];
-        for (size_t n; stream->isOpen() && (n = stream->read(buffer, sizeof(buffer))) > 0;) {
-            text.append(buffer, n);
-        }
-        stream->close();
-        delete stream;
-        return text;
-    }
-
-    std::string path;
-};
+    stream->close();
+    delete stream;
+    return text;
+}
 
 uint32_t countPlugins(const char* name) {
     uint32_t count = 0;
@@ -71,7 +54,8 @@ uint32_t countPlugins(const char* name) {
 } // namespace
 
 TEST(EngineModules, HarnessStartsAndStopsTheWholeEngine) {
-    GzipFolder folder;
+    Testing::TempFolder folder;
+    folder.write("note.txt.gz", std::string((const char*)gzipFile, sizeof(gzipFile)));
     EngineHarness harness;
     ASSERT_EQ(harness.start(), PE_NO_ERROR);
 
@@ -79,7 +63,8 @@ TEST(EngineModules, HarnessStartsAndStopsTheWholeEngine) {
     for (const char* name : {"XXX", "VRDXDATABASE", "USERATTRIBUTELIST", "USERATTRIBUTE"}) {
         EXPECT_NE(PElementType::findByName(name), nullptr) << name;
     }
-    EXPECT_EQ(folder.read(), "zombies ahead\n") << "the file handler and the inflate filter are in place";
+    EXPECT_EQ(readThroughEngine(folder), "zombies ahead\n")
+        << "the file handler and the inflate filter are in place";
 
     EXPECT_EQ(getProcessBufferSize(), EngineHarness::PROCESS_BUFFER_SIZE);
     EXPECT_EQ((uintptr_t)getProcessBuffer() % EngineHarness::PROCESS_BUFFER_ALIGNMENT, 0u);
@@ -98,11 +83,11 @@ TEST(EngineModules, HarnessStartsAndStopsTheWholeEngine) {
     EXPECT_EQ(getProcessBuffer(), nullptr);
     // The inflate plug-in's terminate took the filter out; the stream layer needs the string pool to open.
     PStringPool::get().initialize(10240);
-    EXPECT_EQ(folder.read(), std::string((const char*)gzipFile, sizeof(gzipFile)));
+    EXPECT_EQ(readThroughEngine(folder), std::string((const char*)gzipFile, sizeof(gzipFile)));
     PStringPool::get().terminate();
 
     ASSERT_EQ(harness.start(), PE_NO_ERROR) << "starts again in the same process";
-    EXPECT_EQ(folder.read(), "zombies ahead\n");
+    EXPECT_EQ(readThroughEngine(folder), "zombies ahead\n");
     EXPECT_EQ(getProcessBufferSize(), EngineHarness::PROCESS_BUFFER_SIZE);
     harness.stop();
 }

@@ -29,14 +29,6 @@ inline PDatabase* imageDatabase() {
     return database;
 }
 
-inline uint32_t textureCount(PDatabase* database) {
-    uint32_t count = 0;
-    for (PDatabase::TypeIterator it(database, &PTexture::staticType); it.get() != nullptr; it.next()) {
-        count++;
-    }
-    return count;
-}
-
 // Every image block that holds a chain holds it whole; two flips give the bytes back.
 inline void checkTexture(PTexture* texture) {
     const uint64_t chain = texture->getChainSize();
@@ -68,7 +60,7 @@ inline PTexture* loadImageInput(PObject* (*loader)(PStream*, PDatabase*), const 
     Testing::MemoryStream stream(std::string((const char*)data, size));
     PObject* object = loader(&stream, database);
     check(object == nullptr || castTo<PTexture>(object) != nullptr);
-    check(textureCount(database) == (object != nullptr ? 1u : 0u));
+    check(Testing::countObjects(database, &PTexture::staticType) == (object != nullptr ? 1u : 0u));
     return static_cast<PTexture*>(object);
 }
 

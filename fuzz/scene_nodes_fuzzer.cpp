@@ -34,10 +34,8 @@ public:
 
 // Walks every tree of the database; the number of nodes, each checked to be met once by both walks.
 uint32_t walkTrees(PDatabase* database) {
-    uint32_t nodes = 0;
     uint32_t walked = 0;
     for (PDatabase::TypeIterator it(database, &PNode::staticType); it.get() != nullptr; it.next()) {
-        nodes++;
         PNode* node = static_cast<PNode*>(it.get());
         if (node->getParent() == nullptr) {
             Counter depthFirst;
@@ -48,6 +46,7 @@ uint32_t walkTrees(PDatabase* database) {
             walked += depthFirst.visits;
         }
     }
+    const uint32_t nodes = Testing::countObjects(database, &PNode::staticType);
     check(walked == nodes);
     return nodes;
 }

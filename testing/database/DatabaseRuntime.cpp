@@ -99,4 +99,12 @@ PResult saveToBytes(PDatabase* database, bool binary, std::string* bytes) {
     return result;
 }
 
+uint32_t countObjects(const PDatabase* database, const PElementType* type) {
+    uint32_t count = 0;
+    for (PDatabase::TypeIterator it(database, type); it.get() != nullptr; it.next()) {
+        count++;
+    }
+    return count;
+}
+
 } // namespace VRDX::Testing

@@ -53,4 +53,7 @@ PResult loadFromBytes(PDatabase* database, const std::string& bytes, uint32_t bu
 // Saves the database as a binary or XML scene file into bytes; what the save answers.
 PResult saveToBytes(PDatabase* database, bool binary, std::string* bytes);
 
+// The number of objects of the type (and of the types derived from it) in the database.
+uint32_t countObjects(const PDatabase* database, const PElementType* type = &PObject::staticType);
+
 } // namespace VRDX::Testing

@@ -107,14 +107,6 @@ std::string childIds(const PNode* node) {
     return ids;
 }
 
-uint32_t countNodes(const PDatabase* database) {
-    uint32_t count = 0;
-    for (PDatabase::TypeIterator it(database, &PNode::staticType); it.get() != nullptr; it.next()) {
-        count++;
-    }
-    return count;
-}
-
 void buildSampleTree(PDatabase* into) {
     PNode* parent = into->createObject<PNode>("P", nullptr);
     ASSERT_NE(parent, nullptr);

@@ -105,9 +105,6 @@ PMatrix4 translation(float x, float y, float z);
 // "C,B,A": the ids of the node's children in list order.
 std::string childIds(const PNode* node);
 
-// How many nodes the database lists.
-uint32_t countNodes(const PDatabase* database);
-
 // P (every field set) with children A (with A1), B, C linked so that the list reads C, B, A; nickname "bee"
 // on B.
 void buildSampleTree(PDatabase* into);

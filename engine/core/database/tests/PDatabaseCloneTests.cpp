@@ -31,13 +31,6 @@ protected:
         EXPECT_EQ(result, PE_NO_ERROR) << object->getID();
         return static_cast<PFakeNode*>(copy);
     }
-    static uint32_t countObjects(const PDatabase* database, const PElementType* type = &PObject::staticType) {
-        uint32_t count = 0;
-        for (PDatabase::TypeIterator it(database, type); it.get() != nullptr; it.next()) {
-            count++;
-        }
-        return count;
-    }
     static std::vector<PDatabaseKey> dependenciesOf(const PDatabase* database) {
         std::vector<PDatabaseKey> ids(database->countDependencies());
         database->getDependencies(ids.data(), (uint32_t)ids.size());

@@ -23,14 +23,6 @@ protected:
         return castTo<PTexture>(loader(&stream, database));
     }
 
-    uint32_t textureCount() const {
-        uint32_t count = 0;
-        for (PDatabase::TypeIterator it(database, &PTexture::staticType); it.get() != nullptr; it.next()) {
-            count++;
-        }
-        return count;
-    }
-
     // Level 0 of a texture (or of a cube face) as bytes.
     static std::vector<uint8_t> image(const PTexture* texture, uint32_t level = 0) {
         const uint8_t* data = texture->getImageData(level);

@@ -169,7 +169,7 @@ TEST_F(DdsLoadTest, DeclinedFilesLeaveNothingBehind) {
     const DdsFile file = {16, 16, 0, 3, false, DDS_DXT5};
     const std::vector<uint8_t> whole = writeDds(file, randomData(chainBytes(file), 3));
     ASSERT_NE(loadImage(PUtilityDDS::loadTexture, whole), nullptr);
-    const uint32_t before = textureCount();
+    const uint32_t before = countObjects(database, &PTexture::staticType);
 
     std::vector<uint8_t> truncated(whole.begin(), whole.end() - 5); // inside the last level
     EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, truncated), nullptr);
@@ -187,7 +187,7 @@ TEST_F(DdsLoadTest, DeclinedFilesLeaveNothingBehind) {
     EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(levels, randomData(128, 1))), nullptr);
     const DdsFile bigCube = {16384, 16384, 0, 15, true, DDS_A8B8G8R8};
     EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, writeDds(bigCube, randomData(64, 1))), nullptr);
-    EXPECT_EQ(textureCount(), before);
+    EXPECT_EQ(countObjects(database, &PTexture::staticType), before);
 }
 
 // Above 64 MiB the chain is read before the texture is made, and that block becomes the image block.
@@ -204,7 +204,7 @@ TEST_F(DdsLoadTest, ChainsBeyondSixtyFourMebibytesAreReadFirst) {
     std::vector<uint8_t> whole = writeDds(file, data);
     whole.pop_back();
     EXPECT_EQ(loadImage(PUtilityDDS::loadTexture, whole), nullptr) << "one byte short";
-    EXPECT_EQ(textureCount(), 0u);
+    EXPECT_EQ(countObjects(database, &PTexture::staticType), 0u);
     whole.push_back(data.back());
     PTexture* texture = loadImage(PUtilityDDS::loadTexture, whole);
     ASSERT_NE(texture, nullptr);

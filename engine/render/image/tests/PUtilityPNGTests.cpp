@@ -149,7 +149,7 @@ size_t findChunk(const std::vector<uint8_t>& file, const char* type) {
 TEST_F(PngLoadTest, FilesTheFormatForbidsOrThatEndEarlyAreDeclinedWithoutATrace) {
     const std::vector<uint8_t> good = writePng({6, 5, PNG_COLOR_TYPE_PALETTE, 4, false, 3}, 9);
     ASSERT_NE(loadImage(PUtilityPNG::loadTexture, good), nullptr);
-    const uint32_t before = textureCount();
+    const uint32_t before = countObjects(database, &PTexture::staticType);
     std::vector<std::pair<std::string, std::vector<uint8_t>>> bad;
     for (size_t i = 0; i < 8; i++) {
         std::vector<uint8_t> file = good;
@@ -195,7 +195,7 @@ TEST_F(PngLoadTest, FilesTheFormatForbidsOrThatEndEarlyAreDeclinedWithoutATrace)
     for (const auto& [what, file] : bad) {
         EXPECT_EQ(loadImage(PUtilityPNG::loadTexture, file), nullptr) << what;
     }
-    EXPECT_EQ(textureCount(), before);
+    EXPECT_EQ(countObjects(database, &PTexture::staticType), before);
 }
 
 } // namespace VRDX::Testing

@@ -114,7 +114,7 @@ TEST_F(TgaLoadTest, ColourMappedAndGreyImages) {
 TEST_F(TgaLoadTest, RunLengthAndBrokenFilesAreDeclinedWithoutATrace) {
     const std::vector<uint8_t> pixels(4 * 4 * 4, 7);
     ASSERT_NE(loadImage(PUtilityTGA::loadTexture, writeTga({2, 4, 4, 32}, pixels)), nullptr);
-    const uint32_t before = textureCount();
+    const uint32_t before = countObjects(database, &PTexture::staticType);
     const std::vector<std::pair<std::string, std::vector<uint8_t>>> bad = {
         {"type 10 (run-length true colour)", writeTga({10, 4, 4, 32}, pixels)},
         {"type 9", writeTga({9, 4, 4, 8}, pixels)},
@@ -139,7 +139,7 @@ TEST_F(TgaLoadTest, RunLengthAndBrokenFilesAreDeclinedWithoutATrace) {
     std::vector<uint8_t> noMapType = writeTga({1, 2, 1, 8, 0, {1, 2, 3, 4, 5, 6}, 24}, {0, 1});
     noMapType[1] = 0;
     EXPECT_EQ(loadImage(PUtilityTGA::loadTexture, noMapType), nullptr);
-    EXPECT_EQ(textureCount(), before);
+    EXPECT_EQ(countObjects(database, &PTexture::staticType), before);
 }
 
 } // namespace VRDX::Testing

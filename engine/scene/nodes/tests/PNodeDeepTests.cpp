@@ -173,7 +173,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
 
         delete top;
     });
-    EXPECT_EQ(countNodes(database), 0u);
+    EXPECT_EQ(countObjects(database, &PNode::staticType), 0u);
 }
 
 TEST_F(DeepTreeTest, ASiblingChainOf200000NodesWalksAndDeletes) {
@@ -190,7 +190,7 @@ TEST_F(DeepTreeTest, ASiblingChainOf200000NodesWalksAndDeletes) {
         EXPECT_EQ(depthFirst.leaves, COUNT + 1);
         delete root;
     });
-    EXPECT_EQ(countNodes(database), 0u);
+    EXPECT_EQ(countObjects(database, &PNode::staticType), 0u);
 }
 
 TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
@@ -205,7 +205,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
         EXPECT_FALSE(reader.nextElement(true)) << "every end marker was consumed";
     });
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(countNodes(database), COUNT);
+    EXPECT_EQ(countObjects(database, &PNode::staticType), COUNT);
     PNode* deepest = nullptr;
     EXPECT_EQ(depthOf(top, &deepest), COUNT);
     EXPECT_STREQ(deepest->getID(), ("n" + std::to_string(COUNT - 1)).c_str());
@@ -214,7 +214,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
         EXPECT_EQ(deepest->getWorldMatrix().getCol(3).x, (float)COUNT);
         delete top;
     });
-    EXPECT_EQ(countNodes(database), 0u);
+    EXPECT_EQ(countObjects(database, &PNode::staticType), 0u);
 }
 
 // A chain as deep as a file can make it is cloned on a worker's stack, with the scene cloner into another
@@ -241,8 +241,8 @@ TEST_F(DeepTreeTest, AChainOf200000NodesClones) {
     ASSERT_EQ(shared, PE_NO_ERROR);
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(sibling, nullptr);
-    EXPECT_EQ(countNodes(target), COUNT);
-    EXPECT_EQ(countNodes(database), 2 * COUNT);
+    EXPECT_EQ(countObjects(target, &PNode::staticType), COUNT);
+    EXPECT_EQ(countObjects(database, &PNode::staticType), 2 * COUNT);
 
     PNode* copyDeepest = nullptr;
     EXPECT_EQ(depthOf(copy, &copyDeepest), COUNT);
@@ -266,8 +266,8 @@ TEST_F(DeepTreeTest, AChainOf200000NodesClones) {
         delete copy;
         delete sibling;
     });
-    EXPECT_EQ(countNodes(target), 0u);
-    EXPECT_EQ(countNodes(database), COUNT);
+    EXPECT_EQ(countObjects(target, &PNode::staticType), 0u);
+    EXPECT_EQ(countObjects(database, &PNode::staticType), COUNT);
 }
 
 // The deepest node's copy fails: every unfinished clone above it goes, and what the cloner queued on the
@@ -300,10 +300,10 @@ TEST_F(DeepTreeTest, AFailureAtTheBottomOfA200000DeepCloneLeavesNothingBehind) {
     onSmallStack([&] { copy = PDatabase::cloneObject(top, target, &cloner, &result); });
     EXPECT_EQ(copy, nullptr);
     EXPECT_EQ(result, PE_OUT_OF_MEMORY);
-    EXPECT_EQ(countNodes(target), 0u);
+    EXPECT_EQ(countObjects(target, &PNode::staticType), 0u);
     EXPECT_EQ(cloner.run(), PE_NO_ERROR);
     EXPECT_EQ(target->findObject("outside"), nullptr) << "the middle's queued link went with its clone";
-    EXPECT_EQ(countNodes(target), 0u);
+    EXPECT_EQ(countObjects(target, &PNode::staticType), 0u);
 }
 
 } // namespace VRDX::Testing

@@ -44,7 +44,7 @@ TEST_F(SceneClonerNodeTest, NodeLinksLandOnTheClonedTreeAndOtherTargetsAreShared
     ASSERT_NE(outsideCopy, nullptr);
     EXPECT_EQ(outsideCopy->getDatabase(), target) << "a node of the source database is cloned even alone";
     EXPECT_EQ(outsideCopy->getParentObject(), nullptr);
-    EXPECT_EQ(countNodes(target), 5u);
+    EXPECT_EQ(countObjects(target, &PNode::staticType), 5u);
     EXPECT_EQ(database->getReferenceCount(), 1u) << "only the texture is shared across";
 }
 

@@ -66,8 +66,7 @@ PResult PTestDataObject::load(PParser* parser) {
     }
     result = parser->readValues(dataType, values, elementCount);
     if (result == PE_NO_ERROR) {
-        parser->nextElement(true);
-        parser->nextElement(true);
+        parser->skipChildElement();
     }
     return result;
 }

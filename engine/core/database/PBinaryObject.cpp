@@ -67,8 +67,7 @@ PResult PBinaryObject::load(PParser* parser) {
     if (result != PE_NO_ERROR) {
         return result;
     }
-    parser->nextElement(true); // the end of BINARYDATA
-    parser->nextElement(true); // the end of this element
+    parser->skipChildElement(); // from BINARYDATA onto the end of this element
     return PE_NO_ERROR;
 }
 

@@ -132,6 +132,11 @@ bool PParser::readStringAttribute(int32_t index, const char** text) const {
     return getAttribute(index, text);
 }
 
+void PParser::skipChildElement() {
+    nextElement(true);
+    nextElement(true);
+}
+
 void* PParser::getSlot(int32_t index) const {
     return index > 0 && (uint32_t)index < indexCount && block != nullptr ? slots[index] : nullptr;
 }

@@ -61,6 +61,7 @@ public:
     virtual PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) = 0;
     virtual PResult readHeader() = 0;
     virtual bool nextElement(bool stopAtEnd) = 0; // false at the end of the input or on a read error
+    void skipChildElement(); // from a child element: past the end of its child list, onto the next element
     virtual PResult writeHeader(bool sizePass) = 0;
     virtual PResult writeFooter() = 0;
     virtual PResult beginElement(PElementType* type) = 0;

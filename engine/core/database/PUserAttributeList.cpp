@@ -182,9 +182,7 @@ PResult PUserAttributeList::loadAttributes(PParser* parser, PUserAttribute* reco
     if (result != PE_NO_ERROR) {
         return result;
     }
-    // Past the end of the record's (empty) child list, onto the element after it.
-    parser->nextElement(true);
-    parser->nextElement(true);
+    parser->skipChildElement(); // the record's child list is empty
     return PE_NO_ERROR;
 }
 

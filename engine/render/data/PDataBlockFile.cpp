@@ -48,7 +48,7 @@ PResult PDataBlock::loadStream(PParser* parser, PStreamDescriptor* descriptor) c
     if (!streamFits(*descriptor, elementCount, size)) {
         return PE_CORRUPT_DATA;
     }
-    skipChildElement(parser);
+    parser->skipChildElement();
     return PE_NO_ERROR;
 }
 
@@ -95,7 +95,7 @@ PResult PDataBlock::load(PParser* parser) {
     data = (uint8_t*)block;
     owned = true;
     swapEndian(data);
-    skipChildElement(parser);
+    parser->skipChildElement();
     return PE_NO_ERROR;
 }
 

@@ -117,7 +117,7 @@ PResult PRenderDataSource::loadPackets(PParser* parser, uint32_t packetsInFile, 
         }
         lists[read] = (uint32_t*)values;
         maxima[read++] = (uint32_t)maximum;
-        skipChildElement(parser);
+        parser->skipChildElement();
     }
     if (result == PE_NO_ERROR) {
         result = initialisePackets(packetsInFile, listsInFile);
@@ -144,7 +144,7 @@ PResult PRenderDataSource::loadPackets(PParser* parser, uint32_t packetsInFile, 
             return PE_CORRUPT_DATA;
         }
         streamPacketLists[stream] = list;
-        skipChildElement(parser);
+        parser->skipChildElement();
     }
     return result;
 }

@@ -59,7 +59,7 @@ PResult PRenderIndexSource::load(PParser* parser) {
         indices = block;
         owned = true;
         capacity = count;
-        skipChildElement(parser);
+        parser->skipChildElement();
     }
     if (minimumIndex == maximumIndex) {
         updateIndexRange();

@@ -45,12 +45,6 @@ inline bool readFileCount(PParser* parser, int32_t index, uint32_t* count) {
     return true;
 }
 
-// From a child record the reader stands on: past the end of its child list, onto the element after it.
-inline void skipChildElement(PParser* parser) {
-    parser->nextElement(true);
-    parser->nextElement(true);
-}
-
 // Loads the child object element the reader stands on into the database. 13 when the load makes no object,
 // else the load's failure.
 PResult loadChildObject(PParser* parser, PDatabase* database, PObject** object);

@@ -139,7 +139,7 @@ PResult PTexture::readLevel(PParser* parser, PTextureImageBlockType* type, uint3
         std::memcpy(target, data, (size_t)size);
     }
     PMemory::free(data);
-    skipChildElement(parser);
+    parser->skipChildElement();
     return result;
 }
 
@@ -163,7 +163,7 @@ PResult PTexture::loadOlderLayout(PParser* parser) {
                     return result;
                 }
                 if (!keep) {
-                    skipChildElement(parser);
+                    parser->skipChildElement();
                 }
             }
             w = halveDimension(w);
@@ -209,7 +209,7 @@ PResult PTexture::loadImageBlocks(PParser* parser, uint32_t count) {
         if (result != PE_NO_ERROR) {
             return result;
         }
-        skipChildElement(parser);
+        parser->skipChildElement();
         parser->nextElement(true);
     }
     return PE_NO_ERROR;

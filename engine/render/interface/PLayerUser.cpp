@@ -42,9 +42,7 @@ PResult PLayerUser::load(PParser* parser) {
             return PE_INVALID_VALUE;
         }
         mask |= flag->getBit();
-        // Past the end of the LAYER element's (empty) child list, onto the element after it.
-        parser->nextElement(true);
-        parser->nextElement(true);
+        parser->skipChildElement(); // the LAYER element's child list is empty
     }
     return PE_NO_ERROR;
 }

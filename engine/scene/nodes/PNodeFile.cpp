@@ -22,8 +22,7 @@ static PResult readDataElement(PParser* parser, PElementType* type, float* value
     if (result != PE_NO_ERROR) {
         return result;
     }
-    parser->nextElement(true);
-    parser->nextElement(true);
+    parser->skipChildElement();
     return PE_NO_ERROR;
 }
 

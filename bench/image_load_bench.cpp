@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "engine/core/streams/PFileStream.h"
-#include "engine/render/data/PRenderDataModule.h"
-#include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/image/PUtilityDDS.h"
@@ -22,8 +20,8 @@
 #include "engine/render/image/PUtilityTGA.h"
 #include "engine/render/image/tests/DdsTestWriter.h"
 #include "engine/render/image/tests/PngTestFiles.h"
-#include "engine/render/interface/PRenderInterfaceModule.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/render/RenderRecords.h"
 #include "testing/streams/MemoryStream.h"
 #include "testing/streams/TempFolder.h"
 
@@ -62,10 +60,7 @@ std::vector<uint8_t> encodePicture(uint32_t side, int colourType, uint32_t chann
 // What the engine's tests and loaders need: the render data records, a database and its runtime.
 struct Engine {
     Engine() {
-        registerRenderInterfaceModule();
-        registerRenderDataModule();
-        setRenderInstanceSizes();
-        PRenderDataType::registerEngineTypes();
+        Testing::registerRenderRecords();
         runtime = new Testing::DatabaseRuntime();
         database = Testing::createTestDatabase("bench");
     }

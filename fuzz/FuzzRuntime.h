@@ -8,11 +8,9 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
-#include "engine/render/data/PRenderDataModule.h"
-#include "engine/render/data/PRenderDataType.h"
-#include "engine/render/interface/PRenderInterfaceModule.h"
 #include "fuzz/FuzzCheck.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/render/RenderRecords.h"
 
 namespace VRDX::Fuzz {
 
@@ -28,14 +26,6 @@ inline void silenceReports() {
     PPrintfCallback::setCallback(&silence);
 }
 
-// The render interface types, the render data records and the engine's render types.
-inline void registerRenderRecords() {
-    registerRenderInterfaceModule();
-    registerRenderDataModule();
-    setRenderInstanceSizes();
-    PRenderDataType::registerEngineTypes();
-}
-
 // Once per process: registers the target's records with registerRecords, then brings the runtime up.
 inline void startRuntime(void (*registerRecords)()) {
     silenceReports();
@@ -49,7 +39,7 @@ inline void startRuntime(void (*registerRecords)()) {
 inline void startSceneRuntime() {
     startRuntime([] {
         Testing::registerSceneFileTypes();
-        registerRenderRecords();
+        Testing::registerRenderRecords();
     });
 }
 

@@ -21,7 +21,7 @@ namespace VRDX::Fuzz {
 
 inline PDatabase* imageDatabase() {
     static PDatabase* database = [] {
-        startRuntime(&registerRenderRecords);
+        startRuntime(&Testing::registerRenderRecords);
         PDatabase* made = Testing::createTestDatabase("images");
         check(made != nullptr);
         return made;

@@ -11,25 +11,18 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
-#include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/interface/PRenderFlag.h"
-#include "engine/render/interface/PRenderInterfaceModule.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestCodec.h"
 #include "testing/render/RecordingRenderInterface.h"
+#include "testing/render/RenderRecords.h"
 
 namespace VRDX::Testing {
 
-// The render records join the registry before the runtime builds the type tables, as engine start-up
-// does it: records, instance sizes, then the render data types.
+// The render records join the registry before the runtime builds the type tables.
 struct RenderDataRecords {
-    RenderDataRecords() {
-        registerRenderInterfaceModule();
-        registerRenderDataModule();
-        setRenderInstanceSizes();
-        PRenderDataType::registerEngineTypes();
-    }
+    RenderDataRecords() { registerRenderRecords(); }
 };
 
 // A test codec that also keeps the bytes of every data element it writes.

@@ -4,13 +4,11 @@
 
 #include "engine/core/database/PUserAttributeSemantic.h"
 #include "engine/core/startup/PStartupHooks.h"
-#include "engine/render/data/PRenderDataModule.h"
-#include "engine/render/data/PRenderDataType.h"
 #include "engine/render/interface/PRenderFlag.h"
-#include "engine/render/interface/PRenderInterfaceModule.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/SceneFiles.h"
+#include "testing/render/RenderRecords.h"
 #include "testing/render/SampleMesh.h"
 #include "testing/scene/NodeTest.h"
 
@@ -25,10 +23,7 @@ struct SceneFileRecords {
         registerSceneFileTypes();
         registerSceneNodeTypes();
         runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
-        registerRenderInterfaceModule();
-        registerRenderDataModule();
-        setRenderInstanceSizes();
-        PRenderDataType::registerEngineTypes();
+        registerRenderRecords();
     }
 };
 

@@ -1,0 +1,16 @@
+#include "testing/render/RenderRecords.h"
+
+#include "engine/render/data/PRenderDataModule.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/interface/PRenderInterfaceModule.h"
+
+namespace VRDX::Testing {
+
+void registerRenderRecords() {
+    registerRenderInterfaceModule();
+    registerRenderDataModule();
+    setRenderInstanceSizes();
+    PRenderDataType::registerEngineTypes();
+}
+
+} // namespace VRDX::Testing

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "testing/SeedCorpus.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
 
@@ -209,6 +211,22 @@ TEST(cTkSettingsTest, ReadsTheFile) {
     EXPECT_EQ(settings.height, 768);
     EXPECT_FALSE(settings.windowed);
     EXPECT_EQ(settings.bindings[16], 0x8003u);
+}
+
+// With VRDX_SEED_CORPUS set, writes the seeds of the settings fuzz target into that folder.
+TEST(cTkSettingsTest, WriteSeedCorpus) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    std::map<std::string, std::string> seeds;
+    for (size_t i = 0; i < cases().size(); i++) {
+        seeds["case-" + std::to_string(i)] = settingsText(cases()[i].properties);
+    }
+    seeds["incomplete"] = "<Settings><Property value=\"1\"/><Property name=\"Bloom\"/></Settings>";
+    seeds["nested"] = "<Root><Settings><Property name=\"Bloom\" value=\"1\"/></Settings></Root>";
+    seeds["unclosed"] = "<Settings><Property name=\"Resolution\" value=\"640x480\">";
+    VRDX::Testing::writeSeeds(folder, seeds);
 }
 
 } // namespace

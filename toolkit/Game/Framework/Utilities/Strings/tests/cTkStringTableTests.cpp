@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "game/core/memory/cLinearHeap.h"
 #include "testing/PrintCapture.h"
+#include "testing/SeedCorpus.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/Strings/cTkStringTable.h"
@@ -204,6 +206,25 @@ TEST(cTkStringTableTest, LoadReadsTheLanguageIntoItsHeap) {
         EXPECT_EQ(heap.Used(), 0u);
     }
     EXPECT_FALSE(table.Load(&device, &heap, std::string(300, 'L').c_str()));
+}
+
+// With VRDX_SEED_CORPUS set, writes the seeds of the string table fuzz target into that folder.
+TEST(cTkStringTableTest, WriteSeedCorpus) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    const std::string texts = tableFile(keyed({{"start", u"Start"}, {"quit", u"Quit"}, {"blank", u""},
+                                               {"zombie", u"Zombie \U0001F9DF \u00e9"}}), 7);
+    std::string odd = texts;
+    putWord(&odd, 8 + 4 * 4, 4 * 4 + 1);
+    std::string large = texts;
+    putWord(&large, 0, 0x10000000u);
+    VRDX::Testing::writeSeeds(folder, {{"texts", texts},
+                                       {"empty-table", std::string(10, '\0')},
+                                       {"odd-offset", odd},
+                                       {"count-too-large", large},
+                                       {"cut", texts.substr(0, texts.size() - 5)}});
 }
 
 } // namespace

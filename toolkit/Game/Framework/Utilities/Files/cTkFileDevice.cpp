@@ -17,7 +17,9 @@ bool cTkFileDevice::SetRootPath(const char* path) {
     if (path == nullptr || !IsRootPathValid(path)) {
         return false;
     }
-    snprintf(mRootPath, sizeof(mRootPath), "%s", path);
+    const size_t length = strnlen(path, PATH_SIZE - 1);
+    memmove(mRootPath, path, length);           // ResetRootPath hands in the root path itself
+    mRootPath[length] = 0;
     return true;
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 #include <time.h>
 
@@ -29,14 +28,8 @@ bool waitUntil(const std::function<bool()>& condition) {
     return true;
 }
 
-int threadCount() {
-    int count = 0;
-    DIR* tasks = opendir("/proc/self/task");
-    while (const dirent* entry = readdir(tasks)) {
-        count += entry->d_name[0] != '.';
-    }
-    closedir(tasks);
-    return count;
+bool taskAlive(pid_t tid) {
+    return access(("/proc/self/task/" + std::to_string(tid)).c_str(), F_OK) == 0;
 }
 
 // What the jobs of one test write: the order they ran in, under a mutex.
@@ -68,6 +61,7 @@ struct Gate {
     std::condition_variable changed;
     bool entered = false;
     bool open = false;
+    pid_t worker = 0;
 
     void waitEntered() {
         std::unique_lock<std::mutex> hold(mutex);
@@ -84,6 +78,7 @@ void holdAtGate(uintptr_t gate, uintptr_t) {
     Gate* g = (Gate*)gate;
     std::unique_lock<std::mutex> hold(g->mutex);
     g->entered = true;
+    g->worker = gettid();
     g->changed.notify_all();
     g->changed.wait(hold, [g] { return g->open; });
 }
@@ -129,20 +124,33 @@ TEST(cTkIOThreadTest, FullQueueRefusesUntilAJobIsTaken) {
     EXPECT_FALSE(thread.RunNextJob());
 }
 
+// One worker: while a job holds it, a job queued after waits, where a second worker would take it.
+void expectOneWorker(cTkIOThread& thread, Journal& journal, uintptr_t value) {
+    Gate gate;
+    const size_t ran = journal.size();
+    ASSERT_GE(thread.AddJob(holdAtGate, (uintptr_t)&gate, 0), 0);
+    gate.waitEntered();
+    ASSERT_GE(thread.AddJob(record, (uintptr_t)&journal, value), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(journal.size(), ran);
+    gate.release();
+    ASSERT_TRUE(waitUntil([&] { return journal.size() == ran + 1; }));
+    EXPECT_EQ(journal.threads.back(), gate.worker);
+}
+
 TEST(cTkIOThreadTest, StartingTwiceLeavesOneWorker) {
-    const int before = threadCount();
+    Journal journal;
     cTkIOThread thread;
     thread.Init();
     thread.Start();
     thread.Start();
-    EXPECT_EQ(threadCount(), before + 1);
     EXPECT_TRUE(thread.IsRunning());
     EXPECT_FALSE(thread.IsLoopFinished());
+    expectOneWorker(thread, journal, 1);
 }
 
 // Stop while the worker is in a job, Start at once: the same worker carries on and runs what follows.
 TEST(cTkIOThreadTest, StartRightAfterStopRevivesTheWorker) {
-    const int before = threadCount();
     Journal journal;
     Gate gate;
     cTkIOThread thread;
@@ -153,23 +161,24 @@ TEST(cTkIOThreadTest, StartRightAfterStopRevivesTheWorker) {
     thread.Stop();
     thread.Start();
     ASSERT_GE(thread.AddJob(record, (uintptr_t)&journal, 1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(journal.size(), 0u);              // no second worker took it
     gate.release();
     ASSERT_TRUE(waitUntil([&] { return journal.size() == 1; }));
-    EXPECT_EQ(threadCount(), before + 1);
+    EXPECT_EQ(journal.threads[0], gate.worker);
     EXPECT_FALSE(thread.IsLoopFinished());
+    expectOneWorker(thread, journal, 2);
 
     // Stopped for good this time: the next Start joins the old worker and makes one new one.
     thread.Stop();
     ASSERT_TRUE(waitUntil([&] { return thread.IsLoopFinished(); }));
     thread.Start();
-    ASSERT_GE(thread.AddJob(record, (uintptr_t)&journal, 2), 0);
-    ASSERT_TRUE(waitUntil([&] { return journal.size() == 2; }));
-    EXPECT_EQ(threadCount(), before + 1);
-    EXPECT_NE(journal.threads[0], journal.threads[1]);
+    EXPECT_TRUE(waitUntil([&] { return !taskAlive(gate.worker); }));   // the kernel lets a joined thread go soon after
+    expectOneWorker(thread, journal, 3);
+    EXPECT_NE(journal.threads.back(), gate.worker);
 }
 
 TEST(cTkIOThreadTest, StopDuringAJobFinishesItAndDropsTheRest) {
-    const int before = threadCount();
     Journal journal;
     Gate gate;
     cTkIOThread thread;
@@ -186,7 +195,7 @@ TEST(cTkIOThreadTest, StopDuringAJobFinishesItAndDropsTheRest) {
     EXPECT_EQ(thread.GetJobCount(), 0);
     thread.JoinIfFinished();
     EXPECT_FALSE(thread.HasThreadExited());
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_TRUE(waitUntil([&] { return !taskAlive(gate.worker); }));   // the kernel lets a joined thread go soon after
     EXPECT_EQ(journal.size(), 0u);
 
     // The dropped jobs stay dropped after a new start.

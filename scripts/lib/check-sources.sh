@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 
 dirs=()
-for dir in engine framework toolkit game tools testing bench fuzz; do
+for dir in engine platform framework toolkit game tools testing bench fuzz; do
     [ -d "$dir" ] && dirs+=("$dir")
 done
 [ ${#dirs[@]} -eq 0 ] && exit 0

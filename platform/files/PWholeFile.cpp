@@ -1,0 +1,225 @@
+#include "platform/files/PWholeFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PPathResolver.h"
+
+namespace VRDX {
+
+// The suffix mkstemp fills in; the new file of a write lies beside its target under the target's name
+// and this suffix.
+static const char TEMPORARY_SUFFIX[] = ".XXXXXX";
+
+// The path as this system names it, in a block of the engine heap; null when the path is null or memory
+// runs out (*result says which).
+static char* resolvedPath(const char* path, size_t extra, PResult* result) {
+    if (path == nullptr) {
+        *result = PE_NULL_POINTER;
+        return nullptr;
+    }
+    const size_t size = strlen(path) + 1;
+    char* resolved = (char*)PMemory::allocate(size + extra);
+    if (resolved == nullptr) {
+        *result = PE_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    *result = PPathResolver::resolve(path, resolved, size);
+    if (*result == PE_NO_ERROR && resolved[0] == 0) {
+        *result = PE_FILE_NOT_FOUND;
+    }
+    if (*result != PE_NO_ERROR) {
+        PMemory::free(resolved);
+        return nullptr;
+    }
+    return resolved;
+}
+
+PResult PWholeFile::resultOf(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return PE_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return PE_ACCESS_DENIED;
+    case EROFS:
+        return PE_WRITE_PROTECTED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return PE_RESOURCE_UNAVAILABLE;
+    case ENAMETOOLONG:
+        return PE_OUT_OF_RANGE;
+    case ENOMEM:
+        return PE_OUT_OF_MEMORY;
+    default:
+        return PE_UNKNOWN_ERROR;
+    }
+}
+
+PWholeFile::~PWholeFile() {
+    close();
+}
+
+void PWholeFile::close() {
+    if (file >= 0) {
+        ::close(file);
+    }
+    file = -1;
+    size = 0;
+}
+
+PResult PWholeFile::open(const char* path) {
+    close();
+    PResult result;
+    PMemoryHolder resolved(resolvedPath(path, 0, &result));
+    if (resolved.get() == nullptr) {
+        return result;
+    }
+    int opened = ::open((const char*)resolved.get(), O_RDONLY | O_CLOEXEC);
+    if (opened < 0) {
+        return resultOf(errno);
+    }
+    struct stat status;
+    if (fstat(opened, &status) != 0) {
+        const int error = errno;
+        ::close(opened);
+        return resultOf(error);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(opened);
+        return PE_ACCESS_DENIED;
+    }
+    file = opened;
+    size = (uint64_t)status.st_size;
+    return PE_NO_ERROR;
+}
+
+PResult PWholeFile::readAll(void* buffer, size_t capacity) {
+    if (file < 0) {
+        return PE_NOT_INITIALIZED;
+    }
+    if (size > capacity) {
+        return PE_OUT_OF_RANGE;
+    }
+    if (buffer == nullptr && size != 0) {
+        return PE_NULL_POINTER;
+    }
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = pread(file, (uint8_t*)buffer + done, (size_t)size - done, (off_t)done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return resultOf(errno);
+        }
+        if (got == 0) {
+            return PE_INSUFFICIENT_DATA;        // the file was cut while we read it
+        }
+        done += (size_t)got;
+    }
+    return PE_NO_ERROR;
+}
+
+PResult PWholeFile::read(const char* path, void* buffer, size_t capacity, size_t* bytesRead) {
+    PWholeFile file;
+    PResult result = file.open(path);
+    if (result == PE_NO_ERROR) {
+        result = file.readAll(buffer, capacity);
+    }
+    if (result == PE_NO_ERROR && bytesRead != nullptr) {
+        *bytesRead = (size_t)file.getSize();
+    }
+    return result;
+}
+
+static bool writeAllTo(int file, const void* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(file, (const uint8_t*)data + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += (size_t)put;
+    }
+    return true;
+}
+
+// Flushes the folder of path, so that the rename itself survives a crash. Some file systems cannot; that
+// changes nothing about what a reader sees, so it is not a failure.
+static void syncFolderOf(char* path) {
+    char* slash = strrchr(path, '/');
+    int folder;
+    if (slash == nullptr) {
+        folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else if (slash == path) {
+        folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        *slash = 0;
+        folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        *slash = '/';
+    }
+    if (folder >= 0) {
+        fsync(folder);
+        ::close(folder);
+    }
+}
+
+PResult PWholeFile::write(const char* path, const void* data, size_t size, uint32_t mode) {
+    if (data == nullptr && size != 0) {
+        return PE_NULL_POINTER;
+    }
+    PResult result;
+    PMemoryHolder resolvedBlock(resolvedPath(path, 0, &result));
+    char* resolved = (char*)resolvedBlock.get();
+    if (resolved == nullptr) {
+        return result;
+    }
+    const size_t length = strlen(resolved);
+    PMemoryHolder temporaryBlock(PMemory::allocate(length + sizeof(TEMPORARY_SUFFIX)));
+    char* temporary = (char*)temporaryBlock.get();
+    if (temporary == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    memcpy(temporary, resolved, length);
+    memcpy(temporary + length, TEMPORARY_SUFFIX, sizeof(TEMPORARY_SUFFIX));
+
+    const int file = mkostemp(temporary, O_CLOEXEC);
+    if (file < 0) {
+        return resultOf(errno);
+    }
+    bool written = writeAllTo(file, data, size) && fsync(file) == 0 && fchmod(file, (mode_t)(mode & 07777)) == 0;
+    int error = errno;
+    if (::close(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporary, resolved) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(temporary);
+        PPathResolver::forgetFolderOf(resolved);
+        return resultOf(error);
+    }
+    syncFolderOf(resolved);
+    // A creation can fall within the folder's current time stamp: the cached listing would miss it.
+    PPathResolver::forgetFolderOf(resolved);
+    return PE_NO_ERROR;
+}
+
+} // namespace VRDX

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace VRDX::Tools {
+
+/*
+===============================================================================
+
+    StringTables
+
+    Writes the five string tables, Assets/GameData/Strings/<Language>.lng,
+    in the layout the string table reads (count, a second word of 0, keys,
+    offsets, UTF-16LE strings each ended by a 0 unit).
+
+    Every table holds texts 0..999 from the table of texts below (text 0
+    names the language in itself, text 1 has a non-ASCII unit and a
+    surrogate pair; the rest are placeholders until the screens' texts are
+    written). Text i is keyed by HashId of its identifier: "text<i>_" and a
+    number searched so that the key falls in the i-th of 1,000 equal key
+    ranges, so the keys ascend with the text numbers as the binary search
+    needs. A table that would not fit the 102,400-byte "Strings" heap fails
+    the tool.
+
+===============================================================================
+*/
+class StringTables {
+public:
+    static constexpr uint32_t TEXT_COUNT = 1000;
+    static constexpr size_t HEAP_SIZE = 102400;
+    static constexpr int LANGUAGE_COUNT = 5;
+    static const char* const LANGUAGES[LANGUAGE_COUNT];    // English, French, Italian, German, Spanish
+
+    static std::u16string text(int language, uint32_t number);
+    static const std::string& identifier(uint32_t number);
+    // The table file of the texts keyed by their identifiers; false when it exceeds the heap.
+    static bool encode(const std::vector<std::u16string>& texts, std::string* file);
+
+    // False, with the failure printed, when a table could not be made or written.
+    static bool write(const std::string& root, int* fileCount);
+};
+
+} // namespace VRDX::Tools

@@ -271,4 +271,33 @@ TEST_F(TargetTest, TargetsConvertIntoTexturesThroughMemory) {
     PScratchAllocator::get().terminate();
 }
 
+namespace {
+
+void copyBytes(const PTexelImageDescription* from, PTexelImageDescription* to, uintptr_t, uintptr_t) {
+    std::memcpy(to->pixels, from->pixels, (size_t)from->rowPitch * from->height);
+}
+
+} // namespace
+
+TEST_F(TargetTest, ConversionReadsTightRowsIntoItsTightBuffer) {
+    // One byte per texel and 5 texels a row: GL's default row padding would write 21 bytes into 15.
+    PScratchAllocator::get().initialize(16384);
+    PTexture* target = makeTarget("narrow", 5, 3, TEXEL_U8);
+    ASSERT_EQ(gl->setRenderTarget(0, target, 0, 0, 0), PE_NO_ERROR);
+    fill(0.5f, 0.5f, 0.5f, 0.5f);
+    PTexture* destination = makeTexture("copy", 5, 3, TEXEL_U8);
+    PTexelConverter converter;
+    converter.convert = copyBytes;
+    ASSERT_EQ(gl->convertTargetToTexture(&converter, target, destination, 0, 0, 0, 0), PE_NO_ERROR);
+    EXPECT_EQ(getInteger(GL_PACK_ALIGNMENT), 4) << "read-back keeps its row alignment afterwards";
+    ASSERT_EQ(gl->setRenderTarget(0, nullptr, 0, 0, 0), PE_NO_ERROR);
+    glBindTexture(GL_TEXTURE_2D, gl->findTextureBinding(destination)->name);
+    uint8_t texels[16] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    EXPECT_NEAR(texels[14], 128, 1);
+    PScratchAllocator::get().terminate();
+}
+
 } // namespace VRDX::Testing

@@ -9,11 +9,14 @@ function(vrdx_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS])
+# vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL])
 # A GoogleTest program whose tests CTest runs one process each (engine globals persist).
 # THREADS marks tests that the ThreadSanitizer build runs as well.
+# GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
+# display server), with the LeakSanitizer suppressions of the GL driver libraries
+# (testing/gl/lsan-gl-driver.supp).
 function(vrdx_test name)
-    cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;GL" "" "SOURCES;DEPS" ${ARGN})
     if(NOT VRDX_BUILD_TESTS)
         return()
     endif()
@@ -26,9 +29,15 @@ function(vrdx_test name)
     if(ARG_THREADS)
         set(_label threads)
     endif()
+    set(_environment "")
+    if(ARG_GL)
+        # One value per property: gtest_discover_tests flattens list values.
+        set(_environment ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION
+            LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/testing/gl/lsan-gl-driver.supp)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${_label} TIMEOUT 300)
+        PROPERTIES LABELS ${_label} TIMEOUT 300 ${_environment})
 endfunction()
 
 # vrdx_bench(<name> SOURCES ... [DEPS ...])

@@ -7,6 +7,7 @@
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/render/data/PRenderDataModule.h"
+#include "engine/render/gl/PUtilityCoreGL.h"
 #include "engine/render/image/PUtilityDDS.h"
 #include "engine/render/image/PUtilityInflate.h"
 #include "engine/render/image/PUtilityPNG.h"
@@ -20,6 +21,7 @@ static PUtilityDDS* ddsPlugin = nullptr;
 static PUtilityPNG* pngPlugin = nullptr;
 static PUtilityTGA* tgaPlugin = nullptr;
 static PUtilityInflate* inflatePlugin = nullptr;
+static PUtilityCoreGL* coreGLPlugin = nullptr;
 
 template <typename T> static PResult constructPlugin(T*& plugin) {
     if (plugin == nullptr) {
@@ -43,6 +45,7 @@ PResult registerEngineModules() {
     // hooks come here.
     registerRenderInterfaceModule();
     registerRenderDataModule();
+    PUtilityCoreGL::registerModule();
 
     // Modifier networks and particles: their records, kernels and start-up hooks come here.
 
@@ -64,6 +67,9 @@ PResult registerEngineModules() {
     }
     if (result == PE_NO_ERROR) {
         result = constructPlugin(inflatePlugin);
+    }
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(coreGLPlugin);
     }
     return result;
 }

@@ -9,6 +9,7 @@ VRDX_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
     libglm-dev libtinyxml-dev libpng-dev gzip
+    libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
 )
 
 vrdx_log() { printf '== %s\n' "$*"; }

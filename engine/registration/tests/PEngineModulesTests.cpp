@@ -98,5 +98,6 @@ TEST(EngineModules, RegisteringAgainChangesNothing) {
     ASSERT_EQ(registerEngineModules(), PE_NO_ERROR);
     EXPECT_EQ(PElementType::getTypeCount(), types);
     EXPECT_EQ(countPlugins("Inflate"), 1u);
-    EXPECT_EQ(PUtility::getFirst()->getPriority(), 255u);
+    EXPECT_EQ(countPlugins("CoreGL"), 1u);
+    EXPECT_EQ(PUtility::getFirst()->getPriority(), 128u) << "CoreGL comes before the 255s";
 }

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gl/PGLContext.h"
+
+struct SDL_Window;
+
+namespace VRDX {
+
+// What a window and its context are made with. Samples above 0 ask for a multisampled back buffer: that
+// count first, then half of it while it is at least 2.
+struct PSDLGLSettings {
+    const char* title = "";
+    int32_t width = 640;
+    int32_t height = 480;
+    uint32_t samples = 0;
+    bool visible = false;
+};
+
+/*
+===============================================================================
+
+    PSDLGLContext
+
+    The SDL 2 implementation of the GL platform layer: one window with a
+    compatibility-profile OpenGL context (RGBA 8888, depth 24, stencil 8,
+    double-buffered). With SDL_VIDEODRIVER=offscreen SDL renders through
+    EGL without any display server, which on Mesa is llvmpipe: that is how
+    the tests and tools draw headless.
+
+    create initialises SDL's video subsystem (SDL counts its users), makes
+    the window and the context and makes the context current on the
+    calling thread; null on failure, with the reason in getLastError. The
+    destructor deletes the context and the window and gives back its use
+    of the video subsystem.
+
+    Mesa's driver libraries keep process-wide state that unloading them
+    does not give back; once a context exists they stay loaded until the
+    process ends, so what they hold stays reachable instead of looking like
+    a leak of ours.
+
+        PSDLGLSettings settings;
+        settings.width = 64;
+        settings.height = 64;
+        PSDLGLContext* context = PSDLGLContext::create(settings);
+        PRenderWindowRecord record = context->getWindowRecord();
+        ...
+        delete context;
+
+===============================================================================
+*/
+class PSDLGLContext : public PGLContext {
+public:
+    static PSDLGLContext* create(const PSDLGLSettings& settings);
+    ~PSDLGLContext() override;
+
+    bool makeCurrent() override;
+    void release() override;
+    void* getProcAddress(const char* name) const override;
+
+    void swapBuffers();
+    SDL_Window* getWindow() const { return window; }
+    PRenderWindowRecord getWindowRecord() { return {window, this}; }
+    uint32_t getSamples() const { return samples; } // multisample count of the back buffer, 0 for none
+
+    static const char* getLastError();
+
+private:
+    PSDLGLContext(SDL_Window* window, void* context, uint32_t samples)
+        : window(window), context(context), samples(samples) {}
+
+    SDL_Window* window;
+    void* context; // SDL_GLContext
+    uint32_t samples;
+};
+
+} // namespace VRDX

@@ -4,8 +4,8 @@
 //
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
 // scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
-// data and textures, and the demo images (PNG and TGA from our own writers, DDS from the engine's). The
-// output is the same bytes on every run.
+// data and textures, a scene of shader groups and programs, and the demo images (PNG and TGA from our own
+// writers, DDS from the engine's). The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "testing/database/PTestObject.h"
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
+#include "tools/content/ShaderScene.h"
 #include "tools/content/TextureFiles.h"
 
 using namespace VRDX;
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     int files = 0;
     const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
                          Tools::MeshScene::write(folder, storeNames, &files) &&
+                         Tools::ShaderScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files);
     terminate();
     if (!written) {

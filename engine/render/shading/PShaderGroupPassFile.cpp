@@ -4,6 +4,7 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderGroupPass.h"
+#include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/render/shading/PShaderProgram.h"
 
 namespace VRDX {
@@ -136,7 +137,7 @@ public:
         }
     }
     void program(uint32_t attribute, PShaderProgram* const* member) {
-        if (result == PE_NO_ERROR && *member != nullptr) {
+        if (result == PE_NO_ERROR && isLinkSetOrPending(PConstLinkProxy<PShaderProgram>(member))) {
             result = writer->writeLink<PShaderProgram>(PShaderGroupPass::attributes[attribute], ATTRIBUTE_LINK,
                                                        member);
         }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/containers/PString.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PParser.h"
@@ -58,6 +59,14 @@ static const PDataTypeInfo* fileNumberType(uint32_t format) {
         format = DATA_TYPE_FLOAT + (format - DATA_TYPE_HALF);
     }
     return getDataTypeInfo(format);
+}
+
+bool isLinkSetOrPending(const PLinkProxyBase& proxy) {
+    if (proxy.get() != nullptr) {
+        return true;
+    }
+    PString text;
+    return PLinkResolver::getLinkString(&text, proxy) == PE_NO_ERROR;
 }
 
 PResult PShaderParameterDefinition::setName(const char* text) {
@@ -254,7 +263,7 @@ PResult PShaderParameterValue::save(PParser* writer, int32_t parameterID) const 
     if (result == PE_NO_ERROR && format != DATA_TYPE_NONE && formatInfo != nullptr) {
         result = writer->writeAttribute(attributeFormat, ATTRIBUTE_TEXT, formatInfo->name);
     }
-    if (result == PE_NO_ERROR && object != nullptr) {
+    if (result == PE_NO_ERROR && isLinkSetOrPending(PConstLinkProxy<PShaderParameterObject>(&object))) {
         result = writer->writeLink<PShaderParameterObject>(attributeObject, ATTRIBUTE_LINK, &object);
     }
     if (result == PE_NO_ERROR && isNumberParameterType(type) && format != DATA_TYPE_NONE) {
@@ -262,9 +271,11 @@ PResult PShaderParameterValue::save(PParser* writer, int32_t parameterID) const 
         if (numbers != nullptr && numbers->totalBytes <= sizeof(data)) {
             result = writer->writeValues(numbers, data, 1);
         }
-    } else if (result == PE_NO_ERROR && type == SHADER_PARAMETER_TEXTURE && texture != nullptr) {
+    } else if (result == PE_NO_ERROR && type == SHADER_PARAMETER_TEXTURE &&
+               isLinkSetOrPending(PConstLinkProxy<PTexture>(&texture))) {
         result = writer->writeLink<PTexture>(attributeTexture, ATTRIBUTE_LINK, &texture);
-    } else if (result == PE_NO_ERROR && isLightParameterType(type) && light != nullptr) {
+    } else if (result == PE_NO_ERROR && isLightParameterType(type) &&
+               isLinkSetOrPending(PConstLinkProxy<PNode>(&light))) {
         result = writer->writeLink<PNode>(attributeLight, ATTRIBUTE_LINK, &light);
     } else if (result == PE_NO_ERROR && type == SHADER_PARAMETER_CUSTOM && custom != nullptr) {
         result = writer->writeAttribute(attributeCustom, ATTRIBUTE_TEXT, custom->name);

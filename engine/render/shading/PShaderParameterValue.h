@@ -10,12 +10,17 @@
 namespace VRDX {
 
 class PLinkHandler;
+class PLinkProxyBase;
 class PNode;
 class PObject;
 class PParser;
 class PShaderParameterCustomSource;
 class PShaderParameterObject;
 class PTexture;
+
+// Whether a link member is to be written: it has a target, or a request for one is still waiting (a save
+// must not lose a link into a file that is not loaded yet).
+bool isLinkSetOrPending(const PLinkProxyBase& proxy);
 
 /*
 ===============================================================================

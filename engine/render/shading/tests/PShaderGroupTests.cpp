@@ -377,6 +377,27 @@ TEST_F(ShaderGroupTest, PassCountKeepsThePassesItKeeps) {
     EXPECT_EQ(waiting->getPass(0)->getVertexProgram(), later) << "the waiting link fills the moved pass";
 }
 
+// A link whose target is in a file not loaded yet is saved as it was asked for, not dropped.
+TEST_F(ShaderGroupTest, LinksStillWaitingAreSavedAsRequested) {
+    PDatabase* loaded = nullptr;
+    ASSERT_EQ(loadXml("<SHADERGROUP id=\"g\" parameterCount=\"2\" parameterSavedCount=\"2\" parameterStreamCount=\"0\" "
+                      "defaultRenderSortPriority=\"0\" passCount=\"1\" >\n"
+                      "<SHADERINPUTDEFINITION name=\"map\" type=\"texture\" />\n"
+                      "<SHADERINPUTDEFINITION name=\"sun\" type=\"lightColor\" />\n"
+                      "<SHADERINPUT parameterID=\"0\" type=\"texture\" texture=\"far.vrdx#map\" object=\"far.vrdx#o\" />\n"
+                      "<SHADERINPUT parameterID=\"1\" type=\"lightColor\" light=\"far.vrdx#sun\" />\n"
+                      "<SHADERGROUPPASS vertexProgram=\"far.vrdx#vp\" renderTargetMask=\"0\" clearMask=\"0\" />\n"
+                      "</SHADERGROUP>",
+                      &loaded),
+              PE_NO_ERROR);
+    const std::string saved = savedBytes(loaded, false);
+    for (const char* link : {"texture=\"far.vrdx#map\"", "object=\"far.vrdx#o\"", "light=\"far.vrdx#sun\"",
+                             "vertexProgram=\"far.vrdx#vp\""}) {
+        EXPECT_NE(saved.find(link), std::string::npos) << link << "\n" << saved;
+    }
+    EXPECT_EQ(saved.find("fragmentProgram"), std::string::npos) << "a link never asked for is not written";
+}
+
 TEST_F(ShaderGroupTest, CopyPassCopiesStatesAndLinks) {
     PShaderGroup* group = buildRichGroup();
     EXPECT_EQ(group->copyPass(0, 2, PLinkHandler::getDefault()), PE_OUT_OF_RANGE);

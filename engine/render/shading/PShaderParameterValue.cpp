@@ -223,12 +223,15 @@ PResult PShaderParameterValue::load(PParser* parser, PObject* owner) {
         return result;
     }
     if (isNumberParameterType(type) && format != DATA_TYPE_NONE) {
-        // One element of the format fills the numbers; a format larger than the 16 floats is no value.
+        // One element of the format fills the numbers; a format larger than the 16 floats is no value, one
+        // without bytes ("NULL") has no numbers to read.
         const PDataTypeInfo* numbers = fileNumberType(format);
         if (numbers == nullptr || numbers->totalBytes > sizeof(data)) {
             return PE_CORRUPT_DATA;
         }
-        result = parser->readValues(numbers, data, 1);
+        if (numbers->totalBytes != 0) {
+            result = parser->readValues(numbers, data, 1);
+        }
     } else if (type == SHADER_PARAMETER_TEXTURE) {
         if (parser->readStringAttribute(attributeTexture, &text)) {
             result = PLinkResolver::requestLink<PTexture>(owner, text, &texture);
@@ -268,7 +271,7 @@ PResult PShaderParameterValue::save(PParser* writer, int32_t parameterID) const 
     }
     if (result == PE_NO_ERROR && isNumberParameterType(type) && format != DATA_TYPE_NONE) {
         const PDataTypeInfo* numbers = fileNumberType(format);
-        if (numbers != nullptr && numbers->totalBytes <= sizeof(data)) {
+        if (numbers != nullptr && numbers->totalBytes != 0 && numbers->totalBytes <= sizeof(data)) {
             result = writer->writeValues(numbers, data, 1);
         }
     } else if (result == PE_NO_ERROR && type == SHADER_PARAMETER_TEXTURE &&

@@ -31,13 +31,15 @@ struct Parameter {
 
 // A program of one "CgSource" block (the text with its terminating zero) and its lists.
 PShaderProgram* addProgram(PDatabase* database, const char* id, const char* source, uint32_t kind,
-                           std::initializer_list<Stream> streams, std::initializer_list<Parameter> parameters) {
+                           std::initializer_list<Stream> streams,
+                           std::initializer_list<Parameter> parameters) {
     PShaderProgram* program = database->createObject<PShaderProgram>(id, nullptr);
     PShaderProgramCode* code = program != nullptr ? program->addCode(nullptr) : nullptr;
     if (code == nullptr ||
         code->setCode(source, (uint32_t)std::strlen(source) + 1, &PShaderProgramCodeType::cgSource, kind,
                       PShaderProgramCode::PROFILE_ANY) != PE_NO_ERROR ||
-        code->setEntry("main") != PE_NO_ERROR || code->setStreamCount((uint32_t)streams.size()) != PE_NO_ERROR ||
+        code->setEntry("main") != PE_NO_ERROR ||
+        code->setStreamCount((uint32_t)streams.size()) != PE_NO_ERROR ||
         code->setParameterCount((uint32_t)parameters.size()) != PE_NO_ERROR) {
         return nullptr;
     }
@@ -56,8 +58,8 @@ PShaderProgram* addProgram(PDatabase* database, const char* id, const char* sour
     return program;
 }
 
-bool addTexturedShader(PDatabase* database, PShaderProgram* vertex, PShaderProgram* fragment, PTexture* checker,
-                       PShaderParameterObject* fade) {
+bool addTexturedShader(PDatabase* database, PShaderProgram* vertex, PShaderProgram* fragment,
+                       PTexture* checker, PShaderParameterObject* fade) {
     PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, "texturedShader", nullptr);
     if (group == nullptr) {
         return false;
@@ -120,8 +122,8 @@ bool addObjects(PDatabase* database) {
     PTexture* checker = DemoTextures::makeChecker(database, "checker");
     PTexture* glow = database->createObject<PTexture>("glowTarget", nullptr);
     PShaderParameterObject* fade = database->createObject<PShaderParameterObject>("fade", nullptr);
-    if (vertex == nullptr || fragment == nullptr || checker == nullptr || glow == nullptr || fade == nullptr ||
-        glow->setFormat(8, 8, 1, TEXEL_U8X4, 0) != PE_NO_ERROR) {
+    if (vertex == nullptr || fragment == nullptr || checker == nullptr || glow == nullptr ||
+        fade == nullptr || glow->setFormat(8, 8, 1, TEXEL_U8X4, 0) != PE_NO_ERROR) {
         return false;
     }
     fade->type = SHADER_PARAMETER_CONSTANT;

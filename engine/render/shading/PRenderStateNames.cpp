@@ -33,9 +33,9 @@ const PEnumName blendEquationNames[] = {
 };
 
 const PEnumName compareFunctionNames[] = {
-    {"NEVER", COMPARE_NEVER},     {"LESS", COMPARE_LESS},       {"LEQUAL", COMPARE_LEQUAL},
-    {"EQUAL", COMPARE_EQUAL},     {"GREATER", COMPARE_GREATER}, {"NOTEQUAL", COMPARE_NOTEQUAL},
-    {"GEQUAL", COMPARE_GEQUAL},   {"ALWAYS", COMPARE_ALWAYS},   {nullptr, COMPARE_ALWAYS},
+    {"NEVER", COMPARE_NEVER},   {"LESS", COMPARE_LESS},       {"LEQUAL", COMPARE_LEQUAL},
+    {"EQUAL", COMPARE_EQUAL},   {"GREATER", COMPARE_GREATER}, {"NOTEQUAL", COMPARE_NOTEQUAL},
+    {"GEQUAL", COMPARE_GEQUAL}, {"ALWAYS", COMPARE_ALWAYS},   {nullptr, COMPARE_ALWAYS},
 };
 
 const PEnumName cullTypeNames[] = {

@@ -88,7 +88,8 @@ public:
     static const float* getEyeParameter(uint32_t type, const Camera* camera, const Node* node, float* out);
     template <typename Node> static float getBoneCountParameter(uint32_t type, const Node* node);
     template <typename Light, typename Camera>
-    static const float* getLightParameter(uint32_t type, const Light* light, const Camera* camera, float* out);
+    static const float* getLightParameter(uint32_t type, const Light* light, const Camera* camera,
+                                          float* out);
     template <typename Light, typename Camera, typename Node>
     static const float* getLightObjectParameter(uint32_t type, const Light* light, const Camera* camera,
                                                 const Node* node, float* out);

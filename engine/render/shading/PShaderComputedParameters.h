@@ -46,7 +46,8 @@ inline const float* repeat(float* out, float value) {
 
 // Column 2 (the z axis) or column 3 (the position) of a matrix, taken through an affine transform: the
 // translation counts with the column's w, which is copied.
-inline const float* transformColumn(float* out, const PMatrix4& transform, const PMatrix4& matrix, int column) {
+inline const float* transformColumn(float* out, const PMatrix4& transform, const PMatrix4& matrix,
+                                    int column) {
     return store(out, PTransform3::fromMatrix4(transform).transformVector4(matrix.col[column]));
 }
 
@@ -84,7 +85,8 @@ template <typename Camera> const float* PShader::getEyeWorldParameter(uint32_t t
 template <typename Camera, typename Node>
 const float* PShader::getEyeParameter(uint32_t type, const Camera* camera, const Node* node, float* out) {
     if (type == SHADER_PARAMETER_EYE_DIRECTION_OS || type == SHADER_PARAMETER_EYE_POSITION_OS) {
-        return ComputedParameters::transformColumn(out, node->getInverseWorldMatrix(), camera->getWorldMatrix(),
+        return ComputedParameters::transformColumn(out, node->getInverseWorldMatrix(),
+                                                   camera->getWorldMatrix(),
                                                    type == SHADER_PARAMETER_EYE_DIRECTION_OS ? 2 : 3);
     }
     return getEyeWorldParameter(type, camera);
@@ -129,7 +131,8 @@ template <typename Light, typename Camera, typename Node>
 const float* PShader::getLightObjectParameter(uint32_t type, const Light* light, const Camera* camera,
                                               const Node* node, float* out) {
     if (type == SHADER_PARAMETER_LIGHT_DIRECTION_OS || type == SHADER_PARAMETER_LIGHT_POSITION_OS) {
-        return ComputedParameters::transformColumn(out, node->getInverseWorldMatrix(), light->getWorldMatrix(),
+        return ComputedParameters::transformColumn(out, node->getInverseWorldMatrix(),
+                                                   light->getWorldMatrix(),
                                                    type == SHADER_PARAMETER_LIGHT_DIRECTION_OS ? 2 : 3);
     }
     return getLightParameter(type, light, camera, out);

@@ -58,7 +58,8 @@ PResult PShaderGroup::setParameterCount(uint32_t count) {
     if (count != definitionCount) {
         PShaderParameterDefinition* resized = nullptr;
         if (count != 0) {
-            resized = (PShaderParameterDefinition*)PMemory::allocate((size_t)count * sizeof(PShaderParameterDefinition));
+            resized = (PShaderParameterDefinition*)PMemory::allocate((size_t)count *
+                                                                     sizeof(PShaderParameterDefinition));
             if (resized == nullptr) {
                 return PE_OUT_OF_MEMORY;
             }
@@ -88,7 +89,8 @@ const PShaderParameterDefinition* PShaderGroup::getParameterDefinition(uint32_t 
     return index < definitionCount && index < getParameterCount() ? &definitions[index] : nullptr;
 }
 
-PResult PShaderGroup::setParameterDefinition(uint32_t index, const char* name, uint32_t type, uint32_t format) {
+PResult PShaderGroup::setParameterDefinition(uint32_t index, const char* name, uint32_t type,
+                                             uint32_t format) {
     if (index >= definitionCount) {
         return PE_OUT_OF_RANGE;
     }
@@ -113,7 +115,8 @@ PResult PShaderGroup::setStreamCount(uint32_t count) {
     if (count != streamCount) {
         PShaderStreamDefinition* resized = nullptr;
         if (count != 0) {
-            resized = (PShaderStreamDefinition*)PMemory::allocate((size_t)count * sizeof(PShaderStreamDefinition));
+            resized =
+                (PShaderStreamDefinition*)PMemory::allocate((size_t)count * sizeof(PShaderStreamDefinition));
             if (resized == nullptr) {
                 return PE_OUT_OF_MEMORY;
             }
@@ -139,7 +142,8 @@ PResult PShaderGroup::setStreamCount(uint32_t count) {
     return result;
 }
 
-PResult PShaderGroup::setStreamDefinition(uint32_t index, const char* name, const PRenderDataType* renderType) {
+PResult PShaderGroup::setStreamDefinition(uint32_t index, const char* name,
+                                          const PRenderDataType* renderType) {
     if (index >= streamCount) {
         return PE_OUT_OF_RANGE;
     }
@@ -341,12 +345,14 @@ bool sameParameter(const PShaderParameterDefinition& a, const PShaderParameterDe
 // Each pass's vertex program, or its fragment program when it has none.
 PResult PShaderGroup::addStreamDefinitions() {
     for (uint32_t p = 0; p < passCount; p++) {
-        const PShaderProgram* program =
-            passes[p].getVertexProgram() != nullptr ? passes[p].getVertexProgram() : passes[p].getFragmentProgram();
+        const PShaderProgram* program = passes[p].getVertexProgram() != nullptr
+                                            ? passes[p].getVertexProgram()
+                                            : passes[p].getFragmentProgram();
         bool seen = program == nullptr;
         for (uint32_t q = 0; q < p && !seen; q++) {
-            const PShaderProgram* earlier = passes[q].getVertexProgram() != nullptr ? passes[q].getVertexProgram()
-                                                                                   : passes[q].getFragmentProgram();
+            const PShaderProgram* earlier = passes[q].getVertexProgram() != nullptr
+                                                ? passes[q].getVertexProgram()
+                                                : passes[q].getFragmentProgram();
             seen = earlier == program;
         }
         for (uint32_t b = 0; !seen && b < program->getCodeCount(); b++) {
@@ -423,7 +429,8 @@ PResult PShaderGroup::buildDefinitions() {
             if (definitions[i].type != SHADER_PARAMETER_CUSTOM) {
                 bindSharedParameter(i);
             } else if (findParameterValue(i) == nullptr) {
-                PShaderParameterCustomSource* source = PShaderParameterCustomSource::find(definitions[i].name);
+                PShaderParameterCustomSource* source =
+                    PShaderParameterCustomSource::find(definitions[i].name);
                 if (source != nullptr) {
                     setParameterCustom(i, source);
                 }

@@ -163,8 +163,8 @@ public:
     static int32_t attributeInstancesRequireSorting;
     static int32_t attributeDefaultRenderSortPriority;
     static int32_t attributePassCount;
-    static int32_t attributeRenderTypeName;
-    static int32_t attributeName;
+    static int32_t attributeStreamRenderType; // of SHADERSTREAMDEFINITION: "renderTypeName"
+    static int32_t attributeStreamName;       // "name"
 
 private:
     friend class PShader; // leaves the list when it goes

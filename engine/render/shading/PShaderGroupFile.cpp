@@ -16,8 +16,8 @@ int32_t PShaderGroup::attributeParameterStreamCount = 0;
 int32_t PShaderGroup::attributeInstancesRequireSorting = 0;
 int32_t PShaderGroup::attributeDefaultRenderSortPriority = 0;
 int32_t PShaderGroup::attributePassCount = 0;
-int32_t PShaderGroup::attributeRenderTypeName = 0;
-int32_t PShaderGroup::attributeName = 0;
+int32_t PShaderGroup::attributeStreamRenderType = 0;
+int32_t PShaderGroup::attributeStreamName = 0;
 
 static const PAttributeDescriptor groupAttributes[] = {
     {"parameterCount", &PShaderGroup::attributeParameterCount, ATTRIBUTE_INT},
@@ -28,12 +28,12 @@ static const PAttributeDescriptor groupAttributes[] = {
     {"passCount", &PShaderGroup::attributePassCount, ATTRIBUTE_INT},
 };
 static const PAttributeDescriptor streamDefinitionAttributes[] = {
-    {"renderTypeName", &PShaderGroup::attributeRenderTypeName, ATTRIBUTE_TEXT},
-    {"name", &PShaderGroup::attributeName, ATTRIBUTE_TEXT},
+    {"renderTypeName", &PShaderGroup::attributeStreamRenderType, ATTRIBUTE_TEXT},
+    {"name", &PShaderGroup::attributeStreamName, ATTRIBUTE_TEXT},
 };
 
-PElementType PShaderGroup::staticType("SHADERGROUP", &PObject::createFunction<PShaderGroup>, &PObject::staticType,
-                                      groupAttributes, 6);
+PElementType PShaderGroup::staticType("SHADERGROUP", &PObject::createFunction<PShaderGroup>,
+                                      &PObject::staticType, groupAttributes, 6);
 PElementType PShaderGroup::streamDefinitionType("SHADERSTREAMDEFINITION", nullptr, nullptr,
                                                 streamDefinitionAttributes, 2);
 
@@ -58,8 +58,8 @@ PResult PShaderGroup::loadStreamDefinitions(PParser* parser, uint32_t claimed) {
         const char* typeName = nullptr;
         const char* name = nullptr;
         if (parser->getCurrentElement() != &streamDefinitionType ||
-            !parser->readStringAttribute(attributeRenderTypeName, &typeName) ||
-            !parser->readStringAttribute(attributeName, &name)) {
+            !parser->readStringAttribute(attributeStreamRenderType, &typeName) ||
+            !parser->readStringAttribute(attributeStreamName, &name)) {
             return PE_CORRUPT_DATA;
         }
         const PRenderDataType* renderType = PRenderDataType::find(typeName);
@@ -154,12 +154,12 @@ PResult PShaderGroup::load(PParser* parser) {
 }
 
 PResult PShaderGroup::save(PParser* writer) const {
-    const int32_t numbers[6] = {(int32_t)getParameterCount(),         (int32_t)countPresentValues(),
-                                (int32_t)streamCount,                 (int32_t)instancesRequireSorting,
-                                (int32_t)defaultRenderSortPriority, (int32_t)passCount};
-    const int32_t indices[6] = {attributeParameterCount,          attributeParameterSavedCount,
-                                attributeParameterStreamCount,    attributeInstancesRequireSorting,
-                                attributeDefaultRenderSortPriority, attributePassCount};
+    const int32_t numbers[6] = {
+        (int32_t)getParameterCount(),     (int32_t)countPresentValues(),      (int32_t)streamCount,
+        (int32_t)instancesRequireSorting, (int32_t)defaultRenderSortPriority, (int32_t)passCount};
+    const int32_t indices[6] = {
+        attributeParameterCount,          attributeParameterSavedCount,       attributeParameterStreamCount,
+        attributeInstancesRequireSorting, attributeDefaultRenderSortPriority, attributePassCount};
     PResult result = PE_NO_ERROR;
     for (int i = 0; i < 6 && result == PE_NO_ERROR; i++) {
         result = writer->writeAttribute(indices[i], ATTRIBUTE_INT, &numbers[i]);
@@ -177,10 +177,11 @@ PResult PShaderGroup::save(PParser* writer) const {
     for (uint32_t i = 0; i < streamCount && result == PE_NO_ERROR; i++) {
         result = writer->beginElement(&streamDefinitionType);
         if (result == PE_NO_ERROR && streams[i].renderType != nullptr) {
-            result = writer->writeAttribute(attributeRenderTypeName, ATTRIBUTE_TEXT, streams[i].renderType->getName());
+            result = writer->writeAttribute(attributeStreamRenderType, ATTRIBUTE_TEXT,
+                                            streams[i].renderType->getName());
         }
         if (result == PE_NO_ERROR && streams[i].name != nullptr) {
-            result = writer->writeAttribute(attributeName, ATTRIBUTE_TEXT, streams[i].name);
+            result = writer->writeAttribute(attributeStreamName, ATTRIBUTE_TEXT, streams[i].name);
         }
         if (result == PE_NO_ERROR) {
             result = writer->endEmptyElement();
@@ -192,7 +193,8 @@ PResult PShaderGroup::save(PParser* writer) const {
     for (uint32_t i = 0; i < passCount && result == PE_NO_ERROR; i++) {
         result = passes[i].save(writer);
     }
-    for (const PShader* shader = shaders; shader != nullptr && result == PE_NO_ERROR; shader = shader->nextShader) {
+    for (const PShader* shader = shaders; shader != nullptr && result == PE_NO_ERROR;
+         shader = shader->nextShader) {
         result = shader->saveElement(writer);
     }
     return result;

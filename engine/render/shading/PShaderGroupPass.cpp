@@ -91,7 +91,8 @@ void PShaderGroupPass::setStencil(bool enable, const PStencilFace& face) {
     setOverride(OVERRIDE_STENCIL);
 }
 
-void PShaderGroupPass::setStencilTwoSided(int32_t enable, const PStencilFace& front, const PStencilFace& back) {
+void PShaderGroupPass::setStencilTwoSided(int32_t enable, const PStencilFace& front,
+                                          const PStencilFace& back) {
     states.stencilMode = enable > 0 ? STENCIL_MODE_TWO_SIDED : STENCIL_MODE_NONE;
     states.stencilFront = front;
     states.stencilBack = back;
@@ -175,9 +176,11 @@ void PShaderGroupPass::setPassConfigMask(uint32_t mask) {
 }
 
 PResult PShaderGroupPass::copyInto(PShaderGroupPass* target, PObject* owner, PLinkHandler* handler) const {
-    PResult result = PLinkHandler::setLink<PShaderProgram>(handler, owner, vertexProgram, &target->vertexProgram);
+    PResult result =
+        PLinkHandler::setLink<PShaderProgram>(handler, owner, vertexProgram, &target->vertexProgram);
     if (result == PE_NO_ERROR) {
-        result = PLinkHandler::setLink<PShaderProgram>(handler, owner, fragmentProgram, &target->fragmentProgram);
+        result =
+            PLinkHandler::setLink<PShaderProgram>(handler, owner, fragmentProgram, &target->fragmentProgram);
     }
     if (result != PE_NO_ERROR) {
         return result;

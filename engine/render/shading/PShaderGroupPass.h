@@ -124,7 +124,7 @@ public:
     void setPolygonFill(uint32_t fill);
     void setPolygonOffset(bool enable, float factor, float units);
     void setColorMask(bool red, bool green, bool blue, bool alpha);
-    void setStencil(bool enable, const PStencilFace& face);     // one-sided: the back face gets the same
+    void setStencil(bool enable, const PStencilFace& face); // one-sided: the back face gets the same
     void setStencilTwoSided(int32_t enable, const PStencilFace& front, const PStencilFace& back);
     void setPointSize(float size);
     void setPointTexCoordMask(uint32_t mask);
@@ -138,7 +138,8 @@ public:
     PResult setFragmentProgram(PObject* owner, PShaderProgram* program, PLinkHandler* handler);
     PResult setRenderTarget(PObject* owner, uint32_t index, PTexture* texture, uint32_t face, uint32_t mip,
                             PLinkHandler* handler); // PE_OUT_OF_RANGE beyond the depth target
-    PResult setDepthTarget(PObject* owner, PTexture* texture, uint32_t face, uint32_t mip, PLinkHandler* handler);
+    PResult setDepthTarget(PObject* owner, PTexture* texture, uint32_t face, uint32_t mip,
+                           PLinkHandler* handler);
     PResult clearRenderTarget(uint32_t index);
     void clearDepthTarget();
     void setClearMask(uint32_t mask) { clearMask = mask; }
@@ -206,7 +207,7 @@ public:
         PASS_ATTRIBUTE_COUNT
     };
 
-    static PElementType elementType; // "SHADERGROUPPASS": no parent, not creatable
+    static PElementType elementType;                 // "SHADERGROUPPASS": no parent, not creatable
     static int32_t attributes[PASS_ATTRIBUTE_COUNT]; // global indices by Attribute
 
 private:

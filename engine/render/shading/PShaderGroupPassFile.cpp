@@ -138,8 +138,8 @@ public:
     }
     void program(uint32_t attribute, PShaderProgram* const* member) {
         if (result == PE_NO_ERROR && isLinkSetOrPending(PConstLinkProxy<PShaderProgram>(member))) {
-            result = writer->writeLink<PShaderProgram>(PShaderGroupPass::attributes[attribute], ATTRIBUTE_LINK,
-                                                       member);
+            result = writer->writeLink<PShaderProgram>(PShaderGroupPass::attributes[attribute],
+                                                       ATTRIBUTE_LINK, member);
         }
     }
     void face(uint32_t first, const PStencilFace& face) {
@@ -250,13 +250,15 @@ PResult PShaderGroupPass::load(PParser* parser, PObject* owner) {
         overrideMask |= OVERRIDE_BLEND_EQUATION;
     }
     if (read.integer(PASS_ALPHA_TEST_ENABLE, &enable) &&
-        read.name(PASS_ALPHA_TEST_FUNC, compareFunctionNames, &first) && read.real(PASS_ALPHA_TEST_REF, &reference)) {
+        read.name(PASS_ALPHA_TEST_FUNC, compareFunctionNames, &first) &&
+        read.real(PASS_ALPHA_TEST_REF, &reference)) {
         states.alphaTestEnable = enable != 0 ? 1 : 0;
         states.alphaTestFunction = first;
         states.alphaTestReference = reference;
         overrideMask |= OVERRIDE_ALPHA_TEST;
     }
-    if (read.integer(PASS_ALPHA_TO_DITHER_ENABLE, &enable) && read.integer(PASS_ALPHA_TO_DITHER_LEVEL, &level)) {
+    if (read.integer(PASS_ALPHA_TO_DITHER_ENABLE, &enable) &&
+        read.integer(PASS_ALPHA_TO_DITHER_LEVEL, &level)) {
         states.alphaToDitherEnable = enable != 0 ? 1 : 0;
         states.alphaToDitherLevel = (uint32_t)level;
         overrideMask |= OVERRIDE_ALPHA_TO_DITHER;

@@ -9,7 +9,8 @@ PShaderParameterCustomSource* PShaderParameterCustomSource::first = nullptr;
 PResult PShaderParameterCustomSource::setRenderInstanceParameter(PRenderInterface* renderInterface,
                                                                  PShaderProgramCodeBinding* binding,
                                                                  PRenderInstance* instance,
-                                                                 uint32_t parameterIndex, uint32_t pass) const {
+                                                                 uint32_t parameterIndex,
+                                                                 uint32_t pass) const {
     if (handler == nullptr) {
         return PE_NO_ERROR;
     }
@@ -18,7 +19,8 @@ PResult PShaderParameterCustomSource::setRenderInstanceParameter(PRenderInterfac
 
 PResult PShaderParameterCustomSource::setShaderInstanceParameter(PRenderInterface* renderInterface,
                                                                  PShaderProgramCodeBinding* binding,
-                                                                 uint32_t parameterIndex, uint32_t pass) const {
+                                                                 uint32_t parameterIndex,
+                                                                 uint32_t pass) const {
     if (handler == nullptr) {
         return PE_NO_ERROR;
     }

@@ -67,7 +67,8 @@ public:
 
     // The handler's answer; PE_NO_ERROR without a call when there is no handler.
     PResult setRenderInstanceParameter(PRenderInterface* renderInterface, PShaderProgramCodeBinding* binding,
-                                       PRenderInstance* instance, uint32_t parameterIndex, uint32_t pass) const;
+                                       PRenderInstance* instance, uint32_t parameterIndex,
+                                       uint32_t pass) const;
     PResult setShaderInstanceParameter(PRenderInterface* renderInterface, PShaderProgramCodeBinding* binding,
                                        uint32_t parameterIndex, uint32_t pass) const;
 

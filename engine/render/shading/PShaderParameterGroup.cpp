@@ -77,7 +77,8 @@ int32_t PShaderParameterGroup::getParameterIndex(const char* name, uint32_t star
     }
     for (uint32_t i = start; i < count; i++) {
         const PShaderParameterDefinition* definition = getParameterDefinition(i);
-        if (definition != nullptr && definition->name != nullptr && std::strcmp(definition->name, name) == 0) {
+        if (definition != nullptr && definition->name != nullptr &&
+            std::strcmp(definition->name, name) == 0) {
             return (int32_t)i;
         }
     }
@@ -174,9 +175,9 @@ PResult PShaderParameterGroup::setParameterValueAt(uint32_t index, const float* 
         return result;
     }
     const PDataTypeInfo* format = getDataTypeInfo(getParameterDefinition(index)->format);
-    const uint32_t floats =
-        format != nullptr ? umin<uint32_t>(format->componentCount, PShaderParameterValue::DATA_FLOATS)
-                          : PShaderParameterValue::DATA_FLOATS;
+    const uint32_t floats = format != nullptr
+                                ? umin<uint32_t>(format->componentCount, PShaderParameterValue::DATA_FLOATS)
+                                : PShaderParameterValue::DATA_FLOATS;
     return writeNumbers(index, numbers, floats);
 }
 
@@ -239,8 +240,8 @@ PResult PShaderParameterGroup::setParameterLightAt(uint32_t index, PObject* owne
     return PE_NO_ERROR;
 }
 
-PResult PShaderParameterGroup::setParameterObjectAt(uint32_t index, PObject* owner, PShaderParameterObject* object,
-                                                    PLinkHandler* handler) {
+PResult PShaderParameterGroup::setParameterObjectAt(uint32_t index, PObject* owner,
+                                                    PShaderParameterObject* object, PLinkHandler* handler) {
     PResult result = checkIndex(index, fitsAny);
     if (result != PE_NO_ERROR) {
         return result;
@@ -305,15 +306,16 @@ PResult PShaderParameterGroup::setParameterTexture(const char* name, PObject* ow
     return result == PE_NO_ERROR ? setParameterTextureAt(index, owner, texture, handler) : result;
 }
 
-PResult PShaderParameterGroup::setParameterLight(const char* name, PObject* owner, PNode* light, uint32_t start,
-                                                 PLinkHandler* handler) {
+PResult PShaderParameterGroup::setParameterLight(const char* name, PObject* owner, PNode* light,
+                                                 uint32_t start, PLinkHandler* handler) {
     uint32_t index = 0;
     const PResult result = findTyped(name, start, fitsLight, &index);
     return result == PE_NO_ERROR ? setParameterLightAt(index, owner, light, handler) : result;
 }
 
-PResult PShaderParameterGroup::setParameterObject(const char* name, PObject* owner, PShaderParameterObject* object,
-                                                  uint32_t start, PLinkHandler* handler) {
+PResult PShaderParameterGroup::setParameterObject(const char* name, PObject* owner,
+                                                  PShaderParameterObject* object, uint32_t start,
+                                                  PLinkHandler* handler) {
     uint32_t index = 0;
     const PResult result = findTyped(name, start, fitsAny, &index);
     return result == PE_NO_ERROR ? setParameterObjectAt(index, owner, object, handler) : result;

@@ -139,7 +139,7 @@ public:
     static PResult initialiseValueFreelist();
     static PResult terminateValueFreelist();
     static void trimValueFreelist();
-    static PShaderParameterValue* allocateValue();  // constructed; null without the freelist or memory
+    static PShaderParameterValue* allocateValue();       // constructed; null without the freelist or memory
     static void freeValue(PShaderParameterValue* value); // the value's links must be released
 
 private:

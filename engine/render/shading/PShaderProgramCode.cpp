@@ -79,8 +79,8 @@ void PShaderProgramCode::deleteBindings() {
     }
 }
 
-PResult PShaderProgramCode::setCode(const void* bytes, uint32_t size, PShaderProgramCodeType* type, uint32_t kind,
-                                    uint32_t newProfile) {
+PResult PShaderProgramCode::setCode(const void* bytes, uint32_t size, PShaderProgramCodeType* type,
+                                    uint32_t kind, uint32_t newProfile) {
     deleteBindings();
     if (bytes == nullptr || size == 0) {
         PMemory::free(code);
@@ -144,7 +144,8 @@ PResult PShaderProgramCode::setParameterCount(uint32_t count) {
     }
     PShaderParameterDefinition* grown = nullptr;
     if (count != 0) {
-        grown = (PShaderParameterDefinition*)PMemory::allocate((size_t)count * sizeof(PShaderParameterDefinition));
+        grown = (PShaderParameterDefinition*)PMemory::allocate((size_t)count *
+                                                               sizeof(PShaderParameterDefinition));
         if (grown == nullptr) {
             return PE_OUT_OF_MEMORY;
         }
@@ -298,7 +299,8 @@ PResult PShaderProgramCode::copyFrom(const PShaderProgramCode& source) {
     if (&source == this) {
         return PE_NO_ERROR;
     }
-    PResult result = setCode(source.code, source.codeSize, source.codeType, source.programKind, source.profile);
+    PResult result =
+        setCode(source.code, source.codeSize, source.codeType, source.programKind, source.profile);
     if (result == PE_NO_ERROR) {
         result = setEntry(source.entry);
     }

@@ -130,7 +130,7 @@ public:
     // code (the bindings are gone).
     PResult setCode(const void* bytes, uint32_t size, PShaderProgramCodeType* type, uint32_t kind,
                     uint32_t profile);
-    PResult setEntry(const char* text);   // a copy; null clears; PE_OUT_OF_MEMORY keeps the old one
+    PResult setEntry(const char* text); // a copy; null clears; PE_OUT_OF_MEMORY keeps the old one
     PResult setListing(const char* text);
     // New records get the defaults (parameters: type SHADER_PARAMETER_NONE); dropped names go back to the
     // pool. PE_OUT_OF_MEMORY changes nothing.
@@ -153,9 +153,9 @@ public:
     const char* getListing() const { return listing; }
     uint32_t getStreamCount() const { return streamCount; }
     uint32_t getParameterCount() const { return parameterCount; }
-    const char* getStreamName(uint32_t index) const;                 // null beyond the count
-    const PRenderDataType* getStreamRenderType(uint32_t index) const; // null beyond
-    uint32_t getStreamDataType(uint32_t index) const;                // DATA_TYPE_NONE beyond
+    const char* getStreamName(uint32_t index) const;                                // null beyond the count
+    const PRenderDataType* getStreamRenderType(uint32_t index) const;               // null beyond
+    uint32_t getStreamDataType(uint32_t index) const;                               // DATA_TYPE_NONE beyond
     const PShaderParameterDefinition* getParameterDefinition(uint32_t index) const; // null beyond
 
     // Bindings. addBinding: PE_INVALID_VALUE when it is listed already. releaseBinding deletes the first
@@ -176,9 +176,9 @@ public:
     PResult load(PParser* parser);
     PResult save(PParser* writer) const;
 
-    static PElementType elementType;      // "SHADERPROGRAMCODE": no parent, not creatable
-    static PElementType codeBlockType;    // "SHADERPROGRAMCODEBLOCK": the code as "uchar" values
-    static PElementType streamType;       // "CGSTREAM"
+    static PElementType elementType;   // "SHADERPROGRAMCODE": no parent, not creatable
+    static PElementType codeBlockType; // "SHADERPROGRAMCODEBLOCK": the code as "uchar" values
+    static PElementType streamType;    // "CGSTREAM"
     static int32_t attributeCodeSize;
     static int32_t attributeCodeType;
     static int32_t attributeProfileType;

@@ -94,7 +94,8 @@ PResult PShaderProgramCode::load(PParser* parser) {
     uint32_t streamsInFile = 0;
     int32_t kind = 0;
     int32_t newProfile = 0;
-    if (!readFileCount(parser, attributeCodeSize, &size) || !parser->getAttribute(attributeProfileType, &kind) ||
+    if (!readFileCount(parser, attributeCodeSize, &size) ||
+        !parser->getAttribute(attributeProfileType, &kind) ||
         !parser->getAttribute(attributeProfile, &newProfile) ||
         !readFileCount(parser, attributeParameterCount, &parametersInFile) ||
         !readFileCount(parser, attributeStreamCount, &streamsInFile)) {
@@ -142,10 +143,10 @@ PResult PShaderProgramCode::load(PParser* parser) {
 }
 
 PResult PShaderProgramCode::save(PParser* writer) const {
-    const int32_t numbers[5] = {(int32_t)codeSize, (int32_t)programKind, (int32_t)profile, (int32_t)parameterCount,
-                                (int32_t)streamCount};
-    const int32_t indices[5] = {attributeCodeSize, attributeProfileType, attributeProfile, attributeParameterCount,
-                                attributeStreamCount};
+    const int32_t numbers[5] = {(int32_t)codeSize, (int32_t)programKind, (int32_t)profile,
+                                (int32_t)parameterCount, (int32_t)streamCount};
+    const int32_t indices[5] = {attributeCodeSize, attributeProfileType, attributeProfile,
+                                attributeParameterCount, attributeStreamCount};
     PResult result = writer->beginElement(&elementType);
     for (int i = 0; i < 5 && result == PE_NO_ERROR; i++) {
         result = writer->writeAttribute(indices[i], ATTRIBUTE_INT, &numbers[i]);
@@ -176,7 +177,8 @@ PResult PShaderProgramCode::save(PParser* writer) const {
             result = writer->writeAttribute(attributeStreamDataType, ATTRIBUTE_TEXT, dataType->name);
         }
         if (result == PE_NO_ERROR && stream.renderType != nullptr) {
-            result = writer->writeAttribute(attributeStreamRenderType, ATTRIBUTE_TEXT, stream.renderType->getName());
+            result = writer->writeAttribute(attributeStreamRenderType, ATTRIBUTE_TEXT,
+                                            stream.renderType->getName());
         }
         if (result == PE_NO_ERROR) {
             result = writer->endEmptyElement();

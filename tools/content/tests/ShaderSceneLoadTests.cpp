@@ -48,9 +48,9 @@ TEST_F(ShaderSceneLoad, BothCodecsHoldTheSameShaders) {
         ASSERT_EQ(textured->getPassCount(), 1u);
         EXPECT_EQ(textured->getPass(0)->getVertexProgram(), vertex);
         EXPECT_EQ(textured->getPass(0)->getFragmentProgram(), fragment);
-        EXPECT_EQ(textured->getPass(0)->getOverrideMask(), (uint32_t)(PShaderGroupPass::OVERRIDE_BLEND |
-                                                                      PShaderGroupPass::OVERRIDE_DEPTH_TEST |
-                                                                      PShaderGroupPass::OVERRIDE_CULL));
+        EXPECT_EQ(textured->getPass(0)->getOverrideMask(),
+                  (uint32_t)(PShaderGroupPass::OVERRIDE_BLEND | PShaderGroupPass::OVERRIDE_DEPTH_TEST |
+                             PShaderGroupPass::OVERRIDE_CULL));
         ASSERT_EQ(textured->getStreamCount(), 2u);
         EXPECT_STREQ(textured->getStreamDefinition(0)->name, "position");
         EXPECT_EQ(textured->getStreamDefinition(1)->renderType, &PRenderDataType::st);
@@ -70,7 +70,8 @@ TEST_F(ShaderSceneLoad, BothCodecsHoldTheSameShaders) {
         EXPECT_EQ(outline->getPass(0)->getStates().stencilBack.depthFail, (uint32_t)STENCIL_OP_INCR_WRAP);
         EXPECT_EQ(outline->getPass(0)->getRenderTarget(0).texture, database->findObject("glowTarget"));
         EXPECT_EQ(outline->getPass(1)->getStates().polygonFill, (uint32_t)POLYGON_FILL_LINE);
-        EXPECT_EQ(outline->getPass(1)->getFragmentProgram(), fragment) << "the copied pass keeps the programs";
+        EXPECT_EQ(outline->getPass(1)->getFragmentProgram(), fragment)
+            << "the copied pass keeps the programs";
         EXPECT_EQ(outline->getPassConfigUnion(), 0x3u);
         EXPECT_EQ(unloadDatabaseAndDependencies(database->getId()), PE_NO_ERROR);
     }

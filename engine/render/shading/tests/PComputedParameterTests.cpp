@@ -145,8 +145,8 @@ std::string difference(const float* values, const Reference& expected) {
             const double want = expected.m[row][column];
             const double got = values[4 * column + row];
             if (std::fabs(got - want) > 2e-5 * std::fmax(1.0, std::fabs(want))) {
-                return "(" + std::to_string(row) + ", " + std::to_string(column) + "): " + std::to_string(got) +
-                       " against " + std::to_string(want);
+                return "(" + std::to_string(row) + ", " + std::to_string(column) +
+                       "): " + std::to_string(got) + " against " + std::to_string(want);
             }
         }
     }
@@ -220,7 +220,8 @@ TEST(ComputedParameters, TheEyeInWorldAndObjectSpace) {
     EXPECT_EQ(vector(PShader::getEyeParameter(SHADER_PARAMETER_EYE_POSITION_OS, &camera, &node, out)),
               vector({0, 0, -5, 1}));
     EXPECT_EQ(vector(PShader::getEyeParameter(SHADER_PARAMETER_EYE_DIRECTION_OS, &camera, &node, out)),
-              vector({0, 0, 1, 0})) << "a direction ignores the translation";
+              vector({0, 0, 1, 0}))
+        << "a direction ignores the translation";
 
     // Turned a quarter about y and scaled: the eye's direction comes out in the node's axes.
     node.place(transform(1.5707964f, PVector3(0, 1, 0), 2.0f, PVector3(1, 2, 3)));
@@ -234,8 +235,10 @@ TEST(ComputedParameters, TheEyeInWorldAndObjectSpace) {
     EXPECT_EQ(position[3], 1.0f);
 
     EXPECT_EQ(PShader::getEyeParameter(SHADER_PARAMETER_EYE_POSITION_WS, &camera, &node, out),
-              &camera.world.col[3].x) << "world values are the camera's own column";
-    EXPECT_EQ(PShader::getEyeWorldParameter(SHADER_PARAMETER_EYE_DIRECTION_WS, &camera), &camera.world.col[2].x);
+              &camera.world.col[3].x)
+        << "world values are the camera's own column";
+    EXPECT_EQ(PShader::getEyeWorldParameter(SHADER_PARAMETER_EYE_DIRECTION_WS, &camera),
+              &camera.world.col[2].x);
     EXPECT_EQ(PShader::getEyeWorldParameter(SHADER_PARAMETER_EYE_DIRECTION_OS, &camera), PShader::zeroValues);
 }
 
@@ -255,10 +258,12 @@ TEST(ComputedParameters, LightValues) {
     EXPECT_EQ(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_COLOR, &light, &camera, out), &light.color.x);
     EXPECT_EQ(vector(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_ATTENUATION, &light, &camera, out)),
               vector({1, 0.5f, 0.25f, 0}));
-    EXPECT_EQ(vector(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_INNER_CONE_ANGLE, &light, &camera, out)),
-              vector({0.3f, 0.3f, 0.3f, 0.3f}));
-    EXPECT_EQ(vector(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_OUTER_CONE_ANGLE, &light, &camera, out)),
-              vector({0.6f, 0.6f, 0.6f, 0.6f}));
+    EXPECT_EQ(
+        vector(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_INNER_CONE_ANGLE, &light, &camera, out)),
+        vector({0.3f, 0.3f, 0.3f, 0.3f}));
+    EXPECT_EQ(
+        vector(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_OUTER_CONE_ANGLE, &light, &camera, out)),
+        vector({0.6f, 0.6f, 0.6f, 0.6f}));
     EXPECT_EQ(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_DIRECTION_WS, &light, &camera, out),
               &light.world.col[2].x);
     EXPECT_EQ(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_POSITION_WS, &light, &camera, out),
@@ -281,7 +286,8 @@ TEST(ComputedParameters, LightValues) {
         }
     }
     EXPECT_EQ(PShader::getLightParameter(SHADER_PARAMETER_LIGHT_DIRECTION_OS, &light, &camera, out),
-              PShader::zeroValues) << "object space needs the node";
+              PShader::zeroValues)
+        << "object space needs the node";
     EXPECT_EQ(PShader::getLightObjectParameter(SHADER_PARAMETER_LIGHT_COLOR, &light, &camera, &node, out),
               &light.color.x);
     EXPECT_EQ(PShader::getLightObjectParameter(SHADER_PARAMETER_EYE_POSITION_OS, &light, &camera, &node, out),
@@ -325,8 +331,10 @@ TEST(ComputedParameters, MatricesMatchTheReference) {
     float out[16];
     EXPECT_EQ(PShader::getMatrixParameter(SHADER_PARAMETER_MODEL, &camera, &node, out), node.world.getData())
         << "the node's own matrix, not a copy";
-    EXPECT_EQ(PShader::getMatrixParameter(SHADER_PARAMETER_MODELI, &camera, &node, out), node.inverseWorld.getData());
-    for (uint32_t type : {SHADER_PARAMETER_PROJECTION, SHADER_PARAMETER_EYE_POSITION_OS, SHADER_PARAMETER_NONE}) {
+    EXPECT_EQ(PShader::getMatrixParameter(SHADER_PARAMETER_MODELI, &camera, &node, out),
+              node.inverseWorld.getData());
+    for (uint32_t type :
+         {SHADER_PARAMETER_PROJECTION, SHADER_PARAMETER_EYE_POSITION_OS, SHADER_PARAMETER_NONE}) {
         EXPECT_EQ(PShader::getMatrixParameter(type, &camera, &node, out), PShader::zeroValues) << type;
     }
 }
@@ -336,7 +344,8 @@ TEST(ComputedParameters, InvertMatrix4IsTheGeneralInverse) {
                                                    PVector4(-2, 1, 4, 1), PVector4(0.5f, -1, 2, 3));
     const PMatrix4 inverse = invertMatrix4(general);
     EXPECT_EQ(difference(inverse.getData(), Reference::of(general).inverted()), "");
-    EXPECT_EQ(difference(PMatrix4::multiply(general, inverse).getData(), Reference::of(PMatrix4::identity())), "");
+    EXPECT_EQ(difference(PMatrix4::multiply(general, inverse).getData(), Reference::of(PMatrix4::identity())),
+              "");
 
     const PMatrix4 singular = PMatrix4::fromColumns(PVector4(1, 2, 3, 4), PVector4(2, 4, 6, 8),
                                                     PVector4(0, 1, 0, 1), PVector4(1, 0, 1, 0));

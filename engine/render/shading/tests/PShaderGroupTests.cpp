@@ -39,17 +39,18 @@ std::string face(const PStencilFace& f) {
 
 // Everything a group holds that a scene file carries, as one text to compare.
 std::string describe(const PShaderGroup* group) {
-    std::string out = text("sorting %d priority %08x parameters %u streams %u passes %u flags %llx union %x\n",
-                           group->getInstancesRequireSorting(), group->getDefaultRenderSortPriority(),
-                           group->getParameterCount(), group->getStreamCount(), group->getPassCount(),
-                           (unsigned long long)group->getMask(), group->getPassConfigUnion());
+    std::string out =
+        text("sorting %d priority %08x parameters %u streams %u passes %u flags %llx union %x\n",
+             group->getInstancesRequireSorting(), group->getDefaultRenderSortPriority(),
+             group->getParameterCount(), group->getStreamCount(), group->getPassCount(),
+             (unsigned long long)group->getMask(), group->getPassConfigUnion());
     for (uint32_t i = 0; i < group->getParameterCount(); i++) {
         const PShaderParameterDefinition* d = group->getParameterDefinition(i);
         out += text("def %s %u %u", d->name != nullptr ? d->name : "-", d->type, d->format);
         const PShaderParameterValue* v = group->findParameterValue(i);
         if (v != nullptr) {
-            out += text(" = %u %u [%g %g %g %g .. %g] tex %s light %s object %s", v->type, v->format, v->data[0],
-                        v->data[1], v->data[2], v->data[3], v->data[15], idOf(v->texture).c_str(),
+            out += text(" = %u %u [%g %g %g %g .. %g] tex %s light %s object %s", v->type, v->format,
+                        v->data[0], v->data[1], v->data[2], v->data[3], v->data[15], idOf(v->texture).c_str(),
                         idOf(v->light).c_str(), idOf(v->object).c_str());
         }
         out += "\n";
@@ -61,18 +62,20 @@ std::string describe(const PShaderGroup* group) {
     for (uint32_t i = 0; i < group->getPassCount(); i++) {
         const PShaderGroupPass* p = group->getPass(i);
         const PShaderPassStates& s = p->getStates();
-        out += text("pass %s %s override %x config %x targets %x clear %x\n", idOf(p->getVertexProgram()).c_str(),
-                    idOf(p->getFragmentProgram()).c_str(), p->getOverrideMask(), p->getPassConfigMask(),
-                    p->getRenderTargetMask(), p->getClearMask());
+        out +=
+            text("pass %s %s override %x config %x targets %x clear %x\n",
+                 idOf(p->getVertexProgram()).c_str(), idOf(p->getFragmentProgram()).c_str(),
+                 p->getOverrideMask(), p->getPassConfigMask(), p->getRenderTargetMask(), p->getClearMask());
         out += text(" blend %u %u %u eq %u %u alpha %u %u %g dither %u %u depth %u %u %u cull %u fill %u\n",
-                    s.blendEnable, s.blendSource, s.blendDestination, s.blendEquationColour, s.blendEquationAlpha,
-                    s.alphaTestEnable, s.alphaTestFunction, s.alphaTestReference, s.alphaToDitherEnable,
-                    s.alphaToDitherLevel, s.depthTestEnable, s.depthTestFunction, s.depthMaskEnable, s.cullType,
-                    s.polygonFill);
+                    s.blendEnable, s.blendSource, s.blendDestination, s.blendEquationColour,
+                    s.blendEquationAlpha, s.alphaTestEnable, s.alphaTestFunction, s.alphaTestReference,
+                    s.alphaToDitherEnable, s.alphaToDitherLevel, s.depthTestEnable, s.depthTestFunction,
+                    s.depthMaskEnable, s.cullType, s.polygonFill);
         out += text(" offset %u %g %g mask %u%u%u%u stencil %u %s %s point %g %x normalize %u line %g\n",
                     s.polygonOffsetEnable, s.polygonOffsetFactor, s.polygonOffsetUnits, s.colourMask[0],
-                    s.colourMask[1], s.colourMask[2], s.colourMask[3], s.stencilMode, face(s.stencilFront).c_str(),
-                    face(s.stencilBack).c_str(), s.pointSize, s.pointTexCoordMask, s.normalizeEnable, s.lineWidth);
+                    s.colourMask[1], s.colourMask[2], s.colourMask[3], s.stencilMode,
+                    face(s.stencilFront).c_str(), face(s.stencilBack).c_str(), s.pointSize,
+                    s.pointTexCoordMask, s.normalizeEnable, s.lineWidth);
         for (uint32_t t = 0; t < PShaderGroupPass::RENDER_TARGET_COUNT; t++) {
             if ((p->getRenderTargetMask() & (1u << t)) != 0) {
                 const PRenderTargetRecord& r = p->getRenderTarget(t);
@@ -80,8 +83,10 @@ std::string describe(const PShaderGroup* group) {
             }
         }
     }
-    for (const PShader* shader = group->getFirstShader(); shader != nullptr; shader = shader->getNextShader()) {
-        out += text("shader %s %u %u\n", shader->getID(), shader->getStreamCount(), shader->getParameterCount());
+    for (const PShader* shader = group->getFirstShader(); shader != nullptr;
+         shader = shader->getNextShader()) {
+        out +=
+            text("shader %s %u %u\n", shader->getID(), shader->getStreamCount(), shader->getParameterCount());
     }
     return out;
 }
@@ -101,11 +106,12 @@ protected:
     const PShaderGroupPass* loadPass(const std::string& attributes, const std::string& children = "",
                                      PResult expected = PE_NO_ERROR) {
         PDatabase* loaded = nullptr;
-        const std::string element = "<SHADERGROUP id=\"g\" parameterCount=\"0\" parameterSavedCount=\"0\" "
-                                    "parameterStreamCount=\"0\" defaultRenderSortPriority=\"0\" passCount=\"1\" >\n"
-                                    "<SHADERGROUPPASS " +
-                                    attributes + (children.empty() ? " />\n" : " >\n" + children + "</SHADERGROUPPASS>\n") +
-                                    "</SHADERGROUP>";
+        const std::string element =
+            "<SHADERGROUP id=\"g\" parameterCount=\"0\" parameterSavedCount=\"0\" "
+            "parameterStreamCount=\"0\" defaultRenderSortPriority=\"0\" passCount=\"1\" >\n"
+            "<SHADERGROUPPASS " +
+            attributes + (children.empty() ? " />\n" : " >\n" + children + "</SHADERGROUPPASS>\n") +
+            "</SHADERGROUP>";
         EXPECT_EQ(loadXml(element, &loaded), expected) << attributes;
         const PShaderGroup* group = castTo<PShaderGroup>(loaded->findObject("g"));
         return group != nullptr ? group->getPass(0) : nullptr;
@@ -113,13 +119,14 @@ protected:
 
     // A group with a bit of everything a file carries.
     PShaderGroup* buildRichGroup() {
-        PShaderGroup* group = makeGroup("rich", {{"tint", SHADER_PARAMETER_COLOR, DATA_TYPE_FLOAT4},
-                                                 {"diffuseMap", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE},
-                                                 {"time", SHADER_PARAMETER_CONSTANT, DATA_TYPE_FLOAT},
-                                                 {"lamp", SHADER_PARAMETER_LIGHT_POSITION_OS, DATA_TYPE_FLOAT4},
-                                                 {"bones", SHADER_PARAMETER_TEXTURE_MATRIX, DATA_TYPE_FLOAT4X4},
-                                                 {"soft", SHADER_PARAMETER_CONSTANT, DATA_TYPE_HALF2},
-                                                 {"unset", SHADER_PARAMETER_EYE_POSITION_WS, DATA_TYPE_FLOAT4}});
+        PShaderGroup* group =
+            makeGroup("rich", {{"tint", SHADER_PARAMETER_COLOR, DATA_TYPE_FLOAT4},
+                               {"diffuseMap", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE},
+                               {"time", SHADER_PARAMETER_CONSTANT, DATA_TYPE_FLOAT},
+                               {"lamp", SHADER_PARAMETER_LIGHT_POSITION_OS, DATA_TYPE_FLOAT4},
+                               {"bones", SHADER_PARAMETER_TEXTURE_MATRIX, DATA_TYPE_FLOAT4X4},
+                               {"soft", SHADER_PARAMETER_CONSTANT, DATA_TYPE_HALF2},
+                               {"unset", SHADER_PARAMETER_EYE_POSITION_WS, DATA_TYPE_FLOAT4}});
         PTexture* texture = make<PTexture>("checker");
         PTexture* target = make<PTexture>("target");
         PShaderParameterObject* time = make<PShaderParameterObject>("clock");
@@ -209,20 +216,23 @@ TEST_F(ShaderGroupTest, AStateGroupIsTakenOnlyWhole) {
         {"cullFaceType=\"SIDEWAYS\" polyFillType=\"LINE\"", 0x30, "cull 0 fill 1"},
     };
     for (const auto& test : cases) {
-        const PShaderGroupPass* pass = loadPass(std::string(test.attributes) + " renderTargetMask=\"0\" clearMask=\"0\"");
+        const PShaderGroupPass* pass =
+            loadPass(std::string(test.attributes) + " renderTargetMask=\"0\" clearMask=\"0\"");
         ASSERT_NE(pass, nullptr) << test.attributes;
         EXPECT_EQ(pass->getOverrideMask(), test.overrides) << test.attributes;
         EXPECT_NE(describe(pass->getGroup()).find(test.check), std::string::npos)
-            << test.attributes << "\n" << describe(pass->getGroup());
+            << test.attributes << "\n"
+            << describe(pass->getGroup());
     }
 }
 
 // Two-sided stencil needs every back and front attribute; "NONE" alone switches stencil off; one-sided
 // stencil gives the back face the front's settings.
 TEST_F(ShaderGroupTest, StencilModesNeedTheirFaces) {
-    const std::string back = "2SidedStencilBackFunc=\"LESS\" 2SidedStencilBackRef=\"1\" 2SidedStencilBackMask=\"2\" "
-                             "2SidedStencilBackFailOp=\"ZERO\" 2SidedStencilBackZFailOp=\"INVERT\" "
-                             "2SidedStencilBackZPassOp=\"DECR_WRAP\" 2SidedStencilBackStencilMask=\"3\" ";
+    const std::string back =
+        "2SidedStencilBackFunc=\"LESS\" 2SidedStencilBackRef=\"1\" 2SidedStencilBackMask=\"2\" "
+        "2SidedStencilBackFailOp=\"ZERO\" 2SidedStencilBackZFailOp=\"INVERT\" "
+        "2SidedStencilBackZPassOp=\"DECR_WRAP\" 2SidedStencilBackStencilMask=\"3\" ";
     const std::string frontWithoutMask =
         "2SidedStencilFrontFunc=\"GREATER\" 2SidedStencilFrontRef=\"4\" 2SidedStencilFrontMask=\"5\" "
         "2SidedStencilFrontFailOp=\"REPLACE\" 2SidedStencilFrontZFailOp=\"INCR_NO_WRAP\" "
@@ -235,12 +245,14 @@ TEST_F(ShaderGroupTest, StencilModesNeedTheirFaces) {
         uint32_t mode;
         const char* faces; // front, then back
     } cases[] = {
-        {"stencilMode=\"NONE\" " + masks, true, 0, "7/ffffffff/ffffffff/0/0/0/ffffffff 7/ffffffff/ffffffff/0/0/0/ffffffff"},
+        {"stencilMode=\"NONE\" " + masks, true, 0,
+         "7/ffffffff/ffffffff/0/0/0/ffffffff 7/ffffffff/ffffffff/0/0/0/ffffffff"},
         {"stencilMode=\"TWOSIDEDSTENCILTEST\" " + back + frontWithoutMask + masks, false, 2,
          "7/ffffffff/ffffffff/0/0/0/ffffffff 7/ffffffff/ffffffff/0/0/0/ffffffff"},
         {"stencilMode=\"TWOSIDEDSTENCILTEST\" " + front + masks, false, 2,
          "7/ffffffff/ffffffff/0/0/0/ffffffff 7/ffffffff/ffffffff/0/0/0/ffffffff"},
-        {"stencilMode=\"TWOSIDEDSTENCILTEST\" " + back + front + masks, true, 2, "4/4/5/2/3/0/6 1/1/2/1/7/6/3"},
+        {"stencilMode=\"TWOSIDEDSTENCILTEST\" " + back + front + masks, true, 2,
+         "4/4/5/2/3/0/6 1/1/2/1/7/6/3"},
         {"stencilMode=\"STENCILTEST\" " + front + masks, true, 1, "4/4/5/2/3/0/6 4/4/5/2/3/0/6"},
         {"stencilMode=\"STENCILTEST\" " + back + masks, false, 1,
          "7/ffffffff/ffffffff/0/0/0/ffffffff 7/ffffffff/ffffffff/0/0/0/ffffffff"},
@@ -250,7 +262,8 @@ TEST_F(ShaderGroupTest, StencilModesNeedTheirFaces) {
         ASSERT_NE(pass, nullptr) << test.attributes;
         EXPECT_EQ(pass->overrides(PShaderGroupPass::OVERRIDE_STENCIL), test.overridden) << test.attributes;
         EXPECT_EQ(pass->getStates().stencilMode, test.mode) << test.attributes;
-        EXPECT_EQ(face(pass->getStates().stencilFront) + " " + face(pass->getStates().stencilBack), test.faces)
+        EXPECT_EQ(face(pass->getStates().stencilFront) + " " + face(pass->getStates().stencilBack),
+                  test.faces)
             << test.attributes;
     }
 }
@@ -275,8 +288,8 @@ TEST_F(ShaderGroupTest, MasksAndRenderTargetsOfAPassFile) {
                        "<RENDERTARGET texture=\"#rt\" face=\"0\" mip=\"1\" />\n", PE_CORRUPT_DATA),
               nullptr)
         << "a set target without its element";
-    EXPECT_EQ(loadPass("renderTargetMask=\"1\" clearMask=\"3\"", "<RENDERTARGET texture=\"#rt\" face=\"0\" />\n",
-                       PE_CORRUPT_DATA),
+    EXPECT_EQ(loadPass("renderTargetMask=\"1\" clearMask=\"3\"",
+                       "<RENDERTARGET texture=\"#rt\" face=\"0\" />\n", PE_CORRUPT_DATA),
               nullptr)
         << "a target without its mip";
 }
@@ -316,16 +329,17 @@ TEST_F(ShaderGroupTest, AGroupComesBackWholeThroughBothCodecs) {
 // Counts only claim: a count far beyond what follows fails on the missing child, having made room for no
 // more than what arrived.
 TEST_F(ShaderGroupTest, ClaimedCountsBeyondTheChildrenFail) {
-    const char* counts[] = {"parameterCount=\"2000000000\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
-                            "passCount=\"0\"",
-                            "parameterCount=\"0\" parameterSavedCount=\"2000000000\" parameterStreamCount=\"0\" "
-                            "passCount=\"0\"",
-                            "parameterCount=\"0\" parameterSavedCount=\"0\" parameterStreamCount=\"2000000000\" "
-                            "passCount=\"0\"",
-                            "parameterCount=\"0\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
-                            "passCount=\"2000000000\"",
-                            "parameterCount=\"-1\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
-                            "passCount=\"0\""};
+    const char* counts[] = {
+        "parameterCount=\"2000000000\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
+        "passCount=\"0\"",
+        "parameterCount=\"0\" parameterSavedCount=\"2000000000\" parameterStreamCount=\"0\" "
+        "passCount=\"0\"",
+        "parameterCount=\"0\" parameterSavedCount=\"0\" parameterStreamCount=\"2000000000\" "
+        "passCount=\"0\"",
+        "parameterCount=\"0\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
+        "passCount=\"2000000000\"",
+        "parameterCount=\"-1\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
+        "passCount=\"0\""};
     for (const char* attributes : counts) {
         EXPECT_EQ(loadXml(std::string("<SHADERGROUP id=\"g\" defaultRenderSortPriority=\"0\" ") + attributes +
                           " />"),
@@ -364,12 +378,14 @@ TEST_F(ShaderGroupTest, PassCountKeepsThePassesItKeeps) {
     EXPECT_EQ(other->getReferenceCount(), 0u);
 
     PDatabase* loaded = nullptr;
-    ASSERT_EQ(loadXml("<SHADERGROUP id=\"w\" parameterCount=\"0\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
-                      "defaultRenderSortPriority=\"0\" passCount=\"1\" >\n"
-                      "<SHADERGROUPPASS vertexProgram=\"#later\" renderTargetMask=\"0\" clearMask=\"0\" />\n"
-                      "</SHADERGROUP>",
-                      &loaded),
-              PE_NO_ERROR);
+    ASSERT_EQ(
+        loadXml(
+            "<SHADERGROUP id=\"w\" parameterCount=\"0\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
+            "defaultRenderSortPriority=\"0\" passCount=\"1\" >\n"
+            "<SHADERGROUPPASS vertexProgram=\"#later\" renderTargetMask=\"0\" clearMask=\"0\" />\n"
+            "</SHADERGROUP>",
+            &loaded),
+        PE_NO_ERROR);
     PShaderGroup* waiting = castTo<PShaderGroup>(loaded->findObject("w"));
     ASSERT_EQ(waiting->setPassCount(100), PE_NO_ERROR);
     PShaderProgram* later = makeProgram(loaded, "later");
@@ -380,16 +396,19 @@ TEST_F(ShaderGroupTest, PassCountKeepsThePassesItKeeps) {
 // A link whose target is in a file not loaded yet is saved as it was asked for, not dropped.
 TEST_F(ShaderGroupTest, LinksStillWaitingAreSavedAsRequested) {
     PDatabase* loaded = nullptr;
-    ASSERT_EQ(loadXml("<SHADERGROUP id=\"g\" parameterCount=\"2\" parameterSavedCount=\"2\" parameterStreamCount=\"0\" "
-                      "defaultRenderSortPriority=\"0\" passCount=\"1\" >\n"
-                      "<SHADERINPUTDEFINITION name=\"map\" type=\"texture\" />\n"
-                      "<SHADERINPUTDEFINITION name=\"sun\" type=\"lightColor\" />\n"
-                      "<SHADERINPUT parameterID=\"0\" type=\"texture\" texture=\"far.vrdx#map\" object=\"far.vrdx#o\" />\n"
-                      "<SHADERINPUT parameterID=\"1\" type=\"lightColor\" light=\"far.vrdx#sun\" />\n"
-                      "<SHADERGROUPPASS vertexProgram=\"far.vrdx#vp\" renderTargetMask=\"0\" clearMask=\"0\" />\n"
-                      "</SHADERGROUP>",
-                      &loaded),
-              PE_NO_ERROR);
+    ASSERT_EQ(
+        loadXml(
+            "<SHADERGROUP id=\"g\" parameterCount=\"2\" parameterSavedCount=\"2\" parameterStreamCount=\"0\" "
+            "defaultRenderSortPriority=\"0\" passCount=\"1\" >\n"
+            "<SHADERINPUTDEFINITION name=\"map\" type=\"texture\" />\n"
+            "<SHADERINPUTDEFINITION name=\"sun\" type=\"lightColor\" />\n"
+            "<SHADERINPUT parameterID=\"0\" type=\"texture\" texture=\"far.vrdx#map\" object=\"far.vrdx#o\" "
+            "/>\n"
+            "<SHADERINPUT parameterID=\"1\" type=\"lightColor\" light=\"far.vrdx#sun\" />\n"
+            "<SHADERGROUPPASS vertexProgram=\"far.vrdx#vp\" renderTargetMask=\"0\" clearMask=\"0\" />\n"
+            "</SHADERGROUP>",
+            &loaded),
+        PE_NO_ERROR);
     const std::string saved = savedBytes(loaded, false);
     for (const char* link : {"texture=\"far.vrdx#map\"", "object=\"far.vrdx#o\"", "light=\"far.vrdx#sun\"",
                              "vertexProgram=\"far.vrdx#vp\""}) {
@@ -432,10 +451,12 @@ TEST_F(ShaderGroupTest, BuildDefinitionsMergesWhatThePassProgramsDeclare) {
     ASSERT_EQ(b->setParameter(1, "diffuseMap", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE), PE_NO_ERROR);
     ASSERT_EQ(b->setParameter(3, "wind", SHADER_PARAMETER_CUSTOM, DATA_TYPE_NONE), PE_NO_ERROR);
     ASSERT_EQ(b->setParameter(4, "gust", SHADER_PARAMETER_CUSTOM, DATA_TYPE_NONE), PE_NO_ERROR);
-    PShaderParameterDefinition* unnamedA = const_cast<PShaderParameterDefinition*>(a->getParameterDefinition(2));
+    PShaderParameterDefinition* unnamedA =
+        const_cast<PShaderParameterDefinition*>(a->getParameterDefinition(2));
     unnamedA->type = SHADER_PARAMETER_CONSTANT;
     unnamedA->format = DATA_TYPE_FLOAT;
-    PShaderParameterDefinition* unnamedB = const_cast<PShaderParameterDefinition*>(b->getParameterDefinition(2));
+    PShaderParameterDefinition* unnamedB =
+        const_cast<PShaderParameterDefinition*>(b->getParameterDefinition(2));
     unnamedB->type = SHADER_PARAMETER_CONSTANT;
     unnamedB->format = DATA_TYPE_FLOAT;
     PShaderProgramCode* c = extra->addCode(nullptr);
@@ -482,8 +503,9 @@ TEST_F(ShaderGroupTest, BuildDefinitionsMergesWhatThePassProgramsDeclare) {
     EXPECT_EQ(group->findParameterValue(5), nullptr) << "no source of that name";
     EXPECT_EQ(shader->getStreamCount(), 3u) << "the shader is told the counts";
     EXPECT_EQ(shader->getParameterCount(), 7u);
-    EXPECT_EQ(group->getDefaultRenderSortPriority(),
-              PShaderGroup::DEFAULT_PRIORITY ^ hashName("fp", NAME_HASH_SEED, 0) ^ hashName("fp2", NAME_HASH_SEED, 0))
+    EXPECT_EQ(group->getDefaultRenderSortPriority(), PShaderGroup::DEFAULT_PRIORITY ^
+                                                         hashName("fp", NAME_HASH_SEED, 0) ^
+                                                         hashName("fp2", NAME_HASH_SEED, 0))
         << "all 32 bits, the top four included";
     PShaderParameterCustomSource::unregisterSource(&wind);
 }
@@ -559,13 +581,15 @@ TEST_F(ShaderGroupTest, LoadedGroupsBindSharedParametersByName) {
     static PShaderSharedParameter record;
     ASSERT_EQ(PShaderGroup::registerSharedParameter(&record, "time", time), PE_NO_ERROR);
     PDatabase* loaded = nullptr;
-    ASSERT_EQ(loadXml("<SHADERGROUP id=\"g\" parameterCount=\"2\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
-                      "defaultRenderSortPriority=\"0\" passCount=\"0\" >\n"
-                      "<SHADERINPUTDEFINITION name=\"time\" type=\"color\" format=\"float4\" />\n"
-                      "<SHADERINPUTDEFINITION name=\"Time\" type=\"color\" format=\"float4\" />\n"
-                      "</SHADERGROUP>",
-                      &loaded),
-              PE_NO_ERROR);
+    ASSERT_EQ(
+        loadXml(
+            "<SHADERGROUP id=\"g\" parameterCount=\"2\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
+            "defaultRenderSortPriority=\"0\" passCount=\"0\" >\n"
+            "<SHADERINPUTDEFINITION name=\"time\" type=\"color\" format=\"float4\" />\n"
+            "<SHADERINPUTDEFINITION name=\"Time\" type=\"color\" format=\"float4\" />\n"
+            "</SHADERGROUP>",
+            &loaded),
+        PE_NO_ERROR);
     PShaderGroup* group = castTo<PShaderGroup>(loaded->findObject("g"));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->findParameterValue(0)->getEffective(), time);
@@ -587,7 +611,8 @@ TEST_F(ShaderGroupTest, ACloneCopiesEverythingAndClonesItsShaders) {
     EXPECT_EQ(describe(copy), describe(group));
     EXPECT_NE(copy->getFirstShader(), group->getFirstShader());
     EXPECT_EQ(copy->getFirstShader()->getDatabase(), target);
-    EXPECT_EQ(copy->getPass(0)->getVertexProgram(), group->getPass(0)->getVertexProgram()) << "links are shared";
+    EXPECT_EQ(copy->getPass(0)->getVertexProgram(), group->getPass(0)->getVertexProgram())
+        << "links are shared";
 }
 
 // Shader elements follow the passes inside the group element; an object of a type under SHADER that is no
@@ -595,22 +620,25 @@ TEST_F(ShaderGroupTest, ACloneCopiesEverythingAndClonesItsShaders) {
 TEST_F(ShaderGroupTest, ShadersLoadIntoTheirGroup) {
     PrintCapture capture;
     PDatabase* loaded = nullptr;
-    ASSERT_EQ(loadXml("<SHADERGROUP id=\"g\" parameterCount=\"0\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
-                      "defaultRenderSortPriority=\"0\" passCount=\"0\" >\n"
-                      "<TESTSHADER id=\"s\" streamCount=\"2\" parameterCount=\"1\" />\n"
-                      "<STRAYSHADER id=\"p\" >\n<SHADERINPUT parameterID=\"0\" type=\"constant\" />\n</STRAYSHADER>\n"
-                      "<TESTSHADER id=\"t\" streamCount=\"0\" parameterCount=\"0\" />\n"
-                      "</SHADERGROUP>",
-                      &loaded),
-              PE_NO_ERROR);
+    ASSERT_EQ(
+        loadXml(
+            "<SHADERGROUP id=\"g\" parameterCount=\"0\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
+            "defaultRenderSortPriority=\"0\" passCount=\"0\" >\n"
+            "<TESTSHADER id=\"s\" streamCount=\"2\" parameterCount=\"1\" />\n"
+            "<STRAYSHADER id=\"p\" >\n<SHADERINPUT parameterID=\"0\" type=\"constant\" />\n</STRAYSHADER>\n"
+            "<TESTSHADER id=\"t\" streamCount=\"0\" parameterCount=\"0\" />\n"
+            "</SHADERGROUP>",
+            &loaded),
+        PE_NO_ERROR);
     const PShaderGroup* group = castTo<PShaderGroup>(loaded->findObject("g"));
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->getFirstShader(), loaded->findObject("t"));
     EXPECT_EQ(group->getFirstShader()->getNextShader(), loaded->findObject("s"));
     EXPECT_EQ(group->getFirstShader()->getNextShader()->getStreamCount(), 0u) << "told the group's counts";
     EXPECT_NE(castTo<PShaderParameterObject>(loaded->findObject("p")), nullptr);
-    EXPECT_EQ(capture.output,
-              "PShaderGroup::load : Expected PShader object, found SHADERPARAMETEROBJECT whilst loading shaders\n");
+    EXPECT_EQ(
+        capture.output,
+        "PShaderGroup::load : Expected PShader object, found SHADERPARAMETEROBJECT whilst loading shaders\n");
 }
 
 } // namespace VRDX::Testing

@@ -47,15 +47,19 @@ TEST_F(ShaderParameterTest, TypeNamesAreReadWithoutRegardToCaseAndWrittenAsListe
         const char* name;
         uint32_t type;
     } reads[] = {
-        {"constant", SHADER_PARAMETER_CONSTANT},       {"COLOR", SHADER_PARAMETER_COLOR},
+        {"constant", SHADER_PARAMETER_CONSTANT},
+        {"COLOR", SHADER_PARAMETER_COLOR},
         {"LightPositionWS", SHADER_PARAMETER_LIGHT_POSITION_WS},
         {"modelViewProjIT", SHADER_PARAMETER_MODELVIEWPROJIT},
-        {"custom", SHADER_PARAMETER_CUSTOM},           {"unknown", SHADER_PARAMETER_UNKNOWN},
-        {"colour", SHADER_PARAMETER_UNKNOWN},          {"", SHADER_PARAMETER_UNKNOWN},
+        {"custom", SHADER_PARAMETER_CUSTOM},
+        {"unknown", SHADER_PARAMETER_UNKNOWN},
+        {"colour", SHADER_PARAMETER_UNKNOWN},
+        {"", SHADER_PARAMETER_UNKNOWN},
         {nullptr, SHADER_PARAMETER_UNKNOWN},
     };
     for (const auto& read : reads) {
-        EXPECT_EQ(findShaderParameterType(read.name), read.type) << (read.name != nullptr ? read.name : "null");
+        EXPECT_EQ(findShaderParameterType(read.name), read.type)
+            << (read.name != nullptr ? read.name : "null");
     }
     const struct {
         uint32_t type;
@@ -139,7 +143,8 @@ TEST_F(ShaderParameterTest, AFloatWritesTheFirstNumberAndEveryWriteTakesANewerSt
     EXPECT_EQ(value->type, (uint32_t)SHADER_PARAMETER_COLOR);
     EXPECT_EQ(value->format, (uint32_t)DATA_TYPE_FLOAT4);
     uint32_t last = value->changeStamp;
-    EXPECT_EQ(last, PShaderParameterValue::getChangeCounter() - 1) << "the stamp is taken before the counter moves";
+    EXPECT_EQ(last, PShaderParameterValue::getChangeCounter() - 1)
+        << "the stamp is taken before the counter moves";
 
     ASSERT_EQ(group->setParameterFloat("colour", 0.9f), PE_NO_ERROR);
     EXPECT_EQ(numbers(value, 4), (std::vector<float>{0.9f, 0.2f, 0.3f, 0.4f}));
@@ -300,7 +305,8 @@ public:
 
 TEST_F(ShaderParameterTest, CustomSourcesRegisterByNameAndForwardToTheirHandler) {
     CountingHandler handler;
-    PShaderParameterCustomSource unnamed(nullptr, &handler, PShaderParameterCustomSource::PER_RENDER_INSTANCE);
+    PShaderParameterCustomSource unnamed(nullptr, &handler,
+                                         PShaderParameterCustomSource::PER_RENDER_INSTANCE);
     PShaderParameterCustomSource wind("wind", &handler, PShaderParameterCustomSource::PER_RENDER_INSTANCE);
     PShaderParameterCustomSource again("wind", nullptr, PShaderParameterCustomSource::PER_SHADER_INSTANCE);
     EXPECT_EQ(PShaderParameterCustomSource::registerSource(&unnamed), PE_INSUFFICIENT_DATA);
@@ -335,8 +341,8 @@ TEST_F(ShaderParameterTest, SavedValuesLoadIntoTheirSlotsAndNowhereElse) {
         PResult expected;
         int32_t filled; // the slot that holds 2.5 afterwards; -1 for none
     } cases[] = {
-        {"<SHADERINPUT parameterID=\"1\" type=\"constant\" format=\"float\" >\n2.5e+00 </SHADERINPUT>\n", PE_NO_ERROR,
-         1},
+        {"<SHADERINPUT parameterID=\"1\" type=\"constant\" format=\"float\" >\n2.5e+00 </SHADERINPUT>\n",
+         PE_NO_ERROR, 1},
         {"<SHADERINPUT parameterID=\"2\" type=\"constant\" format=\"float\" >\n2.5e+00 </SHADERINPUT>\n",
          PE_CORRUPT_DATA, -1},
         {"<SHADERINPUT parameterID=\"-1\" type=\"constant\" format=\"float\" >\n2.5e+00 </SHADERINPUT>\n",
@@ -373,13 +379,15 @@ TEST_F(ShaderParameterTest, SavedValuesLoadIntoTheirSlotsAndNowhereElse) {
 TEST_F(ShaderParameterTest, NumbersOfAFormatLargerThanAValueAreRefused) {
     PDataTypeInfo wide = {"float5x4", 4, 20, 80, DATA_TYPE_FLOAT, 0};
     PDataTypeRegistration registration(wide);
-    const std::string prefix = "<SHADERPARAMETEROBJECT id=\"p\" >\n<SHADERINPUT parameterID=\"0\" type=\"constant\" ";
+    const std::string prefix =
+        "<SHADERPARAMETEROBJECT id=\"p\" >\n<SHADERINPUT parameterID=\"0\" type=\"constant\" ";
     EXPECT_EQ(loadXml(prefix + "format=\"float5x4\" >\n1 2 3 </SHADERINPUT>\n</SHADERPARAMETEROBJECT>"),
               PE_CORRUPT_DATA);
     PDatabase* loaded = nullptr;
-    ASSERT_EQ(loadXml(prefix + "format=\"half2\" >\n1.5e+00 -2.0e+00 </SHADERINPUT>\n</SHADERPARAMETEROBJECT>",
-                      &loaded),
-              PE_NO_ERROR);
+    ASSERT_EQ(
+        loadXml(prefix + "format=\"half2\" >\n1.5e+00 -2.0e+00 </SHADERINPUT>\n</SHADERPARAMETEROBJECT>",
+                &loaded),
+        PE_NO_ERROR);
     const PShaderParameterObject* object = castTo<PShaderParameterObject>(loaded->findObject("p"));
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(numbers(object, 3), (std::vector<float>{1.5f, -2.0f, 0.0f})) << "halves travel as floats";

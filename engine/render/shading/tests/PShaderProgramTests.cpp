@@ -20,13 +20,13 @@ public:
 
 // A program element of the given code elements.
 std::string program(const char* id, int32_t codeCount, const std::string& blocks) {
-    return std::string("<SHADERPROGRAM id=\"") + id + "\" codeCount=\"" + std::to_string(codeCount) + "\" >\n" +
-           blocks + "</SHADERPROGRAM>";
+    return std::string("<SHADERPROGRAM id=\"") + id + "\" codeCount=\"" + std::to_string(codeCount) +
+           "\" >\n" + blocks + "</SHADERPROGRAM>";
 }
 
 std::string code(const char* attributes, const std::string& children = "") {
-    return std::string("<SHADERPROGRAMCODE ") + attributes + (children.empty() ? " />\n" : " >\n" + children +
-                                                                                              "</SHADERPROGRAMCODE>\n");
+    return std::string("<SHADERPROGRAMCODE ") + attributes +
+           (children.empty() ? " />\n" : " >\n" + children + "</SHADERPROGRAMCODE>\n");
 }
 
 } // namespace
@@ -40,8 +40,8 @@ TEST_F(ShaderProgramTest, CodeBlocksLoadAndWaitForInspectionWithoutLists) {
         PResult expected;
         int pending; // -1: not loaded
     } cases[] = {
-        {program("p", 1, code((std::string(counts) + "parameterCount=\"0\" streamCount=\"0\"").c_str())), PE_NO_ERROR,
-         1},
+        {program("p", 1, code((std::string(counts) + "parameterCount=\"0\" streamCount=\"0\"").c_str())),
+         PE_NO_ERROR, 1},
         {program("p", 1,
                  code((std::string(counts) + "parameterCount=\"0\" streamCount=\"1\"").c_str(),
                       "<CGSTREAM cgStreamName=\"IN.position\" cgStreamDataType=\"float3\" "
@@ -53,17 +53,20 @@ TEST_F(ShaderProgramTest, CodeBlocksLoadAndWaitForInspectionWithoutLists) {
          PE_NO_ERROR, 0},
         {program("p", 1, code("codeSize=\"0\" profileType=\"1\" parameterCount=\"0\" streamCount=\"0\"")),
          PE_CORRUPT_DATA, -1},
-        {program("p", 1, code((std::string(counts) + "parameterCount=\"0\" streamCount=\"2\"").c_str(),
-                              "<CGSTREAM cgStreamName=\"a\" />\n")),
+        {program("p", 1,
+                 code((std::string(counts) + "parameterCount=\"0\" streamCount=\"2\"").c_str(),
+                      "<CGSTREAM cgStreamName=\"a\" />\n")),
          PE_CORRUPT_DATA, -1},
         {program("p", 2, code((std::string(counts) + "parameterCount=\"0\" streamCount=\"0\"").c_str())),
          PE_CORRUPT_DATA, -1},
         {program("p", 2000000000, ""), PE_CORRUPT_DATA, -1},
-        {program("p", 1, code((std::string(counts) + "parameterCount=\"2000000000\" streamCount=\"0\"").c_str())),
-         PE_CORRUPT_DATA, -1},
         {program("p", 1,
-                 code("codeSize=\"5\" profileType=\"1\" profile=\"6145\" parameterCount=\"0\" streamCount=\"0\"",
-                      "<SHADERPROGRAMCODEBLOCK >\n61 62 63 </SHADERPROGRAMCODEBLOCK>\n")),
+                 code((std::string(counts) + "parameterCount=\"2000000000\" streamCount=\"0\"").c_str())),
+         PE_CORRUPT_DATA, -1},
+        {program(
+             "p", 1,
+             code("codeSize=\"5\" profileType=\"1\" profile=\"6145\" parameterCount=\"0\" streamCount=\"0\"",
+                  "<SHADERPROGRAMCODEBLOCK >\n61 62 63 </SHADERPROGRAMCODEBLOCK>\n")),
          PE_CORRUPT_DATA, -1},
     };
     for (const auto& test : cases) {
@@ -101,7 +104,8 @@ TEST_F(ShaderProgramTest, AStreamOfAnUnknownRenderTypeKeepsNone) {
     EXPECT_EQ(block->getStreamDataType(2), (uint32_t)DATA_TYPE_NONE);
 
     const std::string saved = savedBytes(loaded, false);
-    EXPECT_NE(saved.find("<CGSTREAM cgStreamName=\"IN.colour\" cgStreamDataType=\"uchar4\"  />"), std::string::npos)
+    EXPECT_NE(saved.find("<CGSTREAM cgStreamName=\"IN.colour\" cgStreamDataType=\"uchar4\"  />"),
+              std::string::npos)
         << saved;
     EXPECT_NE(saved.find("<CGSTREAM  />"), std::string::npos) << saved;
 }
@@ -239,7 +243,8 @@ TEST_F(ShaderProgramTest, ProgramsRoundTripAndCopy) {
         EXPECT_EQ(b->getCode(1)->getFirstBinding(), nullptr);
     };
     for (bool binaryCodec : {true, false}) {
-        PDatabase* loaded = reloadBytes(binaryCodec ? "binary.vrdx" : "text.vrdx", savedBytes(database, binaryCodec));
+        PDatabase* loaded =
+            reloadBytes(binaryCodec ? "binary.vrdx" : "text.vrdx", savedBytes(database, binaryCodec));
         same(source, castTo<PShaderProgram>(loaded->findObject("p")), false);
     }
     PDatabase* target = createTestDatabase("copy.vrdx");
@@ -266,8 +271,9 @@ TEST_F(ShaderProgramTest, CodeTypesAreFoundByExactName) {
     EXPECT_EQ(PShaderProgramCodeType::find("CgSource"), &PShaderProgramCodeType::cgSource);
 
     PDatabase* loaded = nullptr;
-    ASSERT_EQ(loadXml(program("p", 1, code("codeSize=\"0\" profileType=\"1\" profile=\"1\" parameterCount=\"0\" "
-                                           "streamCount=\"0\" codeType=\"OtherBinary\"")),
+    ASSERT_EQ(loadXml(program("p", 1,
+                              code("codeSize=\"0\" profileType=\"1\" profile=\"1\" parameterCount=\"0\" "
+                                   "streamCount=\"0\" codeType=\"OtherBinary\"")),
                       &loaded),
               PE_NO_ERROR);
     EXPECT_EQ(castTo<PShaderProgram>(loaded->findObject("p"))->getCode(0)->getCodeType(), nullptr);

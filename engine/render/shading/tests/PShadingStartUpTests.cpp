@@ -51,15 +51,15 @@ TEST(ShadingStartUp, TheEngineMakesTheSixDefaultGroups) {
         bool sorting;
         uint32_t priority;
     } groups[] = {
-        {"DefaultUntexturedShader", "ScreenVertex/ScreenVertex ", "diffuse:constant:3=0.500000,0.500000 ", false,
-         0x20000000u},
+        {"DefaultUntexturedShader", "ScreenVertex/ScreenVertex ", "diffuse:constant:3=0.500000,0.500000 ",
+         false, 0x20000000u},
         {"DefaultPrelitUntexturedShader", "ScreenVertex/ScreenVertex Color/Color ", "", false, 0x40000000u},
         {"DefaultTexturedShader", "ScreenVertex/ScreenVertex TexCoord/ST ", "texture:texture:37 ", false,
          0x60000000u},
-        {"DefaultPrelitTexturedShader", "ScreenVertex/ScreenVertex TexCoord/ST Color/Color ", "texture:texture:37 ",
-         false, 0xA0000000u},
-        {"DefaultTexturedWithTransparencyShader", "ScreenVertex/ScreenVertex TexCoord/ST ", "texture:texture:37 ",
-         true, 0x80000000u},
+        {"DefaultPrelitTexturedShader", "ScreenVertex/ScreenVertex TexCoord/ST Color/Color ",
+         "texture:texture:37 ", false, 0xA0000000u},
+        {"DefaultTexturedWithTransparencyShader", "ScreenVertex/ScreenVertex TexCoord/ST ",
+         "texture:texture:37 ", true, 0x80000000u},
         {"DefaultPrelitTexturedWithTransparencyShader", "ScreenVertex/ScreenVertex TexCoord/ST Color/Color ",
          "texture:texture:37 ", true, 0xC0000000u},
     };

@@ -7,8 +7,8 @@ namespace VRDX::Testing {
 
 int PTestShader::destroyed = 0;
 
-PElementType PTestShader::staticType("TESTSHADER", &PObject::createFunction<PTestShader>, &PShader::staticType,
-                                     nullptr, 0);
+PElementType PTestShader::staticType("TESTSHADER", &PObject::createFunction<PTestShader>,
+                                     &PShader::staticType, nullptr, 0);
 
 PResult PTestShader::setStreamCount(uint32_t count) {
     streamCount = count;
@@ -20,8 +20,8 @@ PResult PTestShader::setParameterCount(uint32_t count) {
     return PE_NO_ERROR;
 }
 
-PElementType strayShaderType("STRAYSHADER", &PObject::createFunction<PShaderParameterObject>, &PShader::staticType,
-                             nullptr, 0);
+PElementType strayShaderType("STRAYSHADER", &PObject::createFunction<PShaderParameterObject>,
+                             &PShader::staticType, nullptr, 0);
 
 ShadingRecords::ShadingRecords() {
     registerSceneNodeTypes(); // lights are nodes
@@ -46,7 +46,8 @@ PShaderGroup* ShadingTest::makeGroup(const char* id, std::initializer_list<Param
     EXPECT_EQ(group->setParameterCount((uint32_t)parameters.size()), PE_NO_ERROR);
     uint32_t i = 0;
     for (const Parameter& parameter : parameters) {
-        EXPECT_EQ(group->setParameterDefinition(i++, parameter.name, parameter.type, parameter.format), PE_NO_ERROR)
+        EXPECT_EQ(group->setParameterDefinition(i++, parameter.name, parameter.type, parameter.format),
+                  PE_NO_ERROR)
             << parameter.name;
     }
     return group;

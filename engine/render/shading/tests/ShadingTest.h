@@ -56,8 +56,8 @@ public:
 // A type under SHADER whose objects are no shaders ("STRAYSHADER", made as PShaderParameterObject).
 extern PElementType strayShaderType;
 
-// The scene node, render and shading records (and the test shader) join the registry before the runtime builds the
-// type tables.
+// The scene node, render and shading records (and the test shader) join the registry before the runtime
+// builds the type tables.
 struct ShadingRecords {
     ShadingRecords();
 };

@@ -13,6 +13,7 @@
 #include "engine/render/image/PUtilityPNG.h"
 #include "engine/render/image/PUtilityTGA.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
+#include "engine/render/shading/PShadingModule.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 
 namespace VRDX {
@@ -41,10 +42,10 @@ PResult registerEngineModules() {
     // Scene graph.
     registerSceneNodeTypes();
 
-    // Rendering: the render interface and render data; the shading and texture records and their start-up
-    // hooks come here.
+    // Rendering: the render interface, render data and the shading model with their start-up hooks.
     registerRenderInterfaceModule();
     registerRenderDataModule();
+    registerShadingModule();
     PUtilityCoreGL::registerModule();
 
     // Modifier networks and particles: their records, kernels and start-up hooks come here.

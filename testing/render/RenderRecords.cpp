@@ -3,14 +3,18 @@
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
+#include "engine/render/shading/PShaderParameterGroup.h"
+#include "engine/render/shading/PShadingModule.h"
 
 namespace VRDX::Testing {
 
 void registerRenderRecords() {
     registerRenderInterfaceModule();
     registerRenderDataModule();
-    setRenderInstanceSizes();
+    registerShadingModule();
+    setShadingInstanceSizes();
     PRenderDataType::registerEngineTypes();
+    PShaderParameterGroup::initialiseValueFreelist();
 }
 
 } // namespace VRDX::Testing

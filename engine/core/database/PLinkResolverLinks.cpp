@@ -45,7 +45,16 @@ PResult PLinkResolver::resolveLocalLink(PDatabase* database, const char* id, POb
     return assignLink(owner, proxy, *target);
 }
 
+// A link text names an object by id alone: an object of another type than the member's cannot be its target
+// (the member would hold it as a type it is not).
+static bool fitsMember(const PLinkProxyBase& proxy, const PObject* target) {
+    return target == nullptr || target->isA(proxy.getTargetType());
+}
+
 PResult PLinkResolver::assignLink(PObject* owner, const PLinkProxyBase& proxy, PObject* target) {
+    if (!fitsMember(proxy, target)) {
+        return PE_WRONG_TYPE;
+    }
     PObject* old = proxy.get();
     if (old == target) {
         return PE_NO_ERROR;
@@ -76,6 +85,9 @@ PResult PLinkResolver::assignLink(PObject* owner, const PLinkProxyBase& proxy, P
 PResult PLinkResolver::setLink(const PLinkProxyBase& proxy, PObject* owner, PObject* target) {
     if (owner == nullptr) {
         return PE_NULL_POINTER;
+    }
+    if (!fitsMember(proxy, target)) {
+        return PE_WRONG_TYPE;
     }
     if (!isLinkTracking()) {
         clearTrackingComplete();

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/containers/PString.h"
+#include "engine/core/database/PBinaryObject.h"
 #include "engine/core/database/PLinkRequestTraversal.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/platform/PSemaphore.h"
@@ -50,6 +51,26 @@ TEST_F(LinkResolverTest, LocalLinksAreSetAtOnceAndForwardOnesQueued) {
     EXPECT_EQ(pendingOf(database), 0u);
     EXPECT_EQ(semaphoreCount(), 0);
     EXPECT_FALSE(PLinkResolver::isTrackingComplete()) << "a link was made with tracking off";
+}
+
+// A link names its target by id alone: an object of another type than the member's is no target, since the
+// member would hold it as a type it is not; an object of a derived type is one.
+TEST_F(LinkResolverTest, AnObjectOfAnotherTypeIsNoTarget) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    PTestObject* a = make(database, "a");
+    PTestObject* b = make(database, "b");
+    PBinaryObject* blob = database->createBinaryObject("blob", nullptr);
+    PTestDerived* derived = database->createObject<PTestDerived>("derived", nullptr);
+    ASSERT_NE(blob, nullptr);
+    EXPECT_EQ(PLinkResolver::setLink<PTestObject>(&a->link, a, blob), PE_WRONG_TYPE);
+    EXPECT_EQ(a->link, nullptr);
+    EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(a, "#blob", &a->link), PE_NO_ERROR);
+    EXPECT_EQ(a->link, nullptr);
+    EXPECT_EQ(pendingOf(database), 1u) << "the request waits";
+    EXPECT_EQ(resolvePending(), 1) << "and fails";
+    EXPECT_EQ(a->link, nullptr);
+    EXPECT_EQ(PLinkResolver::requestLink<PTestObject>(b, "#derived", &b->link), PE_NO_ERROR);
+    EXPECT_EQ(b->link, derived);
 }
 
 TEST_F(LinkResolverTest, LinksAcrossDatabasesAreBookedOncePerDatabaseAndCountedPerLink) {

@@ -143,7 +143,7 @@ protected:
     }
 
     void expectLinkedSetComplete() {
-        EXPECT_EQ(PLinkResolver::getRegisteredCount(), std::size(LINKED_SET));
+        EXPECT_EQ(countSceneDatabases(), std::size(LINKED_SET));
         for (const char* name : LINKED_SET) {
             EXPECT_TRUE(fixupsRan(name)) << name;
         }
@@ -171,7 +171,7 @@ TEST_F(LoadingThreadTest, ThreadedLoadResolvesOnTheLoadingThreads) {
         EXPECT_EQ(getPendingLinkRequestCount() + getResolvingLinkRequestCount() + getFailedLinkRequestCount(),
                   0u);
         EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
-        ASSERT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+        ASSERT_EQ(countSceneDatabases(), 0u);
     }
     engine.stop();
     EXPECT_EQ(getLoadingThreadCount(), 0u);
@@ -352,7 +352,7 @@ TEST_F(LoadingThreadTest, WaitingForALoadThatFailsOrSucceeds) {
         if (PDatabase* left = findByName("gated.vrdx")) {
             EXPECT_EQ(PLinkResolver::deleteDatabase(left->getId()), PE_NO_ERROR);
         }
-        EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+        EXPECT_EQ(countSceneDatabases(), 0u);
     }
 }
 
@@ -473,7 +473,7 @@ TEST_F(LoadingThreadTest, LinkOutOfAFileStillBeingRead) {
             EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(g, &g->link), PE_NO_ERROR);
             EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
         }
-        EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+        EXPECT_EQ(countSceneDatabases(), 0u);
     }
 }
 

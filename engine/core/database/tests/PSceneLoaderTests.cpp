@@ -34,7 +34,10 @@ protected:
         std::set<std::string> names;
         for (PDatabaseKey id = PLinkResolver::getNextDatabaseId(0); id != 0;
              id = PLinkResolver::getNextDatabaseId(id)) {
-            names.insert(PLinkResolver::findDatabase(id)->getName());
+            PDatabase* database = PLinkResolver::findDatabase(id);
+            if (database != PDatabase::getInternalDatabasePointer()) {
+                names.insert(database->getName());
+            }
         }
         return names;
     }
@@ -58,7 +61,7 @@ TEST_F(SceneLoaderTest, LinkedSceneLoadsEveryFileOnceAndRunsAllFixups) {
     ASSERT_EQ(load("main.vrdx.gz", &id), PE_NO_ERROR);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(registeredNames(), LINKED_SET);
-    EXPECT_EQ(PLinkResolver::getRegisteredCount(), LINKED_SET.size()) << "no file was loaded twice";
+    EXPECT_EQ(countSceneDatabases(), LINKED_SET.size()) << "no file was loaded twice";
     for (const std::string& name : LINKED_SET) {
         EXPECT_TRUE(fixupsRan(name.c_str())) << name;
         EXPECT_TRUE(findByName(name.c_str())->isLoaded()) << name;
@@ -89,7 +92,7 @@ TEST_F(SceneLoaderTest, LinkedSceneLoadsEveryFileOnceAndRunsAllFixups) {
     EXPECT_EQ(right->getLocalMatrix().getCol(3).x, 4.0f);
 
     EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
-    EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+    EXPECT_EQ(countSceneDatabases(), 0u);
     PrintCapture capture;
     engine.stop();
     EXPECT_EQ(capture.output, "");
@@ -116,7 +119,7 @@ TEST_F(SceneLoaderTest, LinkedFilesAreFoundInSearchOrder) {
         EXPECT_EQ(pickValue("pick2"), c.second) << c.high << c.fallback;
         EXPECT_EQ(pickValue("pick3"), c.third) << c.high << c.fallback;
         EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
-        EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+        EXPECT_EQ(countSceneDatabases(), 0u);
         removePaths();
     }
 }
@@ -142,7 +145,7 @@ TEST_F(SceneLoaderTest, MissingLinkedFileFailsTheLoadAndHoldsBackFixups) {
     EXPECT_EQ(processLoadRequests(&failed, false, nullptr), PE_NO_ERROR) << "nothing left to do";
     EXPECT_FALSE(failed);
     EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
-    EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+    EXPECT_EQ(countSceneDatabases(), 0u);
     EXPECT_EQ(getFailedLinkRequestCount(), 0u) << "the failed request went with its database";
 }
 
@@ -153,13 +156,13 @@ TEST_F(SceneLoaderTest, UnloadKeepsWhatIsStillReferenced) {
     PDatabaseKey broken = 0;
     ASSERT_EQ(load("main.vrdx.gz", &main), PE_NO_ERROR);
     EXPECT_EQ(load("broken.vrdx.gz", &broken), PE_UNKNOWN_ERROR);
-    EXPECT_EQ(PLinkResolver::getRegisteredCount(), LINKED_SET.size() + 1)
+    EXPECT_EQ(countSceneDatabases(), LINKED_SET.size() + 1)
         << "near was found, not loaded again";
 
     EXPECT_EQ(unloadDatabaseAndDependencies(main), PE_NO_ERROR);
     EXPECT_EQ(registeredNames(), (std::set<std::string>{"broken.vrdx.gz", "near.vrdx.gz", "far.vrdx.gz"}));
     EXPECT_EQ(unloadDatabaseAndDependencies(broken), PE_NO_ERROR);
-    EXPECT_EQ(PLinkResolver::getRegisteredCount(), 0u);
+    EXPECT_EQ(countSceneDatabases(), 0u);
     EXPECT_EQ(unloadDatabaseAndDependencies(broken), PE_RESOURCE_UNAVAILABLE);
 }
 

@@ -137,7 +137,7 @@ TEST_F(SearchPathTest, LoadDatabaseFindsAbsoluteRelativeAndBareNames) {
     EXPECT_EQ(loadDatabase("none.vrdx", &id, false, true), PE_FILE_NOT_FOUND);
     EXPECT_EQ(loadDatabase("sub/none.vrdx", &id, false, true), PE_FILE_NOT_FOUND);
     EXPECT_EQ(loadDatabase(nullptr, &id, false, true), PE_NULL_POINTER);
-    EXPECT_EQ(PLinkResolver::getRegisteredCount(), 3u);
+    EXPECT_EQ(countSceneDatabases(), 3u);
 }
 
 // A link's folder part is appended to the linking database's folder; a link names a database by its bare
@@ -154,7 +154,7 @@ TEST_F(SearchPathTest, LinksResolveBelowTheLinkingFolder) {
     ASSERT_NE(findByName("LEAF.vrdx"), nullptr) << "the file opens whatever the case, under its own name";
     EXPECT_NE(findObject("main.vrdx", "m1")->link, findObject("main.vrdx", "m2")->link);
     EXPECT_EQ(findObject("main.vrdx", "m3")->link, findObject("leaf.vrdx", "leaf")) << "found by name";
-    EXPECT_EQ(PLinkResolver::getRegisteredCount(), 3u);
+    EXPECT_EQ(countSceneDatabases(), 3u);
 }
 
 // A link may not name a file outside the folders it is looked for in: no URL or drive, no path from the
@@ -190,7 +190,7 @@ TEST_F(SearchPathTest, LinksCannotLeaveTheSearchedFolders) {
         EXPECT_EQ(findObject("scene.vrdx", objects[i].id.c_str())->link, nullptr) << objects[i].link;
     }
     EXPECT_EQ(getFailedLinkRequestCount(), std::size(bad));
-    EXPECT_EQ(PLinkResolver::getRegisteredCount(), 2u);
+    EXPECT_EQ(countSceneDatabases(), 2u);
 
     // The application's own paths are not links: they may name any file.
     EXPECT_EQ(loadDatabase((temp.path + "/outside.vrdx").c_str(), &id, false, false), PE_NO_ERROR);

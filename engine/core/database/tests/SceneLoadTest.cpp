@@ -18,6 +18,11 @@ void SceneLoadTest::TearDown() {
     engine.stop();
 }
 
+uint32_t SceneLoadTest::countSceneDatabases() {
+    const uint32_t count = PLinkResolver::getRegisteredCount();
+    return PDatabase::getInternalDatabasePointer() != nullptr ? count - 1 : count;
+}
+
 std::string SceneLoadTest::contentFolder() {
     return VRDX_CONTENT_DIR;
 }

@@ -49,6 +49,9 @@ protected:
     // One gzip member with zlib at the level; a zlib stream (78 9C) when zlibOnly.
     static std::string compress(const std::string& bytes, int level, bool zlibOnly = false);
 
+    // The registered databases but the engine's internal one, which start-up makes (it holds the default
+    // shader groups).
+    static uint32_t countSceneDatabases();
     static PDatabase* findByName(const char* name); // null when no database has the name
     static PTestObject* findObject(const char* database, const char* id);
     // Every test object of the database has had its fix-up run (false when it has none).

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/render/interface/PRenderFlag.h"
+#include "engine/render/shading/PShader.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "testing/database/DatabaseRuntime.h"
+#include "testing/database/SceneFiles.h"
+#include "testing/render/RenderRecords.h"
+
+namespace VRDX::Testing {
+
+/*
+===============================================================================
+
+    PTestShader
+
+    What a render interface's shader class supplies, for the tests of the
+    shading records ("TESTSHADER", under SHADER): it keeps the counts it is
+    told, prepares nothing and answers every draw-time call with success.
+    destroyed counts destructions.
+
+===============================================================================
+*/
+class PTestShader : public PShader {
+public:
+    using PShader::PShader;
+    ~PTestShader() override { destroyed++; }
+
+    PElementType* getType() const override { return &staticType; }
+    PResult setStreamCount(uint32_t count) override;
+    PResult setParameterCount(uint32_t count) override;
+    PResult prepareForInterface(PRenderInterface*) override { return PE_NO_ERROR; }
+    PResult releaseForInterface(PRenderInterface*) override { return PE_NO_ERROR; }
+    uint32_t beginShader(PShaderContext*, uint32_t) override { return 1; }
+    bool bindPass(PShaderContext*, uint32_t) override { return true; }
+    bool bindShaderInstance(PShaderContext*, PShaderInstance*) override { return true; }
+    bool bindRenderInstance(PShaderContext*, PRenderInstance*) override { return true; }
+    bool bindStreams(PShaderContext*, PRenderInstance*) override { return true; }
+    bool unbindStreams(PShaderContext*, PRenderInstance*) override { return true; }
+    bool unbindRenderInstance(PShaderContext*, PRenderInstance*) override { return true; }
+    bool unbindShaderInstance(PShaderContext*, PShaderInstance*) override { return true; }
+    bool endPass(PShaderContext*, uint32_t) override { return true; }
+    bool endShader(PShaderContext*) override { return true; }
+
+    static int destroyed;
+    static PElementType staticType;
+};
+
+// A type under SHADER whose objects are no shaders ("STRAYSHADER", made as PShaderParameterObject).
+extern PElementType strayShaderType;
+
+// The scene node, render and shading records (and the test shader) join the registry before the runtime
+// builds the type tables.
+struct ShadingRecords {
+    ShadingRecords();
+};
+
+// The object-model runtime with the shading records, and a database "shading.vrdx" to work in.
+class ShadingTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override { PRenderFlag::releaseNamedFlags(); }
+
+    template <typename T> T* make(const char* id, PDatabase* in = nullptr) {
+        PResult result = PE_NO_ERROR;
+        T* object = (in != nullptr ? in : database)->createObject<T>(id, &result);
+        EXPECT_EQ(result, PE_NO_ERROR) << id;
+        return object;
+    }
+
+    // A group in the database with the parameters {name, type, format} in order.
+    struct Parameter {
+        const char* name;
+        uint32_t type;
+        uint32_t format;
+    };
+    PShaderGroup* makeGroup(const char* id, std::initializer_list<Parameter> parameters);
+
+    // An XML scene file of the elements; the result of loading it into a new database of the name (the
+    // database is kept either way), with the links into itself resolved as the loader does.
+    static std::string xmlScene(const std::string& elements);
+    PResult loadXml(const std::string& elements, PDatabase** loaded = nullptr);
+
+    ShadingRecords records;
+    DatabaseRuntime runtime;
+    PDatabase* database = nullptr;
+    uint32_t loads = 0;
+};
+
+} // namespace VRDX::Testing

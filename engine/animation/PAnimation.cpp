@@ -172,7 +172,10 @@ PResult PAnimation::setConstantChannelCount(uint32_t count) {
             return PE_OUT_OF_MEMORY;
         }
         std::memset((void*)fresh, 0, count * sizeof(PAnimationConstantChannel));
-        std::memcpy((void*)fresh, (const void*)constants, umin(count, constantCount) * sizeof(PAnimationConstantChannel));
+        if (constantCount != 0) {
+            std::memcpy((void*)fresh, (const void*)constants,
+                        umin(count, constantCount) * sizeof(PAnimationConstantChannel));
+        }
     }
     for (uint32_t i = count; i < constantCount; i++) {
         PStringPool::get().free(constants[i].targetName);
@@ -406,7 +409,9 @@ PResult PAnimation::loadConstantChannels(PParser* parser, uint32_t count) {
                 result = PE_OUT_OF_MEMORY;
                 break;
             }
-            std::memcpy((void*)grown, (const void*)list, (size_t)loaded * sizeof(PAnimationConstantChannel));
+            if (loaded != 0) {
+                std::memcpy((void*)grown, (const void*)list, (size_t)loaded * sizeof(PAnimationConstantChannel));
+            }
             PMemory::free(list);
             list = grown;
         }

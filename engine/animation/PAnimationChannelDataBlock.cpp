@@ -83,6 +83,9 @@ PResult PAnimationChannelDataBlock::removeKeys(uint32_t first, uint32_t count) {
     if (first > keyCount || count > keyCount - first) {
         return PE_OUT_OF_RANGE;
     }
+    if (count == 0) {
+        return PE_NO_ERROR;
+    }
     const size_t components = getComponentCount();
     const size_t tail = (size_t)(keyCount - first - count) * components;
     std::memmove(keys + first * components, keys + (first + count) * components, tail * sizeof(float));

@@ -4,8 +4,8 @@
 //
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
 // scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
-// data and textures, and the demo images (PNG and TGA from our own writers, DDS from the engine's). The
-// output is the same bytes on every run.
+// data and textures, the demo images (PNG and TGA from our own writers, DDS from the engine's) and the
+// animation fixture. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -16,6 +16,7 @@
 #include "engine/core/startup/PEngine.h"
 #include "engine/registration/PEngineModules.h"
 #include "testing/database/PTestObject.h"
+#include "tools/content/AnimationFixture.h"
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/TextureFiles.h"
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     int files = 0;
     const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
                          Tools::MeshScene::write(folder, storeNames, &files) &&
-                         Tools::TextureFiles::write(folder, &files);
+                         Tools::TextureFiles::write(folder, &files) &&
+                         Tools::AnimationFixture::write(folder, storeNames, &files);
     terminate();
     if (!written) {
         return 1;

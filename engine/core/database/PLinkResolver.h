@@ -37,7 +37,9 @@ typedef bool (*PDatabaseWalkCallback)(PDatabase* database, void* context);
     owner's database, until a loading step resolves it (takePendingRequest,
     resolveTakenRequest) or resolveRequests finds it for a database just
     loaded. Failed requests wait on the failed list until retried or
-    released. Every link across databases is booked in both: the target's
+    released. A member only ever holds an object of its target type (or a
+    subtype): a target of another type is refused with 20, and a link text
+    naming one does not resolve. Every link across databases is booked in both: the target's
     database counts a reference, the owner's lists a dependency.
 
     With link tracking on, resolved links are kept as records on the

@@ -4,6 +4,7 @@
 #include "engine/core/containers/PString.h"
 #include "engine/core/database/PLinkRequestTraversal.h"
 #include "engine/core/database/PLinkResolverState.h"
+#include "engine/core/types/PElementType.h"
 
 namespace VRDX {
 
@@ -45,7 +46,16 @@ PResult PLinkResolver::resolveLocalLink(PDatabase* database, const char* id, POb
     return assignLink(owner, proxy, *target);
 }
 
+// A member holds objects of its target type: a link text that names an object of another type (in a
+// damaged or foreign file) resolves to nothing instead of to an object of the wrong class.
+static bool isOfTargetType(const PLinkProxyBase& proxy, const PObject* target) {
+    return target->getType()->getAncestorDistance(proxy.getTargetType()) != PElementType::NOT_AN_ANCESTOR;
+}
+
 PResult PLinkResolver::assignLink(PObject* owner, const PLinkProxyBase& proxy, PObject* target) {
+    if (target != nullptr && !isOfTargetType(proxy, target)) {
+        return PE_WRONG_TYPE;
+    }
     PObject* old = proxy.get();
     if (old == target) {
         return PE_NO_ERROR;
@@ -76,6 +86,9 @@ PResult PLinkResolver::assignLink(PObject* owner, const PLinkProxyBase& proxy, P
 PResult PLinkResolver::setLink(const PLinkProxyBase& proxy, PObject* owner, PObject* target) {
     if (owner == nullptr) {
         return PE_NULL_POINTER;
+    }
+    if (target != nullptr && !isOfTargetType(proxy, target)) {
+        return PE_WRONG_TYPE;
     }
     if (!isLinkTracking()) {
         clearTrackingComplete();

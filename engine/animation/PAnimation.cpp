@@ -42,7 +42,8 @@ static const PAttributeDescriptor constantChannelAttributes[] = {
 PElementType PAnimation::staticType("ANIMATION", &PObject::createFunction<PAnimation>, &PObject::staticType,
                                     animationAttributes, 4);
 PElementType PAnimation::channelRefType("CHANNELREF", nullptr, nullptr, channelRefAttributes, 2);
-PElementType PAnimation::constantChannelType("CONSTANTCHANNEL", nullptr, nullptr, constantChannelAttributes, 3);
+PElementType PAnimation::constantChannelType("CONSTANTCHANNEL", nullptr, nullptr, constantChannelAttributes,
+                                             3);
 
 PAnimation::~PAnimation() {
     for (uint32_t i = 0; i < channelCount; i++) {
@@ -68,7 +69,8 @@ PResult PAnimation::reserveChannels(uint32_t capacity) {
     if ((size_t)capacity > SIZE_MAX / sizeof(PAnimationChannelRef)) {
         return PE_OUT_OF_MEMORY;
     }
-    PAnimationChannelRef* fresh = (PAnimationChannelRef*)PMemory::allocate(capacity * sizeof(PAnimationChannelRef));
+    PAnimationChannelRef* fresh =
+        (PAnimationChannelRef*)PMemory::allocate(capacity * sizeof(PAnimationChannelRef));
     if (fresh == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
@@ -98,8 +100,8 @@ PResult PAnimation::addChannel(PAnimationChannel* channel, const char* targetNam
         return PE_OUT_OF_MEMORY;
     }
     PAnimationChannelRef& ref = channels[channelCount];
-    const PResult result = PLinkHandler::setLink<PAnimationChannel>(PLinkHandler::getDefault(), this, channel,
-                                                                    &ref.channel);
+    const PResult result =
+        PLinkHandler::setLink<PAnimationChannel>(PLinkHandler::getDefault(), this, channel, &ref.channel);
     if (result != PE_NO_ERROR) {
         PStringPool::get().free(name);
         return result;
@@ -358,6 +360,8 @@ void PAnimation::clearChannelMaps() {
 // Scene files
 
 PResult PAnimation::loadChannelRefs(PParser* parser, uint32_t count) {
+    PFileTextList links;
+    PFileTextList names;
     for (uint32_t i = 0; i < count; i++) {
         const char* link = nullptr;
         const char* name = nullptr;
@@ -365,25 +369,23 @@ PResult PAnimation::loadChannelRefs(PParser* parser, uint32_t count) {
             !readLinkText(parser, attributeRefTargetName, &name)) {
             return PE_CORRUPT_DATA;
         }
-        if (channelCount == channelCapacity) {
-            const PResult grown = reserveChannels(nextListCapacity(channelCapacity, count));
-            if (grown != PE_NO_ERROR) {
-                return grown;
-            }
+        PResult result = links.add(link);
+        if (result == PE_NO_ERROR) {
+            result = names.add(name);
         }
-        PAnimationChannelRef& ref = channels[channelCount];
-        ref.targetName = PStringPool::get().copyText(name);
-        if (ref.targetName == nullptr) {
-            return PE_OUT_OF_MEMORY;
-        }
-        channelCount++;
-        const PResult result = PLinkResolver::requestLink<PAnimationChannel>(this, link, &ref.channel);
         if (result != PE_NO_ERROR) {
             return result;
         }
         parser->skipChildElement();
     }
-    return PE_NO_ERROR;
+    // The references in place, then their links.
+    PResult result = reserveChannels(channelCount + count);
+    for (uint32_t i = 0; i < count && result == PE_NO_ERROR; i++) {
+        PAnimationChannelRef& ref = channels[channelCount++];
+        ref.targetName = names.take(i);
+        result = PLinkResolver::requestLink<PAnimationChannel>(this, links.get(i), &ref.channel);
+    }
+    return result;
 }
 
 PResult PAnimation::loadConstantChannels(PParser* parser, uint32_t count) {
@@ -395,7 +397,8 @@ PResult PAnimation::loadConstantChannels(PParser* parser, uint32_t count) {
         float value[4];
         const char* name = nullptr;
         PAnimationKeyType* type = nullptr;
-        if (!isAtElement(parser, &constantChannelType) || !parser->getAttribute(attributeConstantValue, value) ||
+        if (!isAtElement(parser, &constantChannelType) ||
+            !parser->getAttribute(attributeConstantValue, value) ||
             !readLinkText(parser, attributeConstantTargetName, &name) ||
             (type = readKeyTypeAttribute(parser, attributeConstantKeyType)) == nullptr) {
             result = PE_CORRUPT_DATA;
@@ -403,14 +406,15 @@ PResult PAnimation::loadConstantChannels(PParser* parser, uint32_t count) {
         }
         if (loaded == capacity) {
             capacity = nextListCapacity(capacity, count);
-            PAnimationConstantChannel* grown =
-                (PAnimationConstantChannel*)PMemory::allocate((size_t)capacity * sizeof(PAnimationConstantChannel));
+            PAnimationConstantChannel* grown = (PAnimationConstantChannel*)PMemory::allocate(
+                (size_t)capacity * sizeof(PAnimationConstantChannel));
             if (grown == nullptr) {
                 result = PE_OUT_OF_MEMORY;
                 break;
             }
             if (loaded != 0) {
-                std::memcpy((void*)grown, (const void*)list, (size_t)loaded * sizeof(PAnimationConstantChannel));
+                std::memcpy((void*)grown, (const void*)list,
+                            (size_t)loaded * sizeof(PAnimationConstantChannel));
             }
             PMemory::free(list);
             list = grown;
@@ -489,8 +493,10 @@ PResult PAnimation::save(PParser* writer) const {
     for (uint32_t i = 0; i < channelCount && result == PE_NO_ERROR; i++) {
         const PAnimationChannelRef& ref = channels[i];
         result = writeEmptyElement(writer, &channelRefType, [&] {
-            const PResult linked = writeLinkAttribute<PAnimationChannel>(writer, attributeRefChannel, &ref.channel);
-            return linked == PE_NO_ERROR ? writeTextAttribute(writer, attributeRefTargetName, ref.targetName) : linked;
+            const PResult linked =
+                writeLinkAttribute<PAnimationChannel>(writer, attributeRefChannel, &ref.channel);
+            return linked == PE_NO_ERROR ? writeTextAttribute(writer, attributeRefTargetName, ref.targetName)
+                                         : linked;
         });
     }
     // A constant channel still without a name or key type has nothing a file could hold.
@@ -500,7 +506,8 @@ PResult PAnimation::save(PParser* writer) const {
             continue;
         }
         result = writeEmptyElement(writer, &constantChannelType, [&] {
-            PResult written = writer->writeAttribute(attributeConstantValue, ATTRIBUTE_FLOAT4, constant.value);
+            PResult written =
+                writer->writeAttribute(attributeConstantValue, ATTRIBUTE_FLOAT4, constant.value);
             if (written == PE_NO_ERROR) {
                 written = writeTextAttribute(writer, attributeConstantTargetName, constant.targetName);
             }

@@ -75,8 +75,8 @@ public:
 
     // Channel references.
     PResult addChannel(PAnimationChannel* channel, const char* targetName); // 1 null, 13 no copy, 3 no room
-    PResult removeChannel(PAnimationChannel* channel);                       // 19 absent; the last moves in
-    PResult setChannelTargetName(uint32_t index, const char* name);          // 1, 3, 13
+    PResult removeChannel(PAnimationChannel* channel);                      // 19 absent; the last moves in
+    PResult setChannelTargetName(uint32_t index, const char* name);         // 1, 3, 13
     uint32_t getChannelCount() const { return channelCount; }
     PAnimationChannel* getChannel(uint32_t index) const;
     const char* getChannelTargetName(uint32_t index) const;
@@ -90,7 +90,7 @@ public:
     uint32_t getConstantChannelCount() const { return constantCount; }
     const PAnimationConstantChannel* getConstantChannel(uint32_t index) const;
 
-    PResult setConstantChannelTimeRange(float start, float end); // 3 unless end >= start
+    PResult setConstantChannelTimeRange(float start, float end);         // 3 unless end >= start
     PResult getConstantChannelTimeRange(float* start, float* end) const; // 21 while there is none
     // The earliest first and latest last time key of the channels (7 when one has no time keys), widened
     // by the constant range; without channels the constant range, or 7 without one.
@@ -105,16 +105,16 @@ public:
     void clearChannelMaps();
     PAnimationChannelMap* getFirstChannelMap() const { return channelMaps; }
 
-    static PElementType staticType;            // "ANIMATION"
-    static PElementType channelRefType;        // "CHANNELREF"
-    static PElementType constantChannelType;   // "CONSTANTCHANNEL"
+    static PElementType staticType;          // "ANIMATION"
+    static PElementType channelRefType;      // "CHANNELREF"
+    static PElementType constantChannelType; // "CONSTANTCHANNEL"
     static int32_t attributeChannelCount;
     static int32_t attributeConstantChannelCount;
     static int32_t attributeConstantChannelStartTime;
     static int32_t attributeConstantChannelEndTime;
-    static int32_t attributeRefChannel;         // of CHANNELREF
+    static int32_t attributeRefChannel; // of CHANNELREF
     static int32_t attributeRefTargetName;
-    static int32_t attributeConstantValue;      // of CONSTANTCHANNEL
+    static int32_t attributeConstantValue; // of CONSTANTCHANNEL
     static int32_t attributeConstantTargetName;
     static int32_t attributeConstantKeyType;
 
@@ -122,7 +122,9 @@ private:
     PResult reserveChannels(uint32_t capacity); // 13
     PResult loadChannelRefs(PParser* parser, uint32_t count);
     PResult loadConstantChannels(PParser* parser, uint32_t count);
-    bool isSaved(const PAnimationConstantChannel& constant) const { return constant.targetName && constant.keyType; }
+    bool isSaved(const PAnimationConstantChannel& constant) const {
+        return constant.targetName && constant.keyType;
+    }
 
     uint32_t channelCount = 0;
     uint32_t channelCapacity = 0;

@@ -29,7 +29,8 @@ PElementType PAnimationBlenderController::inputType("BLENDERINPUT", nullptr, nul
 PElementType PAnimationWeightedBlenderController::staticType(
     "ANIMATIONWEIGHTEDBLENDERCONTROLLER", &PObject::createFunction<PAnimationWeightedBlenderController>,
     &PAnimationBlenderController::staticType, nullptr, 0);
-PElementType PAnimationWeightedBlenderController::weightType("BLENDERWEIGHT", nullptr, nullptr, weightAttributes, 1);
+PElementType PAnimationWeightedBlenderController::weightType("BLENDERWEIGHT", nullptr, nullptr,
+                                                             weightAttributes, 1);
 
 static const char DATA_SOURCE_NAME[] = "Anim Data Source";
 
@@ -82,19 +83,20 @@ PResult PAnimationBlenderController::load(PParser* parser) {
         return PE_CORRUPT_DATA;
     }
     PResult result = PAnimationDataSource::load(parser);
+    PFileTextList links;
     for (uint32_t i = 0; i < count && result == PE_NO_ERROR; i++) {
         const char* link = nullptr;
         if (!isAtElement(parser, &inputType) || !readLinkText(parser, attributeInput, &link)) {
             return PE_CORRUPT_DATA;
         }
-        // The inputs grow as the children arrive; they end at the count the file gives.
-        if (i == inputs.getCount()) {
-            result = setInputCount(nextListCapacity(inputs.getCount(), count));
-        }
-        if (result == PE_NO_ERROR) {
-            result = PLinkResolver::requestLink<PAnimationDataSource>(this, link, inputs.getMember(i));
-        }
+        result = links.add(link);
         parser->skipChildElement();
+    }
+    if (result == PE_NO_ERROR) {
+        result = setInputCount(count);
+    }
+    for (uint32_t i = 0; i < count && result == PE_NO_ERROR; i++) {
+        result = PLinkResolver::requestLink<PAnimationDataSource>(this, links.get(i), inputs.getMember(i));
     }
     return result;
 }
@@ -120,7 +122,8 @@ PResult PAnimationBlenderController::copyInto(PObject* target, PLinkHandler* han
     }
     result = copy->setInputCount(inputs.getCount());
     for (uint32_t i = 0; i < inputs.getCount() && result == PE_NO_ERROR; i++) {
-        result = relinkSourceInput<PAnimationDataSource>(copy, inputs.get(i), copy->inputs.getMember(i), handler);
+        result =
+            relinkSourceInput<PAnimationDataSource>(copy, inputs.get(i), copy->inputs.getMember(i), handler);
     }
     return result;
 }

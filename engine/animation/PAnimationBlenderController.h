@@ -20,7 +20,7 @@ namespace VRDX {
     Scene files: "ANIMATIONBLENDERCONTROLLER" (abstract, under
     "ANIMATIONDATASOURCE") with the required inputCount, the data source
     part, then inputCount "BLENDERINPUT" children with the link attribute
-    input. The inputs grow as the children arrive. A clone gets the same
+    input, linked once every input is read (PFileTextList). A clone gets the same
     input count and the inputs whose set is the clone's.
 
 ===============================================================================
@@ -78,7 +78,7 @@ public:
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
 
-    PResult setInputCount(uint32_t count) override; // the weights too; old ones stay, new ones are 0
+    PResult setInputCount(uint32_t count) override;  // the weights too; old ones stay, new ones are 0
     PResult setWeight(uint32_t index, float weight); // 3 at or beyond the weight count
     float getWeight(uint32_t index) const { return index < weights.getCount() ? weights[index] : 0.0f; }
     uint32_t getWeightCount() const { return weights.getCount(); }

@@ -75,9 +75,11 @@ uint32_t PAnimationChannel::getChannelCount() {
 }
 
 PResult PAnimationChannel::load(PParser* parser) {
-    PResult result = requestLinkAttribute<PAnimationChannelDataBlock>(this, parser, attributeTimeBlock, &timeBlock);
+    PResult result =
+        requestLinkAttribute<PAnimationChannelDataBlock>(this, parser, attributeTimeBlock, &timeBlock);
     if (result == PE_NO_ERROR) {
-        result = requestLinkAttribute<PAnimationChannelDataBlock>(this, parser, attributeValueBlock, &valueBlock);
+        result =
+            requestLinkAttribute<PAnimationChannelDataBlock>(this, parser, attributeValueBlock, &valueBlock);
     }
     return result == PE_NO_ERROR ? PObject::load(parser) : result;
 }
@@ -101,7 +103,8 @@ PResult PAnimationChannel::copyInto(PObject* target, PLinkHandler* handler) cons
 }
 
 PResult PAnimationChannel::fixup() {
-    if (timeBlock != nullptr && valueBlock != nullptr && timeBlock->getKeyCount() != valueBlock->getKeyCount()) {
+    if (timeBlock != nullptr && valueBlock != nullptr &&
+        timeBlock->getKeyCount() != valueBlock->getKeyCount()) {
         printf("Different numbers of time and value keys for PAnimationDataBlock %s", getID());
         return PE_LINK_INVALIDATED;
     }
@@ -208,8 +211,8 @@ PResult PAnimationChannel::unshare(PAnimationChannelDataBlock** member) {
     if (clone == nullptr) {
         return result != PE_NO_ERROR ? result : PE_OUT_OF_MEMORY;
     }
-    return PLinkHandler::setLink<PAnimationChannelDataBlock>(PLinkHandler::getDefault(), this,
-                                                            static_cast<PAnimationChannelDataBlock*>(clone), member);
+    return PLinkHandler::setLink<PAnimationChannelDataBlock>(
+        PLinkHandler::getDefault(), this, static_cast<PAnimationChannelDataBlock*>(clone), member);
 }
 
 PResult PAnimationChannel::unshareBlocks() {

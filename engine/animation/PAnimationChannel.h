@@ -83,7 +83,7 @@ public:
     static int32_t attributeValueBlock;
 
 private:
-    uint32_t findKey(float time) const;                  // the key at or before the time, else 0
+    uint32_t findKey(float time) const; // the key at or before the time, else 0
     PResult valueAt(uint32_t key, float time, float* value) const;
     PResult unshare(PAnimationChannelDataBlock** member);
 

@@ -71,7 +71,8 @@ PResult PAnimationChannelDataBlock::setKeyCount(PAnimationKeyType* type, uint32_
         return PE_OUT_OF_MEMORY;
     }
     std::memset(block, 0, floats * sizeof(float));
-    const size_t kept = umin((size_t)keyCount * getComponentCount(), (size_t)count * type->getComponentCount());
+    const size_t kept =
+        umin((size_t)keyCount * getComponentCount(), (size_t)count * type->getComponentCount());
     if (kept != 0) {
         std::memcpy(block, keys, kept * sizeof(float));
     }

@@ -52,7 +52,7 @@ public:
     uint32_t getComponentCount() const; // 0 without a key type
     float* getKeys() { return keys; }
     const float* getKeys() const { return keys; }
-    float* getKey(uint32_t index);       // null out of range
+    float* getKey(uint32_t index); // null out of range
     const float* getKey(uint32_t index) const;
     // Same key type, same count, every float equal.
     bool equals(const PAnimationChannelDataBlock& other) const;

@@ -24,11 +24,13 @@ static const PAttributeDescriptor eventControllerAttributes[] = {
     {"timeController", &PAnimationEventController::attributeTimeController, ATTRIBUTE_TEXT},
 };
 
-PElementType PAnimationController::staticType("ANIMATIONCONTROLLER", &PObject::createFunction<PAnimationController>,
+PElementType PAnimationController::staticType("ANIMATIONCONTROLLER",
+                                              &PObject::createFunction<PAnimationController>,
                                               &PAnimationDataSource::staticType, controllerAttributes, 2);
 PElementType PAnimationEventController::staticType("ANIMATIONEVENTCONTROLLER",
                                                    &PObject::createFunction<PAnimationEventController>,
-                                                   &PAnimationDataSource::staticType, eventControllerAttributes, 2);
+                                                   &PAnimationDataSource::staticType,
+                                                   eventControllerAttributes, 2);
 
 static const char TIME_CONTROLLER_NAME[] = "Time Controller";
 static const char ANIMATION_NAME[] = "Animation";
@@ -44,7 +46,8 @@ PAnimationController::~PAnimationController() {
 PResult PAnimationController::load(PParser* parser) {
     PResult result = requestLinkAttribute<PAnimation>(this, parser, attributeAnimation, &animation);
     if (result == PE_NO_ERROR) {
-        result = requestLinkAttribute<PTimeController>(this, parser, attributeTimeController, &timeController);
+        result =
+            requestLinkAttribute<PTimeController>(this, parser, attributeTimeController, &timeController);
     }
     return result == PE_NO_ERROR ? PAnimationDataSource::load(parser) : result;
 }
@@ -86,7 +89,9 @@ PResult PAnimationController::setInput(uint32_t index, PObject* object, PLinkHan
 }
 
 uint32_t PAnimationController::getInputType(uint32_t index) const {
-    return index == 0 ? ANIMATION_CONNECTION_TIME : index == 1 ? ANIMATION_CONNECTION_ANIMATION : ANIMATION_CONNECTION_NONE;
+    return index == 0   ? ANIMATION_CONNECTION_TIME
+           : index == 1 ? ANIMATION_CONNECTION_ANIMATION
+                        : ANIMATION_CONNECTION_NONE;
 }
 
 PResult PAnimationController::getInputName(uint32_t index, char* buffer, uint32_t size) const {
@@ -124,7 +129,8 @@ PAnimationEventController::~PAnimationEventController() {
 PResult PAnimationEventController::load(PParser* parser) {
     PResult result = requestLinkAttribute<PAnimationEventList>(this, parser, attributeEventList, &eventList);
     if (result == PE_NO_ERROR) {
-        result = requestLinkAttribute<PTimeController>(this, parser, attributeTimeController, &timeController);
+        result =
+            requestLinkAttribute<PTimeController>(this, parser, attributeTimeController, &timeController);
     }
     return result == PE_NO_ERROR ? PAnimationDataSource::load(parser) : result;
 }

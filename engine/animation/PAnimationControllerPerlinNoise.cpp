@@ -14,9 +14,10 @@ static const PAttributeDescriptor noiseAttributes[] = {
     {"timeController", &PAnimationControllerPerlinNoise::attributeTimeController, ATTRIBUTE_TEXT},
 };
 
-PElementType PAnimationControllerPerlinNoise::staticType("ANIMATIONCONTROLLERPERLINNOISE",
-                                                         &PObject::createFunction<PAnimationControllerPerlinNoise>,
-                                                         &PAnimationDataSource::staticType, noiseAttributes, 2);
+PElementType
+    PAnimationControllerPerlinNoise::staticType("ANIMATIONCONTROLLERPERLINNOISE",
+                                                &PObject::createFunction<PAnimationControllerPerlinNoise>,
+                                                &PAnimationDataSource::staticType, noiseAttributes, 2);
 
 static const char DATA_SOURCE_NAME[] = "Anim Data Source";
 static const char TIME_CONTROLLER_NAME[] = "Time controller";
@@ -27,9 +28,11 @@ PAnimationControllerPerlinNoise::~PAnimationControllerPerlinNoise() {
 }
 
 PResult PAnimationControllerPerlinNoise::load(PParser* parser) {
-    PResult result = requestLinkAttribute<PAnimationDataSource>(this, parser, attributeDataSource, &dataSource);
+    PResult result =
+        requestLinkAttribute<PAnimationDataSource>(this, parser, attributeDataSource, &dataSource);
     if (result == PE_NO_ERROR) {
-        result = requestLinkAttribute<PTimeController>(this, parser, attributeTimeController, &timeController);
+        result =
+            requestLinkAttribute<PTimeController>(this, parser, attributeTimeController, &timeController);
     }
     return result == PE_NO_ERROR ? PAnimationDataSource::load(parser) : result;
 }
@@ -64,7 +67,9 @@ PResult PAnimationControllerPerlinNoise::setInput(uint32_t index, PObject* objec
 }
 
 uint32_t PAnimationControllerPerlinNoise::getInputType(uint32_t index) const {
-    return index == 0 ? ANIMATION_CONNECTION_SLOT_ARRAY : index == 1 ? ANIMATION_CONNECTION_TIME : ANIMATION_CONNECTION_NONE;
+    return index == 0   ? ANIMATION_CONNECTION_SLOT_ARRAY
+           : index == 1 ? ANIMATION_CONNECTION_TIME
+                        : ANIMATION_CONNECTION_NONE;
 }
 
 PResult PAnimationControllerPerlinNoise::getInputName(uint32_t index, char* buffer, uint32_t size) const {
@@ -78,7 +83,8 @@ PResult PAnimationControllerPerlinNoise::setDataSource(PAnimationDataSource* sou
     return linkSourceInput(&dataSource, source, handler);
 }
 
-PResult PAnimationControllerPerlinNoise::setTimeController(PTimeController* controller, PLinkHandler* handler) {
+PResult PAnimationControllerPerlinNoise::setTimeController(PTimeController* controller,
+                                                           PLinkHandler* handler) {
     return PLinkHandler::setLink<PTimeController>(handler, this, controller, &timeController);
 }
 

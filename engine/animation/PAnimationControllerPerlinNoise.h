@@ -30,7 +30,8 @@ class PTimeController;
 */
 class PAnimationControllerPerlinNoise : public PAnimationDataSource {
 public:
-    PAnimationControllerPerlinNoise(PDatabase* database, const char* id) : PAnimationDataSource(database, id) {}
+    PAnimationControllerPerlinNoise(PDatabase* database, const char* id)
+        : PAnimationDataSource(database, id) {}
     ~PAnimationControllerPerlinNoise() override;
 
     PElementType* getType() const override { return &staticType; }

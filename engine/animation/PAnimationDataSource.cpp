@@ -13,8 +13,8 @@ static const PAttributeDescriptor dataSourceAttributes[] = {
     {"animationSet", &PAnimationDataSource::attributeAnimationSet, ATTRIBUTE_TEXT},
 };
 
-PElementType PAnimationDataSource::staticType("ANIMATIONDATASOURCE", nullptr, &PAnimationHierarchyNode::staticType,
-                                              dataSourceAttributes, 1);
+PElementType PAnimationDataSource::staticType("ANIMATIONDATASOURCE", nullptr,
+                                              &PAnimationHierarchyNode::staticType, dataSourceAttributes, 1);
 
 static const char SLOT_ARRAY_NAME[] = "Slot Array";
 
@@ -23,7 +23,8 @@ PAnimationDataSource::~PAnimationDataSource() {
 }
 
 PResult PAnimationDataSource::load(PParser* parser) {
-    const PResult result = requestLinkAttribute<PAnimationSet>(this, parser, attributeAnimationSet, &animationSet);
+    const PResult result =
+        requestLinkAttribute<PAnimationSet>(this, parser, attributeAnimationSet, &animationSet);
     return result == PE_NO_ERROR ? PObject::load(parser) : result;
 }
 
@@ -85,7 +86,8 @@ PResult PAnimationDataSource::linkSourceInput(PAnimationDataSource** member, POb
                                  : result;
 }
 
-PResult PAnimationDataSource::linkTimeController(PTimeController** member, PObject* object, PLinkHandler* handler) {
+PResult PAnimationDataSource::linkTimeController(PTimeController** member, PObject* object,
+                                                 PLinkHandler* handler) {
     PTimeController* controller = castTo<PTimeController>(object);
     if (object != nullptr && controller == nullptr) {
         return PE_WRONG_TYPE;

@@ -93,7 +93,8 @@ protected:
     // The clone links the source's data-source input when their sets agree (the clone's set is the
     // input's set); otherwise the clone's input stays empty. For copyInto of the derived classes.
     template <typename T>
-    PResult relinkSourceInput(PAnimationDataSource* clone, T* input, T** cloneMember, PLinkHandler* handler) const;
+    PResult relinkSourceInput(PAnimationDataSource* clone, T* input, T** cloneMember,
+                              PLinkHandler* handler) const;
 
 private:
     PAnimationSet* animationSet = nullptr;
@@ -101,7 +102,7 @@ private:
 
 template <typename T>
 PResult PAnimationDataSource::relinkSourceInput(PAnimationDataSource* clone, T* input, T** cloneMember,
-                                               PLinkHandler* handler) const {
+                                                PLinkHandler* handler) const {
     if (input == nullptr || input->getAnimationSet() != clone->getAnimationSet()) {
         return PE_NO_ERROR;
     }

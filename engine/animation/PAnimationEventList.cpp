@@ -20,7 +20,8 @@ static const PAttributeDescriptor eventAttributes[] = {
     {"animationEventId", &PAnimationEventList::attributeEventId, ATTRIBUTE_INT},
 };
 
-PElementType PAnimationEventList::staticType("ANIMATIONEVENTLIST", &PObject::createFunction<PAnimationEventList>,
+PElementType PAnimationEventList::staticType("ANIMATIONEVENTLIST",
+                                             &PObject::createFunction<PAnimationEventList>,
                                              &PObject::staticType, eventListAttributes, 1);
 PElementType PAnimationEventList::eventType("ANIMATIONEVENT", nullptr, nullptr, eventAttributes, 2);
 
@@ -74,7 +75,8 @@ const PAnimationEvent* PAnimationEventList::getEvent(uint32_t index) const {
 
 PResult PAnimationEventList::addEvent(const PAnimationEvent& event) {
     if (eventCount == capacity) {
-        const PResult result = reserve(capacity < 4 ? 4 : (capacity > UINT32_MAX / 2 ? UINT32_MAX : capacity * 2));
+        const PResult result =
+            reserve(capacity < 4 ? 4 : (capacity > UINT32_MAX / 2 ? UINT32_MAX : capacity * 2));
         if (result != PE_NO_ERROR || eventCount == capacity) {
             return PE_OUT_OF_MEMORY;
         }

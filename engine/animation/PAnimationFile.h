@@ -6,6 +6,7 @@
 #include "engine/core/database/PParser.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/render/data/PSceneFileValues.h"
+#include "engine/scene/nodes/PWalkStack.h"
 
 namespace VRDX {
 
@@ -34,7 +35,8 @@ inline bool readLinkText(PParser* parser, int32_t index, const char** text) {
 
 // Requests the link a required link attribute names: 6 when the attribute cannot be read, else what the
 // request answers.
-template <typename T> PResult requestLinkAttribute(PObject* owner, PParser* parser, int32_t index, T** member) {
+template <typename T>
+PResult requestLinkAttribute(PObject* owner, PParser* parser, int32_t index, T** member) {
     const char* text = nullptr;
     if (!readLinkText(parser, index, &text)) {
         return PE_CORRUPT_DATA;
@@ -76,5 +78,39 @@ template <typename F> PResult writeEmptyElement(PParser* writer, PElementType* t
     }
     return result == PE_NO_ERROR ? writer->endEmptyElement() : result;
 }
+
+/*
+===============================================================================
+
+    PFileTextList
+
+    Texts of a list of child elements (link texts, names), copied as the
+    children are read and kept until the list is read whole. A link member
+    is known to the link resolver by its address, so the links of a list
+    are requested once the list has its final place, and never moved
+    while requests for them wait; the list grows with what the file
+    delivers, not with its claims.
+
+        PFileTextList links;
+        ... per child: links.add(text) ...
+        resize the list to links.getCount(), then request link i with links.get(i)
+
+===============================================================================
+*/
+class PFileTextList {
+public:
+    PFileTextList() = default;
+    ~PFileTextList();
+    PFileTextList(const PFileTextList&) = delete;
+    PFileTextList& operator=(const PFileTextList&) = delete;
+
+    PResult add(const char* text); // a pooled copy at the end; 13
+    uint32_t getCount() const { return texts.size(); }
+    const char* get(uint32_t index) { return texts[index]; }
+    char* take(uint32_t index); // the copy, which the caller then owns
+
+private:
+    PWalkStack<char*, 8> texts;
+};
 
 } // namespace VRDX

@@ -46,7 +46,8 @@ struct VisitFrame {
 PAnimationHierarchyNode* nextInputNode(VisitFrame& frame) {
     const uint32_t count = frame.node->getInputCount();
     while (frame.nextInput < count) {
-        PAnimationHierarchyNode* input = castTo<PAnimationHierarchyNode>(frame.node->getInput(frame.nextInput++));
+        PAnimationHierarchyNode* input =
+            castTo<PAnimationHierarchyNode>(frame.node->getInput(frame.nextInput++));
         if (input != nullptr) {
             return input;
         }
@@ -91,7 +92,8 @@ bool PAnimationHierarchyVisitContext::enter(PAnimationHierarchyNode*, void*) {
     return true;
 }
 
-void PAnimationHierarchyVisitContext::leave(PAnimationHierarchyNode*, void*) {}
+void PAnimationHierarchyVisitContext::leave(PAnimationHierarchyNode*, void*) {
+}
 
 bool PAnimationHierarchyCountNodes::enter(PAnimationHierarchyNode* node, void*) {
     if (node->isA(&PTimeController::staticType)) {
@@ -102,12 +104,12 @@ bool PAnimationHierarchyCountNodes::enter(PAnimationHierarchyNode* node, void*) 
     return true;
 }
 
-PAnimationHierarchyPopulateArrays::PAnimationHierarchyPopulateArrays(PAnimationHierarchyNode** timeControllers,
-                                                                     uint32_t timeCapacity,
-                                                                     PAnimationHierarchyNode** dataSources,
-                                                                     uint32_t sourceCapacity)
-    : timeList{timeControllers, timeCapacity, &timeControllerCount},
-      sourceList{dataSources, sourceCapacity, &dataSourceCount} {}
+PAnimationHierarchyPopulateArrays::PAnimationHierarchyPopulateArrays(
+    PAnimationHierarchyNode** timeControllers, uint32_t timeCapacity, PAnimationHierarchyNode** dataSources,
+    uint32_t sourceCapacity)
+    : timeList{timeControllers, timeCapacity, &timeControllerCount}, sourceList{dataSources, sourceCapacity,
+                                                                                &dataSourceCount} {
+}
 
 bool PAnimationHierarchyPopulateArrays::enter(PAnimationHierarchyNode* node, void*) {
     if (node->isA(&PTimeController::staticType)) {

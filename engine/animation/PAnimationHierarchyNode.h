@@ -11,10 +11,10 @@ class PAnimationHierarchyVisitContext;
 
 // What an input or output of a network node carries.
 enum PAnimationConnectionType : uint32_t {
-    ANIMATION_CONNECTION_NONE = 0,       // also the answer for an index out of range
-    ANIMATION_CONNECTION_TIME = 1,       // a time controller
-    ANIMATION_CONNECTION_ANIMATION = 2,  // an animation
-    ANIMATION_CONNECTION_SLOT_ARRAY = 3  // a data source's slot buffer
+    ANIMATION_CONNECTION_NONE = 0,      // also the answer for an index out of range
+    ANIMATION_CONNECTION_TIME = 1,      // a time controller
+    ANIMATION_CONNECTION_ANIMATION = 2, // an animation
+    ANIMATION_CONNECTION_SLOT_ARRAY = 3 // a data source's slot buffer
 };
 
 /*

@@ -61,10 +61,13 @@ PResult setAnimationInstanceSizes() {
     PAnimationController::staticType.setInstanceSize(sizeof(PAnimationController));
     PAnimationControllerPerlinNoise::staticType.setInstanceSize(sizeof(PAnimationControllerPerlinNoise));
     PAnimationSlotFilter::staticType.setInstanceSize(sizeof(PAnimationSlotFilter));
-    PAnimationWeightedBlenderController::staticType.setInstanceSize(sizeof(PAnimationWeightedBlenderController));
-    PAnimationOrvTargetBlenderController::staticType.setInstanceSize(sizeof(PAnimationOrvTargetBlenderController));
+    PAnimationWeightedBlenderController::staticType.setInstanceSize(
+        sizeof(PAnimationWeightedBlenderController));
+    PAnimationOrvTargetBlenderController::staticType.setInstanceSize(
+        sizeof(PAnimationOrvTargetBlenderController));
     PAnimationTargetBlenderController::staticType.setInstanceSize(sizeof(PAnimationTargetBlenderController));
-    PAnimationTargetBlenderMorphTarget::staticType.setInstanceSize(sizeof(PAnimationTargetBlenderMorphTarget));
+    PAnimationTargetBlenderMorphTarget::staticType.setInstanceSize(
+        sizeof(PAnimationTargetBlenderMorphTarget));
     return PE_NO_ERROR;
 }
 

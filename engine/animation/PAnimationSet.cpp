@@ -33,7 +33,8 @@ uint32_t PAnimationSet::nextTableStamp() {
 }
 
 PAnimationSet::PAnimationSet(PDatabase* database, const char* id)
-    : PAnimationHierarchyNode(database, id), stamp(nextTableStamp()) {}
+    : PAnimationHierarchyNode(database, id), stamp(nextTableStamp()) {
+}
 
 PAnimationSet::~PAnimationSet() {
     animations.releaseAll(this);
@@ -64,7 +65,8 @@ PResult PAnimationSet::getOutputName(uint32_t index, char* buffer, uint32_t size
     if (index >= animations.getCount()) {
         return PE_OUT_OF_RANGE;
     }
-    return copyName(animation != nullptr && animation->getID() != nullptr ? animation->getID() : "", buffer, size);
+    return copyName(animation != nullptr && animation->getID() != nullptr ? animation->getID() : "", buffer,
+                    size);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -79,7 +81,8 @@ PResult PAnimationSet::addAnimation(PAnimation* animation) {
     if (result != PE_NO_ERROR) {
         return result;
     }
-    return PLinkHandler::setLink<PAnimation>(PLinkHandler::getDefault(), this, animation, animations.getMember(index));
+    return PLinkHandler::setLink<PAnimation>(PLinkHandler::getDefault(), this, animation,
+                                             animations.getMember(index));
 }
 
 PResult PAnimationSet::removeAnimation(PAnimation* animation) {
@@ -121,7 +124,8 @@ PAnimation* PAnimationSet::findAnimation(const char* name) const {
     }
     for (uint32_t i = 0; i < animations.getCount(); i++) {
         PAnimation* animation = animations.get(i);
-        if (animation != nullptr && animation->getID() != nullptr && equalsIgnoringCase(animation->getID(), name)) {
+        if (animation != nullptr && animation->getID() != nullptr &&
+            equalsIgnoringCase(animation->getID(), name)) {
             return animation;
         }
     }
@@ -222,17 +226,20 @@ PResult PAnimationSet::load(PParser* parser) {
         return PE_CORRUPT_DATA;
     }
     PResult result = PObject::load(parser);
+    PFileTextList links;
     for (uint32_t i = 0; i < count && result == PE_NO_ERROR; i++) {
         const char* link = nullptr;
         if (!isAtElement(parser, &animationRefType) || !readLinkText(parser, attributeAnimation, &link)) {
             return PE_CORRUPT_DATA;
         }
-        // The list grows as the references arrive, not from the count.
-        result = animations.resize(this, i + 1);
-        if (result == PE_NO_ERROR) {
-            result = PLinkResolver::requestLink<PAnimation>(this, link, animations.getMember(i));
-        }
+        result = links.add(link);
         parser->skipChildElement();
+    }
+    if (result == PE_NO_ERROR) {
+        result = animations.resize(this, count);
+    }
+    for (uint32_t i = 0; i < count && result == PE_NO_ERROR; i++) {
+        result = PLinkResolver::requestLink<PAnimation>(this, links.get(i), animations.getMember(i));
     }
     return result;
 }
@@ -258,7 +265,8 @@ PResult PAnimationSet::copyInto(PObject* target, PLinkHandler* handler) const {
     }
     result = copy->animations.resize(copy, animations.getCount());
     for (uint32_t i = 0; i < animations.getCount() && result == PE_NO_ERROR; i++) {
-        result = PLinkHandler::setLink<PAnimation>(handler, copy, animations.get(i), copy->animations.getMember(i));
+        result = PLinkHandler::setLink<PAnimation>(handler, copy, animations.get(i),
+                                                   copy->animations.getMember(i));
     }
     for (uint32_t i = 0; i < targetNames.getCount() && result == PE_NO_ERROR; i++) {
         result = copy->addTargetName(targetNames[i]);
@@ -273,7 +281,8 @@ PResult PAnimationSet::fixup() {
 // ---------------------------------------------------------------------------------------------------------
 // Deep clones
 
-PAnimation* PAnimationSet::cloneAnimationDeep(PAnimation* animation, PAnimationSet* sourceSet, PDatabase* database) {
+PAnimation* PAnimationSet::cloneAnimationDeep(PAnimation* animation, PAnimationSet* sourceSet,
+                                              PDatabase* database) {
     if (sourceSet == nullptr || database == nullptr || sourceSet->containsAnimation(animation) == nullptr) {
         return nullptr;
     }

@@ -77,7 +77,7 @@ public:
     PResult getOutputName(uint32_t index, char* buffer, uint32_t size) const override; // the animation's id
 
     // Animations.
-    PResult addAnimation(PAnimation* animation); // 1 null, 13
+    PResult addAnimation(PAnimation* animation);    // 1 null, 13
     PResult removeAnimation(PAnimation* animation); // 19 absent; the last moves into its place
     PAnimation* containsAnimation(const PAnimation* animation) const; // the animation, or null
     PAnimation* findAnimation(const char* name) const; // the first whose id matches ignoring ASCII case
@@ -85,7 +85,7 @@ public:
     PAnimation* getAnimation(uint32_t index) const { return animations.get(index); }
 
     // Target names (exact texts).
-    PResult addTargetName(const char* name); // a copy at the end; 1 null, 13
+    PResult addTargetName(const char* name);        // a copy at the end; 1 null, 13
     int32_t findTargetName(const char* name) const; // -1 when absent
     const char* getTargetName(uint32_t index) const;
     uint32_t getTargetNameCount() const { return targetNames.getCount(); }
@@ -105,7 +105,7 @@ public:
     // source set. Null when it fails. The caller holds the writer locks of both databases.
     PAnimation* cloneAnimationDeep(PAnimation* animation, PAnimationSet* sourceSet, PDatabase* database);
 
-    static PElementType staticType;   // "ANIMATIONSET"
+    static PElementType staticType;       // "ANIMATIONSET"
     static PElementType animationRefType; // "ANIMATIONREF"
     static int32_t attributeAnimationCount;
     static int32_t attributeAnimation;

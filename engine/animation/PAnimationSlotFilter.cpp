@@ -27,9 +27,11 @@ static const PAttributeDescriptor blockAttributes[] = {
     {"blockKeyType", &PAnimationSlotFilter::attributeBlockKeyType, ATTRIBUTE_TEXT},
 };
 
-PElementType PAnimationSlotFilter::staticType("ANIMATIONSLOTFILTER", &PObject::createFunction<PAnimationSlotFilter>,
+PElementType PAnimationSlotFilter::staticType("ANIMATIONSLOTFILTER",
+                                              &PObject::createFunction<PAnimationSlotFilter>,
                                               &PAnimationDataSource::staticType, filterAttributes, 2);
-PElementType PAnimationSlotFilter::blockType("ANIMATIONSLOTFILTERBLOCK", nullptr, nullptr, blockAttributes, 2);
+PElementType PAnimationSlotFilter::blockType("ANIMATIONSLOTFILTERBLOCK", nullptr, nullptr, blockAttributes,
+                                             2);
 
 static const char DATA_SOURCE_NAME[] = "Anim Data Source";
 
@@ -80,7 +82,8 @@ bool PAnimationSlotFilter::isResolvable() const {
     return getAnimationSet() != nullptr && getAnimationSet()->getSlotCount() != 0;
 }
 
-PResult PAnimationSlotFilter::addPendingBlock(const PAnimationKeyType* type, const char* name, uint32_t expected) {
+PResult PAnimationSlotFilter::addPendingBlock(const PAnimationKeyType* type, const char* name,
+                                              uint32_t expected) {
     if (pendingCount == pendingCapacity) {
         const uint32_t capacity = nextListCapacity(pendingCapacity, umax(expected, pendingCount + 1));
         PendingBlock* grown = (PendingBlock*)PMemory::allocate((size_t)capacity * sizeof(PendingBlock));

@@ -19,9 +19,10 @@ static const PAttributeDescriptor targetAttributes[] = {
 PElementType PAnimationOrvTargetBlenderController::staticType(
     "ANIMATIONORVTARGETBLENDERCONTROLLER", &PObject::createFunction<PAnimationOrvTargetBlenderController>,
     &PAnimationDataSource::staticType, orvAttributes, 1);
-PElementType PAnimationTargetBlenderController::staticType(
-    "ANIMATIONTARGETBLENDERCONTROLLER", &PObject::createFunction<PAnimationTargetBlenderController>,
-    &PAnimationDataSource::staticType, targetAttributes, 1);
+PElementType
+    PAnimationTargetBlenderController::staticType("ANIMATIONTARGETBLENDERCONTROLLER",
+                                                  &PObject::createFunction<PAnimationTargetBlenderController>,
+                                                  &PAnimationDataSource::staticType, targetAttributes, 1);
 PElementType PAnimationTargetBlenderMorphTarget::staticType(
     "ANIMATIONTARGETBLENDERMORPHTARGET", &PObject::createFunction<PAnimationTargetBlenderMorphTarget>,
     &PAnimationTargetBlenderController::staticType, nullptr, 0);
@@ -62,7 +63,8 @@ PObject* PAnimationOrvTargetBlenderController::getInput(uint32_t index) const {
     return index == 0 ? dataSource : nullptr;
 }
 
-PResult PAnimationOrvTargetBlenderController::setInput(uint32_t index, PObject* object, PLinkHandler* handler) {
+PResult PAnimationOrvTargetBlenderController::setInput(uint32_t index, PObject* object,
+                                                       PLinkHandler* handler) {
     return index == 0 ? linkSourceInput(&dataSource, object, handler) : PE_OUT_OF_RANGE;
 }
 
@@ -70,11 +72,13 @@ uint32_t PAnimationOrvTargetBlenderController::getInputType(uint32_t index) cons
     return index == 0 ? ANIMATION_CONNECTION_SLOT_ARRAY : ANIMATION_CONNECTION_NONE;
 }
 
-PResult PAnimationOrvTargetBlenderController::getInputName(uint32_t index, char* buffer, uint32_t size) const {
+PResult PAnimationOrvTargetBlenderController::getInputName(uint32_t index, char* buffer,
+                                                           uint32_t size) const {
     return index == 0 ? copyName(DATA_SOURCE_NAME, buffer, size) : PE_OUT_OF_RANGE;
 }
 
-PResult PAnimationOrvTargetBlenderController::setDataSource(PAnimationDataSource* source, PLinkHandler* handler) {
+PResult PAnimationOrvTargetBlenderController::setDataSource(PAnimationDataSource* source,
+                                                            PLinkHandler* handler) {
     return linkSourceInput(&dataSource, source, handler);
 }
 
@@ -86,7 +90,8 @@ PAnimationTargetBlenderController::~PAnimationTargetBlenderController() {
 }
 
 PResult PAnimationTargetBlenderController::load(PParser* parser) {
-    const PResult result = requestLinkAttribute<PAnimationDataSource>(this, parser, attributeDataSource, &dataSource);
+    const PResult result =
+        requestLinkAttribute<PAnimationDataSource>(this, parser, attributeDataSource, &dataSource);
     return result == PE_NO_ERROR ? PAnimationDataSource::load(parser) : result;
 }
 
@@ -120,7 +125,8 @@ PResult PAnimationTargetBlenderController::getInputName(uint32_t index, char* bu
     return index == 0 ? copyName(DATA_SOURCE_NAME, buffer, size) : PE_OUT_OF_RANGE;
 }
 
-PResult PAnimationTargetBlenderController::setDataSource(PAnimationDataSource* source, PLinkHandler* handler) {
+PResult PAnimationTargetBlenderController::setDataSource(PAnimationDataSource* source,
+                                                         PLinkHandler* handler) {
     return linkSourceInput(&dataSource, source, handler);
 }
 

@@ -22,7 +22,8 @@ namespace VRDX {
 */
 class PAnimationOrvTargetBlenderController : public PAnimationDataSource {
 public:
-    PAnimationOrvTargetBlenderController(PDatabase* database, const char* id) : PAnimationDataSource(database, id) {}
+    PAnimationOrvTargetBlenderController(PDatabase* database, const char* id)
+        : PAnimationDataSource(database, id) {}
     ~PAnimationOrvTargetBlenderController() override;
 
     PElementType* getType() const override { return &staticType; }
@@ -64,7 +65,8 @@ private:
 */
 class PAnimationTargetBlenderController : public PAnimationDataSource {
 public:
-    PAnimationTargetBlenderController(PDatabase* database, const char* id) : PAnimationDataSource(database, id) {}
+    PAnimationTargetBlenderController(PDatabase* database, const char* id)
+        : PAnimationDataSource(database, id) {}
     ~PAnimationTargetBlenderController() override;
 
     PElementType* getType() const override { return &staticType; }

@@ -45,7 +45,8 @@ public:
 
     void check(PResult result) { ok = ok && result == PE_NO_ERROR; }
 
-    PAnimationChannelDataBlock* block(const char* id, PAnimationKeyTypeId type, const std::vector<float>& values) {
+    PAnimationChannelDataBlock* block(const char* id, PAnimationKeyTypeId type,
+                                      const std::vector<float>& values) {
         PAnimationChannelDataBlock* made = make<PAnimationChannelDataBlock>(id);
         if (made == nullptr) {
             return nullptr;
@@ -58,7 +59,8 @@ public:
         return made;
     }
 
-    PAnimationChannel* channel(const char* id, PAnimationChannelDataBlock* times, PAnimationChannelDataBlock* values) {
+    PAnimationChannel* channel(const char* id, PAnimationChannelDataBlock* times,
+                               PAnimationChannelDataBlock* values) {
         PAnimationChannel* made = make<PAnimationChannel>(id);
         if (made != nullptr) {
             check(made->setTimeBlock(times, links()));
@@ -104,16 +106,17 @@ bool Builder::build() {
 
     // Rotations about y, a sway along x, a nod about x and a blink of three weights.
     PAnimationChannelDataBlock* times = block("times", KEY_TYPE_TIME, {0.0f, 1.0f, 2.0f});
-    PAnimationChannel* hip = channel("hip", times,
-                                     block("hipRotation", KEY_TYPE_ROTATION,
-                                           {0, 0, 0, 1, 0, 0.38268343f, 0, 0.92387953f, 0, 0, 0, 1}));
-    PAnimationChannel* sway = channel("hipSway", times,
-                                      block("hipOffset", KEY_TYPE_TRANSLATION, {-0.1f, 1, 0, 0.1f, 1, 0, -0.1f, 1, 0}));
-    PAnimationChannel* head = channel("head", block("headTimes", KEY_TYPE_TIME, {0.0f, 0.5f}),
-                                      block("headRotation", KEY_TYPE_ROTATION, {0, 0, 0, 1, 0.25881905f, 0, 0, 0.96592583f}));
-    PAnimationChannel* blink = channel("blink", block("blinkTimes", KEY_TYPE_TIME, {0.0f, 0.1f, 0.2f}),
-                                       block("blinkWeights", KEY_TYPE_MORPH_TARGET_WEIGHT3,
-                                             {0, 0, 0, 1, 0.5f, 0.25f, 0, 0, 0}));
+    PAnimationChannel* hip = channel(
+        "hip", times,
+        block("hipRotation", KEY_TYPE_ROTATION, {0, 0, 0, 1, 0, 0.38268343f, 0, 0.92387953f, 0, 0, 0, 1}));
+    PAnimationChannel* sway = channel(
+        "hipSway", times, block("hipOffset", KEY_TYPE_TRANSLATION, {-0.1f, 1, 0, 0.1f, 1, 0, -0.1f, 1, 0}));
+    PAnimationChannel* head =
+        channel("head", block("headTimes", KEY_TYPE_TIME, {0.0f, 0.5f}),
+                block("headRotation", KEY_TYPE_ROTATION, {0, 0, 0, 1, 0.25881905f, 0, 0, 0.96592583f}));
+    PAnimationChannel* blink =
+        channel("blink", block("blinkTimes", KEY_TYPE_TIME, {0.0f, 0.1f, 0.2f}),
+                block("blinkWeights", KEY_TYPE_MORPH_TARGET_WEIGHT3, {0, 0, 0, 1, 0.5f, 0.25f, 0, 0, 0}));
     PAnimation* walk = make<PAnimation>("walk");
     PAnimation* look = make<PAnimation>("look");
     PAnimation* face = make<PAnimation>("face");
@@ -156,7 +159,8 @@ bool Builder::build() {
     PAnimationWeightedBlenderController* mix = source<PAnimationWeightedBlenderController>("mix", moves);
     PAnimationOrvTargetBlenderController* pass = source<PAnimationOrvTargetBlenderController>("pass", moves);
     PAnimationTargetBlenderController* root = source<PAnimationTargetBlenderController>("root", moves);
-    PAnimationTargetBlenderMorphTarget* morphRoot = source<PAnimationTargetBlenderMorphTarget>("morphRoot", moves);
+    PAnimationTargetBlenderMorphTarget* morphRoot =
+        source<PAnimationTargetBlenderMorphTarget>("morphRoot", moves);
     if (!ok) {
         return false;
     }

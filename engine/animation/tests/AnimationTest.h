@@ -45,7 +45,8 @@ protected:
     static PLinkHandler* links() { return PLinkHandler::getDefault(); }
 
     // A block of the key type holding the values (key count = values / components).
-    PAnimationChannelDataBlock* makeBlock(const char* id, PAnimationKeyTypeId type, const std::vector<float>& values) {
+    PAnimationChannelDataBlock* makeBlock(const char* id, PAnimationKeyTypeId type,
+                                          const std::vector<float>& values) {
         PAnimationChannelDataBlock* block = make<PAnimationChannelDataBlock>(id);
         const uint32_t components = keyType(type)->getComponentCount();
         EXPECT_EQ(block->setKeyCount(keyType(type), (uint32_t)(values.size() / components)), PE_NO_ERROR);
@@ -55,7 +56,8 @@ protected:
         return block;
     }
 
-    PAnimationChannel* makeChannel(const char* id, PAnimationChannelDataBlock* times, PAnimationChannelDataBlock* values) {
+    PAnimationChannel* makeChannel(const char* id, PAnimationChannelDataBlock* times,
+                                   PAnimationChannelDataBlock* values) {
         PAnimationChannel* channel = make<PAnimationChannel>(id);
         EXPECT_EQ(channel->setTimeBlock(times, links()), PE_NO_ERROR);
         EXPECT_EQ(channel->setValueBlock(values, links()), PE_NO_ERROR);

@@ -100,14 +100,15 @@ TEST_F(ChannelTest, TheFixupComparesTheKeyCountsOfBothBlocks) {
 // Keys at 1, 2 and 4 of x = 10, 20, 40: the key at or before the time holds on a key, before the first and
 // after the last; between keys the value is linear.
 TEST_F(ChannelTest, ValuesHoldOnKeysAndAtTheEndsAndAreInterpolatedBetween) {
-    PAnimationChannel* channel = makeChannel("channel", {1, 2, 4}, KEY_TYPE_TRANSLATION, {10, 1, 2, 20, 1, 2, 40, 1, 2});
+    PAnimationChannel* channel =
+        makeChannel("channel", {1, 2, 4}, KEY_TYPE_TRANSLATION, {10, 1, 2, 20, 1, 2, 40, 1, 2});
     struct Case {
         float time;
         float x;
         uint32_t key;
     };
-    const Case cases[] = {{0, 10, 0},   {1, 10, 0},  {1.5f, 15, 0}, {2, 20, 1},
-                          {3, 30, 1},   {4, 40, 2},  {5, 40, 2},    {0.5f, 10, 0}};
+    const Case cases[] = {{0, 10, 0}, {1, 10, 0}, {1.5f, 15, 0}, {2, 20, 1},
+                          {3, 30, 1}, {4, 40, 2}, {5, 40, 2},    {0.5f, 10, 0}};
     uint32_t cached = 2;
     for (const Case& c : cases) {
         float value[4] = {};
@@ -135,7 +136,8 @@ TEST_F(ChannelTest, AChannelWithoutKeysAnswersSeven) {
     PAnimationChannel* unlinked = make<PAnimationChannel>("unlinked");
     PAnimationChannel* empty = makeChannel("empty", make<PAnimationChannelDataBlock>("emptyTimes"),
                                            make<PAnimationChannelDataBlock>("emptyValues"));
-    PAnimationChannel* timeless = makeChannel("timeless", nullptr, makeBlock("values", KEY_TYPE_SCALE, {1, 1, 1}));
+    PAnimationChannel* timeless =
+        makeChannel("timeless", nullptr, makeBlock("values", KEY_TYPE_SCALE, {1, 1, 1}));
     for (PAnimationChannel* channel : {unlinked, empty, timeless}) {
         float value[4];
         uint32_t index = 0;
@@ -201,7 +203,8 @@ TEST_F(ChannelTest, RotationsFollowTheControllersRule) {
 }
 
 TEST_F(AnimationEditTest, CutRangeRemovesTheKeysInsideAndMovesTheLaterOnesBack) {
-    PAnimationChannel* channel = makeChannel("channel", {0, 1, 1.5f, 2, 3}, KEY_TYPE_CAMERA_FOV, {10, 11, 12, 13, 14});
+    PAnimationChannel* channel =
+        makeChannel("channel", {0, 1, 1.5f, 2, 3}, KEY_TYPE_CAMERA_FOV, {10, 11, 12, 13, 14});
     PAnimation* animation = make<PAnimation>("animation");
     ASSERT_EQ(animation->addChannel(channel, "camera"), PE_NO_ERROR);
     EXPECT_EQ(animation->cutRange(1, 2), PE_NO_ERROR);
@@ -228,8 +231,8 @@ TEST_F(AnimationEditTest, TrimToRangePutsKeysOnTheBoundsAndStartsAtZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PAnimationChannel* channel = makeChannel(c.what, {0, 1, 2, 3}, KEY_TYPE_TRANSLATION,
-                                                 {0, 7, 7, 10, 7, 7, 20, 7, 7, 30, 7, 7});
+        PAnimationChannel* channel =
+            makeChannel(c.what, {0, 1, 2, 3}, KEY_TYPE_TRANSLATION, {0, 7, 7, 10, 7, 7, 20, 7, 7, 30, 7, 7});
         PAnimation* animation = make<PAnimation>((std::string(c.what) + " animation").c_str());
         ASSERT_EQ(animation->addChannel(channel, "hip"), PE_NO_ERROR);
         ASSERT_EQ(animation->trimToRange(c.t0, c.t1), PE_NO_ERROR);
@@ -245,7 +248,8 @@ TEST_F(AnimationEditTest, TrimToRangePutsKeysOnTheBoundsAndStartsAtZero) {
 // A block another channel uses is copied before an edit, so only the edited animation changes.
 TEST_F(AnimationEditTest, SharedBlocksAreUnsharedFirst) {
     PAnimationChannelDataBlock* times = makeBlock("times", KEY_TYPE_TIME, {0, 1, 2, 3});
-    PAnimationChannel* edited = makeChannel("edited", times, makeBlock("a", KEY_TYPE_CAMERA_FOV, {1, 2, 3, 4}));
+    PAnimationChannel* edited =
+        makeChannel("edited", times, makeBlock("a", KEY_TYPE_CAMERA_FOV, {1, 2, 3, 4}));
     PAnimationChannel* kept = makeChannel("kept", times, makeBlock("b", KEY_TYPE_CAMERA_FOV, {5, 6, 7, 8}));
     PAnimation* animation = make<PAnimation>("animation");
     ASSERT_EQ(animation->addChannel(edited, "camera"), PE_NO_ERROR);
@@ -285,7 +289,8 @@ TEST_F(AnimationEditTest, TimeRangesWidenByTheConstantRange) {
 
     PAnimation* animation = make<PAnimation>("animation");
     ASSERT_EQ(animation->addChannel(makeChannel("a", {1, 3}, KEY_TYPE_CAMERA_FOV, {0, 0}), "x"), PE_NO_ERROR);
-    ASSERT_EQ(animation->addChannel(makeChannel("b", {0.5f, 2}, KEY_TYPE_CAMERA_FOV, {0, 0}), "y"), PE_NO_ERROR);
+    ASSERT_EQ(animation->addChannel(makeChannel("b", {0.5f, 2}, KEY_TYPE_CAMERA_FOV, {0, 0}), "y"),
+              PE_NO_ERROR);
     ASSERT_EQ(animation->getTimeRange(&start, &end), PE_NO_ERROR);
     EXPECT_EQ(start, 0.5f);
     EXPECT_EQ(end, 3.0f);
@@ -366,15 +371,17 @@ TEST_F(AnimationEditTest, ChannelMapsGoWhenNamesOrCountsChange) {
 
 TEST_F(AnimationEditTest, EventsAreAddedInTimeOrder) {
     PAnimationEventList* events = make<PAnimationEventList>("events");
-    for (const PAnimationEvent& event : {PAnimationEvent{1.0f, 1}, PAnimationEvent{0.5f, 2}, PAnimationEvent{1.0f, 3},
-                                         PAnimationEvent{2.0f, 4}, PAnimationEvent{-1.0f, 5}, PAnimationEvent{1.5f, 6}}) {
+    for (const PAnimationEvent& event :
+         {PAnimationEvent{1.0f, 1}, PAnimationEvent{0.5f, 2}, PAnimationEvent{1.0f, 3},
+          PAnimationEvent{2.0f, 4}, PAnimationEvent{-1.0f, 5}, PAnimationEvent{1.5f, 6}}) {
         ASSERT_EQ(events->addEvent(event), PE_NO_ERROR);
     }
     std::vector<int32_t> ids;
     for (uint32_t i = 0; i < events->getEventCount(); i++) {
         ids.push_back(events->getEvent(i)->id);
     }
-    EXPECT_EQ(ids, (std::vector<int32_t>{5, 2, 1, 3, 6, 4})) << "an equal time goes after the events already there";
+    EXPECT_EQ(ids, (std::vector<int32_t>{5, 2, 1, 3, 6, 4}))
+        << "an equal time goes after the events already there";
     EXPECT_EQ(events->getEvent(6), nullptr);
     EXPECT_EQ(events->setEvent(6, {0, 0}), PE_OUT_OF_RANGE);
     ASSERT_EQ(events->setEvent(0, {3.0f, 9}), PE_NO_ERROR);

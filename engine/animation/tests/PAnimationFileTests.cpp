@@ -22,7 +22,9 @@ namespace {
 class SetCloner : public PDatabaseClone {
 public:
     using PDatabaseClone::PDatabaseClone;
-    bool shouldClone(const PElementType* type) const override { return type->isA(&PAnimationSet::staticType); }
+    bool shouldClone(const PElementType* type) const override {
+        return type->isA(&PAnimationSet::staticType);
+    }
 };
 
 } // namespace
@@ -46,11 +48,14 @@ protected:
         ASSERT_EQ(slow->setParent(loop, links()), PE_NO_ERROR);
 
         PAnimationChannelDataBlock* times = makeBlock("times", KEY_TYPE_TIME, {0, 0.5f, 2});
-        PAnimationChannel* hip = makeChannel("hip", times, makeBlock("hipRotation", KEY_TYPE_ROTATION,
-                                                                     {0, 0, 0, 1, 0, 0.6f, 0, 0.8f, 0, 1, 0, 0}));
-        PAnimationChannel* step = makeChannel("step", times, makeBlock("stepOffset", KEY_TYPE_TRANSLATION,
-                                                                       {0, 0, 0, 0.25f, -1e-3f, 3e7f, 1, 2, 3}));
-        PAnimationChannel* blink = makeChannel("blink", {0, 1}, KEY_TYPE_MORPH_TARGET_WEIGHT3, {0, 0, 0, 1, 0.5f, 0});
+        PAnimationChannel* hip = makeChannel(
+            "hip", times,
+            makeBlock("hipRotation", KEY_TYPE_ROTATION, {0, 0, 0, 1, 0, 0.6f, 0, 0.8f, 0, 1, 0, 0}));
+        PAnimationChannel* step = makeChannel(
+            "step", times,
+            makeBlock("stepOffset", KEY_TYPE_TRANSLATION, {0, 0, 0, 0.25f, -1e-3f, 3e7f, 1, 2, 3}));
+        PAnimationChannel* blink =
+            makeChannel("blink", {0, 1}, KEY_TYPE_MORPH_TARGET_WEIGHT3, {0, 0, 0, 1, 0.5f, 0});
         PAnimation* walk = make<PAnimation>("walk");
         ASSERT_EQ(walk->addChannel(hip, "hip"), PE_NO_ERROR);
         ASSERT_EQ(walk->addChannel(step, "hip"), PE_NO_ERROR);
@@ -70,7 +75,8 @@ protected:
         ASSERT_EQ(moves->buildSlotTable(), PE_NO_ERROR);
 
         PAnimationEventList* steps = make<PAnimationEventList>("steps");
-        for (const PAnimationEvent& event : {PAnimationEvent{1.5f, 2}, PAnimationEvent{0.5f, 1}, PAnimationEvent{1.5f, 3}}) {
+        for (const PAnimationEvent& event :
+             {PAnimationEvent{1.5f, 2}, PAnimationEvent{0.5f, 1}, PAnimationEvent{1.5f, 3}}) {
             ASSERT_EQ(steps->addEvent(event), PE_NO_ERROR);
         }
 
@@ -102,11 +108,13 @@ protected:
         ASSERT_EQ(mix->setWeight(0, 0.75f), PE_NO_ERROR);
         ASSERT_EQ(mix->setWeight(1, 0.25f), PE_NO_ERROR);
         ASSERT_EQ(mix->setWeight(2, -1.5f), PE_NO_ERROR);
-        PAnimationOrvTargetBlenderController* pass = source(make<PAnimationOrvTargetBlenderController>("pass"));
+        PAnimationOrvTargetBlenderController* pass =
+            source(make<PAnimationOrvTargetBlenderController>("pass"));
         ASSERT_EQ(pass->setDataSource(mix, links()), PE_NO_ERROR);
         PAnimationTargetBlenderController* root = source(make<PAnimationTargetBlenderController>("root"));
         ASSERT_EQ(root->setDataSource(pass, links()), PE_NO_ERROR);
-        PAnimationTargetBlenderMorphTarget* morphRoot = source(make<PAnimationTargetBlenderMorphTarget>("morphRoot"));
+        PAnimationTargetBlenderMorphTarget* morphRoot =
+            source(make<PAnimationTargetBlenderMorphTarget>("morphRoot"));
         ASSERT_EQ(morphRoot->setDataSource(blinker, links()), PE_NO_ERROR);
         source(make<PAnimationOrvTargetBlenderController>("unlinkedPass"));
         database = saved;
@@ -194,80 +202,108 @@ TEST_F(AnimationFileTest, MissingAttributesAndMisplacedChildrenAreCorrupt) {
         return c.element("ANIMATIONCHANNELDATABLOCK").text(PObject::attributeId, "b");
     };
     const auto dataSource = [](PTestCodec& c, const char* type) -> PTestCodec& {
-        return c.element(type).text(PObject::attributeId, "d").text(PAnimationDataSource::attributeAnimationSet, "#s");
+        return c.element(type)
+            .text(PObject::attributeId, "d")
+            .text(PAnimationDataSource::attributeAnimationSet, "#s");
     };
     const float keys[3] = {0, 1, 2};
     const Case cases[] = {
-        {"block without keyCount", PE_CORRUPT_DATA,
-         [&](PTestCodec& c) { blockStart(c).end(); }},
+        {"block without keyCount", PE_CORRUPT_DATA, [&](PTestCodec& c) { blockStart(c).end(); }},
         {"block of an unknown key type", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             blockStart(c).number(PAnimationChannelDataBlock::attributeKeyCount, 1)
+             blockStart(c)
+                 .number(PAnimationChannelDataBlock::attributeKeyCount, 1)
                  .text(PAnimationChannelDataBlock::attributeKeyType, "time");
              c.end();
          }},
         {"block with a negative count", PE_CORRUPT_DATA,
-         [&](PTestCodec& c) { blockStart(c).number(PAnimationChannelDataBlock::attributeKeyCount, -1).end(); }},
+         [&](PTestCodec& c) {
+             blockStart(c).number(PAnimationChannelDataBlock::attributeKeyCount, -1).end();
+         }},
         {"block without KEYS", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             blockStart(c).number(PAnimationChannelDataBlock::attributeKeyCount, 1)
+             blockStart(c)
+                 .number(PAnimationChannelDataBlock::attributeKeyCount, 1)
                  .text(PAnimationChannelDataBlock::attributeKeyType, "Time");
              c.end();
          }},
         {"block without key type holds no keys", PE_NO_ERROR,
-         [&](PTestCodec& c) { blockStart(c).number(PAnimationChannelDataBlock::attributeKeyCount, 3).end(); }},
+         [&](PTestCodec& c) {
+             blockStart(c).number(PAnimationChannelDataBlock::attributeKeyCount, 3).end();
+         }},
         {"block with its keys", PE_NO_ERROR,
          [&](PTestCodec& c) {
-             blockStart(c).number(PAnimationChannelDataBlock::attributeKeyCount, 3)
+             blockStart(c)
+                 .number(PAnimationChannelDataBlock::attributeKeyCount, 3)
                  .text(PAnimationChannelDataBlock::attributeKeyType, "Time");
              c.element("KEYS").data(keys, sizeof(keys)).end();
              c.end();
          }},
         {"channel without valueBlock", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATIONCHANNEL").text(PObject::attributeId, "c").text(PAnimationChannel::attributeTimeBlock, "#t");
+             c.element("ANIMATIONCHANNEL")
+                 .text(PObject::attributeId, "c")
+                 .text(PAnimationChannel::attributeTimeBlock, "#t");
              c.end();
          }},
         {"animation without channelCount", PE_CORRUPT_DATA,
          [&](PTestCodec& c) { c.element("ANIMATION").text(PObject::attributeId, "a").end(); }},
         {"animation whose channel is a constant channel", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATION").text(PObject::attributeId, "a").number(PAnimation::attributeChannelCount, 1)
+             c.element("ANIMATION")
+                 .text(PObject::attributeId, "a")
+                 .number(PAnimation::attributeChannelCount, 1)
                  .number(PAnimation::attributeConstantChannelCount, 1);
-             c.element("CONSTANTCHANNEL").floats(PAnimation::attributeConstantValue, four, 4)
-                 .text(PAnimation::attributeConstantTargetName, "x").text(PAnimation::attributeConstantKeyType, "Rotation");
+             c.element("CONSTANTCHANNEL")
+                 .floats(PAnimation::attributeConstantValue, four, 4)
+                 .text(PAnimation::attributeConstantTargetName, "x")
+                 .text(PAnimation::attributeConstantKeyType, "Rotation");
              c.end();
              c.end();
          }},
         {"channel reference without target name", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATION").text(PObject::attributeId, "a").number(PAnimation::attributeChannelCount, 1);
+             c.element("ANIMATION")
+                 .text(PObject::attributeId, "a")
+                 .number(PAnimation::attributeChannelCount, 1);
              c.element("CHANNELREF").text(PAnimation::attributeRefChannel, "#c").end();
              c.end();
          }},
         {"constant channel without key type", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATION").text(PObject::attributeId, "a").number(PAnimation::attributeChannelCount, 0)
+             c.element("ANIMATION")
+                 .text(PObject::attributeId, "a")
+                 .number(PAnimation::attributeChannelCount, 0)
                  .number(PAnimation::attributeConstantChannelCount, 1);
-             c.element("CONSTANTCHANNEL").floats(PAnimation::attributeConstantValue, four, 4)
-                 .text(PAnimation::attributeConstantTargetName, "x").end();
+             c.element("CONSTANTCHANNEL")
+                 .floats(PAnimation::attributeConstantValue, four, 4)
+                 .text(PAnimation::attributeConstantTargetName, "x")
+                 .end();
              c.end();
          }},
         {"constant channel of an unknown key type", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATION").text(PObject::attributeId, "a").number(PAnimation::attributeChannelCount, 0)
+             c.element("ANIMATION")
+                 .text(PObject::attributeId, "a")
+                 .number(PAnimation::attributeChannelCount, 0)
                  .number(PAnimation::attributeConstantChannelCount, 1);
-             c.element("CONSTANTCHANNEL").floats(PAnimation::attributeConstantValue, four, 4)
-                 .text(PAnimation::attributeConstantTargetName, "x").text(PAnimation::attributeConstantKeyType, "Spin");
+             c.element("CONSTANTCHANNEL")
+                 .floats(PAnimation::attributeConstantValue, four, 4)
+                 .text(PAnimation::attributeConstantTargetName, "x")
+                 .text(PAnimation::attributeConstantKeyType, "Spin");
              c.end();
              c.end();
          }},
         {"animation missing a constant channel", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATION").text(PObject::attributeId, "a").number(PAnimation::attributeChannelCount, 0)
+             c.element("ANIMATION")
+                 .text(PObject::attributeId, "a")
+                 .number(PAnimation::attributeChannelCount, 0)
                  .number(PAnimation::attributeConstantChannelCount, 2);
-             c.element("CONSTANTCHANNEL").floats(PAnimation::attributeConstantValue, four, 4)
-                 .text(PAnimation::attributeConstantTargetName, "x").text(PAnimation::attributeConstantKeyType, "Scale");
+             c.element("CONSTANTCHANNEL")
+                 .floats(PAnimation::attributeConstantValue, four, 4)
+                 .text(PAnimation::attributeConstantTargetName, "x")
+                 .text(PAnimation::attributeConstantKeyType, "Scale");
              c.end();
              c.end();
          }},
@@ -275,45 +311,58 @@ TEST_F(AnimationFileTest, MissingAttributesAndMisplacedChildrenAreCorrupt) {
          [&](PTestCodec& c) { c.element("ANIMATIONSET").text(PObject::attributeId, "s").end(); }},
         {"set whose reference has no animation", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATIONSET").text(PObject::attributeId, "s").number(PAnimationSet::attributeAnimationCount, 1);
+             c.element("ANIMATIONSET")
+                 .text(PObject::attributeId, "s")
+                 .number(PAnimationSet::attributeAnimationCount, 1);
              c.element("ANIMATIONREF").end();
              c.end();
          }},
         {"event list missing an event", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATIONEVENTLIST").text(PObject::attributeId, "e")
-                 .number(PAnimationEventList::attributeEventCount, 1).end();
+             c.element("ANIMATIONEVENTLIST")
+                 .text(PObject::attributeId, "e")
+                 .number(PAnimationEventList::attributeEventCount, 1)
+                 .end();
          }},
         {"event without id", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("ANIMATIONEVENTLIST").text(PObject::attributeId, "e")
+             c.element("ANIMATIONEVENTLIST")
+                 .text(PObject::attributeId, "e")
                  .number(PAnimationEventList::attributeEventCount, 1);
              c.element("ANIMATIONEVENT").real(PAnimationEventList::attributeEventTime, 1).end();
              c.end();
          }},
         {"interval without localRange", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("TIMEINTERVALCONTROLLER").text(PObject::attributeId, "i")
-                 .text(PTimeIntervalController::attributeParent, "").real(PTimeIntervalController::attributeLocalBase, 0);
+             c.element("TIMEINTERVALCONTROLLER")
+                 .text(PObject::attributeId, "i")
+                 .text(PTimeIntervalController::attributeParent, "")
+                 .real(PTimeIntervalController::attributeLocalBase, 0);
              c.end();
          }},
         {"interval without parent", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("TIMEINTERVALCONTROLLER").text(PObject::attributeId, "i")
-                 .real(PTimeIntervalController::attributeLocalBase, 0).real(PTimeIntervalController::attributeLocalRange, 1);
+             c.element("TIMEINTERVALCONTROLLER")
+                 .text(PObject::attributeId, "i")
+                 .real(PTimeIntervalController::attributeLocalBase, 0)
+                 .real(PTimeIntervalController::attributeLocalRange, 1);
              c.end();
          }},
         {"interval with an empty parent", PE_NO_ERROR,
          [&](PTestCodec& c) {
-             c.element("TIMEINTERVALCONTROLLER").text(PObject::attributeId, "i")
-                 .text(PTimeIntervalController::attributeParent, "").real(PTimeIntervalController::attributeLocalBase, 0)
+             c.element("TIMEINTERVALCONTROLLER")
+                 .text(PObject::attributeId, "i")
+                 .text(PTimeIntervalController::attributeParent, "")
+                 .real(PTimeIntervalController::attributeLocalBase, 0)
                  .real(PTimeIntervalController::attributeLocalRange, 1);
              c.end();
          }},
         {"scale and offset without scale", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             c.element("TIMESCALEOFFSETCONTROLLER").text(PObject::attributeId, "o")
-                 .text(PTimeScaleOffsetController::attributeParent, "").real(PTimeScaleOffsetController::attributeOffset, 0);
+             c.element("TIMESCALEOFFSETCONTROLLER")
+                 .text(PObject::attributeId, "o")
+                 .text(PTimeScaleOffsetController::attributeParent, "")
+                 .real(PTimeScaleOffsetController::attributeOffset, 0);
              c.end();
          }},
         {"data source without set", PE_CORRUPT_DATA,
@@ -327,21 +376,28 @@ TEST_F(AnimationFileTest, MissingAttributesAndMisplacedChildrenAreCorrupt) {
         {"morph target blender without data source", PE_CORRUPT_DATA,
          [&](PTestCodec& c) { dataSource(c, "ANIMATIONTARGETBLENDERMORPHTARGET").end(); }},
         {"controller without time controller", PE_CORRUPT_DATA,
-         [&](PTestCodec& c) { dataSource(c, "ANIMATIONCONTROLLER").text(PAnimationController::attributeAnimation, "#a").end(); }},
+         [&](PTestCodec& c) {
+             dataSource(c, "ANIMATIONCONTROLLER").text(PAnimationController::attributeAnimation, "#a").end();
+         }},
         {"event controller without event list", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             dataSource(c, "ANIMATIONEVENTCONTROLLER").text(PAnimationEventController::attributeTimeController, "#t").end();
+             dataSource(c, "ANIMATIONEVENTCONTROLLER")
+                 .text(PAnimationEventController::attributeTimeController, "#t")
+                 .end();
          }},
         {"noise without data source", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
              dataSource(c, "ANIMATIONCONTROLLERPERLINNOISE")
-                 .text(PAnimationControllerPerlinNoise::attributeTimeController, "#t").end();
+                 .text(PAnimationControllerPerlinNoise::attributeTimeController, "#t")
+                 .end();
          }},
         {"slot filter block of an unknown key type", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
              dataSource(c, "ANIMATIONSLOTFILTER").number(PAnimationSlotFilter::attributeBlockCount, 1);
-             c.element("ANIMATIONSLOTFILTERBLOCK").text(PAnimationSlotFilter::attributeBlockNodeName, "hip")
-                 .text(PAnimationSlotFilter::attributeBlockKeyType, "Bend").end();
+             c.element("ANIMATIONSLOTFILTERBLOCK")
+                 .text(PAnimationSlotFilter::attributeBlockNodeName, "hip")
+                 .text(PAnimationSlotFilter::attributeBlockKeyType, "Bend")
+                 .end();
              c.end();
          }},
         {"slot filter with a blender input as block", PE_CORRUPT_DATA,
@@ -356,19 +412,22 @@ TEST_F(AnimationFileTest, MissingAttributesAndMisplacedChildrenAreCorrupt) {
          [&](PTestCodec& c) { dataSource(c, "ANIMATIONWEIGHTEDBLENDERCONTROLLER").end(); }},
         {"blender input without link", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             dataSource(c, "ANIMATIONWEIGHTEDBLENDERCONTROLLER").number(PAnimationBlenderController::attributeInputCount, 1);
+             dataSource(c, "ANIMATIONWEIGHTEDBLENDERCONTROLLER")
+                 .number(PAnimationBlenderController::attributeInputCount, 1);
              c.element("BLENDERINPUT").end();
              c.end();
          }},
         {"weighted blender missing its weight", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             dataSource(c, "ANIMATIONWEIGHTEDBLENDERCONTROLLER").number(PAnimationBlenderController::attributeInputCount, 1);
+             dataSource(c, "ANIMATIONWEIGHTEDBLENDERCONTROLLER")
+                 .number(PAnimationBlenderController::attributeInputCount, 1);
              c.element("BLENDERINPUT").text(PAnimationBlenderController::attributeInput, "#x").end();
              c.end();
          }},
         {"weighted blender whose weight comes first", PE_CORRUPT_DATA,
          [&](PTestCodec& c) {
-             dataSource(c, "ANIMATIONWEIGHTEDBLENDERCONTROLLER").number(PAnimationBlenderController::attributeInputCount, 1);
+             dataSource(c, "ANIMATIONWEIGHTEDBLENDERCONTROLLER")
+                 .number(PAnimationBlenderController::attributeInputCount, 1);
              c.element("BLENDERWEIGHT").real(PAnimationWeightedBlenderController::attributeWeight, 1).end();
              c.element("BLENDERINPUT").text(PAnimationBlenderController::attributeInput, "#x").end();
              c.end();
@@ -425,7 +484,9 @@ TEST_F(AnimationFileTest, FilterBlocksWaitForTheFixup) {
         .text(PAnimationSlotFilter::attributeBlockKeyType, "Rotation")
         .end();
     codec.end();
-    codec.element("ANIMATIONSET").text(PObject::attributeId, "moves").number(PAnimationSet::attributeAnimationCount, 1);
+    codec.element("ANIMATIONSET")
+        .text(PObject::attributeId, "moves")
+        .number(PAnimationSet::attributeAnimationCount, 1);
     codec.element("ANIMATIONREF").text(PAnimationSet::attributeAnimation, "#walk").end();
     codec.end();
     PAnimation* walk = makeAnimation("walk", {{"knee", KEY_TYPE_ROTATION}, {"hip", KEY_TYPE_ROTATION}});
@@ -445,7 +506,8 @@ TEST_F(AnimationFileTest, ClonesCopyWhatTheirSetAllows) {
     buildNetwork(database);
     PAnimationSet* moves = castTo<PAnimationSet>(database->findObject("moves"));
     PAnimationController* walker = castTo<PAnimationController>(database->findObject("walker"));
-    PAnimationWeightedBlenderController* mix = castTo<PAnimationWeightedBlenderController>(database->findObject("mix"));
+    PAnimationWeightedBlenderController* mix =
+        castTo<PAnimationWeightedBlenderController>(database->findObject("mix"));
     PTimeIntervalController* loop = castTo<PTimeIntervalController>(database->findObject("loop"));
     PAnimationSlotFilter* upper = castTo<PAnimationSlotFilter>(database->findObject("upper"));
     loop->setStartTime(3);
@@ -466,7 +528,8 @@ TEST_F(AnimationFileTest, ClonesCopyWhatTheirSetAllows) {
     EXPECT_EQ(loopCopy->getLocalRange(), -2.0f);
     EXPECT_EQ(loopCopy->getParentController(), loop->getParentController());
 
-    PAnimationSlotFilter* upperCopy = castTo<PAnimationSlotFilter>(PDatabase::cloneObject(upper, database, links(), &result));
+    PAnimationSlotFilter* upperCopy =
+        castTo<PAnimationSlotFilter>(PDatabase::cloneObject(upper, database, links(), &result));
     ASSERT_NE(upperCopy, nullptr);
     ASSERT_EQ(upperCopy->getBlockedSlotCount(), 1u);
     EXPECT_EQ(upperCopy->getBlockedSlots()[0], upper->getBlockedSlots()[0]);
@@ -488,7 +551,8 @@ TEST_F(AnimationFileTest, AClonedSetResolvesTheClonedFiltersBlocks) {
     PAnimationSlotFilter* upper = castTo<PAnimationSlotFilter>(database->findObject("upper"));
     SetCloner cloner(database, target);
     PResult result = PE_NO_ERROR;
-    PAnimationSlotFilter* copy = castTo<PAnimationSlotFilter>(PDatabase::cloneObject(upper, target, &cloner, &result));
+    PAnimationSlotFilter* copy =
+        castTo<PAnimationSlotFilter>(PDatabase::cloneObject(upper, target, &cloner, &result));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getPendingBlockCount(), 1u);
     EXPECT_EQ(copy->getDataSource(), nullptr) << "its input belongs to the set of the source";

@@ -85,7 +85,8 @@ TEST_F(NetworkTest, TheWalkEntersInputsInOrderAndLeavesAfterThem) {
     visitor.log.clear();
     visitor.refuse = b;
     EXPECT_FALSE(mix->visit(&visitor, nullptr));
-    EXPECT_EQ(visitor.log, "+mix(-) +a(mix) +clock(a) -clock(a) -a(mix) +b(mix) ") << "no leave after a refusal";
+    EXPECT_EQ(visitor.log, "+mix(-) +a(mix) +clock(a) -clock(a) -a(mix) +b(mix) ")
+        << "no leave after a refusal";
     visitor.log.clear();
     visitor.refuse = mix;
     EXPECT_FALSE(mix->visit(&visitor, nullptr));
@@ -185,9 +186,10 @@ TEST_F(NetworkTest, InputsAreCheckedAgainstTheSet) {
     EXPECT_EQ(mix->setInput(1, player, links()), PE_NO_ERROR);
     EXPECT_EQ(mix->getInput(1), player);
 
-    for (PAnimationDataSource* node : std::vector<PAnimationDataSource*>{
-             makeSource<PAnimationControllerPerlinNoise>("noise"), makeSource<PAnimationTargetBlenderController>("root"),
-             makeSource<PAnimationOrvTargetBlenderController>("pass")}) {
+    for (PAnimationDataSource* node :
+         std::vector<PAnimationDataSource*>{makeSource<PAnimationControllerPerlinNoise>("noise"),
+                                            makeSource<PAnimationTargetBlenderController>("root"),
+                                            makeSource<PAnimationOrvTargetBlenderController>("pass")}) {
         EXPECT_EQ(node->setInput(0, stranger, links()), PE_NOT_FOUND) << node->getID();
         EXPECT_EQ(node->getInput(0), nullptr) << node->getID();
         EXPECT_EQ(node->setInput(0, player, links()), PE_NO_ERROR) << node->getID();

@@ -10,7 +10,9 @@ namespace {
 struct SlotView {
     uint32_t keyType;
     uint32_t target;
-    bool operator==(const SlotView& other) const { return keyType == other.keyType && target == other.target; }
+    bool operator==(const SlotView& other) const {
+        return keyType == other.keyType && target == other.target;
+    }
 };
 
 std::vector<SlotView> slotsOf(const PAnimationSet* set) {
@@ -54,7 +56,8 @@ TEST_F(SlotTableTest, TwoTargetsOfRotationAndTranslationSortDescendingWithPerTar
                                                    {KEY_TYPE_TRANSLATION, 0},
                                                    {KEY_TYPE_ROTATION, 1},
                                                    {KEY_TYPE_ROTATION, 0}}));
-    EXPECT_EQ(ordersOf(set), (std::vector<uint32_t>{1, 3, 0, 2})) << "A's slots first (1, 3), then B's (0, 2)";
+    EXPECT_EQ(ordersOf(set), (std::vector<uint32_t>{1, 3, 0, 2}))
+        << "A's slots first (1, 3), then B's (0, 2)";
     EXPECT_EQ(set->getSlots()[0].flags, (uint32_t)KEY_FLAG_TRANSLATION);
     EXPECT_EQ(set->getSlots()[3].flags, (uint32_t)KEY_FLAG_ROTATION);
     EXPECT_EQ(set->getSlots()[3].getKeyType(), keyType(KEY_TYPE_ROTATION));

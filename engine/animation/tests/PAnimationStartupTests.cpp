@@ -32,15 +32,28 @@ TEST(AnimationStartUp, KeyTypesAndRecordsAreInPlace) {
         uint32_t flags;
     };
     const Expected table[] = {
-        {"Time", 1, 0},        {"Rotation", 4, 1},    {"Translation", 3, 4},    {"Scale", 3, 2},
-        {"ShaderInstanceParameter", 4, 0},            {"ShaderInstanceFloatParameter", 1, 0},
-        {"LightColor", 4, 0},  {"CameraFov", 1, 0},   {"CameraZNear", 1, 0},    {"CameraZFar", 1, 0},
-        {"CameraLeft", 1, 0},  {"CameraRight", 1, 0}, {"CameraTop", 1, 0},      {"CameraBottom", 1, 0},
-        {"MorphTargetWeight1", 1, 0},                 {"MorphTargetWeight2", 2, 0},
-        {"MorphTargetWeight3", 3, 0},                 {"MorphTargetWeight4", 4, 0},
+        {"Time", 1, 0},
+        {"Rotation", 4, 1},
+        {"Translation", 3, 4},
+        {"Scale", 3, 2},
+        {"ShaderInstanceParameter", 4, 0},
+        {"ShaderInstanceFloatParameter", 1, 0},
+        {"LightColor", 4, 0},
+        {"CameraFov", 1, 0},
+        {"CameraZNear", 1, 0},
+        {"CameraZFar", 1, 0},
+        {"CameraLeft", 1, 0},
+        {"CameraRight", 1, 0},
+        {"CameraTop", 1, 0},
+        {"CameraBottom", 1, 0},
+        {"MorphTargetWeight1", 1, 0},
+        {"MorphTargetWeight2", 2, 0},
+        {"MorphTargetWeight3", 3, 0},
+        {"MorphTargetWeight4", 4, 0},
     };
     std::vector<std::string> chain;
-    for (const PAnimationKeyType* type = PAnimationKeyType::getFirst(); type != nullptr; type = type->getNext()) {
+    for (const PAnimationKeyType* type = PAnimationKeyType::getFirst(); type != nullptr;
+         type = type->getNext()) {
         chain.push_back(type->getName());
     }
     ASSERT_EQ(chain.size(), 18u);

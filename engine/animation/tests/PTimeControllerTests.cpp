@@ -20,10 +20,10 @@ TEST_F(TimeControllerTest, IntervalsRepeatForwardsOrBackwards) {
         float expected;
     };
     const Case cases[] = {
-        {2, 3, 0, 2},    {2, 3, 2.5f, 4.5f}, {2, 3, 3, 2},  {2, 3, 4, 3}, // forwards, jumping back at 3
-        {2, -3, 1, 1},   {2, -3, 3, 2},                                  // a negative range runs down
-        {0, 3, -1, 2},                                                   // a negative time wraps up
-        {2, 0, 5, 2},    {2, -0.0f, 5, 2},                               // no interval: the base
+        {2, 3, 0, 2},  {2, 3, 2.5f, 4.5f}, {2, 3, 3, 2}, {2, 3, 4, 3}, // forwards, jumping back at 3
+        {2, -3, 1, 1}, {2, -3, 3, 2},                                  // a negative range runs down
+        {0, 3, -1, 2},                                                 // a negative time wraps up
+        {2, 0, 5, 2},  {2, -0.0f, 5, 2},                               // no interval: the base
     };
     PTimeIntervalController* interval = make<PTimeIntervalController>("interval");
     for (const Case& c : cases) {
@@ -68,8 +68,8 @@ TEST_F(TimeControllerTest, OnlyFiniteStepsOfZeroOrMoreAdvanceTheClock) {
     EXPECT_EQ(PTimeController::advanceGlobalTime(0.0f), PE_NO_ERROR);
     EXPECT_EQ(PTimeController::advanceGlobalTime(0.5f), PE_NO_ERROR);
     EXPECT_EQ(PTimeController::getGlobalTime(), 1.5f);
-    for (float step : {-0.01f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity()}) {
+    for (float step : {-0.01f, std::numeric_limits<float>::quiet_NaN(),
+                       std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()}) {
         EXPECT_EQ(PTimeController::advanceGlobalTime(step), PE_OUT_OF_RANGE) << step;
         EXPECT_EQ(PTimeController::getGlobalTime(), 1.5f) << step;
     }

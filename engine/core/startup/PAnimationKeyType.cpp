@@ -15,7 +15,8 @@ PAnimationKeyType PAnimationKeyType::builtIns[BUILT_IN_KEY_TYPE_COUNT] = {
     PAnimationKeyType(BuiltIn{}, "Translation", 3, KEY_FLAG_TRANSLATION, KEY_TYPE_TRANSLATION),
     PAnimationKeyType(BuiltIn{}, "Scale", 3, KEY_FLAG_SCALE, KEY_TYPE_SCALE),
     PAnimationKeyType(BuiltIn{}, "ShaderInstanceParameter", 4, 0, KEY_TYPE_SHADER_INSTANCE_PARAMETER),
-    PAnimationKeyType(BuiltIn{}, "ShaderInstanceFloatParameter", 1, 0, KEY_TYPE_SHADER_INSTANCE_FLOAT_PARAMETER),
+    PAnimationKeyType(BuiltIn{}, "ShaderInstanceFloatParameter", 1, 0,
+                      KEY_TYPE_SHADER_INSTANCE_FLOAT_PARAMETER),
     PAnimationKeyType(BuiltIn{}, "LightColor", 4, 0, KEY_TYPE_LIGHT_COLOR),
     PAnimationKeyType(BuiltIn{}, "CameraFov", 1, 0, KEY_TYPE_CAMERA_FOV),
     PAnimationKeyType(BuiltIn{}, "CameraZNear", 1, 0, KEY_TYPE_CAMERA_ZNEAR),
@@ -31,7 +32,8 @@ PAnimationKeyType PAnimationKeyType::builtIns[BUILT_IN_KEY_TYPE_COUNT] = {
 };
 
 PAnimationKeyType::PAnimationKeyType(const char* name, uint32_t componentCount, uint32_t flags)
-    : name(name), componentCount(componentCount), flags(flags), id(nextId++) {}
+    : name(name), componentCount(componentCount), flags(flags), id(nextId++) {
+}
 
 PResult PAnimationKeyType::registerKeyType(PAnimationKeyType* type) {
     if (type->name == nullptr) {

@@ -31,7 +31,7 @@ enum PAnimationKeyTypeId : uint32_t {
 
 // What a key type's value is; the three together mark the values that go into a node's local matrix.
 enum PAnimationKeyFlags : uint32_t {
-    KEY_FLAG_ROTATION = 1,    // a quaternion (x, y, z, w), interpolated and blended as one
+    KEY_FLAG_ROTATION = 1, // a quaternion (x, y, z, w), interpolated and blended as one
     KEY_FLAG_SCALE = 2,
     KEY_FLAG_TRANSLATION = 4,
     KEY_FLAGS_LOCAL_MATRIX = KEY_FLAG_ROTATION | KEY_FLAG_SCALE | KEY_FLAG_TRANSLATION

@@ -27,7 +27,8 @@ class AnimationFixtureLoad : public ContentLoadTest {
 protected:
     PDatabase* load(const char* file) {
         PDatabaseKey id = 0;
-        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR) << file;
+        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR)
+            << file;
         return PLinkResolver::findDatabase(id);
     }
 
@@ -109,7 +110,8 @@ TEST_F(AnimationFixtureLoad, BothFilesHoldTheSameNetworkAndItsFixupsRan) {
         const PAnimationSlot& blocked = moves->getSlots()[upper->getBlockedSlots()[0]];
         EXPECT_TRUE(blocked.hasKeyTypeId(KEY_TYPE_TRANSLATION));
         EXPECT_STREQ(moves->getTargetName(blocked.targetIndex), "hip");
-        const PAnimationWeightedBlenderController* mix = find<PAnimationWeightedBlenderController>(database, "mix");
+        const PAnimationWeightedBlenderController* mix =
+            find<PAnimationWeightedBlenderController>(database, "mix");
         ASSERT_NE(mix, nullptr);
         EXPECT_EQ(mix->getInput(2), database->findObject("blinker"));
         EXPECT_EQ(mix->getWeight(0), 0.5f);

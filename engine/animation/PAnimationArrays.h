@@ -145,6 +145,9 @@ public:
 
     // See above; 13 when the block cannot be had (nothing changes then).
     PResult resize(PObject* owner, uint32_t newCount) {
+        if (newCount == count) {
+            return PE_NO_ERROR;
+        }
         T** fresh = &inlineItem;
         if (newCount > 1) {
             if ((size_t)newCount > SIZE_MAX / sizeof(T*)) {

@@ -9,6 +9,7 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
 #include "fuzz/FuzzCheck.h"
+#include "testing/animation/AnimationRecords.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/render/RenderRecords.h"
 
@@ -35,11 +36,12 @@ inline void startRuntime(void (*registerRecords)()) {
 }
 
 // The scene-file targets: the test scene classes (objects with links and user data, data blocks, binary
-// objects, user attribute lists) and the render data records.
+// objects, user attribute lists), the render data records and the animation records.
 inline void startSceneRuntime() {
     startRuntime([] {
         Testing::registerSceneFileTypes();
         Testing::registerRenderRecords();
+        Testing::registerAnimationRecords();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "engine/registration/PEngineModules.h"
 
+#include "engine/animation/PAnimationModule.h"
 #include "engine/core/database/PDatabaseTypes.h"
 #include "engine/core/database/PUserAttributeList.h"
 #include "engine/core/platform/PMemory.h"
@@ -50,7 +51,8 @@ PResult registerEngineModules() {
 
     // Modifier networks and particles: their records, kernels and start-up hooks come here.
 
-    // Animation: its records and start-up hooks come here.
+    // Animation: its records and start-up hooks.
+    registerAnimationModule();
 
     // Plug-ins, constructed in this order so that their list (ascending priority, the newest first among
     // equal priorities) runs Cg, CoreGL, Inflate, TGA, PNG, DDS, Semantic, Particle:

@@ -4,9 +4,9 @@
 //
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
 // scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
-// data and textures, a scene of shader groups and programs, and the demo images (PNG and TGA from our own
-// writers, DDS from the engine's); then the settings file and the string tables. The output is the same bytes
-// on every run.
+// data and textures, a scene of shader groups and programs, the demo images (PNG and TGA from our own
+// writers, DDS from the engine's) and the animation fixture; then the settings file and the string tables.
+// The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "engine/core/startup/PEngine.h"
 #include "engine/registration/PEngineModules.h"
 #include "testing/database/PTestObject.h"
+#include "tools/content/AnimationFixture.h"
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/SettingsFile.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
                          Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::ShaderScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
+                         Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files);
     terminate();
     if (!written) {

@@ -37,10 +37,10 @@ typedef bool (*PDatabaseWalkCallback)(PDatabase* database, void* context);
     owner's database, until a loading step resolves it (takePendingRequest,
     resolveTakenRequest) or resolveRequests finds it for a database just
     loaded. Failed requests wait on the failed list until retried or
-    released. Every link across databases is booked in both: the target's
-    database counts a reference, the owner's lists a dependency. An object
-    that is not of the member's target type is no target: setting it
-    answers 20, and a request naming it fails.
+    released. A member only ever holds an object of its target type (or a
+    subtype): a target of another type is refused with 20, and a link text
+    naming one does not resolve. Every link across databases is booked in both: the target's
+    database counts a reference, the owner's lists a dependency.
 
     With link tracking on, resolved links are kept as records on the
     tracked list; with it off, the completeness flag drops at the first

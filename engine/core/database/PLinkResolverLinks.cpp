@@ -4,6 +4,7 @@
 #include "engine/core/containers/PString.h"
 #include "engine/core/database/PLinkRequestTraversal.h"
 #include "engine/core/database/PLinkResolverState.h"
+#include "engine/core/types/PElementType.h"
 
 namespace VRDX {
 
@@ -45,14 +46,14 @@ PResult PLinkResolver::resolveLocalLink(PDatabase* database, const char* id, POb
     return assignLink(owner, proxy, *target);
 }
 
-// A link text names an object by id alone: an object of another type than the member's cannot be its target
-// (the member would hold it as a type it is not).
-static bool fitsMember(const PLinkProxyBase& proxy, const PObject* target) {
-    return target == nullptr || target->isA(proxy.getTargetType());
+// A member holds objects of its target type: a link text that names an object of another type (in a
+// damaged or foreign file) resolves to nothing instead of to an object of the wrong class.
+static bool isOfTargetType(const PLinkProxyBase& proxy, const PObject* target) {
+    return target->getType()->getAncestorDistance(proxy.getTargetType()) != PElementType::NOT_AN_ANCESTOR;
 }
 
 PResult PLinkResolver::assignLink(PObject* owner, const PLinkProxyBase& proxy, PObject* target) {
-    if (!fitsMember(proxy, target)) {
+    if (target != nullptr && !isOfTargetType(proxy, target)) {
         return PE_WRONG_TYPE;
     }
     PObject* old = proxy.get();
@@ -86,7 +87,7 @@ PResult PLinkResolver::setLink(const PLinkProxyBase& proxy, PObject* owner, PObj
     if (owner == nullptr) {
         return PE_NULL_POINTER;
     }
-    if (!fitsMember(proxy, target)) {
+    if (target != nullptr && !isOfTargetType(proxy, target)) {
         return PE_WRONG_TYPE;
     }
     if (!isLinkTracking()) {

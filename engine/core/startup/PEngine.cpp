@@ -34,28 +34,6 @@ static const uint32_t WORKER_QUEUE_SIZE = 2048;
 
 static bool initialised = false;
 
-// The engine's key types, registered in this order.
-static PAnimationKeyType keyTypes[] = {
-    PAnimationKeyType("Time"),
-    PAnimationKeyType("Rotation"),
-    PAnimationKeyType("Translation"),
-    PAnimationKeyType("Scale"),
-    PAnimationKeyType("ShaderInstanceParameter"),
-    PAnimationKeyType("ShaderInstanceFloatParameter"),
-    PAnimationKeyType("LightColor"),
-    PAnimationKeyType("CameraFov"),
-    PAnimationKeyType("CameraZNear"),
-    PAnimationKeyType("CameraZFar"),
-    PAnimationKeyType("CameraLeft"),
-    PAnimationKeyType("CameraRight"),
-    PAnimationKeyType("CameraTop"),
-    PAnimationKeyType("CameraBottom"),
-    PAnimationKeyType("MorphTargetWeight1"),
-    PAnimationKeyType("MorphTargetWeight2"),
-    PAnimationKeyType("MorphTargetWeight3"),
-    PAnimationKeyType("MorphTargetWeight4"),
-};
-
 // Instance sizes give the creatable types their per-type pools once the tables are built. Results of this
 // step and of the registrations after it are not checked: they fail only for unnamed or duplicate records.
 static void setInstanceSizes() {
@@ -76,9 +54,7 @@ static void setInstanceSizes() {
 }
 
 static void registerTypesOfData() {
-    for (PAnimationKeyType& type : keyTypes) {
-        PAnimationKeyType::registerKeyType(&type);
-    }
+    PAnimationKeyType::registerBuiltInKeyTypes();
     runStartupHook(HOOK_REGISTER_RENDER_DATA_TYPES);
     runStartupHook(HOOK_REGISTER_MODIFIERS);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/startup/PAnimationKeyType.h"
 #include "engine/core/startup/PModifier.h"
@@ -32,11 +33,11 @@ TEST(PModifier, NamesAreUniqueAndFamiliesListEachMemberOnce) {
     EXPECT_EQ(skin.getNext(), nullptr);
 }
 
-TEST(PAnimationKeyType, NamesAreUnique) {
-    static PAnimationKeyType unnamed(nullptr);
-    static PAnimationKeyType sway("Sway");
-    static PAnimationKeyType swayAgain("Sway");
-    static PAnimationKeyType tilt("Tilt");
+TEST(PAnimationKeyType, NamesAreUniqueAndLaterRecordsCountOnFromTheBuiltIns) {
+    static PAnimationKeyType unnamed(nullptr, 1, 0);
+    static PAnimationKeyType sway("Sway", 2, 0);
+    static PAnimationKeyType swayAgain("Sway", 1, 0);
+    static PAnimationKeyType tilt("Tilt", 4, KEY_FLAG_ROTATION);
     EXPECT_EQ(PAnimationKeyType::registerKeyType(&unnamed), PE_INSUFFICIENT_DATA);
     EXPECT_EQ(PAnimationKeyType::registerKeyType(&sway), PE_NO_ERROR);
     EXPECT_EQ(PAnimationKeyType::registerKeyType(&swayAgain), PE_DUPLICATE_NAME);
@@ -44,6 +45,22 @@ TEST(PAnimationKeyType, NamesAreUnique) {
     EXPECT_EQ(PAnimationKeyType::registerKeyType(&tilt), PE_NO_ERROR);
     EXPECT_EQ(PAnimationKeyType::getFirst(), &tilt);
     EXPECT_EQ(tilt.getNext(), &sway);
+
+    // Whatever order the statics above were built in, the built-ins hold 0 to 17 and these follow.
+    EXPECT_EQ(unnamed.getId(), 18u);
+    EXPECT_EQ(sway.getId(), 19u);
+    EXPECT_EQ(swayAgain.getId(), 20u) << "a refused record keeps its id";
+    EXPECT_EQ(tilt.getId(), 21u);
+    EXPECT_EQ(PAnimationKeyType::getKeyTypeCount(), 22u);
+    EXPECT_EQ(PAnimationKeyType::findKeyType("Sway"), &sway);
+    EXPECT_EQ(PAnimationKeyType::findKeyTypeById(21), &tilt);
+
+    EXPECT_EQ(PAnimationKeyType::unregisterKeyType(&tilt), PE_NO_ERROR);
+    EXPECT_EQ(PAnimationKeyType::unregisterKeyType(&tilt), PE_NO_ERROR) << "not listed: nothing to do";
+    EXPECT_EQ(PAnimationKeyType::getFirst(), &sway);
+    EXPECT_EQ(PAnimationKeyType::findKeyType("Tilt"), nullptr);
+    EXPECT_EQ(PAnimationKeyType::findKeyTypeById(21), nullptr);
+    EXPECT_EQ(PAnimationKeyType::findKeyTypeById(KEY_TYPE_CAMERA_TOP)->getName(), std::string("CameraTop"));
 }
 
 TEST(PProcessBuffer, GivenBuffersAreBorrowedAndMissingOnesAllocated) {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    Key interpolation
+
+    How a value between two keys a and b is found at the fraction f of
+    the way from a to b, on four floats (components beyond a key type's
+    count are carried along and don't care). The channel's evaluate and
+    the controller kernel share it.
+
+        interpolateKeys     by the key type's flags: linear, or for
+                            rotation quaternions (flag bit 0): when
+                            a . b < 0, a and the dot product are negated;
+                            spherical when the dot product is <= 0.7 as a
+                            float, linear above; never renormalised
+        slerpQuaternion     spherical interpolation with its own guard:
+                            linear weights once the (made positive) dot
+                            product reaches 0.999
+
+    All arithmetic is in single precision.
+
+===============================================================================
+*/
+float dotQuaternion(const float* a, const float* b);
+void interpolateLinear(const float* a, const float* b, float f, float* out);
+void slerpQuaternion(const float* a, const float* b, float f, float* out);
+void interpolateKeys(const float* a, const float* b, float f, uint32_t keyFlags, float* out);
+
+// Below it the controller's rotation rule interpolates spherically (inclusive).
+constexpr float SLERP_DOT_LIMIT = 0.7f;
+// From it slerpQuaternion uses linear weights.
+constexpr float SLERP_LINEAR_DOT = 0.999f;
+
+} // namespace VRDX

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/animation/PAnimationDataSource.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    PAnimationOrvTargetBlenderController
+
+    A pass-through node: its output is its input's.
+
+    Input: 0 "Anim Data Source" (slot array), of this node's set. Scene
+    files: "ANIMATIONORVTARGETBLENDERCONTROLLER" (under
+    "ANIMATIONDATASOURCE") with the optional link attribute dataSource,
+    then the data source part.
+
+===============================================================================
+*/
+class PAnimationOrvTargetBlenderController : public PAnimationDataSource {
+public:
+    PAnimationOrvTargetBlenderController(PDatabase* database, const char* id)
+        : PAnimationDataSource(database, id) {}
+    ~PAnimationOrvTargetBlenderController() override;
+
+    PElementType* getType() const override { return &staticType; }
+    PResult load(PParser* parser) override;
+    PResult save(PParser* writer) const override;
+    PResult copyInto(PObject* target, PLinkHandler* handler) const override;
+
+    uint32_t getInputCount() const override { return 1; }
+    PObject* getInput(uint32_t index) const override;
+    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override;
+    uint32_t getInputType(uint32_t index) const override;
+    PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
+
+    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler); // 17, 19
+    PAnimationDataSource* getDataSource() const { return dataSource; }
+
+    static PElementType staticType; // "ANIMATIONORVTARGETBLENDERCONTROLLER"
+    static int32_t attributeDataSource;
+
+private:
+    PAnimationDataSource* dataSource = nullptr;
+};
+
+/*
+===============================================================================
+
+    PAnimationTargetBlenderController
+
+    The root of a network: it computes nothing and applies the final slot
+    buffer to the bound targets of the network instance. It has no
+    outputs (count 0, output null, type none, 3 for a name).
+
+    Input: 0 "Anim Data Source" (slot array), of this node's set. Scene
+    files: "ANIMATIONTARGETBLENDERCONTROLLER" (under
+    "ANIMATIONDATASOURCE") with the required link attribute dataSource,
+    then the data source part.
+
+===============================================================================
+*/
+class PAnimationTargetBlenderController : public PAnimationDataSource {
+public:
+    PAnimationTargetBlenderController(PDatabase* database, const char* id)
+        : PAnimationDataSource(database, id) {}
+    ~PAnimationTargetBlenderController() override;
+
+    PElementType* getType() const override { return &staticType; }
+    PResult load(PParser* parser) override;
+    PResult save(PParser* writer) const override;
+    PResult copyInto(PObject* target, PLinkHandler* handler) const override;
+
+    uint32_t getOutputCount() const override { return 0; }
+    PObject* getOutput(uint32_t) const override { return nullptr; }
+    uint32_t getOutputType(uint32_t) const override { return ANIMATION_CONNECTION_NONE; }
+    PResult getOutputName(uint32_t, char*, uint32_t) const override { return PE_OUT_OF_RANGE; }
+    uint32_t getInputCount() const override { return 1; }
+    PObject* getInput(uint32_t index) const override;
+    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override;
+    uint32_t getInputType(uint32_t index) const override;
+    PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
+
+    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler); // 17, 19
+    PAnimationDataSource* getDataSource() const { return dataSource; }
+
+    static PElementType staticType; // "ANIMATIONTARGETBLENDERCONTROLLER"
+    static int32_t attributeDataSource;
+
+private:
+    PAnimationDataSource* dataSource = nullptr;
+};
+
+/*
+===============================================================================
+
+    PAnimationTargetBlenderMorphTarget
+
+    The root of a morph-weight network: writes the morph weight slots into
+    the "weights" parameter of modifier network instances. No fields of
+    its own; scene files: "ANIMATIONTARGETBLENDERMORPHTARGET" (under
+    "ANIMATIONTARGETBLENDERCONTROLLER").
+
+===============================================================================
+*/
+class PAnimationTargetBlenderMorphTarget : public PAnimationTargetBlenderController {
+public:
+    PAnimationTargetBlenderMorphTarget(PDatabase* database, const char* id)
+        : PAnimationTargetBlenderController(database, id) {}
+
+    PElementType* getType() const override { return &staticType; }
+
+    static PElementType staticType; // "ANIMATIONTARGETBLENDERMORPHTARGET"
+};
+
+} // namespace VRDX

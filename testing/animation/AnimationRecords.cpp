@@ -1,0 +1,14 @@
+#include "testing/animation/AnimationRecords.h"
+
+#include "engine/animation/PAnimationModule.h"
+#include "engine/core/startup/PAnimationKeyType.h"
+
+namespace VRDX::Testing {
+
+void registerAnimationRecords() {
+    registerAnimationModule();
+    setAnimationInstanceSizes();
+    PAnimationKeyType::registerBuiltInKeyTypes();
+}
+
+} // namespace VRDX::Testing

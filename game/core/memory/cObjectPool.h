@@ -12,11 +12,12 @@
     cPoolRecordHooks
 
     What a pool does to its records, by default through the record's own
-    members: Init(packedId, args...), Release(), Update(dt), PreUpdate(dt),
-    ResetRecord() and ResetPooled(). A member is only needed when the pool
-    operation that calls it is used. An owner that does one of these itself
-    (the fire manager's InitFire, the prop manager's ReleaseProp) gives the
-    pool hooks of its own, usually a small struct holding the owner:
+    members: Init(packedId, args...) and Release() are required; Update(dt),
+    PreUpdate(dt), ResetRecord() and ResetPooled() run when the record has
+    them and do nothing otherwise (players have no per-record update). An
+    owner that does one of these itself (the fire manager's InitFire, the
+    prop manager's ReleaseProp) gives the pool hooks of its own, usually a
+    small struct holding the owner:
 
         struct cPropPoolHooks : cPoolRecordHooks<cProp> {
             cPropManager* owner = nullptr;
@@ -37,11 +38,54 @@ struct cPoolRecordHooks {
         record.Init(packedId, std::forward<Args>(args)...);
     }
     void Release(T& record) { record.Release(); }
-    void Update(T& record, float dt) { record.Update(dt); }
-    void PreUpdate(T& record, float dt) { record.PreUpdate(dt); }
-    void ResetRecord(T& record) { record.ResetRecord(); }
-    void ResetPooled(T& record) { record.ResetPooled(); }
+    void Update(T& record, float dt) {
+        if constexpr (requires { record.Update(dt); }) {
+            record.Update(dt);
+        }
+    }
+    void PreUpdate(T& record, float dt) {
+        if constexpr (requires { record.PreUpdate(dt); }) {
+            record.PreUpdate(dt);
+        }
+    }
+    void ResetRecord(T& record) {
+        if constexpr (requires { record.ResetRecord(); }) {
+            record.ResetRecord();
+        }
+    }
+    void ResetPooled(T& record) {
+        if constexpr (requires { record.ResetPooled(); }) {
+            record.ResetPooled();
+        }
+    }
     void Freed(T&) {}
+};
+
+/*
+===============================================================================
+
+    cPoolControl
+
+    The operations on a pool that need no record type: what the world does
+    to its managers' pools when a level starts, runs and unloads, and when
+    the game shuts down. Every cObjectPool answers them.
+
+===============================================================================
+*/
+class cPoolControl {
+public:
+    virtual bool ReleaseAll() = 0;
+    virtual void Clear() = 0;
+    virtual void ClearBits() = 0;
+    virtual void ResetRecords() = 0;
+    virtual void ResetLive() = 0;
+    virtual void Update(float dt) = 0;
+    virtual void PreUpdate(float dt) = 0;
+    virtual int32_t Count() const = 0;
+    virtual int32_t GetCapacity() const = 0;
+
+protected:
+    ~cPoolControl() = default;
 };
 
 /*
@@ -68,14 +112,16 @@ struct cPoolRecordHooks {
     The used words are N / 32 + 1 (512 records: 17 words), so FindFirstFree
     can answer N when every record is live; Alloc then refuses. The live
     count is kept apart from the bits: ReleaseAll clears every bit but keeps
-    the count (the world unload), Clear and ClearBits set it to 0.
+    the count (the world unload), Clear and ClearBits set it to 0. The
+    operations that need no record type are also reachable through
+    cPoolControl.
 
     Main thread only.
 
 ===============================================================================
 */
 template <typename T, int N, typename Hooks = cPoolRecordHooks<T>>
-class cObjectPool {
+class cObjectPool final : public cPoolControl {
     static_assert(N > 0 && N <= 65536, "a slot index is 16 bits");
 
 public:
@@ -165,7 +211,7 @@ public:
     void SetOrClearBit(int slot, bool set) { set ? SetBit(slot) : ClearBit(slot); }
 
     // Every bit clear and the count 0; the records are not touched.
-    void ClearBits() {
+    void ClearBits() override {
         for (uint32_t& word : mUsed) {
             word = 0;
         }
@@ -173,7 +219,7 @@ public:
     }
 
     // Count 0, then every record, live or not, back to its defaults (once, at the owner's Init).
-    void ResetRecords() {
+    void ResetRecords() override {
         mCount = 0;
         for (T& record : mRecords) {
             mHooks.ResetRecord(record);
@@ -181,12 +227,12 @@ public:
     }
 
     // ResetPooled on every live record; bits and count stay (game shut-down).
-    void ResetLive() {
+    void ResetLive() override {
         ForEachLive([this](T& record) { mHooks.ResetPooled(record); });
     }
 
     // Every live record released and its bit cleared, in slot order; the count keeps its value.
-    bool ReleaseAll() {
+    bool ReleaseAll() override {
         for (int slot = 0; slot < N; ++slot) {
             if (IsLive(slot)) {
                 mHooks.Release(mRecords[slot]);
@@ -197,15 +243,15 @@ public:
     }
 
     // ReleaseAll, then the count 0 (level start).
-    void Clear() {
+    void Clear() override {
         ReleaseAll();
         mCount = 0;
     }
 
-    void Update(float dt) {
+    void Update(float dt) override {
         ForEachLive([this, dt](T& record) { mHooks.Update(record, dt); });
     }
-    void PreUpdate(float dt) {
+    void PreUpdate(float dt) override {
         ForEachLive([this, dt](T& record) { mHooks.PreUpdate(record, dt); });
     }
 
@@ -221,7 +267,8 @@ public:
     }
 
     static constexpr int Capacity() { return N; }
-    int32_t Count() const { return mCount; }
+    int32_t Count() const override { return mCount; }
+    int32_t GetCapacity() const override { return N; }
     T& Record(int slot) { return mRecords[slot]; }
     const T& Record(int slot) const { return mRecords[slot]; }
     const uint32_t* UsedWords() const { return mUsed; }

@@ -324,6 +324,35 @@ TEST_F(cObjectPoolTest, OwnerHooksTakeInitReleaseAndFree) {
     EXPECT_EQ(owner.released, 2);
 }
 
+TEST_F(cObjectPoolTest, APoolIsControlledWithoutItsRecordType) {
+    // A record with only what allocation needs: the walks that have nothing to call do nothing.
+    struct Plain {
+        uint16_t serial = 0;
+        int releases = 0;
+        void Init(uint32_t packed) { serial = (uint16_t)packed; }
+        void Release() { ++releases; }
+        uint16_t GetSerial() const { return serial; }
+    };
+    cObjectPool<Plain, 3> pool;
+    pool.Alloc();
+    pool.Alloc();
+    cPoolControl& control = pool;
+    control.Update(0.5f);
+    control.PreUpdate(0.5f);
+    control.ResetLive();
+    control.ResetRecords();
+    EXPECT_EQ(control.GetCapacity(), 3);
+    EXPECT_EQ(control.Count(), 0);              // ResetRecords zeroes the count, the bits stay
+    EXPECT_TRUE(pool.IsLive(1));
+    EXPECT_TRUE(control.ReleaseAll());
+    EXPECT_EQ(pool.Record(1).releases, 1);
+    pool.Alloc();
+    control.Clear();
+    EXPECT_EQ(control.Count(), 0);
+    control.ClearBits();
+    EXPECT_EQ(pool.FindFirstFree(), 0);
+}
+
 TEST(cPoolHandleTest, HoldsPointerSerialAndIndex) {
     struct Base {
         uint16_t serial = 5;

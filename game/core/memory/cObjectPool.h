@@ -101,8 +101,10 @@ protected:
     construction. Callers hold cPoolHandle values, which go stale when their
     record is released or its slot re-used.
 
-    Slots are found and walked in index order, one bit per slot: the pools
-    are small (at most 512 records), a linear scan is the intended method.
+    Slots are found and walked in index order: the pools are small (at
+    most 512 records), a linear scan is the intended method. The scans go
+    a word of 32 slots at a time (the full words below the first one with a
+    free slot are skipped), which finds the same slots in the same order.
 
         cObjectPool<cFire, 512> fires;
         cPoolHandle<cFire> fire = fires.Alloc(cell);    // null record: pool full
@@ -135,7 +137,8 @@ public:
 
     // The lowest slot whose bit is clear, scanning all kWords x 32 bits; -1 when every bit is set.
     int32_t FindFirstFree() const {
-        for (int word = 0; word < kWords; ++word) {
+        // Words below the hint are known to be full.
+        for (int word = mFirstOpenWord; word < kWords; ++word) {
             if (mUsed[word] != UINT32_MAX) {
                 return word * 32 + std::countr_one(mUsed[word]);
             }
@@ -201,11 +204,17 @@ public:
     void SetBit(int slot) {
         if (slot >= 0 && slot < N) {
             mUsed[slot >> 5] |= Bit(slot);
+            while (mFirstOpenWord < kWords - 1 && mUsed[mFirstOpenWord] == UINT32_MAX) {
+                ++mFirstOpenWord;
+            }
         }
     }
     void ClearBit(int slot) {
         if (slot >= 0 && slot < N) {
             mUsed[slot >> 5] &= ~Bit(slot);
+            if ((slot >> 5) < mFirstOpenWord) {
+                mFirstOpenWord = slot >> 5;
+            }
         }
     }
     void SetOrClearBit(int slot, bool set) { set ? SetBit(slot) : ClearBit(slot); }
@@ -215,6 +224,7 @@ public:
         for (uint32_t& word : mUsed) {
             word = 0;
         }
+        mFirstOpenWord = 0;
         mCount = 0;
     }
 
@@ -233,12 +243,10 @@ public:
 
     // Every live record released and its bit cleared, in slot order; the count keeps its value.
     bool ReleaseAll() override {
-        for (int slot = 0; slot < N; ++slot) {
-            if (IsLive(slot)) {
-                mHooks.Release(mRecords[slot]);
-                ClearBit(slot);
-            }
-        }
+        ForEachLiveSlot([this](int slot) {
+            mHooks.Release(mRecords[slot]);
+            ClearBit(slot);
+        });
         return true;
     }
 
@@ -259,11 +267,7 @@ public:
     // reaches the slot, so a record freed or allocated by an earlier call is seen as it is then.
     template <typename F>
     void ForEachLive(F&& f) {
-        for (int slot = 0; slot < N; ++slot) {
-            if (IsLive(slot)) {
-                f(mRecords[slot]);
-            }
-        }
+        ForEachLiveSlot([this, &f](int slot) { f(mRecords[slot]); });
     }
 
     static constexpr int Capacity() { return N; }
@@ -277,8 +281,23 @@ public:
 private:
     static uint32_t Bit(int slot) { return 1u << (slot & 31); }
 
+    // Visits the set bits in slot order, reading the word again after each visit: the slot after the one
+    // visited is the lowest set bit above it as the bits stand then.
+    template <typename F>
+    void ForEachLiveSlot(F&& f) {
+        for (int word = 0; word < kWords; ++word) {
+            uint32_t above = UINT32_MAX;            // the bits not visited yet in this word
+            uint32_t bits;
+            while ((bits = mUsed[word] & above) != 0) {
+                above = ~(bits ^ (bits - 1));       // clears the lowest set bit and everything below it
+                f(word * 32 + std::countr_zero(bits));
+            }
+        }
+    }
+
     uint32_t mUsed[kWords] = {};
     T mRecords[N];
     int32_t mCount = 0;
+    int32_t mFirstOpenWord = 0;                 // every used word below it is full
     [[no_unique_address]] Hooks mHooks;
 };

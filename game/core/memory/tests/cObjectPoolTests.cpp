@@ -272,6 +272,54 @@ TEST_F(cObjectPoolTest, WalksVisitLiveRecordsInSlotOrder) {
     EXPECT_EQ(pool.Count(), 0);
 }
 
+// What a record does to the pool during the walk is seen by the rest of the walk: a slot freed ahead is
+// skipped, a slot taken ahead is visited, a slot taken behind waits for the next walk.
+struct Walker;
+using WalkerPool = cObjectPool<Walker, 40>;
+struct Walker {
+    uint16_t serial = 0;
+    WalkerPool* pool = nullptr;
+    std::vector<int>* log = nullptr;
+    int id = 0;
+    void Init(uint32_t packed, WalkerPool* owner, std::vector<int>* to) {
+        serial = (uint16_t)packed;
+        pool = owner;
+        log = to;
+        id = (int)(packed >> 16);
+    }
+    void Release() {}
+    void Update(float) {
+        log->push_back(id);
+        if (id == 2) {
+            pool->Free(pool->GetHandle(3));             // ahead, in the same word
+            pool->Free(pool->GetHandle(0));             // behind
+        }
+        if (id == 5) {
+            pool->Alloc(pool, log);                     // takes slot 0 again, behind
+            pool->Alloc(pool, log);                     // takes slot 3, behind
+            pool->Alloc(pool, log);                     // takes slot 32, ahead in the next word
+        }
+    }
+    uint16_t GetSerial() const { return serial; }
+};
+
+TEST_F(cObjectPoolTest, AWalkSeesTheBitsAsTheyAreWhenItGetsThere) {
+    std::vector<int> log;
+    auto pool = std::make_unique<WalkerPool>();
+    for (int i = 0; i < 32; ++i) {
+        pool->Alloc(pool.get(), &log);
+    }
+    pool->Update(0.1f);
+    std::vector<int> expected = {0, 1, 2};
+    for (int i = 4; i <= 32; ++i) {
+        expected.push_back(i);
+    }
+    EXPECT_EQ(log, expected);
+    log.clear();
+    pool->Update(0.1f);
+    EXPECT_EQ(log.front(), 0);
+}
+
 TEST_F(cObjectPoolTest, ResetRecordsTouchesEveryRecordAndClearBitsOnlyTheBits) {
     cObjectPool<Record, 3> pool;
     pool.Alloc(0);

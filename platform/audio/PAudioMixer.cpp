@@ -99,7 +99,7 @@ void PAudioMixer::takeCommands() {
         voice.position = 0.0;
         voice.step = command.step;
         voice.gain = controls[command.voice].gain.load(std::memory_order_relaxed);
-        voice.fade = 1.0f;
+        voice.fadeLeft = 0;
     }
     ringTail.store(tail, std::memory_order_release);
 }
@@ -119,7 +119,7 @@ bool PAudioMixer::mix(Voice& voice, float* out, uint32_t frames, float targetGai
     const double end = (double)length;
     const float gainStep = (targetGain - voice.gain) / (float)frames;
     float gain = voice.gain;
-    float fade = voice.fade;
+    uint32_t fadeLeft = voice.fadeLeft;
     double position = voice.position;
     bool playing = true;
     for (uint32_t i = 0; i < frames; i++) {
@@ -136,6 +136,7 @@ bool PAudioMixer::mix(Voice& voice, float* out, uint32_t frames, float targetGai
         if (next >= length) {
             next = voice.loop ? 0 : at;
         }
+        const float fade = voice.fading ? (float)fadeLeft * FADE_STEP : 1.0f;
         const float amplitude = gain * fade * SAMPLE_SCALE;
         if constexpr (CHANNELS_IN == 1) {
             const float a = samples[at];
@@ -150,17 +151,14 @@ bool PAudioMixer::mix(Voice& voice, float* out, uint32_t frames, float targetGai
         }
         position += step;
         gain += gainStep;
-        if (voice.fading) {
-            fade -= FADE_STEP;
-            if (fade <= 0.0f) {
-                playing = false;
-                break;
-            }
+        if (voice.fading && --fadeLeft == 0) {
+            playing = false;
+            break;
         }
     }
     voice.position = position;
     voice.gain = targetGain;
-    voice.fade = fade;
+    voice.fadeLeft = fadeLeft;
     return playing;
 }
 
@@ -181,7 +179,10 @@ void PAudioMixer::render(float* out, uint32_t frames) {
                 end(index);
                 continue;
             }
-            voice.fading = true;
+            if (!voice.fading) {
+                voice.fading = true;
+                voice.fadeLeft = FADE_FRAMES;
+            }
         }
         if (paused) {
             continue;

@@ -101,10 +101,10 @@ private:
         bool loop = false;
         bool active = false;
         bool fading = false;
+        uint32_t fadeLeft = 0;                  // frames of the fade still to play
         double position = 0.0;
         double step = 1.0;
         float gain = 0.0f;
-        float fade = 1.0f;
     };
 
     void takeCommands();

@@ -174,7 +174,7 @@ bool PSoundProjectReader::read(const char* text, size_t size, const char* projec
     TiXmlDocument document;
     document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error()) {
-        *line = document.ErrorRow();
+        *line = document.ErrorRow() > 0 ? document.ErrorRow() : 1;
         *reason = std::string("not XML: ") + document.ErrorDesc();
         return false;
     }

@@ -159,7 +159,8 @@ bool PAudioMixer::mix(Voice& voice, float* out, uint32_t frames, float targetGai
     voice.position = position;
     voice.gain = targetGain;
     voice.fadeLeft = fadeLeft;
-    return playing;
+    // A one-shot whose last frame went out ends now, not one render later.
+    return playing && (voice.loop || position < end);
 }
 
 void PAudioMixer::render(float* out, uint32_t frames) {

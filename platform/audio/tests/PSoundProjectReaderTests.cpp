@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/audio/PSoundProjectReader.h"
+#include "testing/SeedCorpus.h"
 
 namespace VRDX {
 namespace {
@@ -155,6 +158,36 @@ TEST(SoundProjectReader, RefusesBrokenProjectsWithTheirLine) {
         EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
         EXPECT_TRUE(project.name.empty() && project.groups.empty()) << c.what;
     }
+}
+
+// The seeds of the project fuzz target: a full project, one with parameters and refused paths, broken ones.
+TEST(SoundProjectReader, WriteSeedCorpus) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    const std::string target = std::string(folder) + "/sound_project_fuzzer";
+    std::filesystem::create_directories(target);
+    const std::string full =
+        "<?xml version=\"1.0\" ?>\n<SoundProject name=\"GRX\">\n  <Group name=\"Music\">\n"
+        "    <Event name=\"Track0\" wave=\"Music/Track0.wav\" loop=\"1\" maxPlaybacks=\"1\" steal=\"oldest\" "
+        "volume=\"0.8\" />\n  </Group>\n  <Group name=\"SFX\">\n"
+        "    <Event name=\"MenuMove\" wave=\"SFX/MenuMove.wav\" loop=\"0\" maxPlaybacks=\"4\" />\n"
+        "    <Event name=\"ChainsawLoop\" wave=\"SFX\\ChainsawLoop.wav\" loop=\"1\" maxPlaybacks=\"2\" "
+        "steal=\"fail\" volume=\"0.7\">\n"
+        "      <Parameter min=\"0\" max=\"1\" pitchAtMin=\"0\" pitchAtMax=\"0.5\" volumeAtMin=\"1\" "
+        "volumeAtMax=\"1\" />\n    </Event>\n  </Group>\n</SoundProject>\n";
+    Testing::writeSeeds(target, {
+        {"full.fev", full},
+        {"refused.fev", "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"../a.wav\"/>"
+                        "<Event name=\"B\" wave=\"/b.wav\"/></Group></SoundProject>"},
+        {"numbers.fev", "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\" "
+                        "volume=\"nan\"><Parameter min=\"-1e39\" max=\"inf\" pitchAtMax=\"12\"/></Event>"
+                        "</Group></SoundProject>"},
+        {"cut.fev", full.substr(0, full.size() / 2)},
+        {"min-above-max.fev", "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\">"
+                              "<Parameter min=\"2\" max=\"1\"/></Event></Group></SoundProject>"},
+    });
 }
 
 } // namespace

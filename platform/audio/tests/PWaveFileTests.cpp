@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/audio/PWaveFile.h"
+#include "testing/SeedCorpus.h"
 
 namespace VRDX {
 namespace {
@@ -129,6 +132,26 @@ TEST(WaveFile, EncodedFilesReadBack) {
     EXPECT_EQ(format.frames, 3u);
     EXPECT_EQ(memcmp(format.samples, samples.data(), 12), 0);
     EXPECT_EQ(PWaveFile::encodedSize(0x7FFFFFFF, 2), 0u);
+}
+
+// The seeds of the wave fuzz target: good files of each kind and a few damaged ones.
+TEST(WaveFile, WriteSeedCorpus) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    const std::string target = std::string(folder) + "/wave_fuzzer";
+    std::filesystem::create_directories(target);
+    const std::string mono = riff(chunk("fmt ", fmt(1, 1, 22050, 16)) + chunk("data", frames(6, 1)));
+    Testing::writeSeeds(target, {
+        {"mono.wav", mono},
+        {"stereo.wav", riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", frames(4, 2)))},
+        {"extensible.wav", riff(chunk("fmt ", extensible(1)) + chunk("data", frames(3, 2)))},
+        {"chunks.wav", riff(chunk("LIST", "abc") + chunk("data", frames(5, 1)) + chunk("fmt ", fmt(1, 1, 8000, 16)))},
+        {"cut.wav", mono.substr(0, mono.size() - 5)},
+        {"float.wav", riff(chunk("fmt ", fmt(3, 1, 48000, 32)) + chunk("data", frames(2, 2)))},
+        {"no-data.wav", riff(chunk("fmt ", fmt(1, 1, 48000, 16)))},
+    });
 }
 
 } // namespace

@@ -67,10 +67,10 @@ struct cTkSoundEventHooks : cPoolRecordHooks<cTkSoundEvent> {
 */
 class cTkSoundManager {
 public:
-    static const int POOL_SIZE = 512;
-    static const int MAX_VOICES = 128;
-    static const int PROJECT_NAME_SIZE = 64;
-    static const int PROJECT_PATH_SIZE = 128;
+    static constexpr int POOL_SIZE = 512;
+    static constexpr int MAX_VOICES = 128;
+    static constexpr int PROJECT_NAME_SIZE = 64;
+    static constexpr int PROJECT_PATH_SIZE = 128;
     enum { STATE_NOT_STARTED = 0, STATE_LOADING = 1, STATE_LOADED = 2 };
 
     cTkSoundManager();

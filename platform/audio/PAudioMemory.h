@@ -49,18 +49,16 @@ public:
     // Takes the block as one free piece (its start rounded up to 16); false when less than one piece fits.
     bool init(void* block, size_t size);
     void* alloc(size_t size);
-    void free(void* memory);                    // null is ignored
+    void free(void* memory); // null is ignored
 
     // A T built in place, or null when there is no room. Objects made here are destroyed by their owner.
-    template <typename T, typename... Args>
-    T* create(Args&&... args) {
+    template <typename T, typename... Args> T* create(Args&&... args) {
         static_assert(alignof(T) <= ALIGNMENT);
         void* memory = alloc(sizeof(T));
         return memory != nullptr ? new (memory) T(std::forward<Args>(args)...) : nullptr;
     }
     // count value-initialised Ts, or null (also for a count whose size overflows).
-    template <typename T>
-    T* createArray(size_t count) {
+    template <typename T> T* createArray(size_t count) {
         static_assert(alignof(T) <= ALIGNMENT);
         if (count == 0 || count > SIZE_MAX / sizeof(T)) {
             return nullptr;
@@ -77,14 +75,16 @@ public:
     }
 
     size_t getSize() const { return (size_t)(end - begin); }
-    size_t getUsed();                           // bytes in taken pieces, headers included
+    size_t getUsed(); // bytes in taken pieces, headers included
     size_t getLargestFree();
-    bool owns(const void* pointer) const { return (const uint8_t*)pointer >= begin && (const uint8_t*)pointer < end; }
+    bool owns(const void* pointer) const {
+        return (const uint8_t*)pointer >= begin && (const uint8_t*)pointer < end;
+    }
 
 private:
     struct Piece {
-        size_t size;                            // header included, a multiple of 16
-        Piece* next;                            // the next free piece; unused while taken
+        size_t size; // header included, a multiple of 16
+        Piece* next; // the next free piece; unused while taken
     };
     static_assert(sizeof(Piece) == HEADER_SIZE);
 

@@ -12,12 +12,12 @@ class PAudioMemory;
 // What a voice plays: handed to the mixer through its command ring.
 struct PMixStart {
     uint32_t voice = 0;
-    uint32_t sequence = 0;                      // the playback's number, never 0; reported back when it ends
-    const int16_t* samples = nullptr;           // frames x channels, interleaved
+    uint32_t sequence = 0;            // the playback's number, never 0; reported back when it ends
+    const int16_t* samples = nullptr; // frames x channels, interleaved
     uint32_t frames = 0;
     uint16_t channels = 1;
     bool loop = false;
-    double step = 1.0;                          // source frames per output frame at pitch 0
+    double step = 1.0; // source frames per output frame at pitch 0
 };
 
 /*
@@ -89,8 +89,8 @@ private:
         std::atomic<float> gain{1.0f};
         std::atomic<float> pitch{0.0f};
         std::atomic<uint32_t> paused{0};
-        std::atomic<uint64_t> stop{0};          // sequence << 8 | STOP_FADE or STOP_NOW
-        std::atomic<uint32_t> ended{0};         // the sequence of the last playback that ended
+        std::atomic<uint64_t> stop{0};  // sequence << 8 | STOP_FADE or STOP_NOW
+        std::atomic<uint32_t> ended{0}; // the sequence of the last playback that ended
     };
     // The mixing thread's own state of a voice.
     struct Voice {
@@ -101,7 +101,7 @@ private:
         bool loop = false;
         bool active = false;
         bool fading = false;
-        uint32_t fadeLeft = 0;                  // frames of the fade still to play
+        uint32_t fadeLeft = 0; // frames of the fade still to play
         double position = 0.0;
         double step = 1.0;
         float gain = 0.0f;
@@ -118,8 +118,8 @@ private:
 
     PMixStart* ring = nullptr;
     uint32_t ringMask = 0;
-    std::atomic<uint32_t> ringHead{0};          // written by the main thread
-    std::atomic<uint32_t> ringTail{0};          // written by the mixing thread
+    std::atomic<uint32_t> ringHead{0}; // written by the main thread
+    std::atomic<uint32_t> ringTail{0}; // written by the mixing thread
     std::atomic<uint64_t> renderedFrames{0};
 };
 

@@ -70,7 +70,7 @@ public:
     explicit PCaptureAudioOutput(uint32_t capacity);
 
     uint32_t pull(uint32_t frames);
-    const std::vector<float>& getSamples() const { return samples; }      // interleaved left, right
+    const std::vector<float>& getSamples() const { return samples; } // interleaved left, right
     uint32_t getFrames() const { return (uint32_t)(samples.size() / 2); }
     void clear() { samples.clear(); }
     // The kept frames as a 16-bit stereo 48 kHz WAV file, written atomically.

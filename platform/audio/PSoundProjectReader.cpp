@@ -109,7 +109,8 @@ bool readEvent(const TiXmlElement* element, const std::string& folder, PSoundPro
     }
     uint32_t loop = 0;
     if (!readCount(element, "loop", 0, 1, &loop, fault) ||
-        !readCount(element, "maxPlaybacks", 1, PSoundProjectReader::MAX_PLAYBACKS, &event->maxPlaybacks, fault) ||
+        !readCount(element, "maxPlaybacks", 1, PSoundProjectReader::MAX_PLAYBACKS, &event->maxPlaybacks,
+                   fault) ||
         !readNumber(element, "volume", &event->volume, fault)) {
         return false;
     }
@@ -140,7 +141,8 @@ bool readEvent(const TiXmlElement* element, const std::string& folder, PSoundPro
 } // namespace
 
 bool PSoundProjectReader::isPathBelowFolder(const char* path) {
-    if (path == nullptr || path[0] == 0 || path[0] == '/' || path[0] == '\\' || strchr(path, ':') != nullptr) {
+    if (path == nullptr || path[0] == 0 || path[0] == '/' || path[0] == '\\' ||
+        strchr(path, ':') != nullptr) {
         return false;
     }
     const char* component = path;
@@ -160,8 +162,8 @@ bool PSoundProjectReader::isPathBelowFolder(const char* path) {
     return last != '/' && last != '\\';
 }
 
-bool PSoundProjectReader::read(const char* text, size_t size, const char* projectPath, PSoundProjectText* project,
-                               int* line, std::string* reason) {
+bool PSoundProjectReader::read(const char* text, size_t size, const char* projectPath,
+                               PSoundProjectText* project, int* line, std::string* reason) {
     Fault fault;
     *project = PSoundProjectText();
     // TinyXML reads up to a 0: a 0 inside the text would hide the rest of it.

@@ -9,8 +9,8 @@ namespace VRDX {
 
 // What an event does when all its instances are busy and one more is asked for.
 enum class PSoundSteal : uint8_t {
-    OLDEST,                                     // the instance started longest ago ends and is handed out
-    FAIL,                                       // the request fails
+    OLDEST, // the instance started longest ago ends and is handed out
+    FAIL,   // the request fails
 };
 
 // An event parameter: a value between minimum and maximum moves the pitch (octaves, added) and the volume
@@ -63,7 +63,7 @@ struct PSoundParameterInfo {
 struct PSoundProjectText {
     struct Event {
         std::string name;
-        std::string wavePath;                   // the project's folder and the wave; empty when refused
+        std::string wavePath; // the project's folder and the wave; empty when refused
         bool loop = false;
         uint32_t maxPlaybacks = 1;
         PSoundSteal steal = PSoundSteal::OLDEST;
@@ -92,8 +92,8 @@ public:
     static constexpr float MAX_PITCH = 4.0f;
 
     // text need not end with 0. projectPath gives the folder that wave paths start from.
-    static bool read(const char* text, size_t size, const char* projectPath, PSoundProjectText* project, int* line,
-                     std::string* reason);
+    static bool read(const char* text, size_t size, const char* projectPath, PSoundProjectText* project,
+                     int* line, std::string* reason);
 
     // True for a relative path that stays below its folder.
     static bool isPathBelowFolder(const char* path);

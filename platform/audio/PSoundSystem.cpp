@@ -21,8 +21,7 @@ class Layout {
 public:
     explicit Layout(uint8_t* block) : base(block) {}
 
-    template <typename T>
-    T* take(size_t count) {
+    template <typename T> T* take(size_t count) {
         offset = (offset + alignof(T) - 1) & ~(alignof(T) - 1);
         T* items = base != nullptr ? (T*)(base + offset) : nullptr;
         if (items != nullptr) {
@@ -319,7 +318,8 @@ PResult PSoundGroup::freeEventData() {
 // PSoundSystem
 
 PSoundSystem* PSoundSystem::create(void* block, size_t size, PAudioOutput* output, PResult* result) {
-    const uintptr_t start = ((uintptr_t)block + alignof(PSoundSystem) - 1) & ~(uintptr_t)(alignof(PSoundSystem) - 1);
+    const uintptr_t start =
+        ((uintptr_t)block + alignof(PSoundSystem) - 1) & ~(uintptr_t)(alignof(PSoundSystem) - 1);
     const size_t lost = start - (uintptr_t)block;
     if (block == nullptr || size < lost + sizeof(PSoundSystem)) {
         setResult(result, block == nullptr ? PE_NULL_POINTER : PE_OUT_OF_MEMORY);
@@ -414,8 +414,10 @@ PResult PSoundSystem::load(const char* projectPath) {
         return PE_CORRUPT_DATA;
     }
     for (const PSoundProjectText::RefusedWave& refused : parsed.refusedWaves) {
-        VRDX::printf("PSoundSystem::load: %s(%d): the wave path \"%s\" leaves the project's folder; the event "
-                     "has no data\n", projectPath, refused.line, refused.path.c_str());
+        VRDX::printf(
+            "PSoundSystem::load: %s(%d): the wave path \"%s\" leaves the project's folder; the event "
+            "has no data\n",
+            projectPath, refused.line, refused.path.c_str());
     }
     Project* built = layOut(parsed);
     if (built == nullptr) {
@@ -453,7 +455,8 @@ PSoundSystem::Project* PSoundSystem::layOut(const PSoundProjectText& text) {
                 const size_t parameterCount = event.parameters.size();
                 PSoundParameterInfo* infos = layout.take<PSoundParameterInfo>(parameterCount);
                 PSoundEvent* instances = layout.take<PSoundEvent>(event.maxPlaybacks);
-                PSoundParameter* parameters = layout.take<PSoundParameter>(parameterCount * event.maxPlaybacks);
+                PSoundParameter* parameters =
+                    layout.take<PSoundParameter>(parameterCount * event.maxPlaybacks);
                 if (out == nullptr) {
                     continue;
                 }
@@ -532,7 +535,7 @@ PResult PSoundSystem::loadWave(PSoundEventDescription* description) {
     }
     const char* path = description->wavePath;
     if (path[0] == 0) {
-        description->waveFailed = true;            // its path was refused, and said so, at load
+        description->waveFailed = true; // its path was refused, and said so, at load
         return PE_CORRUPT_DATA;
     }
     // The wave record, then the file; the samples stay where the file put them (moved down one byte when
@@ -672,7 +675,8 @@ PResult PSoundSystem::update() {
     const uint32_t count = finishedCount;
     for (uint32_t i = 0; i < count; i++) {
         const Finished call = finished[i];
-        call.callback(call.event, PSoundEvent::CALLBACK_FINISHED, call.userData, nullptr, call.callbackUserData);
+        call.callback(call.event, PSoundEvent::CALLBACK_FINISHED, call.userData, nullptr,
+                      call.callbackUserData);
     }
     memmove(finished, finished + count, (finishedCount - count) * sizeof(Finished));
     finishedCount -= count;

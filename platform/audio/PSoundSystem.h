@@ -28,23 +28,23 @@ struct PSoundWave {
     uint32_t frames = 0;
     uint32_t sampleRate = 0;
     uint16_t channels = 0;
-    int32_t readers = 0;                        // voices playing it
-    bool orphaned = false;                      // its event let it go; freed by the last reader
+    int32_t readers = 0;   // voices playing it
+    bool orphaned = false; // its event let it go; freed by the last reader
 };
 
 // An event of the loaded project: what it plays, its rules and its instances.
 struct PSoundEventDescription {
     const char* name = nullptr;
-    const char* wavePath = nullptr;             // "" when the project's path was refused
+    const char* wavePath = nullptr; // "" when the project's path was refused
     bool loop = false;
     PSoundSteal steal = PSoundSteal::OLDEST;
     uint32_t maxPlaybacks = 1;
     float volume = 1.0f;
     uint32_t parameterCount = 0;
     const PSoundParameterInfo* parameters = nullptr;
-    PSoundWave* wave = nullptr;                 // null until loaded, and after its data is freed
-    bool waveFailed = false;                    // the wave could not be read (reported once)
-    PSoundEvent* instances = nullptr;           // maxPlaybacks of them
+    PSoundWave* wave = nullptr;       // null until loaded, and after its data is freed
+    bool waveFailed = false;          // the wave could not be read (reported once)
+    PSoundEvent* instances = nullptr; // maxPlaybacks of them
     PSoundGroup* group = nullptr;
 };
 
@@ -122,8 +122,8 @@ public:
     PResult setCallback(PSoundEventCallback function, void* data);
 
     const PSoundEventDescription* getDescription() const { return description; }
-    float getGain() const;                      // what the mixer applies: event x instance x parameter volumes
-    float getTotalPitch() const;                // instance and parameter pitches, clamped
+    float getGain() const;       // what the mixer applies: event x instance x parameter volumes
+    float getTotalPitch() const; // instance and parameter pitches, clamped
 
 private:
     friend class PSoundGroup;
@@ -134,7 +134,7 @@ private:
 
     void applyToVoice();
     void resetProperties();
-    void playbackEnded();                       // back to IDLE, unpaused
+    void playbackEnded(); // back to IDLE, unpaused
 
     PSoundSystem* system = nullptr;
     PSoundEventDescription* description = nullptr;
@@ -250,7 +250,7 @@ public:
     PAudioMemory& getMemory() { return memory; }
     PAudioMixer& getMixer() { return mixer; }
     PAudioOutput* getOutput() { return output; }
-    uint32_t getBusyVoices() const;             // voices playing, fading or not yet given back by the mixer
+    uint32_t getBusyVoices() const; // voices playing, fading or not yet given back by the mixer
 
 private:
     friend class PSoundEvent;
@@ -266,7 +266,7 @@ private:
         SlotState state = FREE;
         uint32_t sequence = 0;
         PSoundWave* wave = nullptr;
-        PSoundEvent* owner = nullptr;           // null once the owner let go (DRAINING)
+        PSoundEvent* owner = nullptr; // null once the owner let go (DRAINING)
     };
     struct Finished {
         PSoundEvent* event;

@@ -124,7 +124,8 @@ size_t PWaveFile::encodedSize(uint32_t frames, uint16_t channels) {
     return (size_t)(HEADER_SIZE + dataSize);
 }
 
-void PWaveFile::encode(const int16_t* samples, uint32_t frames, uint16_t channels, uint32_t sampleRate, void* out) {
+void PWaveFile::encode(const int16_t* samples, uint32_t frames, uint16_t channels, uint32_t sampleRate,
+                       void* out) {
     uint8_t* file = (uint8_t*)out;
     const uint32_t dataSize = frames * channels * 2;
     memcpy(file, "RIFF", 4);

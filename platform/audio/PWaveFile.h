@@ -10,9 +10,9 @@ namespace VRDX {
 // Where the sample frames of a wave file lie and what they are.
 struct PWaveFormat {
     uint32_t sampleRate = 0;
-    uint16_t channels = 0;                      // 1 or 2, interleaved
-    uint32_t frames = 0;                        // at least 1
-    const uint8_t* samples = nullptr;           // frames x channels little-endian int16, inside the read bytes
+    uint16_t channels = 0;            // 1 or 2, interleaved
+    uint32_t frames = 0;              // at least 1
+    const uint8_t* samples = nullptr; // frames x channels little-endian int16, inside the read bytes
 };
 
 /*
@@ -55,7 +55,8 @@ public:
     // HEADER_SIZE + the sample bytes; 0 when the data would not fit a RIFF size.
     static size_t encodedSize(uint32_t frames, uint16_t channels);
     // Writes encodedSize bytes to out: the canonical 16-bit PCM file of the interleaved samples.
-    static void encode(const int16_t* samples, uint32_t frames, uint16_t channels, uint32_t sampleRate, void* out);
+    static void encode(const int16_t* samples, uint32_t frames, uint16_t channels, uint32_t sampleRate,
+                       void* out);
 };
 
 } // namespace VRDX

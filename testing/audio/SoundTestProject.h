@@ -15,7 +15,8 @@ namespace VRDX::Testing {
 inline std::vector<int16_t> sineSamples(double frequency, double seconds, uint32_t rate, double peak) {
     std::vector<int16_t> samples((size_t)std::lrint(seconds * rate));
     for (size_t i = 0; i < samples.size(); i++) {
-        samples[i] = (int16_t)std::lrint(peak * 32767.0 * std::sin(2.0 * 3.14159265358979323846 * frequency * (double)i / rate));
+        samples[i] = (int16_t)std::lrint(
+            peak * 32767.0 * std::sin(2.0 * 3.14159265358979323846 * frequency * (double)i / rate));
     }
     return samples;
 }
@@ -53,7 +54,8 @@ inline double toneFrequency(const std::vector<float>& stereo, size_t first, size
             crossings++;
         }
     }
-    return crossings > 1 ? (crossings - 1) * (double)PAudioMixer::SAMPLE_RATE / (lastCrossing - firstCrossing) : 0.0;
+    return crossings > 1 ? (crossings - 1) * (double)PAudioMixer::SAMPLE_RATE / (lastCrossing - firstCrossing)
+                         : 0.0;
 }
 
 /*
@@ -96,23 +98,24 @@ public:
         }
         folder.write("Audio/SFX/Stereo.wav", waveBytes(stereo, 2, 22050));
         std::string music;
-        for (const char* name : {"Track0", "Track1", "Track2", "Track3", "Track4", "Track5", "Track6", "Track8",
-                                 "Track9", "Thriller0"}) {
+        for (const char* name : {"Track0", "Track1", "Track2", "Track3", "Track4", "Track5", "Track6",
+                                 "Track8", "Track9", "Thriller0"}) {
             folder.write(std::string("Audio/Music/") + name + ".wav",
                          waveBytes(sineSamples(500.0, 0.25, 48000, 0.5), 1, 48000));
             music += std::string("    <Event name=\"") + name + "\" wave=\"Music/" + name +
                      ".wav\" loop=\"1\" maxPlaybacks=\"1\" />\n";
         }
-        projectText = "<SoundProject name=\"GRX\">\n<Group name=\"Music\">\n" + music +
-                      "</Group>\n<Group name=\"SFX\">\n"
-                      "    <Event name=\"Tone\" wave=\"SFX/Tone.wav\" maxPlaybacks=\"4\" />\n"
-                      "    <Event name=\"Short\" wave=\"SFX\\Short.wav\" maxPlaybacks=\"4\" />\n"
-                      "    <Event name=\"Loop\" wave=\"SFX/Loop.wav\" loop=\"1\" maxPlaybacks=\"2\" steal=\"fail\">\n"
-                      "        <Parameter min=\"0\" max=\"1\" pitchAtMax=\"1\" volumeAtMax=\"0.5\" />\n"
-                      "    </Event>\n"
-                      "    <Event name=\"Single\" wave=\"SFX/Single.wav\" maxPlaybacks=\"1\" steal=\"oldest\" />\n"
-                      "    <Event name=\"Stereo\" wave=\"SFX/Stereo.wav\" />\n" +
-                      extraSfx + "</Group>\n</SoundProject>\n";
+        projectText =
+            "<SoundProject name=\"GRX\">\n<Group name=\"Music\">\n" + music +
+            "</Group>\n<Group name=\"SFX\">\n"
+            "    <Event name=\"Tone\" wave=\"SFX/Tone.wav\" maxPlaybacks=\"4\" />\n"
+            "    <Event name=\"Short\" wave=\"SFX\\Short.wav\" maxPlaybacks=\"4\" />\n"
+            "    <Event name=\"Loop\" wave=\"SFX/Loop.wav\" loop=\"1\" maxPlaybacks=\"2\" steal=\"fail\">\n"
+            "        <Parameter min=\"0\" max=\"1\" pitchAtMax=\"1\" volumeAtMax=\"0.5\" />\n"
+            "    </Event>\n"
+            "    <Event name=\"Single\" wave=\"SFX/Single.wav\" maxPlaybacks=\"1\" steal=\"oldest\" />\n"
+            "    <Event name=\"Stereo\" wave=\"SFX/Stereo.wav\" />\n" +
+            extraSfx + "</Group>\n</SoundProject>\n";
         projectPath = folder.write("Audio/GRX.fev", projectText);
     }
 

@@ -17,13 +17,13 @@ using Shape = SoundProject::Shape;
 const double PI = 3.14159265358979323846;
 
 const std::vector<SoundProject::Event> MUSIC = {
-    {"Track0", Shape::MUSIC, 3.0f, 220.00f, 0.0f},       {"Track1", Shape::MUSIC, 3.0f, 246.94f, 0.0f},
-    {"Track2", Shape::MUSIC, 3.0f, 261.63f, 0.0f},       {"Track3", Shape::MUSIC, 3.0f, 293.66f, 0.0f},
-    {"Track4", Shape::MUSIC, 3.0f, 329.63f, 0.0f},       {"Track5", Shape::MUSIC, 3.0f, 349.23f, 0.0f},
-    {"Track6", Shape::MUSIC, 3.0f, 392.00f, 0.0f},       {"Track7", Shape::MUSIC, 3.0f, 196.00f, 0.0f},
-    {"Track8", Shape::MUSIC, 3.0f, 174.61f, 0.0f},       {"Track9", Shape::MUSIC, 3.0f, 164.81f, 0.0f},
-    {"Thriller0", Shape::MUSIC, 3.0f, 146.83f, 0.0f},    {"Thriller1", Shape::MUSIC, 3.0f, 155.56f, 0.0f},
-    {"Conga", Shape::MUSIC, 3.0f, 277.18f, 0.0f},        {"RoboticDance", Shape::MUSIC, 3.0f, 233.08f, 0.0f},
+    {"Track0", Shape::MUSIC, 3.0f, 220.00f, 0.0f},    {"Track1", Shape::MUSIC, 3.0f, 246.94f, 0.0f},
+    {"Track2", Shape::MUSIC, 3.0f, 261.63f, 0.0f},    {"Track3", Shape::MUSIC, 3.0f, 293.66f, 0.0f},
+    {"Track4", Shape::MUSIC, 3.0f, 329.63f, 0.0f},    {"Track5", Shape::MUSIC, 3.0f, 349.23f, 0.0f},
+    {"Track6", Shape::MUSIC, 3.0f, 392.00f, 0.0f},    {"Track7", Shape::MUSIC, 3.0f, 196.00f, 0.0f},
+    {"Track8", Shape::MUSIC, 3.0f, 174.61f, 0.0f},    {"Track9", Shape::MUSIC, 3.0f, 164.81f, 0.0f},
+    {"Thriller0", Shape::MUSIC, 3.0f, 146.83f, 0.0f}, {"Thriller1", Shape::MUSIC, 3.0f, 155.56f, 0.0f},
+    {"Conga", Shape::MUSIC, 3.0f, 277.18f, 0.0f},     {"RoboticDance", Shape::MUSIC, 3.0f, 233.08f, 0.0f},
 };
 
 // Every effect the game plays, by the name its call site gives.

@@ -32,13 +32,13 @@ namespace VRDX::Tools {
 class SoundProject {
 public:
     enum class Shape : uint8_t {
-        BEEP,                                   // a sine at f0 that dies away
-        SWEEP,                                  // a sine gliding from f0 to f1
-        NOISE,                                  // a noise burst, low-passed at f0
-        THUD,                                   // a low sweep under a noise burst
-        HUM_LOOP,                               // a buzzing tone near f0, seamless
-        NOISE_LOOP,                             // noise low-passed at f0, seamless
-        MUSIC,                                  // an arpeggio loop on the root f0
+        BEEP,       // a sine at f0 that dies away
+        SWEEP,      // a sine gliding from f0 to f1
+        NOISE,      // a noise burst, low-passed at f0
+        THUD,       // a low sweep under a noise burst
+        HUM_LOOP,   // a buzzing tone near f0, seamless
+        NOISE_LOOP, // noise low-passed at f0, seamless
+        MUSIC,      // an arpeggio loop on the root f0
     };
     struct Event {
         const char* name;

@@ -37,7 +37,8 @@ void cMusicCues::SwitchTo(cTkSoundManager& sound, const char* name) {
     sound.SetCurrentMusic(GetCurrentMusicCue());
 }
 
-void cMusicCues::PlayMusicTrack(cTkSoundManager& sound, const char* name, float musicVolume, float sfxVolume) {
+void cMusicCues::PlayMusicTrack(cTkSoundManager& sound, const char* name, float musicVolume,
+                                float sfxVolume) {
     SwitchTo(sound, name != nullptr ? name : "");
     sound.SetMusicVolume(musicVolume);
     sound.SetSfxVolume(sfxVolume);

@@ -39,9 +39,9 @@ class cTkSoundManager;
 class cMusicCues {
 public:
     static constexpr int CUE_COUNT = 14;
-    static constexpr int NAME_SIZE = 32;            // the current track name; longer names are cut
+    static constexpr int NAME_SIZE = 32; // the current track name; longer names are cut
     static const char* const CUE_NAMES[CUE_COUNT];
-    static const char* const DEFAULT_CUE;       // "Track0"
+    static const char* const DEFAULT_CUE; // "Track0"
 
     void Reset();
     void LookUp(cTkSoundManager& sound);

@@ -16,8 +16,8 @@ protected:
         ASSERT_EQ(mixer.init(memory, 4), PE_NO_ERROR);
     }
 
-    PMixStart command(uint32_t voice, const std::vector<int16_t>& samples, uint16_t channels = 1, bool loop = false,
-                      double step = 1.0) {
+    PMixStart command(uint32_t voice, const std::vector<int16_t>& samples, uint16_t channels = 1,
+                      bool loop = false, double step = 1.0) {
         PMixStart start;
         start.voice = voice;
         start.sequence = nextSequence++;
@@ -48,14 +48,12 @@ TEST_F(AudioMixerTest, PlaysMonoAtItsStepAndReportsItsEnd) {
     struct Case {
         double step;
         float pitch;
-        std::vector<float> expected;            // in sample units, before the gain
+        std::vector<float> expected; // in sample units, before the gain
     };
     const std::vector<Case> cases = {
-        {1.0, 0.0f, {1000, 3000, -2000, 4000, 0, 0}},
-        {0.5, 0.0f, {1000, 2000, 3000, 500, -2000, 1000}},
-        {0.5, 1.0f, {1000, 3000, -2000, 4000, 0, 0}},       // an octave up doubles the step
-        {2.0, -1.0f, {1000, 3000, -2000, 4000, 0, 0}},
-        {2.0, 0.0f, {1000, -2000, 0, 0, 0, 0}},
+        {1.0, 0.0f, {1000, 3000, -2000, 4000, 0, 0}},  {0.5, 0.0f, {1000, 2000, 3000, 500, -2000, 1000}},
+        {0.5, 1.0f, {1000, 3000, -2000, 4000, 0, 0}}, // an octave up doubles the step
+        {2.0, -1.0f, {1000, 3000, -2000, 4000, 0, 0}}, {2.0, 0.0f, {1000, -2000, 0, 0, 0, 0}},
     };
     uint32_t voice = 0;
     for (const Case& c : cases) {
@@ -66,7 +64,8 @@ TEST_F(AudioMixerTest, PlaysMonoAtItsStepAndReportsItsEnd) {
         EXPECT_FALSE(mixer.hasEnded(voice, start.sequence));
         const std::vector<float> out = render(6);
         for (size_t i = 0; i < c.expected.size(); i++) {
-            EXPECT_FLOAT_EQ(out[2 * i], c.expected[i] / 32768.0f * 0.5f) << "step " << c.step << " frame " << i;
+            EXPECT_FLOAT_EQ(out[2 * i], c.expected[i] / 32768.0f * 0.5f)
+                << "step " << c.step << " frame " << i;
             EXPECT_FLOAT_EQ(out[2 * i + 1], out[2 * i]);
         }
         render(4);

@@ -22,7 +22,7 @@ namespace VRDX {
 namespace {
 
 std::atomic<int> mixingAllocations{0};
-std::atomic<int> allAllocations{0};         // shows that the hooks are in place
+std::atomic<int> allAllocations{0}; // shows that the hooks are in place
 
 #ifdef VRDX_ALLOCATION_HOOKS
 void onAllocation(const volatile void*, size_t) {
@@ -78,8 +78,8 @@ TEST(SDLAudioOutput, PlaysEffectsForASecondWithoutAllocatingOnTheMixingThread) {
     system->update();
     const uint64_t rendered = system->getMixer().getRenderedFrames();
     system->release();
-    std::printf("%llu frames mixed, %d effects finished, %d allocations\n", (unsigned long long)rendered, finished,
-                allAllocations.load());
+    std::printf("%llu frames mixed, %d effects finished, %d allocations\n", (unsigned long long)rendered,
+                finished, allAllocations.load());
     EXPECT_GT(rendered, 48000u / 2) << "the device thread mixed too little";
     EXPECT_GT(finished, 20);
     EXPECT_GT(allAllocations.load(), 0);

@@ -12,8 +12,8 @@ namespace VRDX {
 namespace {
 
 bool read(const std::string& text, PSoundProjectText* project, int* line, std::string* reason) {
-    return PSoundProjectReader::read(text.data(), text.size(), "Assets\\GameData/Audio/GRX.fev", project, line,
-                                     reason);
+    return PSoundProjectReader::read(text.data(), text.size(), "Assets\\GameData/Audio/GRX.fev", project,
+                                     line, reason);
 }
 
 TEST(SoundProjectReader, ReadsGroupsEventsAndParametersWithTheirDefaults) {
@@ -94,12 +94,11 @@ TEST(SoundProjectReader, RefusesWavePathsOutsideTheProjectFolder) {
         const char* path;
         bool below;
     };
-    const Case cases[] = {{"a.wav", true},        {"SFX/a.wav", true},    {"SFX\\a.wav", true},
-                          {"./a.wav", true},      {"a..b.wav", true},     {"..a/b.wav", true},
-                          {"", false},            {"/a.wav", false},      {"\\a.wav", false},
-                          {"C:\\a.wav", false},   {"..", false},          {"../a.wav", false},
-                          {"SFX/../a.wav", false}, {"SFX\\..\\a.wav", false}, {"SFX/..", false},
-                          {"SFX/", false}};
+    const Case cases[] = {
+        {"a.wav", true},         {"SFX/a.wav", true},       {"SFX\\a.wav", true}, {"./a.wav", true},
+        {"a..b.wav", true},      {"..a/b.wav", true},       {"", false},          {"/a.wav", false},
+        {"\\a.wav", false},      {"C:\\a.wav", false},      {"..", false},        {"../a.wav", false},
+        {"SFX/../a.wav", false}, {"SFX\\..\\a.wav", false}, {"SFX/..", false},    {"SFX/", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(PSoundProjectReader::isPathBelowFolder(c.path), c.below) << c.path;
     }
@@ -130,23 +129,28 @@ TEST(SoundProjectReader, RefusesBrokenProjectsWithTheirLine) {
          "\"maxPlaybacks\""},
         {"65 playbacks", head + "<Event name=\"A\" wave=\"a.wav\" maxPlaybacks=\"65\" />\n" + tail, 3,
          "\"maxPlaybacks\""},
-        {"playbacks not a number", head + "<Event name=\"A\" wave=\"a.wav\" maxPlaybacks=\"two\" />\n" + tail, 3,
-         "\"maxPlaybacks\""},
+        {"playbacks not a number", head + "<Event name=\"A\" wave=\"a.wav\" maxPlaybacks=\"two\" />\n" + tail,
+         3, "\"maxPlaybacks\""},
         {"volume not a number", head + "<Event name=\"A\" wave=\"a.wav\" volume=\"1,0\" />\n" + tail, 3,
          "\"volume\" is not a number"},
         {"unknown steal rule", head + "<Event name=\"A\" wave=\"a.wav\" steal=\"newest\" />\n" + tail, 3,
          "\"steal\""},
-        {"min above max", head + "<Event name=\"A\" wave=\"a.wav\">\n<Parameter min=\"2\" max=\"1\" />\n</Event>\n" + tail,
-         4, "above"},
-        {"nine parameters", head + "<Event name=\"A\" wave=\"a.wav\">\n" + [] {
-             std::string nine;
-             for (int i = 0; i < 9; i++) {
-                 nine += "<Parameter />\n";
-             }
-             return nine;
-         }() + "</Event>\n" + tail,
+        {"min above max",
+         head + "<Event name=\"A\" wave=\"a.wav\">\n<Parameter min=\"2\" max=\"1\" />\n</Event>\n" + tail, 4,
+         "above"},
+        {"nine parameters",
+         head + "<Event name=\"A\" wave=\"a.wav\">\n" +
+             [] {
+                 std::string nine;
+                 for (int i = 0; i < 9; i++) {
+                     nine += "<Parameter />\n";
+                 }
+                 return nine;
+             }() +
+             "</Event>\n" + tail,
          12, "more than 8"},
-        {"a 0 byte inside", head + "<Event name=\"A\"" + std::string(1, '\0') + " wave=\"a.wav\" />\n" + tail, 0, "0 byte"},
+        {"a 0 byte inside", head + "<Event name=\"A\"" + std::string(1, '\0') + " wave=\"a.wav\" />\n" + tail,
+         0, "0 byte"},
     };
     for (const Case& c : cases) {
         PSoundProjectText project;
@@ -177,17 +181,20 @@ TEST(SoundProjectReader, WriteSeedCorpus) {
         "steal=\"fail\" volume=\"0.7\">\n"
         "      <Parameter min=\"0\" max=\"1\" pitchAtMin=\"0\" pitchAtMax=\"0.5\" volumeAtMin=\"1\" "
         "volumeAtMax=\"1\" />\n    </Event>\n  </Group>\n</SoundProject>\n";
-    Testing::writeSeeds(target, {
-        {"full.fev", full},
-        {"refused.fev", "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"../a.wav\"/>"
-                        "<Event name=\"B\" wave=\"/b.wav\"/></Group></SoundProject>"},
-        {"numbers.fev", "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\" "
-                        "volume=\"nan\"><Parameter min=\"-1e39\" max=\"inf\" pitchAtMax=\"12\"/></Event>"
-                        "</Group></SoundProject>"},
-        {"cut.fev", full.substr(0, full.size() / 2)},
-        {"min-above-max.fev", "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\">"
-                              "<Parameter min=\"2\" max=\"1\"/></Event></Group></SoundProject>"},
-    });
+    Testing::writeSeeds(
+        target,
+        {
+            {"full.fev", full},
+            {"refused.fev", "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"../a.wav\"/>"
+                            "<Event name=\"B\" wave=\"/b.wav\"/></Group></SoundProject>"},
+            {"numbers.fev", "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\" "
+                            "volume=\"nan\"><Parameter min=\"-1e39\" max=\"inf\" pitchAtMax=\"12\"/></Event>"
+                            "</Group></SoundProject>"},
+            {"cut.fev", full.substr(0, full.size() / 2)},
+            {"min-above-max.fev",
+             "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\">"
+             "<Parameter min=\"2\" max=\"1\"/></Event></Group></SoundProject>"},
+        });
 }
 
 } // namespace

@@ -289,7 +289,7 @@ TEST_F(SoundSystemTest, FindsGroupsByProjectAndGroupName) {
 TEST(SoundSystem, BrokenProjectsPrintOneErrorAndLoadNothing) {
     Testing::SoundTestProject project;
     std::string flipped = project.projectText;
-    flipped[0] ^= 0x20;                         // '<' becomes a blank: the document has no element
+    flipped[0] ^= 0x20; // '<' becomes a blank: the document has no element
     struct Case {
         const char* what;
         std::string path;
@@ -297,7 +297,8 @@ TEST(SoundSystem, BrokenProjectsPrintOneErrorAndLoadNothing) {
     };
     const std::vector<Case> cases = {
         {"missing", project.folder.path + "/Audio/Missing.fev", "cannot be read"},
-        {"cut", project.folder.write("Audio/Cut.fev", project.projectText.substr(0, project.projectText.size() / 2)),
+        {"cut",
+         project.folder.write("Audio/Cut.fev", project.projectText.substr(0, project.projectText.size() / 2)),
          "): not XML"},
         {"flipped", project.folder.write("Audio/Flipped.fev", flipped), "(1): not XML"},
     };
@@ -324,12 +325,11 @@ TEST(SoundSystem, BrokenWavesLeaveTheirEventWithoutData) {
     const std::string good = Testing::waveBytes(Testing::sineSamples(1000.0, 0.1, 48000, 0.5), 1, 48000);
     std::string cut = good.substr(0, good.size() - 100);
     std::string flipped = good;
-    flipped[20] = 3;                            // the format: 3 is float samples
-    Testing::SoundTestProject project(
-        "<Event name=\"Missing\" wave=\"SFX/Missing.wav\" />\n"
-        "<Event name=\"Cut\" wave=\"SFX/Cut.wav\" />\n"
-        "<Event name=\"Flipped\" wave=\"SFX/Flipped.wav\" />\n"
-        "<Event name=\"Outside\" wave=\"../Outside.wav\" />\n");
+    flipped[20] = 3; // the format: 3 is float samples
+    Testing::SoundTestProject project("<Event name=\"Missing\" wave=\"SFX/Missing.wav\" />\n"
+                                      "<Event name=\"Cut\" wave=\"SFX/Cut.wav\" />\n"
+                                      "<Event name=\"Flipped\" wave=\"SFX/Flipped.wav\" />\n"
+                                      "<Event name=\"Outside\" wave=\"../Outside.wav\" />\n");
     project.folder.write("Audio/SFX/Cut.wav", cut);
     project.folder.write("Audio/SFX/Flipped.wav", flipped);
     project.folder.write("Outside.wav", good);

@@ -63,40 +63,48 @@ TEST(WaveFile, ReadsGoodFilesAndRefusesDamagedOnes) {
     };
     const std::vector<Case> cases = {
         {"mono", riff(chunk("fmt ", fmt(1, 1, 22050, 16)) + chunk("data", mono)), PE_NO_ERROR, 22050, 1, 5},
-        {"stereo", riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", frames(3, 2))), PE_NO_ERROR, 48000, 2, 3},
-        {"extensible PCM", riff(chunk("fmt ", extensible(1)) + chunk("data", frames(2, 2))), PE_NO_ERROR, 44100, 2, 2},
+        {"stereo", riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", frames(3, 2))), PE_NO_ERROR,
+         48000, 2, 3},
+        {"extensible PCM", riff(chunk("fmt ", extensible(1)) + chunk("data", frames(2, 2))), PE_NO_ERROR,
+         44100, 2, 2},
         {"other chunks, an odd one padded, data before fmt",
-         riff(chunk("LIST", "abc") + chunk("data", mono) + chunk("fmt ", fmt(1, 1, 8000, 16)) + chunk("cue ", "x")),
+         riff(chunk("LIST", "abc") + chunk("data", mono) + chunk("fmt ", fmt(1, 1, 8000, 16)) +
+              chunk("cue ", "x")),
          PE_NO_ERROR, 8000, 1, 5},
         {"an 18-byte fmt and bytes after the RIFF chunk",
-         riff(chunk("fmt ", fmt(1, 1, 11025, 16) + word16(0)) + chunk("data", mono)) + "trailing", PE_NO_ERROR,
-         11025, 1, 5},
+         riff(chunk("fmt ", fmt(1, 1, 11025, 16) + word16(0)) + chunk("data", mono)) + "trailing",
+         PE_NO_ERROR, 11025, 1, 5},
         {"a partial last frame is dropped",
-         riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", frames(3, 2) + "\1\2")), PE_NO_ERROR, 48000, 2, 3},
-        {"an odd last chunk without its pad byte", riff(chunk("fmt ", fmt(1, 1, 48000, 16)) + chunk("data", mono) +
-                                                            chunk("note", "odd", false)),
+         riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", frames(3, 2) + "\1\2")), PE_NO_ERROR, 48000,
+         2, 3},
+        {"an odd last chunk without its pad byte",
+         riff(chunk("fmt ", fmt(1, 1, 48000, 16)) + chunk("data", mono) + chunk("note", "odd", false)),
          PE_NO_ERROR, 48000, 1, 5},
         {"not RIFF", "RIFX" + riff(chunk("fmt ", fmt(1, 1, 48000, 16))).substr(4), PE_CORRUPT_DATA},
         {"too short for a header", "RIFF\4\0\0\0WAV", PE_CORRUPT_DATA},
         {"RIFF size past the file", riff(chunk("fmt ", fmt(1, 1, 48000, 16)) + chunk("data", mono), 2),
          PE_CORRUPT_DATA},
-        {"data size past the RIFF chunk", riff(chunk("fmt ", fmt(1, 1, 48000, 16)) + "data" + word32(400) + mono),
-         PE_CORRUPT_DATA},
-        {"data size near 4 GB", riff(chunk("fmt ", fmt(1, 1, 48000, 16)) + "data" + word32(0xFFFFFFF0u) + mono),
-         PE_CORRUPT_DATA},
+        {"data size past the RIFF chunk",
+         riff(chunk("fmt ", fmt(1, 1, 48000, 16)) + "data" + word32(400) + mono), PE_CORRUPT_DATA},
+        {"data size near 4 GB",
+         riff(chunk("fmt ", fmt(1, 1, 48000, 16)) + "data" + word32(0xFFFFFFF0u) + mono), PE_CORRUPT_DATA},
         {"no data chunk", riff(chunk("fmt ", fmt(1, 1, 48000, 16))), PE_CORRUPT_DATA},
         {"no fmt chunk", riff(chunk("data", mono)), PE_CORRUPT_DATA},
         {"fmt too short", riff(chunk("fmt ", fmt(1, 1, 48000, 16).substr(0, 14)) + chunk("data", mono)),
          PE_CORRUPT_DATA},
         {"float samples", riff(chunk("fmt ", fmt(3, 1, 48000, 32)) + chunk("data", mono)), PE_UNSUPPORTED},
         {"8-bit samples", riff(chunk("fmt ", fmt(1, 1, 48000, 8)) + chunk("data", mono)), PE_UNSUPPORTED},
-        {"extensible float", riff(chunk("fmt ", extensible(3)) + chunk("data", frames(2, 2))), PE_UNSUPPORTED},
-        {"three channels", riff(chunk("fmt ", fmt(1, 3, 48000, 16)) + chunk("data", frames(2, 3))), PE_UNSUPPORTED},
+        {"extensible float", riff(chunk("fmt ", extensible(3)) + chunk("data", frames(2, 2))),
+         PE_UNSUPPORTED},
+        {"three channels", riff(chunk("fmt ", fmt(1, 3, 48000, 16)) + chunk("data", frames(2, 3))),
+         PE_UNSUPPORTED},
         {"rate 0", riff(chunk("fmt ", fmt(1, 1, 0, 16)) + chunk("data", mono)), PE_UNSUPPORTED},
-        {"rate above 384 kHz", riff(chunk("fmt ", fmt(1, 1, 384001, 16)) + chunk("data", mono)), PE_UNSUPPORTED},
+        {"rate above 384 kHz", riff(chunk("fmt ", fmt(1, 1, 384001, 16)) + chunk("data", mono)),
+         PE_UNSUPPORTED},
         {"block size that does not match", riff(chunk("fmt ", fmt(1, 2, 48000, 16, 2)) + chunk("data", mono)),
          PE_CORRUPT_DATA},
-        {"no whole frame", riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", "\1\2")), PE_CORRUPT_DATA},
+        {"no whole frame", riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", "\1\2")),
+         PE_CORRUPT_DATA},
     };
     for (const Case& c : cases) {
         PWaveFormat format;
@@ -143,15 +151,17 @@ TEST(WaveFile, WriteSeedCorpus) {
     const std::string target = std::string(folder) + "/wave_fuzzer";
     std::filesystem::create_directories(target);
     const std::string mono = riff(chunk("fmt ", fmt(1, 1, 22050, 16)) + chunk("data", frames(6, 1)));
-    Testing::writeSeeds(target, {
-        {"mono.wav", mono},
-        {"stereo.wav", riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", frames(4, 2)))},
-        {"extensible.wav", riff(chunk("fmt ", extensible(1)) + chunk("data", frames(3, 2)))},
-        {"chunks.wav", riff(chunk("LIST", "abc") + chunk("data", frames(5, 1)) + chunk("fmt ", fmt(1, 1, 8000, 16)))},
-        {"cut.wav", mono.substr(0, mono.size() - 5)},
-        {"float.wav", riff(chunk("fmt ", fmt(3, 1, 48000, 32)) + chunk("data", frames(2, 2)))},
-        {"no-data.wav", riff(chunk("fmt ", fmt(1, 1, 48000, 16)))},
-    });
+    Testing::writeSeeds(
+        target, {
+                    {"mono.wav", mono},
+                    {"stereo.wav", riff(chunk("fmt ", fmt(1, 2, 48000, 16)) + chunk("data", frames(4, 2)))},
+                    {"extensible.wav", riff(chunk("fmt ", extensible(1)) + chunk("data", frames(3, 2)))},
+                    {"chunks.wav", riff(chunk("LIST", "abc") + chunk("data", frames(5, 1)) +
+                                        chunk("fmt ", fmt(1, 1, 8000, 16)))},
+                    {"cut.wav", mono.substr(0, mono.size() - 5)},
+                    {"float.wav", riff(chunk("fmt ", fmt(3, 1, 48000, 32)) + chunk("data", frames(2, 2)))},
+                    {"no-data.wav", riff(chunk("fmt ", fmt(1, 1, 48000, 16)))},
+                });
 }
 
 } // namespace

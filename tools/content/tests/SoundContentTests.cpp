@@ -19,7 +19,7 @@ namespace {
 
 using VRDX::Tools::SoundProject;
 
-const size_t AUDIO_HEAP_SIZE = 20971520;        // the game's "Audio" heap
+const size_t AUDIO_HEAP_SIZE = 20971520; // the game's "Audio" heap
 
 // The generated project loads as the game loads it: by its upper-case path from the working folder, on
 // the input/output thread, into the "Audio" heap; every effect and every music cue is there and plays.
@@ -56,7 +56,8 @@ TEST(SoundContent, TheGameLoadsAndPlaysTheGeneratedProject) {
         if (SoundProject::isLoop(event)) {
             EXPECT_TRUE(cTkSoundEvent::SetParameter(handle, 0.5f, 0)) << event.name;
         }
-        EXPECT_EQ(sound.GetSfxGroup()->findEvent(event.name)->loop, SoundProject::isLoop(event)) << event.name;
+        EXPECT_EQ(sound.GetSfxGroup()->findEvent(event.name)->loop, SoundProject::isLoop(event))
+            << event.name;
     }
     output.pull(48000 * 3);
     sound.StopAll();

@@ -102,7 +102,7 @@ TEST_F(MusicCuesTest, UnknownNamesStopAllAndFrontEndMusicStartsOnce) {
     EXPECT_EQ(music.GetCurrentIndex(), 0);
     Play(480);
     music.PlayFrontEndMusic(sound);
-    EXPECT_EQ(BusyVoices(), 1u);                // a restart would leave the old voice to drain
+    EXPECT_EQ(BusyVoices(), 1u); // a restart would leave the old voice to drain
     Play(480);
 
     music.PlayMusicTrack(sound, "NoSuchTrack", 1.0f, 1.0f);

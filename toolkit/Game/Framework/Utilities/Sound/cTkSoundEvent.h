@@ -49,7 +49,7 @@ public:
     bool IsPlaying() const;
     bool SetVolume(float volume);
     float GetVolume() const;
-    bool SetPitch(float octaves);               // 0 the recorded pitch, -1 an octave lower
+    bool SetPitch(float octaves); // 0 the recorded pitch, -1 an octave lower
     bool SetPaused(bool paused);
     bool SetParameter(float value, int32_t index);
 
@@ -70,11 +70,11 @@ public:
 private:
     friend class cTkSoundManager;
 
-    cTkSoundHandle mOwner;                      // the record's own handle
+    cTkSoundHandle mOwner; // the record's own handle
     uint16_t mSerial = 0;
     uint16_t mIndex = 0;
     float mPosition[3] = {};
-    uint32_t mActive = 0;                       // 1 for an effect started by PlaySfx
+    uint32_t mActive = 0; // 1 for an effect started by PlaySfx
     VRDX::PSoundEvent* mpEvent = nullptr;
-    const char* mpName = nullptr;               // the caller's text; kept, never read here
+    const char* mpName = nullptr; // the caller's text; kept, never read here
 };

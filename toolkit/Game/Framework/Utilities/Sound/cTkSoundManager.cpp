@@ -81,7 +81,8 @@ bool cTkSoundManager::Init(const char* projectPath, cHeap* heap) {
         mpEventSystem = VRDX::PSoundSystem::create(block, size, mpOutput, &result);
         if (mpEventSystem == nullptr) {
             VRDX::printf("cTkSoundManager::Init: the sound system cannot be made in %zu bytes; the game runs "
-                         "silent\n", size);
+                         "silent\n",
+                         size);
             GoSilent();
             return true;
         }
@@ -92,8 +93,9 @@ bool cTkSoundManager::Init(const char* projectPath, cHeap* heap) {
         mEnabled = true;
         result = mpEventSystem->init(MAX_VOICES);
         if (result != VRDX::PE_NO_ERROR) {
-            VRDX::printf("cTkSoundManager::Init: the sound output does not start (%d); the game runs silent\n",
-                         (int)result);
+            VRDX::printf(
+                "cTkSoundManager::Init: the sound output does not start (%d); the game runs silent\n",
+                (int)result);
             GoSilent();
             return true;
         }
@@ -122,7 +124,12 @@ void cTkSoundManager::ProjectNameOf(const char* path, char* name, int size) {
             start = at + 1;
         }
     }
-    snprintf(name, (size_t)size, "%s", start);
+    int length = 0;
+    while (length < size - 1 && start[length] != 0) {
+        name[length] = start[length];
+        length++;
+    }
+    name[length] = 0;
     char* dot = strrchr(name, '.');
     if (dot != nullptr && dot != name) {
         *dot = 0;
@@ -317,7 +324,8 @@ VRDX::PResult cTkSoundManager::OnEventCallback(VRDX::PSoundEvent* event, int32_t
     // playback's record (live, and bound to this event).
     const uintptr_t first = (uintptr_t)&self->mPool.Record(0);
     const uintptr_t at = (uintptr_t)parameter1;
-    if (at < first || (at - first) % sizeof(cTkSoundEvent) != 0 || (at - first) / sizeof(cTkSoundEvent) >= POOL_SIZE) {
+    if (at < first || (at - first) % sizeof(cTkSoundEvent) != 0 ||
+        (at - first) / sizeof(cTkSoundEvent) >= POOL_SIZE) {
         return VRDX::PE_NO_ERROR;
     }
     const int slot = (int)((at - first) / sizeof(cTkSoundEvent));

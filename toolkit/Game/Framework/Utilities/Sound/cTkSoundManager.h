@@ -19,7 +19,9 @@ class PSoundSystem;
 
 // The pool's record hooks: Release is the record's Clear.
 struct cTkSoundEventHooks : cPoolRecordHooks<cTkSoundEvent> {
-    void Init(cTkSoundEvent& record, uint32_t packedId, const float* position) { record.Init(packedId, position); }
+    void Init(cTkSoundEvent& record, uint32_t packedId, const float* position) {
+        record.Init(packedId, position);
+    }
     void Release(cTkSoundEvent& record) { record.Clear(); }
 };
 
@@ -101,7 +103,7 @@ public:
     bool StopAll();
     void PauseAll(bool paused);
     void FreeSfxData();
-    bool PrepareShutdown();                     // false while the project loads on the other thread
+    bool PrepareShutdown(); // false while the project loads on the other thread
     void Shutdown();
 
     int32_t GetState();
@@ -109,8 +111,8 @@ public:
 
     cTkSoundHandle AllocHandle(const float* position);
     void FreeHandle(uint16_t index);
-    static VRDX::PResult OnEventCallback(VRDX::PSoundEvent* event, int32_t type, void* parameter1, void* parameter2,
-                                         void* manager);
+    static VRDX::PResult OnEventCallback(VRDX::PSoundEvent* event, int32_t type, void* parameter1,
+                                         void* parameter2, void* manager);
 
     bool IsEnabled() const { return mEnabled; }
     int32_t GetLiveCount() const { return mPool.Count(); }
@@ -130,7 +132,7 @@ private:
 
     cObjectPool<cTkSoundEvent, POOL_SIZE, cTkSoundEventHooks> mPool;
     VRDX::PSoundSystem* mpEventSystem = nullptr;
-    VRDX::PSoundGroup* mpMusicGroup = nullptr;  // written by the loading thread before state 2
+    VRDX::PSoundGroup* mpMusicGroup = nullptr; // written by the loading thread before state 2
     VRDX::PSoundGroup* mpSfxGroup = nullptr;
     char mProjectName[PROJECT_NAME_SIZE] = {};
     float mSfxVolume = 1.0f;
@@ -144,6 +146,6 @@ private:
     cTkIOThread* mpIOThread = nullptr;
     VRDX::PAudioOutput* mpOutput = nullptr;
     cTkSoundHandle mCurrentMusic;
-    bool mLoadedSeen = false;                   // main thread: state 2 was seen, the groups may be used
-    VRDX::PSpinLock mOwnLock;                   // the state lock when no thread is bound
+    bool mLoadedSeen = false; // main thread: state 2 was seen, the groups may be used
+    VRDX::PSpinLock mOwnLock; // the state lock when no thread is bound
 };

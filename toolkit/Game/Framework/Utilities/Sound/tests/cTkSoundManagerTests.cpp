@@ -21,7 +21,8 @@ namespace Testing = VRDX::Testing;
 
 const size_t HEAP_SIZE = 8u << 20;
 
-void nothing(uintptr_t, uintptr_t) {}
+void nothing(uintptr_t, uintptr_t) {
+}
 
 // The manager over a linear heap like the game's "Audio" heap, a capture output, and an input/output
 // thread that is not started: tests run its jobs themselves (RunNextJob), so the load happens when they
@@ -116,7 +117,7 @@ TEST_F(SoundManagerTest, AFullJobStackMeansAnotherTryNextFrame) {
     ASSERT_TRUE(thread.RunNextJob());
     EXPECT_FALSE(sound.Init(project.projectPath.c_str(), &heap));
     EXPECT_EQ(sound.GetState(), cTkSoundManager::STATE_LOADING);
-    ASSERT_TRUE(thread.RunNextJob());           // the last queued, the load
+    ASSERT_TRUE(thread.RunNextJob()); // the last queued, the load
     EXPECT_TRUE(sound.Init(project.projectPath.c_str(), &heap));
 }
 
@@ -160,7 +161,7 @@ TEST_F(SoundManagerTest, StopAllReachesRecordsAboveTheLiveCount) {
     ASSERT_TRUE(loop.IsValid() && music.IsValid());
     EXPECT_EQ(loop.index, 3);
     EXPECT_EQ(music.index, 4);
-    Play(24000);                                // the tones end
+    Play(24000); // the tones end
     EXPECT_EQ(sound.GetLiveCount(), 2);
     EXPECT_TRUE(cTkSoundEvent::IsPlaying(loop));
     EXPECT_TRUE(cTkSoundEvent::IsPlaying(music));
@@ -207,7 +208,7 @@ TEST_F(SoundManagerTest, EndedPlaybacksFreeTheirOwnRecords) {
     Load();
     const cTkSoundHandle first = sound.PlaySfx("Loop");
     const cTkSoundHandle second = sound.PlaySfx("Loop");
-    EXPECT_FALSE(sound.PlaySfx("Loop").IsValid());      // two playbacks, then "fail"
+    EXPECT_FALSE(sound.PlaySfx("Loop").IsValid()); // two playbacks, then "fail"
     EXPECT_EQ(sound.GetLiveCount(), 2);
     ASSERT_TRUE(cTkSoundEvent::Stop(first));
     EXPECT_TRUE(first.IsValid());

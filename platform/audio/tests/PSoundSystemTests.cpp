@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,37 @@ TEST(SoundSystem, BrokenWavesLeaveTheirEventWithoutData) {
     ASSERT_EQ(sfx->getEvent("Tone", &event), PE_NO_ERROR);
     EXPECT_EQ(event->start(), PE_NO_ERROR);
     system->release();
+}
+
+// The capture output keeps what it pulled up to its capacity and writes it as a 16-bit stereo file.
+TEST_F(SoundSystemTest, CaptureKeepsFramesAndWritesThemAsAWave) {
+    PCaptureAudioOutput small(1000);
+    std::vector<uint8_t> otherBlock(1u << 20);
+    PSoundSystem* other = PSoundSystem::create(otherBlock.data(), otherBlock.size(), &small);
+    ASSERT_EQ(other->init(4), PE_NO_ERROR);
+    ASSERT_EQ(other->load(project.projectPath.c_str()), PE_NO_ERROR);
+    PSoundGroup* group = nullptr;
+    ASSERT_EQ(other->getGroup("GRX/SFX", &group), PE_NO_ERROR);
+    PSoundEvent* event = nullptr;
+    ASSERT_EQ(group->getEvent("Tone", &event), PE_NO_ERROR);
+    event->start();
+    EXPECT_EQ(small.pull(3000), 3000u);
+    ASSERT_EQ(small.getFrames(), 1000u);
+    const std::string path = project.folder.path + "/capture.wav";
+    ASSERT_EQ(small.writeWave(path.c_str()), PE_NO_ERROR);
+    const std::string file = project.folder.read("capture.wav");
+    PWaveFormat format;
+    ASSERT_EQ(PWaveFile::parse(file.data(), file.size(), &format), PE_NO_ERROR);
+    EXPECT_EQ(format.sampleRate, 48000u);
+    EXPECT_EQ(format.channels, 2);
+    EXPECT_EQ(format.frames, 1000u);
+    for (size_t i = 0; i < 2000; i += 97) {
+        int16_t sample;
+        memcpy(&sample, format.samples + 2 * i, 2);
+        EXPECT_NEAR(sample / 32767.0, small.getSamples()[i], 1.0 / 32767.0) << i;
+    }
+    other->release();
+    EXPECT_EQ(small.pull(10), 0u);
 }
 
 TEST(SoundSystem, NeedsRoomForItselfAndItsMixer) {

@@ -332,6 +332,21 @@ TEST_F(SoundManagerTest, ShutdownLeavesRecordsWithoutEvents) {
     sound.Update(0.016f);
 }
 
+// The game-wide serial never hands out 0, the mark of a freed record: the record taken at 65535 is
+// followed by one at 1, and a handle to a freed record stays stale.
+TEST_F(SoundManagerTest, SerialsSkipZeroAcrossTheWrap) {
+    Load();
+    cPoolSerial::Set(UINT16_MAX);
+    const cTkSoundHandle last = sound.PlaySfx("Short");
+    const cTkSoundHandle next = sound.PlaySfx("Short");
+    EXPECT_EQ(last.serial, UINT16_MAX);
+    EXPECT_EQ(next.serial, 1);
+    Play(960);
+    EXPECT_EQ(last.Get()->GetSerial(), 0);
+    EXPECT_FALSE(last.IsValid());
+    EXPECT_FALSE(next.IsValid());
+}
+
 TEST(SoundManager, ProjectNameIsTheFileNameWithoutItsExtension) {
     struct Case {
         const char* path;

@@ -101,13 +101,6 @@ void FWSDLGLWindow::swapBuffers() {
     }
 }
 
-VRDX::PRenderWindowRecord FWSDLGLWindow::getRenderWindowRecord() const {
-    if (context == nullptr) {
-        return {};
-    }
-    return context->getWindowRecord();
-}
-
 bool FWSDLGLWindow::pumpMessages() {
     SDL_Event event;
     while (pump.poll(&event)) {

@@ -48,7 +48,7 @@ union SDL_Event;
     and the context, and posts the quit message; it runs once. Deleting a
     window that was not destroyed releases the same, without onShutdown.
 
-    The context and window reach the render interface through
+    The window and its context reach the render interface through
     getRenderWindowRecord. setContextCreator replaces how contexts are made
     (a test's refusing creator shows the multisample fallback).
 
@@ -70,8 +70,7 @@ public:
 
     bool isCreated() const { return created; }
     bool isDestroyed() const { return destroyed; }
-    VRDX::PSDLGLContext* getGLContext() const { return context.get(); }
-    VRDX::PRenderWindowRecord getRenderWindowRecord() const;
+    VRDX::PSDLGLContext* getGLContext() const override { return context.get(); }
 
     // Takes and handles every waiting event; false when the quit message was taken.
     bool pumpMessages();

@@ -6,6 +6,7 @@
 
 #include "framework/src/FWApplication.h"
 #include "framework/src/FWDebugConsole.h"
+#include "platform/gl/PGLContext.h"
 
 /*
 ===============================================================================
@@ -38,9 +39,13 @@ public:
 
     virtual void* getWindowHandle() const = 0;
     virtual FWWindowSettings* getSettings() = 0;        // the window's copy; resize keeps the client size
+    virtual VRDX::PGLContext* getGLContext() const = 0;    // null once the window is gone
     virtual bool makeCurrent() = 0;
     virtual void releaseCurrent() = 0;
     virtual void swapBuffers() = 0;
+
+    // What the render interface is set up on: {window handle, context}.
+    VRDX::PRenderWindowRecord getRenderWindowRecord() const { return {getWindowHandle(), getGLContext()}; }
 
     // Replaces the arguments with the words of the file; false (arguments kept) when it does not open.
     bool readArgsFile(const char* fileName);

@@ -25,6 +25,7 @@ public:
     ArgumentsWindow(int argc, char** argv, const FWApplicationSettings& settings) : FWWindow(argc, argv, settings) {}
     void* getWindowHandle() const override { return nullptr; }
     FWWindowSettings* getSettings() override { return &settings; }
+    VRDX::PGLContext* getGLContext() const override { return nullptr; }
     bool makeCurrent() override { return false; }
     void releaseCurrent() override {}
     void swapBuffers() override {}

@@ -27,7 +27,8 @@ void FWInputChannel::update() {
         if (std::fabs(value) < deadZone) {
             value = 0.0f;
         }
-        raw = (uint32_t)((word + range) / 2);
+        const int64_t shifted = ((int64_t)word + range) / 2; // a mouse word may lie far beyond the range
+        raw = shifted > 0 ? (uint32_t)shifted : 0;
         return;
     }
     bool state = false;

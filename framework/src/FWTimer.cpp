@@ -15,7 +15,9 @@ uint64_t FWMonotonicClock::getNanoseconds() const {
 }
 
 void FWManualClock::advanceSeconds(double seconds) {
-    now += (uint64_t)(seconds * 1e9 + 0.5);
+    if (seconds > 0.0) {
+        now += (uint64_t)(seconds * 1e9 + 0.5);
+    }
 }
 
 void FWTimer::init() {

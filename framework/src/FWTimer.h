@@ -30,7 +30,7 @@ public:
     uint64_t getNanoseconds() const override { return now; }
     void set(uint64_t nanoseconds) { now = nanoseconds; }
     void advance(uint64_t nanoseconds) { now += nanoseconds; }
-    void advanceSeconds(double seconds);
+    void advanceSeconds(double seconds);        // to the nearest nanosecond; not backwards
 
 private:
     uint64_t now = 0;

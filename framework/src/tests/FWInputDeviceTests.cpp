@@ -85,6 +85,15 @@ TEST_F(InputDevices, TheWindowRelativeMouseIgnoresPressesOutsideTheClientButHono
     EXPECT_TRUE(left->released);
     EXPECT_TRUE(right->down) << "still held outside";
 
+    // However far the pointer is dragged, its word stays within 32 bits.
+    FWTesting::pushMouseMotion(100000000, -100000000);
+    pass();
+    EXPECT_FLOAT_EQ(x->value, (float)INT32_MAX / 255.0f);
+    EXPECT_FLOAT_EQ(y->value, (float)INT32_MIN / 255.0f);
+    EXPECT_EQ(x->raw, (uint32_t)(((int64_t)INT32_MAX + 255) / 2));
+    EXPECT_EQ(y->raw, 0u);
+    FWTesting::pushMouseMotion(-12, 30);
+
     // A press outside does not.
     FWTesting::pushMouseButton(SDL_BUTTON_MIDDLE, true, 200, 30);   // beyond the 160-pixel width
     pass();

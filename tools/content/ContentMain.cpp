@@ -5,7 +5,8 @@
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
 // scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
 // data and textures, and the demo images (PNG and TGA from our own writers, DDS from the engine's); then
-// the settings file and the string tables. The output is the same bytes on every run.
+// the settings file, the string tables and the online store's seed. The output is the same bytes on every
+// run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "testing/database/PTestObject.h"
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
+#include "tools/content/OnlineSeed.h"
 #include "tools/content/SettingsFile.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
@@ -58,7 +60,8 @@ int main(int argc, char** argv) {
     const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
                          Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
-                         Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files);
+                         Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
+                         Tools::OnlineSeed::write(folder, &files);
     terminate();
     if (!written) {
         return 1;

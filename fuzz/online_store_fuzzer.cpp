@@ -72,7 +72,7 @@ static void achievements(const char* text, size_t size) {
 static void board(const char* text, size_t size) {
     POnlineBoard rows;
     POnlineText::Fault fault;
-    const bool taken = rows.read(text, size, &fault);
+    const bool taken = rows.read(std::string(text, size), &fault);
     checkFault(taken, fault, text, size);
     if (!taken) {
         Fuzz::check(rows.getCount() == 0);
@@ -91,7 +91,7 @@ static void board(const char* text, size_t size) {
     }
     const std::string written = rows.write();
     POnlineBoard again;
-    Fuzz::check(again.read(written.data(), written.size(), &fault));
+    Fuzz::check(again.read(written, &fault));
     Fuzz::check(again.write() == written);
 
     // An upload of the first row's user (or a new one) and its undo.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <unordered_set>
 
 namespace VRDX {
 
@@ -9,83 +11,176 @@ bool POnlineBoard::precedes(const Row& a, const Row& b) {
     return a.score > b.score || (a.score == b.score && a.order < b.order);
 }
 
+// A hash of a name from its first and last eight bytes and its length: names that differ anywhere in their
+// first or last eight bytes hash apart, at the same cost for every name (and every candidate is compared by
+// name afterwards). Names are at most 64 bytes.
 static uint64_t hashName(const char* text, size_t length) {
-    uint64_t hash = 14695981039346656037ull;
-    for (size_t i = 0; i < length; i++) {
-        hash = (hash ^ (uint8_t)text[i]) * 1099511628211ull;
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    if (length >= 8) {
+        memcpy(&head, text, 8);
+        memcpy(&tail, text + length - 8, 8);
+    } else {
+        for (size_t i = 0; i < length; i++) {
+            head |= (uint64_t)(uint8_t)text[i] << (8 * i);
+        }
     }
-    return hash;
+    uint64_t hash = head * 0x9E3779B97F4A7C15ull ^ (tail + length) * 0xC2B2AE3D27D4EB4Full;
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return hash ^ (hash >> 32);
 }
 
-bool POnlineBoard::read(const char* text, size_t size, POnlineText::Fault* fault) {
+namespace {
+
+struct UserBytes {
+    bool accepted[256] = {};
+    UserBytes() {
+        for (int c = 0; c < 256; c++) {
+            const char text = (char)c;
+            accepted[c] = POnlineText::isUserName(&text, 1);
+        }
+    }
+};
+
+const UserBytes USER_BYTES;
+
+// Reads a row line in the store's own form, "name\tscore\torder\n" with plain numbers, and moves the
+// cursor past it; false, with the cursor where it was, for a line of any other form (comments, blank lines,
+// "\r\n", faults), which the line reader then judges. Boards are large; this keeps their reading to one
+// pass over the bytes. The text must end with a zero byte (a std::string's does): no loop passes it, so
+// none needs to look for the end.
+bool readPlainRow(const char** cursor, POnlineLineReader::Field* name, uint64_t* hash, int32_t* score,
+                  uint64_t* order) {
+    const char* at = *cursor;
+    const char* nameStart = at;
+    while (USER_BYTES.accepted[(uint8_t)*at]) {
+        at++;
+    }
+    const size_t nameLength = (size_t)(at - nameStart);
+    if (nameLength == 0 || nameLength > POnlineText::MAX_USER_NAME || *at != '\t') {
+        return false;
+    }
+    at++;
+    const bool negative = *at == '-';
+    at += negative ? 1 : 0;
+    const char* digits = at;
+    uint64_t magnitude = 0;
+    while ((unsigned)(*at - '0') < 10u) {
+        magnitude = magnitude * 10 + (uint64_t)(*at - '0');   // wraps only past 19 digits, refused below
+        at++;
+    }
+    if (at == digits || at - digits > 10 || *at != '\t' || magnitude > (uint64_t)INT32_MAX + (negative ? 1 : 0)) {
+        return false;
+    }
+    at++;
+    digits = at;
+    uint64_t value = 0;
+    while ((unsigned)(*at - '0') < 10u) {
+        value = value * 10 + (uint64_t)(*at - '0');
+        at++;
+    }
+    // Twenty digits may overflow: the line reader's exact parse judges those.
+    if (at == digits || at - digits > 19 || *at != '\n') {
+        return false;
+    }
+    *name = {nameStart, nameLength};
+    *hash = hashName(nameStart, nameLength);
+    *score = negative ? (int32_t)(0 - magnitude) : (int32_t)magnitude;
+    *order = value;
+    *cursor = at + 1;
+    return true;
+}
+
+} // namespace
+
+bool POnlineBoard::read(std::string file, POnlineText::Fault* fault) {
+    // The file's text stays as the block of names: a row's name is where it stands in its line.
+    const char* text = file.data();
+    const size_t size = file.size();
+    const char* at = text;
+    const char* end = text + size;
     std::vector<Row> rows;
-    std::string names;
     rows.reserve(size / 16);
-    names.reserve(size / 2);
-    // Open addressing over the rows read so far, to find a user named twice: slot = row index + 1.
-    std::vector<uint32_t> slots(64);
-    std::vector<uint64_t> hashes;
+    // A user named twice, in two passes that stay within small memory: here each name's hash marks a bit of
+    // a map of a bit for every byte of the file, and a bit found marked already marks the same bit of a
+    // second map; afterwards only the rows on such bits are compared by name.
+    size_t bitCount = 1024;
+    while (bitCount < size) {
+        bitCount *= 2;
+    }
+    std::vector<uint64_t> seen(bitCount / 64, 0);
+    std::vector<uint64_t> again(bitCount / 64, 0);
+    bool collided = false;
+    std::vector<uint32_t> bits;
+    bits.reserve(size / 16);
     uint64_t highestOrder = 0;
-    POnlineLineReader lines(text, size);
-    POnlineLineReader::Field fields[3];
-    while (lines.next(fields, 3)) {
+    int line = 0;
+    while (at < end) {
+        POnlineLineReader::Field name;
+        uint64_t hash;
         Row row;
-        if (!POnlineText::isUserName(fields[0].text, fields[0].length)) {
-            lines.fail("not a user name");
-            break;
-        }
-        if (!POnlineText::parseInt32(fields[1].text, fields[1].length, &row.score)) {
-            lines.fail("the score is not a 32-bit number");
-            break;
-        }
-        if (!POnlineText::parseUint64(fields[2].text, fields[2].length, &row.order)) {
-            lines.fail("the upload order is not an unsigned 64-bit number");
-            break;
-        }
-        if (rows.size() * 2 >= slots.size()) {
-            slots.assign(slots.size() * 2, 0);
-            for (size_t i = 0; i < rows.size(); i++) {
-                size_t at = hashes[i] & (slots.size() - 1);
-                while (slots[at] != 0) {
-                    at = (at + 1) & (slots.size() - 1);
+        if (readPlainRow(&at, &name, &hash, &row.score, &row.order)) {
+            line++;
+        } else {
+            POnlineLineReader lines(at, (size_t)(end - at), line);
+            POnlineLineReader::Field fields[3];
+            if (!lines.next(fields, 3)) {
+                if (lines.failed()) {
+                    *fault = lines.fault();
+                    return false;
                 }
-                slots[at] = (uint32_t)(i + 1);
+                break;                          // only blank and comment lines were left
             }
-        }
-        const uint64_t hash = hashName(fields[0].text, fields[0].length);
-        size_t at = hash & (slots.size() - 1);
-        bool twice = false;
-        while (slots[at] != 0) {
-            const Row& other = rows[slots[at] - 1];
-            if (hashes[slots[at] - 1] == hash && other.nameLength == fields[0].length &&
-                names.compare(other.nameAt, other.nameLength, fields[0].text, fields[0].length) == 0) {
-                twice = true;
-                break;
+            line = lines.line();
+            at = lines.position();
+            const char* reason = nullptr;
+            if (!POnlineText::isUserName(fields[0].text, fields[0].length)) {
+                reason = "not a user name";
+            } else if (!POnlineText::parseInt32(fields[1].text, fields[1].length, &row.score)) {
+                reason = "the score is not a 32-bit number";
+            } else if (!POnlineText::parseUint64(fields[2].text, fields[2].length, &row.order)) {
+                reason = "the upload order is not an unsigned 64-bit number";
             }
-            at = (at + 1) & (slots.size() - 1);
+            if (reason != nullptr) {
+                fault->line = line;
+                fault->reason = reason;
+                return false;
+            }
+            name = fields[0];
+            hash = hashName(name.text, name.length);
         }
-        if (twice) {
-            lines.fail("a user named twice");
-            break;
+        const uint32_t bit = (uint32_t)(hash & (bitCount - 1));
+        const uint64_t mask = 1ull << (bit & 63);
+        if ((seen[bit >> 6] & mask) != 0) {
+            again[bit >> 6] |= mask;
+            collided = true;
         }
-        slots[at] = (uint32_t)(rows.size() + 1);
-        hashes.push_back(hash);
-        row.nameAt = (uint32_t)names.size();
-        row.nameLength = (uint32_t)fields[0].length;
-        names.append(fields[0].text, fields[0].length);
+        seen[bit >> 6] |= mask;
+        bits.push_back(bit);
+        row.nameAt = (uint32_t)(name.text - text);
+        row.nameLength = (uint32_t)name.length;
         highestOrder = std::max(highestOrder, row.order);
         rows.push_back(row);
     }
-    if (lines.failed()) {
-        *fault = lines.fault();
-        return false;
+    if (collided) {
+        std::unordered_set<std::string_view> named;
+        named.reserve(rows.size() / 16);
+        for (size_t i = 0; i < rows.size(); i++) {
+            if ((again[bits[i] >> 6] & (1ull << (bits[i] & 63))) != 0 &&
+                !named.insert(std::string_view(text + rows[i].nameAt, rows[i].nameLength)).second) {
+                fault->line = 1 + (int)std::count(text, text + rows[i].nameAt, '\n');
+                fault->reason = "a user named twice";
+                return false;
+            }
+        }
     }
     // The store writes rows in rank order; a file from elsewhere may not be.
     if (!std::is_sorted(rows.begin(), rows.end(), precedes)) {
         std::stable_sort(rows.begin(), rows.end(), precedes);
     }
     mRows = std::move(rows);
-    mNames = std::move(names);
+    mNames = std::move(file);
     mNextOrder = highestOrder == UINT64_MAX ? UINT64_MAX : highestOrder + 1;
     return true;
 }

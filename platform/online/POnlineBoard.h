@@ -36,7 +36,8 @@ namespace VRDX {
         size_t begin, end;
         board.globalRange(1, 10, &begin, &end);     // the rows of ranks 1..10
 
-    Names live in one block beside the rows, so a board of 100,000 rows is
+    The text read stays as the block of names (names of later uploads are
+    added at its end), so a board of 100,000 rows reads in one pass and
     two allocations.
 
 ===============================================================================
@@ -62,8 +63,8 @@ public:
         uint64_t nextOrder = 0;
     };
 
-    // Replaces the rows with those of the file; on a fault the board keeps what it held.
-    bool read(const char* text, size_t size, POnlineText::Fault* fault);
+    // Replaces the rows with those of the file's text; on a fault the board keeps what it held.
+    bool read(std::string file, POnlineText::Fault* fault);
     std::string write() const;
 
     size_t getCount() const { return mRows.size(); }

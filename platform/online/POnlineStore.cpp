@@ -293,7 +293,7 @@ void POnlineStore::loadBoard(Board* board) {
             continue;
         }
         POnlineText::Fault fault;
-        if (board->rows.read(text.data(), text.size(), &fault)) {
+        if (board->rows.read(std::move(text), &fault)) {
             return;
         }
         if (fromSeed) {
@@ -323,7 +323,7 @@ bool POnlineStore::saveBoard(uint64_t handle) {
 bool POnlineStore::setBoardText(const char* name, const std::string& text) {
     const uint64_t handle = findBoard(name);
     POnlineText::Fault fault;
-    return handle != 0 && getBoard(handle)->read(text.data(), text.size(), &fault);
+    return handle != 0 && getBoard(handle)->read(text, &fault);
 }
 
 // ---- remote files ----

@@ -145,43 +145,40 @@ bool POnlineLineReader::fail(const char* reason) {
 }
 
 bool POnlineLineReader::next(Field* fields, int count) {
+    // One pass over each line's bytes: tabs split it, a zero byte fails it, '\n' ends it.
     while (!mFailed && mAt < mEnd) {
         mLine++;
-        const char* newline = (const char*)memchr(mAt, '\n', (size_t)(mEnd - mAt));
-        if (newline == nullptr) {
-            return fail("the last line has no end: the file is cut");
-        }
         const char* begin = mAt;
-        const char* end = newline;
-        mAt = newline + 1;
-        if (end > begin && end[-1] == '\r') {
-            end--;
-        }
-        if (memchr(begin, 0, (size_t)(end - begin)) != nullptr) {
-            return fail("a zero byte: not a text file");
-        }
-        if (begin == end || *begin == '#') {
-            continue;
-        }
-        int found = 0;
+        const char* at = begin;
         const char* field = begin;
-        for (;;) {
-            const char* tab = (const char*)memchr(field, '\t', (size_t)(end - field));
-            const char* stop = tab != nullptr ? tab : end;
-            if (found == count) {
-                return fail("too many fields");
-            }
-            fields[found].text = field;
-            fields[found].length = (size_t)(stop - field);
-            found++;
-            if (tab == nullptr) {
+        int found = 0;
+        for (; at < mEnd; at++) {
+            const char c = *at;
+            if (c == '\n') {
                 break;
             }
-            field = tab + 1;
+            if (c == '\t') {
+                if (found < count) {
+                    fields[found] = {field, (size_t)(at - field)};
+                }
+                found++;
+                field = at + 1;
+            } else if (c == 0) {
+                return fail("a zero byte: not a text file");
+            }
         }
-        if (found != count) {
-            return fail("too few fields");
+        if (at == mEnd) {
+            return fail("the last line has no end: the file is cut");
         }
+        mAt = at + 1;
+        const char* end = at > field && at[-1] == '\r' ? at - 1 : at;
+        if (end == begin || *begin == '#') {
+            continue;
+        }
+        if (found + 1 != count) {
+            return fail(found + 1 > count ? "too many fields" : "too few fields");
+        }
+        fields[found] = {field, (size_t)(end - field)};
         return true;
     }
     return false;

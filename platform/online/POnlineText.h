@@ -96,7 +96,9 @@ public:
         size_t length;
     };
 
-    POnlineLineReader(const char* text, size_t size) : mAt(text), mEnd(text + size) {}
+    // linesBefore: the number of lines before text, when it starts inside a file.
+    POnlineLineReader(const char* text, size_t size, int linesBefore = 0)
+        : mAt(text), mEnd(text + size), mLine(linesBefore) {}
 
     // The next line of exactly count fields.
     bool next(Field* fields, int count);
@@ -106,11 +108,12 @@ public:
     bool failed() const { return mFailed; }
     const POnlineText::Fault& fault() const { return mFault; }
     int line() const { return mLine; }
+    const char* position() const { return mAt; }   // where the next line starts
 
 private:
     const char* mAt;
     const char* mEnd;
-    int mLine = 0;
+    int mLine;
     bool mFailed = false;
     POnlineText::Fault mFault;
 };

@@ -12,7 +12,7 @@ namespace {
 POnlineBoard boardOf(const std::string& text) {
     POnlineBoard board;
     POnlineText::Fault fault;
-    EXPECT_TRUE(board.read(text.data(), text.size(), &fault)) << fault.line << ": " << fault.reason;
+    EXPECT_TRUE(board.read(text, &fault)) << fault.line << ": " << fault.reason;
     return board;
 }
 
@@ -38,6 +38,31 @@ TEST(POnlineBoardTest, ReadRanksByScoreThenUploadOrder) {
     EXPECT_EQ(boardOf(written).write(), written);
 }
 
+// Lines in the store's own form and in any other accepted form read alike, and a user named on both kinds
+// of line is still found twice.
+TEST(POnlineBoardTest, EveryAcceptedFormReadsAlike) {
+    const struct {
+        std::string text;
+        const char* ranked;
+    } cases[] = {
+        {"ana\t5\t1\r\nbo\t4\t2\n", "ana:5 bo:4"},
+        {"\n# comment\nana\t5\t1\n\n", "ana:5"},
+        {"ana\t00000000005\t1\nbo\t-0\t2\n", "ana:5 bo:0"},
+        {"ana\t5\t18446744073709551615\nbo\t5\t1\n", "bo:5 ana:5"},
+        {"a\t1\t1\n", "a:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(ranked(boardOf(c.text)), c.ranked);
+    }
+    POnlineBoard board;
+    POnlineText::Fault fault;
+    EXPECT_FALSE(board.read("ana\t5\t1\nbo\t4\t2\r\nana\t3\t3\r\n", &fault));
+    EXPECT_EQ(fault.line, 3);
+    EXPECT_FALSE(board.read("longer_name_here\t5\t1\r\nlonger_name_here\t3\t3\n", &fault));
+    EXPECT_EQ(fault.line, 2);
+}
+
 TEST(POnlineBoardTest, DamagedFilesFailAtTheirLineAndKeepTheRows) {
     const struct {
         std::string text;
@@ -57,7 +82,7 @@ TEST(POnlineBoardTest, DamagedFilesFailAtTheirLineAndKeepTheRows) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         POnlineBoard board = boardOf("kept\t1\t1\n");
         POnlineText::Fault fault;
-        EXPECT_FALSE(board.read(c.text.data(), c.text.size(), &fault));
+        EXPECT_FALSE(board.read(c.text, &fault));
         EXPECT_EQ(fault.line, c.line);
         EXPECT_EQ(ranked(board), "kept:1");
     }
@@ -74,7 +99,7 @@ TEST(POnlineBoardTest, UserNamedTwiceAmongManyRows) {
     EXPECT_EQ(board.getName(board.getRow(0)), "user4999");
     text += "user1234\t7\t9999\n";
     POnlineText::Fault fault;
-    EXPECT_FALSE(board.read(text.data(), text.size(), &fault));
+    EXPECT_FALSE(board.read(text, &fault));
     EXPECT_EQ(fault.line, 5001);
 }
 

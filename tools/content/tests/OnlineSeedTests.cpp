@@ -50,7 +50,7 @@ TEST(OnlineSeedTest, LocalStoreStartsFromTheSeed) {
                 POnlineBoard rows;
                 POnlineText::Fault fault;
                 const std::string text = OnlineSeed::boardRows(level, mode, difficulty);
-                ASSERT_TRUE(rows.read(text.data(), text.size(), &fault));
+                ASSERT_TRUE(rows.read(text, &fault));
                 ASSERT_EQ((size_t)view.count, rows.getCount());
                 ASSERT_GE(view.count, 8);
                 for (int32_t i = 0; i < view.count; i++) {

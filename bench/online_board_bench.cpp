@@ -57,7 +57,8 @@ struct Store {
         std::string text;
         for (int i = 0; i < ROWS; i++) {
             text += (i == ROWS / 2 ? me : "player" + std::to_string(rows[(size_t)i].order)) + "\t" +
-                    std::to_string(rows[(size_t)i].score) + "\t" + std::to_string(rows[(size_t)i].order) + "\n";
+                    std::to_string(rows[(size_t)i].score) + "\t" + std::to_string(rows[(size_t)i].order) +
+                    "\n";
         }
         file = folder.write(std::string("store/leaderboards/") + BOARD + ".tsv", text);
         ::setenv("GRX_ONLINE", ("local:" + folder.path + "/store").c_str(), 1);

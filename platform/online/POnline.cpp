@@ -104,7 +104,8 @@ bool POnline::init() {
         if (backEnd == "local") {
             const std::string home = dataHome(user);
             if (home.empty()) {
-                VRDX::printf("online services: no folder for the local store (set XDG_DATA_HOME or HOME); offline\n");
+                VRDX::printf(
+                    "online services: no folder for the local store (set XDG_DATA_HOME or HOME); offline\n");
                 return false;
             }
             folder = home + "/" + PROGRAM_FOLDER;
@@ -115,9 +116,10 @@ bool POnline::init() {
         }
         state.memory = false;
     } else {
-        VRDX::printf("online services: GRX_ONLINE=\"%.64s\" names no back end (offline, local, local:<folder>, "
-                     "memory); offline\n",
-                     backEnd.c_str());
+        VRDX::printf(
+            "online services: GRX_ONLINE=\"%.64s\" names no back end (offline, local, local:<folder>, "
+            "memory); offline\n",
+            backEnd.c_str());
         return false;
     }
     state.service = std::move(service);

@@ -91,9 +91,11 @@ public:
     virtual POnlineCall findOrCreateLeaderboard(const char* name, int32_t sort, int32_t display) = 0;
     // POnlineLeaderboardScoresDownloaded answers. Global: ranks start..end; around the user: the user's
     // rank + start to the user's rank + end; friends: every friend's row and the user's (range unused).
-    virtual POnlineCall downloadLeaderboardEntries(uint64_t board, int32_t request, int32_t start, int32_t end) = 0;
+    virtual POnlineCall downloadLeaderboardEntries(uint64_t board, int32_t request, int32_t start,
+                                                   int32_t end) = 0;
     // Only while the download's answer is being delivered.
-    virtual bool getDownloadedLeaderboardEntry(uint64_t entries, int32_t index, POnlineLeaderboardEntry* entry) = 0;
+    virtual bool getDownloadedLeaderboardEntry(uint64_t entries, int32_t index,
+                                               POnlineLeaderboardEntry* entry) = 0;
     // POnlineLeaderboardScoreUploaded answers.
     virtual POnlineCall uploadLeaderboardScore(uint64_t board, int32_t method, int32_t score) = 0;
 

@@ -70,7 +70,8 @@ bool readPlainRow(const char** cursor, POnlineLineReader::Field* name, uint64_t*
         magnitude = magnitude * 10 + (uint64_t)(*at - '0');   // wraps only past 19 digits, refused below
         at++;
     }
-    if (at == digits || at - digits > 10 || *at != '\t' || magnitude > (uint64_t)INT32_MAX + (negative ? 1 : 0)) {
+    if (at == digits || at - digits > 10 || *at != '\t' ||
+        magnitude > (uint64_t)INT32_MAX + (negative ? 1 : 0)) {
         return false;
     }
     at++;
@@ -211,7 +212,8 @@ long POnlineBoard::findUser(std::string_view name) const {
 
 size_t POnlineBoard::insertionPoint(int32_t score) const {
     // Behind every row of the same or a higher score: the new row has the latest upload order.
-    return (size_t)(std::partition_point(mRows.begin(), mRows.end(), [score](const Row& row) { return row.score >= score; }) -
+    return (size_t)(std::partition_point(mRows.begin(), mRows.end(),
+                                         [score](const Row& row) { return row.score >= score; }) -
                     mRows.begin());
 }
 
@@ -276,7 +278,8 @@ void POnlineBoard::globalRange(int64_t first, int64_t last, size_t* begin, size_
     *end = (size_t)last;
 }
 
-void POnlineBoard::aroundUser(std::string_view name, int64_t before, int64_t after, size_t* begin, size_t* end) const {
+void POnlineBoard::aroundUser(std::string_view name, int64_t before, int64_t after, size_t* begin,
+                              size_t* end) const {
     const long row = findUser(name);
     if (row < 0) {
         *begin = *end = 0;

@@ -69,7 +69,9 @@ public:
 
     size_t getCount() const { return mRows.size(); }
     const Row& getRow(size_t index) const { return mRows[index]; }
-    std::string_view getName(const Row& row) const { return std::string_view(mNames.data() + row.nameAt, row.nameLength); }
+    std::string_view getName(const Row& row) const {
+        return std::string_view(mNames.data() + row.nameAt, row.nameLength);
+    }
     // The row index of the user, or -1.
     long findUser(std::string_view name) const;
 

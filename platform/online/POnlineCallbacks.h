@@ -97,7 +97,8 @@ template <typename Owner, typename Answer> class POnlineHandler : public POnline
 public:
     typedef void (Owner::*Method)(const Answer* answer, bool ioFailure, POnlineCall call);
 
-    POnlineHandler(Owner* owner, Method method) : POnlineCallback(Answer::ID), mOwner(owner), mMethod(method) {}
+    POnlineHandler(Owner* owner, Method method)
+        : POnlineCallback(Answer::ID), mOwner(owner), mMethod(method) {}
 
     void run(const void* data, bool ioFailure, POnlineCall call) override {
         (mOwner->*mMethod)(static_cast<const Answer*>(data), ioFailure, call);

@@ -9,7 +9,8 @@ POnlineService::POnlineService() : mMemory(&mStore) {
 
 POnlineService::~POnlineService() = default;
 
-bool POnlineService::openLocal(const std::string& folder, const std::string& seedFolder, const char* userName) {
+bool POnlineService::openLocal(const std::string& folder, const std::string& seedFolder,
+                               const char* userName) {
     if (!mStore.openFolder(folder, seedFolder)) {
         return false;
     }
@@ -44,12 +45,14 @@ void POnlineService::runCallbacks(bool (*stop)()) {
     while (!mAnswers.empty() && mAnswers.front().due <= mPasses && !stop()) {
         const Answer answer = std::move(mAnswers.front());
         mAnswers.pop_front();
-        if (answer.id == POnlineUserStatsReceived::ID && answer.data.stats.gameId == (uint64_t)POnline::APP_ID &&
+        if (answer.id == POnlineUserStatsReceived::ID &&
+            answer.data.stats.gameId == (uint64_t)POnline::APP_ID &&
             answer.data.stats.result == ONLINE_RESULT_OK) {
             mStatsArrived = true;
         }
         mpDelivering = &answer;
-        const bool delivered = POnlineCallbacks::deliver(answer.id, answer.call, &answer.data, answer.ioFailure);
+        const bool delivered =
+            POnlineCallbacks::deliver(answer.id, answer.call, &answer.data, answer.ioFailure);
         mpDelivering = nullptr;
         (delivered ? mMemory.counters.delivered : mMemory.counters.dropped)++;
     }
@@ -112,17 +115,20 @@ POnlineCall POnlineService::findOrCreateLeaderboard(const char* name, int32_t so
     const POnlineCall call = mNextCall++;
     Answer* answer = queue(POnlineLeaderboardFound::ID, call);
     answer->ioFailure = takeIoFailure();
-    if (!answer->ioFailure && !mMemory.faults.missingBoards && sort == SORT_DESCENDING && display == DISPLAY_NUMERIC) {
+    if (!answer->ioFailure && !mMemory.faults.missingBoards && sort == SORT_DESCENDING &&
+        display == DISPLAY_NUMERIC) {
         answer->data.found.board = mStore.findBoard(name);
         answer->data.found.found = answer->data.found.board != 0 ? 1 : 0;
     }
     return call;
 }
 
-POnlineCall POnlineService::downloadLeaderboardEntries(uint64_t board, int32_t request, int32_t start, int32_t end) {
+POnlineCall POnlineService::downloadLeaderboardEntries(uint64_t board, int32_t request, int32_t start,
+                                                       int32_t end) {
     mMemory.counters.downloads++;
     const POnlineBoard* rows = mStore.getBoard(board);
-    if (mMemory.faults.refuseCalls || rows == nullptr || request < REQUEST_GLOBAL || request > REQUEST_FRIENDS) {
+    if (mMemory.faults.refuseCalls || rows == nullptr || request < REQUEST_GLOBAL ||
+        request > REQUEST_FRIENDS) {
         return 0;
     }
     const POnlineCall call = mNextCall++;
@@ -154,12 +160,14 @@ POnlineCall POnlineService::downloadLeaderboardEntries(uint64_t board, int32_t r
         take(i);
     }
     answer->data.downloaded.entries = mNextEntries++;
-    const int64_t claimed = (int64_t)entries.size() + (mMemory.faults.extraEntries > 0 ? mMemory.faults.extraEntries : 0);
+    const int64_t claimed =
+        (int64_t)entries.size() + (mMemory.faults.extraEntries > 0 ? mMemory.faults.extraEntries : 0);
     answer->data.downloaded.count = claimed > INT32_MAX ? INT32_MAX : (int32_t)claimed;
     return call;
 }
 
-bool POnlineService::getDownloadedLeaderboardEntry(uint64_t entries, int32_t index, POnlineLeaderboardEntry* entry) {
+bool POnlineService::getDownloadedLeaderboardEntry(uint64_t entries, int32_t index,
+                                                   POnlineLeaderboardEntry* entry) {
     if (mpDelivering == nullptr || mpDelivering->id != POnlineLeaderboardScoresDownloaded::ID ||
         entries == 0 || mpDelivering->data.downloaded.entries != entries || index < 0 ||
         (size_t)index >= mpDelivering->entries.size() || entry == nullptr) {
@@ -172,7 +180,8 @@ bool POnlineService::getDownloadedLeaderboardEntry(uint64_t entries, int32_t ind
 POnlineCall POnlineService::uploadLeaderboardScore(uint64_t board, int32_t method, int32_t score) {
     mMemory.counters.uploads++;
     POnlineBoard* rows = mStore.getBoard(board);
-    if (mMemory.faults.refuseCalls || rows == nullptr || (method != UPLOAD_KEEP_BEST && method != UPLOAD_FORCE_UPDATE)) {
+    if (mMemory.faults.refuseCalls || rows == nullptr ||
+        (method != UPLOAD_KEEP_BEST && method != UPLOAD_FORCE_UPDATE)) {
         return 0;
     }
     const POnlineCall call = mNextCall++;

@@ -55,8 +55,10 @@ public:
     bool setAchievement(const char* name) override;
     bool storeStats() override;
     POnlineCall findOrCreateLeaderboard(const char* name, int32_t sort, int32_t display) override;
-    POnlineCall downloadLeaderboardEntries(uint64_t board, int32_t request, int32_t start, int32_t end) override;
-    bool getDownloadedLeaderboardEntry(uint64_t entries, int32_t index, POnlineLeaderboardEntry* entry) override;
+    POnlineCall downloadLeaderboardEntries(uint64_t board, int32_t request, int32_t start,
+                                           int32_t end) override;
+    bool getDownloadedLeaderboardEntry(uint64_t entries, int32_t index,
+                                       POnlineLeaderboardEntry* entry) override;
     POnlineCall uploadLeaderboardScore(uint64_t board, int32_t method, int32_t score) override;
     // POnlineFriends
     const char* getFriendPersonaName(uint64_t user) override;

@@ -55,7 +55,8 @@ bool POnlineStore::openFolder(const std::string& folder, const std::string& seed
     while (root.size() > 1 && root.back() == '/') {
         root.pop_back();
     }
-    if (root.empty() || !makeFolders(root) || !makeFolders(root + "/remote") || !makeFolders(root + "/leaderboards")) {
+    if (root.empty() || !makeFolders(root) || !makeFolders(root + "/remote") ||
+        !makeFolders(root + "/leaderboards")) {
         return false;
     }
     mFolder = root;
@@ -123,8 +124,8 @@ void POnlineStore::setAside(const std::string& path, int line, const char* reaso
         }
     }
     mProtected.insert(path);
-    VRDX::printf("online store: %s:%d: %s; it could not be moved aside and is left alone\n", path.c_str(), line,
-                 reason);
+    VRDX::printf("online store: %s:%d: %s; it could not be moved aside and is left alone\n", path.c_str(),
+                 line, reason);
 }
 
 // The seed's copy of a store file, copied into the store; false when the seed has none it can give.
@@ -212,8 +213,8 @@ void POnlineStore::loadUsers() {
             return;
         }
         if (fromSeed) {
-            VRDX::printf("online store: the seed %s/users.tsv:%d: %s; not used\n", mSeedFolder.c_str(), fault.line,
-                         fault.reason);
+            VRDX::printf("online store: the seed %s/users.tsv:%d: %s; not used\n", mSeedFolder.c_str(),
+                         fault.line, fault.reason);
             return;
         }
         setAside(path, fault.line, fault.reason);
@@ -256,7 +257,8 @@ bool POnlineStore::storeAchievements() {
     if (!mAchievementsChanged) {
         return !mFailWrites;
     }
-    if (isLocal() ? !writeFile(pathOf("achievements"), POnlineText::writeAchievements(mAchievements)) : mFailWrites) {
+    if (isLocal() ? !writeFile(pathOf("achievements"), POnlineText::writeAchievements(mAchievements))
+                  : mFailWrites) {
         return false;
     }
     mAchievementsChanged = false;
@@ -297,8 +299,8 @@ void POnlineStore::loadBoard(Board* board) {
             return;
         }
         if (fromSeed) {
-            VRDX::printf("online store: the seed %s/%s:%d: %s; not used\n", mSeedFolder.c_str(), relative.c_str(),
-                         fault.line, fault.reason);
+            VRDX::printf("online store: the seed %s/%s:%d: %s; not used\n", mSeedFolder.c_str(),
+                         relative.c_str(), fault.line, fault.reason);
             return;
         }
         setAside(path, fault.line, fault.reason);

@@ -197,8 +197,8 @@ bool POnlineText::readUsers(const char* text, size_t size, std::vector<User>* us
         } else if (fields[2].length != 1 || (fields[2].text[0] != '0' && fields[2].text[0] != '1')) {
             lines.fail("the friend flag is neither 0 nor 1");
         } else {
-            User user{std::string(fields[0].text, fields[0].length), std::string(fields[1].text, fields[1].length),
-                      fields[2].text[0] == '1'};
+            User user{std::string(fields[0].text, fields[0].length),
+                      std::string(fields[1].text, fields[1].length), fields[2].text[0] == '1'};
             if (!named.insert(user.name).second) {
                 lines.fail("a user named twice");
             }
@@ -221,7 +221,8 @@ std::string POnlineText::writeUsers(const std::vector<User>& users) {
     return text;
 }
 
-bool POnlineText::readAchievements(const char* text, size_t size, std::vector<std::string>* names, Fault* fault) {
+bool POnlineText::readAchievements(const char* text, size_t size, std::vector<std::string>* names,
+                                   Fault* fault) {
     std::vector<std::string> read;
     std::unordered_set<std::string> named;
     POnlineLineReader lines(text, size);

@@ -69,7 +69,8 @@ public:
     static std::string writeUsers(const std::vector<User>& users);
 
     // achievements: a name given twice counts once.
-    static bool readAchievements(const char* text, size_t size, std::vector<std::string>* names, Fault* fault);
+    static bool readAchievements(const char* text, size_t size, std::vector<std::string>* names,
+                                 Fault* fault);
     static std::string writeAchievements(const std::vector<std::string>& names);
 };
 

@@ -17,10 +17,16 @@ const OnlineSeed::User OnlineSeed::USERS[USER_COUNT] = {
     {"corvina", "Corvina \xc3\x98stergaard", true},
     {"dunmore", "Dunmore", false},
     // 80 bytes; the dash fills bytes 62 to 64, across the 63 a leaderboard row keeps.
-    {"elspeth", "Elspeth of the Long Night Watch, Keeper of the Old Chapel Gate\xe2\x80\x94" "Sworn Defenders", true},
+    {"elspeth",
+     "Elspeth of the Long Night Watch, Keeper of the Old Chapel Gate\xe2\x80\x94"
+     "Sworn Defenders",
+     true},
     {"fenwick", "Fenwick", false},
     {"gallowglass", "Gallowglass", false},
-    {"hollis", "Hollis \xc3\x87" "elik", true},
+    {"hollis",
+     "Hollis \xc3\x87"
+     "elik",
+     true},
     {"isolde", "Isolde", false},
     {"juniper", "Juniper", false},
     {"kestrel", "Kestrel", false},

@@ -49,7 +49,8 @@ struct Listener {
     std::vector<Row> rows;
 
     POnlineHandler<Listener, POnlineLeaderboardFound> onFound{this, &Listener::takeFound};
-    POnlineHandler<Listener, POnlineLeaderboardScoresDownloaded> onDownloaded{this, &Listener::takeDownloaded};
+    POnlineHandler<Listener, POnlineLeaderboardScoresDownloaded> onDownloaded{this,
+                                                                              &Listener::takeDownloaded};
     POnlineHandler<Listener, POnlineLeaderboardScoreUploaded> onUploaded{this, &Listener::takeUploaded};
     POnlineHandler<Listener, POnlineUserStatsReceived> onStats{this, &Listener::takeStats};
 
@@ -67,7 +68,8 @@ struct Listener {
             if (!POnline::userStats()->getDownloadedLeaderboardEntry(answer->entries, i, &entry)) {
                 break;
             }
-            rows.push_back({POnline::friends()->getFriendPersonaName(entry.user), entry.globalRank, entry.score});
+            rows.push_back(
+                {POnline::friends()->getFriendPersonaName(entry.user), entry.globalRank, entry.score});
         }
         log += "downloaded;";
     }

@@ -28,7 +28,8 @@ std::string ranked(const POnlineBoard& board) {
 
 // Ranks by score, higher first; a tie goes to the earlier upload, whatever the order of the lines.
 TEST(POnlineBoardTest, ReadRanksByScoreThenUploadOrder) {
-    const POnlineBoard board = boardOf("cy\t300\t7\nana\t500\t3\nbo\t300\t2\n# a comment\ndee\t-20\t1\ned\t300\t9\n");
+    const POnlineBoard board =
+        boardOf("cy\t300\t7\nana\t500\t3\nbo\t300\t2\n# a comment\ndee\t-20\t1\ned\t300\t9\n");
     EXPECT_EQ(ranked(board), "ana:500 bo:300 cy:300 ed:300 dee:-20");
     EXPECT_EQ(board.findUser("cy"), 2);
     EXPECT_EQ(board.findUser("nobody"), -1);

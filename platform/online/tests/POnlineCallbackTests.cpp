@@ -16,7 +16,8 @@ struct Receiver {
     POnlineHandler<Receiver, POnlineUserStatsReceived> stats{this, &Receiver::onStats};
 
     void onFound(const POnlineLeaderboardFound* answer, bool ioFailure, POnlineCall call) {
-        log += "found " + std::to_string(answer->board) + (ioFailure ? " io" : "") + " call " + std::to_string(call) + ";";
+        log += "found " + std::to_string(answer->board) + (ioFailure ? " io" : "") + " call " +
+               std::to_string(call) + ";";
     }
     void onStats(const POnlineUserStatsReceived* answer, bool, POnlineCall call) {
         log += "stats " + std::to_string(answer->result) + " call " + std::to_string(call) + ";";
@@ -42,7 +43,8 @@ TEST(POnlineCallbacksTest, CallResultRunsOnceForItsCallOnly) {
     EXPECT_EQ(POnlineCallbacks::getPendingCall(&receiver.found), 5u);
     const POnlineLeaderboardFound answer{9, 1};
     EXPECT_FALSE(POnlineCallbacks::deliver(POnlineLeaderboardFound::ID, 4, &answer, false));
-    EXPECT_FALSE(POnlineCallbacks::deliver(POnlineLeaderboardScoreUploaded::ID, 5, &answer, false));   // other id
+    EXPECT_FALSE(
+        POnlineCallbacks::deliver(POnlineLeaderboardScoreUploaded::ID, 5, &answer, false)); // other id
     EXPECT_TRUE(POnlineCallbacks::deliver(POnlineLeaderboardFound::ID, 5, &answer, true));
     EXPECT_FALSE(POnlineCallbacks::deliver(POnlineLeaderboardFound::ID, 5, &answer, false));
     EXPECT_EQ(receiver.log, "found 9 io call 5;");

@@ -154,7 +154,8 @@ struct BoardFixture : OnlineTest {
         const char* names[] = {"ana", "bo", "cy", "dee", "me", "ed", "fi", "gus", "hal", "ivy", "jo", "kim"};
         int order = 1;
         for (const char* name : names) {
-            rows += std::string(name) + "\t" + std::to_string(1200 - 100 * order) + "\t" + std::to_string(order) + "\n";
+            rows += std::string(name) + "\t" + std::to_string(1200 - 100 * order) + "\t" +
+                    std::to_string(order) + "\n";
             order++;
         }
         rows += "tie\t900\t99\n";                 // ties with cy (900, uploaded earlier)
@@ -175,7 +176,8 @@ struct BoardFixture : OnlineTest {
         return listener.text();
     }
     POnlineLeaderboardScoreUploaded upload(uint64_t board, int32_t score) {
-        const POnlineCall call = stats->uploadLeaderboardScore(board, POnlineUserStats::UPLOAD_KEEP_BEST, score);
+        const POnlineCall call =
+            stats->uploadLeaderboardScore(board, POnlineUserStats::UPLOAD_KEEP_BEST, score);
         EXPECT_NE(call, 0u);
         POnlineCallbacks::registerCallResult(&listener.onUploaded, call);
         POnline::runCallbacks();
@@ -190,11 +192,14 @@ TEST_F(BoardFixture, ThreeViewsCarryRanksAndPersonas) {
     const uint64_t board = find("graveyard_timed_normal");
     ASSERT_NE(board, 0u);
     EXPECT_EQ(listener.found.found, 1);
-    EXPECT_EQ(download(board, POnlineUserStats::REQUEST_GLOBAL, 0, 4), "Ana A.:1:1100 Bo:2:1000 Cy:3:900 tie:4:900");
+    EXPECT_EQ(download(board, POnlineUserStats::REQUEST_GLOBAL, 0, 4),
+              "Ana A.:1:1100 Bo:2:1000 Cy:3:900 tie:4:900");
     EXPECT_EQ(listener.downloaded.count, 4);
     EXPECT_EQ(listener.downloaded.board, board);
-    EXPECT_EQ(download(board, POnlineUserStats::REQUEST_AROUND_USER, -2, 1), "tie:4:900 dee:5:800 Me Myself:6:700 ed:7:600");
-    EXPECT_EQ(download(board, POnlineUserStats::REQUEST_FRIENDS, 0, 0), "Ana A.:1:1100 Cy:3:900 Me Myself:6:700");
+    EXPECT_EQ(download(board, POnlineUserStats::REQUEST_AROUND_USER, -2, 1),
+              "tie:4:900 dee:5:800 Me Myself:6:700 ed:7:600");
+    EXPECT_EQ(download(board, POnlineUserStats::REQUEST_FRIENDS, 0, 0),
+              "Ana A.:1:1100 Cy:3:900 Me Myself:6:700");
     EXPECT_EQ(download(board, POnlineUserStats::REQUEST_GLOBAL, 12, 20), "jo:12:100 kim:13:0");
     // The entries were there only during the answer.
     POnlineLeaderboardEntry entry;
@@ -228,7 +233,8 @@ TEST_F(BoardFixture, UploadsKeepTheBest) {
     uploaded = upload(board, 1050);
     EXPECT_EQ(uploaded.newRank, 2);
     EXPECT_EQ(uploaded.previousRank, 5);
-    EXPECT_EQ(download(board, POnlineUserStats::REQUEST_GLOBAL, 1, 3), "Ana A.:1:1100 Me Myself:2:1050 Bo:3:1000");
+    EXPECT_EQ(download(board, POnlineUserStats::REQUEST_GLOBAL, 1, 3),
+              "Ana A.:1:1100 Me Myself:2:1050 Bo:3:1000");
     EXPECT_EQ(stats->uploadLeaderboardScore(board, 3, 10), 0u);         // no such method
 }
 
@@ -259,7 +265,8 @@ TEST_F(BoardFixture, FailedFindsAndUploads) {
         SCOPED_TRACE(f.name);
         memory().faults.missingBoards = f.missing;
         listener.found = {7, 1};
-        POnlineCallbacks::registerCallResult(&listener.onFound, stats->findOrCreateLeaderboard(f.name, f.sort, 1));
+        POnlineCallbacks::registerCallResult(&listener.onFound,
+                                             stats->findOrCreateLeaderboard(f.name, f.sort, 1));
         POnline::runCallbacks();
         EXPECT_EQ(listener.found.board, 0u);
         EXPECT_EQ(listener.found.found, 0);

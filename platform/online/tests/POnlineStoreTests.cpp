@@ -44,13 +44,15 @@ struct LocalStoreTest : OnlineTest {
         return startLocal();
     }
     uint64_t find(const char* name) {
-        POnlineCallbacks::registerCallResult(&listener.onFound, POnline::userStats()->findOrCreateLeaderboard(name, 2, 1));
+        POnlineCallbacks::registerCallResult(&listener.onFound,
+                                             POnline::userStats()->findOrCreateLeaderboard(name, 2, 1));
         POnline::runCallbacks();
         return listener.found.board;
     }
     std::string download(uint64_t board, int32_t kind, int32_t start, int32_t end) {
-        POnlineCallbacks::registerCallResult(&listener.onDownloaded,
-                                             POnline::userStats()->downloadLeaderboardEntries(board, kind, start, end));
+        POnlineCallbacks::registerCallResult(
+            &listener.onDownloaded,
+            POnline::userStats()->downloadLeaderboardEntries(board, kind, start, end));
         POnline::runCallbacks();
         return listener.text();
     }
@@ -81,7 +83,8 @@ TEST_F(LocalStoreTest, StoreFolderFromTheEnvironment) {
         if (c.dataHome == nullptr) {
             ::unsetenv("XDG_DATA_HOME");
         } else {
-            ::setenv("XDG_DATA_HOME", c.dataHome[0] == '/' ? (temp.path + c.dataHome).c_str() : c.dataHome, 1);
+            ::setenv("XDG_DATA_HOME", c.dataHome[0] == '/' ? (temp.path + c.dataHome).c_str() : c.dataHome,
+                     1);
         }
         ::unsetenv("GRX_ONLINE");
         ASSERT_TRUE(POnline::init());
@@ -156,7 +159,8 @@ TEST_F(LocalStoreTest, DamagedStoreFilesAreSetAside) {
         std::string report;
     } cases[] = {
         {"cut users", "users.tsv", "ana\tAna\t1\nbo\tBo", "users.tsv:2: the last line has no end"},
-        {"binary achievements", "achievements", std::string("Tutorial\n\x00\x01\x02\n", 13), "achievements:2: a zero byte"},
+        {"binary achievements", "achievements", std::string("Tutorial\n\x00\x01\x02\n", 13),
+         "achievements:2: a zero byte"},
         {"a board with a bad score", board, "ana\t12x\t1\n", "suburbia_defense_extreme.tsv:1: the score"},
         {"a huge board", board, "", "suburbia_defense_extreme.tsv:0: larger than 16 MB"},
     };
@@ -188,7 +192,8 @@ TEST_F(LocalStoreTest, DamagedStoreFilesAreSetAside) {
     temp.write("store/users.tsv", "x\n");
     PrintCapture capture;
     ASSERT_TRUE(startLocal());
-    EXPECT_NE(capture.output.find("kept as " + store + "/users.tsv.bad.1"), std::string::npos) << capture.output;
+    EXPECT_NE(capture.output.find("kept as " + store + "/users.tsv.bad.1"), std::string::npos)
+        << capture.output;
     EXPECT_EQ(temp.read("store/users.tsv.bad"), "ana\tAna\t1\nbo\tBo");
 }
 

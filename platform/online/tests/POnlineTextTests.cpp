@@ -208,20 +208,24 @@ TEST(POnlineTextTest, WriteSeedCorpus) {
     }
     std::string rows;
     for (int i = 0; i < 40; i++) {
-        rows += "user" + std::to_string(i % 37) + "x" + std::to_string(i) + "\t" + std::to_string((i * 7919) % 1000 - 300) +
-                "\t" + std::to_string(i + 1) + "\n";
+        rows += "user" + std::to_string(i % 37) + "x" + std::to_string(i) + "\t" +
+                std::to_string((i * 7919) % 1000 - 300) + "\t" + std::to_string(i + 1) + "\n";
     }
-    VRDX::Testing::writeSeeds(folder, {
-        {"users", std::string(1, '\0') + "# users\nana\tAna\t1\r\nbo\tZo\xc3\xab \xe2\x80\x94 B\t0\n\nme\tMe\t0\n"},
-        {"users-cut", std::string(1, '\0') + "ana\tAna\t1\nbo\tBo"},
-        {"users-twice", std::string(1, '\0') + "ana\tAna\t1\nana\tAna\t0\n"},
-        {"achievements", std::string(1, '\1') + "Tutorial\nRedShirt\nTutorial\n"},
-        {"achievements-binary", std::string(1, '\1') + std::string("Tutorial\n\0\xff\n", 12)},
-        {"board", std::string(1, '\2') + rows},
-        {"board-ties", std::string(1, '\2') + "cy\t300\t7\nana\t500\t3\nbo\t300\t2\r\n# c\ndee\t-20\t1\n"},
-        {"board-twice", std::string(1, '\2') + "ana\t500\t1\nbo\t5\t2\nana\t4\t3\n"},
-        {"board-numbers", std::string(1, '\2') + "a\t-2147483648\t18446744073709551615\nb\t2147483647\t0\n"},
-    });
+    VRDX::Testing::writeSeeds(
+        folder, {
+                    {"users", std::string(1, '\0') +
+                                  "# users\nana\tAna\t1\r\nbo\tZo\xc3\xab \xe2\x80\x94 B\t0\n\nme\tMe\t0\n"},
+                    {"users-cut", std::string(1, '\0') + "ana\tAna\t1\nbo\tBo"},
+                    {"users-twice", std::string(1, '\0') + "ana\tAna\t1\nana\tAna\t0\n"},
+                    {"achievements", std::string(1, '\1') + "Tutorial\nRedShirt\nTutorial\n"},
+                    {"achievements-binary", std::string(1, '\1') + std::string("Tutorial\n\0\xff\n", 12)},
+                    {"board", std::string(1, '\2') + rows},
+                    {"board-ties",
+                     std::string(1, '\2') + "cy\t300\t7\nana\t500\t3\nbo\t300\t2\r\n# c\ndee\t-20\t1\n"},
+                    {"board-twice", std::string(1, '\2') + "ana\t500\t1\nbo\t5\t2\nana\t4\t3\n"},
+                    {"board-numbers",
+                     std::string(1, '\2') + "a\t-2147483648\t18446744073709551615\nb\t2147483647\t0\n"},
+                });
 }
 
 } // namespace

@@ -38,7 +38,8 @@ TEST(OnlineSeedTest, LocalStoreStartsFromTheSeed) {
     for (int level = 0; level < OnlineSeed::LEVEL_COUNT; level++) {
         for (int mode = 0; mode < cSteamLeaderboard::MODE_COUNT; mode++) {
             for (int difficulty = 0; difficulty < cSteamLeaderboard::DIFFICULTY_COUNT; difficulty++) {
-                SCOPED_TRACE(std::to_string(level) + " " + std::to_string(mode) + " " + std::to_string(difficulty));
+                SCOPED_TRACE(std::to_string(level) + " " + std::to_string(mode) + " " +
+                             std::to_string(difficulty));
                 ASSERT_TRUE(board.FindBoard(level, mode, difficulty));
                 POnline::runCallbacks();
                 ASSERT_TRUE(board.HasBoard());

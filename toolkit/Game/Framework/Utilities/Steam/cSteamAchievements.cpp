@@ -135,7 +135,8 @@ void cSteamAchievements::Unlock(int32_t index) {
 bool cSteamAchievements::IsUnlocked(int32_t index) {
     POnlineUserStats* stats = POnline::userStats();
     bool achieved = false;
-    if (stats == nullptr || !mStatsReady || !isAchievement(index) || !stats->getAchievement(IDENTIFIERS[index], &achieved)) {
+    if (stats == nullptr || !mStatsReady || !isAchievement(index) ||
+        !stats->getAchievement(IDENTIFIERS[index], &achieved)) {
         return false;
     }
     return achieved;
@@ -195,7 +196,8 @@ void cSteamAchievements::UnlockLevelCompletionRewards() {
     if (index < 0 || index >= LEVEL_COUNT_WITH_REWARDS || LEVEL_REWARD_NOTICES[index] < 0) {
         return;
     }
-    if (mpGame->GetMedal(false, index) < 1 || mpGame->AreAllLevelsUnlockedForDebug() || mpGame->IsRewardGiven(false, index)) {
+    if (mpGame->GetMedal(false, index) < 1 || mpGame->AreAllLevelsUnlockedForDebug() ||
+        mpGame->IsRewardGiven(false, index)) {
         return;
     }
     mpGame->SetRewardGiven(false, index);

@@ -78,7 +78,8 @@ public:
     void SetGame(cSteamGameLink* game) { mpGame = game; }
 
     bool RequestStats();                        // true
-    void OnUserStatsReceived(const VRDX::POnlineUserStatsReceived* data, bool ioFailure, VRDX::POnlineCall call);
+    void OnUserStatsReceived(const VRDX::POnlineUserStatsReceived* data, bool ioFailure,
+                             VRDX::POnlineCall call);
     void TryUnlock(int32_t flag, const int32_t& index);
     void CheckAchievement(int32_t index);
     void Unlock(int32_t index);

@@ -112,8 +112,8 @@ void cSteamLeaderboard::Find(const char* name) {
         return;
     }
     ClearBoard();
-    const POnlineCall call =
-        stats->findOrCreateLeaderboard(name, POnlineUserStats::SORT_DESCENDING, POnlineUserStats::DISPLAY_NUMERIC);
+    const POnlineCall call = stats->findOrCreateLeaderboard(name, POnlineUserStats::SORT_DESCENDING,
+                                                            POnlineUserStats::DISPLAY_NUMERIC);
     if (call == 0) {
         return;
     }
@@ -122,7 +122,8 @@ void cSteamLeaderboard::Find(const char* name) {
     mState = STATE_FINDING;
 }
 
-void cSteamLeaderboard::OnLeaderboardFound(const POnlineLeaderboardFound* result, bool ioFailure, POnlineCall call) {
+void cSteamLeaderboard::OnLeaderboardFound(const POnlineLeaderboardFound* result, bool ioFailure,
+                                           POnlineCall call) {
     if (mState != STATE_FINDING || call != mPendingCall) {
         return;                                 // abandoned
     }

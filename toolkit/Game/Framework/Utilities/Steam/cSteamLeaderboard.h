@@ -120,10 +120,12 @@ public:
     // freed first.
     void SetRowHeap(cHeap* heap);
 
-    void OnLeaderboardFound(const VRDX::POnlineLeaderboardFound* result, bool ioFailure, VRDX::POnlineCall call);
+    void OnLeaderboardFound(const VRDX::POnlineLeaderboardFound* result, bool ioFailure,
+                            VRDX::POnlineCall call);
     void OnEntriesDownloaded(const VRDX::POnlineLeaderboardScoresDownloaded* result, bool ioFailure,
                              VRDX::POnlineCall call);
-    void OnScoreUploaded(const VRDX::POnlineLeaderboardScoreUploaded* result, bool ioFailure, VRDX::POnlineCall call);
+    void OnScoreUploaded(const VRDX::POnlineLeaderboardScoreUploaded* result, bool ioFailure,
+                         VRDX::POnlineCall call);
 
 private:
     void FreeView(sLeaderboardView* view);

@@ -52,7 +52,9 @@ struct FakeGame : cSteamGameLink {
     bool IsRewardGiven(bool challenge, int32_t index) override {
         return challenge ? challengeRewards[index] : levelRewards[index];
     }
-    void SetRewardGiven(bool challenge, int32_t index) override { (challenge ? challengeRewards : levelRewards)[index] = true; }
+    void SetRewardGiven(bool challenge, int32_t index) override {
+        (challenge ? challengeRewards : levelRewards)[index] = true;
+    }
     bool PushUnlockNotice(int32_t notice) override {
         notices.push_back(notice);
         return true;
@@ -78,7 +80,9 @@ struct AchievementsTest : ::testing::Test {
         POnline::runCallbacks();
         ASSERT_TRUE(achievements.IsStatsReady());
     }
-    bool stored(int32_t index) { return memory->getStore()->hasAchievement(cSteamAchievements::IDENTIFIERS[index]); }
+    bool stored(int32_t index) {
+        return memory->getStore()->hasAchievement(cSteamAchievements::IDENTIFIERS[index]);
+    }
 
     FakeGame game;
     cSteamAchievements achievements;
@@ -273,7 +277,8 @@ TEST_F(AchievementsTest, MedalAwards) {
 }
 
 TEST_F(AchievementsTest, LevelCompletionRewards) {
-    const int32_t notices[] = {7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1, 16, 17, 18, -1, 19, 20, 21, -1, -1, -1, -1, -1};
+    const int32_t notices[] = {7,  8,  9,  -1, 10, 11, 12, -1, 13, 14, 15, -1,
+                               16, 17, 18, -1, 19, 20, 21, -1, -1, -1, -1, -1};
     for (int32_t level = 0; level < 24; level++) {
         SCOPED_TRACE(level);
         game.levelIndex = level;
@@ -281,7 +286,8 @@ TEST_F(AchievementsTest, LevelCompletionRewards) {
         game.notices.clear();
         achievements.UnlockLevelCompletionRewards();
         achievements.UnlockLevelCompletionRewards();     // once only
-        EXPECT_EQ(game.notices, notices[level] < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{notices[level]});
+        EXPECT_EQ(game.notices,
+                  notices[level] < 0 ? std::vector<int32_t>{} : std::vector<int32_t>{notices[level]});
     }
     // No medal, the developer switch or a co-operative game: nothing.
     FakeGame other;

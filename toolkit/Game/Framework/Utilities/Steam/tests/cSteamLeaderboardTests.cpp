@@ -18,8 +18,8 @@ namespace {
 std::string text(const sLeaderboardView& view) {
     std::string result;
     for (int32_t i = 0; i < view.count; i++) {
-        result += (i != 0 ? " " : "") + std::string(view.rows[i].name) + ":" + std::to_string(view.rows[i].rank) + ":" +
-                  std::to_string(view.rows[i].score);
+        result += (i != 0 ? " " : "") + std::string(view.rows[i].name) + ":" +
+                  std::to_string(view.rows[i].rank) + ":" + std::to_string(view.rows[i].score);
     }
     return result;
 }
@@ -53,7 +53,9 @@ TEST(cSteamLeaderboardNamesTest, BoardNamesOnlyInsideTheTables) {
 }
 
 // 80 bytes; an em dash fills bytes 61 to 63, so a cut after byte 63 would split it.
-const char* const PERSONA_80 = "Zo\xc3\xab Featherstonehaugh, Warden of the Slow Shambling Hordes, \xe2\x80\x94" "Captain of Night";
+const char* const PERSONA_80 =
+    "Zo\xc3\xab Featherstonehaugh, Warden of the Slow Shambling Hordes, \xe2\x80\x94"
+    "Captain of Night";
 
 struct LeaderboardTest : ::testing::Test {
     void SetUp() override {
@@ -62,11 +64,13 @@ struct LeaderboardTest : ::testing::Test {
         memory = POnline::memory();
         memory->setUser("me");
         ASSERT_EQ(strlen(PERSONA_80), 80u);
-        const std::string users = std::string("ana\tAna\t1\nbo\tBo\t0\nlong\t") + PERSONA_80 + "\t1\nme\tMe\t0\n";
+        const std::string users =
+            std::string("ana\tAna\t1\nbo\tBo\t0\nlong\t") + PERSONA_80 + "\t1\nme\tMe\t0\n";
         ASSERT_TRUE(memory->setUsers(users.c_str()));
         std::string rows;
         for (int i = 0; i < 20; i++) {
-            rows += "u" + std::to_string(i) + "\t" + std::to_string(5000 - 100 * i) + "\t" + std::to_string(10 + i) + "\n";
+            rows += "u" + std::to_string(i) + "\t" + std::to_string(5000 - 100 * i) + "\t" +
+                    std::to_string(10 + i) + "\n";
         }
         rows += "ana\t4500\t1\nlong\t4500\t99\nme\t3000\t50\nbo\t100\t2\n";
         ASSERT_TRUE(memory->setBoard("graveyard_timed_normal", rows.c_str()));
@@ -303,7 +307,8 @@ TEST(cSteamLeaderboardOfflineTest, NothingHappens) {
     board.UploadScore(5);
     POnline::runCallbacks();
     EXPECT_EQ(board.GetState(), 0);
-    EXPECT_FALSE(board.HasBoard() || board.IsGlobalReady() || board.IsFriendsReady() || board.IsAroundReady());
+    EXPECT_FALSE(board.HasBoard() || board.IsGlobalReady() || board.IsFriendsReady() ||
+                 board.IsAroundReady());
     ::unsetenv("GRX_ONLINE");
 }
 

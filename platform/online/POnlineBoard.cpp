@@ -104,17 +104,15 @@ bool POnlineBoard::read(std::string file, POnlineText::Fault* fault) {
     std::vector<Row> rows;
     rows.reserve(size / 16);
     // A user named twice, in two passes that stay within small memory: here each name's hash marks a bit of
-    // a map of a bit for every byte of the file, and a bit found marked already marks the same bit of a
+    // a map of a bit for every two bytes of the file, and a bit found marked already marks the same bit of a
     // second map; afterwards only the rows on such bits are compared by name.
     size_t bitCount = 1024;
-    while (bitCount < size) {
+    while (bitCount < size / 2) {
         bitCount *= 2;
     }
     std::vector<uint64_t> seen(bitCount / 64, 0);
     std::vector<uint64_t> again(bitCount / 64, 0);
     bool collided = false;
-    std::vector<uint32_t> bits;
-    bits.reserve(size / 16);
     uint64_t highestOrder = 0;
     int line = 0;
     while (at < end) {
@@ -158,7 +156,6 @@ bool POnlineBoard::read(std::string file, POnlineText::Fault* fault) {
             collided = true;
         }
         seen[bit >> 6] |= mask;
-        bits.push_back(bit);
         row.nameAt = (uint32_t)(name.text - text);
         row.nameLength = (uint32_t)name.length;
         highestOrder = std::max(highestOrder, row.order);
@@ -166,10 +163,12 @@ bool POnlineBoard::read(std::string file, POnlineText::Fault* fault) {
     }
     if (collided) {
         std::unordered_set<std::string_view> named;
-        named.reserve(rows.size() / 16);
+        named.reserve(rows.size() / 8);
         for (size_t i = 0; i < rows.size(); i++) {
-            if ((again[bits[i] >> 6] & (1ull << (bits[i] & 63))) != 0 &&
-                !named.insert(std::string_view(text + rows[i].nameAt, rows[i].nameLength)).second) {
+            const char* rowName = text + rows[i].nameAt;
+            const uint32_t bit = (uint32_t)(hashName(rowName, rows[i].nameLength) & (bitCount - 1));
+            if ((again[bit >> 6] & (1ull << (bit & 63))) != 0 &&
+                !named.insert(std::string_view(rowName, rows[i].nameLength)).second) {
                 fault->line = 1 + (int)std::count(text, text + rows[i].nameAt, '\n');
                 fault->reason = "a user named twice";
                 return false;

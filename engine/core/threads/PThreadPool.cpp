@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PFutex.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PSemaphore.h"
 #include "engine/core/threads/PThreadPoolJob.h"
@@ -31,51 +32,108 @@ static uint32_t ringCapacity(uint32_t capacity) {
 PThreadPool::PThreadPool(uint32_t workerCount, uint32_t capacity)
     : PThreadPoolBase(workerCount, ringCapacity(capacity)) {
     mask = this->capacity - 1;
-    // Room for the jobs and for the one wake-up per worker that a stop adds.
-    uint64_t maximum = umin<uint64_t>((uint64_t)this->capacity + this->workerCount, PSemaphore::MAX_COUNT);
-    PResult result = PSemaphore::create(&semaphore, 0, (int32_t)maximum);
-    if (result != PE_NO_ERROR && setupResult == PE_NO_ERROR) {
-        setupResult = result;
-    }
+    awakeWorkers = this->workerCount;
+    lightSubmit = asymmetricFences();
 }
 
 PThreadPool::~PThreadPool() {
     stopThreads();
-    PSemaphore::destroy(semaphore);
+}
+
+// Spins, then sleeps, until the ring holds a job or the pool stops. A worker counts as asleep from before
+// its last look at the ring, so submit either sees it asleep or the worker sees the job; with light
+// submits the heavy fence here stands in for the fence that submit leaves out.
+void PThreadPool::waitForJob() {
+    auto ready = [this] { return atomicLoad(&readIndex) != atomicLoad(&writeIndex) || atomicLoad(&quit) != 0; };
+    if (spinFor(SPIN_NANOSECONDS, ready)) {
+        return;
+    }
+    atomicAdd(&sleepingWorkers, 1);
+    atomicAdd(&awakeWorkers, (uint32_t)-1);
+    if (lightSubmit) {
+        heavyFence();
+    }
+    for (;;) {
+        uint32_t write = atomicLoad(&writeIndex);
+        if (atomicLoad(&readIndex) != write || atomicLoad(&quit) != 0) {
+            break;
+        }
+        futexWait(&writeIndex, write);
+    }
+    atomicAdd(&awakeWorkers, 1);
+    atomicAdd(&sleepingWorkers, (uint32_t)-1);
+    atomicStore(&wakeInFlight, 0);
 }
 
 void PThreadPool::workerMain(PThreadPoolWorker* worker) {
+    PThreadPoolJob* batch[MAX_CLAIM];
     for (;;) {
-        PSemaphore::wait(semaphore);
-        lock.lock();
-        uint32_t read = readIndex;
-        if (read == atomicLoad(&writeIndex)) {
-            // Every job has its own count, so a wake-up that finds the ring empty is a stop.
-            lock.unlock();
-            return;
+        waitForJob();
+        uint32_t read = atomicLoad(&readIndex);
+        for (;;) {
+            const uint32_t write = atomicLoad(&writeIndex);
+            const uint32_t queued = write - read;
+            if (queued == 0) {
+                break;
+            }
+            // A share of what is queued, so that a long burst is not fought over job by job.
+            const uint32_t take = umin(umax(queued / (workerCount * 2), 1u), MAX_CLAIM);
+            // Read before the claim: once the read index moves on, submit may fill these slots again. A
+            // claim that fails finds the index moved and reads again.
+            for (uint32_t i = 0; i < take; i++) {
+                batch[i] = __atomic_load_n(&jobs[(read + i) & mask], __ATOMIC_RELAXED);
+            }
+            if (!compareAndSwap(&readIndex, read + take, read)) {
+                read = atomicLoad(&readIndex);
+                continue;
+            }
+            read += take;
+            // More jobs behind these: bring another worker in rather than leave them to the busy ones. One
+            // such wake at a time: until the woken worker runs, the sleeper count still holds it.
+            if (write != read && atomicLoad(&sleepingWorkers) != 0 && atomicLoad(&wakeInFlight) == 0 &&
+                atomicExchange(&wakeInFlight, 1) == 0) {
+                futexWake(&writeIndex, 1);
+            }
+            for (uint32_t i = 0; i < take; i++) {
+                PSemaphore* done = batch[i]->completion.semaphore;
+                batch[i]->execute(worker->scratch, scratchBytes);
+                PSemaphore::release(done, nullptr);
+            }
+            read = atomicLoad(&readIndex);
         }
-        PThreadPoolJob* job = jobs[read];
-        atomicStore(&readIndex, (read + 1) & mask);
-        lock.unlock();
-        PSemaphore* done = job->completion.semaphore;
-        job->execute(worker->scratch, scratchBytes);
-        PSemaphore::release(done, nullptr);
+        if (atomicLoad(&quit) != 0) {
+            return; // a stop, and nothing left to run
+        }
     }
 }
 
 PResult PThreadPool::submit(PThreadPoolJob* job) {
-    uint32_t write = writeIndex;
-    if (((write + 1) & mask) == atomicLoad(&readIndex)) {
-        return PE_RESOURCE_UNAVAILABLE;
+    const uint32_t write = writeIndex;
+    // The read index is re-read only when the ring looks full: workers write it all the time.
+    if (write - knownReadIndex >= mask) {
+        knownReadIndex = atomicLoad(&readIndex);
+        if (write - knownReadIndex >= mask) {
+            return PE_RESOURCE_UNAVAILABLE;
+        }
     }
     PSemaphore* done = getCompletionSemaphore();
     if (done == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
     job->completion.semaphore = done;
-    jobs[write] = job;
-    atomicStore(&writeIndex, (write + 1) & mask);
-    PSemaphore::release(semaphore, nullptr);
+    __atomic_store_n(&jobs[write & mask], job, __ATOMIC_RELAXED);
+    // Spinning workers keep reading the write index: a full fence here would wait for its cache line
+    // every time, so where the sleepers can fence for both sides the store only has release order.
+    if (lightSubmit) {
+        __atomic_store_n(&writeIndex, write + 1, __ATOMIC_RELEASE);
+        lightFence();
+    } else {
+        atomicStore(&writeIndex, write + 1);
+    }
+    // Awake workers find the job themselves; with every worker asleep one is woken.
+    if (atomicLoad(&awakeWorkers) == 0 && atomicLoad(&sleepingWorkers) != 0) {
+        futexWake(&writeIndex, 1);
+    }
     return PE_NO_ERROR;
 }
 
@@ -87,15 +145,14 @@ void PThreadPool::wait(PThreadPoolJob* job) {
     if (done == nullptr) {
         return;
     }
-    PSemaphore::wait(done);
+    PSemaphore::waitSpinning(done, SPIN_NANOSECONDS);
     putCompletionSemaphore(done);
     job->completion.semaphore = nullptr;
 }
 
 void PThreadPool::wakeToStop() {
-    for (uint32_t i = 0; i < workerCount; i++) {
-        PSemaphore::release(semaphore, nullptr);
-    }
+    atomicStore(&quit, 1);
+    futexWake(&writeIndex, UINT32_MAX);
 }
 
 void PThreadPool::setThreadCount(uint32_t count) {

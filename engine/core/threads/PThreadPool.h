@@ -2,7 +2,6 @@
 
 #include <cstdint>
 
-#include "engine/core/platform/PSpinLock.h"
 #include "engine/core/threads/PThreadPoolBase.h"
 
 namespace VRDX {
@@ -16,9 +15,21 @@ class PThreadPoolQueued;
 
     The ring pool: jobs wait in a ring of capacity entries (a power of two;
     other capacities are rounded up) and are handed out one at a time to
-    whichever worker wakes first; each job gets a completion semaphore from
-    the shared cache at submit, and wait hands it back. The ring holds at
-    most capacity - 1 jobs.
+    whichever worker takes them first; each job gets a completion semaphore
+    from the shared cache at submit, and wait hands it back. The ring holds
+    at most capacity - 1 jobs.
+
+    The read and write indexes count up freely and are masked where they
+    index the ring. Workers claim jobs by compare-and-swap of the read
+    index, a share of the queued jobs at a time (at most MAX_CLAIM); a
+    stale claim could only succeed after 2^32 others. An idle worker spins
+    a while, then sleeps on the write index. submit calls the system only
+    when every worker sleeps, and wakes one; a worker that takes a job and
+    sees more behind it wakes the next (one such wake in flight at a time),
+    so a burst of submits wakes the pool one worker at a time without
+    holding up the submitting thread. Those chained wakes only add hands:
+    no job depends on them, since awake workers run everything queued
+    before they sleep and submit wakes a worker whenever none is awake.
 
     The class also keeps the settings of the engine's shared pools, set
     before the first request, and the shared pools themselves: each is
@@ -32,6 +43,8 @@ class PThreadPoolQueued;
 */
 class PThreadPool : public PThreadPoolBase {
 public:
+    static constexpr uint32_t MAX_CLAIM = 16;   // jobs one worker claims at once
+
     PThreadPool(uint32_t workerCount, uint32_t capacity);
     ~PThreadPool() override;
 
@@ -52,12 +65,19 @@ public:
 protected:
     void wakeToStop() override;
 
+private:
+    void waitForJob();                          // until the ring holds a job or the pool stops
+
 public:
-    PSemaphore* semaphore = nullptr;            // counts the jobs in the ring
-    PSpinLock lock;                             // over taking jobs from the ring
     uint32_t mask = 0;                          // capacity - 1
-    volatile uint32_t writeIndex = 0;           // written by submit only
-    volatile uint32_t readIndex = 0;            // written by workers under the lock
+    uint32_t knownReadIndex = 0;                // submit's last look at the read index
+    bool lightSubmit = false;                   // submit stores without a full fence; sleepers fence for it
+    volatile uint32_t quit = 0;                 // set by a stop: workers leave once the ring is empty
+    alignas(64) volatile uint32_t writeIndex = 0; // jobs submitted; written by submit only, idle workers sleep on it
+    alignas(64) volatile uint32_t readIndex = 0;  // jobs claimed; moved by the workers' compare-and-swap
+    alignas(64) volatile uint32_t awakeWorkers = 0;     // workers not asleep
+    volatile uint32_t sleepingWorkers = 0;
+    volatile uint32_t wakeInFlight = 0;         // a worker woke a sleeper that has not left its sleep yet
 };
 
 } // namespace VRDX

@@ -16,13 +16,19 @@ class PThreadPoolJob;
     PThreadPoolBase
 
     What both worker pools share: the worker records, one scratch block cut
-    into a part per worker, the job array, the start and stop of the worker
-    threads, and the process-wide cache of completion semaphores.
+    into a part per worker (and one for a waiting thread that runs jobs
+    itself, for the pools that let it), the job array, the start and stop of
+    the worker threads, and the process-wide cache of completion semaphores.
 
-    submit, kick and wait belong to one thread (the engine's main thread);
-    so do the completion-semaphore cache, construction, startThreads and
-    stopThreads. Workers run below normal priority so that the main thread
-    keeps its processor.
+    submit and kick belong to one thread (the engine's main thread); so do
+    startThreads and stopThreads. Each thread keeps its own cache of
+    completion semaphores (what its waits gave back, for its submits), so
+    the cache takes no lock and jobs may be waited for on any thread. Workers
+    run below normal priority so that the main thread keeps its processor.
+
+    An idle worker spins for SPIN_NANOSECONDS before it sleeps, and so does
+    a waiting thread: work that follows work within tens of microseconds is
+    handed over without a system call, and an idle pool costs nothing.
 
     Usage: construct a pool, startThreads once, submit/kick/wait; destroying
     the pool stops its workers first.
@@ -31,8 +37,11 @@ class PThreadPoolJob;
 */
 class PThreadPoolBase {
 public:
-    static constexpr uint32_t COMPLETION_CACHE_SIZE = 32;
+    // Per thread: enough for every job of a full ring of the engine's capacity to be waited for after
+    // the last submit, so that a steady round of submits and waits creates no semaphores.
+    static constexpr uint32_t COMPLETION_CACHE_SIZE = 4096;
     static constexpr uint32_t SCRATCH_ALIGNMENT = 128;
+    static constexpr uint32_t SPIN_NANOSECONDS = 50000;
 
     PThreadPoolBase(uint32_t workerCount, uint32_t capacity);
     PThreadPoolBase(const PThreadPoolBase&) = delete;
@@ -50,8 +59,8 @@ public:
     void stopThreads();
 
     static uint32_t threadEntry(void* context);                // context: the worker record
-    static PSemaphore* getCompletionSemaphore();               // the last cached one, else a new one
-    static void putCompletionSemaphore(PSemaphore* semaphore); // cached while fewer than 32 are
+    static PSemaphore* getCompletionSemaphore();               // this thread's last cached one, else a new one
+    static void putCompletionSemaphore(PSemaphore* semaphore); // cached by this thread while its cache has room
 
 protected:
     virtual void wakeToStop() = 0;              // makes every worker leave its loop
@@ -59,8 +68,10 @@ protected:
 public:
     PThreadPoolWorker* workers = nullptr;
     uint32_t workerCount = 0;
-    uint8_t* scratch = nullptr;                 // workerCount x scratchBytes, 128-byte aligned
+    uint8_t* scratch = nullptr;                 // (workerCount + waiterParts) x scratchBytes, 128-byte aligned
+    uint8_t* waiterScratch = nullptr;           // the part after the workers' when waiterParts is 1
     uint32_t scratchBytes = 0;                  // per worker
+    uint32_t waiterParts = 0;                   // 1 when a waiting thread runs jobs with its own scratch
     PThreadPoolJob** jobs = nullptr;            // capacity entries
     uint32_t capacity = 0;
     PResult setupResult = PE_NO_ERROR;          // the first failure of construction, given by startThreads

@@ -34,6 +34,11 @@ PThreadPool::PThreadPool(uint32_t workerCount, uint32_t capacity)
     mask = this->capacity - 1;
     awakeWorkers = this->workerCount;
     lightSubmit = asymmetricFences();
+    // Enough for every job of a full ring to be waited for after the last submit, so that steady rounds of
+    // submits and waits create no semaphores.
+    if (!createCompletionCache(this->capacity) && setupResult == PE_NO_ERROR) {
+        setupResult = PE_OUT_OF_MEMORY;
+    }
 }
 
 PThreadPool::~PThreadPool() {

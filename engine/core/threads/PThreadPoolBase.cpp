@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PSemaphore.h"
-#include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PThread.h"
 
 namespace VRDX {
@@ -12,50 +12,11 @@ namespace VRDX {
 // Worker records keep their index and count in 16 bits.
 static const uint32_t MAX_WORKERS = 0xffff;
 
-namespace {
-
-// Each thread keeps the completion semaphores its waits gave back, for its next submits: the cache needs no
-// lock (a locked instruction per job would stall the submitting thread on the lines the workers read), and
-// jobs may be waited for on any thread. Allocated on the thread's first give-back; destroyed when the thread
-// ends or the last pool goes.
-struct CompletionCache {
-    PSemaphore* semaphores[PThreadPoolBase::COMPLETION_CACHE_SIZE];
-    uint32_t count = 0;
-};
-
-thread_local CompletionCache* threadCache = nullptr;
-
-void destroyThreadCache() {
-    CompletionCache* cache = threadCache;
-    if (cache == nullptr) {
-        return;
-    }
-    threadCache = nullptr;
-    while (cache->count > 0) {
-        PSemaphore::destroy(cache->semaphores[--cache->count]);
-    }
-    PMemory::destroy(cache);
-}
-
-// Only touched when a thread's cache is made, so the fast path reads a plain pointer. Once the thread's
-// destructors have run, semaphores given back are destroyed instead of cached again.
-struct CacheOwner {
-    ~CacheOwner() {
-        ended = true;
-        destroyThreadCache();
-    }
-    bool ended = false;
-};
-
-thread_local CacheOwner cacheOwner;
-
-} // namespace
-
-static uint32_t livePools = 0;
+// Its address differs from thread to thread.
+static thread_local char threadTag;
 
 PThreadPoolBase::PThreadPoolBase(uint32_t workerCount, uint32_t capacity)
     : workerCount(umin(workerCount, MAX_WORKERS)), capacity(capacity) {
-    atomicAdd(&livePools, 1);
     workers = (PThreadPoolWorker*)PMemory::allocate(sizeof(PThreadPoolWorker) * this->workerCount);
     jobs = (PThreadPoolJob**)PMemory::allocate(sizeof(PThreadPoolJob*) * (size_t)capacity);
     if (workers == nullptr || jobs == nullptr) {
@@ -75,9 +36,31 @@ PThreadPoolBase::~PThreadPoolBase() {
     PMemory::free(workers);
     PMemory::free(jobs);
     PMemory::free(scratch);
-    if (atomicAdd(&livePools, (uint32_t)-1) == 0) {
-        destroyThreadCache();
+    while (cachedCount > 0) {
+        PSemaphore::destroy(cachedSemaphores[--cachedCount]);
     }
+    for (uint32_t i = 0; i < returnedCount; i++) {
+        PSemaphore::destroy(returnedSemaphores[i]);
+    }
+    PMemory::free(cachedSemaphores);
+    PMemory::free(returnedSemaphores);
+}
+
+bool PThreadPoolBase::createCompletionCache(uint32_t cacheSize) {
+    cachedSemaphores = (PSemaphore**)PMemory::allocate(sizeof(PSemaphore*) * (size_t)cacheSize);
+    returnedSemaphores = (PSemaphore**)PMemory::allocate(sizeof(PSemaphore*) * (size_t)cacheSize);
+    if (cachedSemaphores == nullptr || returnedSemaphores == nullptr) {
+        PMemory::free(cachedSemaphores);
+        PMemory::free(returnedSemaphores);
+        cachedSemaphores = returnedSemaphores = nullptr;
+        return false;
+    }
+    completionCacheSize = cacheSize;
+    return true;
+}
+
+const void* PThreadPoolBase::currentThreadTag() {
+    return &threadTag;
 }
 
 PResult PThreadPoolBase::startThreads(uint32_t scratchBytesPerWorker, uint32_t stackSize) {
@@ -133,9 +116,20 @@ uint32_t PThreadPoolBase::threadEntry(void* context) {
 }
 
 PSemaphore* PThreadPoolBase::getCompletionSemaphore() {
-    CompletionCache* cache = threadCache;
-    if (cache != nullptr && cache->count > 0) {
-        return cache->semaphores[--cache->count];
+    const void* tag = currentThreadTag();
+    if (__atomic_load_n(&submitter, __ATOMIC_RELAXED) != tag) {
+        __atomic_store_n(&submitter, tag, __ATOMIC_RELAXED);
+    }
+    if (cachedCount == 0 && atomicLoad(&returnedCount) != 0) {
+        PSpinLockScope scope(returnLock);
+        uint32_t returned = returnedCount;
+        while (returned > 0 && cachedCount < completionCacheSize) {
+            cachedSemaphores[cachedCount++] = returnedSemaphores[--returned];
+        }
+        atomicStore(&returnedCount, returned);
+    }
+    if (cachedCount > 0) {
+        return cachedSemaphores[--cachedCount];
     }
     PSemaphore* semaphore = nullptr;
     PSemaphore::create(&semaphore, 0, 1);
@@ -143,15 +137,20 @@ PSemaphore* PThreadPoolBase::getCompletionSemaphore() {
 }
 
 void PThreadPoolBase::putCompletionSemaphore(PSemaphore* semaphore) {
-    CompletionCache* cache = threadCache;
-    if (cache == nullptr && !cacheOwner.ended) {
-        cache = threadCache = PMemory::create<CompletionCache>();
-    }
-    if (cache != nullptr && cache->count < COMPLETION_CACHE_SIZE) {
-        cache->semaphores[cache->count++] = semaphore;
+    if (__atomic_load_n(&submitter, __ATOMIC_RELAXED) == currentThreadTag()) {
+        if (cachedCount < completionCacheSize) {
+            cachedSemaphores[cachedCount++] = semaphore;
+            return;
+        }
     } else {
-        PSemaphore::destroy(semaphore);
+        PSpinLockScope scope(returnLock);
+        if (returnedCount < completionCacheSize) {
+            returnedSemaphores[returnedCount] = semaphore;
+            atomicStore(&returnedCount, returnedCount + 1);
+            return;
+        }
     }
+    PSemaphore::destroy(semaphore);
 }
 
 } // namespace VRDX

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/platform/PSpinLock.h"
 #include "engine/core/threads/PThreadPoolWorker.h"
 
 namespace VRDX {
@@ -18,12 +19,16 @@ class PThreadPoolJob;
     What both worker pools share: the worker records, one scratch block cut
     into a part per worker (and one for a waiting thread that runs jobs
     itself, for the pools that let it), the job array, the start and stop of
-    the worker threads, and the process-wide cache of completion semaphores.
+    the worker threads, and the cache of completion semaphores of the pools
+    that give them out.
 
-    submit and kick belong to one thread (the engine's main thread); so do
-    startThreads and stopThreads. Each thread keeps its own cache of
-    completion semaphores (what its waits gave back, for its submits), so
-    the cache takes no lock and jobs may be waited for on any thread. Workers
+    submit and kick belong to one thread at a time (the engine's main
+    thread); so do construction, startThreads and stopThreads. The cache
+    belongs to the submitting thread and takes no lock (a locked
+    instruction per job would stall it on the cache lines the workers
+    read); a wait on another thread gives its semaphore back through a
+    locked return shelf that the submitting thread empties when its cache
+    runs out. So jobs may be waited for on any thread. Workers
     run below normal priority so that the main thread keeps its processor.
 
     An idle worker spins for SPIN_NANOSECONDS before it sleeps, and so does
@@ -37,9 +42,6 @@ class PThreadPoolJob;
 */
 class PThreadPoolBase {
 public:
-    // Per thread: enough for every job of a full ring of the engine's capacity to be waited for after
-    // the last submit, so that a steady round of submits and waits creates no semaphores.
-    static constexpr uint32_t COMPLETION_CACHE_SIZE = 4096;
     static constexpr uint32_t SCRATCH_ALIGNMENT = 128;
     static constexpr uint32_t SPIN_NANOSECONDS = 50000;
 
@@ -58,12 +60,14 @@ public:
     // Lets the workers finish what was handed to them, then ends and joins them. The pool cannot restart.
     void stopThreads();
 
-    static uint32_t threadEntry(void* context);                // context: the worker record
-    static PSemaphore* getCompletionSemaphore();               // this thread's last cached one, else a new one
-    static void putCompletionSemaphore(PSemaphore* semaphore); // cached by this thread while its cache has room
+    static uint32_t threadEntry(void* context);         // context: the worker record
+    PSemaphore* getCompletionSemaphore();               // the last cached one, else a new one; submitter only
+    void putCompletionSemaphore(PSemaphore* semaphore); // cached while there is room, else destroyed; any thread
 
 protected:
     virtual void wakeToStop() = 0;              // makes every worker leave its loop
+    // Room for cacheSize semaphores in the cache and as many on the return shelf; false without memory.
+    bool createCompletionCache(uint32_t cacheSize);
 
 public:
     PThreadPoolWorker* workers = nullptr;
@@ -75,6 +79,18 @@ public:
     PThreadPoolJob** jobs = nullptr;            // capacity entries
     uint32_t capacity = 0;
     PResult setupResult = PE_NO_ERROR;          // the first failure of construction, given by startThreads
+
+    // Completion semaphores waited for and free again (none unless createCompletionCache ran).
+    PSemaphore** cachedSemaphores = nullptr;    // the submitting thread's, unlocked
+    uint32_t cachedCount = 0;
+    uint32_t completionCacheSize = 0;
+    const void* volatile submitter = nullptr;   // the thread that submits: the owner of the cache
+    alignas(64) PSpinLock returnLock;           // over the return shelf
+    PSemaphore** returnedSemaphores = nullptr;  // given back on other threads
+    volatile uint32_t returnedCount = 0;        // written under the lock, read by the submitter without it
+
+protected:
+    static const void* currentThreadTag();      // tells threads apart by the address of a thread-local
 };
 
 } // namespace VRDX

@@ -109,7 +109,17 @@ TEST_F(RingPoolTest, CompletionSemaphoresComeBackFromTheCache) {
     pool->wait(&first);
     ASSERT_EQ(pool->submit(&second), PE_NO_ERROR);
     EXPECT_EQ(second.completion.semaphore, used);
-    pool->wait(&second);
+
+    // Waited for on another thread, the semaphore comes back through the return shelf.
+    std::thread([&] { pool->wait(&second); }).join();
+    EXPECT_EQ(second.completion.semaphore, nullptr);
+    EXPECT_EQ(pool->returnedCount, 1u);
+    ASSERT_EQ(pool->submit(&first), PE_NO_ERROR);
+    EXPECT_EQ(first.completion.semaphore, used);
+    EXPECT_EQ(pool->returnedCount, 0u);
+    pool->wait(&first);
+    EXPECT_EQ(first.runs.load(), 2);
+    EXPECT_EQ(second.runs.load(), 1);
 }
 
 TEST_F(RingPoolTest, WaitForAJobNeverSubmittedReturnsAtOnce) {

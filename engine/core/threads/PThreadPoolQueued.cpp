@@ -60,16 +60,14 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch) {
     const uint32_t count = atomicLoad(&kickedCount);
     PThreadPoolJob** listJobs = lists[atomicLoad(&kickedJobsList)];
     const uint32_t threads = workerCount + 1;
+    uint32_t ran = 0;
     uint64_t current = loadClaim(&claim);
     for (;;) {
-        if ((uint32_t)(current >> 32) != kickGeneration) {
-            return;
+        const uint32_t first = (uint32_t)current;
+        if ((uint32_t)(current >> 32) != kickGeneration || first >= count) {
+            break;
         }
-        uint32_t first = (uint32_t)current;
-        if (first >= count) {
-            return;
-        }
-        uint32_t take = umax<uint32_t>((count - first) / (threads * CLAIMS_PER_THREAD), 1);
+        const uint32_t take = umax<uint32_t>((count - first) / (threads * CLAIMS_PER_THREAD), 1);
         if (!__atomic_compare_exchange_n(&claim, &current, current + take, false, __ATOMIC_SEQ_CST,
                                          __ATOMIC_SEQ_CST)) {
             continue;
@@ -77,13 +75,15 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch) {
         for (uint32_t i = first; i < first + take; i++) {
             listJobs[i]->execute(runScratch, scratchBytes);
         }
-        if (atomicAdd(&remaining, (uint32_t)-take) == 0) {
-            atomicStore(&finished, kickGeneration);
-            if (atomicLoad(&sleepingWaiters) != 0) {
-                futexWake(&finished, UINT32_MAX);
-            }
-        }
+        ran += take;
         current = loadClaim(&claim);
+    }
+    // Counted off once per thread and kick rather than per claim: one contended word less per claim.
+    if (ran != 0 && atomicAdd(&remaining, (uint32_t)-ran) == 0) {
+        atomicStore(&finished, kickGeneration);
+        if (atomicLoad(&sleepingWaiters) != 0) {
+            futexWake(&finished, UINT32_MAX);
+        }
     }
 }
 

@@ -22,9 +22,10 @@ namespace VRDX {
     workers with one call only when some sleep. Workers and the waiting
     thread take runs of jobs from the claim word by compare-and-swap, so a
     late worker finds the generation changed and takes nothing, and whoever
-    is awake runs the jobs. A remaining-jobs counter falls with every
-    finished run; the run that takes it to 0 records the generation as
-    finished and wakes the waiters, again only when some sleep.
+    is awake runs the jobs. A remaining-jobs counter falls by what each
+    thread ran once it finds nothing left to claim; the thread that takes
+    it to 0 records the generation as finished and wakes the waiters, again
+    only when some sleep.
 
     One kicked list is in flight at a time: a kick while the previous list
     still runs waits for that list first. Because kicks switch lists, they

@@ -24,7 +24,7 @@ namespace VRDX {
     futexWait sleeps while the 32-bit word still holds the expected value;
     it also returns on a wake, a signal or for no reason, so the caller
     checks its condition again in a loop. futexWake wakes up to count
-    threads sleeping on the word. Both are private to the process. A waker
+    threads sleeping on the word and answers how many it woke. Both are private to the process. A waker
     only calls futexWake when a sleeper has announced itself (a count the
     sleeper raises before it checks the word for the last time), so a
     hand-over between running threads makes no system call.
@@ -61,9 +61,11 @@ inline void futexWait(const volatile uint32_t* word, uint32_t expected) {
     syscall(SYS_futex, (const uint32_t*)word, FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
 }
 
-inline void futexWake(const volatile uint32_t* word, uint32_t count) {
-    syscall(SYS_futex, (const uint32_t*)word, FUTEX_WAKE_PRIVATE, count > INT_MAX ? INT_MAX : (int)count, nullptr,
-            nullptr, 0);
+// Answers how many sleepers it woke.
+inline uint32_t futexWake(const volatile uint32_t* word, uint32_t count) {
+    long woken = syscall(SYS_futex, (const uint32_t*)word, FUTEX_WAKE_PRIVATE, count > INT_MAX ? INT_MAX : (int)count,
+                         nullptr, nullptr, 0);
+    return woken > 0 ? (uint32_t)woken : 0;
 }
 
 // True when heavyFence can stand in for the waker's half; registers the process once.

@@ -32,6 +32,7 @@ static uint32_t ringCapacity(uint32_t capacity) {
 PThreadPool::PThreadPool(uint32_t workerCount, uint32_t capacity)
     : PThreadPoolBase(workerCount, ringCapacity(capacity)) {
     mask = this->capacity - 1;
+    waiterParts = 1;
     awakeWorkers = this->workerCount;
     lightSubmit = asymmetricFences();
     // Enough for every job of a full ring to be waited for after the last submit, so that steady rounds of
@@ -70,41 +71,51 @@ void PThreadPool::waitForJob() {
     atomicStore(&wakeInFlight, 0);
 }
 
+uint32_t PThreadPool::claimJobs(PThreadPoolJob** batch, uint32_t most, uint32_t* left) {
+    uint32_t read = atomicLoad(&readIndex);
+    for (;;) {
+        const uint32_t write = atomicLoad(&writeIndex);
+        const uint32_t queued = write - read;
+        if (queued == 0) {
+            *left = 0;
+            return 0;
+        }
+        // A share of what is queued, so that a long burst is not fought over job by job.
+        const uint32_t take = umin(umax(queued / (workerCount * 2 + 1), 1u), most);
+        // Read before the claim: once the read index moves on, submit may fill these slots again. A claim
+        // that fails finds the index moved and reads again.
+        for (uint32_t i = 0; i < take; i++) {
+            batch[i] = __atomic_load_n(&jobs[(read + i) & mask], __ATOMIC_RELAXED);
+        }
+        if (compareAndSwap(&readIndex, read + take, read)) {
+            *left = queued - take;
+            return take;
+        }
+        read = atomicLoad(&readIndex);
+    }
+}
+
+void PThreadPool::runJobs(PThreadPoolJob** batch, uint32_t count, uint8_t* runScratch) {
+    for (uint32_t i = 0; i < count; i++) {
+        PSemaphore* done = batch[i]->completion.semaphore;
+        batch[i]->execute(runScratch, scratchBytes);
+        PSemaphore::release(done, nullptr);
+    }
+}
+
 void PThreadPool::workerMain(PThreadPoolWorker* worker) {
     PThreadPoolJob* batch[MAX_CLAIM];
     for (;;) {
         waitForJob();
-        uint32_t read = atomicLoad(&readIndex);
-        for (;;) {
-            const uint32_t write = atomicLoad(&writeIndex);
-            const uint32_t queued = write - read;
-            if (queued == 0) {
-                break;
-            }
-            // A share of what is queued, so that a long burst is not fought over job by job.
-            const uint32_t take = umin(umax(queued / (workerCount * 2), 1u), MAX_CLAIM);
-            // Read before the claim: once the read index moves on, submit may fill these slots again. A
-            // claim that fails finds the index moved and reads again.
-            for (uint32_t i = 0; i < take; i++) {
-                batch[i] = __atomic_load_n(&jobs[(read + i) & mask], __ATOMIC_RELAXED);
-            }
-            if (!compareAndSwap(&readIndex, read + take, read)) {
-                read = atomicLoad(&readIndex);
-                continue;
-            }
-            read += take;
+        uint32_t left = 0;
+        while (uint32_t taken = claimJobs(batch, MAX_CLAIM, &left)) {
             // More jobs behind these: bring another worker in rather than leave them to the busy ones. One
             // such wake at a time: until the woken worker runs, the sleeper count still holds it.
-            if (write != read && atomicLoad(&sleepingWorkers) != 0 && atomicLoad(&wakeInFlight) == 0 &&
-                atomicExchange(&wakeInFlight, 1) == 0) {
-                futexWake(&writeIndex, 1);
+            if (left != 0 && atomicLoad(&sleepingWorkers) != 0 && atomicLoad(&wakeInFlight) == 0 &&
+                atomicExchange(&wakeInFlight, 1) == 0 && futexWake(&writeIndex, 1) == 0) {
+                atomicStore(&wakeInFlight, 0); // the sleeper had left already
             }
-            for (uint32_t i = 0; i < take; i++) {
-                PSemaphore* done = batch[i]->completion.semaphore;
-                batch[i]->execute(worker->scratch, scratchBytes);
-                PSemaphore::release(done, nullptr);
-            }
-            read = atomicLoad(&readIndex);
+            runJobs(batch, taken, worker->scratch);
         }
         if (atomicLoad(&quit) != 0) {
             return; // a stop, and nothing left to run
@@ -149,6 +160,16 @@ void PThreadPool::wait(PThreadPoolJob* job) {
     PSemaphore* done = job->completion.semaphore;
     if (done == nullptr) {
         return;
+    }
+    // Until the job is done the waiting thread runs queued jobs itself, one at a time, its own among them
+    // when no worker has taken it yet. One waiting thread at a time does so: there is one waiter scratch.
+    if (PSemaphore::getCount(done) == 0 && atomicLoad(&helping) == 0 && atomicExchange(&helping, 1) == 0) {
+        PThreadPoolJob* next = nullptr;
+        uint32_t left = 0;
+        while (PSemaphore::getCount(done) == 0 && claimJobs(&next, 1, &left) != 0) {
+            runJobs(&next, 1, waiterScratch);
+        }
+        atomicStore(&helping, 0);
     }
     PSemaphore::waitSpinning(done, SPIN_NANOSECONDS);
     putCompletionSemaphore(done);

@@ -67,6 +67,9 @@ protected:
 
 private:
     void waitForJob();                          // until the ring holds a job or the pool stops
+    // Claims up to most queued jobs into batch (a share of the queue); left: what stays queued.
+    uint32_t claimJobs(PThreadPoolJob** batch, uint32_t most, uint32_t* left);
+    void runJobs(PThreadPoolJob** batch, uint32_t count, uint8_t* runScratch);
 
 public:
     uint32_t mask = 0;                          // capacity - 1
@@ -78,6 +81,7 @@ public:
     alignas(64) volatile uint32_t awakeWorkers = 0;     // workers not asleep
     volatile uint32_t sleepingWorkers = 0;
     volatile uint32_t wakeInFlight = 0;         // a worker woke a sleeper that has not left its sleep yet
+    volatile uint32_t helping = 0;              // 1 while a waiting thread runs jobs
 };
 
 } // namespace VRDX

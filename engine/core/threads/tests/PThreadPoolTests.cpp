@@ -76,7 +76,8 @@ protected:
 
 } // namespace
 
-TEST_F(RingPoolTest, RunsEveryJobOnceWithItsWorkersScratch) {
+// Every job runs once, with the scratch part of whoever ran it: a worker, or the waiting thread.
+TEST_F(RingPoolTest, RunsEveryJobOnceWithItsRunnersScratch) {
     start(4, 256);
     ASSERT_EQ((uintptr_t)pool->scratch % PThreadPoolBase::SCRATCH_ALIGNMENT, 0u);
     std::vector<CountJob> jobs(200);
@@ -91,11 +92,11 @@ TEST_F(RingPoolTest, RunsEveryJobOnceWithItsWorkersScratch) {
     for (CountJob& job : jobs) {
         EXPECT_EQ(job.runs.load(), 1);
         EXPECT_EQ(job.scratchBytes, SCRATCH_BYTES);
-        bool workersScratch = false;
+        bool runnersScratch = job.scratch == pool->waiterScratch;
         for (uint32_t w = 0; w < pool->workerCount; w++) {
-            workersScratch = workersScratch || job.scratch == pool->workers[w].scratch;
+            runnersScratch = runnersScratch || job.scratch == pool->workers[w].scratch;
         }
-        EXPECT_TRUE(workersScratch);
+        EXPECT_TRUE(runnersScratch);
     }
 }
 
@@ -120,6 +121,24 @@ TEST_F(RingPoolTest, CompletionSemaphoresComeBackFromTheCache) {
     pool->wait(&first);
     EXPECT_EQ(first.runs.load(), 2);
     EXPECT_EQ(second.runs.load(), 1);
+}
+
+// Without workers the waiting thread runs the queued jobs itself, in ring order up to the one it waits for.
+TEST_F(RingPoolTest, WaiterRunsQueuedJobsWhenThereAreNoWorkers) {
+    start(0, 16);
+    std::vector<CountJob> jobs(6);
+    for (CountJob& job : jobs) {
+        ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+    }
+    pool->wait(&jobs[2]);
+    for (int j = 0; j < 6; j++) {
+        EXPECT_EQ(jobs[j].runs.load(), j <= 2 ? 1 : 0) << j;
+    }
+    for (CountJob& job : jobs) {
+        pool->wait(&job);
+        EXPECT_EQ(job.runs.load(), 1);
+        EXPECT_EQ(job.scratch, pool->waiterScratch);
+    }
 }
 
 TEST_F(RingPoolTest, WaitForAJobNeverSubmittedReturnsAtOnce) {

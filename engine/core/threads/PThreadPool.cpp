@@ -33,7 +33,7 @@ PThreadPool::PThreadPool(uint32_t workerCount, uint32_t capacity)
     : PThreadPoolBase(workerCount, ringCapacity(capacity)) {
     mask = this->capacity - 1;
     waiterParts = 1;
-    awakeWorkers = this->workerCount;
+    idleWorkers = this->workerCount;
     lightSubmit = asymmetricFences();
     // Enough for every job of a full ring to be waited for after the last submit, so that steady rounds of
     // submits and waits create no semaphores.
@@ -46,16 +46,17 @@ PThreadPool::~PThreadPool() {
     stopThreads();
 }
 
-// Spins, then sleeps, until the ring holds a job or the pool stops. A worker counts as asleep from before
-// its last look at the ring, so submit either sees it asleep or the worker sees the job; with light
-// submits the heavy fence here stands in for the fence that submit leaves out.
+// Spins, then sleeps, until the ring holds a job or the pool stops. A worker stops counting as idle and
+// counts as asleep before its last look at the ring, so submit either sees it asleep with nobody idle, or
+// the worker sees the job; with light submits the heavy fence here stands in for the fence that submit
+// leaves out.
 void PThreadPool::waitForJob() {
     auto ready = [this] { return atomicLoad(&readIndex) != atomicLoad(&writeIndex) || atomicLoad(&quit) != 0; };
     if (spinFor(SPIN_NANOSECONDS, ready)) {
         return;
     }
     atomicAdd(&sleepingWorkers, 1);
-    atomicAdd(&awakeWorkers, (uint32_t)-1);
+    atomicAdd(&idleWorkers, (uint32_t)-1);
     if (lightSubmit) {
         heavyFence();
     }
@@ -65,10 +66,10 @@ void PThreadPool::waitForJob() {
             break;
         }
         futexWait(&writeIndex, write);
+        atomicStore(&wakeInFlight, 0); // woken or not, no wake is on its way to this worker now
     }
-    atomicAdd(&awakeWorkers, 1);
+    atomicAdd(&idleWorkers, 1);
     atomicAdd(&sleepingWorkers, (uint32_t)-1);
-    atomicStore(&wakeInFlight, 0);
 }
 
 uint32_t PThreadPool::claimJobs(PThreadPoolJob** batch, uint32_t most, uint32_t* left) {
@@ -107,6 +108,13 @@ void PThreadPool::workerMain(PThreadPoolWorker* worker) {
     PThreadPoolJob* batch[MAX_CLAIM];
     for (;;) {
         waitForJob();
+        // Busy from before the claim that may take the last queued job: a submit that still counts this
+        // worker idle is then seen by the claim, or sees the worker busy and wakes a sleeper. With light
+        // submits only a heavy fence makes that hold, and only a sleeper would need the wake.
+        atomicAdd(&idleWorkers, (uint32_t)-1);
+        if (lightSubmit && atomicLoad(&sleepingWorkers) != 0) {
+            heavyFence();
+        }
         uint32_t left = 0;
         while (uint32_t taken = claimJobs(batch, MAX_CLAIM, &left)) {
             // More jobs behind these: bring another worker in rather than leave them to the busy ones. One
@@ -117,6 +125,7 @@ void PThreadPool::workerMain(PThreadPoolWorker* worker) {
             }
             runJobs(batch, taken, worker->scratch);
         }
+        atomicAdd(&idleWorkers, 1);
         if (atomicLoad(&quit) != 0) {
             return; // a stop, and nothing left to run
         }
@@ -146,8 +155,9 @@ PResult PThreadPool::submit(PThreadPoolJob* job) {
     } else {
         atomicStore(&writeIndex, write + 1);
     }
-    // Awake workers find the job themselves; with every worker asleep one is woken.
-    if (atomicLoad(&awakeWorkers) == 0 && atomicLoad(&sleepingWorkers) != 0) {
+    // Idle workers find the job themselves; with none idle and some asleep one is woken, so that a job
+    // never waits behind busy workers while another sleeps.
+    if (atomicLoad(&idleWorkers) == 0 && atomicLoad(&sleepingWorkers) != 0) {
         futexWake(&writeIndex, 1);
     }
     return PE_NO_ERROR;

@@ -21,15 +21,18 @@ class PThreadPoolQueued;
 
     The read and write indexes count up freely and are masked where they
     index the ring. Workers claim jobs by compare-and-swap of the read
-    index, a share of the queued jobs at a time (at most MAX_CLAIM); a
-    stale claim could only succeed after 2^32 others. An idle worker spins
-    a while, then sleeps on the write index. submit calls the system only
-    when every worker sleeps, and wakes one; a worker that takes a job and
-    sees more behind it wakes the next (one such wake in flight at a time),
-    so a burst of submits wakes the pool one worker at a time without
-    holding up the submitting thread. Those chained wakes only add hands:
-    no job depends on them, since awake workers run everything queued
-    before they sleep and submit wakes a worker whenever none is awake.
+    index, a share of the queued jobs at a time (at most MAX_CLAIM, and
+    one while few are queued); a stale claim could only succeed after 2^32
+    others. Jobs must not wait for one another: a claimed job may sit
+    behind another of its batch.
+
+    An idle worker spins a while, then sleeps on the write index. submit
+    calls the system only when no worker is idle and some sleep, and wakes
+    one; a worker that takes a job and sees more behind it wakes the next
+    (one such wake in flight at a time), so a burst of submits wakes the
+    pool one worker at a time without holding up the submitting thread.
+    Those chained wakes only add hands: an idle worker runs everything
+    queued before it sleeps, and submit wakes one whenever none is idle.
 
     The class also keeps the settings of the engine's shared pools, set
     before the first request, and the shared pools themselves: each is
@@ -78,7 +81,7 @@ public:
     volatile uint32_t quit = 0;                 // set by a stop: workers leave once the ring is empty
     alignas(64) volatile uint32_t writeIndex = 0; // jobs submitted; written by submit only, idle workers sleep on it
     alignas(64) volatile uint32_t readIndex = 0;  // jobs claimed; moved by the workers' compare-and-swap
-    alignas(64) volatile uint32_t awakeWorkers = 0;     // workers not asleep
+    alignas(64) volatile uint32_t idleWorkers = 0;      // workers looking for jobs, neither busy nor asleep
     volatile uint32_t sleepingWorkers = 0;
     volatile uint32_t wakeInFlight = 0;         // a worker woke a sleeper that has not left its sleep yet
     volatile uint32_t helping = 0;              // 1 while a waiting thread runs jobs

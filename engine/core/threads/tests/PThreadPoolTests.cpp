@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -183,6 +184,30 @@ TEST_F(RingPoolTest, FullRingRefusesWithoutHoldingASemaphore) {
     ASSERT_EQ(pool->submit(&refused), PE_NO_ERROR);
     pool->wait(&refused);
     EXPECT_EQ(refused.runs.load(), 1);
+}
+
+// A job submitted while the only awake worker is held in a long job is taken by a sleeping worker; nobody
+// waits for it, so no waiting thread runs it either.
+TEST_F(RingPoolTest, JobsDoNotQueueBehindABusyWorkerWhileAnotherSleeps) {
+    start(2, 16);
+    for (int round = 0; round < 20; round++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // both workers asleep
+        Gate gate;
+        GateJob held(&gate);
+        CountJob next;
+        ASSERT_EQ(pool->submit(&held), PE_NO_ERROR);
+        while (gate.entered.load() == 0) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(pool->submit(&next), PE_NO_ERROR);
+        for (int i = 0; i < 5000 && next.runs.load() == 0; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(next.runs.load(), 1) << round;
+        gate.open();
+        pool->wait(&held);
+        pool->wait(&next);
+    }
 }
 
 TEST(PThreadPool, RingCapacityIsAPowerOfTwo) {

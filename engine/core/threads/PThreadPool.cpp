@@ -49,27 +49,36 @@ PThreadPool::~PThreadPool() {
 // Spins, then sleeps, until the ring holds a job or the pool stops. A worker stops counting as idle and
 // counts as asleep before its last look at the ring, so submit either sees it asleep with nobody idle, or
 // the worker sees the job; with light submits the heavy fence here stands in for the fence that submit
-// leaves out.
+// leaves out. Back from the system (woken or not), a worker is idle and spins again before it sleeps
+// again: a wake that comes while it looks again is then never lost, and a burst of jobs finds it awake.
 void PThreadPool::waitForJob() {
     auto ready = [this] { return atomicLoad(&readIndex) != atomicLoad(&writeIndex) || atomicLoad(&quit) != 0; };
-    if (spinFor(SPIN_NANOSECONDS, ready)) {
-        return;
-    }
-    atomicAdd(&sleepingWorkers, 1);
-    atomicAdd(&idleWorkers, (uint32_t)-1);
-    if (lightSubmit) {
-        heavyFence();
-    }
-    for (;;) {
-        uint32_t write = atomicLoad(&writeIndex);
-        if (atomicLoad(&readIndex) != write || atomicLoad(&quit) != 0) {
-            break;
+    while (!spinFor(SPIN_NANOSECONDS, ready)) {
+        atomicAdd(&sleepingWorkers, 1);
+        atomicAdd(&idleWorkers, (uint32_t)-1);
+        if (lightSubmit) {
+            heavyFence();
         }
-        futexWait(&writeIndex, write);
-        atomicStore(&wakeInFlight, 0); // woken or not, no wake is on its way to this worker now
+        const uint32_t write = atomicLoad(&writeIndex);
+        const bool sleep = atomicLoad(&readIndex) == write && atomicLoad(&quit) == 0;
+        if (sleep) {
+            futexWait(&writeIndex, write);
+        }
+        atomicAdd(&idleWorkers, 1);
+        atomicAdd(&sleepingWorkers, (uint32_t)-1);
+        if (!sleep) {
+            return;
+        }
+        atomicStore(&wakeInFlight, 0); // any wake on its way to a sleeper has come by now
     }
-    atomicAdd(&idleWorkers, 1);
-    atomicAdd(&sleepingWorkers, (uint32_t)-1);
+}
+
+// Wakes one sleeping worker unless a wake is on its way already; the mark is cleared by the next worker
+// back from its sleep, or here when nobody was asleep after all.
+void PThreadPool::wakeWorker() {
+    if (atomicLoad(&wakeInFlight) == 0 && atomicExchange(&wakeInFlight, 1) == 0 && futexWake(&writeIndex, 1) == 0) {
+        atomicStore(&wakeInFlight, 0);
+    }
 }
 
 uint32_t PThreadPool::claimJobs(PThreadPoolJob** batch, uint32_t most, uint32_t* left) {
@@ -117,11 +126,9 @@ void PThreadPool::workerMain(PThreadPoolWorker* worker) {
         }
         uint32_t left = 0;
         while (uint32_t taken = claimJobs(batch, MAX_CLAIM, &left)) {
-            // More jobs behind these: bring another worker in rather than leave them to the busy ones. One
-            // such wake at a time: until the woken worker runs, the sleeper count still holds it.
-            if (left != 0 && atomicLoad(&sleepingWorkers) != 0 && atomicLoad(&wakeInFlight) == 0 &&
-                atomicExchange(&wakeInFlight, 1) == 0 && futexWake(&writeIndex, 1) == 0) {
-                atomicStore(&wakeInFlight, 0); // the sleeper had left already
+            // More jobs behind these: bring another worker in rather than leave them to the busy ones.
+            if (left != 0 && atomicLoad(&sleepingWorkers) != 0) {
+                wakeWorker();
             }
             runJobs(batch, taken, worker->scratch);
         }
@@ -156,9 +163,10 @@ PResult PThreadPool::submit(PThreadPoolJob* job) {
         atomicStore(&writeIndex, write + 1);
     }
     // Idle workers find the job themselves; with none idle and some asleep one is woken, so that a job
-    // never waits behind busy workers while another sleeps.
+    // never waits behind busy workers while another sleeps. Until the woken worker is back, it still
+    // counts as asleep: the in-flight mark keeps the next submits from calling the system for nothing.
     if (atomicLoad(&idleWorkers) == 0 && atomicLoad(&sleepingWorkers) != 0) {
-        futexWake(&writeIndex, 1);
+        wakeWorker();
     }
     return PE_NO_ERROR;
 }

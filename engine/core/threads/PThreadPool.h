@@ -28,11 +28,9 @@ class PThreadPoolQueued;
 
     An idle worker spins a while, then sleeps on the write index. submit
     calls the system only when no worker is idle and some sleep, and wakes
-    one; a worker that takes a job and sees more behind it wakes the next
-    (one such wake in flight at a time), so a burst of submits wakes the
+    one; a worker that takes a job and sees more behind it wakes the next.
+    One such wake is in flight at a time, so a burst of submits wakes the
     pool one worker at a time without holding up the submitting thread.
-    Those chained wakes only add hands: an idle worker runs everything
-    queued before it sleeps, and submit wakes one whenever none is idle.
 
     The class also keeps the settings of the engine's shared pools, set
     before the first request, and the shared pools themselves: each is
@@ -70,6 +68,7 @@ protected:
 
 private:
     void waitForJob();                          // until the ring holds a job or the pool stops
+    void wakeWorker();
     // Claims up to most queued jobs into batch (a share of the queue); left: what stays queued.
     uint32_t claimJobs(PThreadPoolJob** batch, uint32_t most, uint32_t* left);
     void runJobs(PThreadPoolJob** batch, uint32_t count, uint8_t* runScratch);
@@ -83,7 +82,7 @@ public:
     alignas(64) volatile uint32_t readIndex = 0;  // jobs claimed; moved by the workers' compare-and-swap
     alignas(64) volatile uint32_t idleWorkers = 0;      // workers looking for jobs, neither busy nor asleep
     volatile uint32_t sleepingWorkers = 0;
-    volatile uint32_t wakeInFlight = 0;         // a worker woke a sleeper that has not left its sleep yet
+    volatile uint32_t wakeInFlight = 0;         // a sleeper was woken and is not back yet
     volatile uint32_t helping = 0;              // 1 while a waiting thread runs jobs
 };
 

@@ -106,7 +106,7 @@ private:
 
 struct Contender {
     const char* name;
-    std::function<void()> batch;    // one kick-to-done
+    std::function<void()> batch;      // one kick-to-done
     std::vector<double> microseconds; // per batch, one entry per round
 };
 
@@ -137,7 +137,8 @@ void kickToDone(benchmark::State& state) {
 
     PThreadPoolQueued* queued = PMemory::create<PThreadPoolQueued>(workers, 2048);
     PThreadPool* ring = PMemory::create<PThreadPool>(workers, 4096);
-    if (queued->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR || ring->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR) {
+    if (queued->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR ||
+        ring->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR) {
         state.SkipWithError("the pools could not start");
         PMemory::destroy(queued);
         PMemory::destroy(ring);

@@ -24,17 +24,17 @@ namespace VRDX {
     futexWait sleeps while the 32-bit word still holds the expected value;
     it also returns on a wake, a signal or for no reason, so the caller
     checks its condition again in a loop. futexWake wakes up to count
-    threads sleeping on the word and answers how many it woke. Both are private to the process. A waker
-    only calls futexWake when a sleeper has announced itself (a count the
-    sleeper raises before it checks the word for the last time), so a
-    hand-over between running threads makes no system call.
+    threads sleeping on the word and answers how many it woke. Both are
+    private to the process. A waker only calls futexWake when a sleeper has
+    announced itself (a count the sleeper raises before it checks the word
+    for the last time), so a hand-over between running threads makes no
+    system call.
 
     spinFor gives a condition a few microseconds to come true before the
     caller goes to sleep: it pauses between checks, longer as it goes on,
     and gives up after the time given, so an idle thread never burns a
-    processor for long. On a
-    single processor it does not spin at all: nobody could make the
-    condition true while it spins.
+    processor for long. On a single processor it does not spin at all:
+    nobody could make the condition true while it spins.
 
     Usage (a sleeper waiting for a word to move on from seen):
         if (!spinFor(SPIN_NANOSECONDS, [&] { return atomicLoad(&word) != seen; })) {
@@ -63,8 +63,8 @@ inline void futexWait(const volatile uint32_t* word, uint32_t expected) {
 
 // Answers how many sleepers it woke.
 inline uint32_t futexWake(const volatile uint32_t* word, uint32_t count) {
-    long woken = syscall(SYS_futex, (const uint32_t*)word, FUTEX_WAKE_PRIVATE, count > INT_MAX ? INT_MAX : (int)count,
-                         nullptr, nullptr, 0);
+    const int most = count > INT_MAX ? INT_MAX : (int)count;
+    long woken = syscall(SYS_futex, (const uint32_t*)word, FUTEX_WAKE_PRIVATE, most, nullptr, nullptr, 0);
     return woken > 0 ? (uint32_t)woken : 0;
 }
 

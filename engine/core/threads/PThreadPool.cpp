@@ -52,7 +52,9 @@ PThreadPool::~PThreadPool() {
 // leaves out. Back from the system (woken or not), a worker is idle and spins again before it sleeps
 // again: a wake that comes while it looks again is then never lost, and a burst of jobs finds it awake.
 void PThreadPool::waitForJob() {
-    auto ready = [this] { return atomicLoad(&readIndex) != atomicLoad(&writeIndex) || atomicLoad(&quit) != 0; };
+    auto ready = [this] {
+        return atomicLoad(&readIndex) != atomicLoad(&writeIndex) || atomicLoad(&quit) != 0;
+    };
     while (!spinFor(SPIN_NANOSECONDS, ready)) {
         atomicAdd(&sleepingWorkers, 1);
         atomicAdd(&idleWorkers, (uint32_t)-1);
@@ -76,7 +78,8 @@ void PThreadPool::waitForJob() {
 // Wakes one sleeping worker unless a wake is on its way already; the mark is cleared by the next worker
 // back from its sleep, or here when nobody was asleep after all.
 void PThreadPool::wakeWorker() {
-    if (atomicLoad(&wakeInFlight) == 0 && atomicExchange(&wakeInFlight, 1) == 0 && futexWake(&writeIndex, 1) == 0) {
+    if (atomicLoad(&wakeInFlight) == 0 && atomicExchange(&wakeInFlight, 1) == 0 &&
+        futexWake(&writeIndex, 1) == 0) {
         atomicStore(&wakeInFlight, 0);
     }
 }

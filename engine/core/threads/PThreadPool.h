@@ -14,10 +14,10 @@ class PThreadPoolQueued;
     PThreadPool
 
     The ring pool: jobs wait in a ring of capacity entries (a power of two;
-    other capacities are rounded up) and are handed out one at a time to
-    whichever worker takes them first; each job gets a completion semaphore
-    from the shared cache at submit, and wait hands it back. The ring holds
-    at most capacity - 1 jobs.
+    other capacities are rounded up) and start as soon as a worker takes
+    them; each job gets a completion semaphore from the pool's cache at
+    submit, and wait hands it back. The ring holds at most capacity - 1
+    jobs.
 
     The read and write indexes count up freely and are masked where they
     index the ring. Workers claim jobs by compare-and-swap of the read
@@ -31,6 +31,11 @@ class PThreadPoolQueued;
     one; a worker that takes a job and sees more behind it wakes the next.
     One such wake is in flight at a time, so a burst of submits wakes the
     pool one worker at a time without holding up the submitting thread.
+
+    A thread waiting for a job that has not run yet runs queued jobs itself
+    meanwhile (one waiting thread at a time, with the pool's waiter
+    scratch), so a batch does not wait for sleeping workers to wake; a job
+    must not wait for something its waiting thread does after the wait.
 
     The class also keeps the settings of the engine's shared pools, set
     before the first request, and the shared pools themselves: each is
@@ -78,7 +83,7 @@ public:
     uint32_t knownReadIndex = 0;                // submit's last look at the read index
     bool lightSubmit = false;                   // submit stores without a full fence; sleepers fence for it
     volatile uint32_t quit = 0;                 // set by a stop: workers leave once the ring is empty
-    alignas(64) volatile uint32_t writeIndex = 0; // jobs submitted; written by submit only, idle workers sleep on it
+    alignas(64) volatile uint32_t writeIndex = 0; // jobs submitted; written by submit, slept on by idle workers
     alignas(64) volatile uint32_t readIndex = 0;  // jobs claimed; moved by the workers' compare-and-swap
     alignas(64) volatile uint32_t idleWorkers = 0;      // workers looking for jobs, neither busy nor asleep
     volatile uint32_t sleepingWorkers = 0;

@@ -28,8 +28,8 @@ class PThreadPoolJob;
     instruction per job would stall it on the cache lines the workers
     read); a wait on another thread gives its semaphore back through a
     locked return shelf that the submitting thread empties when its cache
-    runs out. So jobs may be waited for on any thread. Workers
-    run below normal priority so that the main thread keeps its processor.
+    runs out. So jobs may be waited for on any thread. Workers run below
+    normal priority so that the main thread keeps its processor.
 
     An idle worker spins for SPIN_NANOSECONDS before it sleeps, and so does
     a waiting thread: work that follows work within tens of microseconds is
@@ -62,7 +62,7 @@ public:
 
     static uint32_t threadEntry(void* context);         // context: the worker record
     PSemaphore* getCompletionSemaphore();               // the last cached one, else a new one; submitter only
-    void putCompletionSemaphore(PSemaphore* semaphore); // cached while there is room, else destroyed; any thread
+    void putCompletionSemaphore(PSemaphore* semaphore); // cached while there is room, else destroyed
 
 protected:
     virtual void wakeToStop() = 0;              // makes every worker leave its loop
@@ -72,7 +72,7 @@ protected:
 public:
     PThreadPoolWorker* workers = nullptr;
     uint32_t workerCount = 0;
-    uint8_t* scratch = nullptr;                 // (workerCount + waiterParts) x scratchBytes, 128-byte aligned
+    uint8_t* scratch = nullptr;                 // (workerCount + waiterParts) x scratchBytes, 128-aligned
     uint8_t* waiterScratch = nullptr;           // the part after the workers' when waiterParts is 1
     uint32_t scratchBytes = 0;                  // per worker
     uint32_t waiterParts = 0;                   // 1 when a waiting thread runs jobs with its own scratch

@@ -83,7 +83,7 @@ public:
     uint32_t knownReadIndex = 0;                // submit's last look at the read index
     bool lightSubmit = false;                   // submit stores without a full fence; sleepers fence for it
     volatile uint32_t quit = 0;                 // set by a stop: workers leave once the ring is empty
-    alignas(64) volatile uint32_t writeIndex = 0; // jobs submitted; written by submit, slept on by idle workers
+    alignas(64) volatile uint32_t writeIndex = 0; // jobs submitted; idle workers sleep on it
     alignas(64) volatile uint32_t readIndex = 0;  // jobs claimed; moved by the workers' compare-and-swap
     alignas(64) volatile uint32_t idleWorkers = 0;      // workers looking for jobs, neither busy nor asleep
     volatile uint32_t sleepingWorkers = 0;

@@ -76,7 +76,7 @@ private:
     volatile uint32_t sleepingWorkers = 0;
     alignas(64) volatile uint64_t claim = 0;      // generation << 32 | index of the next job to run
     alignas(64) volatile uint32_t remaining = 0;  // jobs of the kicked list not finished yet
-    alignas(64) volatile uint32_t finished = 0;   // the last generation whose jobs all ran; slept on by waiters
+    alignas(64) volatile uint32_t finished = 0;   // last generation whose jobs all ran; waiters sleep on it
     volatile uint32_t sleepingWaiters = 0;
     volatile uint32_t helping = 0;                // 1 while a waiting thread runs jobs
 };

@@ -34,12 +34,7 @@ static bool swapState(PSemaphore* record, uint64_t& state, uint64_t newState) {
 
 // The half of the state word that holds the count: what sleepers wait on and releasers wake.
 static const volatile uint32_t* countWord(const PSemaphore* record) {
-    const volatile uint32_t* halves = (const volatile uint32_t*)&record->state;
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return halves + 1;
-#else
-    return halves;
-#endif
+    return (const volatile uint32_t*)&record->count;
 }
 
 // Takes a count when one is there. The first try guesses the usual state of a semaphore that is waited for

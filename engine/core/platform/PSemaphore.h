@@ -46,7 +46,20 @@ public:
 
     PSemaphore* next = nullptr;
     PSemaphore* previous = nullptr;
-    volatile uint64_t state = 0;                // count in the low 32 bits, sleeping waiters in the high 32
+    // One word for both halves: changed only as a whole, by compare-and-swap; count is the half that
+    // sleepers wait on, and can be read on its own.
+    union {
+        volatile uint64_t state = 0;
+        struct {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+            volatile uint32_t sleepers;
+            volatile int32_t count;
+#else
+            volatile int32_t count;
+            volatile uint32_t sleepers;         // waiters announced as sleeping
+#endif
+        };
+    };
     int32_t maximum = 0;
 };
 

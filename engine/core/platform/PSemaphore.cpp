@@ -129,6 +129,16 @@ PResult PSemaphore::tryWait(PSemaphore* record) {
     return takeCount(record, true) ? PE_NO_ERROR : PE_RESOURCE_UNAVAILABLE;
 }
 
+bool PSemaphore::trySoleWait(PSemaphore* record) {
+    // One count and nobody asleep: the one release has been made, and only this thread waits, so nobody
+    // else writes the word until the semaphore is handed out again.
+    if (record == nullptr || __atomic_load_n(&record->state, __ATOMIC_ACQUIRE) != 1) {
+        return false;
+    }
+    __atomic_store_n(&record->state, 0, __ATOMIC_RELAXED);
+    return true;
+}
+
 PResult PSemaphore::release(PSemaphore* record, int32_t* previousCount) {
     if (record == nullptr) {
         return PE_NULL_POINTER;

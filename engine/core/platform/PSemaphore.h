@@ -28,6 +28,10 @@ namespace VRDX {
     microseconds. Each record has a cache line to itself, so that threads
     releasing neighbouring semaphores do not slow each other down.
 
+    trySoleWait serves a thread that goes through many completion signals
+    in a row: without a locked instruction per signal, the processor can
+    fetch the next signals' cache lines while it still waits for one.
+
     Usage: create(&s, 0, 1); worker: ...; release(s, nullptr); owner: wait(s); destroy(s).
 
 ===============================================================================
@@ -40,6 +44,9 @@ public:
     static PResult wait(PSemaphore* record);    // no time-out
     static PResult waitSpinning(PSemaphore* record, uint32_t spinNanoseconds);
     static PResult tryWait(PSemaphore* record); // 0 when a count was taken, 14 when none was there
+    // For a completion signal (released at most once before each wait, waited for by one thread): takes
+    // the count with a read and a plain write instead of a locked swap. False when no count is there.
+    static bool trySoleWait(PSemaphore* record);
     static PResult release(PSemaphore* record, int32_t* previousCount);
     static PResult destroy(PSemaphore* record); // 19 when the record is not listed
     static int32_t getCount(const PSemaphore* record);  // 0 for a null record

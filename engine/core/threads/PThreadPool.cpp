@@ -182,17 +182,20 @@ void PThreadPool::wait(PThreadPoolJob* job) {
     if (done == nullptr) {
         return;
     }
-    // Until the job is done the waiting thread runs queued jobs itself, one at a time, its own among them
-    // when no worker has taken it yet. One waiting thread at a time does so: there is one waiter scratch.
-    if (PSemaphore::getCount(done) == 0 && atomicLoad(&helping) == 0 && atomicExchange(&helping, 1) == 0) {
-        PThreadPoolJob* next = nullptr;
-        uint32_t left = 0;
-        while (PSemaphore::getCount(done) == 0 && claimJobs(&next, 1, &left) != 0) {
-            runJobs(&next, 1, waiterScratch);
+    if (!PSemaphore::trySoleWait(done)) {
+        // Until the job is done the waiting thread runs queued jobs itself, one at a time, its own among
+        // them when no worker has taken it yet. One waiting thread at a time does so: there is one waiter
+        // scratch.
+        if (atomicLoad(&helping) == 0 && atomicExchange(&helping, 1) == 0) {
+            PThreadPoolJob* next = nullptr;
+            uint32_t left = 0;
+            while (PSemaphore::getCount(done) == 0 && claimJobs(&next, 1, &left) != 0) {
+                runJobs(&next, 1, waiterScratch);
+            }
+            atomicStore(&helping, 0);
         }
-        atomicStore(&helping, 0);
+        PSemaphore::waitSpinning(done, SPIN_NANOSECONDS);
     }
-    PSemaphore::waitSpinning(done, SPIN_NANOSECONDS);
     putCompletionSemaphore(done);
     job->completion.semaphore = nullptr;
 }

@@ -63,6 +63,38 @@ TEST(PSemaphore, HandsCountsBetweenThreads) {
     PSemaphore::destroy(semaphore);
 }
 
+// A completion signal handed between two threads many times: trySoleWait takes each release exactly once.
+TEST(PSemaphore, TrySoleWaitTakesEachReleaseOnce) {
+    PSemaphore* semaphore = nullptr;
+    ASSERT_EQ(PSemaphore::create(&semaphore, 0, 1), PE_NO_ERROR);
+    EXPECT_FALSE(PSemaphore::trySoleWait(semaphore));
+    EXPECT_FALSE(PSemaphore::trySoleWait(nullptr));
+    int done = 0;  // written before each release, read after each take: a race if the take came early
+    std::atomic<bool> go{false};
+    std::thread releaser([&] {
+        for (int i = 1; i <= 20000; i++) {
+            while (!go.exchange(false)) {
+                std::this_thread::yield();
+            }
+            done = i;
+            PSemaphore::release(semaphore, nullptr);
+        }
+    });
+    int taken = 0;
+    for (int i = 1; i <= 20000; i++) {
+        go = true;
+        while (!PSemaphore::trySoleWait(semaphore)) {
+            std::this_thread::yield();
+        }
+        taken += done == i;
+        EXPECT_EQ(PSemaphore::getCount(semaphore), 0);
+    }
+    releaser.join();
+    EXPECT_EQ(taken, 20000);
+    EXPECT_FALSE(PSemaphore::trySoleWait(semaphore));
+    PSemaphore::destroy(semaphore);
+}
+
 // A waiter may destroy the semaphore as soon as its wait returns, while the releasing thread may still be
 // inside release: release must not touch the record after handing over the count (AddressSanitizer shows
 // it). The waiter is sometimes asleep when the count comes, sometimes not yet waiting.

@@ -203,8 +203,11 @@ PThreadPoolQueued* PCompileNode::getPool() {
 }
 
 PResult PCompileNode::initialiseJobs() {
+    return useJobPool(PThreadPool::getQueuedPool());
+}
+
+PResult PCompileNode::useJobPool(PThreadPoolQueued* pool) {
     (void)terminateJobs();
-    PThreadPoolQueued* pool = PThreadPool::getQueuedPool();
     if (pool == nullptr) {
         return PE_NO_ERROR;
     }

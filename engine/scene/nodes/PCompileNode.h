@@ -105,6 +105,7 @@ public:
 
     // Engine start-up and shut-down steps, and the main thread's waits.
     static PResult initialiseJobs();    // takes the engine's queued pool; none: compile nodes are plain
+    static PResult useJobPool(PThreadPoolQueued* pool); // the same with a given pool (null: none)
     static PResult terminateJobs();     // finishes the jobs, forgets the pool, frees the job list
     static PResult finishJobs();        // afterwards no compile job is outstanding
     static PThreadPoolQueued* getPool();

@@ -44,7 +44,7 @@ public:
 
     uintptr_t argumentStep = 0;
 
-    static std::vector<std::string>* log;   // null: nothing is recorded
+    static std::vector<std::string>* log; // null: nothing is recorded
     static PElementType staticType;
 };
 

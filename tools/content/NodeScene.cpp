@@ -35,8 +35,8 @@ template <typename T> T* add(PDatabase* database, PNode* parent, const char* id,
     return node;
 }
 
-template <typename T> T* addBox(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local,
-                                float size) {
+template <typename T>
+T* addBox(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local, float size) {
     T* node = add<T>(database, parent, id, local);
     if (node != nullptr) {
         node->setBounds(PVector3(-size), PVector3(size));
@@ -68,13 +68,14 @@ bool addCompiledProps(PDatabase* database, PNode* root, PLightNode* sun) {
         }
         for (int i = 0; i < 3; i++) {
             const std::string id = "crate" + std::to_string(row) + std::to_string(i);
-            if (addBox<PRenderNode>(database, line, id.c_str(), placed(1.5f * (float)i, 0.5f, 0.0f, 0.3f * (float)i),
-                                    0.5f) == nullptr) {
+            if (addBox<PRenderNode>(database, line, id.c_str(),
+                                    placed(1.5f * (float)i, 0.5f, 0.0f, 0.3f * (float)i), 0.5f) == nullptr) {
                 return false;
             }
         }
     }
-    PLightInfluenceNode* shade = add<PLightInfluenceNode>(database, props, "shade", placed(-3.0f, 0.0f, 0.0f));
+    PLightInfluenceNode* shade =
+        add<PLightInfluenceNode>(database, props, "shade", placed(-3.0f, 0.0f, 0.0f));
     if (shade == nullptr || shade->addInfluence(sun) != PE_NO_ERROR) {
         return false;
     }
@@ -82,7 +83,8 @@ bool addCompiledProps(PDatabase* database, PNode* root, PLightNode* sun) {
     PRootNode* walker = add<PRootNode>(database, props, "walker", placed(2.0f, 0.0f, 3.0f, 1.0f));
     return addBox<PRenderNode>(database, shade, "barrel", placed(0.0f, 0.75f, 0.0f), 0.75f) != nullptr &&
            walker != nullptr &&
-           addLight(database, walker, "torch", LIGHT_POINT, placed(0.3f, 1.6f, 0.2f), 1.0f, 0.6f, 0.2f) != nullptr &&
+           addLight(database, walker, "torch", LIGHT_POINT, placed(0.3f, 1.6f, 0.2f), 1.0f, 0.6f, 0.2f) !=
+               nullptr &&
            addBox<PRenderNode>(database, walker, "body", placed(0.0f, 0.9f, 0.0f), 0.9f) != nullptr;
 }
 
@@ -102,12 +104,14 @@ bool addObjects(PDatabase* database) {
     camera->setFarPlane(500.0f);
     map->setPerspective(false);
     map->setExtents(20.0f, -20.0f, -20.0f, 20.0f);
-    PLightNode* sun = addLight(database, root, "sun", LIGHT_DIRECTIONAL, placed(0.0f, 40.0f, 0.0f, 0.6f), 1.0f,
-                               0.95f, 0.8f);
-    PLightNode* lamp = addLight(database, root, "lamp", LIGHT_POINT, placed(-4.0f, 3.0f, 1.0f), 1.0f, 0.8f, 0.5f);
-    PLightNode* spot = addLight(database, root, "spot", LIGHT_SPOT, placed(4.0f, 6.0f, 0.0f, -0.4f), 0.6f, 0.7f,
-                                1.0f);
-    PLightNode* glow = addLight(database, root, "glow", LIGHT_AMBIENT, PMatrix4::identity(), 0.1f, 0.1f, 0.15f);
+    PLightNode* sun = addLight(database, root, "sun", LIGHT_DIRECTIONAL, placed(0.0f, 40.0f, 0.0f, 0.6f),
+                               1.0f, 0.95f, 0.8f);
+    PLightNode* lamp =
+        addLight(database, root, "lamp", LIGHT_POINT, placed(-4.0f, 3.0f, 1.0f), 1.0f, 0.8f, 0.5f);
+    PLightNode* spot =
+        addLight(database, root, "spot", LIGHT_SPOT, placed(4.0f, 6.0f, 0.0f, -0.4f), 0.6f, 0.7f, 1.0f);
+    PLightNode* glow =
+        addLight(database, root, "glow", LIGHT_AMBIENT, PMatrix4::identity(), 0.1f, 0.1f, 0.15f);
     if (sun == nullptr || lamp == nullptr || spot == nullptr || glow == nullptr) {
         return false;
     }

@@ -40,11 +40,10 @@ inline PMatrix4 orthographicMatrix(float left, float right, float bottom, float 
     const float width = right - left;
     const float height = top - bottom;
     const float depth = nearPlane - farPlane;
-    return PMatrix4::fromColumns(PVector4(2.0f / width, 0.0f, 0.0f, 0.0f),
-                                 PVector4(0.0f, 2.0f / height, 0.0f, 0.0f),
-                                 PVector4(0.0f, 0.0f, 2.0f / depth, 0.0f),
-                                 PVector4(-(right + left) / width, -(top + bottom) / height,
-                                          (nearPlane + farPlane) / depth, 1.0f));
+    return PMatrix4::fromColumns(
+        PVector4(2.0f / width, 0.0f, 0.0f, 0.0f), PVector4(0.0f, 2.0f / height, 0.0f, 0.0f),
+        PVector4(0.0f, 0.0f, 2.0f / depth, 0.0f),
+        PVector4(-(right + left) / width, -(top + bottom) / height, (nearPlane + farPlane) / depth, 1.0f));
 }
 
 } // namespace VRDX

@@ -70,10 +70,10 @@ void PCameraNode::getSubRectProjection(PMatrix4* out, float x0, float y0, float 
     }
     const float f = 1.0f / std::tan(fov * 3.1415927f * 0.5f / 180.0f);
     const float depth = nearPlane - farPlane;
-    *out = PMatrix4::fromColumns(PVector4(2.0f * f / (aspect * w), 0.0f, 0.0f, 0.0f),
-                                 PVector4(0.0f, 2.0f * f / h, 0.0f, 0.0f),
-                                 PVector4((x0 + x1) / w, (y0 + y1) / h, (farPlane + nearPlane) / depth, -1.0f),
-                                 PVector4(0.0f, 0.0f, 2.0f * farPlane * nearPlane / depth, 0.0f));
+    *out = PMatrix4::fromColumns(
+        PVector4(2.0f * f / (aspect * w), 0.0f, 0.0f, 0.0f), PVector4(0.0f, 2.0f * f / h, 0.0f, 0.0f),
+        PVector4((x0 + x1) / w, (y0 + y1) / h, (farPlane + nearPlane) / depth, -1.0f),
+        PVector4(0.0f, 0.0f, 2.0f * farPlane * nearPlane / depth, 0.0f));
 }
 
 void PCameraNode::setPerspective(bool flag) {

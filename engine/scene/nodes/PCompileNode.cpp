@@ -13,8 +13,8 @@
 
 namespace VRDX {
 
-PElementType PCompileNode::staticType("COMPILENODE", &PObject::createFunction<PCompileNode>, &PNode::staticType,
-                                      nullptr, 0);
+PElementType PCompileNode::staticType("COMPILENODE", &PObject::createFunction<PCompileNode>,
+                                      &PNode::staticType, nullptr, 0);
 
 PCompileNode::Jobs PCompileNode::jobs;
 
@@ -114,7 +114,8 @@ PResult PCompileNode::compile() {
         count++;
     }
     if (count > MAX_NODES) {
-        printf("PCompileNode::compile : %s has more than %u nodes in its subtree; it is walked as a plain node\n",
+        printf("PCompileNode::compile : %s has more than %u nodes in its subtree; it is walked as a plain "
+               "node\n",
                getID(), MAX_NODES);
         return PE_OUT_OF_RANGE;
     }
@@ -141,7 +142,8 @@ PResult PCompileNode::compile() {
             renderableCount += i != 0 && nodes[i]->isRenderable() ? 1 : 0;
         }
         std::sort(sorted, sorted + count, slotBefore);
-        const size_t bytes = sizeof(Table) + sizeof(Entry) * (size_t)count + sizeof(uint32_t) * renderableCount;
+        const size_t bytes =
+            sizeof(Table) + sizeof(Entry) * (size_t)count + sizeof(uint32_t) * renderableCount;
         table = (Table*)PMemory::allocate(bytes);
         result = table != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
     }
@@ -159,8 +161,9 @@ PResult PCompileNode::compile() {
             const NodeSlot key = {nodes[i]->getParent(), 0};
             const NodeSlot* found = std::lower_bound(sorted, sorted + count, key, slotBefore);
             const uint32_t parent = found->index; // every parent below the compile node is listed
-            const uint32_t ancestor =
-                parent != 0 && entries[parent].node->isRenderable() ? parent : entries[parent].renderableAncestor;
+            const uint32_t ancestor = parent != 0 && entries[parent].node->isRenderable()
+                                          ? parent
+                                          : entries[parent].renderableAncestor;
             entries[i] = {nodes[i], (uint16_t)parent, (uint16_t)ancestor};
             if (nodes[i]->isRenderable()) {
                 renderables[listed++] = i;

@@ -81,8 +81,8 @@ public:
     ~PCompileNode() override; // finishes its job first
 
     PElementType* getType() const override { return &staticType; }
-    PResult loadNodeEnd(PParser* parser) override;      // compiles the loaded subtree
-    PResult fixup() override;                           // compiles again once the database is complete
+    PResult loadNodeEnd(PParser* parser) override; // compiles the loaded subtree
+    PResult fixup() override;                      // compiles again once the database is complete
 
     uintptr_t visitVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
     void childAdded(PNode* parent, PNode* child) override;
@@ -91,7 +91,7 @@ public:
     // Rebuilds the node table. PE_OUT_OF_RANGE for more than MAX_NODES nodes and PE_OUT_OF_MEMORY: the node
     // then has no table and is drawn as a plain node.
     PResult compile();
-    PResult submitJob();        // PE_NOT_INITIALIZED without a pool, PE_OUT_OF_MEMORY, PE_RESOURCE_UNAVAILABLE
+    PResult submitJob(); // PE_NOT_INITIALIZED without a pool, PE_OUT_OF_MEMORY, PE_RESOURCE_UNAVAILABLE
     void runJob(void* scratch, uint32_t scratchBytes);
 
     // The table, for inspection: null when there is none (refused, or not rebuilt since a change).
@@ -104,13 +104,13 @@ public:
     bool hasJob() const { return job != nullptr; }
 
     // Engine start-up and shut-down steps, and the main thread's waits.
-    static PResult initialiseJobs();    // takes the engine's queued pool; none: compile nodes are plain
+    static PResult initialiseJobs(); // takes the engine's queued pool; none: compile nodes are plain
     static PResult useJobPool(PThreadPoolQueued* pool); // the same with a given pool (null: none)
-    static PResult terminateJobs();     // finishes the jobs, forgets the pool, frees the job list
-    static PResult finishJobs();        // afterwards no compile job is outstanding
+    static PResult terminateJobs(); // finishes the jobs, forgets the pool, frees the job list
+    static PResult finishJobs();    // afterwards no compile job is outstanding
     static PThreadPoolQueued* getPool();
 
-    static PElementType staticType;     // "COMPILENODE"
+    static PElementType staticType; // "COMPILENODE"
 
 private:
     struct Entry {
@@ -149,8 +149,8 @@ private:
     PDeferredVisit deferred = {nullptr, nullptr, 0, 0};
     PCompileNodeThreadPoolJob* job = nullptr;
     Table* table = nullptr;
-    uint8_t stale = 0;                  // the subtree changed: compile before the next visit
-    uint8_t stopSetByJob = 0;           // stopTraversal was clear before a job set it
+    uint8_t stale = 0;        // the subtree changed: compile before the next visit
+    uint8_t stopSetByJob = 0; // stopTraversal was clear before a job set it
 
     static Jobs jobs;
 };

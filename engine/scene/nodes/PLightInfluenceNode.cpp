@@ -71,7 +71,8 @@ static void replaceLights(PTraversalContext* result, const PTraversalContext*, P
 }
 
 // The incoming lights, then the node's enabled lights that are not among them.
-static void addLights(PTraversalContext* result, const PTraversalContext* incoming, PLightInfluenceNode* node) {
+static void addLights(PTraversalContext* result, const PTraversalContext* incoming,
+                      PLightInfluenceNode* node) {
     if (!result->allocateLights(incoming->lightCount + node->getInfluenceCount())) {
         return;
     }
@@ -80,7 +81,8 @@ static void addLights(PTraversalContext* result, const PTraversalContext* incomi
     }
     for (const PLightInfluenceNode::Influence* record = node->getFirstInfluence(); record != nullptr;
          record = record->next) {
-        if (record->light != nullptr && record->light->isEnabled() && !incoming->containsLight(record->light)) {
+        if (record->light != nullptr && record->light->isEnabled() &&
+            !incoming->containsLight(record->light)) {
             node->updateLight(record->light);
             result->lights[result->lightCount++] = record->light;
         }
@@ -129,7 +131,8 @@ static const PAttributeDescriptor influenceAttributes[] = {
     {"influence", &PLightInfluenceNode::attributeInfluence, ATTRIBUTE_TEXT},
 };
 
-PElementType PLightInfluenceNode::staticType("LIGHTINFLUENCENODE", &PObject::createFunction<PLightInfluenceNode>,
+PElementType PLightInfluenceNode::staticType("LIGHTINFLUENCENODE",
+                                             &PObject::createFunction<PLightInfluenceNode>,
                                              &PNode::staticType, influenceNodeAttributes, 2);
 PElementType PLightInfluenceNode::influenceType("LIGHTINFLUENCE", nullptr, nullptr, influenceAttributes, 1);
 

@@ -105,7 +105,7 @@ public:
     uintptr_t visitVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
     bool visitDeferred(PVisibleTraversal* traversal) override; // true
     uintptr_t renderVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
-    bool isRenderable() const override;                        // true
+    bool isRenderable() const override; // true
     uintptr_t childArgument(uintptr_t argument, uint32_t flag) override;
 
     // PE_ALREADY_SET when listed, PE_OUT_OF_MEMORY; else appended and linked through the handler (the
@@ -121,22 +121,22 @@ public:
     // Brings the light's world matrix up to date for this node's frame stamp, as a walk would.
     void updateLight(PLightNode* light) const;
 
-    static PElementType staticType;      // "LIGHTINFLUENCENODE"
-    static PElementType influenceType;   // "LIGHTINFLUENCE": a data element
+    static PElementType staticType;    // "LIGHTINFLUENCENODE"
+    static PElementType influenceType; // "LIGHTINFLUENCE": a data element
     static int32_t attributeLightCount;
     static int32_t attributeBehavior;
     static int32_t attributeInfluence;
 
 private:
     uintptr_t applyBehavior(uintptr_t argument);
-    Influence* appendRecord();           // null without memory
-    void dropRecord(Influence* record);  // the last one, unlinked and freed
+    Influence* appendRecord();          // null without memory
+    void dropRecord(Influence* record); // the last one, unlinked and freed
     void releaseLinks();
 
     Influence* first = nullptr;
     Influence* last = nullptr;
     PLightInfluenceBehavior* behavior;
-    uint32_t loadCount = 0;              // lightCount of the element being loaded
+    uint32_t loadCount = 0; // lightCount of the element being loaded
 };
 
 } // namespace VRDX

@@ -10,10 +10,10 @@ namespace VRDX {
 
 // The kinds of light, as stored in a light node and named by its `type` attribute.
 enum PLightKind : uint32_t {
-    LIGHT_POINT = 0,        // "point"
-    LIGHT_DIRECTIONAL = 1,  // "directional"
-    LIGHT_AMBIENT = 2,      // "ambient"
-    LIGHT_SPOT = 3,         // "spot"
+    LIGHT_POINT = 0,       // "point"
+    LIGHT_DIRECTIONAL = 1, // "directional"
+    LIGHT_AMBIENT = 2,     // "ambient"
+    LIGHT_SPOT = 3,        // "spot"
 };
 
 /*
@@ -52,10 +52,10 @@ public:
     PResult saveNodeStart(PParser* writer) const override;
     PResult copyNodeStart(PNode* clone, PLinkHandler* handler) const override;
 
-    void setColor(const float* rgba);                   // null leaves the colour unchanged
-    void setColor(float red, float green, float blue);  // alpha unchanged
+    void setColor(const float* rgba);                  // null leaves the colour unchanged
+    void setColor(float red, float green, float blue); // alpha unchanged
     const PVector4& getColor() const { return color; }
-    uint32_t setKind(uint32_t newKind);                 // the previous kind
+    uint32_t setKind(uint32_t newKind); // the previous kind
     uint32_t getKind() const { return kind; }
     void setAttenuation(float constant, float linear, float quadratic);
     const PVector3& getAttenuation() const { return attenuation; }
@@ -64,7 +64,7 @@ public:
     float getInnerConeAngle() const { return innerConeAngle; }
     float getOuterConeAngle() const { return outerConeAngle; }
 
-    static const char* getKindName(uint32_t kind);      // null outside the four kinds
+    static const char* getKindName(uint32_t kind); // null outside the four kinds
 
     // Fills outLights[0..maxCount) and outDistancesSquared[0..maxCount) with the maxCount lights of
     // lights[0..lightCount) nearest to point (squared distances to their world translations), nearest

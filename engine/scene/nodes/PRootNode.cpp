@@ -6,8 +6,8 @@
 
 namespace VRDX {
 
-PElementType PRootNode::staticType("ROOTNODE", &PObject::createFunction<PRootNode>, &PNode::staticType, nullptr,
-                                   0);
+PElementType PRootNode::staticType("ROOTNODE", &PObject::createFunction<PRootNode>, &PNode::staticType,
+                                   nullptr, 0);
 
 PRootNode::~PRootNode() {
     if (getParent() == nullptr) {

@@ -38,14 +38,14 @@ public:
     ~PRootNode() override; // leaves its database's scenes when it has no parent
 
     PElementType* getType() const override { return &staticType; }
-    PResult loadNodeEnd(PParser* parser) override;          // lists the lights of the loaded tree
+    PResult loadNodeEnd(PParser* parser) override; // lists the lights of the loaded tree
 
     uintptr_t childArgument(uintptr_t argument, uint32_t flag) override;
     void childAdded(PNode* parent, PNode* child) override;
     void childRemoved(PNode* parent, PNode* child) override;
 
-    PResult addLight(PLightNode* light);        // PE_INVALID_VALUE when listed, PE_OUT_OF_MEMORY
-    PResult removeLight(PLightNode* light);     // PE_INVALID_VALUE when not listed
+    PResult addLight(PLightNode* light);    // PE_INVALID_VALUE when listed, PE_OUT_OF_MEMORY
+    PResult removeLight(PLightNode* light); // PE_INVALID_VALUE when not listed
     bool hasLight(const PLightNode* light) const;
     uint32_t getLightCount() const;
     const PPointerList& getLights() const { return lights; }

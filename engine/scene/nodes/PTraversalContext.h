@@ -44,8 +44,8 @@ public:
     bool allocateLights(uint32_t count);
     bool containsLight(const PLightNode* light) const;
 
-    static PTraversalContext* create();     // a new context from the frame page allocator; null without room
-    static uintptr_t createArgument();      // the same as an argument word: a traversal's argument function
+    static PTraversalContext* create(); // a new context from the frame page allocator; null without room
+    static uintptr_t createArgument();  // the same as an argument word: a traversal's argument function
     static PTraversalContext* fromArgument(uintptr_t argument) { return (PTraversalContext*)argument; }
     static uintptr_t toArgument(PTraversalContext* context) { return (uintptr_t)context; }
 

@@ -78,8 +78,8 @@ public:
     PVisibleTraversal(const PVisibleTraversal&) = delete;
     PVisibleTraversal& operator=(const PVisibleTraversal&) = delete;
 
-    virtual void nodeInView(PNode* node, uintptr_t argument);   // base: nothing
-    virtual void renderInstanceList(PRenderInstance* first);    // base: nothing
+    virtual void nodeInView(PNode* node, uintptr_t argument); // base: nothing
+    virtual void renderInstanceList(PRenderInstance* first);  // base: nothing
 
     uint32_t getId() const { return id; }
     PCameraNode* getCamera() const { return camera; }
@@ -88,16 +88,16 @@ public:
     const PMatrix4& getProjectionMatrix() const { return projection; }
     void setViewProjectionMatrix(const PMatrix4& matrix) { viewProjection = matrix; }
     void setProjectionMatrix(const PMatrix4& matrix) { projection = matrix; }
-    void copyCameraMatrices();                                  // nothing without a camera
+    void copyCameraMatrices(); // nothing without a camera
     const float* getClipRectangle() const { return clipRectangle; }
-    void resetClipRectangle();                                  // (-1, -1, 1, 1)
+    void resetClipRectangle(); // (-1, -1, 1, 1)
 
     bool honoursStopTraversal() const { return honourStopTraversal != 0; }
     void setHonourStopTraversal(bool flag) { honourStopTraversal = flag ? 1 : 0; }
 
     PPageAllocator& getPageAllocator() { return pageAllocator; }
 
-    void addDeferred(PDeferredVisit* record);                  // at the end of the list
+    void addDeferred(PDeferredVisit* record); // at the end of the list
     uint32_t getDeferredCount() const { return deferredCount; }
     void flushDeferred();
 

@@ -117,8 +117,8 @@ TEST_F(NodeSceneLoad, LightSetsReachTheRenderNodes) {
     static const struct {
         const char* id;
         bool subtracted;
-    } nodes[] = {{"bench", false}, {"crate00", false}, {"crate12", false}, {"barrel", true}, {"body", false},
-                 {"sky", false}};
+    } nodes[] = {{"bench", false}, {"crate00", false}, {"crate12", false},
+                 {"barrel", true}, {"body", false},    {"sky", false}};
     for (const auto& node : nodes) {
         SCOPED_TRACE(node.id);
         const PVisibleRenderNode* render = find<PVisibleRenderNode>(database, node.id);

@@ -142,7 +142,8 @@ TEST_F(RenderNodeTest, LightArgumentBelongsToItsTraversal) {
     EXPECT_EQ(second.handed.size(), 1u);
     EXPECT_EQ(node->getLightArgumentStamp(), first.getId()) << "a null argument leaves the stored one";
     EXPECT_EQ(node->getLightContext(second.getId()), nullptr) << "but it is stale";
-    EXPECT_EQ(node->getLightArgument(first.getId()), PTraversalContext::toArgument((PTraversalContext*)lights));
+    EXPECT_EQ(node->getLightArgument(first.getId()),
+              PTraversalContext::toArgument((PTraversalContext*)lights));
 }
 
 // Below a compile node the worker tests the bounds and computes the inverse; the replay hands each kept
@@ -184,11 +185,12 @@ TEST_F(RenderNodeTest, ComputedShaderValuesReadTheNodes) {
     CountingTraversal traversal(camera);
     node->visitVisible(0, &traversal);
     float out[16];
-    const float* position = PShader::getLightObjectParameter(SHADER_PARAMETER_LIGHT_POSITION_OS, lamp, camera,
-                                                             node, out);
+    const float* position =
+        PShader::getLightObjectParameter(SHADER_PARAMETER_LIGHT_POSITION_OS, lamp, camera, node, out);
     EXPECT_EQ(position[0], 2.0f) << "the lamp in the node's space";
     EXPECT_EQ(position[1], 4.0f);
-    const float* attenuation = PShader::getLightParameter(SHADER_PARAMETER_LIGHT_ATTENUATION, lamp, camera, out);
+    const float* attenuation =
+        PShader::getLightParameter(SHADER_PARAMETER_LIGHT_ATTENUATION, lamp, camera, out);
     EXPECT_EQ(attenuation[2], 0.25f);
     EXPECT_EQ(attenuation[3], 0.0f);
     EXPECT_EQ(PShader::getCameraParameter(SHADER_PARAMETER_CAMERA_FAR, camera), 10000.0f);
@@ -196,8 +198,8 @@ TEST_F(RenderNodeTest, ComputedShaderValuesReadTheNodes) {
     EXPECT_EQ(eye[0], -1.0f);
     EXPECT_EQ(eye[2], 10.0f);
     const float* mvp = PShader::getMatrixParameter(SHADER_PARAMETER_MODELVIEWPROJ, camera, node, out);
-    const PMatrix4 expected =
-        PMatrix4::multiplyTransform(camera->getViewProjectionMatrix(), PTransform3::fromMatrix4(node->getWorldMatrix()));
+    const PMatrix4 expected = PMatrix4::multiplyTransform(camera->getViewProjectionMatrix(),
+                                                          PTransform3::fromMatrix4(node->getWorldMatrix()));
     for (int i = 0; i < 16; i++) {
         EXPECT_EQ(mvp[i], expected.getData()[i]) << i;
     }

@@ -238,10 +238,11 @@ TEST_F(CompileNodeTest, TableAndReplayOfASmallSubtree) {
     EXPECT_EQ(compile->visitVisible(11, &twice), 11u);
     EXPECT_EQ(twice.getDeferredCount(), 2u);
     twice.flushDeferred();
-    EXPECT_EQ(calls, (Calls{{"D", 9}, {"B", 9}, {"E", 9 * 31 + 3}, {"D", 11}, {"B", 11}, {"E", 11 * 31 + 3}}));
+    EXPECT_EQ(calls,
+              (Calls{{"D", 9}, {"B", 9}, {"E", 9 * 31 + 3}, {"D", 11}, {"B", 11}, {"E", 11 * 31 + 3}}));
 
     // A traversal dropped before its replay leaves the node's own record free again.
-    PVisibleTraversal *dropped = new PVisibleTraversal(nullptr, 0);
+    PVisibleTraversal* dropped = new PVisibleTraversal(nullptr, 0);
     EXPECT_EQ(compile->visitVisible(1, dropped), 1u);
     EXPECT_EQ(compile->visitVisible(2, dropped), 2u);
     delete dropped;

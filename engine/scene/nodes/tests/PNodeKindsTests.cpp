@@ -148,8 +148,8 @@ TEST_F(NodeKindsTest, LoadedRootsListTheirLights) {
         ASSERT_NE(loaded, nullptr);
         EXPECT_EQ(copy->getFirstScene()->next, nullptr) << "only top-level roots are scenes";
         // Children load in reverse file order: the file holds lamp, group; group holds character, sun.
-        // The file holds lamp, group (character (torch), sun); the load reverses each list, and the root walks
-        // its loaded tree in pre-order.
+        // The file holds lamp, group (character (torch), sun); the load reverses each list, and the root
+        // walks its loaded tree in pre-order.
         EXPECT_EQ(lightIds(loaded), "sun,torch,lamp");
         EXPECT_EQ(lightIds(castTo<PRootNode>(copy->findObject("character"))), "torch");
     }
@@ -160,7 +160,7 @@ TEST_F(NodeKindsTest, LightElementsNeedAKnownTypeAndAColour) {
     const float orange[4] = {1.0f, 0.5f, 0.0f, 1.0f};
     const float falloff[3] = {0.5f, 0.25f, 0.125f};
     static const struct {
-        const char* type;  // null: absent
+        const char* type; // null: absent
         bool color;
         bool extras;
         PResult expected;
@@ -188,7 +188,8 @@ TEST_F(NodeKindsTest, LightElementsNeedAKnownTypeAndAColour) {
             file.floats(PLightNode::attributeColor, orange, 4);
         }
         if (c.extras) {
-            file.floats(PLightNode::attributeAttenuation, falloff, 3).real(PLightNode::attributeOuterConeAngle, 30.0f);
+            file.floats(PLightNode::attributeAttenuation, falloff, 3)
+                .real(PLightNode::attributeOuterConeAngle, 30.0f);
             file.real(PLightNode::attributeInnerConeAngle, 10.0f);
         }
         scriptNodeData(file);
@@ -229,12 +230,10 @@ TEST_F(NodeKindsTest, SelectNearestLights) {
     static const struct {
         std::vector<float> squares; // squared distances from the origin
         uint32_t n;
-        std::vector<int> expected;    // indices into the lights; -1 an empty slot
+        std::vector<int> expected; // indices into the lights; -1 an empty slot
     } cases[] = {
-        {{9, 1, 4}, 4, {0, 1, 2, -1}},
-        {{4, 1, 9, 1, 0}, 3, {4, 1, 3}},
-        {{4, 0, 9, 1, 0}, 2, {1, 4}},
-        {{5, 6}, 0, {}},
+        {{9, 1, 4}, 4, {0, 1, 2, -1}}, {{4, 1, 9, 1, 0}, 3, {4, 1, 3}},
+        {{4, 0, 9, 1, 0}, 2, {1, 4}},  {{5, 6}, 0, {}},
         {{1, 1, 1}, 2, {0, 1}},
     };
     std::vector<PLightNode*> all;
@@ -250,15 +249,16 @@ TEST_F(NodeKindsTest, SelectNearestLights) {
         }
         std::vector<PLightNode*> out(c.n + 1, (PLightNode*)this);
         std::vector<float> distances(c.n + 1, -1.0f);
-        PLightNode::selectNearestLights(PVector3(0.0f), c.n, (uint32_t)lights.size(), lights.data(), out.data(),
-                                        distances.data());
+        PLightNode::selectNearestLights(PVector3(0.0f), c.n, (uint32_t)lights.size(), lights.data(),
+                                        out.data(), distances.data());
         for (uint32_t i = 0; i < c.n; i++) {
             EXPECT_EQ(out[i], c.expected[i] < 0 ? nullptr : lights[c.expected[i]]) << i;
         }
         EXPECT_EQ(out[c.n], (PLightNode*)this) << "nothing past n is written";
         for (uint32_t i = 0; i < c.n; i++) {
-            const float expected = c.expected[i] < 0 || lights.size() <= c.n ? std::numeric_limits<float>::max()
-                                                                               : c.squares[c.expected[i]];
+            const float expected = c.expected[i] < 0 || lights.size() <= c.n
+                                       ? std::numeric_limits<float>::max()
+                                       : c.squares[c.expected[i]];
             EXPECT_EQ(distances[i], expected) << i;
         }
     }
@@ -351,14 +351,16 @@ TEST_F(NodeKindsTest, CameraFilesHoldTheirKindsParameters) {
 
     PTestCodec writer(database);
     ASSERT_EQ(map->saveElement(&writer), PE_NO_ERROR);
-    EXPECT_EQ(writer.log.substr(0, writer.log.find("attr 1 stopTraversal")),
-              "begin CAMERANODE\nattr 1 isPerspective=0\nattr 3 nearPlane=1.000000\nattr 3 farPlane=10000.000000\n"
-              "attr 3 top=4.000000\nattr 3 bottom=-2.000000\nattr 3 left=-3.000000\nattr 3 right=5.000000\n");
+    EXPECT_EQ(
+        writer.log.substr(0, writer.log.find("attr 1 stopTraversal")),
+        "begin CAMERANODE\nattr 1 isPerspective=0\nattr 3 nearPlane=1.000000\nattr 3 farPlane=10000.000000\n"
+        "attr 3 top=4.000000\nattr 3 bottom=-2.000000\nattr 3 left=-3.000000\nattr 3 right=5.000000\n");
     PTestCodec second(database);
     ASSERT_EQ(wide->saveElement(&second), PE_NO_ERROR);
-    EXPECT_EQ(second.log.substr(0, second.log.find("attr 1 stopTraversal")),
-              "begin CAMERANODE\nattr 1 isPerspective=1\nattr 3 nearPlane=0.100000\nattr 3 farPlane=500.000000\n"
-              "attr 3 FOV=70.000000\nattr 3 aspect=1.750000\n");
+    EXPECT_EQ(
+        second.log.substr(0, second.log.find("attr 1 stopTraversal")),
+        "begin CAMERANODE\nattr 1 isPerspective=1\nattr 3 nearPlane=0.100000\nattr 3 farPlane=500.000000\n"
+        "attr 3 FOV=70.000000\nattr 3 aspect=1.750000\n");
 
     for (bool binary : {true, false}) {
         SCOPED_TRACE(binary ? "binary" : "XML");
@@ -369,7 +371,8 @@ TEST_F(NodeKindsTest, CameraFilesHoldTheirKindsParameters) {
             ASSERT_NE(loaded, nullptr);
             EXPECT_EQ(loaded->isPerspective(), original->isPerspective());
             for (int i = 0; i < 16; i++) {
-                EXPECT_EQ(loaded->getProjectionMatrix().getData()[i], original->getProjectionMatrix().getData()[i])
+                EXPECT_EQ(loaded->getProjectionMatrix().getData()[i],
+                          original->getProjectionMatrix().getData()[i])
                     << original->getID() << " " << i;
             }
         }
@@ -381,7 +384,9 @@ TEST_F(NodeKindsTest, CameraFilesHoldTheirKindsParameters) {
     file.real(PCameraNode::attributeFOV, 90.0f);
     scriptNodeData(file);
     file.end();
-    file.element("CAMERANODE").text(PObject::attributeId, "flat").number(PCameraNode::attributeIsPerspective, 0);
+    file.element("CAMERANODE")
+        .text(PObject::attributeId, "flat")
+        .number(PCameraNode::attributeIsPerspective, 0);
     file.real(PCameraNode::attributeFOV, 90.0f).real(PCameraNode::attributeTop, 9.0f);
     scriptNodeData(file);
     file.end();
@@ -420,9 +425,9 @@ TEST_F(NodeKindsTest, LightInfluenceBehaviours) {
         {"Add", {"b", "c", "off"}, false, "a,b,c"}, // b is there already: no duplicate
         {"Add", {}, false, "a,b"},
         {"Subtract", {"b", "off"}, false, "a"},
-        {"Subtract", {"c"}, false, "a,b"},           // not present: the same set
-        {"Replace", {"c"}, true, "a,b"},             // a disabled node hands the set on
-        {"replace", {"c"}, false, "c"},              // unknown names fall back to Replace
+        {"Subtract", {"c"}, false, "a,b"}, // not present: the same set
+        {"Replace", {"c"}, true, "a,b"},   // a disabled node hands the set on
+        {"replace", {"c"}, false, "c"},    // unknown names fall back to Replace
     };
     int n = 0;
     for (const auto& c_ : cases) {
@@ -435,7 +440,8 @@ TEST_F(NodeKindsTest, LightInfluenceBehaviours) {
         file.number(PNode::attributeIsEnabled, c_.disabled ? 0 : 1);
         scriptNodeData(file);
         for (const char* target : c_.influences) {
-            file.element("LIGHTINFLUENCE").text(PLightInfluenceNode::attributeInfluence, (std::string("#") + target).c_str());
+            file.element("LIGHTINFLUENCE")
+                .text(PLightInfluenceNode::attributeInfluence, (std::string("#") + target).c_str());
             file.end();
         }
         file.end();
@@ -443,9 +449,8 @@ TEST_F(NodeKindsTest, LightInfluenceBehaviours) {
         PLinkResolver::resolveRequestsForDatabase(database);
         PLightInfluenceNode* node = castTo<PLightInfluenceNode>(database->findObject(id.c_str()));
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(node->getBehavior(), PLightInfluenceBehavior::find(std::string(c_.behavior) == "replace"
-                                                                          ? "Replace"
-                                                                          : c_.behavior));
+        EXPECT_EQ(node->getBehavior(), PLightInfluenceBehavior::find(
+                                           std::string(c_.behavior) == "replace" ? "Replace" : c_.behavior));
         EXPECT_EQ(node->getInfluenceCount(), c_.influences.size());
 
         const uintptr_t incoming = contextOf({a, b});
@@ -477,16 +482,14 @@ TEST_F(NodeKindsTest, LightInfluenceBehaviours) {
 // save writes the behaviour by name and one element per linked light.
 TEST_F(NodeKindsTest, LightInfluenceFiles) {
     static const struct {
-        int32_t count;      // -1: absent
-        int elements;       // LIGHTINFLUENCE elements scripted
+        int32_t count; // -1: absent
+        int elements;  // LIGHTINFLUENCE elements scripted
         bool missingLink;
         PResult expected;
     } cases[] = {
-        {2, 2, false, PE_NO_ERROR},
-        {-1, 0, false, PE_CORRUPT_DATA},
-        {3, 2, false, PE_CORRUPT_DATA},   // claims more than the file holds
-        {1, 1, true, PE_CORRUPT_DATA},
-        {1000000, 0, false, PE_CORRUPT_DATA},
+        {2, 2, false, PE_NO_ERROR},     {-1, 0, false, PE_CORRUPT_DATA},
+        {3, 2, false, PE_CORRUPT_DATA}, // claims more than the file holds
+        {1, 1, true, PE_CORRUPT_DATA},  {1000000, 0, false, PE_CORRUPT_DATA},
     };
     light("x");
     light("y");

@@ -116,6 +116,13 @@ TEST_F(NodeKindsTest, RootListsItsLightsAndHandsTheEnabledOnesOn) {
     EXPECT_EQ(a->getWorldMatrix().getCol(3).x, 1.0f);
     EXPECT_EQ(root->childArgument(0, 0), 0u) << "a null argument stays null";
 
+    // A clone lists the lights of its own copied tree.
+    PRootNode* copy = castTo<PRootNode>(root->clone(nullptr, nullptr));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getLightCount(), 3u);
+    EXPECT_FALSE(copy->hasLight(a));
+    delete copy;
+
     // Deleting a light (with the light below it) takes them off the list.
     delete a;
     EXPECT_EQ(lightIds(root), "c");

@@ -42,7 +42,7 @@ protected:
             registerSceneNodeTypes();
             PVisibleRenderNode::staticType.registerType();
             PRenderNode::staticType.registerType();
-            runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+            (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
             PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
             PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
         }

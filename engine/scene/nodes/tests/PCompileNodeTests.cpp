@@ -78,7 +78,7 @@ protected:
         Registration() {
             registerSceneNodeTypes();
             PDrawNode::staticType.registerType();
-            runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+            (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
         }
     };
 

@@ -453,7 +453,7 @@ TEST_F(NodeKindsTest, LightInfluenceBehaviours) {
         }
         file.end();
         ASSERT_EQ(loadFromCodec(database, file), PE_NO_ERROR);
-        PLinkResolver::resolveRequestsForDatabase(database);
+        (void)PLinkResolver::resolveRequestsForDatabase(database);
         PLightInfluenceNode* node = castTo<PLightInfluenceNode>(database->findObject(id.c_str()));
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->getBehavior(), PLightInfluenceBehavior::find(
@@ -521,7 +521,7 @@ TEST_F(NodeKindsTest, LightInfluenceFiles) {
         file.end();
         EXPECT_EQ(loadFromCodec(database, file), c.expected);
     }
-    PLinkResolver::resolveRequestsForDatabase(database);
+    (void)PLinkResolver::resolveRequestsForDatabase(database);
     PLightInfluenceNode* loaded = castTo<PLightInfluenceNode>(database->findObject("file0"));
     ASSERT_NE(loaded, nullptr);
     PTestCodec writer(database);

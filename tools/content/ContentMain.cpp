@@ -5,9 +5,9 @@
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
 // scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
 // data and textures, a scene of shader groups and programs, a scene of node kinds, the demo images (PNG and
-// TGA from our own writers, DDS from the engine's) and the animation fixture; then the settings file and the
-// string tables.
-// The output is the same bytes on every run.
+// TGA from our own writers, DDS from the engine's) and the animation fixture; then the settings file, the
+// string tables, the sound project with its waves and the online store's seed. The output is the same bytes
+// on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -22,8 +22,10 @@
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/NodeScene.h"
+#include "tools/content/OnlineSeed.h"
 #include "tools/content/SettingsFile.h"
 #include "tools/content/ShaderScene.h"
+#include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
 
@@ -65,7 +67,8 @@ int main(int argc, char** argv) {
                          Tools::ShaderScene::write(folder, &files) && Tools::NodeScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
-                         Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files);
+                         Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
+                         Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files);
     terminate();
     if (!written) {
         return 1;

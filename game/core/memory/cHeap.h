@@ -27,6 +27,11 @@
     Objects that need "an allocator" (the file device, the string table)
     take a cHeap and call Alloc.
 
+    Beside the twelve, every heap keeps its high water (the most bytes in
+    use at once, for the shut-down report) and a generation that each
+    rewinding Reset advances, so that a holder of a block can tell that its
+    heap was rewound under it (cHeapStamp).
+
 ===============================================================================
 */
 class cHeap {
@@ -46,10 +51,21 @@ public:
 
     virtual ~cHeap() = default;
 
+    size_t HighWater() const { return mHighWater; }
+    uint32_t GetGeneration() const { return mGeneration; }
+
 protected:
+    void NoteUsed(size_t used) {
+        if (used > mHighWater) {
+            mHighWater = used;
+        }
+    }
+
     uint8_t* mpBase = nullptr;
     uint8_t* mpEnd = nullptr;
     uint32_t mDefaultAlign = 0;
+    size_t mHighWater = 0;
+    uint32_t mGeneration = 0;
 };
 
 // True for 1, 2, 4, 8, ...; false for 0.

@@ -10,6 +10,7 @@ void cLinearHeap::Init(void* base, size_t size, uint32_t alignment) {
     mpBase = (uint8_t*)start;
     mpEnd = mpBase + size;
     mpCursor = mpBase;
+    mHighWater = 0;
     SetDefaultAlign(DEFAULT_ALIGNMENT);
     mInitialised = 1;
 }
@@ -26,6 +27,7 @@ void* cLinearHeap::AllocAligned(size_t size, uint32_t alignment) {
     }
     uint8_t* block = mpCursor + padding;
     mpCursor = block + size;
+    NoteUsed(Used());
     return block;
 }
 
@@ -51,4 +53,5 @@ size_t cLinearHeap::Size() const {
 
 void cLinearHeap::Reset() {
     mpCursor = mpBase;
+    ++mGeneration;
 }

@@ -11,7 +11,8 @@
     past the block; nothing is given back one by one (Free does nothing),
     Reset rewinds the cursor to the base and so frees everything at once.
     Blocks handed out before a Reset keep their bytes until the same
-    addresses are handed out again.
+    addresses are handed out again; each Reset advances the heap's
+    generation (cHeapStamp).
 
     Init(p, size, a) puts the base at p rounded up to a, so the region
     given needs size + a - 1 bytes; the default alignment is then 4.

@@ -6,6 +6,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
 #include "game/core/memory/cHeap.h"
+#include "game/core/memory/cHeapManager.h"
 #include "platform/files/PWholeFile.h"
 
 using namespace VRDX;
@@ -57,6 +58,27 @@ static bool leavesTheRoot(const char* path) {
         at = *end != 0 ? end + 1 : end;
     }
     return false;
+}
+
+void* cTkFileDevice::ReadFileIntoHeap(const char* path, int heap, uint32_t alignment, int32_t* size) {
+    return ReadFileIntoHeap(gHeapManager, path, heap, alignment, size);
+}
+
+void* cTkFileDevice::ReadFileIntoHeap(cHeapManager& heaps, const char* path, int heap, uint32_t alignment,
+                                      int32_t* size) {
+    cHeap* target = heaps.GetHeap(heap);
+    if (target == nullptr) {
+        return nullptr;
+    }
+    const uint32_t previous = target->GetDefaultAlign();
+    target->SetDefaultAlign(alignment);
+    void* block = nullptr;
+    const int32_t read = Read(path, nullptr, target, target->Size(), &block);
+    target->SetDefaultAlign(previous);
+    if (size != nullptr) {
+        *size = read;
+    }
+    return read < 0 ? nullptr : block;
 }
 
 bool cTkFileDevice::MakeFullName(const char* path, char* fullName) const {

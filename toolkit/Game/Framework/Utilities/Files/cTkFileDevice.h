@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class cHeap;
+class cHeapManager;
 
 /*
 ===============================================================================
@@ -50,6 +51,12 @@ public:
     void ResetRootPath();
     const char* GetRootPath() const { return mRootPath; }
     int32_t ReadFile(const char* path, void* buffer, size_t capacity);   // Read without an allocator
+    // Reads the file whole into a new block of the game heap with that index, taken at the given
+    // alignment (the heap's default alignment is put back afterwards). Answers the block, or null; the
+    // size read goes to size when that is not null. The first form reads into gHeapManager's heaps.
+    void* ReadFileIntoHeap(const char* path, int heap, uint32_t alignment, int32_t* size = nullptr);
+    void* ReadFileIntoHeap(cHeapManager& heaps, const char* path, int heap, uint32_t alignment,
+                           int32_t* size = nullptr);
     bool PrepareShutdown() { return true; }
     void Shutdown() {}
 

@@ -2,7 +2,9 @@
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -147,18 +149,54 @@ void readDocument(TiXmlDocument* document, cTkSettings* settings) {
     }
 }
 
+// The parser steps over a multi-byte UTF-8 lead byte by its whole length, even when the text ends inside
+// that sequence, and then reads on past the terminator. It is handed a copy followed by enough zero bytes
+// that such a step always lands on another terminator.
+const size_t PARSE_PADDING = 8;
+
+void parsePadded(TiXmlDocument* document, const char* text, size_t length) {
+    std::vector<char> padded(length + PARSE_PADDING, 0);
+    memcpy(padded.data(), text, length);
+    document->Parse(padded.data());
+}
+
+// A settings file is a few kilobytes; anything larger than this is not one and reads as missing.
+const size_t MAX_SETTINGS_FILE_SIZE = 16u << 20;
+
+// Reads the whole file into text; false when it cannot be opened, read or is too large.
+bool readText(const char* fileName, std::vector<char>* text) {
+    FILE* file = fopen(fileName, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool read = true;
+    char block[4096];
+    size_t count;
+    while (read && (count = fread(block, 1, sizeof(block), file)) > 0) {
+        read = text->size() + count <= MAX_SETTINGS_FILE_SIZE;
+        text->insert(text->end(), block, block + count);
+    }
+    read = read && !ferror(file);
+    fclose(file);
+    return read;
+}
+
 } // namespace
 
 void cTkSettingsReader::ReadSettings(const char* fileName, cTkSettings* settings) {
+    std::vector<char> text;
+    const bool read = fileName != nullptr && readText(fileName, &text);
     TiXmlDocument document;
-    const bool loaded = fileName != nullptr && document.LoadFile(fileName);
-    readDocument(loaded ? &document : nullptr, settings);
+    if (read) {
+        parsePadded(&document, text.data(), text.size());
+    }
+    readDocument(read ? &document : nullptr, settings);
 }
 
 void cTkSettingsReader::ReadSettingsText(const char* text, cTkSettings* settings) {
     TiXmlDocument document;
     if (text != nullptr) {
-        document.Parse(text);
+        parsePadded(&document, text, strlen(text));
     }
     readDocument(text != nullptr ? &document : nullptr, settings);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cLinearHeap.h"
 #include "testing/PrintCapture.h"
 #include "testing/streams/TempFolder.h"
@@ -119,6 +120,30 @@ TEST_F(cTkFileDeviceTest, AllocatorGivesABlockOfTheFileSize) {
     EXPECT_EQ(device.Read("Assets/GameData/Strings/English.lng", nullptr, &small, 1000, &block), -1);
     EXPECT_EQ(block, nullptr);
     EXPECT_EQ(small.Used(), 0u);
+}
+
+TEST_F(cTkFileDeviceTest, ReadFileIntoHeapTakesAnAlignedBlockOfAGameHeap) {
+    const cHeapConfig table[] = {{HEAP_KIND_LINEAR, "Small", 16}, {HEAP_KIND_LINEAR, "Strings", 1024}};
+    cHeapManager heaps;
+    ASSERT_TRUE(heaps.Setup(table, 2));
+    cHeap* strings = heaps.GetHeap(1);
+    ASSERT_NE(strings->Alloc(3), nullptr);
+    int32_t size = 0;
+    void* block = device.ReadFileIntoHeap(heaps, "Assets/GameData/Strings/English.lng", 1, 64, &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, CONTENT_SIZE);
+    EXPECT_EQ((uint8_t*)block - (uint8_t*)strings->GetBase(), 64);
+    EXPECT_EQ(std::string((const char*)block, CONTENT_SIZE), CONTENT);
+    EXPECT_EQ(strings->GetDefaultAlign(), 4u);  // put back
+
+    // Missing file, a heap without room, an index that names no heap: null.
+    EXPECT_EQ(device.ReadFileIntoHeap(heaps, "Assets/GameData/Strings/Klingon.lng", 1, 4, &size), nullptr);
+    EXPECT_EQ(size, -1);
+    EXPECT_EQ(device.ReadFileIntoHeap(heaps, "Assets/GameData/Strings/English.lng", 0, 128), nullptr);
+    ASSERT_NE(heaps.Alloc(1, 0, 4), nullptr);
+    EXPECT_EQ(heaps.GetHeap(0)->Used(), 1u);    // the refused read took nothing
+    EXPECT_EQ(device.ReadFileIntoHeap(heaps, "Assets/GameData/Strings/English.lng", 2, 4), nullptr);
+    EXPECT_EQ(device.ReadFileIntoHeap("Assets/GameData/Strings/English.lng", 1, 4), nullptr);   // no game heaps
 }
 
 TEST_F(cTkFileDeviceTest, RootPathIsKeptAsGiven) {

@@ -201,6 +201,25 @@ TEST(cTkSettingsTest, NothingToReadLeavesTheDefaults) {
     expectSame(missing, expected);
 }
 
+// A UTF-8 text (byte order mark) that ends inside a two-byte sequence of a quoted value: nothing after its
+// terminator is read (the parser used to step over the terminator and take the bytes behind it as more of
+// the file, and read past the end of the buffer).
+TEST(cTkSettingsTest, NothingPastTheEndOfTheTextIsRead) {
+    static const char buffer[] = "\xef\xbb\xbf<Settings><Property name=\"Windowed\" value=\"0\xd1\0\"/>"
+                                 "<Property name=\"Bloom\" value=\"1\"/></Settings>";
+    cTkSettings settings;
+    cTkSettingsReader::ReadSettingsText(buffer, &settings);
+    cTkSettings expected;
+    writeSticks(expected);
+    expectSame(settings, expected);
+
+    TempFolder folder;
+    const std::string path = folder.write("settings.xml", std::string(buffer, strlen(buffer)));
+    cTkSettings fromFile;
+    cTkSettingsReader::ReadSettings(path.c_str(), &fromFile);
+    expectSame(fromFile, expected);
+}
+
 TEST(cTkSettingsTest, ReadsTheFile) {
     TempFolder folder;
     const std::string path =

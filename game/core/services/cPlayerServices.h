@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/core/memory/cObjectPool.h"
+#include "game/core/services/cSpawnManager.h"
+
+namespace VRDX {
+struct PVector3;
+}
+class cPlayer;
+class cPlayerCharacter;
+class cWeaponInventory;
+class cWeaponUseState;
+class cModelInstance;
+class cModelItem;
+class cPooledModel;
+class cStreamedModel;
+class cRenderList;
+class cTkInputDevice;
+
+/*
+===============================================================================
+
+    cPlayerServices
+
+    What the game core asks of the players and weapons subsystem: the
+    player, weapon and projectile managers, the player records and what
+    hangs off them (character, weapon inventory, weapon-use state, model).
+    The records stay opaque here: the game core reads and writes their
+    fields only through the accessors below, never by layout.
+
+    Players are reached by slot: GetPlayer(i) is the record of the live
+    player in slot i (the player pool's handle of slot i, when valid), or
+    null. The managers' pools are driven as a whole through cPoolControl
+    (the world's unload, the level start, the game's shut-down).
+
+    One object of the subsystem answers all of this; the program binds it
+    to the game object at start-up. Main thread only.
+
+===============================================================================
+*/
+class cPlayerServices {
+public:
+    // Player manager.
+    virtual void SpawnAtLevelStart() = 0;
+    virtual void UpdatePlayers(float dt, cTkInputDevice* input) = 0;
+    virtual bool LoadPlayerAssets() = 0;            // re-entrant; true when done
+    virtual cPlayer* GetPlayer(int index) = 0;      // slot 0 or 1; null when not live
+    virtual cPoolControl& GetPlayerPool() = 0;
+    virtual void ResetBoth() = 0;                   // both records and the player model pools
+
+    // Player record.
+    virtual void ResetForLevel(cPlayer* player) = 0;
+    virtual void SetPosition(cPlayer* player, const VRDX::PVector3& position) = 0;
+    virtual bool IsFrozen(const cPlayer* player) = 0;
+    virtual void SetFrozen(cPlayer* player, bool frozen) = 0;
+    virtual bool IsInvulnerable(const cPlayer* player) = 0;
+    virtual void SetInvulnerable(cPlayer* player, bool invulnerable) = 0;
+    virtual bool IsDead(const cPlayer* player) = 0;
+    virtual int32_t GetLives(const cPlayer* player) = 0;
+    virtual void SetLives(cPlayer* player, int32_t lives) = 0;
+    virtual float GetHealth(const cPlayer* player) = 0;
+    virtual uint64_t GetScore(const cPlayer* player) = 0;
+    virtual int32_t GetStreak(const cPlayer* player) = 0;
+    virtual void SetStreak(cPlayer* player, int32_t streak) = 0;
+    virtual float GetDynamiteCount(const cPlayer* player) = 0;
+    virtual void SetDynamiteCount(cPlayer* player, float count) = 0;
+    virtual void ClearLevelCounters(cPlayer* player) = 0;  // the nine per-level counters
+    virtual void SetLevelOver(cPlayer* player, bool over) = 0;
+    virtual cWeaponInventory* GetInventory(cPlayer* player) = 0;
+    virtual cWeaponUseState* GetWeaponUseState(cPlayer* player) = 0;   // the current one, or null
+    virtual cPlayerCharacter* GetCharacter(cPlayer* player) = 0;
+
+    // Weapon inventory and weapon-use state.
+    virtual void ClearCharges(cWeaponInventory* inventory) = 0;
+    virtual void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) = 0;
+    virtual void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) = 0;
+    virtual void Stop(cWeaponUseState* state) = 0;
+
+    // Player character.
+    virtual void Die(cPlayerCharacter* character, int32_t argument) = 0;
+    virtual void DieTimeOut(cPlayerCharacter* character) = 0;
+    virtual void DieDefenceLost(cPlayerCharacter* character) = 0;
+    virtual void Respawn(cPlayerCharacter* character) = 0;
+    virtual cModelInstance* GetModel(cPlayerCharacter* character) = 0;
+
+    // Character models and pooled models.
+    virtual void PlayAnimOnce(cModelInstance* model, int32_t animation, float rate, float blend, float start,
+                              float end) = 0;
+    virtual void PlayAnimLoop(cModelInstance* model, int32_t animation, float rate, float blend) = 0;
+    virtual void FadeOutAnim(cModelInstance* model, int32_t animation, float time) = 0;
+    virtual void SyncAnimTime(cModelInstance* model, float rate, int32_t network) = 0;
+    virtual void Assemble(cModelInstance* model, cRenderList* renderList, const char* variantList, size_t size,
+                          cModelItem* item, int32_t variantA, int32_t variantB) = 0;
+    virtual void BuildAnimationNetworkB(cStreamedModel* item) = 0;
+    virtual void CreateAnimInstance(cPooledModel* item) = 0;
+
+    // Weapon manager.
+    virtual cSpawnManager& GetWeaponManager() = 0;
+    virtual void FinishExplosions() = 0;
+    virtual void WeaponReset() = 0;
+    virtual bool WeaponLoadAssets(const void* script) = 0;
+    virtual void CollectWeapons(float dt) = 0;
+    virtual cPoolControl& GetWeaponPool() = 0;
+    virtual void SetWeaponSetChoice(int32_t choice) = 0;   // 0 none, 1 to 4 a fixed set
+
+    // Projectile manager.
+    virtual void ProjectileReset() = 0;
+    virtual bool ProjectileLoadAssets() = 0;
+    virtual void ProjectileUpdate(float dt) = 0;
+    virtual cPoolControl& GetProjectilePool() = 0;
+
+    virtual ~cPlayerServices() = default;
+};

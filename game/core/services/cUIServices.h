@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+
+namespace VRDX {
+struct PVector2;
+class PDatabase;
+}
+class cTkInputDevice;
+class cScreenGroup;
+
+/*
+===============================================================================
+
+    cUIText, cUIImage, cUIAnimatedImage, cUIScreen
+
+    The user-interface elements that game-core objects hold or drive, as the
+    operations the game core calls on them. The user interface subsystem's
+    element classes implement them; the game core never builds one itself
+    but is handed the elements it uses (a pop-up list its 150 texts, the
+    screen manager its background, a screen group its screens).
+
+    Positions are in pixels of the 640 x 480 virtual screen, y down.
+
+===============================================================================
+*/
+class cUIText {
+public:
+    virtual void SetText(const char16_t* text) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetPositionPixels(float x, float y) = 0;
+    virtual void SetAlpha(float alpha) = 0;         // 0 to 1
+    virtual void Update(float dt) = 0;
+    virtual void Render() = 0;
+    virtual void Reset() = 0;
+    virtual void ReleaseResources() = 0;
+    virtual void Refresh() = 0;
+
+    virtual ~cUIText() = default;
+};
+
+class cUIImage {
+public:
+    virtual void CreateDefault() = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void Render() = 0;
+
+    virtual ~cUIImage() = default;
+};
+
+class cUIAnimatedImage {
+public:
+    virtual void CreateDefault() = 0;
+    virtual void Update(float dt) = 0;
+    virtual bool AddDatabase(VRDX::PDatabase* database) = 0;   // false once it holds 160
+    virtual void Render() = 0;
+
+    virtual ~cUIAnimatedImage() = default;
+};
+
+class cUIScreen {
+public:
+    virtual void Reset() = 0;
+    virtual void Init(cScreenGroup* owner, uintptr_t parameter) = 0;
+    virtual void Notify(uint32_t message, uintptr_t parameter) = 0;
+    virtual void HandleInput(cTkInputDevice* input) = 0;
+    virtual void BeginTransitionIn() = 0;
+    virtual void BeginTransitionOut() = 0;
+    virtual bool TransitionInStep(float dt) = 0;    // true while the transition still runs
+    virtual bool TransitionOutStep(float dt) = 0;
+    virtual void Update(float dt) = 0;
+    virtual void Render() = 0;
+    virtual void ReleaseResources() = 0;
+
+    virtual cUIScreen* GetNextScreen() const = 0;
+    virtual bool IsActive() const = 0;
+    virtual void SetActive(bool active) = 0;
+    virtual bool IsTransitioningIn() const = 0;
+    virtual bool IsTransitioningOut() const = 0;
+    virtual int32_t GetPageState() const = 0;
+
+    virtual ~cUIScreen() = default;
+};
+
+/*
+===============================================================================
+
+    cScoreOwner
+
+    What a score pop-up credits when it arrives: the score panel it was
+    made for. AddScore adds score (times multiplier when that is not 0).
+
+===============================================================================
+*/
+class cScoreOwner {
+public:
+    virtual void AddScore(int64_t score, int32_t multiplier) = 0;
+
+    virtual ~cScoreOwner() = default;
+};
+
+/*
+===============================================================================
+
+    cUIServices
+
+    What the game core asks of the user interface subsystem beyond its
+    elements: start-up of the shared objects, fonts and text styles, the
+    unlock notices, image sets, the release queue, the layout editor, the
+    screen fader and the projection of world points to the virtual screen.
+
+    Text styles are numbered as the game's shared styles (1 to 7); fonts 0
+    ("GOODDOG.FNT") and 1 ("GRXFOO.FNT"). Colours are RGBA from 0 to 1;
+    SetColour's index 0 sets the whole gradient, 1 its bottom.
+
+    One object of the subsystem answers all of this; the program binds it
+    to the game object at start-up. Main thread only, except
+    LoadUIFontsAndAtlases, which runs as a job on the input/output thread.
+
+===============================================================================
+*/
+class cUIServices {
+public:
+    // Start-up.
+    virtual void InitUIObjects() = 0;
+    virtual bool DefineTextStyles() = 0;            // one step; true when finished
+    virtual void LoadUIFontsAndAtlases() = 0;       // the body of the input/output job
+    virtual void InitUnlockNotices() = 0;
+    virtual void EnsureTransformStack() = 0;
+
+    // Shared text styles.
+    virtual void SetFont(int32_t style, int32_t font) = 0;
+    virtual void SetSize(int32_t style, float size) = 0;
+    virtual void SetOutlineWidth(int32_t style, float width) = 0;
+    virtual void SetOutlineColour(int32_t style, float r, float g, float b, float a) = 0;
+    virtual void SetColour(int32_t style, int32_t index, float r, float g, float b, float a) = 0;
+    virtual void CopyTextStyle(int32_t to, int32_t from) = 0;
+    virtual void UpdateTextStyle(int32_t style, float dt) = 0;
+
+    // Unlock notices.
+    virtual bool PushUnlockNotice(int32_t notice) = 0;     // false when the ring of 47 is full
+
+    // Image sets and element resources.
+    virtual void UnloadAllImageSets() = 0;
+    virtual void UnloadImageSet(int32_t set) = 0;
+    virtual bool LoadFrontEndImagesTask() = 0;      // one step; true when done
+    virtual bool UnloadGameImageSets() = 0;         // true once released
+    virtual bool LoadGameImagesTask() = 0;          // one step; true when done
+    virtual void FlushReleaseQueue() = 0;
+    virtual void ClearImageRegistry() = 0;
+
+    // Layout editor.
+    virtual bool IsLayoutEditorEditing() = 0;
+    virtual void ResetHudMessages() = 0;
+
+    // Screen fader.
+    virtual void SetFaderColour(int32_t which, float r, float g, float b, float a) = 0;   // 0 or 1
+    virtual void ScaleFaderColour(float scale) = 0;
+
+    // A world point in the virtual screen of a viewport (split screen: half width, viewport 1 shifted).
+    virtual void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) = 0;
+
+    virtual ~cUIServices() = default;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/memory/cObjectPool.h"
+#include "game/core/memory/cPoolHandle.h"
+#include "game/core/services/cSpawnManager.h"
+
+namespace VRDX {
+struct PVector3;
+}
+class cEntity;
+class cZombie;
+
+/*
+===============================================================================
+
+    cZombieServices
+
+    What the game core asks of the zombies subsystem: the zombie manager
+    (whose pool the world pre-updates every frame through cPoolControl),
+    the horde-wide switches of the rules and the screen groups, and the few
+    zombie record operations of the entity and steering code.
+
+    An entity met in a level cell is a zombie when its kind flags say so;
+    AsZombie turns such an entity into its zombie record (null for any
+    other entity), so that the game core never casts a record it does not
+    know.
+
+    One object of the subsystem answers all of this; the program binds it
+    to the game object at start-up. Main thread only.
+
+===============================================================================
+*/
+class cZombieServices {
+public:
+    // Zombie manager.
+    virtual cSpawnManager& GetZombieManager() = 0;
+    virtual void SetAllWandering() = 0;
+    virtual void StopAll() = 0;
+    virtual void KillAll() = 0;
+    virtual void ClearLevelRecords() = 0;           // the 30 per-level records: timers, flags, counter
+    virtual void ZombieReset() = 0;
+    virtual bool ZombieLoadAssets(const void* script) = 0;
+    virtual void ZombieUpdate(float dt) = 0;
+    virtual void ZombieUnload() = 0;                // the pool and its looping sounds
+    virtual cPoolControl& GetZombiePool() = 0;      // PreUpdate runs each zombie's wander target
+
+    // Zombie records.
+    virtual cZombie* AsZombie(cEntity* entity) = 0;
+    virtual void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) = 0;
+    virtual void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) = 0;
+    virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
+    virtual void ForwardHit(cZombie* zombie, float a, float b) = 0;
+
+    virtual ~cZombieServices() = default;
+};

@@ -4,9 +4,10 @@
 //
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
 // scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
-// data and textures, a scene of shader groups and programs, the demo images (PNG and TGA from our own
-// writers, DDS from the engine's) and the animation fixture; then the settings file, the string tables, the
-// sound project with its waves and the online store's seed. The output is the same bytes on every run.
+// data and textures, a scene of shader groups and programs, a scene of node kinds, the demo images (PNG and
+// TGA from our own writers, DDS from the engine's) and the animation fixture; then the settings file, the
+// string tables, the sound project with its waves and the online store's seed. The output is the same bytes
+// on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "tools/content/AnimationFixture.h"
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
+#include "tools/content/NodeScene.h"
 #include "tools/content/OnlineSeed.h"
 #include "tools/content/SettingsFile.h"
 #include "tools/content/ShaderScene.h"
@@ -62,7 +64,7 @@ int main(int argc, char** argv) {
     int files = 0;
     const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
                          Tools::MeshScene::write(folder, storeNames, &files) &&
-                         Tools::ShaderScene::write(folder, &files) &&
+                         Tools::ShaderScene::write(folder, &files) && Tools::NodeScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&

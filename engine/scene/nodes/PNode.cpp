@@ -68,15 +68,15 @@ PResult PNode::setParent(PNode* parent) {
     return PE_NO_ERROR;
 }
 
-uintptr_t PNode::visitVisible(uintptr_t argument, PTraversal*) {
+uintptr_t PNode::visitVisible(uintptr_t argument, PVisibleTraversal*) {
     return argument;
 }
 
-bool PNode::visitDeferred(PTraversal*) {
+bool PNode::visitDeferred(PVisibleTraversal*) {
     return false;
 }
 
-uintptr_t PNode::renderVisible(uintptr_t argument, PTraversal*) {
+uintptr_t PNode::renderVisible(uintptr_t argument, PVisibleTraversal*) {
     return argument;
 }
 
@@ -92,7 +92,7 @@ uintptr_t PNode::afterVisit(PTraversal*, uintptr_t argument) {
     return argument;
 }
 
-uintptr_t PNode::enterView(PTraversal*, uintptr_t argument) {
+uintptr_t PNode::enterView(PVisibleTraversal*, uintptr_t argument) {
     return argument;
 }
 

@@ -9,6 +9,7 @@
 namespace VRDX {
 
 class PTraversal;
+class PVisibleTraversal;
 
 /*
 ===============================================================================
@@ -97,15 +98,15 @@ public:
     virtual PResult setParent(PNode* parent);
     // Called for every node the visible traversal reaches, in view or not; the result is the argument
     // of the node's children. A drawing node skips drawing itself when disabled or out of view.
-    virtual uintptr_t visitVisible(uintptr_t argument, PTraversal* traversal);
-    virtual bool visitDeferred(PTraversal* traversal);     // compile-node worker: true keeps the node
-    virtual uintptr_t renderVisible(uintptr_t argument, PTraversal* traversal);
+    virtual uintptr_t visitVisible(uintptr_t argument, PVisibleTraversal* traversal);
+    virtual bool visitDeferred(PVisibleTraversal* traversal);  // compile-node worker: true keeps the node
+    virtual uintptr_t renderVisible(uintptr_t argument, PVisibleTraversal* traversal);
     virtual bool isRenderable() const;                      // listed for the deferred path
     // The only way a node changes what its children receive in a walk or a world update.
     virtual uintptr_t childArgument(uintptr_t argument, uint32_t flag);
     virtual uintptr_t afterVisit(PTraversal* traversal, uintptr_t argument);    // walkers ignore the result
     // At most once per traversal id, when a traversal first finds the bounds in view (flag already set).
-    virtual uintptr_t enterView(PTraversal* traversal, uintptr_t argument);
+    virtual uintptr_t enterView(PVisibleTraversal* traversal, uintptr_t argument);
     virtual void childAdded(PNode* parent, PNode* child);   // on the parent and every ancestor
     virtual void childRemoved(PNode* parent, PNode* child);
 
@@ -144,6 +145,7 @@ public:
 
     // World matrices.
     void updateWorldMatrix();                               // the whole parent chain, then this node
+    void refreshWorldMatrix() { computeWorld(); }           // from the parent's world as it stands
     uintptr_t updateWorldMatrixCached(uint32_t stamp, uintptr_t argument, uint32_t flag);
     void setLocalFromWorld(const PMatrix4& newWorld, const PMatrix4& parentWorld);
 

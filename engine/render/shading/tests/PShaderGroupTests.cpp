@@ -11,7 +11,7 @@
 #include "engine/render/shading/PShaderParameterCustomSource.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderProgram.h"
-#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PLightNode.h"
 #include "testing/PrintCapture.h"
 
 namespace VRDX::Testing {
@@ -133,7 +133,7 @@ protected:
         time->type = SHADER_PARAMETER_CONSTANT;
         time->format = DATA_TYPE_FLOAT;
         time->data[0] = 12.5f;
-        PNode* light = make<PNode>("sun");
+        PLightNode* light = make<PLightNode>("sun");
         const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
         float bones[16];
         for (int i = 0; i < 16; i++) {

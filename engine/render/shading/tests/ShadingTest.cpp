@@ -24,8 +24,8 @@ PElementType strayShaderType("STRAYSHADER", &PObject::createFunction<PShaderPara
                              &PShader::staticType, nullptr, 0);
 
 ShadingRecords::ShadingRecords() {
-    registerSceneNodeTypes(); // lights are nodes
-    setNodeInstanceSizes();
+    registerSceneNodeTypes(); // light nodes
+    (void)setNodeInstanceSizes();
     registerRenderRecords();
     PTestShader::staticType.setInstanceSize(sizeof(PTestShader));
     strayShaderType.registerType();

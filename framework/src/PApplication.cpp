@@ -6,6 +6,7 @@
 
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
+#include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/platform/PMemory.h"
@@ -15,6 +16,9 @@
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/registration/PEngineModules.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/traversal/PCameraControl.h"
+#include "engine/scene/traversal/PVisitorFindCamera.h"
 #include "framework/src/FWInput.h"
 #include "framework/src/FWTimer.h"
 #include "framework/src/FWWindow.h"
@@ -266,9 +270,30 @@ void PApplication::renderSceneDatabase() {
 }
 
 uint32_t PApplication::moveSceneCameras(const PSampleCameraMove& move) {
-    // Finding the first enabled camera of each root and turning, dollying and panning it about the pivot
-    // land with the camera nodes and the engine's camera controls; until then there is no camera to move.
-    return 0;
+    // The sample camera turns about the world's origin; dolly and pan go in steps of the camera's distance
+    // to it, so that they feel the same near and far.
+    const VRDX::PVector3 pivot(0.0f);
+    uint32_t moved = 0;
+    for (VRDX::PSceneEntry* scene = sceneDatabase->getFirstScene(); scene != nullptr; scene = scene->next) {
+        VRDX::PNode* root = VRDX::castTo<VRDX::PNode>(scene->root);
+        VRDX::PVisitorFindCamera visitor(true);
+        if (root == nullptr || visitor.search(root) == nullptr) {
+            continue;
+        }
+        VRDX::PCameraNode* camera = visitor.found;
+        camera->updateWorldMatrix();
+        float distance = (camera->getWorldMatrix().getCol(3).getXYZ() - pivot).length();
+        if (!(distance > 0.0f)) {
+            distance = 1.0f;
+        }
+        // None of the three fails for a camera.
+        (void)VRDX::Extra::orbitCamera(camera, pivot, move.yaw, move.pitch);
+        (void)VRDX::Extra::dollyCamera(camera, move.dolly * distance);
+        (void)VRDX::Extra::panCamera(camera, move.panX * distance, move.panY * distance);
+        camera->updateViewMatrices();
+        moved++;
+    }
+    return moved;
 }
 
 bool PApplication::Cleanup() {

@@ -71,8 +71,10 @@ struct PSampleCameraMove {
     Render's default clears with the interface's clear colour and draws
     sceneDatabase when the application has set one (renderSceneDatabase).
     The sample camera (onIdle's mouse and pad input, updateSampleCamera)
-    moves the scene's cameras with the mouse: left button orbits, right
-    dollies, middle pans.
+    moves the first enabled camera of each of the scene's roots: the left
+    button orbits it about the world's origin, the right dollies, the
+    middle pans; with a pad, one stick orbits, the other pans and buttons
+    14 and 15 dolly.
 
         class cViewer : public PApplication {
             bool InitScene() override { ...load a scene...; sceneDatabase = scene; return true; }
@@ -165,7 +167,8 @@ protected:
     void renderSceneDatabase();
     // Binds every database's shaders and data sources to the render interface once the scene is set up.
     VRDX::PResult bindAllShadersAndSources();
-    // Moves the first enabled camera of each root of sceneDatabase; the number of cameras moved.
+    // Moves the first enabled camera of each root of sceneDatabase about the world's origin; the number of
+    // cameras moved.
     uint32_t moveSceneCameras(const PSampleCameraMove& move);
 
     void initPlatform();

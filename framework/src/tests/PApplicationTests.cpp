@@ -18,6 +18,8 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/startup/PUtility.h"
 #include "engine/render/interface/PRenderInterface.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/nodes/PRootNode.h"
 #include "framework/src/FWInput.h"
 #include "framework/src/FWSDLGLWindow.h"
 #include "framework/src/FWTimer.h"
@@ -125,11 +127,27 @@ public:
                 database->setPinned(1);
                 database->markLoaded();
                 sceneDatabase = database;
+                if (withCamera) {
+                    // A root with a camera 10 units out on z, looking at the origin.
+                    auto* root = database->createObject<VRDX::PRootNode>("root", &result);
+                    camera = database->createObject<VRDX::PCameraNode>("camera", &result);
+                    if (root == nullptr || camera == nullptr || database->addScene(root) != VRDX::PE_NO_ERROR ||
+                        root->addChild(camera) != VRDX::PE_NO_ERROR) {
+                        return false;
+                    }
+                    VRDX::PMatrix4 placed = VRDX::PMatrix4::identity();
+                    placed.setCol(3, VRDX::PVector4(0.0f, 0.0f, 10.0f, 1.0f));
+                    camera->setLocalMatrix(placed);
+                    camera->updateWorldMatrix();
+                }
             }
         }
         return step("InitScene");
     }
     bool Animate() override {
+        if (moveCamera) {
+            updateSampleCamera(1.0f);
+        }
         log.push_back("Animate");
         animateScratchFrame = VRDX::PScratchAllocator::get().getFrameNumber();
         return step("Animate");
@@ -206,6 +224,9 @@ public:
     std::function<VRDX::PRenderInterface*()> makeInterface;
     FWManualClock* clockDuringInit = nullptr;
     bool makeDatabase = false;
+    bool withCamera = false;
+    bool moveCamera = false;
+    VRDX::PCameraNode* camera = nullptr;
     bool drawPattern = false;
     bool keepFrame = false;
     uint32_t quitAtFrame = 0;
@@ -721,4 +742,38 @@ TEST(SampleInput, KeysMouseAndTheCameraMove) {
     }
     EXPECT_TRUE(window->isDestroyed());
     EXPECT_TRUE(application.hasSucceeded());
+}
+
+TEST(SampleCamera, TheMouseOrbitsAndDolliesTheScenesCamera) {
+    TestApplication application;
+    application.makeDatabase = true;
+    application.withCamera = true;
+    application.moveCamera = true;
+    std::unique_ptr<FWSDLGLWindow> window = makeWindow(application);
+    ASSERT_TRUE(window->isInitialised());
+    ASSERT_NE(application.camera, nullptr);
+    window->pumpMessages();
+    auto position = [&application] { return application.camera->getWorldMatrix().getCol(3).getXYZ(); };
+
+    // A drag of 40 pixels with the left button orbits by 0.2 about the origin, at the same distance.
+    FWTesting::pushMouseMotion(80, 60);
+    ASSERT_TRUE(turn(*window));
+    FWTesting::pushMouseButton(SDL_BUTTON_LEFT, true, 80, 60);
+    ASSERT_TRUE(turn(*window));
+    const VRDX::PVector3 before = position();
+    FWTesting::pushMouseMotion(40, 60);
+    ASSERT_TRUE(turn(*window));
+    const VRDX::PVector3 orbited = position();
+    EXPECT_NEAR(orbited.length(), before.length(), 1e-4f);
+    EXPECT_NEAR(std::atan2(orbited.x, orbited.z) - std::atan2(before.x, before.z), 0.2f, 1e-4f);
+    EXPECT_FALSE(application.cameraInputChanged) << "the move was made";
+
+    // The right button dollies by (dy - dx) x 0.01 of the distance: 20 pixels left, 2 units closer.
+    FWTesting::pushMouseButton(SDL_BUTTON_LEFT, false, 40, 60);
+    FWTesting::pushMouseButton(SDL_BUTTON_RIGHT, true, 40, 60);
+    ASSERT_TRUE(turn(*window));
+    FWTesting::pushMouseMotion(60, 60);
+    ASSERT_TRUE(turn(*window));
+    EXPECT_NEAR(position().length(), 10.0f - 0.2f * 10.0f, 1e-3f);
+    close(*window);
 }

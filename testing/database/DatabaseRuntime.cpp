@@ -33,7 +33,7 @@ DatabaseRuntime::DatabaseRuntime() {
 
 DatabaseRuntime::~DatabaseRuntime() {
     if (PDatabase::getInternalDatabasePointer() != nullptr) {
-        PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
+        (void)PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
     }
     PLinkResolver::terminate();
     PObject::terminateUserDataPool();
@@ -69,7 +69,7 @@ PResult loadFromCodec(PDatabase* database, PTestCodec& codec) {
             continue;
         }
         result = object->load(&codec);
-        database->addObject(object);
+        (void)database->addObject(object);
         if (result != PE_NO_ERROR) {
             delete object;
         }

@@ -41,7 +41,7 @@ PResult EngineHarness::start() {
     if (getProcessBufferSize() == 0) {
         processBuffer = PMemory::allocateAligned(PROCESS_BUFFER_SIZE, PROCESS_BUFFER_ALIGNMENT);
         if (processBuffer != nullptr) {
-            setProcessBuffer(PROCESS_BUFFER_SIZE, processBuffer);
+            (void)setProcessBuffer(PROCESS_BUFFER_SIZE, processBuffer);
         }
     }
     return PE_NO_ERROR;
@@ -51,7 +51,7 @@ void EngineHarness::stop() {
     terminate();
     started = false;
     if (processBuffer != nullptr) {
-        setProcessBuffer(0, nullptr);
+        (void)setProcessBuffer(0, nullptr);
         PMemory::free(processBuffer);
         processBuffer = nullptr;
     }

@@ -9,8 +9,8 @@ namespace VRDX::Testing {
 void registerRenderRecords() {
     registerRenderInterfaceModule();
     registerRenderDataModule();
-    setRenderInstanceSizes();
-    PRenderDataType::registerEngineTypes();
+    (void)setRenderInstanceSizes();
+    (void)PRenderDataType::registerEngineTypes();
 }
 
 } // namespace VRDX::Testing

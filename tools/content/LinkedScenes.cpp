@@ -129,7 +129,7 @@ bool LinkedScenes::write(const std::string& root, bool storeNames, int* fileCoun
             built = addWorld(database);
         }
         if (!built) {
-            PLinkResolver::deleteDatabase(database->getId());
+            (void)PLinkResolver::deleteDatabase(database->getId());
             return false;
         }
         if (!SceneFile::finish(database, spec.format, storeNames)) {

@@ -59,7 +59,7 @@ static bool writeDdsFiles(const std::string& folder) {
     bool ok = checker != nullptr && sky != nullptr;
     ok = ok && checker->flipVertically() == PE_NO_ERROR && sky->flipHorizontally() == PE_NO_ERROR;
     ok = ok && writeDds(checker, folder, "checker.dds") && writeDds(sky, folder, "sky.dds");
-    PLinkResolver::deleteDatabase(id);
+    (void)PLinkResolver::deleteDatabase(id);
     return ok;
 }
 

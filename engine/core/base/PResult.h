@@ -9,16 +9,24 @@ namespace VRDX {
 
     PResult
 
-    The result code of every engine operation that can fail. 0 is success;
-    1 to 26 are the numbered failures whose fixed texts PError::getErrorString
-    returns. Operations that return an object answer null on failure and take
-    an optional PResult pointer as their last argument instead.
+    The result code of every engine operation that can fail. PE_NO_ERROR
+    (0) is success; the other PE_ codes are the numbered failures whose
+    fixed texts PError::getErrorString returns. Operations that return an
+    object answer null on failure and take an optional PResult pointer as
+    their last argument instead.
+
+    The type is nodiscard: a call whose result is dropped does not build
+    (-Werror=unused-result). A caller that deliberately does not look at a
+    result says so with a cast to void and a comment on why:
+
+        (void)registerType(&type);  // fails only for a duplicate, which start-up allows
+
+    A number read from outside (a stored code) becomes a PResult through
+    toResult, which maps values outside the table to PE_UNKNOWN_ERROR.
 
 ===============================================================================
 */
-typedef int32_t PResult;
-
-enum : PResult {
+enum [[nodiscard]] PResult : int32_t {
     PE_NO_ERROR = 0,
     PE_NULL_POINTER = 1,
     PE_NEGATIVE_VALUE = 2,
@@ -49,6 +57,10 @@ enum : PResult {
 
     PE_RESULT_COUNT = 27
 };
+
+constexpr PResult toResult(int32_t code) {
+    return code >= 0 && code < PE_RESULT_COUNT ? (PResult)code : PE_UNKNOWN_ERROR;
+}
 
 // Stores the code in *out when out is not null; for operations that return an object.
 inline void setResult(PResult* out, PResult code) {

@@ -84,7 +84,7 @@ PResult PBinaryObject::readData(PParser* parser, uint32_t total) {
                 return PE_OUT_OF_MEMORY;
             }
             std::memcpy(block, data, done);
-            setData(grown, block, true);
+            (void)setData(grown, block, true);
         }
         const uint32_t piece = size - done;
         const PResult result = parser->readValues(bytes, data + done, piece);

@@ -176,7 +176,7 @@ PResult PBinaryParser::writeHeader(bool pass) {
     std::memset(usedTypes, 0, typeCount);
     std::memset(usedAttributes, 0, getIndexCount());
     std::memset(attributeIds, 0, getIndexCount() * sizeof(uint32_t));
-    put(MAGIC, sizeof(MAGIC));
+    (void)put(MAGIC, sizeof(MAGIC));
     const PResult result = openSize();
     counted += 8; // the two counts
     for (uint32_t p = 0; p < typeCount; p++) {

@@ -65,10 +65,10 @@ PResult PDatabase::initialize(const char* databaseName, const char* path) {
         return PE_OUT_OF_MEMORY;
     }
     uint32_t size = TEXT_FIELD_SIZE;
-    PPlatform::getUserName(creator, &size);
+    (void)PPlatform::getUserName(creator, &size);
     size = TEXT_FIELD_SIZE;
-    PPlatform::getComputerName(creationMachine, &size);
-    PPlatform::getTimestamp(creationDate, TEXT_FIELD_SIZE);
+    (void)PPlatform::getComputerName(creationMachine, &size);
+    (void)PPlatform::getTimestamp(creationDate, TEXT_FIELD_SIZE);
     if (PEvent::create(&loadEvent) != PE_NO_ERROR) {
         return PE_OUT_OF_MEMORY;
     }
@@ -152,13 +152,13 @@ bool PDatabase::isLoaded() const {
 // wait when the database is marked, and must find the event there, set.
 void PDatabase::waitUntilLoaded() {
     if (!isLoaded()) {
-        PEvent::wait(loadEvent);
+        (void)PEvent::wait(loadEvent);
     }
 }
 
 void PDatabase::markLoaded() {
     atomicStore(&loaded, 1);
-    PEvent::set(loadEvent);
+    (void)PEvent::set(loadEvent);
     PLinkResolver::wakeLoadWaiters();
 }
 
@@ -288,7 +288,7 @@ void PDatabase::dropReferencesToDependencies() {
         }
         PDatabase* target = PLinkResolver::findDatabase(entry->id);
         for (uint32_t i = 0; target != nullptr && i < entry->count; i++) {
-            target->removeReference(id);
+            (void)target->removeReference(id);
         }
         PMemory::free(entry);
     }
@@ -313,7 +313,7 @@ PDatabase::~PDatabase() {
     PDatabase* self = this;
     __atomic_compare_exchange_n(&internalDatabase, &self, nullptr, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     PStringPool::get().free(name);
-    PEvent::destroy(loadEvent);
+    (void)PEvent::destroy(loadEvent);
     atomicAdd(&databaseCount, (uint32_t)-1);
     PStringPool::get().trim();
     PObject::trimUserDataPool();

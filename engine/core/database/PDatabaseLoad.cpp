@@ -37,7 +37,7 @@ PResult PDatabase::loadFromStream(PStream* stream) {
 PResult PDatabase::readFile(PStream* stream) {
     char head[HEAD_BYTES];
     size_t got = 0;
-    stream->readBuffered(head, HEAD_BYTES, &got);
+    (void)stream->readBuffered(head, HEAD_BYTES, &got);
     if (got < HEAD_BYTES) {
         return PE_ACCESS_DENIED;
     }
@@ -52,7 +52,7 @@ PResult PDatabase::readFile(PStream* stream) {
          std::memcmp(head + mark, XML_DECLARATION, declaration) == 0)) {
         // Only what the buffer holds can be peeked: the bytes actually had are searched.
         char prefix[XML_PREFIX_BYTES + 1];
-        stream->readBuffered(prefix, XML_PREFIX_BYTES, &got);
+        (void)stream->readBuffered(prefix, XML_PREFIX_BYTES, &got);
         if (got == 0) {
             return PE_ACCESS_DENIED;
         }
@@ -155,7 +155,7 @@ static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t*
     const size_t count = umin((size_t)typeCount, *budget / elementSize);
     if (count != 0) {
         *budget -= count * elementSize;
-        presize(type, database, (uint32_t)count);
+        (void)presize(type, database, (uint32_t)count);
     }
     return PE_NO_ERROR;
 }
@@ -184,7 +184,7 @@ PResult PDatabase::readElements(PParser* parser) {
             return result;
         }
         if (object != nullptr && rootType != nullptr && object->isA(rootType)) {
-            addScene(object);
+            (void)addScene(object);
         }
     }
     return PE_NO_ERROR;
@@ -207,7 +207,7 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
         return PE_NO_ERROR;
     }
     const PResult result = created->load(parser);
-    addObject(created); // an object whose load set its id is in already
+    (void)addObject(created); // an object whose load set its id is in already
     if (result != PE_NO_ERROR) {
         delete created;
         return result;

@@ -211,9 +211,9 @@ PObject* PDatabase::cloneObject(PObject* object, PDatabase* target, PLinkHandler
 }
 
 void PDatabase::finishClone(PObject* object, PObject* clone, PLinkHandler* handler) {
-    handler->recordClone(object, clone);
+    (void)handler->recordClone(object, clone);
     if (handler == PLinkHandler::getDefault()) {
-        clone->fixup();
+        (void)clone->fixup();
     }
 }
 

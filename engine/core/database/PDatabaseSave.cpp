@@ -17,8 +17,10 @@ PResult PDatabase::saveToStream(PStream* stream, bool binary) {
     }
     const int passes = binary ? BINARY_PASSES : 1;
     for (int pass = 0; pass < passes && result == PE_NO_ERROR; pass++) {
-        codec->writeHeader(pass + 1 < passes);
-        result = writeElements(codec);
+        result = codec->writeHeader(pass + 1 < passes);
+        if (result == PE_NO_ERROR) {
+            result = writeElements(codec);
+        }
     }
     delete codec;
     return result != PE_NO_ERROR ? PE_UNKNOWN_ERROR : PE_NO_ERROR;

@@ -26,7 +26,7 @@ static void nameAfterStream(PObject* object, const PStream* stream, PDatabase* d
     }
     PUniqueName unique(database, "%s", name);
     if (unique.getName() != nullptr) {
-        object->setID(unique.getName());
+        (void)object->setID(unique.getName());
     }
 }
 

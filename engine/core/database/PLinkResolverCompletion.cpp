@@ -7,7 +7,7 @@ namespace {
 // Stops at the first database of a closure that still has a pending link.
 bool checkNoPendingLink(PDatabase* database, void* context) {
     uint32_t count = 0;
-    database->getPendingLinkCount(&count);
+    (void)database->getPendingLinkCount(&count);
     if (count != 0) {
         *(bool*)context = false;
         return false;
@@ -17,7 +17,7 @@ bool checkNoPendingLink(PDatabase* database, void* context) {
 
 bool isClosureReady(PDatabase* database) {
     bool ready = true;
-    PLinkResolver::forEachDependency(database, 0, checkNoPendingLink, &ready, false);
+    (void)PLinkResolver::forEachDependency(database, 0, checkNoPendingLink, &ready, false);
     return ready;
 }
 
@@ -41,7 +41,7 @@ PResult PLinkResolver::completeDatabase(PDatabase* database) {
         return PE_NO_ERROR;
     }
     PResult result = PE_NO_ERROR;
-    forEachReference(database, 0, runFixupsWhenReady, &result, false);
+    (void)forEachReference(database, 0, runFixupsWhenReady, &result, false);
     return result;
 }
 

@@ -58,8 +58,8 @@ PResult PLinkResolver::assignLink(PObject* owner, const PLinkProxyBase& proxy, P
     }
     if (owner != nullptr && old != nullptr && old->getDatabase() != ownerDatabase &&
         (target == nullptr || target->getDatabase() != old->getDatabase())) {
-        old->getDatabase()->removeReference(ownerDatabase->getId());
-        ownerDatabase->removeDependency(old->getDatabase()->getId());
+        (void)old->getDatabase()->removeReference(ownerDatabase->getId());
+        (void)ownerDatabase->removeDependency(old->getDatabase()->getId());
     }
     proxy.set(target);
     if (owner != nullptr && target != nullptr && target->getDatabase() != ownerDatabase &&
@@ -137,7 +137,7 @@ PResult PLinkResolver::releaseLink(PObject* owner, const PLinkProxyBase& proxy) 
     if (owner == nullptr) {
         return PE_NULL_POINTER;
     }
-    assignLink(owner, proxy, nullptr);
+    (void)assignLink(owner, proxy, nullptr);
 
     PResult result = PE_NO_ERROR;
     if (isLinkTracking()) {
@@ -154,9 +154,9 @@ PResult PLinkResolver::releaseLink(PObject* owner, const PLinkProxyBase& proxy) 
         State::takeBackCount();
         PDatabase* database = request->owner->getDatabase();
         delete request;
-        database->releasePendingLink();
+        (void)database->releasePendingLink();
     } else if (markResolvingDead(proxy)) {
-        owner->getDatabase()->releasePendingLink();
+        (void)owner->getDatabase()->releasePendingLink();
     }
     return result;
 }

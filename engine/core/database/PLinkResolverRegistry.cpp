@@ -30,7 +30,7 @@ static PSpinLock loadWaitEventLock;
 static PEvent* getLoadWaitEvent() {
     PSpinLockScope scope(loadWaitEventLock);
     if (loadWaitEvent == nullptr) {
-        PEvent::create(&loadWaitEvent);
+        (void)PEvent::create(&loadWaitEvent);
     }
     return loadWaitEvent;
 }
@@ -39,12 +39,12 @@ static PEvent* getLoadWaitEvent() {
 // through. Without an event the wait returns at once and the waiter spins.
 static void waitForLoadSince(uint64_t generation) {
     PEvent* event = getLoadWaitEvent();
-    PEvent::waitSince(event, generation);
-    PEvent::reset(event);
+    (void)PEvent::waitSince(event, generation);
+    (void)PEvent::reset(event);
 }
 
 void PLinkResolver::wakeLoadWaiters() {
-    PEvent::set(getLoadWaitEvent());
+    (void)PEvent::set(getLoadWaitEvent());
 }
 
 static PDatabase* databaseOf(PRedBlackTreeNode* node) {
@@ -354,7 +354,7 @@ bool lockRead(PDatabase* database, void* context) {
     if (walkState->start == nullptr) {
         walkState->start = database;
     }
-    database->getLock().lockRead(walkState->bits);
+    (void)database->getLock().lockRead(walkState->bits);
     return true;
 }
 
@@ -399,22 +399,22 @@ PResult PLinkResolver::forEachReference(PDatabase* database, PDatabaseKey id, PD
 
 PDatabase* PLinkResolver::readLockDatabase(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit) {
     LockWalk state = {readerBit, nullptr};
-    forEachDependency(nullptr, id, lockRead, &state, waitUntilLoaded);
+    (void)forEachDependency(nullptr, id, lockRead, &state, waitUntilLoaded);
     return state.start;
 }
 
 void PLinkResolver::readUnlockDatabase(PDatabase* database, uint32_t readerBit) {
-    forEachDependency(database, 0, unlockRead, &readerBit, false);
+    (void)forEachDependency(database, 0, unlockRead, &readerBit, false);
 }
 
 void PLinkResolver::shareReaderBits(PDatabase* database, uint32_t readerBits) {
     LockWalk state = {readerBits, nullptr};
-    forEachDependency(database, 0, lockRead, &state, false);
+    (void)forEachDependency(database, 0, lockRead, &state, false);
 }
 
 uint32_t PLinkResolver::getReferrerReaderBits(PDatabase* database) {
     ReferrerBits state = {database, 0};
-    forEachReference(database, 0, collectReaderBits, &state, false);
+    (void)forEachReference(database, 0, collectReaderBits, &state, false);
     return state.bits;
 }
 
@@ -423,7 +423,7 @@ bool PLinkResolver::isReferencedBy(PDatabase* database, PDatabaseKey id) {
         return false;
     }
     PDatabaseKey sought = id;
-    forEachReference(database, 0, stopAtId, &sought, false);
+    (void)forEachReference(database, 0, stopAtId, &sought, false);
     return sought == 0;
 }
 
@@ -635,12 +635,12 @@ void PLinkResolver::terminate() {
                              : "PLinkResolver::terminate: Link resolved but not released\n");
         }
     }
-    initialize();
+    (void)initialize();
     PLinkResolverState::releaseLoadingState();
     PLinkResolverState::freeInternedPaths();
     PLinkResolverState::destroyRequestSemaphore();
     PSpinLockScope scope(loadWaitEventLock);
-    PEvent::destroy(loadWaitEvent);
+    (void)PEvent::destroy(loadWaitEvent);
     loadWaitEvent = nullptr;
 }
 

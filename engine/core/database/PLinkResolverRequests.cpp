@@ -14,7 +14,7 @@ PResult PLinkResolver::resolveLinkRequest(PObject* owner, const char* linkText, 
         return PE_NULL_POINTER;
     }
     if (linkText[0] == '\0') {
-        setLink(proxy, owner, nullptr);
+        (void)setLink(proxy, owner, nullptr);
         return PE_NO_ERROR;
     }
     const char* hash = std::strchr(linkText, '#');
@@ -107,7 +107,7 @@ PResult PLinkResolver::resolveTakenRequest(PLinkRequestBase* request) {
         ownerDatabase = owner != nullptr ? owner->getDatabase()->getId() : 0;
     }
     if (owner != nullptr) {
-        waitUntilRead(ownerDatabase);
+        (void)waitUntilRead(ownerDatabase);
         {
             PSpinLockScope resolving(State::lists[State::RESOLVING].lock);
             owner = request->owner;
@@ -194,7 +194,7 @@ PResult PLinkResolver::resolveRequests(RequestList list, PDatabase* database) {
             return PE_INVALID_VALUE;
         }
         request->target = target;
-        finishResolved(request);
+        (void)finishResolved(request);
     }
 }
 

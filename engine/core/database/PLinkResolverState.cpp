@@ -37,23 +37,23 @@ PResult PLinkResolver::initialize() {
 PSemaphore* PLinkResolver::getRequestSemaphore() {
     PSpinLockScope scope(semaphoreLock);
     if (requestSemaphore == nullptr) {
-        PSemaphore::create(&requestSemaphore, 0, PSemaphore::MAX_COUNT);
+        (void)PSemaphore::create(&requestSemaphore, 0, PSemaphore::MAX_COUNT);
     }
     return requestSemaphore;
 }
 
 void PLinkResolverState::releaseCount() {
-    PSemaphore::release(PLinkResolver::getRequestSemaphore(), nullptr);
+    (void)PSemaphore::release(PLinkResolver::getRequestSemaphore(), nullptr);
 }
 
 void PLinkResolverState::takeBackCount() {
-    PSemaphore::tryWait(PLinkResolver::getRequestSemaphore());
+    (void)PSemaphore::tryWait(PLinkResolver::getRequestSemaphore());
 }
 
 // Shut-down: the semaphore goes with the registry.
 void PLinkResolverState::destroyRequestSemaphore() {
     PSpinLockScope scope(semaphoreLock);
-    PSemaphore::destroy(requestSemaphore);
+    (void)PSemaphore::destroy(requestSemaphore);
     requestSemaphore = nullptr;
 }
 

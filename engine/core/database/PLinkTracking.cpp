@@ -65,8 +65,8 @@ PResult PLinkResolver::releaseLinksToObject(PObject* object) {
         records = record->next;
         PDatabase* ownerDatabase = record->owner != nullptr ? record->owner->getDatabase() : nullptr;
         if (ownerDatabase != nullptr && ownerDatabase != objectDatabase) {
-            objectDatabase->removeReference(ownerDatabase->getId());
-            ownerDatabase->removeDependency(objectDatabase->getId());
+            (void)objectDatabase->removeReference(ownerDatabase->getId());
+            (void)ownerDatabase->removeDependency(objectDatabase->getId());
         }
         record->getProxy().set(nullptr);
         delete record;

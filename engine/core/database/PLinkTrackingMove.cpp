@@ -62,8 +62,8 @@ static PResult rebookLink(const PLinkRequestBase* record, const PObject* object,
     PDatabase* ownerAfter = record->owner == object ? destination : ownerBefore;
     PDatabase* targetAfter = record->target == object ? destination : targetBefore;
     if (ownerBefore != targetBefore) {
-        targetBefore->removeReference(ownerBefore->getId());
-        ownerBefore->removeDependency(targetBefore->getId());
+        (void)targetBefore->removeReference(ownerBefore->getId());
+        (void)ownerBefore->removeDependency(targetBefore->getId());
     }
     if (ownerAfter != targetAfter) {
         PResult result = targetAfter->addReference(ownerAfter->getId());
@@ -134,11 +134,11 @@ PResult PLinkResolver::moveOne(PObject* object, PDatabase* destination) {
     for (uint32_t i = 0; i < unresolved; i++) {
         destination->addPendingLink();
     }
-    source->removeObject(object);
+    (void)source->removeObject(object);
     const bool scene = source->removeScene(object) == PE_NO_ERROR;
     object->database = destination;
     for (uint32_t i = 0; i < unresolved; i++) {
-        source->releasePendingLink();
+        (void)source->releasePendingLink();
     }
 
     if (destination->isNameInUse(object->getID())) {

@@ -61,7 +61,7 @@ PLinkResolver::LoadStep PLinkResolver::processRequest(PDatabaseRequest* request)
 // that count back without blocking.
 PLinkResolver::LoadStep PLinkResolver::processRequests(bool blocking) {
     if (blocking) {
-        PSemaphore::wait(getRequestSemaphore());
+        (void)PSemaphore::wait(getRequestSemaphore());
         if (atomicLoad(&quitting) != 0) {
             return STEP_IDLE;
         }
@@ -120,8 +120,8 @@ void PLinkResolverState::stopLoadingThreads() {
         releaseCount();
     }
     for (PPointerList::Node* node = threadRecords.getFirst(); node->next != nullptr; node = node->next) {
-        PThread::waitForExit((PThread*)node->value, nullptr);
-        PThread::destroy((PThread*)node->value);
+        (void)PThread::waitForExit((PThread*)node->value, nullptr);
+        (void)PThread::destroy((PThread*)node->value);
     }
     threadRecords.clear();
     atomicStore(&threadCount, 0);

@@ -82,7 +82,7 @@ void PObject::removeAllUserData() {
     while (userData != nullptr) {
         PUserDataElement* element = userData;
         userData = element->next;
-        releaseUserDataElement(element);
+        (void)releaseUserDataElement(element);
     }
 }
 

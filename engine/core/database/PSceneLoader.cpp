@@ -29,7 +29,7 @@ PResult PLinkResolver::loadDatabase(PDatabaseKey* id, PStream* stream) {
     }
     PDatabase* database = lockDatabase(*id, false);
     if (database == nullptr) {
-        deleteDatabase(*id);
+        (void)deleteDatabase(*id);
         *id = 0;
         return PE_RESOURCE_UNAVAILABLE;
     }
@@ -41,7 +41,7 @@ PResult PLinkResolver::loadDatabase(PDatabaseKey* id, PStream* stream) {
         return PE_NO_ERROR;
     }
     database->unlock();
-    deleteDatabase(*id);
+    (void)deleteDatabase(*id);
     *id = 0;
     return result;
 }
@@ -227,7 +227,7 @@ PResult unloadDatabaseAndDependencies(PDatabaseKey id) {
     database->unlock();
     if (copied && PLinkResolver::deleteDatabase(id) == PE_NO_ERROR) {
         for (uint32_t i = 0; i < count; i++) {
-            unloadDatabaseAndDependencies(((PDatabaseKey*)ids.get())[i]);
+            (void)unloadDatabaseAndDependencies(((PDatabaseKey*)ids.get())[i]);
         }
     }
     return PE_NO_ERROR;

@@ -59,10 +59,10 @@ static PAnimationKeyType keyTypes[] = {
 // Instance sizes give the creatable types their per-type pools once the tables are built. Results of this
 // step and of the registrations after it are not checked: they fail only for unnamed or duplicate records.
 static void setInstanceSizes() {
-    runStartupHook(HOOK_SET_ANIMATION_INSTANCE_SIZES);
-    runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
-    runStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES);
-    runStartupHook(HOOK_SET_MODIFIER_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_ANIMATION_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_MODIFIER_INSTANCE_SIZES);
     PBinaryObject::staticType.setInstanceSize(sizeof(PBinaryObject));
     PUserAttributeList::staticType.setInstanceSize(sizeof(PUserAttributeList));
     PObject::staticType.setInstanceSize(sizeof(PObject));
@@ -77,10 +77,10 @@ static void setInstanceSizes() {
 
 static void registerTypesOfData() {
     for (PAnimationKeyType& type : keyTypes) {
-        PAnimationKeyType::registerKeyType(&type);
+        (void)PAnimationKeyType::registerKeyType(&type);
     }
-    runStartupHook(HOOK_REGISTER_RENDER_DATA_TYPES);
-    runStartupHook(HOOK_REGISTER_MODIFIERS);
+    (void)runStartupHook(HOOK_REGISTER_RENDER_DATA_TYPES);
+    (void)runStartupHook(HOOK_REGISTER_MODIFIERS);
 }
 
 // The pools and lists every later step relies on, then the type tables.
@@ -111,7 +111,7 @@ static PResult startFoundation() {
 
 // Plug-ins register further types, so the tables are built again after them.
 static PResult startPlugins() {
-    runStartupHook(HOOK_INITIALIZE_SHADER_GROUP_DEFAULTS);
+    (void)runStartupHook(HOOK_INITIALIZE_SHADER_GROUP_DEFAULTS);
     for (PUtility* utility = PUtility::getFirst(); utility != nullptr; utility = utility->getNext()) {
         const PResult result = utility->initialise();
         if (result != PE_NO_ERROR) {
@@ -123,7 +123,7 @@ static PResult startPlugins() {
 
 // The job modules take the shared worker pools, which start on that first request with these settings.
 static PResult startJobs() {
-    runStartupHook(HOOK_CREATE_BUILT_IN_NETWORKS);
+    (void)runStartupHook(HOOK_CREATE_BUILT_IN_NETWORKS);
     PTimer::start();
     PStream::registerHandler(PStream::getFileHandler());
     PThreadPool::setScratchSize(WORKER_SCRATCH_SIZE);
@@ -168,32 +168,32 @@ void terminate() {
     if (!initialised) {
         return;
     }
-    runStartupHook(HOOK_TERMINATE_MODIFIER_JOBS);
-    runStartupHook(HOOK_TERMINATE_ANIMATION_JOBS);
-    runStartupHook(HOOK_TERMINATE_COMPILE_JOBS);
+    (void)runStartupHook(HOOK_TERMINATE_MODIFIER_JOBS);
+    (void)runStartupHook(HOOK_TERMINATE_ANIMATION_JOBS);
+    (void)runStartupHook(HOOK_TERMINATE_COMPILE_JOBS);
     // Nothing uses the worker pools any more; their workers and scratch blocks must go before the memory
     // the engine frees below, and the next start-up creates the pools again.
     PThreadPool::stopAll();
     for (PUtility* utility = PUtility::getFirst(); utility != nullptr; utility = utility->getNext()) {
-        utility->terminate();
+        (void)utility->terminate();
     }
     PPlatform::terminate();
-    runStartupHook(HOOK_CLEAR_BUILT_IN_NETWORKS);
-    runStartupHook(HOOK_RELEASE_RENDER_FLAGS);
+    (void)runStartupHook(HOOK_CLEAR_BUILT_IN_NETWORKS);
+    (void)runStartupHook(HOOK_RELEASE_RENDER_FLAGS);
     if (PDatabase::getInternalDatabasePointer() != nullptr) {
-        PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
+        (void)PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
     }
 
-    runStartupHook(HOOK_TERMINATE_IMAGE_BLOCK_TYPES);
+    (void)runStartupHook(HOOK_TERMINATE_IMAGE_BLOCK_TYPES);
     PUserAttributeSemantic::terminate();
     PElementType::freeAttributeTable();
     PLinkResolver::terminate();
 
     PObject::terminateUserDataPool();
-    runStartupHook(HOOK_TERMINATE_SHADER_VALUE_FREELIST);
-    runStartupHook(HOOK_TERMINATE_MODIFIER_STATICS);
+    (void)runStartupHook(HOOK_TERMINATE_SHADER_VALUE_FREELIST);
+    (void)runStartupHook(HOOK_TERMINATE_MODIFIER_STATICS);
     terminateLinkRequestPools();
-    runStartupHook(HOOK_TERMINATE_ANIMATION_CHANNELS);
+    (void)runStartupHook(HOOK_TERMINATE_ANIMATION_CHANNELS);
     PElementType::freeSortedTypeTable();
 
     PStringPool::get().terminate();

@@ -61,7 +61,7 @@ static char* resolvePath(const char* name, const char* baseURL) {
         joined[folderLength - 1] = '\\';
     }
     memcpy(joined + folderLength, name, nameLength + 1);
-    PPathResolver::resolve(joined, resolved, size);
+    (void)PPathResolver::resolve(joined, resolved, size); // cannot fail: resolved is as long as joined
     PMemory::free(joined);
     return resolved;
 }

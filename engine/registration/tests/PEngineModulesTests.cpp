@@ -75,7 +75,7 @@ TEST(EngineModules, HarnessStartsAndStopsTheWholeEngine) {
     }
     {
         Testing::PrintCapture capture;
-        reportError("engine says %d", 5);
+        (void)reportError("engine says %d", 5);
         EXPECT_EQ(capture.output, "engine says 5") << "the harness's callback prints reports";
     }
 

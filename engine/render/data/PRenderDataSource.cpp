@@ -141,7 +141,7 @@ void PRenderDataSource::setIndexSource(PRenderIndexSource* source) {
         indexSource->setParentLink(nullptr);
     }
     if (source != nullptr) {
-        setParentObject(source, this); // refused for another database or a cycle: then not owned
+        (void)setParentObject(source, this); // refused for another database or a cycle: then not owned
     }
     indexSource = source;
 }

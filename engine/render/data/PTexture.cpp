@@ -281,7 +281,7 @@ void PTexture::removeImageBlocks(const PTextureImageBlockType* type) {
             continue;
         }
         if (imageBlocks[i].data != nullptr) {
-            getLocalDataManager()->release(this, imageBlocks[i].data);
+            (void)getLocalDataManager()->release(this, imageBlocks[i].data);
         }
         imageBlocks[i] = imageBlocks[--imageBlockCount];
     }
@@ -303,7 +303,7 @@ PResult PTexture::setImageBlockCount(uint32_t count) {
     }
     for (uint32_t i = count; i < imageBlockCount; i++) {
         if (imageBlocks[i].data != nullptr) {
-            getLocalDataManager()->release(this, imageBlocks[i].data);
+            (void)getLocalDataManager()->release(this, imageBlocks[i].data);
         }
     }
     PMemory::free(imageBlocks);
@@ -316,7 +316,7 @@ PResult PTexture::setImageBlockCount(uint32_t count) {
 void PTexture::releaseImageBlocks() {
     for (uint32_t i = 0; i < imageBlockCount; i++) {
         if (imageBlocks[i].data != nullptr) {
-            getLocalDataManager()->release(this, imageBlocks[i].data);
+            (void)getLocalDataManager()->release(this, imageBlocks[i].data);
         }
     }
     PMemory::free(imageBlocks);

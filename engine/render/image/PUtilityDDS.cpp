@@ -208,9 +208,9 @@ static void finishImageData(const PDDSPixelFormat& format, PTexture* texture, ui
     }
     PCubeMapTexture* cube = PCubeMapTexture::cast(texture);
     if (cube != nullptr) {
-        cube->flipHorizontally();
+        (void)cube->flipHorizontally();
     } else {
-        texture->flipVertically();
+        (void)texture->flipVertically();
     }
 }
 

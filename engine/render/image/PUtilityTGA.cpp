@@ -97,7 +97,7 @@ struct PTGAHeader {
 bool readTGAHeader(PStream* stream, PTGAHeader* header) {
     uint8_t peek[3];
     size_t peeked = 0;
-    stream->readBuffered(peek, sizeof(peek), &peeked);
+    (void)stream->readBuffered(peek, sizeof(peek), &peeked);
     if (peeked < sizeof(peek) || peek[2] < TYPE_MAPPED || peek[2] > TYPE_GREY) {
         return false;
     }
@@ -189,7 +189,7 @@ PObject* PUtilityTGA::loadTexture(PStream* stream, PDatabase* database) {
         mirrorRows(texture);
     }
     if ((header.descriptor & DESCRIPTOR_TOP_TO_BOTTOM) != 0) {
-        texture->flipVertically();
+        (void)texture->flipVertically();
     }
     return texture;
 }

@@ -133,7 +133,7 @@ PResult PNode::addLoadedChild(PNode* child) {
     }
     child->nextSibling = firstChild;
     firstChild = child;
-    child->setParent(this);
+    (void)child->setParent(this);
     return PE_NO_ERROR;
 }
 
@@ -150,7 +150,7 @@ PResult PNode::insertChildAfter(PNode* after, PNode* child) {
     }
     child->nextSibling = after->nextSibling;
     after->nextSibling = child;
-    child->setParent(this);
+    (void)child->setParent(this);
     notifyAdded(this, child);
     return PE_NO_ERROR;
 }
@@ -166,7 +166,7 @@ bool PNode::removeChild(PNode* child) {
         return false;
     }
     *link = child->nextSibling;
-    child->setParent(nullptr);
+    (void)child->setParent(nullptr);
     child->nextSibling = nullptr;
     notifyRemoved(this, child);
     return true;

@@ -77,7 +77,7 @@ PResult PNode::loadNodeEnd(PParser*) {
 // in the database unlinked. 0 or its load's result (the object is then gone).
 static PResult loadStrayObject(PObject* object, PParser* parser) {
     const PResult result = object->load(parser);
-    object->getDatabase()->addObject(object);
+    (void)object->getDatabase()->addObject(object);
     if (result != PE_NO_ERROR) {
         delete object;
         return result;
@@ -131,7 +131,7 @@ PResult PNode::load(PParser* parser) {
             delete node;
             break;
         }
-        open.top()->addLoadedChild(node);
+        (void)open.top()->addLoadedChild(node);
         parser->nextElement(true);
     }
     while (open.size() > 1) {

@@ -237,7 +237,7 @@ TEST_F(LinkResolverTest, CopyLinkCarriesPendingRequestsToTheNewMember) {
     PTestObject* later = make(a, "later");
     EXPECT_EQ(resolvePending(), 0);
     EXPECT_EQ(newStorage, later);
-    PLinkResolver::releaseLink<PTestObject>(a1, &newStorage);
+    (void)PLinkResolver::releaseLink<PTestObject>(a1, &newStorage);
 }
 
 // A fix-up that changes links runs from a completion that the release of a pending link starts; the list
@@ -246,8 +246,8 @@ TEST_F(LinkResolverTest, FixupsMayTouchLinksWhenAReleaseCompletesTheDatabase) {
     struct Relinking : PTestObject {
         using PTestObject::PTestObject;
         PResult fixup() override {
-            PTestObject::fixup();
-            PLinkResolver::releaseLink<PTestObject>(this, &other);
+            (void)PTestObject::fixup();
+            (void)PLinkResolver::releaseLink<PTestObject>(this, &other);
             return PLinkResolver::requestLink<PTestObject>(this, "#self", &link);
         }
         PTestObject* other = nullptr;

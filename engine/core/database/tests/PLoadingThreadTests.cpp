@@ -238,7 +238,7 @@ TEST_F(LoadingThreadTest, DatabaseRequestsOnTheLoadingThreads) {
     EXPECT_TRUE(fixupsRan("far.vrdx.gz"));
     EXPECT_EQ(findObject("second.vrdx.gz", "pick")->value, 2);
     for (PDatabaseRequest* request : requests) {
-        PDatabaseRequest::release(request);
+        (void)PDatabaseRequest::release(request);
     }
     EXPECT_FALSE(findByName("near.vrdx.gz")->isPinned());
 }
@@ -346,7 +346,7 @@ TEST_F(LoadingThreadTest, WaitingForALoadThatFailsOrSucceeds) {
                 EXPECT_TRUE(lockGranted);
             }
         }
-        PDatabaseRequest::release(request);
+        (void)PDatabaseRequest::release(request);
         EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
         EXPECT_EQ(unloadDatabaseAndDependencies(ownerId), PE_NO_ERROR);
         if (PDatabase* left = findByName("gated.vrdx")) {
@@ -438,7 +438,7 @@ TEST_F(LoadingThreadTest, LinkOutOfAFileStillBeingRead) {
         std::atomic<PResult> loaded{PE_UNKNOWN_ERROR};
         PDatabaseKey id = 0;
         std::thread loader(
-            [&] { loaded = loadDatabase((temp.path + "/reading.vrdx").c_str(), &id, false, false); });
+            [&] { loaded.store(loadDatabase((temp.path + "/reading.vrdx").c_str(), &id, false, false)); });
         ASSERT_TRUE(waitFor([&] { return gate.entered.load(); }, std::chrono::seconds(5)));
         ASSERT_TRUE(waitFor([] { return getResolvingLinkRequestCount() == 1; }, std::chrono::seconds(5)));
         // Time for the loading thread to reach its wait; the read goes on only when the gate opens.

@@ -24,8 +24,8 @@ protected:
         }
     }
     void removePaths() {
-        PLinkResolver::removeSearchPath(("file:" + contentFolder() + "/high").c_str());
-        PLinkResolver::removeSearchPath(("file:" + contentFolder() + "/fallback").c_str());
+        (void)PLinkResolver::removeSearchPath(("file:" + contentFolder() + "/high").c_str());
+        (void)PLinkResolver::removeSearchPath(("file:" + contentFolder() + "/fallback").c_str());
     }
     PResult load(const char* file, PDatabaseKey* id) {
         return loadDatabase((contentFolder() + "/scenes/" + file).c_str(), id, false, true);

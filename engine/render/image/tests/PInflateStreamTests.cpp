@@ -25,12 +25,12 @@ protected:
     void SetUp() override {
         PStringPool::get().initialize(10240);
         PStream::registerHandler(PStream::getFileHandler());
-        PUtilityInflate::registerFilter();
+        (void)PUtilityInflate::registerFilter();
         ASSERT_FALSE(folder.path.empty());
         url = "file:" + folder.path;
     }
     void TearDown() override {
-        PUtilityInflate::unregisterFilter();
+        (void)PUtilityInflate::unregisterFilter();
         PStream::unregisterHandler(PStream::getFileHandler());
         PPathResolver::clearCache();
         EXPECT_TRUE(PStringPool::get().isConsistent());
@@ -192,7 +192,7 @@ TEST_F(PInflateStreamTest, WriteStreamsAreNeverWrapped) {
 TEST_F(PInflateStreamTest, WithoutTheFilterGzipFilesReadRaw) {
     std::string packed = compress("content", Wrapper::GZIP);
     folder.write("raw.gz", packed);
-    PUtilityInflate::unregisterFilter();
+    (void)PUtilityInflate::unregisterFilter();
     PStream* stream = open("raw.gz");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->getType(), &PFileStream::staticType);
@@ -258,7 +258,7 @@ TEST_F(PInflateStreamTest, ClassRecordSitsUnderStream) {
     PElementType::registerBaseTypes();
     PStream::staticType.registerClass(&PBase::staticType);
     PFileStream::staticType.registerClass(&PStream::staticType);
-    PUtilityInflate::registerFilter();
+    (void)PUtilityInflate::registerFilter();
     ASSERT_EQ(PElementType::buildTypeTables(), PE_NO_ERROR);
     EXPECT_EQ(PInflateStream::staticType.getParent(), &PStream::staticType);
     EXPECT_EQ(PInflateStream::staticType.getName(), nullptr);

@@ -27,7 +27,7 @@ TEST(SceneNodeTypes, EngineStartUpRegistersNodesWithTheirPools) {
     const PInstanceHeader* header = reinterpret_cast<const PInstanceHeader*>(node) - 1;
     ASSERT_NE(header->pool, nullptr);
     EXPECT_STREQ(header->pool->getName(), "NODE");
-    PLinkResolver::deleteDatabase(key);
+    (void)PLinkResolver::deleteDatabase(key);
     harness.stop();
 }
 

@@ -42,8 +42,8 @@ template <typename T> class PArray {
 public:
     static constexpr size_t DEFAULT_ALIGNMENT = alignof(T) > 16 ? alignof(T) : 16;
 
-    explicit PArray(size_t alignment = DEFAULT_ALIGNMENT, size_t spare = 0)
-        : alignment(alignment > DEFAULT_ALIGNMENT ? alignment : DEFAULT_ALIGNMENT), spare(spare) {}
+    explicit PArray(uint32_t alignment = DEFAULT_ALIGNMENT, uint32_t spare = 0)
+        : alignment(alignment > DEFAULT_ALIGNMENT ? alignment : (uint32_t)DEFAULT_ALIGNMENT), spare(spare) {}
     ~PArray() { PMemory::free(values); }
     PArray(PArray&& other) noexcept
         : values(other.values), count(other.count), capacity(other.capacity), alignment(other.alignment),
@@ -69,8 +69,9 @@ public:
     const T* end() const { return values + count; }
 
     // Room for exactly wanted values (nothing changes when there is room already); false without memory.
+    // The first reserve makes the block, even for no values.
     bool reserve(size_t wanted) {
-        if (wanted <= capacity) {
+        if (wanted <= capacity && values != nullptr) {
             return true;
         }
         if (wanted > (SIZE_MAX - spare) / sizeof(T)) {
@@ -142,8 +143,8 @@ private:
     T* values = nullptr;
     size_t count = 0;
     size_t capacity = 0;
-    size_t alignment;
-    size_t spare;
+    uint32_t alignment;
+    uint32_t spare;
 };
 
 } // namespace VRDX

@@ -10,6 +10,7 @@
 #include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PEvent.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 
@@ -89,19 +90,18 @@ PDatabaseKey PDatabase::createDatabase(const char* databaseName, const char* pat
         setResult(result, PE_DUPLICATE_NAME);
         return existing;
     }
-    PDatabase* database = new PDatabase();
+    POwner<PDatabase> database(new PDatabase());
     if (database == nullptr) {
         setResult(result, PE_OUT_OF_MEMORY);
         return 0;
     }
     const PResult created = database->initialize(databaseName, path);
     if (created != PE_NO_ERROR) {
-        delete database;
         setResult(result, created);
         return 0;
     }
     setResult(result, PE_NO_ERROR);
-    return database->id;
+    return database.release()->id; // the registry holds it now
 }
 
 // Without a lock around the creation: a second thread that races here finds the name taken (18) and gets

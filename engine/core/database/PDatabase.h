@@ -6,6 +6,7 @@
 #include "engine/core/containers/PRedBlackTree.h"
 #include "engine/core/database/PDatabaseListEntry.h"
 #include "engine/core/database/PObject.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/threads/PReadWriteLock.h"
 #include "engine/core/types/PBase.h"
 
@@ -233,6 +234,7 @@ private:
     PDatabase();
     PResult initialize(const char* name, const char* basePath);
     PResult readFile(PStream* stream);
+    template <typename Codec> PResult readWith(Codec* codec);
     PResult readForeignXML(PStream* stream);
     PResult readOpaque(PStream* stream);
     PResult readElements(PParser* parser);
@@ -274,18 +276,17 @@ private:
 };
 
 template <typename T> T* PDatabase::createObject(const char* objectId, PResult* result) {
-    PObject* object = createObject(&T::staticType, objectId, result);
+    POwner<PObject> object(createObject(&T::staticType, objectId, result));
     if (object == nullptr) {
         return nullptr;
     }
-    const PResult added = addObject(object);
+    const PResult added = addObject(object.get());
     if (added != PE_NO_ERROR) {
-        delete object;
         setResult(result, added);
         return nullptr;
     }
     setResult(result, PE_NO_ERROR);
-    return static_cast<T*>(object);
+    return static_cast<T*>(object.release());
 }
 
 } // namespace VRDX

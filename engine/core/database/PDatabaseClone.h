@@ -72,6 +72,7 @@ public:
 private:
     PResult setQueuedLink(PCloneLinkRequestBase* request);
     PObject* cloneChecked(PObject* object, PDatabase* database, PResult* result);
+    void dropQueued(const PCloneLinkRequestBase* mark); // the queued requests down to mark (null: all)
 
     PCountingFreelist recordPool;
     PDatabase* source;

@@ -10,20 +10,18 @@ static const int BINARY_PASSES = 2;
 
 PResult PDatabase::saveToStream(PStream* stream, bool binary) {
     PResult result = PE_NO_ERROR;
-    PParser* codec =
-        binary ? (PParser*)createBinaryCodec(stream, this, &result) : createXMLCodec(stream, this, &result);
+    POwner<PParser> codec = binary ? POwner<PParser>(createBinaryCodec(stream, this, &result))
+                                   : POwner<PParser>(createXMLCodec(stream, this, &result));
     if (codec == nullptr) {
         return result;
     }
     const int passes = binary ? BINARY_PASSES : 1;
-    for (int pass = 0; pass < passes && result == PE_NO_ERROR; pass++) {
-        result = codec->writeHeader(pass + 1 < passes);
-        if (result == PE_NO_ERROR) {
-            result = writeElements(codec);
+    for (int pass = 0; pass < passes; pass++) {
+        if (codec->writeHeader(pass + 1 < passes) != PE_NO_ERROR || writeElements(codec.get()) != PE_NO_ERROR) {
+            return PE_UNKNOWN_ERROR;
         }
     }
-    delete codec;
-    return result != PE_NO_ERROR ? PE_UNKNOWN_ERROR : PE_NO_ERROR;
+    return PE_NO_ERROR;
 }
 
 // The type whose parent is "XXX" on the object's own chain: the objects of one such type form one group.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PStreamHandler.h"
 
@@ -67,12 +68,11 @@ static char* resolvePath(const char* name, const char* baseURL) {
 }
 
 PStream* PFileStream::create(const char* name, const char* baseURL, bool readMode) {
-    PFileStream* stream = new PFileStream(name, baseURL, readMode);
+    POwner<PFileStream> stream(new PFileStream(name, baseURL, readMode));
     if (stream != nullptr && !stream->hasBuffer()) {
-        delete stream;
         return nullptr;
     }
-    return stream;
+    return stream.release();
 }
 
 PFileStream::PFileStream(const char* name, const char* baseURL, bool readMode)

@@ -24,11 +24,11 @@ class PStreamHandler;
     Streams are opened by URL with open: the first registered handler whose
     scheme starts the base URL makes the stream, and a stream opened for
     reading then passes through every registered filter, again and again
-    until a pass changes nothing. The owner of the answer deletes it.
+    until a pass changes nothing. The answer has one owner, normally a
+    PStreamHandle, which closes and deletes it:
 
-        PStream* stream = PStream::open("zombies.vrdx", "file:Assets/GameData", true);
-        if (stream != nullptr && stream->isOpen()) { ...read... }
-        if (stream != nullptr) { stream->close(); delete stream; }
+        PStreamHandle stream(PStream::open("zombies.vrdx", "file:Assets/GameData", true));
+        if (stream.isOpen()) { ...read from stream.get()... }
 
     The buffer is at least MIN_BUFFER_SIZE bytes and aligned to the block
     size. Transfers of whole buffers to or from memory aligned to the block

@@ -9,6 +9,7 @@
 #include "engine/core/startup/PProcessBuffer.h"
 #include "engine/core/startup/PUtility.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
 #include "engine/core/types/PElementType.h"
@@ -29,17 +30,15 @@ const uint8_t gzipFile[] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02
 
 // The bytes of the folder's note.txt.gz through the engine's stream layer.
 std::string readThroughEngine(const Testing::TempFolder& folder) {
-    PStream* stream = PStream::open("note.txt.gz", ("file:" + folder.path).c_str(), true);
-    if (stream == nullptr) {
+    PStreamHandle stream(PStream::open("note.txt.gz", ("file:" + folder.path).c_str(), true));
+    if (!stream) {
         return "<no stream>";
     }
     std::string text;
     char buffer[64];
-    for (size_t n; stream->isOpen() && (n = stream->read(buffer, sizeof(buffer))) > 0;) {
+    for (size_t n; stream.isOpen() && (n = stream->read(buffer, sizeof(buffer))) > 0;) {
         text.append(buffer, n);
     }
-    stream->close();
-    delete stream;
     return text;
 }
 

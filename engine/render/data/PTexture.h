@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/containers/PArray.h"
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/interface/PRenderInterfaceBound.h"
 
@@ -127,9 +128,9 @@ public:
     PResult addImageBlock(PTextureImageBlockType* type, void* data, size_t size);
     void removeImageBlocks(const PTextureImageBlockType* type); // data given back through the manager
     PResult setImageBlockCount(uint32_t count);                 // new records empty; 13
-    uint32_t getImageBlockCount() const { return imageBlockCount; }
+    uint32_t getImageBlockCount() const { return (uint32_t)imageBlocks.size(); }
     const PTextureImageBlock* getImageBlock(uint32_t index) const {
-        return index < imageBlockCount ? &imageBlocks[index] : nullptr;
+        return index < imageBlocks.size() ? &imageBlocks[index] : nullptr;
     }
 
     // At engine shut-down: the block types made at load time and their pool.
@@ -230,9 +231,7 @@ protected:
     PResult checkBlockSizes() const; // 6 when a "Raw" or face block is shorter than the chain
     void copyTextureFields(PTexture* target) const;
 
-    PTextureImageBlock* imageBlocks = nullptr;
-    uint32_t imageBlockCount = 0;
-    uint32_t imageBlockCapacity = 0;
+    PArray<PTextureImageBlock> imageBlocks;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t depth = 1;

@@ -2,6 +2,7 @@
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/scene/math/PBox.h"
 #include "engine/scene/nodes/PTraversalDelete.h"
 
@@ -57,7 +58,7 @@ void PNode::deleteChildrenLeafByLeaf() {
         while (parent->firstChild->firstChild != nullptr) {
             parent = parent->firstChild;
         }
-        delete parent->detachFirstChild();
+        POwner<PNode> leaf(parent->detachFirstChild());
     }
 }
 

@@ -2,6 +2,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PParser.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PWalkStack.h"
@@ -75,16 +76,14 @@ PResult PNode::loadNodeEnd(PParser*) {
 
 // An object of a type under NODE whose class is not a node: loaded as the database loads any object, left
 // in the database unlinked. 0 or its load's result (the object is then gone).
-static PResult loadStrayObject(PObject* object, PParser* parser) {
-    const PResult result = object->load(parser);
-    (void)object->getDatabase()->addObject(object);
-    if (result != PE_NO_ERROR) {
-        delete object;
-        return result;
+static PResult loadStrayObject(PDatabase* database, PParser* parser) {
+    PObject* object = nullptr;
+    const PResult result = database->loadObject(parser, &object);
+    if (result == PE_NO_ERROR && object != nullptr) {
+        printf("PNode::load : Expected PNode, found %s whilst loading node children\n",
+               object->getType()->getName());
     }
-    printf("PNode::load : Expected PNode, found %s whilst loading node children\n",
-           object->getType()->getName());
-    return PE_NO_ERROR;
+    return result;
 }
 
 // Reads the node element and, below it, every child node element, however deep. A child is linked to its
@@ -101,24 +100,26 @@ PResult PNode::load(PParser* parser) {
         PNode* node = open.top();
         PElementType* type = parser->getCurrentElement();
         if (type != nullptr && type != PElementType::getPseudoType() && type->isA(&staticType)) {
-            PObject* object = createInstance(type, node->getDatabase(), getObjectBeingLoadedName(), nullptr);
+            POwner<PObject> object(
+                createInstance(type, node->getDatabase(), getObjectBeingLoadedName(), nullptr));
             if (object == nullptr) {
                 // Out of memory: the element is passed over, its content is met by this loop.
                 parser->nextElement(true);
                 continue;
             }
-            PNode* child = castTo<PNode>(object);
-            if (child == nullptr) {
-                result = loadStrayObject(object, parser);
+            if (castTo<PNode>(object.get()) == nullptr) {
+                object.reset();
+                result = loadStrayObject(node->getDatabase(), parser);
                 parser->nextElement(true);
                 continue;
             }
+            PNode* child = static_cast<PNode*>(object.get());
             result = child->loadNodeStart(parser);
             if (result == PE_NO_ERROR && !open.push(child)) {
                 result = PE_OUT_OF_MEMORY;
             }
-            if (result != PE_NO_ERROR) {
-                delete child;
+            if (result == PE_NO_ERROR) {
+                (void)object.release(); // on the open stack until its end is read
             }
             continue;
         }
@@ -127,15 +128,15 @@ PResult PNode::load(PParser* parser) {
             return result;
         }
         open.pop();
+        POwner<PNode> finished(node);
         if (result != PE_NO_ERROR) {
-            delete node;
             break;
         }
-        (void)open.top()->addLoadedChild(node);
+        (void)open.top()->addLoadedChild(finished.release());
         parser->nextElement(true);
     }
     while (open.size() > 1) {
-        delete open.top();
+        POwner<PNode> unfinished(open.top());
         open.pop();
     }
     return result;

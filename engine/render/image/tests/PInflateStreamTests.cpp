@@ -7,6 +7,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PPathResolver.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/core/streams/PStreamHandler.h"
 #include "engine/render/image/PInflateStream.h"
 #include "engine/render/image/PUtilityInflate.h"
@@ -47,12 +48,7 @@ protected:
         PMemory::free(block);
         return text;
     }
-    static void release(PStream* stream) {
-        if (stream != nullptr) {
-            stream->close();
-            delete stream;
-        }
-    }
+    static void release(PStream* stream) { PStreamHandle owner(stream); }
     static bool isInflate(PStream* stream) {
         return stream != nullptr && stream->getType() == &PInflateStream::staticType;
     }

@@ -110,17 +110,17 @@ public:
     static PSemaphore* getRequestSemaphore(); // made on first use; null without memory
 
     // Tracking. Switched on before the first link is made, it lets these see every link: count,
-    // retarget and move answer 7 once any link has gone unrecorded.
+    // retarget and move answer PE_INSUFFICIENT_INFORMATION once any link has gone unrecorded.
     static void setLinkTracking(bool on);
     static bool isLinkTracking();
     static bool isTrackingComplete(); // every link made so far has a tracked record
     static void clearTrackingComplete();
     static PResult countLinksToObject(uint32_t* count, const PObject* object);
     static PResult retargetLinks(PObject* from, PObject* to); // a bookkeeping failure ends it
-    static PResult releaseLinksToObject(PObject* object);     // 19 when no link pointed at it
-    // Into another database with the objects it owns, links and database bookkeeping following; needs
-    // the writer locks of both databases. 24 while objects come from instance pools, 5 an owned object,
-    // 18 already there.
+    static PResult releaseLinksToObject(PObject* object);     // PE_NOT_FOUND when no link pointed at it
+    // Into another database with the objects it owns, links and database bookkeeping following; needs the
+    // writer locks of both databases. PE_UNSUPPORTED while objects come from instance pools, PE_INVALID_VALUE
+    // an owned object, PE_DUPLICATE_NAME already there.
     static PResult moveObject(PObject* object, PDatabase* destination);
 
     // Databases by file name; the loader hook.
@@ -135,11 +135,13 @@ public:
     // high-priority path, the database's base path and each fallback path, with the name's folder part
     // appended; null when none opens. OPEN_READ opens for reading through the stream filters.
     enum : uint32_t { OPEN_READ = 1 };
-    static PResult addSearchPath(const char* path, bool highPriority); // 13 without memory
-    static PResult removeSearchPath(const char* path);                 // 5 when no entry was there
+    static PResult addSearchPath(const char* path, bool highPriority); // PE_OUT_OF_MEMORY without memory
+    // PE_INVALID_VALUE when no entry was there
+    static PResult removeSearchPath(const char* path);
     static PStream* openFile(const char* name, uint32_t flags, PDatabase* database);
-    // A new database named after the stream's file, with the stream's folder URL as its base path, read
-    // from the stream and marked loaded. 14 when it vanished; a failed read deletes it and is the result.
+    // A new database named after the stream's file, with the stream's folder URL as its base path, read from
+    // the stream and marked loaded. PE_RESOURCE_UNAVAILABLE when it vanished; a failed read deletes it and is
+    // the result.
     static PResult loadDatabase(PDatabaseKey* id, PStream* stream);
 
     // Loading steps (PLoadingThreads.cpp). One step resolves the newest pending link request or, when
@@ -158,9 +160,9 @@ public:
     // Waits for a database's load hold no registry lock: the waiter looks the database up again afterwards
     // and finds nothing when a failed load deleted it. markLoaded and every deletion wake the waiters.
     static PDatabase* lockDatabase(PDatabaseKey id, bool waitUntilLoaded);
-    // Until no loader reads the database any more (it is loaded, or was never read from a file): 19 when a
-    // failed read deleted it meanwhile, 14 without a reader bit. pinDatabase then pins it under the tree
-    // lock, where the deletion of a failed read cannot overtake it.
+    // Until no loader reads the database any more (it is loaded, or was never read from a file): PE_NOT_FOUND
+    // when a failed read deleted it meanwhile, PE_RESOURCE_UNAVAILABLE without a reader bit. pinDatabase then
+    // pins it under the tree lock, where the deletion of a failed read cannot overtake it.
     static PResult waitUntilRead(PDatabaseKey id);
     static PResult pinDatabase(PDatabaseKey id);
     static PDatabase* readLockDatabase(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit);

@@ -23,7 +23,7 @@ struct PLinkResolverState {
     static void releaseCount();
 
     // With tracking on, a record of a resolved link on the tracked list; with it off the completeness
-    // flag drops. 13 (and the flag drops) when the record cannot be made.
+    // flag drops. PE_OUT_OF_MEMORY (and the flag drops) when the record cannot be made.
     static PResult recordResolvedLink(PObject* owner, const char* linkText, const PLinkProxyBase& proxy,
                                       PObject* target);
 
@@ -45,8 +45,8 @@ struct PLinkResolverState {
     static void freeSearchPaths();
     static void releaseLoadingState();
     // openFile (reading), and when nothing opens, openFile of the URL "file:" + name, or for a name without
-    // folder "file:" + the working folder + "/" + name. Null with 7 when the working folder cannot be read
-    // (or is longer than 1024 bytes), 10 when nothing opens.
+    // folder "file:" + the working folder + "/" + name. Null with PE_INSUFFICIENT_INFORMATION when the
+    // working folder cannot be read (or is longer than 1024 bytes), 10 when nothing opens.
     static PStream* openWithFileURL(const char* name, PDatabase* database, PResult* result);
 };
 

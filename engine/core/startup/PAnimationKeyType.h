@@ -26,7 +26,8 @@ public:
     PAnimationKeyType(const PAnimationKeyType&) = delete;
     PAnimationKeyType& operator=(const PAnimationKeyType&) = delete;
 
-    // 17 without a name, 18 when a key type of the name is registered; else pushed at the list head.
+    // PE_INSUFFICIENT_DATA without a name, PE_DUPLICATE_NAME when a key type of the name is registered; else
+    // pushed at the list head.
     static PResult registerKeyType(PAnimationKeyType* type);
     static PAnimationKeyType* getFirst(); // the newest registered
 

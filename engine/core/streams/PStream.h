@@ -36,9 +36,9 @@ class PStreamHandler;
     answer fewer bytes than the stream still holds, so a caller looks at the
     bytes it actually got.
 
-    status is 11 from construction until an open succeeds. Name and path
-    are string-pool copies (the pool must be enabled); a derived stream that
-    stands for another may share its source's texts through them.
+    status is PE_ACCESS_DENIED from construction until an open succeeds. Name
+    and path are string-pool copies (the pool must be enabled); a derived
+    stream that stands for another may share its source's texts through them.
 
 ===============================================================================
 */
@@ -68,7 +68,8 @@ public:
     bool skip(size_t n);                        // false when the stream ended first or a seek failed
     int getc();                                 // the next byte 0..255, -1 at the end
     // Copies up to n bytes from the buffer without consuming them, refilling it first when it is used up.
-    // 1 for a null destination with n > 0, 17 when fewer than n bytes are in the buffer.
+    // PE_NULL_POINTER for a null destination with n > 0, PE_INSUFFICIENT_DATA when fewer than n bytes are in
+    // the buffer.
     PResult readBuffered(void* destination, size_t n, size_t* bytesRead);
     // Flushes the pending bytes, closes the stream and empties the buffer; false when the flush failed.
     bool close();

@@ -93,6 +93,8 @@ private:
     PResult prepareTypes();
     uint64_t schemaBytes(uint32_t position, bool usedOnly) const;
     PResult writeSchema();
+    PResult writeTypeSchema(uint32_t position);
+    PResult putName(const char* name);
     int32_t findPosition(const PElementType* type) const;
     bool canTakeAttribute(int32_t index) const;
 

@@ -247,6 +247,9 @@ private:
     PResult readElements(PParser* parser);
     void readDatabaseElement(PParser* parser);
     PResult writeElements(PParser* writer) const;
+    PResult writeDatabaseElement(PParser* writer) const;
+    PResult writeTypeInfo(PParser* writer) const;
+    PResult writeLibraries(PParser* writer) const;
     PResult buildTypeLists();
     void freeTypeLists();
     void addToTypeList(PObject* object);

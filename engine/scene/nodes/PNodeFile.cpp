@@ -29,13 +29,14 @@ static PResult readDataElement(PParser* parser, PElementType* type, float* value
 
 static PResult writeDataElement(PParser* writer, PElementType* type, const float* values, uint32_t count) {
     PResult result = writer->beginElement(type);
-    if (result == PE_NO_ERROR) {
-        result = writer->writeValues(floatType(), values, count);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = writer->endElement(type);
+    result = writer->writeValues(floatType(), values, count);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return result;
+    return writer->endElement(type);
 }
 
 PResult PNode::loadNodeStart(PParser* parser) {
@@ -56,18 +57,21 @@ PResult PNode::loadNodeStart(PParser* parser) {
     enabled = parser->getAttribute(attributeIsEnabled, &value) ? (value != 0 ? 1 : 0) : 1;
 
     PResult result = PObject::load(parser);
-    if (result == PE_NO_ERROR) {
-        result = readDataElement(parser, &transformType, local.getData(), 16);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        float box[6];
-        result = readDataElement(parser, &boundingBoxType, box, 6);
-        if (result == PE_NO_ERROR) {
-            boundsMin.set(box[0], box[1], box[2]);
-            boundsMax.set(box[3], box[4], box[5]);
-        }
+    result = readDataElement(parser, &transformType, local.getData(), 16);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return result;
+    float box[6];
+    result = readDataElement(parser, &boundingBoxType, box, 6);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    boundsMin.set(box[0], box[1], box[2]);
+    boundsMax.set(box[3], box[4], box[5]);
+    return PE_NO_ERROR;
 }
 
 PResult PNode::loadNodeEnd(PParser*) {
@@ -155,17 +159,19 @@ PResult PNode::saveNodeStart(PParser* writer) const {
         const int32_t zero = 0;
         result = writer->writeAttribute(attributeIsEnabled, ATTRIBUTE_INT, &zero);
     }
-    if (result == PE_NO_ERROR) {
-        result = PObject::save(writer);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = writeDataElement(writer, &transformType, local.getData(), 16);
+    result = PObject::save(writer);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        const float box[6] = {boundsMin.x, boundsMin.y, boundsMin.z, boundsMax.x, boundsMax.y, boundsMax.z};
-        result = writeDataElement(writer, &boundingBoxType, box, 6);
+    result = writeDataElement(writer, &transformType, local.getData(), 16);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return result;
+    const float box[6] = {boundsMin.x, boundsMin.y, boundsMin.z, boundsMax.x, boundsMax.y, boundsMax.z};
+    return writeDataElement(writer, &boundingBoxType, box, 6);
 }
 
 PResult PNode::saveNodeEnd(PParser*) const {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "engine/core/base/PError.h"
-#include "engine/core/startup/PEngine.h"
 #include "engine/registration/PEngineModules.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "testing/database/PTestObject.h"
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
@@ -43,10 +43,14 @@ int main(int argc, char** argv) {
         return usage();
     }
 
+    // The test scene classes register beside the engine's own, before it starts.
     PResult result = registerEngineModules();
     if (result == PE_NO_ERROR) {
         Testing::registerTestTypes();
-        result = initialize();
+    }
+    PEngineRuntime engine;
+    if (result == PE_NO_ERROR) {
+        result = engine.start();
     }
     if (result != PE_NO_ERROR) {
         std::fprintf(stderr, "vrdx_content: the engine did not start: %s\n", PError::getErrorString(result));
@@ -56,7 +60,7 @@ int main(int argc, char** argv) {
     const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
                          Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::TextureFiles::write(folder, &files);
-    terminate();
+    engine.stop();
     if (!written) {
         return 1;
     }

@@ -14,7 +14,9 @@ namespace VRDX {
     terminate takes it down. Before initialize the application registers
     the engine's modules (registerEngineModules: type records, plug-ins,
     start-up hooks), installs its error callback and sets the worker count
-    (PThreadPool::setThreadCount; 0 means no worker pools):
+    (PThreadPool::setThreadCount; 0 means no worker pools). PEngineRuntime
+    (engine/registration) is that recipe in one object for applications,
+    tools and tests:
 
         registerEngineModules();
         setErrorCallback(onEngineError);

@@ -9,8 +9,8 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "testing/database/PTestObject.h"
-#include "testing/engine/EngineHarness.h"
 #include "testing/streams/TempFolder.h"
 
 namespace VRDX::Testing {
@@ -55,7 +55,7 @@ protected:
     static bool fixupsRan(const char* database);
     static uint32_t fixupRuns(const char* database, const char* id);
 
-    EngineHarness engine;
+    PEngineRuntime engine;
 };
 
 } // namespace VRDX::Testing

@@ -2,10 +2,9 @@
 //
 //     vrdx_content [--store-names] <folder>
 //
-// The engine starts as the game starts it, with the test scene classes registered beside its own; every
-// scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
-// data and textures, and the demo images (PNG and TGA from our own writers, DDS from the engine's). The
-// output is the same bytes on every run.
+// The engine starts as the game starts it; every scene is built in code from the engine's own classes and
+// saved with the engine's writers: a mesh scene of render data and textures, and the demo images (PNG and
+// TGA from our own writers, DDS from the engine's). The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -13,10 +12,7 @@
 #include <string>
 
 #include "engine/core/base/PError.h"
-#include "engine/registration/PEngineModules.h"
 #include "engine/registration/PEngineRuntime.h"
-#include "testing/database/PTestObject.h"
-#include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/TextureFiles.h"
 
@@ -43,22 +39,14 @@ int main(int argc, char** argv) {
         return usage();
     }
 
-    // The test scene classes register beside the engine's own, before it starts.
-    PResult result = registerEngineModules();
-    if (result == PE_NO_ERROR) {
-        Testing::registerTestTypes();
-    }
     PEngineRuntime engine;
-    if (result == PE_NO_ERROR) {
-        result = engine.start();
-    }
+    const PResult result = engine.start();
     if (result != PE_NO_ERROR) {
         std::fprintf(stderr, "vrdx_content: the engine did not start: %s\n", PError::getErrorString(result));
         return 1;
     }
     int files = 0;
-    const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
-                         Tools::MeshScene::write(folder, storeNames, &files) &&
+    const bool written = Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::TextureFiles::write(folder, &files);
     engine.stop();
     if (!written) {

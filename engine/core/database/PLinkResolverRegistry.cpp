@@ -639,6 +639,7 @@ void PLinkResolver::terminate() {
     PLinkResolverState::releaseLoadingState();
     PLinkResolverState::freeInternedPaths();
     PLinkResolverState::destroyRequestSemaphore();
+    PLinkResolverState::installFileSearch(false);
     PSpinLockScope scope(loadWaitEventLock);
     (void)PEvent::destroy(loadWaitEvent);
     loadWaitEvent = nullptr;

@@ -31,6 +31,7 @@ PResult PLinkResolver::initialize() {
         }
     }
     setDatabaseLoader(PLinkResolverState::loadLinkedDatabase);
+    PLinkResolverState::installFileSearch(true);
     return PE_NO_ERROR;
 }
 

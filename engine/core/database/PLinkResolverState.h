@@ -28,6 +28,9 @@ struct PLinkResolverState {
                                       PObject* target);
 
     static void destroyRequestSemaphore();
+    // The stream layer's file search (PFileSearch) goes through the resolver's search locations while it
+    // runs: on at initialize, off at terminate.
+    static void installFileSearch(bool on);
     static void freeInternedPaths();
 
     // The first registered database, in id order, whose name is these bytes; null when none.

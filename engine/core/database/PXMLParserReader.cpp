@@ -5,7 +5,7 @@
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 namespace VRDX {
 

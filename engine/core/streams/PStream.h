@@ -97,7 +97,7 @@ public:
     static PStreamHandler* getFileHandler();    // the "file" scheme; engine start-up registers it
     // Opens name for reading through the link resolver's file search (relative to the database's folder
     // when one is given), then as "file:" + name, or for a bare name in the working folder; null when
-    // nothing opens. Defined with the link resolver (engine/core/database/PFileParserLoad.cpp).
+    // nothing opens or no search is installed (PFileSearch).
     static PStream* buildFileURL(const char* name, PDatabase* database);
 
     static PElementType staticType;

@@ -18,8 +18,8 @@ void SceneLoadTest::TearDown() {
     engine.stop();
 }
 
-std::string SceneLoadTest::contentFolder() {
-    return VRDX_CONTENT_DIR;
+std::string SceneLoadTest::testScenesFolder() {
+    return VRDX_TEST_SCENES_DIR;
 }
 
 std::string SceneLoadTest::compress(const std::string& bytes, int level, bool zlibOnly) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 using namespace VRDX;
 

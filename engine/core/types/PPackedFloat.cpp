@@ -1,4 +1,4 @@
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 #include <bit>
 #include <cmath>

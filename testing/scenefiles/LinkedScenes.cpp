@@ -1,4 +1,4 @@
-#include "tools/content/LinkedScenes.h"
+#include "testing/scenefiles/LinkedScenes.h"
 
 #include <vector>
 
@@ -9,9 +9,9 @@
 #include "testing/database/PTestObject.h"
 #include "tools/content/SceneFile.h"
 
-namespace VRDX::Tools {
+namespace VRDX::Testing {
 
-using Testing::PTestObject;
+using Tools::SceneFile;
 
 namespace {
 
@@ -140,4 +140,4 @@ bool LinkedScenes::write(const std::string& root, bool storeNames, int* fileCoun
     return true;
 }
 
-} // namespace VRDX::Tools
+} // namespace VRDX::Testing

@@ -61,7 +61,9 @@ function(vrdx_check_layers)
 endfunction()
 
 # vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS])
-# A GoogleTest program whose tests CTest runs one process each (engine globals persist).
+# A GoogleTest program whose tests CTest runs one process each. The engine's run-time state starts and
+# ends with it, but registrations (type records and their tables' retain mode, plug-ins, data and key types,
+# start-up hooks) stay for the life of a process by design, and tests check what a fresh process registers.
 # THREADS marks tests that the ThreadSanitizer build runs as well.
 function(vrdx_test name)
     cmake_parse_arguments(ARG "THREADS" "" "SOURCES;DEPS" ${ARGN})

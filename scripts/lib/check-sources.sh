@@ -13,6 +13,10 @@
 #                   anything else.
 #   internal        A header in an internal/ folder belongs to the library in the folder above it: only that
 #                   folder's own sources (not its tests) include it.
+#   engine state    No file-scope mutable state in engine/core/database outside the engine-wide database state
+#                   (internal/PDatabaseState.cpp): type records and their attribute indices, per-thread flags
+#                   (thread_local) and registration that outlives one engine run (marked "// registration")
+#                   are the exceptions.
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 cd "$root"
@@ -34,7 +38,7 @@ if grep -rnE "${sources[@]}" '(^|[^[:alnum:]_.>])s?rand[[:space:]]*\(' "${dirs[@
 fi
 
 # Each include as "file:line:path", judged by the including file's place.
-if ! grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "${dirs[@]}" | awk '
+if ! { grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "${dirs[@]}" || true; } | awk '
     function startsWith(text, prefix) { return substr(text, 1, length(prefix)) == prefix }
     function refuse(message) {
         printf "%s:%s: includes \"%s\": %s\n", file, line, target, message
@@ -77,6 +81,17 @@ if ! grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' 
     END { exit bad }'; then
     echo "check-sources: an include crosses the layers above (see the header of scripts/lib/check-sources.sh)" >&2
     failed=1
+fi
+
+# A static or a class member defined at file scope that is neither constant nor a type record's attribute index.
+if [ -d engine/core/database ]; then
+    if grep -HnE '^(static |[A-Za-z_][A-Za-z0-9_:<>*& ]* [A-Za-z_][A-Za-z0-9_]*::[A-Za-z_][A-Za-z0-9_]*( *\[[^]]*\])?( = [^;]*)?;$)' \
+            $(find engine/core/database -name '*.cpp' -not -path '*/tests/*' -not -path '*/internal/PDatabaseState.cpp') |
+        grep -vE ':static (const|constexpr) |^[^:]*:[0-9]+:static [^=;]*\(|^[^:]*:[0-9]+:int32_t [A-Za-z0-9_]+::attribute[A-Za-z0-9_]* = 0;$' |
+        grep -vE 'thread_local|// registration$'; then
+        echo "check-sources: engine/core/database keeps its state in PDatabaseState (internal/PDatabaseState.h)" >&2
+        failed=1
+    fi
 fi
 
 exit $failed

@@ -34,6 +34,9 @@ expect fail tools/content/Planted.cpp '#include "testing/database/PTestObject.h"
 expect fail engine/core/database/tests/PlantedTests.cpp '#include "engine/core/database/internal/PState.h"'
 expect fail engine/core/streams/PPlanted.cpp '#include "engine/core/database/internal/PState.h"'
 expect fail engine/scene/math/PPlanted.cpp 'int x = rand();'
+expect fail engine/core/database/PPlanted.cpp 'static PSpinLock plantedLock;'
+expect fail engine/core/database/PPlanted.cpp 'static volatile uint32_t plantedCount = 0;'
+expect fail engine/core/database/PPlanted.cpp 'PRequestList PPlanted::lists[4];'
 
 expect pass engine/core/database/PPlanted.cpp '#include "engine/core/database/internal/PState.h"'
 expect pass engine/core/database/internal/PPlanted.cpp '#include "engine/core/database/internal/PState.h"'
@@ -42,6 +45,11 @@ expect pass engine/core/database/tests/PlantedTests.cpp '#include "testing/datab
 expect pass engine/render/data/PPlanted.cpp '#include "engine/scene/math/PVector3.h"'
 expect pass tools/content/tests/PlantedTests.cpp '#include "testing/streams/TempFolder.h"'
 expect pass fuzz/planted_fuzzer.cpp '#include "testing/database/PTestObject.h"'
+expect pass engine/core/database/PPlanted.cpp 'static const uint32_t PLANTED_SIZE = 4;'
+expect pass engine/core/database/PPlanted.cpp 'static PResult plantedStep(PDatabase* database) {'
+expect pass engine/core/database/PPlanted.cpp 'int32_t PPlanted::attributePlanted = 0;'
+expect pass engine/core/database/internal/PDatabaseState.cpp 'static PDatabaseState* current = nullptr;'
+expect pass engine/core/memory/PPlanted.cpp 'static PSpinLock plantedLock;'
 
 [ $status -eq 0 ] && echo "check-sources: every planted fault is caught"
 exit $status

@@ -6,7 +6,7 @@
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PUserAttributeList.h"
-#include "engine/core/memory/PStringPool.h"
+#include "engine/core/startup/PEngine.h"
 #include "testing/database/PTestCodec.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
@@ -14,33 +14,16 @@
 
 namespace VRDX::Testing {
 
+// The records come first; the foundation's own start and stop (the engine's) do the rest.
 DatabaseRuntime::DatabaseRuntime() {
-    PStringPool::get().initialize(10240);
     PElementType::registerBaseTypes();
     registerDatabaseTypes();
     registerTestTypes();
-    result = PElementType::buildAllTables();
-    if (result == PE_NO_ERROR) {
-        result = initializeLinkRequestPools();
-    }
-    if (result == PE_NO_ERROR) {
-        result = PLinkResolver::initialize();
-    }
-    if (result == PE_NO_ERROR) {
-        result = PObject::initializeUserDataPool();
-    }
+    result = startFoundation();
 }
 
 DatabaseRuntime::~DatabaseRuntime() {
-    if (PDatabase::getInternalDatabasePointer() != nullptr) {
-        (void)PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
-    }
-    PLinkResolver::terminate();
-    PObject::terminateUserDataPool();
-    terminateLinkRequestPools();
-    PElementType::freeSortedTypeTable();
-    PElementType::freeAttributeTable();
-    PStringPool::get().terminate();
+    stopFoundation();
 }
 
 void registerSceneFileTypes() {

@@ -14,12 +14,12 @@ class PTestCodec;
 
     DatabaseRuntime
 
-    Brings up what the object model needs, as engine start-up does, for
-    one test: the string pool (10240), the type records of the engine's
-    base and database layers and of the test classes, the type tables, the
-    link request pools, the link resolver and the user-data pool. The
-    destructor shuts them down in reverse (the resolver reports and
-    deletes the databases still registered).
+    Brings up what the object model needs for one test, through the
+    engine's own start of its foundation (startFoundation, PEngine.h)
+    after the type records of the engine's base and database layers and
+    of the test classes. The destructor runs the engine's stop of it
+    (stopFoundation): the resolver reports and deletes the databases
+    still registered, and everything goes down to the string pool.
 
 ===============================================================================
 */

@@ -50,6 +50,7 @@ public:
 
     // PE_NULL_POINTER null name or database, PE_OUT_OF_MEMORY without memory. Priorities above MAX_PRIORITY
     // become MAX_PRIORITY.
+    // Before engine start-up and after shut-down there is no queue: PE_NOT_INITIALIZED (cancel: PE_NOT_FOUND).
     static PResult queueLoad(PDatabaseRequest** request, const char* fileName, PDatabase* relativeDatabase,
                              uint32_t priority);
     // PE_INVALID_VALUE id 0
@@ -59,10 +60,8 @@ public:
     // The last share deletes it.
     static PResult release(PDatabaseRequest* request);
 
-    // The loading steps' side: the first queued request, taken off the queue (null when none); its result.
-    static PDatabaseRequest* takeNext();
+    // The loading step's side: the outcome of a request it has taken off the queue.
     void finish(PDatabaseKey id, PResult outcome);
-    static void deleteQueued(); // shut-down
 
     uint32_t getRequestType() const { return type; }
     const char* getFileName() const { return fileName; }
@@ -76,13 +75,11 @@ public:
     static PElementType staticType; // a plain class under PBase
 
 private:
+    friend class PDatabaseRequestQueue; // queues, shares and takes the requests
+
     PDatabaseRequest(uint32_t type, char* fileName, PDatabase* relativeDatabase, PDatabaseKey id,
                      uint32_t priority);
-    static PResult queue(PDatabaseRequest** out, uint32_t type, const char* fileName,
-                         PDatabase* relativeDatabase, PDatabaseKey id, uint32_t priority);
     bool matches(uint32_t otherType, const char* otherName, PDatabaseKey id) const;
-    void insertByPriority(); // the caller holds the queue's lock
-    bool unlinkQueued();     // false when it is not queued; the caller holds the queue's lock
 
     uint32_t type;
     char* fileName; // string-pool copy; null for a delete

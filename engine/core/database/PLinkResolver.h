@@ -15,10 +15,6 @@ class PSemaphore;
 class PStream;
 class PString;
 
-// Loads the file a link names when no database of that name is registered: (out id, file part of the
-// link, database whose base path resolves it). Installed by the scene loading layer.
-typedef PResult (*PDatabaseLoader)(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase);
-
 // Called for each database of a graph walk; false stops the walk.
 typedef bool (*PDatabaseWalkCallback)(PDatabase* database, void* context);
 
@@ -58,6 +54,15 @@ typedef bool (*PDatabaseWalkCallback)(PDatabase* database, void* context);
 
     deleteDatabase does not wait for PDatabaseReadLock holders: a caller
     that may race with readers takes the database's writer lock first.
+
+    The operations are a front: the state behind them is one engine-wide
+    object that engine start-up creates and shut-down destroys
+    (createDatabaseState, PDatabaseTypes.h), made of the registry, the
+    link requests and their tracking, the search paths, the scene-file
+    loader, the queued database requests and the loading threads
+    (engine/core/database/internal/). Outside start-up and shut-down the
+    operations find nothing and do nothing: PE_NOT_INITIALIZED, null or
+    0.
 
 ===============================================================================
 */
@@ -123,13 +128,14 @@ public:
     // an owned object, PE_DUPLICATE_NAME already there.
     static PResult moveObject(PObject* object, PDatabase* destination);
 
-    // Databases by file name; the loader hook.
+    // Databases by file name: the bytes after the last '/' or '\\' up to the first '#' name a registered
+    // database, or, when asked, the file to load (below the relative database's folder and the search
+    // paths; a part that leaves them is refused with PE_ACCESS_DENIED).
     static PResult findOrLoadDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase,
                                       bool load);
-    static void setDatabaseLoader(PDatabaseLoader loader);
     static const char* internPath(const char* path); // null without memory
 
-    // Search locations and files (PSearchPaths.cpp). A path is a URL prefix ("file:Assets"); high-priority
+    // Search locations and files. A path is a URL prefix ("file:Assets"); high-priority
     // paths are tried before the database's own folder, the others after it. Paths change only while no
     // load runs. openFile: an open stream for the name, tried as an absolute URL, then against each
     // high-priority path, the database's base path and each fallback path, with the name's folder part
@@ -144,7 +150,7 @@ public:
     // the result.
     static PResult loadDatabase(PDatabaseKey* id, PStream* stream);
 
-    // Loading steps (PLoadingThreads.cpp). One step resolves the newest pending link request or, when
+    // Loading steps. One step resolves the newest pending link request or, when
     // there is none, processes the first queued database request; blocking waits on the request
     // semaphore first. The loading threads run blocking steps until engine shut-down stops and joins them.
     enum LoadStep : uint32_t { STEP_RESOLVED = 0, STEP_IDLE = 1, STEP_FAILED = 2 };
@@ -188,8 +194,8 @@ public:
     static void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 private:
+    friend class PLinkTracking; // moves an object's owned objects after it
     class PDatabaseTraversalMoveObject;
-    static PResult moveOne(PObject* object, PDatabase* destination);
 };
 
 } // namespace VRDX

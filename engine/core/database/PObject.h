@@ -141,7 +141,7 @@ public:
 
 protected:
     friend class PDatabase;     // frees the ids in batches when it goes
-    friend class PLinkResolver; // moves objects between databases
+    friend class PLinkTracking; // moves objects between databases
 
     const char* id = nullptr;
     PDatabase* database;

@@ -83,30 +83,66 @@ static void registerTypesOfData() {
     (void)runStartupHook(HOOK_REGISTER_MODIFIERS);
 }
 
-// The pools and lists every later step relies on, then the type tables.
-static PResult startFoundation() {
+// The pools and lists every later step relies on, then the type tables: steps 5 to 13 of start-up, with the
+// database layer's engine-wide state made before its first step.
+PResult startFoundation() {
     PStringPool::get().initialize(STRING_POOL_CHUNK_SIZE);
-    PResult result = initializeLinkRequestPools();
-    if (result == PE_NO_ERROR) {
-        result = PLinkResolver::initialize();
+    PResult result = createDatabaseState();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = runStartupHook(HOOK_INITIALIZE_ANIMATION_CHANNELS);
+    result = initializeLinkRequestPools();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = runStartupHook(HOOK_INITIALIZE_SHADER_VALUE_FREELIST);
+    result = PLinkResolver::initialize();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = PObject::initializeUserDataPool();
+    result = runStartupHook(HOOK_INITIALIZE_ANIMATION_CHANNELS);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = runStartupHook(HOOK_INITIALIZE_MODIFIER_STATICS);
+    result = runStartupHook(HOOK_INITIALIZE_SHADER_VALUE_FREELIST);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        PScratchAllocator::get().initialize(SCRATCH_PAGE_SIZE);
-        result = PElementType::buildAllTables();
+    result = PObject::initializeUserDataPool();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return result;
+    result = runStartupHook(HOOK_INITIALIZE_MODIFIER_STATICS);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    PScratchAllocator::get().initialize(SCRATCH_PAGE_SIZE);
+    return PElementType::buildAllTables();
+}
+
+// Steps 6 to 10 of shut-down: the internal database, the semantics and the attribute table, the link
+// resolver with every database left, the pools, the database layer's state, the type tables, the string pool
+// and the scratch and allocator pages.
+void stopFoundation() {
+    if (PDatabase::getInternalDatabasePointer() != nullptr) {
+        // Nothing links into the internal database: it goes.
+        (void)PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
+    }
+    (void)runStartupHook(HOOK_TERMINATE_IMAGE_BLOCK_TYPES);
+    PUserAttributeSemantic::terminate();
+    PElementType::freeAttributeTable();
+    PLinkResolver::terminate();
+
+    PObject::terminateUserDataPool();
+    (void)runStartupHook(HOOK_TERMINATE_SHADER_VALUE_FREELIST);
+    (void)runStartupHook(HOOK_TERMINATE_MODIFIER_STATICS);
+    terminateLinkRequestPools();
+    (void)runStartupHook(HOOK_TERMINATE_ANIMATION_CHANNELS);
+    destroyDatabaseState();
+    PElementType::freeSortedTypeTable();
+
+    PStringPool::get().terminate();
+    PScratchAllocator::get().terminate();
+    PPageAllocator::getGlobal().freeAll();
 }
 
 // Plug-ins register further types, so the tables are built again after them.
@@ -150,12 +186,14 @@ PResult initialize() {
     setInstanceSizes();
     registerTypesOfData();
     PResult result = startFoundation();
-    if (result == PE_NO_ERROR) {
-        result = startPlugins();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = startJobs();
+    result = startPlugins();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
+    result = startJobs();
     if (result != PE_NO_ERROR) {
         return result;
     }
@@ -175,30 +213,12 @@ void terminate() {
     // the engine frees below, and the next start-up creates the pools again.
     PThreadPool::stopAll();
     for (PUtility* utility = PUtility::getFirst(); utility != nullptr; utility = utility->getNext()) {
-        (void)utility->terminate();
+        (void)utility->terminate(); // shut-down goes on whatever a plug-in answers
     }
     PPlatform::terminate();
     (void)runStartupHook(HOOK_CLEAR_BUILT_IN_NETWORKS);
     (void)runStartupHook(HOOK_RELEASE_RENDER_FLAGS);
-    if (PDatabase::getInternalDatabasePointer() != nullptr) {
-        (void)PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
-    }
-
-    (void)runStartupHook(HOOK_TERMINATE_IMAGE_BLOCK_TYPES);
-    PUserAttributeSemantic::terminate();
-    PElementType::freeAttributeTable();
-    PLinkResolver::terminate();
-
-    PObject::terminateUserDataPool();
-    (void)runStartupHook(HOOK_TERMINATE_SHADER_VALUE_FREELIST);
-    (void)runStartupHook(HOOK_TERMINATE_MODIFIER_STATICS);
-    terminateLinkRequestPools();
-    (void)runStartupHook(HOOK_TERMINATE_ANIMATION_CHANNELS);
-    PElementType::freeSortedTypeTable();
-
-    PStringPool::get().terminate();
-    PScratchAllocator::get().terminate();
-    PPageAllocator::getGlobal().freeAll();
+    stopFoundation();
     initialised = false;
 }
 

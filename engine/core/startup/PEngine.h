@@ -52,6 +52,32 @@ namespace VRDX {
 PResult initialize();
 void terminate();
 
+/*
+===============================================================================
+
+    The engine foundation alone
+
+    startFoundation runs the foundation's steps of initialize (the string
+    pool, the database layer's engine-wide state, the link request pools,
+    the link resolver, the user-data pool, the scratch allocator and the
+    type tables, with the start-up hooks between them) and stopFoundation
+    the matching steps of terminate, down to the string pool and the page
+    allocator's pages. initialize and terminate run them as their middle
+    steps; tests of the object model run them without plug-ins and jobs,
+    after registering the records they need:
+
+        registerDatabaseTypes();
+        if (startFoundation() == PE_NO_ERROR) { ...databases... }
+        stopFoundation();
+
+    The first failing step's code is startFoundation's result; nothing is
+    undone then, and stopFoundation takes down whatever came up.
+
+===============================================================================
+*/
+PResult startFoundation();
+void stopFoundation();
+
 // getVersionString (PEngineSettings.h): "2.2.0.0", a blank and the release code name in double quotes.
 
 } // namespace VRDX

@@ -52,7 +52,7 @@ Scene makeScene() {
     if (saveToBytes(database, true, &bytes) != PE_NO_ERROR) {
         std::abort();
     }
-    PLinkResolver::deleteDatabase(database->getId());
+    (void)PLinkResolver::deleteDatabase(database->getId());
 
     Scene result;
     char pattern[] = "/tmp/vrdx-scene-bench-XXXXXX";
@@ -98,7 +98,7 @@ void BM_LoadScene(benchmark::State& state) {
         if (result != PE_NO_ERROR || database->findObject("object0") == nullptr) {
             state.SkipWithError("the scene did not load");
         }
-        PLinkResolver::deleteDatabase(database->getId());
+        (void)PLinkResolver::deleteDatabase(database->getId());
         state.ResumeTiming();
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.bytes);

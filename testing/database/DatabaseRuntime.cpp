@@ -43,19 +43,7 @@ PResult loadFromCodec(PDatabase* database, PTestCodec& codec) {
     database->addPendingLink();
     PResult result = PE_NO_ERROR;
     while (result == PE_NO_ERROR && codec.nextElement(false)) {
-        PElementType* type = codec.getCurrentElement();
-        if (type == nullptr || type->getCreateFunction() == nullptr) {
-            continue;
-        }
-        PObject* object = createInstance(type, database, PObject::getObjectBeingLoadedName(), nullptr);
-        if (object == nullptr) {
-            continue;
-        }
-        result = object->load(&codec);
-        (void)database->addObject(object);
-        if (result != PE_NO_ERROR) {
-            delete object;
-        }
+        result = database->loadObject(&codec, nullptr);
     }
     const PResult completed = database->releasePendingLink();
     if (result == PE_NO_ERROR) {

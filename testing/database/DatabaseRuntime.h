@@ -40,10 +40,10 @@ void registerSceneFileTypes();
 // A new database under name, made as a loader makes one; null when it fails.
 PDatabase* createTestDatabase(const char* name);
 
-// Reads the codec's script into the database as a loader does: under the writer lock, one object per
-// element with a create function (made with the placeholder id, loaded, then added). The load holds one
-// pending count of its own, so a resolution on another thread cannot complete the database before the
-// whole file is in; releasing it completes the database when nothing else is pending. Marks it loaded.
+// Reads the codec's script into the database as a loader does: under the writer lock, each element through
+// the database's own loadObject. The load holds one pending count of its own, so a resolution on another
+// thread cannot complete the database before the whole file is in; releasing it completes the database when
+// nothing else is pending. Marks it loaded.
 PResult loadFromCodec(PDatabase* database, PTestCodec& codec);
 
 // Reads a scene file's bytes into the database as a loader does, under its writer lock; the first bytes

@@ -131,7 +131,7 @@ TEST(ClaimedCount, TheArrayGrowsOnlyAsTheClaimedValuesArrive) {
         {0, 0, 1, 16, PE_NO_ERROR, {}},
     };
     for (const Case& c : cases) {
-        ClaimSource source{c.available, c.unitBytes};
+        ClaimSource source{c.available, c.unitBytes, 0, {}};
         PArray<uint8_t> bytes;
         const PResult result = readClaimedCount(bytes, c.claim, c.unitBytes, c.first,
                                                 [&](uint8_t* into, size_t n) { return source.read(into, n); });

@@ -4,7 +4,7 @@
 #include "engine/core/database/PBinaryParser.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PElementTypeInstances.h"
-#include "engine/core/database/PSceneCodecs.h"
+#include "engine/core/database/PSceneParsers.h"
 #include "engine/core/database/PXMLParser.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/POwner.h"
@@ -63,11 +63,11 @@ PResult PDatabase::readFile(PStream* stream) {
         if (foreign != nullptr && (magic == nullptr || magic > foreign)) {
             return readForeignXML(stream);
         }
-        POwner<PXMLParser> xml = createXMLCodec(stream, this, &result);
+        POwner<PXMLParser> xml = createXMLParser(stream, this, &result);
         return xml != nullptr ? readWith(xml.get()) : result;
     }
     if (std::memcmp(head, MAGIC, sizeof(MAGIC) - 1) == 0) {
-        POwner<PBinaryParser> binary = createBinaryCodec(stream, this, &result);
+        POwner<PBinaryParser> binary = createBinaryParser(stream, this, &result);
         return binary != nullptr ? readWith(binary.get()) : result;
     }
     return readOpaque(stream);

@@ -1,6 +1,6 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PParser.h"
-#include "engine/core/database/PSceneCodecs.h"
+#include "engine/core/database/PSceneParsers.h"
 #include "engine/core/database/PXMLParser.h"
 
 namespace VRDX {
@@ -10,8 +10,8 @@ static const int BINARY_PASSES = 2;
 
 PResult PDatabase::saveToStream(PStream* stream, bool binary) {
     PResult result = PE_NO_ERROR;
-    POwner<PParser> codec = binary ? POwner<PParser>(createBinaryCodec(stream, this, &result))
-                                   : POwner<PParser>(createXMLCodec(stream, this, &result));
+    POwner<PParser> codec = binary ? POwner<PParser>(createBinaryParser(stream, this, &result))
+                                   : POwner<PParser>(createXMLParser(stream, this, &result));
     if (codec == nullptr) {
         return result;
     }

@@ -1,8 +1,8 @@
-#include "engine/core/database/PSceneCodecs.h"
+#include "engine/core/database/PSceneParsers.h"
 
 namespace VRDX {
 
-POwner<PBinaryParser> createBinaryCodec(PStream* stream, PDatabase* database, PResult* result) {
+POwner<PBinaryParser> createBinaryParser(PStream* stream, PDatabase* database, PResult* result) {
     POwner<PBinaryParser> codec(new PBinaryParser(stream, database));
     if (codec == nullptr || !codec->isValid()) {
         setResult(result, PE_OUT_OF_MEMORY);
@@ -12,7 +12,7 @@ POwner<PBinaryParser> createBinaryCodec(PStream* stream, PDatabase* database, PR
     return codec;
 }
 
-POwner<PXMLParser> createXMLCodec(PStream* stream, PDatabase* database, PResult* result) {
+POwner<PXMLParser> createXMLParser(PStream* stream, PDatabase* database, PResult* result) {
     POwner<PXMLParser> codec(new PXMLParser(stream, database));
     if (codec == nullptr || !codec->isValid() || !codec->hasTokenBuffer()) {
         setResult(result, PE_OUT_OF_MEMORY);

@@ -170,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::string content = makeContent(input);
-    PStreamHandle stream(mode == 0 ? new Testing::MemoryStream(content, bufferSize, blockSize) : openFile(content));
+    PStreamHandle stream(mode == 0 ? new Testing::MemoryStream(content, bufferSize, blockSize)
+                                   : openFile(content));
     readAndCompare(input, stream.get(), content);
     return 0;
 }

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         result = engine.start();
     }
     if (result != PE_NO_ERROR) {
-        std::fprintf(stderr, "vrdx_test_scenes: the engine did not start: %s\n", PError::getErrorString(result));
+        std::fprintf(stderr, "vrdx_test_scenes: the engine did not start: %s\n",
+                     PError::getErrorString(result));
         return 1;
     }
     int files = 0;

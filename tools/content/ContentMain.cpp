@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     int files = 0;
-    const bool written = Tools::MeshScene::write(folder, storeNames, &files) &&
-                         Tools::TextureFiles::write(folder, &files);
+    const bool written =
+        Tools::MeshScene::write(folder, storeNames, &files) && Tools::TextureFiles::write(folder, &files);
     engine.stop();
     if (!written) {
         return 1;

@@ -21,9 +21,6 @@ namespace VRDX {
 
         (void)registerType(&type);  // fails only for a duplicate, which start-up allows
 
-    A number read from outside (a stored code) becomes a PResult through
-    toResult, which maps values outside the table to PE_UNKNOWN_ERROR.
-
 ===============================================================================
 */
 enum [[nodiscard]] PResult : int32_t {
@@ -57,10 +54,6 @@ enum [[nodiscard]] PResult : int32_t {
 
     PE_RESULT_COUNT = 27
 };
-
-constexpr PResult toResult(int32_t code) {
-    return code >= 0 && code < PE_RESULT_COUNT ? (PResult)code : PE_UNKNOWN_ERROR;
-}
 
 // Stores the code in *out when out is not null; for operations that return an object.
 inline void setResult(PResult* out, PResult code) {

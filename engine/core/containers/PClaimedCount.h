@@ -40,15 +40,16 @@ namespace VRDX {
 ===============================================================================
 */
 template <typename ReadPiece>
-[[nodiscard]] PResult readClaimedCount(PArray<uint8_t>& into, uint64_t count, size_t unitBytes, size_t firstCount,
-                                       ReadPiece&& readPiece) {
+[[nodiscard]] PResult readClaimedCount(PArray<uint8_t>& into, uint64_t count, size_t unitBytes,
+                                       size_t firstCount, ReadPiece&& readPiece) {
     const size_t unit = unitBytes != 0 ? unitBytes : 1;
     const size_t start = into.size();
     if (count > (SIZE_MAX - start) / unit) {
         return PE_OUT_OF_MEMORY;
     }
     const size_t target = start + (size_t)count * unitBytes;
-    size_t room = start + (size_t)(count < firstCount ? count : (firstCount != 0 ? firstCount : 1)) * unitBytes;
+    size_t room =
+        start + (size_t)(count < firstCount ? count : (firstCount != 0 ? firstCount : 1)) * unitBytes;
     if (!into.reserve(room)) {
         return PE_OUT_OF_MEMORY;
     }

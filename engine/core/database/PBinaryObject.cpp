@@ -74,9 +74,10 @@ PResult PBinaryObject::load(PParser* parser) {
 PResult PBinaryObject::readData(PParser* parser, uint32_t total) {
     const PDataTypeInfo* bytes = getDataTypeInfo(DATA_TYPE_UCHAR);
     PArray<uint8_t> block;
-    const PResult result = readClaimedCount(block, total, 1, READ_PIECE, [parser, bytes](uint8_t* into, size_t n) {
-        return parser->readValues(bytes, into, (uint32_t)n);
-    });
+    const PResult result =
+        readClaimedCount(block, total, 1, READ_PIECE, [parser, bytes](uint8_t* into, size_t n) {
+            return parser->readValues(bytes, into, (uint32_t)n);
+        });
     if (result != PE_NO_ERROR) {
         return result;
     }

@@ -22,8 +22,8 @@ PResult PCloneLinkRequestBase::initializePool() {
         return PE_NOT_INITIALIZED;
     }
     if (state->cloneLinkPool == nullptr) {
-        state->cloneLinkPool =
-            makeHeapOwner<PFreelist>((uint32_t)CLONE_LINK_REQUEST_SIZE, POOL_GROW_COUNT, "PCloneLinkRequests");
+        state->cloneLinkPool = makeHeapOwner<PFreelist>((uint32_t)CLONE_LINK_REQUEST_SIZE, POOL_GROW_COUNT,
+                                                        "PCloneLinkRequests");
     }
     return state->cloneLinkPool != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
 }

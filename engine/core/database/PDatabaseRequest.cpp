@@ -65,7 +65,8 @@ PResult PDatabaseRequest::queueLoad(PDatabaseRequest** request, const char* name
         return PE_NULL_POINTER;
     }
     PDatabaseRequestQueue* queue = getQueue();
-    return queue != nullptr ? queue->queue(request, LOAD, name, relativeDatabase, 0, priority) : PE_NOT_INITIALIZED;
+    return queue != nullptr ? queue->queue(request, LOAD, name, relativeDatabase, 0, priority)
+                            : PE_NOT_INITIALIZED;
 }
 
 PResult PDatabaseRequest::queueDelete(PDatabaseRequest** request, PDatabaseKey id, uint32_t priority) {
@@ -76,7 +77,8 @@ PResult PDatabaseRequest::queueDelete(PDatabaseRequest** request, PDatabaseKey i
         return PE_INVALID_VALUE;
     }
     PDatabaseRequestQueue* queue = getQueue();
-    return queue != nullptr ? queue->queue(request, DELETE, nullptr, nullptr, id, priority) : PE_NOT_INITIALIZED;
+    return queue != nullptr ? queue->queue(request, DELETE, nullptr, nullptr, id, priority)
+                            : PE_NOT_INITIALIZED;
 }
 
 PResult PDatabaseRequest::cancel(PDatabaseRequest* request) {

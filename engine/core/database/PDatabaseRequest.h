@@ -50,7 +50,8 @@ public:
 
     // PE_NULL_POINTER null name or database, PE_OUT_OF_MEMORY without memory. Priorities above MAX_PRIORITY
     // become MAX_PRIORITY.
-    // Before engine start-up and after shut-down there is no queue: PE_NOT_INITIALIZED (cancel: PE_NOT_FOUND).
+    // Before engine start-up and after shut-down there is no queue: PE_NOT_INITIALIZED (cancel:
+    // PE_NOT_FOUND).
     static PResult queueLoad(PDatabaseRequest** request, const char* fileName, PDatabase* relativeDatabase,
                              uint32_t priority);
     // PE_INVALID_VALUE id 0

@@ -17,7 +17,8 @@ PResult PDatabase::saveToStream(PStream* stream, bool binary) {
     }
     const int passes = binary ? BINARY_PASSES : 1;
     for (int pass = 0; pass < passes; pass++) {
-        if (codec->writeHeader(pass + 1 < passes) != PE_NO_ERROR || writeElements(codec.get()) != PE_NO_ERROR) {
+        if (codec->writeHeader(pass + 1 < passes) != PE_NO_ERROR ||
+            writeElements(codec.get()) != PE_NO_ERROR) {
             return PE_UNKNOWN_ERROR;
         }
     }

@@ -65,8 +65,9 @@ PResult PLinkResolver::resolveLocalLink(PDatabase* database, const char* id, POb
 
 PResult PLinkResolver::resolveLinkRequest(PObject* owner, const char* linkText, const PLinkProxyBase& proxy,
                                           bool addTrackingRecord) {
-    return state() != nullptr ? state()->requests.resolveLinkRequest(owner, linkText, proxy, addTrackingRecord)
-                              : PE_NOT_INITIALIZED;
+    return state() != nullptr
+               ? state()->requests.resolveLinkRequest(owner, linkText, proxy, addTrackingRecord)
+               : PE_NOT_INITIALIZED;
 }
 
 // Request lists.

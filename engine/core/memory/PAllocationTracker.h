@@ -43,8 +43,8 @@ public:
     PResult addRecord(const void* address, size_t size, const char* file, int line, const char* tag);
     bool removeRecord(const void* address);     // false when no record has the address
 
-    PResult buildSummary(PRawBuffer& rows) const;   // PE_OUT_OF_MEMORY when the rows cannot grow
-    PResult printReport(int order) const;       // PE_OUT_OF_MEMORY when the summary cannot be built
+    PResult buildSummary(PRawBuffer& rows) const; // PE_OUT_OF_MEMORY when the rows cannot grow
+    PResult printReport(int order) const;         // PE_OUT_OF_MEMORY when the summary cannot be built
     void reportLeaks() const;
 
 private:

@@ -26,7 +26,7 @@ public:
     // (PE_INSUFFICIENT_DATA).
     static PResult getUserName(char* buffer, uint32_t* size);
     static PResult getComputerName(char* buffer, uint32_t* size);
-    static PResult getCurrentDirectory(char* buffer, uint32_t size);       // PE_UNKNOWN_ERROR on failure
+    static PResult getCurrentDirectory(char* buffer, uint32_t size); // PE_UNKNOWN_ERROR on failure
     static PResult getEnvironmentVariable(const char* name, char* buffer, uint32_t size); // 5 unset or empty
     // The local time as "hh:mm:ss on dd/mm/yyyy".
     static PResult getTimestamp(char* buffer, uint32_t size);

@@ -32,18 +32,18 @@ namespace VRDX {
 uint16_t floatToHalf(float value);
 float halfToFloat(uint16_t half);
 
-void packFloat3To11_11_10(uint32_t* out, float x, float y, float z);   // a NaN packs as 0
+void packFloat3To11_11_10(uint32_t* out, float x, float y, float z); // a NaN packs as 0
 void unpack11_11_10(uint32_t packed, float* x, float* y, float* z);
 
 // x * scale in single precision, truncated toward zero and clamped to the target range; NaN gives 0 for
 // the unsigned forms and -32768 for the signed one.
-uint8_t floatToUByte(float x);                  // scale 255
-uint16_t floatToUShort(float x);                // scale 65535
-int16_t floatToShort(float x);                  // scale 32768, so 1.0 clamps to 32767
+uint8_t floatToUByte(float x);   // scale 255
+uint16_t floatToUShort(float x); // scale 65535
+int16_t floatToShort(float x);   // scale 32768, so 1.0 clamps to 32767
 
 // The way back: no clamping, -32768 gives exactly -1.0.
-float ubyteToFloat(uint8_t u);                  // u / 255
-float ushortToFloat(uint16_t u);                // u / 65535
-float shortToFloat(int16_t s);                  // s / 32768
+float ubyteToFloat(uint8_t u);   // u / 255
+float ushortToFloat(uint16_t u); // u / 65535
+float shortToFloat(int16_t s);   // s / 32768
 
 } // namespace VRDX

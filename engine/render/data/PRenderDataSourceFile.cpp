@@ -111,7 +111,8 @@ PResult PRenderDataSource::loadPackets(PParser* parser, uint32_t packetsInFile, 
     }
     for (size_t list = 0; list < lists.size(); list++) {
         if (result == PE_NO_ERROR) {
-            std::memcpy(packetLists + list * packetStride, lists[list], (size_t)packetCount * sizeof(uint32_t));
+            std::memcpy(packetLists + list * packetStride, lists[list],
+                        (size_t)packetCount * sizeof(uint32_t));
             packetMaxima[list] = maxima[list];
         }
         PMemory::free(lists[list]);

@@ -26,9 +26,10 @@ PResult readFileValues(PParser* parser, const PDataTypeInfo* type, uint32_t coun
     }
     // The codec reads on from where the last piece ended.
     PArray<uint8_t> values((uint32_t)alignment, (uint32_t)spare);
-    const PResult result = readClaimedCount(values, count, bytes, first, [parser, type](uint8_t* into, size_t n) {
-        return parser->readValues(type, into, (uint32_t)n);
-    });
+    const PResult result =
+        readClaimedCount(values, count, bytes, first, [parser, type](uint8_t* into, size_t n) {
+            return parser->readValues(type, into, (uint32_t)n);
+        });
     if (result != PE_NO_ERROR) {
         return result;
     }

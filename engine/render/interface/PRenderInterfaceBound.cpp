@@ -250,7 +250,8 @@ PResult PRenderInterfaceBound::load(PParser* parser) {
     setFlag(FLAG_PRIORITIZE_READ, readInt(parser, attributePrioritizeRead, 1) != 0);
     setFlag(FLAG_AUTOMATIC_BIND, readInt(parser, attributeAutomaticBind, 1) != 0);
     setFlag(FLAG_DISCARD_LOCAL_AFTER_BIND, readInt(parser, attributeDiscardLocalAfterBind, 0) != 0);
-    (void)setAllocationStrategy((uint32_t)readInt(parser, attributeAllocationStrategy, LOAD_DEFAULT_STRATEGY));
+    (void)setAllocationStrategy(
+        (uint32_t)readInt(parser, attributeAllocationStrategy, LOAD_DEFAULT_STRATEGY));
     return PObject::load(parser);
 }
 

@@ -46,6 +46,7 @@ TEST(PError, EveryCodeHasItsFixedText) {
 
 TEST(PError, CodesOutsideTheTableGiveTheRangeText) {
     for (int32_t code : {27, -1, 1000, INT32_MIN}) {
-        EXPECT_STREQ(PError::getErrorString((PResult)code), "PError::getErrorString: Result ID out of known result range");
+        EXPECT_STREQ(PError::getErrorString((PResult)code),
+                     "PError::getErrorString: Result ID out of known result range");
     }
 }

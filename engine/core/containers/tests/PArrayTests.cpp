@@ -124,18 +124,20 @@ TEST(ClaimedCount, TheArrayGrowsOnlyAsTheClaimedValuesArrive) {
         std::vector<size_t> pieces;
     };
     const Case cases[] = {
-        {10, 10, 1, 64, PE_NO_ERROR, {10}},                 // no larger than the first piece: one read
-        {100, 100, 1, 16, PE_NO_ERROR, {16, 16, 32, 36}},   // doubling, the last piece up to the claim
-        {100, 100, 12, 16, PE_NO_ERROR, {16, 16, 32, 36}},  // the same in values of 12 bytes
+        {10, 10, 1, 64, PE_NO_ERROR, {10}},                       // no larger than the first piece: one read
+        {100, 100, 1, 16, PE_NO_ERROR, {16, 16, 32, 36}},         // doubling, the last piece up to the claim
+        {100, 100, 12, 16, PE_NO_ERROR, {16, 16, 32, 36}},        // the same in values of 12 bytes
         {1000000, 40, 4, 16, PE_INSUFFICIENT_DATA, {16, 16, 32}}, // a claim the data does not back
         {0, 0, 1, 16, PE_NO_ERROR, {}},
     };
     for (const Case& c : cases) {
         ClaimSource source{c.available, c.unitBytes, 0, {}};
         PArray<uint8_t> bytes;
-        const PResult result = readClaimedCount(bytes, c.claim, c.unitBytes, c.first,
-                                                [&](uint8_t* into, size_t n) { return source.read(into, n); });
-        const std::string label = std::to_string(c.claim) + " claimed, " + std::to_string(c.available) + " there";
+        const PResult result =
+            readClaimedCount(bytes, c.claim, c.unitBytes, c.first,
+                             [&](uint8_t* into, size_t n) { return source.read(into, n); });
+        const std::string label =
+            std::to_string(c.claim) + " claimed, " + std::to_string(c.available) + " there";
         EXPECT_EQ(result, c.result) << label;
         EXPECT_EQ(source.pieces, c.pieces) << label;
         EXPECT_NE(bytes.data(), nullptr) << label << ": the block exists even for no values";

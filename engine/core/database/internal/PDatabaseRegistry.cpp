@@ -402,8 +402,9 @@ PResult PDatabaseRegistry::forEachDependency(PDatabase* database, PDatabaseKey i
     return walk(database, id, true, callback, context, waitUntilLoaded);
 }
 
-PResult PDatabaseRegistry::forEachReference(PDatabase* database, PDatabaseKey id, PDatabaseWalkCallback callback,
-                                            void* context, bool waitUntilLoaded) {
+PResult PDatabaseRegistry::forEachReference(PDatabase* database, PDatabaseKey id,
+                                            PDatabaseWalkCallback callback, void* context,
+                                            bool waitUntilLoaded) {
     return walk(database, id, false, callback, context, waitUntilLoaded);
 }
 
@@ -562,9 +563,8 @@ void PDatabaseRegistry::unpinAllDatabases() {
 // Drops the requests of the database's objects, then deletes it. It has left the tree.
 void PDatabaseRegistry::destroy(PDatabase* database) {
     state.requests.dropRequestsOf(database);
-    {
-        POwner<PDatabase> deleted(database);
-    }
+    POwner<PDatabase> deleted(database);
+    deleted.reset();
     // A thread may be waiting for this database's load (one that failed): it finds the database gone.
     wakeLoadWaiters();
 }
@@ -593,7 +593,8 @@ bool PDatabaseRegistry::deleteUnreferencedDatabase() {
     WriteLock scope(*this);
     for (PRedBlackTreeNode* node = firstNode(); node != tree.getNil(); node = tree.successor(node)) {
         PDatabase* database = databaseOf(node);
-        if (!database->isPinned() && database->getReferenceCount() == 0 && database != getInternalDatabase()) {
+        if (!database->isPinned() && database->getReferenceCount() == 0 &&
+            database != getInternalDatabase()) {
             eraseLocked(database);
             scope.release();
             destroy(database);
@@ -603,7 +604,8 @@ bool PDatabaseRegistry::deleteUnreferencedDatabase() {
     return false;
 }
 
-PResult PDatabaseRegistry::makeUniqueDatabaseName(char* buffer, const char* name, uint32_t size, uint32_t tries) {
+PResult PDatabaseRegistry::makeUniqueDatabaseName(char* buffer, const char* name, uint32_t size,
+                                                  uint32_t tries) {
     if (buffer == nullptr || name == nullptr) {
         return PE_NULL_POINTER;
     }
@@ -659,8 +661,8 @@ void PDatabaseRegistry::deleteAllDatabases() {
         scope.release();
         PLinkResolver::printf("PLinkResolver::terminate: Database %s (%d 0x%p) not unloaded by application "
                               "(from database list)\n",
-                              database->getName() != nullptr ? database->getName() : "", (int)database->getId(),
-                              (void*)database);
+                              database->getName() != nullptr ? database->getName() : "",
+                              (int)database->getId(), (void*)database);
         {
             PSpinLockScope idLists(idListLock);
             for (const PDatabaseIdEntry* entry = database->getReferenceList(); entry != nullptr;
@@ -668,7 +670,8 @@ void PDatabaseRegistry::deleteAllDatabases() {
                 if (entry->id == 0) {
                     PLinkResolver::printf("\tDependant: Application (%d references)\n", (int)entry->count);
                 } else {
-                    PLinkResolver::printf("\tDependant: %d (%d references)\n", (int)entry->id, (int)entry->count);
+                    PLinkResolver::printf("\tDependant: %d (%d references)\n", (int)entry->id,
+                                          (int)entry->count);
                 }
             }
         }

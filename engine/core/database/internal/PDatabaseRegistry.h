@@ -144,8 +144,8 @@ private:
     mutable PRedBlackTree tree;
     PReadWriteLock treeLock;
     volatile uint32_t registeredCount = 0;
-    volatile uint32_t nameCounter = 0;  // suffixes of makeUniqueDatabaseName
-    volatile uint32_t lastKey = 0;      // the id of the newest database
+    volatile uint32_t nameCounter = 0; // suffixes of makeUniqueDatabaseName
+    volatile uint32_t lastKey = 0;     // the id of the newest database
     volatile uint32_t databaseCount = 0;
     PDatabase* internalDatabase = nullptr; // read and written atomically
     PSpinLock idListLock;

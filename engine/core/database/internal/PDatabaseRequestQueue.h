@@ -40,7 +40,7 @@ public:
 
 private:
     void insertByPriority(PDatabaseRequest* request); // the caller holds the lock
-    bool unlink(PDatabaseRequest* request);           // false when it is not queued; the caller holds the lock
+    bool unlink(PDatabaseRequest* request); // false when it is not queued; the caller holds the lock
 
     PDatabaseState& state;
     PDatabaseRequest* head = nullptr;

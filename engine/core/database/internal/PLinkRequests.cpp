@@ -516,9 +516,10 @@ void PLinkRequests::reportLeftovers() {
     }
     PSpinLockScope scope(lists[TRACKED].lock);
     for (const PLinkRequestBase* r = lists[TRACKED].head; r != nullptr; r = r->next) {
-        PLinkResolver::printf("%s", r->owner == nullptr
-                                        ? "PLinkResolver::terminate: Link resolved but not released by application\n"
-                                        : "PLinkResolver::terminate: Link resolved but not released\n");
+        PLinkResolver::printf(
+            "%s", r->owner == nullptr
+                      ? "PLinkResolver::terminate: Link resolved but not released by application\n"
+                      : "PLinkResolver::terminate: Link resolved but not released\n");
     }
 }
 

@@ -209,9 +209,11 @@ PResult PLinkTracking::retargetLinks(PObject* from, PObject* to) {
     if (!isComplete()) {
         return PE_INSUFFICIENT_INFORMATION;
     }
-    PLinkRequestBase* records = takeRecords([from](const PLinkRequestBase* record) { return record->target == from; });
+    PLinkRequestBase* records =
+        takeRecords([from](const PLinkRequestBase* record) { return record->target == from; });
     PResult result = PE_NO_ERROR;
-    for (PLinkRequestBase* record = records; record != nullptr && result == PE_NO_ERROR; record = record->next) {
+    for (PLinkRequestBase* record = records; record != nullptr && result == PE_NO_ERROR;
+         record = record->next) {
         result = state.requests.assignLink(record->owner, record->getProxy(), to);
         record->target = to;
     }

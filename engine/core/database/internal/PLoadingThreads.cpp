@@ -17,7 +17,8 @@ PLinkResolver::LoadStep PLoadingThreads::processRequest(PDatabaseRequest* reques
     PResult result = PE_NO_ERROR;
     switch (request->getRequestType()) {
     case PDatabaseRequest::LOAD:
-        result = state.loader.findOrLoadDatabase(&id, request->getFileName(), request->getRelativeDatabase(), true);
+        result = state.loader.findOrLoadDatabase(&id, request->getFileName(), request->getRelativeDatabase(),
+                                                 true);
         // Pinned before done is set: the requester's release, which unpins, comes after done. A database that
         // another thread still reads is pinned once the read has ended; a read that failed has deleted it,
         // and the request fails as a load whose database vanished.
@@ -31,7 +32,8 @@ PLinkResolver::LoadStep PLoadingThreads::processRequest(PDatabaseRequest* reques
         bool deletable;
         {
             PDatabaseReadLock lock(id, false);
-            deletable = lock.get() != nullptr && !lock.get()->isPinned() && lock.get()->getReferenceCount() == 0;
+            deletable =
+                lock.get() != nullptr && !lock.get()->isPinned() && lock.get()->getReferenceCount() == 0;
         }
         if (deletable) {
             result = state.registry.deleteDatabase(id);
@@ -56,7 +58,7 @@ PLinkResolver::LoadStep PLoadingThreads::processRequests(bool blocking) {
     }
     if (PLinkRequestBase* link = state.requests.takePending(!blocking)) {
         return state.requests.resolveTaken(link) == PE_NO_ERROR ? PLinkResolver::STEP_RESOLVED
-                                                                 : PLinkResolver::STEP_FAILED;
+                                                                : PLinkResolver::STEP_FAILED;
     }
     PDatabaseRequest* request = state.requestQueue.takeNext();
     if (request == nullptr) {
@@ -71,7 +73,8 @@ PLinkResolver::LoadStep PLoadingThreads::processRequests(bool blocking) {
 void PLoadingThreads::run() {
     while (atomicLoad(&quitting) == 0) {
         if (processRequests(true) == PLinkResolver::STEP_FAILED) {
-            PLinkResolver::printf("Sub Thread: Failed to resolve link (Last error: %s)", getLastErrorReport());
+            PLinkResolver::printf("Sub Thread: Failed to resolve link (Last error: %s)",
+                                  getLastErrorReport());
         }
     }
 }
@@ -84,9 +87,8 @@ PResult PLoadingThreads::start(uint32_t count) {
             return PE_OUT_OF_MEMORY;
         }
         PThread* record = nullptr;
-        const PResult result =
-            PThread::create(&record, 0, PLinkResolver::loadingThreadMain, nullptr, PThread::PRIORITY_BELOW_NORMAL,
-                            LOADING_THREAD_NAME);
+        const PResult result = PThread::create(&record, 0, PLinkResolver::loadingThreadMain, nullptr,
+                                               PThread::PRIORITY_BELOW_NORMAL, LOADING_THREAD_NAME);
         if (result != PE_NO_ERROR) {
             threadRecords.remove(slot);
             return result;

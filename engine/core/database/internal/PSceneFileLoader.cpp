@@ -96,8 +96,8 @@ PMutex* PSceneFileLoader::getLock() {
     return lock;
 }
 
-PResult PSceneFileLoader::findOrLoadDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase,
-                                             bool load) {
+PResult PSceneFileLoader::findOrLoadDatabase(PDatabaseKey* id, const char* filePart,
+                                             PDatabase* relativeDatabase, bool load) {
     if (filePart == nullptr || id == nullptr) {
         return PE_NULL_POINTER;
     }
@@ -116,7 +116,8 @@ PResult PSceneFileLoader::findOrLoadDatabase(PDatabaseKey* id, const char* fileP
     return loadLinkedDatabase(id, filePart, relativeDatabase);
 }
 
-PResult PSceneFileLoader::loadLinkedDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase) {
+PResult PSceneFileLoader::loadLinkedDatabase(PDatabaseKey* id, const char* filePart,
+                                             PDatabase* relativeDatabase) {
     const char* hash = std::strchr(filePart, '#');
     const size_t length = hash != nullptr ? (size_t)(hash - filePart) : std::strlen(filePart);
     if (!staysBelow(filePart, length)) {

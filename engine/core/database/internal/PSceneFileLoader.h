@@ -37,7 +37,8 @@ public:
     PSceneFileLoader(const PSceneFileLoader&) = delete;
     PSceneFileLoader& operator=(const PSceneFileLoader&) = delete;
 
-    PResult findOrLoadDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase, bool load);
+    PResult findOrLoadDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase,
+                               bool load);
     PResult loadDatabase(PDatabaseKey* id, PStream* stream);
 
 private:

@@ -309,7 +309,6 @@ TEST_F(LinkResolverTest, DeletingADatabaseNeverReadsFreedTargets) {
     EXPECT_EQ(b->countReferences(), 0u);
 }
 
-
 // A request whose owner lets go of its link after a loading step has taken it, and before the step looks at
 // it, is dropped by the step: it leaves the resolving list before it goes, whichever way the owner went.
 TEST_F(LinkResolverTest, ARequestReleasedBeforeItsStepLooksLeavesTheResolvingList) {

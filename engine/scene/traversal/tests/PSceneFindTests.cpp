@@ -13,7 +13,7 @@ protected:
     PTestCamera* makeCamera(const char* id, bool enabled, bool perspective) {
         PTestCamera* camera = database->createObject<PTestCamera>(id, nullptr);
         EXPECT_NE(camera, nullptr);
-        camera->setEnabled(enabled);
+        (void)camera->setEnabled(enabled);
         camera->perspective = perspective;
         return camera;
     }

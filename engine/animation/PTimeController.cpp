@@ -110,7 +110,7 @@ static PResult asController(PObject* object, PTimeController** controller) {
 // Interval
 
 PTimeIntervalController::~PTimeIntervalController() {
-    PLinkResolver::releaseLink<PTimeController>(this, &parent);
+    (void)PLinkResolver::releaseLink<PTimeController>(this, &parent);
 }
 
 float PTimeIntervalController::mapTime(float parentTime, float start, float localBase, float localRange) {
@@ -198,7 +198,7 @@ PResult PTimeIntervalController::setParent(PTimeController* controller, PLinkHan
 // Scale and offset
 
 PTimeScaleOffsetController::~PTimeScaleOffsetController() {
-    PLinkResolver::releaseLink<PTimeController>(this, &parent);
+    (void)PLinkResolver::releaseLink<PTimeController>(this, &parent);
 }
 
 float PTimeScaleOffsetController::getTime() {

@@ -56,7 +56,7 @@ enum PAnimationKeyFlags : uint32_t {
     Names are compared exactly (case matters).
 
         static PAnimationKeyType sway("Sway", 1, 0);    // id 18
-        PAnimationKeyType::registerKeyType(&sway);
+        if (PAnimationKeyType::registerKeyType(&sway) != PE_NO_ERROR) { ...the name is taken... }
         const PAnimationKeyType* rotation = PAnimationKeyType::findKeyType("Rotation");
 
     The registry is changed on the main thread during start-up only, and

@@ -432,7 +432,9 @@ PResult PShaderGroup::buildDefinitions() {
                 PShaderParameterCustomSource* source =
                     PShaderParameterCustomSource::find(definitions[i].name);
                 if (source != nullptr) {
-                    setParameterCustom(i, source);
+                    // Bound where it can be, as the shared parameters are: without a value to hold the
+                    // source, the parameter stays one that nothing feeds.
+                    (void)setParameterCustom(i, source);
                 }
             }
         }

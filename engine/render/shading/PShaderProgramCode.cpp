@@ -211,12 +211,13 @@ PResult PShaderProgramCode::setParameter(uint32_t index, const char* name, uint3
     return PE_NO_ERROR;
 }
 
+// Emptying allocates nothing, so none of these can fail.
 void PShaderProgramCode::clear() {
-    setCode(nullptr, 0, nullptr, KIND_UNKNOWN, 0);
-    replaceText(&entry, nullptr);
-    replaceText(&listing, nullptr);
-    setStreamCount(0);
-    setParameterCount(0);
+    (void)setCode(nullptr, 0, nullptr, KIND_UNKNOWN, 0);
+    (void)replaceText(&entry, nullptr);
+    (void)replaceText(&listing, nullptr);
+    (void)setStreamCount(0);
+    (void)setParameterCount(0);
     flags = 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 
 namespace VRDX {
 
@@ -73,9 +74,8 @@ static PResult replaceText(char** slot, const char* text) {
 
 void PShaderProgramCode::deleteBindings() {
     while (bindings != nullptr) {
-        PShaderProgramCodeBinding* binding = bindings;
+        POwner<PShaderProgramCodeBinding> binding(bindings);
         bindings = binding->next;
-        delete binding;
     }
 }
 
@@ -260,9 +260,8 @@ PResult PShaderProgramCode::addBinding(PShaderProgramCodeBinding* binding) {
 PResult PShaderProgramCode::releaseBinding(uint32_t serial) {
     for (PShaderProgramCodeBinding** link = &bindings; *link != nullptr; link = &(*link)->next) {
         if ((*link)->getSerial() == serial) {
-            PShaderProgramCodeBinding* binding = *link;
+            POwner<PShaderProgramCodeBinding> binding(*link);
             *link = binding->next;
-            delete binding;
             return PE_NO_ERROR;
         }
     }

@@ -1,4 +1,4 @@
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 #include <bit>
 #include <cmath>
@@ -87,7 +87,7 @@ void unpack11_11_10(uint32_t packed, float* x, float* y, float* z) {
 
 uint8_t floatToUByte(float x) {
     const float v = x * 255.0f;
-    if (!(v > 0.0f)) {                          // NaN too
+    if (!(v > 0.0f)) { // NaN too
         return 0;
     }
     return v >= 255.0f ? 255 : static_cast<uint8_t>(v);
@@ -95,7 +95,7 @@ uint8_t floatToUByte(float x) {
 
 uint16_t floatToUShort(float x) {
     const float v = x * 65535.0f;
-    if (!(v > 0.0f)) {                          // NaN too
+    if (!(v > 0.0f)) { // NaN too
         return 0;
     }
     return v >= 65535.0f ? 65535 : static_cast<uint16_t>(v);
@@ -103,14 +103,20 @@ uint16_t floatToUShort(float x) {
 
 int16_t floatToShort(float x) {
     const float v = x * 32768.0f;
-    if (!(v > -32768.0f)) {                     // NaN too
+    if (!(v > -32768.0f)) { // NaN too
         return -32768;
     }
     return v >= 32767.0f ? 32767 : static_cast<int16_t>(v);
 }
 
-float ubyteToFloat(uint8_t u) { return static_cast<float>(u) / 255.0f; }
-float ushortToFloat(uint16_t u) { return static_cast<float>(u) / 65535.0f; }
-float shortToFloat(int16_t s) { return static_cast<float>(s) * 3.0517578125e-5f; }
+float ubyteToFloat(uint8_t u) {
+    return static_cast<float>(u) / 255.0f;
+}
+float ushortToFloat(uint16_t u) {
+    return static_cast<float>(u) / 65535.0f;
+}
+float shortToFloat(int16_t s) {
+    return static_cast<float>(s) * 3.0517578125e-5f;
+}
 
 } // namespace VRDX

@@ -1,19 +1,19 @@
+#include "engine/core/database/internal/PSearchPaths.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
-#include "engine/core/containers/PPointerList.h"
-#include "engine/core/database/PLinkResolverState.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PUniqueName.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 
 namespace VRDX {
-
-// The search locations, each entry a string-pool text, in the order added. Changed only while no load runs.
-static PPointerList fallbackPaths;
-static PPointerList highPriorityPaths;
 
 static const char FOLDER_SEPARATOR = '\\';
 static const char FILE_SCHEME[] = "file:";
@@ -48,13 +48,8 @@ static PStream* openBelow(const char* file, const char* base, size_t baseLength,
         used += folderLength;
     }
     text[used] = '\0';
-    PStream* stream = PStream::open(file, text, readMode);
-    if (stream != nullptr && !stream->isOpen()) {
-        stream->close();
-        delete stream;
-        stream = nullptr;
-    }
-    return stream;
+    PStreamHandle stream(PStream::open(file, text, readMode));
+    return stream.isOpen() ? stream.release() : nullptr;
 }
 
 static PStream* openInPaths(const PPointerList& paths, const char* file, const char* folder,
@@ -68,11 +63,29 @@ static PStream* openInPaths(const PPointerList& paths, const char* file, const c
     return nullptr;
 }
 
-PStream* PLinkResolver::openFile(const char* name, uint32_t flags, PDatabase* database) {
+static void freeTexts(PPointerList& paths) {
+    for (PPointerList::Node* node = paths.getFirst(); node->next != nullptr; node = node->next) {
+        PStringPool::get().free(node->value);
+    }
+    paths.clear();
+}
+
+PSearchPaths::~PSearchPaths() {
+    freeAll();
+}
+
+void PSearchPaths::freeAll() {
+    freeTexts(fallbackPaths);
+    freeTexts(highPriorityPaths);
+    PSpinLockScope scope(internLock);
+    freeTexts(internedPaths);
+}
+
+PStream* PSearchPaths::open(const char* name, uint32_t flags, PDatabase* database) {
     if (name == nullptr) {
         return nullptr;
     }
-    const bool readMode = (flags & OPEN_READ) != 0;
+    const bool readMode = (flags & PLinkResolver::OPEN_READ) != 0;
     const char* separator = lastSeparator(name);
     const char* file = separator != nullptr ? separator + 1 : name;
     const size_t folderLength = separator != nullptr ? (size_t)(separator - name) : 0;
@@ -95,8 +108,8 @@ PStream* PLinkResolver::openFile(const char* name, uint32_t flags, PDatabase* da
     return openInPaths(fallbackPaths, file, name, folderLength, readMode);
 }
 
-PStream* PLinkResolverState::openWithFileURL(const char* name, PDatabase* database, PResult* result) {
-    if (PStream* stream = PLinkResolver::openFile(name, PLinkResolver::OPEN_READ, database)) {
+PStream* PSearchPaths::openWithFileURL(const char* name, PDatabase* database, PResult* result) {
+    if (PStream* stream = open(name, PLinkResolver::OPEN_READ, database)) {
         setResult(result, PE_NO_ERROR);
         return stream;
     }
@@ -117,12 +130,12 @@ PStream* PLinkResolverState::openWithFileURL(const char* name, PDatabase* databa
     } else {
         std::snprintf((char*)url.get(), bytes, "%s%s", FILE_SCHEME, name);
     }
-    PStream* stream = PLinkResolver::openFile((const char*)url.get(), PLinkResolver::OPEN_READ, database);
+    PStream* stream = open((const char*)url.get(), PLinkResolver::OPEN_READ, database);
     setResult(result, stream != nullptr ? PE_NO_ERROR : PE_FILE_NOT_FOUND);
     return stream;
 }
 
-PResult PLinkResolver::addSearchPath(const char* path, bool highPriority) {
+PResult PSearchPaths::add(const char* path, bool highPriority) {
     if (path == nullptr) {
         return PE_NULL_POINTER;
     }
@@ -151,7 +164,7 @@ static bool removeFrom(PPointerList& paths, const char* path) {
     return removed;
 }
 
-PResult PLinkResolver::removeSearchPath(const char* path) {
+PResult PSearchPaths::remove(const char* path) {
     if (path == nullptr) {
         return PE_NULL_POINTER;
     }
@@ -160,12 +173,44 @@ PResult PLinkResolver::removeSearchPath(const char* path) {
     return fallback || high ? PE_NO_ERROR : PE_INVALID_VALUE;
 }
 
-void PLinkResolverState::freeSearchPaths() {
-    for (PPointerList* paths : {&fallbackPaths, &highPriorityPaths}) {
-        for (PPointerList::Node* node = paths->getFirst(); node->next != nullptr; node = node->next) {
-            PStringPool::get().free(node->value);
+const char* PSearchPaths::intern(const char* path) {
+    PSpinLockScope scope(internLock);
+    for (PPointerList::Node* node = internedPaths.getFirst(); node->next != nullptr; node = node->next) {
+        if (std::strcmp((const char*)node->value, path) == 0) {
+            return (const char*)node->value;
         }
-        paths->clear();
+    }
+    char* copy = PStringPool::get().copyText(path);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    if (internedPaths.pushBack(copy) == nullptr) {
+        PStringPool::get().free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// The stream layer's file search.
+
+PStream* PSearchPaths::openForReading(const char* name, PDatabase* database) {
+    return open(name, PLinkResolver::OPEN_READ, database);
+}
+
+PStream* PSearchPaths::openWithFileURL(const char* name, PDatabase* database) {
+    return openWithFileURL(name, database, nullptr);
+}
+
+// An object that already carries the file's name keeps it; any other takes it, made unique.
+void PSearchPaths::nameAfterFile(PObject* object, const PStream* stream, PDatabase* database) {
+    const char* name = stream->getName();
+    if (name == nullptr || database == nullptr ||
+        (object->getID() != nullptr && std::strcmp(object->getID(), name) == 0)) {
+        return;
+    }
+    PUniqueName unique(database, "%s", name);
+    if (unique.getName() != nullptr) {
+        (void)object->setID(unique.getName()); // a name that cannot be set leaves the one it has
     }
 }
 

@@ -2,14 +2,16 @@
 
 #include <string>
 
-namespace VRDX::Tools {
+namespace VRDX::Testing {
 
 /*
 ===============================================================================
 
     LinkedScenes
 
-    Writes the linked scene set under a root folder:
+    Writes the linked scene set that the scene loading tests load, under
+    a root folder (the build makes it in build/<folder>/test-scenes with
+    vrdx_test_scenes):
 
         scenes/main.vrdx.gz           gzip binary: a node tree, a user
                                       attribute list and test objects that
@@ -36,4 +38,4 @@ public:
     static bool write(const std::string& root, bool storeNames, int* fileCount);
 };
 
-} // namespace VRDX::Tools
+} // namespace VRDX::Testing

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 using namespace VRDX;
 
@@ -14,20 +14,24 @@ namespace {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t bitsOf(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 // Compares bit patterns, so that -0.0 differs from +0.0 and NaN payloads count.
 #define EXPECT_SAME_FLOAT(expected, actual) EXPECT_EQ(bitsOf(expected), bitsOf(actual))
 #define ASSERT_SAME_FLOAT(expected, actual) ASSERT_EQ(bitsOf(expected), bitsOf(actual))
 
-bool isHalfNaN(uint32_t h) { return (h & 0x7C00) == 0x7C00 && (h & 0x3FF) != 0; }
+bool isHalfNaN(uint32_t h) {
+    return (h & 0x7C00) == 0x7C00 && (h & 0x3FF) != 0;
+}
 
 // The value of a finite half, computed independently of the bit layout of floats.
 float referenceHalfValue(uint32_t h) {
     const int exponent = static_cast<int>((h >> 10) & 31);
     const int mantissa = static_cast<int>(h & 0x3FF);
-    const double magnitude = exponent == 0 ? std::ldexp(mantissa, -24)
-                                           : std::ldexp(1024 + mantissa, exponent - 25);
+    const double magnitude =
+        exponent == 0 ? std::ldexp(mantissa, -24) : std::ldexp(1024 + mantissa, exponent - 25);
     return static_cast<float>((h & 0x8000) != 0 ? -magnitude : magnitude);
 }
 
@@ -39,27 +43,27 @@ TEST(PPackedFloatTest, FloatToHalfTruncatesAndSaturates) {
         {1.0f, 0x3C00},
         {-2.0f, 0xC000},
         {65504.0f, 0x7BFF},
-        {65535.0f, 0x7BFF},             // truncated, not rounded up to infinity
+        {65535.0f, 0x7BFF}, // truncated, not rounded up to infinity
         {65536.0f, 0x7C00},
         {70000.0f, 0x7C00},
         {-70000.0f, 0xFC00},
-        {1.0004f, 0x3C00},              // truncated, not rounded up to 0x3C01
-        {1.00097f, 0x3C00},             // just below 1 + 2^-10
-        {0x1p-14f, 0x0400},             // smallest normal
-        {6.1e-5f, 0x03FF},              // just below it: the largest denormal
-        {0x1p-24f, 0x0001},             // smallest denormal
+        {1.0004f, 0x3C00},  // truncated, not rounded up to 0x3C01
+        {1.00097f, 0x3C00}, // just below 1 + 2^-10
+        {0x1p-14f, 0x0400}, // smallest normal
+        {6.1e-5f, 0x03FF},  // just below it: the largest denormal
+        {0x1p-24f, 0x0001}, // smallest denormal
         {-0x1p-24f, 0x8001},
-        {0x1.fffffep-24f, 0x0001},      // floor(|x| * 2^24), not rounded to 2
+        {0x1.fffffep-24f, 0x0001}, // floor(|x| * 2^24), not rounded to 2
         {0x1p-25f, 0x0000},
         {-0x1p-25f, 0x8000},
-        {0x1p-149f, 0x0000},            // float denormal
+        {0x1p-149f, 0x0000}, // float denormal
         {0.0f, 0x0000},
         {-0.0f, 0x8000},
         {kInf, 0x7C00},
         {-kInf, 0xFC00},
         {kNaN, 0x7C01},
         {-kNaN, 0xFC01},
-        {std::bit_cast<float>(0x7FC12345u), 0x7C01},   // payload dropped
+        {std::bit_cast<float>(0x7FC12345u), 0x7C01}, // payload dropped
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hexfloat << c.value);
@@ -72,11 +76,10 @@ TEST(PPackedFloatTest, HalfToFloatGivesExactBits) {
         uint16_t half;
         uint32_t floatBits;
     } cases[] = {
-        {0x0000, 0x00000000}, {0x8000, 0x80000000}, {0x0001, 0x33800000},     // 2^-24 = 5.9604645e-8
-        {0x8001, 0xB3800000}, {0x03FF, 0x387FC000}, {0x0400, 0x38800000},
-        {0x3C00, 0x3F800000}, {0x7BFF, 0x477FE000}, {0x7C00, 0x7F800000},
-        {0xFC00, 0xFF800000}, {0x7C01, 0x7F800001}, {0xFC01, 0xFF800001},
-        {0x7FFF, 0x7F800001}, {0xFE00, 0xFF800001},                            // payload not kept
+        {0x0000, 0x00000000}, {0x8000, 0x80000000}, {0x0001, 0x33800000}, // 2^-24 = 5.9604645e-8
+        {0x8001, 0xB3800000}, {0x03FF, 0x387FC000}, {0x0400, 0x38800000}, {0x3C00, 0x3F800000},
+        {0x7BFF, 0x477FE000}, {0x7C00, 0x7F800000}, {0xFC00, 0xFF800000}, {0x7C01, 0x7F800001},
+        {0xFC01, 0xFF800001}, {0x7FFF, 0x7F800001}, {0xFE00, 0xFF800001}, // payload not kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.half);
@@ -127,7 +130,9 @@ uint32_t pack(float x, float y, float z) {
     return word;
 }
 
-uint32_t word11_11_10(uint32_t x, uint32_t y, uint32_t z) { return x | (y << 11) | (z << 22); }
+uint32_t word11_11_10(uint32_t x, uint32_t y, uint32_t z) {
+    return x | (y << 11) | (z << 22);
+}
 
 TEST(PPackedFloatTest, PacksClampedTruncatedFields) {
     static const struct {
@@ -139,10 +144,10 @@ TEST(PPackedFloatTest, PacksClampedTruncatedFields) {
         {1.0f, -1.0f, 0.5f, word11_11_10(0x3FF, 0x401, 255)},
         {-1.0f, 1.0f, -1.0f, word11_11_10(0x401, 0x3FF, 0x201)},
         {1.0f, 1.0f, 1.0f, word11_11_10(0x3FF, 0x3FF, 0x1FF)},
-        {2.0f, -3.0f, 7.0f, word11_11_10(0x3FF, 0x401, 0x1FF)},            // clamped
+        {2.0f, -3.0f, 7.0f, word11_11_10(0x3FF, 0x401, 0x1FF)}, // clamped
         {kInf, -kInf, -kInf, word11_11_10(0x3FF, 0x401, 0x201)},
-        {0.0015f, -0.0015f, -0.5f, word11_11_10(1, 0x7FF, 0x3FF & -255)},    // toward zero
-        {0.0009f, -0.0009f, 0.0019f, 0},                                     // |x * scale| < 1
+        {0.0015f, -0.0015f, -0.5f, word11_11_10(1, 0x7FF, 0x3FF & -255)}, // toward zero
+        {0.0009f, -0.0009f, 0.0019f, 0},                                  // |x * scale| < 1
         {0.99999f, -0.99999f, 0.99999f, word11_11_10(1022, 0x7FF & -1022, 510)},
         {kNaN, 0.5f, kNaN, word11_11_10(0, 511, 0)},
     };
@@ -157,7 +162,7 @@ TEST(PPackedFloatTest, UnpacksSignExtendedFieldsWithoutClamping) {
         uint32_t word;
         float x, y, z;
     } cases[] = {
-        {word11_11_10(0x3FF, 0x401, 255), 1.0f, -1.0f, 255.0f / 511.0f},        // 0.499022
+        {word11_11_10(0x3FF, 0x401, 255), 1.0f, -1.0f, 255.0f / 511.0f}, // 0.499022
         {word11_11_10(0x400, 0x400, 0x200), -1024.0f / 1023.0f, -1024.0f / 1023.0f, -512.0f / 511.0f},
         {word11_11_10(0x7FF, 1, 0x3FF), -1.0f / 1023.0f, 1.0f / 1023.0f, -1.0f / 511.0f},
         {word11_11_10(0, 0x3FF, 0x1FF), 0.0f, 1.0f, 1.0f},
@@ -186,9 +191,9 @@ TEST(PPackedFloatTest, NormalisedConversionsFromFloat) {
         {0.5f, 127, 32767, 16384},
         {1.0f, 255, 65535, 32767},
         {-1.0f, 0, 0, -32768},
-        {-0.2f, 0, 0, -6553},                   // -6553.6 toward zero
+        {-0.2f, 0, 0, -6553}, // -6553.6 toward zero
         {0.999f, 254, 65469, 32735},
-        {0.99999f, 254, 65534, 32767},          // 32767.67 clamps
+        {0.99999f, 254, 65534, 32767}, // 32767.67 clamps
         {0.25f, 63, 16383, 8192},
         {1.7f, 255, 65535, 32767},
         {-1.5f, 0, 0, -32768},

@@ -1,7 +1,6 @@
-#include "testing/engine/EngineHarness.h"
+#include "engine/registration/PEngineRuntime.h"
 
 #include "engine/core/base/PError.h"
-#include "engine/core/base/PPrint.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/startup/PEngine.h"
@@ -9,20 +8,21 @@
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/registration/PEngineModules.h"
 
-namespace VRDX::Testing {
+namespace VRDX {
 
-EngineHarness::~EngineHarness() {
-    if (started) {
-        stop();
-    }
+PEngineRuntime::~PEngineRuntime() {
+    stop();
 }
 
-PResult EngineHarness::errorCallback(const char* report, const char*, int, const char*) {
+PResult PEngineRuntime::printErrorReport(const char* report, const char*, int, const char*) {
     VRDX::printf("%s", report);
     return PE_NO_ERROR;
 }
 
-PResult EngineHarness::start() {
+PResult PEngineRuntime::start(PErrorCallback errorCallback) {
+    if (started) {
+        return PE_NO_ERROR;
+    }
     PResult result = registerEngineModules();
     if (result != PE_NO_ERROR) {
         return result;
@@ -34,27 +34,32 @@ PResult EngineHarness::start() {
     }
     result = initialize();
     if (result != PE_NO_ERROR) {
-        VRDX::printf("EngineHarness: engine initialize failed: %s\n", PError::getErrorString(result));
+        VRDX::printf("PEngineRuntime: engine initialize failed: %s\n", PError::getErrorString(result));
         return result;
     }
     started = true;
     if (getProcessBufferSize() == 0) {
         processBuffer = PMemory::allocateAligned(PROCESS_BUFFER_SIZE, PROCESS_BUFFER_ALIGNMENT);
-        if (processBuffer != nullptr) {
-            setProcessBuffer(PROCESS_BUFFER_SIZE, processBuffer);
+        // Without a buffer the engine runs on; drawing that needs one allocates its own.
+        if (processBuffer != nullptr && setProcessBuffer(PROCESS_BUFFER_SIZE, processBuffer) != PE_NO_ERROR) {
+            PMemory::free(processBuffer);
+            processBuffer = nullptr;
         }
     }
     return PE_NO_ERROR;
 }
 
-void EngineHarness::stop() {
+void PEngineRuntime::stop() {
+    if (!started) {
+        return;
+    }
     terminate();
     started = false;
     if (processBuffer != nullptr) {
-        setProcessBuffer(0, nullptr);
+        (void)setProcessBuffer(0, nullptr); // taking a buffer out cannot fail
         PMemory::free(processBuffer);
         processBuffer = nullptr;
     }
 }
 
-} // namespace VRDX::Testing
+} // namespace VRDX

@@ -1,4 +1,4 @@
-#include "engine/core/database/PRequestList.h"
+#include "engine/core/database/internal/PRequestList.h"
 
 namespace VRDX {
 

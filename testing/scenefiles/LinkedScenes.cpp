@@ -1,4 +1,4 @@
-#include "tools/content/LinkedScenes.h"
+#include "testing/scenefiles/LinkedScenes.h"
 
 #include <vector>
 
@@ -9,9 +9,9 @@
 #include "testing/database/PTestObject.h"
 #include "tools/content/SceneFile.h"
 
-namespace VRDX::Tools {
+namespace VRDX::Testing {
 
-using Testing::PTestObject;
+using Tools::SceneFile;
 
 namespace {
 
@@ -129,7 +129,7 @@ bool LinkedScenes::write(const std::string& root, bool storeNames, int* fileCoun
             built = addWorld(database);
         }
         if (!built) {
-            PLinkResolver::deleteDatabase(database->getId());
+            (void)PLinkResolver::deleteDatabase(database->getId());
             return false;
         }
         if (!SceneFile::finish(database, spec.format, storeNames)) {
@@ -140,4 +140,4 @@ bool LinkedScenes::write(const std::string& root, bool storeNames, int* fileCoun
     return true;
 }
 
-} // namespace VRDX::Tools
+} // namespace VRDX::Testing

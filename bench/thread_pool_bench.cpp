@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,6 +15,17 @@
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolJob.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
+
+namespace {
+
+// A round whose jobs were not all taken would measure nothing: the bench stops instead.
+void mustSucceed(VRDX::PResult result) {
+    if (result != VRDX::PE_NO_ERROR) {
+        std::abort();
+    }
+}
+
+} // namespace
 
 using namespace VRDX;
 
@@ -154,7 +166,7 @@ void kickToDone(benchmark::State& state) {
         {"queued",
          [&] {
              for (TinyJob& job : queuedJobs) {
-                 queued->submit(&job);
+                 mustSucceed(queued->submit(&job));
              }
              queued->kick();
              queued->waitAll(&queuedJobs[0]);
@@ -163,7 +175,7 @@ void kickToDone(benchmark::State& state) {
         {"ring",
          [&] {
              for (TinyJob& job : ringJobs) {
-                 ring->submit(&job);
+                 mustSucceed(ring->submit(&job));
              }
              for (TinyJob& job : ringJobs) {
                  ring->wait(&job);

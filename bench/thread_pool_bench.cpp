@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -10,22 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolJob.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
-
-namespace {
-
-// A round whose jobs were not all taken would measure nothing: the bench stops instead.
-void mustSucceed(VRDX::PResult result) {
-    if (result != VRDX::PE_NO_ERROR) {
-        std::abort();
-    }
-}
-
-} // namespace
 
 using namespace VRDX;
 
@@ -166,7 +155,7 @@ void kickToDone(benchmark::State& state) {
         {"queued",
          [&] {
              for (TinyJob& job : queuedJobs) {
-                 mustSucceed(queued->submit(&job));
+                 Bench::mustSucceed(queued->submit(&job));
              }
              queued->kick();
              queued->waitAll(&queuedJobs[0]);
@@ -175,7 +164,7 @@ void kickToDone(benchmark::State& state) {
         {"ring",
          [&] {
              for (TinyJob& job : ringJobs) {
-                 mustSucceed(ring->submit(&job));
+                 Bench::mustSucceed(ring->submit(&job));
              }
              for (TinyJob& job : ringJobs) {
                  ring->wait(&job);

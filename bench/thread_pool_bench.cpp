@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/threads/PThreadPool.h"
@@ -154,7 +155,7 @@ void kickToDone(benchmark::State& state) {
         {"queued",
          [&] {
              for (TinyJob& job : queuedJobs) {
-                 queued->submit(&job);
+                 Bench::mustSucceed(queued->submit(&job));
              }
              queued->kick();
              queued->waitAll(&queuedJobs[0]);
@@ -163,7 +164,7 @@ void kickToDone(benchmark::State& state) {
         {"ring",
          [&] {
              for (TinyJob& job : ringJobs) {
-                 ring->submit(&job);
+                 Bench::mustSucceed(ring->submit(&job));
              }
              for (TinyJob& job : ringJobs) {
                  ring->wait(&job);

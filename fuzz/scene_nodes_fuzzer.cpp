@@ -84,7 +84,7 @@ uint32_t walkTrees(PDatabase* database) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::startRuntime([] {
         registerSceneNodeTypes();
-        runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+        (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
         PVisibleRenderNode::staticType.registerType();
         PRenderNode::staticType.registerType();
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));

@@ -54,7 +54,7 @@ NodeTest::Registration::Registration() {
     registerSceneNodeTypes();
     PRecordingNode::staticType.registerType();
     strayNodeType.registerType();
-    runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
 }
 
 void NodeTest::SetUp() {
@@ -88,7 +88,7 @@ void onSmallStack(const std::function<void()>& work) {
               PE_NO_ERROR);
     uint32_t exitCode = 1;
     EXPECT_EQ(PThread::waitForExit(thread, &exitCode), PE_NO_ERROR);
-    PThread::destroy(thread);
+    (void)PThread::destroy(thread);
 }
 
 PMatrix4 translation(float x, float y, float z) {
@@ -110,7 +110,7 @@ void buildSampleTree(PDatabase* into) {
     ASSERT_NE(parent, nullptr);
     parent->setNodeMask(0xDEADBEEFu);
     parent->setStopTraversal(1);
-    parent->setEnabled(false);
+    (void)parent->setEnabled(false);
     ASSERT_EQ(parent->setNickname("the parent"), PE_NO_ERROR);
     PTransform3 local = PTransform3::multiply(PTransform3::rotationY(0.3f), PTransform3::uniformScale(1.5f));
     local.setTranslation(1.25f, -2.0f, 1e-7f);

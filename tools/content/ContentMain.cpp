@@ -2,12 +2,11 @@
 //
 //     vrdx_content [--store-names] <folder>
 //
-// The engine starts as the game starts it, with the test scene classes registered beside its own; every
-// scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
-// data and textures, a scene of shader groups and programs, a scene of node kinds, the demo images (PNG and
-// TGA from our own writers, DDS from the engine's) and the animation fixture; then the settings file, the
-// string tables, the sound project with its waves and the online store's seed. The output is the same bytes
-// on every run.
+// The engine starts as the game starts it; every scene is built in code from the engine's own classes and
+// saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
+// programs, a scene of node kinds, the demo images (PNG and TGA from our own writers, DDS from the engine's)
+// and the animation fixture; then the settings file, the string tables, the sound project with its waves and
+// the online store's seed. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -15,11 +14,8 @@
 #include <string>
 
 #include "engine/core/base/PError.h"
-#include "engine/core/startup/PEngine.h"
-#include "engine/registration/PEngineModules.h"
-#include "testing/database/PTestObject.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "tools/content/AnimationFixture.h"
-#include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/NodeScene.h"
 #include "tools/content/OnlineSeed.h"
@@ -52,24 +48,20 @@ int main(int argc, char** argv) {
         return usage();
     }
 
-    PResult result = registerEngineModules();
-    if (result == PE_NO_ERROR) {
-        Testing::registerTestTypes();
-        result = initialize();
-    }
+    PEngineRuntime engine;
+    const PResult result = engine.start();
     if (result != PE_NO_ERROR) {
         std::fprintf(stderr, "vrdx_content: the engine did not start: %s\n", PError::getErrorString(result));
         return 1;
     }
     int files = 0;
-    const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
-                         Tools::MeshScene::write(folder, storeNames, &files) &&
+    const bool written = Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::ShaderScene::write(folder, &files) && Tools::NodeScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files);
-    terminate();
+    engine.stop();
     if (!written) {
         return 1;
     }

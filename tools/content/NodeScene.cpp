@@ -118,7 +118,7 @@ bool addObjects(PDatabase* database) {
     lamp->setAttenuation(1.0f, 0.1f, 0.02f);
     spot->setInnerConeAngle(15.0f);
     spot->setOuterConeAngle(30.0f);
-    glow->setEnabled(false);
+    (void)glow->setEnabled(false);
     PLightInfluenceNode* porch = add<PLightInfluenceNode>(database, root, "porch", placed(-4.0f, 0.0f, 0.0f));
     if (porch == nullptr || porch->addInfluence(lamp) != PE_NO_ERROR) {
         return false;

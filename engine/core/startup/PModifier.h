@@ -27,7 +27,8 @@ public:
     PModifier(const PModifier&) = delete;
     PModifier& operator=(const PModifier&) = delete;
 
-    // 17 without a name, 18 when a modifier of the name is registered; else pushed at the list head.
+    // PE_INSUFFICIENT_DATA without a name, PE_DUPLICATE_NAME when a modifier of the name is registered; else
+    // pushed at the list head.
     static PResult registerModifier(PModifier* modifier);
     // Links the modifier at the head of the family list unless it is there already, then registers it.
     static PResult registerInFamily(PModifier** family, PModifier* modifier);

@@ -112,7 +112,7 @@ void PThreadPool::runJobs(PThreadPoolJob** batch, uint32_t count, uint8_t* runSc
     for (uint32_t i = 0; i < count; i++) {
         PSemaphore* done = batch[i]->completion.semaphore;
         batch[i]->execute(runScratch, scratchBytes);
-        PSemaphore::release(done, nullptr);
+        (void)PSemaphore::release(done, nullptr);
     }
 }
 
@@ -194,7 +194,7 @@ void PThreadPool::wait(PThreadPoolJob* job) {
             }
             atomicStore(&helping, 0);
         }
-        PSemaphore::waitSpinning(done, SPIN_NANOSECONDS);
+        (void)PSemaphore::waitSpinning(done, SPIN_NANOSECONDS);
     }
     putCompletionSemaphore(done);
     job->completion.semaphore = nullptr;

@@ -37,10 +37,10 @@ PThreadPoolBase::~PThreadPoolBase() {
     PMemory::free(jobs);
     PMemory::free(scratch);
     while (cachedCount > 0) {
-        PSemaphore::destroy(cachedSemaphores[--cachedCount]);
+        (void)PSemaphore::destroy(cachedSemaphores[--cachedCount]);
     }
     for (uint32_t i = 0; i < returnedCount; i++) {
-        PSemaphore::destroy(returnedSemaphores[i]);
+        (void)PSemaphore::destroy(returnedSemaphores[i]);
     }
     PMemory::free(cachedSemaphores);
     PMemory::free(returnedSemaphores);
@@ -102,8 +102,8 @@ void PThreadPoolBase::stopThreads() {
     wakeToStop();
     for (uint32_t i = 0; i < workerCount; i++) {
         if (workers[i].thread != nullptr) {
-            PThread::waitForExit(workers[i].thread, nullptr);
-            PThread::destroy(workers[i].thread);
+            (void)PThread::waitForExit(workers[i].thread, nullptr);
+            (void)PThread::destroy(workers[i].thread);
             workers[i].thread = nullptr;
         }
     }
@@ -131,8 +131,9 @@ PSemaphore* PThreadPoolBase::getCompletionSemaphore() {
     if (cachedCount > 0) {
         return cachedSemaphores[--cachedCount];
     }
+    // Null when none can be made; the caller answers that.
     PSemaphore* semaphore = nullptr;
-    PSemaphore::create(&semaphore, 0, 1);
+    (void)PSemaphore::create(&semaphore, 0, 1);
     return semaphore;
 }
 
@@ -150,7 +151,7 @@ void PThreadPoolBase::putCompletionSemaphore(PSemaphore* semaphore) {
             return;
         }
     }
-    PSemaphore::destroy(semaphore);
+    (void)PSemaphore::destroy(semaphore);
 }
 
 } // namespace VRDX

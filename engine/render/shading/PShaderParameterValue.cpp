@@ -159,21 +159,24 @@ PResult PShaderParameterValue::linkObject(PObject* owner, PShaderParameterObject
     return PLinkHandler::setLink<PShaderParameterObject>(handler, owner, target, &object);
 }
 
+// Each member is cleared whatever the release answers.
 void PShaderParameterValue::releaseLinks(PObject* owner) {
-    PLinkResolver::releaseLink<PTexture>(owner, &texture);
-    PLinkResolver::releaseLink<PLightNode>(owner, &light);
-    PLinkResolver::releaseLink<PShaderParameterObject>(owner, &object);
+    (void)PLinkResolver::releaseLink<PTexture>(owner, &texture);
+    (void)PLinkResolver::releaseLink<PLightNode>(owner, &light);
+    (void)PLinkResolver::releaseLink<PShaderParameterObject>(owner, &object);
 }
 
+// The links, and any request still pending for them, follow whatever copyLink answers: PE_NOT_FOUND only says
+// that link tracking kept no record of one (an empty member).
 void PShaderParameterValue::moveFrom(PShaderParameterValue& source) {
     std::memcpy(data, source.data, sizeof(data));
     type = source.type;
     format = source.format;
     changeStamp = source.changeStamp;
     custom = source.custom;
-    PLinkResolver::copyLink<PTexture>(&source.texture, &texture);
-    PLinkResolver::copyLink<PLightNode>(&source.light, &light);
-    PLinkResolver::copyLink<PShaderParameterObject>(&source.object, &object);
+    (void)PLinkResolver::copyLink<PTexture>(&source.texture, &texture);
+    (void)PLinkResolver::copyLink<PLightNode>(&source.light, &light);
+    (void)PLinkResolver::copyLink<PShaderParameterObject>(&source.object, &object);
     source.texture = nullptr;
     source.light = nullptr;
     source.object = nullptr;

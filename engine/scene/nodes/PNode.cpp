@@ -2,6 +2,7 @@
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/scene/math/PBox.h"
 #include "engine/scene/nodes/PTraversalDelete.h"
 
@@ -57,7 +58,7 @@ void PNode::deleteChildrenLeafByLeaf() {
         while (parent->firstChild->firstChild != nullptr) {
             parent = parent->firstChild;
         }
-        delete parent->detachFirstChild();
+        POwner<PNode> leaf(parent->detachFirstChild());
     }
 }
 
@@ -133,7 +134,7 @@ PResult PNode::addLoadedChild(PNode* child) {
     }
     child->nextSibling = firstChild;
     firstChild = child;
-    child->setParent(this);
+    (void)child->setParent(this);
     return PE_NO_ERROR;
 }
 
@@ -150,7 +151,7 @@ PResult PNode::insertChildAfter(PNode* after, PNode* child) {
     }
     child->nextSibling = after->nextSibling;
     after->nextSibling = child;
-    child->setParent(this);
+    (void)child->setParent(this);
     notifyAdded(this, child);
     return PE_NO_ERROR;
 }
@@ -166,7 +167,7 @@ bool PNode::removeChild(PNode* child) {
         return false;
     }
     *link = child->nextSibling;
-    child->setParent(nullptr);
+    (void)child->setParent(nullptr);
     child->nextSibling = nullptr;
     notifyRemoved(this, child);
     return true;

@@ -16,13 +16,13 @@ class PVisibleTraversal;
 
     PNode
 
-    The base of every scene-graph node: a database object with a local and
-    a world matrix, an axis-aligned bounding box in local space, a node
-    mask kept for the application, a nickname, three flags (stopTraversal,
-    isEnabled, in view) and a place in a tree of parent (the object's
-    parent link), first child and next sibling. A node owns its children:
-    destroying a node destroys its subtree. Parent and child always share
-    one database; linking across databases answers 5 and changes nothing.
+    The base of every scene-graph node: a database object with a local and a
+    world matrix, an axis-aligned bounding box in local space, a node mask
+    kept for the application, a nickname, three flags (stopTraversal,
+    isEnabled, in view) and a place in a tree of parent (the object's parent
+    link), first child and next sibling. A node owns its children: destroying
+    a node destroys its subtree. Parent and child always share one database;
+    linking across databases answers PE_INVALID_VALUE and changes nothing.
 
     Tree changes notify: removeChild calls childRemoved (parent, child) on
     the parent and on every ancestor, nearest first; addChild and
@@ -110,24 +110,28 @@ public:
     virtual void childAdded(PNode* parent, PNode* child);   // on the parent and every ancestor
     virtual void childRemoved(PNode* parent, PNode* child);
 
-    // Tree. 5 for a child of another database, nothing changes then.
+    // Tree. PE_INVALID_VALUE for a child of another database, nothing changes then.
     PResult addChild(PNode* child);                         // at the head of the list
-    PResult insertChildAfter(PNode* after, PNode* child);   // 5 also unless after is a child of this node
+    // PE_INVALID_VALUE also unless after is a child of this node
+    PResult insertChildAfter(PNode* after, PNode* child);
     PResult appendChild(PNode* child);                      // at the tail
     PResult addLoadedChild(PNode* child);                   // addChild without childAdded
     bool removeChild(PNode* child);                         // false when it is not a child of this node
     bool removeFromParent();                                // false without a parent
-    PResult moveToFirstChild();     // within the parent's list, no notifications; 17 when not found there
+    // within the parent's list, no notifications; PE_INSUFFICIENT_DATA when not found there
+    PResult moveToFirstChild();
     PResult moveToLastChild();
     PNode* getParent() const { return static_cast<PNode*>(getParentObject()); }
     PNode* getFirstChild() const { return firstChild; }
     PNode* getNextSibling() const { return nextSibling; }
     PNode* getLastChild() const;
-    PNode* getNextInPreOrder(const PNode* root) const;      // in root's subtree, by the links; null at its end
+    // in root's subtree, by the links; null at its end
+    PNode* getNextInPreOrder(const PNode* root) const;
     void removeAllUserDataBelow();                          // this node and every descendant, pre-order
 
     // Fields.
-    PResult setNickname(const char* text);                  // a pooled copy; null clears; 13 keeps the old
+    // a pooled copy; null clears; PE_OUT_OF_MEMORY keeps the old
+    PResult setNickname(const char* text);
     const char* getNickname() const { return nickname; }
     PResult setEnabled(bool flag);
     bool isEnabled() const { return enabled != 0; }

@@ -23,7 +23,7 @@ namespace VRDX::Extra {
     node below startNode (or, when it is null, below the camera's topmost
     ancestor) whose bounds hold the point on the camera's near plane
     straight ahead of it: world translation - world z axis x nearPlane.
-    0, or 13 when the list could not take a node.
+    PE_NO_ERROR, or PE_OUT_OF_MEMORY when the list could not take a node.
 
 ===============================================================================
 */

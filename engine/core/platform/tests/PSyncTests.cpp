@@ -35,7 +35,7 @@ TEST(PSemaphore, InvalidArguments) {
     EXPECT_EQ(PSemaphore::release(nullptr, nullptr), PE_NULL_POINTER);
     ASSERT_EQ(PSemaphore::create(&semaphore, 0, INT32_MAX), PE_NO_ERROR);
     EXPECT_EQ(semaphore->maximum, PSemaphore::MAX_COUNT);
-    PSemaphore::destroy(semaphore);
+    EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
 }
 
 TEST(PSemaphore, HandsCountsBetweenThreads) {
@@ -46,7 +46,7 @@ TEST(PSemaphore, HandsCountsBetweenThreads) {
     for (int i = 0; i < 4; i++) {
         waiters.emplace_back([&] {
             for (int j = 0; j < 100; j++) {
-                PSemaphore::wait(semaphore);
+                EXPECT_EQ(PE_NO_ERROR, PSemaphore::wait(semaphore));
                 taken++;
             }
         });
@@ -60,7 +60,7 @@ TEST(PSemaphore, HandsCountsBetweenThreads) {
         t.join();
     }
     EXPECT_EQ(taken.load(), 400);
-    PSemaphore::destroy(semaphore);
+    EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
 }
 
 // A completion signal handed between two threads many times: trySoleWait takes each release exactly once.
@@ -77,7 +77,7 @@ TEST(PSemaphore, TrySoleWaitTakesEachReleaseOnce) {
                 std::this_thread::yield();
             }
             done = i;
-            PSemaphore::release(semaphore, nullptr);
+            EXPECT_EQ(PE_NO_ERROR, PSemaphore::release(semaphore, nullptr));
         }
     });
     int taken = 0;
@@ -92,7 +92,7 @@ TEST(PSemaphore, TrySoleWaitTakesEachReleaseOnce) {
     releaser.join();
     EXPECT_EQ(taken, 20000);
     EXPECT_FALSE(PSemaphore::trySoleWait(semaphore));
-    PSemaphore::destroy(semaphore);
+    EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
 }
 
 // A waiter may destroy the semaphore as soon as its wait returns, while the releasing thread may still be
@@ -129,13 +129,13 @@ TEST(PSemaphore, WaitSpinningTakesCountsBeforeAndAfterItSleeps) {
         ASSERT_EQ(PSemaphore::create(&semaphore, 0, 4), PE_NO_ERROR);
         std::thread releaser([&] {
             std::this_thread::sleep_for(std::chrono::microseconds(c.releaseAfterMicroseconds));
-            PSemaphore::release(semaphore, nullptr);
+            EXPECT_EQ(PE_NO_ERROR, PSemaphore::release(semaphore, nullptr));
         });
         EXPECT_EQ(PSemaphore::waitSpinning(semaphore, c.spinNanoseconds), PE_NO_ERROR);
         releaser.join();
         EXPECT_EQ(PSemaphore::getCount(semaphore), 0) << c.releaseAfterMicroseconds;
         EXPECT_EQ(semaphore->state, 0u) << c.releaseAfterMicroseconds; // no sleeper left counted
-        PSemaphore::destroy(semaphore);
+        EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
     }
     EXPECT_EQ(PSemaphore::waitSpinning(nullptr, 0), PE_NULL_POINTER);
     EXPECT_EQ(PSemaphore::getCount(nullptr), 0);
@@ -167,7 +167,7 @@ TEST(PSemaphore, EachReleaseWakesOneSleeper) {
         t.join();
     }
     EXPECT_EQ(semaphore->state, 0u);
-    PSemaphore::destroy(semaphore);
+    EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
 }
 
 TEST(PEvent, ManualResetSemantics) {
@@ -191,7 +191,7 @@ TEST(PEvent, SetReleasesEveryWaiterEvenWhenResetAtOnce) {
     for (int i = 0; i < 6; i++) {
         waiters.emplace_back([&] {
             waiting++;
-            PEvent::wait(event);
+            EXPECT_EQ(PE_NO_ERROR, PEvent::wait(event));
             released++;
         });
     }
@@ -200,19 +200,19 @@ TEST(PEvent, SetReleasesEveryWaiterEvenWhenResetAtOnce) {
     }
     // Give the waiters time to block; a late one passes only while the event is set.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PEvent::set(event);
-    PEvent::reset(event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::set(event));
+    EXPECT_EQ(PE_NO_ERROR, PEvent::reset(event));
     for (int i = 0; i < 200 && released.load() < 6; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (released.load() < 6) {
-        PEvent::set(event); // unblock stragglers so the test can end, then fail
+        (void)PEvent::set(event); // unblock stragglers so the test can end, then fail
     }
     for (auto& t : waiters) {
         t.join();
     }
     EXPECT_EQ(released.load(), 6);
-    PEvent::destroy(event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::destroy(event));
 }
 
 TEST(PEvent, WaitSinceCountsASetThatWasResetAlready) {
@@ -220,13 +220,13 @@ TEST(PEvent, WaitSinceCountsASetThatWasResetAlready) {
     ASSERT_EQ(PEvent::create(&event), PE_NO_ERROR);
     uint64_t generation = PEvent::getGeneration(event);
     // Another thread's unlock and another waiter's reset, both before this waiter sleeps.
-    PEvent::set(event);
-    PEvent::reset(event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::set(event));
+    EXPECT_EQ(PE_NO_ERROR, PEvent::reset(event));
     EXPECT_EQ(PEvent::waitSince(event, generation), PE_NO_ERROR); // returns instead of sleeping
     EXPECT_EQ(PEvent::getGeneration(event), generation + 1);
     EXPECT_EQ(PEvent::getGeneration(nullptr), 0u);
     EXPECT_EQ(PEvent::waitSince(nullptr, 0), PE_NULL_POINTER);
-    PEvent::destroy(event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::destroy(event));
 }
 
 TEST(PSpinLock, UnlockReportsWhetherHeld) {

@@ -91,7 +91,7 @@ TEST_F(RenderNodeTest, HandsItsListOncePerTraversal) {
     PRenderNode* inside = renderNode<PRenderNode>("inside", 0.0f, 2);
     PRenderNode* outside = renderNode<PRenderNode>("outside", 500.0f, 3);
     PRenderNode* off = renderNode<PRenderNode>("off", 0.0f, 4);
-    off->setEnabled(false);
+    EXPECT_EQ(PE_NO_ERROR, off->setEnabled(false));
     for (PNode* node : std::vector<PNode*>{always, inside, outside, off}) {
         ASSERT_EQ(top->appendChild(node), PE_NO_ERROR);
     }

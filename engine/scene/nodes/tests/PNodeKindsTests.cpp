@@ -101,7 +101,7 @@ TEST_F(NodeKindsTest, RootListsItsLightsAndHandsTheEnabledOnesOn) {
     EXPECT_EQ(lightIds(inner), "d");
 
     // Three lights, one disabled: the children's context holds two, in list order, with current matrices.
-    b->setEnabled(false);
+    EXPECT_EQ(PE_NO_ERROR, b->setEnabled(false));
     root->setLocalMatrix(translation(0.0f, 10.0f, 0.0f));
     root->updateWorldMatrix();
     root->setFrameStamp(77); // as a walker stamps the node it is at: the lights' chains climb to it
@@ -421,7 +421,7 @@ TEST_F(NodeKindsTest, LightInfluenceBehaviours) {
     PLightNode* b = light("b");
     PLightNode* c = light("c");
     PLightNode* off = light("off");
-    off->setEnabled(false);
+    EXPECT_EQ(PE_NO_ERROR, off->setEnabled(false));
     static const struct {
         const char* behavior;
         std::vector<const char*> influences;

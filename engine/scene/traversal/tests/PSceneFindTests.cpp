@@ -13,7 +13,7 @@ protected:
     PCameraNode* makeCamera(const char* id, bool enabled, bool perspective) {
         PCameraNode* camera = database->createObject<PCameraNode>(id, nullptr);
         EXPECT_NE(camera, nullptr);
-        camera->setEnabled(enabled);
+        (void)camera->setEnabled(enabled);
         camera->setPerspective(perspective);
         return camera;
     }

@@ -11,10 +11,7 @@
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
-#include "engine/core/startup/PEngine.h"
 #include "engine/core/startup/PProcessBuffer.h"
-#include "engine/core/threads/PThreadPool.h"
-#include "engine/registration/PEngineModules.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/traversal/PCameraControl.h"
@@ -26,9 +23,6 @@
 #include "platform/files/PWholeFile.h"
 
 using VRDX::PResult;
-
-static constexpr size_t PROCESS_BUFFER_SIZE = 16777216;
-static constexpr size_t PROCESS_BUFFER_ALIGNMENT = 128;
 
 // The mouse's channels: x, y and its left, middle and right buttons.
 static const int32_t mouseChannelIds[PApplication::MOUSE_CHANNEL_COUNT] = {0, 1, FW_MOUSE_LEFT, FW_MOUSE_MIDDLE,
@@ -63,46 +57,6 @@ PResult PApplication::errorCallback(const char* report, const char*, int, const 
 
 const char* PApplication::getLastErrorText() const {
     return VRDX::getLastErrorReport();
-}
-
-PResult PApplication::startEngine() {
-    PResult result = VRDX::registerEngineModules();
-    if (result != VRDX::PE_NO_ERROR) {
-        return result;
-    }
-    VRDX::setErrorCallback(errorCallback);
-    const uint32_t processors = VRDX::PPlatform::getProcessorCount();
-    if (processors > 1) {
-        VRDX::PThreadPool::setThreadCount(processors);
-    }
-    result = VRDX::initialize();
-    if (result != VRDX::PE_NO_ERROR) {
-        return result;
-    }
-    engineStarted = true;
-    if (VRDX::getProcessBufferSize() == 0) {
-        processBuffer = VRDX::PMemory::allocateAligned(PROCESS_BUFFER_SIZE, PROCESS_BUFFER_ALIGNMENT);
-        if (processBuffer == nullptr) {
-            print("PApplication::onInit: Unable to allocate process buffer memory\n");
-        } else if (VRDX::setProcessBuffer(PROCESS_BUFFER_SIZE, processBuffer) != VRDX::PE_NO_ERROR) {
-            VRDX::PMemory::free(processBuffer);
-            processBuffer = nullptr;
-        }
-    }
-    return VRDX::PE_NO_ERROR;
-}
-
-void PApplication::stopEngine() {
-    if (!engineStarted) {
-        return;
-    }
-    VRDX::terminate();
-    engineStarted = false;
-    if (processBuffer != nullptr) {
-        (void)VRDX::setProcessBuffer(0, nullptr); // taking a buffer out cannot fail
-        VRDX::PMemory::free(processBuffer);
-        processBuffer = nullptr;
-    }
 }
 
 void PApplication::initPlatform() {
@@ -149,13 +103,17 @@ bool PApplication::onInit(int argc, char** argv) {
     startTime = FWTimer::getSeconds();
     initPlatform();
 
-    const PResult started = startEngine();
+    // The engine with one worker per processor this process may run on and a 16 MiB process buffer.
+    const PResult started = engine.start(errorCallback);
     if (started != VRDX::PE_NO_ERROR) {
         // A start-up step that failed without a report still names its code.
         const char* report = getLastErrorText();
         print("PApplication::onInit: Error initializing VRDX with error: \"%s\"\n",
               report[0] != '\0' ? report : VRDX::PError::getErrorString(started));
         return false;
+    }
+    if (VRDX::getProcessBufferSize() == 0) {
+        print("PApplication::onInit: Unable to allocate process buffer memory\n");
     }
 
     frameFunction = &PApplication::Frame;
@@ -310,12 +268,12 @@ bool PApplication::Cleanup() {
         return false;
     }
     sceneDatabase = nullptr;
-    if (engineStarted) {
+    if (engine.isStarted()) {
         VRDX::PLinkResolver::unpinAllDatabases();
         while (VRDX::PLinkResolver::deleteUnreferencedDatabase()) {
         }
     }
-    stopEngine();
+    engine.stop();
     return true;
 }
 

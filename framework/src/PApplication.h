@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/base/PResult.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "framework/src/FWApplication.h"
 #include "framework/src/FWDebugConsole.h"
 #include "platform/gl/PGLContext.h"
@@ -227,10 +228,5 @@ protected:
     float frameRateTime = 0.0f;
 
 private:
-    // The engine's start-up and shut-down, in this one place.
-    VRDX::PResult startEngine();
-    void stopEngine();
-
-    bool engineStarted = false;
-    void* processBuffer = nullptr;              // engine heap, lent to the engine while it runs
+    VRDX::PEngineRuntime engine;                // started by onInit, stopped by Cleanup
 };

@@ -490,6 +490,8 @@ TEST(Application, AnEngineThatDoesNotStartIsReportedWithItsOwnText) {
     EXPECT_FALSE(window->isInitialised());
     EXPECT_TRUE(application.log.empty()) << "no application step runs";
     EXPECT_EQ(capture.output, "the probe refuses\n"
+                              "PEngineRuntime: engine initialize failed: Some data required has not been correctly "
+                              "initialized before use\n"
                               "PApplication::onInit: Error initializing VRDX with error: \"the probe refuses\"\n");
     window->idle();
     EXPECT_TRUE(window->isDestroyed());

@@ -316,6 +316,22 @@ TEST(Application, StartsTheEngineAndSetsUpTheInterfaceOnTheWindow) {
     close(*window);
 }
 
+TEST(Application, AnUnreadableCurrentDirectoryGivesAnEmptyMediaPath) {
+    const std::filesystem::path home = std::filesystem::current_path();
+    {
+        TempFolder folder;
+        std::filesystem::current_path(folder.path);
+        std::filesystem::remove(folder.path);   // the process stays in a folder that no longer exists
+        TestApplication application;
+        std::unique_ptr<FWSDLGLWindow> window = makeWindow(application);
+        ASSERT_TRUE(window->isInitialised());
+        EXPECT_STREQ(application.getCurrentDirectory(), "");
+        EXPECT_STREQ(application.getMediaPath(), "") << "no \"file:\" before an empty folder";
+        close(*window);
+    }
+    std::filesystem::current_path(home);
+}
+
 TEST(Application, DefaultsOfTheBaseClass) {
     PApplication application;
     EXPECT_EQ(application.getWindowSettings().multisample, 1);

@@ -70,7 +70,9 @@ struct PSampleCameraMove {
     database that nothing references, and stops the engine.
 
     Render's default clears with the interface's clear colour and draws
-    sceneDatabase when the application has set one (renderSceneDatabase).
+    sceneDatabase when the application has set one (renderSceneDatabase;
+    until the visible traversal is in, it draws nothing and the frame
+    keeps the clear colour).
     The sample camera (onIdle's mouse and pad input, updateSampleCamera)
     moves the first enabled camera of each of the scene's roots: the left
     button orbits it about the world's origin, the right dollies, the

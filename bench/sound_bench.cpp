@@ -193,10 +193,10 @@ void BM_EventLayerPlayAndUpdate(benchmark::State& state) {
         for (int i = 0; i < CYCLES; i++) {
             PSoundEvent* event = nullptr;
             if (sfx->getEvent("Short", &event) == PE_NO_ERROR) {
-                event->start();
+                Bench::mustSucceed(event->start());
             }
             output.pull(64);
-            system->update();
+            Bench::mustSucceed(system->update());
         }
     });
     setRatio(state, seconds, true);

@@ -1,5 +1,6 @@
 #include "engine/render/data/tests/RenderDataTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -35,6 +36,7 @@ TEST_F(TextureTest, MipChainSizesAndTheLimitsOfSetFormat) {
     const PTextureImageBlock* raw = texture->findImageBlock(&PTextureImageBlockType::raw);
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->size, 349524u);
+    EXPECT_EQ(std::count(raw->data, raw->data + raw->size, 0), 349524) << "new storage starts zeroed";
     EXPECT_EQ(texture->getImageData(8), raw->data + 349520);
     EXPECT_EQ(texture->getImageData(9), nullptr);
 

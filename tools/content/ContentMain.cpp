@@ -24,6 +24,7 @@
 #include "tools/content/ShaderScene.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
+#include "tools/content/game/ScriptWriter/LevelScripts.h"
 
 using namespace VRDX;
 
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
                          Tools::ShaderScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
-                         Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files);
+                         Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
+                         Tools::LevelScripts::write(folder, &files);
     terminate();
     if (!written) {
         return 1;

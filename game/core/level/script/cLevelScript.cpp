@@ -1,0 +1,119 @@
+#include "game/core/level/script/cLevelScript.h"
+
+#include "engine/scene/math/PRandom.h"
+#include "game/core/level/script/cScriptImage.h"
+#include "game/core/level/script/cScriptVocabulary.h"
+#include "game/core/tweak/cTweakable.h"
+#include "game/core/tweak/cTweakableRegistry.h"
+
+bool TestScriptBranch(const cScriptBranch& branch, uint32_t bit, int32_t mode, uint32_t& edgeMask, int32_t value,
+                      cRandomDraw draw) {
+    if (mode == SCRIPT_WALK_START_OF_PLAY) {
+        return branch.startOfPlay != 0;
+    }
+    if (mode == SCRIPT_WALK_LEVEL_START) {
+        return branch.levelStart != 0;
+    }
+    if (mode != SCRIPT_WALK_NOTIFY) {
+        return false;
+    }
+    if (branch.edge != 0) {
+        if ((edgeMask & bit) == 0) {
+            return false;
+        }
+        edgeMask &= ~bit;
+        return true;
+    }
+    bool taken;
+    if (branch.chance > 0) {
+        const float p = ((float)draw() / 32767.0f) * 100.0f;
+        taken = (float)branch.chance > p;
+    } else if (branch.modulo > 0) {
+        taken = value != 0 && value % branch.modulo == 0;
+    } else if (value < branch.rangeMin) {
+        taken = false;
+    } else {
+        taken = branch.rangeMax < branch.rangeMin || value <= branch.rangeMax;
+    }
+    if (taken) {
+        edgeMask &= ~bit;
+    } else {
+        edgeMask |= bit;
+    }
+    return taken;
+}
+
+// The level script as a walker of WalkScriptTree: actions at each node, branches by position.
+struct cLevelScriptWalker {
+    cLevelScript& script;
+
+    void VisitNode(const cScriptNode& node, int32_t) {
+        const cScriptAction* actions = node.GetActions();
+        for (int32_t i = 0; i < node.actionCount; ++i) {
+            script.RunAction(actions[i]);
+        }
+    }
+    bool TestBranch(const cScriptBranch& branch, int32_t position, int32_t) {
+        return script.TestBranch(branch, position);
+    }
+};
+
+cLevelScript::cLevelScript(cTweakableRegistry* registry)
+    : mpRoot(&cScriptImage::EmptyRoot()),
+      mpRegistry(registry != nullptr ? registry : &gTweakableRegistry),
+      mDraw(VRDX::random15) {}
+
+void cLevelScript::Notify(cTweakable* value) {
+    mpNotified = value;
+    Walk(*mpRoot, 0);
+}
+
+void cLevelScript::RunLevelStart() {
+    mMode = SCRIPT_WALK_LEVEL_START;
+    mpRegistry->ResetAll(true);
+    Walk(*mpRoot, 0);
+    mMode = SCRIPT_WALK_NOTIFY;
+}
+
+void cLevelScript::RunMode1() {
+    mMode = SCRIPT_WALK_START_OF_PLAY;
+    mpRegistry->ResetAll(false);
+    Walk(*mpRoot, 0);
+    mMode = SCRIPT_WALK_NOTIFY;
+}
+
+void cLevelScript::Walk(const cScriptNode& node, int32_t depth) {
+    cLevelScriptWalker walker{*this};
+    WalkScriptTree(node, walker);
+}
+
+bool cLevelScript::TestBranch(const cScriptBranch& branch, int32_t position) {
+    const int32_t value = mpNotified != nullptr ? mpNotified->GetInt() : 0;
+    return TestScriptBranch(branch, ScriptBranchBit(position), mMode, mEdgeMask, value, mDraw);
+}
+
+void cLevelScript::RunAction(const cScriptAction& action) {
+    const bool lock = mMode == SCRIPT_WALK_LEVEL_START;
+    switch (action.operation) {
+    case SCRIPT_OP_INT:
+        mpRegistry->SetInt(action, lock);
+        break;
+    case SCRIPT_OP_FLOAT:
+        mpRegistry->SetFloat(action, lock);
+        break;
+    case SCRIPT_OP_BOOL:
+        mpRegistry->SetBool(action, lock);
+        break;
+    case SCRIPT_OP_STRING:
+        mpRegistry->SetString(action, lock);
+        break;
+    case SCRIPT_OP_INC_INT:
+        mpRegistry->AddInt(action, lock);
+        break;
+    case SCRIPT_OP_INC_FLOAT:
+        mpRegistry->AddFloat(action, lock);
+        break;
+    default:
+        break;
+    }
+}

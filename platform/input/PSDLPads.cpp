@@ -219,7 +219,13 @@ void PSDLPads::handleEvent(const SDL_Event& event) {
         for (Device& device : devices) {
             if (device.instance >= 0 && device.instance == event.jdevice.which) { // an instance id
                 close(device);
+                break;
             }
+        }
+        // A device passed over while the table was full may take the free record.
+        const int count = SDL_NumJoysticks();
+        for (int i = 0; i < count; i++) {
+            open(i);
         }
     }
 }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/input/PSDLEvents.h"
 #include "platform/input/PSDLPads.h"
@@ -290,6 +292,23 @@ TEST_F(Pads, JoysticksAreChosenByGuidAndXboxPadsAreLeftToThePads) {
     EXPECT_EQ(state.buttons[0], 0);
     PJoystickGuid xboxGuid = xbox.guid();
     EXPECT_FALSE(PSDLPads::getJoystickState(xboxGuid, &state));
+}
+
+TEST_F(Pads, ADevicePassedOverWhileTheTableWasFullIsOpenedWhenARecordFrees) {
+    std::vector<std::unique_ptr<VirtualPad>> sticks;
+    for (int i = 0; i <= PSDLPads::DEVICE_COUNT; i++) {
+        sticks.push_back(std::make_unique<VirtualPad>(VirtualPad::JOYSTICK, "stick " + std::to_string(i)));
+        ASSERT_TRUE(sticks.back()->attach()) << i;
+    }
+    pumpAll(pump);
+    for (int i = 0; i < PSDLPads::DEVICE_COUNT; i++) {
+        EXPECT_TRUE(PSDLPads::isJoystickAttached(sticks[i]->guid())) << i;
+    }
+    const PJoystickGuid last = sticks.back()->guid();
+    EXPECT_FALSE(PSDLPads::isJoystickAttached(last)) << "one more than the table holds";
+    sticks.front()->detach();
+    pumpAll(pump);
+    EXPECT_TRUE(PSDLPads::isJoystickAttached(last));
 }
 
 TEST(PadsStopped, NothingIsAnsweredBeforeStartAndStartsAreCounted) {

@@ -1,7 +1,5 @@
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
-#include <cmath>
-
 #include "engine/core/base/PPrint.h"
 #include "framework/src/FWInput.h"
 #include "platform/input/PVirtualKeys.h"

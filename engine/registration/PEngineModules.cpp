@@ -13,6 +13,7 @@
 #include "engine/render/image/PUtilityInflate.h"
 #include "engine/render/image/PUtilityPNG.h"
 #include "engine/render/image/PUtilityTGA.h"
+#include "engine/render/instances/PRenderInstanceModule.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "engine/render/shading/PShadingModule.h"
 #include "engine/render/shading/PUtilityCg.h"
@@ -51,6 +52,7 @@ PResult registerEngineModules() {
     registerRenderInterfaceModule();
     registerRenderDataModule();
     registerShadingModule();
+    registerRenderInstanceModule();
     PUtilityCoreGL::registerModule();
 
     // Modifier networks and particles: their records, kernels and start-up hooks come here.

@@ -4,7 +4,8 @@
 //
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
 // scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
-// data and textures, a scene of shader groups and programs, the demo images (PNG and TGA from our own
+// data and textures, a scene of shader groups and programs, the game's shader sources, a scene of shader and
+// render instances made from them, the demo images (PNG and TGA from our own
 // writers, DDS from the engine's) and the animation fixture; then the settings file and the string tables.
 // The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
@@ -18,9 +19,11 @@
 #include "engine/registration/PEngineModules.h"
 #include "testing/database/PTestObject.h"
 #include "tools/content/AnimationFixture.h"
+#include "tools/content/InstanceScene.h"
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/SettingsFile.h"
+#include "tools/content/ShaderSources.h"
 #include "tools/content/ShaderScene.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
     const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
                          Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::ShaderScene::write(folder, &files) &&
+                         Tools::ShaderSources::write(folder, &files) && Tools::InstanceScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files);

@@ -84,7 +84,7 @@ TEST_F(ShaderSourceLoad, ProgramsListTheParametersTheGameSets) {
         EXPECT_EQ(found, e.parameters) << e.file;
         EXPECT_EQ(code->getStreamCount(), e.streams) << e.file;
     }
-    PLinkResolver::deleteDatabase(id);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
 }
 
 } // namespace

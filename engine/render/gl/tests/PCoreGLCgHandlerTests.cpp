@@ -49,7 +49,7 @@ protected:
         database->unlock();
     }
     void TearDown() override {
-        PLinkResolver::deleteDatabase(id);
+        EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
         harness.stop();
         EXPECT_FALSE(PCoreGLCgHandler::getHandler().isLinked());
     }
@@ -203,7 +203,7 @@ TEST_F(CgHandlerTest, CompilesPassTheOptionsOfTheProfile) {
         EXPECT_EQ(glsl.find("#define EXTRA 3\n") != std::string::npos, !usable) << "options of ARBVP1 only";
         cgDestroyProgram(program);
     }
-    PUtilityCg::removeCompileOption(CG_PROFILE_ARBVP1, &extra);
+    EXPECT_EQ(PUtilityCg::removeCompileOption(CG_PROFILE_ARBVP1, &extra), PE_NO_ERROR);
     // A block of neither kind and no profile is not compiled.
     ASSERT_EQ(code.setCode(text, sizeof(text), &PShaderProgramCodeType::cgSource, PShaderProgramCode::KIND_UNKNOWN,
                            CG_PROFILE_UNKNOWN),

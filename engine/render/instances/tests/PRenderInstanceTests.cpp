@@ -235,7 +235,7 @@ protected:
             const uint16_t values[3] = {0, 5, 2};
             std::memcpy(indices->getIndices(), values, sizeof values);
             EXPECT_EQ(indices->updateIndexRange(), PE_NO_ERROR);
-            source->setIndexSource(indices);
+            source->setIndexSource(indices); // a void setter
         }
         source->setPrimitive(primitive);
         return source;

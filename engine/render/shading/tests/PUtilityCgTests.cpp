@@ -139,7 +139,7 @@ TEST_F(CgConversionTest, UniformsConvertByTypeNameAndRegistrations) {
     }
     shared.object = time;
     static PShaderParameterCustomSource wind("windSway", nullptr, PShaderParameterCustomSource::PER_RENDER_INSTANCE);
-    PShaderParameterCustomSource::registerSource(&wind);
+    ASSERT_EQ(PShaderParameterCustomSource::registerSource(&wind), PE_NO_ERROR);
     struct Case {
         const char* name;
         const char* semantic;

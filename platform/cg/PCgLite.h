@@ -53,6 +53,7 @@ struct PToken {
     std::string_view text;
     uint32_t line = 0;
     uint32_t newlinesBefore = 0; // in the white space and comments before the token
+    uint32_t column = 0;         // characters before the token on its line
     bool spaceBefore = false;
 };
 

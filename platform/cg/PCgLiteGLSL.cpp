@@ -201,7 +201,9 @@ void Writer::writeToken(uint32_t index, const std::set<std::string_view>& rename
     const PToken& token = source.tokens[index];
     if (!first) {
         if (token.newlinesBefore > 0) {
+            // The source's indentation, in spaces (tabs count one each).
             out.append(std::min<uint32_t>(token.newlinesBefore, 2), '\n');
+            out.append(std::min<uint32_t>(token.column, 80), ' ');
         } else if (token.spaceBefore) {
             out += ' ';
         }

@@ -67,6 +67,7 @@ bool tokenize(std::string_view text, std::vector<PToken>* tokens, std::string* l
     uint32_t newlines = 0;
     bool space = false;
     bool lineStart = true; // only white space since the last newline: a '#' starts a directive
+    size_t lineBegin = 0;
     size_t i = 0;
     while (i < text.size()) {
         const char c = text[i];
@@ -75,6 +76,7 @@ bool tokenize(std::string_view text, std::vector<PToken>* tokens, std::string* l
             newlines++;
             lineStart = true;
             i++;
+            lineBegin = i;
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
@@ -100,6 +102,7 @@ bool tokenize(std::string_view text, std::vector<PToken>* tokens, std::string* l
                     line++;
                     newlines++;
                     lineStart = true;
+                    lineBegin = k + 1;
                 }
             }
             i = end + 2;
@@ -110,6 +113,7 @@ bool tokenize(std::string_view text, std::vector<PToken>* tokens, std::string* l
         token.line = line;
         token.newlinesBefore = newlines;
         token.spaceBefore = space;
+        token.column = (uint32_t)(i - lineBegin);
         const size_t start = i;
         if (c == '#') {
             if (!lineStart) {

@@ -73,6 +73,8 @@ struct PInspection {
                     }
                     continue;
                 }
+                // Each uniform keeps its place; after a failure the rest of the namespace stays unfilled.
+                const uint32_t index = uniform++;
                 if (uniformsStopped) {
                     continue;
                 }
@@ -83,7 +85,7 @@ struct PInspection {
                                                                                                           : nullptr,
                                                              (uint32_t)cgGetParameterType(p), &dataType,
                                                              &parameterType) != PE_NO_ERROR ||
-                                  code->setParameter(uniform++, name, parameterType, dataType) != PE_NO_ERROR;
+                                  code->setParameter(index, name, parameterType, dataType) != PE_NO_ERROR;
             }
         }
         return PE_NO_ERROR;

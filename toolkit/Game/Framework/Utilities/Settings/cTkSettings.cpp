@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -155,10 +156,21 @@ void cTkSettingsReader::ReadSettings(const char* fileName, cTkSettings* settings
     readDocument(loaded ? &document : nullptr, settings);
 }
 
+// TinyXML steps over a UTF-8 sequence by the length its lead byte announces, so a lead byte at the end of the
+// text carries it past the terminating zero and on through memory that is not the text's. It parses a copy
+// with zeros after the text, wherever such a step lands.
 void cTkSettingsReader::ReadSettingsText(const char* text, cTkSettings* settings) {
+    static const size_t PADDING = 8; // beyond the longest sequence a lead byte announces
     TiXmlDocument document;
+    char* copy = nullptr;
     if (text != nullptr) {
-        document.Parse(text);
+        const size_t length = strlen(text);
+        copy = new (std::nothrow) char[length + PADDING]();
+        if (copy != nullptr) {
+            memcpy(copy, text, length);
+            document.Parse(copy);
+        }
     }
-    readDocument(text != nullptr ? &document : nullptr, settings);
+    readDocument(copy != nullptr ? &document : nullptr, settings);
+    delete[] copy;
 }

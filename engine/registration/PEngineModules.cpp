@@ -13,13 +13,18 @@
 #include "engine/render/image/PUtilityInflate.h"
 #include "engine/render/image/PUtilityPNG.h"
 #include "engine/render/image/PUtilityTGA.h"
+#include "engine/render/instances/PRenderInstanceModule.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "engine/render/nodes/PRenderNodeModule.h"
 #include "engine/render/shading/PShadingModule.h"
+#include "engine/render/shading/PUtilityCg.h"
+#include "engine/render/shading/PUtilitySemantic.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 
 namespace VRDX {
 
+static PUtilityCg* cgPlugin = nullptr;
+static PUtilitySemantic* semanticPlugin = nullptr;
 static PUtilityDDS* ddsPlugin = nullptr;
 static PUtilityPNG* pngPlugin = nullptr;
 static PUtilityTGA* tgaPlugin = nullptr;
@@ -48,6 +53,7 @@ PResult registerEngineModules() {
     registerRenderInterfaceModule();
     registerRenderDataModule();
     registerShadingModule();
+    registerRenderInstanceModule();
     registerRenderNodeModule();
     PUtilityCoreGL::registerModule();
 
@@ -63,7 +69,13 @@ PResult registerEngineModules() {
     //   "DDS", "PNG", "TGA" (255 each)     image loaders
     //   "Inflate" (255)
     //   "CoreGL" (128)                     render back end
-    PResult result = constructPlugin(ddsPlugin);
+    PResult result = constructPlugin(cgPlugin);
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(semanticPlugin);
+    }
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(ddsPlugin);
+    }
     if (result == PE_NO_ERROR) {
         result = constructPlugin(pngPlugin);
     }

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/math/PMatrix4.h"
+
+namespace VRDX {
+
+class PLightSelection;
+class PModifierNetworkInstance;
+class PNode;
+
+// What the palette prepares read of a skin node.
+struct PModifierSkin {
+    uint32_t jointCount;
+    const PNode* const* joints;    // the joint nodes, for their world matrices
+    const PMatrix4* jointMatrices; // joint k's matrix relative to the skin node, kept up to date by the skin
+    const PMatrix4* inverseBinds;  // one per joint from the skeleton; null without skeleton
+};
+
+/*
+===============================================================================
+
+    PModifierSceneAccess
+
+    The scene data the prepare callbacks of the transform, skinning and
+    lighting modifiers read: the node a network instance is drawn for and
+    its shader parameters, the camera's view-projection matrix, a skin's
+    joints and skeleton, and a render node's inverse world matrix and the
+    lights that affect it. Each read answers "nothing" for an object that
+    does not have what is asked, and the prepares then build no block (a
+    null instance node, camera matrix or parameter) or a neutral one (no
+    skin: identity palettes; no light list: four empty lights).
+
+    Network instances, cameras, render and light nodes and skin nodes are
+    not part of the engine yet: until they are, every read answers
+    nothing, so every prepare answers a null block. The blocks themselves
+    are built and tested over plain inputs (PModifierBlocks.h).
+
+===============================================================================
+*/
+class PModifierSceneAccess {
+public:
+    static const PNode* getInstanceNode(const PModifierNetworkInstance* instance);
+    // The first four floats of the instance's shader parameter of that name; null when it has none.
+    static const float* getInstanceParameter(const PModifierNetworkInstance* instance, const char* name);
+    static const PMatrix4* getViewProjection(const PNode* camera); // null for a node that is no camera
+    static bool getSkin(const PNode* node, PModifierSkin* skin);   // false for a node that is no skin
+    // The inverse world matrix a render node keeps; null for other nodes (the prepares then invert the
+    // world matrix themselves).
+    static const PMatrix4* getInverseWorldMatrix(const PNode* node);
+    // Feeds the node's current lights to the selection in list order; nothing without a light list.
+    static void addLights(const PNode* node, PLightSelection* selection);
+};
+
+} // namespace VRDX

@@ -11,6 +11,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "testing/animation/AnimationRecords.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/modifiers/ModifierRecords.h"
 #include "testing/render/RenderRecords.h"
 
 namespace VRDX::Fuzz {
@@ -36,12 +37,14 @@ inline void startRuntime(void (*registerRecords)()) {
 }
 
 // The scene-file targets: the test scene classes (objects with links and user data, data blocks, binary
-// objects, user attribute lists), the render data records and the animation records.
+// objects, user attribute lists), the render data records, the animation records and the modifier records
+// (networks and the built-in modifiers they name).
 inline void startSceneRuntime() {
     startRuntime([] {
         Testing::registerSceneFileTypes();
         Testing::registerRenderRecords();
         Testing::registerAnimationRecords();
+        Testing::registerModifierRecords();
     });
 }
 

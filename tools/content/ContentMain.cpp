@@ -5,8 +5,8 @@
 // The engine starts as the game starts it, with the test scene classes registered beside its own; every
 // scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
 // data and textures, a scene of shader groups and programs, the demo images (PNG and TGA from our own
-// writers, DDS from the engine's) and the animation fixture; then the settings file, the string tables and the
-// sound project with its waves. The output is the same bytes on every run.
+// writers, DDS from the engine's), the animation fixture and the modifier network fixture; then the settings
+// file, the string tables and the sound project with its waves. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "tools/content/AnimationFixture.h"
 #include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
+#include "tools/content/ModifierNetworkFixture.h"
 #include "tools/content/SettingsFile.h"
 #include "tools/content/ShaderScene.h"
 #include "tools/content/SoundProject.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
                          Tools::ShaderScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
+                         Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files);
     terminate();

@@ -37,14 +37,18 @@ inline I4 select(I4 mask, I4 a, I4 b) {
     return (a & mask) | (b & ~mask);
 }
 
+// Four narrow integers of T widened to lanes, and back (truncated to T).
 template <typename T> inline I4 loadIntegers(const T* p) {
-    return I4{(int32_t)p[0], (int32_t)p[1], (int32_t)p[2], (int32_t)p[3]};
+    typedef T Narrow __attribute__((vector_size(4 * sizeof(T))));
+    Narrow v;
+    std::memcpy(&v, p, sizeof(Narrow));
+    return __builtin_convertvector(v, I4);
 }
 
 template <typename T> inline void storeIntegers(T* p, I4 v) {
-    for (int i = 0; i < 4; i++) {
-        p[i] = (T)v[i];
-    }
+    typedef T Narrow __attribute__((vector_size(4 * sizeof(T))));
+    const Narrow narrow = __builtin_convertvector(v, Narrow);
+    std::memcpy(p, &narrow, sizeof(Narrow));
 }
 
 // Truncation toward zero of the lanes inside the mask; the others give 0 and never reach the conversion.
@@ -100,10 +104,11 @@ struct FloatToHalf {
         const I4 mantissa = bits & splat(0x7FFFFF);
         const I4 unbiased = exponent - splat(127);
         const I4 normal = (I4)((U4)(unbiased + splat(15)) << 10) | (I4)((U4)mantissa >> 13);
-        // The denormal's shift, kept in range for the lanes that take another form.
-        I4 shift = splat(-1) - unbiased;
-        shift = select(shift < splat(0), splat(0), select(shift > splat(31), splat(31), shift));
-        const I4 denormal = (I4)((U4)(mantissa | splat(0x800000)) >> (U4)shift);
+        // A half denormal is floor(|x| 2^24): the mantissa with its hidden bit shifted into place, which
+        // the exact product by 2^24 and truncation give without a shift per lane.
+        const I4 denormalRange = (unbiased >= splat(-24)) & (unbiased < splat(-14));
+        const F4 magnitudeScaled = (F4)(bits & splat(0x7FFFFFFF)) * splat(0x1p24f);
+        const I4 denormal = truncateWithin(magnitudeScaled, denormalRange);
         const I4 special = select(mantissa == splat(0), splat(0x7C00), splat(0x7C01));
         I4 magnitude = select(unbiased >= splat(-24), denormal, splat(0));
         magnitude = select(unbiased >= splat(-14), normal, magnitude);

@@ -46,7 +46,7 @@ PEditableModifier::PEditableModifier(PModifierPrepareFunction prepareFunction, P
 }
 
 PEditableModifier::~PEditableModifier() {
-    unregisterModifier(this);
+    (void)unregisterModifier(this);
     PMemory::free(ownName);
     PMemory::free(ownInputs);
     PMemory::free(ownOutputs);

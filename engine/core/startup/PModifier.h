@@ -145,7 +145,7 @@ public:
 
     constexpr ~PModifier() {
         if (!std::is_constant_evaluated()) {
-            unregisterModifier(this);
+            (void)unregisterModifier(this);
         }
     }
 

@@ -49,9 +49,9 @@ uint64_t addObjectChain(PDatabase* database, uint32_t count, uint32_t userDataEv
     }
     uint64_t userData = 0;
     for (uint32_t i = 0; i + 1 < count; i++) {
-        objects[i]->setLinkTo(objects[i + 1]);
+        (void)objects[i]->setLinkTo(objects[i + 1]);
         if (i % userDataEvery == 0) {
-            objects[i]->addUserData(objects[i + 1], PLinkHandler::getDefault());
+            (void)objects[i]->addUserData(objects[i + 1], PLinkHandler::getDefault());
             userData++;
         }
     }

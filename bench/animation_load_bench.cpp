@@ -48,6 +48,14 @@ public:
     void print(const char*) override {}
 };
 
+// A step of building the source scene: a benchmark over a scene that did not build would measure nothing.
+void require(bool done) {
+    if (!done) {
+        std::fprintf(stderr, "the source scene was not built\n");
+        std::abort();
+    }
+}
+
 PAnimationChannelDataBlock* makeBlock(PDatabase* database, const std::string& id, PAnimationKeyTypeId type,
                                       uint32_t seed) {
     PAnimationChannelDataBlock* block =
@@ -91,9 +99,11 @@ struct Fixture {
 
         PDatabase* database = createTestDatabase("bench-source.vrdx");
         PAnimationSet* set = database->createObject<PAnimationSet>("set", nullptr);
+        require(set != nullptr);
         for (uint32_t clip = 0; clip < CLIPS; clip++) {
             const std::string name = "clip" + std::to_string(clip);
             PAnimation* animation = database->createObject<PAnimation>(name.c_str(), nullptr);
+            require(animation != nullptr);
             PAnimationChannelDataBlock* times = makeBlock(database, name + ".times", KEY_TYPE_TIME, 0);
             for (uint32_t joint = 0; joint < JOINTS; joint++) {
                 const std::string target = "joint" + std::to_string(joint);
@@ -102,19 +112,19 @@ struct Fixture {
                     const std::string id = name + "." + target + (t == 0 ? ".r" : ".t");
                     PAnimationChannel* channel =
                         database->createObject<PAnimationChannel>(id.c_str(), nullptr);
-                    channel->setTimeBlock(times, PLinkHandler::getDefault());
-                    channel->setValueBlock(makeBlock(database, id + ".keys", types[t], clip * JOINTS + joint),
-                                           PLinkHandler::getDefault());
-                    animation->addChannel(channel, target.c_str());
+                    require(channel != nullptr);
+                    PAnimationChannelDataBlock* values =
+                        makeBlock(database, id + ".keys", types[t], clip * JOINTS + joint);
+                    require(channel->setTimeBlock(times, PLinkHandler::getDefault()) == PE_NO_ERROR &&
+                            channel->setValueBlock(values, PLinkHandler::getDefault()) == PE_NO_ERROR &&
+                            animation->addChannel(channel, target.c_str()) == PE_NO_ERROR);
                 }
             }
-            set->addAnimation(animation);
+            require(set->addAnimation(animation) == PE_NO_ERROR);
         }
         std::string plain;
-        if (saveToBytes(database, true, &plain) != PE_NO_ERROR) {
-            std::abort();
-        }
-        PLinkResolver::deleteDatabase(database->getId());
+        require(saveToBytes(database, true, &plain) == PE_NO_ERROR);
+        (void)PLinkResolver::deleteDatabase(database->getId()); // the bytes are all the benchmarks need
         plainBytes = plain.size();
         packed = gzip(plain);
         folder.write(FILE_NAME, packed);
@@ -181,7 +191,7 @@ void BM_LoadAndFixup(benchmark::State& state) {
         const double elapsed = seconds(start);
         total += elapsed;
         state.SetIterationTime(elapsed);
-        PLinkResolver::deleteDatabase(database->getId());
+        (void)PLinkResolver::deleteDatabase(database->getId()); // outside the timing; each load has its name
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)fixture().plainBytes);
     record(state, "load", total);
@@ -256,7 +266,7 @@ void BM_BuildSlotTable(benchmark::State& state) {
     state.counters["slots"] = set->getSlotCount();
     state.counters["references"] = CLIPS * JOINTS * 2;
     record(state, "slot table", total);
-    PLinkResolver::deleteDatabase(database->getId());
+    (void)PLinkResolver::deleteDatabase(database->getId());
 }
 
 // The peer: sorting one 32-bit key per channel reference, descending, as the build sorts its pairs.

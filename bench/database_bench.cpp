@@ -36,7 +36,7 @@ DatabaseRuntime& runtime() {
 void clearRegistry() {
     Silence silence;
     PLinkResolver::terminate();
-    PLinkResolver::initialize();
+    (void)PLinkResolver::initialize();
 }
 
 void BM_FindObject(benchmark::State& state) {
@@ -85,13 +85,13 @@ void BM_CrossFileLinkResolution(benchmark::State& state) {
                 std::snprintf(text, sizeof(text), "o%d", k);
                 PTestObject* object = databases[d]->createObject<PTestObject>(text, nullptr);
                 std::snprintf(text, sizeof(text), "db%d.vrdx#o%d", (d + 1) % databaseCount, k);
-                PLinkResolver::requestLink<PTestObject>(object, text, &object->link);
+                (void)PLinkResolver::requestLink<PTestObject>(object, text, &object->link);
             }
             databases[d]->markLoaded();
         }
         state.ResumeTiming();
         while (PLinkRequestBase* request = PLinkResolver::takePendingRequest(true)) {
-            PLinkResolver::resolveTakenRequest(request);
+            (void)PLinkResolver::resolveTakenRequest(request);
         }
         state.PauseTiming();
         clearRegistry();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/streams/PFileStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/image/PUtilityDDS.h"
@@ -184,10 +185,9 @@ void BM_FileRead(benchmark::State& state) {
     std::vector<uint8_t> buffer(64u << 20);
     size_t total = 0;
     for (auto _ : state) {
-        PStream* stream = PFileStream::create(name, url.c_str(), true);
+        PStreamHandle stream(PFileStream::create(name, url.c_str(), true));
         total = stream->read(buffer.data(), buffer.size());
-        stream->close();
-        delete stream;
+        stream.reset(nullptr);
         benchmark::DoNotOptimize(buffer.data());
     }
     state.SetLabel(name);
@@ -201,17 +201,14 @@ void BM_FileLoad(benchmark::State& state) {
     const bool dds = state.range(0) < 2;
     size_t total = 0;
     for (auto _ : state) {
-        PStream* stream = PFileStream::create(name, url.c_str(), true);
-        PObject* texture =
-            dds ? PUtilityDDS::loadTexture(stream, database) : PUtilityTGA::loadTexture(stream, database);
+        PStreamHandle stream(PFileStream::create(name, url.c_str(), true));
+        POwner<PObject> texture(dds ? PUtilityDDS::loadTexture(stream.get(), database)
+                                    : PUtilityTGA::loadTexture(stream.get(), database));
         if (texture == nullptr) {
             state.SkipWithError("the loader declined the file");
             break;
         }
-        total = (size_t) static_cast<PTexture*>(texture)->getChainSize();
-        delete texture;
-        stream->close();
-        delete stream;
+        total = (size_t) static_cast<PTexture*>(texture.get())->getChainSize();
     }
     state.SetLabel(name);
     state.SetBytesProcessed((int64_t)(state.iterations() * total));

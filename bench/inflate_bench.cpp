@@ -15,6 +15,7 @@
 
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/streams/PFileStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/image/PInflateState.h"
 #include "engine/render/image/PUtilityInflate.h"
 #include "testing/streams/TempFolder.h"
@@ -189,14 +190,13 @@ void engineFile(benchmark::State& state, int which) {
     std::string out(sample.plain.size() + 1, '\0');
     for (auto _ : state) {
         PStream* file = PFileStream::create(sample.fileName.c_str(), samples().url.c_str(), true);
-        PStream* stream = PUtilityInflate::openFilter(file);
+        PStreamHandle stream(PUtilityInflate::openFilter(file));
         size_t done = 0;
         size_t got;
         while ((got = stream->read(out.data() + done, std::min(READ_PIECE, out.size() - done))) > 0) {
             done += got;
         }
-        stream->close();
-        delete stream;
+        stream.reset(nullptr);
         check(state, done == sample.plain.size());
     }
     check(state, out.compare(0, sample.plain.size(), sample.plain) == 0);

@@ -58,10 +58,15 @@ bool buildScene(Scene* into, PDatabase* database) {
     PRenderWindowRecord record = into->context->getWindowRecord();
     into->gl->initialiseContext(&record);
     into->gl->setViewport(0, 0, 64, 64);
-    into->gl->setDepthTest(false, 2);
+    if (into->gl->setDepthTest(false, 2) != PE_NO_ERROR) {
+        return false;
+    }
 
     PDataBlock* block = database->createObject<PDataBlock>("grid", nullptr);
-    block->initialiseSingleStream(GRID * GRID, getDataTypeInfo(DATA_TYPE_FLOAT2), &PRenderDataType::vertex);
+    if (block == nullptr || block->initialiseSingleStream(GRID * GRID, getDataTypeInfo(DATA_TYPE_FLOAT2),
+                                                          &PRenderDataType::vertex) != PE_NO_ERROR) {
+        return false;
+    }
     float* positions = (float*)block->getData();
     for (uint32_t y = 0; y < GRID; y++) {
         for (uint32_t x = 0; x < GRID; x++) {
@@ -70,7 +75,9 @@ bool buildScene(Scene* into, PDatabase* database) {
         }
     }
     PRenderStream* stream = database->createObject<PRenderStream>("gridStream", nullptr);
-    stream->setDataBlock(block, 0, PLinkHandler::getDefault());
+    if (stream == nullptr || stream->setDataBlock(block, 0, PLinkHandler::getDefault()) != PE_NO_ERROR) {
+        return false;
+    }
     into->gl->bindArrayFromStream(GL_VERTEX_ARRAY, stream);
     for (uint32_t i = 0; i < SOURCES; i++) {
         const uint16_t corner = (uint16_t)((i / (GRID - 1)) * GRID + i % (GRID - 1));
@@ -79,9 +86,14 @@ bool buildScene(Scene* into, PDatabase* database) {
         char id[16];
         std::snprintf(id, sizeof(id), "quad%u", i);
         PRenderIndexSource* source = database->createObject<PRenderIndexSource>(id, nullptr);
-        source->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 6, PRIMITIVE_TRIANGLES);
+        if (source == nullptr ||
+            source->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 6, PRIMITIVE_TRIANGLES) != PE_NO_ERROR) {
+            return false;
+        }
         std::memcpy(source->getIndices(), quad, sizeof(quad));
-        source->updateIndexRange();
+        if (source->updateIndexRange() != PE_NO_ERROR) {
+            return false;
+        }
         into->sources[i] = source;
         into->buffers[i] = static_cast<PCoreGLRenderInterface::PCoreGLBufferBinding*>(source->getBoundData(into->gl))
                                ->buffer;

@@ -18,6 +18,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "testing/database/DatabaseRuntime.h"
 
 using namespace VRDX;
@@ -51,7 +52,7 @@ Scene makeScene() {
     if (saveToBytes(database, true, &bytes) != PE_NO_ERROR) {
         std::abort();
     }
-    PLinkResolver::deleteDatabase(database->getId());
+    (void)PLinkResolver::deleteDatabase(database->getId());
 
     Scene result;
     char pattern[] = "/tmp/vrdx-scene-bench-XXXXXX";
@@ -87,18 +88,17 @@ void BM_LoadScene(benchmark::State& state) {
     const Scene& file = scene();
     const std::string base = "file:" + file.folder;
     for (auto _ : state) {
-        PStream* stream = PStream::open(FILE_NAME, base.c_str(), true);
+        PStreamHandle stream(PStream::open(FILE_NAME, base.c_str(), true));
         PDatabase* database = createTestDatabase("bench-load.vrdx");
         database->getLock().lockWrite();
-        const PResult result = database->loadFromStream(stream);
+        const PResult result = database->loadFromStream(stream.get());
         database->unlock();
-        stream->close();
-        delete stream;
+        stream.reset(nullptr);
         state.PauseTiming();
         if (result != PE_NO_ERROR || database->findObject("object0") == nullptr) {
             state.SkipWithError("the scene did not load");
         }
-        PLinkResolver::deleteDatabase(database->getId());
+        (void)PLinkResolver::deleteDatabase(database->getId());
         state.ResumeTiming();
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.bytes);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "game/core/memory/cLinearHeap.h"
 #include "platform/audio/PAudioMemory.h"
 #include "platform/audio/PAudioMixer.h"
@@ -96,7 +97,7 @@ void BM_MixerOf128PitchedLoops(benchmark::State& state) {
     PAudioMemory memory;
     memory.init(block.data(), block.size());
     PAudioMixer mixer;
-    mixer.init(memory, VOICES);
+    Bench::mustSucceed(mixer.init(memory, VOICES));
     for (uint32_t v = 0; v < VOICES; v++) {
         PMixStart start;
         start.voice = v;
@@ -152,7 +153,7 @@ void BM_PlainReadOf16Waves(benchmark::State& state) {
     const double seconds = timed(state, [&] {
         for (const std::string& path : waves().paths) {
             size_t bytes = 0;
-            PWholeFile::read(path.c_str(), buffer.data(), buffer.size(), &bytes);
+            Bench::mustSucceed(PWholeFile::read(path.c_str(), buffer.data(), buffer.size(), &bytes));
             benchmark::DoNotOptimize(buffer.data());
         }
     });
@@ -164,15 +165,15 @@ void BM_LoadEventDataOf16Waves(benchmark::State& state) {
     std::vector<uint8_t> block(8u << 20);
     PNullAudioOutput output;
     PSoundSystem* system = PSoundSystem::create(block.data(), block.size(), &output);
-    system->init(8);
-    system->load(waves().projectPath.c_str());
+    Bench::mustSucceed(system->init(8));
+    Bench::mustSucceed(system->load(waves().projectPath.c_str()));
     PSoundGroup* group = nullptr;
-    system->getGroup("Waves/SFX", &group);
+    Bench::mustSucceed(system->getGroup("Waves/SFX", &group));
     const double seconds = timed(state, [&] {
         if (group->loadEventData() != PE_NO_ERROR) {
             state.SkipWithError("the waves did not load");
         }
-        group->freeEventData();
+        Bench::mustSucceed(group->freeEventData());
     });
     state.SetBytesProcessed((int64_t)state.iterations() * WAVES * 44144);
     setRatio(state, seconds, false);
@@ -184,18 +185,18 @@ void BM_EventLayerPlayAndUpdate(benchmark::State& state) {
     std::vector<uint8_t> block(8u << 20);
     PNullAudioOutput output;
     PSoundSystem* system = PSoundSystem::create(block.data(), block.size(), &output);
-    system->init(128);
-    system->load(project.projectPath.c_str());
+    Bench::mustSucceed(system->init(128));
+    Bench::mustSucceed(system->load(project.projectPath.c_str()));
     PSoundGroup* sfx = nullptr;
-    system->getGroup("GRX/SFX", &sfx);
+    Bench::mustSucceed(system->getGroup("GRX/SFX", &sfx));
     const double seconds = timed(state, [&] {
         for (int i = 0; i < CYCLES; i++) {
             PSoundEvent* event = nullptr;
             if (sfx->getEvent("Short", &event) == PE_NO_ERROR) {
-                event->start();
+                Bench::mustSucceed(event->start());
             }
             output.pull(64);
-            system->update();
+            Bench::mustSucceed(system->update());
         }
     });
     setRatio(state, seconds, true);

@@ -1,11 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/threads/PThreadPool.h"
@@ -16,7 +20,19 @@ using namespace VRDX;
 
 namespace {
 
+/*
+    Kick-to-done of a batch of tiny jobs: the time from the first submit until the caller knows every job
+    has run, for the queued pool (submit all, kick, waitAll), the ring pool (submit all, wait for each) and
+    a plain std::thread + condition-variable pool (publish the batch, wait for the done count), all with
+    the same number of workers. The three run side by side in one process: each round times a stretch of
+    batches of every contender in turn (the order rotating from round to round), and the figures are the
+    medians over the rounds, given as ratios against the condition-variable pool. The machine is shared,
+    so only ratios of one run are worth comparing.
+*/
+
 const uint32_t SCRATCH_BYTES = 0x40000;
+const int ROUNDS = 31;
+const std::chrono::microseconds STRETCH(4000); // time of one contender's batches in one round
 
 // A few dozen arithmetic steps on the job's own cache line: the cost of the pool dominates.
 class TinyJob : public PThreadPoolJob {
@@ -33,49 +49,7 @@ public:
     alignas(64) uint64_t value = 1;
 };
 
-uint32_t workerCount() {
-    return PPlatform::getProcessorCount();
-}
-
-void setCounters(benchmark::State& state) {
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["workers"] = workerCount();
-}
-
-void queuedPool(benchmark::State& state) {
-    uint32_t count = (uint32_t)state.range(0);
-    PThreadPoolQueued* pool = PMemory::create<PThreadPoolQueued>(workerCount(), 2048);
-    pool->startThreads(SCRATCH_BYTES, 0);
-    std::vector<TinyJob> jobs(count);
-    for (auto _ : state) {
-        for (TinyJob& job : jobs) {
-            pool->submit(&job);
-        }
-        pool->kick();
-        pool->waitAll(&jobs[0]);
-    }
-    PMemory::destroy(pool);
-    setCounters(state);
-}
-
-void ringPool(benchmark::State& state) {
-    uint32_t count = (uint32_t)state.range(0);
-    PThreadPool* pool = PMemory::create<PThreadPool>(workerCount(), 4096);
-    pool->startThreads(SCRATCH_BYTES, 0);
-    std::vector<TinyJob> jobs(count);
-    for (auto _ : state) {
-        for (TinyJob& job : jobs) {
-            pool->submit(&job);
-        }
-        for (TinyJob& job : jobs) {
-            pool->wait(&job);
-        }
-    }
-    PMemory::destroy(pool);
-    setCounters(state);
-}
-
-// The plain alternative: workers take one job at a time from a shared list under a mutex.
+// The plain alternative: workers take one job at a time from the published batch under a mutex.
 class StdThreadPool {
 public:
     explicit StdThreadPool(uint32_t workers) {
@@ -131,32 +105,117 @@ private:
     bool quit = false;
 };
 
-void stdThreadPool(benchmark::State& state) {
-    StdThreadPool pool(workerCount());
-    std::vector<TinyJob> jobs((size_t)state.range(0));
-    for (auto _ : state) {
-        pool.runAll(jobs);
-    }
-    setCounters(state);
+struct Contender {
+    const char* name;
+    std::function<void()> batch;      // one kick-to-done
+    std::vector<double> microseconds; // per batch, one entry per round
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-void serialLoop(benchmark::State& state) {
-    std::vector<TinyJob> jobs((size_t)state.range(0));
-    for (auto _ : state) {
-        for (TinyJob& job : jobs) {
-            job.run();
-        }
-        benchmark::ClobberMemory();
+// Runs batches of one contender for about one stretch (after one batch that brings its workers in) and
+// gives the mean time of a batch in microseconds.
+double timeStretch(const std::function<void()>& batch) {
+    using Clock = std::chrono::steady_clock;
+    batch();
+    Clock::time_point start = Clock::now();
+    Clock::time_point now = start;
+    uint64_t batches = 0;
+    while (now - start < STRETCH) {
+        batch();
+        batches++;
+        now = Clock::now();
     }
-    setCounters(state);
+    return std::chrono::duration<double, std::micro>(now - start).count() / (double)batches;
+}
+
+void kickToDone(benchmark::State& state) {
+    const uint32_t count = (uint32_t)state.range(0);
+    const uint32_t workers = state.range(1) != 0 ? (uint32_t)state.range(1) : PPlatform::getProcessorCount();
+
+    PThreadPoolQueued* queued = PMemory::create<PThreadPoolQueued>(workers, 2048);
+    PThreadPool* ring = PMemory::create<PThreadPool>(workers, 4096);
+    if (queued->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR ||
+        ring->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR) {
+        state.SkipWithError("the pools could not start");
+        PMemory::destroy(queued);
+        PMemory::destroy(ring);
+        return;
+    }
+    StdThreadPool cv(workers);
+    std::vector<TinyJob> queuedJobs(count);
+    std::vector<TinyJob> ringJobs(count);
+    std::vector<TinyJob> cvJobs(count);
+    std::vector<TinyJob> serialJobs(count);
+
+    Contender contenders[] = {
+        {"queued",
+         [&] {
+             for (TinyJob& job : queuedJobs) {
+                 Bench::mustSucceed(queued->submit(&job));
+             }
+             queued->kick();
+             queued->waitAll(&queuedJobs[0]);
+         },
+         {}},
+        {"ring",
+         [&] {
+             for (TinyJob& job : ringJobs) {
+                 Bench::mustSucceed(ring->submit(&job));
+             }
+             for (TinyJob& job : ringJobs) {
+                 ring->wait(&job);
+             }
+         },
+         {}},
+        {"cv", [&] { cv.runAll(cvJobs); }, {}},
+        {"serial",
+         [&] {
+             for (TinyJob& job : serialJobs) {
+                 job.run();
+             }
+             benchmark::ClobberMemory();
+         },
+         {}},
+    };
+    const int contenderCount = (int)(sizeof(contenders) / sizeof(contenders[0]));
+
+    for (auto _ : state) {
+        for (int round = 0; round < ROUNDS; round++) {
+            for (int i = 0; i < contenderCount; i++) {
+                Contender& contender = contenders[(round + i) % contenderCount];
+                contender.microseconds.push_back(timeStretch(contender.batch));
+            }
+        }
+    }
+
+    const double cvMicroseconds = median(contenders[2].microseconds);
+    for (Contender& contender : contenders) {
+        double microseconds = median(contender.microseconds);
+        state.counters[std::string(contender.name) + "_us"] = microseconds;
+        if (&contender != &contenders[2]) {
+            state.counters[std::string(contender.name) + "/cv"] = microseconds / cvMicroseconds;
+        }
+    }
+    state.counters["workers"] = workers;
+    PMemory::destroy(queued);
+    PMemory::destroy(ring);
 }
 
 } // namespace
 
-// 32 jobs: the time from submit to the last job done; 2048 jobs: throughput of a full list.
-BENCHMARK(queuedPool)->Arg(32)->Arg(2048)->UseRealTime();
-BENCHMARK(ringPool)->Arg(32)->Arg(2048)->UseRealTime();
-BENCHMARK(stdThreadPool)->Arg(32)->Arg(2048)->UseRealTime();
-BENCHMARK(serialLoop)->Arg(32)->Arg(2048)->UseRealTime();
+// Arguments: jobs per batch, workers (0: one per processor, as the engine starts them).
+BENCHMARK(kickToDone)
+    ->ArgNames({"jobs", "workers"})
+    ->Args({32, 0})
+    ->Args({2048, 0})
+    ->Args({32, 2})
+    ->Args({2048, 2})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -50,7 +50,7 @@ Scene makeScene() {
     if (saveToBytes(database, false, &scene.text) != PE_NO_ERROR) {
         std::abort();
     }
-    PLinkResolver::deleteDatabase(database->getId());
+    (void)PLinkResolver::deleteDatabase(database->getId());
 
     // The declaration, VRDXFILE, the database element, two TYPEINFO and two LIBRARY elements; the objects
     // with their user data; each block with its values element.
@@ -77,7 +77,7 @@ void BM_EngineLoad(benchmark::State& state) {
         if (result != PE_NO_ERROR || database->findObject("object0") == nullptr) {
             state.SkipWithError("the scene did not load");
         }
-        PLinkResolver::deleteDatabase(database->getId());
+        (void)PLinkResolver::deleteDatabase(database->getId());
         state.ResumeTiming();
     }
     report(state);

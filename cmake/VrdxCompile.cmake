@@ -4,6 +4,7 @@ add_compile_options(
     -Wall -Wextra -Wno-unused-parameter
     -ffp-contract=off          # no fused multiply-add: results must match on every machine
     -fno-strict-aliasing
+    -Werror=unused-result      # a dropped VRDX::PResult (a nodiscard type) does not build
 )
 add_compile_definitions(_GNU_SOURCE)
 

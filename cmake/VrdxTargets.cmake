@@ -1,16 +1,73 @@
 # Helpers that give every library, test, benchmark and fuzz target the same shape.
 
 # vrdx_library(<name> SOURCES ... [DEPS ...])
-# One static library per source folder; includes are written from the repository root.
+# One static library per source folder; includes are written from the repository root. The folder gives the
+# library its layer (vrdx_layer_of), which vrdx_check_layers holds its dependencies to.
 function(vrdx_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    vrdx_layer_of(${CMAKE_CURRENT_SOURCE_DIR} _layer)
+    set_property(TARGET ${name} PROPERTY VRDX_LAYER ${_layer})
+    set_property(GLOBAL APPEND PROPERTY VRDX_LIBRARIES ${name})
+endfunction()
+
+# vrdx_layer_of(<folder> <out>): the layer of a source folder, lowest first: core (engine/core), scene
+# (engine/scene), render (engine/render), engine (the engine's other folders), platform, framework,
+# heaps (game/core/memory), toolkit, game; testing and tools stand beside them.
+function(vrdx_layer_of folder out)
+    file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${folder})
+    if(_relative MATCHES "^game/core/memory(/|$)")
+        # The game's heaps lie below the toolkit, whose file device and string tables allocate from them.
+        set(${out} heaps PARENT_SCOPE)
+    elseif(_relative MATCHES "^engine/(core|scene|render)(/|$)")
+        set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    elseif(_relative MATCHES "^(engine|platform|framework|toolkit|game|testing|tools)(/|$)")
+        set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+    else()
+        set(${out} other PARENT_SCOPE)
+    endif()
+endfunction()
+
+# vrdx_check_layers(): fails the configuration when a library links one of a layer it may not use, the
+# same rule scripts/lib/check-sources.sh holds the includes to: core uses only core; scene nothing of
+# render; the engine nothing of the framework, toolkit, game, tests or tools; the framework, toolkit and
+# game only what lies below them; shipped tools nothing of the test fixtures.
+function(vrdx_check_layers)
+    set(_allowed_core core)
+    set(_allowed_scene core scene)
+    set(_allowed_render core scene render platform)
+    set(_allowed_engine core scene render engine platform)
+    set(_allowed_platform core platform)
+    set(_allowed_framework core scene render engine platform framework)
+    set(_allowed_heaps core scene render engine platform heaps)
+    set(_allowed_toolkit core scene render engine platform framework heaps toolkit)
+    set(_allowed_game core scene render engine platform framework heaps toolkit game)
+    set(_allowed_tools core scene render engine platform framework heaps toolkit game tools)
+    get_property(_libraries GLOBAL PROPERTY VRDX_LIBRARIES)
+    foreach(_library IN LISTS _libraries)
+        get_property(_layer TARGET ${_library} PROPERTY VRDX_LAYER)
+        if(NOT DEFINED _allowed_${_layer})
+            continue()
+        endif()
+        get_property(_deps TARGET ${_library} PROPERTY LINK_LIBRARIES)
+        foreach(_dep IN LISTS _deps)
+            if(NOT TARGET ${_dep})
+                continue()
+            endif()
+            get_property(_depLayer TARGET ${_dep} PROPERTY VRDX_LAYER)
+            if(_depLayer AND NOT _depLayer IN_LIST _allowed_${_layer})
+                message(FATAL_ERROR "${_library} (${_layer}) links ${_dep} (${_depLayer}): a layer above it")
+            endif()
+        endforeach()
+    endforeach()
 endfunction()
 
 # vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL])
-# A GoogleTest program whose tests CTest runs one process each (engine globals persist).
+# A GoogleTest program whose tests CTest runs one process each. The engine's run-time state starts and
+# ends with it, but registrations (type records and their tables' retain mode, plug-ins, data and key types,
+# start-up hooks) stay for the life of a process by design, and tests check what a fresh process registers.
 # THREADS marks tests that the ThreadSanitizer build runs as well.
 # GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
 # display server), with the LeakSanitizer suppressions of the GL driver libraries

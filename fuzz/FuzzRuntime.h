@@ -8,6 +8,8 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "fuzz/FuzzCheck.h"
 #include "testing/animation/AnimationRecords.h"
 #include "testing/database/DatabaseRuntime.h"
@@ -37,13 +39,19 @@ inline void startRuntime(void (*registerRecords)()) {
 }
 
 // The scene-file targets: the test scene classes (objects with links and user data, data blocks, binary
-// objects, user attribute lists), the render data records, the animation records and the modifier records
-// (networks and the built-in modifiers they name).
+// objects, user attribute lists), the render data records, the animation records, the scene nodes with
+// their kinds and the render nodes, and the modifier records (networks and the built-in modifiers they name).
 inline void startSceneRuntime() {
     startRuntime([] {
         Testing::registerSceneFileTypes();
         Testing::registerRenderRecords();
         Testing::registerAnimationRecords();
+        registerSceneNodeTypes();
+        (void)setNodeInstanceSizes();
+        PVisibleRenderNode::staticType.registerType();
+        PRenderNode::staticType.registerType();
+        PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
+        PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
         Testing::registerModifierRecords();
     });
 }

@@ -42,9 +42,9 @@ inline void checkTexture(PTexture* texture) {
     PCubeMapTexture* cube = PCubeMapTexture::cast(texture);
     for (int i = 0; i < 2; i++) {
         if (cube != nullptr) {
-            cube->flipHorizontally();
+            (void)cube->flipHorizontally();
         } else {
-            texture->flipVertically();
+            (void)texture->flipVertically();
         }
     }
     for (uint32_t i = 0; i < texture->getImageBlockCount(); i++) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/memory/PStringPool.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/image/PInflateState.h"
 #include "engine/render/image/PInflateStream.h"
 #include "engine/render/image/PUtilityInflate.h"
@@ -66,14 +67,12 @@ void decode(const std::string& input, size_t piece, size_t readSize) {
 
 void filter(const std::string& input, size_t readSize) {
     auto* source = new Testing::MemoryStream("\x1F\x8B" + input, 2048, 0, "fuzz.vrdx.gz", "mem:");
-    PStream* stream = PUtilityInflate::openFilter(source);
-    check(stream != nullptr && stream != source);
+    PStreamHandle stream(PUtilityInflate::openFilter(source));
+    check(stream && stream.get() != source);
     std::string buffer(readSize, '\0');
     while (stream->read(buffer.data(), readSize) == readSize) {
     }
     check(stream->read(buffer.data(), readSize) == 0);
-    stream->close();
-    delete stream;
 }
 
 } // namespace

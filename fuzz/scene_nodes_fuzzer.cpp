@@ -1,15 +1,20 @@
-// Loads the input as a scene file with the scene-node records registered, so that node elements (their
-// attributes, TRANSFORM and BOUNDINGBOX data, child nodes nested to any depth) are read from outside
-// bytes. A load may fail but must not crash. Every node tree that loads is walked both ways (each walk
-// meets every node once), its world matrices are brought up to date, and the database is saved and must
-// load again with as many nodes.
+// Loads the input as a scene file with the scene-node records registered (the node kinds and the render
+// nodes included), so that node elements (their attributes, TRANSFORM and BOUNDINGBOX data, child nodes
+// nested to any depth, light-influence lists) are read from outside bytes. A load may fail but must not
+// crash. Every node tree that loads is walked both ways (each walk meets every node once), its world
+// matrices are brought up to date, every root lists exactly the lights below it, every compile node's table
+// counts its subtree, and the database is saved and must load again with as many nodes.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/scene/nodes/PCompileNode.h"
+#include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "engine/scene/nodes/PTraversal.h"
 #include "fuzz/FuzzRuntime.h"
@@ -32,6 +37,28 @@ public:
     uint32_t visits = 0;
 };
 
+// A root lists each light below it once and nothing else; a compile node's table holds its subtree (none
+// when the subtree is too large to index).
+void checkKinds(PNode* node) {
+    if (PRootNode* root = castTo<PRootNode>(node)) {
+        uint32_t lights = 0;
+        for (PNode* below = root; below != nullptr; below = below->getNextInPreOrder(root)) {
+            if (PLightNode* light = castTo<PLightNode>(below)) {
+                check(root->hasLight(light));
+                lights++;
+            }
+        }
+        check(root->getLightCount() == lights);
+    }
+    if (PCompileNode* compile = castTo<PCompileNode>(node)) {
+        uint32_t count = 0;
+        for (PNode* below = compile; below != nullptr; below = below->getNextInPreOrder(compile)) {
+            count++;
+        }
+        check(compile->getNodeCount() == (count <= PCompileNode::MAX_NODES ? count : 0));
+    }
+}
+
 // Walks every tree of the database; the number of nodes, each checked to be met once by both walks.
 uint32_t walkTrees(PDatabase* database) {
     uint32_t walked = 0;
@@ -45,6 +72,7 @@ uint32_t walkTrees(PDatabase* database) {
             check(levels.visits == depthFirst.visits);
             walked += depthFirst.visits;
         }
+        checkKinds(node);
     }
     const uint32_t nodes = Testing::countObjects(database, &PNode::staticType);
     check(walked == nodes);
@@ -56,7 +84,11 @@ uint32_t walkTrees(PDatabase* database) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::startRuntime([] {
         registerSceneNodeTypes();
-        runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+        (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+        PVisibleRenderNode::staticType.registerType();
+        PRenderNode::staticType.registerType();
+        PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
+        PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
     });
     return 0;
 }

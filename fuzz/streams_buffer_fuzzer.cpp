@@ -15,6 +15,7 @@
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/core/streams/PStreamHandler.h"
 #include "fuzz/FuzzCheck.h"
 #include "testing/streams/MemoryStream.h"
@@ -169,10 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     std::string content = makeContent(input);
-    PStream* stream =
-        mode == 0 ? new Testing::MemoryStream(content, bufferSize, blockSize) : openFile(content);
-    readAndCompare(input, stream, content);
-    stream->close();
-    delete stream;
+    PStreamHandle stream(mode == 0 ? new Testing::MemoryStream(content, bufferSize, blockSize)
+                                   : openFile(content));
+    readAndCompare(input, stream.get(), content);
     return 0;
 }

@@ -3,8 +3,11 @@
 #   1. installs the missing Debian packages and checks the sources (scripts/lib/check-sources.sh),
 #   2. builds all tests under AddressSanitizer and UndefinedBehaviorSanitizer (the build generates the demo
 #      content, build/asan/content, with the content tool) and runs them,
-#   3. builds and runs the threading tests under ThreadSanitizer,
-#   4. when clang is there, builds the libFuzzer targets and runs each briefly on its seeds.
+#   3. builds the whole suite (and the benchmarks, which do not run) as a plain optimised release build
+#      without sanitizers, build/plain, and runs every test again: faults that the sanitizers' own
+#      allocators hide (a freed block that a plain heap hands out again at once) show there,
+#   4. builds and runs the threading tests under ThreadSanitizer,
+#   5. when clang is there, builds the libFuzzer targets and runs each briefly on its seeds.
 # Environment: VRDX_FUZZ_SECONDS (default 20) bounds each fuzz run; VRDX_SKIP_TSAN=1 and
 # VRDX_SKIP_FUZZ=1 skip those stages.
 set -euo pipefail
@@ -19,6 +22,12 @@ vrdx_build asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$VRDX_ROOT/build/asan" -j "$VRDX_JOBS" --output-on-failure --timeout 600
+unset ASAN_OPTIONS UBSAN_OPTIONS
+
+vrdx_log "tests in a plain release build"
+vrdx_configure plain -DCMAKE_BUILD_TYPE=Release
+vrdx_build plain
+ctest --test-dir "$VRDX_ROOT/build/plain" -j "$VRDX_JOBS" --output-on-failure --timeout 600
 
 if [ "${VRDX_SKIP_TSAN:-0}" != 1 ]; then
     vrdx_log "threading tests under ThreadSanitizer"

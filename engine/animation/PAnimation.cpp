@@ -47,7 +47,7 @@ PElementType PAnimation::constantChannelType("CONSTANTCHANNEL", nullptr, nullptr
 
 PAnimation::~PAnimation() {
     for (uint32_t i = 0; i < channelCount; i++) {
-        PLinkResolver::releaseLink<PAnimationChannel>(this, &channels[i].channel);
+        (void)PLinkResolver::releaseLink<PAnimationChannel>(this, &channels[i].channel);
         PStringPool::get().free(channels[i].targetName);
     }
     PMemory::free(channels);
@@ -77,8 +77,10 @@ PResult PAnimation::reserveChannels(uint32_t capacity) {
     for (uint32_t i = 0; i < capacity; i++) {
         fresh[i] = {nullptr, nullptr};
     }
+    // Each link, and any request still pending for it, follows its reference whatever copyLink answers:
+    // PE_NOT_FOUND only says that link tracking kept no record of it.
     for (uint32_t i = 0; i < channelCount; i++) {
-        PLinkResolver::copyLink<PAnimationChannel>(&channels[i].channel, &fresh[i].channel);
+        (void)PLinkResolver::copyLink<PAnimationChannel>(&channels[i].channel, &fresh[i].channel);
         fresh[i].targetName = channels[i].targetName;
     }
     PMemory::free(channels);
@@ -117,11 +119,12 @@ PResult PAnimation::removeChannel(PAnimationChannel* channel) {
         if (channels[i].channel != channel) {
             continue;
         }
-        PLinkResolver::releaseLink<PAnimationChannel>(this, &channels[i].channel);
+        // The reference is cleared whatever the release answers; the last one moves into its place.
+        (void)PLinkResolver::releaseLink<PAnimationChannel>(this, &channels[i].channel);
         PStringPool::get().free(channels[i].targetName);
         const uint32_t last = channelCount - 1;
         if (i != last) {
-            PLinkResolver::copyLink<PAnimationChannel>(&channels[last].channel, &channels[i].channel);
+            (void)PLinkResolver::copyLink<PAnimationChannel>(&channels[last].channel, &channels[i].channel);
             channels[i].targetName = channels[last].targetName;
         }
         channels[last] = {nullptr, nullptr};

@@ -74,26 +74,30 @@ public:
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
 
     // Channel references.
-    PResult addChannel(PAnimationChannel* channel, const char* targetName); // 1 null, 13 no copy, 3 no room
-    PResult removeChannel(PAnimationChannel* channel);                      // 19 absent; the last moves in
-    PResult setChannelTargetName(uint32_t index, const char* name);         // 1, 3, 13
+    // PE_NULL_POINTER, PE_OUT_OF_MEMORY without a copy of the name, PE_OUT_OF_RANGE without room.
+    PResult addChannel(PAnimationChannel* channel, const char* targetName);
+    PResult removeChannel(PAnimationChannel* channel); // PE_NOT_FOUND when absent; the last moves in
+    // PE_NULL_POINTER, PE_OUT_OF_RANGE, PE_OUT_OF_MEMORY.
+    PResult setChannelTargetName(uint32_t index, const char* name);
     uint32_t getChannelCount() const { return channelCount; }
     PAnimationChannel* getChannel(uint32_t index) const;
     const char* getChannelTargetName(uint32_t index) const;
 
-    // Constant channels. New ones are zero, without name or key type. Setters: 1 null, 3 bad index.
-    PResult setConstantChannelCount(uint32_t count); // 13 without memory
+    // Constant channels. New ones are zero, without name or key type. Setters: PE_NULL_POINTER,
+    // PE_OUT_OF_RANGE for a bad index.
+    PResult setConstantChannelCount(uint32_t count); // PE_OUT_OF_MEMORY
     PResult setConstantChannelValue(uint32_t index, const float* value);
-    PResult setConstantChannelTargetName(uint32_t index, const char* name); // 13 no copy
+    PResult setConstantChannelTargetName(uint32_t index, const char* name); // PE_OUT_OF_MEMORY
     PResult setConstantChannelKeyType(uint32_t index, PAnimationKeyType* type);
-    PResult removeConstantChannel(uint32_t index); // 3; the last moves into its place
+    PResult removeConstantChannel(uint32_t index); // PE_OUT_OF_RANGE; the last moves into its place
     uint32_t getConstantChannelCount() const { return constantCount; }
     const PAnimationConstantChannel* getConstantChannel(uint32_t index) const;
 
     PResult setConstantChannelTimeRange(float start, float end);         // 3 unless end >= start
     PResult getConstantChannelTimeRange(float* start, float* end) const; // 21 while there is none
-    // The earliest first and latest last time key of the channels (7 when one has no time keys), widened
-    // by the constant range; without channels the constant range, or 7 without one.
+    // The earliest first and latest last time key of the channels (PE_INSUFFICIENT_INFORMATION when one
+    // has no time keys), widened by the constant range; without channels the constant range, or
+    // PE_INSUFFICIENT_INFORMATION without one.
     PResult getTimeRange(float* start, float* end) const;
 
     PResult trimToRange(float t0, float t1); // see PAnimationChannel::trimToRange; 3 when t1 < t0
@@ -119,7 +123,7 @@ public:
     static int32_t attributeConstantKeyType;
 
 private:
-    PResult reserveChannels(uint32_t capacity); // 13
+    PResult reserveChannels(uint32_t capacity); // PE_OUT_OF_MEMORY
     PResult loadChannelRefs(PParser* parser, uint32_t count);
     PResult loadConstantChannels(PParser* parser, uint32_t count);
     bool isSaved(const PAnimationConstantChannel& constant) const {

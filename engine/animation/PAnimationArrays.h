@@ -31,10 +31,12 @@ class PObject;
     known to the link resolver by its address, so an entry that changes
     place on a resize is moved with PLinkResolver::copyLink (its target
     and any request still pending for it follow); entries cut off are
-    released. The owner releases them all before it goes (releaseAll).
+    released. Taking entries out (removeAt, releaseAll) allocates nothing
+    and cannot fail. The owner releases them all before it goes
+    (releaseAll).
 
         PLinkArray<PAnimation> animations;
-        animations.resize(this, 3);             // 13: nothing changed
+        if (animations.resize(this, 3) != PE_NO_ERROR) { ... }  // PE_OUT_OF_MEMORY: nothing changed
         handler->setLink(this, animation, PLinkProxy<PAnimation>(animations.getMember(2)));
         animations.releaseAll(this);            // destructor
 
@@ -55,7 +57,7 @@ public:
     T& operator[](uint32_t index) { return items[index]; }
     const T& operator[](uint32_t index) const { return items[index]; }
 
-    // 13 when the block cannot be had: nothing changes then.
+    // PE_OUT_OF_MEMORY when the block cannot be had: nothing changes then.
     PResult resize(uint32_t newCount) {
         T* fresh = &inlineItem;
         T kept = {};
@@ -143,7 +145,7 @@ public:
         return -1;
     }
 
-    // See above; 13 when the block cannot be had (nothing changes then).
+    // See above; PE_OUT_OF_MEMORY when the block cannot be had (nothing changes then).
     PResult resize(PObject* owner, uint32_t newCount) {
         if (newCount == count) {
             return PE_NO_ERROR;
@@ -162,7 +164,7 @@ public:
             }
         }
         for (uint32_t i = newCount; i < count; i++) {
-            PLinkResolver::releaseLink<T>(owner, &items[i]);
+            (void)PLinkResolver::releaseLink<T>(owner, &items[i]); // cleared whatever the answer
         }
         if (fresh != items) {
             const uint32_t keep = umin(count, newCount);
@@ -176,23 +178,32 @@ public:
         return PE_NO_ERROR;
     }
 
-    // Takes the entry out (its link released); the last entry moves into its place.
+    // Takes the entry out (its link released); the last entry moves into its place. Nothing is allocated
+    // (a block keeps its size until the next resize), so it cannot fail.
     void removeAt(PObject* owner, uint32_t index) {
         if (index >= count) {
             return;
         }
-        PLinkResolver::releaseLink<T>(owner, &items[index]);
+        (void)PLinkResolver::releaseLink<T>(owner, &items[index]); // cleared whatever the answer
         if (index != count - 1) {
             moveLink(&items[count - 1], &items[index]);
         }
-        resize(owner, count - 1);
+        count--;
+        if (count < 2 && items != &inlineItem) {
+            if (count == 1) {
+                moveLink(&items[0], &inlineItem);
+            }
+            freeBlock();
+        }
     }
 
-    void releaseAll(PObject* owner) { resize(owner, 0); }
+    void releaseAll(PObject* owner) { (void)resize(owner, 0); } // no entries need no block: it cannot fail
 
 private:
+    // The link, and any request still pending for it, follows the entry whatever the answer: PE_NOT_FOUND
+    // only says that link tracking kept no record of it (an empty entry).
     static void moveLink(T** from, T** to) {
-        PLinkResolver::copyLink<T>(from, to);
+        (void)PLinkResolver::copyLink<T>(from, to);
         *from = nullptr;
     }
     void freeBlock() {

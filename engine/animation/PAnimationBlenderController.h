@@ -14,8 +14,9 @@ namespace VRDX {
 
     The base of the blenders: N data-source inputs of this node's set,
     named "Anim Data Source 0" .. "Anim Data Source N-1". setInput
-    answers 17 while the blender has no set, 19 for a source of another
-    set, 3 for an index at or beyond the input count; null unlinks.
+    answers PE_INSUFFICIENT_DATA while the blender has no set,
+    PE_NOT_FOUND for a source of another set, PE_OUT_OF_RANGE for an
+    index at or beyond the input count; null unlinks.
 
     Scene files: "ANIMATIONBLENDERCONTROLLER" (abstract, under
     "ANIMATIONDATASOURCE") with the required inputCount, the data source
@@ -41,7 +42,8 @@ public:
     uint32_t getInputType(uint32_t index) const override;
     PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
 
-    // The first min(old, new) inputs stay, removed ones are unlinked, new ones empty; 13 (nothing changes).
+    // The first min(old, new) inputs stay, removed ones are unlinked, new ones empty; PE_OUT_OF_MEMORY
+    // (nothing changes).
     virtual PResult setInputCount(uint32_t count);
     PAnimationDataSource* getDataSource(uint32_t index) const { return inputs.get(index); }
 

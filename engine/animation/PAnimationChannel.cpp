@@ -55,8 +55,8 @@ PAnimationChannel::~PAnimationChannel() {
         }
         listedChannels--;
     }
-    PLinkResolver::releaseLink<PAnimationChannelDataBlock>(this, &timeBlock);
-    PLinkResolver::releaseLink<PAnimationChannelDataBlock>(this, &valueBlock);
+    (void)PLinkResolver::releaseLink<PAnimationChannelDataBlock>(this, &timeBlock);
+    (void)PLinkResolver::releaseLink<PAnimationChannelDataBlock>(this, &valueBlock);
 }
 
 // The list needs no set-up: it is empty from the start, and the channels of an engine run go with their
@@ -232,15 +232,16 @@ PResult PAnimationChannel::removeKey(uint32_t index) {
     return result == PE_NO_ERROR ? valueBlock->removeKeys(index, 1) : result;
 }
 
-// Takes the keys before first and from end on out of both blocks (each block to its own end).
+// Takes the keys before first and from end on out of both blocks (each block to its own end). The ranges lie
+// within each block, so the removals cannot fail.
 static void keepKeys(PAnimationChannelDataBlock* times, PAnimationChannelDataBlock* values, uint32_t first,
                      uint32_t end) {
     for (PAnimationChannelDataBlock* block : {times, values}) {
         const uint32_t count = block->getKeyCount();
         if (end < count) {
-            block->removeKeys(end, count - end);
+            (void)block->removeKeys(end, count - end);
         }
-        block->removeKeys(0, umin(first, block->getKeyCount()));
+        (void)block->removeKeys(0, umin(first, block->getKeyCount()));
     }
 }
 
@@ -273,8 +274,8 @@ PResult PAnimationChannel::trimToRange(float t0, float t1) {
     }
     float low[4];
     float high[4];
-    valueAt(findKey(t0), t0, low);
-    valueAt(findKey(t1), t1, high);
+    (void)valueAt(findKey(t0), t0, low); // the channel has keys: a value is always there
+    (void)valueAt(findKey(t1), t1, high);
     const uint32_t components = valueBlock->getComponentCount();
 
     // A bound strictly between two keys: the key outside it is kept and moved onto the bound.
@@ -313,9 +314,9 @@ PResult PAnimationChannel::cutRange(float t0, float t1) {
     while (end < count && timeBlock->getKey(end)[0] <= t1) {
         end++;
     }
-    if (end > first) {
-        timeBlock->removeKeys(first, end - first);
-        valueBlock->removeKeys(first, end - first);
+    if (end > first) { // below the key count of both blocks: the removals cannot fail
+        (void)timeBlock->removeKeys(first, end - first);
+        (void)valueBlock->removeKeys(first, end - first);
     }
     shiftTimes(timeBlock, first, -(t1 - t0));
     return PE_NO_ERROR;

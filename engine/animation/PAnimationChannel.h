@@ -61,15 +61,17 @@ public:
     PResult evaluate(float time, uint32_t* index, float* value) const; // index: cached key in and out
 
     // Editing. Each first gives the channel its own blocks (unshareBlocks), so other channels keep theirs.
-    PResult removeKey(uint32_t index); // 3 out of range
+    PResult removeKey(uint32_t index); // PE_OUT_OF_RANGE
     // Keeps the keys in [t0, t1]; a bound between two keys replaces the outermost kept key by a key at
-    // exactly the bound holding the value there; then every time moves by -t0. 3 when t1 < t0.
+    // exactly the bound holding the value there; then every time moves by -t0.
+    // PE_OUT_OF_RANGE when t1 < t0.
     PResult trimToRange(float t0, float t1);
     // Removes the keys with t0 < time <= t1 and moves every later key back by t1 - t0.
     PResult cutRange(float t0, float t1);
 
     // A block another channel of the global list uses is cloned into this channel's database (a new id
-    // after the block's) and linked instead. 13 when a clone cannot be made.
+    // after the block's) and linked instead. PE_OUT_OF_MEMORY when a clone cannot be
+    // made.
     PResult unshareBlocks();
     bool isBlockShared(const PAnimationChannelDataBlock* block) const; // by another channel
 

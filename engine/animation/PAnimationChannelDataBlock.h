@@ -41,10 +41,12 @@ public:
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
 
-    // New count (with a key type, or null to keep the current one): 7 without any key type, 13 without
-    // memory or beyond 2^32 - 1 floats (nothing changes then). The first keys stay, added keys are zero.
+    // New count (with a key type, or null to keep the current one): PE_INSUFFICIENT_INFORMATION without
+    // any key type, PE_OUT_OF_MEMORY without memory or beyond 2^32 - 1 floats (nothing changes then). The
+    // first keys stay, added keys are zero.
     PResult setKeyCount(PAnimationKeyType* type, uint32_t count);
-    // Takes count keys out from first on; the later keys move down. 3 when the range is not in the block.
+    // Takes count keys out from first on; the later keys move down. PE_OUT_OF_RANGE when the range
+    // is not in the block.
     PResult removeKeys(uint32_t first, uint32_t count);
 
     PAnimationKeyType* getKeyType() const { return keyType; }

@@ -39,8 +39,8 @@ static const char ANIMATION_NAME[] = "Animation";
 // Animation controller
 
 PAnimationController::~PAnimationController() {
-    PLinkResolver::releaseLink<PAnimation>(this, &animation);
-    PLinkResolver::releaseLink<PTimeController>(this, &timeController);
+    (void)PLinkResolver::releaseLink<PAnimation>(this, &animation);
+    (void)PLinkResolver::releaseLink<PTimeController>(this, &timeController);
 }
 
 PResult PAnimationController::load(PParser* parser) {
@@ -122,8 +122,8 @@ PResult PAnimationController::setTimeController(PTimeController* controller, PLi
 // Event controller
 
 PAnimationEventController::~PAnimationEventController() {
-    PLinkResolver::releaseLink<PAnimationEventList>(this, &eventList);
-    PLinkResolver::releaseLink<PTimeController>(this, &timeController);
+    (void)PLinkResolver::releaseLink<PAnimationEventList>(this, &eventList);
+    (void)PLinkResolver::releaseLink<PTimeController>(this, &timeController);
 }
 
 PResult PAnimationEventController::load(PParser* parser) {

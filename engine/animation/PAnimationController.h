@@ -20,8 +20,9 @@ class PTimeController;
     channel's value into its slot.
 
     Inputs: 0 "Time Controller" (time), 1 "Animation" (animation).
-    setAnimation answers 17 while the controller has no set and 19 for an
-    animation the set does not hold; null unlinks.
+    setAnimation answers PE_INSUFFICIENT_DATA while the controller has no
+    set and PE_NOT_FOUND for an animation the set does not hold; null
+    unlinks.
 
     Scene files: "ANIMATIONCONTROLLER" (under "ANIMATIONDATASOURCE") with
     the required link attributes animation and timeController, then the
@@ -42,7 +43,7 @@ public:
 
     uint32_t getInputCount() const override { return 2; }
     PObject* getInput(uint32_t index) const override;
-    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override; // 20 wrong kind
+    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override; // PE_WRONG_TYPE
     uint32_t getInputType(uint32_t index) const override;
     PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
 

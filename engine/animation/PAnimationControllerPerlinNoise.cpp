@@ -23,8 +23,8 @@ static const char DATA_SOURCE_NAME[] = "Anim Data Source";
 static const char TIME_CONTROLLER_NAME[] = "Time controller";
 
 PAnimationControllerPerlinNoise::~PAnimationControllerPerlinNoise() {
-    PLinkResolver::releaseLink<PAnimationDataSource>(this, &dataSource);
-    PLinkResolver::releaseLink<PTimeController>(this, &timeController);
+    (void)PLinkResolver::releaseLink<PAnimationDataSource>(this, &dataSource);
+    (void)PLinkResolver::releaseLink<PTimeController>(this, &timeController);
 }
 
 PResult PAnimationControllerPerlinNoise::load(PParser* parser) {

@@ -17,8 +17,8 @@ class PTimeController;
     every other slot by noise.
 
     Inputs: 0 "Anim Data Source" (slot array), 1 "Time controller" (time;
-    lower-case c). The data source must share this node's set (17 without
-    a set, 19 another set).
+    lower-case c). The data source must share this node's set
+    (PE_INSUFFICIENT_DATA without a set, PE_NOT_FOUND for another set).
 
     Scene files: "ANIMATIONCONTROLLERPERLINNOISE" (under
     "ANIMATIONDATASOURCE") with the required link attributes
@@ -45,7 +45,8 @@ public:
     uint32_t getInputType(uint32_t index) const override;
     PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
 
-    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler); // 17, 19
+    // PE_INSUFFICIENT_DATA, PE_NOT_FOUND (checkSourceInput).
+    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler);
     PResult setTimeController(PTimeController* controller, PLinkHandler* handler);
     PAnimationDataSource* getDataSource() const { return dataSource; }
     PTimeController* getTimeController() const { return timeController; }

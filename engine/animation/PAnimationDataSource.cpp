@@ -19,7 +19,7 @@ PElementType PAnimationDataSource::staticType("ANIMATIONDATASOURCE", nullptr,
 static const char SLOT_ARRAY_NAME[] = "Slot Array";
 
 PAnimationDataSource::~PAnimationDataSource() {
-    PLinkResolver::releaseLink<PAnimationSet>(this, &animationSet);
+    (void)PLinkResolver::releaseLink<PAnimationSet>(this, &animationSet);
 }
 
 PResult PAnimationDataSource::load(PParser* parser) {

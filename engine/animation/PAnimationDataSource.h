@@ -44,9 +44,9 @@ typedef uint32_t (*PAnimationKernel)(PAnimationSlotValue** output, PAnimationSlo
     per-frame scratch memory) and its kernel. The base needs nothing and
     computes nothing.
 
-    Data-source inputs are checked when linked (checkSourceInput): 17
-    without a set of this node, 19 when the source's set is another
-    object; null always unlinks.
+    Data-source inputs are checked when linked (checkSourceInput):
+    PE_INSUFFICIENT_DATA without a set of this node, PE_NOT_FOUND when the
+    source's set is another object; null always unlinks.
 
     Scene files: "ANIMATIONDATASOURCE" (abstract, under
     "ANIMATIONHIERARCHYNODE") with the required link attribute
@@ -77,17 +77,19 @@ public:
 
     PResult setAnimationSet(PAnimationSet* set, PLinkHandler* handler); // no checks
     PAnimationSet* getAnimationSet() const { return animationSet; }
-    // 0 when the source may feed this node (null always may), 17 without a set here, 19 another set.
+    // PE_NO_ERROR when the source may feed this node (null always may), PE_INSUFFICIENT_DATA without a set
+    // here, PE_NOT_FOUND for another set.
     PResult checkSourceInput(const PAnimationDataSource* source) const;
 
     static PElementType staticType; // "ANIMATIONDATASOURCE"
     static int32_t attributeAnimationSet;
 
 protected:
-    // Links a data-source input member to the object (a data source; null unlinks): 20 for an object of
-    // another kind, else checkSourceInput's answer; nothing changes on a failure.
+    // Links a data-source input member to the object (a data source; null unlinks): PE_WRONG_TYPE for an
+    // object of another kind, else checkSourceInput's answer; nothing changes on a failure.
     PResult linkSourceInput(PAnimationDataSource** member, PObject* object, PLinkHandler* handler);
-    // Links a time-controller member to the object (a time controller; null unlinks); 20 for another kind.
+    // Links a time-controller member to the object (a time controller; null unlinks); PE_WRONG_TYPE for
+    // another kind.
     PResult linkTimeController(PTimeController** member, PObject* object, PLinkHandler* handler);
 
     // The clone links the source's data-source input when their sets agree (the clone's set is the

@@ -39,10 +39,10 @@ public:
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
 
-    PResult setEventCount(uint32_t count); // the first events stay, new ones are zero; 13
-    PResult setEvent(uint32_t index, const PAnimationEvent& event); // 3 out of range
+    PResult setEventCount(uint32_t count); // the first events stay, new ones are zero; PE_OUT_OF_MEMORY
+    PResult setEvent(uint32_t index, const PAnimationEvent& event); // PE_OUT_OF_RANGE
     const PAnimationEvent* getEvent(uint32_t index) const;          // null out of range
-    PResult addEvent(const PAnimationEvent& event);                 // 13
+    PResult addEvent(const PAnimationEvent& event);                 // PE_OUT_OF_MEMORY
     uint32_t getEventCount() const { return eventCount; }
 
     static PElementType staticType; // "ANIMATIONEVENTLIST"
@@ -52,7 +52,7 @@ public:
     static int32_t attributeEventId;
 
 private:
-    PResult reserve(uint32_t count); // 13
+    PResult reserve(uint32_t count); // PE_OUT_OF_MEMORY
 
     uint32_t eventCount = 0;
     uint32_t capacity = 0;

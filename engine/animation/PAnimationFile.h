@@ -33,8 +33,8 @@ inline bool readLinkText(PParser* parser, int32_t index, const char** text) {
     return parser->readStringAttribute(index, text) && *text != nullptr;
 }
 
-// Requests the link a required link attribute names: 6 when the attribute cannot be read, else what the
-// request answers.
+// Requests the link a required link attribute names: PE_CORRUPT_DATA when the attribute cannot be read,
+// else what the request answers.
 template <typename T>
 PResult requestLinkAttribute(PObject* owner, PParser* parser, int32_t index, T** member) {
     const char* text = nullptr;
@@ -104,7 +104,7 @@ public:
     PFileTextList(const PFileTextList&) = delete;
     PFileTextList& operator=(const PFileTextList&) = delete;
 
-    PResult add(const char* text); // a pooled copy at the end; 13
+    PResult add(const char* text); // a pooled copy at the end; PE_OUT_OF_MEMORY
     uint32_t getCount() const { return texts.size(); }
     const char* get(uint32_t index) { return texts[index]; }
     char* take(uint32_t index); // the copy, which the caller then owns

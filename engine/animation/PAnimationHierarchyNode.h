@@ -41,9 +41,10 @@ enum PAnimationConnectionType : uint32_t {
     a node that is already on its path (a cycle), which is never entered
     again. The visit mark belongs to PAnimationHierarchyDetectLoops.
 
-    Name answers (getInputName, getOutputName): 3 for an index out of
-    range, 1 for a null buffer, 17 when the buffer cannot hold the name
-    and its terminator. The default output is the node itself, named
+    Name answers (getInputName, getOutputName): PE_OUT_OF_RANGE for an
+    index out of range, PE_NULL_POINTER for a null buffer,
+    PE_INSUFFICIENT_DATA when the buffer cannot hold the name and its
+    terminator. The default output is the node itself, named
     "Output".
 
     The type record "ANIMATIONHIERARCHYNODE" is abstract (no create
@@ -61,7 +62,7 @@ public:
     virtual PObject* getOutput(uint32_t index) const; // this node
     virtual uint32_t getInputCount() const = 0;
     virtual PObject* getInput(uint32_t index) const = 0; // null also out of range
-    // Links (or with null unlinks) an input; 3 for an input the node does not have.
+    // Links (or with null unlinks) an input; PE_OUT_OF_RANGE for an input the node does not have.
     virtual PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) = 0;
     virtual uint32_t getInputType(uint32_t index) const = 0;
     virtual PResult getInputName(uint32_t index, char* buffer, uint32_t size) const = 0;
@@ -72,7 +73,8 @@ public:
     uint32_t getVisitMark() const { return visitMark; }
     void setVisitMark(uint32_t mark) { visitMark = mark; }
 
-    // The name into the buffer: 1 null buffer, 17 when it does not fit with its terminator.
+    // The name into the buffer: PE_NULL_POINTER for a null buffer, PE_INSUFFICIENT_DATA when it does not
+    // fit with its terminator.
     static PResult copyName(const char* name, char* buffer, uint32_t size);
 
     static PElementType staticType; // "ANIMATIONHIERARCHYNODE"

@@ -43,9 +43,9 @@ class PAnimationKeyType;
     With targets A (0) and B (1) both animating "Rotation" (1) and
     "Translation" (2) the table is (Translation, B), (Translation, A),
     (Rotation, B), (Rotation, A) and the order fields read 1, 3, 0, 2.
-    A failed build (13) keeps the names and the table as they were. Each
-    successful build gives the table a new stamp, which channel maps
-    cached on the animations are checked against.
+    A failed build (PE_OUT_OF_MEMORY) keeps the names and the table as
+    they were. Each successful build gives the table a new stamp, which
+    channel maps cached on the animations are checked against.
 
     Scene files: "ANIMATIONSET" (under "ANIMATIONHIERARCHYNODE") with the
     required animationCount, the object part, then animationCount
@@ -77,15 +77,15 @@ public:
     PResult getOutputName(uint32_t index, char* buffer, uint32_t size) const override; // the animation's id
 
     // Animations.
-    PResult addAnimation(PAnimation* animation);    // 1 null, 13
-    PResult removeAnimation(PAnimation* animation); // 19 absent; the last moves into its place
+    PResult addAnimation(PAnimation* animation);    // PE_NULL_POINTER, PE_OUT_OF_MEMORY
+    PResult removeAnimation(PAnimation* animation); // PE_NOT_FOUND; the last moves into its place
     PAnimation* containsAnimation(const PAnimation* animation) const; // the animation, or null
     PAnimation* findAnimation(const char* name) const; // the first whose id matches ignoring ASCII case
     uint32_t getAnimationCount() const { return animations.getCount(); }
     PAnimation* getAnimation(uint32_t index) const { return animations.get(index); }
 
     // Target names (exact texts).
-    PResult addTargetName(const char* name);        // a copy at the end; 1 null, 13
+    PResult addTargetName(const char* name);        // a copy at the end; PE_NULL_POINTER, PE_OUT_OF_MEMORY
     int32_t findTargetName(const char* name) const; // -1 when absent
     const char* getTargetName(uint32_t index) const;
     uint32_t getTargetNameCount() const { return targetNames.getCount(); }

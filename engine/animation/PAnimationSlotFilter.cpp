@@ -36,7 +36,7 @@ PElementType PAnimationSlotFilter::blockType("ANIMATIONSLOTFILTERBLOCK", nullptr
 static const char DATA_SOURCE_NAME[] = "Anim Data Source";
 
 PAnimationSlotFilter::~PAnimationSlotFilter() {
-    PLinkResolver::releaseLink<PAnimationDataSource>(this, &dataSource);
+    (void)PLinkResolver::releaseLink<PAnimationDataSource>(this, &dataSource);
     PMemory::free(blocked);
     clearPendingBlocks();
 }

@@ -44,7 +44,7 @@ public:
     PResult load(PParser* parser) override;
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
-    PResult fixup() override; // the set's table build, 13; 0 without pending blocks
+    PResult fixup() override; // the set's table build, PE_OUT_OF_MEMORY; PE_NO_ERROR without pending blocks
 
     uint32_t getInputCount() const override { return 1; }
     PObject* getInput(uint32_t index) const override;
@@ -52,10 +52,11 @@ public:
     uint32_t getInputType(uint32_t index) const override;
     PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
 
-    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler); // 17, 19
+    // PE_INSUFFICIENT_DATA, PE_NOT_FOUND (checkSourceInput).
+    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler);
     PAnimationDataSource* getDataSource() const { return dataSource; }
 
-    PResult addBlockedSlot(const PAnimationKeyType* type, uint32_t targetIndex); // 13
+    PResult addBlockedSlot(const PAnimationKeyType* type, uint32_t targetIndex); // PE_OUT_OF_MEMORY
     PResult removeBlockedSlot(const PAnimationKeyType* type, uint32_t targetIndex);
     uint32_t getBlockedSlotCount() const { return blockedCount; }
     const uint32_t* getBlockedSlots() const { return blocked; }
@@ -76,7 +77,8 @@ private:
 
     // Blocks the slot of (type, name) now when the set has a table, else keeps the pair for the fix-up.
     PResult addBlock(const PAnimationKeyType* type, const char* name, uint32_t expected);
-    PResult addPendingBlock(const PAnimationKeyType* type, const char* name, uint32_t expected); // 13
+    // PE_OUT_OF_MEMORY.
+    PResult addPendingBlock(const PAnimationKeyType* type, const char* name, uint32_t expected);
     void clearPendingBlocks();
     bool isResolvable() const; // a set with a slot table
 

@@ -33,7 +33,7 @@ static const char DATA_SOURCE_NAME[] = "Anim Data Source";
 // Pass-through
 
 PAnimationOrvTargetBlenderController::~PAnimationOrvTargetBlenderController() {
-    PLinkResolver::releaseLink<PAnimationDataSource>(this, &dataSource);
+    (void)PLinkResolver::releaseLink<PAnimationDataSource>(this, &dataSource);
 }
 
 PResult PAnimationOrvTargetBlenderController::load(PParser* parser) {
@@ -86,7 +86,7 @@ PResult PAnimationOrvTargetBlenderController::setDataSource(PAnimationDataSource
 // Target blender
 
 PAnimationTargetBlenderController::~PAnimationTargetBlenderController() {
-    PLinkResolver::releaseLink<PAnimationDataSource>(this, &dataSource);
+    (void)PLinkResolver::releaseLink<PAnimationDataSource>(this, &dataSource);
 }
 
 PResult PAnimationTargetBlenderController::load(PParser* parser) {

@@ -37,7 +37,8 @@ public:
     uint32_t getInputType(uint32_t index) const override;
     PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
 
-    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler); // 17, 19
+    // PE_INSUFFICIENT_DATA, PE_NOT_FOUND (checkSourceInput).
+    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler);
     PAnimationDataSource* getDataSource() const { return dataSource; }
 
     static PElementType staticType; // "ANIMATIONORVTARGETBLENDERCONTROLLER"
@@ -54,7 +55,7 @@ private:
 
     The root of a network: it computes nothing and applies the final slot
     buffer to the bound targets of the network instance. It has no
-    outputs (count 0, output null, type none, 3 for a name).
+    outputs (count 0, output null, type none, PE_OUT_OF_RANGE for a name).
 
     Input: 0 "Anim Data Source" (slot array), of this node's set. Scene
     files: "ANIMATIONTARGETBLENDERCONTROLLER" (under
@@ -84,7 +85,8 @@ public:
     uint32_t getInputType(uint32_t index) const override;
     PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
 
-    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler); // 17, 19
+    // PE_INSUFFICIENT_DATA, PE_NOT_FOUND (checkSourceInput).
+    PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler);
     PAnimationDataSource* getDataSource() const { return dataSource; }
 
     static PElementType staticType; // "ANIMATIONTARGETBLENDERCONTROLLER"

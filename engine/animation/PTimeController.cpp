@@ -100,7 +100,7 @@ PResult PTimeController::checkParentChain() const {
     return checkParent(getParentController());
 }
 
-// The object of a parent input as a clock: 20 for an object that is none.
+// The object of a parent input as a clock: PE_WRONG_TYPE for an object that is none.
 static PResult asController(PObject* object, PTimeController** controller) {
     *controller = castTo<PTimeController>(object);
     return object != nullptr && *controller == nullptr ? PE_WRONG_TYPE : PE_NO_ERROR;
@@ -110,7 +110,7 @@ static PResult asController(PObject* object, PTimeController** controller) {
 // Interval
 
 PTimeIntervalController::~PTimeIntervalController() {
-    PLinkResolver::releaseLink<PTimeController>(this, &parent);
+    (void)PLinkResolver::releaseLink<PTimeController>(this, &parent);
 }
 
 float PTimeIntervalController::mapTime(float parentTime, float start, float localBase, float localRange) {
@@ -198,7 +198,7 @@ PResult PTimeIntervalController::setParent(PTimeController* controller, PLinkHan
 // Scale and offset
 
 PTimeScaleOffsetController::~PTimeScaleOffsetController() {
-    PLinkResolver::releaseLink<PTimeController>(this, &parent);
+    (void)PLinkResolver::releaseLink<PTimeController>(this, &parent);
 }
 
 float PTimeScaleOffsetController::getTime() {

@@ -61,9 +61,10 @@ public:
     static PElementType staticType; // "TIMECONTROLLER"
 
 protected:
-    // For setParent of the derived classes: 5 when the parent's chain reaches this controller.
+    // For setParent of the derived classes: PE_INVALID_VALUE when the parent's chain reaches this
+    // controller.
     PResult checkParent(const PTimeController* parent) const;
-    // For their fix-up: 5 when this controller's own parent chain comes back to it.
+    // For their fix-up: PE_INVALID_VALUE when this controller's own parent chain comes back to it.
     PResult checkParentChain() const;
 };
 
@@ -96,18 +97,20 @@ public:
     PResult load(PParser* parser) override;
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
-    PResult fixup() override; // 5 for a parent chain that comes back here
+    PResult fixup() override; // PE_INVALID_VALUE for a parent chain that comes back here
 
     float getTime() override;
     PTimeController* getParentController() const override { return parent; }
 
     uint32_t getInputCount() const override { return 1; }
     PObject* getInput(uint32_t index) const override;
-    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override; // 20 not a clock
+    // PE_WRONG_TYPE for an object that is no time controller.
+    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override;
     uint32_t getInputType(uint32_t index) const override;
     PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
 
-    PResult setParent(PTimeController* controller, PLinkHandler* handler); // 5 when it would make a cycle
+    // PE_INVALID_VALUE when it would make a cycle.
+    PResult setParent(PTimeController* controller, PLinkHandler* handler);
     void setStartTime(float time) { start = time; }
     void setLocalBase(float base) { localBase = base; }
     void setLocalRange(float range) { localRange = range; }

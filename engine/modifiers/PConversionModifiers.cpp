@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/types/PDataTypeInfo.h"
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 namespace VRDX {
 

@@ -15,6 +15,7 @@
 #include "engine/render/image/PUtilityPNG.h"
 #include "engine/render/image/PUtilityTGA.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
+#include "engine/render/nodes/PRenderNodeModule.h"
 #include "engine/render/shading/PShadingModule.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 
@@ -48,6 +49,7 @@ PResult registerEngineModules() {
     registerRenderInterfaceModule();
     registerRenderDataModule();
     registerShadingModule();
+    registerRenderNodeModule();
     PUtilityCoreGL::registerModule();
 
     // Modifier networks and particles: their records, kernels and start-up hooks.

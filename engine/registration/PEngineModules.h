@@ -15,8 +15,8 @@ namespace VRDX {
     adds its registration call at its marked place in the order; this is
     the only place where that order lives.
 
-    Plug-ins are constructed here, once, and stay listed for the life of
-    the program. Calling it again changes nothing. 13 when a plug-in
+    Plug-ins are constructed here, once, and stay listed for the life of the
+    program. Calling it again changes nothing. PE_OUT_OF_MEMORY when a plug-in
     cannot be made.
 
 ===============================================================================

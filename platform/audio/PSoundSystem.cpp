@@ -283,7 +283,7 @@ PResult PSoundGroup::getEvent(const char* eventName, PSoundEvent** event) {
                 chosen = &description->instances[i];
             }
         }
-        chosen->stop(true);
+        (void)chosen->stop(true);
     }
     chosen->resetProperties();
     *event = chosen;
@@ -675,7 +675,8 @@ PResult PSoundSystem::update() {
     const uint32_t count = finishedCount;
     for (uint32_t i = 0; i < count; i++) {
         const Finished call = finished[i];
-        call.callback(call.event, PSoundEvent::CALLBACK_FINISHED, call.userData, nullptr,
+        // What a callback answers changes nothing here: the playback has ended either way.
+        (void)call.callback(call.event, PSoundEvent::CALLBACK_FINISHED, call.userData, nullptr,
                       call.callbackUserData);
     }
     memmove(finished, finished + count, (finishedCount - count) * sizeof(Finished));

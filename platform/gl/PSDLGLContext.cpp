@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/gl/PSDLDisplay.h"
+
 namespace VRDX {
 
 // Promotes the loaded GL driver libraries so that no later dlclose unloads them.
@@ -27,15 +29,16 @@ static int keepDriverLibrary(struct dl_phdr_info* info, size_t, void*) {
     return 0;
 }
 
-static void setWindowAttributes(uint32_t samples) {
+static void setWindowAttributes(const PSDLGLSettings& settings, uint32_t samples) {
+    const int channelBits = settings.colourBits >= 24 ? 8 : (int)(settings.colourBits / 3);
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channelBits);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, (int)settings.alphaBits);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, (int)settings.depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, (int)settings.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, (int)samples);
@@ -45,14 +48,25 @@ PSDLGLContext* PSDLGLContext::create(const PSDLGLSettings& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return nullptr;
     }
-    const Uint32 flags = SDL_WINDOW_OPENGL | (settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    Uint32 flags = SDL_WINDOW_OPENGL | (settings.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+    int x = SDL_WINDOWPOS_UNDEFINED;
+    int y = SDL_WINDOWPOS_UNDEFINED;
+    int32_t width = settings.width;
+    int32_t height = settings.height;
+    if (settings.fullscreen) {
+        flags |= SDL_WINDOW_BORDERLESS;
+        x = 0;
+        y = 0;
+        if (PSDLDisplay::getFullscreenMode(&width, &height)) {
+            flags |= SDL_WINDOW_FULLSCREEN;
+        }
+    }
     for (uint32_t samples = settings.samples;; samples /= 2) {
         if (samples == 1) {
             break; // 4, then 2: one sample is no multisampling
         }
-        setWindowAttributes(samples);
-        SDL_Window* window = SDL_CreateWindow(settings.title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                              settings.width, settings.height, flags);
+        setWindowAttributes(settings, samples);
+        SDL_Window* window = SDL_CreateWindow(settings.title, x, y, width, height, flags);
         SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
         if (context != nullptr) {
             PSDLGLContext* made = new (std::nothrow) PSDLGLContext(window, context, samples);

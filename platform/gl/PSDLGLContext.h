@@ -9,13 +9,21 @@ struct SDL_Window;
 namespace VRDX {
 
 // What a window and its context are made with. Samples above 0 ask for a multisampled back buffer: that
-// count first, then half of it while it is at least 2.
+// count first, then half of it while it is at least 2. The bit counts are the least the back buffer gets;
+// colourBits covers red, green and blue together (24 and above give 8 bits each). A full-screen window
+// has no border and sits at the display's origin at the client size; when PSDLDisplay::changeMode has
+// chosen a display mode, it takes the whole screen in that mode.
 struct PSDLGLSettings {
     const char* title = "";
     int32_t width = 640;
     int32_t height = 480;
     uint32_t samples = 0;
+    uint32_t colourBits = 24;
+    uint32_t alphaBits = 8;
+    uint32_t depthBits = 24;
+    uint32_t stencilBits = 8;
     bool visible = false;
+    bool fullscreen = false;
 };
 
 /*
@@ -24,8 +32,8 @@ struct PSDLGLSettings {
     PSDLGLContext
 
     The SDL 2 implementation of the GL platform layer: one window with a
-    compatibility-profile OpenGL context (RGBA 8888, depth 24, stencil 8,
-    double-buffered). With SDL_VIDEODRIVER=offscreen SDL renders through
+    compatibility-profile, double-buffered OpenGL context (by default RGBA
+    8888, depth 24, stencil 8). With SDL_VIDEODRIVER=offscreen SDL renders through
     EGL without any display server, which on Mesa is llvmpipe: that is how
     the tests and tools draw headless.
 

@@ -7,7 +7,7 @@ namespace VRDX::Testing {
 
 void registerAnimationRecords() {
     registerAnimationModule();
-    setAnimationInstanceSizes();
+    (void)setAnimationInstanceSizes(); // sizes only: it cannot fail
     PAnimationKeyType::registerBuiltInKeyTypes();
 }
 

@@ -6,7 +6,7 @@
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PUserAttributeList.h"
-#include "engine/core/memory/PStringPool.h"
+#include "engine/core/startup/PEngine.h"
 #include "testing/database/PTestCodec.h"
 #include "testing/database/PTestDataObject.h"
 #include "testing/database/PTestObject.h"
@@ -14,33 +14,16 @@
 
 namespace VRDX::Testing {
 
+// The records come first; the foundation's own start and stop (the engine's) do the rest.
 DatabaseRuntime::DatabaseRuntime() {
-    PStringPool::get().initialize(10240);
     PElementType::registerBaseTypes();
     registerDatabaseTypes();
     registerTestTypes();
-    result = PElementType::buildAllTables();
-    if (result == PE_NO_ERROR) {
-        result = initializeLinkRequestPools();
-    }
-    if (result == PE_NO_ERROR) {
-        result = PLinkResolver::initialize();
-    }
-    if (result == PE_NO_ERROR) {
-        result = PObject::initializeUserDataPool();
-    }
+    result = startFoundation();
 }
 
 DatabaseRuntime::~DatabaseRuntime() {
-    if (PDatabase::getInternalDatabasePointer() != nullptr) {
-        PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
-    }
-    PLinkResolver::terminate();
-    PObject::terminateUserDataPool();
-    terminateLinkRequestPools();
-    PElementType::freeSortedTypeTable();
-    PElementType::freeAttributeTable();
-    PStringPool::get().terminate();
+    stopFoundation();
 }
 
 void registerSceneFileTypes() {
@@ -60,19 +43,7 @@ PResult loadFromCodec(PDatabase* database, PTestCodec& codec) {
     database->addPendingLink();
     PResult result = PE_NO_ERROR;
     while (result == PE_NO_ERROR && codec.nextElement(false)) {
-        PElementType* type = codec.getCurrentElement();
-        if (type == nullptr || type->getCreateFunction() == nullptr) {
-            continue;
-        }
-        PObject* object = createInstance(type, database, PObject::getObjectBeingLoadedName(), nullptr);
-        if (object == nullptr) {
-            continue;
-        }
-        result = object->load(&codec);
-        database->addObject(object);
-        if (result != PE_NO_ERROR) {
-            delete object;
-        }
+        result = database->loadObject(&codec, nullptr);
     }
     const PResult completed = database->releasePendingLink();
     if (result == PE_NO_ERROR) {

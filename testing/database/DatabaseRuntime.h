@@ -14,12 +14,12 @@ class PTestCodec;
 
     DatabaseRuntime
 
-    Brings up what the object model needs, as engine start-up does, for
-    one test: the string pool (10240), the type records of the engine's
-    base and database layers and of the test classes, the type tables, the
-    link request pools, the link resolver and the user-data pool. The
-    destructor shuts them down in reverse (the resolver reports and
-    deletes the databases still registered).
+    Brings up what the object model needs for one test, through the
+    engine's own start of its foundation (startFoundation, PEngine.h)
+    after the type records of the engine's base and database layers and
+    of the test classes. The destructor runs the engine's stop of it
+    (stopFoundation): the resolver reports and deletes the databases
+    still registered, and everything goes down to the string pool.
 
 ===============================================================================
 */
@@ -40,10 +40,10 @@ void registerSceneFileTypes();
 // A new database under name, made as a loader makes one; null when it fails.
 PDatabase* createTestDatabase(const char* name);
 
-// Reads the codec's script into the database as a loader does: under the writer lock, one object per
-// element with a create function (made with the placeholder id, loaded, then added). The load holds one
-// pending count of its own, so a resolution on another thread cannot complete the database before the
-// whole file is in; releasing it completes the database when nothing else is pending. Marks it loaded.
+// Reads the codec's script into the database as a loader does: under the writer lock, each element through
+// the database's own loadObject. The load holds one pending count of its own, so a resolution on another
+// thread cannot complete the database before the whole file is in; releasing it completes the database when
+// nothing else is pending. Marks it loaded.
 PResult loadFromCodec(PDatabase* database, PTestCodec& codec);
 
 // Reads a scene file's bytes into the database as a loader does, under its writer lock; the first bytes

@@ -31,7 +31,7 @@ void registerTestTypes() {
 }
 
 PTestObject::~PTestObject() {
-    PLinkResolver::releaseLink<PTestObject>(this, &link);
+    (void)PLinkResolver::releaseLink<PTestObject>(this, &link);
 }
 
 PResult PTestObject::load(PParser* parser) {

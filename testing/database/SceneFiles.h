@@ -37,7 +37,7 @@ inline PDatabase* reloadBytes(const std::string& name, const std::string& bytes)
         return nullptr;
     }
     EXPECT_EQ(loadFromBytes(database, bytes), PE_NO_ERROR) << name;
-    PLinkResolver::resolveRequestsForDatabase(database);
+    (void)PLinkResolver::resolveRequestsForDatabase(database);
     return database;
 }
 
@@ -103,15 +103,15 @@ inline PDatabase* buildSampleScene(const char* name, PDatabase** other) {
     PUserAttributeList* list = database->createObject<PUserAttributeList>("list", nullptr);
     EXPECT_EQ(list->setAttributeCount(8), PE_NO_ERROR);
     const float matrix[16] = {1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12, 13, -14, 15, -16.5f};
-    list->getAttribute(1)->setBool(true);
+    (void)list->getAttribute(1)->setBool(true);
     list->getAttribute(1)->setSemantic(PUserAttributeSemantic::findOrCreate("Visible"));
-    list->getAttribute(2)->setInt(-123456);
-    list->getAttribute(3)->setFloat(0.1f);
-    list->getAttribute(4)->setString(std::string(63, 's').c_str());
-    list->getAttribute(5)->setString(("left hand = right > \t tab " + std::string(64, 'd')).c_str());
+    (void)list->getAttribute(2)->setInt(-123456);
+    (void)list->getAttribute(3)->setFloat(0.1f);
+    (void)list->getAttribute(4)->setString(std::string(63, 's').c_str());
+    (void)list->getAttribute(5)->setString(("left hand = right > \t tab " + std::string(64, 'd')).c_str());
     list->getAttribute(5)->setSemantic(PUserAttributeSemantic::findOrCreate("Label"));
-    list->getAttribute(6)->setVector(1.5f, -2.5f, 3.5f, -4.5f);
-    list->getAttribute(7)->setMatrix(matrix);
+    (void)list->getAttribute(6)->setVector(1.5f, -2.5f, 3.5f, -4.5f);
+    (void)list->getAttribute(7)->setMatrix(matrix);
 
     EXPECT_EQ(a->addUserData(list, PLinkHandler::getDefault()), PE_NO_ERROR);
     EXPECT_EQ(a->addUserData(blob, PLinkHandler::getDefault()), PE_NO_ERROR);

@@ -12,9 +12,9 @@ void registerRenderRecords() {
     registerRenderInterfaceModule();
     registerRenderDataModule();
     registerShadingModule();
-    setShadingInstanceSizes();
-    PRenderDataType::registerEngineTypes();
-    PShaderParameterGroup::initialiseValueFreelist();
+    (void)setShadingInstanceSizes();
+    (void)PRenderDataType::registerEngineTypes();
+    (void)PShaderParameterGroup::initialiseValueFreelist();
 }
 
 } // namespace VRDX::Testing

@@ -2,6 +2,7 @@
 
 #include "engine/core/platform/PThread.h"
 #include "engine/scene/math/PTransform3.h"
+#include "engine/scene/nodes/PVisibleTraversal.h"
 
 namespace VRDX::Testing {
 
@@ -46,8 +47,6 @@ uintptr_t PRecordingNode::childArgument(uintptr_t argument, uint32_t) {
     return argument + argumentStep;
 }
 
-PElementType PTestCamera::staticType("TESTCAMERA", &PObject::createFunction<PTestCamera>, &PNode::staticType,
-                                     nullptr, 0);
 PElementType strayNodeType("STRAYNODE", &PObject::createFunction<PTestObject>, &PNode::staticType, nullptr,
                            0);
 
@@ -55,8 +54,7 @@ NodeTest::Registration::Registration() {
     registerSceneNodeTypes();
     PRecordingNode::staticType.registerType();
     strayNodeType.registerType();
-    PTestCamera::staticType.registerType();
-    runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
 }
 
 void NodeTest::SetUp() {
@@ -90,7 +88,7 @@ void onSmallStack(const std::function<void()>& work) {
               PE_NO_ERROR);
     uint32_t exitCode = 1;
     EXPECT_EQ(PThread::waitForExit(thread, &exitCode), PE_NO_ERROR);
-    PThread::destroy(thread);
+    (void)PThread::destroy(thread);
 }
 
 PMatrix4 translation(float x, float y, float z) {
@@ -112,7 +110,7 @@ void buildSampleTree(PDatabase* into) {
     ASSERT_NE(parent, nullptr);
     parent->setNodeMask(0xDEADBEEFu);
     parent->setStopTraversal(1);
-    parent->setEnabled(false);
+    (void)parent->setEnabled(false);
     ASSERT_EQ(parent->setNickname("the parent"), PE_NO_ERROR);
     PTransform3 local = PTransform3::multiply(PTransform3::rotationY(0.3f), PTransform3::uniformScale(1.5f));
     local.setTranslation(1.25f, -2.0f, 1e-7f);
@@ -133,6 +131,30 @@ void scriptNodeData(PTestCodec& codec, float x) {
     codec.element("TRANSFORM").data(matrix.getData(), sizeof(float) * 16).end();
     const float box[6] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
     codec.element("BOUNDINGBOX").data(box, sizeof box).end();
+}
+
+} // namespace VRDX::Testing
+
+namespace VRDX::Testing {
+
+static void walkBelow(PVisibleTraversal* traversal, PNode* node, uintptr_t argument) {
+    for (PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        if (child->getFrameStamp() != traversal->getId()) {
+            child->setFrameStamp(traversal->getId());
+            child->refreshWorldMatrix();
+        }
+        const uintptr_t result = child->visitVisible(argument, traversal);
+        if (!(traversal->honoursStopTraversal() && child->getStopTraversal() != 0)) {
+            walkBelow(traversal, child, result);
+        }
+    }
+}
+
+void walkVisible(PVisibleTraversal* traversal, PNode* start, uintptr_t startArgument) {
+    const uintptr_t argument = start->updateWorldMatrixCached(traversal->getId(), startArgument, 0);
+    start->setFrameStamp(traversal->getId());
+    walkBelow(traversal, start, start->visitVisible(argument, traversal));
+    traversal->flushDeferred();
 }
 
 } // namespace VRDX::Testing

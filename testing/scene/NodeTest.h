@@ -44,34 +44,7 @@ public:
 
     uintptr_t argumentStep = 0;
 
-    static std::vector<std::string>* log;   // null: nothing is recorded
-    static PElementType staticType;
-};
-
-/*
-===============================================================================
-
-    PTestCamera
-
-    A stand-in for the camera node ("TESTCAMERA", under NODE) with what the
-    camera searches ask of a camera: the perspective flag, the near plane
-    and a view matrix to set.
-
-===============================================================================
-*/
-class PTestCamera : public PNode {
-public:
-    using PNode::PNode;
-
-    PElementType* getType() const override { return &staticType; }
-    bool isPerspective() const { return perspective; }
-    float getNearPlane() const { return nearPlane; }
-    void setViewMatrix(const PMatrix4& matrix) { view = matrix; }
-
-    bool perspective = true;
-    float nearPlane = 0.1f;
-    PMatrix4 view = PMatrix4::identity();
-
+    static std::vector<std::string>* log; // null: nothing is recorded
     static PElementType staticType;
 };
 
@@ -115,5 +88,21 @@ void scriptNodeData(PTestCodec& codec, float x = 0.0f);
 
 // A type under NODE whose objects are not nodes ("STRAYNODE", made as PTestObject).
 extern PElementType strayNodeType;
+
+} // namespace VRDX::Testing
+
+namespace VRDX {
+class PVisibleTraversal;
+}
+
+namespace VRDX::Testing {
+
+// A visible walk as the transform-and-render traversal makes it: the start node's world matrix and argument
+// through updateWorldMatrixCached (the traversal's id, startArgument), then every node below it in
+// pre-order: a node whose frame stamp is not the traversal's gets the stamp and its world matrix from its
+// parent, then its visitVisible, whose result its children receive; a stopTraversal node's children are
+// not walked while the traversal honours the flag. Then the traversal's deferred replay. Recursive: for
+// test trees only.
+void walkVisible(PVisibleTraversal* traversal, PNode* start, uintptr_t startArgument);
 
 } // namespace VRDX::Testing

@@ -209,7 +209,7 @@ bool AnimationFixture::write(const std::string& root, bool storeNames, int* file
         Builder builder(database);
         if (!builder.build()) {
             std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.name);
-            PLinkResolver::deleteDatabase(database->getId());
+            (void)PLinkResolver::deleteDatabase(database->getId());
             return false;
         }
         if (!SceneFile::finish(database, file.format, storeNames)) {

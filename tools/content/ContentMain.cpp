@@ -2,11 +2,11 @@
 //
 //     vrdx_content [--store-names] <folder>
 //
-// The engine starts as the game starts it, with the test scene classes registered beside its own; every
-// scene is built in code and saved with the engine's writers: the linked test scenes, a mesh scene of render
-// data and textures, a scene of shader groups and programs, the demo images (PNG and TGA from our own
-// writers, DDS from the engine's), the animation fixture and the modifier network fixture; then the settings
-// file, the string tables and the sound project with its waves. The output is the same bytes on every run.
+// The engine starts as the game starts it; every scene is built in code from the engine's own classes and
+// saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
+// programs, a scene of node kinds, the demo images (PNG and TGA from our own writers, DDS from the engine's),
+// the animation fixture and the modifier network fixture; then the settings file, the string tables, the
+// sound project with its waves and the online store's seed. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -14,13 +14,12 @@
 #include <string>
 
 #include "engine/core/base/PError.h"
-#include "engine/core/startup/PEngine.h"
-#include "engine/registration/PEngineModules.h"
-#include "testing/database/PTestObject.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "tools/content/AnimationFixture.h"
-#include "tools/content/LinkedScenes.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/ModifierNetworkFixture.h"
+#include "tools/content/NodeScene.h"
+#include "tools/content/OnlineSeed.h"
 #include "tools/content/SettingsFile.h"
 #include "tools/content/ShaderScene.h"
 #include "tools/content/SoundProject.h"
@@ -50,25 +49,21 @@ int main(int argc, char** argv) {
         return usage();
     }
 
-    PResult result = registerEngineModules();
-    if (result == PE_NO_ERROR) {
-        Testing::registerTestTypes();
-        result = initialize();
-    }
+    PEngineRuntime engine;
+    const PResult result = engine.start();
     if (result != PE_NO_ERROR) {
         std::fprintf(stderr, "vrdx_content: the engine did not start: %s\n", PError::getErrorString(result));
         return 1;
     }
     int files = 0;
-    const bool written = Tools::LinkedScenes::write(folder, storeNames, &files) &&
-                         Tools::MeshScene::write(folder, storeNames, &files) &&
-                         Tools::ShaderScene::write(folder, &files) &&
+    const bool written = Tools::MeshScene::write(folder, storeNames, &files) &&
+                         Tools::ShaderScene::write(folder, &files) && Tools::NodeScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
-                         Tools::SoundProject::write(folder, &files);
-    terminate();
+                         Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files);
+    engine.stop();
     if (!written) {
         return 1;
     }

@@ -141,7 +141,7 @@ bool MeshScene::write(const std::string& root, bool storeNames, int* fileCount) 
         }
         if (!addObjects(database)) {
             std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.name);
-            PLinkResolver::deleteDatabase(database->getId());
+            (void)PLinkResolver::deleteDatabase(database->getId());
             return false;
         }
         if (!SceneFile::finish(database, file.format, storeNames)) {

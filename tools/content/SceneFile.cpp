@@ -71,7 +71,7 @@ bool SceneFile::finish(PDatabase* database, Format format, bool storeName) {
         std::fprintf(stderr, "vrdx_content: cannot compress %s\n", path.c_str());
         ok = false;
     }
-    PLinkResolver::deleteDatabase(id);
+    (void)PLinkResolver::deleteDatabase(id);
     return ok;
 }
 

@@ -148,7 +148,7 @@ bool ShaderScene::write(const std::string& root, int* fileCount) {
         }
         if (!addObjects(database)) {
             std::fprintf(stderr, "vrdx_content: cannot build shaders.vrdx\n");
-            PLinkResolver::deleteDatabase(database->getId());
+            (void)PLinkResolver::deleteDatabase(database->getId());
             return false;
         }
         if (!SceneFile::finish(database, file.format, false)) {

@@ -7,6 +7,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/image/PUtilityDDS.h"
 #include "tools/content/DemoTextures.h"
 #include "tools/content/PngWriter.h"
@@ -27,14 +28,10 @@ static bool writeBytes(const std::string& path, const std::string& bytes) {
 }
 
 static bool writeDds(const PTexture* texture, const std::string& folder, const char* fileName) {
-    PStream* stream = PStream::open(fileName, ("file:" + folder).c_str(), false);
-    PResult result = stream != nullptr ? PUtilityDDS::saveTexture(texture, stream) : PE_ACCESS_DENIED;
-    if (stream != nullptr) {
-        const bool closed = stream->close();
-        delete stream;
-        if (result == PE_NO_ERROR && !closed) {
-            result = PE_UNKNOWN_ERROR;
-        }
+    PStreamHandle stream(PStream::open(fileName, ("file:" + folder).c_str(), false));
+    PResult result = stream ? PUtilityDDS::saveTexture(texture, stream.get()) : PE_ACCESS_DENIED;
+    if (stream && !stream.close() && result == PE_NO_ERROR) {
+        result = PE_UNKNOWN_ERROR;
     }
     if (result != PE_NO_ERROR) {
         std::fprintf(stderr, "vrdx_content: cannot write %s/%s: %s\n", folder.c_str(), fileName,
@@ -59,7 +56,7 @@ static bool writeDdsFiles(const std::string& folder) {
     bool ok = checker != nullptr && sky != nullptr;
     ok = ok && checker->flipVertically() == PE_NO_ERROR && sky->flipHorizontally() == PE_NO_ERROR;
     ok = ok && writeDds(checker, folder, "checker.dds") && writeDds(sky, folder, "sky.dds");
-    PLinkResolver::deleteDatabase(id);
+    (void)PLinkResolver::deleteDatabase(id);
     return ok;
 }
 

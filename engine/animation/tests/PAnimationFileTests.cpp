@@ -138,7 +138,7 @@ protected:
         PTestCodec codec(into);
         script(codec);
         const PResult result = loadFromCodec(into, codec);
-        PLinkResolver::deleteDatabase(into->getId());
+        EXPECT_EQ(PLinkResolver::deleteDatabase(into->getId()), PE_NO_ERROR);
         return result;
     }
 
@@ -174,7 +174,7 @@ TEST_F(AnimationFileTest, EveryElementComesBackFromBothFormats) {
 
         // Saving what was loaded gives the same file.
         EXPECT_EQ(savedBytes(loaded, binary).size(), bytes.size());
-        PLinkResolver::deleteDatabase(loaded->getId());
+        EXPECT_EQ(PLinkResolver::deleteDatabase(loaded->getId()), PE_NO_ERROR);
     }
 }
 
@@ -463,7 +463,7 @@ TEST_F(AnimationFileTest, ClaimsTheFileDoesNotBackAreRefused) {
         changed.replace(at, std::string(c.from).size(), c.to);
         PDatabase* loaded = createTestDatabase("changed.vrdx");
         EXPECT_EQ(loadFromBytes(loaded, changed), PE_CORRUPT_DATA) << c.to;
-        PLinkResolver::deleteDatabase(loaded->getId());
+        EXPECT_EQ(PLinkResolver::deleteDatabase(loaded->getId()), PE_NO_ERROR) << c.to;
     }
 }
 
@@ -492,7 +492,7 @@ TEST_F(AnimationFileTest, FilterBlocksWaitForTheFixup) {
     PAnimation* walk = makeAnimation("walk", {{"knee", KEY_TYPE_ROTATION}, {"hip", KEY_TYPE_ROTATION}});
     ASSERT_NE(walk, nullptr);
     ASSERT_EQ(loadFromCodec(database, codec), PE_NO_ERROR);
-    PLinkResolver::resolveRequestsForDatabase(database);
+    ASSERT_EQ(PLinkResolver::resolveRequestsForDatabase(database), PE_NO_ERROR);
     const PAnimationSlotFilter* upper = castTo<PAnimationSlotFilter>(database->findObject("upper"));
     ASSERT_NE(upper, nullptr);
     ASSERT_NE(upper->getAnimationSet(), nullptr);

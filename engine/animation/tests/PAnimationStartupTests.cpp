@@ -9,13 +9,13 @@
 #include "engine/core/startup/PAnimationKeyType.h"
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/core/types/PElementType.h"
-#include "testing/engine/EngineHarness.h"
+#include "engine/registration/PEngineRuntime.h"
 
 using namespace VRDX;
 
 // What engine start-up makes of the animation layer: the key types and the records with their pools.
 TEST(AnimationStartUp, KeyTypesAndRecordsAreInPlace) {
-    Testing::EngineHarness engine;
+    PEngineRuntime engine;
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
 
     const PAnimationKeyType* rotation = PAnimationKeyType::findKeyType("Rotation");

@@ -135,8 +135,8 @@ TEST_F(TimeControllerTest, ParentCyclesAreRefused) {
         .real(PTimeScaleOffsetController::attributeScale, 1)
         .real(PTimeScaleOffsetController::attributeOffset, 0);
     codec.end();
-    loadFromCodec(database, codec);
-    PLinkResolver::resolveRequestsForDatabase(database);
+    ASSERT_EQ(loadFromCodec(database, codec), PE_NO_ERROR);
+    ASSERT_EQ(PLinkResolver::resolveRequestsForDatabase(database), PE_NO_ERROR);
     PTimeIntervalController* x = castTo<PTimeIntervalController>(database->findObject("x"));
     PTimeScaleOffsetController* y = castTo<PTimeScaleOffsetController>(database->findObject("y"));
     ASSERT_NE(x, nullptr);

@@ -9,16 +9,21 @@ namespace VRDX {
 
     PResult
 
-    The result code of every engine operation that can fail. 0 is success;
-    1 to 26 are the numbered failures whose fixed texts PError::getErrorString
-    returns. Operations that return an object answer null on failure and take
-    an optional PResult pointer as their last argument instead.
+    The result code of every engine operation that can fail. PE_NO_ERROR
+    (0) is success; the other PE_ codes are the numbered failures whose
+    fixed texts PError::getErrorString returns. Operations that return an
+    object answer null on failure and take an optional PResult pointer as
+    their last argument instead.
+
+    The type is nodiscard: a call whose result is dropped does not build
+    (-Werror=unused-result). A caller that deliberately does not look at a
+    result says so with a cast to void and a comment on why:
+
+        (void)registerType(&type);  // fails only for a duplicate, which start-up allows
 
 ===============================================================================
 */
-typedef int32_t PResult;
-
-enum : PResult {
+enum [[nodiscard]] PResult : int32_t {
     PE_NO_ERROR = 0,
     PE_NULL_POINTER = 1,
     PE_NEGATIVE_VALUE = 2,

@@ -33,7 +33,7 @@ PString::PString(const PString& other) {
 
 PString::PString(const PString& other, const char* text) {
     copyFrom(other);
-    append(text);
+    (void)append(text);
 }
 
 PString::~PString() {

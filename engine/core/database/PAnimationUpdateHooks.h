@@ -18,9 +18,10 @@ class PThreadPoolQueued;
     (PDatabase::setAnimationUpdateHooks). Without a table, or without an
     instance type, the update does nothing.
 
-    beginUpdate answers 0 when the instance is prepared (its job queued on
-    the animation pool), 17 when it is skipped this frame, 13 when no job
-    can be had; endUpdate waits for the instance's job and returns it.
+    beginUpdate answers 0 when the instance is prepared (its job queued on the
+    animation pool), PE_INSUFFICIENT_DATA when it is skipped this frame,
+    PE_OUT_OF_MEMORY when no job can be had; endUpdate waits for the
+    instance's job and returns it.
 
 ===============================================================================
 */

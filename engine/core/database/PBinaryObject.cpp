@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/containers/PClaimedCount.h"
 #include "engine/core/database/PParser.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
@@ -53,12 +54,9 @@ PResult PBinaryObject::load(PParser* parser) {
     if (!parser->getAttribute(attributeBinaryDataSize, &declared) || declared < 0) {
         return PE_CORRUPT_DATA;
     }
-    PResult result = setData(umin((uint32_t)declared, READ_PIECE), nullptr, true);
-    if (result == PE_NO_ERROR) {
-        result = PObject::load(parser);
-    }
+    PResult result = PObject::load(parser);
     if (result != PE_NO_ERROR || declared == 0) {
-        return result;
+        return result != PE_NO_ERROR ? result : setData(0, nullptr, true);
     }
     if (parser->getCurrentElement() != &dataType) {
         return PE_CORRUPT_DATA;
@@ -71,29 +69,19 @@ PResult PBinaryObject::load(PParser* parser) {
     return PE_NO_ERROR;
 }
 
-// The size comes from the file, so the block grows as the bytes arrive (doubling, up to the size): a size
-// that the file does not back never makes the load allocate it.
+// The size comes from the file, so the block grows as the bytes arrive: a size that the file does not back
+// never makes the load allocate it.
 PResult PBinaryObject::readData(PParser* parser, uint32_t total) {
     const PDataTypeInfo* bytes = getDataTypeInfo(DATA_TYPE_UCHAR);
-    uint32_t done = 0;
-    while (done < total) {
-        if (done == size) {
-            const uint32_t grown = (uint32_t)umin((uint64_t)size * 2, (uint64_t)total);
-            uint8_t* block = (uint8_t*)PMemory::allocate(grown);
-            if (block == nullptr) {
-                return PE_OUT_OF_MEMORY;
-            }
-            std::memcpy(block, data, done);
-            setData(grown, block, true);
-        }
-        const uint32_t piece = size - done;
-        const PResult result = parser->readValues(bytes, data + done, piece);
-        if (result != PE_NO_ERROR) {
-            return result;
-        }
-        done += piece;
+    PArray<uint8_t> block;
+    const PResult result =
+        readClaimedCount(block, total, 1, READ_PIECE, [parser, bytes](uint8_t* into, size_t n) {
+            return parser->readValues(bytes, into, (uint32_t)n);
+        });
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return PE_NO_ERROR;
+    return setData(total, block.release(), true);
 }
 
 PResult PBinaryObject::save(PParser* writer) const {

@@ -29,12 +29,13 @@ public:
     ~PBinaryObject() override; // frees owned bytes
 
     PElementType* getType() const override { return &staticType; }
-    PResult load(PParser* parser) override; // 6 no binaryDataSize (or a negative one) or no BINARYDATA
+    // PE_CORRUPT_DATA no binaryDataSize (or a negative one) or no BINARYDATA
+    PResult load(PParser* parser) override;
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override; // the clone owns a copy
 
     // Frees owned old bytes. With data: keeps the pointer, owned when takeOwnership is set. Without:
-    // allocates size bytes it owns (13 when that fails; the object is then empty).
+    // allocates size bytes it owns (PE_OUT_OF_MEMORY when that fails; the object is then empty).
     PResult setData(uint32_t size, void* data, bool takeOwnership);
     uint8_t* getData() const { return data; }
     uint32_t getSize() const { return size; }

@@ -20,14 +20,14 @@ namespace VRDX {
     numbers are 32-bit big-endian, and so is every 2- and 4-byte component
     of a data block.
 
-    Reading: readHeader once, then nextElement and readValues. Every size
-    in the file is checked against the bytes left in the enclosing scope;
-    a file that breaks a limit (names over 1023 bytes, texts over 4095,
-    ids outside the header's counts, sizes that do not add up, values that
-    do not fit their attribute's type) is corrupt. After the first failure
-    nextElement answers false for good, and getReadResult tells why (17
-    short read, 6 corrupt, 13 out of memory). Elements and attributes whose
-    names are not registered are skipped.
+    Reading: readHeader once, then nextElement and readValues. Every size in
+    the file is checked against the bytes left in the enclosing scope; a file
+    that breaks a limit (names over 1023 bytes, texts over 4095, ids outside
+    the header's counts, sizes that do not add up, values that do not fit
+    their attribute's type) is corrupt. After the first failure nextElement
+    answers false for good, and getReadResult tells why (PE_INSUFFICIENT_DATA
+    short read, PE_CORRUPT_DATA corrupt, PE_OUT_OF_MEMORY out of memory).
+    Elements and attributes whose names are not registered are skipped.
 
     Writing takes the whole call sequence twice, identical: after
     writeHeader(true) nothing is written, every size field is counted and
@@ -50,15 +50,19 @@ public:
     PElementType* getType() const override { return &staticType; }
 
     // Reading.
-    PResult readHeader() override; // 17 short, 6 wrong magic or corrupt schema, 13 without memory
+    // PE_INSUFFICIENT_DATA short, PE_CORRUPT_DATA wrong magic or corrupt schema, PE_OUT_OF_MEMORY without
+    // memory
+    PResult readHeader() override;
     bool nextElement(bool stopAtEnd) override;
-    // 1 null type or destination, 6 more than the current node holds, 17 short read.
+    // PE_NULL_POINTER null type or destination, PE_CORRUPT_DATA more than the current node holds,
+    // PE_INSUFFICIENT_DATA short read.
     PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) override;
     PResult getReadResult() const { return readResult; } // why nextElement answered false, 0 at the end
 
-    // Writing. 6 no element open (for attributes: none whose attributes are still open), 1 null value,
-    // 7 wrong type code, 19 link target without id or file name, 9 a stream write failed, 3 a size that
-    // does not fit 32 bits, 13 without memory for the recorded sizes.
+    // Writing. PE_CORRUPT_DATA no element open (for attributes: none whose attributes are still open),
+    // PE_NULL_POINTER null value, PE_INSUFFICIENT_INFORMATION wrong type code, PE_NOT_FOUND link target
+    // without id or file name, PE_UNKNOWN_ERROR a stream write failed, PE_OUT_OF_RANGE a size that does not
+    // fit 32 bits, 13 without memory for the recorded sizes.
     PResult writeHeader(bool sizePass) override;
     PResult writeFooter() override;
     PResult beginElement(PElementType* type) override;
@@ -89,6 +93,8 @@ private:
     PResult prepareTypes();
     uint64_t schemaBytes(uint32_t position, bool usedOnly) const;
     PResult writeSchema();
+    PResult writeTypeSchema(uint32_t position);
+    PResult putName(const char* name);
     int32_t findPosition(const PElementType* type) const;
     bool canTakeAttribute(int32_t index) const;
 

@@ -286,7 +286,7 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
     };
     if (bytes >= 2 * (uint64_t)stream->getBufferSize() && getTransferBuffer() != nullptr) {
         size_t buffered = 0;
-        stream->readBuffered(destination, stream->getBufferSize(), &buffered);
+        (void)stream->readBuffered(destination, stream->getBufferSize(), &buffered);
         if (!stream->skip(buffered)) {
             return fail(PE_INSUFFICIENT_DATA);
         }

@@ -176,7 +176,7 @@ PResult PBinaryParser::writeHeader(bool pass) {
     std::memset(usedTypes, 0, typeCount);
     std::memset(usedAttributes, 0, getIndexCount());
     std::memset(attributeIds, 0, getIndexCount() * sizeof(uint32_t));
-    put(MAGIC, sizeof(MAGIC));
+    (void)put(MAGIC, sizeof(MAGIC));
     const PResult result = openSize();
     counted += 8; // the two counts
     for (uint32_t p = 0; p < typeCount; p++) {
@@ -209,54 +209,64 @@ PResult PBinaryParser::writeSchema() {
     recordedSizes.at(0) -= omitted;
 
     PResult result = put(MAGIC, sizeof(MAGIC));
-    if (result == PE_NO_ERROR) {
-        result = openSize();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = putNumber(attributeCount + 1);
+    result = openSize();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = putNumber(elementCount);
+    result = putNumber(attributeCount + 1);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
+    result = putNumber(elementCount);
     for (uint32_t p = 0; p < typeCount && result == PE_NO_ERROR; p++) {
-        if (usedTypes[p] == 0) {
-            continue;
-        }
-        const PElementType* type = types[p];
-        const PAttributeDescriptor* attributes = type->getAttributes();
-        const int32_t declared = attributes != nullptr ? type->getAttributeCount() : 0;
-        uint32_t own = 0;
-        for (int32_t a = 0; a < declared; a++) {
-            const int32_t index = *attributes[a].index;
-            own += index > 0 && (uint32_t)index < indices && attributeIds[index] != 0 ? 1 : 0;
-        }
-        const uint32_t length = (uint32_t)std::strlen(type->getName());
-        result = putNumber(typeIds[p]);
-        if (result == PE_NO_ERROR) {
-            result = putNumber(length);
-        }
-        if (result == PE_NO_ERROR) {
-            result = put(type->getName(), length);
-        }
-        if (result == PE_NO_ERROR) {
-            result = putNumber(own);
-        }
-        for (int32_t a = 0; a < declared && result == PE_NO_ERROR; a++) {
-            const int32_t index = *attributes[a].index;
-            if (index <= 0 || (uint32_t)index >= indices || attributeIds[index] == 0) {
-                continue;
-            }
-            const uint32_t nameLength = (uint32_t)std::strlen(attributes[a].name);
-            result = putNumber(attributeIds[index]);
-            if (result == PE_NO_ERROR) {
-                result = putNumber(nameLength);
-            }
-            if (result == PE_NO_ERROR) {
-                result = put(attributes[a].name, nameLength);
-            }
+        if (usedTypes[p] != 0) {
+            result = writeTypeSchema(p);
         }
     }
     return result;
+}
+
+// One used type of the schema: its id and name, then the id and name of each of its own attributes in use.
+PResult PBinaryParser::writeTypeSchema(uint32_t position) {
+    const uint32_t indices = getIndexCount();
+    const PElementType* type = types[position];
+    const PAttributeDescriptor* attributes = type->getAttributes();
+    const int32_t declared = attributes != nullptr ? type->getAttributeCount() : 0;
+    uint32_t own = 0;
+    for (int32_t a = 0; a < declared; a++) {
+        const int32_t index = *attributes[a].index;
+        own += index > 0 && (uint32_t)index < indices && attributeIds[index] != 0 ? 1 : 0;
+    }
+    PResult result = putNumber(typeIds[position]);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    result = putName(type->getName());
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    result = putNumber(own);
+    for (int32_t a = 0; a < declared && result == PE_NO_ERROR; a++) {
+        const int32_t index = *attributes[a].index;
+        if (index <= 0 || (uint32_t)index >= indices || attributeIds[index] == 0) {
+            continue;
+        }
+        result = putNumber(attributeIds[index]);
+        if (result == PE_NO_ERROR) {
+            result = putName(attributes[a].name);
+        }
+    }
+    return result;
+}
+
+// A name as the schema stores it: its length, then its bytes.
+PResult PBinaryParser::putName(const char* name) {
+    const uint32_t length = (uint32_t)std::strlen(name);
+    const PResult result = putNumber(length);
+    return result != PE_NO_ERROR ? result : put(name, length);
 }
 
 PResult PBinaryParser::writeFooter() {

@@ -34,7 +34,7 @@ public:
     static void* operator new(size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
 
-    static PResult initializePool(); // 13 when the pool cannot be made
+    static PResult initializePool(); // PE_OUT_OF_MEMORY when the pool cannot be made
     static void terminatePool();
     static void trimPool();
     static PFreelist* getPool();

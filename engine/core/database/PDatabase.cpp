@@ -5,11 +5,13 @@
 #include "engine/core/database/PDatabaseListener.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PStringArray.h"
+#include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PEvent.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 
@@ -34,29 +36,32 @@ PElementType PDatabase::staticType("VRDXDATABASE", nullptr, &PBase::staticType, 
 static const uint32_t ID_BATCH = 16;
 static const char internalDatabaseName[] = "VRDXInternalDatabase";
 
-static volatile uint32_t lastDatabaseKey = 0;
-static volatile uint32_t databaseCount = 0;
-static PDatabase* internalDatabase = nullptr;
-static PSpinLock idListLock;
+// The ids, the count of live databases, the internal database and the id-list lock belong to the registry
+// of the engine-wide database state, which exists while any database does.
+static PDatabaseRegistry& registry() {
+    return PDatabaseState::get()->registry;
+}
 
 PSpinLock& PDatabase::getIdListLock() {
-    return idListLock;
+    return registry().getIdListLock();
 }
 
 uint32_t PDatabase::getDatabaseCount() {
-    return atomicLoad(&databaseCount);
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? state->registry.getDatabaseCount() : 0;
 }
 
 PDatabaseKey PDatabase::getNextDatabaseKey() {
-    return atomicLoad(&lastDatabaseKey) + 1;
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? state->registry.peekNextKey() : 1;
 }
 
 PDatabase::PDatabase() {
-    atomicAdd(&databaseCount, 1);
+    registry().countCreated();
 }
 
 PResult PDatabase::initialize(const char* databaseName, const char* path) {
-    id = atomicAdd(&lastDatabaseKey, 1);
+    id = registry().takeNextKey();
     name = PStringPool::get().copyText(databaseName);
     if (name == nullptr) {
         return PE_OUT_OF_MEMORY;
@@ -65,10 +70,10 @@ PResult PDatabase::initialize(const char* databaseName, const char* path) {
         return PE_OUT_OF_MEMORY;
     }
     uint32_t size = TEXT_FIELD_SIZE;
-    PPlatform::getUserName(creator, &size);
+    (void)PPlatform::getUserName(creator, &size);
     size = TEXT_FIELD_SIZE;
-    PPlatform::getComputerName(creationMachine, &size);
-    PPlatform::getTimestamp(creationDate, TEXT_FIELD_SIZE);
+    (void)PPlatform::getComputerName(creationMachine, &size);
+    (void)PPlatform::getTimestamp(creationDate, TEXT_FIELD_SIZE);
     if (PEvent::create(&loadEvent) != PE_NO_ERROR) {
         return PE_OUT_OF_MEMORY;
     }
@@ -84,24 +89,27 @@ PDatabaseKey PDatabase::createDatabase(const char* databaseName, const char* pat
         setResult(result, PE_NULL_POINTER);
         return 0;
     }
+    if (PDatabaseState::get() == nullptr) {
+        setResult(result, PE_NOT_INITIALIZED);
+        return 0;
+    }
     PDatabaseKey existing = 0;
     if (PLinkResolver::findOrLoadDatabase(&existing, databaseName, nullptr, false) == PE_NO_ERROR) {
         setResult(result, PE_DUPLICATE_NAME);
         return existing;
     }
-    PDatabase* database = new PDatabase();
+    POwner<PDatabase> database(new PDatabase());
     if (database == nullptr) {
         setResult(result, PE_OUT_OF_MEMORY);
         return 0;
     }
     const PResult created = database->initialize(databaseName, path);
     if (created != PE_NO_ERROR) {
-        delete database;
         setResult(result, created);
         return 0;
     }
     setResult(result, PE_NO_ERROR);
-    return database->id;
+    return database.release()->id; // the registry holds it now
 }
 
 // Without a lock around the creation: a second thread that races here finds the name taken (18) and gets
@@ -113,14 +121,15 @@ PDatabaseKey PDatabase::getInternalDatabase() {
         if (database == nullptr) {
             return 0;
         }
-        __atomic_store_n(&internalDatabase, database, __ATOMIC_SEQ_CST);
+        (void)registry().setInternalDatabase(database); // a racing creator found the name taken: the same one
     }
     database->markLoaded();
     return database->id;
 }
 
 PDatabase* PDatabase::getInternalDatabasePointer() {
-    return __atomic_load_n(&internalDatabase, __ATOMIC_SEQ_CST);
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? state->registry.getInternalDatabase() : nullptr;
 }
 
 PResult PDatabase::setName(const char* newName) {
@@ -152,13 +161,13 @@ bool PDatabase::isLoaded() const {
 // wait when the database is marked, and must find the event there, set.
 void PDatabase::waitUntilLoaded() {
     if (!isLoaded()) {
-        PEvent::wait(loadEvent);
+        (void)PEvent::wait(loadEvent);
     }
 }
 
 void PDatabase::markLoaded() {
     atomicStore(&loaded, 1);
-    PEvent::set(loadEvent);
+    (void)PEvent::set(loadEvent);
     PLinkResolver::wakeLoadWaiters();
 }
 
@@ -192,17 +201,17 @@ void PDatabase::setUp(float x, float y, float z) {
 }
 
 uint32_t PDatabase::getReaderBits() const {
-    PSpinLockScope scope(idListLock);
+    PSpinLockScope scope(getIdListLock());
     return readerBits;
 }
 
 void PDatabase::addReaderBits(uint32_t bits) {
-    PSpinLockScope scope(idListLock);
+    PSpinLockScope scope(getIdListLock());
     readerBits |= bits;
 }
 
 void PDatabase::removeReaderBits(uint32_t bits) {
-    PSpinLockScope scope(idListLock);
+    PSpinLockScope scope(getIdListLock());
     readerBits &= ~bits;
 }
 
@@ -279,7 +288,7 @@ void PDatabase::dropReferencesToDependencies() {
     for (;;) {
         PDatabaseIdEntry* entry;
         {
-            PSpinLockScope scope(idListLock);
+            PSpinLockScope scope(getIdListLock());
             entry = dependencies;
             if (entry == nullptr) {
                 return;
@@ -288,7 +297,7 @@ void PDatabase::dropReferencesToDependencies() {
         }
         PDatabase* target = PLinkResolver::findDatabase(entry->id);
         for (uint32_t i = 0; target != nullptr && i < entry->count; i++) {
-            target->removeReference(id);
+            (void)target->removeReference(id);
         }
         PMemory::free(entry);
     }
@@ -301,7 +310,7 @@ PDatabase::~PDatabase() {
         it.get()->removeAllUserData();
     }
     {
-        PSpinLockScope scope(idListLock);
+        PSpinLockScope scope(getIdListLock());
         freeIdList(references);
         freeIdList(dependencies);
         references = nullptr;
@@ -310,11 +319,10 @@ PDatabase::~PDatabase() {
     }
     destroyObjects();
     freeTypeLists();
-    PDatabase* self = this;
-    __atomic_compare_exchange_n(&internalDatabase, &self, nullptr, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    registry().forgetInternalDatabase(this);
     PStringPool::get().free(name);
-    PEvent::destroy(loadEvent);
-    atomicAdd(&databaseCount, (uint32_t)-1);
+    (void)PEvent::destroy(loadEvent);
+    registry().countDestroyed();
     PStringPool::get().trim();
     PObject::trimUserDataPool();
     for (PDatabaseListener* listener = listeners; listener != nullptr; listener = listener->next) {

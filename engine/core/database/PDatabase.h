@@ -6,6 +6,7 @@
 #include "engine/core/containers/PRedBlackTree.h"
 #include "engine/core/database/PDatabaseListEntry.h"
 #include "engine/core/database/PObject.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/threads/PReadWriteLock.h"
 #include "engine/core/types/PBase.h"
 
@@ -87,20 +88,23 @@ public:
 
     PElementType* getType() const override { return &staticType; }
 
-    // Creating. createDatabase: 18 and the existing id when a database has the name; 13 and 0 without memory.
+    // Creating. createDatabase: PE_DUPLICATE_NAME and the existing id when a database has the name;
+    // PE_OUT_OF_MEMORY and 0 without memory.
     static PDatabaseKey createDatabase(const char* name, const char* basePath, PResult* result);
     static PDatabaseKey getInternalDatabase(); // "VRDXInternalDatabase", made on first use, always loaded
     static PDatabase* getInternalDatabasePointer(); // null while there is none
-    PResult setName(const char* name);              // 1 null, 18 taken by another, 13 without memory
+    // PE_NULL_POINTER null, PE_DUPLICATE_NAME taken by another, PE_OUT_OF_MEMORY without memory
+    PResult setName(const char* name);
     void waitUntilLoaded();
     void markLoaded();
     void unlock(); // ends the writer lock of PLinkResolver::lockDatabase
 
-    // Objects. createObject makes an object that is not yet added (1 null id, 7 no create function,
-    // 13 no memory or the id was taken); createObject<T> also adds it.
+    // Objects. createObject makes an object that is not yet added (PE_NULL_POINTER null id,
+    // PE_INSUFFICIENT_INFORMATION no create function, PE_OUT_OF_MEMORY no memory or the id was taken);
+    // createObject<T> also adds it.
     PObject* createObject(PElementType* type, const char* id, PResult* result);
     template <typename T> T* createObject(const char* id, PResult* result);
-    PResult addObject(PObject* object); // 5 no id, 18 the id is taken
+    PResult addObject(PObject* object); // PE_INVALID_VALUE no id, PE_DUPLICATE_NAME the id is taken
     PResult removeObject(PObject* object);
     PObject* findObject(const char* id) const;
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
@@ -109,10 +113,11 @@ public:
     // finishClone tells the handler about a clone and, under the default handler, runs its fix-up.
     static PObject* cloneObject(PObject* object, PDatabase* target, PLinkHandler* handler, PResult* result);
     static void finishClone(PObject* object, PObject* clone, PLinkHandler* handler);
-    // A copy of the whole database under a new name, marked loaded: every object that is not external
-    // (nodes only through the scenes), then the scenes. With a cloner (its target becomes the new database;
-    // the caller runs it afterwards) the cloner decides each link; without one links are shared and the
-    // fix-ups run. The new id; 0 with 1 (null name or path), 18 (name taken) or the first clone's failure.
+    // A copy of the whole database under a new name, marked loaded: every object that is not external (nodes
+    // only through the scenes), then the scenes. With a cloner (its target becomes the new database; the
+    // caller runs it afterwards) the cloner decides each link; without one links are shared and the fix-ups
+    // run. The new id; 0 with PE_NULL_POINTER (null name or path), PE_DUPLICATE_NAME (name taken) or the
+    // first clone's failure.
     PDatabaseKey clone(PDatabaseClone* cloner, const char* name, const char* basePath, PResult* result);
     PResult runFixups(); // the first non-zero fix-up result
     void removeAllUserData();
@@ -135,48 +140,51 @@ public:
     };
     TypeIterator beginObjects() const { return TypeIterator(this, &PObject::staticType); }
 
-    // Scene files. loadFromStream reads one file into this database, whose writer lock the caller holds:
-    // the first bytes choose the XML codec ("<?xml"), the binary codec ("VRDX"), or neither (the whole
-    // stream becomes the binary object "object"). It presizes the instance pools from the TYPEINFO counts
-    // and loads one object per element; when no link of the database is left pending it completes the
-    // database (its fix-ups run) and answers the completion's result. It does not mark it loaded.
-    // 11 fewer than 8 bytes, 6 content no reader takes, 7 foreign XML ("COLLADA") without importer,
-    // 24 a codec not built in, 13 without memory, else the codec's or an object load's failure.
+    // Scene files. loadFromStream reads one file into this database, whose writer lock the caller holds: the
+    // first bytes choose the XML codec ("<?xml"), the binary codec ("VRDX"), or neither (the whole stream
+    // becomes the binary object "object"). It presizes the instance pools from the TYPEINFO counts and loads
+    // one object per element; when no link of the database is left pending it completes the database (its
+    // fix-ups run) and answers the completion's result. It does not mark it loaded.
+    // PE_ACCESS_DENIED fewer than 8 bytes, PE_CORRUPT_DATA content no reader takes,
+    // PE_INSUFFICIENT_INFORMATION foreign XML ("COLLADA") without importer, PE_UNSUPPORTED a codec not built
+    // in, PE_OUT_OF_MEMORY without memory, else the codec's or an object load's failure.
     PResult loadFromStream(PStream* stream);
-    // The whole database through a new codec, binary or XML; 13 no codec, 24 a codec not built in, 9 any
-    // codec call failed.
+    // The whole database through a new codec, binary or XML; PE_OUT_OF_MEMORY no codec, PE_UNSUPPORTED a
+    // codec not built in, PE_UNKNOWN_ERROR any codec call failed.
     PResult saveToStream(PStream* stream, bool binary);
     // Makes and loads the object of the parser's current element; out null and 0 for an element without
     // create function or that could not be made, and the load's failure (the object destroyed).
     PResult loadObject(PParser* parser, PObject** object);
-    PBinaryObject* createBinaryObject(const char* id, PResult* result); // 1 null id, 13 without memory
+    // PE_NULL_POINTER null id, PE_OUT_OF_MEMORY without memory
+    PBinaryObject* createBinaryObject(const char* id, PResult* result);
     // A new database loaded from the file, marked loaded; its id, or 0 when anything failed (the database
     // is then deleted together with every other database that is unpinned and unreferenced).
     static PDatabaseKey loadFromFile(const char* fileName, const char* basePath, PStream* stream);
     static PImporter* getImporterList();
 
     // Scenes: root nodes ("ROOTNODE") in order.
-    PResult addScene(PObject* root);    // 5 not a root node, 13 no memory
-    PResult removeScene(PObject* root); // 5 not a root node or not listed
+    PResult addScene(PObject* root);    // PE_INVALID_VALUE not a root node, PE_OUT_OF_MEMORY no memory
+    PResult removeScene(PObject* root); // PE_INVALID_VALUE not a root node or not listed
     PSceneEntry* getFirstScene() const { return scenesFirst; }
 
     void addListener(PDatabaseListener* listener);
     void removeListener(PDatabaseListener* listener);
 
     // Links between databases; the link resolver keeps them.
-    PResult addReference(PDatabaseKey id);    // 13 no memory
-    PResult removeReference(PDatabaseKey id); // 9 no entry
+    PResult addReference(PDatabaseKey id);    // PE_OUT_OF_MEMORY no memory
+    PResult removeReference(PDatabaseKey id); // PE_UNKNOWN_ERROR no entry
     PResult addDependency(PDatabaseKey id);
     PResult removeDependency(PDatabaseKey id);
     uint32_t countReferences() const;
-    PResult getReferences(PDatabaseKey* ids, uint32_t n) const; // 1 null array, 17 more than n
+    // PE_NULL_POINTER null array, PE_INSUFFICIENT_DATA more than n
+    PResult getReferences(PDatabaseKey* ids, uint32_t n) const;
     uint32_t countDependencies() const;
     PResult getDependencies(PDatabaseKey* ids, uint32_t n) const;
     // Read under getIdListLock().
     const PDatabaseIdEntry* getReferenceList() const { return references; }
     const PDatabaseIdEntry* getDependencyList() const { return dependencies; }
     void addPendingLink();
-    PResult releasePendingLink(); // 17 at 0; at 0 afterwards: the completion's result
+    PResult releasePendingLink(); // PE_INSUFFICIENT_DATA at 0; at 0 afterwards: the completion's result
     PResult getPendingLinkCount(uint32_t* count) const;
 
     // The creator, machine and date a new database takes from this system and a load from its file; a
@@ -233,11 +241,15 @@ private:
     PDatabase();
     PResult initialize(const char* name, const char* basePath);
     PResult readFile(PStream* stream);
+    template <typename Codec> PResult readWith(Codec* codec);
     PResult readForeignXML(PStream* stream);
     PResult readOpaque(PStream* stream);
     PResult readElements(PParser* parser);
     void readDatabaseElement(PParser* parser);
     PResult writeElements(PParser* writer) const;
+    PResult writeDatabaseElement(PParser* writer) const;
+    PResult writeTypeInfo(PParser* writer) const;
+    PResult writeLibraries(PParser* writer) const;
     PResult buildTypeLists();
     void freeTypeLists();
     void addToTypeList(PObject* object);
@@ -274,18 +286,17 @@ private:
 };
 
 template <typename T> T* PDatabase::createObject(const char* objectId, PResult* result) {
-    PObject* object = createObject(&T::staticType, objectId, result);
+    POwner<PObject> object(createObject(&T::staticType, objectId, result));
     if (object == nullptr) {
         return nullptr;
     }
-    const PResult added = addObject(object);
+    const PResult added = addObject(object.get());
     if (added != PE_NO_ERROR) {
-        delete object;
         setResult(result, added);
         return nullptr;
     }
     setResult(result, PE_NO_ERROR);
-    return static_cast<T*>(object);
+    return static_cast<T*>(object.release());
 }
 
 } // namespace VRDX

@@ -41,7 +41,7 @@ void PDatabase::updateAnimation() {
             pool->kick();
         }
         for (uint32_t i = 0; i < count; i++) {
-            hooks->endUpdate(batch[i]);
+            (void)hooks->endUpdate(batch[i]);
         }
     }
     hooks->resetSlotBufferMemory();

@@ -3,6 +3,7 @@
 #include "engine/core/database/PCloneLinkRequest.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/core/platform/POwner.h"
 
 namespace VRDX {
 
@@ -12,10 +13,13 @@ PDatabaseClone::PDatabaseClone(PDatabase* source, PDatabase* target)
 
 // The records go with their pool.
 PDatabaseClone::~PDatabaseClone() {
-    while (queue != nullptr) {
-        PCloneLinkRequestBase* request = queue;
+    dropQueued(nullptr);
+}
+
+void PDatabaseClone::dropQueued(const PCloneLinkRequestBase* mark) {
+    while (queue != mark && queue != nullptr) {
+        POwner<PCloneLinkRequestBase> request(queue);
         queue = request->next;
-        delete request;
     }
 }
 
@@ -71,11 +75,7 @@ PObject* PDatabaseClone::cloneChecked(PObject* object, PDatabase* database, PRes
 }
 
 void PDatabaseClone::discardSince(const Checkpoint& mark) {
-    while (queue != mark.queue && queue != nullptr) {
-        PCloneLinkRequestBase* request = queue;
-        queue = request->next;
-        delete request;
-    }
+    dropQueued(mark.queue);
     PClonedObjectRecord* record = mark.lastRecord != nullptr ? mark.lastRecord->next : firstRecord;
     while (record != nullptr) {
         PClonedObjectRecord* next = record->next;
@@ -103,16 +103,15 @@ PResult PDatabaseClone::setQueuedLink(PCloneLinkRequestBase* request) {
 // cannot be set stays queued and goes with the cloner.
 PResult PDatabaseClone::run() {
     while (queue != nullptr) {
-        PCloneLinkRequestBase* request = queue;
+        POwner<PCloneLinkRequestBase> request(queue);
         queue = request->next;
         request->next = nullptr;
-        const PResult result = setQueuedLink(request);
+        const PResult result = setQueuedLink(request.get());
         if (result != PE_NO_ERROR) {
             request->next = queue;
-            queue = request;
+            queue = request.release();
             return result;
         }
-        delete request;
     }
     PCloneLinkRequestBase::trimPool();
 

@@ -49,8 +49,10 @@ public:
     PDatabaseClone(const PDatabaseClone&) = delete;
     PDatabaseClone& operator=(const PDatabaseClone&) = delete;
 
-    PResult setLink(PObject* owner, PObject* target, const PLinkProxyBase& proxy) override; // 13 no request
-    PResult recordClone(PObject* source, PObject* clone) override;                          // 13 no record
+    // PE_OUT_OF_MEMORY no request
+    PResult setLink(PObject* owner, PObject* target, const PLinkProxyBase& proxy) override;
+    // PE_OUT_OF_MEMORY no record
+    PResult recordClone(PObject* source, PObject* clone) override;
     // The object's clone when the clone map has one, else a new clone.
     PObject* cloneObject(PObject* object, PDatabase* target, PResult* result) override;
     virtual bool shouldClone(const PElementType* type) const = 0;
@@ -72,6 +74,7 @@ public:
 private:
     PResult setQueuedLink(PCloneLinkRequestBase* request);
     PObject* cloneChecked(PObject* object, PDatabase* database, PResult* result);
+    void dropQueued(const PCloneLinkRequestBase* mark); // the queued requests down to mark (null: all)
 
     PCountingFreelist recordPool;
     PDatabase* source;

@@ -80,12 +80,12 @@ PDatabaseKey PDatabase::clone(PDatabaseClone* cloner, const char* newName, const
             cloner->discardSince(before);
         }
         copy->unlock();
-        PLinkResolver::deleteDatabase(key);
+        (void)PLinkResolver::deleteDatabase(key);
         setResult(result, step);
         return 0;
     }
     if (cloner == nullptr) {
-        copy->runFixups();
+        (void)copy->runFixups();
     }
     copy->markLoaded();
     copy->unlock();

@@ -1,5 +1,6 @@
 #include "engine/core/database/PDatabase.h"
 
+#include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 
 namespace VRDX {
@@ -18,10 +19,9 @@ PElementType PDatabase::libraryType("LIBRARY", nullptr, nullptr, libraryAttribut
 PElementType PDatabase::typeInfoType("TYPEINFO", nullptr, nullptr, typeInfoAttributes, 2);
 
 // Nothing adds importers: foreign content that only an importer could read is refused.
-static PImporter* importers = nullptr;
-
 PImporter* PDatabase::getImporterList() {
-    return importers;
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? state->importers : nullptr;
 }
 
 } // namespace VRDX

@@ -1,11 +1,15 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PSpinLock.h"
 
 namespace VRDX {
 
-static PSpinLock pendingLock;
+// Every database's pending-link count is changed under one engine-wide spin lock, the registry's.
+static PSpinLock& pendingLock() {
+    return PDatabaseState::get()->registry.getPendingLock();
+}
 
 // Counts one link more (change 1) or less (change -1) with the database id; the caller holds the id-list
 // lock. changedList: an entry was added or removed. 13 no entry can be made, 9 no entry to count down.
@@ -152,14 +156,14 @@ uint32_t PDatabase::getReferenceCount() const {
 }
 
 void PDatabase::addPendingLink() {
-    PSpinLockScope scope(pendingLock);
+    PSpinLockScope scope(pendingLock());
     pendingLinks++;
 }
 
 // The completion runs after the lock is released: it runs fix-ups and walks the registry.
 PResult PDatabase::releasePendingLink() {
     {
-        PSpinLockScope scope(pendingLock);
+        PSpinLockScope scope(pendingLock());
         if (pendingLinks == 0) {
             return PE_INSUFFICIENT_DATA;
         }
@@ -171,7 +175,7 @@ PResult PDatabase::releasePendingLink() {
 }
 
 PResult PDatabase::getPendingLinkCount(uint32_t* count) const {
-    PSpinLockScope scope(pendingLock);
+    PSpinLockScope scope(pendingLock());
     *count = pendingLinks;
     return PE_NO_ERROR;
 }

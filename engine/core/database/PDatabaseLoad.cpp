@@ -4,9 +4,10 @@
 #include "engine/core/database/PBinaryParser.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PElementTypeInstances.h"
-#include "engine/core/database/PSceneCodecs.h"
+#include "engine/core/database/PSceneParsers.h"
 #include "engine/core/database/PXMLParser.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PStream.h"
 
 namespace VRDX {
@@ -37,22 +38,19 @@ PResult PDatabase::loadFromStream(PStream* stream) {
 PResult PDatabase::readFile(PStream* stream) {
     char head[HEAD_BYTES];
     size_t got = 0;
-    stream->readBuffered(head, HEAD_BYTES, &got);
+    (void)stream->readBuffered(head, HEAD_BYTES, &got);
     if (got < HEAD_BYTES) {
         return PE_ACCESS_DENIED;
     }
     const size_t declaration = sizeof(XML_DECLARATION) - 1;
     const size_t mark = sizeof(BYTE_ORDER_MARK) - 1;
     PResult result = PE_NO_ERROR;
-    PParser* codec = nullptr;
-    PBinaryParser* binary = nullptr;
-    PXMLParser* xml = nullptr;
     if (std::memcmp(head, XML_DECLARATION, declaration) == 0 ||
         (std::memcmp(head, BYTE_ORDER_MARK, mark) == 0 &&
          std::memcmp(head + mark, XML_DECLARATION, declaration) == 0)) {
         // Only what the buffer holds can be peeked: the bytes actually had are searched.
         char prefix[XML_PREFIX_BYTES + 1];
-        stream->readBuffered(prefix, XML_PREFIX_BYTES, &got);
+        (void)stream->readBuffered(prefix, XML_PREFIX_BYTES, &got);
         if (got == 0) {
             return PE_ACCESS_DENIED;
         }
@@ -65,28 +63,27 @@ PResult PDatabase::readFile(PStream* stream) {
         if (foreign != nullptr && (magic == nullptr || magic > foreign)) {
             return readForeignXML(stream);
         }
-        codec = xml = createXMLCodec(stream, this, &result);
-    } else if (std::memcmp(head, MAGIC, sizeof(MAGIC) - 1) == 0) {
-        codec = binary = createBinaryCodec(stream, this, &result);
-    } else {
-        return readOpaque(stream);
+        POwner<PXMLParser> xml = createXMLParser(stream, this, &result);
+        return xml != nullptr ? readWith(xml.get()) : result;
     }
-    if (codec == nullptr) {
+    if (std::memcmp(head, MAGIC, sizeof(MAGIC) - 1) == 0) {
+        POwner<PBinaryParser> binary = createBinaryParser(stream, this, &result);
+        return binary != nullptr ? readWith(binary.get()) : result;
+    }
+    return readOpaque(stream);
+}
+
+// The walk ends on a read error as it ends at the end of the file: the codec knows which it was.
+template <typename Codec> PResult PDatabase::readWith(Codec* codec) {
+    PResult result = codec->readHeader();
+    if (result != PE_NO_ERROR) {
         return result;
     }
-    result = codec->readHeader();
-    if (result == PE_NO_ERROR) {
-        result = readElements(codec);
+    result = readElements(codec);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    // The walk ends on a read error as it ends at the end of the file: the codec knows which it was.
-    if (result == PE_NO_ERROR && binary != nullptr) {
-        result = binary->getReadResult();
-    }
-    if (result == PE_NO_ERROR && xml != nullptr) {
-        result = xml->getReadResult();
-    }
-    delete codec;
-    return result;
+    return codec->getReadResult();
 }
 
 PResult PDatabase::readForeignXML(PStream* stream) {
@@ -109,12 +106,12 @@ PResult PDatabase::readOpaque(PStream* stream) {
     if (block == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
+    PMemoryHolder held(block);
     PBinaryObject* object = createBinaryObject(OPAQUE_OBJECT_ID, nullptr);
     if (object == nullptr) {
-        PMemory::free(block);
         return PE_OUT_OF_MEMORY;
     }
-    return object->setData((uint32_t)size, block, true);
+    return object->setData((uint32_t)size, held.release(), true);
 }
 
 // A text the element leaves out stays null, so its field keeps what this system gave it.
@@ -155,7 +152,7 @@ static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t*
     const size_t count = umin((size_t)typeCount, *budget / elementSize);
     if (count != 0) {
         *budget -= count * elementSize;
-        presize(type, database, (uint32_t)count);
+        (void)presize(type, database, (uint32_t)count);
     }
     return PE_NO_ERROR;
 }
@@ -184,7 +181,7 @@ PResult PDatabase::readElements(PParser* parser) {
             return result;
         }
         if (object != nullptr && rootType != nullptr && object->isA(rootType)) {
-            addScene(object);
+            (void)addScene(object);
         }
     }
     return PE_NO_ERROR;
@@ -198,21 +195,18 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
     if (type == nullptr || type->getCreateFunction() == nullptr) {
         return PE_NO_ERROR;
     }
-    PObject* created = createInstance(type, this, PObject::getObjectBeingLoadedName(), nullptr);
-    if (created == nullptr) {
-        return PE_NO_ERROR;
-    }
-    if (created->getID() == nullptr) {
-        delete created;
+    POwner<PObject> created(createInstance(type, this, PObject::getObjectBeingLoadedName(), nullptr));
+    if (created == nullptr || created->getID() == nullptr) {
         return PE_NO_ERROR;
     }
     const PResult result = created->load(parser);
-    addObject(created); // an object whose load set its id is in already
+    // An object whose load set its id is in already; one whose id another object has stays out of the name
+    // tree and goes with the database.
+    (void)addObject(created.get());
     if (result != PE_NO_ERROR) {
-        delete created;
         return result;
     }
-    object = created;
+    object = created.release();
     return PE_NO_ERROR;
 }
 

@@ -1,6 +1,6 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 
 namespace VRDX {
 
@@ -10,17 +10,17 @@ PDatabaseKey PDatabase::loadFromFile(const char* fileName, const char* basePath,
     if (fileName == nullptr || basePath == nullptr) {
         return 0;
     }
-    PStream* opened = nullptr;
+    PStreamHandle opened;
     if (stream == nullptr) {
-        opened = PStream::open(fileName, basePath, true);
-        if (opened == nullptr) {
+        opened.reset(PStream::open(fileName, basePath, true));
+        if (!opened) {
             return 0;
         }
-        stream = opened;
+        stream = opened.get();
     }
     PDatabaseKey key = 0;
     PResult result = PE_NO_ERROR;
-    if (opened == nullptr || opened->isOpen()) {
+    if (!opened || opened.isOpen()) {
         key = createDatabase(fileName, basePath, &result);
     }
     PDatabase* database =
@@ -36,10 +36,6 @@ PDatabaseKey PDatabase::loadFromFile(const char* fileName, const char* basePath,
         while (PLinkResolver::deleteUnreferencedDatabase()) {
         }
         key = 0;
-    }
-    if (opened != nullptr) {
-        opened->close();
-        delete opened;
     }
     return key;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/types/PHashName.h"
 
 namespace VRDX {
@@ -93,13 +94,12 @@ PObject* PDatabase::createObject(PElementType* type, const char* objectId, PResu
         setResult(result, PE_NULL_POINTER);
         return nullptr;
     }
-    PObject* object = createInstance(type, this, objectId, result);
+    POwner<PObject> object(createInstance(type, this, objectId, result));
     if (object != nullptr && object->getID() == nullptr) {
-        delete object;
         setResult(result, PE_OUT_OF_MEMORY);
         return nullptr;
     }
-    return object;
+    return object.release();
 }
 
 PResult PDatabase::addObject(PObject* object) {
@@ -183,37 +183,36 @@ PObject* PDatabase::cloneObject(PObject* object, PDatabase* target, PLinkHandler
         setResult(result, name.getResult());
         return nullptr;
     }
-    PObject* clone = target->createObject(type, name.getName(), result);
+    POwner<PObject> clone(target->createObject(type, name.getName(), result));
     if (clone == nullptr) {
         return nullptr;
     }
     const bool unfinished = handler->takeUnfinishedRequest(object);
     if (unfinished) {
-        handler->leaveUnfinished(clone);
+        handler->leaveUnfinished(clone.get());
     }
-    PResult step = target->addObject(clone);
+    PResult step = target->addObject(clone.get());
     if (step == PE_NO_ERROR) {
-        step = object->copyInto(clone, handler);
+        step = object->copyInto(clone.get(), handler);
     }
     if (step != PE_NO_ERROR) {
         if (unfinished) {
             handler->leaveUnfinished(nullptr);
         }
-        delete clone;
         setResult(result, step);
         return nullptr;
     }
     if (!unfinished) {
-        finishClone(object, clone, handler);
+        finishClone(object, clone.get(), handler);
     }
     setResult(result, PE_NO_ERROR);
-    return clone;
+    return clone.release();
 }
 
 void PDatabase::finishClone(PObject* object, PObject* clone, PLinkHandler* handler) {
-    handler->recordClone(object, clone);
+    (void)handler->recordClone(object, clone);
     if (handler == PLinkHandler::getDefault()) {
-        clone->fixup();
+        (void)clone->fixup();
     }
 }
 

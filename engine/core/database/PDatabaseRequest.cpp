@@ -2,17 +2,16 @@
 
 #include <cstring>
 
-#include "engine/core/database/PLinkResolverState.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/internal/PDatabaseRequestQueue.h"
+#include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PAtomic.h"
-#include "engine/core/platform/PSpinLock.h"
+#include "engine/core/platform/POwner.h"
 
 namespace VRDX {
 
 PElementType PDatabaseRequest::staticType(&PBase::staticType);
-
-static PDatabaseRequest* queueHead = nullptr;
-static PSpinLock queueLock;
 
 PDatabaseRequest::PDatabaseRequest(uint32_t type, char* fileName, PDatabase* relativeDatabase,
                                    PDatabaseKey id, uint32_t priority)
@@ -53,69 +52,11 @@ bool PDatabaseRequest::matches(uint32_t otherType, const char* otherName, PDatab
     return type == LOAD ? std::strcmp(fileName, otherName) == 0 : databaseId == id;
 }
 
-void PDatabaseRequest::insertByPriority() {
-    PDatabaseRequest** link = &queueHead;
-    while (*link != nullptr && (*link)->priority <= priority) {
-        link = &(*link)->next;
-    }
-    next = *link;
-    *link = this;
-}
-
-bool PDatabaseRequest::unlinkQueued() {
-    for (PDatabaseRequest** link = &queueHead; *link != nullptr; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            next = nullptr;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The new request is made before the queue's lock is taken; when an identical request turns out to be
-// queued, that one is shared and the new one dropped.
-PResult PDatabaseRequest::queue(PDatabaseRequest** out, uint32_t type, const char* name,
-                                PDatabase* relativeDatabase, PDatabaseKey id, uint32_t priority) {
-    if (priority > MAX_PRIORITY) {
-        priority = MAX_PRIORITY;
-    }
-    char* copy = PStringPool::get().copyText(name);
-    if (name != nullptr && copy == nullptr) {
-        return PE_OUT_OF_MEMORY;
-    }
-    PDatabaseRequest* created = new PDatabaseRequest(type, copy, relativeDatabase, id, priority);
-    if (created == nullptr) {
-        PStringPool::get().free(copy);
-        return PE_OUT_OF_MEMORY;
-    }
-    PDatabaseRequest* shared = nullptr;
-    {
-        PSpinLockScope scope(queueLock);
-        for (PDatabaseRequest* r = queueHead; r != nullptr && shared == nullptr; r = r->next) {
-            if (r->matches(type, name, id)) {
-                shared = r;
-            }
-        }
-        if (shared != nullptr) {
-            atomicAdd(&shared->referenceCount, 1);
-            if (priority < shared->priority) {
-                shared->unlinkQueued();
-                shared->priority = priority;
-                shared->insertByPriority();
-            }
-        } else {
-            created->insertByPriority();
-        }
-    }
-    if (shared != nullptr) {
-        delete created;
-        *out = shared;
-        return PE_NO_ERROR;
-    }
-    PLinkResolverState::releaseCount();
-    *out = created;
-    return PE_NO_ERROR;
+// Requests are queued by the engine-wide database state; before start-up and after shut-down there is no
+// queue (PE_NOT_INITIALIZED).
+static PDatabaseRequestQueue* getQueue() {
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? &state->requestQueue : nullptr;
 }
 
 PResult PDatabaseRequest::queueLoad(PDatabaseRequest** request, const char* name, PDatabase* relativeDatabase,
@@ -123,7 +64,9 @@ PResult PDatabaseRequest::queueLoad(PDatabaseRequest** request, const char* name
     if (request == nullptr || name == nullptr || relativeDatabase == nullptr) {
         return PE_NULL_POINTER;
     }
-    return queue(request, LOAD, name, relativeDatabase, 0, priority);
+    PDatabaseRequestQueue* queue = getQueue();
+    return queue != nullptr ? queue->queue(request, LOAD, name, relativeDatabase, 0, priority)
+                            : PE_NOT_INITIALIZED;
 }
 
 PResult PDatabaseRequest::queueDelete(PDatabaseRequest** request, PDatabaseKey id, uint32_t priority) {
@@ -133,33 +76,17 @@ PResult PDatabaseRequest::queueDelete(PDatabaseRequest** request, PDatabaseKey i
     if (id == 0) {
         return PE_INVALID_VALUE;
     }
-    return queue(request, DELETE, nullptr, nullptr, id, priority);
+    PDatabaseRequestQueue* queue = getQueue();
+    return queue != nullptr ? queue->queue(request, DELETE, nullptr, nullptr, id, priority)
+                            : PE_NOT_INITIALIZED;
 }
 
-// The semaphore count the request released stays: a loading step woken by it finds nothing and answers 1.
 PResult PDatabaseRequest::cancel(PDatabaseRequest* request) {
     if (request == nullptr) {
         return PE_NULL_POINTER;
     }
-    bool last = false;
-    {
-        PSpinLockScope scope(queueLock);
-        PDatabaseRequest* r = queueHead;
-        while (r != nullptr && r != request) {
-            r = r->next;
-        }
-        if (r == nullptr) {
-            return PE_NOT_FOUND;
-        }
-        last = atomicAdd(&request->referenceCount, (uint32_t)-1) == 0;
-        if (last) {
-            request->unlinkQueued();
-        }
-    }
-    if (last) {
-        delete request;
-    }
-    return PE_NO_ERROR;
+    PDatabaseRequestQueue* queue = getQueue();
+    return queue != nullptr ? queue->cancel(request) : PE_NOT_FOUND;
 }
 
 PResult PDatabaseRequest::release(PDatabaseRequest* request) {
@@ -184,33 +111,9 @@ PResult PDatabaseRequest::release(PDatabaseRequest* request) {
         }
     }
     if (count == 1) {
-        delete request;
+        POwner<PDatabaseRequest> last(request);
     }
     return result;
-}
-
-PDatabaseRequest* PDatabaseRequest::takeNext() {
-    PSpinLockScope scope(queueLock);
-    PDatabaseRequest* request = queueHead;
-    if (request != nullptr) {
-        queueHead = request->next;
-        request->next = nullptr;
-    }
-    return request;
-}
-
-void PDatabaseRequest::deleteQueued() {
-    PDatabaseRequest* requests;
-    {
-        PSpinLockScope scope(queueLock);
-        requests = queueHead;
-        queueHead = nullptr;
-    }
-    while (requests != nullptr) {
-        PDatabaseRequest* next = requests->next;
-        delete requests;
-        requests = next;
-    }
 }
 
 } // namespace VRDX

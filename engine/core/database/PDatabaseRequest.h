@@ -22,14 +22,14 @@ namespace VRDX {
     and a lower priority value moves it forward. Every new request
     releases the request semaphore once.
 
-    A loading step takes the first request and processes it: a load finds
-    or loads the file relative to the request's database and pins the
-    database (one that another thread is still reading once the read has
-    ended; 14 and no id when that read failed and deleted it); a delete
-    deletes the database when it is not pinned and nothing references it.
-    done is set then, with the result and the database id. The requester polls isDone and ends its share with
-    release (which unpins a loaded database); a request still queued is
-    withdrawn with cancel instead.
+    A loading step takes the first request and processes it: a load finds or
+    loads the file relative to the request's database and pins the database
+    (one that another thread is still reading once the read has ended;
+    PE_RESOURCE_UNAVAILABLE and no id when that read failed and deleted it); a
+    delete deletes the database when it is not pinned and nothing references
+    it. done is set then, with the result and the database id. The requester
+    polls isDone and ends its share with release (which unpins a loaded
+    database); a request still queued is withdrawn with cancel instead.
 
         PDatabaseRequest* request;
         if (PDatabaseRequest::queueLoad(&request, "level.vrdx.gz", menu, 10) == PE_NO_ERROR) {
@@ -48,18 +48,21 @@ public:
 
     PElementType* getType() const override { return &staticType; }
 
-    // 1 null name or database, 13 without memory. Priorities above MAX_PRIORITY become MAX_PRIORITY.
+    // PE_NULL_POINTER null name or database, PE_OUT_OF_MEMORY without memory. Priorities above MAX_PRIORITY
+    // become MAX_PRIORITY.
+    // Before engine start-up and after shut-down there is no queue: PE_NOT_INITIALIZED (cancel:
+    // PE_NOT_FOUND).
     static PResult queueLoad(PDatabaseRequest** request, const char* fileName, PDatabase* relativeDatabase,
                              uint32_t priority);
-    static PResult queueDelete(PDatabaseRequest** request, PDatabaseKey id, uint32_t priority); // 5 id 0
-    static PResult cancel(PDatabaseRequest* request); // 19 when it is not queued
-    // 9 when no share is left; 14 when the database it loaded is gone. The last share deletes it.
+    // PE_INVALID_VALUE id 0
+    static PResult queueDelete(PDatabaseRequest** request, PDatabaseKey id, uint32_t priority);
+    static PResult cancel(PDatabaseRequest* request); // PE_NOT_FOUND when it is not queued
+    // PE_UNKNOWN_ERROR when no share is left; PE_RESOURCE_UNAVAILABLE when the database it loaded is gone.
+    // The last share deletes it.
     static PResult release(PDatabaseRequest* request);
 
-    // The loading steps' side: the first queued request, taken off the queue (null when none); its result.
-    static PDatabaseRequest* takeNext();
+    // The loading step's side: the outcome of a request it has taken off the queue.
     void finish(PDatabaseKey id, PResult outcome);
-    static void deleteQueued(); // shut-down
 
     uint32_t getRequestType() const { return type; }
     const char* getFileName() const { return fileName; }
@@ -73,13 +76,11 @@ public:
     static PElementType staticType; // a plain class under PBase
 
 private:
+    friend class PDatabaseRequestQueue; // queues, shares and takes the requests
+
     PDatabaseRequest(uint32_t type, char* fileName, PDatabase* relativeDatabase, PDatabaseKey id,
                      uint32_t priority);
-    static PResult queue(PDatabaseRequest** out, uint32_t type, const char* fileName,
-                         PDatabase* relativeDatabase, PDatabaseKey id, uint32_t priority);
     bool matches(uint32_t otherType, const char* otherName, PDatabaseKey id) const;
-    void insertByPriority(); // the caller holds the queue's lock
-    bool unlinkQueued();     // false when it is not queued; the caller holds the queue's lock
 
     uint32_t type;
     char* fileName; // string-pool copy; null for a delete

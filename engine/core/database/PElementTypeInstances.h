@@ -24,9 +24,10 @@ class PObject;
 
 ===============================================================================
 */
-// 7 and null without create function, 13 and null when none could be made.
+// PE_INSUFFICIENT_INFORMATION and null without create function, PE_OUT_OF_MEMORY and null when none could be
+// made.
 PObject* createInstance(PElementType* type, PDatabase* database, const char* id, PResult* result);
-// 13 when the pool cannot be made or grown; nothing for a type without instance size.
+// PE_OUT_OF_MEMORY when the pool cannot be made or grown; nothing for a type without instance size.
 PResult presize(PElementType* type, PDatabase* database, uint32_t count);
 
 } // namespace VRDX

@@ -5,10 +5,11 @@
 
 namespace VRDX {
 
-static PLinkHandlerLinkResolver defaultHandler;
+// The sharing handler holds nothing: one constant record serves every thread.
+static const PLinkHandlerLinkResolver defaultHandler;
 
 PLinkHandler* PLinkHandler::getDefault() {
-    return &defaultHandler;
+    return const_cast<PLinkHandlerLinkResolver*>(&defaultHandler);
 }
 
 PResult PLinkHandler::recordClone(PObject*, PObject*) {

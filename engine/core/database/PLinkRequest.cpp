@@ -1,46 +1,57 @@
 #include "engine/core/database/PLinkRequest.h"
 
+#include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/memory/PLockedFreelist.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
 
 namespace VRDX {
 
-static PLockedFreelist* requestPool = nullptr;
+// The pool lives in the engine-wide database state; before start-up there is none.
+static PLockedFreelist* requestPool() {
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? state->linkRequestPool.get() : nullptr;
+}
 
 PLinkRequestBase::~PLinkRequestBase() {
     PStringPool::get().free(linkText);
 }
 
 void PLinkRequestBase::operator delete(void* element) noexcept {
-    requestPool->free(element);
+    requestPool()->free(element);
 }
 
 PResult PLinkRequestBase::initializePool() {
-    if (requestPool == nullptr) {
-        requestPool =
-            PMemory::create<PLockedFreelist>((uint32_t)LINK_REQUEST_SIZE, POOL_GROW_COUNT, "PLinkRequests");
+    PDatabaseState* state = PDatabaseState::get();
+    if (state == nullptr) {
+        return PE_NOT_INITIALIZED;
     }
-    return requestPool != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
+    if (state->linkRequestPool == nullptr) {
+        state->linkRequestPool =
+            makeHeapOwner<PLockedFreelist>((uint32_t)LINK_REQUEST_SIZE, POOL_GROW_COUNT, "PLinkRequests");
+    }
+    return state->linkRequestPool != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
 }
 
 void PLinkRequestBase::terminatePool() {
-    PMemory::destroy(requestPool);
-    requestPool = nullptr;
+    if (PDatabaseState* state = PDatabaseState::get()) {
+        state->linkRequestPool.reset();
+    }
 }
 
 void PLinkRequestBase::trimPool() {
-    if (requestPool != nullptr) {
-        requestPool->trim();
+    if (PLockedFreelist* pool = requestPool()) {
+        pool->trim();
     }
 }
 
 PLockedFreelist* PLinkRequestBase::getPool() {
-    return requestPool;
+    return requestPool();
 }
 
 bool PLinkRequestBase::allocate(const char* text, void** element, char** textCopy) {
-    *element = requestPool != nullptr ? requestPool->allocate() : nullptr;
+    PLockedFreelist* pool = requestPool();
+    *element = pool != nullptr ? pool->allocate() : nullptr;
     *textCopy = nullptr;
     if (*element == nullptr) {
         return false;
@@ -48,7 +59,7 @@ bool PLinkRequestBase::allocate(const char* text, void** element, char** textCop
     if (text != nullptr) {
         *textCopy = PStringPool::get().copyText(text);
         if (*textCopy == nullptr) {
-            requestPool->free(*element);
+            pool->free(*element);
             *element = nullptr;
             return false;
         }

@@ -37,7 +37,7 @@ public:
     static void* operator new(size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}
 
-    // Engine start-up and shut-down; 13 when the pool cannot be made.
+    // Engine start-up and shut-down; PE_OUT_OF_MEMORY when the pool cannot be made.
     static PResult initializePool();
     static void terminatePool();
     static void trimPool();

@@ -15,10 +15,6 @@ class PSemaphore;
 class PStream;
 class PString;
 
-// Loads the file a link names when no database of that name is registered: (out id, file part of the
-// link, database whose base path resolves it). Installed by the scene loading layer.
-typedef PResult (*PDatabaseLoader)(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase);
-
 // Called for each database of a graph walk; false stops the walk.
 typedef bool (*PDatabaseWalkCallback)(PDatabase* database, void* context);
 
@@ -60,6 +56,15 @@ typedef bool (*PDatabaseWalkCallback)(PDatabase* database, void* context);
 
     deleteDatabase does not wait for PDatabaseReadLock holders: a caller
     that may race with readers takes the database's writer lock first.
+
+    The operations are a front: the state behind them is one engine-wide
+    object that engine start-up creates and shut-down destroys
+    (createDatabaseState, PDatabaseTypes.h), made of the registry, the
+    link requests and their tracking, the search paths, the scene-file
+    loader, the queued database requests and the loading threads
+    (engine/core/database/internal/). Outside start-up and shut-down the
+    operations find nothing and do nothing: PE_NOT_INITIALIZED, null or
+    0.
 
 ===============================================================================
 */
@@ -112,39 +117,42 @@ public:
     static PSemaphore* getRequestSemaphore(); // made on first use; null without memory
 
     // Tracking. Switched on before the first link is made, it lets these see every link: count,
-    // retarget and move answer 7 once any link has gone unrecorded.
+    // retarget and move answer PE_INSUFFICIENT_INFORMATION once any link has gone unrecorded.
     static void setLinkTracking(bool on);
     static bool isLinkTracking();
     static bool isTrackingComplete(); // every link made so far has a tracked record
     static void clearTrackingComplete();
     static PResult countLinksToObject(uint32_t* count, const PObject* object);
     static PResult retargetLinks(PObject* from, PObject* to); // a bookkeeping failure ends it
-    static PResult releaseLinksToObject(PObject* object);     // 19 when no link pointed at it
-    // Into another database with the objects it owns, links and database bookkeeping following; needs
-    // the writer locks of both databases. 24 while objects come from instance pools, 5 an owned object,
-    // 18 already there.
+    static PResult releaseLinksToObject(PObject* object);     // PE_NOT_FOUND when no link pointed at it
+    // Into another database with the objects it owns, links and database bookkeeping following; needs the
+    // writer locks of both databases. PE_UNSUPPORTED while objects come from instance pools, PE_INVALID_VALUE
+    // an owned object, PE_DUPLICATE_NAME already there.
     static PResult moveObject(PObject* object, PDatabase* destination);
 
-    // Databases by file name; the loader hook.
+    // Databases by file name: the bytes after the last '/' or '\\' up to the first '#' name a registered
+    // database, or, when asked, the file to load (below the relative database's folder and the search
+    // paths; a part that leaves them is refused with PE_ACCESS_DENIED).
     static PResult findOrLoadDatabase(PDatabaseKey* id, const char* filePart, PDatabase* relativeDatabase,
                                       bool load);
-    static void setDatabaseLoader(PDatabaseLoader loader);
     static const char* internPath(const char* path); // null without memory
 
-    // Search locations and files (PSearchPaths.cpp). A path is a URL prefix ("file:Assets"); high-priority
+    // Search locations and files. A path is a URL prefix ("file:Assets"); high-priority
     // paths are tried before the database's own folder, the others after it. Paths change only while no
     // load runs. openFile: an open stream for the name, tried as an absolute URL, then against each
     // high-priority path, the database's base path and each fallback path, with the name's folder part
     // appended; null when none opens. OPEN_READ opens for reading through the stream filters.
     enum : uint32_t { OPEN_READ = 1 };
-    static PResult addSearchPath(const char* path, bool highPriority); // 13 without memory
-    static PResult removeSearchPath(const char* path);                 // 5 when no entry was there
+    static PResult addSearchPath(const char* path, bool highPriority); // PE_OUT_OF_MEMORY without memory
+    // PE_INVALID_VALUE when no entry was there
+    static PResult removeSearchPath(const char* path);
     static PStream* openFile(const char* name, uint32_t flags, PDatabase* database);
-    // A new database named after the stream's file, with the stream's folder URL as its base path, read
-    // from the stream and marked loaded. 14 when it vanished; a failed read deletes it and is the result.
+    // A new database named after the stream's file, with the stream's folder URL as its base path, read from
+    // the stream and marked loaded. PE_RESOURCE_UNAVAILABLE when it vanished; a failed read deletes it and is
+    // the result.
     static PResult loadDatabase(PDatabaseKey* id, PStream* stream);
 
-    // Loading steps (PLoadingThreads.cpp). One step resolves the newest pending link request or, when
+    // Loading steps. One step resolves the newest pending link request or, when
     // there is none, processes the first queued database request; blocking waits on the request
     // semaphore first. The loading threads run blocking steps until engine shut-down stops and joins them.
     enum LoadStep : uint32_t { STEP_RESOLVED = 0, STEP_IDLE = 1, STEP_FAILED = 2 };
@@ -160,9 +168,9 @@ public:
     // Waits for a database's load hold no registry lock: the waiter looks the database up again afterwards
     // and finds nothing when a failed load deleted it. markLoaded and every deletion wake the waiters.
     static PDatabase* lockDatabase(PDatabaseKey id, bool waitUntilLoaded);
-    // Until no loader reads the database any more (it is loaded, or was never read from a file): 19 when a
-    // failed read deleted it meanwhile, 14 without a reader bit. pinDatabase then pins it under the tree
-    // lock, where the deletion of a failed read cannot overtake it.
+    // Until no loader reads the database any more (it is loaded, or was never read from a file): PE_NOT_FOUND
+    // when a failed read deleted it meanwhile, PE_RESOURCE_UNAVAILABLE without a reader bit. pinDatabase then
+    // pins it under the tree lock, where the deletion of a failed read cannot overtake it.
     static PResult waitUntilRead(PDatabaseKey id);
     static PResult pinDatabase(PDatabaseKey id);
     static PDatabase* readLockDatabase(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit);
@@ -188,8 +196,8 @@ public:
     static void printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 private:
+    friend class PLinkTracking; // moves an object's owned objects after it
     class PDatabaseTraversalMoveObject;
-    static PResult moveOne(PObject* object, PDatabase* destination);
 };
 
 } // namespace VRDX

@@ -27,13 +27,13 @@ static const char objectBeingLoaded[] = "objectBeingLoaded";
 PObject::PObject(PDatabase* database, const char* id) : database(database) {
     nameNode.object = this;
     typeLink.object = this;
-    initID(id);
+    (void)initID(id);
 }
 
 PObject::~PObject() {
     PObject::removeAllUserData();
     if (database != nullptr) {
-        database->removeObject(this);
+        (void)database->removeObject(this);
     }
     if (id != objectBeingLoaded) {
         PStringPool::get().free((void*)id);
@@ -111,7 +111,7 @@ PResult PObject::setID(const char* newId) {
     if (copy == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
-    database->removeObject(this);
+    (void)database->removeObject(this);
     replaceID(copy);
     return database->addObject(this);
 }

@@ -86,7 +86,8 @@ public:
     virtual PObject* clone(PDatabase* target, PResult* result); // target null: this object's database
     virtual PResult fixup();
 
-    // Ids. initID and setID: 1 for null, 18 when the database has the id, 13 without memory.
+    // Ids. initID and setID: PE_NULL_POINTER for null, PE_DUPLICATE_NAME when the database has the id,
+    // PE_OUT_OF_MEMORY without memory.
     PResult initID(const char* id);
     PResult setID(const char* id);
     const char* getID() const { return id; }
@@ -97,8 +98,8 @@ public:
     PResult saveElement(PParser* writer) const;
 
     // User data, in the order attached.
-    PResult addUserData(PObject* object, PLinkHandler* handler); // 13 without an element
-    PResult removeUserData(PObject* object);                     // 19 when not attached
+    PResult addUserData(PObject* object, PLinkHandler* handler); // PE_OUT_OF_MEMORY without an element
+    PResult removeUserData(PObject* object);                     // PE_NOT_FOUND when not attached
     PObject* findUserData(const PElementType* type) const;
     PObject* getFirstUserData() const;
     PObject* getNextUserData(const PObject* object) const;
@@ -140,7 +141,7 @@ public:
 
 protected:
     friend class PDatabase;     // frees the ids in batches when it goes
-    friend class PLinkResolver; // moves objects between databases
+    friend class PLinkTracking; // moves objects between databases
 
     const char* id = nullptr;
     PDatabase* database;
@@ -154,9 +155,9 @@ private:
     void replaceID(const char* copy); // frees the old id unless it is the placeholder
 };
 
-// Sets the parent link of an object that hangs under another without being a node (render data sources
-// under their owner, segment sets); null clears it. 5 when the parent is the object or has it among its
-// parent links, or belongs to another database; nothing changes then.
+// Sets the parent link of an object that hangs under another without being a node (render data sources under
+// their owner, segment sets); null clears it. PE_INVALID_VALUE when the parent is the object or has it among
+// its parent links, or belongs to another database; nothing changes then.
 PResult setParentObject(PObject* object, PObject* parent);
 
 template <typename T> PObject* PObject::createFunction(PFreelist* pool, PDatabase* database, const char* id) {

@@ -1,6 +1,7 @@
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PObject.h"
+#include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/memory/PLockedFreelist.h"
 #include "engine/core/platform/PMemory.h"
 
@@ -8,33 +9,43 @@ namespace VRDX {
 
 static const uint32_t USER_DATA_GROW_COUNT = 20;
 
-static PLockedFreelist* userDataPool = nullptr;
+// The pool lives in the engine-wide database state; before start-up there is none.
+static PLockedFreelist* userDataPool() {
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? state->userDataPool.get() : nullptr;
+}
 
 PResult PObject::initializeUserDataPool() {
-    if (userDataPool == nullptr) {
-        userDataPool = PMemory::create<PLockedFreelist>((uint32_t)sizeof(PUserDataElement),
-                                                        USER_DATA_GROW_COUNT, "PUserDataListElement");
+    PDatabaseState* state = PDatabaseState::get();
+    if (state == nullptr) {
+        return PE_NOT_INITIALIZED;
     }
-    return userDataPool != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
+    if (state->userDataPool == nullptr) {
+        state->userDataPool = makeHeapOwner<PLockedFreelist>((uint32_t)sizeof(PUserDataElement),
+                                                             USER_DATA_GROW_COUNT, "PUserDataListElement");
+    }
+    return state->userDataPool != nullptr ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
 }
 
 PUserDataElement* PObject::allocateUserDataElement() {
-    return userDataPool != nullptr ? (PUserDataElement*)userDataPool->allocate() : nullptr;
+    PLockedFreelist* pool = userDataPool();
+    return pool != nullptr ? (PUserDataElement*)pool->allocate() : nullptr;
 }
 
 void PObject::freeUserDataElement(PUserDataElement* element) {
-    userDataPool->free(element);
+    userDataPool()->free(element);
 }
 
 void PObject::trimUserDataPool() {
-    if (userDataPool != nullptr) {
-        userDataPool->trim();
+    if (PLockedFreelist* pool = userDataPool()) {
+        pool->trim();
     }
 }
 
 void PObject::terminateUserDataPool() {
-    PMemory::destroy(userDataPool);
-    userDataPool = nullptr;
+    if (PDatabaseState* state = PDatabaseState::get()) {
+        state->userDataPool.reset();
+    }
 }
 
 PUserDataElement* PObject::appendUserDataElement() {
@@ -82,7 +93,7 @@ void PObject::removeAllUserData() {
     while (userData != nullptr) {
         PUserDataElement* element = userData;
         userData = element->next;
-        releaseUserDataElement(element);
+        (void)releaseUserDataElement(element);
     }
 }
 

@@ -49,10 +49,10 @@ public:
     PElementType* getType() const override { return &staticType; }
 
     // Reading. getAttribute: false when the current element did not carry the attribute, when nothing is
-    // registered under the index or its code has no value (7); else copies the value out (a text: its
-    // address, as a const char*).
+    // registered under the index or its code has no value (PE_INSUFFICIENT_INFORMATION); else copies the
+    // value out (a text: its address, as a const char*).
     virtual bool getAttribute(int32_t index, void* out) const;
-    // Texts only (codes 2 and 7): the result of getAttribute; false for any other code.
+    // Texts only (attribute codes 2 and 7): the result of getAttribute; false for any other code.
     bool readStringAttribute(int32_t index, const char** text) const;
 
     // The format's operations.

@@ -1,29 +1,25 @@
 #include "engine/core/database/PReaderMask.h"
 
-#include "engine/core/platform/PSpinLock.h"
-#include "engine/core/threads/PReadWriteLock.h"
+#include "engine/core/database/internal/PDatabaseState.h"
 
 namespace VRDX {
 
-static PSpinLock maskLock;
-static uint32_t inUse = 0;
+// The mask belongs to the registry of the engine-wide database state; without one no bit is handed out.
 
 uint32_t PReaderMask::acquire() {
-    PSpinLockScope scope(maskLock);
-    const uint32_t free = ~inUse & PReadWriteLock::READER_BITS;
-    const uint32_t bit = free & (0u - free);
-    inUse |= bit;
-    return bit;
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? state->registry.acquireReaderBit() : 0;
 }
 
 void PReaderMask::release(uint32_t bit) {
-    PSpinLockScope scope(maskLock);
-    inUse &= ~bit;
+    if (PDatabaseState* state = PDatabaseState::get()) {
+        state->registry.releaseReaderBit(bit);
+    }
 }
 
 uint32_t PReaderMask::getInUse() {
-    PSpinLockScope scope(maskLock);
-    return inUse;
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? state->registry.getReaderBitsInUse() : 0;
 }
 
 } // namespace VRDX

@@ -50,7 +50,7 @@ public:
     (".gz" included), so a file is loaded once however many links name it.
     A link's file part may not leave the folder it is looked for in: a URL
     or drive, a path from the root or a ".." above the start is refused
-    (11) and the link fails.
+    (PE_ACCESS_DENIED) and the link fails.
 
     Loading steps run on the caller's thread, or, when threaded loading is
     asked for, on two loading threads that the first such call starts; the
@@ -62,19 +62,22 @@ public:
 */
 
 // Runs loading steps until nothing is left (on the loading threads when threaded, or once they run).
-// failed (may be null): a link failed. 9 when a link failed.
+// failed (may be null): a link failed. PE_UNKNOWN_ERROR when a link failed.
 PResult processLoadRequests(bool* failed, bool threaded, PLoadProgressListener* listener);
-// 1 null path; 7 the working folder cannot be read; 10 no file opens; 18 a database of that name exists;
-// the reader's failure; 9 a link failed (the database stays, its fix-ups not run).
+// PE_NULL_POINTER null path; PE_INSUFFICIENT_INFORMATION the working folder cannot be read; PE_FILE_NOT_FOUND
+// no file opens; PE_DUPLICATE_NAME a database of that name exists; the reader's failure; PE_UNKNOWN_ERROR a
+// link failed (the database stays, its fix-ups not run).
 PResult loadDatabase(const char* path, PDatabaseKey* id, bool threaded, bool processRequests);
-// Writes the database to its name against its base path. 14 no such database, 7 no name or base path,
-// 11 no stream, 12 not writable, 9 the codec or the final write failed.
+// Writes the database to its name against its base path. PE_RESOURCE_UNAVAILABLE no such database,
+// PE_INSUFFICIENT_INFORMATION no name or base path, PE_ACCESS_DENIED no stream, PE_WRITE_PROTECTED not
+// writable, PE_UNKNOWN_ERROR the codec or the final write failed.
 PResult saveDatabase(PDatabaseKey id, bool binary);
 // Deletes the database and then, unless something still references it, every database it linked to that
-// nothing else references. 14 no such database, 13 without memory.
+// nothing else references. PE_RESOURCE_UNAVAILABLE no such database, PE_OUT_OF_MEMORY without memory.
 PResult unloadDatabaseAndDependencies(PDatabaseKey id);
 // Adds "file:" + the variable's value (without one trailing separator) + "/" + the sub-path (without one
-// leading separator); no variable: "file:/" + sub-path. 1 null sub-path, 7 variable unset or too long.
+// leading separator); no variable: "file:/" + sub-path. PE_NULL_POINTER null sub-path,
+// PE_INSUFFICIENT_INFORMATION variable unset or too long.
 PResult addSearchPathFromEnvironment(const char* variable, const char* subPath, bool highPriority);
 // A new empty database whose base path is the example media folder under "TVK_VRDX"; 0 on failure.
 PDatabaseKey createMediaDatabase(const char* name, PResult* result);

@@ -5,17 +5,22 @@
 #include <cstring>
 
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PHashName.h"
 
 namespace VRDX {
 
-// Loads on other threads make names too, so the counter is read and advanced atomically.
-static volatile uint32_t suffixCounter = 0;
+// The engine-wide counter lives in the database state. Loads on other threads make names too, so it is read
+// and advanced atomically.
+static volatile uint32_t& suffixCounter() {
+    return PDatabaseState::get()->uniqueNameCounter;
+}
 
 uint32_t PUniqueName::getSuffixCounter() {
-    return atomicLoad(&suffixCounter);
+    PDatabaseState* state = PDatabaseState::get();
+    return state != nullptr ? atomicLoad(&state->uniqueNameCounter) : 0;
 }
 
 PUniqueName::PUniqueName(PDatabase* database, const char* format, ...) {
@@ -69,7 +74,7 @@ PResult PUniqueName::makeUnique(PDatabase* database, char* buffer, const char* n
     }
     const uint32_t nameHash = hashName(name, NAME_HASH_SEED, 0);
     for (uint32_t i = 0; i < tries; i++) {
-        const uint32_t value = atomicLoad(&suffixCounter);
+        const uint32_t value = atomicLoad(&suffixCounter());
         uint32_t letters = 0;
         for (uint32_t v = value; v != 0; v >>= 4) {
             buffer[length + letters++] = (char)('A' + (v & 15));
@@ -79,7 +84,7 @@ PResult PUniqueName::makeUnique(PDatabase* database, char* buffer, const char* n
         if (database->findObject(buffer, hash) == nullptr) {
             return PE_NO_ERROR;
         }
-        compareAndSwap(&suffixCounter, value + 1, value);
+        compareAndSwap(&suffixCounter(), value + 1, value);
     }
     return PE_RESOURCE_UNAVAILABLE;
 }

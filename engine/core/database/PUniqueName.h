@@ -20,7 +20,8 @@ class PDatabase;
     only moves on a clash; any thread may make names.
 
     Usage: PUniqueName name(database, "%s_%d", base, n); name.getName() is
-    null when it failed (getResult: 17 too long, 14 no tries left).
+    null when it failed (getResult: PE_INSUFFICIENT_DATA too long,
+    PE_RESOURCE_UNAVAILABLE no tries left).
 
 ===============================================================================
 */
@@ -39,7 +40,8 @@ public:
     const char* getName() const { return buffer; }
     PResult getResult() const { return result; }
 
-    // 1 null buffer or name; 17 when the name and 8 suffix letters do not fit; 14 tries used up.
+    // PE_NULL_POINTER null buffer or name; PE_INSUFFICIENT_DATA when the name and 8 suffix letters do not
+    // fit; PE_RESOURCE_UNAVAILABLE tries used up.
     static PResult makeUnique(PDatabase* database, char* buffer, const char* name, uint32_t bufferSize,
                               uint32_t tries);
     static uint32_t getSuffixCounter();

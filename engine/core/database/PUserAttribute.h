@@ -51,12 +51,14 @@ public:
     PResult setInt(int32_t number);
     PResult setFloat(float number);
     PResult setVector(float x, float y, float z, float w);
-    PResult setMatrix(const float* values); // sixteen floats; 1 for null
-    // 1 for null; 13 when a long text cannot be copied (the old value then stays).
+    PResult setMatrix(const float* values); // sixteen floats; PE_NULL_POINTER for null
+    // PE_NULL_POINTER for null; PE_OUT_OF_MEMORY when a long text cannot be copied (the old value then
+    // stays).
     PResult setString(const char* text);
-    PResult getString(const char** text) const; // 7 unless the record holds a text
+    PResult getString(const char** text) const; // PE_INSUFFICIENT_INFORMATION unless the record holds a text
 
-    // The other record's semantic and value, a heap text duplicated; 13 without memory (unchanged then).
+    // The other record's semantic and value, a heap text duplicated; PE_OUT_OF_MEMORY without memory
+    // (unchanged then).
     PResult copyFrom(const PUserAttribute& other);
     // Takes the other record's semantic and value, a heap text included; the other is left empty.
     void moveFrom(PUserAttribute& other);

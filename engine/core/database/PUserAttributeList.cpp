@@ -230,7 +230,7 @@ PResult PUserAttributeList::saveAttributes(PParser* writer, const PUserAttribute
     }
     case USER_ATTRIBUTE_STATIC:
     case USER_ATTRIBUTE_DYNAMIC:
-        record.getString(&text);
+        (void)record.getString(&text);
         result = writer->writeAttribute(attributeSValue, ATTRIBUTE_TEXT, text);
         break;
     case USER_ATTRIBUTE_VECTOR:

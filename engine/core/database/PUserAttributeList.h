@@ -23,13 +23,13 @@ namespace VRDX {
             <USERATTRIBUTE type="static" svalue="left hand"/>
         </USERATTRIBUTELIST>
 
-    A bool is written as ivalue 0 or 1, a float as fvalue, a text as svalue,
-    a vector as row0 and a matrix as row0 to row3 (floats 0-3, ..., 12-15).
-    Loading stops at the first malformed record with 6; the records not
-    read stay "unknown". The array grows as records arrive (256 at first,
-    then doubling up to count), so a count the file does not hold never
-    allocates more than twice the records it does. A text lands inline or
-    on the heap by its length, whatever name the file gave.
+    A bool is written as ivalue 0 or 1, a float as fvalue, a text as svalue, a
+    vector as row0 and a matrix as row0 to row3 (floats 0-3, ..., 12-15).
+    Loading stops at the first malformed record with PE_CORRUPT_DATA; the
+    records not read stay "unknown". The array grows as records arrive (256 at
+    first, then doubling up to count), so a count the file does not hold never
+    allocates more than twice the records it does. A text lands inline or on
+    the heap by its length, whatever name the file gave.
 
 ===============================================================================
 */
@@ -39,11 +39,12 @@ public:
     ~PUserAttributeList() override; // frees the records and their heap texts
 
     PElementType* getType() const override { return &staticType; }
-    PResult load(PParser* parser) override; // 6 without count or on a malformed record
+    PResult load(PParser* parser) override; // PE_CORRUPT_DATA without count or on a malformed record
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
 
-    // n fresh records keeping the first min(n, old count) old ones; 13 without memory (then unchanged).
+    // n fresh records keeping the first min(n, old count) old ones; PE_OUT_OF_MEMORY without memory (then
+    // unchanged).
     PResult setAttributeCount(uint32_t n);
     uint32_t getAttributeCount() const { return count; }
     PUserAttribute* getAttribute(uint32_t index) const; // null past the end
@@ -51,7 +52,7 @@ public:
     // One record from the current "USERATTRIBUTE" element; leaves the parser on the next element.
     PResult loadAttributes(PParser* parser, PUserAttribute* record);
     PResult saveAttributes(PParser* writer, const PUserAttribute& record) const;
-    // The target gets this list's count and a copy of every record; 13 without memory.
+    // The target gets this list's count and a copy of every record; PE_OUT_OF_MEMORY without memory.
     PResult copyAttributes(PUserAttributeList* target) const;
 
     // Registers "USERATTRIBUTELIST" and then "USERATTRIBUTE".

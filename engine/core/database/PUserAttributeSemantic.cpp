@@ -12,9 +12,12 @@ namespace VRDX {
 
 static const uint32_t POOL_GROW_COUNT = 10;
 
-static PUserAttributeSemantic* first = nullptr;
-static PFreelist* pool = nullptr; // made by the first findOrCreate that needs a record
-static PSpinLock lock;
+// The registry of semantic names is registration, not the state of one engine run: records constructed by
+// code stay listed across shut-down and a later start-up (terminate frees only the owned records and their
+// pool, which the first findOrCreate that needs a record makes).
+static PUserAttributeSemantic* first = nullptr; // registration
+static PFreelist* pool = nullptr;               // registration
+static PSpinLock lock;                          // registration
 
 PUserAttributeSemantic::PUserAttributeSemantic(const char* name) : name(name), owned(0) {
     PSpinLockScope scope(lock);

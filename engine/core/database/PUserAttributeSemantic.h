@@ -35,7 +35,8 @@ public:
     PUserAttributeSemantic& operator=(const PUserAttributeSemantic&) = delete;
 
     static PUserAttributeSemantic* find(const char* name);             // exact match; null for null or none
-    static PResult registerSemantic(PUserAttributeSemantic* semantic); // 17 no name, 18 name listed
+    // PE_INSUFFICIENT_DATA no name, PE_DUPLICATE_NAME name listed
+    static PResult registerSemantic(PUserAttributeSemantic* semantic);
     static void unregisterSemantic(PUserAttributeSemantic* semantic);  // unlinks it when listed
     // The listed record of the name, else a new owned one; null for a null name or without memory.
     static PUserAttributeSemantic* findOrCreate(const char* name);

@@ -34,16 +34,17 @@ namespace VRDX {
     line; char data is one quoted run of exactly the bytes asked for.
     Numbers are written and read as the C locale has them, whatever the
     process locale is. Nothing is escaped: a text holding a double quote
-    cannot be written (5).
+    cannot be written (PE_INVALID_VALUE).
 
-    The reader is a tokenizer for exactly that form: no comments, entities
-    or escapes. Elements whose names are not registered are skipped with
-    everything inside them, attributes the element's type does not have
-    are ignored. It counts the elements still open, so a file that ends
-    inside one is short (17); a token longer than MAX_TOKEN_BYTES, an end
-    tag with nothing open, or an attribute registered with a type that has
-    no text form is corrupt (6). After the first failure nextElement
-    answers false for good, and getReadResult tells why (0 at a clean end).
+    The reader is a tokenizer for exactly that form: no comments, entities or
+    escapes. Elements whose names are not registered are skipped with
+    everything inside them, attributes the element's type does not have are
+    ignored. It counts the elements still open, so a file that ends inside one
+    is short (PE_INSUFFICIENT_DATA); a token longer than MAX_TOKEN_BYTES, an
+    end tag with nothing open, or an attribute registered with a type that has
+    no text form is corrupt (PE_CORRUPT_DATA). After the first failure
+    nextElement answers false for good, and getReadResult tells why (0 at a
+    clean end).
 
     The writer makes one pass (the size-pass flag of writeHeader is not
     used); a start tag is open, waiting for its attributes, while the
@@ -62,17 +63,19 @@ public:
     PElementType* getType() const override { return &staticType; }
     bool hasTokenBuffer() const { return token != nullptr; } // false when memory ran out at construction
 
-    // Reading. readHeader: 6 unless the file starts (after an optional byte order mark) with the
-    // declaration and VRDXFILE. readValues: 1 null type or destination, 5 a type whose sizes do not match
-    // its base type, 6 a tag where a value belongs or char data shorter than asked, 17 the file ends.
+    // Reading. readHeader: PE_CORRUPT_DATA unless the file starts (after an optional byte order mark) with
+    // the declaration and VRDXFILE. readValues: PE_NULL_POINTER null type or destination, PE_INVALID_VALUE a
+    // type whose sizes do not match its base type, PE_CORRUPT_DATA a tag where a value belongs or char data
+    // shorter than asked, PE_INSUFFICIENT_DATA the file ends.
     PResult readHeader() override;
     bool nextElement(bool stopAtEnd) override;
     PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) override;
     PResult getReadResult() const { return readResult; }
 
-    // Writing. 6 no start tag open or no attribute under the index, 1 null value, type or source, 7 wrong
-    // type code, 5 a text holding a double quote or a data type without text form, 19 link target without
-    // id or in a database without file name, 9 a name missing or a stream write failed.
+    // Writing. PE_CORRUPT_DATA no start tag open or no attribute under the index, PE_NULL_POINTER null value,
+    // type or source, PE_INSUFFICIENT_INFORMATION wrong type code, PE_INVALID_VALUE a text holding a double
+    // quote or a data type without text form, PE_NOT_FOUND link target without id or in a database without
+    // file name, PE_UNKNOWN_ERROR a name missing or a stream write failed.
     PResult writeHeader(bool sizePass) override;
     PResult writeFooter() override;
     PResult beginElement(PElementType* type) override;

@@ -5,7 +5,7 @@
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 namespace VRDX {
 
@@ -14,7 +14,7 @@ static const uint8_t BYTE_ORDER_MARK[3] = {0xEF, 0xBB, 0xBF};
 PResult PXMLParser::readHeader() {
     uint8_t head[sizeof(BYTE_ORDER_MARK)];
     size_t got = 0;
-    stream->readBuffered(head, sizeof(head), &got);
+    (void)stream->readBuffered(head, sizeof(head), &got);
     if (got == sizeof(head) && std::memcmp(head, BYTE_ORDER_MARK, sizeof(head)) == 0) {
         stream->skip(sizeof(head));
     }

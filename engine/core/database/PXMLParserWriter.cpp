@@ -10,7 +10,7 @@
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/core/types/PEngineSettings.h"
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 namespace VRDX {
 

@@ -38,12 +38,13 @@ public:
     PAllocationTracker(const PAllocationTracker&) = delete;
     PAllocationTracker& operator=(const PAllocationTracker&) = delete;
 
-    // file and tag must outlive the record; tag may be null. 1 for a null file, 13 without memory.
+    // file and tag must outlive the record; tag may be null. PE_NULL_POINTER for a null file,
+    // PE_OUT_OF_MEMORY without memory.
     PResult addRecord(const void* address, size_t size, const char* file, int line, const char* tag);
     bool removeRecord(const void* address);     // false when no record has the address
 
-    PResult buildSummary(PRawBuffer& rows) const;   // 13 when the rows cannot grow
-    PResult printReport(int order) const;       // 13 when the summary cannot be built
+    PResult buildSummary(PRawBuffer& rows) const; // PE_OUT_OF_MEMORY when the rows cannot grow
+    PResult printReport(int order) const;         // PE_OUT_OF_MEMORY when the summary cannot be built
     void reportLeaks() const;
 
 private:

@@ -37,8 +37,8 @@ public:
     void terminate();                           // frees every page
 
     void* allocate(size_t bytes);               // 16-byte aligned; null when out of memory
-    PResult newFrame();                         // 13 when the frame's page cannot be made
-    // Makes a page with room for bytes the current page; 13 without memory.
+    PResult newFrame();                         // PE_OUT_OF_MEMORY when the frame's page cannot be made
+    // Makes a page with room for bytes the current page; PE_OUT_OF_MEMORY without memory.
     PResult addPage(uint32_t frame, size_t bytes);
 
     uint32_t getFrameNumber() const { return frameNumber; }

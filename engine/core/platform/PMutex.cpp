@@ -20,19 +20,19 @@ PMutex* PMutex::create() {
 
 void PMutex::lock(PMutex* mutex) {
     while (!compareAndSwap(&mutex->word, 1, 0)) {
-        PEvent::wait(mutex->event);
-        PEvent::reset(mutex->event);
+        (void)PEvent::wait(mutex->event);
+        (void)PEvent::reset(mutex->event);
     }
 }
 
 void PMutex::unlock(PMutex* mutex) {
     atomicStore(&mutex->word, 0);
-    PEvent::set(mutex->event);
+    (void)PEvent::set(mutex->event);
 }
 
 void PMutex::destroy(PMutex* mutex) {
     if (mutex != nullptr) {
-        PEvent::destroy(mutex->event);
+        (void)PEvent::destroy(mutex->event);
         PMemory::destroy(mutex);
     }
 }

@@ -13,18 +13,20 @@ namespace VRDX {
     PPlatform
 
     Queries of the operating system. Texts go into caller buffers; a buffer
-    too small for the answer gives 17. The user and machine names become the
-    creator and creation machine of new databases; the machine name is the
-    host name as the system knows it (no name-service lookup).
+    too small for the answer gives PE_INSUFFICIENT_DATA. The user and machine
+    names become the creator and creation machine of new databases; the
+    machine name is the host name as the system knows it (no name-service
+    lookup).
 
 ===============================================================================
 */
 class PPlatform {
 public:
-    // size in: the buffer's bytes; out: the bytes written with the terminator, or those needed (17).
+    // size in: the buffer's bytes; out: the bytes written with the terminator, or those needed
+    // (PE_INSUFFICIENT_DATA).
     static PResult getUserName(char* buffer, uint32_t* size);
     static PResult getComputerName(char* buffer, uint32_t* size);
-    static PResult getCurrentDirectory(char* buffer, uint32_t size);       // 9 on failure
+    static PResult getCurrentDirectory(char* buffer, uint32_t size); // PE_UNKNOWN_ERROR on failure
     static PResult getEnvironmentVariable(const char* name, char* buffer, uint32_t size); // 5 unset or empty
     // The local time as "hh:mm:ss on dd/mm/yyyy".
     static PResult getTimestamp(char* buffer, uint32_t size);

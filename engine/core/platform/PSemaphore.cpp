@@ -1,14 +1,77 @@
 #include "engine/core/platform/PSemaphore.h"
 
+#include "engine/core/platform/PFutex.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/platform/PRecordList.h"
 
 namespace VRDX {
 
+static const uint64_t ONE_SLEEPER = 1ull << 32;
+
 static PRecordList<PSemaphore>& semaphoreList() {
     static PRecordList<PSemaphore> list;
     return list;
+}
+
+static uint32_t countOf(uint64_t state) {
+    return (uint32_t)state;
+}
+
+static uint32_t sleepersOf(uint64_t state) {
+    return (uint32_t)(state >> 32);
+}
+
+static uint64_t loadState(const PSemaphore* record) {
+    return __atomic_load_n(&record->state, __ATOMIC_SEQ_CST);
+}
+
+// On failure state is refreshed with what the word holds.
+static bool swapState(PSemaphore* record, uint64_t& state, uint64_t newState) {
+    return __atomic_compare_exchange_n(&record->state, &state, newState, false, __ATOMIC_SEQ_CST,
+                                       __ATOMIC_SEQ_CST);
+}
+
+// The half of the state word that holds the count: what sleepers wait on and releasers wake.
+static const volatile uint32_t* countWord(const PSemaphore* record) {
+    return (const volatile uint32_t*)&record->count;
+}
+
+// Takes a count when one is there. The first try guesses the usual state of a semaphore that is waited for
+// after its release (one count, nobody asleep): a swap straight away takes the cache line once, where a
+// read first would take it twice. Spinners pass guess false, so that they only read until a count comes.
+static bool takeCount(PSemaphore* record, bool guess = false) {
+    uint64_t state = guess ? 1 : loadState(record);
+    while (countOf(state) > 0) {
+        if (swapState(record, state, state - 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Announces this thread as a sleeper, then either takes a count (giving the announcement back in the same
+// swap) or sleeps once and withdraws the announcement; true when a count was taken. A woken waiter that
+// finds the count taken by another thread returns false, so that it can spin again before it sleeps:
+// while counts keep coming it then takes them without making every release call the system.
+static bool sleepOnce(PSemaphore* record) {
+    uint64_t state = __atomic_add_fetch(&record->state, ONE_SLEEPER, __ATOMIC_SEQ_CST);
+    bool slept = false;
+    for (;;) {
+        if (countOf(state) > 0) {
+            if (swapState(record, state, state - 1 - ONE_SLEEPER)) {
+                return true;
+            }
+        } else if (slept) {
+            if (swapState(record, state, state - ONE_SLEEPER)) {
+                return false;
+            }
+        } else {
+            futexWait(countWord(record), 0);
+            slept = true;
+            state = loadState(record);
+        }
+    }
 }
 
 PResult PSemaphore::create(PSemaphore** record, int32_t initialCount, int32_t maximumCount) {
@@ -26,7 +89,7 @@ PResult PSemaphore::create(PSemaphore** record, int32_t initialCount, int32_t ma
     if (semaphore == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
-    semaphore->count = initialCount;
+    semaphore->state = (uint32_t)initialCount;
     semaphore->maximum = maximumCount;
     semaphoreList().append(semaphore);
     *record = semaphore;
@@ -37,9 +100,25 @@ PResult PSemaphore::wait(PSemaphore* record) {
     if (record == nullptr) {
         return PE_NULL_POINTER;
     }
-    std::unique_lock<std::mutex> hold(record->mutex);
-    record->available.wait(hold, [record] { return record->count > 0; });
-    record->count--;
+    if (!takeCount(record, true)) {
+        while (!sleepOnce(record)) {
+        }
+    }
+    return PE_NO_ERROR;
+}
+
+PResult PSemaphore::waitSpinning(PSemaphore* record, uint32_t spinNanoseconds) {
+    if (record == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (takeCount(record, true)) {
+        return PE_NO_ERROR;
+    }
+    while (!spinFor(spinNanoseconds, [record] { return takeCount(record); })) {
+        if (sleepOnce(record)) {
+            break;
+        }
+    }
     return PE_NO_ERROR;
 }
 
@@ -47,28 +126,39 @@ PResult PSemaphore::tryWait(PSemaphore* record) {
     if (record == nullptr) {
         return PE_NULL_POINTER;
     }
-    std::lock_guard<std::mutex> hold(record->mutex);
-    if (record->count == 0) {
-        return PE_RESOURCE_UNAVAILABLE;
+    return takeCount(record, true) ? PE_NO_ERROR : PE_RESOURCE_UNAVAILABLE;
+}
+
+bool PSemaphore::trySoleWait(PSemaphore* record) {
+    // One count and nobody asleep: the one release has been made, and only this thread waits, so nobody
+    // else writes the word until the semaphore is handed out again.
+    if (record == nullptr || __atomic_load_n(&record->state, __ATOMIC_ACQUIRE) != 1) {
+        return false;
     }
-    record->count--;
-    return PE_NO_ERROR;
+    __atomic_store_n(&record->state, 0, __ATOMIC_RELAXED);
+    return true;
 }
 
 PResult PSemaphore::release(PSemaphore* record, int32_t* previousCount) {
     if (record == nullptr) {
         return PE_NULL_POINTER;
     }
-    // Notified under the lock: a waiter may destroy the semaphore as soon as its wait returns.
-    std::lock_guard<std::mutex> hold(record->mutex);
-    if (record->count >= record->maximum) {
-        return PPlatform::reportLastError();
-    }
+    const uint32_t maximum = (uint32_t)record->maximum;
+    const volatile uint32_t* word = countWord(record);
+    uint64_t state = loadState(record);
+    do {
+        if (countOf(state) >= maximum) {
+            return PPlatform::reportLastError();
+        }
+    } while (!swapState(record, state, state + 1));
+    // From here on the record may be gone: a waiter can take the count and destroy it. Only the word's
+    // address is used, and waking a word nobody sleeps on does nothing.
     if (previousCount != nullptr) {
-        *previousCount = record->count;
+        *previousCount = (int32_t)countOf(state);
     }
-    record->count++;
-    record->available.notify_one();
+    if (sleepersOf(state) > 0) {
+        futexWake(word, 1);
+    }
     return PE_NO_ERROR;
 }
 
@@ -81,6 +171,10 @@ PResult PSemaphore::destroy(PSemaphore* record) {
     }
     PMemory::destroy(record);
     return PE_NO_ERROR;
+}
+
+int32_t PSemaphore::getCount(const PSemaphore* record) {
+    return record != nullptr ? (int32_t)countOf(loadState(record)) : 0;
 }
 
 } // namespace VRDX

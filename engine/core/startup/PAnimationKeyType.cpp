@@ -60,7 +60,7 @@ PResult PAnimationKeyType::unregisterKeyType(PAnimationKeyType* type) {
 
 void PAnimationKeyType::registerBuiltInKeyTypes() {
     for (PAnimationKeyType& type : builtIns) {
-        registerKeyType(&type);
+        (void)registerKeyType(&type); // PE_DUPLICATE_NAME on a second start: registered for the process
     }
 }
 

@@ -56,7 +56,7 @@ enum PAnimationKeyFlags : uint32_t {
     Names are compared exactly (case matters).
 
         static PAnimationKeyType sway("Sway", 1, 0);    // id 18
-        PAnimationKeyType::registerKeyType(&sway);
+        if (PAnimationKeyType::registerKeyType(&sway) != PE_NO_ERROR) { ...the name is taken... }
         const PAnimationKeyType* rotation = PAnimationKeyType::findKeyType("Rotation");
 
     The registry is changed on the main thread during start-up only, and
@@ -71,10 +71,10 @@ public:
     PAnimationKeyType(const PAnimationKeyType&) = delete;
     PAnimationKeyType& operator=(const PAnimationKeyType&) = delete;
 
-    // 17 without a name, 18 when a key type of the name is registered (the record stays out and keeps its
-    // id); else pushed at the head of the chain.
+    // PE_INSUFFICIENT_DATA without a name, PE_DUPLICATE_NAME when a key type of the name is registered (the
+    // record stays out and keeps its id); else pushed at the head of the chain.
     static PResult registerKeyType(PAnimationKeyType* type);
-    static PResult unregisterKeyType(PAnimationKeyType* type); // out of the chain if it is there; always 0
+    static PResult unregisterKeyType(PAnimationKeyType* type); // out of the chain if there; PE_NO_ERROR
     static void registerBuiltInKeyTypes();                     // the eighteen, in id order; results ignored
     static PAnimationKeyType* findKeyType(const char* name);   // registered, exact name; null for null
     static PAnimationKeyType* getFirst();                      // the newest registered

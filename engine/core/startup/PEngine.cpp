@@ -37,10 +37,10 @@ static bool initialised = false;
 // Instance sizes give the creatable types their per-type pools once the tables are built. Results of this
 // step and of the registrations after it are not checked: they fail only for unnamed or duplicate records.
 static void setInstanceSizes() {
-    runStartupHook(HOOK_SET_ANIMATION_INSTANCE_SIZES);
-    runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
-    runStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES);
-    runStartupHook(HOOK_SET_MODIFIER_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_ANIMATION_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES);
+    (void)runStartupHook(HOOK_SET_MODIFIER_INSTANCE_SIZES);
     PBinaryObject::staticType.setInstanceSize(sizeof(PBinaryObject));
     PUserAttributeList::staticType.setInstanceSize(sizeof(PUserAttributeList));
     PObject::staticType.setInstanceSize(sizeof(PObject));
@@ -55,39 +55,75 @@ static void setInstanceSizes() {
 
 static void registerTypesOfData() {
     PAnimationKeyType::registerBuiltInKeyTypes();
-    runStartupHook(HOOK_REGISTER_RENDER_DATA_TYPES);
-    runStartupHook(HOOK_REGISTER_MODIFIERS);
+    (void)runStartupHook(HOOK_REGISTER_RENDER_DATA_TYPES);
+    (void)runStartupHook(HOOK_REGISTER_MODIFIERS);
 }
 
-// The pools and lists every later step relies on, then the type tables.
-static PResult startFoundation() {
+// The pools and lists every later step relies on, then the type tables: steps 5 to 13 of start-up, with the
+// database layer's engine-wide state made before its first step.
+PResult startFoundation() {
     PStringPool::get().initialize(STRING_POOL_CHUNK_SIZE);
-    PResult result = initializeLinkRequestPools();
-    if (result == PE_NO_ERROR) {
-        result = PLinkResolver::initialize();
+    PResult result = createDatabaseState();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = runStartupHook(HOOK_INITIALIZE_ANIMATION_CHANNELS);
+    result = initializeLinkRequestPools();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = runStartupHook(HOOK_INITIALIZE_SHADER_VALUE_FREELIST);
+    result = PLinkResolver::initialize();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = PObject::initializeUserDataPool();
+    result = runStartupHook(HOOK_INITIALIZE_ANIMATION_CHANNELS);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = runStartupHook(HOOK_INITIALIZE_MODIFIER_STATICS);
+    result = runStartupHook(HOOK_INITIALIZE_SHADER_VALUE_FREELIST);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        PScratchAllocator::get().initialize(SCRATCH_PAGE_SIZE);
-        result = PElementType::buildAllTables();
+    result = PObject::initializeUserDataPool();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return result;
+    result = runStartupHook(HOOK_INITIALIZE_MODIFIER_STATICS);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    PScratchAllocator::get().initialize(SCRATCH_PAGE_SIZE);
+    return PElementType::buildAllTables();
+}
+
+// Steps 6 to 10 of shut-down: the internal database, the semantics and the attribute table, the link
+// resolver with every database left, the pools, the database layer's state, the type tables, the string pool
+// and the scratch and allocator pages.
+void stopFoundation() {
+    if (PDatabase::getInternalDatabasePointer() != nullptr) {
+        // Nothing links into the internal database: it goes.
+        (void)PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
+    }
+    (void)runStartupHook(HOOK_TERMINATE_IMAGE_BLOCK_TYPES);
+    PUserAttributeSemantic::terminate();
+    PElementType::freeAttributeTable();
+    PLinkResolver::terminate();
+
+    PObject::terminateUserDataPool();
+    (void)runStartupHook(HOOK_TERMINATE_SHADER_VALUE_FREELIST);
+    (void)runStartupHook(HOOK_TERMINATE_MODIFIER_STATICS);
+    terminateLinkRequestPools();
+    (void)runStartupHook(HOOK_TERMINATE_ANIMATION_CHANNELS);
+    destroyDatabaseState();
+    PElementType::freeSortedTypeTable();
+
+    PStringPool::get().terminate();
+    PScratchAllocator::get().terminate();
+    PPageAllocator::getGlobal().freeAll();
 }
 
 // Plug-ins register further types, so the tables are built again after them.
 static PResult startPlugins() {
-    runStartupHook(HOOK_INITIALIZE_SHADER_GROUP_DEFAULTS);
+    (void)runStartupHook(HOOK_INITIALIZE_SHADER_GROUP_DEFAULTS);
     for (PUtility* utility = PUtility::getFirst(); utility != nullptr; utility = utility->getNext()) {
         const PResult result = utility->initialise();
         if (result != PE_NO_ERROR) {
@@ -99,7 +135,7 @@ static PResult startPlugins() {
 
 // The job modules take the shared worker pools, which start on that first request with these settings.
 static PResult startJobs() {
-    runStartupHook(HOOK_CREATE_BUILT_IN_NETWORKS);
+    (void)runStartupHook(HOOK_CREATE_BUILT_IN_NETWORKS);
     PTimer::start();
     PStream::registerHandler(PStream::getFileHandler());
     PThreadPool::setScratchSize(WORKER_SCRATCH_SIZE);
@@ -126,12 +162,14 @@ PResult initialize() {
     setInstanceSizes();
     registerTypesOfData();
     PResult result = startFoundation();
-    if (result == PE_NO_ERROR) {
-        result = startPlugins();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = startJobs();
+    result = startPlugins();
+    if (result != PE_NO_ERROR) {
+        return result;
     }
+    result = startJobs();
     if (result != PE_NO_ERROR) {
         return result;
     }
@@ -144,37 +182,19 @@ void terminate() {
     if (!initialised) {
         return;
     }
-    runStartupHook(HOOK_TERMINATE_MODIFIER_JOBS);
-    runStartupHook(HOOK_TERMINATE_ANIMATION_JOBS);
-    runStartupHook(HOOK_TERMINATE_COMPILE_JOBS);
+    (void)runStartupHook(HOOK_TERMINATE_MODIFIER_JOBS);
+    (void)runStartupHook(HOOK_TERMINATE_ANIMATION_JOBS);
+    (void)runStartupHook(HOOK_TERMINATE_COMPILE_JOBS);
     // Nothing uses the worker pools any more; their workers and scratch blocks must go before the memory
     // the engine frees below, and the next start-up creates the pools again.
     PThreadPool::stopAll();
     for (PUtility* utility = PUtility::getFirst(); utility != nullptr; utility = utility->getNext()) {
-        utility->terminate();
+        (void)utility->terminate(); // shut-down goes on whatever a plug-in answers
     }
     PPlatform::terminate();
-    runStartupHook(HOOK_CLEAR_BUILT_IN_NETWORKS);
-    runStartupHook(HOOK_RELEASE_RENDER_FLAGS);
-    if (PDatabase::getInternalDatabasePointer() != nullptr) {
-        PLinkResolver::deleteDatabase(PDatabase::getInternalDatabase());
-    }
-
-    runStartupHook(HOOK_TERMINATE_IMAGE_BLOCK_TYPES);
-    PUserAttributeSemantic::terminate();
-    PElementType::freeAttributeTable();
-    PLinkResolver::terminate();
-
-    PObject::terminateUserDataPool();
-    runStartupHook(HOOK_TERMINATE_SHADER_VALUE_FREELIST);
-    runStartupHook(HOOK_TERMINATE_MODIFIER_STATICS);
-    terminateLinkRequestPools();
-    runStartupHook(HOOK_TERMINATE_ANIMATION_CHANNELS);
-    PElementType::freeSortedTypeTable();
-
-    PStringPool::get().terminate();
-    PScratchAllocator::get().terminate();
-    PPageAllocator::getGlobal().freeAll();
+    (void)runStartupHook(HOOK_CLEAR_BUILT_IN_NETWORKS);
+    (void)runStartupHook(HOOK_RELEASE_RENDER_FLAGS);
+    stopFoundation();
     initialised = false;
 }
 

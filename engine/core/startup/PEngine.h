@@ -14,7 +14,9 @@ namespace VRDX {
     terminate takes it down. Before initialize the application registers
     the engine's modules (registerEngineModules: type records, plug-ins,
     start-up hooks), installs its error callback and sets the worker count
-    (PThreadPool::setThreadCount; 0 means no worker pools):
+    (PThreadPool::setThreadCount; 0 means no worker pools). PEngineRuntime
+    (engine/registration) is that recipe in one object for applications,
+    tools and tests:
 
         registerEngineModules();
         setErrorCallback(onEngineError);
@@ -49,6 +51,32 @@ namespace VRDX {
 */
 PResult initialize();
 void terminate();
+
+/*
+===============================================================================
+
+    The engine foundation alone
+
+    startFoundation runs the foundation's steps of initialize (the string
+    pool, the database layer's engine-wide state, the link request pools,
+    the link resolver, the user-data pool, the scratch allocator and the
+    type tables, with the start-up hooks between them) and stopFoundation
+    the matching steps of terminate, down to the string pool and the page
+    allocator's pages. initialize and terminate run them as their middle
+    steps; tests of the object model run them without plug-ins and jobs,
+    after registering the records they need:
+
+        registerDatabaseTypes();
+        if (startFoundation() == PE_NO_ERROR) { ...databases... }
+        stopFoundation();
+
+    The first failing step's code is startFoundation's result; nothing is
+    undone then, and stopFoundation takes down whatever came up.
+
+===============================================================================
+*/
+PResult startFoundation();
+void stopFoundation();
 
 // getVersionString (PEngineSettings.h): "2.2.0.0", a blank and the release code name in double quotes.
 

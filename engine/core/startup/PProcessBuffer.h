@@ -24,10 +24,10 @@ namespace VRDX {
         }
 
     setProcessBuffer frees an owned old buffer first. Size 0 installs no
-    buffer; a given buffer is used as it is and not owned; a null buffer of
-    a non-zero size makes the engine allocate one aligned to 128 and own it
-    (13 when that fails, leaving no buffer). Main thread only, outside
-    drawing.
+    buffer; a given buffer is used as it is and not owned; a null buffer of a
+    non-zero size makes the engine allocate one aligned to 128 and own it
+    (PE_OUT_OF_MEMORY when that fails, leaving no buffer). Main thread only,
+    outside drawing.
 
 ===============================================================================
 */

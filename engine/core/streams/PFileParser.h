@@ -49,8 +49,8 @@ public:
     static PFileParser* getFirst();             // the lowest priority value
     // Opens the path through the link resolver's file search for each loader in turn, lowest priority
     // value first, until one makes an object, which is named after the file (unique in the database).
-    // 1 null path, 21 no loader registered, 10 the file does not open, 7 no loader took it. Defined with
-    // the link resolver (engine/core/database/PFileParserLoad.cpp).
+    // PE_NULL_POINTER null path, PE_NOT_INITIALIZED no loader registered or no file search installed
+    // (PFileSearch), PE_FILE_NOT_FOUND the file does not open, PE_INSUFFICIENT_INFORMATION no loader took it.
     static PObject* loadFile(const char* path, PDatabase* database, PResult* result);
 
     PFileParser* getNext() const { return next; }

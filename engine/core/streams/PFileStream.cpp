@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PStreamHandler.h"
 
@@ -61,18 +62,17 @@ static char* resolvePath(const char* name, const char* baseURL) {
         joined[folderLength - 1] = '\\';
     }
     memcpy(joined + folderLength, name, nameLength + 1);
-    PPathResolver::resolve(joined, resolved, size);
+    (void)PPathResolver::resolve(joined, resolved, size); // cannot fail: resolved is as long as joined
     PMemory::free(joined);
     return resolved;
 }
 
 PStream* PFileStream::create(const char* name, const char* baseURL, bool readMode) {
-    PFileStream* stream = new PFileStream(name, baseURL, readMode);
+    POwner<PFileStream> stream(new PFileStream(name, baseURL, readMode));
     if (stream != nullptr && !stream->hasBuffer()) {
-        delete stream;
         return nullptr;
     }
-    return stream;
+    return stream.release();
 }
 
 PFileStream::PFileStream(const char* name, const char* baseURL, bool readMode)

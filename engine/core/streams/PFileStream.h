@@ -18,10 +18,10 @@ namespace VRDX {
     a backslash and the name. PPathResolver turns it into a path of this
     system, matching folder and file names without regard to letter case.
 
-    A read open fails with status 10 when the file is missing. A write open
-    keeps an existing file and writes it from its start; closing the stream
-    cuts the file at the last written position. A file that can be read but
-    not written gives status 12.
+    A read open fails with status PE_FILE_NOT_FOUND when the file is missing.
+    A write open keeps an existing file and writes it from its start; closing
+    the stream cuts the file at the last written position. A file that can be
+    read but not written gives status PE_WRITE_PROTECTED.
 
 ===============================================================================
 */
@@ -42,13 +42,13 @@ public:
     bool isOpen() const override { return file != INVALID_FILE; }
     bool rawOpen(const char* name, const char* baseURL, bool readMode) override;
 
-    // Sets the status: 0 when open, 1 for a null name, 10 when the file cannot be opened, 12 when it can be
-    // read but not written.
+    // Sets the status: PE_NO_ERROR when open, PE_NULL_POINTER for a null name, PE_FILE_NOT_FOUND when the
+    // file cannot be opened, PE_WRITE_PROTECTED when it can be read but not written.
     bool openFile(const char* name, const char* baseURL, bool readMode);
     // The preferred transfer size of the file system holding the file (or its folder), at least 2048.
     static uint32_t getBlockSize(const char* baseURL, const char* name);
     // The status of a write open that failed with the error number, given whether the file opens for
-    // reading: 12 when it is readable and its writes are refused, else 10.
+    // reading: PE_WRITE_PROTECTED when it is readable and its writes are refused, else PE_FILE_NOT_FOUND.
     static PResult getWriteFailureStatus(int error, bool readable);
 
     static PElementType staticType;

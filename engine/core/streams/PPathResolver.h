@@ -30,7 +30,8 @@ namespace VRDX {
     Any thread may resolve.
 
     Both write into out, which needs strlen(path) + 1 bytes: neither makes a
-    path longer. 1 for a null path or out, 17 when out is too small.
+    path longer. PE_NULL_POINTER for a null path or out, PE_INSUFFICIENT_DATA
+    when out is too small.
 
 ===============================================================================
 */

@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/core/streams/PStreamHandler.h"
 
 namespace VRDX {
@@ -251,7 +252,9 @@ void PStream::unregisterHandler(PStreamHandler* handler) {
     }
 }
 
-PStream* PStream::applyFilters(PStream* stream) {
+// A filter that refuses the stream answers null; the stream is then closed and deleted.
+PStream* PStream::applyFilters(PStream* opened) {
+    PStreamHandle stream(opened);
     bool changed = true;
     while (changed) {
         changed = false;
@@ -259,17 +262,16 @@ PStream* PStream::applyFilters(PStream* stream) {
             if (handler->filter == nullptr) {
                 continue;
             }
-            PStream* filtered = handler->filter(stream);
+            PStream* filtered = handler->filter(stream.get());
             if (filtered == nullptr) {
-                stream->close();
-                delete stream;
                 return nullptr;
             }
-            changed |= filtered != stream;
-            stream = filtered;
+            changed |= filtered != stream.get();
+            (void)stream.release(); // a new filter stream owns the one it stands on
+            stream.reset(filtered);
         }
     }
-    return stream;
+    return stream.release();
 }
 
 PStream* PStream::open(const char* name, const char* baseURL, bool readMode) {

@@ -24,11 +24,11 @@ class PStreamHandler;
     Streams are opened by URL with open: the first registered handler whose
     scheme starts the base URL makes the stream, and a stream opened for
     reading then passes through every registered filter, again and again
-    until a pass changes nothing. The owner of the answer deletes it.
+    until a pass changes nothing. The answer has one owner, normally a
+    PStreamHandle, which closes and deletes it:
 
-        PStream* stream = PStream::open("zombies.vrdx", "file:Assets/GameData", true);
-        if (stream != nullptr && stream->isOpen()) { ...read... }
-        if (stream != nullptr) { stream->close(); delete stream; }
+        PStreamHandle stream(PStream::open("zombies.vrdx", "file:Assets/GameData", true));
+        if (stream.isOpen()) { ...read from stream.get()... }
 
     The buffer is at least MIN_BUFFER_SIZE bytes and aligned to the block
     size. Transfers of whole buffers to or from memory aligned to the block
@@ -36,9 +36,9 @@ class PStreamHandler;
     answer fewer bytes than the stream still holds, so a caller looks at the
     bytes it actually got.
 
-    status is 11 from construction until an open succeeds. Name and path
-    are string-pool copies (the pool must be enabled); a derived stream that
-    stands for another may share its source's texts through them.
+    status is PE_ACCESS_DENIED from construction until an open succeeds. Name
+    and path are string-pool copies (the pool must be enabled); a derived
+    stream that stands for another may share its source's texts through them.
 
 ===============================================================================
 */
@@ -68,7 +68,8 @@ public:
     bool skip(size_t n);                        // false when the stream ended first or a seek failed
     int getc();                                 // the next byte 0..255, -1 at the end
     // Copies up to n bytes from the buffer without consuming them, refilling it first when it is used up.
-    // 1 for a null destination with n > 0, 17 when fewer than n bytes are in the buffer.
+    // PE_NULL_POINTER for a null destination with n > 0, PE_INSUFFICIENT_DATA when fewer than n bytes are in
+    // the buffer.
     PResult readBuffered(void* destination, size_t n, size_t* bytesRead);
     // Flushes the pending bytes, closes the stream and empties the buffer; false when the flush failed.
     bool close();
@@ -96,7 +97,7 @@ public:
     static PStreamHandler* getFileHandler();    // the "file" scheme; engine start-up registers it
     // Opens name for reading through the link resolver's file search (relative to the database's folder
     // when one is given), then as "file:" + name, or for a bare name in the working folder; null when
-    // nothing opens. Defined with the link resolver (engine/core/database/PFileParserLoad.cpp).
+    // nothing opens or no search is installed (PFileSearch).
     static PStream* buildFileURL(const char* name, PDatabase* database);
 
     static PElementType staticType;

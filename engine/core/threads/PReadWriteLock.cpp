@@ -5,14 +5,15 @@
 
 namespace VRDX {
 
-// Without an event (creation failed) the waits return at once and the lock degrades to spinning.
+// Without an event (creation failed) the waits return at once and the lock degrades to spinning; the event
+// calls' results are dropped for that reason.
 PReadWriteLock::PReadWriteLock() {
-    PEvent::create(&event);
+    (void)PEvent::create(&event);
 }
 
 PReadWriteLock::~PReadWriteLock() {
     if (event != nullptr) {
-        PEvent::destroy(event);
+        (void)PEvent::destroy(event);
     }
 }
 
@@ -25,8 +26,8 @@ PResult PReadWriteLock::lockRead(uint32_t readerBits) {
         uint64_t generation = PEvent::getGeneration(event);
         uint32_t current = atomicLoad(&state);
         if (current == WRITER) {
-            PEvent::waitSince(event, generation);
-            PEvent::reset(event);
+            (void)PEvent::waitSince(event, generation);
+            (void)PEvent::reset(event);
             continue;
         }
         if (compareAndSwap(&state, current | readerBits, current)) {
@@ -45,7 +46,7 @@ void PReadWriteLock::unlockRead(uint32_t readerBits) {
         next = current & ~readerBits;
     } while (!compareAndSwap(&state, next, current));
     if (next == 0) {
-        PEvent::set(event);
+        (void)PEvent::set(event);
     }
 }
 
@@ -55,8 +56,8 @@ void PReadWriteLock::lockWrite() {
         if (compareAndSwap(&state, WRITER, 0)) {
             return;
         }
-        PEvent::waitSince(event, generation);
-        PEvent::reset(event);
+        (void)PEvent::waitSince(event, generation);
+        (void)PEvent::reset(event);
     }
 }
 
@@ -64,7 +65,7 @@ void PReadWriteLock::unlockWrite() {
     while (!compareAndSwap(&state, 0, WRITER)) {
         cpuRelax();
     }
-    PEvent::set(event);
+    (void)PEvent::set(event);
 }
 
 uint32_t PReadWriteLock::getReaders() const {

@@ -11,9 +11,10 @@ class PSemaphore;
 
     PThreadPoolJob
 
-    One piece of work for a worker pool. execute runs on a worker thread and
-    gets that worker's private scratch memory, which the job must not keep
-    pointers into once it returns. The job's one field is set by the pool at
+    One piece of work for a worker pool. execute runs on a worker thread, or
+    on a thread waiting for the pool, and gets that thread's private scratch
+    memory in the pool, which the job must not keep pointers into once it
+    returns. The job's one field is set by the pool at
     submit: the ring pool stores the semaphore that signals completion, the
     queued pool the list (0 or 1) the job went to.
 

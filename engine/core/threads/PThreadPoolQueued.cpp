@@ -1,51 +1,88 @@
 #include "engine/core/threads/PThreadPoolQueued.h"
 
 #include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PFutex.h"
 #include "engine/core/platform/PMemory.h"
-#include "engine/core/platform/PSemaphore.h"
 #include "engine/core/threads/PThreadPoolJob.h"
 
 namespace VRDX {
 
+// A claim takes at most this share of the jobs left per thread that could run them, so that large lists
+// of tiny jobs are not fought over job by job and the last runs still spread over the threads.
+static const uint32_t CLAIMS_PER_THREAD = 2;
+
+static uint64_t loadClaim(const volatile uint64_t* word) {
+    return __atomic_load_n(word, __ATOMIC_SEQ_CST);
+}
+
+// Generations are compared by their difference, so the counter may wrap.
+static bool reached(uint32_t generation, uint32_t wanted) {
+    return (int32_t)(generation - wanted) >= 0;
+}
+
 PThreadPoolQueued::PThreadPoolQueued(uint32_t workerCount, uint32_t capacity)
     : PThreadPoolBase(workerCount, capacity) {
+    waiterParts = 1;
     lists[0] = jobs;
     lists[1] = (PThreadPoolJob**)PMemory::allocate(sizeof(PThreadPoolJob*) * (size_t)capacity);
     if (lists[1] == nullptr && setupResult == PE_NO_ERROR) {
         setupResult = PE_OUT_OF_MEMORY;
     }
-    int32_t maximum = (int32_t)umax<uint32_t>(this->workerCount, 1);
-    for (int i = 0; i < 2; i++) {
-        PResult started = PSemaphore::create(&startSemaphores[i], 0, maximum);
-        PResult finished = PSemaphore::create(&doneSemaphores[i], 0, maximum);
-        if (setupResult == PE_NO_ERROR) {
-            setupResult = started != PE_NO_ERROR ? started : finished;
-        }
-    }
 }
 
 PThreadPoolQueued::~PThreadPoolQueued() {
     stopThreads();
-    for (int i = 0; i < 2; i++) {
-        PSemaphore::destroy(startSemaphores[i]);
-        PSemaphore::destroy(doneSemaphores[i]);
-    }
     PMemory::free(lists[1]);
 }
 
 void PThreadPoolQueued::workerMain(PThreadPoolWorker* worker) {
+    uint32_t seen = 0;
     for (;;) {
-        for (uint32_t list = 0; list < 2; list++) {
-            PSemaphore::wait(startSemaphores[list]);
-            if (atomicLoad(&quit) != 0) {
-                return;
+        if (!spinFor(SPIN_NANOSECONDS, [&] { return atomicLoad(&generation) != seen; })) {
+            atomicAdd(&sleepingWorkers, 1);
+            while (atomicLoad(&generation) == seen) {
+                futexWait(&generation, seen);
             }
-            uint32_t count = kickedCount;
-            PThreadPoolJob** listJobs = lists[list];
-            for (uint32_t i = worker->index; i < count; i += worker->count) {
-                listJobs[i]->execute(worker->scratch, scratchBytes);
-            }
-            PSemaphore::release(doneSemaphores[list], nullptr);
+            atomicAdd(&sleepingWorkers, (uint32_t)-1);
+        }
+        seen = atomicLoad(&generation);
+        if (atomicLoad(&quit) != 0) {
+            return;
+        }
+        runJobs(seen, worker->scratch);
+    }
+}
+
+// kick stores the claim word before the list and count, and those before the generation. A thread that
+// read a newer kick's count or list therefore finds that kick's generation in the claim word and takes
+// nothing; a claim that succeeds for a generation ran against that generation's list and count.
+void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch) {
+    const uint32_t count = atomicLoad(&kickedCount);
+    PThreadPoolJob** listJobs = lists[atomicLoad(&kickedJobsList)];
+    const uint32_t threads = workerCount + 1;
+    uint32_t ran = 0;
+    uint64_t current = loadClaim(&claim);
+    for (;;) {
+        const uint32_t first = (uint32_t)current;
+        if ((uint32_t)(current >> 32) != kickGeneration || first >= count) {
+            break;
+        }
+        const uint32_t take = umax<uint32_t>((count - first) / (threads * CLAIMS_PER_THREAD), 1);
+        if (!__atomic_compare_exchange_n(&claim, &current, current + take, false, __ATOMIC_SEQ_CST,
+                                         __ATOMIC_SEQ_CST)) {
+            continue;
+        }
+        for (uint32_t i = first; i < first + take; i++) {
+            listJobs[i]->execute(runScratch, scratchBytes);
+        }
+        ran += take;
+        current = loadClaim(&claim);
+    }
+    // Counted off once per thread and kick rather than per claim: one contended word less per claim.
+    if (ran != 0 && atomicAdd(&remaining, (uint32_t)-ran) == 0) {
+        atomicStore(&finished, kickGeneration);
+        if (atomicLoad(&sleepingWaiters) != 0) {
+            futexWake(&finished, UINT32_MAX);
         }
     }
 }
@@ -63,14 +100,21 @@ void PThreadPoolQueued::kick() {
     if (currentCount == 0) {
         return;
     }
+    // The claim word, the count and the remaining jobs belong to one list at a time.
+    waitList(kickedList);
+    const uint32_t kickGeneration = generation + 1;
     kickedList = currentList;
-    kickedCount = currentCount;
-    done[kickedList] = false;
+    __atomic_store_n(&claim, (uint64_t)kickGeneration << 32, __ATOMIC_SEQ_CST);
+    atomicStore(&kickedJobsList, kickedList);
+    atomicStore(&kickedCount, currentCount);
+    atomicStore(&remaining, currentCount);
+    atomicStore(&listGeneration[kickedList], kickGeneration);
+    atomicStore(&generation, kickGeneration);
+    if (atomicLoad(&sleepingWorkers) != 0) {
+        futexWake(&generation, umin(currentCount, workerCount));
+    }
     currentList = 1 - currentList;
     currentCount = 0;
-    for (uint32_t i = 0; i < workerCount; i++) {
-        PSemaphore::release(startSemaphores[kickedList], nullptr);
-    }
 }
 
 void PThreadPoolQueued::wait(PThreadPoolJob* job) {
@@ -81,23 +125,40 @@ void PThreadPoolQueued::waitAll(PThreadPoolJob* job) {
     waitList(job->completion.list);
 }
 
+bool PThreadPoolQueued::isDone(uint32_t list) const {
+    return reached(atomicLoad(&finished), atomicLoad(&listGeneration[list]));
+}
+
 void PThreadPoolQueued::waitList(uint32_t list) {
-    if (done[list]) {
+    const uint32_t wanted = atomicLoad(&listGeneration[list]);
+    if (reached(atomicLoad(&finished), wanted)) {
         return;
     }
-    for (uint32_t i = 0; i < workerCount; i++) {
-        PSemaphore::wait(doneSemaphores[list]);
+    // The waiting thread runs jobs too instead of idling while the workers wake.
+    if (atomicExchange(&helping, 1) == 0) {
+        runJobs(wanted, waiterScratch);
+        atomicStore(&helping, 0);
     }
-    done[list] = true;
+    if (spinFor(SPIN_NANOSECONDS, [&] { return reached(atomicLoad(&finished), wanted); })) {
+        return;
+    }
+    atomicAdd(&sleepingWaiters, 1);
+    for (;;) {
+        uint32_t seen = atomicLoad(&finished);
+        if (reached(seen, wanted)) {
+            break;
+        }
+        futexWait(&finished, seen);
+    }
+    atomicAdd(&sleepingWaiters, (uint32_t)-1);
 }
 
 void PThreadPoolQueued::wakeToStop() {
-    // A kicked list runs to its end first; after it every worker waits on the current list's start.
+    // A kicked list runs to its end first; then the workers see the generation move with quit set.
     waitList(kickedList);
     atomicStore(&quit, 1);
-    for (uint32_t i = 0; i < workerCount; i++) {
-        PSemaphore::release(startSemaphores[currentList], nullptr);
-    }
+    atomicAdd(&generation, 1);
+    futexWake(&generation, UINT32_MAX);
 }
 
 } // namespace VRDX

@@ -13,11 +13,27 @@ namespace VRDX {
 
     The batch pool: jobs collect in the current one of two lists; kick hands
     the whole list to the workers and switches submits to the other list.
-    Of a list of n jobs and N workers, worker i runs jobs i, i + N, i + 2N ...
-    below n; the list is done when every worker has signalled it once.
+    Every job of a kicked list runs exactly once; the list is done when its
+    last job has finished.
 
-    Only one kicked list may be in flight: wait for it before the next kick.
-    Because the workers take the lists in turn, kicks alternate lists too.
+    Each kick starts a new generation: kick publishes the list, its count
+    and a claim word (the generation in the high half, the next job in the
+    low half), then advances the generation word, and wakes sleeping
+    workers with one call only when some sleep. Workers and the waiting
+    thread take runs of jobs from the claim word by compare-and-swap, so a
+    late worker finds the generation changed and takes nothing, and whoever
+    is awake runs the jobs. A remaining-jobs counter falls by what each
+    thread ran once it finds nothing left to claim; the thread that takes
+    it to 0 records the generation as finished and wakes the waiters, again
+    only when some sleep.
+
+    One kicked list is in flight at a time: a kick while the previous list
+    still runs waits for that list first. Because kicks switch lists, they
+    alternate between the two.
+
+    waitAll may be called from several threads at once; one of them at a
+    time runs jobs itself (with the pool's waiter scratch), the others only
+    wait. submit and kick belong to one thread.
 
     Usage: submit ... kick(); (submit into the other list); waitAll(anyJobOfTheKickedList).
 
@@ -33,23 +49,36 @@ public:
     void kick() override;                         // nothing for an empty current list
     void wait(PThreadPoolJob* job) override;      // the same as waitAll
     void waitAll(PThreadPoolJob* job);            // until every job of the job's list has run
+    bool isDone(uint32_t list) const;             // true when the list's last kick has finished
 
 protected:
     void wakeToStop() override;
 
 public:
     PThreadPoolJob** lists[2] = {};             // lists[0] is the base's job array
-    PSemaphore* startSemaphores[2] = {};        // released once per worker by kick
-    PSemaphore* doneSemaphores[2] = {};         // released once per worker when it finished the list
     uint32_t currentList = 0;                   // receives submits
     uint32_t currentCount = 0;
-    uint32_t kickedList = 0;
-    uint32_t kickedCount = 0;
-    bool done[2] = {true, true};                // set once the list was waited for
-    volatile uint32_t quit = 0;                 // set by a stop before it wakes the workers
+    uint32_t kickedList = 0;                    // the list of the last kick
 
 private:
     void waitList(uint32_t list);
+    // Claims runs of jobs of the given generation and executes them until none is left.
+    void runJobs(uint32_t kickGeneration, uint8_t* runScratch);
+
+    // Written by kick before it advances the generation; a reader that saw the generation reads them.
+    volatile uint32_t listGeneration[2] = {};   // the generation of each list's last kick, 0 before any
+    volatile uint32_t kickedJobsList = 0;       // kickedList as the workers read it
+    volatile uint32_t kickedCount = 0;
+    volatile uint32_t quit = 0;                 // set by a stop before it wakes the workers
+
+    // Each word that many threads write has a cache line of its own.
+    alignas(64) volatile uint32_t generation = 0; // advanced by every kick; idle workers sleep on it
+    volatile uint32_t sleepingWorkers = 0;
+    alignas(64) volatile uint64_t claim = 0;      // generation << 32 | index of the next job to run
+    alignas(64) volatile uint32_t remaining = 0;  // jobs of the kicked list not finished yet
+    alignas(64) volatile uint32_t finished = 0;   // last generation whose jobs all ran; waiters sleep on it
+    volatile uint32_t sleepingWaiters = 0;
+    volatile uint32_t helping = 0;                // 1 while a waiting thread runs jobs
 };
 
 } // namespace VRDX

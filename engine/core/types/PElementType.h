@@ -80,8 +80,8 @@ public:
     bool checkAttributeNames(const PAttributeDescriptor* descriptor) const;
     static uint32_t countNamedTypes();          // registered records with an element name
 
-    // Tables. Each build answers 0, or 13 when out of memory; buildTypeTables answers 3 when a prime
-    // product would not fit in 64 bits.
+    // Tables. Each build answers PE_NO_ERROR, or PE_OUT_OF_MEMORY when out of memory; buildTypeTables answers
+    // PE_OUT_OF_RANGE when a prime product would not fit in 64 bits.
     static PResult buildTypeTables();
     static PResult buildSortedTypeTable();
     static PResult buildAttributeTable();

@@ -7,7 +7,7 @@ namespace VRDX {
 static const uint32_t SIEVE_BLOCK = 4000;
 
 PPrimeTable::~PPrimeTable() {
-    buildPrimeTable(*this, 0);
+    (void)buildPrimeTable(*this, 0);
 }
 
 static uint32_t squareRootBelow(uint32_t value) {

@@ -27,8 +27,8 @@ struct PPrimeTable {
     uint32_t count = 0;
 };
 
-// Frees the table's previous array, then fills it with the first n primes by a sieve over blocks of
-// 4000 numbers. 0 (an empty table for n = 0), or 13 when the array cannot be allocated.
+// Frees the table's previous array, then fills it with the first n primes by a sieve over blocks of 4000
+// numbers. PE_NO_ERROR (an empty table for n = 0), or PE_OUT_OF_MEMORY when the array cannot be allocated.
 PResult buildPrimeTable(PPrimeTable& table, uint32_t n);
 
 } // namespace VRDX

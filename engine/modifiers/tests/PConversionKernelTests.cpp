@@ -10,7 +10,7 @@
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PConversionModifiers.h"
 #include "engine/modifiers/PModifierModule.h"
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 #include "engine/scene/math/PRandom.h"
 
 namespace VRDX::Testing {

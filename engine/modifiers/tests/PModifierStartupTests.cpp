@@ -10,8 +10,8 @@
 #include "engine/modifiers/PModifierModule.h"
 #include "engine/modifiers/PModifierNetwork.h"
 #include "engine/modifiers/PTransformModifiers.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PRenderDataType.h"
-#include "testing/engine/EngineHarness.h"
 
 using namespace VRDX;
 
@@ -30,7 +30,7 @@ std::vector<std::string> entryNames(const PModifierNetwork* network) {
 // The 48 records of the transform, skinning, lighting and conversion modifiers, registered in start-up
 // order (the list is newest first), the conversions in their two families.
 TEST(ModifierStartUp, TheBuiltInModifiersAreRegisteredInOrder) {
-    Testing::EngineHarness engine;
+    PEngineRuntime engine;
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
 
     std::vector<const PModifier*> expected;
@@ -77,7 +77,7 @@ TEST(ModifierStartUp, TheBuiltInModifiersAreRegisteredInOrder) {
 }
 
 TEST(ModifierStartUp, TheNineNetworksAreBuiltAgainAtEveryStartUp) {
-    Testing::EngineHarness engine;
+    PEngineRuntime engine;
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
 
     struct Expected {

@@ -9,16 +9,16 @@
 #include "engine/core/startup/PProcessBuffer.h"
 #include "engine/core/startup/PUtility.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/registration/PEngineModules.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "testing/PrintCapture.h"
-#include "testing/engine/EngineHarness.h"
 #include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
-using VRDX::Testing::EngineHarness;
 
 namespace {
 
@@ -29,17 +29,15 @@ const uint8_t gzipFile[] = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02
 
 // The bytes of the folder's note.txt.gz through the engine's stream layer.
 std::string readThroughEngine(const Testing::TempFolder& folder) {
-    PStream* stream = PStream::open("note.txt.gz", ("file:" + folder.path).c_str(), true);
-    if (stream == nullptr) {
+    PStreamHandle stream(PStream::open("note.txt.gz", ("file:" + folder.path).c_str(), true));
+    if (!stream) {
         return "<no stream>";
     }
     std::string text;
     char buffer[64];
-    for (size_t n; stream->isOpen() && (n = stream->read(buffer, sizeof(buffer))) > 0;) {
+    for (size_t n; stream.isOpen() && (n = stream->read(buffer, sizeof(buffer))) > 0;) {
         text.append(buffer, n);
     }
-    stream->close();
-    delete stream;
     return text;
 }
 
@@ -56,8 +54,8 @@ uint32_t countPlugins(const char* name) {
 TEST(EngineModules, HarnessStartsAndStopsTheWholeEngine) {
     Testing::TempFolder folder;
     folder.write("note.txt.gz", std::string((const char*)gzipFile, sizeof(gzipFile)));
-    EngineHarness harness;
-    ASSERT_EQ(harness.start(), PE_NO_ERROR);
+    PEngineRuntime engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
 
     ASSERT_EQ(countPlugins("Inflate"), 1u);
     for (const char* name : {"XXX", "VRDXDATABASE", "USERATTRIBUTELIST", "USERATTRIBUTE"}) {
@@ -66,8 +64,8 @@ TEST(EngineModules, HarnessStartsAndStopsTheWholeEngine) {
     EXPECT_EQ(readThroughEngine(folder), "zombies ahead\n")
         << "the file handler and the inflate filter are in place";
 
-    EXPECT_EQ(getProcessBufferSize(), EngineHarness::PROCESS_BUFFER_SIZE);
-    EXPECT_EQ((uintptr_t)getProcessBuffer() % EngineHarness::PROCESS_BUFFER_ALIGNMENT, 0u);
+    EXPECT_EQ(getProcessBufferSize(), PEngineRuntime::PROCESS_BUFFER_SIZE);
+    EXPECT_EQ((uintptr_t)getProcessBuffer() % PEngineRuntime::PROCESS_BUFFER_ALIGNMENT, 0u);
     const uint32_t processors = PPlatform::getProcessorCount();
     if (processors > 1) {
         ASSERT_NE(PThreadPool::getQueuedPool(), nullptr);
@@ -75,21 +73,21 @@ TEST(EngineModules, HarnessStartsAndStopsTheWholeEngine) {
     }
     {
         Testing::PrintCapture capture;
-        reportError("engine says %d", 5);
-        EXPECT_EQ(capture.output, "engine says 5") << "the harness's callback prints reports";
+        (void)reportError("engine says %d", 5);
+        EXPECT_EQ(capture.output, "engine says 5") << "the runtime's callback prints reports";
     }
 
-    harness.stop();
+    engine.stop();
     EXPECT_EQ(getProcessBuffer(), nullptr);
     // The inflate plug-in's terminate took the filter out; the stream layer needs the string pool to open.
     PStringPool::get().initialize(10240);
     EXPECT_EQ(readThroughEngine(folder), std::string((const char*)gzipFile, sizeof(gzipFile)));
     PStringPool::get().terminate();
 
-    ASSERT_EQ(harness.start(), PE_NO_ERROR) << "starts again in the same process";
+    ASSERT_EQ(engine.start(), PE_NO_ERROR) << "starts again in the same process";
     EXPECT_EQ(readThroughEngine(folder), "zombies ahead\n");
-    EXPECT_EQ(getProcessBufferSize(), EngineHarness::PROCESS_BUFFER_SIZE);
-    harness.stop();
+    EXPECT_EQ(getProcessBufferSize(), PEngineRuntime::PROCESS_BUFFER_SIZE);
+    engine.stop();
 }
 
 TEST(EngineModules, RegisteringAgainChangesNothing) {

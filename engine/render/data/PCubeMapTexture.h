@@ -25,17 +25,18 @@ public:
     PCubeMapTexture(PDatabase* database, const char* id);
 
     PElementType* getType() const override { return &staticType; }
-    PResult createLocalData() override; // six chains; 13 keeping none of the five extra faces
-    PResult flipVertically() override;  // each face; 5 for DXT formats
+    PResult createLocalData() override; // six chains; PE_OUT_OF_MEMORY keeping none of the five extra faces
+    PResult flipVertically() override;  // each face; PE_INVALID_VALUE for DXT formats
     uint8_t* getImageData(uint32_t) const override { return nullptr; }
 
-    // Every face mirrored left to right, then +X and -X exchanged. 5 for a texel size it cannot mirror.
+    // Every face mirrored left to right, then +X and -X exchanged. PE_INVALID_VALUE for a texel size it
+    // cannot mirror.
     virtual PResult flipHorizontally();
     // Exchanges the blocks' type tags of faces a and b (the data stays); marks both face bits.
     virtual void swapFaces(uint32_t a, uint32_t b);
 
     uint8_t* getFaceData(uint32_t face, uint32_t level) const; // null for a face above 5 or without block
-    PResult setFaceData(uint32_t face, const void* bytes, uint32_t level); // 21 without room
+    PResult setFaceData(uint32_t face, const void* bytes, uint32_t level); // PE_NOT_INITIALIZED without room
 
     static PCubeMapTexture* cast(PTexture* texture) { return castTo<PCubeMapTexture>(texture); }
 

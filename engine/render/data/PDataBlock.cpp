@@ -83,7 +83,7 @@ PResult PDataBlock::createLocalData() {
 
 void PDataBlock::discardLocalData() {
     if (owned && data != nullptr) {
-        getLocalDataManager()->release(this, data);
+        (void)getLocalDataManager()->release(this, data);
         data = nullptr;
         owned = false;
     }

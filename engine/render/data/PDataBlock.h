@@ -71,21 +71,25 @@ public:
     PRenderBinding* updateBoundData(PRenderInterface* renderInterface, PRenderBinding* binding,
                                     uint32_t dirty) override;
     void releaseBoundData(PRenderInterface* renderInterface, PRenderBinding* binding) override;
-    PResult createLocalData() override; // a new local copy at the current size (none for size 0); 13
+    // a new local copy at the current size (none for size 0); PE_OUT_OF_MEMORY
+    PResult createLocalData() override;
     void discardLocalData() override;   // gives an owned copy back through the local-data manager
 
-    // With localData: a new buffer of bytes (+16, aligned to 128), contents undefined, 13 keeping the old
-    // one when none can be had; then every binding is marked dirty and the size stored.
+    // With localData: a new buffer of bytes (+16, aligned to 128), contents undefined, PE_OUT_OF_MEMORY
+    // keeping the old one when none can be had; then every binding is marked dirty and the size stored.
     virtual PResult setSize(uint32_t bytes);
 
-    // count default descriptors ("NULL" render and data type), the old ones dropped; 13 keeping them.
+    // count default descriptors ("NULL" render and data type), the old ones dropped; PE_OUT_OF_MEMORY keeping
+    // them.
     PResult setStreamCount(uint32_t count);
-    // The interleaved layout over elementCount elements. 1 null array, 5 a null render or data type
-    // (nothing changed), 3 a size beyond 32 bits, else the codes of setStreamCount and setSize.
+    // The interleaved layout over elementCount elements. PE_NULL_POINTER null array, PE_INVALID_VALUE a null
+    // render or data type (nothing changed), PE_OUT_OF_RANGE a size beyond 32 bits, else the codes of
+    // setStreamCount and setSize.
     PResult initialiseStreams(uint32_t elementCount, uint32_t count, const PStreamDescription* descriptions);
     PResult initialiseSingleStream(uint32_t elementCount, const PDataTypeInfo* dataType,
                                    const PRenderDataType* renderType);
-    // 1 null array, 5 an id without entry or a null render type (nothing changed), else as above.
+    // PE_NULL_POINTER null array, PE_INVALID_VALUE an id without entry or a null render type (nothing
+    // changed), else as above.
     PResult initialiseFromTypeIds(uint32_t elementCount, uint32_t count, const PStreamTypeId* pairs);
     void setElementCount(uint32_t n) { elementCount = n; }
 
@@ -117,8 +121,9 @@ private:
     static constexpr size_t DATA_ALIGNMENT = 128; // the local copy: 128-byte aligned, 16 spare bytes
     static constexpr size_t DATA_SPARE = 16;
 
-    PResult reallocate(uint32_t bytes); // a new owned buffer of bytes, the old one freed; 13
-    // count descriptors: keep carries the first ones over, the rest are default; 13 keeping the old ones.
+    PResult reallocate(uint32_t bytes); // a new owned buffer of bytes, the old one freed; PE_OUT_OF_MEMORY
+    // count descriptors: keep carries the first ones over, the rest are default; PE_OUT_OF_MEMORY keeping the
+    // old ones.
     PResult resizeStreams(uint32_t count, bool keep);
     void freeData();
     PResult loadStream(PParser* parser, PStreamDescriptor* descriptor) const;

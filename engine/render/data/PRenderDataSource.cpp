@@ -7,6 +7,7 @@
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
@@ -100,7 +101,7 @@ PResult PRenderDataSource::setStreamCount(uint32_t count, bool keep) {
                     old[j] = nullptr;
                 }
             }
-            delete stream;
+            POwner<PRenderStream> dropped(stream);
         }
     }
     if (old != &oldInline) {
@@ -141,7 +142,7 @@ void PRenderDataSource::setIndexSource(PRenderIndexSource* source) {
         indexSource->setParentLink(nullptr);
     }
     if (source != nullptr) {
-        setParentObject(source, this); // refused for another database or a cycle: then not owned
+        (void)setParentObject(source, this); // refused for another database or a cycle: then not owned
     }
     indexSource = source;
 }
@@ -173,15 +174,15 @@ template <typename T> static T* createUniquelyNamed(PDatabase* database, const c
 PResult PRenderDataSource::createStreamObjects(uint32_t from) {
     for (uint32_t i = from; i < streamCount; i++) {
         PResult result = PE_NO_ERROR;
-        PRenderStream* stream = createUniquelyNamed<PRenderStream>(getDatabase(), "stream", &result);
+        POwner<PRenderStream> stream(createUniquelyNamed<PRenderStream>(getDatabase(), "stream", &result));
         if (stream == nullptr) {
             return result;
         }
-        result = setStream(i, stream);
+        result = setStream(i, stream.get());
         if (result != PE_NO_ERROR) {
-            delete stream;
             return result;
         }
+        (void)stream.release(); // owned by this source now
     }
     return PE_NO_ERROR;
 }

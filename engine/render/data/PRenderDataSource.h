@@ -55,11 +55,11 @@ public:
     // Streams.
     uint32_t getStreamCount() const { return streamCount; }
     PRenderStream* getStream(uint32_t index) const { return index < streamCount ? streams[index] : nullptr; }
-    // A new list of count entries (13, nothing changed, when it cannot be had); keep carries the first
-    // entries over, the rest are null. Every stream not carried over is deleted.
+    // A new list of count entries (PE_OUT_OF_MEMORY, nothing changed, when it cannot be had); keep carries
+    // the first entries over, the rest are null. Every stream not carried over is deleted.
     PResult setStreamCount(uint32_t count, bool keep);
-    // 3 index out of range; 5 the stream belongs to another owner or database, or the link would make a
-    // cycle. A stream this source replaces returns to its database.
+    // PE_OUT_OF_RANGE index out of range; PE_INVALID_VALUE the stream belongs to another owner or database,
+    // or the link would make a cycle. A stream this source replaces returns to its database.
     PResult setStream(uint32_t index, PRenderStream* stream);
     // The old index source returns to its database; the new one is owned when it lives in this database
     // and is not this source or one of its owners.
@@ -70,15 +70,17 @@ public:
     // "stream"; the first failure.
     PResult createStreams(uint32_t count, bool keep);
     // One interleaved block laid out from the pairs (its code), streams for the new entries, and stream i
-    // linked to the block's sub-stream i for every i. 1 null pairs.
+    // linked to the block's sub-stream i for every i. PE_NULL_POINTER null pairs.
     PResult createInterleavedStreams(uint32_t count, const PStreamTypeId* pairs, uint32_t elementCount);
     void removeStreamEntries(const PRenderStream* stream); // entries holding the stream become null
 
     // Packets.
-    PResult initialisePackets(uint32_t packetCount, uint32_t packetListCount); // 4 a zero count, 13
-    PResult setPacket(uint32_t list, const uint32_t* values);    // 1 null values, 3 no such list
-    PResult fillPacketList(uint32_t list, uint32_t value);       // 3 no such list
-    PResult setStreamPacketList(uint32_t stream, uint32_t list); // 3 either index out of range
+    // PE_EMPTY_STRING a zero count, PE_OUT_OF_MEMORY
+    PResult initialisePackets(uint32_t packetCount, uint32_t packetListCount);
+    // PE_NULL_POINTER null values, PE_OUT_OF_RANGE no such list
+    PResult setPacket(uint32_t list, const uint32_t* values);
+    PResult fillPacketList(uint32_t list, uint32_t value);       // PE_OUT_OF_RANGE no such list
+    PResult setStreamPacketList(uint32_t stream, uint32_t list); // PE_OUT_OF_RANGE either index out of range
     uint32_t getPacketCount() const { return packetCount; }
     uint32_t getPacketListCount() const { return packetListCount; }
     const uint32_t* getPacketList(uint32_t list) const; // null for no such list

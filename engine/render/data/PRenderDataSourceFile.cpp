@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "engine/core/containers/PArray.h"
 #include "engine/core/database/PParser.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
@@ -78,51 +79,37 @@ PResult PRenderDataSource::load(PParser* parser) {
 // holds; then the packet list of each stream.
 PResult PRenderDataSource::loadPackets(PParser* parser, uint32_t packetsInFile, uint32_t listsInFile) {
     const PDataTypeInfo* uintType = getDataTypeInfo(DATA_TYPE_UINT);
-    uint32_t** lists = nullptr;
-    uint32_t* maxima = nullptr;
-    uint32_t read = 0;
-    uint32_t capacity = 0;
+    PArray<uint32_t*> lists; // engine-heap blocks, freed below
+    PArray<uint32_t> maxima;
     PResult result = PE_NO_ERROR;
-    while (read < listsInFile && result == PE_NO_ERROR) {
+    while (lists.size() < listsInFile && result == PE_NO_ERROR) {
         int32_t maximum = 0;
         if (parser->getCurrentElement() != &packetsType ||
             !parser->getAttribute(attributeMaxElementCount, &maximum)) {
             result = PE_CORRUPT_DATA;
             break;
         }
-        if (read == capacity) {
-            const uint32_t grownCapacity = nextListCapacity(capacity, listsInFile);
-            uint32_t** grownLists = (uint32_t**)PMemory::allocate((size_t)grownCapacity * sizeof(uint32_t*));
-            uint32_t* grownMaxima = (uint32_t*)PMemory::allocate((size_t)grownCapacity * sizeof(uint32_t));
-            if (grownLists == nullptr || grownMaxima == nullptr) {
-                PMemory::free(grownLists);
-                PMemory::free(grownMaxima);
+        const uint32_t read = (uint32_t)lists.size();
+        if (read == lists.getCapacity()) {
+            const uint32_t grownCapacity = nextListCapacity(read, listsInFile);
+            if (!lists.reserve(grownCapacity) || !maxima.reserve(grownCapacity)) {
                 result = PE_OUT_OF_MEMORY;
                 break;
             }
-            if (read != 0) {
-                std::memcpy(grownLists, lists, (size_t)read * sizeof(uint32_t*));
-                std::memcpy(grownMaxima, maxima, (size_t)read * sizeof(uint32_t));
-            }
-            PMemory::free(lists);
-            PMemory::free(maxima);
-            lists = grownLists;
-            maxima = grownMaxima;
-            capacity = grownCapacity;
         }
         void* values = nullptr;
         if (readFileValues(parser, uintType, packetsInFile, sizeof(uint32_t), 0, &values) != PE_NO_ERROR) {
             result = PE_CORRUPT_DATA;
             break;
         }
-        lists[read] = (uint32_t*)values;
-        maxima[read++] = (uint32_t)maximum;
+        (void)lists.push((uint32_t*)values); // room was made above
+        (void)maxima.push((uint32_t)maximum);
         parser->skipChildElement();
     }
     if (result == PE_NO_ERROR) {
         result = initialisePackets(packetsInFile, listsInFile);
     }
-    for (uint32_t list = 0; list < read; list++) {
+    for (size_t list = 0; list < lists.size(); list++) {
         if (result == PE_NO_ERROR) {
             std::memcpy(packetLists + list * packetStride, lists[list],
                         (size_t)packetCount * sizeof(uint32_t));
@@ -130,8 +117,6 @@ PResult PRenderDataSource::loadPackets(PParser* parser, uint32_t packetsInFile, 
         }
         PMemory::free(lists[list]);
     }
-    PMemory::free(lists);
-    PMemory::free(maxima);
 
     for (uint32_t stream = 0; stream < streamCount && result == PE_NO_ERROR; stream++) {
         int32_t list = 0;

@@ -97,7 +97,7 @@ PResult PRenderDataType::registerEngineTypes() {
         &none,
     };
     for (PRenderDataType* type : order) {
-        registerType(type);
+        (void)registerType(type);
     }
     return PE_NO_ERROR;
 }

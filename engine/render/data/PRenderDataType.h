@@ -39,7 +39,8 @@ public:
     bool isPerInstance() const { return perInstance != 0; }
     PRenderDataType* getNext() const { return next; }
 
-    static PResult registerType(PRenderDataType* type); // 17 without a name, 18 the name is registered
+    // PE_INSUFFICIENT_DATA without a name, PE_DUPLICATE_NAME the name is registered
+    static PResult registerType(PRenderDataType* type);
     static void unregisterType(PRenderDataType* type);  // nothing when it is not listed
     static PRenderDataType* find(const char* name);     // exact match; null for null or none
     static PRenderDataType* getFirst();

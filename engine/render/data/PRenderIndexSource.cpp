@@ -64,7 +64,7 @@ PResult PRenderIndexSource::createLocalData() {
 
 void PRenderIndexSource::discardLocalData() {
     if (owned && indices != nullptr) {
-        getLocalDataManager()->release(this, indices);
+        (void)getLocalDataManager()->release(this, indices);
         indices = nullptr;
         owned = false;
     }

@@ -29,8 +29,9 @@ struct PDataTypeInfo;
     whose file gives no range (or an equal minimum and maximum) gets it
     computed from its indices. A non-zero count needs an index format.
 
-    Usage: source->initialise(getDataTypeInfo(DATA_TYPE_USHORT), n, PRIMITIVE_TRIANGLES), fill
-    getIndices(), updateIndexRange(); source->draw(renderInterface, vertexCount).
+    Usage: source->initialise(getDataTypeInfo(DATA_TYPE_USHORT), n,
+    PRIMITIVE_TRIANGLES), fill getIndices(), updateIndexRange();
+    source->draw(renderInterface, vertexCount).
 
 ===============================================================================
 */
@@ -51,19 +52,20 @@ public:
     PResult createLocalData() override; // initialise with the current format, count and primitive
     void discardLocalData() override;   // gives owned indices back through the local-data manager
 
-    // 5 unless the format is an index format; stores the primitive, resets the range, then allocates
-    // (localData) or points at no external array.
+    // PE_INVALID_VALUE unless the format is an index format; stores the primitive, resets the range, then
+    // allocates (localData) or points at no external array.
     virtual PResult initialise(const PDataTypeInfo* format, uint32_t count, uint32_t primitive);
     // The caller's array (not owned), count and format; resets the range.
     virtual void setExternalIndices(uint32_t count, const PDataTypeInfo* format, void* indices);
     // Range 0, local data discarded, the "NULL" format, count, capacity and owned 0.
     virtual void clear();
 
-    // With localData a new owned array of count indices (13 keeping the old one); in every case marks
-    // the bindings dirty and stores count and format.
+    // With localData a new owned array of count indices (PE_OUT_OF_MEMORY keeping the old one); in every case
+    // marks the bindings dirty and stores count and format.
     PResult allocateIndices(const PDataTypeInfo* format, uint32_t count);
-    // minimumIndex and maximumIndex from the indices: 7 without indices, 5 for a format that is no index
-    // format or when every index is the restart value (the range then stays).
+    // minimumIndex and maximumIndex from the indices: PE_INSUFFICIENT_INFORMATION without indices,
+    // PE_INVALID_VALUE for a format that is no index format or when every index is the restart value (the
+    // range then stays).
     PResult updateIndexRange();
     // Prints every way in which the range or an index falls outside lowest..highest or the source's own
     // range; true when it printed nothing.

@@ -62,7 +62,7 @@ PResult PRenderIndexSource::load(PParser* parser) {
         parser->skipChildElement();
     }
     if (minimumIndex == maximumIndex) {
-        updateIndexRange();
+        (void)updateIndexRange();
     }
     return PE_NO_ERROR;
 }

@@ -27,7 +27,7 @@ PRenderStream::~PRenderStream() {
     if (source != nullptr) {
         source->removeStreamEntries(this);
     }
-    PLinkResolver::releaseLink<PDataBlock>(this, &dataBlock);
+    (void)PLinkResolver::releaseLink<PDataBlock>(this, &dataBlock);
 }
 
 PResult PRenderStream::load(PParser* parser) {

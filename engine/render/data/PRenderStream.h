@@ -33,7 +33,7 @@ public:
     ~PRenderStream() override; // leaves its data source's list, releases its block link
 
     PElementType* getType() const override { return &staticType; }
-    PResult load(PParser* parser) override; // 6 without dataBlock or subStream
+    PResult load(PParser* parser) override; // PE_CORRUPT_DATA without dataBlock or subStream
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
 

@@ -45,13 +45,13 @@ inline bool readFileCount(PParser* parser, int32_t index, uint32_t* count) {
     return true;
 }
 
-// Loads the child object element the reader stands on into the database. 13 when the load makes no object,
-// else the load's failure.
+// Loads the child object element the reader stands on into the database. PE_OUT_OF_MEMORY when the load makes
+// no object, else the load's failure.
 PResult loadChildObject(PParser* parser, PDatabase* database, PObject** object);
 
 // count values of the data type from the current data element into a new engine-heap block aligned to
-// alignment with spare bytes after the values (free it with PMemory::free). 13 without memory, else the
-// codec's failure; the block is then null.
+// alignment with spare bytes after the values (free it with PMemory::free). PE_OUT_OF_MEMORY without memory,
+// else the codec's failure; the block is then null.
 PResult readFileValues(PParser* parser, const PDataTypeInfo* type, uint32_t count, size_t alignment,
                        size_t spare, void** block);
 

@@ -34,15 +34,16 @@ public:
     ~PSegmentSet() override; // deletes every segment it owns up to the count
 
     PElementType* getType() const override { return &staticType; }
-    PResult load(PParser* parser) override; // 6 without a count or for a child that is no data source
+    // PE_CORRUPT_DATA without a count or for a child that is no data source
+    PResult load(PParser* parser) override;
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
 
-    // Growing: a new list with the old entries and null after them (13, nothing changed); shrinking only
-    // lowers the count.
+    // Growing: a new list with the old entries and null after them (PE_OUT_OF_MEMORY, nothing changed);
+    // shrinking only lowers the count.
     PResult setSegmentCount(uint32_t count);
-    // 3 index out of range; with a source, 5 when it has an owner already, lives in another database
-    // or the link would make a cycle. Null clears the entry.
+    // PE_OUT_OF_RANGE index out of range; with a source, PE_INVALID_VALUE when it has an owner already, lives
+    // in another database or the link would make a cycle. Null clears the entry.
     PResult setSegment(uint32_t index, PRenderDataSource* source);
 
     uint32_t getSegmentCount() const { return segmentCount; }

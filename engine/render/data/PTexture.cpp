@@ -243,9 +243,9 @@ void PTexture::setTransient(bool on) {
 // Image blocks.
 
 PTextureImageBlock* PTexture::findImageBlock(const PTextureImageBlockType* type) const {
-    for (uint32_t i = 0; i < imageBlockCount; i++) {
-        if (imageBlocks[i].type == type) {
-            return &imageBlocks[i];
+    for (const PTextureImageBlock& block : imageBlocks) {
+        if (block.type == type) {
+            return const_cast<PTextureImageBlock*>(&block);
         }
     }
     return nullptr;
@@ -255,74 +255,58 @@ PResult PTexture::addImageBlock(PTextureImageBlockType* type, void* data, size_t
     if (findImageBlock(type) != nullptr) {
         return PE_DUPLICATE_NAME;
     }
-    // The array doubles, so that a load adding many blocks copies it only a few times.
-    if (imageBlockCount == imageBlockCapacity) {
-        const uint32_t capacity = imageBlockCapacity < 4 ? 4 : imageBlockCapacity * 2;
-        PTextureImageBlock* grown =
-            (PTextureImageBlock*)PMemory::allocate((size_t)capacity * sizeof(PTextureImageBlock));
-        if (grown == nullptr) {
-            return PE_OUT_OF_MEMORY;
-        }
-        if (imageBlockCount != 0) {
-            std::memcpy(grown, imageBlocks, (size_t)imageBlockCount * sizeof(PTextureImageBlock));
-        }
-        PMemory::free(imageBlocks);
-        imageBlocks = grown;
-        imageBlockCapacity = capacity;
-    }
-    imageBlocks[imageBlockCount++] = {type, (uint8_t*)data, size};
-    return PE_NO_ERROR;
+    return imageBlocks.push({type, (uint8_t*)data, size}) ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
 }
 
 void PTexture::removeImageBlocks(const PTextureImageBlockType* type) {
-    for (uint32_t i = 0; i < imageBlockCount;) {
+    for (size_t i = 0; i < imageBlocks.size();) {
         if (imageBlocks[i].type != type) {
             i++;
             continue;
         }
         if (imageBlocks[i].data != nullptr) {
-            getLocalDataManager()->release(this, imageBlocks[i].data);
+            (void)getLocalDataManager()->release(this, imageBlocks[i].data);
         }
-        imageBlocks[i] = imageBlocks[--imageBlockCount];
+        imageBlocks[i] = imageBlocks[imageBlocks.size() - 1];
+        imageBlocks.truncate(imageBlocks.size() - 1);
     }
 }
 
 PResult PTexture::setImageBlockCount(uint32_t count) {
-    if (count == imageBlockCount) {
+    if (count == imageBlocks.size()) {
         return PE_NO_ERROR;
     }
-    PTextureImageBlock* blocks = nullptr;
-    if (count != 0) {
-        blocks = (PTextureImageBlock*)PMemory::allocate((size_t)count * sizeof(PTextureImageBlock));
-        if (blocks == nullptr) {
+    if (count > imageBlocks.size()) {
+        const size_t added = count - imageBlocks.size();
+        PTextureImageBlock* fresh = imageBlocks.extend(added);
+        if (fresh == nullptr) {
             return PE_OUT_OF_MEMORY;
         }
+        for (size_t i = 0; i < added; i++) {
+            fresh[i] = PTextureImageBlock{nullptr, nullptr, 0};
+        }
+        return PE_NO_ERROR;
     }
-    for (uint32_t i = 0; i < count; i++) {
-        blocks[i] = i < imageBlockCount ? imageBlocks[i] : PTextureImageBlock{nullptr, nullptr, 0};
-    }
-    for (uint32_t i = count; i < imageBlockCount; i++) {
+    for (size_t i = count; i < imageBlocks.size(); i++) {
         if (imageBlocks[i].data != nullptr) {
-            getLocalDataManager()->release(this, imageBlocks[i].data);
+            (void)getLocalDataManager()->release(this, imageBlocks[i].data);
         }
     }
-    PMemory::free(imageBlocks);
-    imageBlocks = blocks;
-    imageBlockCount = count;
-    imageBlockCapacity = count;
+    if (count == 0) {
+        imageBlocks.clear();
+    } else {
+        imageBlocks.truncate(count);
+    }
     return PE_NO_ERROR;
 }
 
 void PTexture::releaseImageBlocks() {
-    for (uint32_t i = 0; i < imageBlockCount; i++) {
-        if (imageBlocks[i].data != nullptr) {
-            getLocalDataManager()->release(this, imageBlocks[i].data);
+    for (const PTextureImageBlock& block : imageBlocks) {
+        if (block.data != nullptr) {
+            (void)getLocalDataManager()->release(this, block.data);
         }
     }
-    PMemory::free(imageBlocks);
-    imageBlocks = nullptr;
-    imageBlockCount = 0;
-    imageBlockCapacity = 0;
+    imageBlocks.clear();
 }
 
 PResult PTexture::allocateImageBlock(PTextureImageBlockType* type, uint64_t size) {
@@ -410,8 +394,8 @@ PResult PTexture::copyInto(PObject* target, PLinkHandler* handler) const {
     }
     copyTextureFields(texture);
     texture->releaseImageBlocks();
-    result = texture->setImageBlockCount(imageBlockCount);
-    for (uint32_t i = 0; i < texture->imageBlockCount; i++) {
+    result = texture->setImageBlockCount((uint32_t)imageBlocks.size());
+    for (size_t i = 0; i < texture->imageBlocks.size(); i++) {
         void* copy = imageBlocks[i].data != nullptr ? PMemory::allocate(imageBlocks[i].size) : nullptr;
         if (copy == nullptr) {
             continue;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/containers/PArray.h"
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/interface/PRenderInterfaceBound.h"
 
@@ -34,9 +35,9 @@ struct PTextureImageBlock {
         texture->setFormat2D(256, 256, TEXEL_U8X4, 8);     // allocates "Raw"
         memcpy(texture->getImageData(3), pixels, texture->getImageSize(32, 32, 1));
 
-    setFormat declines (3) a chain with more levels than the largest
-    dimension can halve, more than MAX_MIP_LEVELS levels or a dimension
-    above MAX_DIMENSION; sizes are computed in 64 bits.
+    setFormat declines (PE_OUT_OF_RANGE) a chain with more levels than the
+    largest dimension can halve, more than MAX_MIP_LEVELS levels or a
+    dimension above MAX_DIMENSION; sizes are computed in 64 bits.
 
     numberMipMapLevels counts the levels below the base image that are
     kept; the effective count is what the back end uploads: with
@@ -50,7 +51,7 @@ struct PTextureImageBlock {
     of one "TEXTUREIMAGE" with "TEXTUREMIPMAP" children still loads. Image
     data is read before storage is made for it, so a file never makes a
     load allocate more than it holds, and a "Raw" or face block shorter
-    than the texture's mip chain fails the load (6).
+    than the texture's mip chain fails the load (PE_CORRUPT_DATA).
 
 ===============================================================================
 */
@@ -87,11 +88,11 @@ public:
     PRenderBinding* updateBoundData(PRenderInterface* renderInterface, PRenderBinding* binding,
                                     uint32_t dirty) override;
     void releaseBoundData(PRenderInterface* renderInterface, PRenderBinding* binding) override;
-    PResult createLocalData() override; // a new "Raw" block for the whole chain; 13
+    PResult createLocalData() override; // a new "Raw" block for the whole chain; PE_OUT_OF_MEMORY
     void discardLocalData() override;   // every image block and the array
 
     // Rows of every level and slice exchanged top to bottom (DXT formats block by block, see
-    // flipCompressed). 5 for a format it cannot flip.
+    // flipCompressed). PE_INVALID_VALUE for a format it cannot flip.
     virtual PResult flipVertically();
     // Level's address in the "Raw" block; null above numberMipMapLevels or without the block.
     virtual uint8_t* getImageData(uint32_t level) const;
@@ -114,22 +115,24 @@ public:
     static uint64_t computeImageSize(uint32_t texelFormat, uint32_t width, uint32_t height, uint32_t depth);
     static uint64_t computeImageOffset(uint32_t texelFormat, uint32_t width, uint32_t height, uint32_t depth,
                                        uint32_t level);
-    // 3 for a chain setFormat declines, else 0.
+    // PE_OUT_OF_RANGE for a chain setFormat declines, else PE_NO_ERROR.
     static PResult checkFormat(uint32_t width, uint32_t height, uint32_t depth, uint32_t numberMipMapLevels);
     static uint32_t getBitsPerTexel(uint32_t texelFormat); // 0 from "unknown" on
     static uint32_t getTexelFormatIndex(const char* name); // TEXEL_UNKNOWN when no name matches
 
-    PResult setImageData(const void* bytes, uint32_t level); // one level's size copied in; 21 without room
+    // one level's size copied in; PE_NOT_INITIALIZED without room
+    PResult setImageData(const void* bytes, uint32_t level);
 
     // Image blocks.
     PTextureImageBlock* findImageBlock(const PTextureImageBlockType* type) const;
-    // Takes ownership of data (an engine-heap block). 18 when the type has a block, 13 without memory.
+    // Takes ownership of data (an engine-heap block). PE_DUPLICATE_NAME when the type has a block,
+    // PE_OUT_OF_MEMORY without memory.
     PResult addImageBlock(PTextureImageBlockType* type, void* data, size_t size);
     void removeImageBlocks(const PTextureImageBlockType* type); // data given back through the manager
-    PResult setImageBlockCount(uint32_t count);                 // new records empty; 13
-    uint32_t getImageBlockCount() const { return imageBlockCount; }
+    PResult setImageBlockCount(uint32_t count);                 // new records empty; PE_OUT_OF_MEMORY
+    uint32_t getImageBlockCount() const { return (uint32_t)imageBlocks.size(); }
     const PTextureImageBlock* getImageBlock(uint32_t index) const {
-        return index < imageBlockCount ? &imageBlocks[index] : nullptr;
+        return index < imageBlocks.size() ? &imageBlocks[index] : nullptr;
     }
 
     // At engine shut-down: the block types made at load time and their pool.
@@ -215,7 +218,7 @@ protected:
     // Stores the format without making storage; true when anything changed.
     bool storeFormat(uint32_t width, uint32_t height, uint32_t depth, uint32_t texelFormat,
                      uint32_t numberMipMapLevels);
-    // Replaces the blocks of type by a new one of size bytes; 13.
+    // Replaces the blocks of type by a new one of size bytes; PE_OUT_OF_MEMORY.
     PResult allocateImageBlock(PTextureImageBlockType* type, uint64_t size);
     // The chain of the block of type at level, when the block holds that level whole; else null.
     uint8_t* getBlockLevel(const PTextureImageBlockType* type, uint32_t level) const;
@@ -227,12 +230,10 @@ protected:
     // The older layout: one level of the current element's content into the chain of the block type.
     PResult readLevel(PParser* parser, PTextureImageBlockType* type, uint32_t level, uint32_t levelWidth,
                       uint32_t levelHeight, uint32_t levelDepth);
-    PResult checkBlockSizes() const; // 6 when a "Raw" or face block is shorter than the chain
+    PResult checkBlockSizes() const; // PE_CORRUPT_DATA when a "Raw" or face block is shorter than the chain
     void copyTextureFields(PTexture* target) const;
 
-    PTextureImageBlock* imageBlocks = nullptr;
-    uint32_t imageBlockCount = 0;
-    uint32_t imageBlockCapacity = 0;
+    PArray<PTextureImageBlock> imageBlocks;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t depth = 1;

@@ -233,7 +233,7 @@ static PResult writeInt(PParser* writer, int32_t index, uint32_t value) {
 
 PResult PTexture::save(PParser* writer) const {
     uint32_t savedBlocks = 0;
-    for (uint32_t i = 0; i < imageBlockCount; i++) {
+    for (size_t i = 0; i < imageBlocks.size(); i++) {
         if (imageBlocks[i].type == nullptr || imageBlocks[i].data == nullptr) {
             continue;
         }
@@ -283,7 +283,7 @@ PResult PTexture::save(PParser* writer) const {
     add(!isAutomipmap(), [&] { return writeInt(writer, attributeNumberMipMapLevels, numberMipMapLevels); });
     add(true, [&] { return writeInt(writer, attributeImageBlockCount, savedBlocks); });
     add(true, [&] { return PRenderInterfaceBound::save(writer); });
-    for (uint32_t i = 0; i < imageBlockCount && result == PE_NO_ERROR; i++) {
+    for (size_t i = 0; i < imageBlocks.size() && result == PE_NO_ERROR; i++) {
         const PTextureImageBlock& block = imageBlocks[i];
         if (block.type == nullptr || block.data == nullptr) {
             continue;

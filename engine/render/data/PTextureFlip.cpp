@@ -201,7 +201,7 @@ PResult PCubeMapTexture::flipHorizontally() {
             continue;
         }
         if (compressed) {
-            flipCompressedHorizontally(chain);
+            (void)flipCompressedHorizontally(chain);
         } else {
             mirrorChain(chain);
         }

@@ -74,7 +74,7 @@ PTextureImageBlockType* const PTextureImageBlockType::faces[FACE_COUNT] = {
 
 void PTextureImageBlockType::registerBuiltInTypes() {
     for (PTextureImageBlockType* type : faces) {
-        registerType(type);
+        (void)registerType(type);
     }
 }
 
@@ -140,7 +140,7 @@ PTextureImageBlockType* PTextureImageBlockType::createAtLoad(const char* name) {
     std::memcpy(copy, name, length);
     PTextureImageBlockType* type = new (place) PTextureImageBlockType(copy, readBytes, writeBytes);
     type->createdAtLoad = true;
-    registerType(type);
+    (void)registerType(type);
     return type;
 }
 

@@ -11,7 +11,7 @@ class PTexture;
 
 // Reads size bytes of block data of the texture from the current data element into a new engine-heap
 // block (PMemory::free); the block grows as the values arrive, so a size the file does not hold is never
-// allocated. 13 without memory, else the codec's failure.
+// allocated. PE_OUT_OF_MEMORY without memory, else the codec's failure.
 typedef PResult (*PImageBlockReadFunction)(PParser* parser, PTexture* texture, uint32_t size, void** data);
 // Writes size bytes of block data as the content of the current element.
 typedef PResult (*PImageBlockWriteFunction)(PParser* writer, const PTexture* texture, const void* data,
@@ -49,7 +49,8 @@ public:
                                      PImageBlockWriteFunction write)
         : name(name), read(read), write(write) {}
 
-    // 17 without a name, 18 when the name is taken (the record itself included), else linked at the head.
+    // PE_INSUFFICIENT_DATA without a name, PE_DUPLICATE_NAME when the name is taken (the record itself
+    // included), else linked at the head.
     static PResult registerType(PTextureImageBlockType* type);
     static void unregisterType(PTextureImageBlockType* type); // nothing when it is not listed
     static PTextureImageBlockType* find(const char* name);    // byte for byte; null for null

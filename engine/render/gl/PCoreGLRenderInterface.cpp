@@ -92,7 +92,7 @@ PCoreGLRenderInterface::~PCoreGLRenderInterface() {
         }
     }
     if (context != nullptr && PGLContext::getCurrent() == context) {
-        allocateDynamicBuffers(0, 0, 0);
+        (void)allocateDynamicBuffers(0, 0, 0); // a release; without buffer objects there is none to free
         if (framebufferObject != 0 && PCoreGLExtensions::areFramebufferObjectsUsable()) {
             PCoreGLExtensions::entries.bindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
             PCoreGLExtensions::entries.deleteFramebuffersEXT(1, &framebufferObject);
@@ -133,7 +133,7 @@ void PCoreGLRenderInterface::initialiseContext(PRenderWindowRecord* record) {
     pbufferExtra = 0;
     setClearColour(0.1f, 0.1f, 0.8f, 0.5f);
     glClearDepth(1.0);
-    setDepthTest(true, 2); // GL_LEQUAL
+    (void)setDepthTest(true, 2); // GL_LEQUAL, a valid comparison: it cannot fail
     glShadeModel(GL_SMOOTH);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     // Image rows are tightly packed; read-back keeps GL's pack alignment of 4, which its pitch assumes.

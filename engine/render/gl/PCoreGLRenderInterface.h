@@ -141,8 +141,8 @@ public:
     PShaderInterface* createShader(PShaderGroup* group) override; // null until the GL shader layer
     void bindTexture(PTexture* texture) override;
     void loadTextureMatrix(const float matrix[16]) override;
-    PResult reservedOperation22(uintptr_t a, uintptr_t b) override; // 24
-    PResult reservedOperation23(uintptr_t a, uintptr_t b) override; // 24
+    PResult reservedOperation22(uintptr_t a, uintptr_t b) override; // PE_UNSUPPORTED
+    PResult reservedOperation23(uintptr_t a, uintptr_t b) override; // PE_UNSUPPORTED
 
     void* mapIndexSource(PRenderIndexSource* source) override;
     void* mapDataBlock(PDataBlock* block) override;

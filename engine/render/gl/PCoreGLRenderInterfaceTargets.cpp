@@ -1,6 +1,7 @@
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PDataTypeInfo.h"
+#include "engine/core/types/PPackedFloat.h"
 #include "engine/render/data/PCubeMapTexture.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PTexture.h"
@@ -8,7 +9,6 @@
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/gl/PCoreGLTextureFormats.h"
 #include "engine/render/interface/PTexelConverter.h"
-#include "engine/scene/math/PPackedFloat.h"
 #include "platform/gl/PGLContext.h"
 
 // Render targets: colour and depth textures attached to the interface's framebuffer object, the way back to

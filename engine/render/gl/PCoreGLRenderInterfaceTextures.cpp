@@ -1,11 +1,11 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/types/PPackedFloat.h"
 #include "engine/render/data/PCubeMapTexture.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/gl/PCoreGLTextureFormats.h"
-#include "engine/scene/math/PPackedFloat.h"
 
 // Textures: the GL target of a texture, the upload of every level, face and slice, the sampler state, the
 // storage of render-target textures and writes through a pixel-unpack buffer.

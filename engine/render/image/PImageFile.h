@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PArray.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PUniqueName.h"
 
@@ -18,9 +19,10 @@ class PStream;
     The DDS, PNG and TGA loaders read files nobody vouches for: every size
     in a header is a claim. readImageBytes reads a claim of ordinary size
     (up to 64 MiB) into one block of that size, and a larger one into a
-    block that doubles as the bytes arrive, so a header cannot make a load
-    allocate more than 64 MiB or twice what the file holds. Header fields
-    are assembled from bytes, never read through casts.
+    block that doubles as the bytes arrive (readClaimedCount), so a header
+    cannot make a load allocate more than 64 MiB or twice what the file
+    holds. Header fields are assembled from bytes, never read through
+    casts.
 
     defaultImageAlpha is the alpha the PNG and TGA loaders give pixels
     whose file has none: 128, not 255.
@@ -32,9 +34,9 @@ extern uint8_t defaultImageAlpha;
 // The largest claim that is allocated in one piece before its bytes have arrived.
 const uint64_t IMAGE_WHOLE_CLAIM = 64u << 20;
 
-// count bytes of the stream into a new engine-heap block (PMemory::free). 17 when the stream ends
-// first, 13 without memory; data is then null.
-PResult readImageBytes(PStream* stream, uint64_t count, uint8_t** data);
+// count bytes of the stream into the (empty) array. PE_INSUFFICIENT_DATA when the stream ends first,
+// PE_OUT_OF_MEMORY without memory; the array is then empty.
+PResult readImageBytes(PStream* stream, uint64_t count, PArray<uint8_t>* bytes);
 
 inline uint32_t readLittle16(const uint8_t* bytes) {
     return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8;

@@ -33,14 +33,14 @@ typedef void (*PInflateRefill)(PInflateState* state);
         while (state.read(row, rowBytes, &got) && got == rowBytes) { ... }
 
     Decoding happens in place in the window, with no allocation: the last
-    HISTORY_SIZE bytes are kept for back-references, and a decoding step
-    stops once more than STOP_POSITION bytes are in the window so that the
-    step in progress (at most a 258-byte copy) still fits; a stored block
-    of any length is copied in pieces across steps. A code that matches no
-    symbol within 20 bits is damage, and so is a stored block whose length
-    and its complement disagree. The first error is kept: bytes decoded
-    before it are still handed out, later reads fail. getError tells a
-    damaged stream (6) from one that ended early (17).
+    HISTORY_SIZE bytes are kept for back-references, and a decoding step stops
+    once more than STOP_POSITION bytes are in the window so that the step in
+    progress (at most a 258-byte copy) still fits; a stored block of any
+    length is copied in pieces across steps. A code that matches no symbol
+    within 20 bits is damage, and so is a stored block whose length and its
+    complement disagree. The first error is kept: bytes decoded before it are
+    still handed out, later reads fail. getError tells a damaged stream
+    (PE_CORRUPT_DATA) from one that ended early (PE_INSUFFICIENT_DATA).
 
     Input bytes of the current piece are taken into the bit buffer ahead of
     need, but the refill callback is only called when a bit is wanted past

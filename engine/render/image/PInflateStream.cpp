@@ -1,19 +1,19 @@
 #include "engine/render/image/PInflateStream.h"
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 
 namespace VRDX {
 
 PElementType PInflateStream::staticType(&PStream::staticType);
 
 PInflateStream* PInflateStream::create(PStream* source) {
-    PInflateStream* stream = new PInflateStream(source);
+    POwner<PInflateStream> stream(new PInflateStream(source));
     if (stream != nullptr && !stream->hasBuffer()) {
-        stream->source = nullptr;
-        delete stream;
+        (void)stream->source.release(); // the caller keeps the source
         return nullptr;
     }
-    return stream;
+    return stream.release();
 }
 
 PInflateStream::PInflateStream(PStream* source)
@@ -26,18 +26,14 @@ PInflateStream::PInflateStream(PStream* source)
 }
 
 PInflateStream::~PInflateStream() {
-    // The texts belong to the source, which frees them.
+    // The texts belong to the source, which frees them; the source goes with its handle.
     name = nullptr;
     path = nullptr;
-    if (source != nullptr) {
-        source->close();
-        delete source;
-    }
 }
 
 void PInflateStream::refill(PInflateState* state) {
     PInflateStream* stream = (PInflateStream*)state->getOwner();
-    size_t count = stream->source != nullptr ? stream->source->read(stream->input, INPUT_SIZE) : 0;
+    size_t count = stream->source ? stream->source->read(stream->input, INPUT_SIZE) : 0;
     state->setInput(stream->input, stream->input + count);
 }
 

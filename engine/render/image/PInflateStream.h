@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/image/PInflateState.h"
 
 namespace VRDX {
@@ -36,6 +37,8 @@ public:
     // Takes the source over, reads its first compressed bytes and decodes the header and the first blocks.
     explicit PInflateStream(PStream* source);
     ~PInflateStream() override;
+    PInflateStream(const PInflateStream&) = delete;
+    PInflateStream& operator=(const PInflateStream&) = delete;
 
     PElementType* getType() const override { return &staticType; }
 
@@ -43,7 +46,7 @@ public:
     bool rawSeek(int64_t n) override;           // forward only: decodes and drops n bytes
     bool rawWrite(const void* source, size_t n) override { return false; }
     bool rawClose() override { return false; } // the source closes with the inflate stream
-    bool isOpen() const override { return source != nullptr && source->isOpen(); }
+    bool isOpen() const override { return source.isOpen(); }
     bool rawOpen(const char* name, const char* baseURL, bool readMode) override { return false; }
 
     const PInflateState& getDecoder() const { return decoder; }
@@ -53,7 +56,7 @@ public:
 private:
     static void refill(PInflateState* state);
 
-    PStream* source;
+    PStreamHandle source; // closed and deleted with the inflate stream
     uint8_t input[INPUT_SIZE];
     PInflateState decoder;
 };

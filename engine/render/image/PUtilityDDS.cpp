@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PFileParser.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/render/data/PCubeMapTexture.h"
@@ -208,9 +209,9 @@ static void finishImageData(const PDDSPixelFormat& format, PTexture* texture, ui
     }
     PCubeMapTexture* cube = PCubeMapTexture::cast(texture);
     if (cube != nullptr) {
-        cube->flipHorizontally();
+        (void)cube->flipHorizontally();
     } else {
-        texture->flipVertically();
+        (void)texture->flipVertically();
     }
 }
 
@@ -242,13 +243,12 @@ struct PDDSChain {
 } // namespace
 
 // The texture of the file's format and chain, or null (nothing left behind).
-static PTexture* createTexture(const PDDSHeader& header, const PDDSPixelFormat& format,
-                               const PDDSChain& chain, PDatabase* database) {
-    PTexture* texture = chain.faces != 1 ? createImageTexture<PCubeMapTexture>(database)
-                                         : createImageTexture<PTexture>(database);
+static POwner<PTexture> createTexture(const PDDSHeader& header, const PDDSPixelFormat& format,
+                                      const PDDSChain& chain, PDatabase* database) {
+    POwner<PTexture> texture(chain.faces != 1 ? createImageTexture<PCubeMapTexture>(database)
+                                              : createImageTexture<PTexture>(database));
     if (texture != nullptr && texture->setFormat(header.width, header.height, chain.depth, format.texelFormat,
                                                  chain.levels) != PE_NO_ERROR) {
-        delete texture;
         return nullptr;
     }
     return texture;
@@ -257,41 +257,38 @@ static PTexture* createTexture(const PDDSHeader& header, const PDDSPixelFormat& 
 // A chain of ordinary size is read straight into the texture's storage.
 static PTexture* readInPlace(const PDDSHeader& header, const PDDSPixelFormat& format, const PDDSChain& chain,
                              PStream* stream, PDatabase* database) {
-    PTexture* texture = createTexture(header, format, chain, database);
-    if (texture != nullptr &&
-        PUtilityDDS::readImageData(format, texture, stream, PUtilityDDS::FLAG_FLIP) != PE_NO_ERROR) {
-        delete texture;
+    POwner<PTexture> texture = createTexture(header, format, chain, database);
+    if (texture == nullptr ||
+        PUtilityDDS::readImageData(format, texture.get(), stream, PUtilityDDS::FLAG_FLIP) != PE_NO_ERROR) {
         return nullptr;
     }
-    return texture;
+    return texture.release();
 }
 
 // A larger claim is read first, each face's chain into a block that grows as the bytes arrive, and the
 // blocks then become the texture's image blocks as they are (the file lays levels out as the texture does).
 static PTexture* readThenAdopt(const PDDSHeader& header, const PDDSPixelFormat& format,
                                const PDDSChain& chain, PStream* stream, PDatabase* database) {
-    uint8_t* data[PTextureImageBlockType::FACE_COUNT] = {};
-    bool ready = true;
-    for (uint32_t face = 0; face < chain.faces && ready; face++) {
-        ready = readImageBytes(stream, chain.bytes, &data[face]) == PE_NO_ERROR;
+    PArray<uint8_t> data[PTextureImageBlockType::FACE_COUNT];
+    for (uint32_t face = 0; face < chain.faces; face++) {
+        if (readImageBytes(stream, chain.bytes, &data[face]) != PE_NO_ERROR) {
+            return nullptr;
+        }
     }
-    PTexture* texture = ready ? createTexture(header, format, chain, database) : nullptr;
-    ready = texture != nullptr && texture->getChainSize() == chain.bytes;
-    for (uint32_t face = 0; face < chain.faces && ready; face++) {
-        PTextureImageBlockType* type = PTextureImageBlockType::faces[face];
-        texture->removeImageBlocks(type);
-        ready = texture->addImageBlock(type, data[face], (size_t)chain.bytes) == PE_NO_ERROR;
-        data[face] = ready ? nullptr : data[face];
-    }
-    for (uint8_t* left : data) {
-        PMemory::free(left);
-    }
-    if (!ready) {
-        delete texture;
+    POwner<PTexture> texture = createTexture(header, format, chain, database);
+    if (texture == nullptr || texture->getChainSize() != chain.bytes) {
         return nullptr;
     }
-    finishImageData(format, texture, PUtilityDDS::FLAG_FLIP);
-    return texture;
+    for (uint32_t face = 0; face < chain.faces; face++) {
+        PTextureImageBlockType* type = PTextureImageBlockType::faces[face];
+        texture->removeImageBlocks(type);
+        if (texture->addImageBlock(type, data[face].data(), (size_t)chain.bytes) != PE_NO_ERROR) {
+            return nullptr;
+        }
+        (void)data[face].release(); // the texture's image block now
+    }
+    finishImageData(format, texture.get(), PUtilityDDS::FLAG_FLIP);
+    return texture.release();
 }
 
 PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {

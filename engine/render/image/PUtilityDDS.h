@@ -84,16 +84,18 @@ public:
     // The file parser's load function: the new texture, or null.
     static PObject* loadTexture(PStream* stream, PDatabase* database);
     // The whole image data of a file whose header was read, into the texture's storage; then the fix-ups
-    // and, with FLAG_FLIP, the flip. 6 when the data ends early or the texture lacks storage.
+    // and, with FLAG_FLIP, the flip. PE_CORRUPT_DATA when the data ends early or the texture lacks storage.
     static PResult readImageData(const PDDSPixelFormat& format, PTexture* texture, PStream* stream,
                                  uint32_t flags);
-    // A whole DDS stream into an existing texture: 5 not DDS, 6 pixel format without texel format, the code
-    // of setFormat, else that of readImageData.
+    // A whole DDS stream into an existing texture: PE_INVALID_VALUE not DDS, PE_CORRUPT_DATA pixel format
+    // without texel format, the code of setFormat, else that of readImageData.
     static PResult reloadTexture(PTexture* texture, PStream* stream, uint32_t flags);
-    // 5 stream not open, 24 a texel format DDS files here do not carry, 9 a write failed.
+    // PE_INVALID_VALUE stream not open, PE_UNSUPPORTED a texel format DDS files here do not carry,
+    // PE_UNKNOWN_ERROR a write failed.
     static PResult saveTexture(const PTexture* texture, PStream* stream);
 
-    static PResult readHeader(PStream* stream, PDDSHeader* header); // 5 not DDS, 17 short
+    // PE_INVALID_VALUE not DDS, PE_INSUFFICIENT_DATA short
+    static PResult readHeader(PStream* stream, PDDSHeader* header);
     static PDDSPixelFormat decodePixelFormat(const PDDSHeader& header);
 };
 

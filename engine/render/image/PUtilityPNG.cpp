@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PFileParser.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/render/data/PTexture.h"
@@ -207,35 +208,21 @@ static bool readChunkHeader(PStream* stream, uint32_t* length, uint32_t* type) {
     return *length <= MAX_CHUNK_LENGTH;
 }
 
-PResult PUtilityPNG::gatherImageData(PStream* stream, uint32_t length, uint8_t** data, size_t* size) {
-    uint8_t* joined = nullptr;
-    size_t used = 0;
-    size_t capacity = 0;
+// Each chunk's length is a claim: its payload is read in pieces of at most IDAT_PIECE bytes onto the end of
+// the array, which doubles when it must grow, so it never holds more than twice what has arrived and is
+// copied only a few times whatever the number of chunks.
+PResult PUtilityPNG::gatherImageData(PStream* stream, uint32_t length, PArray<uint8_t>* data) {
     uint32_t type = CHUNK_IDAT;
     PResult result = PE_NO_ERROR;
     while (type == CHUNK_IDAT && result == PE_NO_ERROR) {
-        // The payloads come in pieces into a block that doubles, so it never holds more than twice what
-        // has arrived and is copied only a few times whatever the number of chunks.
         for (size_t left = length; left != 0 && result == PE_NO_ERROR;) {
             const size_t piece = umin<size_t>(left, IDAT_PIECE);
-            if (used + piece > capacity) {
-                const size_t grown = umax(used + piece, capacity * 2);
-                uint8_t* block = (uint8_t*)PMemory::allocate(grown);
-                if (block == nullptr) {
-                    result = PE_OUT_OF_MEMORY;
-                    break;
-                }
-                if (used != 0) {
-                    std::memcpy(block, joined, used);
-                }
-                PMemory::free(joined);
-                joined = block;
-                capacity = grown;
-            }
-            if (stream->read(joined + used, piece) != piece) {
+            uint8_t* at = data->extend(piece);
+            if (at == nullptr) {
+                result = PE_OUT_OF_MEMORY;
+            } else if (stream->read(at, piece) != piece) {
                 result = PE_INSUFFICIENT_DATA;
             }
-            used += piece;
             left -= piece;
         }
         if (result == PE_NO_ERROR && !stream->skip(CRC_BYTES)) {
@@ -247,12 +234,8 @@ PResult PUtilityPNG::gatherImageData(PStream* stream, uint32_t length, uint8_t**
         }
     }
     if (result != PE_NO_ERROR) {
-        PMemory::free(joined);
-        joined = nullptr;
-        used = 0;
+        data->clear();
     }
-    *data = joined;
-    *size = used;
     return result;
 }
 
@@ -396,32 +379,27 @@ PObject* PUtilityPNG::loadTexture(PStream* stream, PDatabase* database) {
     if (!readInfo(stream, &info) || !acceptable(info)) {
         return nullptr;
     }
-    uint8_t* data = nullptr;
-    size_t size = 0;
-    if (gatherImageData(stream, info.imageDataLength, &data, &size) != PE_NO_ERROR) {
+    PArray<uint8_t> compressed;
+    if (gatherImageData(stream, info.imageDataLength, &compressed) != PE_NO_ERROR) {
         return nullptr;
     }
-    PMemoryHolder compressed(data);
+    const uint8_t* data = compressed.data();
+    const size_t size = compressed.size();
     const uint8_t ZLIB_DEFLATE = 8;
     if (size == 0 || (data[0] & 0x0F) != ZLIB_DEFLATE) {
         return nullptr;
     }
-    PTexture* texture = createImageTexture<PTexture>(database);
+    POwner<PTexture> texture(createImageTexture<PTexture>(database));
     if (texture == nullptr) {
         return nullptr;
     }
-    PInflateState* state = PMemory::create<PInflateState>();
+    PHeapOwner<PInflateState> state = makeHeapOwner<PInflateState>();
     PImageDataFeed feed = {data, size, false};
     const bool decoded = state != nullptr &&
                          texture->setFormat2D(info.header.width, info.header.height,
                                               textureFormat(info.header.colourType), 0) == PE_NO_ERROR &&
-                         state->begin(&feed, feedImageData) && decodeRows(info, state, texture);
-    PMemory::destroy(state);
-    if (!decoded) {
-        delete texture;
-        return nullptr;
-    }
-    return texture;
+                         state->begin(&feed, feedImageData) && decodeRows(info, state.get(), texture.get());
+    return decoded ? texture.release() : nullptr;
 }
 
 } // namespace VRDX

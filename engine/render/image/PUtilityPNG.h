@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PArray.h"
 #include "engine/core/startup/PUtility.h"
 
 namespace VRDX {
@@ -76,10 +77,10 @@ public:
     static void convertRow(uint8_t* destination, const uint8_t* row, const uint8_t (*palette)[3],
                            const uint8_t* transparency, uint32_t colourType, uint32_t bitDepth,
                            uint32_t pixelCount, size_t destinationStep);
-    // The payloads of consecutive IDAT chunks, the first of length bytes, joined into one block
-    // (PMemory::free) that grows as they arrive. 17 short, 13 without memory, 6 a chunk longer than the
-    // format allows.
-    static PResult gatherImageData(PStream* stream, uint32_t length, uint8_t** data, size_t* size);
+    // The payloads of consecutive IDAT chunks, the first of length bytes, appended to the (empty) array,
+    // which grows as they arrive. PE_INSUFFICIENT_DATA short, PE_OUT_OF_MEMORY without memory; the array is
+    // then empty.
+    static PResult gatherImageData(PStream* stream, uint32_t length, PArray<uint8_t>* data);
 };
 
 } // namespace VRDX

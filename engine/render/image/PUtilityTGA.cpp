@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PFileParser.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/render/data/PTexture.h"
@@ -97,7 +98,7 @@ struct PTGAHeader {
 bool readTGAHeader(PStream* stream, PTGAHeader* header) {
     uint8_t peek[3];
     size_t peeked = 0;
-    stream->readBuffered(peek, sizeof(peek), &peeked);
+    (void)stream->readBuffered(peek, sizeof(peek), &peeked);
     if (peeked < sizeof(peek) || peek[2] < TYPE_MAPPED || peek[2] > TYPE_GREY) {
         return false;
     }
@@ -158,12 +159,12 @@ PObject* PUtilityTGA::loadTexture(PStream* stream, PDatabase* database) {
     }
     const uint32_t bytesPerPixel = header.pixelBits / 8;
     const uint64_t pixelCount = (uint64_t)header.width * header.height;
-    uint8_t* pixels = nullptr;
-    if (readImageBytes(stream, pixelCount * bytesPerPixel, &pixels) != PE_NO_ERROR) {
+    PArray<uint8_t> read;
+    if (readImageBytes(stream, pixelCount * bytesPerPixel, &read) != PE_NO_ERROR) {
         return nullptr;
     }
-    PMemoryHolder holder(pixels);
-    PTexture* texture = createImageTexture<PTexture>(database);
+    const uint8_t* pixels = read.data();
+    POwner<PTexture> texture(createImageTexture<PTexture>(database));
     if (texture == nullptr) {
         return nullptr;
     }
@@ -171,7 +172,6 @@ PObject* PUtilityTGA::loadTexture(PStream* stream, PDatabase* database) {
     uint8_t* image = nullptr;
     if (texture->setFormat2D(header.width, header.height, grey ? TEXEL_U8 : TEXEL_U8X4, 0) != PE_NO_ERROR ||
         (image = texture->getImageData(0)) == nullptr) {
-        delete texture;
         return nullptr;
     }
     if (grey) {
@@ -186,12 +186,12 @@ PObject* PUtilityTGA::loadTexture(PStream* stream, PDatabase* database) {
         }
     }
     if ((header.descriptor & DESCRIPTOR_RIGHT_TO_LEFT) != 0) {
-        mirrorRows(texture);
+        mirrorRows(texture.get());
     }
     if ((header.descriptor & DESCRIPTOR_TOP_TO_BOTTOM) != 0) {
-        texture->flipVertically();
+        (void)texture->flipVertically(); // an uncompressed 2D texture always flips
     }
-    return texture;
+    return texture.release();
 }
 
 } // namespace VRDX

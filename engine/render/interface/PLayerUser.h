@@ -28,12 +28,12 @@ class PLayerUser {
 public:
     bool hasFlag(const PRenderFlag* flag) const;
     bool hasAll(uint64_t value) const { return (mask & value) == value; }
-    PResult addFlag(const PRenderFlag* flag); // 5 when every bit is in already
+    PResult addFlag(const PRenderFlag* flag); // PE_INVALID_VALUE when every bit is in already
     PResult addMask(uint64_t value);          // likewise
     uint64_t getMask() const { return mask; }
 
-    // Reads "LAYER" children while the parser stands on one: 6 for one without a name or a flag that
-    // cannot be made, 5 for a name listed twice; the flags added before a failure stay.
+    // Reads "LAYER" children while the parser stands on one: PE_CORRUPT_DATA for one without a name or a flag
+    // that cannot be made, PE_INVALID_VALUE for a name listed twice; the flags added before a failure stay.
     PResult load(PParser* parser);
     PResult save(PParser* writer) const; // the first failing writer call
 

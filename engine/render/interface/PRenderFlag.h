@@ -13,10 +13,10 @@ namespace VRDX {
     PRenderFlag
 
     One named render flag: a name that scene files store and a single bit
-    taken when the flag is made. Bits come from a process-wide counter
-    that starts at 1 and doubles on every take, so the first flag gets 0x1
-    and the 64th 0x8000000000000000; after that the counter is 0 and no
-    flag can be made (findOrCreate answers null, registerFlag 13). Bits are
+    taken when the flag is made. Bits come from a process-wide counter that
+    starts at 1 and doubles on every take, so the first flag gets 0x1 and the
+    64th 0x8000000000000000; after that the counter is 0 and no flag can be
+    made (findOrCreate answers null, registerFlag PE_OUT_OF_MEMORY). Bits are
     never given back, also not by a failed creation or at shut-down.
 
     The registry is a list, newest first; names are unique in it and
@@ -39,14 +39,16 @@ public:
     PRenderFlag* getNext() const { return next; }
     bool isOwned() const { return owned != 0; }
 
-    // 1 null name, 5 a flag of that name is registered, 13 the string pool is exhausted; else the name is
-    // copied and the flag registered (its code on failure, the name then dropped again).
+    // PE_NULL_POINTER null name, PE_INVALID_VALUE a flag of that name is registered, PE_OUT_OF_MEMORY the
+    // string pool is exhausted; else the name is copied and the flag registered (its code on failure, the
+    // name then dropped again).
     PResult setName(const char* name);
 
     static uint64_t allocateBit();              // the counter's value; the counter doubles
     static PRenderFlag* find(const char* name); // null for null or an unknown name
     static PRenderFlag* getFirst();
-    // 17 without a name, 18 the name is registered, 13 the flag has no bit (the 64 bits are taken).
+    // PE_INSUFFICIENT_DATA without a name, PE_DUPLICATE_NAME the name is registered, PE_OUT_OF_MEMORY the
+    // flag has no bit (the 64 bits are taken).
     static PResult registerFlag(PRenderFlag* flag);
     // The registered flag of that name, else (create) a new registry-owned flag; null on failure.
     static PRenderFlag* findOrCreate(const char* name, bool create);

@@ -44,8 +44,8 @@ struct PRenderBinding {};
     context) and are not locked.
 
     Codes: draw operations answer true when the draw went out without an
-    error; 24 means the back end lacks the feature, which callers take as
-    a request to use their general path. Primitive codes are those of
+    error; PE_UNSUPPORTED means the back end lacks the feature, which callers
+    take as a request to use their general path. Primitive codes are those of
     PPrimitive.h; index data types are data type ids: DATA_TYPE_UINT for
     32-bit indices, DATA_TYPE_UCHAR for 8-bit, any other for 16-bit.
     Render-state codes are those of the shader group pass tables.
@@ -118,7 +118,8 @@ public:
     virtual bool drawIndexSourceRepeated(PRenderIndexSource* source, uint32_t instances) = 0;
     virtual bool drawIndexSourceInstanced(PRenderIndexSource* source, uint32_t instances); // base: true
 
-    // Every draw with shader groups is bracketed by a shader context; callers stop with 13 without one.
+    // Every draw with shader groups is bracketed by a shader context; callers stop with PE_OUT_OF_MEMORY
+    // without one.
     virtual PShaderContext* createShaderContext(PCameraNode* camera, uint32_t passMask) = 0;
     virtual bool destroyShaderContext(PShaderContext* context) = 0;
 
@@ -130,8 +131,9 @@ public:
     virtual void setClearStencil(uint32_t value) = 0;
     virtual void setClearDepth(float depth) = 0;
 
-    // Render targets: four colour targets (0..3) and one depth target; a null texture detaches. 24
-    // without framebuffer objects, 5 for an index above 3 or a texture that cannot be that target.
+    // Render targets: four colour targets (0..3) and one depth target; a null texture detaches.
+    // PE_UNSUPPORTED without framebuffer objects, PE_INVALID_VALUE for an index above 3 or a texture that
+    // cannot be that target.
     virtual PResult setRenderTarget(uint32_t index, PTexture* texture, uint32_t face, uint32_t mip,
                                     uint32_t extra) = 0;
     virtual PResult getRenderTarget(uint32_t index, PRenderTargetRecord* target) = 0;
@@ -144,7 +146,8 @@ public:
     virtual PResult readFramebuffer(void* destination) = 0;
 
     // Dynamic buffers: two sets (0 and 1) of a vertex and an index buffer; the caller fills one while the
-    // other may still be drawn. All-zero sizes free them. 21 without buffer objects, 3 for another set.
+    // other may still be drawn. All-zero sizes free them. PE_NOT_INITIALIZED without buffer objects,
+    // PE_OUT_OF_RANGE for another set.
     virtual PResult allocateDynamicBuffers(uint32_t vertexBytes, uint32_t indices16, uint32_t indices32) = 0;
     virtual void mapDynamicBuffers(uint32_t set, void** vertices, uint16_t** indices16,
                                    uint32_t** indices32) = 0;
@@ -155,21 +158,22 @@ public:
     virtual PResult convertTargetsToTextures(PTexelConverter* const* converters, uint32_t converterCount,
                                              PTexture* const* sources, uint32_t sourceCount,
                                              PTexture* const* destinations, uint32_t destinationCount,
-                                             uintptr_t word1, uintptr_t word2, uint32_t extra); // 24
+                                             // PE_UNSUPPORTED
+                                             uintptr_t word1, uintptr_t word2, uint32_t extra);
     virtual PResult convertTargetToTexture(PTexelConverter* converter, PTexture* source,
                                            PTexture* destination, uintptr_t word1, uintptr_t word2,
-                                           uint32_t face, uint32_t last);                   // 24
-    virtual PResult openBatchRecord(void** batch);                                          // 24
+                                           uint32_t face, uint32_t last);                   // PE_UNSUPPORTED
+    virtual PResult openBatchRecord(void** batch);                                          // PE_UNSUPPORTED
     virtual uintptr_t getPacketIndexData(uint32_t vertexCount, PRenderIndexSource* source); // 0
-    virtual PResult closeBatchRecord(void* batch);                                          // 24
-    virtual PResult drawPacketStream(uintptr_t word);                                       // 24
+    virtual PResult closeBatchRecord(void* batch);                                          // PE_UNSUPPORTED
+    virtual PResult drawPacketStream(uintptr_t word);                                       // PE_UNSUPPORTED
     virtual void* getPacketContext();                                                       // null
     virtual PResult submitPacket(uintptr_t w0, uintptr_t w1, uintptr_t w2, uintptr_t w3, uintptr_t w4,
                                  uintptr_t w5, uintptr_t w6, uintptr_t w7); // 0
-    virtual PResult reservedOperation67(uintptr_t a, uintptr_t b);          // 24
+    virtual PResult reservedOperation67(uintptr_t a, uintptr_t b);          // PE_UNSUPPORTED
 
-    // Render states, set at once and kept as the default state that pass switching returns to. 5 for a
-    // code the back end cannot express.
+    // Render states, set at once and kept as the default state that pass switching returns to.
+    // PE_INVALID_VALUE for a code the back end cannot express.
     virtual PResult setBlend(bool enable, uint32_t sourceFactor, uint32_t destinationFactor) = 0;
     virtual PResult setAlphaTest(bool enable, uint32_t compare, float reference) = 0;
     virtual PResult setAlphaToCoverage(bool enable, uint32_t level) = 0;

@@ -223,7 +223,7 @@ PResult PRenderInterfaceBound::copyBoundSettings(PRenderInterfaceBound* target) 
     for (uint32_t bit = FLAG_RENDER_TARGET; bit <= FLAG_DISCARD_LOCAL_AFTER_BIND; bit <<= 1) {
         target->setFlag(bit, (boundFlags & bit) != 0);
     }
-    target->setAllocationStrategy(getAllocationStrategy());
+    (void)target->setAllocationStrategy(getAllocationStrategy());
     return PE_NO_ERROR;
 }
 
@@ -244,13 +244,14 @@ static int32_t readInt(PParser* parser, int32_t index, int32_t absent) {
 
 PResult PRenderInterfaceBound::load(PParser* parser) {
     // A failure to make the local copy does not stop the load: the object then loads without one.
-    setLocalData(readInt(parser, attributeLocalData, 1) != 0);
+    (void)setLocalData(readInt(parser, attributeLocalData, 1) != 0);
     setFlag(FLAG_RENDER_TARGET, readInt(parser, attributeIsRenderTarget, 0) != 0);
     setFlag(FLAG_ALLOCATE_SYSTEM, readInt(parser, attributeAllocateSystem, 0) != 0);
     setFlag(FLAG_PRIORITIZE_READ, readInt(parser, attributePrioritizeRead, 1) != 0);
     setFlag(FLAG_AUTOMATIC_BIND, readInt(parser, attributeAutomaticBind, 1) != 0);
     setFlag(FLAG_DISCARD_LOCAL_AFTER_BIND, readInt(parser, attributeDiscardLocalAfterBind, 0) != 0);
-    setAllocationStrategy((uint32_t)readInt(parser, attributeAllocationStrategy, LOAD_DEFAULT_STRATEGY));
+    (void)setAllocationStrategy(
+        (uint32_t)readInt(parser, attributeAllocationStrategy, LOAD_DEFAULT_STRATEGY));
     return PObject::load(parser);
 }
 

@@ -113,7 +113,8 @@ public:
     uint32_t getBoundFlags() const { return boundFlags; }
     bool hasLocalData() const { return (boundFlags & FLAG_LOCAL_DATA) != 0; }
     uint32_t getAllocationStrategy() const { return boundFlags & ALLOCATION_STRATEGY_MASK; }
-    PResult setAllocationStrategy(uint32_t strategy); // 3 for a value other than 0, 64, 128, 192
+    // PE_OUT_OF_RANGE for a value other than 0, 64, 128, 192
+    PResult setAllocationStrategy(uint32_t strategy);
     bool isRenderTarget() const { return (boundFlags & FLAG_RENDER_TARGET) != 0; }
     void setRenderTarget(bool on) { setFlag(FLAG_RENDER_TARGET, on); }
     bool isAllocateSystem() const { return (boundFlags & FLAG_ALLOCATE_SYSTEM) != 0; }

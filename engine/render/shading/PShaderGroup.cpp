@@ -8,6 +8,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/types/PHashName.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/shading/PShader.h"
@@ -27,11 +28,10 @@ PShaderGroup::PShaderGroup(PDatabase* database, const char* id)
 PShaderGroup::~PShaderGroup() {
     removeAllUserData();
     while (shaders != nullptr) {
-        PShader* shader = shaders;
+        POwner<PShader> shader(shaders);
         shaders = shader->nextShader;
         shader->nextShader = nullptr;
         shader->setParentLink(nullptr); // so that it does not look for this group's list
-        delete shader;
     }
     for (uint32_t i = 0; i < definitionCount; i++) {
         definitions[i].clear();
@@ -432,7 +432,9 @@ PResult PShaderGroup::buildDefinitions() {
                 PShaderParameterCustomSource* source =
                     PShaderParameterCustomSource::find(definitions[i].name);
                 if (source != nullptr) {
-                    setParameterCustom(i, source);
+                    // Bound where it can be, as the shared parameters are: without a value to hold the
+                    // source, the parameter stays one that nothing feeds.
+                    (void)setParameterCustom(i, source);
                 }
             }
         }
@@ -455,7 +457,7 @@ PShaderGroup* PShaderGroup::create(PDatabase* database, const char* id, PResult*
 
 PShaderGroup* Extra::createShaderGroup(PShaderProgram* vertexProgram, PShaderProgram* fragmentProgram,
                                        PDatabase* database, const char* id, PResult* result) {
-    PShaderGroup* group = PShaderGroup::create(database, id, result);
+    POwner<PShaderGroup> group(PShaderGroup::create(database, id, result));
     if (group == nullptr) {
         return nullptr;
     }
@@ -466,20 +468,16 @@ PShaderGroup* Extra::createShaderGroup(PShaderProgram* vertexProgram, PShaderPro
         made = PE_OUT_OF_RANGE;
     }
     if (made == PE_NO_ERROR) {
-        made = pass->setVertexProgram(group, vertexProgram, handler);
+        made = pass->setVertexProgram(group.get(), vertexProgram, handler);
     }
     if (made == PE_NO_ERROR) {
-        made = pass->setFragmentProgram(group, fragmentProgram, handler);
+        made = pass->setFragmentProgram(group.get(), fragmentProgram, handler);
     }
     if (made == PE_NO_ERROR) {
         made = group->buildDefinitions();
     }
     setResult(result, made);
-    if (made != PE_NO_ERROR) {
-        delete group;
-        return nullptr;
-    }
-    return group;
+    return made == PE_NO_ERROR ? group.release() : nullptr;
 }
 
 // The default groups.
@@ -553,12 +551,11 @@ PResult PShaderGroup::initialiseDefaults() {
         return PE_RESOURCE_UNAVAILABLE;
     }
     for (uint32_t i = 0; i < DEFAULT_GROUP_COUNT; i++) {
-        PShaderGroup* group = create(database, DEFAULT_GROUPS[i].id, nullptr);
-        if (group != nullptr && fillDefaultGroup(group, DEFAULT_GROUPS[i]) != PE_NO_ERROR) {
-            delete group;
-            group = nullptr;
+        POwner<PShaderGroup> group(create(database, DEFAULT_GROUPS[i].id, nullptr));
+        if (group != nullptr && fillDefaultGroup(group.get(), DEFAULT_GROUPS[i]) != PE_NO_ERROR) {
+            group.reset(); // a group that cannot be made stays out of the table
         }
-        defaultGroups[i] = group;
+        defaultGroups[i] = group.release();
     }
     database->unlock();
     return PE_NO_ERROR;

@@ -103,7 +103,11 @@ PResult PShaderGroup::loadShaders(PParser* parser) {
         }
         PShader* shader = castTo<PShader>(object);
         if (shader != nullptr) {
-            attachShader(shader);
+            // A shader of the group's own file: only its stream and parameter tables can fail (memory).
+            const PResult attached = attachShader(shader);
+            if (attached != PE_NO_ERROR) {
+                return attached;
+            }
         } else {
             printf("PShaderGroup::load : Expected PShader object, found %s whilst loading shaders\n",
                    object->getType()->getName());
@@ -240,10 +244,10 @@ PResult PShaderGroup::copyInto(PObject* target, PLinkHandler* handler) const {
         if (clone == nullptr) {
             return cloned != PE_NO_ERROR ? cloned : PE_OUT_OF_MEMORY;
         }
-        copy->attachShader(clone);
+        result = copy->attachShader(clone);
     }
     if (result == PE_NO_ERROR) {
-        copy->addMask(getMask());
+        (void)copy->addMask(getMask()); // PE_INVALID_VALUE only when the copy has every bit already
         copy->passConfigUnion = passConfigUnion;
     }
     return result;

@@ -204,28 +204,31 @@ PResult PShaderGroupPass::copyInto(PShaderGroupPass* target, PObject* owner, PLi
     return PE_NO_ERROR;
 }
 
+// Each member is cleared whatever the release answers.
 void PShaderGroupPass::releaseLinks(PObject* owner) {
-    PLinkResolver::releaseLink<PShaderProgram>(owner, &vertexProgram);
-    PLinkResolver::releaseLink<PShaderProgram>(owner, &fragmentProgram);
+    (void)PLinkResolver::releaseLink<PShaderProgram>(owner, &vertexProgram);
+    (void)PLinkResolver::releaseLink<PShaderProgram>(owner, &fragmentProgram);
     for (PRenderTargetRecord& target : renderTargets) {
-        PLinkResolver::releaseLink<PTexture>(owner, &target.texture);
+        (void)PLinkResolver::releaseLink<PTexture>(owner, &target.texture);
     }
 }
 
+// The links, and any request still pending for them, follow whatever copyLink answers: PE_NOT_FOUND only says
+// that link tracking kept no record of one (an empty member).
 void PShaderGroupPass::moveFrom(PShaderGroupPass& source) {
     passConfigMask = source.passConfigMask;
     overrideMask = source.overrideMask;
     states = source.states;
     renderTargetMask = source.renderTargetMask;
     clearMask = source.clearMask;
-    PLinkResolver::copyLink<PShaderProgram>(&source.vertexProgram, &vertexProgram);
-    PLinkResolver::copyLink<PShaderProgram>(&source.fragmentProgram, &fragmentProgram);
+    (void)PLinkResolver::copyLink<PShaderProgram>(&source.vertexProgram, &vertexProgram);
+    (void)PLinkResolver::copyLink<PShaderProgram>(&source.fragmentProgram, &fragmentProgram);
     source.vertexProgram = nullptr;
     source.fragmentProgram = nullptr;
     for (uint32_t i = 0; i < RENDER_TARGET_COUNT; i++) {
         renderTargets[i].face = source.renderTargets[i].face;
         renderTargets[i].mip = source.renderTargets[i].mip;
-        PLinkResolver::copyLink<PTexture>(&source.renderTargets[i].texture, &renderTargets[i].texture);
+        (void)PLinkResolver::copyLink<PTexture>(&source.renderTargets[i].texture, &renderTargets[i].texture);
         source.renderTargets[i].texture = nullptr;
     }
 }

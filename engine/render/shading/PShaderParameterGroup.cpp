@@ -215,7 +215,7 @@ PResult PShaderParameterGroup::setParameterTextureAt(uint32_t index, PObject* ow
     return PE_NO_ERROR;
 }
 
-PResult PShaderParameterGroup::setParameterLightAt(uint32_t index, PObject* owner, PNode* light,
+PResult PShaderParameterGroup::setParameterLightAt(uint32_t index, PObject* owner, PLightNode* light,
                                                    PLinkHandler* handler) {
     PResult result = checkIndex(index, fitsLight);
     if (result != PE_NO_ERROR) {
@@ -306,7 +306,7 @@ PResult PShaderParameterGroup::setParameterTexture(const char* name, PObject* ow
     return result == PE_NO_ERROR ? setParameterTextureAt(index, owner, texture, handler) : result;
 }
 
-PResult PShaderParameterGroup::setParameterLight(const char* name, PObject* owner, PNode* light,
+PResult PShaderParameterGroup::setParameterLight(const char* name, PObject* owner, PLightNode* light,
                                                  uint32_t start, PLinkHandler* handler) {
     uint32_t index = 0;
     const PResult result = findTyped(name, start, fitsLight, &index);

@@ -9,7 +9,7 @@
 namespace VRDX {
 
 class PLockedFreelist;
-class PNode;
+class PLightNode;
 class PObject;
 class PParser;
 class PShaderParameterCustomSource;
@@ -94,7 +94,7 @@ public:
     PResult setParameterValue(const char* name, const float* values, uint32_t start = 0);
     PResult setParameterTexture(const char* name, PObject* owner, PTexture* texture, uint32_t start = 0,
                                 PLinkHandler* handler = PLinkHandler::getDefault());
-    PResult setParameterLight(const char* name, PObject* owner, PNode* light, uint32_t start = 0,
+    PResult setParameterLight(const char* name, PObject* owner, PLightNode* light, uint32_t start = 0,
                               PLinkHandler* handler = PLinkHandler::getDefault());
     PResult setParameterObject(const char* name, PObject* owner, PShaderParameterObject* object,
                                uint32_t start = 0, PLinkHandler* handler = PLinkHandler::getDefault());
@@ -106,7 +106,7 @@ public:
     PResult setParameterValueAt(uint32_t index, const float* values);
     PResult setParameterTextureAt(uint32_t index, PObject* owner, PTexture* texture,
                                   PLinkHandler* handler = PLinkHandler::getDefault());
-    PResult setParameterLightAt(uint32_t index, PObject* owner, PNode* light,
+    PResult setParameterLightAt(uint32_t index, PObject* owner, PLightNode* light,
                                 PLinkHandler* handler = PLinkHandler::getDefault());
     PResult setParameterObjectAt(uint32_t index, PObject* owner, PShaderParameterObject* object,
                                  PLinkHandler* handler = PLinkHandler::getDefault());

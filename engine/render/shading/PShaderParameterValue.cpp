@@ -12,7 +12,7 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/shading/PShaderParameterCustomSource.h"
 #include "engine/render/shading/PShaderParameterObject.h"
-#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PLightNode.h"
 
 namespace VRDX {
 
@@ -142,16 +142,16 @@ PTexture* PShaderParameterValue::getTexture() const {
     return type == SHADER_PARAMETER_TEXTURE ? castTo<PTexture>(texture) : nullptr;
 }
 
-PNode* PShaderParameterValue::getLight() const {
-    return isLightParameterType(type) ? castTo<PNode>(light) : nullptr;
+PLightNode* PShaderParameterValue::getLight() const {
+    return isLightParameterType(type) ? castTo<PLightNode>(light) : nullptr;
 }
 
 PResult PShaderParameterValue::linkTexture(PObject* owner, PTexture* target, PLinkHandler* handler) {
     return PLinkHandler::setLink<PTexture>(handler, owner, target, &texture);
 }
 
-PResult PShaderParameterValue::linkLight(PObject* owner, PNode* target, PLinkHandler* handler) {
-    return PLinkHandler::setLink<PNode>(handler, owner, target, &light);
+PResult PShaderParameterValue::linkLight(PObject* owner, PLightNode* target, PLinkHandler* handler) {
+    return PLinkHandler::setLink<PLightNode>(handler, owner, target, &light);
 }
 
 PResult PShaderParameterValue::linkObject(PObject* owner, PShaderParameterObject* target,
@@ -159,21 +159,24 @@ PResult PShaderParameterValue::linkObject(PObject* owner, PShaderParameterObject
     return PLinkHandler::setLink<PShaderParameterObject>(handler, owner, target, &object);
 }
 
+// Each member is cleared whatever the release answers.
 void PShaderParameterValue::releaseLinks(PObject* owner) {
-    PLinkResolver::releaseLink<PTexture>(owner, &texture);
-    PLinkResolver::releaseLink<PNode>(owner, &light);
-    PLinkResolver::releaseLink<PShaderParameterObject>(owner, &object);
+    (void)PLinkResolver::releaseLink<PTexture>(owner, &texture);
+    (void)PLinkResolver::releaseLink<PLightNode>(owner, &light);
+    (void)PLinkResolver::releaseLink<PShaderParameterObject>(owner, &object);
 }
 
+// The links, and any request still pending for them, follow whatever copyLink answers: PE_NOT_FOUND only says
+// that link tracking kept no record of one (an empty member).
 void PShaderParameterValue::moveFrom(PShaderParameterValue& source) {
     std::memcpy(data, source.data, sizeof(data));
     type = source.type;
     format = source.format;
     changeStamp = source.changeStamp;
     custom = source.custom;
-    PLinkResolver::copyLink<PTexture>(&source.texture, &texture);
-    PLinkResolver::copyLink<PNode>(&source.light, &light);
-    PLinkResolver::copyLink<PShaderParameterObject>(&source.object, &object);
+    (void)PLinkResolver::copyLink<PTexture>(&source.texture, &texture);
+    (void)PLinkResolver::copyLink<PLightNode>(&source.light, &light);
+    (void)PLinkResolver::copyLink<PShaderParameterObject>(&source.object, &object);
     source.texture = nullptr;
     source.light = nullptr;
     source.object = nullptr;
@@ -238,7 +241,7 @@ PResult PShaderParameterValue::load(PParser* parser, PObject* owner) {
         }
     } else if (isLightParameterType(type)) {
         if (parser->readStringAttribute(attributeLight, &text)) {
-            result = PLinkResolver::requestLink<PNode>(owner, text, &light);
+            result = PLinkResolver::requestLink<PLightNode>(owner, text, &light);
         }
     } else if (type == SHADER_PARAMETER_CUSTOM && parser->readStringAttribute(attributeCustom, &text)) {
         custom = PShaderParameterCustomSource::find(text);
@@ -278,8 +281,8 @@ PResult PShaderParameterValue::save(PParser* writer, int32_t parameterID) const 
                isLinkSetOrPending(PConstLinkProxy<PTexture>(&texture))) {
         result = writer->writeLink<PTexture>(attributeTexture, ATTRIBUTE_LINK, &texture);
     } else if (result == PE_NO_ERROR && isLightParameterType(type) &&
-               isLinkSetOrPending(PConstLinkProxy<PNode>(&light))) {
-        result = writer->writeLink<PNode>(attributeLight, ATTRIBUTE_LINK, &light);
+               isLinkSetOrPending(PConstLinkProxy<PLightNode>(&light))) {
+        result = writer->writeLink<PLightNode>(attributeLight, ATTRIBUTE_LINK, &light);
     } else if (result == PE_NO_ERROR && type == SHADER_PARAMETER_CUSTOM && custom != nullptr) {
         result = writer->writeAttribute(attributeCustom, ATTRIBUTE_TEXT, custom->name);
     }

@@ -11,7 +11,7 @@ namespace VRDX {
 
 class PLinkHandler;
 class PLinkProxyBase;
-class PNode;
+class PLightNode;
 class PObject;
 class PParser;
 class PShaderParameterCustomSource;
@@ -108,11 +108,11 @@ public:
     const PShaderParameterValue* getEffective() const;
     // The referenced records when they are what the type says; null otherwise.
     PTexture* getTexture() const;
-    PNode* getLight() const;
+    PLightNode* getLight() const;
 
     // Links through the handler, registered on the owner; the handler's code.
     PResult linkTexture(PObject* owner, PTexture* target, PLinkHandler* handler);
-    PResult linkLight(PObject* owner, PNode* target, PLinkHandler* handler);
+    PResult linkLight(PObject* owner, PLightNode* target, PLinkHandler* handler);
     PResult linkObject(PObject* owner, PShaderParameterObject* target, PLinkHandler* handler);
     // Drops the texture, light and object links and any request still pending for them.
     void releaseLinks(PObject* owner);
@@ -139,7 +139,7 @@ public:
     PShaderParameterObject* object = nullptr;
     uint32_t changeStamp;
     PTexture* texture = nullptr;
-    PNode* light = nullptr;
+    PLightNode* light = nullptr;
     PShaderParameterCustomSource* custom = nullptr;
 
     static PElementType elementType; // "SHADERINPUT": no parent, not creatable

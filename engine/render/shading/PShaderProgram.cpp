@@ -19,7 +19,7 @@ PElementType PShaderProgram::staticType("SHADERPROGRAM", &PObject::createFunctio
                                         &PObject::staticType, programAttributes, 1);
 
 PShaderProgram::~PShaderProgram() {
-    setCodeCount(0);
+    (void)setCodeCount(0); // to no blocks: nothing is allocated
 }
 
 PResult PShaderProgram::setCodeCount(uint32_t count) {

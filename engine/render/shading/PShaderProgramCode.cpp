@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 
 namespace VRDX {
 
@@ -73,9 +74,8 @@ static PResult replaceText(char** slot, const char* text) {
 
 void PShaderProgramCode::deleteBindings() {
     while (bindings != nullptr) {
-        PShaderProgramCodeBinding* binding = bindings;
+        POwner<PShaderProgramCodeBinding> binding(bindings);
         bindings = binding->next;
-        delete binding;
     }
 }
 
@@ -211,12 +211,13 @@ PResult PShaderProgramCode::setParameter(uint32_t index, const char* name, uint3
     return PE_NO_ERROR;
 }
 
+// Emptying allocates nothing, so none of these can fail.
 void PShaderProgramCode::clear() {
-    setCode(nullptr, 0, nullptr, KIND_UNKNOWN, 0);
-    replaceText(&entry, nullptr);
-    replaceText(&listing, nullptr);
-    setStreamCount(0);
-    setParameterCount(0);
+    (void)setCode(nullptr, 0, nullptr, KIND_UNKNOWN, 0);
+    (void)replaceText(&entry, nullptr);
+    (void)replaceText(&listing, nullptr);
+    (void)setStreamCount(0);
+    (void)setParameterCount(0);
     flags = 0;
 }
 
@@ -259,9 +260,8 @@ PResult PShaderProgramCode::addBinding(PShaderProgramCodeBinding* binding) {
 PResult PShaderProgramCode::releaseBinding(uint32_t serial) {
     for (PShaderProgramCodeBinding** link = &bindings; *link != nullptr; link = &(*link)->next) {
         if ((*link)->getSerial() == serial) {
-            PShaderProgramCodeBinding* binding = *link;
+            POwner<PShaderProgramCodeBinding> binding(*link);
             *link = binding->next;
-            delete binding;
             return PE_NO_ERROR;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/scene/math/PBox.h"
 #include "engine/scene/nodes/PTraversalDelete.h"
 
@@ -57,7 +58,7 @@ void PNode::deleteChildrenLeafByLeaf() {
         while (parent->firstChild->firstChild != nullptr) {
             parent = parent->firstChild;
         }
-        delete parent->detachFirstChild();
+        POwner<PNode> leaf(parent->detachFirstChild());
     }
 }
 
@@ -68,15 +69,15 @@ PResult PNode::setParent(PNode* parent) {
     return PE_NO_ERROR;
 }
 
-uintptr_t PNode::visitVisible(uintptr_t argument, PTraversal*) {
+uintptr_t PNode::visitVisible(uintptr_t argument, PVisibleTraversal*) {
     return argument;
 }
 
-bool PNode::visitDeferred(PTraversal*) {
+bool PNode::visitDeferred(PVisibleTraversal*) {
     return false;
 }
 
-uintptr_t PNode::renderVisible(uintptr_t argument, PTraversal*) {
+uintptr_t PNode::renderVisible(uintptr_t argument, PVisibleTraversal*) {
     return argument;
 }
 
@@ -92,7 +93,7 @@ uintptr_t PNode::afterVisit(PTraversal*, uintptr_t argument) {
     return argument;
 }
 
-uintptr_t PNode::enterView(PTraversal*, uintptr_t argument) {
+uintptr_t PNode::enterView(PVisibleTraversal*, uintptr_t argument) {
     return argument;
 }
 
@@ -133,7 +134,7 @@ PResult PNode::addLoadedChild(PNode* child) {
     }
     child->nextSibling = firstChild;
     firstChild = child;
-    child->setParent(this);
+    (void)child->setParent(this);
     return PE_NO_ERROR;
 }
 
@@ -150,7 +151,7 @@ PResult PNode::insertChildAfter(PNode* after, PNode* child) {
     }
     child->nextSibling = after->nextSibling;
     after->nextSibling = child;
-    child->setParent(this);
+    (void)child->setParent(this);
     notifyAdded(this, child);
     return PE_NO_ERROR;
 }
@@ -166,7 +167,7 @@ bool PNode::removeChild(PNode* child) {
         return false;
     }
     *link = child->nextSibling;
-    child->setParent(nullptr);
+    (void)child->setParent(nullptr);
     child->nextSibling = nullptr;
     notifyRemoved(this, child);
     return true;

@@ -9,19 +9,20 @@
 namespace VRDX {
 
 class PTraversal;
+class PVisibleTraversal;
 
 /*
 ===============================================================================
 
     PNode
 
-    The base of every scene-graph node: a database object with a local and
-    a world matrix, an axis-aligned bounding box in local space, a node
-    mask kept for the application, a nickname, three flags (stopTraversal,
-    isEnabled, in view) and a place in a tree of parent (the object's
-    parent link), first child and next sibling. A node owns its children:
-    destroying a node destroys its subtree. Parent and child always share
-    one database; linking across databases answers 5 and changes nothing.
+    The base of every scene-graph node: a database object with a local and a
+    world matrix, an axis-aligned bounding box in local space, a node mask
+    kept for the application, a nickname, three flags (stopTraversal,
+    isEnabled, in view) and a place in a tree of parent (the object's parent
+    link), first child and next sibling. A node owns its children: destroying
+    a node destroys its subtree. Parent and child always share one database;
+    linking across databases answers PE_INVALID_VALUE and changes nothing.
 
     Tree changes notify: removeChild calls childRemoved (parent, child) on
     the parent and on every ancestor, nearest first; addChild and
@@ -97,36 +98,40 @@ public:
     virtual PResult setParent(PNode* parent);
     // Called for every node the visible traversal reaches, in view or not; the result is the argument
     // of the node's children. A drawing node skips drawing itself when disabled or out of view.
-    virtual uintptr_t visitVisible(uintptr_t argument, PTraversal* traversal);
-    virtual bool visitDeferred(PTraversal* traversal);     // compile-node worker: true keeps the node
-    virtual uintptr_t renderVisible(uintptr_t argument, PTraversal* traversal);
+    virtual uintptr_t visitVisible(uintptr_t argument, PVisibleTraversal* traversal);
+    virtual bool visitDeferred(PVisibleTraversal* traversal);  // compile-node worker: true keeps the node
+    virtual uintptr_t renderVisible(uintptr_t argument, PVisibleTraversal* traversal);
     virtual bool isRenderable() const;                      // listed for the deferred path
     // The only way a node changes what its children receive in a walk or a world update.
     virtual uintptr_t childArgument(uintptr_t argument, uint32_t flag);
     virtual uintptr_t afterVisit(PTraversal* traversal, uintptr_t argument);    // walkers ignore the result
     // At most once per traversal id, when a traversal first finds the bounds in view (flag already set).
-    virtual uintptr_t enterView(PTraversal* traversal, uintptr_t argument);
+    virtual uintptr_t enterView(PVisibleTraversal* traversal, uintptr_t argument);
     virtual void childAdded(PNode* parent, PNode* child);   // on the parent and every ancestor
     virtual void childRemoved(PNode* parent, PNode* child);
 
-    // Tree. 5 for a child of another database, nothing changes then.
+    // Tree. PE_INVALID_VALUE for a child of another database, nothing changes then.
     PResult addChild(PNode* child);                         // at the head of the list
-    PResult insertChildAfter(PNode* after, PNode* child);   // 5 also unless after is a child of this node
+    // PE_INVALID_VALUE also unless after is a child of this node
+    PResult insertChildAfter(PNode* after, PNode* child);
     PResult appendChild(PNode* child);                      // at the tail
     PResult addLoadedChild(PNode* child);                   // addChild without childAdded
     bool removeChild(PNode* child);                         // false when it is not a child of this node
     bool removeFromParent();                                // false without a parent
-    PResult moveToFirstChild();     // within the parent's list, no notifications; 17 when not found there
+    // within the parent's list, no notifications; PE_INSUFFICIENT_DATA when not found there
+    PResult moveToFirstChild();
     PResult moveToLastChild();
     PNode* getParent() const { return static_cast<PNode*>(getParentObject()); }
     PNode* getFirstChild() const { return firstChild; }
     PNode* getNextSibling() const { return nextSibling; }
     PNode* getLastChild() const;
-    PNode* getNextInPreOrder(const PNode* root) const;      // in root's subtree, by the links; null at its end
+    // in root's subtree, by the links; null at its end
+    PNode* getNextInPreOrder(const PNode* root) const;
     void removeAllUserDataBelow();                          // this node and every descendant, pre-order
 
     // Fields.
-    PResult setNickname(const char* text);                  // a pooled copy; null clears; 13 keeps the old
+    // a pooled copy; null clears; PE_OUT_OF_MEMORY keeps the old
+    PResult setNickname(const char* text);
     const char* getNickname() const { return nickname; }
     PResult setEnabled(bool flag);
     bool isEnabled() const { return enabled != 0; }
@@ -144,6 +149,7 @@ public:
 
     // World matrices.
     void updateWorldMatrix();                               // the whole parent chain, then this node
+    void refreshWorldMatrix() { computeWorld(); }           // from the parent's world as it stands
     uintptr_t updateWorldMatrixCached(uint32_t stamp, uintptr_t argument, uint32_t flag);
     void setLocalFromWorld(const PMatrix4& newWorld, const PMatrix4& parentWorld);
 

@@ -1,6 +1,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PSceneCloner.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PWalkStack.h"
 
@@ -69,7 +70,7 @@ PResult PNode::copyInto(PObject* target, PLinkHandler* handler) const {
             } else if (!unfinished) {
                 result = frame.clone->appendChild(copy);
             } else if (!open.push({child, copy, child->firstChild, before})) {
-                delete copy;
+                POwner<PNode> dropped(copy);
                 handler->discardSince(before);
                 result = PE_OUT_OF_MEMORY;
             }
@@ -84,7 +85,7 @@ PResult PNode::copyInto(PObject* target, PLinkHandler* handler) const {
         const PNodeCopyFrame done = frame;
         open.pop();
         if (result != PE_NO_ERROR) {
-            delete done.clone;
+            POwner<PNode> dropped(done.clone);
             handler->discardSince(done.before);
             continue;
         }

@@ -2,6 +2,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PParser.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PWalkStack.h"
@@ -28,13 +29,14 @@ static PResult readDataElement(PParser* parser, PElementType* type, float* value
 
 static PResult writeDataElement(PParser* writer, PElementType* type, const float* values, uint32_t count) {
     PResult result = writer->beginElement(type);
-    if (result == PE_NO_ERROR) {
-        result = writer->writeValues(floatType(), values, count);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = writer->endElement(type);
+    result = writer->writeValues(floatType(), values, count);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return result;
+    return writer->endElement(type);
 }
 
 PResult PNode::loadNodeStart(PParser* parser) {
@@ -55,18 +57,21 @@ PResult PNode::loadNodeStart(PParser* parser) {
     enabled = parser->getAttribute(attributeIsEnabled, &value) ? (value != 0 ? 1 : 0) : 1;
 
     PResult result = PObject::load(parser);
-    if (result == PE_NO_ERROR) {
-        result = readDataElement(parser, &transformType, local.getData(), 16);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        float box[6];
-        result = readDataElement(parser, &boundingBoxType, box, 6);
-        if (result == PE_NO_ERROR) {
-            boundsMin.set(box[0], box[1], box[2]);
-            boundsMax.set(box[3], box[4], box[5]);
-        }
+    result = readDataElement(parser, &transformType, local.getData(), 16);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return result;
+    float box[6];
+    result = readDataElement(parser, &boundingBoxType, box, 6);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    boundsMin.set(box[0], box[1], box[2]);
+    boundsMax.set(box[3], box[4], box[5]);
+    return PE_NO_ERROR;
 }
 
 PResult PNode::loadNodeEnd(PParser*) {
@@ -75,16 +80,14 @@ PResult PNode::loadNodeEnd(PParser*) {
 
 // An object of a type under NODE whose class is not a node: loaded as the database loads any object, left
 // in the database unlinked. 0 or its load's result (the object is then gone).
-static PResult loadStrayObject(PObject* object, PParser* parser) {
-    const PResult result = object->load(parser);
-    object->getDatabase()->addObject(object);
-    if (result != PE_NO_ERROR) {
-        delete object;
-        return result;
+static PResult loadStrayObject(PDatabase* database, PParser* parser) {
+    PObject* object = nullptr;
+    const PResult result = database->loadObject(parser, &object);
+    if (result == PE_NO_ERROR && object != nullptr) {
+        printf("PNode::load : Expected PNode, found %s whilst loading node children\n",
+               object->getType()->getName());
     }
-    printf("PNode::load : Expected PNode, found %s whilst loading node children\n",
-           object->getType()->getName());
-    return PE_NO_ERROR;
+    return result;
 }
 
 // Reads the node element and, below it, every child node element, however deep. A child is linked to its
@@ -101,24 +104,26 @@ PResult PNode::load(PParser* parser) {
         PNode* node = open.top();
         PElementType* type = parser->getCurrentElement();
         if (type != nullptr && type != PElementType::getPseudoType() && type->isA(&staticType)) {
-            PObject* object = createInstance(type, node->getDatabase(), getObjectBeingLoadedName(), nullptr);
+            POwner<PObject> object(
+                createInstance(type, node->getDatabase(), getObjectBeingLoadedName(), nullptr));
             if (object == nullptr) {
                 // Out of memory: the element is passed over, its content is met by this loop.
                 parser->nextElement(true);
                 continue;
             }
-            PNode* child = castTo<PNode>(object);
-            if (child == nullptr) {
-                result = loadStrayObject(object, parser);
+            if (castTo<PNode>(object.get()) == nullptr) {
+                object.reset();
+                result = loadStrayObject(node->getDatabase(), parser);
                 parser->nextElement(true);
                 continue;
             }
+            PNode* child = static_cast<PNode*>(object.get());
             result = child->loadNodeStart(parser);
             if (result == PE_NO_ERROR && !open.push(child)) {
                 result = PE_OUT_OF_MEMORY;
             }
-            if (result != PE_NO_ERROR) {
-                delete child;
+            if (result == PE_NO_ERROR) {
+                (void)object.release(); // on the open stack until its end is read
             }
             continue;
         }
@@ -127,15 +132,15 @@ PResult PNode::load(PParser* parser) {
             return result;
         }
         open.pop();
+        POwner<PNode> finished(node);
         if (result != PE_NO_ERROR) {
-            delete node;
             break;
         }
-        open.top()->addLoadedChild(node);
+        (void)open.top()->addLoadedChild(finished.release());
         parser->nextElement(true);
     }
     while (open.size() > 1) {
-        delete open.top();
+        POwner<PNode> unfinished(open.top());
         open.pop();
     }
     return result;
@@ -154,17 +159,19 @@ PResult PNode::saveNodeStart(PParser* writer) const {
         const int32_t zero = 0;
         result = writer->writeAttribute(attributeIsEnabled, ATTRIBUTE_INT, &zero);
     }
-    if (result == PE_NO_ERROR) {
-        result = PObject::save(writer);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        result = writeDataElement(writer, &transformType, local.getData(), 16);
+    result = PObject::save(writer);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    if (result == PE_NO_ERROR) {
-        const float box[6] = {boundsMin.x, boundsMin.y, boundsMin.z, boundsMax.x, boundsMax.y, boundsMax.z};
-        result = writeDataElement(writer, &boundingBoxType, box, 6);
+    result = writeDataElement(writer, &transformType, local.getData(), 16);
+    if (result != PE_NO_ERROR) {
+        return result;
     }
-    return result;
+    const float box[6] = {boundsMin.x, boundsMin.y, boundsMin.z, boundsMax.x, boundsMax.y, boundsMax.z};
+    return writeDataElement(writer, &boundingBoxType, box, 6);
 }
 
 PResult PNode::saveNodeEnd(PParser*) const {

@@ -1,7 +1,12 @@
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/nodes/PCompileNode.h"
+#include "engine/scene/nodes/PLightInfluenceNode.h"
+#include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PRootNode.h"
 
 namespace VRDX {
 
@@ -9,11 +14,25 @@ void registerSceneNodeTypes() {
     PNode::staticType.registerType();
     PNode::transformType.registerType();
     PNode::boundingBoxType.registerType();
+    PRootNode::staticType.registerType();
+    PCompileNode::staticType.registerType();
+    PLightNode::staticType.registerType();
+    PCameraNode::staticType.registerType();
+    PLightInfluenceNode::staticType.registerType();
+    PLightInfluenceNode::influenceType.registerType();
+    PLightInfluenceBehavior::registerBuiltInBehaviors();
     setStartupHook(HOOK_SET_NODE_INSTANCE_SIZES, setNodeInstanceSizes);
+    setStartupHook(HOOK_INITIALIZE_COMPILE_JOBS, PCompileNode::initialiseJobs);
+    setStartupHook(HOOK_TERMINATE_COMPILE_JOBS, PCompileNode::terminateJobs);
 }
 
 PResult setNodeInstanceSizes() {
     PNode::staticType.setInstanceSize(sizeof(PNode));
+    PRootNode::staticType.setInstanceSize(sizeof(PRootNode));
+    PCompileNode::staticType.setInstanceSize(sizeof(PCompileNode));
+    PLightNode::staticType.setInstanceSize(sizeof(PLightNode));
+    PCameraNode::staticType.setInstanceSize(sizeof(PCameraNode));
+    PLightInfluenceNode::staticType.setInstanceSize(sizeof(PLightInfluenceNode));
     return PE_NO_ERROR;
 }
 

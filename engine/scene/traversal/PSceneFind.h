@@ -23,17 +23,14 @@ namespace VRDX::Extra {
     node below startNode (or, when it is null, below the camera's topmost
     ancestor) whose bounds hold the point on the camera's near plane
     straight ahead of it: world translation - world z axis x nearPlane.
-    0, or 13 when the list could not take a node.
-
-    Camera is the camera node class: besides its record it provides
-    isPerspective, getNearPlane and setViewMatrix.
+    PE_NO_ERROR, or PE_OUT_OF_MEMORY when the list could not take a node.
 
 ===============================================================================
 */
-template <typename Camera> Camera* findCamera(PNode* root, bool acceptAny) {
-    PVisitorFindCamera<Camera> visitor(acceptAny);
+inline PCameraNode* findCamera(PNode* root, bool acceptAny) {
+    PVisitorFindCamera visitor(acceptAny);
     visitor.search(root);
-    Camera* camera = visitor.found;
+    PCameraNode* camera = visitor.found;
     if (camera != nullptr) {
         camera->updateWorldMatrix();
         camera->setViewMatrix(
@@ -42,8 +39,7 @@ template <typename Camera> Camera* findCamera(PNode* root, bool acceptAny) {
     return camera;
 }
 
-template <typename Camera>
-PResult findNodesContainingPoint(Camera* camera, PPointerList* resultList, PNode* startNode) {
+inline PResult findNodesContainingPoint(PCameraNode* camera, PPointerList* resultList, PNode* startNode) {
     PNode* start = startNode;
     if (start == nullptr) {
         start = camera;

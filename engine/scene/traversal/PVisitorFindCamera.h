@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/traversal/PSearchVisitor.h"
 
 namespace VRDX {
@@ -10,21 +10,20 @@ namespace VRDX {
 
     PVisitorFindCamera
 
-    The camera search's test: accepts an enabled node of the camera class
-    that is perspective, or of either kind when acceptAny is set, and keeps
-    it as found. Camera is the camera node class (its record, isEnabled and
-    isPerspective are all the test asks of it).
+    The camera search's test: accepts an enabled camera node that is
+    perspective, or of either kind when acceptAny is set, and keeps it as
+    found.
 
-    Usage: PVisitorFindCamera<PCameraNode> visitor(false); visitor.search(root);
+    Usage: PVisitorFindCamera visitor(false); visitor.search(root);
 
 ===============================================================================
 */
-template <typename Camera> class PVisitorFindCamera : public PSearchVisitor {
+class PVisitorFindCamera : public PSearchVisitor {
 public:
     explicit PVisitorFindCamera(bool acceptAny) : acceptAny(acceptAny) {}
 
     bool test(PNode* node) override {
-        Camera* camera = castTo<Camera>(node);
+        PCameraNode* camera = castTo<PCameraNode>(node);
         if (camera == nullptr || !camera->isEnabled() || !(camera->isPerspective() || acceptAny)) {
             return false;
         }
@@ -32,7 +31,7 @@ public:
         return true;
     }
 
-    Camera* found = nullptr;
+    PCameraNode* found = nullptr;
     bool acceptAny;
 };
 

@@ -16,7 +16,7 @@ class PPointerList;
     The point search's test: appends to the caller's list every node with
     stopTraversal set whose bounds contain the world point (in the node's
     current world matrix), and goes on. When the list cannot take another
-    node the result becomes 13 and the search ends there.
+    node the result becomes PE_OUT_OF_MEMORY and the search ends there.
 
 ===============================================================================
 */

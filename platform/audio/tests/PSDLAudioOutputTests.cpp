@@ -67,15 +67,15 @@ TEST(SDLAudioOutput, PlaysEffectsForASecondWithoutAllocatingOnTheMixingThread) {
     for (int frame = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(1); frame++) {
         PSoundEvent* event = nullptr;
         if (sfx->getEvent(frame % 2 == 0 ? "Short" : "Tone", &event) == PE_NO_ERROR) {
-            event->setCallback(countFinished, &finished);
-            event->setPitch((float)(frame % 5) * 0.25f - 0.5f);
-            event->start();
+            EXPECT_EQ(PE_NO_ERROR, event->setCallback(countFinished, &finished));
+            EXPECT_EQ(PE_NO_ERROR, event->setPitch((float)(frame % 5) * 0.25f - 0.5f));
+            EXPECT_EQ(PE_NO_ERROR, event->start());
         }
-        system->update();
+        EXPECT_EQ(PE_NO_ERROR, system->update());
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     const uint64_t rendered = system->getMixer().getRenderedFrames();
     system->release();
     std::printf("%llu frames mixed, %d effects finished, %d allocations\n", (unsigned long long)rendered,

@@ -43,8 +43,8 @@ protected:
         PSoundEvent* event = nullptr;
         EXPECT_EQ(sfx->getEvent(name, &event), PE_NO_ERROR) << name;
         if (event != nullptr) {
-            event->setVolume(volume);
-            event->setPitch(pitch);
+            EXPECT_EQ(PE_NO_ERROR, event->setVolume(volume));
+            EXPECT_EQ(PE_NO_ERROR, event->setPitch(pitch));
             EXPECT_EQ(event->start(), PE_NO_ERROR) << name;
         }
         return event;
@@ -66,8 +66,8 @@ TEST_F(SoundSystemTest, HalfVolumeIsSixDecibelsDown) {
     capture.pull(4800);
     const double full = rms(480, 4800);
     EXPECT_NEAR(full, 0.5 / std::sqrt(2.0), 1e-3);
-    event->stop(true);
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, event->stop(true));
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     capture.clear();
     play("Tone", 0.5f);
     capture.pull(4800);
@@ -87,8 +87,8 @@ TEST_F(SoundSystemTest, PitchInOctavesScalesTheFrequency) {
         capture.pull(4800);
         EXPECT_NEAR(toneFrequency(capture.getSamples(), 100, 4800), c.frequency, c.frequency * 0.005)
             << "pitch " << c.pitch;
-        event->stop(true);
-        system->update();
+        EXPECT_EQ(PE_NO_ERROR, event->stop(true));
+        EXPECT_EQ(PE_NO_ERROR, system->update());
     }
     capture.clear();
     play("Stereo");
@@ -106,8 +106,8 @@ TEST_F(SoundSystemTest, PitchInOctavesScalesTheFrequency) {
 TEST_F(SoundSystemTest, StopFadesOutAndCallsBackFromUpdate) {
     int owner = 0;
     PSoundEvent* event = play("Loop");
-    event->setUserData(&owner);
-    event->setCallback(recordFinished, &finished);
+    EXPECT_EQ(PE_NO_ERROR, event->setUserData(&owner));
+    EXPECT_EQ(PE_NO_ERROR, event->setCallback(recordFinished, &finished));
     capture.pull(4800);
     EXPECT_TRUE(event->isPlaying());
     ASSERT_EQ(event->stop(), PE_NO_ERROR);
@@ -118,12 +118,12 @@ TEST_F(SoundSystemTest, StopFadesOutAndCallsBackFromUpdate) {
     capture.pull(4800);
     EXPECT_EQ(rms(1200, 6000), 0.0);
     EXPECT_TRUE(finished.empty());
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].event, event);
     EXPECT_EQ(finished[0].type, PSoundEvent::CALLBACK_FINISHED);
     EXPECT_EQ(finished[0].userData, &owner);
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     EXPECT_EQ(finished.size(), 1u);
     EXPECT_EQ(system->getBusyVoices(), 0u);
 }
@@ -132,25 +132,25 @@ TEST_F(SoundSystemTest, StopFadesOutAndCallsBackFromUpdate) {
 // goes on), and an instance that plays again is the same one.
 TEST_F(SoundSystemTest, EndsAndImmediateStopsCallBackButRestartsDoNot) {
     PSoundEvent* shortOne = play("Short");
-    shortOne->setCallback(recordFinished, &finished);
+    EXPECT_EQ(PE_NO_ERROR, shortOne->setCallback(recordFinished, &finished));
     PSoundEvent* loop = play("Loop");
-    loop->setCallback(recordFinished, &finished);
-    loop->start();
-    loop->start();
+    EXPECT_EQ(PE_NO_ERROR, loop->setCallback(recordFinished, &finished));
+    EXPECT_EQ(PE_NO_ERROR, loop->start());
+    EXPECT_EQ(PE_NO_ERROR, loop->start());
     capture.pull(960);
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].event, shortOne);
     EXPECT_FALSE(shortOne->isPlaying());
     EXPECT_TRUE(loop->isPlaying());
     EXPECT_EQ(system->getBusyVoices(), 1u);
-    loop->stop(true);
+    EXPECT_EQ(PE_NO_ERROR, loop->stop(true));
     EXPECT_FALSE(loop->isPlaying());
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     ASSERT_EQ(finished.size(), 2u);
     EXPECT_EQ(finished[1].event, loop);
     capture.pull(1);
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     EXPECT_EQ(system->getBusyVoices(), 0u);
 }
 
@@ -160,16 +160,16 @@ TEST_F(SoundSystemTest, BusyEventsStealTheOldestOrFail) {
     int first = 1;
     int second = 2;
     PSoundEvent* single = play("Single");
-    single->setUserData(&first);
-    single->setCallback(recordFinished, &finished);
+    EXPECT_EQ(PE_NO_ERROR, single->setUserData(&first));
+    EXPECT_EQ(PE_NO_ERROR, single->setCallback(recordFinished, &finished));
     PSoundEvent* again = nullptr;
     ASSERT_EQ(sfx->getEvent("Single", &again), PE_NO_ERROR);
     EXPECT_EQ(again, single);
     EXPECT_FALSE(single->isPlaying());
     EXPECT_EQ(single->getUserData(), nullptr);
-    again->setUserData(&second);
-    again->start();
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, again->setUserData(&second));
+    EXPECT_EQ(PE_NO_ERROR, again->start());
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     ASSERT_EQ(finished.size(), 1u);
     EXPECT_EQ(finished[0].userData, &first);
 
@@ -178,9 +178,9 @@ TEST_F(SoundSystemTest, BusyEventsStealTheOldestOrFail) {
     PSoundEvent* third = nullptr;
     EXPECT_EQ(sfx->getEvent("Loop", &third), PE_RESOURCE_UNAVAILABLE);
     EXPECT_EQ(third, nullptr);
-    loops[0]->stop();
+    EXPECT_EQ(PE_NO_ERROR, loops[0]->stop());
     capture.pull(1000);
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     ASSERT_EQ(sfx->getEvent("Loop", &third), PE_NO_ERROR);
     EXPECT_EQ(third, loops[0]);
     EXPECT_EQ(sfx->getEvent("Nothing", &third), PE_NOT_FOUND);
@@ -196,7 +196,7 @@ TEST_F(SoundSystemTest, ParametersMovePitchAndVolume) {
     ASSERT_EQ(event->getParameterByIndex(0, &parameter), PE_NO_ERROR);
     float minimum = -1.0f;
     float maximum = -1.0f;
-    parameter->getRange(&minimum, &maximum);
+    EXPECT_EQ(PE_NO_ERROR, parameter->getRange(&minimum, &maximum));
     EXPECT_EQ(minimum, 0.0f);
     EXPECT_EQ(maximum, 1.0f);
     capture.pull(4800);
@@ -215,26 +215,26 @@ TEST_F(SoundSystemTest, ParametersMovePitchAndVolume) {
     // The gain ramps over the first slice the mixer renders (1,024 frames).
     EXPECT_NEAR(toneFrequency(capture.getSamples(), 1024, 4800), 2000.0, 10.0);
     EXPECT_NEAR(20.0 * std::log10(rms(1024, 4800) / level), -6.02, 0.1);
-    event->setPitch(3.5f);
+    EXPECT_EQ(PE_NO_ERROR, event->setPitch(3.5f));
     EXPECT_FLOAT_EQ(event->getTotalPitch(), 4.0f);
 }
 
 TEST_F(SoundSystemTest, PauseKeepsThePlaybackSilent) {
     PSoundEvent* event = play("Loop");
     capture.pull(480);
-    event->setPaused(true);
+    EXPECT_EQ(PE_NO_ERROR, event->setPaused(true));
     capture.clear();
     capture.pull(4800);
     EXPECT_EQ(rms(0, 4800), 0.0);
     EXPECT_TRUE(event->isPlaying());
-    event->setPaused(false);
+    EXPECT_EQ(PE_NO_ERROR, event->setPaused(false));
     capture.pull(4800);
     EXPECT_GT(rms(4800, 9600), 0.3);
     // A stop ends a paused playback at once, and the pause goes with it.
-    event->setPaused(true);
-    event->stop();
+    EXPECT_EQ(PE_NO_ERROR, event->setPaused(true));
+    EXPECT_EQ(PE_NO_ERROR, event->stop());
     capture.pull(1);
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     EXPECT_FALSE(event->getPaused());
     EXPECT_EQ(system->getBusyVoices(), 0u);
 }
@@ -254,7 +254,7 @@ TEST_F(SoundSystemTest, FreedDataLastsUntilItsVoiceEnds) {
     EXPECT_NEAR(rms(0, 9600), before, 1e-3);
     EXPECT_NEAR(toneFrequency(capture.getSamples(), 0, 9600), 1000.0, 2.0);
     capture.pull(48000);
-    system->update();
+    EXPECT_EQ(PE_NO_ERROR, system->update());
     EXPECT_FALSE(event->isPlaying());
     EXPECT_LE(system->getMemory().getUsed() + 48000, withTone);
     ASSERT_EQ(sfx->getEvent("Tone", &event), PE_NO_ERROR);
@@ -386,7 +386,7 @@ TEST_F(SoundSystemTest, CaptureKeepsFramesAndWritesThemAsAWave) {
     ASSERT_EQ(other->getGroup("GRX/SFX", &group), PE_NO_ERROR);
     PSoundEvent* event = nullptr;
     ASSERT_EQ(group->getEvent("Tone", &event), PE_NO_ERROR);
-    event->start();
+    EXPECT_EQ(PE_NO_ERROR, event->start());
     EXPECT_EQ(small.pull(3000), 3000u);
     ASSERT_EQ(small.getFrames(), 1000u);
     const std::string path = project.folder.path + "/capture.wav";

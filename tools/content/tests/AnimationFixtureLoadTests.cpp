@@ -15,6 +15,7 @@
 #include "testing/SeedCorpus.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestCodec.h"
+#include "testing/database/SceneFiles.h"
 #include "tools/content/tests/ContentLoadTest.h"
 
 namespace VRDX::Testing {
@@ -30,14 +31,6 @@ protected:
         EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR)
             << file;
         return PLinkResolver::findDatabase(id);
-    }
-
-    // A database read from bytes as a loader reads them, its links into itself resolved.
-    static PDatabase* reload(const char* name, const std::string& bytes) {
-        PDatabase* database = createTestDatabase(name);
-        EXPECT_EQ(loadFromBytes(database, bytes), PE_NO_ERROR) << name;
-        PLinkResolver::resolveRequestsForDatabase(database);
-        return database;
     }
 
     static std::string saved(const PObject* object) {
@@ -126,10 +119,11 @@ TEST_F(AnimationFixtureLoad, SavedInEitherFormatItReloadsEqual) {
             SCOPED_TRACE(std::string(file) + (binary ? " as binary" : " as XML"));
             std::string bytes;
             ASSERT_EQ(saveToBytes(loaded, binary, &bytes), PE_NO_ERROR);
-            PDatabase* again = reload(binary ? "again.vrdx" : "again.xml.vrdx", bytes);
+            PDatabase* again = reloadBytes(binary ? "again.vrdx" : "again.xml.vrdx", bytes);
+            ASSERT_NE(again, nullptr);
             expectSameContent(loaded, again);
             EXPECT_EQ(find<PAnimationSlotFilter>(again, "upper")->getBlockedSlotCount(), 1u);
-            PLinkResolver::deleteDatabase(again->getId());
+            EXPECT_EQ(PLinkResolver::deleteDatabase(again->getId()), PE_NO_ERROR);
         }
     }
 }

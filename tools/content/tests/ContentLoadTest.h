@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/database/PDatabase.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PCubeMapTexture.h"
-#include "testing/engine/EngineHarness.h"
 #include "tools/content/Picture.h"
 
 namespace VRDX::Testing {
@@ -43,7 +43,7 @@ protected:
     // The texel at column x of stored row r of level 0.
     static std::vector<uint8_t> texel(const PTexture* texture, uint32_t x, uint32_t r);
 
-    EngineHarness engine;
+    PEngineRuntime engine;
     PDatabase* images = nullptr;
 };
 

@@ -6,7 +6,7 @@ using namespace VRDX;
 
 TEST(PError, EveryCodeHasItsFixedText) {
     static const struct {
-        PResult code;
+        int32_t code;
         const char* text;
     } cases[] = {
         {0, "No Error"},
@@ -40,12 +40,13 @@ TEST(PError, EveryCodeHasItsFixedText) {
              "pointers)."},
     };
     for (const auto& c : cases) {
-        EXPECT_STREQ(PError::getErrorString(c.code), c.text) << "code " << c.code;
+        EXPECT_STREQ(PError::getErrorString((PResult)c.code), c.text) << "code " << c.code;
     }
 }
 
 TEST(PError, CodesOutsideTheTableGiveTheRangeText) {
-    for (PResult code : {27, -1, 1000, INT32_MIN}) {
-        EXPECT_STREQ(PError::getErrorString(code), "PError::getErrorString: Result ID out of known result range");
+    for (int32_t code : {27, -1, 1000, INT32_MIN}) {
+        EXPECT_STREQ(PError::getErrorString((PResult)code),
+                     "PError::getErrorString: Result ID out of known result range");
     }
 }

@@ -61,7 +61,7 @@ struct ReportSink {
     static PResult callback(const char* text, const char* file, int l, const char* function) {
         report = text;
         line = l;
-        return 77;
+        return (PResult)77;
     }
 };
 
@@ -84,26 +84,26 @@ TEST(PPrint, ReportErrorPrefixesTheStoredLocation) {
     EXPECT_EQ(ReportSink::line, 12);
 
     setErrorLocation("db.cpp", 3, "load");
-    reportError("x");
+    (void)reportError("x");
     EXPECT_EQ(ReportSink::report, "db.cpp(3): load: x");
 
     setErrorLocation(nullptr, 0, nullptr);
-    reportError("plain");
+    (void)reportError("plain");
     EXPECT_EQ(ReportSink::report, "plain");
 
     std::string longText(5000, 'z');
-    reportError("%s", longText.c_str());
+    (void)reportError("%s", longText.c_str());
     EXPECT_EQ(ReportSink::report.size(), 2047u);
     setErrorCallback(nullptr);
 }
 
 TEST(PPrint, EachThreadKeepsItsOwnReport) {
     setErrorLocation("main.cpp", 1, "main");
-    reportError("from main");
+    (void)reportError("from main");
     std::string fromWorker;
     std::thread worker([&] {
         EXPECT_STREQ(getLastErrorReport(), "");
-        reportError("from worker");
+        (void)reportError("from worker");
         fromWorker = getLastErrorReport();
     });
     worker.join();

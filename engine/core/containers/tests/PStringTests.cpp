@@ -78,7 +78,7 @@ TEST_F(PStringTest, CopiesTakeTheirOwnBlockOfTheSameSize) {
     EXPECT_EQ(emptyCopy.getCapacity(), 0u);
 
     // Changing the copy leaves the source alone.
-    textCopy.append("def");
+    (void)textCopy.append("def");
     expectText(text, "abc");
     expectText(textCopy, "abcdef");
 }

@@ -24,13 +24,13 @@ PResult registerCloneTestTypes() {
 
 PUncloneable* makeUncloneable(PDatabase* database, const char* id) {
     PObject* object = PObject::createFunction<PUncloneable>(nullptr, database, id);
-    database->addObject(object);
+    (void)database->addObject(object);
     return static_cast<PUncloneable*>(object);
 }
 
 PFakeNode::~PFakeNode() {
-    PLinkResolver::releaseLink<PFakeNode>(this, &link);
-    PLinkResolver::releaseLink<PFakeTexture>(this, &texture);
+    (void)PLinkResolver::releaseLink<PFakeNode>(this, &link);
+    (void)PLinkResolver::releaseLink<PFakeTexture>(this, &texture);
     while (PFakeNode* child = firstChild) {
         firstChild = child->nextSibling;
         delete child;

@@ -25,7 +25,7 @@ protected:
 
     static uint32_t pendingOf(const PDatabase* database) {
         uint32_t count = 0;
-        database->getPendingLinkCount(&count);
+        (void)database->getPendingLinkCount(&count);
         return count;
     }
 

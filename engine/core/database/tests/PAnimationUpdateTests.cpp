@@ -37,15 +37,15 @@ protected:
         PTestObject* object =
             static_cast<PTestObject*>(database->findObject(("i" + std::to_string(instance)).c_str()));
         object->value = result;
-        object->fixupResult = times; // how many more times the answer holds
+        object->fixupResult = (PResult)times; // how many more times the answer holds
     }
 
     static PResult begin(PObject* instance) {
         PTestObject* object = static_cast<PTestObject*>(instance);
         PResult result = PE_NO_ERROR;
         if (object->value != PE_NO_ERROR && object->fixupResult > 0) {
-            object->fixupResult--;
-            result = object->value;
+            object->fixupResult = (PResult)(object->fixupResult - 1);
+            result = (PResult)object->value;
         }
         current->log.push_back(std::string(result == PE_NO_ERROR ? "begin " : "refuse ") + instance->getID());
         return result;

@@ -55,16 +55,16 @@ TEST_F(BinaryReaderTest, EndsOfChildListsAreReportedOncePerClosedLevel) {
     MemoryStream out("");
     PBinaryParser writer(&out, nullptr);
     for (bool sizePass : {true, false}) {
-        writer.writeHeader(sizePass);
-        writer.beginElement(&PTestObject::staticType);
-        writer.beginElement(&PObject::userDataType);
-        writer.beginElement(&PDatabase::libraryType);
-        writer.endEmptyElement();
-        writer.endElement(&PObject::userDataType);
-        writer.endElement(&PTestObject::staticType);
-        writer.beginElement(&PBinaryObject::staticType);
-        writer.endEmptyElement();
-        writer.writeFooter();
+        (void)writer.writeHeader(sizePass);
+        (void)writer.beginElement(&PTestObject::staticType);
+        (void)writer.beginElement(&PObject::userDataType);
+        (void)writer.beginElement(&PDatabase::libraryType);
+        (void)writer.endEmptyElement();
+        (void)writer.endElement(&PObject::userDataType);
+        (void)writer.endElement(&PTestObject::staticType);
+        (void)writer.beginElement(&PBinaryObject::staticType);
+        (void)writer.endEmptyElement();
+        (void)writer.writeFooter();
     }
     out.close();
 

@@ -33,7 +33,7 @@ protected:
     }
     static std::vector<PDatabaseKey> dependenciesOf(const PDatabase* database) {
         std::vector<PDatabaseKey> ids(database->countDependencies());
-        database->getDependencies(ids.data(), (uint32_t)ids.size());
+        (void)database->getDependencies(ids.data(), (uint32_t)ids.size());
         return ids;
     }
 

@@ -23,9 +23,9 @@ protected:
             return nullptr;
         }
         EXPECT_EQ(loadFromBytes(database, bytes), PE_NO_ERROR) << name;
-        PLinkResolver::resolveRequestsForDatabase(database);
+        (void)PLinkResolver::resolveRequestsForDatabase(database);
         if (PDatabase* other = PLinkResolver::findDatabase(otherKey)) {
-            PLinkResolver::resolveRequestsForDatabase(other);
+            (void)PLinkResolver::resolveRequestsForDatabase(other);
         }
         return database;
     }
@@ -75,12 +75,12 @@ protected:
         PUserAttributeList* list = database->createObject<PUserAttributeList>("list", nullptr);
         EXPECT_EQ(list->setAttributeCount(5), PE_NO_ERROR);
         const float matrix[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-        list->getAttribute(0)->setInt(5);
+        (void)list->getAttribute(0)->setInt(5);
         list->getAttribute(0)->setSemantic(PUserAttributeSemantic::findOrCreate("Weight"));
-        list->getAttribute(1)->setString("left hand");
-        list->getAttribute(2)->setString(std::string(100, 'L').c_str());
-        list->getAttribute(3)->setMatrix(matrix);
-        list->getAttribute(4)->setFloat(0.5f);
+        (void)list->getAttribute(1)->setString("left hand");
+        (void)list->getAttribute(2)->setString(std::string(100, 'L').c_str());
+        (void)list->getAttribute(3)->setMatrix(matrix);
+        (void)list->getAttribute(4)->setFloat(0.5f);
 
         EXPECT_EQ(a->addUserData(list, PLinkHandler::getDefault()), PE_NO_ERROR);
         EXPECT_EQ(a->addUserData(blob, PLinkHandler::getDefault()), PE_NO_ERROR);
@@ -160,7 +160,7 @@ TEST_F(DatabaseFileTest, RoundTripKeepsEveryValue) {
     }
     EXPECT_EQ(copy->findObject("hidden"), nullptr) << "not saved, and the link to it is empty";
     uint32_t pending = 0;
-    copy->getPendingLinkCount(&pending);
+    (void)copy->getPendingLinkCount(&pending);
     EXPECT_EQ(pending, 1u) << "only the link into the file that is not loaded waits";
 
     for (const char* id : {"blob", "empty"}) {
@@ -490,11 +490,11 @@ TEST_F(DatabaseFileTest, WriteSeedCorpus) {
 
     PDatabase* small = makeNeutral("small.vrdx");
     PBinaryObject* blob = small->createBinaryObject("blob", nullptr);
-    blob->setData(16, nullptr, true);
+    (void)blob->setData(16, nullptr, true);
     std::memset(blob->getData(), 0x5A, 16);
     PTestObject* object = makeTestObject(small, "object", 3);
-    object->setLinkTo(object);
-    object->addUserData(blob, PLinkHandler::getDefault());
+    (void)object->setLinkTo(object);
+    (void)object->addUserData(blob, PLinkHandler::getDefault());
     PTestDataObject* halves = small->createObject<PTestDataObject>("halves", nullptr);
     halves->setBlock(DATA_TYPE_USHORT2, 2);
     const std::string smallFile = save(small);

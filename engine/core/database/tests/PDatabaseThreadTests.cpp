@@ -55,7 +55,7 @@ protected:
                 std::this_thread::yield();
                 continue;
             }
-            PLinkResolver::resolveTakenRequest(request);
+            (void)PLinkResolver::resolveTakenRequest(request);
         }
     }
 

@@ -4,6 +4,7 @@
 #include "engine/core/database/PBinaryObject.h"
 #include "engine/core/database/tests/SceneLoadTest.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 
 namespace VRDX::Testing {
 
@@ -34,17 +35,14 @@ protected:
 
     // The bytes the stream layer delivers for the file.
     std::string readThroughStreams(const std::string& name) {
-        PStream* stream = PStream::open(name.c_str(), ("file:" + temp.path).c_str(), true);
-        if (stream == nullptr || !stream->isOpen()) {
-            delete stream;
+        PStreamHandle stream(PStream::open(name.c_str(), ("file:" + temp.path).c_str(), true));
+        if (!stream.isOpen()) {
             return "<no stream>";
         }
         size_t size = 0;
         void* bytes = stream->readEntireStream(&size, false);
         std::string text((const char*)bytes, size);
         PMemory::free(bytes);
-        stream->close();
-        delete stream;
         return text;
     }
 

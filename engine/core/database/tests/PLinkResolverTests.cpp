@@ -4,6 +4,7 @@
 #include "engine/core/containers/PString.h"
 #include "engine/core/database/PBinaryObject.h"
 #include "engine/core/database/PLinkRequestTraversal.h"
+#include "engine/core/database/PSceneLoader.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/platform/PSemaphore.h"
 
@@ -258,7 +259,7 @@ TEST_F(LinkResolverTest, CopyLinkCarriesPendingRequestsToTheNewMember) {
     PTestObject* later = make(a, "later");
     EXPECT_EQ(resolvePending(), 0);
     EXPECT_EQ(newStorage, later);
-    PLinkResolver::releaseLink<PTestObject>(a1, &newStorage);
+    (void)PLinkResolver::releaseLink<PTestObject>(a1, &newStorage);
 }
 
 // A fix-up that changes links runs from a completion that the release of a pending link starts; the list
@@ -267,8 +268,8 @@ TEST_F(LinkResolverTest, FixupsMayTouchLinksWhenAReleaseCompletesTheDatabase) {
     struct Relinking : PTestObject {
         using PTestObject::PTestObject;
         PResult fixup() override {
-            PTestObject::fixup();
-            PLinkResolver::releaseLink<PTestObject>(this, &other);
+            (void)PTestObject::fixup();
+            (void)PLinkResolver::releaseLink<PTestObject>(this, &other);
             return PLinkResolver::requestLink<PTestObject>(this, "#self", &link);
         }
         PTestObject* other = nullptr;
@@ -327,6 +328,35 @@ TEST_F(LinkResolverTest, DeletingADatabaseNeverReadsFreedTargets) {
     EXPECT_EQ(PLinkResolver::deleteDatabase(a->getId()), PE_NO_ERROR);
     EXPECT_EQ(b->getReferenceCount(), 0u) << "the references of the deleted database are dropped";
     EXPECT_EQ(b->countReferences(), 0u);
+}
+
+// A request whose owner lets go of its link after a loading step has taken it, and before the step looks at
+// it, is dropped by the step: it leaves the resolving list before it goes, whichever way the owner went.
+TEST_F(LinkResolverTest, ARequestReleasedBeforeItsStepLooksLeavesTheResolvingList) {
+    for (bool deleteOwner : {false, true}) {
+        PDatabase* a = createTestDatabase("a.vrdx");
+        PDatabase* b = createTestDatabase("b.vrdx");
+        PTestObject* a1 = make(a, "a1");
+        make(b, "b1");
+        b->markLoaded();
+        ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(a1, "b.vrdx#b1", &a1->link), PE_NO_ERROR);
+        PLinkRequestBase* request = PLinkResolver::takePendingRequest(true);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(getResolvingLinkRequestCount(), 1u);
+        if (deleteOwner) {
+            ASSERT_EQ(PLinkResolver::deleteDatabase(a->getId()), PE_NO_ERROR);
+        } else {
+            EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(a1, &a1->link), PE_NO_ERROR);
+            EXPECT_EQ(pendingOf(a), 0u);
+        }
+        EXPECT_EQ(PLinkResolver::resolveTakenRequest(request), PE_NOT_FOUND) << deleteOwner;
+        EXPECT_EQ(getResolvingLinkRequestCount(), 0u) << deleteOwner;
+        EXPECT_EQ(b->getReferenceCount(), 0u) << deleteOwner;
+        if (!deleteOwner) {
+            EXPECT_EQ(PLinkResolver::deleteDatabase(a->getId()), PE_NO_ERROR);
+        }
+        EXPECT_EQ(PLinkResolver::deleteDatabase(b->getId()), PE_NO_ERROR);
+    }
 }
 
 } // namespace VRDX::Testing

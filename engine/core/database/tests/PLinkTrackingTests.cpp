@@ -23,13 +23,13 @@ static uint32_t linksTo(const PObject* object) {
 
 static std::vector<PDatabaseKey> referencesOf(const PDatabase* database) {
     std::vector<PDatabaseKey> ids(database->countReferences());
-    database->getReferences(ids.data(), (uint32_t)ids.size());
+    (void)database->getReferences(ids.data(), (uint32_t)ids.size());
     return ids;
 }
 
 static std::vector<PDatabaseKey> dependenciesOf(const PDatabase* database) {
     std::vector<PDatabaseKey> ids(database->countDependencies());
-    database->getDependencies(ids.data(), (uint32_t)ids.size());
+    (void)database->getDependencies(ids.data(), (uint32_t)ids.size());
     return ids;
 }
 

@@ -112,7 +112,7 @@ template <typename Done> bool waitFor(Done done, std::chrono::milliseconds limit
     return true;
 }
 
-// The content tool's linked scene set, loaded with the links resolved on the loading threads.
+// The linked test scene set, loaded with the links resolved on the loading threads.
 class LoadingThreadTest : public SceneLoadTest {
 protected:
     void SetUp() override {
@@ -122,13 +122,13 @@ protected:
         GatedFixupObject::staticType.setInstanceSize(sizeof(GatedFixupObject));
         GatedLoadObject::staticType.setInstanceSize(sizeof(GatedLoadObject));
         SceneLoadTest::SetUp();
-        ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + contentFolder() + "/high").c_str(), true),
+        ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + testScenesFolder() + "/high").c_str(), true),
                   PE_NO_ERROR);
-        ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + contentFolder() + "/fallback").c_str(), false),
+        ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + testScenesFolder() + "/fallback").c_str(), false),
                   PE_NO_ERROR);
     }
 
-    std::string scene(const char* file) const { return contentFolder() + "/scenes/" + file; }
+    std::string scene(const char* file) const { return testScenesFolder() + "/scenes/" + file; }
 
     // "gated.vrdx" in the folder, holding one GatedFixupObject "x".
     static void writeGatedScene(const std::string& folder) {
@@ -215,8 +215,9 @@ TEST_F(LoadingThreadTest, FailedLinkOnTheLoadingThreads) {
 TEST_F(LoadingThreadTest, DatabaseRequestsOnTheLoadingThreads) {
     ASSERT_EQ(PLinkResolver::startLoadingThreads(2), PE_NO_ERROR);
     PResult result = PE_NO_ERROR;
-    PDatabase* anchor = PLinkResolver::findDatabase(
-        PDatabase::createDatabase("anchor.vrdx", ("file:" + contentFolder() + "/scenes").c_str(), &result));
+    const std::string scenes = "file:" + testScenesFolder() + "/scenes";
+    PDatabase* anchor =
+        PLinkResolver::findDatabase(PDatabase::createDatabase("anchor.vrdx", scenes.c_str(), &result));
     ASSERT_NE(anchor, nullptr);
     PDatabaseRequest* requests[3] = {};
     const char* files[3] = {"chain/near.vrdx.gz", "order/second.vrdx.gz", "chain/absent.vrdx.gz"};
@@ -238,7 +239,7 @@ TEST_F(LoadingThreadTest, DatabaseRequestsOnTheLoadingThreads) {
     EXPECT_TRUE(fixupsRan("far.vrdx.gz"));
     EXPECT_EQ(findObject("second.vrdx.gz", "pick")->value, 2);
     for (PDatabaseRequest* request : requests) {
-        PDatabaseRequest::release(request);
+        (void)PDatabaseRequest::release(request);
     }
     EXPECT_FALSE(findByName("near.vrdx.gz")->isPinned());
 }
@@ -346,7 +347,7 @@ TEST_F(LoadingThreadTest, WaitingForALoadThatFailsOrSucceeds) {
                 EXPECT_TRUE(lockGranted);
             }
         }
-        PDatabaseRequest::release(request);
+        (void)PDatabaseRequest::release(request);
         EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
         EXPECT_EQ(unloadDatabaseAndDependencies(ownerId), PE_NO_ERROR);
         if (PDatabase* left = findByName("gated.vrdx")) {
@@ -438,7 +439,7 @@ TEST_F(LoadingThreadTest, LinkOutOfAFileStillBeingRead) {
         std::atomic<PResult> loaded{PE_UNKNOWN_ERROR};
         PDatabaseKey id = 0;
         std::thread loader(
-            [&] { loaded = loadDatabase((temp.path + "/reading.vrdx").c_str(), &id, false, false); });
+            [&] { loaded.store(loadDatabase((temp.path + "/reading.vrdx").c_str(), &id, false, false)); });
         ASSERT_TRUE(waitFor([&] { return gate.entered.load(); }, std::chrono::seconds(5)));
         ASSERT_TRUE(waitFor([] { return getResolvingLinkRequestCount() == 1; }, std::chrono::seconds(5)));
         // Time for the loading thread to reach its wait; the read goes on only when the gate opens.

@@ -220,7 +220,7 @@ TEST_F(ObjectTest, MalformedUserDataAndDuplicateIdsFailTheLoad) {
             createInstance(&PTestObject::staticType, database, PObject::getObjectBeingLoadedName(), nullptr);
         ASSERT_TRUE(codec.nextElement(false));
         EXPECT_EQ(object->load(&codec), c.expected) << c.id;
-        database->addObject(object);
+        (void)database->addObject(object);
         delete object;
     }
     EXPECT_EQ(database->findObject("x"), nullptr);

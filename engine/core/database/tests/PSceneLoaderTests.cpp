@@ -9,26 +9,26 @@ namespace VRDX::Testing {
 
 namespace {
 
-// The scene set the content tool writes: main.vrdx.gz links near twice, the XML scene leaf and the three
+// The test scene set (testing/scenefiles): main.vrdx.gz links near twice, the XML scene leaf and the three
 // order files; near links far from its own folder; broken.vrdx.gz links near and a file that does not exist.
 class SceneLoaderTest : public SceneLoadTest {
 protected:
     void addPaths(bool high, bool fallback) {
         if (high) {
-            ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + contentFolder() + "/high").c_str(), true),
+            ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + testScenesFolder() + "/high").c_str(), true),
                       PE_NO_ERROR);
         }
         if (fallback) {
-            ASSERT_EQ(PLinkResolver::addSearchPath(("file:" + contentFolder() + "/fallback").c_str(), false),
-                      PE_NO_ERROR);
+            const std::string fallbackPath = "file:" + testScenesFolder() + "/fallback";
+            ASSERT_EQ(PLinkResolver::addSearchPath(fallbackPath.c_str(), false), PE_NO_ERROR);
         }
     }
     void removePaths() {
-        PLinkResolver::removeSearchPath(("file:" + contentFolder() + "/high").c_str());
-        PLinkResolver::removeSearchPath(("file:" + contentFolder() + "/fallback").c_str());
+        (void)PLinkResolver::removeSearchPath(("file:" + testScenesFolder() + "/high").c_str());
+        (void)PLinkResolver::removeSearchPath(("file:" + testScenesFolder() + "/fallback").c_str());
     }
     PResult load(const char* file, PDatabaseKey* id) {
-        return loadDatabase((contentFolder() + "/scenes/" + file).c_str(), id, false, true);
+        return loadDatabase((testScenesFolder() + "/scenes/" + file).c_str(), id, false, true);
     }
     static std::set<std::string> registeredNames() {
         std::set<std::string> names;

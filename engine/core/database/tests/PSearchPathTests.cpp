@@ -10,6 +10,7 @@
 #include "engine/core/database/tests/SceneLoadTest.h"
 #include "engine/core/streams/PFileParser.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
 
 namespace VRDX::Testing {
 
@@ -30,16 +31,15 @@ protected:
     std::string url(const std::string& relative) const { return "file:" + temp.path + relative; }
 
     // "content@path" of the stream that opens, or "" when none does.
-    static std::string opened(PStream* stream) {
-        if (stream == nullptr) {
+    static std::string opened(PStream* opened) {
+        PStreamHandle stream(opened);
+        if (!stream) {
             return "";
         }
         size_t size = 0;
         void* bytes = stream->readEntireStream(&size, false);
         std::string text = std::string((const char*)bytes, size) + "@" + stream->getPath();
         PMemory::free(bytes);
-        stream->close();
-        delete stream;
         return text;
     }
 

@@ -18,15 +18,15 @@ protected:
         PUserAttributeList* list = database->createObject<PUserAttributeList>("list", nullptr);
         EXPECT_EQ(list->setAttributeCount(8), PE_NO_ERROR);
         const float matrix[16] = {1, -2, 3, -4, 5, -6, 7, -8, 9, -10, 11, -12, 13, -14, 15, -16};
-        list->getAttribute(1)->setBool(true);
+        (void)list->getAttribute(1)->setBool(true);
         list->getAttribute(1)->setSemantic(PUserAttributeSemantic::findOrCreate("Visible"));
-        list->getAttribute(2)->setInt(-123456);
-        list->getAttribute(3)->setFloat(0.375f);
-        list->getAttribute(4)->setString(inlineText.c_str());
-        list->getAttribute(5)->setString(heapText.c_str());
+        (void)list->getAttribute(2)->setInt(-123456);
+        (void)list->getAttribute(3)->setFloat(0.375f);
+        (void)list->getAttribute(4)->setString(inlineText.c_str());
+        (void)list->getAttribute(5)->setString(heapText.c_str());
         list->getAttribute(5)->setSemantic(PUserAttributeSemantic::findOrCreate("Label"));
-        list->getAttribute(6)->setVector(1.5f, -2.5f, 3.5f, -4.5f);
-        list->getAttribute(7)->setMatrix(matrix);
+        (void)list->getAttribute(6)->setVector(1.5f, -2.5f, 3.5f, -4.5f);
+        (void)list->getAttribute(7)->setMatrix(matrix);
         return database;
     }
 };
@@ -81,7 +81,7 @@ TEST_F(UserAttributeFileTest, ACountTheFileDoesNotHoldFailsWithoutItsMemory) {
         PDatabase* copy = createTestDatabase("copy.vrdx");
         EXPECT_EQ(loadFromBytes(copy, patched), PE_CORRUPT_DATA);
         EXPECT_EQ(copy->findObject("list"), nullptr) << "a list that fails to load is not kept";
-        PLinkResolver::deleteDatabase(copy->getId());
+        (void)PLinkResolver::deleteDatabase(copy->getId());
     }
 }
 

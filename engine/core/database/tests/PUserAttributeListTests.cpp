@@ -261,7 +261,7 @@ TEST_F(UserAttributeTest, ResizingKeepsLeadingRecordsAndFreesDroppedHeapTexts) {
         ASSERT_EQ(list->getAttribute(i)->setString((text64 + std::to_string(i)).c_str()), PE_NO_ERROR);
     }
     const char* kept = nullptr;
-    list->getAttribute(0)->getString(&kept);
+    (void)list->getAttribute(0)->getString(&kept);
 
     ASSERT_EQ(list->setAttributeCount(1), PE_NO_ERROR); // the leak checker sees the two dropped texts
     EXPECT_EQ(list->getAttribute(1), nullptr);
@@ -282,9 +282,9 @@ TEST_F(UserAttributeTest, ResizingKeepsLeadingRecordsAndFreesDroppedHeapTexts) {
 TEST_F(UserAttributeTest, CloneDuplicatesHeapTextsAndSharesSemantics) {
     PUserAttributeList* list = makeList("source");
     ASSERT_EQ(list->setAttributeCount(2), PE_NO_ERROR);
-    list->getAttribute(0)->setString(text64.c_str());
+    (void)list->getAttribute(0)->setString(text64.c_str());
     list->getAttribute(0)->setSemantic(PUserAttributeSemantic::findOrCreate("Label"));
-    list->getAttribute(1)->setVector(1, 2, 3, 4);
+    (void)list->getAttribute(1)->setVector(1, 2, 3, 4);
 
     PResult result = PE_UNKNOWN_ERROR;
     PUserAttributeList* copy = castTo<PUserAttributeList>(list->clone(nullptr, &result));
@@ -293,7 +293,7 @@ TEST_F(UserAttributeTest, CloneDuplicatesHeapTextsAndSharesSemantics) {
     ASSERT_EQ(copy->getAttributeCount(), 2u);
     const char* original = nullptr;
     const char* duplicate = nullptr;
-    list->getAttribute(0)->getString(&original);
+    (void)list->getAttribute(0)->getString(&original);
     ASSERT_EQ(copy->getAttribute(0)->getString(&duplicate), PE_NO_ERROR);
     EXPECT_NE(original, duplicate);
     EXPECT_STREQ(original, duplicate);

@@ -23,7 +23,7 @@ protected:
     // A loaded database with its links into itself and into "other.vrdx" resolved, as the loader does.
     PDatabase* reloadScene(const std::string& name, const std::string& file) {
         PDatabase* database = reloadBytes(name, file);
-        PLinkResolver::resolveRequestsForDatabase(other);
+        (void)PLinkResolver::resolveRequestsForDatabase(other);
         return database;
     }
 
@@ -141,7 +141,7 @@ TEST_F(XMLRoundTripTest, WriteSeedCorpus) {
     seeds["scene"] = scene;
     PDatabase* small = createTestDatabase("small.vrdx");
     PTestObject* object = makeTestObject(small, "object", 3);
-    object->setLinkTo(object);
+    (void)object->setLinkTo(object);
     PTestDataObject* text = small->createObject<PTestDataObject>("text", nullptr);
     text->setBlock(DATA_TYPE_CHAR, 5);
     std::memcpy(&text->values[0], "a\"b<>", 5);

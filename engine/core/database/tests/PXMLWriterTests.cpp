@@ -10,7 +10,7 @@
 #include "engine/core/database/PXMLParserNumbers.h"
 #include "engine/core/database/tests/XMLTest.h"
 #include "engine/core/types/PDataTypeInfo.h"
-#include "engine/scene/math/PPackedFloat.h"
+#include "engine/core/types/PPackedFloat.h"
 
 namespace VRDX::Testing {
 

@@ -23,8 +23,8 @@ uint32_t SceneLoadTest::countSceneDatabases() {
     return PDatabase::getInternalDatabasePointer() != nullptr ? count - 1 : count;
 }
 
-std::string SceneLoadTest::contentFolder() {
-    return VRDX_CONTENT_DIR;
+std::string SceneLoadTest::testScenesFolder() {
+    return VRDX_TEST_SCENES_DIR;
 }
 
 std::string SceneLoadTest::compress(const std::string& bytes, int level, bool zlibOnly) {

@@ -9,8 +9,8 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "testing/database/PTestObject.h"
-#include "testing/engine/EngineHarness.h"
 #include "testing/streams/TempFolder.h"
 
 namespace VRDX::Testing {
@@ -31,7 +31,8 @@ struct ObjectSpec {
     as the program starts it, and helpers for scene files on disk: files
     written from object lists with the engine's binary writer, gzip
     compression with zlib, and look-ups of loaded databases and objects.
-    contentFolder is where the build put the content tool's output.
+    testScenesFolder is where the build put the test scenes
+    (testing/scenefiles).
 
 ===============================================================================
 */
@@ -40,7 +41,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static std::string contentFolder();
+    static std::string testScenesFolder();
 
     // Writes the objects as a binary (or XML) scene to the folder's relative path, gzip-compressed with
     // zlib at level 9 when asked; the database that writes it is made and deleted here.
@@ -58,7 +59,7 @@ protected:
     static bool fixupsRan(const char* database);
     static uint32_t fixupRuns(const char* database, const char* id);
 
-    EngineHarness engine;
+    PEngineRuntime engine;
 };
 
 } // namespace VRDX::Testing

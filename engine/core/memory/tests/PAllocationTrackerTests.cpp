@@ -105,7 +105,7 @@ TEST(PAllocationTracker, RemovedRecordsLeaveTheReports) {
     EXPECT_FALSE(tracker.removeRecord(&a));
     ASSERT_EQ(tracker.addRecord(&c, 8, "y.cpp", 2, "tag"), PE_NO_ERROR);
     PrintCapture capture;
-    tracker.printReport(0);
+    (void)tracker.printReport(0);
     EXPECT_EQ(capture.output, "x.cpp (1) - 4 bytes in 1 allocations\n"
                               "y.cpp (2) - 8 bytes in 1 allocations (tag)\n"
                               "Total 12 bytes in 2 allocations\n");
@@ -117,7 +117,7 @@ TEST(PAllocationTracker, EmptyReports) {
     PrintCapture capture;
     tracker.reportLeaks();
     EXPECT_EQ(capture.output, "");
-    tracker.printReport(PAllocationTracker::ORDER_BYTES_DESCENDING);
+    (void)tracker.printReport(PAllocationTracker::ORDER_BYTES_DESCENDING);
     EXPECT_EQ(capture.output, "Total 0 bytes in 0 allocations\n");
 }
 
@@ -157,7 +157,7 @@ TEST(PAllocationTracker, LongLinesAreCut) {
     int block = 0;
     ASSERT_EQ(tracker.addRecord(&block, 4, file.c_str(), 1, nullptr), PE_NO_ERROR);
     PrintCapture capture;
-    tracker.printReport(0);
+    (void)tracker.printReport(0);
     std::string line = (file + " (1) - 4 bytes in 1 allocations\n").substr(0, 16383);
     EXPECT_EQ(capture.output, line + "Total 4 bytes in 1 allocations\n");
 }

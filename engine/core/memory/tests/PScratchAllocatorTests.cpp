@@ -126,7 +126,7 @@ TEST(PScratchAllocatorGlobal, InitializeStartsAfreshAndTerminateFreesThePages) {
     scratch.initialize(16384);
     EXPECT_EQ(scratch.getCurrentPageSize(), 0u);
     for (int i = 0; i < 5; i++) {
-        scratch.newFrame();
+        (void)scratch.newFrame();
         scratch.allocate(10000);
     }
     EXPECT_EQ(scratch.getFrameNumber(), 5u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -34,7 +35,7 @@ TEST(PSemaphore, InvalidArguments) {
     EXPECT_EQ(PSemaphore::release(nullptr, nullptr), PE_NULL_POINTER);
     ASSERT_EQ(PSemaphore::create(&semaphore, 0, INT32_MAX), PE_NO_ERROR);
     EXPECT_EQ(semaphore->maximum, PSemaphore::MAX_COUNT);
-    PSemaphore::destroy(semaphore);
+    EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
 }
 
 TEST(PSemaphore, HandsCountsBetweenThreads) {
@@ -45,7 +46,7 @@ TEST(PSemaphore, HandsCountsBetweenThreads) {
     for (int i = 0; i < 4; i++) {
         waiters.emplace_back([&] {
             for (int j = 0; j < 100; j++) {
-                PSemaphore::wait(semaphore);
+                EXPECT_EQ(PE_NO_ERROR, PSemaphore::wait(semaphore));
                 taken++;
             }
         });
@@ -59,7 +60,114 @@ TEST(PSemaphore, HandsCountsBetweenThreads) {
         t.join();
     }
     EXPECT_EQ(taken.load(), 400);
-    PSemaphore::destroy(semaphore);
+    EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
+}
+
+// A completion signal handed between two threads many times: trySoleWait takes each release exactly once.
+TEST(PSemaphore, TrySoleWaitTakesEachReleaseOnce) {
+    PSemaphore* semaphore = nullptr;
+    ASSERT_EQ(PSemaphore::create(&semaphore, 0, 1), PE_NO_ERROR);
+    EXPECT_FALSE(PSemaphore::trySoleWait(semaphore));
+    EXPECT_FALSE(PSemaphore::trySoleWait(nullptr));
+    int done = 0;  // written before each release, read after each take: a race if the take came early
+    std::atomic<bool> go{false};
+    std::thread releaser([&] {
+        for (int i = 1; i <= 20000; i++) {
+            while (!go.exchange(false)) {
+                std::this_thread::yield();
+            }
+            done = i;
+            EXPECT_EQ(PE_NO_ERROR, PSemaphore::release(semaphore, nullptr));
+        }
+    });
+    int taken = 0;
+    for (int i = 1; i <= 20000; i++) {
+        go = true;
+        while (!PSemaphore::trySoleWait(semaphore)) {
+            std::this_thread::yield();
+        }
+        taken += done == i;
+        EXPECT_EQ(PSemaphore::getCount(semaphore), 0);
+    }
+    releaser.join();
+    EXPECT_EQ(taken, 20000);
+    EXPECT_FALSE(PSemaphore::trySoleWait(semaphore));
+    EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
+}
+
+// A waiter may destroy the semaphore as soon as its wait returns, while the releasing thread may still be
+// inside release: release must not touch the record after handing over the count (AddressSanitizer shows
+// it). The waiter is sometimes asleep when the count comes, sometimes not yet waiting.
+TEST(PSemaphore, WaiterDestroysItAsSoonAsItsWaitReturns) {
+    for (int round = 0; round < 2000; round++) {
+        PSemaphore* semaphore = nullptr;
+        ASSERT_EQ(PSemaphore::create(&semaphore, 0, 1), PE_NO_ERROR);
+        std::thread releaser([semaphore, round] {
+            if (round % 3 == 0) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            EXPECT_EQ(PSemaphore::release(semaphore, nullptr), PE_NO_ERROR);
+        });
+        if (round % 3 == 1) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_EQ(round % 2 == 0 ? PSemaphore::wait(semaphore) : PSemaphore::waitSpinning(semaphore, 20000),
+                  PE_NO_ERROR);
+        ASSERT_EQ(PSemaphore::destroy(semaphore), PE_NO_ERROR);
+        releaser.join();
+    }
+}
+
+// waitSpinning takes a count that comes while it spins, and one that comes after it has gone to sleep.
+TEST(PSemaphore, WaitSpinningTakesCountsBeforeAndAfterItSleeps) {
+    static const struct {
+        int releaseAfterMicroseconds;
+        uint32_t spinNanoseconds;
+    } cases[] = {{0, 1000000}, {2000, 1000000}, {20000, 100000}, {20000, 0}};
+    for (const auto& c : cases) {
+        PSemaphore* semaphore = nullptr;
+        ASSERT_EQ(PSemaphore::create(&semaphore, 0, 4), PE_NO_ERROR);
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(c.releaseAfterMicroseconds));
+            EXPECT_EQ(PE_NO_ERROR, PSemaphore::release(semaphore, nullptr));
+        });
+        EXPECT_EQ(PSemaphore::waitSpinning(semaphore, c.spinNanoseconds), PE_NO_ERROR);
+        releaser.join();
+        EXPECT_EQ(PSemaphore::getCount(semaphore), 0) << c.releaseAfterMicroseconds;
+        EXPECT_EQ(semaphore->state, 0u) << c.releaseAfterMicroseconds; // no sleeper left counted
+        EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
+    }
+    EXPECT_EQ(PSemaphore::waitSpinning(nullptr, 0), PE_NULL_POINTER);
+    EXPECT_EQ(PSemaphore::getCount(nullptr), 0);
+}
+
+// Waiters asleep on one semaphore are woken one per release, whichever way they wait.
+TEST(PSemaphore, EachReleaseWakesOneSleeper) {
+    static const int WAITERS = 6;
+    PSemaphore* semaphore = nullptr;
+    ASSERT_EQ(PSemaphore::create(&semaphore, 0, WAITERS), PE_NO_ERROR);
+    std::atomic<int> passed{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < WAITERS; i++) {
+        waiters.emplace_back([&, i] {
+            EXPECT_EQ(i % 2 == 0 ? PSemaphore::wait(semaphore) : PSemaphore::waitSpinning(semaphore, 1000),
+                      PE_NO_ERROR);
+            passed++;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // all asleep by now
+    for (int released = 1; released <= WAITERS; released++) {
+        ASSERT_EQ(PSemaphore::release(semaphore, nullptr), PE_NO_ERROR);
+        for (int i = 0; i < 400 && passed.load() < released; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(passed.load(), released);
+    }
+    for (auto& t : waiters) {
+        t.join();
+    }
+    EXPECT_EQ(semaphore->state, 0u);
+    EXPECT_EQ(PE_NO_ERROR, PSemaphore::destroy(semaphore));
 }
 
 TEST(PEvent, ManualResetSemantics) {
@@ -83,7 +191,7 @@ TEST(PEvent, SetReleasesEveryWaiterEvenWhenResetAtOnce) {
     for (int i = 0; i < 6; i++) {
         waiters.emplace_back([&] {
             waiting++;
-            PEvent::wait(event);
+            EXPECT_EQ(PE_NO_ERROR, PEvent::wait(event));
             released++;
         });
     }
@@ -92,19 +200,19 @@ TEST(PEvent, SetReleasesEveryWaiterEvenWhenResetAtOnce) {
     }
     // Give the waiters time to block; a late one passes only while the event is set.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    PEvent::set(event);
-    PEvent::reset(event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::set(event));
+    EXPECT_EQ(PE_NO_ERROR, PEvent::reset(event));
     for (int i = 0; i < 200 && released.load() < 6; i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (released.load() < 6) {
-        PEvent::set(event); // unblock stragglers so the test can end, then fail
+        (void)PEvent::set(event); // unblock stragglers so the test can end, then fail
     }
     for (auto& t : waiters) {
         t.join();
     }
     EXPECT_EQ(released.load(), 6);
-    PEvent::destroy(event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::destroy(event));
 }
 
 TEST(PEvent, WaitSinceCountsASetThatWasResetAlready) {
@@ -112,13 +220,13 @@ TEST(PEvent, WaitSinceCountsASetThatWasResetAlready) {
     ASSERT_EQ(PEvent::create(&event), PE_NO_ERROR);
     uint64_t generation = PEvent::getGeneration(event);
     // Another thread's unlock and another waiter's reset, both before this waiter sleeps.
-    PEvent::set(event);
-    PEvent::reset(event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::set(event));
+    EXPECT_EQ(PE_NO_ERROR, PEvent::reset(event));
     EXPECT_EQ(PEvent::waitSince(event, generation), PE_NO_ERROR); // returns instead of sleeping
     EXPECT_EQ(PEvent::getGeneration(event), generation + 1);
     EXPECT_EQ(PEvent::getGeneration(nullptr), 0u);
     EXPECT_EQ(PEvent::waitSince(nullptr, 0), PE_NULL_POINTER);
-    PEvent::destroy(event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::destroy(event));
 }
 
 TEST(PSpinLock, UnlockReportsWhetherHeld) {

@@ -64,8 +64,8 @@ TEST(PThread, PrioritySteps) {
         Probe probe;
         PThread* thread = nullptr;
         ASSERT_EQ(PThread::create(&thread, 0, probeEntry, &probe, c.priority, "test"), PE_NO_ERROR);
-        PThread::waitForExit(thread, nullptr);
-        PThread::destroy(thread);
+        (void)PThread::waitForExit(thread, nullptr);
+        (void)PThread::destroy(thread);
         if (c.lower) {
             EXPECT_GT(probe.nice, normal);
         } else {
@@ -76,8 +76,8 @@ TEST(PThread, PrioritySteps) {
     Probe probe;
     PThread* thread = nullptr;
     ASSERT_EQ(PThread::create(&thread, 0, probeEntry, &probe, PThread::PRIORITY_ABOVE_NORMAL, "test"), PE_NO_ERROR);
-    PThread::waitForExit(thread, nullptr);
-    PThread::destroy(thread);
+    (void)PThread::waitForExit(thread, nullptr);
+    (void)PThread::destroy(thread);
     EXPECT_EQ(probe.runs.load(), 1);
     EXPECT_LE(probe.nice, normal);
 }
@@ -104,8 +104,8 @@ TEST(PThread, StackSizeHasAFloor) {
         PThread* thread = nullptr;
         ASSERT_EQ(PThread::create(&thread, c.asked, stackSizeEntry, &size, PThread::PRIORITY_NORMAL, "test"),
                   PE_NO_ERROR);
-        PThread::waitForExit(thread, nullptr);
-        PThread::destroy(thread);
+        (void)PThread::waitForExit(thread, nullptr);
+        (void)PThread::destroy(thread);
         EXPECT_GE(size, c.atLeast) << c.asked;
     }
 }

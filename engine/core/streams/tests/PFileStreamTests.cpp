@@ -15,6 +15,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PPathResolver.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/core/streams/PStreamHandler.h"
 #include "testing/streams/TempFolder.h"
 
@@ -59,13 +60,8 @@ protected:
     }
 
     std::string openAndRead(const char* name, const std::string& baseURL) {
-        PStream* stream = PStream::open(name, baseURL.c_str(), true);
-        std::string text = readAll(stream);
-        if (stream != nullptr) {
-            stream->close();
-            delete stream;
-        }
-        return text;
+        PStreamHandle stream(PStream::open(name, baseURL.c_str(), true));
+        return readAll(stream.get());
     }
 
     TempFolder folder;

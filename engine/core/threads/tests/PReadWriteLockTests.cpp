@@ -59,7 +59,7 @@ TEST(PReadWriteLock, UnlockReadOfBitsNotHeldLeavesTheState) {
     lock.unlockRead(1);
 
     // With the lock free the state stays 0 and the event is signalled again.
-    PEvent::reset(lock.event);
+    EXPECT_EQ(PE_NO_ERROR, PEvent::reset(lock.event));
     lock.unlockRead(8);
     EXPECT_EQ(lock.state, 0u);
     EXPECT_TRUE(eventIsSet(lock.event));
@@ -207,7 +207,7 @@ TEST(PReadWriteLock, ExcludesAndWakesUnderRandomLoad) {
             lastChange = std::chrono::steady_clock::now();
         } else if (std::chrono::steady_clock::now() - lastChange > std::chrono::seconds(5)) {
             stalls++;
-            PEvent::set(lock.event);
+            EXPECT_EQ(PE_NO_ERROR, PEvent::set(lock.event));
             lastChange = std::chrono::steady_clock::now();
         }
     }

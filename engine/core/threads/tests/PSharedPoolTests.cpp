@@ -127,7 +127,7 @@ TEST(PSharedPoolsDeathTest, ExitStopsTheWorkers) {
             PThreadPoolQueued* queued = PThreadPool::getQueuedPool();
             PThreadPool::getPool();
             for (CountJob& job : jobs) {
-                queued->submit(&job);
+                EXPECT_EQ(PE_NO_ERROR, queued->submit(&job));
             }
             queued->kick();
             std::exit(0);

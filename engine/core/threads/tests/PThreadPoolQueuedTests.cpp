@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -42,15 +43,19 @@ protected:
     }
     void TearDown() override { PMemory::destroy(pool); }
 
-    int workerOf(const RecordJob& job) const { return (int)((job.scratch - pool->scratch) / SCRATCH_BYTES); }
+    // The worker whose scratch part the job was given, or workerCount for the waiter's part.
+    int runnerOf(const RecordJob& job) const { return (int)((job.scratch - pool->scratch) / SCRATCH_BYTES); }
 
     PThreadPoolQueued* pool = nullptr;
 };
 
 } // namespace
 
-TEST_F(QueuedPoolTest, WorkersTakeJobsByStride) {
+// Slow jobs: waitAll must not return before the last one, and whoever is awake runs them, each with a
+// scratch part of its own (the workers', or the waiter's behind them).
+TEST_F(QueuedPoolTest, EveryJobRunsOnceBeforeWaitAllReturns) {
     start(4, 16);
+    ASSERT_EQ(pool->waiterScratch, pool->scratch + 4 * SCRATCH_BYTES);
     std::vector<RecordJob> jobs(10);
     for (RecordJob& job : jobs) {
         job.sleepMicroseconds = 2000;
@@ -58,15 +63,32 @@ TEST_F(QueuedPoolTest, WorkersTakeJobsByStride) {
     }
     pool->kick();
     pool->waitAll(&jobs[0]);
-    std::vector<int> byWorker[4];
+    std::set<int> runners;
     for (int j = 0; j < 10; j++) {
-        EXPECT_EQ(jobs[j].runs.load(), 1) << j; // every job ran before waitAll returned
-        byWorker[workerOf(jobs[j])].push_back(j);
+        EXPECT_EQ(jobs[j].runs.load(), 1) << j;
+        int runner = runnerOf(jobs[j]);
+        EXPECT_TRUE(runner >= 0 && runner <= 4) << j;
+        EXPECT_EQ(jobs[j].scratch, pool->scratch + (size_t)runner * SCRATCH_BYTES) << j;
+        runners.insert(runner);
     }
-    EXPECT_EQ(byWorker[0], (std::vector<int>{0, 4, 8}));
-    EXPECT_EQ(byWorker[1], (std::vector<int>{1, 5, 9}));
-    EXPECT_EQ(byWorker[2], (std::vector<int>{2, 6}));
-    EXPECT_EQ(byWorker[3], (std::vector<int>{3, 7}));
+    EXPECT_GT(runners.size(), 1u); // the list did not run on one thread alone
+}
+
+// Without workers the waiting thread runs the whole list itself.
+TEST_F(QueuedPoolTest, WaiterRunsTheListWhenThereAreNoWorkers) {
+    start(0, 8);
+    std::vector<RecordJob> jobs(5);
+    for (RecordJob& job : jobs) {
+        ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+    }
+    pool->kick();
+    EXPECT_FALSE(pool->isDone(0));
+    pool->waitAll(&jobs[3]);
+    EXPECT_TRUE(pool->isDone(0));
+    for (RecordJob& job : jobs) {
+        EXPECT_EQ(job.runs.load(), 1);
+        EXPECT_EQ(job.scratch, pool->waiterScratch);
+    }
 }
 
 TEST_F(QueuedPoolTest, EmptyKickChangesNothingAndASecondWaitReturnsAtOnce) {
@@ -80,8 +102,8 @@ TEST_F(QueuedPoolTest, EmptyKickChangesNothingAndASecondWaitReturnsAtOnce) {
     pool->kick();
     EXPECT_EQ(pool->currentList, 1u);
     pool->waitAll(&first);
-    pool->waitAll(&first); // the list is marked done: no second wait on the workers
-    EXPECT_TRUE(pool->done[0]);
+    pool->waitAll(&first); // the list is done: returns at once
+    EXPECT_TRUE(pool->isDone(0));
     EXPECT_EQ(first.runs.load(), 1);
 
     pool->kick();
@@ -107,6 +129,30 @@ TEST_F(QueuedPoolTest, FullListRefuses) {
         EXPECT_EQ(jobs[j].runs.load(), 1);
     }
     EXPECT_EQ(jobs[4].runs.load(), 0);
+}
+
+// Only one list runs at a time: a kick that comes before the wait lets the running list finish first, so
+// neither list loses or repeats a job.
+TEST_F(QueuedPoolTest, KickBeforeTheWaitFinishesTheRunningListFirst) {
+    start(2, 16);
+    std::vector<RecordJob> first(6);
+    std::vector<RecordJob> second(6);
+    for (RecordJob& job : first) {
+        job.sleepMicroseconds = 1000;
+        ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+    }
+    pool->kick();
+    for (RecordJob& job : second) {
+        ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+    }
+    pool->kick();
+    EXPECT_TRUE(pool->isDone(0));
+    pool->waitAll(&second[0]);
+    pool->waitAll(&first[0]);
+    for (int j = 0; j < 6; j++) {
+        EXPECT_EQ(first[j].runs.load(), 1) << j;
+        EXPECT_EQ(second[j].runs.load(), 1) << j;
+    }
 }
 
 // The documented calling order: while one list runs, the next is filled; then wait and kick again.

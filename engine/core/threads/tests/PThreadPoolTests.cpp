@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -76,7 +77,8 @@ protected:
 
 } // namespace
 
-TEST_F(RingPoolTest, RunsEveryJobOnceWithItsWorkersScratch) {
+// Every job runs once, with the scratch part of whoever ran it: a worker, or the waiting thread.
+TEST_F(RingPoolTest, RunsEveryJobOnceWithItsRunnersScratch) {
     start(4, 256);
     ASSERT_EQ((uintptr_t)pool->scratch % PThreadPoolBase::SCRATCH_ALIGNMENT, 0u);
     std::vector<CountJob> jobs(200);
@@ -91,11 +93,11 @@ TEST_F(RingPoolTest, RunsEveryJobOnceWithItsWorkersScratch) {
     for (CountJob& job : jobs) {
         EXPECT_EQ(job.runs.load(), 1);
         EXPECT_EQ(job.scratchBytes, SCRATCH_BYTES);
-        bool workersScratch = false;
+        bool runnersScratch = job.scratch == pool->waiterScratch;
         for (uint32_t w = 0; w < pool->workerCount; w++) {
-            workersScratch = workersScratch || job.scratch == pool->workers[w].scratch;
+            runnersScratch = runnersScratch || job.scratch == pool->workers[w].scratch;
         }
-        EXPECT_TRUE(workersScratch);
+        EXPECT_TRUE(runnersScratch);
     }
 }
 
@@ -109,7 +111,35 @@ TEST_F(RingPoolTest, CompletionSemaphoresComeBackFromTheCache) {
     pool->wait(&first);
     ASSERT_EQ(pool->submit(&second), PE_NO_ERROR);
     EXPECT_EQ(second.completion.semaphore, used);
-    pool->wait(&second);
+
+    // Waited for on another thread, the semaphore comes back through the return shelf.
+    std::thread([&] { pool->wait(&second); }).join();
+    EXPECT_EQ(second.completion.semaphore, nullptr);
+    EXPECT_EQ(pool->returnedCount, 1u);
+    ASSERT_EQ(pool->submit(&first), PE_NO_ERROR);
+    EXPECT_EQ(first.completion.semaphore, used);
+    EXPECT_EQ(pool->returnedCount, 0u);
+    pool->wait(&first);
+    EXPECT_EQ(first.runs.load(), 2);
+    EXPECT_EQ(second.runs.load(), 1);
+}
+
+// Without workers the waiting thread runs the queued jobs itself, in ring order up to the one it waits for.
+TEST_F(RingPoolTest, WaiterRunsQueuedJobsWhenThereAreNoWorkers) {
+    start(0, 16);
+    std::vector<CountJob> jobs(6);
+    for (CountJob& job : jobs) {
+        ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+    }
+    pool->wait(&jobs[2]);
+    for (int j = 0; j < 6; j++) {
+        EXPECT_EQ(jobs[j].runs.load(), j <= 2 ? 1 : 0) << j;
+    }
+    for (CountJob& job : jobs) {
+        pool->wait(&job);
+        EXPECT_EQ(job.runs.load(), 1);
+        EXPECT_EQ(job.scratch, pool->waiterScratch);
+    }
 }
 
 TEST_F(RingPoolTest, WaitForAJobNeverSubmittedReturnsAtOnce) {
@@ -154,6 +184,30 @@ TEST_F(RingPoolTest, FullRingRefusesWithoutHoldingASemaphore) {
     ASSERT_EQ(pool->submit(&refused), PE_NO_ERROR);
     pool->wait(&refused);
     EXPECT_EQ(refused.runs.load(), 1);
+}
+
+// A job submitted while the only awake worker is held in a long job is taken by a sleeping worker; nobody
+// waits for it, so no waiting thread runs it either.
+TEST_F(RingPoolTest, JobsDoNotQueueBehindABusyWorkerWhileAnotherSleeps) {
+    start(2, 16);
+    for (int round = 0; round < 20; round++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // both workers asleep
+        Gate gate;
+        GateJob held(&gate);
+        CountJob next;
+        ASSERT_EQ(pool->submit(&held), PE_NO_ERROR);
+        while (gate.entered.load() == 0) {
+            std::this_thread::yield();
+        }
+        ASSERT_EQ(pool->submit(&next), PE_NO_ERROR);
+        for (int i = 0; i < 5000 && next.runs.load() == 0; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(next.runs.load(), 1) << round;
+        gate.open();
+        pool->wait(&held);
+        pool->wait(&next);
+    }
 }
 
 TEST(PThreadPool, RingCapacityIsAPowerOfTwo) {

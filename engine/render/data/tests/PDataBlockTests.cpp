@@ -347,7 +347,7 @@ TEST_F(DataBlockTest, AClonedBlockHasTheLayoutTheBytesAndTheFlags) {
         block->getData()[i] = (uint8_t)(i * 7);
     }
     block->setDiscardLocalAfterBind(true);
-    block->setAllocationStrategy(128);
+    (void)block->setAllocationStrategy(128);
 
     PResult result = PE_NO_ERROR;
     PDataBlock* copy = castTo<PDataBlock>(block->clone(nullptr, &result));

@@ -32,13 +32,13 @@ TEST(RenderDataTypes, StartUpListsTheEngineTypesNewestFirstWithNullAtTheHead) {
     }
 
     // A second start-up changes nothing.
-    PRenderDataType::registerEngineTypes();
+    (void)PRenderDataType::registerEngineTypes();
     EXPECT_EQ(PRenderDataType::getFirst(), &PRenderDataType::none);
     EXPECT_EQ(PRenderDataType::none.getNext(), &PRenderDataType::vertexIndex);
 }
 
 TEST(RenderDataTypes, PlugInTypesGoInFrontAndNamesStayUnique) {
-    PRenderDataType::registerEngineTypes();
+    (void)PRenderDataType::registerEngineTypes();
     PRenderDataType second("Vertex");
     PRenderDataType unnamed(nullptr);
     EXPECT_EQ(PRenderDataType::registerType(&second), PE_DUPLICATE_NAME);

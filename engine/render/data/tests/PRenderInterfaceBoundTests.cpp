@@ -62,10 +62,15 @@ TEST_F(BoundDataTest, TheBindingIsMadeOnceAndUploadedOnlyWhenMarkedDirty) {
 TEST_F(BoundDataTest, TheUploadsAnswerIsTheBindingKept) {
     RecordingRenderInterface renderInterface;
     renderInterface.replaceOnUpload = true;
+    // The first binding is freed when the upload replaces it, and the heap may hand its address to the
+    // second: the bindings are told apart by the serial the interface gives each, not by address.
     PRenderBinding* first = block->getBoundData(&renderInterface);
+    ASSERT_NE(first, nullptr);
+    const uint32_t firstSerial = static_cast<RecordingRenderInterface::Binding*>(first)->serial;
     block->markBoundDataDirty(true, false);
     PRenderBinding* second = block->getBoundData(&renderInterface);
-    EXPECT_NE(second, first);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(static_cast<RecordingRenderInterface::Binding*>(second)->serial, firstSerial);
     EXPECT_EQ(block->getFirstBoundRecord()->data, second);
     EXPECT_EQ(renderInterface.getLiveBindingCount(), 1u);
 

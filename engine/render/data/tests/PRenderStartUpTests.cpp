@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/types/PElementType.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PDynamicIndexSource.h"
 #include "engine/render/data/PRenderDataSource.h"
@@ -12,12 +13,11 @@
 #include "engine/render/interface/PRenderFlag.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "engine/render/interface/PRenderTargetRecord.h"
-#include "testing/engine/EngineHarness.h"
 
 namespace VRDX::Testing {
 
 TEST(RenderStartUp, TheEngineRegistersTheRenderRecordsAndTypesAndReleasesTheFlags) {
-    EngineHarness engine;
+    PEngineRuntime engine;
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
 
     struct Record {

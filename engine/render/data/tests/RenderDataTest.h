@@ -66,7 +66,7 @@ protected:
         database = createTestDatabase("render");
         ASSERT_NE(database, nullptr);
     }
-    void TearDown() override { PRenderFlag::releaseNamedFlags(); }
+    void TearDown() override { (void)PRenderFlag::releaseNamedFlags(); }
 
     template <typename T> T* make(const char* id) {
         PResult result = PE_NO_ERROR;

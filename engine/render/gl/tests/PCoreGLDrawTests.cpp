@@ -48,7 +48,7 @@ protected:
         PRenderIndexSource* source = make<PRenderIndexSource>(id);
         EXPECT_EQ(source->initialise(getDataTypeInfo(dataType), (uint32_t)values.size(), primitive), PE_NO_ERROR);
         std::memcpy(source->getIndices(), values.begin(), values.size() * sizeof(T));
-        source->updateIndexRange();
+        EXPECT_EQ(source->updateIndexRange(), PE_NO_ERROR);
         return source;
     }
     GLint elementBufferSize(GLuint buffer) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/types/PPackedFloat.h"
 #include "engine/render/data/PCubeMapTexture.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLTextureFormats.h"
-#include "engine/scene/math/PPackedFloat.h"
 #include "testing/PrintCapture.h"
 #include "testing/gl/GLTest.h"
 

@@ -5,8 +5,8 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "platform/gl/PSDLGLContext.h"
-#include "testing/engine/EngineHarness.h"
 
 using namespace VRDX;
 
@@ -25,8 +25,8 @@ TEST(UtilityCoreGL, EngineStartUpWithACurrentContextSetsTheFloatTextureFlag) {
     std::unique_ptr<PSDLGLContext> context = makeContext();
     ASSERT_NE(context, nullptr) << PSDLGLContext::getLastError();
     PCoreGLExtensions::setFloatTextures(false);
-    Testing::EngineHarness harness;
-    ASSERT_EQ(harness.start(), PE_NO_ERROR);
+    PEngineRuntime engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
     EXPECT_TRUE(PCoreGLExtensions::hasFloatTextures()) << "Mesa advertises GL_ATI_texture_float";
 
     // The application's part: an interface from the engine heap, set up on its window.
@@ -38,13 +38,13 @@ TEST(UtilityCoreGL, EngineStartUpWithACurrentContextSetsTheFloatTextureFlag) {
     gl->initialiseContext(&record);
     EXPECT_NE(gl->getFramebufferObject(), 0u);
     PMemory::destroy(gl);
-    harness.stop();
+    engine.stop();
 }
 
 TEST(UtilityCoreGL, WithoutAContextTheFlagIsClear) {
     PCoreGLExtensions::setFloatTextures(true);
-    Testing::EngineHarness harness;
-    ASSERT_EQ(harness.start(), PE_NO_ERROR);
+    PEngineRuntime engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
     EXPECT_FALSE(PCoreGLExtensions::hasFloatTextures());
-    harness.stop();
+    engine.stop();
 }

@@ -8,11 +8,11 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/startup/PUtility.h"
 #include "engine/core/streams/PFileParser.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "engine/render/image/tests/DdsTestWriter.h"
 #include "engine/render/image/tests/PngTestFiles.h"
-#include "testing/engine/EngineHarness.h"
 #include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
@@ -39,8 +39,8 @@ std::vector<std::string> loaders() {
 } // namespace
 
 TEST(ImagePlugins, TheLoadersJoinTheRegistryWhileTheEngineRuns) {
-    Testing::EngineHarness harness;
-    ASSERT_EQ(harness.start(), PE_NO_ERROR);
+    PEngineRuntime engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
     const std::vector<std::string> order = pluginOrder();
     const std::vector<std::string> images = {"Inflate", "TGA", "PNG", "DDS"};
     auto at = std::search(order.begin(), order.end(), images.begin(), images.end());
@@ -50,7 +50,7 @@ TEST(ImagePlugins, TheLoadersJoinTheRegistryWhileTheEngineRuns) {
     EXPECT_TRUE(PFileParser::hasParser("PNG"));
     EXPECT_NE(PElementType::findByName("CUBEMAPTEXTURE"), nullptr);
     EXPECT_EQ(PTexture::staticType.getInstanceSize(), sizeof(PTexture));
-    harness.stop();
+    engine.stop();
     EXPECT_TRUE(loaders().empty());
     EXPECT_FALSE(PFileParser::hasParser("dds"));
     EXPECT_NE(PTextureImageBlockType::find("Raw"), nullptr) << "built-in types outlive shut-down";
@@ -59,8 +59,8 @@ TEST(ImagePlugins, TheLoadersJoinTheRegistryWhileTheEngineRuns) {
 // The registry hands each file to every loader in turn; the one that takes it makes a texture named after
 // the file.
 TEST(ImagePlugins, LoadingAFileThroughTheRegistryGivesATextureNamedAfterIt) {
-    Testing::EngineHarness harness;
-    ASSERT_EQ(harness.start(), PE_NO_ERROR);
+    PEngineRuntime engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
     Testing::TempFolder folder;
     const std::vector<uint8_t> png = Testing::writePng({4, 3, PNG_COLOR_TYPE_RGBA, 8, false}, 1);
     folder.write("tex/sky.png", std::string(png.begin(), png.end()));
@@ -92,5 +92,5 @@ TEST(ImagePlugins, LoadingAFileThroughTheRegistryGivesATextureNamedAfterIt) {
     }
     EXPECT_EQ(PFileParser::loadFile("tex/notes.txt", database, &result), nullptr);
     EXPECT_EQ(result, PE_INSUFFICIENT_INFORMATION);
-    harness.stop();
+    engine.stop();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PPathResolver.h"
+#include "engine/core/streams/PStreamHandle.h"
 #include "engine/core/streams/PStreamHandler.h"
 #include "engine/render/image/PInflateStream.h"
 #include "engine/render/image/PUtilityInflate.h"
@@ -25,12 +26,12 @@ protected:
     void SetUp() override {
         PStringPool::get().initialize(10240);
         PStream::registerHandler(PStream::getFileHandler());
-        PUtilityInflate::registerFilter();
+        (void)PUtilityInflate::registerFilter();
         ASSERT_FALSE(folder.path.empty());
         url = "file:" + folder.path;
     }
     void TearDown() override {
-        PUtilityInflate::unregisterFilter();
+        (void)PUtilityInflate::unregisterFilter();
         PStream::unregisterHandler(PStream::getFileHandler());
         PPathResolver::clearCache();
         EXPECT_TRUE(PStringPool::get().isConsistent());
@@ -47,12 +48,7 @@ protected:
         PMemory::free(block);
         return text;
     }
-    static void release(PStream* stream) {
-        if (stream != nullptr) {
-            stream->close();
-            delete stream;
-        }
-    }
+    static void release(PStream* stream) { PStreamHandle owner(stream); }
     static bool isInflate(PStream* stream) {
         return stream != nullptr && stream->getType() == &PInflateStream::staticType;
     }
@@ -192,7 +188,7 @@ TEST_F(PInflateStreamTest, WriteStreamsAreNeverWrapped) {
 TEST_F(PInflateStreamTest, WithoutTheFilterGzipFilesReadRaw) {
     std::string packed = compress("content", Wrapper::GZIP);
     folder.write("raw.gz", packed);
-    PUtilityInflate::unregisterFilter();
+    (void)PUtilityInflate::unregisterFilter();
     PStream* stream = open("raw.gz");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->getType(), &PFileStream::staticType);
@@ -258,7 +254,7 @@ TEST_F(PInflateStreamTest, ClassRecordSitsUnderStream) {
     PElementType::registerBaseTypes();
     PStream::staticType.registerClass(&PBase::staticType);
     PFileStream::staticType.registerClass(&PStream::staticType);
-    PUtilityInflate::registerFilter();
+    (void)PUtilityInflate::registerFilter();
     ASSERT_EQ(PElementType::buildTypeTables(), PE_NO_ERROR);
     EXPECT_EQ(PInflateStream::staticType.getParent(), &PStream::staticType);
     EXPECT_EQ(PInflateStream::staticType.getName(), nullptr);

@@ -24,7 +24,7 @@ protected:
         database = createTestDatabase("flags");
         ASSERT_NE(database, nullptr);
     }
-    void TearDown() override { PRenderFlag::releaseNamedFlags(); }
+    void TearDown() override { (void)PRenderFlag::releaseNamedFlags(); }
 
     // A codec standing on the first of the given LAYER elements, followed by a closing "/".
     static void script(PTestCodec& codec, const std::initializer_list<const char*>& names) {
@@ -94,7 +94,7 @@ TEST_F(RenderFlagTest, SavingListsTheFlagsOfTheMaskNewestFirst) {
     EXPECT_EQ(user.getMask(), 0x5u);
 
     PTestCodec codec(database);
-    codec.beginElement(&PObject::staticType);
+    (void)codec.beginElement(&PObject::staticType);
     ASSERT_EQ(user.save(&codec), PE_NO_ERROR);
     EXPECT_EQ(codec.log, "begin XXX\n"
                          "begin LAYER\nattr 2 name=third\nendEmpty\n"
@@ -145,11 +145,11 @@ TEST_F(RenderFlagTest, ShutDownFreesTheRegistryFlagsAndKeepsTheOthersReversed) {
     PRenderFlag::findOrCreate("loaded2", true);
     EXPECT_EQ(registeredNames(), "loaded2 coded2 loaded1 coded1 ");
 
-    PRenderFlag::releaseNamedFlags();
+    (void)PRenderFlag::releaseNamedFlags();
     EXPECT_EQ(registeredNames(), "coded1 coded2 ");
     // Bits are not given back: the next flag takes the fifth.
     EXPECT_EQ(PRenderFlag::allocateBit(), 0x10u);
-    PRenderFlag::releaseNamedFlags();
+    (void)PRenderFlag::releaseNamedFlags();
     EXPECT_EQ(registeredNames(), "coded2 coded1 ");
 }
 

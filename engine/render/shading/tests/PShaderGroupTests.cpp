@@ -11,7 +11,7 @@
 #include "engine/render/shading/PShaderParameterCustomSource.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderProgram.h"
-#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PLightNode.h"
 #include "testing/PrintCapture.h"
 
 namespace VRDX::Testing {
@@ -133,7 +133,7 @@ protected:
         time->type = SHADER_PARAMETER_CONSTANT;
         time->format = DATA_TYPE_FLOAT;
         time->data[0] = 12.5f;
-        PNode* light = make<PNode>("sun");
+        PLightNode* light = make<PLightNode>("sun");
         const float tint[4] = {0.25f, 0.5f, 0.75f, 1.0f};
         float bones[16];
         for (int i = 0; i < 16; i++) {
@@ -598,6 +598,33 @@ TEST_F(ShaderGroupTest, LoadedGroupsBindSharedParametersByName) {
     EXPECT_EQ(group->findParameterValue(1), nullptr) << "names compare byte for byte";
     EXPECT_EQ(group->fixup(), PE_NO_ERROR) << "a second fix-up changes nothing";
     EXPECT_EQ(group->findParameterValue(0)->getEffective(), time);
+}
+
+// A shader that cannot size its tables to its group's fails the group's load and its clone: the group would
+// hold a shader with fewer parameter slots than it has parameters.
+TEST_F(ShaderGroupTest, AShaderWithoutRoomForTheGroupsParametersFailsTheLoadAndTheClone) {
+    EXPECT_EQ(
+        loadXml(
+            "<SHADERGROUP id=\"g\" parameterCount=\"2\" parameterSavedCount=\"0\" parameterStreamCount=\"0\" "
+            "defaultRenderSortPriority=\"0\" passCount=\"0\" >\n"
+            "<SHADERINPUTDEFINITION name=\"a\" type=\"color\" format=\"float4\" />\n"
+            "<SHADERINPUTDEFINITION name=\"b\" type=\"color\" format=\"float4\" />\n"
+            "<SMALLSHADER id=\"s\" streamCount=\"0\" parameterCount=\"1\" />\n"
+            "</SHADERGROUP>"),
+        PE_OUT_OF_MEMORY);
+
+    PShaderGroup* group = makeGroup("h", {{"a", SHADER_PARAMETER_CONSTANT, DATA_TYPE_FLOAT4},
+                                          {"b", SHADER_PARAMETER_CONSTANT, DATA_TYPE_FLOAT4}});
+    ASSERT_NE(group, nullptr);
+    PSmallShader* small = make<PSmallShader>("small");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(group->attachShader(small), PE_OUT_OF_MEMORY);
+    ASSERT_EQ(group->getFirstShader(), small) << "listed even so";
+    PResult result = PE_NO_ERROR;
+    EXPECT_EQ(
+        PDatabase::cloneObject(group, createTestDatabase("copy.vrdx"), PLinkHandler::getDefault(), &result),
+        nullptr);
+    EXPECT_EQ(result, PE_OUT_OF_MEMORY);
 }
 
 TEST_F(ShaderGroupTest, ACloneCopiesEverythingAndClonesItsShaders) {

@@ -9,7 +9,7 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/shading/PShaderParameterCustomSource.h"
 #include "engine/render/shading/PShaderParameterObject.h"
-#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PLightNode.h"
 
 namespace VRDX::Testing {
 
@@ -84,7 +84,7 @@ TEST_F(ShaderParameterTest, EachSetterAnswersForTheTypesItFits) {
                                           {"lamp", SHADER_PARAMETER_LIGHT_POSITION_WS, DATA_TYPE_FLOAT4},
                                           {"wind", SHADER_PARAMETER_CUSTOM, DATA_TYPE_NONE}});
     PTexture* texture = make<PTexture>("tex");
-    PNode* light = make<PNode>("light");
+    PLightNode* light = make<PLightNode>("light");
     PShaderParameterObject* shared = make<PShaderParameterObject>("shared");
     const float four[4] = {1, 2, 3, 4};
     const float sixteen[16] = {};
@@ -204,7 +204,7 @@ TEST_F(ShaderParameterTest, IndexSearchStartsWhereAsked) {
 TEST_F(ShaderParameterTest, EmptyingSlotsReleasesTheirLinks) {
     PDatabase* other = createTestDatabase("other.vrdx");
     PTexture* texture = make<PTexture>("tex", other);
-    PNode* light = make<PNode>("light", other);
+    PLightNode* light = make<PLightNode>("light", other);
     PShaderGroup* group = makeGroup("g", {{"map", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE},
                                           {"lamp", SHADER_PARAMETER_LIGHT_COLOR, DATA_TYPE_FLOAT4},
                                           {"tint", SHADER_PARAMETER_COLOR, DATA_TYPE_FLOAT4}});

@@ -4,12 +4,12 @@
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/types/PElementType.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/shading/PShader.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderProgram.h"
-#include "testing/engine/EngineHarness.h"
 
 namespace VRDX::Testing {
 
@@ -42,7 +42,7 @@ std::string parametersOf(const PShaderGroup* group) {
 } // namespace
 
 TEST(ShadingStartUp, TheEngineMakesTheSixDefaultGroups) {
-    EngineHarness engine;
+    PEngineRuntime engine;
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
     const struct {
         const char* id;

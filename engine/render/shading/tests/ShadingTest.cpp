@@ -20,14 +20,22 @@ PResult PTestShader::setParameterCount(uint32_t count) {
     return PE_NO_ERROR;
 }
 
+PElementType PSmallShader::staticType("SMALLSHADER", &PObject::createFunction<PSmallShader>,
+                                      &PShader::staticType, nullptr, 0);
+
+PResult PSmallShader::setParameterCount(uint32_t count) {
+    return count <= 1 ? PTestShader::setParameterCount(count) : PE_OUT_OF_MEMORY;
+}
+
 PElementType strayShaderType("STRAYSHADER", &PObject::createFunction<PShaderParameterObject>,
                              &PShader::staticType, nullptr, 0);
 
 ShadingRecords::ShadingRecords() {
-    registerSceneNodeTypes(); // lights are nodes
-    setNodeInstanceSizes();
+    registerSceneNodeTypes(); // light nodes
+    (void)setNodeInstanceSizes();
     registerRenderRecords();
     PTestShader::staticType.setInstanceSize(sizeof(PTestShader));
+    PSmallShader::staticType.setInstanceSize(sizeof(PSmallShader));
     strayShaderType.registerType();
 }
 
@@ -64,7 +72,7 @@ PResult ShadingTest::loadXml(const std::string& elements, PDatabase** loaded) {
     PDatabase* into = createTestDatabase(name.c_str());
     EXPECT_NE(into, nullptr);
     const PResult result = loadFromBytes(into, xmlScene(elements));
-    PLinkResolver::resolveRequestsForDatabase(into);
+    (void)PLinkResolver::resolveRequestsForDatabase(into); // the links that resolve, as the loader does
     if (loaded != nullptr) {
         *loaded = into;
     }

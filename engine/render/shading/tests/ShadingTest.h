@@ -53,6 +53,18 @@ public:
     static PElementType staticType;
 };
 
+// A test shader with room for one parameter at most ("SMALLSHADER"): a larger table answers PE_OUT_OF_MEMORY,
+// as a render interface's shader does when its table cannot be had.
+class PSmallShader : public PTestShader {
+public:
+    using PTestShader::PTestShader;
+
+    PElementType* getType() const override { return &staticType; }
+    PResult setParameterCount(uint32_t count) override;
+
+    static PElementType staticType;
+};
+
 // A type under SHADER whose objects are no shaders ("STRAYSHADER", made as PShaderParameterObject).
 extern PElementType strayShaderType;
 
@@ -66,7 +78,7 @@ struct ShadingRecords {
 class ShadingTest : public ::testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override { PRenderFlag::releaseNamedFlags(); }
+    void TearDown() override { (void)PRenderFlag::releaseNamedFlags(); }
 
     template <typename T> T* make(const char* id, PDatabase* in = nullptr) {
         PResult result = PE_NO_ERROR;

@@ -112,7 +112,7 @@ TEST_F(NodeBinaryTest, WriteSeedCorpus) {
     PNode* parent = chain->createObject<PNode>("c0", nullptr);
     for (int i = 1; i < 64; i++) {
         PNode* child = chain->createObject<PNode>(("c" + std::to_string(i)).c_str(), nullptr);
-        parent->addLoadedChild(child);
+        (void)parent->addLoadedChild(child);
         parent = child;
     }
     seeds["chain"] = savedBytes(chain, true);
@@ -120,7 +120,7 @@ TEST_F(NodeBinaryTest, WriteSeedCorpus) {
     PDatabase* flat = createTestDatabase("flat.vrdx");
     PNode* root = flat->createObject<PNode>("root", nullptr);
     for (int i = 0; i < 40; i++) {
-        root->addChild(flat->createObject<PNode>(("f" + std::to_string(i)).c_str(), nullptr));
+        (void)root->addChild(flat->createObject<PNode>(("f" + std::to_string(i)).c_str(), nullptr));
     }
     seeds["flat"] = savedBytes(flat, true);
 

@@ -206,7 +206,7 @@ TEST_F(NodeFileTest, CloneCopiesFieldsAndChildrenInOrder) {
     ASSERT_EQ(source->setNickname("source"), PE_NO_ERROR);
     ASSERT_EQ(b->setNickname("bee"), PE_NO_ERROR);
     source->setNodeMask(42);
-    source->setEnabled(false);
+    (void)source->setEnabled(false);
     source->setStopTraversal(1);
     source->setFrameStamp(5);
     source->setBounds(PVector3(-1.0f), PVector3(2.0f));

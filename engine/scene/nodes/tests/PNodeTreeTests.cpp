@@ -225,7 +225,7 @@ TEST_F(NodeTreeTest, TheDatabaseDeletesTreesThroughTheirRoots) {
         ASSERT_EQ(child->addChild(makeRecorder((std::string(id) + "1").c_str())), PE_NO_ERROR);
     }
     PRecordingNode::log = &log;
-    PLinkResolver::deleteDatabase(database->getId());
+    (void)PLinkResolver::deleteDatabase(database->getId());
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& line) { return line[0] == '~'; }),
               7)
         << "the sanitizer reports a second deletion";

@@ -22,7 +22,7 @@ struct SceneFileRecords {
     SceneFileRecords() {
         registerSceneFileTypes();
         registerSceneNodeTypes();
-        runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+        (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
         registerRenderRecords();
     }
 };
@@ -32,13 +32,13 @@ protected:
     void SetUp() override { ASSERT_EQ(runtime.result, PE_NO_ERROR); }
     void TearDown() override {
         PUserAttributeSemantic::terminate();
-        PRenderFlag::releaseNamedFlags();
+        (void)PRenderFlag::releaseNamedFlags();
     }
 
     // A loaded database with its links into itself and into "other.vrdx" resolved, as the loader does.
     PDatabase* reloadScene(const std::string& name, const std::string& file) {
         PDatabase* database = reloadBytes(name, file);
-        PLinkResolver::resolveRequestsForDatabase(other);
+        (void)PLinkResolver::resolveRequestsForDatabase(other);
         return database;
     }
 

@@ -3,15 +3,15 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/memory/PFreelist.h"
+#include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/nodes/PNode.h"
-#include "testing/engine/EngineHarness.h"
 
 namespace VRDX {
 
 // The engine's start-up registers the node records and sizes the node pools through its hook.
 TEST(SceneNodeTypes, EngineStartUpRegistersNodesWithTheirPools) {
-    Testing::EngineHarness harness;
-    ASSERT_EQ(harness.start(), PE_NO_ERROR);
+    PEngineRuntime engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
     EXPECT_EQ(PElementType::findByName("NODE"), &PNode::staticType);
     EXPECT_EQ(PNode::staticType.getInstanceSize(), sizeof(PNode));
     EXPECT_TRUE(PNode::staticType.isA(&PObject::staticType));
@@ -27,8 +27,8 @@ TEST(SceneNodeTypes, EngineStartUpRegistersNodesWithTheirPools) {
     const PInstanceHeader* header = reinterpret_cast<const PInstanceHeader*>(node) - 1;
     ASSERT_NE(header->pool, nullptr);
     EXPECT_STREQ(header->pool->getName(), "NODE");
-    PLinkResolver::deleteDatabase(key);
-    harness.stop();
+    (void)PLinkResolver::deleteDatabase(key);
+    engine.stop();
 }
 
 } // namespace VRDX

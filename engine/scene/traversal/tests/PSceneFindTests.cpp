@@ -10,11 +10,11 @@ namespace VRDX::Testing {
 
 class SceneFindTest : public NodeTest {
 protected:
-    PTestCamera* makeCamera(const char* id, bool enabled, bool perspective) {
-        PTestCamera* camera = database->createObject<PTestCamera>(id, nullptr);
+    PCameraNode* makeCamera(const char* id, bool enabled, bool perspective) {
+        PCameraNode* camera = database->createObject<PCameraNode>(id, nullptr);
         EXPECT_NE(camera, nullptr);
-        camera->setEnabled(enabled);
-        camera->perspective = perspective;
+        (void)camera->setEnabled(enabled);
+        camera->setPerspective(perspective);
         return camera;
     }
 
@@ -32,9 +32,9 @@ TEST_F(SceneFindTest, FindCameraTakesTheFirstEnabledOfTheAskedKind) {
     PNode* root = makeNode("R");
     PNode* a = makeNode("A");
     PNode* b = makeNode("B");
-    PTestCamera* off = makeCamera("off", false, true);
-    PTestCamera* ortho = makeCamera("ortho", true, false);
-    PTestCamera* near = makeCamera("near", true, true);
+    PCameraNode* off = makeCamera("off", false, true);
+    PCameraNode* ortho = makeCamera("ortho", true, false);
+    PCameraNode* near = makeCamera("near", true, true);
     ASSERT_EQ(root->appendChild(a), PE_NO_ERROR);
     ASSERT_EQ(root->appendChild(b), PE_NO_ERROR);
     ASSERT_EQ(a->appendChild(off), PE_NO_ERROR);
@@ -55,7 +55,7 @@ TEST_F(SceneFindTest, FindCameraTakesTheFirstEnabledOfTheAskedKind) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.root << (c.acceptAny ? " any" : " perspective"));
         PNode* start = castTo<PNode>(database->findObject(c.root));
-        PTestCamera* found = Extra::findCamera<PTestCamera>(start, c.acceptAny);
+        PCameraNode* found = Extra::findCamera(start, c.acceptAny);
         EXPECT_STREQ(found != nullptr ? found->getID() : nullptr, c.found);
     }
 
@@ -63,9 +63,9 @@ TEST_F(SceneFindTest, FindCameraTakesTheFirstEnabledOfTheAskedKind) {
     root->setLocalMatrix(translation(0.0f, 0.0f, 5.0f));
     b->setLocalMatrix(PMatrix4::fromTransform3(PTransform3::rotationY(0.75f)));
     near->setLocalMatrix(translation(1.0f, 2.0f, 3.0f));
-    ASSERT_EQ(Extra::findCamera<PTestCamera>(root, false), near);
+    ASSERT_EQ(Extra::findCamera(root, false), near);
     EXPECT_NEAR(b->getWorldMatrix().getCol(3).z, 5.0f, 1e-6f);
-    const PMatrix4 product = PMatrix4::multiply(near->view, near->getWorldMatrix());
+    const PMatrix4 product = PMatrix4::multiply(near->getViewMatrix(), near->getWorldMatrix());
     for (int i = 0; i < 16; i++) {
         EXPECT_NEAR(product.getData()[i], PMatrix4::identity().getData()[i], 1e-5f) << i;
     }
@@ -74,8 +74,8 @@ TEST_F(SceneFindTest, FindCameraTakesTheFirstEnabledOfTheAskedKind) {
 // The point on the near plane straight ahead of the camera, against stopTraversal nodes' bounds.
 TEST_F(SceneFindTest, NodesContainingThePointAheadOfTheCamera) {
     PNode* root = makeNode("R");
-    PTestCamera* camera = makeCamera("camera", true, true);
-    camera->nearPlane = 1.0f;
+    PCameraNode* camera = makeCamera("camera", true, true);
+    camera->setNearPlane(1.0f);
     camera->setLocalMatrix(translation(0.0f, 0.0f, 10.0f)); // looks down -z: the point is (0, 0, 9)
     ASSERT_EQ(root->appendChild(camera), PE_NO_ERROR);
     static const struct {

@@ -14,13 +14,9 @@ cTkIOThread::cTkIOThread() : mJobs{} {
 
 cTkIOThread::~cTkIOThread() {
     Stop();
-    if (mpThread != nullptr) {
-        PThread::waitForExit(mpThread, nullptr);
-        PThread::destroy(mpThread);
-        mpThread = nullptr;
-    }
+    JoinExitedThread();
     if (mpWake != nullptr) {
-        PEvent::destroy(mpWake);
+        (void)PEvent::destroy(mpWake); // ours and listed: nothing to report at shut-down
         mpWake = nullptr;
     }
 }
@@ -133,7 +129,8 @@ void cTkIOThread::Run() {
 
 void cTkIOThread::WaitForWork() {
     // The generation is taken before the queue is looked at: an AddJob or Stop after the look counts.
-    PEvent::reset(mpWake);
+    // Without an event (its creation failed) each call answers PE_NULL_POINTER at once and the worker spins.
+    (void)PEvent::reset(mpWake);
     const uint64_t generation = PEvent::getGeneration(mpWake);
     bool busy;
     {
@@ -141,13 +138,13 @@ void cTkIOThread::WaitForWork() {
         busy = mJobCount > 0 || !mRunning;
     }
     if (!busy) {
-        PEvent::waitSince(mpWake, generation);
+        (void)PEvent::waitSince(mpWake, generation);
     }
 }
 
 void cTkIOThread::Wake() {
     if (mpWake != nullptr) {
-        PEvent::set(mpWake);
+        (void)PEvent::set(mpWake); // a listed event: it cannot fail
     }
 }
 
@@ -163,8 +160,9 @@ void cTkIOThread::JoinExitedThread() {
     if (mpThread == nullptr) {
         return;
     }
-    PThread::waitForExit(mpThread, nullptr);
-    PThread::destroy(mpThread);
+    // The record is ours: a join that fails leaves the thread detached by destroy, which frees the record.
+    (void)PThread::waitForExit(mpThread, nullptr);
+    (void)PThread::destroy(mpThread);
     mpThread = nullptr;
     PSpinLockScope scope(mLock);
     mThreadExited = false;

@@ -139,18 +139,20 @@ void cTkSoundManager::ProjectNameOf(const char* path, char* name, int size) {
 void cTkSoundManager::LoadProject() {
     VRDX::PSoundGroup* music = nullptr;
     VRDX::PSoundGroup* sfx = nullptr;
+    // A project that does not load prints its own error (file and line); its groups are then not found and
+    // stay null, so every later call plays nothing.
     if (mpEventSystem != nullptr) {
-        mpEventSystem->load(mProjectPath);
+        (void)mpEventSystem->load(mProjectPath);
     }
     ProjectNameOf(mProjectPath, mProjectName, sizeof(mProjectName));
     if (mpEventSystem != nullptr) {
         char group[PROJECT_NAME_SIZE + 8];
         snprintf(group, sizeof(group), "%s/Music", mProjectName);
-        mpEventSystem->getGroup(group, &music);
+        (void)mpEventSystem->getGroup(group, &music);
         snprintf(group, sizeof(group), "%s/SFX", mProjectName);
-        mpEventSystem->getGroup(group, &sfx);
+        (void)mpEventSystem->getGroup(group, &sfx);
         if (sfx != nullptr) {
-            sfx->loadEventData();
+            (void)sfx->loadEventData();
         }
     }
     mpMusicGroup = music;
@@ -160,7 +162,7 @@ void cTkSoundManager::LoadProject() {
 
 void cTkSoundManager::Update(float dt) {
     if (mpEventSystem != nullptr) {
-        mpEventSystem->update();
+        (void)mpEventSystem->update();
     }
 }
 
@@ -192,10 +194,10 @@ cTkSoundHandle cTkSoundManager::PlaySfx(const char* name) {
         return cTkSoundHandle();
     }
     if (owned) {
-        event->setUserData(handle.Get());
-        event->setCallback(OnEventCallback, this);
+        (void)event->setUserData(handle.Get());
+        (void)event->setCallback(OnEventCallback, this);
     }
-    event->setVolume(mSfxVolume);
+    (void)event->setVolume(mSfxVolume);
     if (event->start() != VRDX::PE_NO_ERROR) {
         if (owned) {
             FreeHandle(handle.index);
@@ -281,7 +283,7 @@ void cTkSoundManager::PauseAll(bool paused) {
 void cTkSoundManager::FreeSfxData() {
     VRDX::PSoundGroup* group = mEnabled ? GetSfxGroup() : nullptr;
     if (group != nullptr) {
-        group->freeEventData();
+        (void)group->freeEventData();
     }
 }
 

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRedBlackTree.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/platform/PSpinLock.h"
+#include "engine/core/threads/PReadWriteLock.h"
+
+namespace VRDX {
+
+class PDatabaseState;
+class PDatabaseTraversal;
+class PEvent;
+
+/*
+===============================================================================
+
+    PDatabaseRegistry
+
+    Every database of the engine, in one tree ordered by id, with what
+    belongs to the whole set of them: the id counter, the count of live
+    databases, the internal database, the spin locks of every database's
+    pending-link count and id lists, the engine-wide mask of reader bits
+    and the event that threads waiting for a database's load sleep on.
+
+    Finding, walking and reading take the tree lock shared with a reader
+    bit; adding, deleting and unpinning take it exclusively. The graph
+    walks (forEachDependency, forEachReference) visit each database of a
+    closure once, depth first, the start first; they collect under the
+    id-list lock and call back after it, with the tree still read-locked.
+    A database whose dependency closure has no pending link is complete:
+    completeDatabase runs its fix-ups and those of every database that
+    links to it and is complete too.
+
+    A database leaves the tree under the write lock and is deleted after
+    it: its link requests go first (PLinkRequests::dropRequestsOf), then
+    its destructor, then the waiters for loads are woken. Internal to the
+    database library: the link resolver's static operations are its front.
+
+===============================================================================
+*/
+class PDatabaseRegistry {
+public:
+    explicit PDatabaseRegistry(PDatabaseState& state) : state(state) {}
+    ~PDatabaseRegistry();
+    PDatabaseRegistry(const PDatabaseRegistry&) = delete;
+    PDatabaseRegistry& operator=(const PDatabaseRegistry&) = delete;
+
+    // Scoped access to the tree. The read lock takes a reader bit for its life; isHeld is false when no bit
+    // was free. The write lock takes the tree exclusively.
+    class ReadLock {
+    public:
+        explicit ReadLock(PDatabaseRegistry& registry);
+        ~ReadLock();
+        ReadLock(const ReadLock&) = delete;
+        ReadLock& operator=(const ReadLock&) = delete;
+        bool isHeld() const { return bit != 0; }
+
+    private:
+        PDatabaseRegistry& registry;
+        uint32_t bit;
+    };
+    class WriteLock {
+    public:
+        explicit WriteLock(PDatabaseRegistry& registry);
+        ~WriteLock() { release(); }
+        WriteLock(const WriteLock&) = delete;
+        WriteLock& operator=(const WriteLock&) = delete;
+        void release(); // early end; the destructor then does nothing
+
+    private:
+        PDatabaseRegistry& registry;
+        bool held;
+    };
+
+    // Databases: their ids, the live count and the internal database.
+    PDatabaseKey takeNextKey();
+    PDatabaseKey peekNextKey() const;
+    void countCreated();
+    void countDestroyed();
+    uint32_t getDatabaseCount() const;
+    PDatabase* getInternalDatabase() const;
+    bool setInternalDatabase(PDatabase* database); // false when another is set already
+    void forgetInternalDatabase(PDatabase* database);
+    PSpinLock& getIdListLock() { return idListLock; }
+    PSpinLock& getPendingLock() { return pendingLock; }
+
+    // Reader bits: bits 0 to 30 of one mask, so at most 31 read locks at once.
+    uint32_t acquireReaderBit(); // the lowest free bit, 0 when all are taken
+    void releaseReaderBit(uint32_t bit);
+    uint32_t getReaderBitsInUse();
+
+    PResult add(PDatabase* database);
+    PDatabase* find(PDatabaseKey id);
+    PDatabase* findByFileName(const char* name, uint32_t length); // the first in id order, or null
+    PDatabaseKey getNextId(PDatabaseKey id);
+    uint32_t getRegisteredCount() const;
+
+    PDatabase* lockDatabase(PDatabaseKey id, bool waitUntilLoaded);
+    PResult waitUntilRead(PDatabaseKey id);
+    PResult pinDatabase(PDatabaseKey id);
+    void wakeLoadWaiters();
+
+    PResult forEachDependency(PDatabase* database, PDatabaseKey id, PDatabaseWalkCallback callback,
+                              void* context, bool waitUntilLoaded);
+    PResult forEachReference(PDatabase* database, PDatabaseKey id, PDatabaseWalkCallback callback,
+                             void* context, bool waitUntilLoaded);
+    PDatabase* readLockDatabase(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit);
+    void readUnlockDatabase(PDatabase* database, uint32_t readerBit);
+    void shareReaderBits(PDatabase* database, uint32_t readerBits);
+    uint32_t getReferrerReaderBits(PDatabase* database);
+    bool isReferencedBy(PDatabase* database, PDatabaseKey id);
+    PResult completeDatabase(PDatabase* database);
+
+    void traverseAllDatabases(PDatabaseTraversal& visitor);
+    void removeAllUserData();
+    void unpinAllDatabases();
+    PResult deleteDatabase(PDatabaseKey id);
+    bool deleteUnreferencedDatabase();
+    PResult makeUniqueDatabaseName(char* buffer, const char* name, uint32_t size, uint32_t tries);
+
+    // Shut-down: the unpinned, unreferenced databases go quietly, then every database left is reported and
+    // deleted (those nothing links to first).
+    void deleteAllDatabases();
+
+private:
+    PDatabase* findLocked(PDatabaseKey id) const;
+    PDatabase* findNameLocked(const char* name, uint32_t length) const;
+    PRedBlackTreeNode* firstNode() const;
+    void eraseLocked(PDatabase* database);
+    void destroy(PDatabase* database);
+    bool isClosureReady(PDatabase* database);
+    PEvent* getLoadWaitEvent();
+    void waitForLoadSince(uint64_t generation);
+    template <typename Action> PResult whenRead(PDatabaseKey id, Action action);
+    PResult walk(PDatabase* start, PDatabaseKey id, bool dependencies, PDatabaseWalkCallback callback,
+                 void* context, bool waitUntilLoaded);
+    PResult walkLocked(PDatabase* start, bool dependencies, PDatabaseWalkCallback callback, void* context);
+
+    PDatabaseState& state;
+    mutable PRedBlackTree tree;
+    PReadWriteLock treeLock;
+    volatile uint32_t registeredCount = 0;
+    volatile uint32_t nameCounter = 0; // suffixes of makeUniqueDatabaseName
+    volatile uint32_t lastKey = 0;     // the id of the newest database
+    volatile uint32_t databaseCount = 0;
+    PDatabase* internalDatabase = nullptr; // read and written atomically
+    PSpinLock idListLock;
+    PSpinLock pendingLock;
+    PSpinLock readerMaskLock;
+    uint32_t readersInUse = 0;
+    // Threads that wait for a database's load sleep on this one event, made on first use, and hold no tree
+    // lock while they sleep: the loader of a file that fails deletes its database, which takes the tree
+    // exclusively, and a database that may be deleted meanwhile cannot be waited on through its own event.
+    // It is set when a database is marked loaded and when a database leaves the registry; each waiter then
+    // looks its database up again by id.
+    PEvent* loadWaitEvent = nullptr;
+    PSpinLock loadWaitEventLock;
+};
+
+} // namespace VRDX

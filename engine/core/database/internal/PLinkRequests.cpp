@@ -1,0 +1,547 @@
+#include "engine/core/database/internal/PLinkRequests.h"
+
+#include <initializer_list>
+#include <cstring>
+
+#include "engine/core/containers/PString.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkRequestTraversal.h"
+#include "engine/core/database/internal/PDatabaseState.h"
+#include "engine/core/platform/POwner.h"
+#include "engine/core/platform/PSemaphore.h"
+#include "engine/core/types/PElementType.h"
+
+namespace VRDX {
+
+namespace {
+
+// The part of a link's file part after the last '/' or '\\', up to end.
+const char* fileName(const char* filePart, const char* end, uint32_t* length) {
+    const char* start = filePart;
+    for (const char* c = filePart; c < end; c++) {
+        if (*c == '/' || *c == '\\') {
+            start = c + 1;
+        }
+    }
+    *length = (uint32_t)(end - start);
+    return start;
+}
+
+// Unlinks the member's first request from the list, under the list's lock; null when it has none.
+PLinkRequestBase* takeRequest(PRequestList& list, const PLinkProxyBase& proxy) {
+    PSpinLockScope scope(list.lock);
+    PLinkRequestBase* request = list.find(proxy);
+    if (request != nullptr) {
+        (void)list.unlink(request);
+    }
+    return request;
+}
+
+// Whether the request names an object of the database; id: the text after '#', null when there is none.
+bool matches(const PLinkRequestBase* request, const PDatabase* database, const char** id) {
+    const char* text = request->linkText;
+    if (text == nullptr || request->owner == nullptr) {
+        return false;
+    }
+    const char* hash = std::strchr(text, '#');
+    *id = hash != nullptr ? hash + 1 : nullptr;
+    if (hash == text) {
+        return request->owner->getDatabase() == database;
+    }
+    uint32_t length;
+    const char* name = fileName(text, hash != nullptr ? hash : text + std::strlen(text), &length);
+    const char* databaseName = database->getName();
+    return databaseName != nullptr && std::strlen(databaseName) == length &&
+           std::memcmp(databaseName, name, length) == 0;
+}
+
+class PGetLinkStringTraversal : public PLinkRequestTraversal {
+public:
+    explicit PGetLinkStringTraversal(const PLinkProxyBase& proxy) : proxy(proxy) {}
+
+    // The first request of the member found answers; lists are walked pending, failed, resolving, tracked.
+    bool visit(PLinkRequestBase* request, uint32_t) override {
+        if (result != PE_NOT_FOUND) {
+            return false;
+        }
+        if (!proxy.equals(request->getProxy())) {
+            return true;
+        }
+        if (request->linkText != nullptr) {
+            result = text.append(request->linkText);
+        } else {
+            result = PE_INVALID_VALUE;
+        }
+        return false;
+    }
+
+    const PLinkProxyBase& proxy;
+    PString text;
+    PResult result = PE_NOT_FOUND;
+};
+
+void visitList(PRequestList& list, uint32_t index, PLinkRequestTraversal& visitor) {
+    for (PLinkRequestBase* r = list.head; r != nullptr && visitor.visit(r, index); r = r->next) {
+    }
+}
+
+} // namespace
+
+PLinkRequests::~PLinkRequests() {
+    deleteAll();
+    PSpinLockScope scope(semaphoreLock);
+    (void)PSemaphore::destroy(semaphore);
+    semaphore = nullptr;
+}
+
+// The semaphore.
+
+PSemaphore* PLinkRequests::getSemaphore() {
+    PSpinLockScope scope(semaphoreLock);
+    if (semaphore == nullptr) {
+        (void)PSemaphore::create(&semaphore, 0, PSemaphore::MAX_COUNT); // null without memory
+    }
+    return semaphore;
+}
+
+void PLinkRequests::releaseCount() {
+    (void)PSemaphore::release(getSemaphore(), nullptr); // the count never reaches its maximum
+}
+
+void PLinkRequests::takeBackCount() {
+    (void)PSemaphore::tryWait(getSemaphore()); // a count already consumed by a loading thread stays taken
+}
+
+// Links.
+
+PResult PLinkRequests::requestLink(PObject* owner, const char* linkText, const PLinkProxyBase& proxy) {
+    if (owner == nullptr || linkText == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (linkText[0] == '\0') {
+        return PE_NO_ERROR;
+    }
+    if (linkText[0] == '#') {
+        PObject* target = nullptr;
+        if (resolveLocalLink(owner->getDatabase(), linkText + 1, owner, proxy, &target) == PE_NO_ERROR) {
+            return state.tracking.recordResolvedLink(owner, linkText, proxy, target);
+        }
+    }
+    PLinkRequestBase* request = proxy.createLinkRequest(owner, linkText);
+    if (request == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    // Counted before it is listed: a loading step on another thread may resolve it at once.
+    owner->getDatabase()->addPendingLink();
+    {
+        PSpinLockScope scope(lists[PENDING].lock);
+        lists[PENDING].pushHead(request);
+    }
+    releaseCount();
+    return PE_NO_ERROR;
+}
+
+PResult PLinkRequests::resolveLocalLink(PDatabase* database, const char* id, PObject* owner,
+                                        const PLinkProxyBase& proxy, PObject** target) {
+    *target = database->findObject(id != nullptr ? id : "object");
+    if (id != nullptr && *target == nullptr) {
+        return PE_INVALID_VALUE;
+    }
+    return assignLink(owner, proxy, *target);
+}
+
+// A link moved between two targets of the same foreign database leaves the bookkeeping as it is.
+// A member holds objects of its target type: a link text that names an object of another type (in a
+// damaged or foreign file) resolves to nothing instead of to an object of the wrong class.
+static bool isOfTargetType(const PLinkProxyBase& proxy, const PObject* target) {
+    return target->getType()->getAncestorDistance(proxy.getTargetType()) != PElementType::NOT_AN_ANCESTOR;
+}
+
+PResult PLinkRequests::assignLink(PObject* owner, const PLinkProxyBase& proxy, PObject* target) {
+    if (target != nullptr && !isOfTargetType(proxy, target)) {
+        return PE_WRONG_TYPE;
+    }
+    PObject* old = proxy.get();
+    if (old == target) {
+        return PE_NO_ERROR;
+    }
+    PDatabase* ownerDatabase = owner != nullptr ? owner->getDatabase() : nullptr;
+    // A database being destroyed has dropped its references in bulk, and the old target may be gone.
+    if (ownerDatabase != nullptr && ownerDatabase->isBeingDestroyed()) {
+        proxy.set(target);
+        return PE_NO_ERROR;
+    }
+    if (owner != nullptr && old != nullptr && old->getDatabase() != ownerDatabase &&
+        (target == nullptr || target->getDatabase() != old->getDatabase())) {
+        // The entries were booked with the link: taking them back cannot fail.
+        (void)old->getDatabase()->removeReference(ownerDatabase->getId());
+        (void)ownerDatabase->removeDependency(old->getDatabase()->getId());
+    }
+    proxy.set(target);
+    if (owner == nullptr || target == nullptr || target->getDatabase() == ownerDatabase ||
+        (old != nullptr && old->getDatabase() == target->getDatabase())) {
+        return PE_NO_ERROR;
+    }
+    const PResult result = target->getDatabase()->addReference(ownerDatabase->getId());
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    return ownerDatabase->addDependency(target->getDatabase()->getId());
+}
+
+PResult PLinkRequests::setLink(const PLinkProxyBase& proxy, PObject* owner, PObject* target) {
+    if (owner == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (target != nullptr && !isOfTargetType(proxy, target)) {
+        return PE_WRONG_TYPE;
+    }
+    const PResult recorded = state.tracking.recordSetLink(proxy, owner, target);
+    if (recorded != PE_NO_ERROR) {
+        return recorded;
+    }
+    return assignLink(owner, proxy, target);
+}
+
+// A request of the member that a loading step has taken onto the resolving list, waiting for its owner's
+// database to be read, belongs to that step: it is marked dead (no owner), and the step drops it without
+// touching the owner. False when the member has none there.
+static bool markResolvingDead(PRequestList& resolving, const PLinkProxyBase& proxy) {
+    PSpinLockScope scope(resolving.lock);
+    PLinkRequestBase* request = resolving.find(proxy);
+    if (request == nullptr || request->owner == nullptr) {
+        return false;
+    }
+    request->owner = nullptr;
+    return true;
+}
+
+// The pending request of the member is dropped in every case, also when tracking expected a record that is
+// missing: a request left behind would outlive its owner and a later resolution would write into freed
+// memory. Completion may run when the pending count drops, so it runs after the list lock is released; a
+// completion's failure is the fix-ups' own and not this release's.
+PResult PLinkRequests::releaseLink(PObject* owner, const PLinkProxyBase& proxy) {
+    if (owner == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    (void)assignLink(owner, proxy, nullptr); // clearing a link needs no memory
+    const PResult result = state.tracking.dropRecord(proxy);
+
+    POwner<PLinkRequestBase> request(takeRequest(lists[PENDING], proxy));
+    if (request != nullptr) {
+        takeBackCount();
+        PDatabase* database = request->owner->getDatabase();
+        request.reset();
+        (void)database->releasePendingLink();
+    } else if (markResolvingDead(lists[RESOLVING], proxy)) {
+        (void)owner->getDatabase()->releasePendingLink();
+    }
+    return result;
+}
+
+// Pending and failed requests of the source member follow it too: the old storage is about to be freed,
+// and a later resolution must fill the new member instead.
+PResult PLinkRequests::copyLink(const PLinkProxyBase& source, const PLinkProxyBase& destination) {
+    for (uint32_t index : {PENDING, FAILED}) {
+        PSpinLockScope scope(lists[index].lock);
+        for (PLinkRequestBase* r = lists[index].head; r != nullptr; r = r->next) {
+            if (source.equals(r->getProxy())) {
+                r->retarget(destination);
+            }
+        }
+    }
+    const PResult result = state.tracking.retargetRecord(source, destination);
+    destination.set(source.get());
+    return result;
+}
+
+PResult PLinkRequests::getLinkString(PString* text, const PLinkProxyBase& proxy) {
+    PGetLinkStringTraversal visitor(proxy);
+    traverseAll(visitor);
+    if (visitor.result != PE_NO_ERROR) {
+        return visitor.result;
+    }
+    return text->append(visitor.text.getData());
+}
+
+// Resolution.
+
+PResult PLinkRequests::resolveLinkRequest(PObject* owner, const char* linkText, const PLinkProxyBase& proxy,
+                                          bool addTrackingRecord) {
+    if (owner == nullptr || linkText == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (linkText[0] == '\0') {
+        (void)setLink(proxy, owner, nullptr); // a link cleared by its owner needs no memory
+        return PE_NO_ERROR;
+    }
+    const char* hash = std::strchr(linkText, '#');
+    const char* id = hash != nullptr ? hash + 1 : nullptr;
+    PDatabaseKey key = owner->getDatabase()->getId();
+    const bool ownDatabase = hash == linkText;
+    if (!ownDatabase) {
+        const PResult found = state.loader.findOrLoadDatabase(&key, linkText, owner->getDatabase(), true);
+        if (found != PE_NO_ERROR) {
+            return found;
+        }
+    }
+
+    // A link into another file waits until that file has been read. The owner's own database is not waited
+    // for: it exists already, a loader still filling it holds its writer lock (which the read lock waits
+    // for), and databases made in code are never marked loaded.
+    PObject* target = nullptr;
+    {
+        PDatabaseReadLock lock(key, !ownDatabase);
+        if (lock.get() == nullptr) {
+            return PE_NOT_FOUND;
+        }
+        if (resolveLocalLink(lock.get(), id, owner, proxy, &target) != PE_NO_ERROR) {
+            return PE_INVALID_VALUE;
+        }
+    }
+    if (target != nullptr && addTrackingRecord && state.tracking.isOn()) {
+        return state.tracking.recordResolvedLink(owner, linkText, proxy, target);
+    }
+    state.tracking.noteUntrackedLink();
+    return PE_NO_ERROR;
+}
+
+PLinkRequestBase* PLinkRequests::takePending(bool takeCount) {
+    PLinkRequestBase* request;
+    {
+        PSpinLockScope pending(lists[PENDING].lock);
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        request = lists[PENDING].popHead();
+        if (request != nullptr) {
+            lists[RESOLVING].pushHead(request);
+        }
+    }
+    if (request != nullptr && takeCount) {
+        takeBackCount();
+    }
+    return request;
+}
+
+// A failed request keeps its pending count, so its owner's database does not complete. The request stays on
+// the resolving list until its effects are done (it moves to the failed list under both locks; a resolved
+// one leaves after its owner's database has counted it, completion and fix-ups included), so a waiter that
+// sees the pending and resolving lists empty sees the whole work done.
+//
+// A link out of a database that a loader is still reading waits for the read to end: a read that fails
+// deletes the database with the link's owner, and an owner deleted meanwhile releases its link; either marks
+// the request dead (no owner), and it leaves the resolving list and is dropped here (PE_NOT_FOUND), also
+// when it was marked before this step looked at it.
+PResult PLinkRequests::resolveTaken(PLinkRequestBase* request) {
+    PObject* owner;
+    PDatabaseKey ownerDatabase = 0;
+    {
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        owner = request->owner;
+        if (owner != nullptr) {
+            ownerDatabase = owner->getDatabase()->getId();
+        } else {
+            (void)lists[RESOLVING].unlink(request);
+        }
+    }
+    if (owner != nullptr) {
+        // A database deleted meanwhile has marked the request dead, which the look below sees.
+        (void)state.registry.waitUntilRead(ownerDatabase);
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        owner = request->owner;
+        if (owner == nullptr) {
+            (void)lists[RESOLVING].unlink(request);
+        }
+    }
+    if (owner == nullptr) {
+        POwner<PLinkRequestBase> dead(request);
+        return PE_NOT_FOUND;
+    }
+    const PResult result = resolveLinkRequest(owner, request->linkText, request->getProxy(), false);
+    if (result != PE_NO_ERROR) {
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        PSpinLockScope failed(lists[FAILED].lock);
+        (void)lists[RESOLVING].unlink(request);
+        lists[FAILED].pushHead(request);
+        return result;
+    }
+    request->target = request->getProxy().get();
+    const PResult released = owner->getDatabase()->releasePendingLink();
+    {
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        (void)lists[RESOLVING].unlink(request);
+    }
+    state.tracking.keepOrDrop(request);
+    return released;
+}
+
+// Each request is taken off its list under the lock and resolved after it, on the resolving list, so that
+// completion and fix-ups never run under a list lock.
+PResult PLinkRequests::resolveRequests(PLinkResolver::RequestList which, PDatabase* database) {
+    const uint32_t index = which == PLinkResolver::PENDING_LIST ? PENDING : FAILED;
+    PRequestList& requests = lists[index];
+    for (;;) {
+        PLinkRequestBase* request = nullptr;
+        const char* id = nullptr;
+        {
+            PSpinLockScope scope(requests.lock);
+            for (request = requests.head; request != nullptr && !matches(request, database, &id);
+                 request = request->next) {
+            }
+            if (request == nullptr) {
+                return PE_NO_ERROR;
+            }
+            (void)requests.unlink(request);
+        }
+        if (index == PENDING) {
+            takeBackCount();
+        }
+        {
+            PSpinLockScope scope(lists[RESOLVING].lock);
+            lists[RESOLVING].pushHead(request);
+        }
+        PObject* target = database->findObject(id != nullptr ? id : "object");
+        bool resolved = id == nullptr || target != nullptr;
+        if (resolved) {
+            resolved = assignLink(request->owner, request->getProxy(), target) == PE_NO_ERROR;
+        }
+        {
+            PSpinLockScope scope(lists[RESOLVING].lock);
+            (void)lists[RESOLVING].unlink(request);
+        }
+        if (!resolved) {
+            PSpinLockScope scope(lists[FAILED].lock);
+            lists[FAILED].pushHead(request);
+            return PE_INVALID_VALUE;
+        }
+        request->target = target;
+        PDatabase* ownerDatabase = request->owner->getDatabase();
+        state.tracking.keepOrDrop(request);
+        // The completion this may run reports through the database's own load, not through this walk.
+        (void)ownerDatabase->releasePendingLink();
+    }
+}
+
+void PLinkRequests::retryFailedLinks() {
+    uint32_t moved = 0;
+    {
+        PSpinLockScope pending(lists[PENDING].lock);
+        PSpinLockScope failed(lists[FAILED].lock);
+        PLinkRequestBase** tail = &lists[PENDING].head;
+        while (*tail != nullptr) {
+            tail = &(*tail)->next;
+        }
+        while (PLinkRequestBase* request = lists[FAILED].popHead()) {
+            *tail = request;
+            tail = &request->next;
+            moved++;
+        }
+    }
+    for (uint32_t i = 0; i < moved; i++) {
+        releaseCount();
+    }
+}
+
+// Both lists under their locks at once: a loading step moves a request from one to the other under both,
+// and keeps it on the resolving list until its effects (the files it loaded, the fix-ups it ran) are done.
+bool PLinkRequests::isIdle() {
+    PSpinLockScope pending(lists[PENDING].lock);
+    PSpinLockScope resolving(lists[RESOLVING].lock);
+    return lists[PENDING].head == nullptr && lists[RESOLVING].head == nullptr;
+}
+
+// Walks and counts.
+
+void PLinkRequests::traverseAll(PLinkRequestTraversal& visitor) {
+    PSpinLockScope pending(lists[PENDING].lock);
+    PSpinLockScope resolving(lists[RESOLVING].lock);
+    PSpinLockScope failed(lists[FAILED].lock);
+    PSpinLockScope tracked(lists[TRACKED].lock);
+    visitList(lists[PENDING], PLinkRequestTraversal::PENDING, visitor);
+    visitList(lists[FAILED], PLinkRequestTraversal::FAILED, visitor);
+    visitList(lists[RESOLVING], PLinkRequestTraversal::RESOLVING, visitor);
+    visitList(lists[TRACKED], PLinkRequestTraversal::TRACKED, visitor);
+}
+
+void PLinkRequests::traverseOne(uint32_t index, uint32_t visitIndex, PLinkRequestTraversal& visitor) {
+    PSpinLockScope scope(lists[index].lock);
+    visitList(lists[index], visitIndex, visitor);
+}
+
+uint32_t PLinkRequests::count(uint32_t index) {
+    PSpinLockScope scope(lists[index].lock);
+    return lists[index].count();
+}
+
+uint32_t PLinkRequests::countPendingLinksOf(PDatabase* database) {
+    uint32_t total = 0;
+    PSpinLockScope pending(lists[PENDING].lock);
+    PSpinLockScope resolving(lists[RESOLVING].lock);
+    for (uint32_t index : {PENDING, RESOLVING}) {
+        for (PLinkRequestBase* r = lists[index].head; r != nullptr; r = r->next) {
+            total += r->owner != nullptr && r->owner->getDatabase() == database ? 1 : 0;
+        }
+    }
+    return total;
+}
+
+// The three lists are held together, so that no request moves from one not yet looked at to one already
+// done.
+void PLinkRequests::dropRequestsOf(PDatabase* database) {
+    PLinkRequestBase* dropped = nullptr;
+    {
+        PSpinLockScope pending(lists[PENDING].lock);
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        PSpinLockScope failed(lists[FAILED].lock);
+        for (PLinkRequestBase* r = lists[RESOLVING].head; r != nullptr; r = r->next) {
+            if (r->owner != nullptr && r->owner->getDatabase() == database) {
+                r->owner = nullptr;
+            }
+        }
+        for (uint32_t index : {PENDING, FAILED}) {
+            for (PLinkRequestBase** link = &lists[index].head; *link != nullptr;) {
+                PLinkRequestBase* request = *link;
+                if (request->owner != nullptr && request->owner->getDatabase() == database) {
+                    *link = request->next;
+                    request->next = dropped;
+                    dropped = request;
+                    if (index == PENDING) {
+                        takeBackCount();
+                    }
+                } else {
+                    link = &request->next;
+                }
+            }
+        }
+    }
+    while (dropped != nullptr) {
+        POwner<PLinkRequestBase> request(dropped);
+        dropped = request->next;
+    }
+}
+
+void PLinkRequests::reportLeftovers() {
+    {
+        PSpinLockScope scope(lists[PENDING].lock);
+        for (const PLinkRequestBase* r = lists[PENDING].head; r != nullptr; r = r->next) {
+            PLinkResolver::printf("PLinkResolver::terminate: Link to %s not resolved by application\n",
+                                  r->linkText != nullptr ? r->linkText : "");
+        }
+    }
+    PSpinLockScope scope(lists[TRACKED].lock);
+    for (const PLinkRequestBase* r = lists[TRACKED].head; r != nullptr; r = r->next) {
+        PLinkResolver::printf(
+            "%s", r->owner == nullptr
+                      ? "PLinkResolver::terminate: Link resolved but not released by application\n"
+                      : "PLinkResolver::terminate: Link resolved but not released\n");
+    }
+}
+
+void PLinkRequests::deleteAll() {
+    for (PRequestList& requests : lists) {
+        PSpinLockScope scope(requests.lock);
+        while (POwner<PLinkRequestBase> request{requests.popHead()}) {
+        }
+    }
+}
+
+} // namespace VRDX

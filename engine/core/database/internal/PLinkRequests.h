@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/base/PResult.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/internal/PRequestList.h"
+#include "engine/core/platform/PSpinLock.h"
+
+namespace VRDX {
+
+class PDatabaseState;
+class PLinkRequestTraversal;
+class PSemaphore;
+class PString;
+
+/*
+===============================================================================
+
+    PLinkRequests
+
+    The link requests of the engine and their resolution. A link text
+    that names an object of the owner's own database that exists already
+    is set at once; any other link becomes a request on the pending list
+    (newest first) and is counted as pending by the owner's database. A
+    loading step takes the newest pending request onto the resolving list
+    and resolves it (takePending, resolveTaken): the target's file is
+    found or loaded (PSceneFileLoader), read-locked once it is read, and
+    the member set; a failed request waits on the failed list until it is
+    retried or released. resolveRequests resolves, for a database just
+    loaded, the requests that name it.
+
+    Every link across databases is booked in both (assignLink): the
+    target's database counts a reference, the owner's lists a dependency.
+    With link tracking on (PLinkTracking) resolved links stay as records
+    on the tracked list.
+
+    The request semaphore counts queued work: one count per pending
+    request and per queued database request; a loading step consumes one
+    per item it takes. Each list has its own spin lock, taken in the order
+    pending, resolving, failed, tracked; completion, fix-ups and the
+    release of a pending link never run under a list lock.
+
+===============================================================================
+*/
+class PLinkRequests {
+public:
+    enum : uint32_t { PENDING = 0, RESOLVING = 1, FAILED = 2, TRACKED = 3, LIST_COUNT = 4 };
+
+    explicit PLinkRequests(PDatabaseState& state) : state(state) {}
+    ~PLinkRequests(); // deletes what is left on the lists and the semaphore
+    PLinkRequests(const PLinkRequests&) = delete;
+    PLinkRequests& operator=(const PLinkRequests&) = delete;
+
+    PRequestList& list(uint32_t index) { return lists[index]; }
+
+    // Links.
+    PResult requestLink(PObject* owner, const char* linkText, const PLinkProxyBase& proxy);
+    PResult setLink(const PLinkProxyBase& proxy, PObject* owner, PObject* target);
+    PResult releaseLink(PObject* owner, const PLinkProxyBase& proxy);
+    PResult copyLink(const PLinkProxyBase& source, const PLinkProxyBase& destination);
+    PResult getLinkString(PString* text, const PLinkProxyBase& proxy);
+    PResult assignLink(PObject* owner, const PLinkProxyBase& proxy, PObject* target);
+    PResult resolveLocalLink(PDatabase* database, const char* id, PObject* owner, const PLinkProxyBase& proxy,
+                             PObject** target);
+    PResult resolveLinkRequest(PObject* owner, const char* linkText, const PLinkProxyBase& proxy,
+                               bool addTrackingRecord);
+
+    // Loading steps.
+    PLinkRequestBase* takePending(bool takeCount);
+    PResult resolveTaken(PLinkRequestBase* request);
+    PResult resolveRequests(PLinkResolver::RequestList which, PDatabase* database);
+    void retryFailedLinks();
+    bool isIdle(); // no request pending or being resolved, both lists seen at once
+
+    void traverseAll(PLinkRequestTraversal& visitor);
+    void traverseOne(uint32_t index, uint32_t visitIndex, PLinkRequestTraversal& visitor);
+    uint32_t count(uint32_t index);
+    uint32_t countPendingLinksOf(PDatabase* database); // pending and resolving requests of its objects
+
+    // The request semaphore, made on first use (null without memory). One count back never blocks: a
+    // loading thread may have consumed the count already (it waits before it takes the list lock).
+    PSemaphore* getSemaphore();
+    void releaseCount();
+    void takeBackCount();
+
+    // A database leaves: the pending and failed requests of its objects are deleted (each pending one takes
+    // back its count); one being resolved is marked dead (no owner) for its loading step to drop.
+    void dropRequestsOf(PDatabase* database);
+    // Shut-down: the pending links and tracked records left are reported, then every request is deleted.
+    void reportLeftovers();
+    void deleteAll();
+
+private:
+    PDatabaseState& state;
+    PRequestList lists[LIST_COUNT]; // lock order: the index order above
+    PSemaphore* semaphore = nullptr;
+    PSpinLock semaphoreLock;
+};
+
+} // namespace VRDX

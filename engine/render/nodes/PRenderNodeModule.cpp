@@ -1,0 +1,22 @@
+#include "engine/render/nodes/PRenderNodeModule.h"
+
+#include "engine/core/startup/PStartupHooks.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/shading/PShadingModule.h"
+
+namespace VRDX {
+
+void registerRenderNodeModule() {
+    PVisibleRenderNode::staticType.registerType();
+    PRenderNode::staticType.registerType();
+    setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
+}
+
+PResult setRenderNodeInstanceSizes() {
+    const PResult result = setShadingInstanceSizes();
+    PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
+    PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+    return result;
+}
+
+} // namespace VRDX

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/core/base/PResult.h"
+
+namespace VRDX {
+
+/*
+===============================================================================
+
+    Registration of the render nodes
+
+    registerRenderNodeModule registers "VISIBLERENDERNODE" and
+    "RENDERNODE" (both under NODE, so after the scene nodes) and takes the
+    start-up slot HOOK_SET_RENDER_INSTANCE_SIZES over from the shading
+    module: setRenderNodeInstanceSizes sets the shading model's sizes (and
+    through it the render data's) and then its own. It goes after
+    registerShadingModule.
+
+===============================================================================
+*/
+void registerRenderNodeModule();
+PResult setRenderNodeInstanceSizes();
+
+} // namespace VRDX

@@ -69,16 +69,8 @@ const void* prepareWorldPalette(uint32_t stamp, PModifierNetworkInstance* instan
     if (node == nullptr) {
         return noBlock(size);
     }
-    return caches.worldPalette.prepare(stamp, node, nullptr, JOINT_PALETTE_SIZE, size, [&](void* block) {
-        PModifierSkin skin = {0, nullptr, nullptr, nullptr};
-        if (!PModifierSceneAccess::getSkin(node, &skin)) {
-            skin = {0, nullptr, nullptr, nullptr};
-        }
-        buildJointPalette(
-            block, skin.jointCount,
-            [&](uint32_t k) -> const PMatrix4& { return skin.joints[k]->getWorldMatrix(); },
-            skin.inverseBinds);
-    });
+    return caches.worldPalette.prepare(stamp, node, nullptr, JOINT_PALETTE_SIZE, size,
+                                       [&](void* block) { buildNodeJointPalette(block, node, true); });
 }
 
 const void* prepareNodePalette(uint32_t stamp, PModifierNetworkInstance* instance, const PNode*,
@@ -87,30 +79,8 @@ const void* prepareNodePalette(uint32_t stamp, PModifierNetworkInstance* instanc
     if (node == nullptr) {
         return noBlock(size);
     }
-    return caches.nodePalette.prepare(stamp, node, nullptr, JOINT_PALETTE_SIZE, size, [&](void* block) {
-        PModifierSkin skin = {0, nullptr, nullptr, nullptr};
-        if (!PModifierSceneAccess::getSkin(node, &skin)) {
-            skin = {0, nullptr, nullptr, nullptr};
-        }
-        buildJointPalette(
-            block, skin.jointCount, [&](uint32_t k) -> const PMatrix4& { return skin.jointMatrices[k]; },
-            skin.inverseBinds);
-    });
-}
-
-void buildNodeLightBlock(void* block, const PNode* node, bool nodeSpace) {
-    PLightSelection selection(node->getWorldMatrix(), node->getBoundsMin(), node->getBoundsMax());
-    PModifierSceneAccess::addLights(node, &selection);
-    PMatrix4 inverse;
-    const PMatrix4* inverseWorld = nullptr;
-    if (nodeSpace) {
-        inverseWorld = PModifierSceneAccess::getInverseWorldMatrix(node);
-        if (inverseWorld == nullptr) {
-            inverse = PMatrix4::fromInverseTransform3(PTransform3::fromMatrix4(node->getWorldMatrix()));
-            inverseWorld = &inverse;
-        }
-    }
-    selection.write((PLightBlock*)block, inverseWorld);
+    return caches.nodePalette.prepare(stamp, node, nullptr, JOINT_PALETTE_SIZE, size,
+                                      [&](void* block) { buildNodeJointPalette(block, node, false); });
 }
 
 const void* prepareWorldLights(uint32_t stamp, PModifierNetworkInstance* instance, const PNode*,
@@ -120,7 +90,7 @@ const void* prepareWorldLights(uint32_t stamp, PModifierNetworkInstance* instanc
         return noBlock(size);
     }
     return caches.worldLights.prepare(stamp, node, nullptr, sizeof(PLightBlock), size,
-                                      [&](void* block) { buildNodeLightBlock(block, node, false); });
+                                      [&](void* block) { buildNodeLightBlock(block, node, stamp, false); });
 }
 
 const void* prepareNodeLights(uint32_t stamp, PModifierNetworkInstance* instance, const PNode*,
@@ -130,7 +100,7 @@ const void* prepareNodeLights(uint32_t stamp, PModifierNetworkInstance* instance
         return noBlock(size);
     }
     return caches.nodeLights.prepare(stamp, node, nullptr, sizeof(PLightBlock), size,
-                                     [&](void* block) { buildNodeLightBlock(block, node, true); });
+                                     [&](void* block) { buildNodeLightBlock(block, node, stamp, true); });
 }
 
 // A new block every call: the light block of the plain prepare, colours scaled by "color".
@@ -254,6 +224,38 @@ PModifier* const transformModifiers[TRANSFORM_MODIFIER_COUNT] = {
 };
 
 } // namespace
+
+void buildNodeJointPalette(void* block, const PNode* node, bool worldSpace) {
+    PModifierSkin skin = {0, nullptr, nullptr, nullptr};
+    if (!PModifierSceneAccess::getSkin(node, &skin)) {
+        skin = {0, nullptr, nullptr, nullptr};
+    }
+    if (worldSpace) {
+        buildJointPalette(
+            block, skin.jointCount,
+            [&](uint32_t k) -> const PMatrix4& { return skin.joints[k]->getWorldMatrix(); },
+            skin.inverseBinds);
+    } else {
+        buildJointPalette(
+            block, skin.jointCount, [&](uint32_t k) -> const PMatrix4& { return skin.jointMatrices[k]; },
+            skin.inverseBinds);
+    }
+}
+
+void buildNodeLightBlock(void* block, const PNode* node, uint32_t stamp, bool nodeSpace) {
+    PLightSelection selection(node->getWorldMatrix(), node->getBoundsMin(), node->getBoundsMax());
+    PModifierSceneAccess::addLights(node, stamp, &selection);
+    PMatrix4 inverse;
+    const PMatrix4* inverseWorld = nullptr;
+    if (nodeSpace) {
+        inverseWorld = PModifierSceneAccess::getInverseWorldMatrix(node);
+        if (inverseWorld == nullptr) {
+            inverse = PMatrix4::fromInverseTransform3(PTransform3::fromMatrix4(node->getWorldMatrix()));
+            inverseWorld = &inverse;
+        }
+    }
+    selection.write((PLightBlock*)block, inverseWorld);
+}
 
 PModifier* const* getTransformModifiers() {
     return transformModifiers;

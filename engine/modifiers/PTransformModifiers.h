@@ -6,6 +6,8 @@
 
 namespace VRDX {
 
+class PNode;
+
 /*
 ===============================================================================
 
@@ -55,5 +57,13 @@ const uint32_t TRANSFORM_MODIFIER_COUNT = 14;
 PModifier* const* getTransformModifiers();
 
 void resetTransformModifierCaches();
+
+// The node-dependent blocks of the prepares, for the node an instance is drawn for. The joint palette of a
+// skin node (world space: joint world matrices; node space: the skin's joint matrices), identity for any
+// other node; JOINT_PALETTE_SIZE bytes.
+void buildNodeJointPalette(void* block, const PNode* node, bool worldSpace);
+// The light block of the lights that reached the node in the traversal of the stamp (none for a node that
+// is no render node), positions in world or node space; sizeof(PLightBlock) bytes.
+void buildNodeLightBlock(void* block, const PNode* node, uint32_t stamp, bool nodeSpace);
 
 } // namespace VRDX

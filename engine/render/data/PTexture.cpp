@@ -314,6 +314,8 @@ PResult PTexture::allocateImageBlock(PTextureImageBlockType* type, uint64_t size
     if (data == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
+    // A new image is black, never what the heap held before: it may be saved or drawn before it is filled.
+    std::memset(data, 0, (size_t)size);
     removeImageBlocks(type);
     const PResult result = addImageBlock(type, data, (size_t)size);
     if (result != PE_NO_ERROR) {

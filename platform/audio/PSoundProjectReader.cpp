@@ -1,10 +1,10 @@
 #include "platform/audio/PSoundProjectReader.h"
 
-#include <tinyxml.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "platform/xml/PXmlText.h"
 
 namespace VRDX {
 
@@ -172,9 +172,8 @@ bool PSoundProjectReader::read(const char* text, size_t size, const char* projec
         *reason = "the file holds a 0 byte";
         return false;
     }
-    const std::string copy(text, size);
     TiXmlDocument document;
-    document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    PXmlText::parse(&document, text, size, TIXML_ENCODING_UTF8);
     if (document.Error()) {
         *line = document.ErrorRow() > 0 ? document.ErrorRow() : 1;
         *reason = std::string("not XML: ") + document.ErrorDesc();

@@ -1,10 +1,10 @@
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
 
-#include <tinyxml.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/xml/PXmlText.h"
 
 namespace {
 
@@ -149,17 +149,6 @@ void readDocument(TiXmlDocument* document, cTkSettings* settings) {
     }
 }
 
-// The parser steps over a multi-byte UTF-8 lead byte by its whole length, even when the text ends inside
-// that sequence, and then reads on past the terminator. It is handed a copy followed by enough zero bytes
-// that such a step always lands on another terminator.
-const size_t PARSE_PADDING = 8;
-
-void parsePadded(TiXmlDocument* document, const char* text, size_t length) {
-    std::vector<char> padded(length + PARSE_PADDING, 0);
-    memcpy(padded.data(), text, length);
-    document->Parse(padded.data());
-}
-
 // A settings file is a few kilobytes; anything larger than this is not one and reads as missing.
 const size_t MAX_SETTINGS_FILE_SIZE = 16u << 20;
 
@@ -188,7 +177,7 @@ void cTkSettingsReader::ReadSettings(const char* fileName, cTkSettings* settings
     const bool read = fileName != nullptr && readText(fileName, &text);
     TiXmlDocument document;
     if (read) {
-        parsePadded(&document, text.data(), text.size());
+        VRDX::PXmlText::parse(&document, text.data(), text.size(), TIXML_DEFAULT_ENCODING);
     }
     readDocument(read ? &document : nullptr, settings);
 }
@@ -196,7 +185,7 @@ void cTkSettingsReader::ReadSettings(const char* fileName, cTkSettings* settings
 void cTkSettingsReader::ReadSettingsText(const char* text, cTkSettings* settings) {
     TiXmlDocument document;
     if (text != nullptr) {
-        parsePadded(&document, text, strlen(text));
+        VRDX::PXmlText::parse(&document, text, strlen(text), TIXML_DEFAULT_ENCODING);
     }
     readDocument(text != nullptr ? &document : nullptr, settings);
 }

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/input/PSDLPads.h"
+
 namespace VRDX {
 
 PSDLEventPump::PSDLEventPump() : ready(SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {}
@@ -19,6 +21,7 @@ bool PSDLEventPump::poll(SDL_Event* event) {
         return false;
     }
     PSDLInputState::handleEvent(*event);
+    PSDLPads::handleEvent(*event);
     return true;
 }
 

@@ -17,8 +17,8 @@ namespace VRDX {
     video subsystem that made them.
 
     poll takes the next waiting event and never blocks; every event it
-    takes has already updated PSDLInputState, whatever the taker does with
-    it. postQuit is the application's own quit: an event of a private type
+    takes has already updated PSDLInputState and the pads (PSDLPads),
+    whatever the taker does with it. postQuit is the application's own quit: an event of a private type
     registered with SDL, told apart from SDL_QUIT (the system's quit, or the
     last window closed) by isQuit.
 

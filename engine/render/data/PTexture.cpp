@@ -314,7 +314,8 @@ PResult PTexture::allocateImageBlock(PTextureImageBlockType* type, uint64_t size
     if (data == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
-    // New storage starts black: a texture saved before anything drew into it writes no stale heap bytes.
+    // Texels nobody writes (a texture made in code, levels a file leaves out) read, draw and save as zero,
+    // never as whatever the heap held before.
     std::memset(data, 0, (size_t)size);
     removeImageBlocks(type);
     const PResult result = addImageBlock(type, data, (size_t)size);

@@ -1,6 +1,5 @@
 #include "engine/render/data/tests/RenderDataTest.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
@@ -36,7 +35,7 @@ TEST_F(TextureTest, MipChainSizesAndTheLimitsOfSetFormat) {
     const PTextureImageBlock* raw = texture->findImageBlock(&PTextureImageBlockType::raw);
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->size, 349524u);
-    EXPECT_EQ(std::count(raw->data, raw->data + raw->size, 0), 349524) << "new storage starts zeroed";
+    EXPECT_EQ(bytes(raw->data, raw->size), std::vector<uint8_t>(raw->size, 0)) << "a new image is black";
     EXPECT_EQ(texture->getImageData(8), raw->data + 349520);
     EXPECT_EQ(texture->getImageData(9), nullptr);
 

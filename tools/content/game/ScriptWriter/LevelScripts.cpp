@@ -1,0 +1,230 @@
+#include "tools/content/game/ScriptWriter/LevelScripts.h"
+
+#include <cstdint>
+
+namespace VRDX::Tools {
+
+const char* const LevelScripts::FOLDER = "Assets/GameData/Levels/Scripts";
+
+namespace {
+
+// An arena of the grid writer: its grid file and asset scene, and where its player start and spawn points are.
+struct Arena {
+    const char* grid;
+    const char* assets;
+    int32_t start[2];
+    int32_t zombieSpawns[4][2];
+    int32_t weaponSpawns[2][2];
+    int32_t propSpawn[2];
+};
+
+const Arena ARENA1 = {
+    "Assets/GameData/Levels/ARENA1/ARENA1.grd",
+    "Assets/GameData/Levels/ARENA1/ARENA1",
+    {7, 5},
+    {{1, 1}, {14, 1}, {1, 10}, {14, 10}},
+    {{4, 6}, {11, 6}},
+    {7, 2},
+};
+
+const Arena MENU9 = {
+    "Assets/GameData/Levels/MENU9/MENU9.grd",
+    "Assets/GameData/Levels/MENU9/MENU9",
+    {4, 4},
+    {{1, 1}, {6, 1}, {1, 6}, {6, 6}},
+    {{2, 4}, {5, 4}},
+    {4, 2},
+};
+
+const Arena MENU1 = {
+    "Assets/GameData/Levels/MENU1/MENU1.grd",
+    "Assets/GameData/Levels/MENU1/MENU1",
+    {4, 4},
+    {{1, 1}, {6, 1}, {1, 6}, {6, 6}},
+    {{2, 4}, {5, 4}},
+    {4, 2},
+};
+
+ScriptWriter::Object object(int32_t kind, const int32_t cell[2], int32_t index) {
+    ScriptWriter::Object made;
+    made.kind = kind;
+    made.column = cell[0];
+    made.row = cell[1];
+    made.spawnPoint = index;
+    return made;
+}
+
+// The root's paths and the arena's objects.
+void placeArena(ScriptWriter& script, const Arena& arena, bool withItems) {
+    script.setString(0, "sGridDataPath", arena.grid);
+    script.setString(0, "sGridAssetsPath", arena.assets);
+    script.addObject(0, object(0, arena.start, 0));
+    for (int32_t i = 0; i < 4; ++i) {
+        script.addObject(0, object(1, arena.zombieSpawns[i], i));
+    }
+    if (withItems) {
+        for (int32_t i = 0; i < 2; ++i) {
+            script.addObject(0, object(2, arena.weaponSpawns[i], i));
+        }
+        script.addObject(0, object(3, arena.propSpawn, 0));
+    }
+}
+
+ScriptWriter::Spawn atSpawnPoint(ScriptWriter::Spawn spawn, int32_t point, int32_t interval) {
+    spawn.placement = 11;
+    spawn.spawnPoint = point;
+    spawn.interval = interval;
+    return spawn;
+}
+
+struct Mode {
+    int32_t players = 1;
+    int32_t gameplayMode = 0;
+    float maxPlayTime = 0.0f;
+    bool defence = false;
+    bool survival = false;
+};
+
+// A playable level on ARENA1.
+ScriptWriter playable(const char* music, const Mode& mode) {
+    ScriptWriter script;
+    placeArena(script, ARENA1, true);
+    script.setString(0, "acLevelMusic", music);
+    script.setInt(0, "iBronzeScore", 5000);
+    script.setInt(0, "iSilverScore", 10000);
+    script.setInt(0, "iGoldScore", 15000);
+    script.setInt(0, "iDevScore", 20000);
+    script.setInt(0, "iNumOfPlayers", mode.players);
+    script.setInt(0, "iGameplayMode", mode.gameplayMode);
+    if (mode.maxPlayTime > 0.0f) {
+        script.setFloat(0, "fMaxPlayTime", mode.maxPlayTime);
+    }
+    if (mode.defence) {
+        script.setBool(0, "bIsDefenceObjectGoingToSpawn", true);
+        script.setFloat(0, "kfDefensePosX", 11.0f);
+        script.setFloat(0, "kfDefensePosZ", 12.0f);
+    }
+    if (mode.survival) {
+        script.setInt(0, "Survival", 1);
+    }
+    // The camera over the middle of the 32 x 24 arena.
+    for (const char* axis : {"fStartPos", "fFinishPos", "fStartLookAt", "fFinishLookAt"}) {
+        script.setFloat(0, std::string(axis) + "X", 16.0f);
+        script.setFloat(0, std::string(axis) + "Z", 12.0f);
+    }
+    script.setFloat(0, "fStartPosY", 20.0f);
+    script.setFloat(0, "fFinishPosY", 14.0f);
+
+    // 0: at the start of play, two sticks of dynamite.
+    const int startOfPlay = script.branchTo(0, ScriptWriter::Branch::atStartOfPlay());
+    script.setInt(startOfPlay, "iStartDynamite", 2);
+    // 1: the opening wave and the first weapons.
+    const int opening = script.branchTo(0, ScriptWriter::Branch::inRange(0, 0));
+    script.addSpawn(opening, ScriptWriter::zombies("NORMAL", 4, "CIRCLE"));
+    script.addSpawn(opening, ScriptWriter::weapon("PISTOL", 0));
+    script.addSpawn(opening, ScriptWriter::weapon("BASEBALLBAT", 1));
+    // 2: on even counters, rushers from the spawn points, and by chance scaredy-cats.
+    const int even = script.branchTo(0, ScriptWriter::Branch::multipleOf(2));
+    for (int32_t point = 0; point < 4; ++point) {
+        script.addSpawn(even, atSpawnPoint(ScriptWriter::zombies("RUSHER", 3, "NEAR"), point, 50));
+    }
+    const int scared = script.branchTo(even, ScriptWriter::Branch::withChance(50));
+    script.addSpawn(scared, ScriptWriter::zombies("SCAREDYCAT", 2, "LINE"));
+    // 3: from counter 3 on, a propane tank and a pick-up; harder zombies from 6; exploders when the even wave
+    // (branch position 2) has just failed.
+    const int later = script.branchTo(0, ScriptWriter::Branch::inRange(3, 0));
+    script.addSpawn(later, ScriptWriter::prop("PROPANERED", 0));
+    script.addSpawn(later, ScriptWriter::pickup(0, 1));
+    const int harder = script.branchTo(later, ScriptWriter::Branch::inRange(6, 0));
+    script.addSpawn(harder, ScriptWriter::zombies("NORMAL", 4, "SQUARE", "HARD"));
+    script.addSpawn(harder, ScriptWriter::zombies("CRAZY", 3, "TRIANGLE", "HARDER"));
+    const int quiet = script.branchTo(later, ScriptWriter::Branch::withChance(25));
+    script.addSpawn(quiet, ScriptWriter::weapon("SHOTGUN", 0));
+    const int late = script.branchTo(later, ScriptWriter::Branch::edgeBranch());
+    script.addSpawn(late, ScriptWriter::zombies("EXPLODER", 2, "CIRCLE"));
+    return script;
+}
+
+// A level behind the menus: zombies only, on the world's own counter.
+ScriptWriter menuLevel(const Arena& arena) {
+    ScriptWriter script;
+    placeArena(script, arena, false);
+    const int opening = script.branchTo(0, ScriptWriter::Branch::inRange(0, 0));
+    script.addSpawn(opening, ScriptWriter::zombies("NORMAL", 6, "CIRCLE"));
+    const int every = script.branchTo(0, ScriptWriter::Branch::multipleOf(1));
+    script.addSpawn(every, atSpawnPoint(ScriptWriter::zombies("NORMAL", 2, "NEAR"), 0, 100));
+    script.addSpawn(every, atSpawnPoint(ScriptWriter::zombies("NORMAL", 2, "NEAR"), 3, 100));
+    const int third = script.branchTo(0, ScriptWriter::Branch::multipleOf(3));
+    script.addSpawn(third, ScriptWriter::zombies("CRAZY", 3, "LINE"));
+    return script;
+}
+
+ScriptWriter tutorial(int32_t number, const char* target, const char* count, int32_t amount, const char* next,
+                      const char* last) {
+    ScriptWriter script = playable("Track1", Mode{});
+    script.setBool(0, "bIsTutorial", true);
+    script.setInt(0, "kiTutorialNumber", number);
+    script.setBool(0, target, true);
+    script.setInt(0, count, amount);
+    script.setString(0, "acNextTutorialScript", next);
+    // From counter 6 on the tutorial moves on (or ends) whether or not its target was met.
+    const int done = script.branchTo(0, ScriptWriter::Branch::inRange(6, 0));
+    script.setBool(done, last, true);
+    return script;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
+    Mode timed;
+    timed.maxPlayTime = 180.0f;
+    Mode defence;
+    defence.defence = true;
+    Mode survival;
+    survival.survival = true;
+    Mode coop;
+    coop.players = 2;
+    coop.gameplayMode = 1;
+    Mode versus;
+    versus.players = 2;
+    versus.gameplayMode = 2;
+    Mode challengeMode;
+    challengeMode.maxPlayTime = 120.0f;
+
+    ScriptWriter versusLevel = playable("Track5", versus);
+    versusLevel.setFloat(0, "fVersusCameraTime", 1.5f);
+    ScriptWriter challenge = playable("Track6", challengeMode);
+    challenge.setBool(0, "bIsChallenge", true);
+    challenge.setBool(0, "bEnabledDanceSwitch", true);
+    challenge.setFloat(0, "fSwitchX", 16.0f);
+    challenge.setFloat(0, "fSwitchZ", 18.0f);
+
+    const std::string folder = std::string(FOLDER) + "/";
+    std::vector<std::pair<std::string, ScriptWriter>> scripts;
+    scripts.emplace_back("ui_level9.bin", menuLevel(MENU9));
+    scripts.emplace_back("ui_level1.bin", menuLevel(MENU1));
+    scripts.emplace_back("Level1_free.bin", playable("Track2", Mode{}));
+    scripts.emplace_back("Level1_timed.bin", playable("Track3", timed));
+    scripts.emplace_back("Level1_defense.bin", playable("Track4", defence));
+    scripts.emplace_back("Level1_survival.bin", playable("Track2", survival));
+    scripts.emplace_back("coop1_free.bin", playable("Track2", coop));
+    scripts.emplace_back("versus1_free.bin", versusLevel);
+    scripts.emplace_back("challenge1.bin", challenge);
+    scripts.emplace_back("Tutorial_1.bin", tutorial(1, "bTutorialKillCount", "iKillCountTarget", 10,
+                                                    (folder + "Tutorial_2.bin").c_str(), "bNextTutorial"));
+    scripts.emplace_back("Tutorial_2.bin", tutorial(2, "bTutorialComboCount", "iComboCountTarget", 2, "",
+                                                    "bTutorialEnd"));
+    return scripts;
+}
+
+bool LevelScripts::write(const std::string& root, int* fileCount) {
+    for (const auto& [name, script] : all()) {
+        if (!script.write(root + "/" + FOLDER + "/" + name)) {
+            return false;
+        }
+        (*fileCount)++;
+    }
+    return true;
+}
+
+} // namespace VRDX::Tools

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/level/script/cLevelScript.h"
+#include "game/core/level/script/cScriptImage.h"
+#include "game/core/level/script/cScriptVocabulary.h"
+#include "game/core/level/script/cScriptWalk.h"
+#include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/tweak/cTweakableRegistry.h"
+#include "testing/PrintCapture.h"
+#include "testing/SeedCorpus.h"
+#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
+#include "tools/content/game/ScriptWriter/LevelScripts.h"
+
+using VRDX::Tools::LevelScripts;
+using VRDX::Tools::ScriptWriter;
+
+namespace {
+
+// A generated script read as the world reads it: through the file device into a 409,600-byte buffer.
+struct LoadedScript {
+    explicit LoadedScript(const std::string& path) : buffer(cScriptImage::MAX_SIZE / 4) {
+        cTkPCFileDevice device;
+        EXPECT_TRUE(device.SetRootPath(VRDX_CONTENT_DIR "/"));
+        size = device.ReadFile(path.c_str(), buffer.data(), cScriptImage::MAX_SIZE);
+        VRDX::Testing::PrintCapture capture;
+        read = size > 0 && image.Read(buffer.data(), (size_t)size, path.c_str());
+        EXPECT_EQ(capture.output, "") << path;
+    }
+    std::vector<uint32_t> buffer;
+    int32_t size = -1;
+    bool read = false;
+    cScriptImage image;
+};
+
+// The core's tweakables, registered afresh, at their defaults and unlocked.
+std::unique_ptr<cTweakableRegistry> FreshTweakables() {
+    auto registry = std::make_unique<cTweakableRegistry>();
+    EXPECT_TRUE(RegisterCoreTweakables(*registry));
+    for (int i = 0; i < CORE_TWEAKABLE_COUNT; ++i) {
+        CORE_TWEAKABLES[i]->Reset();
+        CORE_TWEAKABLES[i]->SetLocked(false);
+    }
+    return registry;
+}
+
+// A spawning manager's walk: the records of one kind, branches keyed by depth.
+struct SpawnWalk {
+    SpawnWalk(int32_t kind, int32_t value) : kind(kind), value(value) {}
+    int32_t kind;
+    int32_t value;
+    uint32_t mask = 0;
+    std::vector<cSpawnRecord> started;
+
+    void VisitNode(const cScriptNode& node, int32_t) {
+        for (int32_t i = 0; i < node.spawnCount; ++i) {
+            if (node.GetSpawns()[i].kind == kind) {
+                started.push_back(node.GetSpawns()[i]);
+            }
+        }
+    }
+    bool TestBranch(const cScriptBranch& branch, int32_t, int32_t depth) {
+        return TestScriptBranch(branch, ScriptBranchBit(depth), SCRIPT_WALK_NOTIFY, mask, value,
+                                [] { return (int32_t)0; });
+    }
+};
+
+// Every node, every record (a walk that takes every then-node; the writer's scripts have no else-nodes).
+struct EveryNode {
+    std::vector<const cScriptNode*> nodes;
+    void VisitNode(const cScriptNode& node, int32_t) { nodes.push_back(&node); }
+    bool TestBranch(const cScriptBranch&, int32_t, int32_t) { return true; }
+};
+
+TEST(LevelScriptContentTest, EveryScriptIsWrittenAsTheWriterMakesItAndReadsSound) {
+    const auto scripts = LevelScripts::all();
+    ASSERT_EQ(scripts.size(), 11u);
+    auto registry = FreshTweakables();
+    for (const auto& [name, writer] : scripts) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(LevelScripts::FOLDER) + "/" + name;
+        std::ifstream in(std::string(VRDX_CONTENT_DIR) + "/" + path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, writer.bytes());
+        EXPECT_EQ(bytes.size() % 4, 0u);
+
+        LoadedScript script(path);
+        ASSERT_TRUE(script.read);
+        EveryNode walk;
+        WalkScriptTree(script.image.GetRoot(), walk);
+        EXPECT_EQ((int)walk.nodes.size(), writer.nodeCount());
+        for (const cScriptNode* node : walk.nodes) {
+            for (int32_t i = 0; i < node->actionCount; ++i) {
+                const cScriptAction& action = node->GetActions()[i];
+                EXPECT_NE(registry->Find(action.name), nullptr) << action.name;    // the core's own
+                EXPECT_NE(GetScriptName(SCRIPT_LIST_OPERATION, action.operation), nullptr);
+            }
+            for (int32_t i = 0; i < node->spawnCount; ++i) {
+                const cSpawnRecord& spawn = node->GetSpawns()[i];
+                EXPECT_NE(GetScriptName(SCRIPT_LIST_RECORD_KIND, spawn.kind), nullptr);
+                EXPECT_NE(GetScriptName(SCRIPT_LIST_ZOMBIE_KIND, spawn.zombieKind), nullptr);
+                EXPECT_NE(GetScriptName(SCRIPT_LIST_DIFFICULTY, spawn.difficulty), nullptr);
+                EXPECT_TRUE(spawn.placement >= 0 && spawn.placement <= SCRIPT_PLACE_SPAWN_POINT);
+                EXPECT_TRUE(spawn.spawnPoint >= -1 && spawn.spawnPoint < 150);
+                EXPECT_GE(spawn.count, 1);
+            }
+        }
+    }
+}
+
+// The level-start walk of each script sets and locks its level's settings.
+TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
+    struct Row {
+        const char* file;
+        const char* grid;
+        const char* music;
+        int32_t players;
+        int32_t gameplayMode;
+        float maxPlayTime;
+        bool defence;
+        int32_t survival;
+        bool challenge;
+        bool tutorial;
+    };
+    const char* ARENA1 = "Assets/GameData/Levels/ARENA1/ARENA1.grd";
+    const Row rows[] = {
+        {"ui_level9.bin", "Assets/GameData/Levels/MENU9/MENU9.grd", "Track1", 1, 0, 0.0f, false, 0, false, false},
+        {"ui_level1.bin", "Assets/GameData/Levels/MENU1/MENU1.grd", "Track1", 1, 0, 0.0f, false, 0, false, false},
+        {"Level1_free.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 0, false, false},
+        {"Level1_timed.bin", ARENA1, "Track3", 1, 0, 180.0f, false, 0, false, false},
+        {"Level1_defense.bin", ARENA1, "Track4", 1, 0, 0.0f, true, 0, false, false},
+        {"Level1_survival.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 1, false, false},
+        {"coop1_free.bin", ARENA1, "Track2", 2, 1, 0.0f, false, 0, false, false},
+        {"versus1_free.bin", ARENA1, "Track5", 2, 2, 0.0f, false, 0, false, false},
+        {"challenge1.bin", ARENA1, "Track6", 1, 0, 120.0f, false, 0, true, false},
+        {"Tutorial_1.bin", ARENA1, "Track1", 1, 0, 0.0f, false, 0, false, true},
+        {"Tutorial_2.bin", ARENA1, "Track1", 1, 0, 0.0f, false, 0, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        auto registry = FreshTweakables();
+        LoadedScript script(std::string("Assets\\GameData\\Levels\\Scripts\\") + row.file);
+        ASSERT_TRUE(script.read);
+        cLevelScript walker(registry.get());
+        walker.SetRoot(script.image.GetRoot());
+        walker.RunLevelStart();
+        EXPECT_STREQ(tweak::sGridDataPath.GetString(), row.grid);
+        EXPECT_TRUE(tweak::sGridDataPath.IsLocked());
+        const std::string assets = std::string(row.grid).substr(0, std::strlen(row.grid) - 4);
+        EXPECT_EQ(std::string(tweak::sGridAssetsPath.GetString()), assets);
+        EXPECT_STREQ(tweak::acLevelMusic.GetString(), row.music);
+        EXPECT_EQ(tweak::iNumOfPlayers.GetInt(), row.players);
+        EXPECT_EQ(tweak::iGameplayMode.GetInt(), row.gameplayMode);
+        EXPECT_EQ(tweak::fMaxPlayTime.GetFloat(), row.maxPlayTime);
+        EXPECT_EQ(tweak::bIsDefenceObjectGoingToSpawn.GetBool(), row.defence);
+        EXPECT_EQ(tweak::Survival.GetInt(), row.survival);
+        EXPECT_EQ(tweak::bIsChallenge.GetBool(), row.challenge);
+        EXPECT_EQ(tweak::bEnabledDanceSwitch.GetBool(), row.challenge);
+        EXPECT_EQ(tweak::bIsTutorial.GetBool(), row.tutorial);
+        if (std::string(row.file).rfind("ui_", 0) != 0) {
+            EXPECT_EQ(tweak::iGoldScore.GetInt(), 15000);
+            EXPECT_TRUE(tweak::iGoldScore.IsLocked());
+            walker.RunMode1();
+            EXPECT_EQ(tweak::iStartDynamite.GetInt(), 2);
+        }
+
+        // The root's objects: a player start first, then the spawn points.
+        const cScriptNode& root = script.image.GetRoot();
+        ASSERT_GE(root.objectCount, 5);
+        EXPECT_EQ(root.GetObjects()[0].kind, LEVEL_OBJECT_PLAYER_START);
+        for (int32_t i = 1; i < 5; ++i) {
+            EXPECT_EQ(root.GetObjects()[i].kind, LEVEL_OBJECT_ZOMBIE_SPAWN);
+            EXPECT_EQ(root.GetObjects()[i].spawnPoint, i - 1);
+        }
+    }
+}
+
+// Tutorial 1 names tutorial 2, which loads; from counter 6 the first moves on and the second ends.
+TEST(LevelScriptContentTest, TutorialsChainAndEnd) {
+    auto registry = FreshTweakables();
+    LoadedScript first("Assets/GameData/Levels/Scripts/Tutorial_1.bin");
+    ASSERT_TRUE(first.read);
+    cLevelScript walker(registry.get());
+    walker.SetRoot(first.image.GetRoot());
+    walker.RunLevelStart();
+    EXPECT_EQ(tweak::kiTutorialNumber.GetInt(), 1);
+    EXPECT_TRUE(tweak::bTutorialKillCount.GetBool());
+    EXPECT_EQ(tweak::iKillCountTarget.GetInt(), 10);
+    walker.RunMode1();
+    for (int32_t counter = 0; counter <= 6; ++counter) {
+        EXPECT_FALSE(tweak::bNextTutorial.GetBool()) << counter;
+        tweak::iLevelCounter.SetInt(counter, false);
+        walker.Notify(&tweak::iLevelCounter);
+    }
+    EXPECT_TRUE(tweak::bNextTutorial.GetBool());
+    EXPECT_FALSE(tweak::bNextTutorial.IsLocked());
+
+    LoadedScript second(tweak::acNextTutorialScript.GetString());
+    ASSERT_TRUE(second.read);
+    walker.SetRoot(second.image.GetRoot());
+    walker.RunLevelStart();
+    EXPECT_FALSE(tweak::bNextTutorial.GetBool());
+    EXPECT_EQ(tweak::kiTutorialNumber.GetInt(), 2);
+    EXPECT_TRUE(tweak::bTutorialComboCount.GetBool());
+    EXPECT_FALSE(tweak::bTutorialKillCount.GetBool());
+    EXPECT_STREQ(tweak::acNextTutorialScript.GetString(), "");
+    tweak::iLevelCounter.SetInt(5, false);
+    walker.Notify(&tweak::iLevelCounter);
+    EXPECT_FALSE(tweak::bTutorialEnd.GetBool());
+    tweak::iLevelCounter.SetInt(6, false);
+    walker.Notify(&tweak::iLevelCounter);
+    EXPECT_TRUE(tweak::bTutorialEnd.GetBool());
+}
+
+// The menu level's zombies as the zombie manager would start them on the world's counter.
+TEST(LevelScriptContentTest, MenuLevelsSendZombieWaves) {
+    LoadedScript script("Assets/GameData/Levels/Scripts/ui_level9.bin");
+    ASSERT_TRUE(script.read);
+    const struct {
+        int32_t counter;
+        int32_t records;
+    } steps[] = {{0, 1}, {1, 2}, {2, 2}, {3, 3}, {6, 3}, {7, 2}};
+    for (const auto& step : steps) {
+        SpawnWalk zombies{SCRIPT_RECORD_ZOMBIE, step.counter};
+        WalkScriptTree(script.image.GetRoot(), zombies);
+        EXPECT_EQ((int32_t)zombies.started.size(), step.records) << step.counter;
+        SpawnWalk weapons{SCRIPT_RECORD_WEAPON, step.counter};
+        WalkScriptTree(script.image.GetRoot(), weapons);
+        EXPECT_TRUE(weapons.started.empty());
+    }
+    SpawnWalk opening{SCRIPT_RECORD_ZOMBIE, 0};
+    WalkScriptTree(script.image.GetRoot(), opening);
+    ASSERT_EQ(opening.started.size(), 1u);
+    EXPECT_EQ(opening.started[0].count, 6);
+    EXPECT_EQ(opening.started[0].placement, SCRIPT_PLACE_CIRCLE);
+}
+
+// With VRDX_SEED_CORPUS set, writes the seeds of the level script fuzz target into that folder: every demo
+// script, and the damaged shapes the game refuses (cut short, a cycle, a node shared by two branches, an
+// offset out of the file, a chain too deep).
+TEST(LevelScriptContentTest, WriteFuzzSeeds) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    std::map<std::string, std::string> seeds;
+    for (const auto& [name, writer] : LevelScripts::all()) {
+        seeds[name] = writer.bytes();
+    }
+    const std::string level = LevelScripts::all()[2].second.bytes();
+    seeds["truncated"] = level.substr(0, level.size() - 100);
+
+    ScriptWriter cyclic;
+    const int child = cyclic.branchTo(0, ScriptWriter::Branch::inRange(0, -1));
+    cyclic.setInt(child, "iLevelCounter", 1);
+    ScriptWriter::Branch back = ScriptWriter::Branch::multipleOf(2);
+    back.thenNode = 0;
+    cyclic.addBranch(child, back);
+    seeds["cyclic"] = cyclic.bytes();
+
+    ScriptWriter shared;
+    const int node = shared.branchTo(0, ScriptWriter::Branch::inRange(0, 0));
+    shared.addSpawn(node, ScriptWriter::zombies("RUSHER", 2, "LINE"));
+    ScriptWriter::Branch again = ScriptWriter::Branch::withChance(50);
+    again.elseNode = node;
+    shared.addBranch(0, again);
+    seeds["shared-node"] = shared.bytes();
+
+    std::string outside = level;
+    const uint32_t far = 0x00100000;
+    std::memcpy(&outside[12], &far, sizeof(far));       // the root's actions far past the end
+    seeds["out-of-range"] = outside;
+
+    ScriptWriter deep;
+    int at = 0;
+    for (int i = 0; i < 70; ++i) {
+        at = deep.branchTo(at, ScriptWriter::Branch::edgeBranch());
+    }
+    seeds["too-deep"] = deep.bytes();
+    seeds["empty-node"] = std::string(32, '\0');
+    VRDX::Testing::writeSeeds(folder, seeds);
+}
+
+} // namespace

@@ -174,8 +174,11 @@ void PSkinNode::updatePose(bool onWorker) {
             if (joint == nullptr) {
                 continue;
             }
-            if (onWorker && !ownsJointOnWorker(table, joint)) {
-                VRDX_ASSERT(joint->getFrameStamp() == stamp);
+            // A skin below a compile node keeps its joints in that node's subtree; others are left to the
+            // main thread's walk.
+            const bool inTable = !onWorker || ownsJointOnWorker(table, joint);
+            VRDX_ASSERT(inTable);
+            if (!inTable) {
                 continue;
             }
             (void)joint->updateWorldMatrixCached(stamp, 0, 0);

@@ -38,8 +38,8 @@ class PSkeleton;
     On a compile node's worker only joints below the skin's nearest
     compile node (its node table) are brought up to date; the job has
     already stamped every node of the table, and joints outside it belong
-    to the main thread's walk, which brings them up to date itself (a
-    stale one there is asserted in debug builds).
+    to the main thread's walk, which brings them up to date itself (debug
+    builds assert that a skin below a compile node finds its joints there).
 
     Sibling order: whenever a skin is linked under a parent it moves to
     the tail of the parent's child list (joints go to the head), so a walk

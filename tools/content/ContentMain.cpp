@@ -4,7 +4,7 @@
 //
 // The engine starts as the game starts it; every scene is built in code from the engine's own classes and
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
-// programs, a scene of node kinds, the demo images (PNG and TGA from our own writers, DDS from the engine's)
+// programs, a scene of node kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's)
 // and the animation fixture; then the settings file, the string tables, the sound project with its waves and
 // the online store's seed. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
@@ -21,6 +21,7 @@
 #include "tools/content/OnlineSeed.h"
 #include "tools/content/SettingsFile.h"
 #include "tools/content/ShaderScene.h"
+#include "tools/content/SkinScene.h"
 #include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     int files = 0;
     const bool written = Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::ShaderScene::write(folder, &files) && Tools::NodeScene::write(folder, &files) &&
+                         Tools::SkinScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&

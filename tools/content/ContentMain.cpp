@@ -5,9 +5,10 @@
 // The engine starts as the game starts it; every scene is built in code from the engine's own classes and
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
 // programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
-// kinds, the demo images (PNG and TGA from our own writers, DDS from the engine's), the animation fixture and
-// the modifier network fixture; then the settings file, the string tables, the sound project with its waves,
-// the online store's seed and the level scripts. The output is the same bytes on every run.
+// kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), the
+// animation fixture and the modifier network fixture; then the settings file, the string tables, the sound
+// project with its waves, the online store's seed and the level scripts. The output is the same bytes on
+// every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include "tools/content/SettingsFile.h"
 #include "tools/content/ShaderSources.h"
 #include "tools/content/ShaderScene.h"
+#include "tools/content/SkinScene.h"
 #include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     const bool written = Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::ShaderScene::write(folder, &files) && Tools::NodeScene::write(folder, &files) &&
                          Tools::ShaderSources::write(folder, &files) && Tools::InstanceScene::write(folder, &files) &&
+                         Tools::SkinScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&

@@ -1,6 +1,7 @@
 #include "engine/render/nodes/PRenderNodeModule.h"
 
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/instances/PRenderInstanceModule.h"
 
@@ -9,6 +10,8 @@ namespace VRDX {
 void registerRenderNodeModule() {
     PVisibleRenderNode::staticType.registerType();
     PRenderNode::staticType.registerType();
+    PSkinNode::staticType.registerType();
+    PSkinNode::jointType.registerType();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
 }
 
@@ -17,6 +20,7 @@ PResult setRenderNodeInstanceSizes() {
     const PResult result = setRenderInstanceTypeSizes();
     PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
     PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+    PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     return result;
 }
 

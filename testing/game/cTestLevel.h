@@ -23,7 +23,8 @@
 */
 class cMemoryFileDevice final : public cTkFileDevice {
 public:
-    int32_t Read(const char* path, void* buffer, cHeap* allocator, size_t capacity, void** block = nullptr) override;
+    int32_t Read(const char* path, void* buffer, cHeap* allocator, size_t capacity,
+                 void** block = nullptr) override;
     bool IsReady(void*) override { return true; }
 
     std::map<std::string, std::string> files;

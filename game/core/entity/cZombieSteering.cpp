@@ -16,7 +16,8 @@ bool cZombieSteering::IsNeighbour(const cEntity& self, const cCellList& list, in
     return entity != &self && entity->IsKind(cEntity::KIND_ZOMBIE);
 }
 
-PVector3 cZombieSteering::Separation(const cEntity& self, const cCellList* list, const PVector3& accumulator) {
+PVector3 cZombieSteering::Separation(const cEntity& self, const cCellList* list,
+                                     const PVector3& accumulator) {
     PVector3 sum = accumulator;
     if (list == nullptr) {
         return sum;
@@ -59,8 +60,8 @@ PVector3 cZombieSteering::Alignment(const cEntity& self, const cCellList* list, 
     return sum;
 }
 
-PVector3 cZombieSteering::AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index, const cLevel& level,
-                                    const PVector3& accumulator) {
+PVector3 cZombieSteering::AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index,
+                                    const cLevel& level, const PVector3& accumulator) {
     cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
     if (cell == nullptr || cell->flammable == 0 || world == nullptr || level.GetColumns() <= 0) {
         return accumulator;

@@ -36,7 +36,8 @@ struct cGridCell;
 
         PVector3 apart(0.0f);
         for (int32_t d : {8, 0, 1, 2, 3, 4, 5, 6, 7}) {
-            apart = cZombieSteering::Separation(zombie, level.GetCellList(level.NeighbourCell(d, cell)), apart);
+            const cCellList* list = level.GetCellList(level.NeighbourCell(d, cell));
+            apart = cZombieSteering::Separation(zombie, list, apart);
         }
 
 ===============================================================================
@@ -46,13 +47,15 @@ public:
     static constexpr float SEPARATION_DISTANCE_SQUARED = 3.61f;
     static constexpr float FIRE_AGE = 1.75f;
 
-    static VRDX::PVector3 Separation(const cEntity& self, const cCellList* list, const VRDX::PVector3& accumulator);
+    static VRDX::PVector3 Separation(const cEntity& self, const cCellList* list,
+                                     const VRDX::PVector3& accumulator);
     static void Cohesion(const cEntity& self, const cCellList* list, int32_t& neighbours,
                          VRDX::PVector3& positionSum);
-    static VRDX::PVector3 Alignment(const cEntity& self, const cCellList* list, const VRDX::PVector3& accumulator);
-    // cell is the record of the cell with that index, or null.
-    static VRDX::PVector3 AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index, const cLevel& level,
+    static VRDX::PVector3 Alignment(const cEntity& self, const cCellList* list,
                                     const VRDX::PVector3& accumulator);
+    // cell is the record of the cell with that index, or null.
+    static VRDX::PVector3 AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index,
+                                    const cLevel& level, const VRDX::PVector3& accumulator);
 
     // Whether entry i of the list is a neighbour of self.
     static bool IsNeighbour(const cEntity& self, const cCellList& list, int32_t i);

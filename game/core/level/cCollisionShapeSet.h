@@ -53,7 +53,8 @@ public:
     void Clear() { count = 0; }
 
     // Appends one shape to both copies: a circle (a, b) of radius c; a box with the corners (a, c) and
-    // (b, d); a diagonal half-cell. height is the top. False, and nothing added, for another type or a full set.
+    // (b, d); a diagonal half-cell. height is the top. False, and nothing added, for another type or a full
+    // set.
     bool AddShape(int32_t type, float a, float b, float c, float d, float height);
 
     // Recomputes every world shape from its local one through the matrix.

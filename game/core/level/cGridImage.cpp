@@ -91,8 +91,8 @@ bool cGridImage::Read(const void* bytes, size_t size, const char* name) {
     if (problem.what != nullptr) {
         Clear();
         VRDX::printf("Grid data %s%s%s(%zu bytes): %s at byte %llu; the level has no grid\n",
-                     name != nullptr ? "\"" : "", name != nullptr ? name : "", name != nullptr ? "\" " : "", size,
-                     problem.what, (unsigned long long)problem.at);
+                     name != nullptr ? "\"" : "", name != nullptr ? name : "", name != nullptr ? "\" " : "",
+                     size, problem.what, (unsigned long long)problem.at);
         return false;
     }
     const uint8_t* base = (const uint8_t*)bytes;
@@ -105,8 +105,10 @@ bool cGridImage::Read(const void* bytes, size_t size, const char* name) {
     mpCells = header.cellOffset != 0 ? reinterpret_cast<const cGridCell*>(base + header.cellOffset) : nullptr;
     mPointCounts[0] = header.pointCount1;
     mPointCounts[1] = header.pointCount2;
-    mpPoints[0] = header.pointCount1 > 0 ? reinterpret_cast<const cGridPoint*>(base + header.pointOffset1) : nullptr;
-    mpPoints[1] = header.pointCount2 > 0 ? reinterpret_cast<const cGridPoint*>(base + header.pointOffset2) : nullptr;
+    mpPoints[0] =
+        header.pointCount1 > 0 ? reinterpret_cast<const cGridPoint*>(base + header.pointOffset1) : nullptr;
+    mpPoints[1] =
+        header.pointCount2 > 0 ? reinterpret_cast<const cGridPoint*>(base + header.pointOffset2) : nullptr;
     return true;
 }
 

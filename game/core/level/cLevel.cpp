@@ -167,9 +167,10 @@ void cLevel::TakeGrid() {
         mGrid.Clear();
     } else if (size < 0) {
         mGrid.Clear();
-        VRDX::printf("Grid data \"%s\" was not read (missing, larger than %d bytes, or no room for it); the level "
-                     "has no grid\n",
-                     path, GRID_DATA_BYTES);
+        VRDX::printf(
+            "Grid data \"%s\" was not read (missing, larger than %d bytes, or no room for it); the level "
+            "has no grid\n",
+            path, GRID_DATA_BYTES);
     } else {
         (void)mGrid.Read(buffer, (size_t)size, path);   // a damaged file prints why and leaves the empty grid
     }
@@ -179,12 +180,13 @@ void cLevel::TakeGrid() {
     mpCellLists = nullptr;
     mpCellCentres = nullptr;
     if (mCellCount > 0) {
-        void* lists = mpHeaps->Alloc((size_t)mCellCount * sizeof(cCellList), HEAP_WORLD_DATA, alignof(cCellList));
+        void* lists =
+            mpHeaps->Alloc((size_t)mCellCount * sizeof(cCellList), HEAP_WORLD_DATA, alignof(cCellList));
         void* centres = mpHeaps->Alloc((size_t)mCellCount * sizeof(cCellCentre), HEAP_WORLD_DATA,
                                        (uint32_t)cWorldDataBudget::CELL_CENTRE_ALIGNMENT);
         if (lists == nullptr || centres == nullptr) {
-            VRDX::printf("Grid data \"%s\": no room in \"World Data\" for %d cells; the level has no grid\n", path,
-                         mCellCount);
+            VRDX::printf("Grid data \"%s\": no room in \"World Data\" for %d cells; the level has no grid\n",
+                         path, mCellCount);
             mGrid.Clear();
             mColumns = 0;
             mRows = 0;

@@ -118,7 +118,9 @@ public:
 
     // Cell records and points (null outside the grid, without records, or past a table's count).
     const cGridCell* GetCell(int32_t cell) const { return mGrid.GetCell(cell); }
-    const cGridCell* GetCellAt(const VRDX::PVector3& position) const { return GetCell(WorldToCell(position)); }
+    const cGridCell* GetCellAt(const VRDX::PVector3& position) const {
+        return GetCell(WorldToCell(position));
+    }
     const cCellCentre* GetCellCentre(int32_t cell) const;
     int32_t GetPrimaryPointCount() const { return mGrid.GetPointCount(0); }
     int32_t GetSecondaryPointCount() const { return mGrid.GetPointCount(1); }

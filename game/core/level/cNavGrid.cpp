@@ -46,7 +46,8 @@ void ClampLast(int32_t& last, int32_t size) {
 
 } // namespace
 
-bool cNavGrid::IsLineClear(const cGridImage& grid, int32_t column0, int32_t row0, int32_t column1, int32_t row1) {
+bool cNavGrid::IsLineClear(const cGridImage& grid, int32_t column0, int32_t row0, int32_t column1,
+                           int32_t row1) {
     // Differences in 64 bits: the end points may come from a damaged point table.
     const int64_t dColumn = (int64_t)column1 - column0;
     const int64_t dRow = (int64_t)row1 - row0;

@@ -50,6 +50,7 @@ struct cCellRect {
 */
 class cNavGrid {
 public:
-    static bool IsLineClear(const cGridImage& grid, int32_t column0, int32_t row0, int32_t column1, int32_t row1);
+    static bool IsLineClear(const cGridImage& grid, int32_t column0, int32_t row0, int32_t column1,
+                            int32_t row1);
     static void GetCellRect(const cLevel& level, const cCollisionShapeSet& shapes, cCellRect& rect);
 };

@@ -200,7 +200,8 @@ TEST_F(cEntityTest, AlertZombiesReachesTheZombiesOfTheNineCells) {
 
     alerter.AlertZombies();
     const std::string target = "alerter#" + std::to_string(alerter.GetSerial());
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"SetAlertTarget zombie1 " + target, "SendBrainMessage zombie1 5 0"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"SetAlertTarget zombie1 " + target, "SendBrainMessage zombie1 5 0"}));
     EXPECT_EQ(zombies.zombies[1].alertTarget, alerter.GetHandle());
 
     // Nothing while the game-over display runs.
@@ -267,8 +268,9 @@ TEST_F(cEntityTest, TheShadowDecalFollowsTheEntity) {
     entity.SetNodeEnabled(false);
     worldObjects.decalKind = 4;
     entity.SyncAttachedNode();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"PlaceDecal decal (3,1.05,5) 1", "SetDecalNodeEnabled decal 0",
-                                                   "PlaceDecal decal (3,1.15,5) 1"}));
+    EXPECT_EQ(log.calls,
+              (std::vector<std::string>{"PlaceDecal decal (3,1.05,5) 1", "SetDecalNodeEnabled decal 0",
+                                        "PlaceDecal decal (3,1.15,5) 1"}));
 
     // Without a valid self handle the decal stays where it is.
     log.Clear();

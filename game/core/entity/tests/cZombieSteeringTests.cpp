@@ -99,8 +99,8 @@ TEST_F(cZombieSteeringTest, CohesionAndAlignmentAddEveryNeighbour) {
     ExpectVector(cZombieSteering::Alignment(*self, &list, PVector3(0.0f)), 1.5f, 0.0f, -0.5f);
 }
 
-// AvoidFire on a 4 x 4 grid whose cells (1, 1), (2, 1) and (1, 2) are flammable; the recording world objects give
-// each cell's fire age (negative: no fire).
+// AvoidFire on a 4 x 4 grid whose cells (1, 1), (2, 1) and (1, 2) are flammable; the recording world objects
+// give each cell's fire age (negative: no fire).
 TEST(cZombieAvoidFireTest, OnlyAFireOlderThan1Point75OnAFlammableCellRepels) {
     GridWriter writer(4, 4);
     writer.cell(1, 1).flammable = true;
@@ -136,7 +136,8 @@ TEST(cZombieAvoidFireTest, OnlyAFireOlderThan1Point75OnAFlammableCellRepels) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PVector3 out = cZombieSteering::AvoidFire(zombie, level.GetCell(c.cell), c.cell, level, PVector3(1.0f));
+        const PVector3 out =
+            cZombieSteering::AvoidFire(zombie, level.GetCell(c.cell), c.cell, level, PVector3(1.0f));
         if (c.repels) {
             // The cell's centre is (3, 0, 3): accumulator - (centre - own position).
             ExpectVector(out, 1.0f - 2.0f, 1.0f, 1.0f - 1.0f);

@@ -135,7 +135,8 @@ TEST(cGridImageTest, DamagedGridsAreTheEmptyGridWithOneLine) {
                      "a table past the end"});
     cases.push_back({"cells misaligned", patched(12, 50), "a misaligned table"});
     cases.push_back({"cells far away", patched(12, 0x7ffffff0), "a table past the end"});
-    cases.push_back({"a name past the end", patched(GridWriter::HEADER_SIZE + 20, 0x100000), "a cell name past the end"});
+    cases.push_back(
+        {"a name past the end", patched(GridWriter::HEADER_SIZE + 20, 0x100000), "a cell name past the end"});
     std::string unterminated = good;
     for (size_t at = lastName; at < unterminated.size(); ++at) {
         unterminated[at] = 'X';
@@ -145,8 +146,10 @@ TEST(cGridImageTest, DamagedGridsAreTheEmptyGridWithOneLine) {
     cases.push_back({"a negative point count", patched(36, -1), "a point count outside 0 to 100"});
     cases.push_back({"points without an offset", patched(32, 0), "a point table without an offset"});
     cases.push_back({"points past the end", patched(28, 100), "a table past the end"});
-    cases.push_back({"points misaligned", patched(40, (int32_t)writer.pointTableOffset(1) + 2), "a misaligned table"});
-    cases.push_back({"too large", good + std::string(cGridImage::MAX_SIZE, '\0'), "more bytes than grid data may have"});
+    cases.push_back(
+        {"points misaligned", patched(40, (int32_t)writer.pointTableOffset(1) + 2), "a misaligned table"});
+    cases.push_back(
+        {"too large", good + std::string(cGridImage::MAX_SIZE, '\0'), "more bytes than grid data may have"});
 
     const Aligned goodFile(good);
     for (const Case& c : cases) {

@@ -32,7 +32,8 @@ protected:
     }
     bool Clear(int32_t c0, int32_t r0, int32_t c1, int32_t r1) {
         const bool forward = cNavGrid::IsLineClear(grid, c0, r0, c1, r1);
-        EXPECT_EQ(cNavGrid::IsLineClear(grid, c1, r1, c0, r0), forward) << "the line walks the same cells back";
+        EXPECT_EQ(cNavGrid::IsLineClear(grid, c1, r1, c0, r0), forward)
+            << "the line walks the same cells back";
         return forward;
     }
 
@@ -144,7 +145,8 @@ TEST(cCollisionShapeSetTest, AddTransformTranslateAndBounds) {
     ASSERT_TRUE(shapes.AddShape(cCollisionShapeSet::DIAGONAL, 7.0f, 7.0f, 7.0f, 7.0f, 0.25f));
     EXPECT_EQ(shapes.count, 3);
     ExpectValues(shapes.local[0], cCollisionShapeSet::CIRCLE, {1.0f, 0.5f, 0.75f, 0.0f, 1.5f});
-    ExpectValues(shapes.local[1], cCollisionShapeSet::AABB, {1.0f, 2.0f, 3.0f, 4.0f, 0.5f});   // corners (a, c), (b, d)
+    ExpectValues(shapes.local[1], cCollisionShapeSet::AABB,
+                 {1.0f, 2.0f, 3.0f, 4.0f, 0.5f}); // corners (a, c), (b, d)
     ExpectValues(shapes.local[2], cCollisionShapeSet::DIAGONAL, {2.0f, 2.0f, 0.0f, 0.0f, 0.25f});
     ExpectValues(shapes.world[1], cCollisionShapeSet::AABB, {1.0f, 2.0f, 3.0f, 4.0f, 0.5f});   // both copies
 

@@ -37,7 +37,8 @@ void putF32(std::string& file, size_t at, float value) {
 // Shortest routes between n points over the links of clear lines: distance[i][j] (infinity: no route) and
 // next[i][j], the point after i on the route from i to j (-1 from j itself and without a route).
 struct Routes {
-    explicit Routes(size_t n) : distance(n, std::vector<double>(n, INFINITY)), next(n, std::vector<int32_t>(n, -1)) {}
+    explicit Routes(size_t n)
+        : distance(n, std::vector<double>(n, INFINITY)), next(n, std::vector<int32_t>(n, -1)) {}
     std::vector<std::vector<double>> distance;
     std::vector<std::vector<int32_t>> next;
 };

@@ -179,7 +179,7 @@ void cLevel::TakeGrid() {
     mCellCount = mRows * mColumns;
     mpCellLists = nullptr;
     mpCellCentres = nullptr;
-    if (mCellCount > 0) {
+    if (mCellCount > 0 && mpHeaps != nullptr) {
         void* lists =
             mpHeaps->Alloc((size_t)mCellCount * sizeof(cCellList), HEAP_WORLD_DATA, alignof(cCellList));
         void* centres = mpHeaps->Alloc((size_t)mCellCount * sizeof(cCellCentre), HEAP_WORLD_DATA,

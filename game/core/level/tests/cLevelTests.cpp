@@ -180,6 +180,27 @@ TEST_F(cLevelTest, AFullJobQueueIsAskedAgainOnTheNextCall) {
     EXPECT_EQ(test.files.reads, 1);
 }
 
+// A "World Data" that holds the grid buffer but not the cell lists: the level has no grid, and says so.
+TEST_F(cLevelTest, NoRoomForTheCellListsGivesNoGrid) {
+    const cHeapConfig small[HEAP_WORLD_DATA + 1] = {
+        {HEAP_KIND_LINEAR, "Static Heap", 0}, {HEAP_KIND_LINEAR, "Graphics", 0},
+        {HEAP_KIND_LINEAR, "Characters", 0},  {HEAP_KIND_LINEAR, "Entities", 0},
+        {HEAP_KIND_LINEAR, "World Data", cLevel::GRID_DATA_BYTES + 4096},
+    };
+    cHeapManager heaps;
+    ASSERT_TRUE(heaps.Setup(small, HEAP_WORLD_DATA + 1));
+    level.Bind(test.ioThread, test.files, heaps, nullptr);
+    level.Reset();
+    VRDX::Testing::PrintCapture capture;
+    ASSERT_TRUE(test.LoadAll(SMALL));
+    EXPECT_EQ(std::count(capture.output.begin(), capture.output.end(), '\n'), 1) << capture.output;
+    EXPECT_NE(capture.output.find("no room"), std::string::npos);
+    EXPECT_EQ(level.GetCellCount(), 0);
+    EXPECT_EQ(level.GetCellList(0), nullptr);
+    EXPECT_EQ(level.WorldToCell(PVector3(1.0f, 0.0f, 1.0f)), -1);
+    level.Bind(test.ioThread, test.files, test.heaps, nullptr);
+}
+
 TEST_F(cLevelTest, ALevelLoadsAgainAfterTheHeapsAreRewound) {
     Load();
     const void* firstLists = level.GetCellList(0);

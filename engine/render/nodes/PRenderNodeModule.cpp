@@ -2,7 +2,7 @@
 
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
-#include "engine/render/shading/PShadingModule.h"
+#include "engine/render/instances/PRenderInstanceModule.h"
 
 namespace VRDX {
 
@@ -13,7 +13,8 @@ void registerRenderNodeModule() {
 }
 
 PResult setRenderNodeInstanceSizes() {
-    const PResult result = setShadingInstanceSizes();
+    // The render records below them first: instances, shading, render data.
+    const PResult result = setRenderInstanceTypeSizes();
     PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
     PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
     return result;

@@ -30,6 +30,7 @@
 #include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
+#include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
 
 using namespace VRDX;
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
-                         Tools::LevelScripts::write(folder, &files);
+                         Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files);
     engine.stop();
     if (!written) {
         return 1;

@@ -1,14 +1,16 @@
 #include "engine/render/nodes/PRenderNodeModule.h"
 
 #include "engine/core/startup/PStartupHooks.h"
-#include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/instances/PRenderInstanceModule.h"
+#include "engine/render/nodes/PSkyBoxNode.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
 
 namespace VRDX {
 
 void registerRenderNodeModule() {
     PVisibleRenderNode::staticType.registerType();
     PRenderNode::staticType.registerType();
+    Extra::PSkyBoxNode::staticType.registerType();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
 }
 
@@ -17,6 +19,7 @@ PResult setRenderNodeInstanceSizes() {
     const PResult result = setRenderInstanceTypeSizes();
     PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
     PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+    Extra::PSkyBoxNode::staticType.setInstanceSize(sizeof(Extra::PSkyBoxNode));
     return result;
 }
 

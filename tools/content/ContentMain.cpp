@@ -5,9 +5,9 @@
 // The engine starts as the game starts it; every scene is built in code from the engine's own classes and
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
 // programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
-// kinds, the demo images (PNG and TGA from our own writers, DDS from the engine's) and the animation fixture;
-// then the settings file, the string tables, the sound project with its waves, the online store's seed and
-// the level scripts. The output is the same bytes on every run.
+// kinds, the demo images (PNG and TGA from our own writers, DDS from the engine's), the animation fixture and
+// the modifier network fixture; then the settings file, the string tables, the sound project with its waves,
+// the online store's seed and the level scripts. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -19,6 +19,7 @@
 #include "tools/content/AnimationFixture.h"
 #include "tools/content/InstanceScene.h"
 #include "tools/content/MeshScene.h"
+#include "tools/content/ModifierNetworkFixture.h"
 #include "tools/content/NodeScene.h"
 #include "tools/content/OnlineSeed.h"
 #include "tools/content/SettingsFile.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
                          Tools::ShaderSources::write(folder, &files) && Tools::InstanceScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
+                         Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
                          Tools::LevelScripts::write(folder, &files);

@@ -5,6 +5,8 @@
 #include "engine/builders/internal/PUniqueObject.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/platform/POwner.h"
+#include "engine/core/startup/PModifier.h"
+#include "engine/modifiers/PModifierNetwork.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PLightNode.h"
@@ -138,13 +140,31 @@ PResult createSimpleAnimationNetworks(PDatabase* database) {
     return PE_NO_ERROR;
 }
 
-// SEAM: modifier networks are not in the engine yet.
 PModifierNetwork* createSingleModifierNetwork(PDatabase* database, const PModifier* modifier,
                                               PResult* result) {
-    (void)database;
-    (void)modifier;
-    setResult(result, PE_UNSUPPORTED);
-    return nullptr;
+    PResult local = PE_NO_ERROR;
+    result = result != nullptr ? result : &local;
+    if (database == nullptr || modifier == nullptr || modifier->getName() == nullptr) {
+        *result = PE_NULL_POINTER;
+        return nullptr;
+    }
+    PUniqueName name(database, "%s_Network", modifier->getName());
+    if (name.getName() == nullptr) {
+        *result = name.getResult();
+        return nullptr;
+    }
+    POwner<PModifierNetwork> network(PModifierNetwork::create(database, name.getName(), result));
+    if (network == nullptr) {
+        return nullptr;
+    }
+    *result = network->setModifierCount(1);
+    if (*result == PE_NO_ERROR) {
+        *result = network->setModifier(0, modifier);
+    }
+    if (*result == PE_NO_ERROR) {
+        *result = network->build();
+    }
+    return *result == PE_NO_ERROR ? network.release() : nullptr;
 }
 
 } // namespace VRDX::Extra

@@ -39,8 +39,6 @@ namespace Extra {
     blender and a simple-hierarchy network instance for an animation; the
     last of these is not in the engine yet, so the chain answers
     PE_UNSUPPORTED and makes nothing (null target: PE_NULL_POINTER).
-    createSingleModifierNetwork answers null and PE_UNSUPPORTED while the
-    engine has no modifier networks.
 
 ===============================================================================
 */
@@ -67,9 +65,11 @@ PResult createSimpleAnimationChain(PDatabase* database, PAnimationSet* animation
 // and every scene root; the first failure.
 PResult createSimpleAnimationNetworks(PDatabase* database);
 
-// A network "<modifier name>_Network" (made unique) of one entry holding the modifier, built.
+// A network "<modifier name>_Network" (made unique) of one entry holding the modifier, built; null with the
+// failure (PE_NULL_POINTER for no database or modifier, then those of making, editing and building the
+// network, which is deleted again).
 PModifierNetwork* createSingleModifierNetwork(PDatabase* database, const PModifier* modifier,
-                                              PResult* result);
+                                              PResult* result = nullptr);
 
 } // namespace Extra
 

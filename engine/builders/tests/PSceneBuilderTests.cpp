@@ -8,6 +8,8 @@
 #include "engine/animation/PAnimationSet.h"
 #include "engine/builders/PSceneBuilders.h"
 #include "engine/builders/tests/BuilderTest.h"
+#include "engine/core/startup/PModifier.h"
+#include "engine/modifiers/PModifierNetwork.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PLightNode.h"
@@ -123,9 +125,8 @@ TEST_F(SceneBuilderTest, IndexOfSegment) {
 }
 
 // The chains end in an animation network instance the engine does not have yet: they make nothing and say
-// so; a database without animation sets has nothing to chain. The single-modifier network waits for the
-// modifier networks.
-TEST_F(SceneBuilderTest, AnimationChainsAndModifierNetworksWaitForTheirSubsystems) {
+// so; a database without animation sets has nothing to chain.
+TEST_F(SceneBuilderTest, AnimationChainsWaitForNetworkInstances) {
     PRootNode* root = make<PRootNode>("root");
     ASSERT_EQ(database->addScene(root), PE_NO_ERROR);
     EXPECT_EQ(Extra::createSimpleAnimationNetworks(database), PE_NO_ERROR) << "no animation sets";
@@ -137,10 +138,36 @@ TEST_F(SceneBuilderTest, AnimationChainsAndModifierNetworksWaitForTheirSubsystem
     EXPECT_EQ(Extra::createSimpleAnimationChain(database, set, walk, root), PE_UNSUPPORTED);
     EXPECT_EQ(Extra::createSimpleAnimationNetworks(database), PE_UNSUPPORTED);
     EXPECT_EQ(count(&PObject::staticType), objects) << "no half-made chain";
+}
 
-    PResult result = PE_NO_ERROR;
+// A built network of one entry holding the modifier, named after it; a modifier whose network does not
+// build leaves nothing behind.
+TEST_F(SceneBuilderTest, SingleModifierNetworks) {
+    const PModifier* skin = PModifier::findModifier("Skin");
+    ASSERT_NE(skin, nullptr);
+    PResult result = PE_UNKNOWN_ERROR;
+    PModifierNetwork* network = Extra::createSingleModifierNetwork(database, skin, &result);
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(result, PE_NO_ERROR);
+    EXPECT_STREQ(network->getID(), "Skin_Network");
+    EXPECT_TRUE(network->isBuilt());
+    ASSERT_EQ(network->getModifierCount(), 1u);
+    EXPECT_EQ(network->getModifier(0), skin);
+    EXPECT_EQ(network->getNetworkInputCount(), skin->getInputCount());
+    PModifierNetwork* again = Extra::createSingleModifierNetwork(database, skin, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_STRNE(again->getID(), "Skin_Network");
+
+    // An input of a data type the data type table does not know: the network does not build.
+    const PModifierStream unknown[1] = {{&PRenderDataType::vertex, 999, 0}};
+    PModifier broken("Broken", nullptr, static_cast<PModifierKernel>(nullptr), 1, 0, unknown, nullptr, 0,
+                     nullptr, 0);
+    const uint32_t networks = count(&PModifierNetwork::staticType);
+    EXPECT_EQ(Extra::createSingleModifierNetwork(database, &broken, &result), nullptr);
+    EXPECT_EQ(result, PE_INVALID_VALUE);
+    EXPECT_EQ(count(&PModifierNetwork::staticType), networks);
     EXPECT_EQ(Extra::createSingleModifierNetwork(database, nullptr, &result), nullptr);
-    EXPECT_EQ(result, PE_UNSUPPORTED);
+    EXPECT_EQ(result, PE_NULL_POINTER);
 }
 
 } // namespace VRDX::Testing

@@ -8,6 +8,7 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "fuzz/FuzzCheck.h"
@@ -53,6 +54,9 @@ inline void startSceneRuntime() {
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
         Testing::registerModifierRecords();
+        PSkinNode::staticType.registerType();
+        PSkinNode::jointType.registerType();
+        PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     });
 }
 

@@ -14,7 +14,7 @@
 #include "engine/core/startup/PProcessBuffer.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/scene/nodes/PCameraNode.h"
-#include "engine/scene/traversal/PCameraControl.h"
+#include "engine/scene/tools/PCameraControls.h"
 #include "engine/scene/traversal/PVisitorFindCamera.h"
 #include "framework/src/FWInput.h"
 #include "framework/src/FWTimer.h"

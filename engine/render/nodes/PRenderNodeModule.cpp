@@ -2,6 +2,7 @@
 
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/render/instances/PRenderInstanceModule.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PSkyBoxNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 
@@ -10,6 +11,8 @@ namespace VRDX {
 void registerRenderNodeModule() {
     PVisibleRenderNode::staticType.registerType();
     PRenderNode::staticType.registerType();
+    PSkinNode::staticType.registerType();
+    PSkinNode::jointType.registerType();
     Extra::PSkyBoxNode::staticType.registerType();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
 }
@@ -19,6 +22,7 @@ PResult setRenderNodeInstanceSizes() {
     const PResult result = setRenderInstanceTypeSizes();
     PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
     PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+    PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     Extra::PSkyBoxNode::staticType.setInstanceSize(sizeof(Extra::PSkyBoxNode));
     return result;
 }

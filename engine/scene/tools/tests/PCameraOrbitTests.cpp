@@ -1,7 +1,8 @@
 #include <cmath>
 
 #include "engine/scene/math/PTransform3.h"
-#include "engine/scene/traversal/PCameraControl.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/tools/PCameraControls.h"
 #include "testing/scene/NodeTest.h"
 
 namespace VRDX::Testing {

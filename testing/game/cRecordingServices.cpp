@@ -19,11 +19,6 @@ cRecordingPlayerServices::cRecordingPlayerServices(cCallLog& log)
         mLog.Label(&mCharacters[i], "character" + n);
         mLog.Label(&mWeaponStates[i], "weaponState" + n);
         mLog.Label(&mModels[i], "model" + n);
-        // Each token names the player it was handed out for.
-        mInventories[i].index = i;
-        mCharacters[i].index = i;
-        mWeaponStates[i].index = i;
-        mModels[i].index = i;
     }
 }
 

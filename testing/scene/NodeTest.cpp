@@ -2,7 +2,6 @@
 
 #include "engine/core/platform/PThread.h"
 #include "engine/scene/math/PTransform3.h"
-#include "engine/scene/nodes/PVisibleTraversal.h"
 
 namespace VRDX::Testing {
 
@@ -45,6 +44,16 @@ uintptr_t PRecordingNode::afterVisit(PTraversal*, uintptr_t argument) {
 uintptr_t PRecordingNode::childArgument(uintptr_t argument, uint32_t) {
     record(std::string("arg:") + getID());
     return argument + argumentStep;
+}
+
+uintptr_t PRecordingNode::visitVisible(uintptr_t argument, PVisibleTraversal*) {
+    record(std::string("see:") + getID() + "(" + std::to_string(argument) + ")");
+    return argument + argumentStep;
+}
+
+uintptr_t PRecordingNode::enterView(PVisibleTraversal*, uintptr_t argument) {
+    record(std::string("enter:") + getID());
+    return argument;
 }
 
 PElementType strayNodeType("STRAYNODE", &PObject::createFunction<PTestObject>, &PNode::staticType, nullptr,
@@ -131,30 +140,6 @@ void scriptNodeData(PTestCodec& codec, float x) {
     codec.element("TRANSFORM").data(matrix.getData(), sizeof(float) * 16).end();
     const float box[6] = {-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
     codec.element("BOUNDINGBOX").data(box, sizeof box).end();
-}
-
-} // namespace VRDX::Testing
-
-namespace VRDX::Testing {
-
-static void walkBelow(PVisibleTraversal* traversal, PNode* node, uintptr_t argument) {
-    for (PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        if (child->getFrameStamp() != traversal->getId()) {
-            child->setFrameStamp(traversal->getId());
-            child->refreshWorldMatrix();
-        }
-        const uintptr_t result = child->visitVisible(argument, traversal);
-        if (!(traversal->honoursStopTraversal() && child->getStopTraversal() != 0)) {
-            walkBelow(traversal, child, result);
-        }
-    }
-}
-
-void walkVisible(PVisibleTraversal* traversal, PNode* start, uintptr_t startArgument) {
-    const uintptr_t argument = start->updateWorldMatrixCached(traversal->getId(), startArgument, 0);
-    start->setFrameStamp(traversal->getId());
-    walkBelow(traversal, start, start->visitVisible(argument, traversal));
-    traversal->flushDeferred();
 }
 
 } // namespace VRDX::Testing

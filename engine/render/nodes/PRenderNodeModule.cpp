@@ -2,13 +2,19 @@
 
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/instances/PRenderInstance.h"
 #include "engine/render/instances/PRenderInstanceModule.h"
 
 namespace VRDX {
 
-void registerRenderNodeModule() {
+void registerRenderNodeTypes() {
     PVisibleRenderNode::staticType.registerType();
     PRenderNode::staticType.registerType();
+    PRenderInstance::setRenderNodeDetach(&PVisibleRenderNode::detachRenderInstance);
+}
+
+void registerRenderNodeModule() {
+    registerRenderNodeTypes();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
 }
 

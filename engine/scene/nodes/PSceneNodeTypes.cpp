@@ -6,6 +6,7 @@
 #include "engine/scene/nodes/PLightInfluenceNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PPortalNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 
 namespace VRDX {
@@ -20,6 +21,8 @@ void registerSceneNodeTypes() {
     PCameraNode::staticType.registerType();
     PLightInfluenceNode::staticType.registerType();
     PLightInfluenceNode::influenceType.registerType();
+    PVisiblePortalNode::staticType.registerType();
+    PPortalNode::staticType.registerType();
     PLightInfluenceBehavior::registerBuiltInBehaviors();
     setStartupHook(HOOK_SET_NODE_INSTANCE_SIZES, setNodeInstanceSizes);
     setStartupHook(HOOK_INITIALIZE_COMPILE_JOBS, PCompileNode::initialiseJobs);
@@ -33,6 +36,8 @@ PResult setNodeInstanceSizes() {
     PLightNode::staticType.setInstanceSize(sizeof(PLightNode));
     PCameraNode::staticType.setInstanceSize(sizeof(PCameraNode));
     PLightInfluenceNode::staticType.setInstanceSize(sizeof(PLightInfluenceNode));
+    PVisiblePortalNode::staticType.setInstanceSize(sizeof(PVisiblePortalNode));
+    PPortalNode::staticType.setInstanceSize(sizeof(PPortalNode));
     return PE_NO_ERROR;
 }
 

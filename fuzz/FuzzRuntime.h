@@ -8,6 +8,7 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/render/nodes/PRenderNodeModule.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "fuzz/FuzzCheck.h"
@@ -47,8 +48,7 @@ inline void startSceneRuntime() {
         Testing::registerAnimationRecords();
         registerSceneNodeTypes();
         (void)setNodeInstanceSizes();
-        PVisibleRenderNode::staticType.registerType();
-        PRenderNode::staticType.registerType();
+        registerRenderNodeTypes();
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
     });

@@ -6,8 +6,8 @@
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
 // programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
 // kinds, the demo images (PNG and TGA from our own writers, DDS from the engine's) and the animation fixture;
-// then the settings file, the string tables, the sound project with its waves, the online store's seed and
-// the level scripts. The output is the same bytes on every run.
+// then the settings file, the string tables, the sound project with its waves, the online store's seed, the
+// level scripts and a zoned scene of rooms joined by portals. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -27,6 +27,7 @@
 #include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
+#include "tools/content/ZoneScene.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
 
 using namespace VRDX;
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
-                         Tools::LevelScripts::write(folder, &files);
+                         Tools::LevelScripts::write(folder, &files) && Tools::ZoneScene::write(folder, &files);
     engine.stop();
     if (!written) {
         return 1;

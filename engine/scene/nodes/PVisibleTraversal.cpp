@@ -195,12 +195,14 @@ bool PVisibleTraversal::enterPortal() {
     return true;
 }
 
-// The jobs this walk started are finished before it returns: they read the traversal's matrices, which the
-// caller may be about to restore, and the walk may have reached nodes that a replay in progress still visits.
+// Compile jobs are finished before the walk (a portal's target may lie in a subtree a job is working on) and
+// after it: the jobs it started read the traversal's matrices, which the caller may be about to restore, and
+// the walk may have reached nodes that a replay in progress still visits.
 void PVisibleTraversal::traverseFrom(PNode* node, uintptr_t argument) {
     if (node == nullptr || !enterPortal()) {
         return;
     }
+    (void)PCompileNode::finishJobs();
     float saved[4];
     std::memcpy(saved, clipRectangle, sizeof saved);
     node->setFrameStamp(id);

@@ -101,7 +101,8 @@ struct PDeferredVisit {
     viewProjection for the walk and restores them afterwards. An empty
     rectangle (x0 >= x1 or y0 >= y1) sees nothing and walks nothing.
     Compile jobs read the traversal's matrices when they run, so the
-    jobs outstanding are finished before the matrices change. Portal walks
+    jobs outstanding are finished before the matrices change and around
+    every portal walk. Portal walks
     nest at most MAX_PORTAL_DEPTH deep; a deeper one (portals that lead
     into each other's sides without end) is refused with one message per
     traversal.

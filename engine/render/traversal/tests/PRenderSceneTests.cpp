@@ -8,6 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/interface/PPrimitive.h"
+#include "engine/render/shading/PShader.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/render/traversal/tests/RenderTraversalTest.h"
 #include "engine/scene/nodes/PRootNode.h"
@@ -43,7 +50,92 @@ protected:
     PRootNode* root = nullptr;
 };
 
+// A render interface's shader that counts its preparations ("COUNTINGSHADER").
+class PCountingShader : public PShader {
+public:
+    using PShader::PShader;
+    PElementType* getType() const override { return &staticType; }
+    PResult setStreamCount(uint32_t count) override {
+        streamCount = count;
+        return PE_NO_ERROR;
+    }
+    PResult setParameterCount(uint32_t count) override {
+        parameterCount = count;
+        return PE_NO_ERROR;
+    }
+    PResult prepareForInterface(PRenderInterface*) override {
+        prepared++;
+        return PE_NO_ERROR;
+    }
+    PResult releaseForInterface(PRenderInterface*) override { return PE_NO_ERROR; }
+    uint32_t beginShader(PShaderContext*, uint32_t) override { return 1; }
+    bool bindPass(PShaderContext*, uint32_t) override { return true; }
+    bool bindShaderInstance(PShaderContext*, PShaderInstance*) override { return true; }
+    bool bindRenderInstance(PShaderContext*, PRenderInstance*) override { return true; }
+    bool bindStreams(PShaderContext*, PRenderInstance*) override { return true; }
+    bool unbindStreams(PShaderContext*, PRenderInstance*) override { return true; }
+    bool unbindRenderInstance(PShaderContext*, PRenderInstance*) override { return true; }
+    bool unbindShaderInstance(PShaderContext*, PShaderInstance*) override { return true; }
+    bool endPass(PShaderContext*, uint32_t) override { return true; }
+    bool endShader(PShaderContext*) override { return true; }
+
+    uint32_t prepared = 0;
+    static PElementType staticType;
+};
+
+PElementType PCountingShader::staticType("COUNTINGSHADER", &PObject::createFunction<PCountingShader>,
+                                         &PShader::staticType, nullptr, 0);
+
+class BindTest : public RenderTraversalTest {
+protected:
+    BindTest() : RenderTraversalTest([] { PCountingShader::staticType.registerType(); }) {}
+
+    // A source of four vertices; with three indices whose range is left stale when indexed.
+    PRenderDataSource* makeSource(const std::string& id, bool indexed, PDatabase* into) {
+        PRenderDataSource* source = make<PRenderDataSource>(id, into);
+        const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex}};
+        EXPECT_EQ(source->createInterleavedStreams(1, streams, 4), PE_NO_ERROR);
+        if (indexed) {
+            PRenderIndexSource* indices = make<PRenderIndexSource>(id + "Indices", into);
+            EXPECT_EQ(indices->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 3, PRIMITIVE_TRIANGLES), PE_NO_ERROR);
+            const uint16_t values[3] = {1, 3, 2};
+            std::memcpy(indices->getIndices(), values, sizeof values);
+            source->setIndexSource(indices);
+        }
+        return source;
+    }
+};
+
 } // namespace
+
+// After a scene is loaded every shader of every group is prepared for the interface and every source not
+// split into packets bound (its index range brought up to date first); by id, one database.
+TEST_F(BindTest, ShadersAndSourcesAreBound) {
+    PShaderGroup* group = makeGroup("g");
+    PCountingShader* shader = make<PCountingShader>("shader");
+    ASSERT_EQ(group->attachShader(shader), PE_NO_ERROR);
+    PRenderDataSource* indexed = makeSource("indexed", true, database);
+    makeSource("plain", false, database);
+    PRenderDataSource* packets = makeSource("packets", false, database);
+    ASSERT_EQ(packets->initialisePackets(1, 1), PE_NO_ERROR);
+    PDatabase* other = createTestDatabase("other.vrdx");
+    makeSource("elsewhere", false, other);
+
+    ASSERT_EQ(Extra::bindAllShadersAndSources(&renderInterface), PE_NO_ERROR);
+    EXPECT_EQ(shader->prepared, 1u);
+    EXPECT_EQ(indexed->getIndexSource()->getMinimumIndex(), 1u);
+    EXPECT_EQ(indexed->getIndexSource()->getMaximumIndex(), 3u);
+    EXPECT_EQ(renderInterface.getCounts(RecordingRenderInterface::INDEX_SOURCE).creates, 1u);
+    EXPECT_EQ(renderInterface.getCounts(RecordingRenderInterface::DATA_BLOCK).creates, 3u)
+        << "indexed, plain and elsewhere; not the source split into packets";
+
+    ASSERT_EQ(Extra::bindDatabaseShadersAndSourcesById(other->getId(), &renderInterface), PE_NO_ERROR);
+    EXPECT_EQ(shader->prepared, 1u) << "another database";
+    ASSERT_EQ(Extra::bindDatabaseShadersAndSourcesById(database->getId(), &renderInterface), PE_NO_ERROR);
+    EXPECT_EQ(shader->prepared, 2u);
+    EXPECT_EQ(Extra::bindDatabaseShadersAndSourcesById(0xDEADu, &renderInterface), PE_RESOURCE_UNAVAILABLE);
+    (void)PLinkResolver::deleteDatabase(other->getId());
+}
 
 // Opaque instances in ascending (sort bits, depth): by group priority, then front to back, equal keys the
 // later-queued first; then the sorted queue back to front. Shaders, passes and shader instances are bound

@@ -1,11 +1,12 @@
-// Loads the input as a scene file with the scene-node records registered (the node kinds and the render
-// nodes included), so that node elements (their attributes, TRANSFORM and BOUNDINGBOX data, child nodes
-// nested to any depth, light-influence lists) are read from outside bytes. A load may fail but must not
-// crash. Every node tree that loads is walked both ways (each walk meets every node once), its world
-// matrices are brought up to date, every root lists exactly the lights below it, every compile node's table
-// counts its subtree, and the database is saved and must load again with as many nodes. Every tree is also
-// walked as the renderer walks it, from a camera of its own, so portals (whose links the file sets) lead
-// the walk wherever they point.
+// Loads the input as a scene file with the scene-node records registered (the node kinds, the render and
+// skin nodes, joints and skeletons included), so that node elements (their attributes, TRANSFORM and
+// BOUNDINGBOX data, child nodes nested to any depth, light-influence lists, skin joints, inverse bind
+// matrices) are read from outside bytes. A load may fail but must not crash. Every node tree that loads is
+// walked both ways (each walk meets every node once), its world matrices are brought up to date, every root
+// lists exactly the lights below it, every compile node's table counts its subtree, every skin updates its
+// palette and bounds from its joints, and the database is saved and must load again with as many nodes.
+// Every tree is also walked as the renderer walks it, from a camera of its own, so portals (whose links the
+// file sets) lead the walk wherever they point.
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/core/memory/PPageAllocator.h"
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/render/nodes/PRenderNodeModule.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/traversal/PVisibleTraversalRender.h"
 #include "engine/scene/nodes/PCameraNode.h"
@@ -64,6 +66,10 @@ void checkKinds(PNode* node) {
         }
         check(compile->getNodeCount() == (count <= PCompileNode::MAX_NODES ? count : 0));
     }
+    if (PSkinNode* skin = castTo<PSkinNode>(node)) {
+        skin->updateBoundsAndPalette();
+        check(skin->getJointCount() == 0 || skin->getMatrixPalette() != nullptr);
+    }
 }
 
 // Walks every tree of the database; the number of nodes, each checked to be met once by both walks.
@@ -109,6 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         registerRenderNodeTypes();
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+        PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     });
     camera = Testing::createTestDatabase("camera.vrdx")->createObject<PCameraNode>("camera", nullptr);
     check(camera != nullptr);

@@ -7,6 +7,7 @@
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PElementType.h"
+#include "engine/modifiers/PModifierModule.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/gl/PUtilityCoreGL.h"
 #include "engine/render/image/PUtilityDDS.h"
@@ -57,7 +58,8 @@ PResult registerEngineModules() {
     registerRenderNodeModule();
     PUtilityCoreGL::registerModule();
 
-    // Modifier networks and particles: their records, kernels and start-up hooks come here.
+    // Modifier networks and particles: their records, kernels and start-up hooks.
+    registerModifierModule();
 
     // Animation: its records and start-up hooks.
     registerAnimationModule();

@@ -143,3 +143,27 @@ void scriptNodeData(PTestCodec& codec, float x) {
 }
 
 } // namespace VRDX::Testing
+
+namespace VRDX::Testing {
+
+static void walkBelow(PVisibleTraversal* traversal, PNode* node, uintptr_t argument) {
+    for (PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        if (child->getFrameStamp() != traversal->getId()) {
+            child->setFrameStamp(traversal->getId());
+            child->refreshWorldMatrix();
+        }
+        const uintptr_t result = child->visitVisible(argument, traversal);
+        if (!(traversal->honoursStopTraversal() && child->getStopTraversal() != 0)) {
+            walkBelow(traversal, child, result);
+        }
+    }
+}
+
+void walkVisible(PVisibleTraversal* traversal, PNode* start, uintptr_t startArgument) {
+    const uintptr_t argument = start->updateWorldMatrixCached(traversal->getId(), startArgument, 0);
+    start->setFrameStamp(traversal->getId());
+    walkBelow(traversal, start, start->visitVisible(argument, traversal));
+    traversal->flushDeferred();
+}
+
+} // namespace VRDX::Testing

@@ -132,4 +132,13 @@ template <uintptr_t N> uintptr_t argumentOf() {
     return N;
 }
 
+// A visible walk as the transform-and-render traversal makes it, over any visible traversal and from a
+// start argument rather than a function: the start node's world matrix and argument through
+// updateWorldMatrixCached (the traversal's id, startArgument), then every node below it in pre-order: a
+// node whose frame stamp is not the traversal's gets the stamp and its world matrix from its parent, then
+// its visitVisible, whose result its children receive; a stopTraversal node's children are not walked
+// while the traversal honours the flag. Then the traversal's deferred replay. Recursive: for test trees
+// only.
+void walkVisible(PVisibleTraversal* traversal, PNode* start, uintptr_t startArgument);
+
 } // namespace VRDX::Testing

@@ -3,6 +3,7 @@
 namespace VRDX {
 
 static bool retainMode = false;
+static bool toolMode = false;
 
 void setRetainMode(bool retain) {
     retainMode = retain;
@@ -10,6 +11,14 @@ void setRetainMode(bool retain) {
 
 bool getRetainMode() {
     return retainMode;
+}
+
+void setToolMode(bool on) {
+    toolMode = on;
+}
+
+bool getToolMode() {
+    return toolMode;
 }
 
 const char* getVersionString() {

@@ -1,6 +1,7 @@
 #include "engine/render/nodes/PRenderNodeModule.h"
 
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/instances/PRenderInstance.h"
 #include "engine/render/instances/PRenderInstanceModule.h"
@@ -10,6 +11,8 @@ namespace VRDX {
 void registerRenderNodeTypes() {
     PVisibleRenderNode::staticType.registerType();
     PRenderNode::staticType.registerType();
+    PSkinNode::staticType.registerType();
+    PSkinNode::jointType.registerType();
     PRenderInstance::setRenderNodeDetach(&PVisibleRenderNode::detachRenderInstance);
 }
 
@@ -23,6 +26,7 @@ PResult setRenderNodeInstanceSizes() {
     const PResult result = setRenderInstanceTypeSizes();
     PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
     PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+    PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     return result;
 }
 

@@ -9,8 +9,9 @@ namespace VRDX {
 
     Registration of the render nodes
 
-    registerRenderNodeTypes registers "VISIBLERENDERNODE" and "RENDERNODE"
-    (both under NODE, so after the scene nodes) and installs the hook by
+    registerRenderNodeTypes registers "VISIBLERENDERNODE", "RENDERNODE",
+    "SKINNODE" and "SKINJOINT" (under NODE, so after the scene nodes) and
+    installs the hook by
     which a render instance that goes leaves its node's list.
     registerRenderNodeModule does that and takes the
     start-up slot HOOK_SET_RENDER_INSTANCE_SIZES over from the render

@@ -191,6 +191,17 @@ bool PVisibleTraversal::enterPortal() {
         }
         return false;
     }
+    // Portals whose other sides hold several of them multiply the walks at every level: the depth alone does
+    // not bound the work.
+    if (portalWalks >= MAX_PORTAL_WALKS) {
+        if (portalWalksReported == 0) {
+            portalWalksReported = 1;
+            VRDX::printf("PVisibleTraversal : more than %u portal walks in one traversal, the rest are skipped\n",
+                         MAX_PORTAL_WALKS);
+        }
+        return false;
+    }
+    portalWalks++;
     portalDepth++;
     return true;
 }

@@ -103,9 +103,10 @@ struct PDeferredVisit {
     Compile jobs read the traversal's matrices when they run, so the
     jobs outstanding are finished before the matrices change and around
     every portal walk. Portal walks
-    nest at most MAX_PORTAL_DEPTH deep; a deeper one (portals that lead
-    into each other's sides without end) is refused with one message per
-    traversal.
+    nest at most MAX_PORTAL_DEPTH deep, and one traversal takes at most
+    MAX_PORTAL_WALKS of them; a walk beyond either (portals that lead into
+    each other's sides without end) is refused with one message per
+    traversal and limit.
 
     Usage (the scene tests' walker; the render traversals derive their own):
         class Walk : public PVisibleTraversal {
@@ -119,6 +120,7 @@ struct PDeferredVisit {
 class PVisibleTraversal {
 public:
     static constexpr uint32_t MAX_PORTAL_DEPTH = 64;
+    static constexpr uint32_t MAX_PORTAL_WALKS = 4096;
 
     PVisibleTraversal(PCameraNode* camera, uintptr_t userWord);
     virtual ~PVisibleTraversal();
@@ -177,7 +179,9 @@ protected:
     uint8_t singleNode = 0;
     uint8_t honourStopTraversal = 1;
     uint8_t portalDepthReported = 0;
+    uint8_t portalWalksReported = 0;
     uint32_t portalDepth = 0;
+    uint32_t portalWalks = 0;
     PDeferredVisit* deferredFirst = nullptr;
     PDeferredVisit* deferredLast = nullptr;
     uint32_t deferredCount = 0;

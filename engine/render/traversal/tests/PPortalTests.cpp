@@ -228,6 +228,28 @@ TEST_F(PortalTest, EndlessPortalsStopAtTheNestingLimit) {
     EXPECT_EQ(print.output, "PVisibleTraversal : portals nest deeper than 64, the walk behind them is skipped\n");
 }
 
+// Two portals whose other side holds them both: every walk behind them makes two more, so the nesting limit
+// alone would leave 2^64 walks. The traversal stops taking portal walks after its budget, with one message.
+TEST_F(PortalTest, PortalsThatMultiplyStopAtTheWalkBudget) {
+    PVisiblePortalNode* q = make<PVisiblePortalNode>("q");
+    PNode* c = make<PNode>("c");
+    ASSERT_EQ(zoneA->appendChild(q), PE_NO_ERROR);
+    ASSERT_EQ(q->appendChild(c), PE_NO_ERROR);
+    for (const char* id : {"p1", "p2"}) {
+        PVisiblePortalNode* p = make<PVisiblePortalNode>(id);
+        ASSERT_EQ(c->appendChild(p), PE_NO_ERROR);
+        ASSERT_EQ(p->setOther(q), PE_NO_ERROR);
+    }
+    PrintCapture print;
+    EXPECT_EQ(sorted(renderPortals()), (Events{"draw i.inA", "draw i.inB"}));
+    EXPECT_NE(print.output.find("PVisibleTraversal : more than 4096 portal walks in one traversal, the rest are "
+                                "skipped\n"),
+              std::string::npos)
+        << print.output;
+    const size_t messages = std::count(print.output.begin(), print.output.end(), '\n');
+    EXPECT_LE(messages, 2u) << print.output;
+}
+
 // The links travel through both scene-file formats and clones.
 TEST_F(PortalTest, PortalFilesAndClones) {
     for (bool binary : {true, false}) {

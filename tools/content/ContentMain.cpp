@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
                          Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&
-                         Tools::GameAssets::write(folder, &files) && Tools::ArenaScenes::write(folder, &files);
+                         Tools::GameAssets::write(folder, storeNames, &files) &&
+                         Tools::ArenaScenes::write(folder, storeNames, &files);
     engine.stop();
     if (!written) {
         return 1;

@@ -139,7 +139,7 @@ int variantsOf(int32_t row) {
     }
 }
 
-bool writeAsset(const std::string& root, const std::string& path, int32_t row) {
+bool writeAsset(const std::string& root, const std::string& path, int32_t row, bool storeNames) {
     const size_t slash = path.rfind('/');
     const std::string name = stemOf(path);
     PDatabase* database = SceneFile::begin(root + "/" + path.substr(0, slash), path.substr(slash + 1).c_str());
@@ -166,7 +166,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row) {
         (void)PLinkResolver::deleteDatabase(database->getId());
         return false;
     }
-    return SceneFile::finish(database, SceneFile::BINARY_GZIP, false);
+    return SceneFile::finish(database, SceneFile::BINARY_GZIP, storeNames);
 }
 
 } // namespace
@@ -184,7 +184,7 @@ std::string GameAssets::clipList(const char* assetPath) {
     return text;
 }
 
-bool GameAssets::write(const std::string& root, int* fileCount) {
+bool GameAssets::write(const std::string& root, bool storeNames, int* fileCount) {
     Spellings spellings;
     std::set<std::string> written;
     for (int32_t row = 1; row < cAssetTable::ROW_COUNT; ++row) {
@@ -192,7 +192,7 @@ bool GameAssets::write(const std::string& root, int* fileCount) {
         if (!written.insert(upper(path)).second) {
             continue;                           // a second row of the same file
         }
-        if (!writeAsset(root, path, row)) {
+        if (!writeAsset(root, path, row, storeNames)) {
             return false;
         }
         (*fileCount)++;
@@ -231,7 +231,7 @@ std::string ArenaScenes::collisionText(const std::string& kind) {
 namespace {
 
 bool writeCellScene(const std::string& root, const std::string& path, const std::string& arena,
-                    const std::string& kind, bool collision) {
+                    const std::string& kind, bool collision, bool storeNames) {
     const size_t slash = path.rfind('/');
     const std::string stem = path.substr(slash + 1, path.rfind('.') - slash - 1);
     const std::string file = collision ? stem + "_COLLISION.vrdx.gz" : path.substr(slash + 1);
@@ -252,10 +252,11 @@ bool writeCellScene(const std::string& root, const std::string& path, const std:
         (void)PLinkResolver::deleteDatabase(database->getId());
         return false;
     }
-    return SceneFile::finish(database, collision ? SceneFile::BINARY_GZIP : SceneFile::BINARY, false);
+    return SceneFile::finish(database, collision ? SceneFile::BINARY_GZIP : SceneFile::BINARY, storeNames);
 }
 
-bool writeLevelScene(const std::string& root, const std::string& folder, const std::string& arena) {
+bool writeLevelScene(const std::string& root, const std::string& folder, const std::string& arena,
+                     bool storeNames) {
     PDatabase* database = SceneFile::begin(root + "/" + folder, arena.c_str());
     if (database == nullptr) {
         return false;
@@ -268,12 +269,12 @@ bool writeLevelScene(const std::string& root, const std::string& folder, const s
         (void)PLinkResolver::deleteDatabase(database->getId());
         return false;
     }
-    return SceneFile::finish(database, SceneFile::BINARY_GZIP, false);
+    return SceneFile::finish(database, SceneFile::BINARY_GZIP, storeNames);
 }
 
 } // namespace
 
-bool ArenaScenes::write(const std::string& root, int* fileCount) {
+bool ArenaScenes::write(const std::string& root, bool storeNames, int* fileCount) {
     for (const auto& [gridPath, grid] : Arenas::all()) {
         const std::string folder = gridPath.substr(0, gridPath.rfind('/'));
         const std::string arena = folder.substr(folder.rfind('/') + 1);
@@ -288,7 +289,8 @@ bool ArenaScenes::write(const std::string& root, int* fileCount) {
         for (const std::string& path : scenes) {
             const std::string stem = path.substr(0, path.rfind('.'));
             const std::string kind = stem.substr(stem.rfind('_') + 1);
-            if (!writeCellScene(root, path, arena, kind, false) || !writeCellScene(root, path, arena, kind, true) ||
+            if (!writeCellScene(root, path, arena, kind, false, storeNames) ||
+                !writeCellScene(root, path, arena, kind, true, storeNames) ||
                 !writeText(root + "/" + stem + "_COLLISION.TXT", collisionText(kind))) {
                 return false;
             }
@@ -296,7 +298,7 @@ bool ArenaScenes::write(const std::string& root, int* fileCount) {
         }
         std::string tga;
         TgaWriter::write(lightMap(grid.columns(), grid.rows()), true, false, &tga);
-        if (!writeLevelScene(root, folder, arena) || !writeText(root + "/" + folder + "/" + arena + ".TGA", tga)) {
+        if (!writeLevelScene(root, folder, arena, storeNames) || !writeText(root + "/" + folder + "/" + arena + ".TGA", tga)) {
             return false;
         }
         *fileCount += 2;

@@ -37,7 +37,8 @@ class GameAssets {
 public:
     static constexpr int CLIP_LINES = 120;
 
-    static bool write(const std::string& root, int* fileCount);
+    // storeNames: the gzip headers carry the file names. False when a file could not be written.
+    static bool write(const std::string& root, bool storeNames, int* fileCount);
     // The clip list of a character asset, as written.
     static std::string clipList(const char* assetPath);
 };
@@ -70,7 +71,7 @@ class ArenaScenes {
 public:
     static constexpr unsigned LIGHT_MAP_TEXELS = 4;
 
-    static bool write(const std::string& root, int* fileCount);
+    static bool write(const std::string& root, bool storeNames, int* fileCount);
     // The light map of a grid of columns x rows cells, top row (near z) first.
     static Picture lightMap(int columns, int rows);
     // The collision text of a cell kind ("FLOOR", "WALL", ...).

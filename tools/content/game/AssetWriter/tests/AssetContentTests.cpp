@@ -25,6 +25,7 @@
 #include "game/core/level/cLevel.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
+#include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/services/null/cNullServices.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -356,6 +357,39 @@ TEST_F(GameContentTest, Arena1ReleasesAndLoadsAgain) {
     EXPECT_NE(level->GetLightMap(), nullptr);
     level->Release();
     EXPECT_EQ(PDatabase::getDatabaseCount(), mBaseline + 1);
+}
+
+// An older light-map database (left by another level) is replaced; a light map that is missing leaves the
+// level unlit, and the load still finishes.
+TEST_F(GameContentTest, TheLightMapReplacesAnOldDatabaseAndMayBeMissing) {
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey old = PDatabase::createDatabase(cLevel::LIGHT_MAP_DATABASE, nullptr, &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS));
+    EXPECT_NE(level->GetLightMap(), nullptr);
+    EXPECT_EQ(PLinkResolver::findDatabase(old), nullptr);
+    EXPECT_NE(level->GetAssetsModel().GetNode(), nullptr);
+    level->Release();
+
+    heaps.ResetAll();
+    level->Reset();
+    tweak::acLightMapFile.SetString("file:ASSETS/GAMEDATA/LEVELS/ARENA1/NOPE.TGA", false);
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS));
+    tweak::acLightMapFile.Reset();
+    EXPECT_EQ(level->GetLightMap(), nullptr);
+    const PVector3 colour = level->SampleLightColour(PVector3(5.0f, 0.0f, 5.0f));
+    EXPECT_EQ(colour.x + colour.y + colour.z, 0.0f);
+    EXPECT_NE(level->GetAssetsModel().GetNode(), nullptr);
+    level->Release();
+}
+
+// A light-map name from a script that leaves the game's folder is not opened.
+TEST_F(GameContentTest, ALightMapNameOutsideTheGameFolderIsNotOpened) {
+    tweak::acLightMapFile.SetString("file:../../ARENA1.TGA", false);
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS));
+    tweak::acLightMapFile.Reset();
+    EXPECT_EQ(level->GetLightMap(), nullptr);
+    level->Release();
 }
 
 } // namespace

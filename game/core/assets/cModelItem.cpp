@@ -177,39 +177,6 @@ bool cModelItem::CloneFromEntry(cRenderList& renderList, const cAssetEntry* row,
     return true;
 }
 
-bool cModelItem::InstantiateEntry(cRenderList& renderList, const cAssetEntry* row, cStreamedModel* item) {
-    item->SetNode(nullptr);
-    item->SetAsset(row);
-    item->ClearMaterials();
-    item->ClearAnimation();
-    if (row == nullptr || row->node == nullptr || row->database == 0) {
-        return false;
-    }
-    PDatabaseWriteLock sceneLock(renderList.GetDatabase(), false);
-    PDatabaseWriteLock assetLock(row->database, false);
-    PDatabase* scene = sceneLock.get();
-    if (scene == nullptr || assetLock.get() == nullptr) {
-        return false;
-    }
-    PResult result = PE_NO_ERROR;
-    POwner<PObject> copy(row->node->clone(scene, &result));
-    PNode* clone = castTo<PNode>(copy.get());
-    if (clone == nullptr) {
-        VRDX::printf("Model \"%s\" was not instantiated: %s\n", row->path, PError::getErrorString(result));
-        return false;
-    }
-    (void)copy.release();
-    if (PNode* root = Extra::getFirstRootNode(scene)) {
-        (void)root->addChild(clone);
-    }
-    PMatrix4 local = clone->getLocalMatrix();
-    local.setCol(3, PVector4(0.0f, 0.0f, 0.0f, 1.0f));
-    clone->setLocalMatrix(local);
-    item->SetNode(clone);
-    item->SetDatabases(row->database, scene->getId());
-    return true;
-}
-
 void cStreamedModel::SyncAnimTime(float time) {
     cAnimClock* clock = GetAnimClock();
     if (clock == nullptr || clock->source == nullptr) {

@@ -13,7 +13,6 @@ class PTimeController;
 
 struct cAssetEntry;
 class cRenderList;
-class cStreamedModel;
 
 /*
 ===============================================================================
@@ -122,10 +121,6 @@ public:
     // none or the clone fails.
     static bool CloneFromEntry(cRenderList& renderList, const cAssetEntry* row, cModelItem* item,
                                VRDX::PNode* parent);
-    // An instance of the row's scene: its node cloned with the node's own clone operation (own nodes, shared
-    // materials) under the scene's first root node, at local translation (0, 0, 0); the item's animation
-    // cleared. Takes the writer locks of both databases. False, and no node, when there is nothing to clone.
-    static bool InstantiateEntry(cRenderList& renderList, const cAssetEntry* row, cStreamedModel* item);
 
 protected:
     cModelItem(VRDX::PShaderInstance** materials, int32_t capacity)

@@ -8,6 +8,7 @@
 #include "engine/scene/nodes/PNode.h"
 #include "game/core/assets/cAssetPath.h"
 #include "game/core/assets/cAssetTable.h"
+#include "game/core/entity/cRenderList.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/services/cPlayerServices.h"
@@ -168,11 +169,12 @@ bool cModelPool::CreateCharactersAsync(int32_t count, int32_t assetId, int32_t v
 
 void cModelPool::StreamedJob(uintptr_t argument, uintptr_t) {
     cModelPool* pool = (cModelPool*)argument;
-    const cAssetEntry* row = pool->mContext.assets != nullptr ? pool->mContext.assets->GetRow(pool->mAssetId) : nullptr;
+    const cAssetEntry* row =
+        pool->mContext.assets != nullptr ? pool->mContext.assets->GetRow(pool->mAssetId) : nullptr;
     for (int32_t i = 0; i < pool->mItemCount; ++i) {
         cStreamedModel* item = static_cast<cStreamedModel*>(pool->mpItems[i]);
         if (pool->mContext.renderList != nullptr) {
-            (void)cModelItem::InstantiateEntry(*pool->mContext.renderList, row, item);
+            (void)pool->mContext.renderList->InstantiateAssetEntry(row, item);
         }
         if (pool->mContext.players != nullptr) {
             pool->mContext.players->BuildAnimationNetworkB(item);

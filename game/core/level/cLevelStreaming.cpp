@@ -317,7 +317,7 @@ void cLevel::AssetStep() {
     }
     mAssetsInstancePresent = false;
     if (second >= 0 && mLoadedFiles[second].HasNode() && mpRenderList != nullptr &&
-        cModelItem::CloneFromEntry(*mpRenderList, &mLoadedFiles[second], &mAssetsInstance, nullptr)) {
+        mpRenderList->InstantiateAssetEntry(&mLoadedFiles[second], &mAssetsInstance)) {
         mAssetsInstance.Detach();
         (void)mpRenderList->Add(mAssetsInstance.GetNode());
         mAssetsInstancePresent = true;

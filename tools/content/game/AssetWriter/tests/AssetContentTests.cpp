@@ -128,7 +128,10 @@ const Tools::GridWriter& Arena1Grid() {
 
 TEST_F(GameContentTest, EveryAssetRowLoadsWithADatabaseAndANode) {
     auto table = std::make_unique<cAssetTable>();
-    table->Load();
+    (void)renderList.Add(SceneRoot());
+    ASSERT_GE(ioThread.AddJob(cRenderList::LoadAssetTableJob, (uintptr_t)table.get(), (uintptr_t)&renderList), 0);
+    ASSERT_TRUE(ioThread.RunNextJob());
+    EXPECT_EQ(renderList.GetCount(), 0);        // the job ends with both lists empty
     EXPECT_EQ(table->GetRow(0)->database, 0u);      // "NULL" loads nothing
     EXPECT_EQ(table->GetRow(0)->node, nullptr);
     for (int32_t id = 1; id < cAssetTable::ROW_COUNT; ++id) {

@@ -89,7 +89,8 @@ struct Game {
         level->Bind(ioThread, files, heaps, &renderList);
         level->Reset();
         // 32 x 32 cells, each one of ARENA1's cell scenes turned a quarter more than the last.
-        const Tools::GridWriter& arena = Tools::Arenas::all()[0].second;
+        const auto grids = Tools::Arenas::all();
+        const Tools::GridWriter& arena = grids[0].second;
         std::vector<std::string> scenes;
         for (int32_t row = 0; row < arena.rows(); ++row) {
             for (int32_t column = 0; column < arena.columns(); ++column) {

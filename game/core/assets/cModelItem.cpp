@@ -55,6 +55,40 @@ void cModelItem::SetFadeOutTimes(float start, float end) {
     }
 }
 
+namespace {
+
+void SetTexture(PShaderInstance* material, const char* sampler, PTexture* texture) {
+    if (material != nullptr && material->setParameterTexture(sampler, texture) == PE_NO_ERROR) {
+        (void)material->updateSortKey();
+    }
+}
+
+} // namespace
+
+void cModelItem::SetSamplerTexture(const char* sampler, PNode* node, PTexture* texture) {
+    if (node != nullptr) {
+        SetNodeSamplerTexture(sampler, node, texture);
+        return;
+    }
+    for (int32_t i = 0; i < mMaterialCount; ++i) {
+        SetTexture(mpMaterials[i], sampler, texture);
+    }
+}
+
+void cModelItem::SetNodeSamplerTexture(const char* sampler, PNode* node, PTexture* texture) {
+    if (node == nullptr) {
+        return;
+    }
+    cSceneTraversal drawing(&PVisibleRenderNode::staticType);
+    (void)drawing.traverse(node);
+    for (int32_t n = 0; n < drawing.count; ++n) {
+        const PVisibleRenderNode* at = static_cast<PVisibleRenderNode*>(drawing.nodes[n]);
+        for (PRenderInstance* instance = at->getRenderInstanceList(); instance != nullptr; instance = instance->next) {
+            SetTexture(instance->getShaderInstance(), sampler, texture);
+        }
+    }
+}
+
 PTransform3 cModelItem::GetTransform() const {
     return mpNode != nullptr ? PTransform3::fromMatrix4(mpNode->getLocalMatrix()) : PTransform3::identity();
 }

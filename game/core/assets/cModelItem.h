@@ -8,6 +8,7 @@
 namespace VRDX {
 class PNode;
 class PShaderInstance;
+class PTexture;
 class PTimeController;
 } // namespace VRDX
 
@@ -68,6 +69,12 @@ struct cAnimClock {
         SetFadeOutTimes (start, end)       "fadeOutStartTime", then
                                            "fadeOutEndTime"
 
+    SetSamplerTexture (sampler, node, texture) sets a texture parameter
+    ("ColorSampler", "DisintegrationLookupSampler") on every material, or,
+    when a node is given, on the shader instance of every render instance
+    of the drawing nodes below it (SetNodeSamplerTexture: that walk only);
+    each changed material's sort key is refreshed.
+
     GetTransform answers the node's local matrix as a 3 x 4 transform and
     SetTransform stores one there (nothing without a node).
 
@@ -99,6 +106,9 @@ public:
     void SetFadeOutAmount(float amount);
     void SetDisintegrateAmount(float amount);
     void SetFadeOutTimes(float start, float end);
+
+    void SetSamplerTexture(const char* sampler, VRDX::PNode* node, VRDX::PTexture* texture);
+    static void SetNodeSamplerTexture(const char* sampler, VRDX::PNode* node, VRDX::PTexture* texture);
 
     VRDX::PTransform3 GetTransform() const;
     void SetTransform(const VRDX::PTransform3& transform);

@@ -15,6 +15,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/registration/PEngineRuntime.h"
+#include "engine/render/data/PTexture.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterType.h"
@@ -295,12 +296,14 @@ protected:
             } parameters[] = {{"fireAmount", DATA_TYPE_FLOAT},       {"AmbiColor", DATA_TYPE_FLOAT4},
                               {"fadeOutAmount", DATA_TYPE_FLOAT},    {"fDisintegrateAmt", DATA_TYPE_FLOAT},
                               {"fadeOutEndTime", DATA_TYPE_FLOAT},   {"fadeOutStartTime", DATA_TYPE_FLOAT}};
-            EXPECT_EQ(group->setParameterCount(6), PE_NO_ERROR);
+            EXPECT_EQ(group->setParameterCount(7), PE_NO_ERROR);
             for (uint32_t i = 0; i < 6; ++i) {
                 EXPECT_EQ(group->setParameterDefinition(i, parameters[i].name, SHADER_PARAMETER_CONSTANT,
                                                         parameters[i].format),
                           PE_NO_ERROR);
             }
+            EXPECT_EQ(group->setParameterDefinition(6, "ColorSampler", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE),
+                      PE_NO_ERROR);
         }
         return cShaderGroup::CreateInstance(group, asset, id.c_str(), nullptr);
     }
@@ -349,6 +352,14 @@ TEST_F(cModelItemTest, SettersWriteEveryMaterialAndNothingWithoutMaterials) {
     }
     // Each material is written whole before the next.
     EXPECT_LT(Value(first, "fadeOutEndTime")->changeStamp, Value(second, "fadeOutStartTime")->changeStamp);
+
+    // Samplers: every material, when no node is named.
+    PTexture* skin = asset->createObject<PTexture>("skin", nullptr);
+    model.SetSamplerTexture("ColorSampler", nullptr, skin);
+    for (PShaderInstance* material : {first, second}) {
+        ASSERT_NE(Value(material, "ColorSampler"), nullptr);
+        EXPECT_EQ(Value(material, "ColorSampler")->getTexture(), skin);
+    }
 
     // A pooled model holds six materials.
     cPooledModel pooled;

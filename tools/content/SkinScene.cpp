@@ -1,9 +1,7 @@
 #include "tools/content/SkinScene.h"
 
-#include <cstdio>
 #include <string>
 
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCompileNode.h"
@@ -128,26 +126,7 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool SkinScene::write(const std::string& root, int* fileCount) {
-    struct File {
-        const char* folder;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, "skin.vrdx");
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build skin.vrdx\n");
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, false)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "skin.vrdx", SceneFile::BINARY, false, addObjects, fileCount);
 }
 
 } // namespace VRDX::Tools

@@ -47,3 +47,4 @@ PCgParameterValue* cgliteGetParameterValue(CGparameter parameter);  // null unle
 void cgliteSetProgramBinding(CGprogram program, void* binding, PCgBindingRelease release);
 void* cgliteGetProgramBinding(CGprogram program);
 CGbool cgliteIsVertexProgram(CGprogram program);                    // else a fragment program
+void cgliteSetError(CGerror error); // what the GL half's failing calls record for cgGetError

@@ -68,7 +68,7 @@ PCoreGLCgBinding::~PCoreGLCgBinding() {
 }
 
 PCoreGLCgBinding* PCoreGLCgBinding::create(PCoreGLRenderInterface* gl, PShaderProgramCode* code, PResult* result) {
-    POwner<PCoreGLCgBinding> binding(PMemory::create<PCoreGLCgBinding>(gl->getSerial()));
+    POwner<PCoreGLCgBinding> binding(new PCoreGLCgBinding(gl->getSerial()));
     CGcontext context = gl->getCgContext();
     if (binding == nullptr || context == nullptr) {
         *result = PE_OUT_OF_MEMORY;

@@ -168,7 +168,7 @@ PCoreGLShader::~PCoreGLShader() {
 }
 
 PResult PCoreGLShader::makeFixed(PCoreGLShaderPass* pass) {
-    POwner<PCoreGLFixedFunction> fixed(PMemory::create<PCoreGLFixedFunction>());
+    PHeapOwner<PCoreGLFixedFunction> fixed(PMemory::create<PCoreGLFixedFunction>());
     if (fixed == nullptr || !fixed->setStreamMappingCount(streamCount) ||
         !fixed->setParameterMappingCount(parameterCount)) {
         return PE_OUT_OF_MEMORY;

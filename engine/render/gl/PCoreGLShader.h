@@ -100,7 +100,7 @@ struct PCoreGLShaderPass {
     PArray<int32_t> fragmentParameterMap;
     uint32_t overrideMask = 0;
     PCoreGLRenderStates states;
-    POwner<PCoreGLFixedFunction> fixed;
+    PHeapOwner<PCoreGLFixedFunction> fixed;
 };
 
 /*

@@ -7,8 +7,8 @@
 // programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
 // kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), the
 // animation fixture and the modifier network fixture; then the settings file, the string tables, the sound
-// project with its waves, the online store's seed and the level scripts. The output is the same bytes on
-// every run.
+// project with its waves, the online store's seed, the level scripts and a zoned scene of rooms joined by
+// portals. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -30,6 +30,7 @@
 #include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
+#include "tools/content/ZoneScene.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
 
@@ -72,7 +73,8 @@ int main(int argc, char** argv) {
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
-                         Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files);
+                         Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&
+                         Tools::ZoneScene::write(folder, &files);
     engine.stop();
     if (!written) {
         return 1;

@@ -3,15 +3,21 @@
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/instances/PRenderInstance.h"
 #include "engine/render/instances/PRenderInstanceModule.h"
 
 namespace VRDX {
 
-void registerRenderNodeModule() {
+void registerRenderNodeTypes() {
     PVisibleRenderNode::staticType.registerType();
     PRenderNode::staticType.registerType();
     PSkinNode::staticType.registerType();
     PSkinNode::jointType.registerType();
+    PRenderInstance::setRenderNodeDetach(&PVisibleRenderNode::detachRenderInstance);
+}
+
+void registerRenderNodeModule() {
+    registerRenderNodeTypes();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
 }
 

@@ -194,7 +194,7 @@ protected:
         node->setLocalMatrix(at(x, y, 0));
         node->updateWorldMatrix();
         (void)hand(node, 0); // the inverse world matrix
-        made->setRenderNode(node);
+        EXPECT_EQ(node->addRenderInstance(made), PE_NO_ERROR);
         return made;
     }
     // A visible traversal reaches the node under the light set (an argument): the traversal's id.

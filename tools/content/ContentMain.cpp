@@ -18,6 +18,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "tools/content/AnimationFixture.h"
+#include "tools/content/DemoScene.h"
 #include "tools/content/InstanceScene.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/ModifierNetworkFixture.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
                          Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&
-                         Tools::ZoneScene::write(folder, &files);
+                         Tools::ZoneScene::write(folder, &files) && Tools::DemoScene::write(folder, &files);
     engine.stop();
     if (!written) {
         return 1;

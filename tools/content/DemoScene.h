@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+namespace VRDX::Tools {
+
+/*
+===============================================================================
+
+    DemoScene
+
+    The scene the viewer shows, written twice under a root folder with the
+    same objects: scenes/demo.vrdx (binary) and
+    scenes/xml/demo.vrdx (XML). One root "world" holds
+
+        camera      perspective, at (0, 0, 10) looking down -z
+        lamp        a white point light at (4, 3, 6)
+        crate       a render node at (1.5, 0, 0) turned 0.5 about y: the
+                    unit cube (half size 1) lit by the lamp ("Lit" group
+                    of LIT_VERT / LIT_FRAG, the checker texture, tint
+                    white)
+        tower       a compile node at (-2.5, -1, 0) with two render nodes
+                    of the cube in flat colours ("Flat" group of
+                    FLAT_VERT / FLAT_FRAG): "base" red (0.9, 0.15, 0.15)
+                    at its origin scaled 0.6, "top" yellow (0.95, 0.85,
+                    0.2) 1.4 above it scaled 0.4
+
+    The programs are the shipped files' text (ShaderSources), kept in the
+    scene's program objects.
+
+===============================================================================
+*/
+class DemoScene {
+public:
+    static constexpr float RED[4] = {0.9f, 0.15f, 0.15f, 1.0f};
+    static constexpr float YELLOW[4] = {0.95f, 0.85f, 0.2f, 1.0f};
+
+    // False when a file could not be written.
+    static bool write(const std::string& root, int* fileCount);
+};
+
+} // namespace VRDX::Tools

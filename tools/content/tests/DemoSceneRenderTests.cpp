@@ -18,7 +18,9 @@
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
+#include "platform/cg/PCgGL.h"
 #include "platform/gl/PSDLGLContext.h"
+#include "tools/content/ShaderSources.h"
 #include "tools/content/DemoScene.h"
 
 namespace VRDX::Testing {
@@ -126,6 +128,32 @@ TEST(DemoSceneRender, ProbesHitTheExpectedColoursInBothCodecsWithAndWithoutWorke
         const Frame other = render(folder + file, workers);
         EXPECT_TRUE(other.rgb == reference.rgb) << "the same frame";
     }
+}
+
+} // namespace VRDX::Testing
+
+namespace VRDX::Testing {
+
+// Every program the content tool ships compiles and links into a GL program on this driver.
+TEST(ShippedShaders, EveryFileTranslatesAndLinksOnTheDriver) {
+    PSDLGLSettings settings;
+    settings.width = 16;
+    settings.height = 16;
+    std::unique_ptr<PSDLGLContext> window(PSDLGLContext::create(settings));
+    ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
+    CGcontext context = cgCreateContext();
+    const char* arguments[] = {"-DtexDepth2D=tex2D", "-DtexDepth2Dproj=tex2Dproj", nullptr};
+    for (uint32_t i = 0; i < Tools::ShaderSources::FILE_COUNT; i++) {
+        const Tools::ShaderSources::File& file = Tools::ShaderSources::FILES[i];
+        SCOPED_TRACE(file.name);
+        CGprogram program = cgCreateProgram(context, CG_SOURCE, file.text,
+                                            file.vertex ? CG_PROFILE_ARBVP1 : CG_PROFILE_ARBFP1, "main", arguments);
+        ASSERT_NE(program, nullptr) << cgGetLastListing(context);
+        cgGLLoadProgram(program);
+        EXPECT_EQ(cgGetError(), CG_NO_ERROR) << cgGLGetProgramLoadLog(program);
+        EXPECT_TRUE(cgGLIsProgramLoaded(program));
+    }
+    cgDestroyContext(context);
 }
 
 } // namespace VRDX::Testing

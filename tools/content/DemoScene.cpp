@@ -13,6 +13,7 @@
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PTexture.h"
+#include "engine/render/gl/PCoreGLShader.h"
 #include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/interface/PPrimitive.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
@@ -20,6 +21,7 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderGroupPass.h"
 #include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderParameterType.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/math/PTransform3.h"
@@ -134,6 +136,69 @@ PRenderDataSource* addCube(PDatabase* database) {
     return cube;
 }
 
+// The floor: a quad at y = -2 from (-6, -4) to (6, 4), facing up, its texture repeated three times across.
+PRenderDataSource* addFloor(PDatabase* database) {
+    PRenderDataSource* floor = database->createObject<PRenderDataSource>("floor", nullptr);
+    const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex},
+                                     {DATA_TYPE_FLOAT3, &PRenderDataType::normal},
+                                     {DATA_TYPE_FLOAT2, &PRenderDataType::st}};
+    PRenderIndexSource* indices = database->createObject<PRenderIndexSource>("floorIndices", nullptr);
+    if (floor == nullptr || indices == nullptr || floor->createInterleavedStreams(3, streams, 4) != PE_NO_ERROR ||
+        indices->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 6, PRIMITIVE_TRIANGLES) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    PDataBlock* block = floor->getStream(0)->getDataBlock();
+    const float corners[4][5] = {{-6, -2, 4, 0, 0}, {6, -2, 4, 3, 0}, {6, -2, -4, 3, 2}, {-6, -2, -4, 0, 2}};
+    const float up[3] = {0, 1, 0};
+    for (uint32_t i = 0; i < 4; i++) {
+        uint8_t* element = block->getData() + i * block->getStream(0)->stride;
+        std::memcpy(element + block->getStream(0)->offset, corners[i], 3 * sizeof(float));
+        std::memcpy(element + block->getStream(1)->offset, up, sizeof up);
+        std::memcpy(element + block->getStream(2)->offset, corners[i] + 3, 2 * sizeof(float));
+    }
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(indices->getIndices(), triangles, sizeof triangles);
+    if (indices->updateIndexRange() != PE_NO_ERROR) {
+        return nullptr;
+    }
+    floor->setIndexSource(indices);
+    return floor;
+}
+
+// A group without programs drawn by the fixed pipeline: its GL shader is part of the scene, with the streams
+// mapped to the vertex, normal and first coordinate arrays, the texture to unit 0 (modulated by the lit
+// colour), the surface colour to the material's diffuse, no emission, and one light.
+PShaderGroup* addFixedGroup(PDatabase* database) {
+    PShaderGroup* group = database->createObject<PShaderGroup>("FloorShader", nullptr);
+    if (group == nullptr || group->setPassCount(1) != PE_NO_ERROR || group->setStreamCount(3) != PE_NO_ERROR ||
+        group->setStreamDefinition(0, "position", &PRenderDataType::vertex) != PE_NO_ERROR ||
+        group->setStreamDefinition(1, "normal", &PRenderDataType::normal) != PE_NO_ERROR ||
+        group->setStreamDefinition(2, "uv", &PRenderDataType::st) != PE_NO_ERROR ||
+        group->setParameterCount(3) != PE_NO_ERROR ||
+        group->setParameterDefinition(0, "floorMap", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE) != PE_NO_ERROR ||
+        group->setParameterDefinition(1, "surface", SHADER_PARAMETER_COLOR, DATA_TYPE_FLOAT4) != PE_NO_ERROR ||
+        group->setParameterDefinition(2, "glow", SHADER_PARAMETER_COLOR, DATA_TYPE_FLOAT4) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    const float noGlow[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (group->setParameterVectorAt(2, noGlow) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    group->getPass(0)->setDepthTest(true, COMPARE_LEQUAL);
+    PCoreGLShader* shader = PCoreGLShader::findOrCreate(group, nullptr);
+    const uint32_t streams[3] = {PCoreGLFixedFunction::STREAM_VERTEX, PCoreGLFixedFunction::STREAM_NORMAL,
+                                 PCoreGLFixedFunction::STREAM_ST0};
+    const uint32_t parameters[3] = {PCoreGLFixedFunction::PARAMETER_TEX0, PCoreGLFixedFunction::PARAMETER_DIFFUSE,
+                                    PCoreGLFixedFunction::PARAMETER_EMISSION};
+    if (shader == nullptr || shader->setStreamMappings(0, streams) != PE_NO_ERROR ||
+        shader->setParameterMappings(0, parameters) != PE_NO_ERROR ||
+        shader->setTextureEnvironment(0, 0, GL_TEXTURE_ENV_MODE, GL_MODULATE) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    shader->getPass(0)->fixed->lightCount = 1;
+    return group;
+}
+
 PShaderInstance* addMaterial(PDatabase* database, const char* id, PShaderGroup* group, const float tint[4],
                              PTexture* texture) {
     PShaderInstance* material = database->createObject<PShaderInstance>(id, nullptr);
@@ -185,9 +250,29 @@ bool addObjects(PDatabase* database) {
     PShaderInstance* red = addMaterial(database, "red", flat, DemoScene::RED, nullptr);
     PShaderInstance* yellow = addMaterial(database, "yellow", flat, DemoScene::YELLOW, nullptr);
     PCompileNode* tower = add<PCompileNode>(database, root, "tower", placed(-2.5f, -1.0f, 0.0f));
-    if (crateMaterial == nullptr || red == nullptr || yellow == nullptr || tower == nullptr) {
+    PShaderGroup* floorGroup = addFixedGroup(database);
+    PRenderDataSource* floor = addFloor(database);
+    PShaderInstance* floorMaterial = floorGroup != nullptr ? database->createObject<PShaderInstance>("floorMaterial", nullptr)
+                                                           : nullptr;
+    PTexture* floorTexture = DemoTextures::makeChecker(database, "floorTexture");
+    const float stone[4] = {0.6f, 0.65f, 0.7f, 1.0f};
+    if (crateMaterial == nullptr || red == nullptr || yellow == nullptr || tower == nullptr || floor == nullptr ||
+        floorMaterial == nullptr || floorTexture == nullptr || floorMaterial->setShaderGroup(floorGroup) != PE_NO_ERROR ||
+        floorMaterial->setParameterTexture("floorMap", floorTexture) != PE_NO_ERROR ||
+        floorMaterial->setParameterVector("surface", stone) != PE_NO_ERROR) {
         return false;
     }
+    (void)floorMaterial->updateSortKey();
+    PRenderNode* ground = add<PRenderNode>(database, root, "ground", PMatrix4::identity());
+    PRenderStreamInstance* groundInstance = database->createObject<PRenderStreamInstance>("groundFloor", nullptr);
+    PLinkHandler* handler = PLinkHandler::getDefault();
+    if (ground == nullptr || groundInstance == nullptr || groundInstance->addSource(floor, handler) != PE_NO_ERROR ||
+        groundInstance->setIndexSource(floor, handler) != PE_NO_ERROR ||
+        groundInstance->setShaderInstance(floorMaterial, true) != PE_NO_ERROR || !groundInstance->validate() ||
+        ground->addRenderInstance(groundInstance) != PE_NO_ERROR) {
+        return false;
+    }
+    ground->setBounds(PVector3(-6.0f, -2.1f, -4.0f), PVector3(6.0f, -1.9f, 4.0f));
     const PMatrix4 turned = PMatrix4::multiply(placed(1.5f, 0.0f, 0.0f), PMatrix4::rotationY(0.5f));
     return addDrawn(database, root, "crate", turned, cube, crateMaterial) &&
            addDrawn(database, tower, "base", scaledAt(0.0f, 0.0f, 0.0f, 0.6f), cube, red) &&

@@ -24,6 +24,14 @@ namespace VRDX::Tools {
                     FLAT_VERT / FLAT_FRAG): "base" red (0.9, 0.15, 0.15)
                     at its origin scaled 0.6, "top" yellow (0.95, 0.85,
                     0.2) 1.4 above it scaled 0.4
+        ground      a render node of the floor, a quad at y = -2 from
+                    (-6, -4) to (6, 4), drawn by the fixed pipeline: the
+                    "FloorShader" group has no programs, and its GL shader
+                    ("GLShader_FloorShader", saved with it) maps the
+                    streams to the vertex, normal and coordinate arrays,
+                    the checker to texture unit 0 (modulated), "surface"
+                    to the diffuse colour and "glow" (black) to the
+                    emission, with one light
 
     The programs are the shipped files' text (ShaderSources), kept in the
     scene's program objects.

@@ -42,6 +42,7 @@
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PTraversalContext.h"
 #include "engine/scene/nodes/PVisibleTraversal.h"
+#include "platform/cg/PCgGL.h"
 #include "platform/cg/PCgRuntime.h"
 #include "platform/gl/PSDLGLContext.h"
 #include "testing/streams/TempFolder.h"
@@ -485,3 +486,62 @@ TEST_F(ShaderDrawTest, FixedFunctionSetUpRefusals) {
 }
 
 } // namespace
+
+namespace {
+
+const char OFFSET_VERTEX[] = R"CG(
+float4 main(float3 position : POSITION, float4 offset : ATTR3) : POSITION
+{
+    return float4(position.xy + offset.xy, 0.0, 1.0);
+}
+)CG";
+
+PRenderDataType instanceOffset("TestInstanceOffset", 1);
+
+} // namespace
+
+TEST_F(ShaderDrawTest, ARepeatedDrawTakesOneValueOfAPerInstanceStreamPerCopy) {
+    ASSERT_EQ(PRenderDataType::registerType(&instanceOffset), PE_NO_ERROR);
+    CGcontext cg = gl->getCgContext();
+    CGprogram vertex = cgCreateProgram(cg, CG_SOURCE, OFFSET_VERTEX, CG_PROFILE_ARBVP1, "main", nullptr);
+    CGprogram fragment = cgCreateProgram(cg, CG_SOURCE, WHITE_FRAGMENT, CG_PROFILE_ARBFP1, "main", nullptr);
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(fragment, nullptr);
+    cgGLLoadProgram(vertex);
+    cgGLLoadProgram(fragment);
+    ASSERT_EQ(cgGetError(), CG_NO_ERROR);
+
+    // A small square at the lower left corner, and four offsets along the diagonal.
+    PRenderDataSource* square = quad("square", -1, -1, -0.8f, -0.8f);
+    PDataBlock* offsets = make<PDataBlock>("offsets");
+    ASSERT_EQ(offsets->initialiseSingleStream(4, getDataTypeInfo(DATA_TYPE_FLOAT4), &instanceOffset), PE_NO_ERROR);
+    const float values[4][4] = {{0, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {1, 1, 0, 0}, {1.5f, 1.5f, 0, 0}};
+    std::memcpy(offsets->getData(), values, sizeof values);
+    PRenderStream* offsetStream = make<PRenderStream>("offsetStream");
+    ASSERT_EQ(offsetStream->setDataBlock(offsets, 0, PLinkHandler::getDefault()), PE_NO_ERROR);
+
+    CGparameter position = cgGetNamedParameter(vertex, "position");
+    CGparameter offset = cgGetNamedParameter(vertex, "offset");
+    ASSERT_TRUE(gl->bindStreamParameter(position, square->getStream(0)));
+    ASSERT_TRUE(gl->bindStreamParameter(offset, offsetStream));
+    cgGLEnableProfile(CG_PROFILE_ARBVP1);
+    cgGLBindProgram(vertex);
+    cgGLEnableProfile(CG_PROFILE_ARBFP1);
+    cgGLBindProgram(fragment);
+    EXPECT_TRUE(gl->drawIndexSourceRepeated(square->getIndexSource(), 4));
+    cgGLUnbindProgram(CG_PROFILE_ARBVP1);
+    cgGLDisableProfile(CG_PROFILE_ARBVP1);
+    cgGLUnbindProgram(CG_PROFILE_ARBFP1);
+    cgGLDisableProfile(CG_PROFILE_ARBFP1);
+    gl->unbindStreamParameter(position);
+    gl->unbindStreamParameter(offset);
+    EXPECT_EQ(gl->getFreeStreamParameterCount(), PCoreGLRenderInterface::STREAM_PARAMETER_COUNT);
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+
+    // Each copy covers 3 x 3 pixels 16 pixels further along the diagonal; nothing between them.
+    for (int copy = 0; copy < 4; copy++) {
+        EXPECT_EQ(pixel(2 + 16 * copy, 2 + 16 * copy)[0], 255) << copy;
+        EXPECT_EQ(pixel(10 + 16 * copy, 10 + 16 * copy)[0], 0) << copy;
+    }
+    PRenderDataType::unregisterType(&instanceOffset);
+}

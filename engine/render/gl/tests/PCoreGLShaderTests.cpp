@@ -545,3 +545,51 @@ TEST_F(ShaderDrawTest, ARepeatedDrawTakesOneValueOfAPerInstanceStreamPerCopy) {
     }
     PRenderDataType::unregisterType(&instanceOffset);
 }
+
+TEST_F(ShaderDrawTest, PointSpritesShowTheirTextureAcrossTheSprite) {
+    // A fixed-function group whose pass draws 16-pixel sprites with replaced coordinates on unit 0.
+    PShaderGroup* group = make<PShaderGroup>("sprites");
+    ASSERT_EQ(group->setPassCount(1), PE_NO_ERROR);
+    ASSERT_EQ(group->setStreamCount(1), PE_NO_ERROR);
+    ASSERT_EQ(group->setStreamDefinition(0, "position", &PRenderDataType::vertex), PE_NO_ERROR);
+    ASSERT_EQ(group->setParameterCount(1), PE_NO_ERROR);
+    ASSERT_EQ(group->setParameterDefinition(0, "spriteMap", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE), PE_NO_ERROR);
+    group->getPass(0)->setPointSize(16.0f);
+    group->getPass(0)->setPointTexCoordMask(1);
+    PCoreGLShader* shader = PCoreGLShader::findOrCreate(group, nullptr);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_EQ(shader->setDefaultStreamMappings(-1), PE_NO_ERROR);
+    ASSERT_EQ(shader->setDefaultParameterMappings(-1), PE_NO_ERROR);
+
+    // A texture red on its left column, green on its right.
+    PTexture* texture = solidTexture("halves", 255, 0, 0);
+    uint8_t* texels = texture->getImageData(0);
+    for (int i : {1, 3}) {
+        texels[i * 4 + 0] = 0;
+        texels[i * 4 + 1] = 255;
+    }
+    PShaderInstance* particles = material("particles", group);
+    ASSERT_EQ(particles->setParameterTexture("spriteMap", texture), PE_NO_ERROR);
+
+    // One point at the window's centre, drawn as a sprite.
+    PRenderDataSource* point = make<PRenderDataSource>("point");
+    const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex}};
+    ASSERT_EQ(point->createInterleavedStreams(1, streams, 1), PE_NO_ERROR);
+    std::memset(point->getStream(0)->getDataBlock()->getData(), 0, 3 * sizeof(float));
+    PRenderIndexSource* indices = make<PRenderIndexSource>("pointIndices");
+    ASSERT_EQ(indices->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 1, PRIMITIVE_POINT_SPRITE), PE_NO_ERROR);
+    *(uint16_t*)indices->getIndices() = 0;
+    ASSERT_EQ(indices->updateIndexRange(), PE_NO_ERROR);
+    point->setIndexSource(indices);
+
+    draw(instance("sprite", point, particles));
+    EXPECT_EQ(pixel(27, 32)[0], 255) << "the texture's left column on the sprite's left";
+    EXPECT_EQ(pixel(27, 32)[1], 0);
+    EXPECT_EQ(pixel(37, 32)[1], 255) << "its right column on the right";
+    EXPECT_EQ(pixel(37, 32)[0], 0);
+    EXPECT_EQ(pixel(20, 32)[0], 0) << "outside the sprite";
+    EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE_ARB)) << "sprites only for the draw";
+    GLfloat size = 0;
+    glGetFloatv(GL_POINT_SIZE, &size);
+    EXPECT_EQ(size, 1.0f) << "the pass's point size is taken back at the end of the shader context";
+}

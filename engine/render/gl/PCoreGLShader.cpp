@@ -169,8 +169,8 @@ PCoreGLShader::~PCoreGLShader() {
 
 PResult PCoreGLShader::makeFixed(PCoreGLShaderPass* pass) {
     PHeapOwner<PCoreGLFixedFunction> fixed(PMemory::create<PCoreGLFixedFunction>());
-    if (fixed == nullptr || !fixed->setStreamMappingCount(streamCount) ||
-        !fixed->setParameterMappingCount(parameterCount)) {
+    if (fixed == nullptr || !fixed->setStreamMappingCount(loading ? 0 : streamCount) ||
+        !fixed->setParameterMappingCount(loading ? 0 : parameterCount)) {
         return PE_OUT_OF_MEMORY;
     }
     pass->fixed = std::move(fixed);

@@ -229,6 +229,7 @@ private:
 
     PArray<PCoreGLShaderPass*> passes;
     uint32_t groupStamp = 0xFFFFFFFFu;
+    bool loading = false; // a file's counts only claim: the mapping tables grow as their elements arrive
 };
 
 /*

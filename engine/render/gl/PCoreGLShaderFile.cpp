@@ -203,19 +203,22 @@ PResult PCoreGLShader::loadFixed(PParser* parser, PCoreGLShaderPass* pass) {
         }
         parser->skipChildElement();
     }
+    // One mapping element per claimed stream and parameter; the tables grow as they arrive.
     struct {
         PElementType* type;
         PArray<uint32_t>* values;
+        uint32_t claimed;
         uint32_t (*find)(const char*);
         uint32_t limit;
     } tables[2] = {
-        {&streamMappingType, &fixed.streams, PCoreGLFixedFunction::findStreamMapping,
+        {&streamMappingType, &fixed.streams, streamCount, PCoreGLFixedFunction::findStreamMapping,
          PCoreGLFixedFunction::STREAM_MAPPING_COUNT},
-        {&parameterMappingType, &fixed.parameters, PCoreGLFixedFunction::findParameterMapping,
+        {&parameterMappingType, &fixed.parameters, parameterCount, PCoreGLFixedFunction::findParameterMapping,
          PCoreGLFixedFunction::PARAMETER_MAPPING_COUNT},
     };
     for (const auto& table : tables) {
-        for (size_t i = 0; i < table.values->size(); i++) {
+        table.values->clear();
+        for (uint32_t i = 0; i < table.claimed; i++) {
             const char* text = nullptr;
             if (parser->getCurrentElement() != table.type || !parser->readStringAttribute(attributeMapping, &text)) {
                 return PE_CORRUPT_DATA;
@@ -224,7 +227,9 @@ PResult PCoreGLShader::loadFixed(PParser* parser, PCoreGLShaderPass* pass) {
             if (value >= table.limit) {
                 return PE_CORRUPT_DATA;
             }
-            (*table.values)[i] = value;
+            if (!table.values->push(value)) {
+                return PE_OUT_OF_MEMORY;
+            }
             parser->skipChildElement();
         }
     }
@@ -240,6 +245,11 @@ PResult PCoreGLShader::load(PParser* parser) {
     if (!parser->getAttribute(attributePassCount, &count) || count < 0) {
         return PE_CORRUPT_DATA;
     }
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& flag) : flag(flag) { flag = true; }
+        ~Loading() { flag = false; }
+    } loadingNow(loading);
     // A file's pass count only claims: passes are made as their elements arrive.
     PResult result = setPassCount(0);
     if (result == PE_NO_ERROR) {

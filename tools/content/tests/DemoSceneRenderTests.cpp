@@ -242,6 +242,11 @@ TEST(DemoSceneGLShader, TheSavedFixedFunctionShaderLoadsBackAndDamageIsRefused) 
         {"<GLPARAMETER mapping=\"diffuse\"", "<GLPARAMETER mapping=\"Diffuse\"", PE_CORRUPT_DATA, 0, 0},
         {"<GLPARAMETER mapping=\"tex0\"  />", "", PE_CORRUPT_DATA, 0, 0},
         {"<GLSTATE  />", "", PE_CORRUPT_DATA, 0, 0},
+        // Claimed counts far beyond the elements that follow fail when the elements run out, without
+        // tables of that size being made first.
+        {"<GLSHADER passCount=\"1\" streamCount=\"3\"", "<GLSHADER passCount=\"1\" streamCount=\"2000000000\"",
+         PE_CORRUPT_DATA, 0, 0},
+        {"<GLSHADER passCount=\"1\"", "<GLSHADER passCount=\"2000000000\"", PE_CORRUPT_DATA, 0, 0},
         {"lightCount=\"1\"", "lightCount=\"12\"", PE_NO_ERROR, 8, 1},
         // Bits above the sixteen units name none: ignored, and no texture element is looked for them.
         {"textureUnitEnableMask=\"1\"", "textureUnitEnableMask=\"-65535\"", PE_NO_ERROR, 1, 1},

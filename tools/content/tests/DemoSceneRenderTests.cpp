@@ -255,7 +255,7 @@ TEST(DemoSceneGLShader, TheSavedFixedFunctionShaderLoadsBackAndDamageIsRefused) 
         SCOPED_TRACE(c.to);
         const Edited edited = loadEdited(folder, c.from, c.to);
         if (c.result != PE_NO_ERROR) {
-            EXPECT_NE(edited.result, PE_NO_ERROR);
+            EXPECT_EQ(edited.result, c.result);
         } else {
             ASSERT_EQ(edited.result, PE_NO_ERROR);
             PDatabase* database = PLinkResolver::findDatabase(edited.id);

@@ -9,9 +9,8 @@
 
     What the GL half of the Cg layer reads and keeps in the front half
 
-    The GL half (loading a program into a GL shader object, binding, the
-    cgGL setters) lives with the OpenGL back end and runs on the GL
-    thread. It finds here, per program and per parameter, what the GLSL
+    The GL half (loading a program into a GL program object, binding, the
+    cgGL setters; PCgGL.h) runs on the GL thread. It finds here, per program and per parameter, what the GLSL
     was made with, and keeps its own data on the program:
 
       - cgliteGetParameterSymbol: the GLSL name of a leaf uniform

@@ -8,6 +8,7 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/render/gl/PCoreGLShader.h"
 #include "engine/render/nodes/PRenderNodeModule.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
@@ -42,7 +43,8 @@ inline void startRuntime(void (*registerRecords)()) {
 
 // The scene-file targets: the test scene classes (objects with links and user data, data blocks, binary
 // objects, user attribute lists), the render data records, the animation records, the scene nodes with
-// their kinds and the render nodes, and the modifier records (networks and the built-in modifiers they name).
+// their kinds and the render nodes, the modifier records (networks and the built-in modifiers they name) and the
+// GL back end's shader elements.
 inline void startSceneRuntime() {
     startRuntime([] {
         Testing::registerSceneFileTypes();
@@ -55,6 +57,7 @@ inline void startSceneRuntime() {
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
         Testing::registerModifierRecords();
         PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
+        PCoreGLShader::registerTypes();
     });
 }
 

@@ -29,7 +29,9 @@ PResult PEngineRuntime::start(PErrorCallback errorCallback) {
     }
     setErrorCallback(errorCallback);
     const uint32_t processors = PPlatform::getProcessorCount();
-    if (processors > 1) {
+    if (workerCount >= 0) {
+        PThreadPool::setThreadCount((uint32_t)workerCount);
+    } else if (processors > 1) {
         PThreadPool::setThreadCount(processors);
     }
     result = initialize();

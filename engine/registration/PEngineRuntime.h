@@ -49,12 +49,15 @@ public:
     // when this runtime has started already.
     PResult start(PErrorCallback errorCallback = printErrorReport);
     void stop(); // nothing when not started
+    // Worker threads of the next start: count (0: none), or one per processor for -1 (the default).
+    void setWorkerCount(int32_t count) { workerCount = count; }
     bool isStarted() const { return started; }
 
     // Prints the report through the engine's print channel; answers PE_NO_ERROR.
     static PResult printErrorReport(const char* report, const char* file, int line, const char* function);
 
 private:
+    int32_t workerCount = -1;
     bool started = false;
     void* processBuffer = nullptr; // owned by the runtime, lent to the engine
 };

@@ -519,3 +519,7 @@ void* cgliteGetProgramBinding(CGprogram program) {
 CGbool cgliteIsVertexProgram(CGprogram program) {
     return checkProgram(program) && program->stage == STAGE_VERTEX ? CG_TRUE : CG_FALSE;
 }
+
+void cgliteSetError(CGerror error) {
+    setError(error);
+}

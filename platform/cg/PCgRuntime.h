@@ -9,9 +9,8 @@
 
     What the GL half of the Cg layer reads and keeps in the front half
 
-    The GL half (loading a program into a GL shader object, binding, the
-    cgGL setters) lives with the OpenGL back end and runs on the GL
-    thread. It finds here, per program and per parameter, what the GLSL
+    The GL half (loading a program into a GL program object, binding, the
+    cgGL setters; PCgGL.h) runs on the GL thread. It finds here, per program and per parameter, what the GLSL
     was made with, and keeps its own data on the program:
 
       - cgliteGetParameterSymbol: the GLSL name of a leaf uniform
@@ -47,3 +46,4 @@ PCgParameterValue* cgliteGetParameterValue(CGparameter parameter);  // null unle
 void cgliteSetProgramBinding(CGprogram program, void* binding, PCgBindingRelease release);
 void* cgliteGetProgramBinding(CGprogram program);
 CGbool cgliteIsVertexProgram(CGprogram program);                    // else a fragment program
+void cgliteSetError(CGerror error); // what the GL half's failing calls record for cgGetError

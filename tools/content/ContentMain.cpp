@@ -20,6 +20,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "tools/content/AnimationFixture.h"
+#include "tools/content/DemoScene.h"
 #include "tools/content/GeometryScene.h"
 #include "tools/content/InstanceScene.h"
 #include "tools/content/MeshScene.h"
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
                          Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&
-                         Tools::ZoneScene::write(folder, &files) &&
+                         Tools::ZoneScene::write(folder, &files) && Tools::DemoScene::write(folder, &files) &&
                          Tools::GameAssets::write(folder, storeNames, &files) &&
                          Tools::ArenaScenes::write(folder, storeNames, &files);
     engine.stop();

@@ -281,6 +281,52 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D screenbuffer, uniform sampl
 }
 )CG";
 
+// The demo scene: geometry lit per vertex by the nearest light, in the object's own space.
+const char LIT_VERT[] = R"CG(// A textured object lit by one light: ambient plus the light's diffuse term, per vertex.
+struct VIn {
+    float3 position : POSITION;
+    float3 normal : NORMAL;
+    float2 uv : TEXCOORD0;
+};
+struct VOut {
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+    float4 colour : COLOR0;
+};
+VOut main(VIn IN, uniform float4x4 modelViewProj, uniform float4 lightPositionOS, uniform float4 lightColor)
+{
+    VOut OUT;
+    OUT.position = mul(modelViewProj, float4(IN.position, 1.0));
+    OUT.uv = IN.uv;
+    float3 toLight = normalize(lightPositionOS.xyz - IN.position);
+    float diffuse = saturate(dot(normalize(IN.normal), toLight));
+    OUT.colour = float4(float3(0.25, 0.25, 0.25) + lightColor.rgb * diffuse, 1.0);
+    return OUT;
+}
+)CG";
+
+const char LIT_FRAG[] = R"CG(// The lit colour times the texture and the material's tint.
+float4 main(float2 uv : TEXCOORD0, float4 colour : COLOR0, uniform sampler2D diffuseMap,
+            uniform float4 tint) : COLOR
+{
+    return saturate(tex2D(diffuseMap, uv) * colour * tint);
+}
+)CG";
+
+const char FLAT_VERT[] = R"CG(// Unlit geometry: the position only.
+float4 main(float3 position : POSITION, uniform float4x4 modelViewProj) : POSITION
+{
+    return mul(modelViewProj, float4(position, 1.0));
+}
+)CG";
+
+const char FLAT_FRAG[] = R"CG(// One colour.
+float4 main(uniform float4 tint) : COLOR
+{
+    return tint;
+}
+)CG";
+
 } // namespace
 
 const ShaderSources::File ShaderSources::FILES[] = {
@@ -304,6 +350,10 @@ const ShaderSources::File ShaderSources::FILES[] = {
     {"FINAL_COMP_COMIC.CGF", false, FINAL_COMP_COMIC},
     {"FINAL_COMP_TAKE_ON_ME.CGF", false, FINAL_COMP_TAKE_ON_ME},
     {"FINAL_COMP_BANDW.CGF", false, FINAL_COMP_BANDW},
+    {"LIT_VERT.CGV", true, LIT_VERT},
+    {"LIT_FRAG.CGF", false, LIT_FRAG},
+    {"FLAT_VERT.CGV", true, FLAT_VERT},
+    {"FLAT_FRAG.CGF", false, FLAT_FRAG},
 };
 const uint32_t ShaderSources::FILE_COUNT = sizeof(FILES) / sizeof(FILES[0]);
 

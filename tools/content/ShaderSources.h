@@ -19,6 +19,9 @@ namespace VRDX::Tools {
                             the position), "textureMap", "flashAmmount",
                             "strokeCol"
         *PARTICLE*          "diffuse"
+        LIT_*, FLAT_*       the demo scene: "diffuseMap", "tint"; the light and
+                            matrices come from the renderer ("lightPositionOS",
+                            "lightColor", "modelViewProj")
         the post-processing chain
                             "texture", "screenbuf", "screenbuffer",
                             "turbulence", "fireLookup", "vignette",

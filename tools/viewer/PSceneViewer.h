@@ -15,7 +15,7 @@
 
     The first argument names the scene file (absolute, relative to the
     working folder, or a URL such as "file:..."); without one the viewer
-    loads the default scene it was built with, the content tool's mesh
+    loads the default scene it was built with, the content tool's demo
     scene. A first argument "@script" runs a command script instead of
     the normal frame (see PApplicationScript.h); the scene file then comes
     second.

@@ -10,7 +10,9 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderState.h"
+#include "engine/render/gl/PCoreGLShader.h"
 #include "engine/render/gl/PCoreGLTextureFormats.h"
+#include "platform/cg/PCg.h"
 #include "platform/gl/PGLContext.h"
 
 namespace VRDX {
@@ -91,6 +93,10 @@ PCoreGLRenderInterface::~PCoreGLRenderInterface() {
             }
         }
     }
+    if (cgContext != nullptr) {
+        cgDestroyContext(cgContext); // its programs leave GL while the context is current
+        cgContext = nullptr;
+    }
     if (context != nullptr && PGLContext::getCurrent() == context) {
         (void)allocateDynamicBuffers(0, 0, 0); // a release; without buffer objects there is none to free
         if (framebufferObject != 0 && PCoreGLExtensions::areFramebufferObjectsUsable()) {
@@ -164,16 +170,23 @@ bool PCoreGLRenderInterface::clear(uint32_t clearFlags) {
     return true;
 }
 
-PShaderInterface* PCoreGLRenderInterface::createShader(PShaderGroup*) {
-    return nullptr;
+PShaderInterface* PCoreGLRenderInterface::createShader(PShaderGroup* group) {
+    return group != nullptr ? PCoreGLShader::findOrCreate(group, nullptr) : nullptr;
 }
 
-PShaderContext* PCoreGLRenderInterface::createShaderContext(PCameraNode*, uint32_t) {
-    return nullptr;
+PShaderContext* PCoreGLRenderInterface::createShaderContext(PCameraNode* camera, uint32_t passMask) {
+    return PCoreGLShaderContext::create(this, camera, passMask);
 }
 
-bool PCoreGLRenderInterface::destroyShaderContext(PShaderContext*) {
-    return false;
+bool PCoreGLRenderInterface::destroyShaderContext(PShaderContext* context) {
+    return PCoreGLShaderContext::destroy(context);
+}
+
+CGcontext PCoreGLRenderInterface::getCgContext() {
+    if (cgContext == nullptr) {
+        cgContext = cgCreateContext();
+    }
+    return cgContext;
 }
 
 void PCoreGLRenderInterface::bindTexture(PTexture* texture) {

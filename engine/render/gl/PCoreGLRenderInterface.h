@@ -7,6 +7,8 @@
 
 #include "engine/render/interface/PRenderInterface.h"
 
+typedef struct _CGcontext* CGcontext;
+
 namespace VRDX {
 
 class PFreelist;
@@ -64,10 +66,12 @@ struct PCoreGLVaryingCalls {
     bindElementBuffer. Every draw first drains errors left by earlier
     calls, so that its result is its own.
 
-    GL shaders, the shader context and the Cg context come with the GL
-    shader layer: until it is in, createShader and createShaderContext
-    answer null, and the stream parameters make their Cg calls through
-    PCoreGLVaryingCalls, empty until the Cg handler fills it.
+    Shaders are GL shaders (PCoreGLShader.h), found or made for a group
+    by createShader; the one shader context is PCoreGLShaderContext. The
+    interface owns the Cg context its programs are compiled in (made on
+    first use, destroyed with the interface while its GL context is still
+    current). The stream parameters make their Cg calls through
+    PCoreGLVaryingCalls, which the CoreGL plug-in fills.
 
         PCoreGLRenderInterface* gl = PMemory::create<PCoreGLRenderInterface>();
         PRenderWindowRecord record = context->getWindowRecord();
@@ -138,7 +142,7 @@ public:
     bool clear(uint32_t clearFlags) override;
     void initialiseContext(PRenderWindowRecord* window) override;
 
-    PShaderInterface* createShader(PShaderGroup* group) override; // null until the GL shader layer
+    PShaderInterface* createShader(PShaderGroup* group) override; // the group's GL shader; null on failure
     void bindTexture(PTexture* texture) override;
     void loadTextureMatrix(const float matrix[16]) override;
     PResult reservedOperation22(uintptr_t a, uintptr_t b) override; // PE_UNSUPPORTED
@@ -163,7 +167,7 @@ public:
     bool drawArraysRepeated(uint32_t primitive, uint32_t first, uint32_t count, uint32_t instances) override;
     bool drawIndexSourceRepeated(PRenderIndexSource* source, uint32_t instances) override;
 
-    PShaderContext* createShaderContext(PCameraNode* camera, uint32_t passMask) override; // null until then
+    PShaderContext* createShaderContext(PCameraNode* camera, uint32_t passMask) override; // null while one lives
     bool destroyShaderContext(PShaderContext* context) override;
 
     void setViewport(int32_t x, int32_t y, int32_t width, int32_t height) override;
@@ -240,6 +244,9 @@ public:
     // The texture's binding of this interface when it has a GL texture (nothing made or updated).
     PCoreGLTextureRTTData* findTextureBinding(PTexture* texture);
 
+    // The Cg context of this interface's programs; null when none can be made.
+    CGcontext getCgContext();
+
     // State that the other operations work from.
     void* getWindow() const { return window; }
     PGLContext* getContext() const { return context; }
@@ -296,6 +303,7 @@ private:
     PTexture* getReadSource() const;
     PResult prepareTargetTexture(PTexture* texture, PCoreGLTextureRTTData** binding);
 
+    CGcontext cgContext = nullptr;
     GLuint currentArrayBuffer = 0;
     GLuint currentElementBuffer = 0;
     void* window = nullptr;

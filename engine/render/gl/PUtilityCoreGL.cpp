@@ -4,9 +4,11 @@
 
 #include <cstring>
 
+#include "engine/render/gl/PCoreGLCgBinding.h"
 #include "engine/render/gl/PCoreGLCgHandler.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
+#include "engine/render/gl/PCoreGLShader.h"
 
 namespace VRDX {
 
@@ -16,10 +18,13 @@ PUtilityCoreGL::PUtilityCoreGL() : PUtility("CoreGL", PRIORITY) {
 }
 
 PResult PUtilityCoreGL::initialise() {
+    // The GLSHADER pool comes with the type tables (registerModule set its instance size).
+    const PResult result = PCoreGLShader::createDefaultShaders();
     updateFloatTextureFlag();
     PCoreGLCgHandler::registerCompileOptions();
     PCoreGLCgHandler::getHandler().link();
-    return PE_NO_ERROR;
+    PCoreGLCgBinding::installVaryingCalls();
+    return result;
 }
 
 PResult PUtilityCoreGL::terminate() {
@@ -36,6 +41,7 @@ void PUtilityCoreGL::updateFloatTextureFlag() {
 
 void PUtilityCoreGL::registerModule() {
     PCoreGLRenderInterface::staticType.registerClass(&PRenderInterface::staticType);
+    PCoreGLShader::registerTypes();
 }
 
 } // namespace VRDX

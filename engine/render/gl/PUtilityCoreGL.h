@@ -14,13 +14,15 @@ namespace VRDX {
     GL context current, and sets the floating-point-texture flag from the
     context's extension string ("GL_ATI_texture_float"; clear without a
     context), registers the Cg compile option "MaxLocalParams=256" of the
-    ARB vertex profile (once per process) and links the Cg handler
-    (PCoreGLCgHandler), which terminate unlinks. The GL shader layer adds
-    its own steps here: the GL shader type's object pool and the default
-    shader groups' fixed-function GL shaders.
+    ARB vertex profile (once per process), links the Cg handler
+    (PCoreGLCgHandler), which terminate unlinks, hands the render
+    interface's stream parameters the Cg layer's calls, and gives each
+    default shader group its fixed-function GL shader ("gl" + the group's
+    name; PCoreGLShader::createDefaultShaders).
 
     The module registration constructs it once; registerModule registers
-    the render interface's type record.
+    the render interface's type record and the GL shader's elements (the
+    GLSHADER instance size gives it its object pool).
 
 ===============================================================================
 */

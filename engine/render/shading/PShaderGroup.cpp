@@ -422,6 +422,12 @@ PResult PShaderGroup::addParameterDefinitions() {
     return PE_NO_ERROR;
 }
 
+PResult PShaderGroup::mergeProgramDefinitions() {
+    const PResult result = addStreamDefinitions();
+    const PResult parameters = addParameterDefinitions();
+    return result != PE_NO_ERROR ? result : parameters;
+}
+
 PResult PShaderGroup::buildDefinitions() {
     const PResult result = addStreamDefinitions();
     if (addParameterDefinitions() == PE_NO_ERROR) {

@@ -139,6 +139,9 @@ public:
     // parameters, and mixes the fragment programs' ids into the sort priority. The result of the stream
     // step (PE_OUT_OF_MEMORY).
     PResult buildDefinitions();
+    // The programs' streams and parameters merged into the definitions (buildDefinitions without the
+    // shared parameters and the priority): what a back end calls after inspecting a program late.
+    PResult mergeProgramDefinitions();
 
     // A new group in the database under the id; null with PE_OUT_OF_MEMORY when it gets no id, or the
     // database's refusal.

@@ -18,11 +18,13 @@ using VRDX::Testing::TempFolder;
 namespace {
 
 const std::string meshScene = std::string(VRDX_CONTENT_DIR) + "/scenes/mesh.vrdx.gz";
+const std::string demoScene = std::string(VRDX_CONTENT_DIR) + "/scenes/demo.vrdx";
 
-// The viewer in a small window, keeping what each frame left in the back buffer and which scene it drew.
+// The viewer in a small window (its default scene the demo scene, as the program is built), keeping what each
+// frame left in the back buffer and which scene it drew.
 class ObservedViewer : public PSceneViewer {
 public:
-    ObservedViewer(int32_t windowWidth, int32_t windowHeight) : PSceneViewer(meshScene.c_str()) {
+    ObservedViewer(int32_t windowWidth, int32_t windowHeight) : PSceneViewer(demoScene.c_str()) {
         windowSettings.mode = 0;
         windowSettings.width = (uint32_t)windowWidth;
         windowSettings.height = (uint32_t)windowHeight;
@@ -104,14 +106,23 @@ TEST(SceneViewer, AScriptRendersTheSceneHeadlessAndWritesItsScreenshot) {
     EXPECT_EQ(wrong, 0u);
 }
 
-TEST(SceneViewer, WithoutASceneArgumentItLoadsItsDefault) {
+TEST(SceneViewer, WithoutASceneArgumentItLoadsAndDrawsTheDemoScene) {
     TempFolder folder;
     const std::string script = folder.write("s.txt", "RenderFrame() Quit()");
     ObservedViewer viewer(64, 48);
     runMain({"@" + script});
     EXPECT_TRUE(viewer.hasSucceeded());
-    EXPECT_STREQ(viewer.getScenePath(), meshScene.c_str());
-    EXPECT_EQ(viewer.renderedScene, "mesh.vrdx.gz");
+    EXPECT_STREQ(viewer.getScenePath(), demoScene.c_str());
+    EXPECT_EQ(viewer.renderedScene, "demo.vrdx");
+    // The scene covers part of the frame: not every pixel holds the clear colour of the corner.
+    ASSERT_EQ(viewer.lastFrame.size(), 64u * 48 * 3);
+    size_t drawn = 0;
+    for (size_t i = 0; i < 64 * 48; i++) {
+        drawn += viewer.lastFrame[i * 3] != viewer.lastFrame[0] || viewer.lastFrame[i * 3 + 1] != viewer.lastFrame[1] ||
+                 viewer.lastFrame[i * 3 + 2] != viewer.lastFrame[2];
+    }
+    EXPECT_GT(drawn, 64u * 48 / 20);
+    EXPECT_LT(drawn, 64u * 48 / 2);
 }
 
 TEST(SceneViewer, ASceneThatCannotBeLoadedEndsTheProgramWithItsReason) {

@@ -9,6 +9,7 @@
 #include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/shading/PShader.h"
 #include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderGroupPass.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderProgram.h"
@@ -79,7 +80,9 @@ TEST(ShadingStartUp, TheEngineMakesTheSixDefaultGroups) {
         ASSERT_EQ(group->getPassCount(), 1u);
         EXPECT_EQ(group->getPass(0)->getVertexProgram(), nullptr);
         EXPECT_EQ(group->getPass(0)->getFragmentProgram(), nullptr);
-        EXPECT_EQ(group->getPass(0)->getOverrideMask(), 0u);
+        // The GL back end's plug-in turns alpha blending on in the first pass of the sorted groups.
+        EXPECT_EQ(group->getPass(0)->getOverrideMask(), groups[i].sorting ? (uint32_t)PShaderGroupPass::OVERRIDE_BLEND : 0u)
+            << groups[i].id;
     }
     EXPECT_EQ(PShaderGroup::getDefault(PShaderGroup::DEFAULT_GROUP_COUNT), nullptr);
 

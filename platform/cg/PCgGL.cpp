@@ -1,0 +1,632 @@
+#include "platform/cg/PCgGL.h"
+
+#include <GL/glext.h>
+
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/cg/PCgRuntime.h"
+#include "platform/gl/PGLContext.h"
+
+namespace {
+
+// Entries of GL 1.3 whose pointer types the system's glext.h leaves to gl.h, which declares none.
+typedef void(APIENTRYP PGLClientActiveTextureProc)(GLenum texture);
+typedef void(APIENTRYP PGLMultiTexCoord4fvProc)(GLenum target, const GLfloat* values);
+
+// The entry points the layer calls beyond GL 1.1, fetched from the current context.
+struct PCgGLEntries {
+    PFNGLCREATESHADERPROC createShader;
+    PFNGLSHADERSOURCEPROC shaderSource;
+    PFNGLCOMPILESHADERPROC compileShader;
+    PFNGLGETSHADERIVPROC getShaderiv;
+    PFNGLGETSHADERINFOLOGPROC getShaderInfoLog;
+    PFNGLDELETESHADERPROC deleteShader;
+    PFNGLCREATEPROGRAMPROC createProgram;
+    PFNGLPROGRAMPARAMETERIPROC programParameteri;
+    PFNGLATTACHSHADERPROC attachShader;
+    PFNGLDETACHSHADERPROC detachShader;
+    PFNGLBINDATTRIBLOCATIONPROC bindAttribLocation;
+    PFNGLLINKPROGRAMPROC linkProgram;
+    PFNGLGETPROGRAMIVPROC getProgramiv;
+    PFNGLGETPROGRAMINFOLOGPROC getProgramInfoLog;
+    PFNGLDELETEPROGRAMPROC deleteProgram;
+    PFNGLGETUNIFORMLOCATIONPROC getUniformLocation;
+    PFNGLGETACTIVEUNIFORMPROC getActiveUniform;
+    PFNGLGENPROGRAMPIPELINESPROC genProgramPipelines;
+    PFNGLDELETEPROGRAMPIPELINESPROC deleteProgramPipelines;
+    PFNGLISPROGRAMPIPELINEPROC isProgramPipeline;
+    PFNGLBINDPROGRAMPIPELINEPROC bindProgramPipeline;
+    PFNGLUSEPROGRAMSTAGESPROC useProgramStages;
+    PFNGLPROGRAMUNIFORM1FVPROC programUniform1fv;
+    PFNGLPROGRAMUNIFORM2FVPROC programUniform2fv;
+    PFNGLPROGRAMUNIFORM3FVPROC programUniform3fv;
+    PFNGLPROGRAMUNIFORM4FVPROC programUniform4fv;
+    PFNGLPROGRAMUNIFORM1IPROC programUniform1i;
+    PFNGLPROGRAMUNIFORMMATRIX4FVPROC programUniformMatrix4fv;
+    PFNGLVERTEXATTRIBPOINTERPROC vertexAttribPointer;
+    PFNGLENABLEVERTEXATTRIBARRAYPROC enableVertexAttribArray;
+    PFNGLDISABLEVERTEXATTRIBARRAYPROC disableVertexAttribArray;
+    PFNGLVERTEXATTRIB4FVPROC vertexAttrib4fv;
+    PFNGLACTIVETEXTUREPROC activeTexture;
+    PGLClientActiveTextureProc clientActiveTexture;
+    PGLMultiTexCoord4fvProc multiTexCoord4fv;
+    PFNGLSECONDARYCOLORPOINTERPROC secondaryColorPointer;
+    PFNGLSECONDARYCOLOR3FVPROC secondaryColor3fv;
+    PFNGLFOGCOORDPOINTERPROC fogCoordPointer;
+    PFNGLFOGCOORDFPROC fogCoordf;
+};
+
+const char* const ENTRY_NAMES[] = {
+    "glCreateShader", "glShaderSource", "glCompileShader", "glGetShaderiv", "glGetShaderInfoLog", "glDeleteShader",
+    "glCreateProgram", "glProgramParameteri", "glAttachShader", "glDetachShader", "glBindAttribLocation",
+    "glLinkProgram", "glGetProgramiv", "glGetProgramInfoLog", "glDeleteProgram", "glGetUniformLocation",
+    "glGetActiveUniform", "glGenProgramPipelines", "glDeleteProgramPipelines", "glIsProgramPipeline",
+    "glBindProgramPipeline", "glUseProgramStages", "glProgramUniform1fv", "glProgramUniform2fv",
+    "glProgramUniform3fv", "glProgramUniform4fv", "glProgramUniform1i", "glProgramUniformMatrix4fv",
+    "glVertexAttribPointer", "glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttrib4fv",
+    "glActiveTexture", "glClientActiveTexture", "glMultiTexCoord4fv", "glSecondaryColorPointer",
+    "glSecondaryColor3fv", "glFogCoordPointer", "glFogCoordf"};
+static_assert(sizeof(PCgGLEntries) == sizeof(ENTRY_NAMES), "one name per entry");
+
+// One uniform leaf of a loaded program: where it lives and its GLSL type.
+struct PUniformSlot {
+    GLint location = -1;
+    GLenum type = 0;
+};
+
+// What the layer keeps per program (the program's binding in the front half).
+struct PGLProgram {
+    uint32_t epoch = 0;
+    GLuint name = 0;
+    bool vertex = true;
+    std::string log;
+    std::unordered_map<CGparameter, PUniformSlot> uniforms;
+};
+
+// The layer's state for the current context. The epoch moves on whenever the context changes, so that
+// names made in an earlier context are never used.
+struct PGLState {
+    const VRDX::PGLContext* context = nullptr;
+    uint32_t epoch = 0;
+    bool usable = false;
+    GLuint pipeline = 0;
+    bool stageEnabled[2] = {false, false}; // vertex, fragment
+    PCgGLEntries gl = {};
+};
+
+PGLState state;
+
+bool isCurrent(const PGLProgram* program) {
+    return program != nullptr && program->name != 0 && program->epoch == state.epoch &&
+           state.context == VRDX::PGLContext::getCurrent() && state.context != nullptr;
+}
+
+// Brings the state up to the current context; false (nothing usable) without a context or entries.
+bool refreshState() {
+    const VRDX::PGLContext* current = VRDX::PGLContext::getCurrent();
+    if (current == nullptr) {
+        return false;
+    }
+    bool stale = current != state.context;
+    if (!stale && state.pipeline != 0 && state.gl.isProgramPipeline != nullptr) {
+        stale = state.gl.isProgramPipeline(state.pipeline) != GL_TRUE;
+    }
+    if (!stale) {
+        return state.usable;
+    }
+    state.context = current;
+    state.epoch++;
+    state.pipeline = 0;
+    state.stageEnabled[0] = state.stageEnabled[1] = false;
+    const bool separable = current->getVersionNumber() >= 41 ||
+                           current->hasExtension("GL_ARB_separate_shader_objects");
+    void** entries = reinterpret_cast<void**>(&state.gl);
+    state.usable = separable;
+    for (size_t i = 0; i < sizeof(ENTRY_NAMES) / sizeof(ENTRY_NAMES[0]); i++) {
+        entries[i] = separable ? current->getProcAddress(ENTRY_NAMES[i]) : nullptr;
+        state.usable = state.usable && entries[i] != nullptr;
+    }
+    return state.usable;
+}
+
+PGLProgram* programOf(CGprogram program) {
+    return static_cast<PGLProgram*>(cgliteGetProgramBinding(program));
+}
+
+void releaseProgram(void* binding) {
+    PGLProgram* program = static_cast<PGLProgram*>(binding);
+    if (isCurrent(program)) {
+        state.gl.deleteProgram(program->name);
+    }
+    delete program;
+}
+
+bool isIntegerType(GLenum type) {
+    return type == GL_BYTE || type == GL_UNSIGNED_BYTE || type == GL_SHORT || type == GL_UNSIGNED_SHORT ||
+           type == GL_INT || type == GL_UNSIGNED_INT;
+}
+
+GLenum samplerTarget(CGtype type) {
+    switch (type) {
+    case CG_SAMPLER1D:
+        return GL_TEXTURE_1D;
+    case CG_SAMPLER3D:
+        return GL_TEXTURE_3D;
+    case CG_SAMPLERRECT:
+        return GL_TEXTURE_RECTANGLE_ARB;
+    case CG_SAMPLERCUBE:
+        return GL_TEXTURE_CUBE_MAP;
+    default:
+        return GL_TEXTURE_2D;
+    }
+}
+
+bool isSampler(CGtype type) {
+    return type >= CG_SAMPLER1D && type <= CG_SAMPLERCUBE;
+}
+
+// Sends a uniform's stored value to a loaded program by its GLSL type.
+void sendUniform(const PGLProgram* program, CGparameter parameter) {
+    auto found = program->uniforms.find(parameter);
+    const PCgParameterValue* value = cgliteGetParameterValue(parameter);
+    if (found == program->uniforms.end() || found->second.location < 0 || value == nullptr) {
+        return;
+    }
+    const GLint location = found->second.location;
+    switch (found->second.type) {
+    case GL_FLOAT:
+        state.gl.programUniform1fv(program->name, location, 1, value->numbers);
+        break;
+    case GL_FLOAT_VEC2:
+        state.gl.programUniform2fv(program->name, location, 1, value->numbers);
+        break;
+    case GL_FLOAT_VEC3:
+        state.gl.programUniform3fv(program->name, location, 1, value->numbers);
+        break;
+    case GL_FLOAT_VEC4:
+        state.gl.programUniform4fv(program->name, location, 1, value->numbers);
+        break;
+    case GL_FLOAT_MAT4:
+        state.gl.programUniformMatrix4fv(program->name, location, 1, GL_FALSE, value->numbers);
+        break;
+    default:
+        break; // samplers keep the unit they were given at load
+    }
+}
+
+// The stored value of a uniform leaf, or null with CG_INVALID_PARAMETER_ERROR.
+PCgParameterValue* valueFor(CGparameter parameter) {
+    PCgParameterValue* value = cgliteGetParameterValue(parameter);
+    if (value == nullptr) {
+        cgliteSetError(CG_INVALID_PARAMETER_ERROR);
+    }
+    return value;
+}
+
+void storeAndSend(CGparameter parameter, PCgParameterValue* value, const float* numbers, uint32_t count) {
+    std::memcpy(value->numbers, numbers, count * sizeof(float));
+    value->changes++;
+    const PGLProgram* program = programOf(cgGetParameterProgram(parameter));
+    if (isCurrent(program)) {
+        sendUniform(program, parameter);
+    }
+}
+
+bool compileStage(GLenum kind, const char* text, GLuint* shader, std::string* log) {
+    *shader = state.gl.createShader(kind);
+    state.gl.shaderSource(*shader, 1, &text, nullptr);
+    state.gl.compileShader(*shader);
+    GLint ok = GL_FALSE;
+    state.gl.getShaderiv(*shader, GL_COMPILE_STATUS, &ok);
+    GLint length = 0;
+    state.gl.getShaderiv(*shader, GL_INFO_LOG_LENGTH, &length);
+    if (length > 1) {
+        std::string text(static_cast<size_t>(length), '\0');
+        state.gl.getShaderInfoLog(*shader, length, nullptr, text.data());
+        *log += text.c_str();
+    }
+    return ok == GL_TRUE;
+}
+
+// The generic attribute a vertex input's GLSL name asks for ("vrdx_attrN"); -1 for built-ins.
+int attributeIndex(CGparameter parameter) {
+    const CGresource resource = cgGetParameterResource(parameter);
+    return resource >= CG_ATTR0 && resource < CG_ATTR0 + 16 ? resource - CG_ATTR0 : -1;
+}
+
+// Every uniform leaf of the program gets its location and type; samplers their texture unit.
+void findUniforms(PGLProgram* loaded, CGprogram program) {
+    std::unordered_map<std::string, GLenum> types;
+    GLint count = 0;
+    state.gl.getProgramiv(loaded->name, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; i++) {
+        char name[256];
+        GLint size = 0;
+        GLenum type = 0;
+        state.gl.getActiveUniform(loaded->name, (GLuint)i, sizeof(name), nullptr, &size, &type, name);
+        std::string key(name);
+        if (key.size() > 3 && key.compare(key.size() - 3, 3, "[0]") == 0) {
+            key.resize(key.size() - 3);
+        }
+        types[key] = type;
+    }
+    for (CGenum nameSpace : {CG_PROGRAM, CG_GLOBAL}) {
+        for (CGparameter p = cgGetFirstLeafParameter(program, nameSpace); p != nullptr; p = cgGetNextLeafParameter(p)) {
+            if (cgGetParameterVariability(p) != CG_UNIFORM) {
+                continue;
+            }
+            const char* symbol = cgliteGetParameterSymbol(p);
+            PUniformSlot slot;
+            slot.location = symbol != nullptr && symbol[0] != 0 ? state.gl.getUniformLocation(loaded->name, symbol) : -1;
+            std::string key = symbol != nullptr ? symbol : "";
+            if (!key.empty() && key.back() == ']') {
+                key.resize(key.rfind('['));
+            }
+            auto type = types.find(key);
+            slot.type = type != types.end() ? type->second : 0;
+            loaded->uniforms[p] = slot;
+            if (isSampler(cgGetParameterType(p)) && slot.location >= 0) {
+                const GLint unit = (GLint)(cgGetParameterResource(p) - CG_TEXUNIT0);
+                state.gl.programUniform1i(loaded->name, slot.location, unit);
+            } else {
+                sendUniform(loaded, p);
+            }
+        }
+    }
+}
+
+int stageOf(CGprofile profile) {
+    if (profile == CG_PROFILE_ARBVP1 || profile == CG_PROFILE_VP20 || profile == CG_PROFILE_VP30 ||
+        profile == CG_PROFILE_VP40) {
+        return 0;
+    }
+    if (profile == CG_PROFILE_ARBFP1 || profile == CG_PROFILE_FP20 || profile == CG_PROFILE_FP30 ||
+        profile == CG_PROFILE_FP40) {
+        return 1;
+    }
+    return -1;
+}
+
+GLbitfield stageBit(int stage) {
+    return stage == 0 ? GL_VERTEX_SHADER_BIT : GL_FRAGMENT_SHADER_BIT;
+}
+
+} // namespace
+
+CGbool cgGLIsProfileSupported(CGprofile profile) {
+    return profile == CG_PROFILE_ARBVP1 || profile == CG_PROFILE_ARBFP1 ? CG_TRUE : CG_FALSE;
+}
+
+CGprofile cgGLGetLatestProfile(CGGLenum profileClass) {
+    if (profileClass == CG_GL_VERTEX) {
+        return CG_PROFILE_ARBVP1;
+    }
+    return profileClass == CG_GL_FRAGMENT ? CG_PROFILE_ARBFP1 : CG_PROFILE_UNKNOWN;
+}
+
+void cgGLLoadProgram(CGprogram program) {
+    if (cgGetProgramContext(program) == nullptr) {
+        return; // the front half recorded the bad handle
+    }
+    if (!refreshState()) {
+        cgliteSetError(CG_PROGRAM_LOAD_ERROR);
+        return;
+    }
+    if (!cgIsProgramCompiled(program)) {
+        cgCompileProgram(program);
+        if (!cgIsProgramCompiled(program)) {
+            return; // CG_COMPILER_ERROR is recorded
+        }
+    }
+    PGLProgram* loaded = new PGLProgram;
+    loaded->epoch = state.epoch;
+    loaded->vertex = cgliteIsVertexProgram(program) == CG_TRUE;
+    const char* glsl = cgGetProgramString(program, CG_COMPILED_PROGRAM);
+    GLuint shader = 0;
+    const bool compiled =
+        compileStage(loaded->vertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER, glsl, &shader, &loaded->log);
+    GLint linked = GL_FALSE;
+    if (compiled) {
+        loaded->name = state.gl.createProgram();
+        state.gl.programParameteri(loaded->name, GL_PROGRAM_SEPARABLE, GL_TRUE);
+        state.gl.attachShader(loaded->name, shader);
+        if (loaded->vertex) {
+            for (CGparameter p = cgGetFirstLeafParameter(program, CG_PROGRAM); p != nullptr;
+                 p = cgGetNextLeafParameter(p)) {
+                const int index = attributeIndex(p);
+                if (index >= 0 && cgGetParameterVariability(p) == CG_VARYING &&
+                    cgGetParameterDirection(p) == CG_IN) {
+                    state.gl.bindAttribLocation(loaded->name, (GLuint)index, cgliteGetParameterSymbol(p));
+                }
+            }
+        }
+        state.gl.linkProgram(loaded->name);
+        state.gl.getProgramiv(loaded->name, GL_LINK_STATUS, &linked);
+        GLint length = 0;
+        state.gl.getProgramiv(loaded->name, GL_INFO_LOG_LENGTH, &length);
+        if (length > 1) {
+            std::string text(static_cast<size_t>(length), '\0');
+            state.gl.getProgramInfoLog(loaded->name, length, nullptr, text.data());
+            loaded->log += text.c_str();
+        }
+        state.gl.detachShader(loaded->name, shader);
+    }
+    state.gl.deleteShader(shader);
+    if (linked != GL_TRUE) {
+        if (loaded->name != 0) {
+            state.gl.deleteProgram(loaded->name);
+            loaded->name = 0;
+        }
+        cgliteSetError(CG_PROGRAM_LOAD_ERROR);
+    } else {
+        findUniforms(loaded, program);
+    }
+    cgliteSetProgramBinding(program, loaded, releaseProgram); // a failed load keeps its log
+}
+
+CGbool cgGLIsProgramLoaded(CGprogram program) {
+    return isCurrent(programOf(program)) ? CG_TRUE : CG_FALSE;
+}
+
+const char* cgGLGetProgramLoadLog(CGprogram program) {
+    const PGLProgram* loaded = programOf(program);
+    return loaded != nullptr ? loaded->log.c_str() : "";
+}
+
+void cgGLEnableProfile(CGprofile profile) {
+    const int stage = stageOf(profile);
+    if (stage < 0) {
+        cgliteSetError(CG_INVALID_PROFILE_ERROR);
+        return;
+    }
+    if (!refreshState()) {
+        cgliteSetError(CG_PROGRAM_LOAD_ERROR);
+        return;
+    }
+    if (state.pipeline == 0) {
+        state.gl.genProgramPipelines(1, &state.pipeline);
+    }
+    state.gl.bindProgramPipeline(state.pipeline);
+    state.stageEnabled[stage] = true;
+}
+
+void cgGLDisableProfile(CGprofile profile) {
+    const int stage = stageOf(profile);
+    if (stage < 0) {
+        cgliteSetError(CG_INVALID_PROFILE_ERROR);
+        return;
+    }
+    if (!refreshState() || state.pipeline == 0) {
+        return;
+    }
+    state.gl.useProgramStages(state.pipeline, stageBit(stage), 0);
+    state.stageEnabled[stage] = false;
+    if (!state.stageEnabled[0] && !state.stageEnabled[1]) {
+        state.gl.bindProgramPipeline(0); // the fixed-function pipeline again
+    }
+}
+
+void cgGLBindProgram(CGprogram program) {
+    const PGLProgram* loaded = programOf(program);
+    if (cgGetProgramContext(program) == nullptr) {
+        return;
+    }
+    if (!isCurrent(loaded) || state.pipeline == 0) {
+        cgliteSetError(CG_PROGRAM_NOT_LOADED_ERROR);
+        return;
+    }
+    state.gl.useProgramStages(state.pipeline, stageBit(loaded->vertex ? 0 : 1), loaded->name);
+}
+
+void cgGLUnbindProgram(CGprofile profile) {
+    const int stage = stageOf(profile);
+    if (stage < 0) {
+        cgliteSetError(CG_INVALID_PROFILE_ERROR);
+        return;
+    }
+    if (state.usable && state.pipeline != 0 && state.context == VRDX::PGLContext::getCurrent()) {
+        state.gl.useProgramStages(state.pipeline, stageBit(stage), 0);
+    }
+}
+
+// Uniforms.
+
+void cgGLSetParameter1f(CGparameter parameter, float x) {
+    PCgParameterValue* value = valueFor(parameter);
+    if (value != nullptr) {
+        storeAndSend(parameter, value, &x, 1);
+    }
+}
+
+void cgGLSetParameter4fv(CGparameter parameter, const float* values) {
+    if (parameter != nullptr && cgGetParameterVariability(parameter) == CG_VARYING) {
+        // The current value of a vertex input.
+        if (!state.usable || state.context != VRDX::PGLContext::getCurrent()) {
+            return;
+        }
+        const CGresource resource = cgGetParameterResource(parameter);
+        const int attribute = attributeIndex(parameter);
+        if (attribute >= 0) {
+            state.gl.vertexAttrib4fv((GLuint)attribute, values);
+        } else if (resource >= CG_TEXCOORD0 && resource < CG_TEXCOORD0 + 8) {
+            state.gl.multiTexCoord4fv(GL_TEXTURE0 + (resource - CG_TEXCOORD0), values);
+        } else if (resource == CG_COLOR0) {
+            glColor4fv(values);
+        } else if (resource == CG_COLOR0 + 1) {
+            state.gl.secondaryColor3fv(values);
+        } else if (resource == CG_NORMAL0) {
+            glNormal3fv(values);
+        } else if (resource == CG_FOGCOORD) {
+            state.gl.fogCoordf(values[0]);
+        } else if (resource == CG_POSITION0) {
+            state.gl.vertexAttrib4fv(0, values);
+        }
+        return;
+    }
+    PCgParameterValue* value = valueFor(parameter);
+    if (value != nullptr && values != nullptr) {
+        storeAndSend(parameter, value, values, 4);
+    }
+}
+
+void cgGLSetMatrixParameterfc(CGparameter parameter, const float* matrix) {
+    PCgParameterValue* value = valueFor(parameter);
+    if (value != nullptr && matrix != nullptr) {
+        storeAndSend(parameter, value, matrix, 16);
+    }
+}
+
+void cgGLSetMatrixParameterfr(CGparameter parameter, const float* matrix) {
+    PCgParameterValue* value = valueFor(parameter);
+    if (value != nullptr && matrix != nullptr) {
+        float columns[16];
+        for (int row = 0; row < 4; row++) {
+            for (int column = 0; column < 4; column++) {
+                columns[column * 4 + row] = matrix[row * 4 + column];
+            }
+        }
+        storeAndSend(parameter, value, columns, 16);
+    }
+}
+
+void cgGLSetTextureParameter(CGparameter parameter, GLuint texture) {
+    PCgParameterValue* value = valueFor(parameter);
+    if (value == nullptr || !isSampler(cgGetParameterType(parameter))) {
+        if (value != nullptr) {
+            cgliteSetError(CG_INVALID_PARAMETER_ERROR);
+        }
+        return;
+    }
+    value->texture = texture;
+    value->changes++;
+}
+
+GLuint cgGLGetTextureParameter(CGparameter parameter) {
+    const PCgParameterValue* value = valueFor(parameter);
+    return value != nullptr ? value->texture : 0;
+}
+
+namespace {
+
+void bindOnUnit(CGparameter parameter, bool enable) {
+    const PCgParameterValue* value = valueFor(parameter);
+    const CGtype type = value != nullptr ? cgGetParameterType(parameter) : CG_UNKNOWN_TYPE;
+    if (value == nullptr || !isSampler(type)) {
+        if (value != nullptr) {
+            cgliteSetError(CG_INVALID_PARAMETER_ERROR);
+        }
+        return;
+    }
+    if (!state.usable || state.context != VRDX::PGLContext::getCurrent()) {
+        return;
+    }
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    state.gl.activeTexture(GL_TEXTURE0 + (GLenum)(cgGetParameterResource(parameter) - CG_TEXUNIT0));
+    glBindTexture(samplerTarget(type), enable ? value->texture : 0);
+    state.gl.activeTexture((GLenum)active);
+}
+
+// The fixed-function array or generic attribute that feeds a vertex input; false for what feeds none.
+bool switchArray(CGparameter parameter, bool enable) {
+    if (!state.usable || state.context != VRDX::PGLContext::getCurrent() || parameter == nullptr ||
+        cgGetParameterVariability(parameter) != CG_VARYING) {
+        return false;
+    }
+    const CGresource resource = cgGetParameterResource(parameter);
+    const int attribute = attributeIndex(parameter);
+    if (attribute >= 0) {
+        (enable ? state.gl.enableVertexAttribArray : state.gl.disableVertexAttribArray)((GLuint)attribute);
+        return true;
+    }
+    GLenum array = 0;
+    if (resource == CG_POSITION0) {
+        array = GL_VERTEX_ARRAY;
+    } else if (resource == CG_NORMAL0) {
+        array = GL_NORMAL_ARRAY;
+    } else if (resource == CG_COLOR0) {
+        array = GL_COLOR_ARRAY;
+    } else if (resource == CG_COLOR0 + 1) {
+        array = GL_SECONDARY_COLOR_ARRAY;
+    } else if (resource == CG_FOGCOORD) {
+        array = GL_FOG_COORD_ARRAY;
+    } else if (resource >= CG_TEXCOORD0 && resource < CG_TEXCOORD0 + 8) {
+        state.gl.clientActiveTexture(GL_TEXTURE0 + (resource - CG_TEXCOORD0));
+        (enable ? glEnableClientState : glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
+        state.gl.clientActiveTexture(GL_TEXTURE0);
+        return true;
+    } else {
+        return false;
+    }
+    (enable ? glEnableClientState : glDisableClientState)(array);
+    return true;
+}
+
+} // namespace
+
+void cgGLEnableTextureParameter(CGparameter parameter) {
+    bindOnUnit(parameter, true);
+}
+
+void cgGLDisableTextureParameter(CGparameter parameter) {
+    bindOnUnit(parameter, false);
+}
+
+// Varyings.
+
+void cgGLSetParameterPointer(CGparameter parameter, GLint size, GLenum type, GLsizei stride, const GLvoid* pointer) {
+    if (parameter == nullptr || cgGetParameterVariability(parameter) != CG_VARYING) {
+        cgliteSetError(CG_INVALID_PARAMETER_ERROR);
+        return;
+    }
+    if (!state.usable || state.context != VRDX::PGLContext::getCurrent()) {
+        return;
+    }
+    const CGresource resource = cgGetParameterResource(parameter);
+    const int attribute = attributeIndex(parameter);
+    if (attribute >= 0) {
+        const char* semantic = cgGetParameterSemantic(parameter);
+        const bool indices = semantic != nullptr && strcasecmp(semantic, "BLENDINDICES") == 0;
+        state.gl.vertexAttribPointer((GLuint)attribute, size, type, isIntegerType(type) && !indices ? GL_TRUE : GL_FALSE,
+                                     stride, pointer);
+    } else if (resource == CG_POSITION0) {
+        glVertexPointer(size, type, stride, pointer);
+    } else if (resource == CG_NORMAL0) {
+        glNormalPointer(type, stride, pointer);
+    } else if (resource == CG_COLOR0) {
+        glColorPointer(size < 3 ? 4 : size, type, stride, pointer);
+    } else if (resource == CG_COLOR0 + 1) {
+        state.gl.secondaryColorPointer(3, type, stride, pointer);
+    } else if (resource == CG_FOGCOORD) {
+        state.gl.fogCoordPointer(type, stride, pointer);
+    } else if (resource >= CG_TEXCOORD0 && resource < CG_TEXCOORD0 + 8) {
+        state.gl.clientActiveTexture(GL_TEXTURE0 + (resource - CG_TEXCOORD0));
+        glTexCoordPointer(size, type, stride, pointer);
+        state.gl.clientActiveTexture(GL_TEXTURE0);
+    }
+}
+
+void cgGLEnableClientState(CGparameter parameter) {
+    if (!switchArray(parameter, true) && parameter != nullptr && cgGetParameterVariability(parameter) != CG_VARYING) {
+        cgliteSetError(CG_INVALID_PARAMETER_ERROR);
+    }
+}
+
+void cgGLDisableClientState(CGparameter parameter) {
+    if (!switchArray(parameter, false) && parameter != nullptr && cgGetParameterVariability(parameter) != CG_VARYING) {
+        cgliteSetError(CG_INVALID_PARAMETER_ERROR);
+    }
+}
+
+GLuint cgGLGetPipeline() {
+    return state.context == VRDX::PGLContext::getCurrent() ? state.pipeline : 0;
+}
+
+GLuint cgGLGetProgramName(CGprogram program) {
+    const PGLProgram* loaded = programOf(program);
+    return isCurrent(loaded) ? loaded->name : 0;
+}

@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/cg/PCgGL.h"
+#include "platform/gl/PSDLGLContext.h"
+
+using namespace VRDX;
+
+namespace {
+
+const char TINT_VERTEX[] = R"CG(
+struct VOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
+VOut main(float3 position : POSITION, float2 uv : TEXCOORD0, uniform float4x4 modelViewProj)
+{
+    VOut OUT;
+    OUT.position = mul(modelViewProj, float4(position, 1.0));
+    OUT.uv = uv;
+    return OUT;
+}
+)CG";
+
+const char TINT_FRAGMENT[] = R"CG(
+float4 main(float2 uv : TEXCOORD0, uniform sampler2D picture, uniform float3 tint, uniform float fade) : COLOR
+{
+    return tex2D(picture, uv) * float4(tint, 1.0) * fade;
+}
+)CG";
+
+// Generic attributes: a colour through TANGENT (attribute 14), with an instance offset through ATTR3.
+const char ATTRIBUTE_VERTEX[] = R"CG(
+struct VOut { float4 position : POSITION; float4 colour : COLOR0; };
+VOut main(float2 position : POSITION, float4 paint : TANGENT, float4 offset : ATTR3)
+{
+    VOut OUT;
+    OUT.position = float4(position + offset.xy, 0.0, 1.0);
+    OUT.colour = paint;
+    return OUT;
+}
+)CG";
+
+constexpr int SIZE = 32;
+
+class CgGLTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PSDLGLSettings settings;
+        settings.width = SIZE;
+        settings.height = SIZE;
+        window.reset(PSDLGLContext::create(settings));
+        ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
+        context = cgCreateContext();
+        glViewport(0, 0, SIZE, SIZE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        while (cgGetError() != CG_NO_ERROR) {
+        }
+    }
+    void TearDown() override {
+        cgDestroyContext(context);
+        window.reset();
+    }
+    CGprogram load(const char* text, CGprofile profile) {
+        CGprogram program = cgCreateProgram(context, CG_SOURCE, text, profile, "main", nullptr);
+        EXPECT_NE(program, nullptr) << cgGetLastListing(context);
+        cgGLLoadProgram(program);
+        EXPECT_EQ(cgGetError(), CG_NO_ERROR) << cgGLGetProgramLoadLog(program);
+        EXPECT_TRUE(cgGLIsProgramLoaded(program));
+        return program;
+    }
+    static std::array<uint8_t, 4> pixel(int x, int y) {
+        std::array<uint8_t, 4> rgba = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        return rgba;
+    }
+    static GLint integer(GLenum name) {
+        GLint value = 0;
+        glGetIntegerv(name, &value);
+        return value;
+    }
+
+    std::unique_ptr<PSDLGLContext> window;
+    CGcontext context = nullptr;
+};
+
+TEST_F(CgGLTest, TwoProgramsDrawATexturedTintedQuadAndFixedFunctionReturnsAfterwards) {
+    CGprogram vertex = load(TINT_VERTEX, CG_PROFILE_ARBVP1);
+    CGprogram fragment = load(TINT_FRAGMENT, CG_PROFILE_ARBFP1);
+    ASSERT_TRUE(cgGLIsProgramLoaded(vertex) && cgGLIsProgramLoaded(fragment));
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    // The left half of the window: x from -1 to 0.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float quad[4][5] = {{-1, -1, 0, 0, 0}, {0, -1, 0, 1, 0}, {0, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
+    CGparameter position = cgGetNamedParameter(vertex, "position");
+    CGparameter uv = cgGetNamedParameter(vertex, "uv");
+    cgGLSetParameterPointer(position, 3, GL_FLOAT, sizeof(quad[0]), &quad[0][0]);
+    cgGLSetParameterPointer(uv, 2, GL_FLOAT, sizeof(quad[0]), &quad[0][3]);
+    cgGLEnableClientState(position);
+    cgGLEnableClientState(uv);
+    cgGLSetMatrixParameterfc(cgGetNamedParameter(vertex, "modelViewProj"), identity);
+    const float tint[4] = {1.0f, 0.5f, 0.0f, 99.0f}; // a float3 takes the first three
+    cgGLSetParameter4fv(cgGetNamedParameter(fragment, "tint"), tint);
+    cgGLSetParameter1f(cgGetNamedParameter(fragment, "fade"), 1.0f);
+    CGparameter picture = cgGetNamedParameter(fragment, "picture");
+    cgGLSetTextureParameter(picture, texture);
+    EXPECT_EQ(cgGLGetTextureParameter(picture), texture);
+
+    cgGLEnableProfile(CG_PROFILE_ARBVP1);
+    cgGLBindProgram(vertex);
+    cgGLEnableProfile(CG_PROFILE_ARBFP1);
+    cgGLBindProgram(fragment);
+    glActiveTexture(GL_TEXTURE3);
+    cgGLEnableTextureParameter(picture);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE3) << "the active unit is restored";
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+    EXPECT_EQ(integer(GL_CURRENT_PROGRAM), 0) << "programs run through the pipeline only";
+    EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), (GLint)cgGLGetPipeline());
+
+    glDrawArrays(GL_QUADS, 0, 4);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    std::array<uint8_t, 4> inside = pixel(8, 16);
+    EXPECT_EQ(inside[0], 255);
+    EXPECT_NEAR(inside[1], 128, 1);
+    EXPECT_EQ(inside[2], 0);
+    EXPECT_EQ(pixel(24, 16)[0], 0) << "the right half stays clear";
+
+    // A value changed while bound reaches the program at once.
+    cgGLSetParameter1f(cgGetNamedParameter(fragment, "fade"), 0.5f);
+    glDrawArrays(GL_QUADS, 0, 4);
+    EXPECT_NEAR(pixel(8, 16)[0], 128, 1);
+
+    // Without the texture the sampler reads nothing.
+    cgGLDisableTextureParameter(picture);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDrawArrays(GL_QUADS, 0, 4);
+    EXPECT_EQ(pixel(8, 16)[0], 0);
+
+    cgGLUnbindProgram(CG_PROFILE_ARBVP1);
+    cgGLDisableProfile(CG_PROFILE_ARBVP1);
+    EXPECT_NE(integer(GL_PROGRAM_PIPELINE_BINDING), 0) << "the fragment profile is still enabled";
+    cgGLUnbindProgram(CG_PROFILE_ARBFP1);
+    cgGLDisableProfile(CG_PROFILE_ARBFP1);
+    EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), 0);
+    cgGLDisableClientState(position);
+    cgGLDisableClientState(uv);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+
+    // Fixed function again: a plain coloured quad.
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor4f(0, 0, 1, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(0, -1);
+    glVertex2f(1, -1);
+    glVertex2f(1, 1);
+    glVertex2f(0, 1);
+    glEnd();
+    EXPECT_EQ(pixel(24, 16)[2], 255);
+    glDeleteTextures(1, &texture);
+}
+
+TEST_F(CgGLTest, GenericAttributesArraysAndPerDrawValues) {
+    CGprogram vertex = load(ATTRIBUTE_VERTEX, CG_PROFILE_ARBVP1);
+    CGparameter position = cgGetNamedParameter(vertex, "position");
+    CGparameter paint = cgGetNamedParameter(vertex, "paint");
+    CGparameter offset = cgGetNamedParameter(vertex, "offset");
+    ASSERT_EQ(cgGetParameterResource(paint), CG_ATTR0 + 14);
+
+    // A small quad at the lower left corner, drawn twice with two offsets.
+    const float corners[4][2] = {{-1, -1}, {-0.5f, -1}, {-0.5f, -0.5f}, {-1, -0.5f}};
+    const uint8_t paints[4][4] = {{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}};
+    cgGLSetParameterPointer(position, 2, GL_FLOAT, 0, corners);
+    cgGLSetParameterPointer(paint, 4, GL_UNSIGNED_BYTE, 0, paints); // normalised: 255 is 1.0
+    cgGLEnableClientState(position);
+    cgGLEnableClientState(paint);
+    cgGLEnableProfile(CG_PROFILE_ARBVP1);
+    cgGLBindProgram(vertex);
+    for (float x : {0.0f, 1.5f}) {
+        const float shift[4] = {x, 0, 0, 0};
+        cgGLSetParameter4fv(offset, shift);
+        glDrawArrays(GL_QUADS, 0, 4);
+    }
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+    EXPECT_EQ(pixel(4, 4)[1], 255);
+    EXPECT_EQ(pixel(28, 4)[1], 255) << "the second copy, moved by its own value";
+    EXPECT_EQ(pixel(16, 4)[1], 0);
+    cgGLDisableClientState(paint);
+    cgGLDisableClientState(position);
+    cgGLUnbindProgram(CG_PROFILE_ARBVP1);
+    cgGLDisableProfile(CG_PROFILE_ARBVP1);
+}
+
+TEST_F(CgGLTest, ProfilesFailuresAndDestruction) {
+    EXPECT_TRUE(cgGLIsProfileSupported(CG_PROFILE_ARBVP1));
+    EXPECT_TRUE(cgGLIsProfileSupported(CG_PROFILE_ARBFP1));
+    EXPECT_FALSE(cgGLIsProfileSupported(CG_PROFILE_VP40));
+    EXPECT_FALSE(cgGLIsProfileSupported(CG_PROFILE_FP30));
+    EXPECT_EQ(cgGLGetLatestProfile(CG_GL_VERTEX), CG_PROFILE_ARBVP1);
+    EXPECT_EQ(cgGLGetLatestProfile(CG_GL_FRAGMENT), CG_PROFILE_ARBFP1);
+
+    // GLSL that the driver refuses (a preprocessor line passes through to it) fails the load, logged.
+    CGprogram broken = cgCreateProgram(context, CG_SOURCE, "#error refused\nfloat4 main() : COLOR { return 1.0; }",
+                                       CG_PROFILE_ARBFP1, "main", nullptr);
+    ASSERT_NE(broken, nullptr) << cgGetLastListing(context);
+    {
+        cgGLLoadProgram(broken);
+        EXPECT_EQ(cgGetError(), CG_PROGRAM_LOAD_ERROR);
+        EXPECT_FALSE(cgGLIsProgramLoaded(broken));
+        EXPECT_STRNE(cgGLGetProgramLoadLog(broken), "");
+        cgGLBindProgram(broken);
+        EXPECT_EQ(cgGetError(), CG_PROGRAM_NOT_LOADED_ERROR);
+    }
+
+    // A program destroyed while its context is current leaves GL; one destroyed later is only forgotten.
+    CGprogram vertex = load(TINT_VERTEX, CG_PROFILE_ARBVP1);
+    const GLuint name = cgGLGetProgramName(vertex);
+    ASSERT_NE(name, 0u);
+    auto isProgram = (PFNGLISPROGRAMPROC)window->getProcAddress("glIsProgram");
+    EXPECT_TRUE(isProgram(name));
+    cgDestroyProgram(vertex);
+    EXPECT_FALSE(isProgram(name));
+
+    CGprogram survivor = load(TINT_VERTEX, CG_PROFILE_ARBVP1);
+    window.reset();
+    cgDestroyProgram(survivor); // no context: nothing is called
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+}
+
+} // namespace

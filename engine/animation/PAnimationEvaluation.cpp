@@ -186,7 +186,8 @@ uint32_t PAnimationController::getPreparedDataSize() const {
                                           : nullptr;
     const uint32_t c = map != nullptr ? countsOf(map)->channelCount : 0;
     const uint32_t k = map != nullptr ? countsOf(map)->constantCount : 0;
-    return roundDown16(((2 * c + 2 + (k > 0 ? 1 : 0)) / 2) * 16 + 31) + roundDown16(6 * c - 6 + 31);
+    const int64_t headerBytes = ((int64_t)6 * c - 6 + 31) & ~(int64_t)15; // 16 without channels
+    return roundDown16(((2 * c + 2 + (k > 0 ? 1 : 0)) / 2) * 16 + 31) + (uint32_t)headerBytes;
 }
 
 uint32_t PAnimationController::getJobInputSize() const {
@@ -452,8 +453,12 @@ uint32_t PAnimationWeightedBlenderController::getPreparedDataSize() const {
 }
 
 void* PAnimationWeightedBlenderController::prepare(PAnimationNetworkInstance*, uint32_t* size, void*) {
-    // Kernel input j is the j-th linked input, so its weight comes j-th.
-    void* block = allocatePrepared(getPreparedDataSize(), size);
+    // Kernel input j is the j-th linked input, so its weight comes j-th. There is room for the 32 inputs a
+    // compiled node may have, so a kernel compiled before the inputs changed reads zeros, never past the
+    // block.
+    const uint32_t bytes = getPreparedDataSize();
+    const uint32_t least = PREPARED_HEADER + 32 * (uint32_t)sizeof(float);
+    void* block = allocatePrepared(bytes > least ? bytes : least, size);
     if (block == nullptr) {
         return nullptr;
     }

@@ -423,8 +423,29 @@ static uint32_t dataSourceInputs(const PAnimationDataSource* node, PAnimationDat
     return count;
 }
 
+namespace {
+
+// The walks visit a node once per path that reaches it, so nodes that share inputs again and again (a file
+// can chain them) make the paths grow exponentially. This count gives up past a bound no real network
+// comes near.
+class PBoundedCount : public PAnimationHierarchyCountNodes {
+public:
+    static constexpr uint32_t MAX_VISITS = 65536;
+
+    bool enter(PAnimationHierarchyNode* node, void* argument) override {
+        if (++visits > MAX_VISITS) {
+            return false;
+        }
+        return PAnimationHierarchyCountNodes::enter(node, argument);
+    }
+
+    uint32_t visits = 0;
+};
+
+} // namespace
+
 PResult PAnimationNetworkInstance::compileRecords(PAnimationDataSource* first) {
-    PAnimationHierarchyCountNodes counter;
+    PBoundedCount counter;
     first->visit(&counter, nullptr);
     const uint32_t sourceCapacity = counter.dataSourceCount;
     const uint32_t timeCapacity = counter.timeControllerCount;
@@ -590,7 +611,12 @@ PResult PAnimationNetworkInstance::compile() {
         return PE_NO_ERROR;
     }
     freeCompiled();
-    // A network from a file may come back to a node it is evaluating; such a network stays inert.
+    // A network from a file may come back to a node it is evaluating, or share nodes so often that its
+    // paths cannot be walked; such a network stays inert.
+    PBoundedCount paths;
+    if (!root->visit(&paths, nullptr)) {
+        return paths.visits > PBoundedCount::MAX_VISITS ? PE_UNSUPPORTED : PE_INVALID_VALUE;
+    }
     PAnimationHierarchyDetectLoops loops;
     if (!root->visit(&loops, nullptr)) {
         return PE_INVALID_VALUE;
@@ -620,7 +646,8 @@ PResult PAnimationNetworkInstance::compile() {
     }
     compiledStamp = set->getStamp();
     const uint32_t slotCount = set->getSlotCount();
-    slotEntriesNeeded = slotCount * buffers.getCount();
+    const uint64_t entries = (uint64_t)slotCount * buffers.getCount();
+    slotEntriesNeeded = entries < 0xFFFFFFFFu ? (uint32_t)entries : 0xFFFFFFFFu; // never fits: skipped
     result = buildJobBlock(slotCount);
     if (result != PE_NO_ERROR) {
         freeCompiled();

@@ -110,7 +110,8 @@ TEST_F(NetworkTest, CompileLaysRecordsBuffersAndJobs) {
 }
 
 // What compile cannot evaluate is refused and leaves the instance inert: a cycle (5), more than 32
-// inputs on a node or more than 32 readers of one (24). A root without data source compiles to nothing.
+// inputs on a node or more than 32 readers of one, or more paths than can be walked (24). A root without
+// data source compiles to nothing.
 TEST_F(NetworkTest, CompileRefusesCyclesAndOversizedNodes) {
     PAnimation* walk = makeAnimation("walk", {{"hip", KEY_TYPE_ROTATION, {0, 1}, {0, 0, 0, 1, 0, 0, 0, 1}}});
     PAnimationSet* set = makeSet("set", {walk});
@@ -148,12 +149,21 @@ TEST_F(NetworkTest, CompileRefusesCyclesAndOversizedNodes) {
                                   figure),
               PE_UNSUPPORTED);
 
+    // Forty blenders each reading the one before twice: 2^40 paths, refused without walking them.
+    PAnimationDataSource* below = walker;
+    for (int i = 0; i < 40; i++) {
+        below = makeBlender("twice" + std::to_string(i), set, {below, below}, {});
+    }
+    PAnimationNetworkInstanceSimpleHierarchy* tangled = make<PAnimationNetworkInstanceSimpleHierarchy>("tangled");
+    EXPECT_EQ(tangled->setNetwork(makeRoot("tangledRoot", set, below), figure), PE_UNSUPPORTED);
+
     PAnimationNetworkInstanceSimpleHierarchy* empty =
         makeInstance("empty", makeRoot("emptyRoot", set, nullptr), figure);
     usePool(2);
     for (PAnimationNetworkInstance* instance : {static_cast<PAnimationNetworkInstance*>(cyclic),
                                                 static_cast<PAnimationNetworkInstance*>(wide),
                                                 static_cast<PAnimationNetworkInstance*>(popular),
+                                                static_cast<PAnimationNetworkInstance*>(tangled),
                                                 static_cast<PAnimationNetworkInstance*>(empty)}) {
         EXPECT_EQ(instance->getNodeRecordCount(), 0u) << instance->getID();
         EXPECT_EQ(instance->beginUpdate(), PE_NO_ERROR) << instance->getID();

@@ -27,7 +27,7 @@ namespace VRDX {
 
 namespace {
 
-// The small prepared blocks: the payload offset (16) in the first word, then 12 zero bytes, then the
+// Prepared blocks: the payload offset (16) in the first word, then 12 zero bytes, then the
 // payload.
 const uint32_t PREPARED_HEADER = 16;
 
@@ -43,8 +43,9 @@ void* allocatePrepared(uint32_t bytes, uint32_t* size) {
     return block;
 }
 
+// Every prepared block starts with the byte offset of its payload from the block's start.
 template <typename T> const T* payloadOf(const void* prepared) {
-    return reinterpret_cast<const T*>((const uint8_t*)prepared + PREPARED_HEADER);
+    return reinterpret_cast<const T*>((const uint8_t*)prepared + *(const uint32_t*)prepared);
 }
 
 uint32_t roundDown16(uint32_t value) {
@@ -140,8 +141,8 @@ const PAnimationChannelMap* getChannelMap(PAnimation* animation, const PAnimatio
     return map;
 }
 
-// The controller's prepared block: a header, then per animated channel (map order) where its keys are and
-// where the search starts, then per constant channel its value.
+// The controller's prepared block, after the offset word's 16 bytes: a header, then per animated channel (map
+// order) where its keys are and where the search starts, then per constant channel its value.
 struct ControllerHeader {
     float time;
     uint32_t channelCount;
@@ -214,17 +215,19 @@ void* PAnimationController::prepare(PAnimationNetworkInstance*, uint32_t* size, 
     }
     const MapCounts* counts = countsOf(map);
     const MapPair* pairs = pairsOf(map);
-    const size_t bytes = sizeof(ControllerHeader) + (size_t)counts->channelCount * sizeof(ControllerChannel) +
+    const size_t bytes = PREPARED_HEADER + sizeof(ControllerHeader) +
+                         (size_t)counts->channelCount * sizeof(ControllerChannel) +
                          (size_t)counts->constantCount * sizeof(ControllerConstant);
     if (bytes > 0xFFFFFFF0u) {
         return nullptr;
     }
-    uint8_t* block = (uint8_t*)PScratchAllocator::get().allocate(bytes);
+    uint8_t* block = (uint8_t*)allocatePrepared((uint32_t)bytes, size);
     if (block == nullptr) {
         return nullptr;
     }
-    *(ControllerHeader*)block = {time, counts->channelCount, counts->constantCount, 0};
-    ControllerChannel* channels = (ControllerChannel*)(block + sizeof(ControllerHeader));
+    ControllerHeader* header = const_cast<ControllerHeader*>(payloadOf<ControllerHeader>(block));
+    *header = {time, counts->channelCount, counts->constantCount, 0};
+    ControllerChannel* channels = (ControllerChannel*)(header + 1);
     uint32_t* cached = (uint32_t*)state;
     for (uint32_t i = 0; i < counts->channelCount; i++) {
         ControllerChannel& out = channels[i];
@@ -253,7 +256,6 @@ void* PAnimationController::prepare(PAnimationNetworkInstance*, uint32_t* size, 
         const MapPair& pair = pairs[counts->channelCount + i];
         constants[i] = {animation->getConstantChannel(pair.index)->value, pair.slot, 0};
     }
-    *size = (uint32_t)bytes;
     return block;
 }
 
@@ -327,7 +329,7 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
     if (prepared == nullptr) {
         return 0;
     }
-    const ControllerHeader* header = (const ControllerHeader*)prepared;
+    const ControllerHeader* header = payloadOf<ControllerHeader>(prepared);
     const ControllerChannel* channels = (const ControllerChannel*)(header + 1);
     const ControllerConstant* constants = (const ControllerConstant*)(channels + header->channelCount);
     PAnimationSlotValue* out = *output;

@@ -77,8 +77,9 @@ struct PAnimationJobRecord {
         the nodes below the root (dependents before dependencies), planned
             into buffers; record N-1-k is the k-th to run, and the last to
             run (the root's data source) writes buffer 0
-        a node of more than 32 data-source inputs, or a node read by more
-            than 32 nodes: PE_UNSUPPORTED
+        a node of more than 32 data-source inputs, a node read by more
+            than 32 nodes, or nodes shared so often that the network has
+            more than 65,536 paths: PE_UNSUPPORTED
         state offsets (each rounded to 16), one block aligned to 128
         the bindings, when the set changed (findTargets)
         the job block

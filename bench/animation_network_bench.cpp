@@ -112,7 +112,8 @@ struct Fixture {
                 joints.push_back(joint);
             }
             plainJoints.push_back(joints);
-            PAnimationWeightedBlenderController* mix = source<PAnimationWeightedBlenderController>(prefix + "mix", set);
+            PAnimationWeightedBlenderController* mix =
+                source<PAnimationWeightedBlenderController>(prefix + "mix", set);
             Bench::mustSucceed(mix->setInputCount(2));
             for (uint32_t c = 0; c < 2; c++) {
                 PAnimationController* player = source<PAnimationController>(prefix + clips[c]->getID(), set);
@@ -121,7 +122,8 @@ struct Fixture {
                 Bench::mustSucceed(mix->setInput(c, player, links()));
                 Bench::mustSucceed(mix->setWeight(c, c == 0 ? 0.7f : 0.3f));
             }
-            PAnimationTargetBlenderController* root = source<PAnimationTargetBlenderController>(prefix + "root", set);
+            PAnimationTargetBlenderController* root =
+                source<PAnimationTargetBlenderController>(prefix + "root", set);
             Bench::mustSucceed(root->setDataSource(mix, links()));
             PAnimationNetworkInstanceSimpleHierarchy* instance =
                 make<PAnimationNetworkInstanceSimpleHierarchy>(prefix + "instance");
@@ -195,9 +197,10 @@ struct Fixture {
                 PNode* node = plainJoints[i][j];
                 PMatrix4 local = node->getLocalMatrix();
                 float* out = local.getData();
-                const float columns[12] = {1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w, 2 * x * z - 2 * y * w, 0,
-                                           2 * x * y - 2 * z * w, 1 - 2 * x * x - 2 * z * z, 2 * y * z + 2 * x * w, 0,
-                                           2 * x * z + 2 * y * w, 2 * y * z - 2 * x * w, 1 - 2 * x * x - 2 * y * y, 0};
+                const float columns[12] = {
+                    1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w,     2 * x * z - 2 * y * w,     0,
+                    2 * x * y - 2 * z * w,     1 - 2 * x * x - 2 * z * z, 2 * y * z + 2 * x * w,     0,
+                    2 * x * z + 2 * y * w,     2 * y * z - 2 * x * w,     1 - 2 * x * x - 2 * y * y, 0};
                 for (int k = 0; k < 12; k++) {
                     if (k % 4 != 3) {
                         out[k] = columns[k];
@@ -306,7 +309,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
-    for (const char* figure : {"network inline", "network 2 workers", "network 4 workers", "network 8 workers"}) {
+    for (const char* figure :
+         {"network inline", "network 2 workers", "network 4 workers", "network 8 workers"}) {
         printRatio(figure, {"plain per-joint loop"});
     }
     for (const char* figure : {"network 2 workers", "network 4 workers", "network 8 workers"}) {

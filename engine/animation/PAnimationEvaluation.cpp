@@ -182,9 +182,8 @@ uint32_t PAnimationController::getStateSize() const {
 
 uint32_t PAnimationController::getPreparedDataSize() const {
     const PAnimationSet* set = getAnimationSet();
-    const PAnimationChannelMap* map = animation != nullptr && set != nullptr
-                                          ? animation->findChannelMap(set, set->getStamp())
-                                          : nullptr;
+    const PAnimationChannelMap* map =
+        animation != nullptr && set != nullptr ? animation->findChannelMap(set, set->getStamp()) : nullptr;
     const uint32_t c = map != nullptr ? countsOf(map)->channelCount : 0;
     const uint32_t k = map != nullptr ? countsOf(map)->constantCount : 0;
     const int64_t headerBytes = ((int64_t)6 * c - 6 + 31) & ~(int64_t)15; // 16 without channels
@@ -193,9 +192,8 @@ uint32_t PAnimationController::getPreparedDataSize() const {
 
 uint32_t PAnimationController::getJobInputSize() const {
     const PAnimationSet* set = getAnimationSet();
-    const PAnimationChannelMap* map = animation != nullptr && set != nullptr
-                                          ? animation->findChannelMap(set, set->getStamp())
-                                          : nullptr;
+    const PAnimationChannelMap* map =
+        animation != nullptr && set != nullptr ? animation->findChannelMap(set, set->getStamp()) : nullptr;
     if (map == nullptr) {
         return 0;
     }
@@ -344,7 +342,8 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
             continue;
         }
         const uint32_t n = channel.keyCount;
-        const uint32_t j = findKey(channel.times, n, channel.components, channel.windowStart, cached[i], time);
+        const uint32_t j =
+            findKey(channel.times, n, channel.components, channel.windowStart, cached[i], time);
         cached[i] = j;
         const float* a = channel.values + (size_t)j * channel.components;
         if (time <= channel.times[j] || j >= n - 1) {
@@ -483,8 +482,9 @@ PAnimationKernel PAnimationWeightedBlenderController::getKernel() const {
 
 namespace {
 
-uint32_t slotFilterKernel(PAnimationSlotValue** output, PAnimationSlotValue** const* inputs, uint32_t inputCount,
-                          const void* prepared, void*, const PAnimationSlotInfo* slotInfo) {
+uint32_t slotFilterKernel(PAnimationSlotValue** output, PAnimationSlotValue** const* inputs,
+                          uint32_t inputCount, const void* prepared, void*,
+                          const PAnimationSlotInfo* slotInfo) {
     if (prepared == nullptr || inputCount == 0) {
         return 0;
     }
@@ -625,10 +625,11 @@ PAnimationKernel PAnimationControllerPerlinNoise::getKernel() const {
 
 namespace {
 
-uint32_t passThroughKernel(PAnimationSlotValue** output, PAnimationSlotValue** const* inputs, uint32_t inputCount,
-                           const void*, void*, const PAnimationSlotInfo* slotInfo) {
+uint32_t passThroughKernel(PAnimationSlotValue** output, PAnimationSlotValue** const* inputs,
+                           uint32_t inputCount, const void*, void*, const PAnimationSlotInfo* slotInfo) {
     if (inputCount != 0) {
-        std::memcpy((void*)*output, (const void*)*inputs[0], (size_t)slotInfo->slotCount * sizeof(PAnimationSlotValue));
+        std::memcpy((void*)*output, (const void*)*inputs[0],
+                    (size_t)slotInfo->slotCount * sizeof(PAnimationSlotValue));
     }
     return 0;
 }
@@ -641,7 +642,8 @@ uint32_t PAnimationOrvTargetBlenderController::getPreparedDataSize() const {
     return PREPARED_HEADER + roundDown16((uint32_t)sizeof(void*) * slots + 19);
 }
 
-void* PAnimationOrvTargetBlenderController::prepare(PAnimationNetworkInstance* instance, uint32_t* size, void*) {
+void* PAnimationOrvTargetBlenderController::prepare(PAnimationNetworkInstance* instance, uint32_t* size,
+                                                    void*) {
     const PAnimationSet* set = getAnimationSet();
     const uint32_t slots = set != nullptr ? set->getSlotCount() : 0;
     // One address per slot and a terminating null: the size counts pointer-sized words.
@@ -655,8 +657,8 @@ void* PAnimationOrvTargetBlenderController::prepare(PAnimationNetworkInstance* i
         const PAnimationSlot& slot = set->getSlots()[s];
         const PAnimationBinding* binding = instance->getBinding(slot.targetIndex);
         const PNode* node = binding != nullptr ? castTo<PNode>(binding->object) : nullptr;
-        matrices[s] = (slot.flags & KEY_FLAGS_LOCAL_MATRIX) != 0 && node != nullptr ? &node->getLocalMatrix()
-                                                                                     : nullptr;
+        matrices[s] =
+            (slot.flags & KEY_FLAGS_LOCAL_MATRIX) != 0 && node != nullptr ? &node->getLocalMatrix() : nullptr;
     }
     return block;
 }

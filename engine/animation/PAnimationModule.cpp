@@ -104,7 +104,8 @@ PResult setAnimationInstanceSizes() {
     PAnimationNetworkInstance::staticType.setInstanceSize(sizeof(PAnimationNetworkInstance));
     PAnimationNetworkInstanceSimpleHierarchy::staticType.setInstanceSize(
         sizeof(PAnimationNetworkInstanceSimpleHierarchy));
-    PAnimationNetworkInstanceMorphTarget::staticType.setInstanceSize(sizeof(PAnimationNetworkInstanceMorphTarget));
+    PAnimationNetworkInstanceMorphTarget::staticType.setInstanceSize(
+        sizeof(PAnimationNetworkInstanceMorphTarget));
     return PE_NO_ERROR;
 }
 

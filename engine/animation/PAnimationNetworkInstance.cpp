@@ -43,8 +43,8 @@ PElementType PAnimationNetworkInstance::staticType("ANIMATIONNETWORKINSTANCE",
 PElementType PAnimationNetworkInstance::renameType("ANIMCLONERENAME", nullptr, nullptr, renameAttributes, 2);
 PElementType PAnimationNetworkInstanceSimpleHierarchy::staticType(
     "ANIMATIONNETWORKINSTANCESIMPLEHIERARCHY",
-    &PObject::createFunction<PAnimationNetworkInstanceSimpleHierarchy>, &PAnimationNetworkInstance::staticType,
-    hierarchyAttributes, 1);
+    &PObject::createFunction<PAnimationNetworkInstanceSimpleHierarchy>,
+    &PAnimationNetworkInstance::staticType, hierarchyAttributes, 1);
 PElementType PAnimationNetworkInstanceMorphTarget::staticType(
     "ANIMATIONNETWORKINSTANCEMORPHTARGET", &PObject::createFunction<PAnimationNetworkInstanceMorphTarget>,
     &PAnimationNetworkInstance::staticType, nullptr, 0);
@@ -215,14 +215,16 @@ PAnimationSet* PAnimationNetworkInstance::getRootSet() const {
     return root != nullptr ? root->getAnimationSet() : nullptr;
 }
 
-PResult PAnimationNetworkInstance::setRoot(PAnimationTargetBlenderController* newRoot, PLinkHandler* handler) {
+PResult PAnimationNetworkInstance::setRoot(PAnimationTargetBlenderController* newRoot,
+                                           PLinkHandler* handler) {
     const PResult result = PLinkHandler::setLink<PAnimationTargetBlenderController>(
         handler != nullptr ? handler : PLinkHandler::getDefault(), this, newRoot, &root);
     return result == PE_NO_ERROR ? compile() : result;
 }
 
 PResult PAnimationNetworkInstance::load(PParser* parser) {
-    PResult result = requestLinkAttribute<PAnimationTargetBlenderController>(this, parser, attributeTarget, &root);
+    PResult result =
+        requestLinkAttribute<PAnimationTargetBlenderController>(this, parser, attributeTarget, &root);
     if (result == PE_NO_ERROR) {
         result = PObject::load(parser);
     }
@@ -268,8 +270,8 @@ PResult PAnimationNetworkInstance::saveRenames(PParser* writer) const {
     // id, then the object's id.
     uint32_t size = 0;
     uint32_t count = 0;
-    const uint32_t names = set->getTargetNameCount() < bindings.getCount() ? set->getTargetNameCount()
-                                                                           : bindings.getCount();
+    const uint32_t names =
+        set->getTargetNameCount() < bindings.getCount() ? set->getTargetNameCount() : bindings.getCount();
     const auto forEachPair = [&](auto&& use) {
         for (uint32_t i = 0; i < names; i++) {
             const char* id = nullptr;
@@ -279,7 +281,8 @@ PResult PAnimationNetworkInstance::saveRenames(PParser* writer) const {
                 continue;
             }
             const char* current = object->getID();
-            if (current == nullptr || (std::strlen(current) == length && std::memcmp(current, id, length) == 0)) {
+            if (current == nullptr ||
+                (std::strlen(current) == length && std::memcmp(current, id, length) == 0)) {
                 continue;
             }
             use(id, length, current);
@@ -361,8 +364,9 @@ PResult PAnimationNetworkInstance::findTargets(const char* const* names, PAnimat
     }
     for (uint32_t i = 0; i < count; i++) {
         if (findTarget(names[i], &targets[i]) != PE_NO_ERROR) {
-            VRDX::printf("Failed to find target node for %s in VRDX::PAnimationNetworkInstance::findTargets\n",
-                         names[i] != nullptr ? names[i] : "(null)");
+            VRDX::printf(
+                "Failed to find target node for %s in VRDX::PAnimationNetworkInstance::findTargets\n",
+                names[i] != nullptr ? names[i] : "(null)");
         }
     }
     return PE_NO_ERROR;
@@ -372,7 +376,8 @@ PResult PAnimationNetworkInstance::findTarget(const char*, PAnimationBinding*) {
     return PE_UNSUPPORTED;
 }
 
-void PAnimationNetworkInstance::onAnimationEvent(const PAnimationEvent*, float, float) {}
+void PAnimationNetworkInstance::onAnimationEvent(const PAnimationEvent*, float, float) {
+}
 
 PResult PAnimationNetworkInstance::bindTargets(PAnimationSet* set) {
     boundSet = set;
@@ -408,7 +413,8 @@ PResult PAnimationNetworkInstance::bindTargets(PAnimationSet* set) {
 // Compile
 
 // The data-source inputs of a node, in input order (unlinked inputs and inputs of other kinds left out).
-static uint32_t dataSourceInputs(const PAnimationDataSource* node, PAnimationDataSource** out, uint32_t capacity) {
+static uint32_t dataSourceInputs(const PAnimationDataSource* node, PAnimationDataSource** out,
+                                 uint32_t capacity) {
     uint32_t count = 0;
     for (uint32_t i = 0; i < node->getInputCount(); i++) {
         PAnimationDataSource* input = castTo<PAnimationDataSource>(node->getInput(i));
@@ -455,7 +461,8 @@ PResult PAnimationNetworkInstance::compileRecords(PAnimationDataSource* first) {
         (PAnimationHierarchyNode**)PMemory::allocate((size_t)(timeCapacity + 1) * sizeof(void*));
     PMemoryHolder sourceHolder(sources);
     PMemoryHolder timeHolder(times);
-    records = (PAnimationNodeRecord*)PMemory::allocate((size_t)(sourceCapacity + 1) * sizeof(PAnimationNodeRecord));
+    records =
+        (PAnimationNodeRecord*)PMemory::allocate((size_t)(sourceCapacity + 1) * sizeof(PAnimationNodeRecord));
     if (sources == nullptr || times == nullptr || records == nullptr ||
         timeControllers.resize(timeCapacity) != PE_NO_ERROR) {
         return PE_OUT_OF_MEMORY;
@@ -581,8 +588,15 @@ PResult PAnimationNetworkInstance::buildJobBlock(uint32_t slotCount) {
         return PE_OUT_OF_MEMORY;
     }
     std::memset((void*)jobBlock, 0, bytes);
-    *jobBlock = {0xFFFFFFFFu, stateMemory, stateSize, 0, slotCount * (uint32_t)sizeof(PAnimationSlotValue),
-                 slotCount, buffers.getCount(), nullptr, recordCount};
+    *jobBlock = {0xFFFFFFFFu,
+                 stateMemory,
+                 stateSize,
+                 0,
+                 slotCount * (uint32_t)sizeof(PAnimationSlotValue),
+                 slotCount,
+                 buffers.getCount(),
+                 nullptr,
+                 recordCount};
     for (uint32_t k = 0; k < recordCount; k++) {
         const PAnimationNodeRecord& node = records[recordCount - 1 - k];
         PAnimationJobRecord* job = const_cast<PAnimationJobRecord*>(getJobRecord(k));
@@ -720,8 +734,8 @@ PResult PAnimationNetworkInstance::beginUpdate() {
         }
         for (uint32_t r = recordCount; r-- > 0;) {
             PAnimationJobRecord* job = const_cast<PAnimationJobRecord*>(getJobRecord(recordCount - 1 - r));
-            job->prepared = records[r].source->prepare(this, &job->preparedSize,
-                                                       stateMemory + records[r].stateOffset);
+            job->prepared =
+                records[r].source->prepare(this, &job->preparedSize, stateMemory + records[r].stateOffset);
         }
         jobBlock->marker = 0xFFFFFFFFu;
         jobBlock->reserved = 0;
@@ -741,7 +755,8 @@ PResult PAnimationNetworkInstance::beginUpdate() {
     }
     for (uint32_t r = 0; r < recordCount; r++) {
         PAnimationJobRecord* job = const_cast<PAnimationJobRecord*>(getJobRecord(recordCount - 1 - r));
-        job->prepared = records[r].source->prepare(this, &job->preparedSize, stateMemory + records[r].stateOffset);
+        job->prepared =
+            records[r].source->prepare(this, &job->preparedSize, stateMemory + records[r].stateOffset);
     }
     jobBlock->slotTable = set->getSlots();
     evaluate(resources.slotMemory, resources.slotCapacity * (uint32_t)sizeof(PAnimationSlotValue));
@@ -768,8 +783,8 @@ PResult PAnimationNetworkInstance::initialize(PThreadPoolQueued* pool) {
     if (pool == nullptr) {
         return PE_NO_ERROR;
     }
-    resources.jobs = PMemory::create<PFreelist>((uint32_t)sizeof(PANIThreadPoolJob), JOB_GROW_COUNT,
-                                               "ANIThreadPoolJobs");
+    resources.jobs =
+        PMemory::create<PFreelist>((uint32_t)sizeof(PANIThreadPoolJob), JOB_GROW_COUNT, "ANIThreadPoolJobs");
     if (resources.jobs == nullptr) {
         resources.pool = nullptr;
         return PE_OUT_OF_MEMORY;
@@ -853,7 +868,8 @@ PResult PAnimationNetworkInstanceSimpleHierarchy::setNetwork(PAnimationTargetBle
 PNode* PAnimationNetworkInstanceSimpleHierarchy::findByNickname(const char* name, uint32_t length) const {
     for (PNode* node = targetRoot; node != nullptr; node = node->getNextInPreOrder(targetRoot)) {
         const char* nickname = node->getNickname();
-        if (nickname != nullptr && std::strlen(nickname) == length && std::memcmp(nickname, name, length) == 0) {
+        if (nickname != nullptr && std::strlen(nickname) == length &&
+            std::memcmp(nickname, name, length) == 0) {
             return node;
         }
     }

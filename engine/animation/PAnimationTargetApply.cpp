@@ -40,7 +40,8 @@ const char* parameterName(const char* target) {
     return hash != nullptr ? hash + 1 : nullptr;
 }
 
-void applySlot(const PAnimationSlotValue& value, PObject* object, const char* targetName, TargetValues* target) {
+void applySlot(const PAnimationSlotValue& value, PObject* object, const char* targetName,
+               TargetValues* target) {
     const float* v = value.value;
     switch (value.slot.getKeyTypeId()) {
     case KEY_TYPE_ROTATION: {

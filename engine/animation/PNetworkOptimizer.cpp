@@ -205,8 +205,8 @@ void PNetworkProcessList::setProcess(uint32_t index, const char* name, uint32_t 
             source->readers[source->readerCount++] = &record;
         }
     }
-    record.outputCount = outputCount < NETWORK_PROCESS_MAX_CONNECTIONS ? outputCount
-                                                                      : NETWORK_PROCESS_MAX_CONNECTIONS;
+    record.outputCount =
+        outputCount < NETWORK_PROCESS_MAX_CONNECTIONS ? outputCount : NETWORK_PROCESS_MAX_CONNECTIONS;
     for (uint32_t i = 0; i < record.outputCount; i++) {
         record.outputs[i] = {outputSizes != nullptr ? outputSizes[i] : 1u, NETWORK_OUTPUT_UNPLANNED, -1};
     }

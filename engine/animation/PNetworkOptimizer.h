@@ -107,7 +107,9 @@ public:
     int32_t getInputBuffer(int32_t order, uint32_t input) const;
     uint32_t getInputCount(int32_t order) const;
     uint32_t getCount() const { return count; }
-    const PNetworkProcess* getProcess(uint32_t index) const { return index < count ? &records[index] : nullptr; }
+    const PNetworkProcess* getProcess(uint32_t index) const {
+        return index < count ? &records[index] : nullptr;
+    }
 
 private:
     PNetworkProcess* records = nullptr;

@@ -119,7 +119,8 @@ PResult createSimpleAnimationChain(PDatabase* database, PAnimationSet* animation
         start = end = 0.0f;
     }
     PResult result = PE_NO_ERROR;
-    POwner<PTimeController> clock(createUniqueObject<PTimeController>(database, "simpleTimeController", &result));
+    POwner<PTimeController> clock(
+        createUniqueObject<PTimeController>(database, "simpleTimeController", &result));
     if (clock.get() == nullptr) {
         return result;
     }
@@ -139,8 +140,8 @@ PResult createSimpleAnimationChain(PDatabase* database, PAnimationSet* animation
         return result;
     }
     POwner<PAnimationNetworkInstanceSimpleHierarchy> instance(
-        createUniqueObject<PAnimationNetworkInstanceSimpleHierarchy>(database, "simpleAnimationNetworkInstance",
-                                                                     &result));
+        createUniqueObject<PAnimationNetworkInstanceSimpleHierarchy>(
+            database, "simpleAnimationNetworkInstance", &result));
     if (instance.get() == nullptr) {
         return result;
     }

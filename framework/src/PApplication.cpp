@@ -219,7 +219,8 @@ bool PApplication::allocateAnimationSlotMemory() {
         }
         for (VRDX::PDatabase::TypeIterator it(database, &VRDX::PAnimationNetworkInstance::staticType);
              it.get() != nullptr; it.next()) {
-            const uint32_t need = static_cast<VRDX::PAnimationNetworkInstance*>(it.get())->getSlotBufferSize();
+            const uint32_t need =
+                static_cast<VRDX::PAnimationNetworkInstance*>(it.get())->getSlotBufferSize();
             entries = need > entries ? need : entries;
         }
     }
@@ -229,7 +230,8 @@ bool PApplication::allocateAnimationSlotMemory() {
     if (entries == 0) {
         return true;
     }
-    animationSlotMemory = VRDX::PMemory::allocateAligned((size_t)entries * sizeof(VRDX::PAnimationSlotValue), 128);
+    animationSlotMemory =
+        VRDX::PMemory::allocateAligned((size_t)entries * sizeof(VRDX::PAnimationSlotValue), 128);
     if (animationSlotMemory == nullptr) {
         return false;
     }

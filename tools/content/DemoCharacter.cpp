@@ -95,7 +95,8 @@ public:
         if (!ok) {
             return;
         }
-        const std::string id = std::string(animation->getID()) + "." + target + "." + keyType(type)->getName();
+        const std::string id =
+            std::string(animation->getID()) + "." + target + "." + keyType(type)->getName();
         PAnimationChannel* channel = make<PAnimationChannel>(id);
         PAnimationChannelDataBlock* keys = block(id + ".keys", type, values);
         if (!ok) {
@@ -135,7 +136,8 @@ public:
 
 // The clips: key blocks, channels, the two animations, their set and the footstep events.
 PAnimationSet* buildClips(Builder& clips) {
-    PAnimationChannelDataBlock* walkTimes = clips.block("walkTimes", KEY_TYPE_TIME, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f});
+    PAnimationChannelDataBlock* walkTimes =
+        clips.block("walkTimes", KEY_TYPE_TIME, {0.0f, 0.5f, 1.0f, 1.5f, 2.0f});
     PAnimationChannelDataBlock* waveTimes = clips.block("waveTimes", KEY_TYPE_TIME, {0.0f, 0.75f, 1.5f});
     PAnimation* walk = clips.make<PAnimation>("walk");
     PAnimation* wave = clips.make<PAnimation>("wave");
@@ -144,8 +146,9 @@ PAnimationSet* buildClips(Builder& clips) {
     if (!clips.ok) {
         return nullptr;
     }
-    clips.track(walk, walkTimes, "hip", KEY_TYPE_TRANSLATION,
-                {0.0f, 1.0f, 0.0f, 0.1f, 1.05f, 0.2f, 0.0f, 1.0f, 0.4f, -0.1f, 1.05f, 0.6f, 0.0f, 1.0f, 0.8f});
+    clips.track(
+        walk, walkTimes, "hip", KEY_TYPE_TRANSLATION,
+        {0.0f, 1.0f, 0.0f, 0.1f, 1.05f, 0.2f, 0.0f, 1.0f, 0.4f, -0.1f, 1.05f, 0.6f, 0.0f, 1.0f, 0.8f});
     clips.track(walk, walkTimes, "hip", KEY_TYPE_ROTATION, turns(1, {0.0f, 0.2f, 0.0f, -0.2f, 0.0f}));
     clips.track(walk, walkTimes, "spine", KEY_TYPE_ROTATION, turns(1, {0.0f, -0.1f, 0.0f, 0.1f, 0.0f}));
     clips.track(walk, walkTimes, "armL", KEY_TYPE_ROTATION, turns(0, {0.5f, -0.5f, 0.5f, -0.5f, 0.5f}));
@@ -160,7 +163,8 @@ PAnimationSet* buildClips(Builder& clips) {
     clips.check(moves->addAnimation(wave));
     clips.check(steps->addEvent({0.5f, 1}));
     clips.check(steps->addEvent({1.5f, 2}));
-    clips.check(moves->buildSlotTable()); // the filter blocks by slot; the file keeps the set without its table
+    clips.check(
+        moves->buildSlotTable()); // the filter blocks by slot; the file keeps the set without its table
     return clips.ok ? moves : nullptr;
 }
 
@@ -185,10 +189,13 @@ bool buildCharacter(Builder& character, PAnimationSet* moves, PDatabase* clips) 
     PAnimationController* walker = character.source<PAnimationController>("walker", moves);
     PAnimationController* waver = character.source<PAnimationController>("waver", moves);
     PAnimationEventController* stepper = character.source<PAnimationEventController>("stepper", moves);
-    PAnimationWeightedBlenderController* mix = character.source<PAnimationWeightedBlenderController>("mix", moves);
+    PAnimationWeightedBlenderController* mix =
+        character.source<PAnimationWeightedBlenderController>("mix", moves);
     PAnimationSlotFilter* upper = character.source<PAnimationSlotFilter>("upper", moves);
-    PAnimationOrvTargetBlenderController* pass = character.source<PAnimationOrvTargetBlenderController>("pass", moves);
-    PAnimationTargetBlenderController* blender = character.source<PAnimationTargetBlenderController>("root", moves);
+    PAnimationOrvTargetBlenderController* pass =
+        character.source<PAnimationOrvTargetBlenderController>("pass", moves);
+    PAnimationTargetBlenderController* blender =
+        character.source<PAnimationTargetBlenderController>("root", moves);
     PAnimationNetworkInstanceSimpleHierarchy* instance =
         character.make<PAnimationNetworkInstanceSimpleHierarchy>("characterInstance");
     if (!character.ok) {
@@ -211,7 +218,8 @@ bool buildCharacter(Builder& character, PAnimationSet* moves, PDatabase* clips) 
     character.check(mix->setWeight(1, 0.4f));
     character.check(mix->setWeight(2, 0.0f));
     character.check(upper->setDataSource(mix, links()));
-    character.check(upper->addBlockedSlot(keyType(KEY_TYPE_ROTATION), (uint32_t)moves->findTargetName("armL")));
+    character.check(
+        upper->addBlockedSlot(keyType(KEY_TYPE_ROTATION), (uint32_t)moves->findTargetName("armL")));
     character.ok = character.ok && upper->getBlockedSlotCount() == 1;
     character.check(pass->setDataSource(upper, links()));
     character.check(blender->setDataSource(pass, links()));
@@ -254,7 +262,8 @@ bool buildMorph(Builder& morph) {
 
     PTimeController* clock = morph.make<PTimeController>("clock");
     PAnimationController* smiler = morph.source<PAnimationController>("smiler", expressions);
-    PAnimationTargetBlenderController* faceRoot = morph.source<PAnimationTargetBlenderController>("faceRoot", expressions);
+    PAnimationTargetBlenderController* faceRoot =
+        morph.source<PAnimationTargetBlenderController>("faceRoot", expressions);
     PAnimationController* talker = morph.source<PAnimationController>("talker", speech);
     PAnimationTargetBlenderMorphTarget* weightRoot =
         morph.source<PAnimationTargetBlenderMorphTarget>("weightRoot", speech);
@@ -290,7 +299,8 @@ bool DemoCharacter::write(const std::string& root, bool storeNames, int* fileCou
         SceneFile::Format format;
     };
     for (const Files& files :
-         {Files{"/scenes", "characterclips.vrdx.gz", "character.vrdx.gz", "morph.vrdx.gz", SceneFile::BINARY_GZIP},
+         {Files{"/scenes", "characterclips.vrdx.gz", "character.vrdx.gz", "morph.vrdx.gz",
+                SceneFile::BINARY_GZIP},
           Files{"/scenes/xml", "characterclips.vrdx", "character.vrdx", "morph.vrdx", SceneFile::XML}}) {
         PDatabase* clips = SceneFile::begin(root + files.folder, files.clips);
         PDatabase* character = SceneFile::begin(root + files.folder, files.character);
@@ -300,7 +310,8 @@ bool DemoCharacter::write(const std::string& root, bool storeNames, int* fileCou
         Builder characterBuilder(character);
         Builder morphBuilder(morph);
         PAnimationSet* moves = ok ? buildClips(clipBuilder) : nullptr;
-        ok = ok && moves != nullptr && buildCharacter(characterBuilder, moves, clips) && buildMorph(morphBuilder);
+        ok = ok && moves != nullptr && buildCharacter(characterBuilder, moves, clips) &&
+             buildMorph(morphBuilder);
         if (!ok) {
             std::fprintf(stderr, "vrdx_content: cannot build the demo character\n");
             for (PDatabase* database : {character, morph, clips}) {

@@ -2,8 +2,10 @@
 
 namespace VRDX::Testing {
 
-PElementType PRecordingInstance::staticType("TESTRECORDINGINSTANCE", &PObject::createFunction<PRecordingInstance>,
-                                            &PAnimationNetworkInstanceSimpleHierarchy::staticType, nullptr, 0);
+PElementType PRecordingInstance::staticType("TESTRECORDINGINSTANCE",
+                                            &PObject::createFunction<PRecordingInstance>,
+                                            &PAnimationNetworkInstanceSimpleHierarchy::staticType, nullptr,
+                                            0);
 
 void NetworkTest::SetUp() {
     static bool registered = false;
@@ -116,9 +118,10 @@ PAnimationController* NetworkTest::makeController(const std::string& id, PAnimat
     return controller;
 }
 
-PAnimationWeightedBlenderController* NetworkTest::makeBlender(const std::string& id, PAnimationSet* set,
-                                                              const std::vector<PAnimationDataSource*>& inputs,
-                                                              const std::vector<float>& weights) {
+PAnimationWeightedBlenderController*
+NetworkTest::makeBlender(const std::string& id, PAnimationSet* set,
+                         const std::vector<PAnimationDataSource*>& inputs,
+                         const std::vector<float>& weights) {
     PAnimationWeightedBlenderController* blender = make<PAnimationWeightedBlenderController>(id);
     EXPECT_EQ(blender->setAnimationSet(set, links()), PE_NO_ERROR);
     EXPECT_EQ(blender->setInputCount((uint32_t)inputs.size()), PE_NO_ERROR);
@@ -146,9 +149,8 @@ PNode* NetworkTest::makeJoint(const std::string& id, PNode* parent) {
     return joint;
 }
 
-PAnimationNetworkInstanceSimpleHierarchy* NetworkTest::makeInstance(const std::string& id,
-                                                                    PAnimationTargetBlenderController* root,
-                                                                    PNode* targetRoot) {
+PAnimationNetworkInstanceSimpleHierarchy*
+NetworkTest::makeInstance(const std::string& id, PAnimationTargetBlenderController* root, PNode* targetRoot) {
     PAnimationNetworkInstanceSimpleHierarchy* instance = make<PAnimationNetworkInstanceSimpleHierarchy>(id);
     EXPECT_EQ(instance->setNetwork(root, targetRoot), PE_NO_ERROR);
     return instance;

@@ -107,9 +107,8 @@ protected:
     PAnimationTargetBlenderController* makeRoot(const std::string& id, PAnimationSet* set,
                                                 PAnimationDataSource* source);
     PNode* makeJoint(const std::string& id, PNode* parent);
-    PAnimationNetworkInstanceSimpleHierarchy* makeInstance(const std::string& id,
-                                                           PAnimationTargetBlenderController* root,
-                                                           PNode* targetRoot);
+    PAnimationNetworkInstanceSimpleHierarchy*
+    makeInstance(const std::string& id, PAnimationTargetBlenderController* root, PNode* targetRoot);
 
     // One frame at the global time: a new scratch frame and the database's animation update.
     void frame(float time);

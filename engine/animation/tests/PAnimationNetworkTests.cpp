@@ -64,7 +64,8 @@ TEST_F(NetworkTest, CompileLaysRecordsBuffersAndJobs) {
     PAnimationWeightedBlenderController* mix = makeBlender("mix", set, {first, second}, {0.5f, 0.5f});
     PNode* figure = makeJoint("figure", nullptr);
     makeJoint("hip", figure);
-    PAnimationNetworkInstanceSimpleHierarchy* instance = makeInstance("instance", makeRoot("root", set, mix), figure);
+    PAnimationNetworkInstanceSimpleHierarchy* instance =
+        makeInstance("instance", makeRoot("root", set, mix), figure);
 
     ASSERT_EQ(instance->getNodeRecordCount(), 3u);
     ASSERT_EQ(instance->getBufferCount(), 3u);
@@ -123,7 +124,8 @@ TEST_F(NetworkTest, CompileRefusesCyclesAndOversizedNodes) {
     PAnimationWeightedBlenderController* b = makeBlender("b", set, {a}, {1});
     ASSERT_EQ(a->setInputCount(2), PE_NO_ERROR);
     ASSERT_EQ(a->setInput(1, b, links()), PE_NO_ERROR);
-    PAnimationNetworkInstanceSimpleHierarchy* cyclic = make<PAnimationNetworkInstanceSimpleHierarchy>("cyclic");
+    PAnimationNetworkInstanceSimpleHierarchy* cyclic =
+        make<PAnimationNetworkInstanceSimpleHierarchy>("cyclic");
     EXPECT_EQ(cyclic->setNetwork(makeRoot("cycleRoot", set, a), figure), PE_INVALID_VALUE);
 
     std::vector<PAnimationDataSource*> many(33, walker);
@@ -140,11 +142,12 @@ TEST_F(NetworkTest, CompileRefusesCyclesAndOversizedNodes) {
         EXPECT_EQ(pass->setDataSource(walker, links()), PE_NO_ERROR);
         readers.push_back(pass);
     }
-    PAnimationWeightedBlenderController* left =
-        makeBlender("left", set, std::vector<PAnimationDataSource*>(readers.begin(), readers.begin() + 17), {});
-    PAnimationWeightedBlenderController* right =
-        makeBlender("right", set, std::vector<PAnimationDataSource*>(readers.begin() + 17, readers.end()), {});
-    PAnimationNetworkInstanceSimpleHierarchy* popular = make<PAnimationNetworkInstanceSimpleHierarchy>("popular");
+    PAnimationWeightedBlenderController* left = makeBlender(
+        "left", set, std::vector<PAnimationDataSource*>(readers.begin(), readers.begin() + 17), {});
+    PAnimationWeightedBlenderController* right = makeBlender(
+        "right", set, std::vector<PAnimationDataSource*>(readers.begin() + 17, readers.end()), {});
+    PAnimationNetworkInstanceSimpleHierarchy* popular =
+        make<PAnimationNetworkInstanceSimpleHierarchy>("popular");
     EXPECT_EQ(popular->setNetwork(makeRoot("popularRoot", set, makeBlender("both", set, {left, right}, {})),
                                   figure),
               PE_UNSUPPORTED);
@@ -154,17 +157,17 @@ TEST_F(NetworkTest, CompileRefusesCyclesAndOversizedNodes) {
     for (int i = 0; i < 40; i++) {
         below = makeBlender("twice" + std::to_string(i), set, {below, below}, {});
     }
-    PAnimationNetworkInstanceSimpleHierarchy* tangled = make<PAnimationNetworkInstanceSimpleHierarchy>("tangled");
+    PAnimationNetworkInstanceSimpleHierarchy* tangled =
+        make<PAnimationNetworkInstanceSimpleHierarchy>("tangled");
     EXPECT_EQ(tangled->setNetwork(makeRoot("tangledRoot", set, below), figure), PE_UNSUPPORTED);
 
     PAnimationNetworkInstanceSimpleHierarchy* empty =
         makeInstance("empty", makeRoot("emptyRoot", set, nullptr), figure);
     usePool(2);
-    for (PAnimationNetworkInstance* instance : {static_cast<PAnimationNetworkInstance*>(cyclic),
-                                                static_cast<PAnimationNetworkInstance*>(wide),
-                                                static_cast<PAnimationNetworkInstance*>(popular),
-                                                static_cast<PAnimationNetworkInstance*>(tangled),
-                                                static_cast<PAnimationNetworkInstance*>(empty)}) {
+    for (PAnimationNetworkInstance* instance :
+         {static_cast<PAnimationNetworkInstance*>(cyclic), static_cast<PAnimationNetworkInstance*>(wide),
+          static_cast<PAnimationNetworkInstance*>(popular), static_cast<PAnimationNetworkInstance*>(tangled),
+          static_cast<PAnimationNetworkInstance*>(empty)}) {
         EXPECT_EQ(instance->getNodeRecordCount(), 0u) << instance->getID();
         EXPECT_EQ(instance->beginUpdate(), PE_NO_ERROR) << instance->getID();
         EXPECT_FALSE(instance->hasPendingJob()) << instance->getID() << ": nothing to evaluate, no job";
@@ -183,8 +186,8 @@ TEST_F(NetworkTest, SlotNeedBeyondTheMemoryIsSkipped) {
     PAnimationSet* set = makeSet("set", {makeAnimation("many", tracks)});
     PNode* figure = makeJoint("figure", nullptr);
     PNode* j0 = makeJoint("j0", figure);
-    PAnimationNetworkInstanceSimpleHierarchy* instance =
-        makeInstance("instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure);
+    PAnimationNetworkInstanceSimpleHierarchy* instance = makeInstance(
+        "instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure);
     ASSERT_EQ(instance->getSlotBufferSize(), 200u);
 
     PAnimationNetworkInstance::setSlotBufferMemory(slotMemory.data(), 199);
@@ -217,9 +220,9 @@ TEST_F(NetworkTest, SlotNeedBeyondTheMemoryIsSkipped) {
 // after a '#' ignored; "#id" and "#id#n" name objects of the database, n read like atoi but clamped.
 // The simple hierarchy leaves what it cannot find unbound in silence; the base prints each once.
 TEST_F(NetworkTest, TargetNamesBindByNicknameAndById) {
-    const std::vector<std::string> names = {"hip",          "arm#left",           "#lamp",   "#lamp#7",
-                                            "#lamp#-3",     "#lamp#99999999999", "#absent", "nobody",
-                                            "#lamp# 12abc", "head"};
+    const std::vector<std::string> names = {
+        "hip",     "arm#left", "#lamp",        "#lamp#7", "#lamp#-3", "#lamp#99999999999",
+        "#absent", "nobody",   "#lamp# 12abc", "head"};
     std::vector<Track> tracks;
     for (const std::string& name : names) {
         tracks.push_back({name, KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}});
@@ -235,8 +238,8 @@ TEST_F(NetworkTest, TargetNamesBindByNicknameAndById) {
     PLightNode* lamp = make<PLightNode>("lamp");
 
     PrintCapture print;
-    PAnimationNetworkInstanceSimpleHierarchy* instance =
-        makeInstance("instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure);
+    PAnimationNetworkInstanceSimpleHierarchy* instance = makeInstance(
+        "instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure);
     EXPECT_EQ(print.output, "") << "the simple hierarchy binds in silence";
     const auto bindingOf = [&](PAnimationNetworkInstance* of, const std::string& name) {
         const int32_t index = set->findTargetName(name.c_str());
@@ -302,23 +305,25 @@ TEST_F(NetworkTest, TargetNamesBindByNicknameAndById) {
 // An object that got a new id after its "#id" name was bound (as a clone gives its objects) saves a rename
 // pair, and the instance finds it again after the file is read back, in both formats.
 TEST_F(NetworkTest, RenamedTargetsSaveAPairAndBindAgainAfterLoading) {
-    PAnimationSet* set = makeSet("set", {makeAnimation("glow", {{"#lamp", KEY_TYPE_LIGHT_COLOR, {0}, {1, 0, 0, 1}},
-                                                                {"#lamp#2", KEY_TYPE_TRANSLATION, {0}, {1, 2, 3}},
-                                                                {"hip", KEY_TYPE_TRANSLATION, {0}, {4, 5, 6}}})});
+    PAnimationSet* set =
+        makeSet("set", {makeAnimation("glow", {{"#lamp", KEY_TYPE_LIGHT_COLOR, {0}, {1, 0, 0, 1}},
+                                               {"#lamp#2", KEY_TYPE_TRANSLATION, {0}, {1, 2, 3}},
+                                               {"hip", KEY_TYPE_TRANSLATION, {0}, {4, 5, 6}}})});
     PNode* figure = make<PRootNode>("figure");
     ASSERT_EQ(database->addScene(figure), PE_NO_ERROR);
     makeJoint("hip", figure);
     PLightNode* lamp = make<PLightNode>("lamp");
     ASSERT_EQ(figure->appendChild(lamp), PE_NO_ERROR);
-    PAnimationNetworkInstanceSimpleHierarchy* instance =
-        makeInstance("instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure);
+    PAnimationNetworkInstanceSimpleHierarchy* instance = makeInstance(
+        "instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure);
     ASSERT_EQ(lamp->setID("lamp_1"), PE_NO_ERROR);
 
     for (const bool binary : {true, false}) {
         std::string bytes;
         ASSERT_EQ(saveToBytes(database, binary, &bytes), PE_NO_ERROR);
         PResult result = PE_NO_ERROR;
-        const PDatabaseKey copyId = PDatabase::createDatabase(binary ? "copy.vrdx" : "copy.xml", "file:.", &result);
+        const PDatabaseKey copyId =
+            PDatabase::createDatabase(binary ? "copy.vrdx" : "copy.xml", "file:.", &result);
         ASSERT_EQ(result, PE_NO_ERROR);
         PDatabase* copy = PLinkResolver::findDatabase(copyId);
         ASSERT_EQ(loadFromBytes(copy, bytes), PE_NO_ERROR) << (binary ? "binary" : "XML");
@@ -335,7 +340,8 @@ TEST_F(NetworkTest, RenamedTargetsSaveAPairAndBindAgainAfterLoading) {
         ASSERT_NE(loadedLamp, nullptr);
         EXPECT_EQ(loaded->getBinding((uint32_t)loadedSet->findTargetName("#lamp"))->object, loadedLamp);
         EXPECT_EQ(loaded->getBinding((uint32_t)loadedSet->findTargetName("#lamp#2"))->subIndex, 2u);
-        EXPECT_EQ(loaded->getBinding((uint32_t)loadedSet->findTargetName("hip"))->object, copy->findObject("hip"));
+        EXPECT_EQ(loaded->getBinding((uint32_t)loadedSet->findTargetName("hip"))->object,
+                  copy->findObject("hip"));
         (void)PLinkResolver::deleteDatabase(copyId);
     }
 }
@@ -411,14 +417,15 @@ TEST_F(NetworkTest, ControllersPlayTheKeysAtEveryTime) {
     const float s = std::sqrt(0.5f);
     const std::vector<float> turnTimes = {0.5f, 1.0f, 3.0f};
     const std::vector<float> turns = {0, 0, 0, 1, 0, s, 0, s, 0, -s, 0, -s};
-    PAnimationSet* set = makeSet("set", {makeAnimation("walk", {{"hip", KEY_TYPE_TRANSLATION, times, moves},
-                                                                {"hip", KEY_TYPE_ROTATION, turnTimes, turns}})});
+    PAnimationSet* set =
+        makeSet("set", {makeAnimation("walk", {{"hip", KEY_TYPE_TRANSLATION, times, moves},
+                                               {"hip", KEY_TYPE_ROTATION, turnTimes, turns}})});
     PNode* figure = makeJoint("figure", nullptr);
     PNode* hip = makeJoint("hip", figure);
     makeInstance("instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure);
 
-    const float sampled[] = {-1.0f, 0.0f, 0.1f, 0.25f, 0.6f,  1.0f, 1.3f,  2.5f,  2.6f,  2.85f, 3.0f, 4.0f,
-                             4.85f, 5.0f, 9.0f, 4.9f,  0.75f, 0.3f, -0.5f, 3.35f, 1.9f,  1.76f, 0.5f, 4.86f};
+    const float sampled[] = {-1.0f, 0.0f, 0.1f, 0.25f, 0.6f,  1.0f, 1.3f,  2.5f,  2.6f, 2.85f, 3.0f, 4.0f,
+                             4.85f, 5.0f, 9.0f, 4.9f,  0.75f, 0.3f, -0.5f, 3.35f, 1.9f, 1.76f, 0.5f, 4.86f};
     for (const float t : sampled) {
         frame(t);
         const std::vector<float> translation = expectedValue(times, moves, 3, KEY_FLAG_TRANSLATION, t);
@@ -428,7 +435,8 @@ TEST_F(NetworkTest, ControllersPlayTheKeysAtEveryTime) {
             EXPECT_NEAR(m[12 + c], translation[c], 1e-4f) << "t = " << t;
         }
         const float length = std::sqrt(dotQuaternion(rotation.data(), rotation.data()));
-        const float q[4] = {rotation[0] / length, rotation[1] / length, rotation[2] / length, rotation[3] / length};
+        const float q[4] = {rotation[0] / length, rotation[1] / length, rotation[2] / length,
+                            rotation[3] / length};
         expectUpper3x3(hip, rotationColumns(q), ("t = " + std::to_string(t)).c_str());
     }
 }
@@ -445,7 +453,8 @@ TEST(AnimationKeySearch, FindsTheKeyAtOrBeforeTheTime) {
             const int64_t before = (int64_t)cached - 1;
             const uint32_t start = before < 1 ? 0 : (uint32_t)(before / 4 * 4);
             for (float t = -1.0f; t < 26.0f; t += 0.3f) {
-                const uint32_t j = PAnimationController::findKey(keys.data(), 50, components, start, cached, t);
+                const uint32_t j =
+                    PAnimationController::findKey(keys.data(), 50, components, start, cached, t);
                 ASSERT_LT(j, 50u);
                 if (t >= 0.0f) {
                     EXPECT_LE(keys[j], t) << "cached " << cached << ", t " << t;
@@ -489,7 +498,8 @@ TEST_F(NetworkTest, ChannelsWithoutKeysAreSkipped) {
 // Events at 0.5 and 1.0 with times 0, 0.5, 1.0, 0.25: both ends of a range count, and a time that wrapped
 // fires the rest of the list and then the start up to the new time.
 TEST_F(NetworkTest, EventsFireForTheTimesPassed) {
-    PAnimationSet* set = makeSet("set", {makeAnimation("walk", {{"hip", KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}}})});
+    PAnimationSet* set =
+        makeSet("set", {makeAnimation("walk", {{"hip", KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}}})});
     PAnimationEventList* list = make<PAnimationEventList>("steps");
     ASSERT_EQ(list->addEvent({1.0f, 2}), PE_NO_ERROR);
     ASSERT_EQ(list->addEvent({0.5f, 1}), PE_NO_ERROR);
@@ -533,8 +543,8 @@ namespace {
 // The kernels of a data source over hand-made input buffers of the set's slots.
 struct KernelRun {
     explicit KernelRun(const PAnimationSet* set, uint32_t inputs)
-        : info{set->getSlots(), set->getSlotCount(), {0, 0}}, buffers(inputs + 1),
-          storage(inputs + 1), inputPointers(inputs) {
+        : info{set->getSlots(), set->getSlotCount(), {0, 0}}, buffers(inputs + 1), storage(inputs + 1),
+          inputPointers(inputs) {
         for (uint32_t b = 0; b <= inputs; b++) {
             buffers[b].assign(set->getSlotCount(), PAnimationSlotValue{});
             storage[b] = buffers[b].data();
@@ -552,8 +562,8 @@ struct KernelRun {
         uint32_t size = 0;
         void* prepared = source->prepare(nullptr, &size, nullptr);
         std::memset((void*)storage[0], 0, info.slotCount * sizeof(PAnimationSlotValue));
-        source->getKernel()(&storage[0], inputPointers.data(), (uint32_t)inputPointers.size(), prepared, nullptr,
-                            &info);
+        source->getKernel()(&storage[0], inputPointers.data(), (uint32_t)inputPointers.size(), prepared,
+                            nullptr, &info);
     }
     const PAnimationSlotValue& out(uint32_t slot) const { return buffers[0][slot]; }
 
@@ -566,8 +576,9 @@ struct KernelRun {
 } // namespace
 
 TEST_F(NetworkTest, WeightedBlendsSlotBySlot) {
-    PAnimationSet* set = makeSet("set", {makeAnimation("a", {{"hip", KEY_TYPE_ROTATION, {0}, {0, 0, 0, 1}},
-                                                             {"hip", KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}}})});
+    PAnimationSet* set =
+        makeSet("set", {makeAnimation("a", {{"hip", KEY_TYPE_ROTATION, {0}, {0, 0, 0, 1}},
+                                            {"hip", KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}}})});
     const uint32_t rotation = (uint32_t)set->findSlot(keyType(KEY_TYPE_ROTATION), 0);
     const uint32_t translation = (uint32_t)set->findSlot(keyType(KEY_TYPE_TRANSLATION), 0);
     PAnimationController* a = makeController("first", set, set->getAnimation(0));
@@ -582,12 +593,17 @@ TEST_F(NetworkTest, WeightedBlendsSlotBySlot) {
     };
     const Case cases[] = {
         {"q and -q at 1, 1 give q", {1, 1}, {{0, s, 0, s}, {0, -s, 0, -s}}, true, {0, s, 0, s}},
-        {"an absent input leaves the other's value whole", {0.25f, 0.75f}, {{}, {0, 0, s, s}}, true, {0, 0, s, s}},
+        {"an absent input leaves the other's value whole",
+         {0.25f, 0.75f},
+         {{}, {0, 0, s, s}},
+         true,
+         {0, 0, s, s}},
         {"weights 0, 0 produce nothing", {0, 0}, {{0, 0, 0, 1}, {0, 1, 0, 0}}, false, {0, 0, 0, 0}},
         {"the average of two", {1, 3}, {{0, 0, 0, 1}, {1, 0, 0, 0}}, true, {0.75f, 0, 0, 0.25f}},
     };
     for (const Case& c : cases) {
-        PAnimationWeightedBlenderController* mix = makeBlender(std::string("mix") + c.what, set, {a, b}, c.weights);
+        PAnimationWeightedBlenderController* mix =
+            makeBlender(std::string("mix") + c.what, set, {a, b}, c.weights);
         KernelRun run(set, 2);
         for (uint32_t i = 0; i < 2; i++) {
             if (!c.rotations[i].empty()) {
@@ -601,7 +617,8 @@ TEST_F(NetworkTest, WeightedBlendsSlotBySlot) {
             EXPECT_NEAR(run.out(rotation).value[k], c.expected[k], 1e-6f) << c.what;
         }
         if (c.weights[0] > 0.0f) {
-            EXPECT_FLOAT_EQ(run.out(translation).value[1], 4.0f) << c.what << ": translation from input 0 only";
+            EXPECT_FLOAT_EQ(run.out(translation).value[1], 4.0f)
+                << c.what << ": translation from input 0 only";
         }
     }
 }
@@ -617,8 +634,9 @@ TEST_F(NetworkTest, SlotFiltersLeaveTheirBlockedSlotsEmpty) {
     ASSERT_EQ(filter->setDataSource(makeController("c", set, set->getAnimation(0)), links()), PE_NO_ERROR);
     for (const std::vector<uint32_t>& blocked : {std::vector<uint32_t>{}, std::vector<uint32_t>{3, 7}}) {
         for (uint32_t slot : blocked) {
-            ASSERT_EQ(filter->addBlockedSlot(keyType(KEY_TYPE_TRANSLATION), set->getSlots()[slot].targetIndex),
-                      PE_NO_ERROR);
+            ASSERT_EQ(
+                filter->addBlockedSlot(keyType(KEY_TYPE_TRANSLATION), set->getSlots()[slot].targetIndex),
+                PE_NO_ERROR);
         }
         KernelRun run(set, 1);
         for (uint32_t slot = 0; slot < 10; slot++) {
@@ -649,9 +667,10 @@ TEST_F(NetworkTest, NoiseNudgesRotationsAndReplacesTheRest) {
         (void)PAnimationControllerPerlinNoise::noise(x); // defined for every input
     }
 
-    PAnimationSet* set = makeSet("set", {makeAnimation("a", {{"hip", KEY_TYPE_ROTATION, {0}, {0, 0, 0, 1}},
-                                                             {"hip", KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}},
-                                                             {"arm", KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}}})});
+    PAnimationSet* set =
+        makeSet("set", {makeAnimation("a", {{"hip", KEY_TYPE_ROTATION, {0}, {0, 0, 0, 1}},
+                                            {"hip", KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}},
+                                            {"arm", KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}}})});
     PAnimationControllerPerlinNoise* jitter = make<PAnimationControllerPerlinNoise>("jitter");
     ASSERT_EQ(jitter->setAnimationSet(set, links()), PE_NO_ERROR);
     ASSERT_EQ(jitter->setDataSource(makeController("c", set, set->getAnimation(0)), links()), PE_NO_ERROR);
@@ -673,12 +692,14 @@ TEST_F(NetworkTest, NoiseNudgesRotationsAndReplacesTheRest) {
         EXPECT_FALSE(out.slot.isEmpty());
         if (slot == rotation) {
             const float w = 1.0f + PAnimationControllerPerlinNoise::noise(x);
-            EXPECT_NEAR(out.value[3], w / std::fabs(w), 1e-6f) << "normalised; w negated back when it flipped";
+            EXPECT_NEAR(out.value[3], w / std::fabs(w), 1e-6f)
+                << "normalised; w negated back when it flipped";
             x += 100.0f;
             continue;
         }
         for (int c = 0; c < 4; c++) {
-            EXPECT_EQ(out.value[c], PAnimationControllerPerlinNoise::noise(x)) << "slot " << slot << ", " << c;
+            EXPECT_EQ(out.value[c], PAnimationControllerPerlinNoise::noise(x))
+                << "slot " << slot << ", " << c;
             x += 100.0f;
         }
     }
@@ -710,7 +731,8 @@ TEST_F(NetworkTest, TheTargetBlenderWritesWhatTheSlotsSay) {
     eye->setExtents(1, -1, -1, 1);
     PLightNode* lamp = make<PLightNode>("lamp");
     make<PTexture>("wood");
-    PAnimationNetworkInstanceSimpleHierarchy* instance = makeInstance("instance", makeRoot("root", set, mix), figure);
+    PAnimationNetworkInstanceSimpleHierarchy* instance =
+        makeInstance("instance", makeRoot("root", set, mix), figure);
     ASSERT_NE(instance->getBinding((uint32_t)set->findTargetName("#wood"))->object, nullptr);
 
     frame(0.0f);
@@ -769,7 +791,8 @@ TEST_F(NetworkTest, WorkersAndInlineEvaluationAgree) {
         std::reverse(rotations.begin(), rotations.end());
         waveTracks.push_back({joints[j], KEY_TYPE_ROTATION, times, rotations});
     }
-    PAnimationSet* set = makeSet("set", {makeAnimation("walk", walkTracks), makeAnimation("wave", waveTracks)});
+    PAnimationSet* set =
+        makeSet("set", {makeAnimation("walk", walkTracks), makeAnimation("wave", waveTracks)});
     std::vector<PNode*> all;
     for (int figureIndex = 0; figureIndex < 40; figureIndex++) {
         const std::string prefix = "f" + std::to_string(figureIndex);
@@ -793,9 +816,10 @@ TEST_F(NetworkTest, WorkersAndInlineEvaluationAgree) {
     std::vector<std::vector<float>> results[2];
     for (const uint32_t workers : {0u, 4u}) {
         usePool(workers);
-        for (PDatabase::TypeIterator it(database, &PAnimationNetworkInstance::staticType); it.get() != nullptr;
-             it.next()) {
-            ASSERT_EQ(static_cast<PAnimationNetworkInstance*>(it.get())->compile(), PE_NO_ERROR); // fresh state
+        for (PDatabase::TypeIterator it(database, &PAnimationNetworkInstance::staticType);
+             it.get() != nullptr; it.next()) {
+            ASSERT_EQ(static_cast<PAnimationNetworkInstance*>(it.get())->compile(),
+                      PE_NO_ERROR); // fresh state
         }
         for (PNode* node : all) {
             setMatrix(node, IDENTITY);

@@ -36,9 +36,10 @@ TEST_F(NetworkTest, TwoHundredInstancesRunInBatchesOnWorkers) {
                 hips.push_back(node);
             }
         }
-        makeInstance(prefix + "instance",
-                     makeRoot(prefix + "root", set, makeController(prefix + "walk", set, set->getAnimation(0))),
-                     figure);
+        makeInstance(
+            prefix + "instance",
+            makeRoot(prefix + "root", set, makeController(prefix + "walk", set, set->getAnimation(0))),
+            figure);
     }
     usePool(4);
     for (const float t : {0.0f, 0.25f, 0.5f, 1.25f, 2.0f, 0.75f}) {

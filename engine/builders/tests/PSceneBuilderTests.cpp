@@ -172,8 +172,9 @@ TEST_F(SceneBuilderTest, AnimationChainsPlayEachAnimationBelowEachRoot) {
     EXPECT_EQ(count(&PObject::staticType), objects + 6 * 5);
     EXPECT_EQ(count(&PAnimationNetworkInstanceSimpleHierarchy::staticType), 6u);
 
-    const PAnimationNetworkInstanceSimpleHierarchy* instance = castTo<PAnimationNetworkInstanceSimpleHierarchy>(
-        database->findObject("simpleAnimationNetworkInstance"));
+    const PAnimationNetworkInstanceSimpleHierarchy* instance =
+        castTo<PAnimationNetworkInstanceSimpleHierarchy>(
+            database->findObject("simpleAnimationNetworkInstance"));
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->getTargetRoot(), root);
     EXPECT_EQ(instance->getNodeRecordCount(), 1u);
@@ -182,7 +183,8 @@ TEST_F(SceneBuilderTest, AnimationChainsPlayEachAnimationBelowEachRoot) {
     const PAnimationController* controller =
         castTo<PAnimationController>(instance->getRoot()->getDataSource());
     ASSERT_NE(controller, nullptr);
-    const PTimeIntervalController* interval = castTo<PTimeIntervalController>(controller->getTimeController());
+    const PTimeIntervalController* interval =
+        castTo<PTimeIntervalController>(controller->getTimeController());
     ASSERT_NE(interval, nullptr);
     EXPECT_EQ(interval->getStartTime(), 1.0f);
     EXPECT_EQ(interval->getLocalBase(), 1.0f);

@@ -91,9 +91,10 @@ Value normalised(const Value& q) {
 void expectRotation(const PNode* node, const Value& raw, float t) {
     const Value q = normalised(raw);
     const float x = q[0], y = q[1], z = q[2], w = q[3];
-    const float columns[9] = {1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w,     2 * x * z - 2 * y * w,
-                              2 * x * y - 2 * z * w,     1 - 2 * x * x - 2 * z * z, 2 * y * z + 2 * x * w,
-                              2 * x * z + 2 * y * w,     2 * y * z - 2 * x * w,     1 - 2 * x * x - 2 * y * y};
+    const float columns[9] = {
+        1 - 2 * y * y - 2 * z * z, 2 * x * y + 2 * z * w,     2 * x * z - 2 * y * w,
+        2 * x * y - 2 * z * w,     1 - 2 * x * x - 2 * z * z, 2 * y * z + 2 * x * w,
+        2 * x * z + 2 * y * w,     2 * y * z - 2 * x * w,     1 - 2 * x * x - 2 * y * y};
     const float* m = node->getLocalMatrix().getData();
     for (int c = 0; c < 3; c++) {
         for (int r = 0; r < 3; r++) {
@@ -121,7 +122,8 @@ protected:
 
     PDatabase* load(const char* file) {
         PDatabaseKey id = 0;
-        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR) << file;
+        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR)
+            << file;
         return PLinkResolver::findDatabase(id);
     }
 
@@ -135,8 +137,13 @@ protected:
 // wraps and when time jumps back, every joint holds the hand-computed blend, with the same bits inline and
 // on four workers.
 TEST_F(DemoCharacterLoad, TheCharacterPlaysItsClipsOnAnyWorkerCount) {
-    const Clip walkHip = {WALK_TIMES, {{0.0f, 1.0f, 0.0f}, {0.1f, 1.05f, 0.2f}, {0.0f, 1.0f, 0.4f},
-                                       {-0.1f, 1.05f, 0.6f}, {0.0f, 1.0f, 0.8f}}, false};
+    const Clip walkHip = {WALK_TIMES,
+                          {{0.0f, 1.0f, 0.0f},
+                           {0.1f, 1.05f, 0.2f},
+                           {0.0f, 1.0f, 0.4f},
+                           {-0.1f, 1.05f, 0.6f},
+                           {0.0f, 1.0f, 0.8f}},
+                          false};
     const Clip walkHipTurn = turns(WALK_TIMES, 1, {0.0f, 0.2f, 0.0f, -0.2f, 0.0f});
     const Clip walkSpine = turns(WALK_TIMES, 1, {0.0f, -0.1f, 0.0f, 0.1f, 0.0f});
     const Clip walkArmR = turns(WALK_TIMES, 0, {-0.5f, 0.5f, -0.5f, 0.5f, -0.5f});
@@ -206,7 +213,8 @@ TEST_F(DemoCharacterLoad, TheCharacterPlaysItsClipsOnAnyWorkerCount) {
         for (size_t i = 0; i < bits[0].size(); i++) {
             EXPECT_EQ(std::memcmp(bits[0][i].data(), bits[1][i].data(), 64), 0) << i;
         }
-        EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR); // the clips go with the engine
+        EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()),
+                  PE_NO_ERROR); // the clips go with the engine
     }
 }
 

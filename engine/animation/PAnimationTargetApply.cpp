@@ -18,8 +18,14 @@ namespace VRDX {
 
 namespace {
 
-// What one target's slots ask of its node and camera.
+// What one target's slots ask of its node and camera, and the bound object as each kind it may be.
 struct TargetValues {
+    explicit TargetValues(PObject* object)
+        : object(object), node(castTo<PNode>(object)), camera(castTo<PCameraNode>(object)) {}
+
+    PObject* object;
+    PNode* node;
+    PCameraNode* camera;
     bool rotation = false;
     bool scale = false;
     bool translation = false;
@@ -40,13 +46,13 @@ const char* parameterName(const char* target) {
     return hash != nullptr ? hash + 1 : nullptr;
 }
 
-void applySlot(const PAnimationSlotValue& value, PObject* object, const char* targetName,
-               TargetValues* target) {
+void applySlot(const PAnimationSlotValue& value, const char* targetName, TargetValues* target) {
+    PObject* object = target->object;
     const float* v = value.value;
     switch (value.slot.getKeyTypeId()) {
     case KEY_TYPE_ROTATION: {
         const float length2 = dotQuaternion(v, v);
-        if (castTo<PNode>(object) == nullptr || !(length2 > 0.0f)) {
+        if (target->node == nullptr || !(length2 > 0.0f)) {
             break;
         }
         const float scale = 1.0f / std::sqrt(length2);
@@ -57,13 +63,13 @@ void applySlot(const PAnimationSlotValue& value, PObject* object, const char* ta
         break;
     }
     case KEY_TYPE_SCALE:
-        if (castTo<PNode>(object) != nullptr) {
+        if (target->node != nullptr) {
             std::memcpy(target->s, v, sizeof(target->s));
             target->scale = true;
         }
         break;
     case KEY_TYPE_TRANSLATION:
-        if (castTo<PNode>(object) != nullptr) {
+        if (target->node != nullptr) {
             std::memcpy(target->t, v, sizeof(target->t));
             target->translation = true;
         }
@@ -72,7 +78,7 @@ void applySlot(const PAnimationSlotValue& value, PObject* object, const char* ta
     case KEY_TYPE_CAMERA_RIGHT:
     case KEY_TYPE_CAMERA_TOP:
     case KEY_TYPE_CAMERA_BOTTOM:
-        if (castTo<PCameraNode>(object) != nullptr) {
+        if (target->camera != nullptr) {
             const uint32_t extent = value.slot.getKeyTypeId() - KEY_TYPE_CAMERA_LEFT;
             target->extents[extent] = v[0];
             target->extentsMarked |= 1u << extent;
@@ -81,7 +87,7 @@ void applySlot(const PAnimationSlotValue& value, PObject* object, const char* ta
     case KEY_TYPE_CAMERA_FOV:
     case KEY_TYPE_CAMERA_ZNEAR:
     case KEY_TYPE_CAMERA_ZFAR: {
-        PCameraNode* camera = castTo<PCameraNode>(object);
+        PCameraNode* camera = target->camera;
         if (camera == nullptr) {
             break;
         }
@@ -202,21 +208,19 @@ PResult PAnimationTargetBlenderController::applyToTargets(PAnimationNetworkInsta
         const PAnimationBinding* binding = instance->getBinding(targetIndex);
         PObject* object = binding != nullptr ? binding->object : nullptr;
         if (object != nullptr) {
-            TargetValues target;
+            TargetValues target(object);
             const char* targetName = set->getTargetName(targetIndex);
             for (uint32_t q = p; q < end; q++) {
                 const PAnimationSlotValue& value = values[slots[q].order];
                 if (!value.slot.isEmpty()) {
-                    applySlot(value, object, targetName, &target);
+                    applySlot(value, targetName, &target);
                 }
             }
-            PNode* node = castTo<PNode>(object);
-            if (node != nullptr) {
-                applyToNode(node, target);
+            if (target.node != nullptr) {
+                applyToNode(target.node, target);
             }
-            PCameraNode* camera = castTo<PCameraNode>(object);
-            if (camera != nullptr && target.extentsMarked != 0) {
-                applyToCamera(camera, target);
+            if (target.camera != nullptr && target.extentsMarked != 0) {
+                applyToCamera(target.camera, target);
             }
         }
         p = end;

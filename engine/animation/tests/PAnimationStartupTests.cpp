@@ -7,10 +7,10 @@
 #include "engine/animation/PAnimationModule.h"
 #include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PAnimationSet.h"
-#include "engine/core/threads/PThreadPool.h"
 #include "engine/animation/PTimeController.h"
 #include "engine/core/startup/PAnimationKeyType.h"
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/core/threads/PThreadPool.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/registration/PEngineRuntime.h"
 

@@ -1,7 +1,7 @@
 // Reads the input as a level's grid data file. It either loads whole, and then every cell record, scene name
 // and grid point the accessors hand out lies inside the input (a name with its terminating zero); or it
 // becomes the empty grid with exactly one printed line. The same bytes then load through the level's loader
-// (a file in memory read by the loader's job) and the grid arithmetic, the line test and the cell lists run
+// (a file in memory read by the loader's job, the cells' scenes streamed) and the grid arithmetic, the line test and the cell lists run
 // over what it made.
 
 #include <cstdint>
@@ -22,9 +22,14 @@ using namespace VRDX;
 
 namespace {
 
+// Counts the lines printed, but for the cells' scene loads: the engine does not run here, so every cell scene
+// a grid names is missing and says so.
 class LineCount : public PPrintfCallback {
 public:
     void print(const char* text) override {
+        if (std::strncmp(text, "Scene \"", 7) == 0) {
+            return;
+        }
         for (; *text != 0; ++text) {
             lines += *text == '\n' ? 1 : 0;
         }

@@ -110,9 +110,8 @@ TEST_F(NodeSceneLoad, LightSetsReachTheRenderNodes) {
     camera->updateWorldMatrix();
     camera->updateViewMatrices();
     getFramePageAllocator().reset();
-    PVisibleTraversal traversal(camera, 0);
-    traversal.copyCameraMatrices();
-    walkVisible(&traversal, yard, PTraversalContext::createArgument());
+    TransformWalk traversal(camera);
+    traversal.traverse(yard, PTraversalContext::createArgument);
 
     const std::set<std::string> all = {"sun", "lamp", "spot", "torch"}; // glow is disabled
     const std::set<std::string> shaded = {"lamp", "spot", "torch"};

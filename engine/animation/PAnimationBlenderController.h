@@ -85,6 +85,11 @@ public:
     float getWeight(uint32_t index) const { return index < weights.getCount() ? weights[index] : 0.0f; }
     uint32_t getWeightCount() const { return weights.getCount(); }
 
+    // Evaluation: the weights of the linked inputs, in input order, as prepared data.
+    uint32_t getPreparedDataSize() const override;
+    void* prepare(PAnimationNetworkInstance* instance, uint32_t* size, void* state) override;
+    PAnimationKernel getKernel() const override;
+
     static PElementType staticType; // "ANIMATIONWEIGHTEDBLENDERCONTROLLER"
     static PElementType weightType; // "BLENDERWEIGHT"
     static int32_t attributeWeight;

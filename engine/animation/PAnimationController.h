@@ -52,6 +52,21 @@ public:
     PAnimation* getAnimation() const { return animation; }
     PTimeController* getTimeController() const { return timeController; }
 
+    // Evaluation: one cached key index per slot of the set as state.
+    uint32_t getStateSize() const override;
+    uint32_t getPreparedDataSize() const override;
+    uint32_t getJobInputSize() const override;
+    void* prepare(PAnimationNetworkInstance* instance, uint32_t* size, void* state) override;
+    PAnimationKernel getKernel() const override { return &evaluateKernel; }
+    static uint32_t evaluateKernel(PAnimationSlotValue** output, PAnimationSlotValue** const* inputs,
+                                   uint32_t inputCount, const void* prepared, void* state,
+                                   const PAnimationSlotInfo* slotInfo);
+    // The index of the key at or before the time among keys[0 .. count-1] by halving: 0 before the first.
+    static uint32_t searchKeys(const float* keys, uint32_t count, float time);
+    // The key at or before the time as the kernel finds it from the cached key (see evaluateKernel).
+    static uint32_t findKey(const float* times, uint32_t keyCount, uint32_t components, uint32_t windowStart,
+                            uint32_t cached, float time);
+
     static PElementType staticType; // "ANIMATIONCONTROLLER"
     static int32_t attributeAnimation;
     static int32_t attributeTimeController;
@@ -97,6 +112,16 @@ public:
     PResult setTimeController(PTimeController* controller, PLinkHandler* handler);
     PAnimationEventList* getEventList() const { return eventList; }
     PTimeController* getTimeController() const { return timeController; }
+
+    // Evaluation: the events fire inside prepare, on the updating thread; the kernel does nothing.
+    struct State {
+        PAnimationNetworkInstance* instance;
+        float previousTime;
+        float currentTime;
+    };
+    uint32_t getStateSize() const override { return (uint32_t)sizeof(State); }
+    void* prepare(PAnimationNetworkInstance* instance, uint32_t* size, void* state) override;
+    PAnimationKernel getKernel() const override;
 
     static PElementType staticType; // "ANIMATIONEVENTCONTROLLER"
     static int32_t attributeEventList;

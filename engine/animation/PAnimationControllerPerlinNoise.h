@@ -51,6 +51,16 @@ public:
     PAnimationDataSource* getDataSource() const { return dataSource; }
     PTimeController* getTimeController() const { return timeController; }
 
+    // Evaluation: the time as prepared data.
+    uint32_t getPreparedDataSize() const override { return 32; }
+    void* prepare(PAnimationNetworkInstance* instance, uint32_t* size, void* state) override;
+    PAnimationKernel getKernel() const override;
+
+    // Four octaves of smoothed value noise at x; n is the integer hash in (-1, 1].
+    static float noise(float x);
+    static float smoothedNoise(int32_t i);
+    static float n(int32_t k);
+
     static PElementType staticType; // "ANIMATIONCONTROLLERPERLINNOISE"
     static int32_t attributeDataSource;
     static int32_t attributeTimeController;

@@ -144,4 +144,29 @@ PResult PAnimationEventList::copyInto(PObject* target, PLinkHandler* handler) co
     return result;
 }
 
+PResult PAnimationEventList::forEachEventInRange(float from, float to, EventCallback callback,
+                                                 void* context) const {
+    if (callback == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    // The first event at or after from: four at a time while four remain, then one at a time.
+    uint32_t i = 0;
+    while (i + 4 <= eventCount && events[i + 3].time < from) {
+        i += 4;
+    }
+    while (i < eventCount && events[i].time < from) {
+        i++;
+    }
+    if (to < from) {
+        for (; i < eventCount; i++) {
+            callback(&events[i], context);
+        }
+        i = 0;
+    }
+    for (; i < eventCount && events[i].time <= to; i++) {
+        callback(&events[i], context);
+    }
+    return PE_NO_ERROR;
+}
+
 } // namespace VRDX

@@ -45,6 +45,12 @@ public:
     PResult addEvent(const PAnimationEvent& event);                 // PE_OUT_OF_MEMORY
     uint32_t getEventCount() const { return eventCount; }
 
+    // Calls back for every event from the first at or after from up to to, both ends included; when to is
+    // below from (the time wrapped), the events from there to the end, then from the first. PE_NULL_POINTER
+    // without a callback.
+    typedef void (*EventCallback)(const PAnimationEvent* event, void* context);
+    PResult forEachEventInRange(float from, float to, EventCallback callback, void* context) const;
+
     static PElementType staticType; // "ANIMATIONEVENTLIST"
     static PElementType eventType;  // "ANIMATIONEVENT"
     static int32_t attributeEventCount;

@@ -7,13 +7,40 @@
 #include "engine/animation/PAnimationController.h"
 #include "engine/animation/PAnimationControllerPerlinNoise.h"
 #include "engine/animation/PAnimationEventList.h"
+#include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PAnimationSet.h"
 #include "engine/animation/PAnimationSlotFilter.h"
 #include "engine/animation/PAnimationTargetBlenderController.h"
 #include "engine/animation/PTimeController.h"
+#include "engine/core/database/PAnimationUpdateHooks.h"
+#include "engine/core/database/PDatabase.h"
 #include "engine/core/startup/PStartupHooks.h"
 
 namespace VRDX {
+
+// What the databases' animation update calls for each network instance.
+static PResult beginInstanceUpdate(PObject* object) {
+    return static_cast<PAnimationNetworkInstance*>(object)->beginUpdate();
+}
+
+static PResult endInstanceUpdate(PObject* object) {
+    return static_cast<PAnimationNetworkInstance*>(object)->endUpdate();
+}
+
+static const PAnimationUpdateHooks updateHooks = {
+    &PAnimationNetworkInstance::staticType, beginInstanceUpdate, endInstanceUpdate,
+    PAnimationNetworkInstance::resetSlotBufferMemory, PAnimationNetworkInstance::getPool};
+
+PResult initializeAnimationJobs() {
+    const PResult result = PAnimationNetworkInstance::initializeJobs();
+    PDatabase::setAnimationUpdateHooks(result == PE_NO_ERROR ? &updateHooks : nullptr);
+    return result;
+}
+
+PResult terminateAnimationJobs() {
+    PDatabase::setAnimationUpdateHooks(nullptr);
+    return PAnimationNetworkInstance::terminate();
+}
 
 void registerAnimationModule() {
     PAnimationHierarchyNode::staticType.registerType();
@@ -43,6 +70,12 @@ void registerAnimationModule() {
     PAnimationOrvTargetBlenderController::staticType.registerType();
     PAnimationTargetBlenderController::staticType.registerType();
     PAnimationTargetBlenderMorphTarget::staticType.registerType();
+    PAnimationNetworkInstance::staticType.registerType();
+    PAnimationNetworkInstance::renameType.registerType();
+    PAnimationNetworkInstanceSimpleHierarchy::staticType.registerType();
+    PAnimationNetworkInstanceMorphTarget::staticType.registerType();
+    setStartupHook(HOOK_INITIALIZE_ANIMATION_JOBS, initializeAnimationJobs);
+    setStartupHook(HOOK_TERMINATE_ANIMATION_JOBS, terminateAnimationJobs);
     setStartupHook(HOOK_SET_ANIMATION_INSTANCE_SIZES, setAnimationInstanceSizes);
     setStartupHook(HOOK_INITIALIZE_ANIMATION_CHANNELS, PAnimationChannel::initialize);
     setStartupHook(HOOK_TERMINATE_ANIMATION_CHANNELS, PAnimationChannel::terminate);
@@ -68,6 +101,11 @@ PResult setAnimationInstanceSizes() {
     PAnimationTargetBlenderController::staticType.setInstanceSize(sizeof(PAnimationTargetBlenderController));
     PAnimationTargetBlenderMorphTarget::staticType.setInstanceSize(
         sizeof(PAnimationTargetBlenderMorphTarget));
+    PAnimationNetworkInstance::staticType.setInstanceSize(sizeof(PAnimationNetworkInstance));
+    PAnimationNetworkInstanceSimpleHierarchy::staticType.setInstanceSize(
+        sizeof(PAnimationNetworkInstanceSimpleHierarchy));
+    PAnimationNetworkInstanceMorphTarget::staticType.setInstanceSize(
+        sizeof(PAnimationNetworkInstanceMorphTarget));
     return PE_NO_ERROR;
 }
 

@@ -21,14 +21,21 @@ namespace VRDX {
     "ANIMATIONWEIGHTEDBLENDERCONTROLLER", "BLENDERWEIGHT",
     "ANIMATIONORVTARGETBLENDERCONTROLLER",
     "ANIMATIONTARGETBLENDERCONTROLLER",
-    "ANIMATIONTARGETBLENDERMORPHTARGET", and fills the start-up slots of
-    the animation instance sizes (setAnimationInstanceSizes) and of the
-    global channel list (PAnimationChannel::initialize and terminate).
+    "ANIMATIONTARGETBLENDERMORPHTARGET", "ANIMATIONNETWORKINSTANCE",
+    "ANIMCLONERENAME", "ANIMATIONNETWORKINSTANCESIMPLEHIERARCHY",
+    "ANIMATIONNETWORKINSTANCEMORPHTARGET", and fills the start-up slots of
+    the animation instance sizes (setAnimationInstanceSizes), of the
+    global channel list (PAnimationChannel::initialize and terminate) and
+    of the network instances' jobs (initializeAnimationJobs: the engine's
+    queued pool, the job freelist and the databases' animation update
+    hooks; terminateAnimationJobs).
     The engine's key types are registered by engine start-up itself.
 
 ===============================================================================
 */
 void registerAnimationModule();
 PResult setAnimationInstanceSizes();
+PResult initializeAnimationJobs();
+PResult terminateAnimationJobs();
 
 } // namespace VRDX

@@ -62,6 +62,11 @@ public:
     const uint32_t* getBlockedSlots() const { return blocked; }
     uint32_t getPendingBlockCount() const { return pendingCount; }
 
+    // Evaluation: the blocked slots as prepared data.
+    uint32_t getPreparedDataSize() const override;
+    void* prepare(PAnimationNetworkInstance* instance, uint32_t* size, void* state) override;
+    PAnimationKernel getKernel() const override;
+
     static PElementType staticType; // "ANIMATIONSLOTFILTER"
     static PElementType blockType;  // "ANIMATIONSLOTFILTERBLOCK"
     static int32_t attributeDataSource;

@@ -41,6 +41,11 @@ public:
     PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler);
     PAnimationDataSource* getDataSource() const { return dataSource; }
 
+    // Evaluation: copies its input; the prepared data lists the bound nodes' local matrices per slot.
+    uint32_t getPreparedDataSize() const override;
+    void* prepare(PAnimationNetworkInstance* instance, uint32_t* size, void* state) override;
+    PAnimationKernel getKernel() const override;
+
     static PElementType staticType; // "ANIMATIONORVTARGETBLENDERCONTROLLER"
     static int32_t attributeDataSource;
 
@@ -89,6 +94,10 @@ public:
     PResult setDataSource(PAnimationDataSource* source, PLinkHandler* handler);
     PAnimationDataSource* getDataSource() const { return dataSource; }
 
+    // Writes buffer 0 of the instance into the bound targets (see PAnimationTargetApply.cpp); runs on the
+    // worker that evaluates the instance. PE_NULL_POINTER without an instance.
+    virtual PResult applyToTargets(PAnimationNetworkInstance* instance, PAnimationSlotValue* const* buffers);
+
     static PElementType staticType; // "ANIMATIONTARGETBLENDERCONTROLLER"
     static int32_t attributeDataSource;
 
@@ -114,6 +123,9 @@ public:
         : PAnimationTargetBlenderController(database, id) {}
 
     PElementType* getType() const override { return &staticType; }
+
+    // PE_INSUFFICIENT_INFORMATION unless the instance is a morph-target instance.
+    PResult applyToTargets(PAnimationNetworkInstance* instance, PAnimationSlotValue* const* buffers) override;
 
     static PElementType staticType; // "ANIMATIONTARGETBLENDERMORPHTARGET"
 };

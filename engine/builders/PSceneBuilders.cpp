@@ -1,7 +1,11 @@
 #include "engine/builders/PSceneBuilders.h"
 
 #include "engine/animation/PAnimation.h"
+#include "engine/animation/PAnimationController.h"
+#include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PAnimationSet.h"
+#include "engine/animation/PAnimationTargetBlenderController.h"
+#include "engine/animation/PTimeController.h"
 #include "engine/builders/internal/PUniqueObject.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/platform/POwner.h"
@@ -100,17 +104,65 @@ uint32_t indexOfSegment(const PSegmentSet* segmentSet, const PRenderDataSource* 
     return segmentSet->getSegmentCount();
 }
 
-// SEAM: the chain ends in a simple-hierarchy animation network instance, which the animation system does
-// not have yet. Until it does, nothing is made: four objects of five would be a chain nothing evaluates.
+// The chain is made whole or not at all: a creation that fails takes the objects made before it along.
 PResult createSimpleAnimationChain(PDatabase* database, PAnimationSet* animationSet, PAnimation* animation,
                                    PNode* targetRoot) {
     if (targetRoot == nullptr) {
         return PE_NULL_POINTER;
     }
-    (void)database;
-    (void)animationSet;
-    (void)animation;
-    return PE_UNSUPPORTED;
+    if (database == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    float start = 0.0f;
+    float end = 0.0f;
+    if (animation == nullptr || animation->getTimeRange(&start, &end) != PE_NO_ERROR) {
+        start = end = 0.0f;
+    }
+    PResult result = PE_NO_ERROR;
+    POwner<PTimeController> clock(
+        createUniqueObject<PTimeController>(database, "simpleTimeController", &result));
+    if (clock.get() == nullptr) {
+        return result;
+    }
+    POwner<PTimeIntervalController> interval(
+        createUniqueObject<PTimeIntervalController>(database, "simpleTimeIntervalController", &result));
+    if (interval.get() == nullptr) {
+        return result;
+    }
+    POwner<PAnimationController> controller(
+        createUniqueObject<PAnimationController>(database, "simpleAnimationController", &result));
+    if (controller.get() == nullptr) {
+        return result;
+    }
+    POwner<PAnimationTargetBlenderController> blender(createUniqueObject<PAnimationTargetBlenderController>(
+        database, "simpleAnimationTargetBlenderController", &result));
+    if (blender.get() == nullptr) {
+        return result;
+    }
+    POwner<PAnimationNetworkInstanceSimpleHierarchy> instance(
+        createUniqueObject<PAnimationNetworkInstanceSimpleHierarchy>(
+            database, "simpleAnimationNetworkInstance", &result));
+    if (instance.get() == nullptr) {
+        return result;
+    }
+    // The interval repeats the animation's own time range.
+    PLinkHandler* links = PLinkHandler::getDefault();
+    (void)interval.get()->setParent(clock.get(), links);
+    interval.get()->setStartTime(start);
+    interval.get()->setLocalBase(start);
+    interval.get()->setLocalRange(end - start);
+    (void)controller.get()->setAnimationSet(animationSet, links);
+    (void)controller.get()->setAnimation(animation, links);
+    (void)controller.get()->setTimeController(interval.get(), links);
+    (void)blender.get()->setAnimationSet(animationSet, links);
+    (void)blender.get()->setDataSource(controller.get(), links);
+    (void)instance.get()->setNetwork(blender.get(), targetRoot);
+    (void)clock.release();
+    (void)interval.release();
+    (void)controller.release();
+    (void)blender.release();
+    (void)instance.release();
+    return PE_NO_ERROR;
 }
 
 PResult createSimpleAnimationNetworks(PDatabase* database) {

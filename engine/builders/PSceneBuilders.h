@@ -35,10 +35,11 @@ namespace Extra {
         Extra::instanceDatabaseRoots(levelRoot, propsDatabaseId);   // a copy of every scene root of props
 
     createSimpleAnimationChain and createSimpleAnimationNetworks make a
-    time controller, an interval, an animation controller, a target
-    blender and a simple-hierarchy network instance for an animation; the
-    last of these is not in the engine yet, so the chain answers
-    PE_UNSUPPORTED and makes nothing (null target: PE_NULL_POINTER).
+    time controller, an interval repeating the animation's time range, an
+    animation controller, a target blender and a simple-hierarchy network
+    instance bound below the target root, for an animation (null target:
+    PE_NULL_POINTER); the setters' answers are not checked, and a creation
+    that fails removes what the chain made before it.
 
 ===============================================================================
 */

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/animation/PAnimationNetworkInstance.h"
+#include "engine/animation/PAnimationSlot.h"
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
@@ -207,8 +209,34 @@ bool PApplication::postInit() {
 }
 
 bool PApplication::allocateAnimationSlotMemory() {
-    // The slot memory is sized from the animation network instances of every database; until that type
-    // is registered there is none to size, and nothing is installed.
+    // Room for the largest need of any animation network instance of any database: each instance lays its
+    // buffers from the start of the memory, one after another.
+    uint32_t entries = 0;
+    for (VRDX::PDatabaseKey id = VRDX::PLinkResolver::getNextDatabaseId(0); id != 0;
+         id = VRDX::PLinkResolver::getNextDatabaseId(id)) {
+        VRDX::PDatabase* database = VRDX::PLinkResolver::findDatabase(id);
+        if (database == nullptr) {
+            continue;
+        }
+        for (VRDX::PDatabase::TypeIterator it(database, &VRDX::PAnimationNetworkInstance::staticType);
+             it.get() != nullptr; it.next()) {
+            const uint32_t need =
+                static_cast<VRDX::PAnimationNetworkInstance*>(it.get())->getSlotBufferSize();
+            entries = need > entries ? need : entries;
+        }
+    }
+    VRDX::PAnimationNetworkInstance::setSlotBufferMemory(nullptr, 0);
+    VRDX::PMemory::free(animationSlotMemory);
+    animationSlotMemory = nullptr;
+    if (entries == 0) {
+        return true;
+    }
+    animationSlotMemory =
+        VRDX::PMemory::allocateAligned((size_t)entries * sizeof(VRDX::PAnimationSlotValue), 128);
+    if (animationSlotMemory == nullptr) {
+        return false;
+    }
+    VRDX::PAnimationNetworkInstance::setSlotBufferMemory(animationSlotMemory, entries);
     return true;
 }
 
@@ -256,6 +284,7 @@ uint32_t PApplication::moveSceneCameras(const PSampleCameraMove& move) {
 }
 
 bool PApplication::Cleanup() {
+    VRDX::PAnimationNetworkInstance::setSlotBufferMemory(nullptr, 0);
     VRDX::PMemory::free(animationSlotMemory);
     animationSlotMemory = nullptr;
     if (!ReleaseScene()) {

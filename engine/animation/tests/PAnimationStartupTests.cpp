@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "engine/animation/PAnimationChannel.h"
+#include "engine/animation/PAnimationModule.h"
+#include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PAnimationSet.h"
 #include "engine/animation/PTimeController.h"
 #include "engine/core/startup/PAnimationKeyType.h"
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/core/threads/PThreadPool.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/registration/PEngineRuntime.h"
 
@@ -88,4 +91,12 @@ TEST(AnimationStartUp, KeyTypesAndRecordsAreInPlace) {
     }
     EXPECT_EQ(getStartupHook(HOOK_INITIALIZE_ANIMATION_CHANNELS), &PAnimationChannel::initialize);
     EXPECT_EQ(getStartupHook(HOOK_TERMINATE_ANIMATION_CHANNELS), &PAnimationChannel::terminate);
+    EXPECT_EQ(getStartupHook(HOOK_INITIALIZE_ANIMATION_JOBS), &initializeAnimationJobs);
+    EXPECT_EQ(getStartupHook(HOOK_TERMINATE_ANIMATION_JOBS), &terminateAnimationJobs);
+    for (const char* name : {"ANIMATIONNETWORKINSTANCE", "ANIMATIONNETWORKINSTANCESIMPLEHIERARCHY",
+                             "ANIMATIONNETWORKINSTANCEMORPHTARGET", "ANIMCLONERENAME"}) {
+        EXPECT_NE(PElementType::findByName(name), nullptr) << name;
+    }
+    EXPECT_EQ(PAnimationNetworkInstance::getPool(), PThreadPool::getQueuedPool())
+        << "the engine's queued pool";
 }

@@ -5,9 +5,17 @@
 #include <vector>
 
 #include "engine/animation/PAnimation.h"
+#include "engine/animation/PAnimationChannel.h"
+#include "engine/animation/PAnimationChannelDataBlock.h"
+#include "engine/animation/PAnimationController.h"
+#include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PAnimationSet.h"
+#include "engine/animation/PAnimationTargetBlenderController.h"
+#include "engine/animation/PTimeController.h"
 #include "engine/builders/PSceneBuilders.h"
 #include "engine/builders/tests/BuilderTest.h"
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/startup/PAnimationKeyType.h"
 #include "engine/core/startup/PModifier.h"
 #include "engine/modifiers/PModifierNetwork.h"
 #include "engine/render/data/PSegmentSet.h"
@@ -124,20 +132,64 @@ TEST_F(SceneBuilderTest, IndexOfSegment) {
     EXPECT_EQ(Extra::indexOfSegment(set, stranger), 3u) << "the segment count when absent";
 }
 
-// The chains end in an animation network instance the engine does not have yet: they make nothing and say
-// so; a database without animation sets has nothing to chain.
-TEST_F(SceneBuilderTest, AnimationChainsWaitForNetworkInstances) {
+// A chain is five objects ending in a simple-hierarchy instance bound below the root, with an interval
+// over the animation's time range; every animation of every set gets one per root.
+TEST_F(SceneBuilderTest, AnimationChainsPlayEachAnimationBelowEachRoot) {
     PRootNode* root = make<PRootNode>("root");
     ASSERT_EQ(database->addScene(root), PE_NO_ERROR);
+    PNode* hip = make<PNode>("hip");
+    ASSERT_EQ(hip->setNickname("hip"), PE_NO_ERROR);
+    ASSERT_EQ(root->addChild(hip), PE_NO_ERROR);
     EXPECT_EQ(Extra::createSimpleAnimationNetworks(database), PE_NO_ERROR) << "no animation sets";
-    PAnimationSet* set = make<PAnimationSet>("moves");
-    PAnimation* walk = make<PAnimation>("walk");
-    ASSERT_EQ(set->addAnimation(walk), PE_NO_ERROR);
+
+    const auto makeAnimation = [&](const std::string& id, float start, float end) {
+        PAnimationChannelDataBlock* times = make<PAnimationChannelDataBlock>((id + ".t").c_str());
+        PAnimationChannelDataBlock* values = make<PAnimationChannelDataBlock>((id + ".v").c_str());
+        EXPECT_EQ(times->setKeyCount(PAnimationKeyType::getBuiltIn(KEY_TYPE_TIME), 2), PE_NO_ERROR);
+        EXPECT_EQ(values->setKeyCount(PAnimationKeyType::getBuiltIn(KEY_TYPE_TRANSLATION), 2), PE_NO_ERROR);
+        times->getKeys()[0] = start;
+        times->getKeys()[1] = end;
+        PAnimationChannel* channel = make<PAnimationChannel>((id + ".c").c_str());
+        EXPECT_EQ(channel->setTimeBlock(times, PLinkHandler::getDefault()), PE_NO_ERROR);
+        EXPECT_EQ(channel->setValueBlock(values, PLinkHandler::getDefault()), PE_NO_ERROR);
+        PAnimation* animation = make<PAnimation>(id.c_str());
+        EXPECT_EQ(animation->addChannel(channel, "hip"), PE_NO_ERROR);
+        return animation;
+    };
+    for (const char* setId : {"moves", "idles"}) {
+        PAnimationSet* set = make<PAnimationSet>(setId);
+        for (int i = 0; i < 3; i++) {
+            ASSERT_EQ(set->addAnimation(makeAnimation(std::string(setId) + std::to_string(i), 1.0f, 3.0f)),
+                      PE_NO_ERROR);
+        }
+        ASSERT_EQ(set->buildSlotTable(), PE_NO_ERROR);
+    }
+    PAnimationSet* moves = castTo<PAnimationSet>(database->findObject("moves"));
+    EXPECT_EQ(Extra::createSimpleAnimationChain(database, moves, moves->getAnimation(0), nullptr),
+              PE_NULL_POINTER);
     const uint32_t objects = count(&PObject::staticType);
-    EXPECT_EQ(Extra::createSimpleAnimationChain(database, set, walk, nullptr), PE_NULL_POINTER);
-    EXPECT_EQ(Extra::createSimpleAnimationChain(database, set, walk, root), PE_UNSUPPORTED);
-    EXPECT_EQ(Extra::createSimpleAnimationNetworks(database), PE_UNSUPPORTED);
-    EXPECT_EQ(count(&PObject::staticType), objects) << "no half-made chain";
+    EXPECT_EQ(Extra::createSimpleAnimationNetworks(database), PE_NO_ERROR);
+    EXPECT_EQ(count(&PObject::staticType), objects + 6 * 5);
+    EXPECT_EQ(count(&PAnimationNetworkInstanceSimpleHierarchy::staticType), 6u);
+
+    const PAnimationNetworkInstanceSimpleHierarchy* instance =
+        castTo<PAnimationNetworkInstanceSimpleHierarchy>(
+            database->findObject("simpleAnimationNetworkInstance"));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getTargetRoot(), root);
+    EXPECT_EQ(instance->getNodeRecordCount(), 1u);
+    ASSERT_EQ(instance->getBindingCount(), 1u);
+    EXPECT_EQ(instance->getBinding(0)->object, hip);
+    const PAnimationController* controller =
+        castTo<PAnimationController>(instance->getRoot()->getDataSource());
+    ASSERT_NE(controller, nullptr);
+    const PTimeIntervalController* interval =
+        castTo<PTimeIntervalController>(controller->getTimeController());
+    ASSERT_NE(interval, nullptr);
+    EXPECT_EQ(interval->getStartTime(), 1.0f);
+    EXPECT_EQ(interval->getLocalBase(), 1.0f);
+    EXPECT_EQ(interval->getLocalRange(), 2.0f);
+    EXPECT_NE(castTo<PTimeController>(interval->getParentController()), nullptr);
 }
 
 // A built network of one entry holding the modifier, named after it; a modifier whose network does not

@@ -50,7 +50,7 @@ PResult PDynamicStreamSet::createBlock(PObject* owner) {
         return result;
     }
     // The render interfaces never take the block over on their own: its data is the frame's buffer.
-    (void)made->setLocalData(false);
+    made->setAutomaticBind(false);
     made->setFlags(made->getFlags() | NOT_SAVED);
     block = made;
     return setParentObject(made, owner);

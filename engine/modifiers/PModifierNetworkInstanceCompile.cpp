@@ -56,6 +56,10 @@ PResult PModifierCompiler::collectUniqueInputs() {
     if (result != PE_NO_ERROR) {
         return result;
     }
+    if (n != 0 && in.uniqueModifierInputs == nullptr) {
+        // A failed compile gave the map up.
+        in.uniqueModifierInputs = (uint32_t*)PMemory::allocate((size_t)n * sizeof(uint32_t));
+    }
     if (n != 0 && (in.uniqueModifierInputs == nullptr || in.modifierInputs == nullptr)) {
         return PE_OUT_OF_MEMORY;
     }

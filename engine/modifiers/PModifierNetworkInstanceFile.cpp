@@ -21,71 +21,71 @@ namespace VRDX {
 
 namespace {
 
-int32_t attributeDynamicStreamCount = 0;
-int32_t attributeModifierInputCount = 0;
-int32_t attributeParameterCount = 0;
-int32_t attributeModifierCount = 0;
-int32_t attributePacketModifierCount = 0;
-int32_t attributeNetwork = 0;
-int32_t attributeSource = 0;
-int32_t attributeStream = 0;
-int32_t attributeId = 0;
-int32_t attributeUniqueInputCount = 0;
-int32_t attributeMaxElementCount = 0;
-int32_t attributeMemorySize = 0;
-int32_t attributeIndexCount = 0;
-int32_t attributePacketCount = 0;
-int32_t attributeMaxPacketOutputSize = 0;
-int32_t attributeMaxTemporaryBufferSize = 0;
-int32_t attributeTotalInputPacketSize = 0;
-int32_t attributePacketSizeCount = 0;
-int32_t attributePacketModifierInputCount = 0;
-int32_t attributeMaxPacketIndexOutputSize = 0;
-int32_t attributeUniqueInputSource = 0;
-int32_t attributeUniqueInputStream = 0;
-int32_t attributeUniqueInputElementSize = 0;
-int32_t attributeType = 0;
-int32_t attributePacketInputSource = 0;
-int32_t attributePacketInputList = 0;
-int32_t attributeInstanceCount = 0;
+int32_t fileDynamicStreamCount = 0;
+int32_t fileModifierInputCount = 0;
+int32_t fileParameterCount = 0;
+int32_t fileModifierCount = 0;
+int32_t filePacketModifierCount = 0;
+int32_t fileNetwork = 0;
+int32_t fileSource = 0;
+int32_t fileStream = 0;
+int32_t fileId = 0;
+int32_t fileUniqueInputCount = 0;
+int32_t fileMaxElementCount = 0;
+int32_t fileMemorySize = 0;
+int32_t fileIndexCount = 0;
+int32_t filePacketCount = 0;
+int32_t fileMaxPacketOutputSize = 0;
+int32_t fileMaxTemporaryBufferSize = 0;
+int32_t fileTotalInputPacketSize = 0;
+int32_t filePacketSizeCount = 0;
+int32_t filePacketModifierInputCount = 0;
+int32_t fileMaxPacketIndexOutputSize = 0;
+int32_t fileUniqueInputSource = 0;
+int32_t fileUniqueInputStream = 0;
+int32_t fileUniqueInputElementSize = 0;
+int32_t fileType = 0;
+int32_t filePacketInputSource = 0;
+int32_t filePacketInputList = 0;
+int32_t fileInstanceCount = 0;
 
 const PAttributeDescriptor instanceAttributes[] = {
-    {"dynamicStreamCount", &attributeDynamicStreamCount, ATTRIBUTE_INT},
-    {"modifierInputCount", &attributeModifierInputCount, ATTRIBUTE_INT},
-    {"parameterCount", &attributeParameterCount, ATTRIBUTE_INT},
-    {"modifierCount", &attributeModifierCount, ATTRIBUTE_INT},
-    {"packetModifierCount", &attributePacketModifierCount, ATTRIBUTE_INT},
-    {"network", &attributeNetwork, ATTRIBUTE_TEXT},
+    {"dynamicStreamCount", &fileDynamicStreamCount, ATTRIBUTE_INT},
+    {"modifierInputCount", &fileModifierInputCount, ATTRIBUTE_INT},
+    {"parameterCount", &fileParameterCount, ATTRIBUTE_INT},
+    {"modifierCount", &fileModifierCount, ATTRIBUTE_INT},
+    {"packetModifierCount", &filePacketModifierCount, ATTRIBUTE_INT},
+    {"network", &fileNetwork, ATTRIBUTE_TEXT},
 };
 const PAttributeDescriptor inputAttributes[] = {
-    {"source", &attributeSource, ATTRIBUTE_INT},
-    {"stream", &attributeStream, ATTRIBUTE_INT},
+    {"source", &fileSource, ATTRIBUTE_INT},
+    {"stream", &fileStream, ATTRIBUTE_INT},
 };
-const PAttributeDescriptor dynamicStreamAttributes[] = {{"id", &attributeId, ATTRIBUTE_INT}};
+const PAttributeDescriptor dynamicStreamAttributes[] = {{"id", &fileId, ATTRIBUTE_INT}};
 const PAttributeDescriptor compileAttributes[] = {
-    {"uniqueInputCount", &attributeUniqueInputCount, ATTRIBUTE_INT},
-    {"maxElementCount", &attributeMaxElementCount, ATTRIBUTE_INT},
-    {"memorySizeForProcess", &attributeMemorySize, ATTRIBUTE_INT},
-    {"s_indexCountForProcess", &attributeIndexCount, ATTRIBUTE_INT},
-    {"packetCount", &attributePacketCount, ATTRIBUTE_INT},
-    {"maxPacketOutputSize", &attributeMaxPacketOutputSize, ATTRIBUTE_INT},
-    {"maxTemporaryBufferSize", &attributeMaxTemporaryBufferSize, ATTRIBUTE_INT},
-    {"totalInputPacketSize", &attributeTotalInputPacketSize, ATTRIBUTE_INT},
-    {"packetSizeCount", &attributePacketSizeCount, ATTRIBUTE_INT},
-    {"packetModifierInputCount", &attributePacketModifierInputCount, ATTRIBUTE_INT},
-    {"maxPacketIndexOutputSize", &attributeMaxPacketIndexOutputSize, ATTRIBUTE_INT},
+    {"uniqueInputCount", &fileUniqueInputCount, ATTRIBUTE_INT},
+    {"maxElementCount", &fileMaxElementCount, ATTRIBUTE_INT},
+    {"memorySizeForProcess", &fileMemorySize, ATTRIBUTE_INT},
+    {"s_indexCountForProcess", &fileIndexCount, ATTRIBUTE_INT},
+    {"packetCount", &filePacketCount, ATTRIBUTE_INT},
+    {"maxPacketOutputSize", &fileMaxPacketOutputSize, ATTRIBUTE_INT},
+    {"maxTemporaryBufferSize", &fileMaxTemporaryBufferSize, ATTRIBUTE_INT},
+    {"totalInputPacketSize", &fileTotalInputPacketSize, ATTRIBUTE_INT},
+    {"packetSizeCount", &filePacketSizeCount, ATTRIBUTE_INT},
+    {"packetModifierInputCount", &filePacketModifierInputCount, ATTRIBUTE_INT},
+    {"maxPacketIndexOutputSize", &fileMaxPacketIndexOutputSize, ATTRIBUTE_INT},
 };
 const PAttributeDescriptor uniqueInputAttributes[] = {
-    {"uniqueInputSource", &attributeUniqueInputSource, ATTRIBUTE_INT},
-    {"uniqueInputStream", &attributeUniqueInputStream, ATTRIBUTE_INT},
-    {"uniqueInputElementSize", &attributeUniqueInputElementSize, ATTRIBUTE_INT},
+    {"uniqueInputSource", &fileUniqueInputSource, ATTRIBUTE_INT},
+    {"uniqueInputStream", &fileUniqueInputStream, ATTRIBUTE_INT},
+    {"uniqueInputElementSize", &fileUniqueInputElementSize, ATTRIBUTE_INT},
 };
-const PAttributeDescriptor typeAttributes[] = {{"type", &attributeType, ATTRIBUTE_TEXT}};
+const PAttributeDescriptor typeAttributes[] = {{"type", &fileType, ATTRIBUTE_TEXT}};
 const PAttributeDescriptor packetAttributes[] = {
-    {"packetInputSource", &attributePacketInputSource, ATTRIBUTE_INT},
-    {"packetInputList", &attributePacketInputList, ATTRIBUTE_INT},
+    {"packetInputSource", &filePacketInputSource, ATTRIBUTE_INT},
+    {"packetInputList", &filePacketInputList, ATTRIBUTE_INT},
 };
-const PAttributeDescriptor multiAttributes[] = {{"instanceCount", &attributeInstanceCount, ATTRIBUTE_INT}};
+const PAttributeDescriptor multiAttributes[] = {{"instanceCount", &fileInstanceCount, ATTRIBUTE_INT}};
 
 // The stream and parameter tables of one instance are as long as its network's: no network has more.
 constexpr uint32_t MOST_FILE_ENTRIES = 4096;
@@ -197,8 +197,8 @@ PResult PModifierNetworkInstance::load(PParser* parser) {
 PResult PModifierNetworkInstance::loadInstance(PParser* parser) {
     uint32_t dynamicCount = 0;
     uint32_t inputCount = 0;
-    if (!readCount(parser, attributeDynamicStreamCount, &dynamicCount) ||
-        !readCount(parser, attributeModifierInputCount, &inputCount)) {
+    if (!readCount(parser, fileDynamicStreamCount, &dynamicCount) ||
+        !readCount(parser, fileModifierInputCount, &inputCount)) {
         return PE_CORRUPT_DATA;
     }
     PResult result = setDynamicStreamCount(dynamicCount, true);
@@ -206,7 +206,7 @@ PResult PModifierNetworkInstance::loadInstance(PParser* parser) {
         return result;
     }
     int32_t parameters = 0;
-    if (parser->getAttribute(attributeParameterCount, &parameters)) {
+    if (parser->getAttribute(fileParameterCount, &parameters)) {
         if (parameters < 0 || (uint32_t)parameters > MOST_FILE_ENTRIES) {
             return PE_CORRUPT_DATA;
         }
@@ -216,14 +216,14 @@ PResult PModifierNetworkInstance::loadInstance(PParser* parser) {
     }
     uint32_t entries = 0;
     uint32_t packetEntries = 0;
-    (void)readInt(parser, attributeModifierCount, &entries);
-    (void)readInt(parser, attributePacketModifierCount, &packetEntries);
+    (void)readInt(parser, fileModifierCount, &entries);
+    (void)readInt(parser, filePacketModifierCount, &packetEntries);
     if (entries > MOST_FILE_ENTRIES) {
         return PE_CORRUPT_DATA;
     }
     packetModifierCount = packetEntries;
     const char* networkText = nullptr;
-    if (!parser->readStringAttribute(attributeNetwork, &networkText) || networkText[0] == 0) {
+    if (!parser->readStringAttribute(fileNetwork, &networkText) || networkText[0] == 0) {
         return PE_CORRUPT_DATA;
     }
     result = setModifierCount(entries);
@@ -239,8 +239,8 @@ PResult PModifierNetworkInstance::loadInstance(PParser* parser) {
     for (uint32_t i = 0; i < inputCount && result == PE_NO_ERROR; i++) {
         int32_t source = -1;
         int32_t stream = -1;
-        if (parser->getCurrentElement() != &modifierInputType || !parser->getAttribute(attributeSource, &source) ||
-            !parser->getAttribute(attributeStream, &stream)) {
+        if (parser->getCurrentElement() != &modifierInputType || !parser->getAttribute(fileSource, &source) ||
+            !parser->getAttribute(fileStream, &stream)) {
             return PE_CORRUPT_DATA;
         }
         modifierInputs[i] = {source, stream};
@@ -248,7 +248,7 @@ PResult PModifierNetworkInstance::loadInstance(PParser* parser) {
     }
     for (uint32_t i = 0; i < dynamicCount && result == PE_NO_ERROR; i++) {
         uint32_t output = 0;
-        if (parser->getCurrentElement() != &dynamicStreamType || !readInt(parser, attributeId, &output)) {
+        if (parser->getCurrentElement() != &dynamicStreamType || !readInt(parser, fileId, &output)) {
             return PE_CORRUPT_DATA;
         }
         (void)setDynamicStreamOutput(i, output);
@@ -266,30 +266,30 @@ PResult PModifierNetworkInstance::loadInstance(PParser* parser) {
 PResult PModifierNetworkInstance::loadCompileData(PParser* parser) {
     uint32_t unique = 0;
     int32_t indexCount = 0;
-    if (!readCount(parser, attributeUniqueInputCount, &unique) ||
-        !readInt(parser, attributeMaxElementCount, &maxElementCount) ||
-        !readInt(parser, attributeMemorySize, &vertexBytesNeeded) || unique > modifierInputCount) {
+    if (!readCount(parser, fileUniqueInputCount, &unique) ||
+        !readInt(parser, fileMaxElementCount, &maxElementCount) ||
+        !readInt(parser, fileMemorySize, &vertexBytesNeeded) || unique > modifierInputCount) {
         return PE_CORRUPT_DATA;
     }
-    (void)parser->getAttribute(attributeIndexCount, &indexCount);
+    (void)parser->getAttribute(fileIndexCount, &indexCount);
     if (indexCount == INT32_MIN) {
         return PE_CORRUPT_DATA;
     }
     indexCountNeeded = indexCount;
     uint32_t packetsInFile = 0;
-    const bool packetPlan = readInt(parser, attributePacketCount, &packetsInFile);
+    const bool packetPlan = readInt(parser, filePacketCount, &packetsInFile);
     uint32_t lists = 0;
     uint32_t packetInputs = 0;
     if (packetPlan) {
-        if (!readInt(parser, attributeMaxPacketOutputSize, &maxPacketOutputSize) ||
-            !readInt(parser, attributeMaxTemporaryBufferSize, &maxTemporaryBufferSize) ||
-            !readInt(parser, attributeTotalInputPacketSize, &totalInputPacketSize) ||
-            !readCount(parser, attributePacketSizeCount, &lists) ||
-            !readCount(parser, attributePacketModifierInputCount, &packetInputs) || lists > unique) {
+        if (!readInt(parser, fileMaxPacketOutputSize, &maxPacketOutputSize) ||
+            !readInt(parser, fileMaxTemporaryBufferSize, &maxTemporaryBufferSize) ||
+            !readInt(parser, fileTotalInputPacketSize, &totalInputPacketSize) ||
+            !readCount(parser, filePacketSizeCount, &lists) ||
+            !readCount(parser, filePacketModifierInputCount, &packetInputs) || lists > unique) {
             return PE_CORRUPT_DATA;
         }
         maxPacketIndexOutputSize = 0;
-        (void)readInt(parser, attributeMaxPacketIndexOutputSize, &maxPacketIndexOutputSize);
+        (void)readInt(parser, fileMaxPacketIndexOutputSize, &maxPacketIndexOutputSize);
     }
     packetCount = packetsInFile;
     maxIndexCount = packetPlan ? (uint32_t)(indexCount < 0 ? -indexCount : indexCount) : 0;
@@ -305,9 +305,9 @@ PResult PModifierNetworkInstance::loadCompileData(PParser* parser) {
     for (uint32_t u = 0; u < unique; u++) {
         PModifierUniqueInput& input = uniqueInputs[u];
         if (parser->getCurrentElement() != &uniqueInputType ||
-            !readInt(parser, attributeUniqueInputSource, &input.source) ||
-            !readInt(parser, attributeUniqueInputStream, &input.stream) ||
-            !readInt(parser, attributeUniqueInputElementSize, &input.elementSize)) {
+            !readInt(parser, fileUniqueInputSource, &input.source) ||
+            !readInt(parser, fileUniqueInputStream, &input.stream) ||
+            !readInt(parser, fileUniqueInputElementSize, &input.elementSize)) {
             return PE_CORRUPT_DATA;
         }
         uniqueInputBytes += input.elementSize;
@@ -324,7 +324,7 @@ PResult PModifierNetworkInstance::loadCompileData(PParser* parser) {
     }
     for (uint32_t d = 0; d < dynamicStreams.getCount(); d++) {
         const char* name = nullptr;
-        if (parser->getCurrentElement() != &dynamicStreamTypeType || !parser->readStringAttribute(attributeType, &name)) {
+        if (parser->getCurrentElement() != &dynamicStreamTypeType || !parser->readStringAttribute(fileType, &name)) {
             return PE_CORRUPT_DATA;
         }
         const PRenderDataType* type = name[0] != 0 ? PRenderDataType::find(name) : nullptr;
@@ -350,8 +350,8 @@ PResult PModifierNetworkInstance::loadCompileData(PParser* parser) {
         }
         for (uint32_t j = 0; j < lists && result == PE_NO_ERROR; j++) {
             if (parser->getCurrentElement() != &packetType ||
-                !readInt(parser, attributePacketInputSource, &packets[j].source) ||
-                !readInt(parser, attributePacketInputList, &packets[j].list)) {
+                !readInt(parser, filePacketInputSource, &packets[j].source) ||
+                !readInt(parser, filePacketInputList, &packets[j].list)) {
                 return PE_CORRUPT_DATA;
             }
             parser->skipChildElement();
@@ -390,21 +390,21 @@ PResult PModifierNetworkInstance::save(PParser* writer) const {
 }
 
 PResult PModifierNetworkInstance::saveInstance(PParser* writer) const {
-    PResult result = writeInt(writer, attributeDynamicStreamCount, dynamicStreams.getCount());
+    PResult result = writeInt(writer, fileDynamicStreamCount, dynamicStreams.getCount());
     if (result == PE_NO_ERROR) {
-        result = writeInt(writer, attributeModifierInputCount, modifierInputCount);
+        result = writeInt(writer, fileModifierInputCount, modifierInputCount);
     }
     if (result == PE_NO_ERROR && getParameterCount() != 0) {
-        result = writeInt(writer, attributeParameterCount, getParameterCount());
+        result = writeInt(writer, fileParameterCount, getParameterCount());
     }
     if (result == PE_NO_ERROR) {
-        result = writeInt(writer, attributeModifierCount, modifierCount);
+        result = writeInt(writer, fileModifierCount, modifierCount);
     }
     if (result == PE_NO_ERROR) {
-        result = writeInt(writer, attributePacketModifierCount, packetModifierCount);
+        result = writeInt(writer, filePacketModifierCount, packetModifierCount);
     }
     if (result == PE_NO_ERROR) {
-        result = writer->writeLink<PModifierNetwork>(attributeNetwork, ATTRIBUTE_LINK, &network);
+        result = writer->writeLink<PModifierNetwork>(fileNetwork, ATTRIBUTE_LINK, &network);
     }
     if (result == PE_NO_ERROR) {
         result = PRenderStreamInstance::save(writer);
@@ -412,10 +412,10 @@ PResult PModifierNetworkInstance::saveInstance(PParser* writer) const {
     for (uint32_t i = 0; i < modifierInputCount && result == PE_NO_ERROR; i++) {
         result = writer->beginElement(&modifierInputType);
         if (result == PE_NO_ERROR) {
-            result = writer->writeAttribute(attributeSource, ATTRIBUTE_INT, &modifierInputs[i].source);
+            result = writer->writeAttribute(fileSource, ATTRIBUTE_INT, &modifierInputs[i].source);
         }
         if (result == PE_NO_ERROR) {
-            result = writer->writeAttribute(attributeStream, ATTRIBUTE_INT, &modifierInputs[i].stream);
+            result = writer->writeAttribute(fileStream, ATTRIBUTE_INT, &modifierInputs[i].stream);
         }
         if (result == PE_NO_ERROR) {
             result = writer->endEmptyElement();
@@ -428,7 +428,7 @@ PResult PModifierNetworkInstance::saveInstance(PParser* writer) const {
         }
         result = writer->beginElement(&dynamicStreamType);
         if (result == PE_NO_ERROR) {
-            result = writeInt(writer, attributeId, stream->getOutputIndex());
+            result = writeInt(writer, fileId, stream->getOutputIndex());
         }
         if (result == PE_NO_ERROR) {
             result = writer->endEmptyElement();
@@ -447,40 +447,40 @@ PResult PModifierNetworkInstance::saveCompileData(PParser* writer) const {
     const bool packetPlan = packetCount != 0;
     PResult result = writer->beginElement(&compileType);
     if (result == PE_NO_ERROR) {
-        result = writeInt(writer, attributeUniqueInputCount, uniqueInputCount);
+        result = writeInt(writer, fileUniqueInputCount, uniqueInputCount);
     }
     if (result == PE_NO_ERROR) {
-        result = writeInt(writer, attributeMaxElementCount, maxElementCount);
+        result = writeInt(writer, fileMaxElementCount, maxElementCount);
     }
     if (result == PE_NO_ERROR) {
-        result = writeInt(writer, attributeMemorySize, vertexBytesNeeded);
+        result = writeInt(writer, fileMemorySize, vertexBytesNeeded);
     }
     if (result == PE_NO_ERROR && indexCountNeeded != 0) {
-        result = writer->writeAttribute(attributeIndexCount, ATTRIBUTE_INT, &indexCountNeeded);
+        result = writer->writeAttribute(fileIndexCount, ATTRIBUTE_INT, &indexCountNeeded);
     }
     if (packetPlan) {
         const uint32_t values[] = {packetCount, maxPacketOutputSize, maxTemporaryBufferSize, totalInputPacketSize,
                                    packetSizeCount, packetModifierInputCount};
-        const int32_t* attributes[] = {&attributePacketCount,          &attributeMaxPacketOutputSize,
-                                       &attributeMaxTemporaryBufferSize, &attributeTotalInputPacketSize,
-                                       &attributePacketSizeCount,      &attributePacketModifierInputCount};
+        const int32_t* attributes[] = {&filePacketCount,          &fileMaxPacketOutputSize,
+                                       &fileMaxTemporaryBufferSize, &fileTotalInputPacketSize,
+                                       &filePacketSizeCount,      &filePacketModifierInputCount};
         for (uint32_t i = 0; i < 6 && result == PE_NO_ERROR; i++) {
             result = writeInt(writer, *attributes[i], values[i]);
         }
         if (result == PE_NO_ERROR && maxPacketIndexOutputSize != 0) {
-            result = writeInt(writer, attributeMaxPacketIndexOutputSize, maxPacketIndexOutputSize);
+            result = writeInt(writer, fileMaxPacketIndexOutputSize, maxPacketIndexOutputSize);
         }
     }
     for (uint32_t u = 0; u < uniqueInputCount && result == PE_NO_ERROR; u++) {
         result = writer->beginElement(&uniqueInputType);
         if (result == PE_NO_ERROR) {
-            result = writeInt(writer, attributeUniqueInputSource, uniqueInputs[u].source);
+            result = writeInt(writer, fileUniqueInputSource, uniqueInputs[u].source);
         }
         if (result == PE_NO_ERROR) {
-            result = writeInt(writer, attributeUniqueInputStream, uniqueInputs[u].stream);
+            result = writeInt(writer, fileUniqueInputStream, uniqueInputs[u].stream);
         }
         if (result == PE_NO_ERROR) {
-            result = writeInt(writer, attributeUniqueInputElementSize, uniqueInputs[u].elementSize);
+            result = writeInt(writer, fileUniqueInputElementSize, uniqueInputs[u].elementSize);
         }
         if (result == PE_NO_ERROR) {
             result = writer->endEmptyElement();
@@ -495,7 +495,7 @@ PResult PModifierNetworkInstance::saveCompileData(PParser* writer) const {
         const PRenderDataType* type = descriptor != nullptr ? descriptor->renderType : &PRenderDataType::none;
         result = writer->beginElement(&dynamicStreamTypeType);
         if (result == PE_NO_ERROR) {
-            result = writer->writeAttribute(attributeType, ATTRIBUTE_TEXT, type->getName());
+            result = writer->writeAttribute(fileType, ATTRIBUTE_TEXT, type->getName());
         }
         if (result == PE_NO_ERROR) {
             result = writer->endEmptyElement();
@@ -511,10 +511,10 @@ PResult PModifierNetworkInstance::saveCompileData(PParser* writer) const {
         for (uint32_t j = 0; j < packetSizeCount && result == PE_NO_ERROR; j++) {
             result = writer->beginElement(&packetType);
             if (result == PE_NO_ERROR) {
-                result = writeInt(writer, attributePacketInputSource, packets[j].source);
+                result = writeInt(writer, filePacketInputSource, packets[j].source);
             }
             if (result == PE_NO_ERROR) {
-                result = writeInt(writer, attributePacketInputList, packets[j].list);
+                result = writeInt(writer, filePacketInputList, packets[j].list);
             }
             if (result == PE_NO_ERROR) {
                 result = writer->endEmptyElement();
@@ -533,14 +533,14 @@ PResult PModifierNetworkInstance::saveCompileData(PParser* writer) const {
 // The multi-instance: instanceCount first.
 
 PResult PModifierNetworkMultiInstance::load(PParser* parser) {
-    if (!readFileCount(parser, attributeInstanceCount, &instanceCount)) {
+    if (!readFileCount(parser, fileInstanceCount, &instanceCount)) {
         return PE_CORRUPT_DATA;
     }
     return loadInstance(parser);
 }
 
 PResult PModifierNetworkMultiInstance::save(PParser* writer) const {
-    const PResult result = writeInt(writer, attributeInstanceCount, instanceCount);
+    const PResult result = writeInt(writer, fileInstanceCount, instanceCount);
     return result == PE_NO_ERROR ? saveInstance(writer) : result;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/modifiers/PModifierNetworkInstance.h"
 #include "engine/modifiers/tests/ModifierTest.h"
 #include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PDynamicIndexSource.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
@@ -366,6 +367,118 @@ TEST_F(NetworkInstanceTest, SortKeyHashesTheInputSources) {
         h ^= value;
     }
     EXPECT_EQ(instance->getStreamSortBits(), (h >> 4) & 0xFFF);
+}
+
+namespace {
+
+// A packet modifier that emits each packet's vertices and as many indices.
+void echoPacketSizes(const void* const*, const uint32_t* inputCounts, uint32_t sizes[3]) {
+    sizes[0] = inputCounts[0];
+    sizes[1] = inputCounts[0];
+    sizes[2] = 64;
+}
+
+struct EchoPacketModifier : PEditableModifier {
+    explicit EchoPacketModifier(uint32_t indexType)
+        : PEditableModifier(nullptr, (PModifierPacketKernel) nullptr, echoPacketSizes, 4) {
+        EXPECT_EQ(setName("EchoPackets"), PE_NO_ERROR);
+        EXPECT_EQ(setInputCount(1), PE_NO_ERROR);
+        EXPECT_EQ(setInputStream(0, {VERTEX, DATA_TYPE_FLOAT3, 0}), PE_NO_ERROR);
+        EXPECT_EQ(setOutputCount(1), PE_NO_ERROR);
+        EXPECT_EQ(setOutputStream(0, {VERTEX, DATA_TYPE_FLOAT3, 0}), PE_NO_ERROR);
+        EXPECT_EQ(enablePacketIndexStream(true), PE_NO_ERROR);
+        EXPECT_EQ(setPacketIndexStream({&PRenderDataType::vertexIndex, indexType, 0}), PE_NO_ERROR);
+    }
+};
+
+} // namespace
+
+// Packet mode: the packet modifier sizes every packet; 7 indices give -8 (ushort) or 8 (uint).
+TEST_F(NetworkInstanceTest, PacketPlansSizeEveryPacket) {
+    PRenderDataSource* packetised = makeSource("packetised", {{DATA_TYPE_FLOAT3, VERTEX}}, 10);
+    ASSERT_EQ(packetised->initialisePackets(2, 1), PE_NO_ERROR);
+    const uint32_t sizes[2] = {3, 4};
+    ASSERT_EQ(packetised->setPacket(0, sizes), PE_NO_ERROR);
+    ASSERT_EQ(packetised->setStreamPacketList(0, 0), PE_NO_ERROR);
+    struct Case {
+        uint32_t indexType;
+        int32_t indexCount;
+        uint32_t reserve; // index bytes the render queue reserves
+    };
+    const Case cases[] = {{DATA_TYPE_USHORT, -8, 16}, {DATA_TYPE_UINT, 8, 32}};
+    uint32_t n = 0;
+    for (const Case& c : cases) {
+        EchoPacketModifier echo(c.indexType);
+        const std::string id = "packets" + std::to_string(n++);
+        PModifierNetwork* network = PModifierNetwork::create(database, (id + "Network").c_str(), nullptr);
+        ASSERT_EQ(network->setModifierCount(1), PE_NO_ERROR);
+        ASSERT_EQ(network->setModifier(0, &echo), PE_NO_ERROR);
+        ASSERT_EQ(network->build(), PE_NO_ERROR);
+        PModifierNetworkInstance* instance = makeInstance(id.c_str(), {packetised});
+        ASSERT_EQ(instance->setNetwork(network, true), PE_NO_ERROR);
+        ASSERT_EQ(instance->setShaderInstance(makeMaterial((id + "m").c_str(), {VERTEX}), true), PE_NO_ERROR);
+        ASSERT_TRUE(instance->isBuilt());
+        EXPECT_EQ(instance->getPacketCount(), 2u);
+        EXPECT_EQ(instance->getMaxElementCount(), 7u);
+        EXPECT_EQ(instance->getMaxIndexCount(), 7u);
+        EXPECT_EQ(instance->getMaxPacketOutputSize(), 4u);
+        EXPECT_EQ(instance->getMaxPacketIndexOutputSize(), 4u);
+        EXPECT_EQ(instance->getMaxTemporaryBufferSize(), 64u);
+        EXPECT_EQ(instance->getTotalInputPacketSize(), 48u) << "the largest packet of float3";
+        EXPECT_EQ(instance->getIndexCountNeeded(), c.indexCount);
+        const uint32_t bytesPerIndex = c.indexCount < 0 ? 2 : 4;
+        EXPECT_EQ((uint32_t)(c.indexCount < 0 ? -c.indexCount : c.indexCount) * bytesPerIndex, c.reserve);
+        EXPECT_EQ(instance->getVertexBytesNeeded(), 128u);
+        ASSERT_NE(instance->getDynamicIndexSource(), nullptr);
+        EXPECT_EQ(std::string(instance->getDynamicIndexSource()->getID()), id + "_RIS");
+        EXPECT_EQ(instance->getPacketSizeCount(), 1u);
+        EXPECT_EQ(instance->getPacketModifierInputCount(), 1u);
+        EXPECT_EQ(instance->getInputElementSizes()[0], 12u);
+        EXPECT_EQ(instance->getInputRealignFlags()[0], 1u);
+        delete instance;
+        delete network;
+    }
+}
+
+// A packet plan survives a save and a load; one without its packet size sources fails to load (6).
+TEST_F(NetworkInstanceTest, PacketPlanFileForm) {
+    EchoPacketModifier echo(DATA_TYPE_USHORT);
+    ASSERT_EQ(PModifier::registerModifier(&echo), PE_NO_ERROR);
+    PRenderDataSource* packetised = makeSource("packetised", {{DATA_TYPE_FLOAT3, VERTEX}}, 10);
+    ASSERT_EQ(packetised->initialisePackets(2, 1), PE_NO_ERROR);
+    const uint32_t sizes[2] = {3, 4};
+    ASSERT_EQ(packetised->setPacket(0, sizes), PE_NO_ERROR);
+    ASSERT_EQ(packetised->setStreamPacketList(0, 0), PE_NO_ERROR);
+    PModifierNetwork* network = built("echo", {"EchoPackets"});
+    PModifierNetworkInstance* instance = makeInstance("packets", {packetised});
+    ASSERT_EQ(instance->setNetwork(network, true), PE_NO_ERROR);
+    ASSERT_EQ(instance->setShaderInstance(makeMaterial("m", {VERTEX}), true), PE_NO_ERROR);
+    const std::string text = saved(instance);
+
+    const std::string xml = savedBytes(database, false);
+    PDatabase* copy = reloadBytes("packets.vrdx", xml);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->runFixups(), PE_NO_ERROR);
+    PModifierNetworkInstance* loaded = castTo<PModifierNetworkInstance>(copy->findObject("packets"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->isBuilt());
+    EXPECT_EQ(loaded->getMaxIndexCount(), 7u) << "the magnitude of the stored -8";
+    EXPECT_EQ(loaded->getIndexCountNeeded(), -8);
+    EXPECT_EQ(saved(loaded), text);
+    (void)PLinkResolver::deleteDatabase(copy->getId());
+
+    const std::string tag = "<MODIFIERNETWORKINSTANCEPACKETSIZESOURCES";
+    const size_t from = xml.find(tag);
+    ASSERT_NE(from, std::string::npos) << xml;
+    const std::string close = "</MODIFIERNETWORKINSTANCEPACKETSIZESOURCES>";
+    const size_t to = xml.find(close, from);
+    ASSERT_NE(to, std::string::npos);
+    std::string broken = xml;
+    broken.erase(from, to + close.size() - from);
+    PDatabase* damaged = createTestDatabase("damaged.vrdx");
+    EXPECT_EQ(loadFromBytes(damaged, broken), PE_CORRUPT_DATA);
+    (void)PLinkResolver::deleteDatabase(damaged->getId());
+    (void)PModifier::unregisterModifier(&echo);
 }
 
 // The multi instance refuses packets in its sources and networks.

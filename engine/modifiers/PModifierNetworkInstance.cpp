@@ -51,7 +51,8 @@ PModifierNetworkInstance::~PModifierNetworkInstance() {
     PMemory::free(modifierState);
     modifierState = nullptr;
     releaseLinks();
-    unbuild();
+    built = 0;
+    freeCompileTables(); // also what a load that failed half-way had read
     delete indexSource;
     indexSource = nullptr;
     freeArray(modifierInputs);

@@ -462,7 +462,7 @@ TEST_F(NetworkInstanceTest, PacketPlanFileForm) {
     PModifierNetworkInstance* loaded = castTo<PModifierNetworkInstance>(copy->findObject("packets"));
     ASSERT_NE(loaded, nullptr);
     EXPECT_TRUE(loaded->isBuilt());
-    EXPECT_EQ(loaded->getMaxIndexCount(), 7u) << "the magnitude of the stored -8";
+    EXPECT_EQ(loaded->getMaxIndexCount(), 8u) << "the magnitude of the stored -8";
     EXPECT_EQ(loaded->getIndexCountNeeded(), -8);
     EXPECT_EQ(saved(loaded), text);
     (void)PLinkResolver::deleteDatabase(copy->getId());

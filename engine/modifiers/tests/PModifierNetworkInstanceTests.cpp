@@ -279,6 +279,15 @@ TEST_F(NetworkInstanceTest, CompileCollectsUniqueInputsAndRefusesFaults) {
     ASSERT_EQ(instance->setNetwork(light, false), PE_NO_ERROR);
     EXPECT_EQ(instance->rebuild(), PE_INSUFFICIENT_INFORMATION) << "the new input is unbound";
 
+    // A binding to a source that is gone feeds nothing: as good as unbound.
+    instance->unbuild();
+    ASSERT_EQ(instance->setNetwork(light, true), PE_NO_ERROR);
+    ASSERT_EQ(instance->setModifierInput(0, 0, 0), PE_NO_ERROR);
+    ASSERT_EQ(instance->setModifierInput(1, 1, 1), PE_NO_ERROR);
+    ASSERT_EQ(instance->setModifierInput(2, 0, 0), PE_NO_ERROR);
+    ASSERT_EQ(instance->setSourceCount(1, true), PE_NO_ERROR);
+    EXPECT_EQ(instance->rebuild(), PE_INSUFFICIENT_INFORMATION);
+
     // Dynamic streams and no network (a link that did not resolve).
     PModifierNetworkInstance* orphan = makeInstance("orphan", {both});
     ASSERT_EQ(orphan->setDynamicStreamCount(1, true), PE_NO_ERROR);
@@ -332,6 +341,27 @@ TEST_F(NetworkInstanceTest, CompileElementRoundTripsAndHostilePlansAreDropped) {
     ASSERT_EQ(loaded->rebuild(), PE_NO_ERROR);
     EXPECT_EQ(loaded->getMaxElementCount(), 10u);
     (void)PLinkResolver::deleteDatabase(hostile->getId());
+}
+
+// A prepare without its block (here: the instance is drawn for no node) keeps the instance out of the frame;
+// an instance that is not built never takes part.
+TEST_F(NetworkInstanceTest, PrepareWithoutABlockLeavesTheInstanceOut) {
+    PRenderDataSource* mesh = skinMesh("mesh");
+    PModifierNetworkInstance* instance = skinnedInstance("skinned0", mesh);
+    ASSERT_TRUE(instance->isBuilt());
+    EXPECT_FALSE(instance->updateForTraversal(7, nullptr));
+    EXPECT_EQ(instance->getPrepareRecord(0)->inOut[0], 0u);
+    EXPECT_EQ(instance->getPrepareRecord(0)->block, nullptr);
+    instance->unbuild();
+    EXPECT_FALSE(instance->updateForTraversal(8, nullptr));
+
+    // Without outputs there is nothing to prepare.
+    PModifierNetworkInstance* silent = makeInstance("silent", {mesh});
+    ASSERT_EQ(silent->setNetwork(skinNetwork(), true), PE_NO_ERROR);
+    ASSERT_EQ(silent->rebuild(), PE_NO_ERROR);
+    EXPECT_EQ(silent->getVertexBytesNeeded(), 0u);
+    EXPECT_TRUE(silent->updateForTraversal(9, nullptr));
+    EXPECT_TRUE(silent->startProcessing(nullptr, nullptr, nullptr));
 }
 
 // A clone: the same plan and sort key, its own dynamic streams and block.

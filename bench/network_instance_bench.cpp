@@ -3,11 +3,12 @@
 // each mesh a network instance saved unbound from its shader streams and unbuilt, as a level file holds them
 // before their first frame. "without": the level loaded; "with": the level loaded, then each instance bound
 // automatically (its shader's streams to its network's outputs and its network's inputs to its mesh) and
-// compiled. "added_us" is the time the instances add per level, "vs_without" the ratio of the two loads.
+// compiled. Times are the loading thread's CPU time (the machine's other work stays out): "ms" per load,
+// "added_us" the time the instances add per level, "vs_without" the ratio of the two loads.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "bench/BenchCheck.h"
@@ -91,9 +92,15 @@ std::string level(bool instances) {
 
 double withoutSeconds = 0;
 
-// One load of the level (and the instances' binding and compile); the seconds it took.
+double threadSeconds() {
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+// One load of the level (and the instances' binding and compile); the CPU seconds it took.
 double loadLevel(const std::string& bytes, bool instances) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     PDatabase* database = createTestDatabase("level.vrdx");
     Bench::mustSucceed(loadFromBytes(database, bytes, 1u << 20));
     Bench::mustSucceed(PLinkResolver::resolveRequestsForDatabase(database));
@@ -104,7 +111,7 @@ double loadLevel(const std::string& bytes, bool instances) {
             Bench::mustSucceed(instance->bindAutomatically(true));
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = threadSeconds() - start;
     Bench::mustSucceed(PLinkResolver::deleteDatabase(database->getId()));
     return seconds;
 }
@@ -133,6 +140,6 @@ void levelWith(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(levelWithout)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(levelWith)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(levelWithout)->Unit(benchmark::kMillisecond);
+BENCHMARK(levelWith)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

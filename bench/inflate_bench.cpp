@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGzip.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandle.h"
@@ -27,7 +28,6 @@ namespace {
 const size_t SAMPLE_SIZE = 8u << 20;
 const int SCENE = 0;
 const int MESH = 1;
-const size_t READ_PIECE = 65536;
 const size_t GZIP_HEADER_SIZE = 10;
 
 // Scene nodes as the exporter writes them: tags, names with numbers, matrices of six-digit numbers.
@@ -74,20 +74,6 @@ std::string meshBinary() {
     return data;
 }
 
-std::string gzip(const std::string& data) {
-    z_stream stream = {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, (uLong)data.size()), '\0');
-    stream.next_in = (Bytef*)data.data();
-    stream.avail_in = (uInt)data.size();
-    stream.next_out = (Bytef*)out.data();
-    stream.avail_out = (uInt)out.size();
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 struct Sample {
     std::string plain;
     std::string packed;
@@ -102,7 +88,7 @@ struct Samples {
         items[SCENE] = {sceneText(), "", "scene.vrdx.gz"};
         items[MESH] = {meshBinary(), "", "mesh.bin.gz"};
         for (Sample& item : items) {
-            item.packed = gzip(item.plain);
+            item.packed = Bench::gzip(item.plain);
             folder.write(item.fileName, item.packed);
         }
     }
@@ -170,14 +156,7 @@ void zlibFile(benchmark::State& state, int which) {
     std::string path = samples().folder.path + "/" + sample.fileName;
     std::string out(sample.plain.size(), '\0');
     for (auto _ : state) {
-        gzFile file = gzopen(path.c_str(), "rb");
-        size_t done = 0;
-        int got;
-        do {
-            got = gzread(file, out.data() + done, (unsigned)std::min(READ_PIECE, out.size() - done));
-            done += got > 0 ? (size_t)got : 0;
-        } while (got > 0);
-        gzclose(file);
+        const size_t done = Bench::readWithZlib(path.c_str(), &out);
         check(state, done == out.size());
     }
     check(state, out == sample.plain);
@@ -191,11 +170,7 @@ void engineFile(benchmark::State& state, int which) {
     for (auto _ : state) {
         PStream* file = PFileStream::create(sample.fileName.c_str(), samples().url.c_str(), true);
         PStreamHandle stream(PUtilityInflate::openFilter(file));
-        size_t done = 0;
-        size_t got;
-        while ((got = stream->read(out.data() + done, std::min(READ_PIECE, out.size() - done))) > 0) {
-            done += got;
-        }
+        const size_t done = Bench::readStream(stream.get(), &out);
         stream.reset(nullptr);
         check(state, done == sample.plain.size());
     }

@@ -1,9 +1,11 @@
 #include "engine/builders/PRenderInstanceBuilders.h"
 
+#include "engine/builders/PRenderDataTools.h"
 #include "engine/builders/internal/PUniqueObject.h"
 #include "engine/core/containers/PArray.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/platform/POwner.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "engine/render/instances/PRenderStreamInstance.h"
@@ -175,6 +177,55 @@ PResult addInstancedInstance(PVisibleRenderNode* node, const PRenderStreamInstan
     return result;
 }
 
+// A network instance over the source (its index source too), then its network and shader instance.
+PResult addNetworkInstance(PVisibleRenderNode* node, PRenderDataSource* source, PShaderInstance* shaderInstance,
+                           PModifierNetwork* network, MadeObjects& made, const char* name = "instance") {
+    PResult result = PE_NO_ERROR;
+    PModifierNetworkInstance* instance = createListed<PModifierNetworkInstance>(node, name, true, made, &result);
+    if (instance == nullptr) {
+        return result;
+    }
+    PLinkHandler* handler = PLinkHandler::getDefault();
+    result = instance->addSource(source, handler);
+    if (result == PE_NO_ERROR) {
+        result = instance->setIndexSource(source, handler);
+    }
+    if (result == PE_NO_ERROR) {
+        result = instance->setNetwork(network, true);
+    }
+    if (result == PE_NO_ERROR) {
+        result = instance->setShaderInstance(shaderInstance, true);
+    }
+    return result;
+}
+
+PResult addNetworkMultiInstance(PVisibleRenderNode* node, PRenderDataSource* source,
+                                PRenderDataSource* instanceSource, PShaderInstance* shaderInstance,
+                                PModifierNetwork* network, uint32_t instanceCount, MadeObjects& made) {
+    PResult result = PE_NO_ERROR;
+    PModifierNetworkMultiInstance* instance =
+        createListed<PModifierNetworkMultiInstance>(node, "multiInstance", true, made, &result);
+    if (instance == nullptr) {
+        return result;
+    }
+    PLinkHandler* handler = PLinkHandler::getDefault();
+    instance->setInstanceCount(instanceCount);
+    result = instance->addSource(source, handler);
+    if (result == PE_NO_ERROR) {
+        result = instance->addSource(instanceSource, handler);
+    }
+    if (result == PE_NO_ERROR) {
+        result = instance->setIndexSource(source, handler);
+    }
+    if (result == PE_NO_ERROR) {
+        result = instance->setNetwork(network, true);
+    }
+    if (result == PE_NO_ERROR) {
+        result = instance->setShaderInstance(shaderInstance, true);
+    }
+    return result;
+}
+
 // The builder for every non-null segment of the set, in order; all or nothing.
 template <typename Build>
 PResult forEachSegment(PVisibleRenderNode* node, PSegmentSet* segmentSet, Build build) {
@@ -256,46 +307,99 @@ PResult createRenderStreamMultiInstances(PVisibleRenderNode* node, PSegmentSet* 
     });
 }
 
-// SEAM: modifier network instances (a render stream instance kind that runs a modifier network as it draws)
-// are not in the engine yet; these builders answer PE_UNSUPPORTED and make nothing until they are.
-PResult createModifierNetworkInstance(PVisibleRenderNode*, PRenderDataSource*, PShaderInstance*,
-                                      PModifierNetwork*) {
-    return PE_UNSUPPORTED;
+PResult createModifierNetworkInstance(PVisibleRenderNode* node, PRenderDataSource* source,
+                                      PShaderInstance* shaderInstance, PModifierNetwork* network) {
+    if (node == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    MadeObjects made(node);
+    const PResult result = addNetworkInstance(node, source, shaderInstance, network, made);
+    if (result == PE_NO_ERROR) {
+        made.keep();
+    }
+    return result;
 }
 
-PResult createModifierNetworkMultiInstance(PVisibleRenderNode*, PRenderDataSource*, PRenderDataSource*,
-                                           PShaderInstance*, PModifierNetwork*, uint32_t) {
-    return PE_UNSUPPORTED;
+PResult createModifierNetworkMultiInstance(PVisibleRenderNode* node, PRenderDataSource* source,
+                                           PRenderDataSource* instanceSource, PShaderInstance* shaderInstance,
+                                           PModifierNetwork* network, uint32_t instanceCount) {
+    if (node == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    MadeObjects made(node);
+    const PResult result =
+        addNetworkMultiInstance(node, source, instanceSource, shaderInstance, network, instanceCount, made);
+    if (result == PE_NO_ERROR) {
+        made.keep();
+    }
+    return result;
 }
 
-PResult createModifierNetworkInstances(PVisibleRenderNode*, PSegmentSet*, PShaderInstance*,
-                                       PModifierNetwork*) {
-    return PE_UNSUPPORTED;
+PResult createModifierNetworkInstances(PVisibleRenderNode* node, PSegmentSet* segmentSet,
+                                       PShaderInstance* shaderInstance, PModifierNetwork* network) {
+    return forEachSegment(node, segmentSet, [&](PRenderDataSource* segment, MadeObjects& made) {
+        return addNetworkInstance(node, segment, shaderInstance, network, made);
+    });
 }
 
-PResult createModifierNetworkMultiInstances(PVisibleRenderNode*, PSegmentSet*, PRenderDataSource*,
-                                            PShaderInstance*, PModifierNetwork*, uint32_t) {
-    return PE_UNSUPPORTED;
+PResult createModifierNetworkMultiInstances(PVisibleRenderNode* node, PSegmentSet* segmentSet,
+                                            PRenderDataSource* instanceSource, PShaderInstance* shaderInstance,
+                                            PModifierNetwork* network, uint32_t instanceCount) {
+    return forEachSegment(node, segmentSet, [&](PRenderDataSource* segment, MadeObjects& made) {
+        return addNetworkMultiInstance(node, segment, instanceSource, shaderInstance, network, instanceCount, made);
+    });
 }
 
-PResult addModifierNetworkInstances(PVisibleRenderNode*, PModifierNetwork*, PSegmentSet*) {
-    return PE_UNSUPPORTED;
+PResult addModifierNetworkInstances(PVisibleRenderNode* node, PModifierNetwork* network,
+                                    PSegmentSet* replacementSet) {
+    if (node == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    PSegmentSet* shared = findSharedSegmentSet(node, nullptr);
+    PSegmentSet* replacement = replacementSet != nullptr ? replacementSet : shared;
+    if (shared == nullptr || replacement == nullptr) {
+        return PE_NO_ERROR;
+    }
+    // The new instances go in at the head of the list: the walk starts behind them, at the old head.
+    MadeObjects made(node);
+    for (PRenderInstance* i = node->getRenderInstanceList(); i != nullptr; i = i->next) {
+        const PRenderStreamInstance* existing = castTo<PRenderStreamInstance>(i);
+        if (existing == nullptr || existing->getShaderInstance() == nullptr ||
+            castTo<PModifierNetworkInstance>(i) != nullptr) {
+            continue;
+        }
+        for (uint32_t s = 0; s < existing->getSourceCount(); s++) {
+            int32_t segment = -1;
+            for (uint32_t k = 0; k < shared->getSegmentCount() && segment < 0; k++) {
+                segment = shared->getSegment(k) == existing->getSource(s) ? (int32_t)k : -1;
+            }
+            if (segment < 0 || (uint32_t)segment >= replacement->getSegmentCount()) {
+                continue;
+            }
+            PRenderDataSource* source = replacement->getSegment((uint32_t)segment);
+            const PResult result =
+                addNetworkInstance(node, source, existing->getShaderInstance(), network, made, "mni");
+            if (result != PE_NO_ERROR) {
+                return result;
+            }
+        }
+    }
+    made.keep();
+    return PE_NO_ERROR;
 }
 
-PModifierNetworkInstance* createModifierNetworkInstanceChild(PVisibleRenderNode*, const char*,
+PModifierNetworkInstance* createModifierNetworkInstanceChild(PVisibleRenderNode* node, const char* name,
                                                              PResult* result) {
-    setResult(result, PE_UNSUPPORTED);
-    return nullptr;
+    return createChild<PModifierNetworkInstance>(node, name, result);
 }
 
-PModifierNetworkMultiInstance* createModifierNetworkMultiInstanceChild(PVisibleRenderNode*, const char*,
+PModifierNetworkMultiInstance* createModifierNetworkMultiInstanceChild(PVisibleRenderNode* node, const char* name,
                                                                        PResult* result) {
-    setResult(result, PE_UNSUPPORTED);
-    return nullptr;
+    return createChild<PModifierNetworkMultiInstance>(node, name, result);
 }
 
-PModifierNetworkInstance* asModifierNetworkInstance(PObject*) {
-    return nullptr;
+PModifierNetworkInstance* asModifierNetworkInstance(PObject* object) {
+    return castTo<PModifierNetworkInstance>(object);
 }
 
 PRenderStreamInstance* createRenderStreamInstanceChild(PVisibleRenderNode* node, const char* name,

@@ -48,8 +48,8 @@ namespace Extra {
                                            material);
 
     Modifier network instances (createModifierNetworkInstance and the
-    forms below) answer PE_UNSUPPORTED: that render instance kind is not
-    in the engine yet.
+    forms below) get their network before their shader instance, which
+    binds their streams automatically and compiles them.
 
 ===============================================================================
 */
@@ -65,7 +65,6 @@ PResult createRenderStreamMultiInstances(PVisibleRenderNode* node, PSegmentSet* 
                                          PRenderDataSource* instanceSource, PShaderInstance* shaderInstance,
                                          uint32_t instanceCount);
 
-// PE_UNSUPPORTED until modifier network instances exist.
 PResult createModifierNetworkInstance(PVisibleRenderNode* node, PRenderDataSource* source,
                                       PShaderInstance* shaderInstance, PModifierNetwork* network);
 PResult createModifierNetworkMultiInstance(PVisibleRenderNode* node, PRenderDataSource* source,
@@ -89,15 +88,15 @@ PRenderStreamInstance* createRenderStreamInstanceChild(PVisibleRenderNode* node,
 PRenderStreamMultiInstance* createRenderStreamMultiInstanceChild(PVisibleRenderNode* node, const char* name,
                                                                  PResult* result);
 PModifierNetworkInstance* createModifierNetworkInstanceChild(PVisibleRenderNode* node, const char* name,
-                                                             PResult* result); // PE_UNSUPPORTED
+                                                             PResult* result);
 PModifierNetworkMultiInstance* createModifierNetworkMultiInstanceChild(PVisibleRenderNode* node,
                                                                        const char* name,
-                                                                       PResult* result); // PE_UNSUPPORTED
+                                                                       PResult* result);
 
 // The object as that kind, else null.
 PShaderInstance* asShaderInstance(PObject* object);
 PRenderStreamInstance* asRenderStreamInstance(PObject* object);
-PModifierNetworkInstance* asModifierNetworkInstance(PObject* object); // null until the kind exists
+PModifierNetworkInstance* asModifierNetworkInstance(PObject* object);
 
 // Every render stream instance of the node (in list order, as the list was before the call) drawn again
 // instanceCount times: a render stream multi-instance "instancedInstance" with the instance's sources plus

@@ -4,6 +4,7 @@
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/modifiers/PConversionModifiers.h"
 #include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
 #include "engine/modifiers/PTransformModifiers.h"
 
 namespace VRDX {
@@ -15,6 +16,9 @@ void registerModifierModule() {
     PModifierNetwork::staticType.registerType();
     PModifierNetwork::entryType.registerType();
     PModifierNetwork::connectionType.registerType();
+    for (uint32_t i = 0; i < PModifierNetworkInstance::fileTypeCount; i++) {
+        PModifierNetworkInstance::fileTypes[i]->registerType();
+    }
     setStartupHook(HOOK_SET_MODIFIER_INSTANCE_SIZES, setModifierInstanceSizes);
     setStartupHook(HOOK_REGISTER_MODIFIERS, registerBuiltInModifiers);
     setStartupHook(HOOK_CREATE_BUILT_IN_NETWORKS, PModifierNetwork::createBuiltInNetworks);
@@ -23,6 +27,9 @@ void registerModifierModule() {
 
 PResult setModifierInstanceSizes() {
     PModifierNetwork::staticType.setInstanceSize(sizeof(PModifierNetwork));
+    PDynamicStream::staticType.setInstanceSize(sizeof(PDynamicStream));
+    PModifierNetworkInstance::staticType.setInstanceSize(sizeof(PModifierNetworkInstance));
+    PModifierNetworkMultiInstance::staticType.setInstanceSize(sizeof(PModifierNetworkMultiInstance));
     return PE_NO_ERROR;
 }
 

@@ -13,7 +13,8 @@ class PModifier;
 
     registerModifierModule registers its records in this order:
     "MODIFIERNETWORK", "MODIFIERNETWORKENTRY", "MODIFIERNETWORKCONNECTION",
-    and fills the start-up slots of the modifier instance sizes, of the
+    "DYNAMICSTREAM", the network instances' elements and the multi
+    instance (PModifierNetworkInstance::fileTypes), and fills the start-up slots of the modifier instance sizes, of the
     built-in modifiers (registerBuiltInModifiers), of the nine built-in
     networks and, at shut-down, of clearing their table (with the prepare
     callbacks' remembered blocks).

@@ -1,6 +1,7 @@
 #include "engine/modifiers/PModifierSceneAccess.h"
 
 #include "engine/modifiers/PModifierBlocks.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PLightNode.h"
@@ -8,13 +9,14 @@
 
 namespace VRDX {
 
-// The network instance keeps its node and its shader parameter group; it is not part of the engine yet.
-const PNode* PModifierSceneAccess::getInstanceNode(const PModifierNetworkInstance*) {
-    return nullptr;
+const PNode* PModifierSceneAccess::getInstanceNode(const PModifierNetworkInstance* instance) {
+    return instance != nullptr ? instance->getInstanceNode() : nullptr;
 }
 
-const float* PModifierSceneAccess::getInstanceParameter(const PModifierNetworkInstance*, const char*) {
-    return nullptr;
+const float* PModifierSceneAccess::getInstanceParameter(const PModifierNetworkInstance* instance, const char* name) {
+    const int32_t index = instance != nullptr ? instance->getParameterIndex(name, 0) : -1;
+    const PShaderParameterValue* value = index >= 0 ? instance->findParameterValue((uint32_t)index) : nullptr;
+    return value != nullptr ? value->getEffective()->data : nullptr;
 }
 
 const PMatrix4* PModifierSceneAccess::getViewProjection(const PNode* camera) {

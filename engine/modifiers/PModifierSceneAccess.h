@@ -33,11 +33,9 @@ struct PModifierSkin {
     parameter) or a neutral one (no skin: identity palettes; no light
     list: four empty lights).
 
-    Cameras, render nodes and light nodes are read here. Network instances
-    and skin nodes are not part of the engine yet: until they are, the
-    instance reads and getSkin answer nothing, so every prepare answers a
-    null block (the blocks are built and tested over plain inputs and
-    real nodes all the same).
+    Cameras, render nodes, light nodes and network instances (their
+    render node and parameter values) are read here. Skin nodes are not
+    read yet: getSkin answers nothing.
 
 ===============================================================================
 */

@@ -1,8 +1,24 @@
 #include "tools/content/SkinScene.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "engine/builders/PRenderInstanceBuilders.h"
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/data/PRenderStream.h"
 #include "engine/render/nodes/PSkinNode.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderProgram.h"
+#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCompileNode.h"
 #include "engine/scene/nodes/PJointNode.h"
@@ -66,6 +82,132 @@ PSkinNode* addFigure(PDatabase* database, PNode* parent, const char* skinId, con
     return skin;
 }
 
+// The skinned look: positions, normals and texture coordinates in, a lit colour out.
+const char SKIN_VERT[] = R"CG(// A skinned figure in its local space, lit from above.
+struct VIn {
+    float3 position : POSITION;
+    float3 normal : NORMAL;
+    float2 uv : TEXCOORD0;
+};
+struct VOut {
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+    float4 colour : COLOR0;
+};
+VOut main(VIn IN, uniform float4x4 modelViewProj)
+{
+    VOut OUT;
+    OUT.position = mul(modelViewProj, float4(IN.position, 1.0));
+    OUT.uv = IN.uv;
+    float light = max(IN.normal.y, 0.0) * 0.75 + 0.25;
+    OUT.colour = float4(light, light, light, 1.0);
+    return OUT;
+}
+)CG";
+
+const char SKIN_FRAG[] = R"CG(// The lit colour.
+float4 main(float4 colour : COLOR0) : COLOR
+{
+    return colour;
+}
+)CG";
+
+// Four vertices a bone: a quad down the bone, each corner weighted 3/4 to its joint and 1/4 to the joint's
+// parent (the hips to itself), two triangles a quad.
+PRenderDataSource* addBodyMesh(PDatabase* database, const Bone* bones, uint32_t count) {
+    const uint32_t vertices = count * 4;
+    const PStreamTypeId pairs[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::skinnableVertex},
+                                   {DATA_TYPE_FLOAT3, &PRenderDataType::skinnableNormal},
+                                   {DATA_TYPE_FLOAT4, &PRenderDataType::skinWeights},
+                                   {DATA_TYPE_UCHAR4, &PRenderDataType::skinIndices},
+                                   {DATA_TYPE_FLOAT2, &PRenderDataType::st}};
+    PRenderDataSource* mesh = database->createObject<PRenderDataSource>("bodyMesh", nullptr);
+    if (mesh == nullptr || mesh->createInterleavedStreams(5, pairs, vertices) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    PDataBlock* block = mesh->getStream(0)->getDataBlock();
+    uint8_t* data = block->getData();
+    const uint32_t stride = block->getStream(0)->stride;
+    float top = 2.0f;
+    for (uint32_t b = 0; b < count; b++) {
+        const float length = bones[b].length;
+        for (uint32_t corner = 0; corner < 4; corner++) {
+            uint8_t* vertex = data + (size_t)(b * 4 + corner) * stride;
+            const float side = (corner & 1) != 0 ? 0.08f : -0.08f;
+            const float y = top - ((corner & 2) != 0 ? length : 0.0f);
+            const float position[3] = {bones[b].x + side, y, 0.08f};
+            const float normal[3] = {0.0f, 0.0f, 1.0f};
+            const float weights[4] = {0.75f, 0.25f, 0.0f, 0.0f};
+            const uint8_t joints[4] = {(uint8_t)b, (uint8_t)(bones[b].parent < 0 ? b : (uint32_t)bones[b].parent), 0,
+                                       0};
+            const float st[2] = {(float)(corner & 1), (float)((corner >> 1) & 1)};
+            std::memcpy(vertex + block->getStream(0)->offset, position, sizeof position);
+            std::memcpy(vertex + block->getStream(1)->offset, normal, sizeof normal);
+            std::memcpy(vertex + block->getStream(2)->offset, weights, sizeof weights);
+            std::memcpy(vertex + block->getStream(3)->offset, joints, sizeof joints);
+            std::memcpy(vertex + block->getStream(4)->offset, st, sizeof st);
+        }
+        top -= length * 0.25f;
+    }
+    PRenderIndexSource* indices = database->createObject<PRenderIndexSource>("bodyIndices", nullptr);
+    if (indices == nullptr ||
+        indices->initialise(getDataTypeInfo(DATA_TYPE_USHORT), count * 6, PRIMITIVE_TRIANGLES) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    uint16_t* index = (uint16_t*)indices->getIndices();
+    for (uint32_t b = 0; b < count; b++) {
+        const uint16_t first = (uint16_t)(b * 4);
+        const uint16_t quad[6] = {first, (uint16_t)(first + 2), (uint16_t)(first + 1),
+                                  (uint16_t)(first + 1), (uint16_t)(first + 2), (uint16_t)(first + 3)};
+        std::memcpy(index + b * 6, quad, sizeof quad);
+    }
+    if (indices->updateIndexRange() != PE_NO_ERROR) {
+        return nullptr;
+    }
+    mesh->setIndexSource(indices);
+    return mesh;
+}
+
+// The body drawn through a SkinLocal network: "bodyInstance" saved unbuilt (compiled on first use) and
+// "bodyInstanceBuilt" saved with its plan.
+bool addSkinnedInstances(PDatabase* database, PSkinNode* body, const Bone* bones, uint32_t count) {
+    PRenderDataSource* mesh = addBodyMesh(database, bones, count);
+    PModifierNetwork* network = PModifierNetwork::create(database, "bodySkin", nullptr);
+    if (mesh == nullptr || network == nullptr || network->setModifierCount(1) != PE_NO_ERROR ||
+        network->setModifier(0, PModifier::findModifier("SkinLocal")) != PE_NO_ERROR ||
+        network->build() != PE_NO_ERROR) {
+        return false;
+    }
+    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
+        database, "skinnedVertexProgram", SKIN_VERT, nullptr, PShaderProgramCode::PROFILE_ANY,
+        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
+    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
+        database, "skinnedFragmentProgram", SKIN_FRAG, nullptr, PShaderProgramCode::PROFILE_ANY,
+        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
+    PShaderGroup* group = vertex != nullptr && fragment != nullptr
+                              ? Extra::createShaderGroup(vertex, fragment, database, "skinnedLook", nullptr)
+                              : nullptr;
+    PShaderInstance* material = database->createObject<PShaderInstance>("skinnedMaterial", nullptr);
+    if (group == nullptr || group->getStreamCount() != 3 || material == nullptr ||
+        material->setShaderGroup(group) != PE_NO_ERROR) {
+        return false;
+    }
+    (void)material->updateSortKey();
+    PResult result = PE_NO_ERROR;
+    PModifierNetworkInstance* unbuilt = Extra::createModifierNetworkInstanceChild(body, "bodyInstance", &result);
+    PModifierNetworkInstance* built = Extra::createModifierNetworkInstanceChild(body, "bodyInstanceBuilt", &result);
+    for (PModifierNetworkInstance* instance : {unbuilt, built}) {
+        if (instance == nullptr || instance->addSource(mesh, PLinkHandler::getDefault()) != PE_NO_ERROR ||
+            instance->setIndexSource(mesh, PLinkHandler::getDefault()) != PE_NO_ERROR ||
+            instance->setNetwork(network, true) != PE_NO_ERROR || instance->setShaderInstance(material, true) != PE_NO_ERROR) {
+            std::fprintf(stderr, "vrdx_content: cannot bind the skinned instances\n");
+            return false;
+        }
+    }
+    unbuilt->unbuild();
+    return true;
+}
+
 bool addObjects(PDatabase* database) {
     PRootNode* root = addNode<PRootNode>(database, nullptr, "figure", PMatrix4::identity());
     if (root == nullptr || database->addScene(root) != PE_NO_ERROR) {
@@ -82,7 +224,7 @@ bool addObjects(PDatabase* database) {
         {"rightThigh", 0, -0.12f, 0.0f, 0.0f, -0.1f, 0.45f},
     };
     PSkinNode* body = addFigure(database, character, "body", "figureRig", figure, 7);
-    if (body == nullptr) {
+    if (body == nullptr || !addSkinnedInstances(database, body, figure, 7)) {
         return false;
     }
     // The cloak follows the first three joints of the body; its bounds stay as saved.

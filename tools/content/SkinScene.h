@@ -27,7 +27,12 @@ namespace VRDX::Tools {
         crowd           a compile node over "extra", a second figure of
                         three joints and its skin "extraBody"
 
-    The skins have no render instances yet.
+    The body is drawn through the SkinLocal network "bodySkin" over
+    "bodyMesh" (SkinnableVertex and SkinnableNormal float3, SkinWeights
+    float4 summing to 1, SkinIndices uchar4 below the joint count, ST
+    float2, triangles) with the Cg-lite look "skinnedLook" (inputs
+    POSITION, NORMAL, TEXCOORD0): "bodyInstance" is saved unbuilt
+    (compiled on first use), "bodyInstanceBuilt" with its plan.
 
 ===============================================================================
 */

@@ -8,6 +8,8 @@
 #include "engine/builders/PGeneratedGeometry.h"
 #include "engine/builders/PRenderInstanceBuilders.h"
 #include "engine/builders/tests/BuilderTest.h"
+#include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "engine/render/instances/PRenderStreamInstance.h"
@@ -238,26 +240,41 @@ TEST_F(RenderInstanceBuilderTest, InstancedCopiesOfEveryInstance) {
     EXPECT_EQ(castTo<PRenderStreamInstance>(again[3])->getSourceCount(), 3u) << "a copy of a copy";
 }
 
-// The modifier network forms answer "unsupported" until that instance kind exists, and make nothing.
-TEST_F(RenderInstanceBuilderTest, ModifierNetworkInstancesAreNotThereYet) {
+// The modifier network forms: one instance per segment with the network's output drawn from a dynamic
+// stream and the rest bound to the segment, built; a failure leaves the node's list as it was.
+TEST_F(RenderInstanceBuilderTest, ModifierNetworkInstancesRunTheNetworkOverEachSegment) {
     PSegmentSet* set = threeSegments();
+    PModifierNetwork* transform = PModifierNetwork::getBuiltInNetwork(0); // Vertex -> ScreenVertex
+    ASSERT_NE(transform, nullptr);
+    PShaderInstance* screen = makeMaterial("screen", makeGroup("screenGroup", {&PRenderDataType::screenVertex, NORMAL}));
+    ASSERT_EQ(Extra::createModifierNetworkInstances(node, set, screen, transform), PE_NO_ERROR);
+    const std::vector<PRenderInstance*> list = listOf(node);
+    ASSERT_EQ(list.size(), 3u);
+    for (uint32_t k = 0; k < 3; k++) {
+        PModifierNetworkInstance* instance = Extra::asModifierNetworkInstance(list[k]);
+        ASSERT_NE(instance, nullptr) << k;
+        EXPECT_TRUE(instance->isBuilt()) << k;
+        EXPECT_EQ(instance->getDynamicStreams().getCount(), 1u) << k;
+        EXPECT_EQ(instance->getStream(0), instance->getDynamicStreams().get(0)) << k;
+        EXPECT_EQ(instance->getStream(1)->getRenderType(), NORMAL) << k;
+        EXPECT_EQ(instance->getSource(0), set->getSegment(2 - k)) << "the newest instance heads the list";
+    }
+
+    // A shader whose stream no network output or segment serves: nothing stays behind.
+    PShaderInstance* unserved = makeMaterial("unserved", makeGroup("colorGroup", {&PRenderDataType::color}));
+    EXPECT_EQ(Extra::createModifierNetworkInstance(node, set->getSegment(0), unserved, transform),
+              PE_INSUFFICIENT_INFORMATION);
+    EXPECT_EQ(listOf(node).size(), 3u);
+
     PResult result = PE_NO_ERROR;
-    EXPECT_EQ(Extra::createModifierNetworkInstance(node, set->getSegment(0), material, nullptr),
-              PE_UNSUPPORTED);
-    EXPECT_EQ(Extra::createModifierNetworkInstances(node, set, material, nullptr), PE_UNSUPPORTED);
-    EXPECT_EQ(
-        Extra::createModifierNetworkMultiInstance(node, set->getSegment(0), nullptr, material, nullptr, 2),
-        PE_UNSUPPORTED);
-    EXPECT_EQ(Extra::createModifierNetworkMultiInstances(node, set, nullptr, material, nullptr, 2),
-              PE_UNSUPPORTED);
-    EXPECT_EQ(Extra::addModifierNetworkInstances(node, nullptr), PE_UNSUPPORTED);
-    EXPECT_EQ(Extra::createModifierNetworkInstanceChild(node, "mni", &result), nullptr);
-    EXPECT_EQ(result, PE_UNSUPPORTED);
-    EXPECT_EQ(Extra::createModifierNetworkMultiInstanceChild(node, "mnmi", &result), nullptr);
+    PModifierNetworkInstance* child = Extra::createModifierNetworkInstanceChild(node, "mni", &result);
+    EXPECT_EQ(result, PE_NO_ERROR);
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(child->getID(), "mni");
+    EXPECT_NE(Extra::createModifierNetworkMultiInstanceChild(node, "mnmi", &result), nullptr);
     EXPECT_EQ(Extra::asModifierNetworkInstance(material), nullptr);
     EXPECT_EQ(Extra::asShaderInstance(material), material);
     EXPECT_EQ(Extra::asShaderInstance(group), nullptr);
-    EXPECT_TRUE(listOf(node).empty());
 }
 
 } // namespace VRDX::Testing

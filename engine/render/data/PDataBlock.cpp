@@ -103,6 +103,23 @@ PResult PDataBlock::setSize(uint32_t bytes) {
     return PE_NO_ERROR;
 }
 
+PResult PDataBlock::setStreamDescriptor(uint32_t index, const PStreamDescriptor& descriptor) {
+    if (index >= streamCount) {
+        return PE_OUT_OF_RANGE;
+    }
+    streams[index] = descriptor;
+    return PE_NO_ERROR;
+}
+
+void PDataBlock::setExternalData(uint8_t* bytes, uint32_t bytesSize) {
+    if (owned) {
+        freeData();
+    }
+    markBoundDataDirty(true, bytesSize != size);
+    data = bytes;
+    size = bytesSize;
+}
+
 PResult PDataBlock::setStreamCount(uint32_t count) {
     return resizeStreams(count, false);
 }

@@ -92,6 +92,11 @@ public:
     // changed), else as above.
     PResult initialiseFromTypeIds(uint32_t elementCount, uint32_t count, const PStreamTypeId* pairs);
     void setElementCount(uint32_t n) { elementCount = n; }
+    // Layouts made by the block's user (a modifier network instance's output block): one descriptor as
+    // given (PE_OUT_OF_RANGE beyond the count), and data the block does not own (null for none) with its
+    // size, an owned copy freed first.
+    PResult setStreamDescriptor(uint32_t index, const PStreamDescriptor& descriptor);
+    void setExternalData(uint8_t* bytes, uint32_t bytesSize);
 
     // Reverses the bytes of every 2- and 4-byte component of every stream's elements in data, which has
     // this block's layout (file order <-> machine order); other component sizes stay.

@@ -160,6 +160,7 @@ public:
 
 protected:
     PResult loadStreamLinks(PParser* parser);
+    void setStreamSortBits(uint32_t bits) { streamSortBits = bits & 0xFFF; } // kinds with a key of their own
 
     uint8_t built = 0;
     uint32_t vertexBytesNeeded = 0;

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/render/data/PRenderDataType.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PJointNode.h"
@@ -65,6 +67,34 @@ TEST_F(SkinSceneLoad, BothCodecsHoldTheFigureInItsBindPose) {
         EXPECT_GT(body->getBoundsMax().y, 2.0f) << "the head";
         EXPECT_LT(body->getBoundsMin().y, 0.2f) << "the shin";
         getFramePageAllocator().reset();
+        EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
+    }
+}
+
+// The body's network instances: the one saved with its plan loads built, the other compiles on first use
+// to the same plan (two dynamic streams for Vertex and Normal over one block, ST from the mesh).
+TEST_F(SkinSceneLoad, SkinnedInstancesLoadBuiltOrCompileToTheSamePlan) {
+    for (const char* file : FILES) {
+        SCOPED_TRACE(file);
+        PDatabase* database = loadScene(file);
+        ASSERT_NE(database, nullptr);
+        PModifierNetworkInstance* built = castTo<PModifierNetworkInstance>(database->findObject("bodyInstanceBuilt"));
+        PModifierNetworkInstance* unbuilt = castTo<PModifierNetworkInstance>(database->findObject("bodyInstance"));
+        ASSERT_TRUE(built != nullptr && unbuilt != nullptr);
+        EXPECT_TRUE(built->isBuilt());
+        EXPECT_FALSE(unbuilt->isBuilt());
+        ASSERT_EQ(unbuilt->rebuild(), PE_NO_ERROR);
+        for (const PModifierNetworkInstance* instance : {built, unbuilt}) {
+            EXPECT_EQ(instance->getDynamicStreams().getCount(), 2u);
+            EXPECT_EQ(instance->getMaxElementCount(), 28u);
+            EXPECT_EQ(instance->getVertexBytesNeeded(), 2u * 384u) << "28 float3 in 384 bytes, twice";
+            EXPECT_EQ(instance->getUniqueInputCount(), 4u);
+            EXPECT_EQ(instance->getStream(0)->getRenderType(), &PRenderDataType::vertex);
+            EXPECT_EQ(instance->getStream(1)->getRenderType(), &PRenderDataType::normal);
+            EXPECT_EQ(instance->getStream(2)->getRenderType(), &PRenderDataType::st);
+        }
+        EXPECT_EQ(unbuilt->getContextSize(), built->getContextSize());
+        EXPECT_EQ(unbuilt->getStreamSortBits(), built->getStreamSortBits());
         EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
     }
 }

@@ -1,0 +1,145 @@
+// A level load with 1,000 modifier network instances against the same level without them. Both levels hold
+// 1,000 skinned meshes of 200 vertices, one SkinLocal network and one shader; the one with instances gives
+// each mesh a network instance saved unbound from its shader streams and unbuilt, as a level file holds them
+// before their first frame. "without": the level loaded; "with": the level loaded, then each instance bound
+// automatically (its shader's streams to its network's outputs and its network's inputs to its mesh) and
+// compiled. Times are the loading thread's CPU time (the machine's other work stays out): "ms" per load,
+// "added_us" the time the instances add per level, "vs_without" the ratio of the two loads.
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <string>
+
+#include "bench/BenchCheck.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "testing/database/DatabaseRuntime.h"
+#include "testing/modifiers/ModifierRecords.h"
+#include "testing/render/RenderRecords.h"
+
+using namespace VRDX;
+using namespace VRDX::Testing;
+
+namespace {
+
+const uint32_t MESHES = 1000;
+const uint32_t VERTICES = 200;
+
+struct Runtime {
+    Runtime() {
+        registerRenderRecords();
+        registerModifierRecords();
+        database = new DatabaseRuntime();
+        Bench::mustSucceed(database->result);
+    }
+    DatabaseRuntime* database; // lives until the program ends
+};
+
+std::string level(bool instances) {
+    static Runtime runtime;
+    PDatabase* database = createTestDatabase(instances ? "with.vrdx" : "without.vrdx");
+    Bench::mustSucceed(database != nullptr);
+    PResult result = PE_NO_ERROR;
+    PModifierNetwork* network = PModifierNetwork::create(database, "skin", &result);
+    Bench::mustSucceed(result);
+    Bench::mustSucceed(network->setModifierCount(1));
+    Bench::mustSucceed(network->setModifier(0, PModifier::findModifier("SkinLocal")));
+    Bench::mustSucceed(network->build());
+    PShaderGroup* group = database->createObject<PShaderGroup>("look", &result);
+    Bench::mustSucceed(result);
+    Bench::mustSucceed(group->setStreamCount(3));
+    Bench::mustSucceed(group->setStreamDefinition(0, "position", &PRenderDataType::vertex));
+    Bench::mustSucceed(group->setStreamDefinition(1, "normal", &PRenderDataType::normal));
+    Bench::mustSucceed(group->setStreamDefinition(2, "uv", &PRenderDataType::st));
+    PShaderInstance* material = database->createObject<PShaderInstance>("material", &result);
+    Bench::mustSucceed(result);
+    Bench::mustSucceed(material->setShaderGroup(group));
+    const PStreamTypeId pairs[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::skinnableVertex},
+                                   {DATA_TYPE_FLOAT3, &PRenderDataType::skinnableNormal},
+                                   {DATA_TYPE_FLOAT4, &PRenderDataType::skinWeights},
+                                   {DATA_TYPE_UCHAR4, &PRenderDataType::skinIndices},
+                                   {DATA_TYPE_FLOAT2, &PRenderDataType::st}};
+    for (uint32_t m = 0; m < MESHES; m++) {
+        const std::string id = "mesh" + std::to_string(m);
+        PRenderDataSource* mesh = database->createObject<PRenderDataSource>(id.c_str(), &result);
+        Bench::mustSucceed(result);
+        Bench::mustSucceed(mesh->createInterleavedStreams(5, pairs, VERTICES));
+        if (!instances) {
+            continue;
+        }
+        PModifierNetworkInstance* instance =
+            database->createObject<PModifierNetworkInstance>(("instance" + std::to_string(m)).c_str(), &result);
+        Bench::mustSucceed(result);
+        Bench::mustSucceed(instance->addSource(mesh, PLinkHandler::getDefault()));
+        Bench::mustSucceed(instance->setNetwork(network, true));
+        Bench::mustSucceed(instance->setShaderInstance(material, false)); // linked, not bound yet
+    }
+    std::string bytes;
+    Bench::mustSucceed(saveToBytes(database, true, &bytes));
+    Bench::mustSucceed(PLinkResolver::deleteDatabase(database->getId()));
+    return bytes;
+}
+
+double withoutSeconds = 0;
+
+double threadSeconds() {
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+// One load of the level (and the instances' binding and compile); the CPU seconds it took.
+double loadLevel(const std::string& bytes, bool instances) {
+    const double start = threadSeconds();
+    PDatabase* database = createTestDatabase("level.vrdx");
+    Bench::mustSucceed(loadFromBytes(database, bytes, 1u << 20));
+    Bench::mustSucceed(PLinkResolver::resolveRequestsForDatabase(database));
+    if (instances) {
+        for (PDatabase::TypeIterator it(database, &PModifierNetworkInstance::staticType); it.get() != nullptr;
+             it.next()) {
+            PModifierNetworkInstance* instance = static_cast<PModifierNetworkInstance*>(it.get());
+            Bench::mustSucceed(instance->bindAutomatically(true));
+        }
+    }
+    const double seconds = threadSeconds() - start;
+    Bench::mustSucceed(PLinkResolver::deleteDatabase(database->getId()));
+    return seconds;
+}
+
+void levelWithout(benchmark::State& state) {
+    const std::string bytes = level(false);
+    double total = 0;
+    for (auto _ : state) {
+        total += loadLevel(bytes, false);
+    }
+    withoutSeconds = total / (double)state.iterations();
+    state.counters["ms"] = withoutSeconds * 1e3;
+}
+
+void levelWith(benchmark::State& state) {
+    const std::string bytes = level(true);
+    double total = 0;
+    for (auto _ : state) {
+        total += loadLevel(bytes, true);
+    }
+    const double seconds = total / (double)state.iterations();
+    state.counters["ms"] = seconds * 1e3;
+    state.counters["added_us"] = (seconds - withoutSeconds) * 1e6;
+    state.counters["vs_without"] = withoutSeconds > 0 ? seconds / withoutSeconds : 0;
+}
+
+} // namespace
+
+BENCHMARK(levelWithout)->Unit(benchmark::kMillisecond);
+BENCHMARK(levelWith)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

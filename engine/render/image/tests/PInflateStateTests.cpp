@@ -174,11 +174,16 @@ std::vector<HandMade> handMadeStreams() {
     }
     {
         DeflateWriter out(false);
-        out.bytes(std::string("\x1F\x8B\x08\x1E" "123456" "\x02\x00" "ab" "name\0" "comment\0" "\x12\x34",
-                              29));
+        const std::string header("\x1F\x8B\x08\x1E" "123456" "\x02\x00" "ab" "name\0" "comment\0", 27);
+        const uint32_t headerCrc = BitwiseInflate::crc32(header) & 0xFFFF;
+        out.bytes(header);
+        out.bits(headerCrc, 16);
         out.fixedHeader(true);
         literalsBlock(out, "gzip");
         out.fixedLiteral(256);
+        out.alignToByte();
+        out.bits(BitwiseInflate::crc32("gzip"), 32);
+        out.bits(4, 32);
         cases.push_back({"gzip header with every optional field", out.finish(), "gzip"});
     }
     cases.push_back({"header byte neither zlib nor gzip", "PK\x03\x04 not deflate", ""});
@@ -353,8 +358,8 @@ TEST(PInflateStateTest, DamagedStreamsFailWithTheirCode) {
     }
 }
 
-// Cut anywhere, a stream either still holds its final block (only the unread trailer is gone) or fails as
-// cut short after handing out a prefix of the data.
+// Cut anywhere, a stream either still holds its final block (zlib data, whose Adler-32 stays unread) or
+// fails as cut short after handing out a prefix of the data; gzip data is whole only with its trailer.
 TEST(PInflateStateTest, EveryCutFailsCleanly) {
     const std::string samples[] = {
         compress(words(3000, 12), Wrapper::ZLIB, 9),
@@ -372,7 +377,7 @@ TEST(PInflateStateTest, EveryCutFailsCleanly) {
                 << "sample " << i << " cut at " << cut;
             if (decoded.ok) {
                 EXPECT_TRUE(decoded.output == originals[i]) << "sample " << i << " cut at " << cut;
-                EXPECT_GE(cut, packed.size() - (i == 1 ? 8 : 4));
+                EXPECT_GE(cut, packed.size() - (i == 1 ? 0 : 4));
             } else {
                 EXPECT_EQ(decoded.error, PE_INSUFFICIENT_DATA) << "sample " << i << " cut at " << cut;
                 EXPECT_EQ(originals[i].compare(0, decoded.output.size(), decoded.output), 0);

@@ -99,6 +99,9 @@ size_t PFileStream::rawRead(void* destination, size_t n) {
         if (got < 0 && errno == EINTR) {
             continue;
         }
+        if (got < 0 && status == PE_NO_ERROR) {
+            status = PE_UNKNOWN_ERROR;          // the device failed: what follows is not the end of the file
+        }
         if (got <= 0) {
             break;
         }

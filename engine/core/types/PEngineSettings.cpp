@@ -3,6 +3,7 @@
 namespace VRDX {
 
 static bool retainMode = false;
+static uint64_t loadSizeLimit = DEFAULT_LOAD_SIZE_LIMIT;
 
 void setRetainMode(bool retain) {
     retainMode = retain;
@@ -10,6 +11,14 @@ void setRetainMode(bool retain) {
 
 bool getRetainMode() {
     return retainMode;
+}
+
+void setLoadSizeLimit(uint64_t bytes) {
+    loadSizeLimit = bytes < UINT32_MAX ? bytes : UINT32_MAX;
+}
+
+uint64_t getLoadSizeLimit() {
+    return loadSizeLimit;
 }
 
 const char* getVersionString() {

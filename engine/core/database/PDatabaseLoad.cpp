@@ -32,9 +32,12 @@ PResult PDatabase::loadFromStream(PStream* stream) {
     // database before the whole file is in. Releasing it completes the database when nothing else waits.
     addPendingLink();
     PResult result = readFile(stream);
-    // The bytes were sound only if the stream says so at its end (a gzip member's trailer); a read that
-    // failed on damaged bytes answers the damage, not what the reader made of them.
-    const PResult streamResult = result == PE_NO_ERROR ? stream->finishReading() : stream->getStatus();
+    // The bytes were sound only if the stream says so at its end (a gzip member's trailer). A reader that
+    // found the bytes malformed may have met damage the stream reports only further on: the damage is the
+    // answer then, not what the reader made of the bytes.
+    const bool malformed = result == PE_CORRUPT_DATA || result == PE_INSUFFICIENT_DATA;
+    const PResult streamResult =
+        result == PE_NO_ERROR || malformed ? stream->finishReading() : stream->getStatus();
     if (streamResult != PE_NO_ERROR) {
         result = streamResult;
     }

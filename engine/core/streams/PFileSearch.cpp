@@ -42,7 +42,7 @@ PObject* PFileParser::loadFile(const char* path, PDatabase* database, PResult* r
             return nullptr;
         }
         PObject* object = parser->getLoadFunction()(stream.get(), database);
-        const PResult status = object != nullptr ? stream->finishReading() : stream->getStatus();
+        const PResult status = stream->finishReading();
         if (status != PE_NO_ERROR) {
             if (object != nullptr) {
                 installed->discardObject(object);

@@ -372,6 +372,17 @@ bool PFileStream::openReplacement(const char* name, const char* baseURL) {
         PMemory::free(target);
         return openFile(name, baseURL, false); // a device is written where it is
     }
+    // A file that may be read but not written stays so: a rename in a writable folder would replace it.
+    if (exists && faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        const int probe = openForReading(target);
+        if (probe >= 0) {
+            ::close(probe);
+        }
+        status = getWriteFailureStatus(error, probe >= 0);
+        PMemory::free(target);
+        return false;
+    }
     const size_t length = strlen(target);
     char* temporary = (char*)PMemory::allocate(length + SUFFIX_LENGTH + 1);
     if (temporary == nullptr) {

@@ -31,7 +31,9 @@ namespace VRDX {
     followed). A write that failed, a stream closed without commit and a
     failed commit all leave the old file as it was and remove the new one.
     A name that stands for something other than a regular file (a device)
-    is written in place instead. The game side has its own atomic write over
+    is written in place instead; a file that may not be written is refused
+    as a write open refuses it (PE_WRITE_PROTECTED), though its folder would
+    let a rename replace it. The game side has its own atomic write over
     whole buffers (platform/files, PWholeFile::write); this is the one of
     the engine's file layer.
 

@@ -203,4 +203,20 @@ TEST_F(SafeSaveTest, AReplacementTakesEffectOnlyOnCommit) {
     EXPECT_EQ(missing->getStatus(), PE_FILE_NOT_FOUND);
 }
 
+// A file that may be read but not written is refused as a write open refuses it, though the folder would let
+// a rename replace it.
+TEST_F(SafeSaveTest, AReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "every file is writable for the superuser";
+    }
+    temp.write("locked.bin", "kept");
+    ASSERT_EQ(chmod((temp.path + "/locked.bin").c_str(), 0444), 0);
+    PStreamHandle stream(PFileStream::createReplacement("locked.bin", ("file:" + temp.path).c_str()));
+    ASSERT_TRUE(stream);
+    EXPECT_FALSE(stream.isOpen());
+    EXPECT_EQ(stream->getStatus(), PE_WRITE_PROTECTED);
+    EXPECT_EQ(temp.read("locked.bin"), "kept");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"locked.bin"});
+}
+
 } // namespace VRDX::Testing

@@ -97,7 +97,8 @@ public:
     PResult getStatus() const { return status; }
     void setStatus(PResult code) { status = code; }
     // Reads to the end of the stream where its form needs it and answers getStatus: a decoding stream
-    // checks its data whole only once it has ended. A plain stream has nothing more to check.
+    // checks its data whole only once it has ended, and stands at its end afterwards. A plain stream has
+    // nothing more to check.
     virtual PResult finishReading() { return status; }
     uint8_t getBlank() const { return blank; }
     void setBlank(uint8_t value) { blank = value; }

@@ -50,11 +50,13 @@ size_t PInflateStream::rawRead(void* destination, size_t n) {
     return delivered;
 }
 
-// The decoded bytes left are dropped; the decoder checks each member's trailer as it passes. A source that
-// is itself a decoding stream is then finished too (its own trailer may still lie ahead).
+// The decoded bytes left, buffered or not, are dropped: the stream stands at its end afterwards. The decoder
+// checks each member's trailer as it passes. A source that is itself a decoding stream is then finished too
+// (its own trailer may still lie ahead).
 PResult PInflateStream::finishReading() {
+    readPosition = fill;
     uint8_t dropped[BUFFER_SIZE];
-    while (status == PE_NO_ERROR && rawRead(dropped, sizeof(dropped)) == sizeof(dropped)) {
+    while (rawRead(dropped, sizeof(dropped)) == sizeof(dropped)) {
     }
     if (status == PE_NO_ERROR && source) {
         status = source->finishReading();

@@ -297,6 +297,9 @@ int main(int argc, char** argv) {
     printRatio("crc32 slicing-by-8", "crc32 zlib");
     printRatio("scene gzip", "scene unchecked");
     printRatio("mesh gzip", "mesh unchecked");
+    // The CRC-32 of the scene's decoded bytes against decoding them: the trailer check's own share, free of
+    // the noise between two separate decoding runs.
+    printRatio("crc32 engine", "scene unchecked");
     benchmark::Shutdown();
     return 0;
 }

@@ -82,7 +82,8 @@ std::string meshBinary() {
 
 std::string gzip(const std::string& data, bool zlibHeader = false) {
     z_stream stream = {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, zlibHeader ? 15 : 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, zlibHeader ? 15 : 15 + 16, 8,
+                 Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, (uLong)data.size()), '\0');
     stream.next_in = (Bytef*)data.data();
     stream.avail_in = (uInt)data.size();
@@ -106,8 +107,8 @@ struct Samples {
     Samples() {
         PStringPool::get().initialize(10240);
         url = "file:" + folder.path;
-        items[SCENE] = {sceneText(), "", "scene.vrdx.gz"};
-        items[MESH] = {meshBinary(), "", "mesh.bin.gz"};
+        items[SCENE] = {sceneText(), "", "scene.vrdx.gz", ""};
+        items[MESH] = {meshBinary(), "", "mesh.bin.gz", ""};
         for (Sample& item : items) {
             item.packed = gzip(item.plain);
             item.zlibPacked = gzip(item.plain, true);
@@ -183,7 +184,8 @@ void engineMemory(benchmark::State& state, int which, bool checked) {
     const std::string& input = checked ? sample.packed : sample.zlibPacked;
     std::string out(sample.plain.size(), '\0');
     auto decoder = std::make_unique<PInflateState>();
-    const std::string figure = std::string(which == SCENE ? "scene" : "mesh") + (checked ? " gzip" : " unchecked");
+    const std::string figure =
+        std::string(which == SCENE ? "scene" : "mesh") + (checked ? " gzip" : " unchecked");
     timed(state, figure, [&] {
         const uint8_t* packed = (const uint8_t*)input.data();
         decoder->setInput(packed, packed + input.size());
@@ -203,7 +205,8 @@ void crcEngine(benchmark::State& state, bool portable) {
     const uint32_t expected = (uint32_t)crc32(0, (const Bytef*)plain.data(), (uInt)plain.size());
     uint32_t crc = 0;
     timed(state, portable ? "crc32 slicing-by-8" : "crc32 engine", [&] {
-        crc = portable ? crc32Portable(0, plain.data(), plain.size()) : crc32Update(0, plain.data(), plain.size());
+        crc = portable ? crc32Portable(0, plain.data(), plain.size())
+                       : crc32Update(0, plain.data(), plain.size());
         benchmark::DoNotOptimize(crc);
     });
     if (crc != expected) {

@@ -75,9 +75,9 @@ public:
     static PResult getWriteFailureStatus(int error, bool readable);
 
     // A replacement: flushes the pending bytes and the file to the disk, closes it and renames it over the
-    // named file. PE_NOT_INITIALIZED when the stream is no open write stream; PE_RESOURCE_UNAVAILABLE the disk
-    // or quota is full, PE_WRITE_PROTECTED a read-only file system, PE_UNKNOWN_ERROR any other failure, also
-    // of a write before: the new file is then gone and the old one as it was. A stream written in place
+    // named file. PE_NOT_INITIALIZED when the stream is no open write stream; PE_RESOURCE_UNAVAILABLE the
+    // disk or quota is full, PE_WRITE_PROTECTED a read-only file system, PE_UNKNOWN_ERROR any other failure,
+    // also of a write before: the new file is then gone and the old one as it was. A stream written in place
     // answers whether its bytes reached the file.
     PResult commit();
 

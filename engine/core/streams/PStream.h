@@ -92,7 +92,8 @@ public:
     // stream holds more than limit bytes, which are then not read whole (result, when given, says which:
     // PE_OUT_OF_MEMORY or PE_OUT_OF_RANGE). size gets the byte count, plus one for the terminating zero
     // when asked. Damage a read met shows in the status, not here.
-    void* readEntireStream(size_t* size, bool zeroTerminate, size_t limit = SIZE_MAX, PResult* result = nullptr);
+    void* readEntireStream(size_t* size, bool zeroTerminate, size_t limit = SIZE_MAX,
+                           PResult* result = nullptr);
 
     PResult getStatus() const { return status; }
     void setStatus(PResult code) { status = code; }

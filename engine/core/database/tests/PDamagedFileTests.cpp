@@ -47,7 +47,7 @@ std::string gzipMember(const std::string& bytes, int level, const Header& header
     return out;
 }
 
-// zlib's verdict on a file: true when it is whole gzip members, one after another, whose bytes are put in out.
+// zlib's verdict on a file: true when it is whole gzip members, one after another, whose bytes go to out.
 bool zlibReads(const std::string& file, std::string* out) {
     out->clear();
     size_t at = 0;
@@ -223,7 +223,8 @@ TEST_F(DamagedFileTest, DamagedGzipFilesNeverLoad) {
         }
         for (size_t cut : {(size_t)2, (size_t)11, file.size() / 2, file.size() - 8, file.size() - 1}) {
             if (cut < file.size()) {
-                damages.push_back({"cut at " + std::to_string(cut), file.substr(0, cut), PE_INSUFFICIENT_DATA});
+                damages.push_back(
+                    {"cut at " + std::to_string(cut), file.substr(0, cut), PE_INSUFFICIENT_DATA});
             }
         }
         damages.push_back({"trailing garbage", file + "GARBAGE", PE_CORRUPT_DATA});
@@ -277,13 +278,15 @@ TEST_F(DamagedFileTest, AMillionUserDataEntriesLoadInLinearTime) {
     const uint32_t ENTRIES = 1000000;
     {
         PResult result = PE_NO_ERROR;
-        const PDatabaseKey key = PDatabase::createDatabase("many.vrdx", ("file:" + temp.path).c_str(), &result);
+        const PDatabaseKey key =
+            PDatabase::createDatabase("many.vrdx", ("file:" + temp.path).c_str(), &result);
         ASSERT_EQ(result, PE_NO_ERROR);
         PDatabase* database = PLinkResolver::findDatabase(key);
         PTestObject* target = database->createObject<PTestObject>("target", nullptr);
         PTestObject* holder = database->createObject<PTestObject>("holder", nullptr);
         for (uint32_t i = 0; i < ENTRIES; i++) {
-            ASSERT_EQ(holder->addUserData(i % 2 == 0 ? target : holder, PLinkHandler::getDefault()), PE_NO_ERROR);
+            PObject* attached = i % 2 == 0 ? target : holder;
+            ASSERT_EQ(holder->addUserData(attached, PLinkHandler::getDefault()), PE_NO_ERROR);
         }
         ASSERT_EQ(saveDatabase(key, true), PE_NO_ERROR);
         ASSERT_EQ(PLinkResolver::deleteDatabase(key), PE_NO_ERROR);
@@ -328,7 +331,8 @@ TEST_F(DamagedFileTest, OpaqueContentBeyondTheLimitIsRefused) {
     // A binary object's data counts the same.
     {
         PResult result = PE_NO_ERROR;
-        const PDatabaseKey key = PDatabase::createDatabase("blob.vrdx", ("file:" + temp.path).c_str(), &result);
+        const PDatabaseKey key =
+            PDatabase::createDatabase("blob.vrdx", ("file:" + temp.path).c_str(), &result);
         PBinaryObject* blob = PLinkResolver::findDatabase(key)->createBinaryObject("blob", &result);
         ASSERT_EQ(blob->setData(100001, nullptr, true), PE_NO_ERROR);
         std::memset(blob->getData(), 'b', blob->getSize());

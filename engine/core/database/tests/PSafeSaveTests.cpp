@@ -53,7 +53,8 @@ protected:
     // A database "level.vrdx" in the folder with count test objects of long names.
     PDatabase* makeLevel(uint32_t count, int32_t value) {
         PResult result = PE_NO_ERROR;
-        const PDatabaseKey id = PDatabase::createDatabase("level.vrdx", ("file:" + temp.path).c_str(), &result);
+        const PDatabaseKey id =
+            PDatabase::createDatabase("level.vrdx", ("file:" + temp.path).c_str(), &result);
         EXPECT_EQ(result, PE_NO_ERROR);
         PDatabase* database = PLinkResolver::findDatabase(id);
         for (uint32_t i = 0; i < count; i++) {

@@ -39,7 +39,9 @@ TEST_F(UnloadGroupTest, CyclesThatNothingElseHoldsGoTogether) {
         const char* start;
     } cases[] = {
         {"a and b link each other", {{"a.vrdx", "b.vrdx"}, {"b.vrdx", "a.vrdx"}}, "a.vrdx"},
-        {"a, b and c in a ring", {{"a.vrdx", "b.vrdx"}, {"b.vrdx", "c.vrdx"}, {"c.vrdx", "a.vrdx"}}, "b.vrdx"},
+        {"a, b and c in a ring",
+         {{"a.vrdx", "b.vrdx"}, {"b.vrdx", "c.vrdx"}, {"c.vrdx", "a.vrdx"}},
+         "b.vrdx"},
         {"a ring with a tail that only it holds",
          {{"a.vrdx", "b.vrdx"}, {"b.vrdx", "a.vrdx"}, {"c.vrdx", "a.vrdx"}},
          "c.vrdx"},

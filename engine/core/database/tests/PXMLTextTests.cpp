@@ -162,7 +162,8 @@ TEST_F(XMLTextTest, EveryTextRoundTrips) {
         EXPECT_EQ(object->value, (int32_t)i);
         ASSERT_NE(object->link, nullptr);
         EXPECT_EQ(object->link->getID(), texts[(i + 1) % texts.size()]);
-        PTestDataObject* chars = castTo<PTestDataObject>(copy->findObject(("chars " + std::to_string(i)).c_str()));
+        const std::string charsId = "chars " + std::to_string(i);
+        PTestDataObject* chars = castTo<PTestDataObject>(copy->findObject(charsId.c_str()));
         ASSERT_NE(chars, nullptr);
         EXPECT_EQ(chars->getBytes(), texts[i]);
     }

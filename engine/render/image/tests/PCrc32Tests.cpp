@@ -28,7 +28,8 @@ TEST(PCrc32Test, MatchesZlibAtEveryLengthAndAlignment) {
             for (size_t length = 0; length <= 300; length++) {
                 const uint8_t* at = (const uint8_t*)data.data() + offset;
                 const uint32_t expected = (uint32_t)crc32(0, at, (uInt)length);
-                ASSERT_EQ(form.update(0, at, length), expected) << form.name << " " << offset << "+" << length;
+                ASSERT_EQ(form.update(0, at, length), expected)
+                    << form.name << " " << offset << "+" << length;
             }
         }
         const uint32_t whole = (uint32_t)crc32(0, (const Bytef*)data.data(), (uInt)data.size());

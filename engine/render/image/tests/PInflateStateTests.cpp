@@ -448,7 +448,6 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
     const std::string first = compress(a, Wrapper::GZIP, 9);
     const std::string second = compress(b, Wrapper::GZIP, 0);
     const std::string empty = compress("", Wrapper::GZIP);
-    const uint32_t crcA = BitwiseInflate::crc32(a);
     std::string wrongCrc = first;
     wrongCrc[wrongCrc.size() - 8] ^= 1;
     std::string wrongSize = first;
@@ -483,8 +482,8 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
          PE_NO_ERROR, "crc"},
         {"a wrong CRC-32", wrongCrc, PE_CORRUPT_DATA, a},
         {"a wrong size", wrongSize, PE_CORRUPT_DATA, a},
-        {"a size that is right only modulo 2^32", gzipByHand("x", PLAIN_HEADER, BitwiseInflate::crc32("x"), 0),
-         PE_CORRUPT_DATA, "x"},
+        {"a size one short", gzipByHand("x", PLAIN_HEADER, BitwiseInflate::crc32("x"), 0), PE_CORRUPT_DATA,
+         "x"},
         {"the trailer cut short", first.substr(0, first.size() - 3), PE_INSUFFICIENT_DATA, a},
         {"no trailer", first.substr(0, first.size() - 8), PE_INSUFFICIENT_DATA, a},
         {"garbage after a member", first + "junk", PE_CORRUPT_DATA, a},
@@ -495,11 +494,10 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
         {"method 7", "\x1F\x8B\x07" + first.substr(3), PE_CORRUPT_DATA, ""},
         {"a reserved flag", "\x1F\x8B\x08\x20" + first.substr(4), PE_CORRUPT_DATA, ""},
         {"a wrong second magic byte", "\x1F\x8C" + first.substr(2), PE_CORRUPT_DATA, ""},
-        {"a header CRC that does not match", gzipByHand("crc", wrongHeaderCrc, BitwiseInflate::crc32("crc"), 3),
-         PE_CORRUPT_DATA, ""},
+        {"a header CRC that does not match",
+         gzipByHand("crc", wrongHeaderCrc, BitwiseInflate::crc32("crc"), 3), PE_CORRUPT_DATA, ""},
         {"a match reaching into the member before", reachBack.finish(), PE_CORRUPT_DATA, "abc"},
     };
-    EXPECT_NE(crcA, 0u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const BitwiseInflate::Result expected = BitwiseInflate(c.input).run();

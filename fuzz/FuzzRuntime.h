@@ -8,11 +8,13 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "fuzz/FuzzCheck.h"
 #include "testing/animation/AnimationRecords.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/modifiers/ModifierRecords.h"
 #include "testing/render/RenderRecords.h"
 
 namespace VRDX::Fuzz {
@@ -38,8 +40,8 @@ inline void startRuntime(void (*registerRecords)()) {
 }
 
 // The scene-file targets: the test scene classes (objects with links and user data, data blocks, binary
-// objects, user attribute lists), the render data records, the animation records and the scene nodes with
-// their kinds and the render nodes.
+// objects, user attribute lists), the render data records, the animation records, the scene nodes with
+// their kinds and the render nodes, and the modifier records (networks and the built-in modifiers they name).
 inline void startSceneRuntime() {
     startRuntime([] {
         Testing::registerSceneFileTypes();
@@ -51,6 +53,10 @@ inline void startSceneRuntime() {
         PRenderNode::staticType.registerType();
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+        Testing::registerModifierRecords();
+        PSkinNode::staticType.registerType();
+        PSkinNode::jointType.registerType();
+        PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     });
 }
 

@@ -1,15 +1,17 @@
-// Loads the input as a scene file with the scene-node records registered (the node kinds and the render
-// nodes included), so that node elements (their attributes, TRANSFORM and BOUNDINGBOX data, child nodes
-// nested to any depth, light-influence lists) are read from outside bytes. A load may fail but must not
-// crash. Every node tree that loads is walked both ways (each walk meets every node once), its world
-// matrices are brought up to date, every root lists exactly the lights below it, every compile node's table
-// counts its subtree, and the database is saved and must load again with as many nodes.
+// Loads the input as a scene file with the scene-node records registered (the node kinds, the render and
+// skin nodes, joints and skeletons included), so that node elements (their attributes, TRANSFORM and
+// BOUNDINGBOX data, child nodes nested to any depth, light-influence lists, skin joints, inverse bind
+// matrices) are read from outside bytes. A load may fail but must not crash. Every node tree that loads is
+// walked both ways (each walk meets every node once), its world matrices are brought up to date, every root
+// lists exactly the lights below it, every compile node's table counts its subtree, every skin updates its
+// palette and bounds from its joints, and the database is saved and must load again with as many nodes.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PCompileNode.h"
 #include "engine/scene/nodes/PLightNode.h"
@@ -57,6 +59,10 @@ void checkKinds(PNode* node) {
         }
         check(compile->getNodeCount() == (count <= PCompileNode::MAX_NODES ? count : 0));
     }
+    if (PSkinNode* skin = castTo<PSkinNode>(node)) {
+        skin->updateBoundsAndPalette();
+        check(skin->getJointCount() == 0 || skin->getMatrixPalette() != nullptr);
+    }
 }
 
 // Walks every tree of the database; the number of nodes, each checked to be met once by both walks.
@@ -89,6 +95,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         PRenderNode::staticType.registerType();
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+        PSkinNode::staticType.registerType();
+        PSkinNode::jointType.registerType();
+        PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     });
     return 0;
 }

@@ -7,19 +7,25 @@
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PElementType.h"
+#include "engine/modifiers/PModifierModule.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/gl/PUtilityCoreGL.h"
 #include "engine/render/image/PUtilityDDS.h"
 #include "engine/render/image/PUtilityInflate.h"
 #include "engine/render/image/PUtilityPNG.h"
 #include "engine/render/image/PUtilityTGA.h"
+#include "engine/render/instances/PRenderInstanceModule.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "engine/render/nodes/PRenderNodeModule.h"
 #include "engine/render/shading/PShadingModule.h"
+#include "engine/render/shading/PUtilityCg.h"
+#include "engine/render/shading/PUtilitySemantic.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 
 namespace VRDX {
 
+static PUtilityCg* cgPlugin = nullptr;
+static PUtilitySemantic* semanticPlugin = nullptr;
 static PUtilityDDS* ddsPlugin = nullptr;
 static PUtilityPNG* pngPlugin = nullptr;
 static PUtilityTGA* tgaPlugin = nullptr;
@@ -48,10 +54,12 @@ PResult registerEngineModules() {
     registerRenderInterfaceModule();
     registerRenderDataModule();
     registerShadingModule();
+    registerRenderInstanceModule();
     registerRenderNodeModule();
     PUtilityCoreGL::registerModule();
 
-    // Modifier networks and particles: their records, kernels and start-up hooks come here.
+    // Modifier networks and particles: their records, kernels and start-up hooks.
+    registerModifierModule();
 
     // Animation: its records and start-up hooks.
     registerAnimationModule();
@@ -63,7 +71,13 @@ PResult registerEngineModules() {
     //   "DDS", "PNG", "TGA" (255 each)     image loaders
     //   "Inflate" (255)
     //   "CoreGL" (128)                     render back end
-    PResult result = constructPlugin(ddsPlugin);
+    PResult result = constructPlugin(cgPlugin);
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(semanticPlugin);
+    }
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(ddsPlugin);
+    }
     if (result == PE_NO_ERROR) {
         result = constructPlugin(pngPlugin);
     }

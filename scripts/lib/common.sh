@@ -10,6 +10,7 @@ VRDX_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libexpat1-dev
     libglm-dev libtinyxml-dev libpng-dev gzip
     libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
+    glslang-tools
 )
 
 vrdx_log() { printf '== %s\n' "$*"; }

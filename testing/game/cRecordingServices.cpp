@@ -8,6 +8,11 @@ cRecordingPlayerServices::cRecordingPlayerServices(cCallLog& log)
     : playerPool(log, "PlayerPool"), weaponPool(log, "WeaponPool"), projectilePool(log, "ProjectilePool"),
       weaponManager(log, "WeaponManager"), mLog(log) {
     for (int i = 0; i < 2; ++i) {
+        // The tokens know their player: the inventory, character and model calls find the player by them.
+        mInventories[i].index = i;
+        mCharacters[i].index = i;
+        mWeaponStates[i].index = i;
+        mModels[i].index = i;
         const std::string n = std::to_string(i);
         mLog.Label(&players[i], "player" + n);
         mLog.Label(&mInventories[i], "inventory" + n);

@@ -288,6 +288,13 @@ public:
         mLog.Add("AddZombiePen", position, flag);
     }
     cDecal* AddShadowDecal(const VRDX::PVector3& position) override;
+    void SetDecalNodeEnabled(cDecal* decal, bool enabled) override {
+        mLog.Add("SetDecalNodeEnabled", (const void*)decal, enabled);
+    }
+    int32_t GetDecalKind(const cDecal*) override { return decalKind; }
+    void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override {
+        mLog.Add("PlaceDecal", (const void*)decal, position, scale);
+    }
     void DecalLoad(VRDX::PDatabase* database) override { mLog.Add("DecalLoad", (const void*)database); }
 
     void UpdateTimedEffects(float dt) override { mLog.Add("UpdateTimedEffects", dt); }
@@ -370,6 +377,7 @@ public:
     int32_t propsSpawned = 0;
     cPoolHandle<cProp> defendedObject;
     float fireAges[16];                         // by cell; a negative age: no fire there (all, at first)
+    int32_t decalKind = 0;                      // what GetDecalKind answers
     bool launchSucceeds = true;
     int32_t attachedSlot = 0;
     cEffectInstance* createdEffect = nullptr;

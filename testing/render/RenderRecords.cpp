@@ -2,6 +2,7 @@
 
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/data/PRenderDataType.h"
+#include "engine/render/instances/PRenderInstanceModule.h"
 #include "engine/render/interface/PRenderInterfaceModule.h"
 #include "engine/render/shading/PShaderParameterGroup.h"
 #include "engine/render/shading/PShadingModule.h"
@@ -12,7 +13,8 @@ void registerRenderRecords() {
     registerRenderInterfaceModule();
     registerRenderDataModule();
     registerShadingModule();
-    (void)setShadingInstanceSizes();
+    registerRenderInstanceModule();
+    (void)setRenderInstanceTypeSizes();
     (void)PRenderDataType::registerEngineTypes();
     (void)PShaderParameterGroup::initialiseValueFreelist();
 }

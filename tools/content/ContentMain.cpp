@@ -4,9 +4,11 @@
 //
 // The engine starts as the game starts it; every scene is built in code from the engine's own classes and
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
-// programs, a scene of node kinds, the demo images (PNG and TGA from our own writers, DDS from the engine's)
-// and the animation fixture; then the settings file, the string tables, the sound project with its waves and
-// the online store's seed. The output is the same bytes on every run.
+// programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
+// kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), the
+// animation fixture and the modifier network fixture; then the settings file, the string tables, the sound
+// project with its waves, the online store's seed and the level scripts. The output is the same bytes on
+// every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -16,14 +18,19 @@
 #include "engine/core/base/PError.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "tools/content/AnimationFixture.h"
+#include "tools/content/InstanceScene.h"
 #include "tools/content/MeshScene.h"
+#include "tools/content/ModifierNetworkFixture.h"
 #include "tools/content/NodeScene.h"
 #include "tools/content/OnlineSeed.h"
 #include "tools/content/SettingsFile.h"
+#include "tools/content/ShaderSources.h"
 #include "tools/content/ShaderScene.h"
+#include "tools/content/SkinScene.h"
 #include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
+#include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
 
 using namespace VRDX;
@@ -58,11 +65,14 @@ int main(int argc, char** argv) {
     int files = 0;
     const bool written = Tools::MeshScene::write(folder, storeNames, &files) &&
                          Tools::ShaderScene::write(folder, &files) && Tools::NodeScene::write(folder, &files) &&
+                         Tools::ShaderSources::write(folder, &files) && Tools::InstanceScene::write(folder, &files) &&
+                         Tools::SkinScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
+                         Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
-                         Tools::LevelScripts::write(folder, &files);
+                         Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files);
     engine.stop();
     if (!written) {
         return 1;

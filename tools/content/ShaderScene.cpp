@@ -126,6 +126,9 @@ bool addObjects(PDatabase* database) {
         fade == nullptr || glow->setFormat(8, 8, 1, TEXEL_U8X4, 0) != PE_NO_ERROR) {
         return false;
     }
+    // A render target's pixels are undefined until something draws into it: the file holds zeros, the same
+    // bytes on every run.
+    std::memset(glow->getImageData(0), 0, (size_t)glow->getImageSize(8, 8, 1));
     fade->type = SHADER_PARAMETER_CONSTANT;
     fade->format = DATA_TYPE_FLOAT;
     fade->data[0] = 0.75f;

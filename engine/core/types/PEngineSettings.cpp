@@ -4,6 +4,7 @@ namespace VRDX {
 
 static bool retainMode = false;
 static uint64_t loadSizeLimit = DEFAULT_LOAD_SIZE_LIMIT;
+static bool toolMode = false;
 
 void setRetainMode(bool retain) {
     retainMode = retain;
@@ -19,6 +20,14 @@ void setLoadSizeLimit(uint64_t bytes) {
 
 uint64_t getLoadSizeLimit() {
     return loadSizeLimit;
+}
+
+void setToolMode(bool on) {
+    toolMode = on;
+}
+
+bool getToolMode() {
+    return toolMode;
 }
 
 const char* getVersionString() {

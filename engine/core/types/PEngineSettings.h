@@ -19,6 +19,12 @@ constexpr uint64_t DEFAULT_LOAD_SIZE_LIMIT = (uint64_t)256 << 20;
 void setLoadSizeLimit(uint64_t bytes);
 uint64_t getLoadSizeLimit();
 
+// Tool mode: tools that edit scene files switch it on to keep what the running engine would refuse (a
+// modifier network may then name modifiers that are not registered). Off by default; the engine never
+// switches it.
+void setToolMode(bool on);
+bool getToolMode();
+
 // "2.2.0.0", a blank and the release code name in double quotes. Scene files store the part before the
 // blank.
 const char* getVersionString();

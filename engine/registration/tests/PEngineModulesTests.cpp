@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/memory/PStringPool.h"
@@ -97,5 +98,10 @@ TEST(EngineModules, RegisteringAgainChangesNothing) {
     EXPECT_EQ(PElementType::getTypeCount(), types);
     EXPECT_EQ(countPlugins("Inflate"), 1u);
     EXPECT_EQ(countPlugins("CoreGL"), 1u);
-    EXPECT_EQ(PUtility::getFirst()->getPriority(), 128u) << "CoreGL comes before the 255s";
+    EXPECT_EQ(countPlugins("Cg"), 1u);
+    std::vector<std::string> order;
+    for (const PUtility* utility = PUtility::getFirst(); utility != nullptr; utility = utility->getNext()) {
+        order.push_back(utility->getName());
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Cg", "CoreGL", "Inflate", "TGA", "PNG", "DDS", "Semantic"}));
 }

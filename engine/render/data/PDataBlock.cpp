@@ -71,6 +71,8 @@ PResult PDataBlock::reallocate(uint32_t bytes) {
     if (fresh == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
+    // Bytes nobody writes save as zero, never as whatever the heap held before.
+    std::memset(fresh, 0, (size_t)bytes + DATA_SPARE);
     freeData();
     data = fresh;
     owned = true;

@@ -100,6 +100,8 @@ PResult PRenderIndexSource::allocateIndices(const PDataTypeInfo* newFormat, uint
         if (fresh == nullptr) {
             return PE_OUT_OF_MEMORY;
         }
+        // Indices nobody writes save as zero, never as whatever the heap held before.
+        std::memset(fresh, 0, bytes);
         freeIndices();
         indices = fresh;
         owned = true;

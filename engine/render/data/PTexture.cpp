@@ -314,6 +314,9 @@ PResult PTexture::allocateImageBlock(PTextureImageBlockType* type, uint64_t size
     if (data == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
+    // Texels nobody writes (a texture made in code, levels a file leaves out) read, draw and save as zero,
+    // never as whatever the heap held before.
+    std::memset(data, 0, (size_t)size);
     removeImageBlocks(type);
     const PResult result = addImageBlock(type, data, (size_t)size);
     if (result != PE_NO_ERROR) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/render/gl/PCoreGLCgHandler.h"
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 
@@ -16,10 +17,13 @@ PUtilityCoreGL::PUtilityCoreGL() : PUtility("CoreGL", PRIORITY) {
 
 PResult PUtilityCoreGL::initialise() {
     updateFloatTextureFlag();
+    PCoreGLCgHandler::registerCompileOptions();
+    PCoreGLCgHandler::getHandler().link();
     return PE_NO_ERROR;
 }
 
 PResult PUtilityCoreGL::terminate() {
+    PCoreGLCgHandler::getHandler().unlink();
     return PE_NO_ERROR;
 }
 

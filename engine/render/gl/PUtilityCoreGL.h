@@ -13,9 +13,11 @@ namespace VRDX {
     initialise runs at engine start-up, after the application has made its
     GL context current, and sets the floating-point-texture flag from the
     context's extension string ("GL_ATI_texture_float"; clear without a
-    context). The GL shader layer adds its own steps here: the GL shader
-    type's object pool, the default shader groups' fixed-function GL
-    shaders, the Cg compile options and the Cg handler.
+    context), registers the Cg compile option "MaxLocalParams=256" of the
+    ARB vertex profile (once per process) and links the Cg handler
+    (PCoreGLCgHandler), which terminate unlinks. The GL shader layer adds
+    its own steps here: the GL shader type's object pool and the default
+    shader groups' fixed-function GL shaders.
 
     The module registration constructs it once; registerModule registers
     the render interface's type record.

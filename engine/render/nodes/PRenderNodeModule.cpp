@@ -1,21 +1,26 @@
 #include "engine/render/nodes/PRenderNodeModule.h"
 
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
-#include "engine/render/shading/PShadingModule.h"
+#include "engine/render/instances/PRenderInstanceModule.h"
 
 namespace VRDX {
 
 void registerRenderNodeModule() {
     PVisibleRenderNode::staticType.registerType();
     PRenderNode::staticType.registerType();
+    PSkinNode::staticType.registerType();
+    PSkinNode::jointType.registerType();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
 }
 
 PResult setRenderNodeInstanceSizes() {
-    const PResult result = setShadingInstanceSizes();
+    // The render records below them first: instances, shading, render data.
+    const PResult result = setRenderInstanceTypeSizes();
     PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
     PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+    PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     return result;
 }
 

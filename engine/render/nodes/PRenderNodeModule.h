@@ -11,10 +11,10 @@ namespace VRDX {
 
     registerRenderNodeModule registers "VISIBLERENDERNODE" and
     "RENDERNODE" (both under NODE, so after the scene nodes) and takes the
-    start-up slot HOOK_SET_RENDER_INSTANCE_SIZES over from the shading
-    module: setRenderNodeInstanceSizes sets the shading model's sizes (and
-    through it the render data's) and then its own. It goes after
-    registerShadingModule.
+    start-up slot HOOK_SET_RENDER_INSTANCE_SIZES over from the render
+    instance module: setRenderNodeInstanceSizes sets the render instances'
+    sizes (and through them the shading model's and the render data's) and
+    then its own. It goes after registerRenderInstanceModule.
 
 ===============================================================================
 */

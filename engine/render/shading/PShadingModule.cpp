@@ -4,6 +4,7 @@
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/shading/PShader.h"
 #include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderProgram.h"
 
@@ -21,6 +22,7 @@ void registerShadingModule() {
     PShaderGroupPass::elementType.registerType();
     PShaderGroup::streamDefinitionType.registerType();
     PShaderGroup::staticType.registerType();
+    PShaderInstance::staticType.registerType();
     PShaderProgramCodeType::registerBuiltInTypes();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setShadingInstanceSizes);
     setStartupHook(HOOK_INITIALIZE_SHADER_VALUE_FREELIST, PShaderParameterGroup::initialiseValueFreelist);
@@ -32,6 +34,7 @@ PResult setShadingInstanceSizes() {
     PShaderParameterObject::staticType.setInstanceSize(sizeof(PShaderParameterObject));
     PShaderProgram::staticType.setInstanceSize(sizeof(PShaderProgram));
     PShaderGroup::staticType.setInstanceSize(sizeof(PShaderGroup));
+    PShaderInstance::staticType.setInstanceSize(sizeof(PShaderInstance));
     return setRenderInstanceSizes();
 }
 

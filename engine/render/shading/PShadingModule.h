@@ -13,7 +13,7 @@ namespace VRDX {
     "SHADERINPUTDEFINITION", "SHADERINPUT", "SHADERPARAMETEROBJECT",
     "SHADERPROGRAMCODE", "SHADERPROGRAMCODEBLOCK", "CGSTREAM",
     "SHADERPROGRAM", "SHADER", "SHADERGROUPPASS", "SHADERSTREAMDEFINITION",
-    "SHADERGROUP", then the built-in program code types; it goes after the
+    "SHADERGROUP", "SHADERINSTANCE", then the built-in program code types; it goes after the
     render data layer's registration, whose records it builds on. It
     installs its start-up hooks: the instance sizes of the render types
     (setShadingInstanceSizes: the render data layer's, then its own), the

@@ -146,6 +146,7 @@ public:
     const PMatrix4& getLocalMatrix() const { return local; }
     void setLocalMatrix(const PMatrix4& matrix) { local = matrix; }
     const PMatrix4& getWorldMatrix() const { return world; }
+    void setWorldMatrix(const PMatrix4& matrix) { world = matrix; } // as it stands: the local is not touched
 
     // World matrices.
     void updateWorldMatrix();                               // the whole parent chain, then this node

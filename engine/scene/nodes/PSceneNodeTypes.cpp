@@ -3,10 +3,12 @@
 #include "engine/core/startup/PStartupHooks.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PCompileNode.h"
+#include "engine/scene/nodes/PJointNode.h"
 #include "engine/scene/nodes/PLightInfluenceNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PRootNode.h"
+#include "engine/scene/nodes/PSkeleton.h"
 
 namespace VRDX {
 
@@ -21,6 +23,10 @@ void registerSceneNodeTypes() {
     PLightInfluenceNode::staticType.registerType();
     PLightInfluenceNode::influenceType.registerType();
     PLightInfluenceBehavior::registerBuiltInBehaviors();
+    PJointNode::staticType.registerType();
+    PBundleNode::staticType.registerType();
+    PSkeleton::staticType.registerType();
+    PSkeleton::inverseBindType.registerType();
     setStartupHook(HOOK_SET_NODE_INSTANCE_SIZES, setNodeInstanceSizes);
     setStartupHook(HOOK_INITIALIZE_COMPILE_JOBS, PCompileNode::initialiseJobs);
     setStartupHook(HOOK_TERMINATE_COMPILE_JOBS, PCompileNode::terminateJobs);
@@ -33,6 +39,9 @@ PResult setNodeInstanceSizes() {
     PLightNode::staticType.setInstanceSize(sizeof(PLightNode));
     PCameraNode::staticType.setInstanceSize(sizeof(PCameraNode));
     PLightInfluenceNode::staticType.setInstanceSize(sizeof(PLightInfluenceNode));
+    PJointNode::staticType.setInstanceSize(sizeof(PJointNode));
+    PBundleNode::staticType.setInstanceSize(sizeof(PBundleNode));
+    PSkeleton::staticType.setInstanceSize(sizeof(PSkeleton));
     return PE_NO_ERROR;
 }
 

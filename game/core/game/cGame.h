@@ -7,6 +7,7 @@ class cPlayerServices;
 class cZombieServices;
 class cWorldObjectServices;
 class cUIServices;
+class cLevel;
 
 // The current game's settings, set at every level start.
 struct cGameSettings {
@@ -59,6 +60,9 @@ public:
     cZombieServices* GetZombieServices() const { return mpZombies; }
     cWorldObjectServices* GetWorldObjectServices() const { return mpWorldObjects; }
     cUIServices* GetUIServices() const { return mpUI; }
+    // The level that entities are listed in (the world's, once it is there); null: none.
+    void BindLevel(cLevel* level) { mpLevel = level; }
+    cLevel* GetLevel() const { return mpLevel; }
 
     void SetLanguage(int32_t language) { mLanguage = language; }
     void SetMediaRoot(const char* root) { mpMediaRoot = root; }
@@ -91,4 +95,5 @@ private:
     cZombieServices* mpZombies = nullptr;
     cWorldObjectServices* mpWorldObjects = nullptr;
     cUIServices* mpUI = nullptr;
+    cLevel* mpLevel = nullptr;
 };

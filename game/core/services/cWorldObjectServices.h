@@ -51,6 +51,9 @@ public:
     virtual void ClearDecals(int32_t kind, int32_t ring) = 0;
     virtual void AddZombiePen(const VRDX::PVector3& position, int32_t flag) = 0;
     virtual cDecal* AddShadowDecal(const VRDX::PVector3& position) = 0;    // null when decals are off
+    virtual void SetDecalNodeEnabled(cDecal* decal, bool enabled) = 0;      // nothing when it already is
+    virtual int32_t GetDecalKind(const cDecal* decal) = 0;
+    virtual void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) = 0;
     virtual void DecalLoad(VRDX::PDatabase* database) = 0;                  // an input/output job
 
     // Particle manager and effect instances.

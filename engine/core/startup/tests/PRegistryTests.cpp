@@ -9,15 +9,30 @@
 
 using namespace VRDX;
 
-// Registered records stay listed for the life of the program, so they are static here.
+namespace {
+
+// A record with one float3 input and output and no callbacks.
+const PModifierStream plainStream[1] = {{nullptr, 2, 0}};
+
+struct PlainModifier : PModifier {
+    explicit PlainModifier(const char* name)
+        : PModifier(name, nullptr, nullptr, 1, 1, plainStream, plainStream, 0, nullptr, 0) {}
+};
+
+} // namespace
+
 TEST(PModifier, NamesAreUniqueAndFamiliesListEachMemberOnce) {
-    static PModifier unnamed(nullptr);
-    static PModifier skin("Skin");
-    static PModifier skinAgain("Skin");
-    static PModifier light("BasicLight");
+    PlainModifier unnamed(nullptr);
+    PlainModifier skin("Skin");
+    PlainModifier skinAgain("Skin");
+    PlainModifier skinCase("skin");
+    PlainModifier light("BasicLight");
     EXPECT_EQ(PModifier::registerModifier(&unnamed), PE_INSUFFICIENT_DATA);
     EXPECT_EQ(PModifier::registerModifier(&skin), PE_NO_ERROR);
     EXPECT_EQ(PModifier::registerModifier(&skinAgain), PE_DUPLICATE_NAME);
+    EXPECT_EQ(PModifier::findModifier("Skin"), &skin) << "the first record stays";
+    EXPECT_EQ(PModifier::findModifier("SKIN"), nullptr) << "names compare byte for byte";
+    EXPECT_EQ(PModifier::findModifier(nullptr), nullptr);
 
     PModifier* family = nullptr;
     EXPECT_EQ(PModifier::registerInFamily(&family, &light), PE_NO_ERROR);
@@ -31,6 +46,43 @@ TEST(PModifier, NamesAreUniqueAndFamiliesListEachMemberOnce) {
     EXPECT_EQ(PModifier::getFirst(), &light);
     EXPECT_EQ(light.getNext(), &skin);
     EXPECT_EQ(skin.getNext(), nullptr);
+
+    EXPECT_EQ(PModifier::unregisterModifier(&skinCase), PE_NO_ERROR) << "not listed: nothing to do";
+    EXPECT_EQ(PModifier::getFirst(), &light);
+    EXPECT_EQ(PModifier::registerModifier(&skinCase), PE_NO_ERROR) << "a case variant is another name";
+    EXPECT_EQ(PModifier::unregisterModifier(&light), PE_NO_ERROR);
+    EXPECT_EQ(skinCase.getNext(), &skin);
+    EXPECT_EQ(light.getNext(), nullptr);
+    EXPECT_EQ(PModifier::findModifier("BasicLight"), nullptr);
+    // The records unregister themselves as they go out of scope.
+}
+
+TEST(PModifier, ARecordGoingOutOfScopeLeavesTheRegistry) {
+    {
+        PlainModifier temporary("Temporary");
+        EXPECT_EQ(PModifier::registerModifier(&temporary), PE_NO_ERROR);
+        EXPECT_EQ(PModifier::findModifier("Temporary"), &temporary);
+    }
+    EXPECT_EQ(PModifier::findModifier("Temporary"), nullptr);
+}
+
+TEST(PModifier, AccessorsAnswerNullOrTheCountOutOfRange) {
+    static const PModifierStream inputs[3] = {{nullptr, 2, 0}, {nullptr, 3, 0}, {nullptr, 2, 0}};
+    static const PModifierStream outputs[1] = {{nullptr, 3, 0}};
+    static const PModifierParameter parameters[1] = {{"color", 1, 2}};
+    const PModifier modifier("Accessors", nullptr, nullptr, 3, 1, inputs, outputs, 1, parameters, 32);
+    EXPECT_EQ(modifier.getInputStream(2), &inputs[2]);
+    EXPECT_EQ(modifier.getInputStream(3), nullptr);
+    EXPECT_EQ(modifier.getOutputStream(1), nullptr);
+    EXPECT_EQ(modifier.getParameter(0), &parameters[0]);
+    EXPECT_EQ(modifier.getParameter(1), nullptr);
+    EXPECT_EQ(modifier.findInputByRenderType(nullptr, 1), 1u) << "untyped streams match a null type";
+    EXPECT_EQ(modifier.findInputByRenderType(nullptr, 3), 3u);
+    EXPECT_EQ(modifier.getStateSize(), 32u);
+    EXPECT_FALSE(modifier.isPacketModifier());
+    EXPECT_EQ(modifier.getPacketIndexStream(), nullptr);
+    EXPECT_EQ(modifier.getSecondWorkOffset(), 0xFFFFFFFFu);
+    EXPECT_EQ(modifier.getFirstWorkOffset() | modifier.getGroupId() | modifier.getGroupSize(), 0u);
 }
 
 TEST(PAnimationKeyType, NamesAreUniqueAndLaterRecordsCountOnFromTheBuiltIns) {

@@ -1,7 +1,13 @@
 #include "engine/render/data/tests/RenderDataTest.h"
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "engine/core/types/PDataTypeRegistration.h"
 #include "engine/core/types/PEngineSettings.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/data/PTexture.h"
 
 namespace VRDX::Testing {
 
@@ -362,6 +368,35 @@ TEST_F(DataBlockTest, AClonedBlockHasTheLayoutTheBytesAndTheFlags) {
     ASSERT_EQ(copy->getSize(), block->getSize());
     ASSERT_NE(copy->getData(), block->getData());
     EXPECT_EQ(std::memcmp(copy->getData(), block->getData(), block->getSize()), 0);
+}
+
+// Storage made in code reads as zeros until written: what the heap held before (here the garbage of a block
+// of the same size freed just before, which a plain heap hands out again) never reaches a draw or a file.
+TEST_F(DataBlockTest, FreshStorageReadsAsZeros) {
+    auto allZero = [](const void* data, size_t size) {
+        const uint8_t* bytes = (const uint8_t*)data;
+        return std::all_of(bytes, bytes + size, [](uint8_t b) { return b == 0; });
+    };
+    for (int round = 0; round < 2; round++) {
+        const std::string suffix = std::to_string(round);
+        PDataBlock* block = make<PDataBlock>(("block" + suffix).c_str());
+        ASSERT_EQ(block->initialiseSingleStream(64, type(DATA_TYPE_FLOAT4), &PRenderDataType::vertex), PE_NO_ERROR);
+        EXPECT_TRUE(allZero(block->getData(), block->getSize())) << "data block, round " << round;
+        std::memset(block->getData(), 0xAB, block->getSize());
+        block->discardLocalData();
+
+        PRenderIndexSource* indices = make<PRenderIndexSource>(("indices" + suffix).c_str());
+        ASSERT_EQ(indices->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 300, PRIMITIVE_TRIANGLES), PE_NO_ERROR);
+        EXPECT_TRUE(allZero(indices->getIndices(), 600)) << "index source, round " << round;
+        std::memset(indices->getIndices(), 0xAB, 600);
+        indices->discardLocalData();
+
+        PTexture* texture = make<PTexture>(("texture" + suffix).c_str());
+        ASSERT_EQ(texture->setFormat(8, 8, 1, TEXEL_U8X4, 0), PE_NO_ERROR);
+        EXPECT_TRUE(allZero(texture->getImageData(0), 256)) << "texture, round " << round;
+        std::memset(texture->getImageData(0), 0xAB, 256);
+        texture->discardLocalData();
+    }
 }
 
 } // namespace VRDX::Testing

@@ -35,6 +35,7 @@ TEST_F(TextureTest, MipChainSizesAndTheLimitsOfSetFormat) {
     const PTextureImageBlock* raw = texture->findImageBlock(&PTextureImageBlockType::raw);
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->size, 349524u);
+    EXPECT_EQ(bytes(raw->data, raw->size), std::vector<uint8_t>(raw->size, 0)) << "a new image is black";
     EXPECT_EQ(texture->getImageData(8), raw->data + 349520);
     EXPECT_EQ(texture->getImageData(9), nullptr);
 

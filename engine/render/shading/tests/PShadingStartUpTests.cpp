@@ -6,8 +6,10 @@
 #include "engine/core/types/PElementType.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PRenderDataType.h"
+#include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/shading/PShader.h"
 #include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderProgram.h"
 
@@ -97,12 +99,20 @@ TEST(ShadingStartUp, TheEngineMakesTheSixDefaultGroups) {
         {"SHADERPROGRAMCODE", &PShaderProgramCode::elementType, 0},
         {"SHADERPROGRAMCODEBLOCK", &PShaderProgramCode::codeBlockType, 0},
         {"CGSTREAM", &PShaderProgramCode::streamType, 0},
+        {"SHADERINSTANCE", &PShaderInstance::staticType, sizeof(PShaderInstance)},
+        {"RENDERINSTANCE", &PRenderInstance::staticType, 0},
+        {"RISTREAM", &PRenderInstance::streamType, 0},
+        {"RENDERSTREAMINSTANCE", &PRenderStreamInstance::staticType, sizeof(PRenderStreamInstance)},
+        {"RENDERINSTANCESOURCE", &PRenderStreamInstance::sourceType, 0},
+        {"RENDERINSTANCESTREAM", &PRenderStreamInstance::bindingType, 0},
+        {"RENDERSTREAMMULTIINSTANCE", &PRenderStreamMultiInstance::staticType, sizeof(PRenderStreamMultiInstance)},
     };
     for (const auto& record : records) {
         EXPECT_EQ(PElementType::findByName(record.name), record.type) << record.name;
         EXPECT_EQ(record.type->getInstanceSize(), record.instanceSize) << record.name;
     }
     EXPECT_TRUE(PShaderGroup::staticType.isA(&PObject::staticType));
+    EXPECT_TRUE(PRenderStreamMultiInstance::staticType.isA(&PRenderInterfaceBound::staticType));
     EXPECT_EQ(PShaderProgramCodeType::find("CgSource"), &PShaderProgramCodeType::cgSource);
 
     PShaderParameterValue* value = PShaderParameterGroup::allocateValue();

@@ -145,6 +145,9 @@ public:
     void ClearDecals(int32_t, int32_t) override {}
     void AddZombiePen(const VRDX::PVector3&, int32_t) override {}
     cDecal* AddShadowDecal(const VRDX::PVector3&) override { return nullptr; }
+    void SetDecalNodeEnabled(cDecal*, bool) override {}
+    int32_t GetDecalKind(const cDecal*) override { return 0; }
+    void PlaceDecal(cDecal*, const VRDX::PVector3&, float) override {}
     void DecalLoad(VRDX::PDatabase*) override {}
 
     void UpdateTimedEffects(float) override {}

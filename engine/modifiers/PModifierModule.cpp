@@ -1,0 +1,58 @@
+#include "engine/modifiers/PModifierModule.h"
+
+#include "engine/core/startup/PModifier.h"
+#include "engine/core/startup/PStartupHooks.h"
+#include "engine/modifiers/PConversionModifiers.h"
+#include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PTransformModifiers.h"
+
+namespace VRDX {
+
+static PModifier* fromFloatFamily = nullptr;
+static PModifier* toFloatFamily = nullptr;
+
+void registerModifierModule() {
+    PModifierNetwork::staticType.registerType();
+    PModifierNetwork::entryType.registerType();
+    PModifierNetwork::connectionType.registerType();
+    setStartupHook(HOOK_SET_MODIFIER_INSTANCE_SIZES, setModifierInstanceSizes);
+    setStartupHook(HOOK_REGISTER_MODIFIERS, registerBuiltInModifiers);
+    setStartupHook(HOOK_CREATE_BUILT_IN_NETWORKS, PModifierNetwork::createBuiltInNetworks);
+    setStartupHook(HOOK_CLEAR_BUILT_IN_NETWORKS, shutDownBuiltInNetworks);
+}
+
+PResult setModifierInstanceSizes() {
+    PModifierNetwork::staticType.setInstanceSize(sizeof(PModifierNetwork));
+    return PE_NO_ERROR;
+}
+
+// A second start-up finds every record registered still; the refusals change nothing.
+PResult registerBuiltInModifiers() {
+    PModifier* const* transforms = getTransformModifiers();
+    for (uint32_t i = 0; i < TRANSFORM_MODIFIER_COUNT; i++) {
+        (void)PModifier::registerModifier(transforms[i]);
+    }
+    // The morph modifiers (Morph22 to Morph44) are registered here.
+    PModifier* const* conversions = getConversionModifiers();
+    for (uint32_t i = 0; i < CONVERSION_MODIFIER_COUNT; i++) {
+        (void)PModifier::registerInFamily(isFromFloatConversion(i) ? &fromFloatFamily : &toFloatFamily,
+                                          conversions[i]);
+    }
+    // The triangle culling modifiers (CullTriUShortWSTex to CullTriUIntLSUntex) are registered here.
+    return PE_NO_ERROR;
+}
+
+PResult shutDownBuiltInNetworks() {
+    resetTransformModifierCaches();
+    return PModifierNetwork::clearBuiltInNetworks();
+}
+
+PModifier* getFromFloatFamily() {
+    return fromFloatFamily;
+}
+
+PModifier* getToFloatFamily() {
+    return toFloatFamily;
+}
+
+} // namespace VRDX

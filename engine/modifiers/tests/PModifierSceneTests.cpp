@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/memory/PPageAllocator.h"
+#include "engine/core/startup/PStartupHooks.h"
+#include "engine/modifiers/PModifierBlocks.h"
+#include "engine/modifiers/PModifierSceneAccess.h"
+#include "engine/modifiers/PTransformModifiers.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/scene/math/PRandom.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/nodes/PLightNode.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "engine/scene/nodes/PTraversalContext.h"
+#include "engine/scene/nodes/PVisibleTraversal.h"
+#include "testing/scene/NodeTest.h"
+
+namespace VRDX::Testing {
+
+namespace {
+
+// A traversal that takes the lists handed to it and does nothing with them.
+class QuietTraversal : public PVisibleTraversal {
+public:
+    explicit QuietTraversal(PCameraNode* camera) : PVisibleTraversal(camera, 0) { copyCameraMatrices(); }
+    void renderInstanceList(PRenderInstance*) override {}
+};
+
+PRenderInstance* marker() {
+    return reinterpret_cast<PRenderInstance*>((uintptr_t)0x1000);
+}
+
+} // namespace
+
+// The blocks the prepares build from the nodes a render traversal reaches: cameras, render nodes with the
+// lights that reached them, light nodes.
+class ModifierSceneTest : public ::testing::Test {
+protected:
+    struct Registration {
+        Registration() {
+            registerSceneNodeTypes();
+            PVisibleRenderNode::staticType.registerType();
+            PRenderNode::staticType.registerType();
+            (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
+            PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
+            PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+        }
+    };
+
+    void SetUp() override {
+        ASSERT_EQ(runtime.result, PE_NO_ERROR);
+        database = createTestDatabase("scene.vrdx");
+        ASSERT_NE(database, nullptr);
+        camera = make<PCameraNode>("camera");
+        camera->setLocalMatrix(translation(0.0f, 0.0f, 30.0f));
+        camera->updateWorldMatrix();
+        camera->updateViewMatrices();
+        root = make<PRootNode>("root");
+        // A drawn node whose box middle (1, 0, 0) lands at (3, 0, 0) in the world.
+        node = make<PVisibleRenderNode>("drawn");
+        node->setBounds(PVector3(0.0f, -1.0f, -1.0f), PVector3(2.0f, 1.0f, 1.0f));
+        node->setLocalMatrix(translation(2.0f, 0.0f, 0.0f));
+        EXPECT_EQ(node->setRenderInstanceList(marker()), marker());
+    }
+    void TearDown() override { getFramePageAllocator().reset(); }
+
+    template <typename T> T* make(const std::string& id) {
+        T* made = database->createObject<T>(id.c_str(), nullptr);
+        EXPECT_NE(made, nullptr) << id;
+        return made;
+    }
+
+    // Lights at the positions, coloured (index, 0, 0, 1), under the root; then the drawn node.
+    std::vector<PLightNode*> light(const std::vector<PVector3>& positions) {
+        std::vector<PLightNode*> lights;
+        for (size_t i = 0; i < positions.size(); i++) {
+            PLightNode* lamp = make<PLightNode>("lamp" + std::to_string(i));
+            lamp->setLocalMatrix(translation(positions[i].x, positions[i].y, positions[i].z));
+            const float colour[4] = {(float)i, 0.0f, 0.0f, 1.0f};
+            lamp->setColor(colour);
+            EXPECT_EQ(root->appendChild(lamp), PE_NO_ERROR);
+            lights.push_back(lamp);
+        }
+        EXPECT_EQ(root->appendChild(node), PE_NO_ERROR);
+        return lights;
+    }
+
+    Registration registration;
+    DatabaseRuntime runtime;
+    PDatabase* database = nullptr;
+    PCameraNode* camera = nullptr;
+    PRootNode* root = nullptr;
+    PVisibleRenderNode* node = nullptr;
+};
+
+TEST_F(ModifierSceneTest, TheLightBlockTakesTheNearestFourThatReachedTheNode) {
+    // Distances from the box centre (3, 0, 0): 6, 2, 4, 2, 1, 5.
+    light({{3, 6, 0}, {3, -2, 0}, {3, 0, 4}, {5, 0, 0}, {3, 1, 0}, {-2, 0, 0}});
+    QuietTraversal traversal(camera);
+    walkVisible(&traversal, root, PTraversalContext::createArgument());
+
+    PLightBlock world;
+    buildNodeLightBlock(&world, node, traversal.getId(), false);
+    const float chosen[4] = {4, 1, 3, 2}; // nearest first, light 1 before light 3 at the same distance
+    const float x[4] = {3, 3, 5, 3};
+    const float y[4] = {1, -2, 0, 0};
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(world.colours[k][0], chosen[k]) << k;
+        EXPECT_EQ(world.x[k], x[k]) << k;
+        EXPECT_EQ(world.y[k], y[k]) << k;
+    }
+
+    // Node space: through the inverse world matrix the node's visit computed.
+    PLightBlock local;
+    buildNodeLightBlock(&local, node, traversal.getId(), true);
+    for (int k = 0; k < 4; k++) {
+        EXPECT_NEAR(local.x[k], x[k] - 2.0f, 1e-6f) << k;
+        EXPECT_EQ(local.colours[k][0], chosen[k]) << k;
+    }
+
+    // Another traversal's stamp finds no lights: four empty slots.
+    PLightBlock stale;
+    buildNodeLightBlock(&stale, node, traversal.getId() + 1, false);
+    const PLightBlock zero = {};
+    EXPECT_EQ(std::memcmp(&stale, &zero, sizeof zero), 0);
+}
+
+// The block's choice against the light nodes' own nearest-light rule, over random lights.
+TEST_F(ModifierSceneTest, TheChoiceIsTheLightNodesNearestRule) {
+    seedRandom(31);
+    std::vector<PVector3> positions;
+    for (int i = 0; i < 12; i++) {
+        // Whole numbers, so that equal distances occur.
+        positions.emplace_back((float)randomInt(9, -4), (float)randomInt(9, -4), (float)randomInt(3, -1));
+    }
+    std::vector<PLightNode*> lights = light(positions);
+    QuietTraversal traversal(camera);
+    walkVisible(&traversal, root, PTraversalContext::createArgument());
+    PLightBlock block;
+    buildNodeLightBlock(&block, node, traversal.getId(), false);
+
+    // In the order of the light list that reached the node.
+    const PTraversalContext* reached = node->getLightContext(traversal.getId());
+    ASSERT_NE(reached, nullptr);
+    ASSERT_EQ(reached->lightCount, lights.size());
+    PLightNode* nearest[4];
+    float distances[4];
+    PLightNode::selectNearestLights(PVector3(3, 0, 0), 4, reached->lightCount, reached->lights, nearest,
+                                    distances);
+    for (int k = 0; k < 4; k++) {
+        ASSERT_NE(nearest[k], nullptr);
+        EXPECT_EQ(block.colours[k][0], nearest[k]->getColor().x) << k;
+        EXPECT_EQ(block.x[k], nearest[k]->getWorldMatrix().getCol(3).x) << k;
+    }
+}
+
+TEST_F(ModifierSceneTest, CamerasGiveTheirViewProjectionOtherNodesNothing) {
+    EXPECT_EQ(PModifierSceneAccess::getViewProjection(camera), &camera->getViewProjectionMatrix());
+    EXPECT_EQ(PModifierSceneAccess::getViewProjection(node), nullptr);
+    EXPECT_EQ(PModifierSceneAccess::getViewProjection(nullptr), nullptr);
+    EXPECT_EQ(PModifierSceneAccess::getInverseWorldMatrix(node), &node->getInverseWorldMatrix());
+    EXPECT_EQ(PModifierSceneAccess::getInverseWorldMatrix(camera), nullptr);
+
+    // A node that is no skin has identity palettes.
+    std::vector<uint8_t> palette(JOINT_PALETTE_SIZE, 0xFF);
+    buildNodeJointPalette(palette.data(), node, true);
+    const PMatrix4 identity = PMatrix4::identity();
+    for (uint32_t k = 0; k < JOINT_PALETTE_ENTRIES; k++) {
+        ASSERT_EQ(std::memcmp(palette.data() + k * sizeof(PMatrix4), &identity, sizeof identity), 0) << k;
+    }
+}
+
+} // namespace VRDX::Testing

@@ -1,0 +1,225 @@
+#include "game/core/entity/cEntity.h"
+
+#include "game/core/game/cGame.h"
+#include "game/core/level/cCellList.h"
+#include "game/core/level/cCollisionShapeSet.h"
+#include "game/core/level/cLevel.h"
+#include "game/core/level/cNavGrid.h"
+#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cZombieServices.h"
+
+using namespace VRDX;
+
+namespace {
+
+const uint32_t ALERT_MESSAGE = 5;
+const int32_t DECAL_KIND_RAISED = 4;            // a decal of this kind sits higher above the ground
+
+} // namespace
+
+PVector3 cEntity::GetPosition() const {
+    const PVector4& translation = mWorld.col[3];
+    return PVector3(translation.x, translation.y, translation.z);
+}
+
+void cEntity::SetPosition(const PVector3& position) {
+    PVector4& translation = mWorld.col[3];
+    translation.x = position.x;
+    translation.y = position.y;
+    translation.z = position.z;
+    cLevel* level = cGame::Get().GetLevel();
+    if (level == nullptr) {
+        return;
+    }
+    const int32_t cell = level->WorldToCell(position);
+    if (cell == -1) {
+        return;                                 // outside the grid: listed where it was
+    }
+    if (mpShapes != nullptr) {
+        MoveShaped(*level);
+    } else {
+        MovePoint(*level, cell);
+    }
+}
+
+void cEntity::MovePoint(cLevel& level, int32_t cell) {
+    if (cell == mCell) {
+        return;
+    }
+    (void)level.AddToCell(cell, mSelf);         // a full list refuses it; the level counts that
+    if (mCell >= 0) {
+        cLevel::RemoveFromCellList(level.GetCellList(mCell), this, mSelf.serial);
+    }
+    mCell = cell;
+}
+
+void cEntity::MoveShaped(cLevel& level) {
+    const int32_t columns = level.GetColumns();
+    if (mOccupied.IsSet()) {
+        for (int32_t row = mOccupied.firstRow; row <= mOccupied.lastRow; ++row) {
+            for (int32_t column = mOccupied.firstColumn; column <= mOccupied.lastColumn; ++column) {
+                cLevel::RemoveFromCellList(level.GetCellList(row * columns + column), this, mSelf.serial);
+            }
+        }
+    }
+    mpShapes->Transform(mWorld);
+    cCellRect rect;
+    cNavGrid::GetCellRect(level, *mpShapes, rect);
+    if (rect.IsSet()) {
+        for (int32_t row = rect.firstRow; row <= rect.lastRow; ++row) {
+            for (int32_t column = rect.firstColumn; column <= rect.lastColumn; ++column) {
+                (void)level.AddToCell(row * columns + column, mSelf);
+            }
+        }
+    }
+    mOccupied = rect;
+}
+
+void cEntity::AlertZombies() {
+    cGame& game = cGame::Get();
+    cLevel* level = game.GetLevel();
+    cZombieServices* zombies = game.GetZombieServices();
+    const int32_t own = GetCell();
+    if (game.mGameOverShown != 0 || level == nullptr || zombies == nullptr || own < 0) {
+        return;
+    }
+    // The cell itself, then its neighbours 0 to 7 (at the grid's border some of them are the same cell).
+    static const int32_t DIRECTIONS[9] = {8, 0, 1, 2, 3, 4, 5, 6, 7};
+    for (int32_t direction : DIRECTIONS) {
+        cCellList* list = level->GetCellList(level->NeighbourCell(direction, own));
+        if (list == nullptr) {
+            continue;
+        }
+        for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
+            if (!list->IsLive(i)) {
+                continue;
+            }
+            cEntity* entity = list->entries[i].Get();
+            if (!entity->IsKind(KIND_ZOMBIE)) {
+                continue;
+            }
+            cZombie* zombie = zombies->AsZombie(entity);
+            if (zombie != nullptr) {
+                zombies->SetAlertTarget(zombie, mSelf);
+                zombies->SendBrainMessage(zombie, ALERT_MESSAGE, 0);
+            }
+        }
+    }
+}
+
+void cEntity::ResetTransform() {
+    mSelf.Clear();
+    mpOwner = nullptr;
+    mWorld = PMatrix4::identity();
+    mMotion = PVector3(0.0f);
+    mCell = -1;
+    mScale = 0.0f;
+    mKindFlags = 0;
+    mpShadowDecal = nullptr;
+}
+
+void cEntity::ResetPooled() {
+    ResetTransform();
+    mOccupied = cCellRect();
+    mpShapes = nullptr;
+}
+
+bool cEntity::Init(const void* pool, uint16_t serial, uint16_t index, const PVector3& position) {
+    mSelf = cPoolHandle<cEntity>(this, serial, index);
+    mpOwner = pool;
+    mMotion = PVector3(0.0f);
+    mKindFlags = 0;
+    mScale = 1.0f;
+    mCell = -1;
+    mpShapes = nullptr;
+    mOccupied = cCellRect();
+    SetPosition(position);
+    return true;
+}
+
+void cEntity::SetNodeEnabled(bool enabled) {
+    cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
+    if (mpShadowDecal != nullptr && world != nullptr) {
+        world->SetDecalNodeEnabled(mpShadowDecal, enabled);
+    }
+}
+
+void cEntity::SyncAttachedNode() {
+    cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
+    if (!mSelf.IsValid() || mpShadowDecal == nullptr || world == nullptr) {
+        return;
+    }
+    const float height = world->GetDecalKind(mpShadowDecal) == DECAL_KIND_RAISED ? 0.15f : 0.05f;
+    world->PlaceDecal(mpShadowDecal, GetAimPoint() + PVector3(0.0f, height, 0.0f), 1.0f);
+}
+
+void cEntity::FindVisibleGridPoint() {
+    const cLevel* level = cGame::Get().GetLevel();
+    if (level == nullptr) {
+        return;
+    }
+    const int32_t cell = level->WorldToCell(GetPosition());
+    if (cell == -1) {
+        return;
+    }
+    const int32_t count = level->GetPrimaryPointCount();
+    const cGridCell* record = level->GetCell(cell);
+    if (record == nullptr || record->walkable == 0) {
+        // Standing where no line starts: keep the point found last, when it is one.
+        if (mVisibleGridPoint < -1 || mVisibleGridPoint >= count) {
+            mVisibleGridPoint = -1;
+        }
+        return;
+    }
+    const int32_t column = cell % level->GetColumns();
+    const int32_t row = cell / level->GetColumns();
+    int32_t best = -1;
+    int64_t bestDistance = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const cGridPoint* point = level->GetPrimaryPoint(i);
+        const int64_t dColumn = (int64_t)point->column - column;
+        const int64_t dRow = (int64_t)point->row - row;
+        const int64_t distance = dColumn * dColumn + dRow * dRow;
+        if ((best == -1 || distance < bestDistance) &&
+            cNavGrid::IsLineClear(level->GetGrid(), column, row, point->column, point->row)) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    mVisibleGridPoint = best;
+}
+
+void cEntity::FindNearestGridPoint() {
+    const cLevel* level = cGame::Get().GetLevel();
+    if (level == nullptr) {
+        return;
+    }
+    const int32_t cell = level->WorldToCell(GetPosition());
+    if (cell == -1) {
+        return;
+    }
+    const int32_t column = cell % level->GetColumns();
+    const int32_t row = cell / level->GetColumns();
+    int32_t best = -1;
+    int64_t bestDistance = 0;
+    for (int32_t i = 0; i < level->GetSecondaryPointCount(); ++i) {
+        const cGridPoint* point = level->GetSecondaryPoint(i);
+        const int64_t dColumn = (int64_t)point->column - column;
+        const int64_t dRow = (int64_t)point->row - row;
+        const int64_t distance = dColumn * dColumn + dRow * dRow;
+        if (best == -1 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    mNearestGridPoint = best;
+}
+
+void cEntity::SetMatrix(const PMatrix4& matrix) {
+    for (int i = 0; i < 4; ++i) {
+        mWorld.col[i].x = matrix.col[i].x;
+        mWorld.col[i].y = matrix.col[i].y;
+        mWorld.col[i].z = matrix.col[i].z;
+    }
+    SetPosition(GetPosition());
+}

@@ -1,0 +1,75 @@
+#include "game/core/entity/cZombieSteering.h"
+
+#include "game/core/entity/cEntity.h"
+#include "game/core/game/cGame.h"
+#include "game/core/level/cCellList.h"
+#include "game/core/level/cLevel.h"
+#include "game/core/services/cWorldObjectServices.h"
+
+using namespace VRDX;
+
+bool cZombieSteering::IsNeighbour(const cEntity& self, const cCellList& list, int32_t i) {
+    if (!list.IsLive(i)) {
+        return false;
+    }
+    const cEntity* entity = list.entries[i].Get();
+    return entity != &self && entity->IsKind(cEntity::KIND_ZOMBIE);
+}
+
+PVector3 cZombieSteering::Separation(const cEntity& self, const cCellList* list,
+                                     const PVector3& accumulator) {
+    PVector3 sum = accumulator;
+    if (list == nullptr) {
+        return sum;
+    }
+    const PVector3 own = self.GetPosition();
+    for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
+        if (IsNeighbour(self, *list, i)) {
+            const PVector3 d = list->entries[i].Get()->GetPosition() - own;
+            if (d.lengthSquared() < SEPARATION_DISTANCE_SQUARED) {
+                sum = sum - d;
+            }
+        }
+    }
+    return sum;
+}
+
+void cZombieSteering::Cohesion(const cEntity& self, const cCellList* list, int32_t& neighbours,
+                               PVector3& positionSum) {
+    if (list == nullptr) {
+        return;
+    }
+    for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
+        if (IsNeighbour(self, *list, i)) {
+            ++neighbours;
+            positionSum = positionSum + list->entries[i].Get()->GetPosition();
+        }
+    }
+}
+
+PVector3 cZombieSteering::Alignment(const cEntity& self, const cCellList* list, const PVector3& accumulator) {
+    PVector3 sum = accumulator;
+    if (list == nullptr) {
+        return sum;
+    }
+    for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
+        if (IsNeighbour(self, *list, i)) {
+            sum = sum + list->entries[i].Get()->GetMotion();
+        }
+    }
+    return sum;
+}
+
+PVector3 cZombieSteering::AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index,
+                                    const cLevel& level, const PVector3& accumulator) {
+    cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
+    if (cell == nullptr || cell->flammable == 0 || world == nullptr || level.GetColumns() <= 0) {
+        return accumulator;
+    }
+    const cFire* fire = world->GetCellFire(index);
+    if (fire == nullptr || !(world->GetFireAge(fire) > FIRE_AGE)) {
+        return accumulator;
+    }
+    const PVector3 centre = level.CellToWorld(index % level.GetColumns(), index / level.GetColumns());
+    return accumulator - (centre - self.GetPosition());
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/entity/cEntity.h"
+#include "game/core/memory/cHeapTable.h"
+#include "game/core/memory/cPoolHandle.h"
+
+/*
+===============================================================================
+
+    cCellList
+
+    The entities listed in one level cell: up to 128 self handles and a
+    count. Entries 0 to count - 1 are in use, in no particular order. An
+    entry is live while its record still carries the serial it was listed
+    with; a released or re-used entity leaves a stale entry behind, which
+    the walks skip and Remove clears when it meets it.
+
+        cCellList& list = *level.GetCellList(cell);
+        for (int32_t i = 0; i < list.count; ++i) {
+            if (list.IsLive(i)) { ... list.entries[i].Get() ... }
+        }
+
+    The level allocates one per cell from "World Data", zero-filled (an
+    empty list).
+
+===============================================================================
+*/
+struct cCellList {
+    static constexpr int32_t CAPACITY = 128;
+
+    // Appends the handle; false, and nothing changed, when the list is full.
+    bool Add(const cPoolHandle<cEntity>& handle) {
+        if (count < 0 || count >= CAPACITY) {
+            return false;
+        }
+        entries[count++] = handle;
+        return true;
+    }
+
+    // Nothing when the entity is null or no longer carries serial. Otherwise the first entry that is stale
+    // or is the entity's goes: the last entry moves into its place and its slot is cleared. The walk ends
+    // there, so an entity listed after a stale entry stays until a later call.
+    void Remove(const cEntity* entity, uint16_t serial) {
+        if (entity == nullptr || entity->GetSerial() != serial) {
+            return;
+        }
+        for (int32_t i = 0; i < count && i < CAPACITY; ++i) {
+            if (!IsLive(i) || entries[i].record == entity) {
+                entries[i] = entries[count - 1];
+                entries[count - 1] = cPoolHandle<cEntity>();
+                --count;
+                return;
+            }
+        }
+    }
+
+    bool IsLive(int32_t i) const { return entries[i].IsValid(); }
+
+    cPoolHandle<cEntity> entries[CAPACITY];
+    int32_t count;
+};
+
+static_assert(sizeof(cCellList) <= cWorldDataBudget::CELL_LIST_BYTES);
+static_assert(alignof(cCellList) <= cWorldDataBudget::CELL_LIST_ALIGNMENT);

@@ -1,0 +1,140 @@
+#include "game/core/level/cCollisionShapeSet.h"
+
+#include <algorithm>
+
+#include "engine/scene/math/PMatrix4.h"
+
+namespace {
+
+struct cPlanePoint {
+    float x;
+    float z;
+};
+
+cPlanePoint Place(const float* m, float x, float z) {
+    return {m[0] * x + m[8] * z + m[12], m[2] * x + m[10] * z + m[14]};
+}
+
+// The world shape of a box from its two placed corners.
+void SetBox(cCollisionShape& shape, cPlanePoint a, cPlanePoint b) {
+    shape.values[0] = std::min(a.x, b.x);
+    shape.values[1] = std::min(a.z, b.z);
+    shape.values[2] = std::max(a.x, b.x);
+    shape.values[3] = std::max(a.z, b.z);
+}
+
+} // namespace
+
+bool cCollisionShapeSet::AddShape(int32_t type, float a, float b, float c, float d, float height) {
+    if (count < 0 || count >= MAX_SHAPES) {
+        return false;
+    }
+    cCollisionShape shape = {type, {0.0f, 0.0f, 0.0f, 0.0f, height}};
+    switch (type) {
+    case CIRCLE:
+        shape.values[0] = a;
+        shape.values[1] = b;
+        shape.values[2] = c;
+        break;
+    case AABB:
+        shape.values[0] = a;
+        shape.values[1] = c;
+        shape.values[2] = b;
+        shape.values[3] = d;
+        break;
+    case DIAGONAL:
+        shape.values[0] = 2.0f;
+        shape.values[1] = 2.0f;
+        break;
+    default:
+        return false;
+    }
+    local[count] = shape;
+    world[count] = shape;
+    ++count;
+    return true;
+}
+
+void cCollisionShapeSet::Transform(const VRDX::PMatrix4& matrix) {
+    const float* m = matrix.getData();
+    for (int32_t i = 0; i < count && i < MAX_SHAPES; ++i) {
+        const cCollisionShape& from = local[i];
+        cCollisionShape& to = world[i];
+        to = from;
+        switch (from.type) {
+        case CIRCLE: {
+            const cPlanePoint centre = Place(m, from.values[0], from.values[1]);
+            to.values[0] = centre.x;
+            to.values[1] = centre.z;
+            break;
+        }
+        case AABB:
+            SetBox(to, Place(m, from.values[0], from.values[1]), Place(m, from.values[2], from.values[3]));
+            break;
+        case DIAGONAL: {
+            const cPlanePoint p0 = Place(m, 2.0f, 2.0f);
+            const cPlanePoint p1 = Place(m, 0.0f, 0.0f);
+            to.values[0] = p0.x;
+            to.values[1] = p0.z;
+            to.values[2] = p1.x;
+            to.values[3] = p1.z;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void cCollisionShapeSet::Translate(float x, float z) {
+    for (int32_t i = 0; i < count && i < MAX_SHAPES; ++i) {
+        const cCollisionShape& from = local[i];
+        cCollisionShape& to = world[i];
+        to = from;
+        switch (from.type) {
+        case CIRCLE:
+            to.values[0] = from.values[0] + x;
+            to.values[1] = from.values[1] + z;
+            break;
+        case AABB:
+            SetBox(to, {from.values[0] + x, from.values[1] + z}, {from.values[2] + x, from.values[3] + z});
+            break;
+        case DIAGONAL:
+            to.values[0] = x + 2.0f;
+            to.values[1] = z + 2.0f;
+            to.values[2] = x;
+            to.values[3] = z;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void cCollisionShapeSet::GetBounds(float& minX, float& maxX, float& minZ, float& maxZ) const {
+    for (int32_t i = 0; i < count && i < MAX_SHAPES; ++i) {
+        const float* v = world[i].values;
+        float x0, x1, z0, z1;
+        switch (world[i].type) {
+        case CIRCLE:
+            x0 = v[0] - v[2];
+            x1 = v[0] + v[2];
+            z0 = v[1] - v[2];
+            z1 = v[1] + v[2];
+            break;
+        case AABB:
+        case DIAGONAL:
+            x0 = std::min(v[0], v[2]);
+            x1 = std::max(v[0], v[2]);
+            z0 = std::min(v[1], v[3]);
+            z1 = std::max(v[1], v[3]);
+            break;
+        default:
+            continue;
+        }
+        minX = std::min(minX, x0);
+        maxX = std::max(maxX, x1);
+        minZ = std::min(minZ, z0);
+        maxZ = std::max(maxZ, z1);
+    }
+}

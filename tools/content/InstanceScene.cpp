@@ -1,0 +1,155 @@
+#include "tools/content/InstanceScene.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/database/PLinkHandler.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/instances/PRenderStreamInstance.h"
+#include "engine/render/interface/PRenderFlag.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderProgram.h"
+#include "engine/render/shading/PUtilityCg.h"
+#include "tools/content/DemoTextures.h"
+#include "tools/content/SceneFile.h"
+#include "tools/content/ShaderSources.h"
+
+namespace VRDX::Tools {
+
+namespace {
+
+const char* sourceOf(const char* name) {
+    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
+        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
+            return ShaderSources::FILES[i].text;
+        }
+    }
+    return nullptr;
+}
+
+PShaderGroup* addGroup(PDatabase* database) {
+    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
+        database, "DecalVertexProgram", sourceOf("DECAL_VERT.CGV"), nullptr, PShaderProgramCode::PROFILE_ANY,
+        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
+    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
+        database, "DecalFragmentProgram", sourceOf("DECAL_FRAG.CGF"), nullptr, PShaderProgramCode::PROFILE_ANY,
+        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
+    if (vertex == nullptr || fragment == nullptr) {
+        return nullptr;
+    }
+    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, "DecalShaderGroup", nullptr);
+    if (group == nullptr || group->getStreamCount() != 2) {
+        return nullptr; // the programs were not inspected
+    }
+    PShaderGroupPass* pass = group->getPass(0);
+    pass->setBlend(true, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
+    pass->setDepthMask(false);
+    group->setInstancesRequireSorting(true);
+    return group;
+}
+
+PShaderInstance* addMaterial(PDatabase* database, const char* id, PShaderGroup* group, PTexture* texture,
+                             const float colour[4]) {
+    PShaderInstance* material = database->createObject<PShaderInstance>(id, nullptr);
+    if (material == nullptr || material->setShaderGroup(group) != PE_NO_ERROR ||
+        material->setParameterTexture("lTexture", texture) != PE_NO_ERROR ||
+        material->setParameterVector("lfCol", colour) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    (void)material->updateSortKey();
+    return material;
+}
+
+// A unit quad on the floor (y = 0), x and z from -0.5 to 0.5, as two triangles.
+PRenderDataSource* addFloor(PDatabase* database) {
+    PRenderDataSource* floor = database->createObject<PRenderDataSource>("floor", nullptr);
+    const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex},
+                                     {DATA_TYPE_FLOAT2, &PRenderDataType::st}};
+    PRenderIndexSource* indices = database->createObject<PRenderIndexSource>("floorIndices", nullptr);
+    if (floor == nullptr || indices == nullptr || floor->createInterleavedStreams(2, streams, 4) != PE_NO_ERROR ||
+        indices->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 6, PRIMITIVE_TRIANGLES) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    PDataBlock* block = floor->getStream(0)->getDataBlock();
+    const float corners[4][5] = {{-0.5f, 0.0f, -0.5f, 0.0f, 0.0f},
+                                 {0.5f, 0.0f, -0.5f, 1.0f, 0.0f},
+                                 {0.5f, 0.0f, 0.5f, 1.0f, 1.0f},
+                                 {-0.5f, 0.0f, 0.5f, 0.0f, 1.0f}};
+    for (uint32_t i = 0; i < 4; i++) {
+        uint8_t* element = block->getData() + i * block->getStream(0)->stride;
+        std::memcpy(element + block->getStream(0)->offset, corners[i], 3 * sizeof(float));
+        std::memcpy(element + block->getStream(1)->offset, corners[i] + 3, 2 * sizeof(float));
+    }
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(indices->getIndices(), triangles, sizeof triangles);
+    if (indices->updateIndexRange() != PE_NO_ERROR) {
+        return nullptr;
+    }
+    floor->setIndexSource(indices);
+    return floor;
+}
+
+bool addInstance(PRenderStreamInstance* instance, PRenderDataSource* floor, PShaderInstance* material) {
+    PLinkHandler* handler = PLinkHandler::getDefault();
+    return instance != nullptr && instance->addSource(floor, handler) == PE_NO_ERROR &&
+           instance->setIndexSource(floor, handler) == PE_NO_ERROR &&
+           instance->setShaderInstance(material, true) == PE_NO_ERROR && instance->validate();
+}
+
+bool addObjects(PDatabase* database) {
+    PShaderGroup* group = addGroup(database);
+    PTexture* checker = DemoTextures::makeChecker(database, "checker");
+    PTexture* ring = DemoTextures::makeChecker(database, "ring");
+    PRenderDataSource* floor = addFloor(database);
+    if (group == nullptr || checker == nullptr || ring == nullptr || floor == nullptr) {
+        return false;
+    }
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float red[4] = {0.8f, 0.1f, 0.1f, 1.0f};
+    PShaderInstance* shadow = addMaterial(database, "shadow", group, checker, white);
+    PShaderInstance* blood = addMaterial(database, "blood", group, ring, red);
+    PRenderStreamInstance* shadowDecal = database->createObject<PRenderStreamInstance>("shadowDecal", nullptr);
+    PRenderStreamMultiInstance* bloodDecals =
+        database->createObject<PRenderStreamMultiInstance>("bloodDecals", nullptr);
+    if (shadow == nullptr || blood == nullptr || !addInstance(shadowDecal, floor, shadow) ||
+        !addInstance(bloodDecals, floor, blood) ||
+        shadowDecal->addFlag(PRenderFlag::findOrCreate("decal", true)) != PE_NO_ERROR) {
+        return false;
+    }
+    (void)shadowDecal->updateCombinedFlags();
+    bloodDecals->setInstanceCount(3);
+    return true;
+}
+
+} // namespace
+
+bool InstanceScene::write(const std::string& root, int* fileCount) {
+    struct File {
+        const char* folder;
+        SceneFile::Format format;
+    };
+    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
+        PDatabase* database = SceneFile::begin(root + file.folder, "instances.vrdx");
+        if (database == nullptr) {
+            return false;
+        }
+        if (!addObjects(database)) {
+            std::fprintf(stderr, "vrdx_content: cannot build instances.vrdx\n");
+            (void)PLinkResolver::deleteDatabase(database->getId());
+            return false;
+        }
+        if (!SceneFile::finish(database, file.format, false)) {
+            return false;
+        }
+        (*fileCount)++;
+    }
+    return true;
+}
+
+} // namespace VRDX::Tools

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace VRDX::Tools {
+
+/*
+===============================================================================
+
+    ShaderSources
+
+    The game's Cg-lite programs, written as the files the game loads:
+    Assets/GameData/Shaders/<NAME> (vertex programs end ".CGV", fragment
+    programs ".CGF"). Their parameters are the ones the game sets by name:
+
+        DECAL_*             "lTexture", "lfCol"
+        2DIMAGE_*, TEXT_*   "lTransform0" .. "lTransform3" (rows applied to
+                            the position), "textureMap", "flashAmmount",
+                            "strokeCol"
+        *PARTICLE*          "diffuse"
+        the post-processing chain
+                            "texture", "screenbuf", "screenbuffer",
+                            "turbulence", "fireLookup", "vignette",
+                            "fUVOffset", "vBloomSubtractor",
+                            "fBlurParameter", "fSepia"
+
+    Full-screen programs take a quad whose positions run from 0 to 1. No
+    precompiled files are shipped.
+
+        for (const ShaderSources::File& file : ShaderSources::FILES) { ... file.name ... }
+
+===============================================================================
+*/
+class ShaderSources {
+public:
+    struct File {
+        const char* name; // "DECAL_VERT.CGV"
+        bool vertex;
+        const char* text;
+    };
+    static const File FILES[];
+    static const uint32_t FILE_COUNT;
+    static constexpr const char* FOLDER = "Assets/GameData/Shaders";
+
+    // False when a file could not be written.
+    static bool write(const std::string& root, int* fileCount);
+};
+
+} // namespace VRDX::Tools

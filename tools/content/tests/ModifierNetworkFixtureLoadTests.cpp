@@ -1,0 +1,67 @@
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PSceneLoader.h"
+#include "engine/modifiers/PModifierNetwork.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "testing/SeedCorpus.h"
+#include "tools/content/tests/ContentLoadTest.h"
+
+namespace VRDX::Testing {
+
+namespace {
+
+const char* const FILES[] = {"scenes/modifiers.vrdx.gz", "scenes/xml/modifiers.vrdx"};
+
+class ModifierFixtureLoad : public ContentLoadTest {
+protected:
+    PDatabase* load(const char* file) {
+        PDatabaseKey id = 0;
+        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR)
+            << file;
+        return PLinkResolver::findDatabase(id);
+    }
+
+    static const PModifierNetwork* network(PDatabase* database, const char* id) {
+        const PModifierNetwork* found = castTo<PModifierNetwork>(database->findObject(id));
+        EXPECT_NE(found, nullptr) << id;
+        return found;
+    }
+
+    static std::vector<std::string> names(const PModifierNetwork* network) {
+        std::vector<std::string> result;
+        for (uint32_t e = 0; e < network->getModifierCount(); e++) {
+            result.push_back(network->getModifier(e)->getName());
+        }
+        return result;
+    }
+};
+
+} // namespace
+
+TEST_F(ModifierFixtureLoad, BothFilesHoldTheSameBuiltNetworks) {
+    for (const char* file : FILES) {
+        SCOPED_TRACE(file);
+        PDatabase* database = load(file);
+        ASSERT_NE(database, nullptr);
+        const PModifierNetwork* lit = network(database, "skinLitPacked");
+        ASSERT_NE(lit, nullptr);
+        EXPECT_TRUE(lit->isBuilt());
+        EXPECT_EQ(names(lit), (std::vector<std::string>{"Skin", "WorldScreenTransform", "BasicWorldLight",
+                                                        "Float4ToUByte4", "UByte4ToFloat4"}));
+        EXPECT_EQ(lit->getStreamingStrategy(), (uint32_t)PModifierNetwork::LARGE_BATCHES);
+        EXPECT_EQ(lit->getNetworkInputCount(), 4u);
+        ASSERT_EQ(lit->getNetworkOutputCount(), 6u);
+        EXPECT_EQ(lit->getOutputBytes(), 12u + 12 + 16 + 16 + 4 + 16);
+        EXPECT_EQ(lit->getNetworkOutput(3)->renderDataType, &PRenderDataType::color);
+        EXPECT_EQ(lit->getEntry(4)->connections[0].sourceEntry, 3u);
+
+        const PModifierNetwork* plain = network(database, "transformOnly");
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(names(plain), std::vector<std::string>{"ScreenTransform"});
+        EXPECT_EQ(plain->getStreamingStrategy(), (uint32_t)PModifierNetwork::REDUCE_LATENCY);
+    }
+}
+
+} // namespace VRDX::Testing

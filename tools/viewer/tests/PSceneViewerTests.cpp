@@ -1,0 +1,130 @@
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabase.h"
+#include "framework/src/FWSDLGLWindow.h"
+#include "testing/PrintCapture.h"
+#include "testing/streams/TempFolder.h"
+#include "tools/viewer/PSceneViewer.h"
+
+using VRDX::Testing::PrintCapture;
+using VRDX::Testing::TempFolder;
+
+namespace {
+
+const std::string meshScene = std::string(VRDX_CONTENT_DIR) + "/scenes/mesh.vrdx.gz";
+
+// The viewer in a small window, keeping what each frame left in the back buffer and which scene it drew.
+class ObservedViewer : public PSceneViewer {
+public:
+    ObservedViewer(int32_t windowWidth, int32_t windowHeight) : PSceneViewer(meshScene.c_str()) {
+        windowSettings.mode = 0;
+        windowSettings.width = (uint32_t)windowWidth;
+        windowSettings.height = (uint32_t)windowHeight;
+        applicationSettings.debugConsole = 0;
+        applicationSettings.setArgsFile("");
+    }
+
+    bool Render() override {
+        const bool rendered = PSceneViewer::Render();
+        lastFrame.assign((size_t)width * height * 3, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, lastFrame.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (sceneDatabase != nullptr) {
+            renderedScene = sceneDatabase->getName();
+        }
+        return rendered;
+    }
+
+    std::vector<uint8_t> lastFrame;
+    std::string renderedScene;
+};
+
+void runMain(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "vrdx_viewer");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    EXPECT_EQ(FWMain((int)arguments.size(), argv.data()), 1);
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+uint32_t u32(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24;
+}
+
+} // namespace
+
+TEST(SceneViewer, AScriptRendersTheSceneHeadlessAndWritesItsScreenshot) {
+    TempFolder folder;
+    const std::string shot = folder.path + "/shot.bmp";
+    const std::string script = folder.write("s.txt", "Animate(0.5)\nRenderFrame(" + shot + ")\nQuit()\n");
+    PrintCapture capture;
+    ObservedViewer viewer(321, 181);
+    runMain({"@" + script, meshScene});
+
+    EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
+    EXPECT_TRUE(viewer.isScripted());
+    EXPECT_STREQ(viewer.getScenePath(), meshScene.c_str());
+    EXPECT_NE(viewer.getSceneId(), 0u);
+    EXPECT_EQ(viewer.renderedScene, "mesh.vrdx.gz") << "the scene database was set for the render";
+    EXPECT_EQ(viewer.getFrameCount(), 3u);
+    EXPECT_EQ(viewer.getElapsed(), 0.5);
+    EXPECT_EQ(viewer.getSceneDatabase(), nullptr) << "released with the scene";
+
+    const std::vector<uint8_t> bytes = readFile(shot);
+    const size_t row = (321 * 3 + 3) & ~3;
+    ASSERT_EQ(bytes.size(), 54 + row * 181);
+    EXPECT_EQ(bytes[0], 'B');
+    EXPECT_EQ(bytes[1], 'M');
+    EXPECT_EQ(u32(bytes, 10), 54u);
+    EXPECT_EQ(u32(bytes, 18), 321u);
+    EXPECT_EQ(u32(bytes, 22), 181u);
+    ASSERT_EQ(viewer.lastFrame.size(), 321u * 181 * 3);
+    size_t wrong = 0;
+    for (size_t y = 0; y < 181; y++) {
+        for (size_t x = 0; x < 321; x++) {
+            const uint8_t* stored = &bytes[54 + y * row + x * 3];
+            const uint8_t* rendered = &viewer.lastFrame[(y * 321 + x) * 3];
+            wrong += stored[0] != rendered[2] || stored[1] != rendered[1] || stored[2] != rendered[0];
+        }
+    }
+    EXPECT_EQ(wrong, 0u);
+}
+
+TEST(SceneViewer, WithoutASceneArgumentItLoadsItsDefault) {
+    TempFolder folder;
+    const std::string script = folder.write("s.txt", "RenderFrame() Quit()");
+    ObservedViewer viewer(64, 48);
+    runMain({"@" + script});
+    EXPECT_TRUE(viewer.hasSucceeded());
+    EXPECT_STREQ(viewer.getScenePath(), meshScene.c_str());
+    EXPECT_EQ(viewer.renderedScene, "mesh.vrdx.gz");
+}
+
+TEST(SceneViewer, ASceneThatCannotBeLoadedEndsTheProgramWithItsReason) {
+    TempFolder folder;
+    const std::string missing = folder.path + "/missing.vrdx";
+    PrintCapture capture;
+    ObservedViewer viewer(64, 48);
+    runMain({missing});
+    EXPECT_FALSE(viewer.hasSucceeded());
+    EXPECT_EQ(viewer.getFrameCount(), 0u);
+    const std::string report = "PSceneViewer: the scene " + missing + " could not be loaded: ";
+    EXPECT_NE(capture.output.find(report), std::string::npos) << capture.output;
+    EXPECT_NE(capture.output.find("PApplication::Init: App failed during InitScene with error: \"" + report),
+              std::string::npos)
+        << capture.output;
+}

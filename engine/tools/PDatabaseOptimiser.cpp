@@ -17,6 +17,8 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PShaderProgramCode.h"
 
@@ -306,6 +308,38 @@ bool sameGroup(const PObject* x, const PObject* y) {
     return true;
 }
 
+// Shader instances.
+
+// A linked object enters the hash by its id, which is the same on every run where its address is not.
+uint32_t mixLinked(uint32_t hash, const PObject* object) {
+    return object != nullptr ? mixText(mixWord(hash, 1), object->getID()) : mixWord(hash, 0);
+}
+
+uint32_t hashInstance(const PObject* object) {
+    const PShaderInstance* instance = static_cast<const PShaderInstance*>(object);
+    uint32_t hash = HASH_SEED;
+    for (uint32_t i = 0; i < instance->getParameterCount(); i++) {
+        if (const PShaderParameterValue* value = instance->findParameterValue(i)) {
+            hash = mixWord(mixWord(hash, value->type), value->format);
+            hash = mixLinked(mixLinked(hash, value->object), value->texture);
+            hash = mixBytes(hash, value->data, sizeof value->data);
+        }
+        if (const PShaderParameterDefinition* definition = instance->getParameterDefinition(i)) {
+            hash = mixWord(mixWord(hash, definition->format), definition->type);
+            hash = mixText(hash, definition->name);
+        }
+    }
+    return mixWord(mixLinked(hash, instance->getShaderGroup()), instance->getSortKey());
+}
+
+// The same group (so the same definitions), the same key, and the same overrides present in both.
+bool sameInstance(const PObject* x, const PObject* y) {
+    const PShaderInstance* a = static_cast<const PShaderInstance*>(x);
+    const PShaderInstance* b = static_cast<const PShaderInstance*>(y);
+    return a->getShaderGroup() == b->getShaderGroup() && a->getSortKey() == b->getSortKey() &&
+           sameParameters(*a, *b);
+}
+
 // Animation channel data blocks.
 
 uint32_t hashChannelData(const PObject* object) {
@@ -338,13 +372,14 @@ struct MergePass {
     bool (*equal)(const PObject* a, const PObject* b);
 };
 
-// In the order the passes run. The shader instance pass comes between the groups and the channel data once
-// shader instances are there.
+// In the order the passes run: each pass sees the links the earlier ones re-pointed, so shader instances of
+// two merged groups are equal by the time theirs runs.
 const MergePass mergePasses[] = {
     {&PShaderProgram::staticType, hashProgram, sameProgram},
     {&PTexture::staticType, hashTexture, sameTexture},
     {&PDataBlock::staticType, hashDataBlock, sameDataBlock},
     {&PShaderGroup::staticType, hashGroup, sameGroup},
+    {&PShaderInstance::staticType, hashInstance, sameInstance},
     {&PAnimationChannelDataBlock::staticType, hashChannelData, sameChannelData},
 };
 
@@ -461,8 +496,10 @@ PResult removeUnusedObjects(PDatabase* database) {
     if (!areLinkRecordsComplete()) {
         return PE_INSUFFICIENT_INFORMATION;
     }
+    // Modifier networks sit in a layer above this one: their records are found by element name, and the
+    // pass is passed over in a process that has not registered them.
     const PElementType* order[] = {
-        PElementType::findByName("SHADERINSTANCE"),
+        &PShaderInstance::staticType,
         &PShaderGroup::staticType,
         &PShaderProgram::staticType,
         &PTexture::staticType,

@@ -37,13 +37,14 @@ class PObject;
     PE_INSUFFICIENT_INFORMATION and changes nothing.
 
     Merge passes, one per type and only for objects of exactly that type:
-    shader programs, textures, data blocks, shader groups, (shader
-    instances,) animation channel data blocks. Each object gets a content
+    shader programs, textures, data blocks, shader groups, shader
+    instances, animation channel data blocks. Each object gets a content
     hash (the engine name hash, h = h x 33 + (byte AND 31) from 1973, over
     the bytes compared); the records are sorted by (hash, position in the
     database's type order), and only records of one hash are compared in
     full, so the survivor of a group of equal objects is the earliest in
-    database order on every run. Content equality starts with the object
+    database order on every run. No address goes into a hash: a linked
+    object enters by its id. Content equality starts with the object
     test (same no-save byte, same user data), then per type:
 
         shader program  the code blocks: kind, profile, type, entry name,
@@ -56,12 +57,15 @@ class PObject;
                         the parameter definitions and the default values
                         (the same values present in both), sorting flag,
                         sort priority, streams and every pass field
+        shader instance the same shader group and sort key, and the same
+                        overrides present in both, each of the same type,
+                        format, links and numbers (an instance with an
+                        override more is never merged into one without)
         channel data    key count, key type and keys
 
-    The shader instance pass waits for the shader instance records; until
-    they are registered it is passed over, and the removal pass of shader
-    instances and of modifier networks finds their records by element name
-    when they are there.
+    The removal pass of modifier networks finds their records by element
+    name ("MODIFIERNETWORK"); a process that has not registered them skips
+    it.
 
         PLinkResolver::setLinkTracking(true);   // at start-up, before any load
         ...load the level...

@@ -5,10 +5,10 @@
 // The engine starts as the game starts it; every scene is built in code from the engine's own classes and
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
 // programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
-// kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), the
-// animation fixture and the modifier network fixture; then the settings file, the string tables, the sound
-// project with its waves, the online store's seed and the level scripts. The output is the same bytes on
-// every run.
+// kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), a scene
+// of geometry made with the engine's builders and generators, the animation fixture and the modifier network
+// fixture; then the settings file, the string tables, the sound project with its waves, the online store's
+// seed and the level scripts. The output is the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "tools/content/AnimationFixture.h"
+#include "tools/content/GeometryScene.h"
 #include "tools/content/InstanceScene.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/ModifierNetworkFixture.h"
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
                          Tools::ShaderSources::write(folder, &files) && Tools::InstanceScene::write(folder, &files) &&
                          Tools::SkinScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
+                         Tools::GeometryScene::write(folder, storeNames, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/builders/PGeneratedGeometry.h"
+#include "engine/builders/PRenderDataTools.h"
+#include "engine/builders/PRenderInstanceBuilders.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/data/PRenderDataSource.h"
@@ -12,10 +15,12 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/interface/PRenderFlag.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
+#include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/DemoTextures.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/ShaderSources.h"
@@ -66,32 +71,35 @@ PShaderInstance* addMaterial(PDatabase* database, const char* id, PShaderGroup* 
     return material;
 }
 
-// A unit quad on the floor (y = 0), x and z from -0.5 to 0.5, as two triangles.
+// A unit quad on the floor (y = 0), x and z from -0.5 to 0.5, as two triangles: a data source made from its
+// stream descriptions, filled, then interleaved into one block (the blocks it had are deleted).
 PRenderDataSource* addFloor(PDatabase* database) {
-    PRenderDataSource* floor = database->createObject<PRenderDataSource>("floor", nullptr);
     const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex},
                                      {DATA_TYPE_FLOAT2, &PRenderDataType::st}};
-    PRenderIndexSource* indices = database->createObject<PRenderIndexSource>("floorIndices", nullptr);
-    if (floor == nullptr || indices == nullptr || floor->createInterleavedStreams(2, streams, 4) != PE_NO_ERROR ||
-        indices->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 6, PRIMITIVE_TRIANGLES) != PE_NO_ERROR) {
+    PRenderDataSource* floor = Extra::createRenderDataSource(database, "floor", 4, 6, DATA_TYPE_USHORT,
+                                                             PRIMITIVE_TRIANGLES, 2, streams, nullptr);
+    if (floor == nullptr) {
         return nullptr;
     }
-    PDataBlock* block = floor->getStream(0)->getDataBlock();
     const float corners[4][5] = {{-0.5f, 0.0f, -0.5f, 0.0f, 0.0f},
                                  {0.5f, 0.0f, -0.5f, 1.0f, 0.0f},
                                  {0.5f, 0.0f, 0.5f, 1.0f, 1.0f},
                                  {-0.5f, 0.0f, 0.5f, 0.0f, 1.0f}};
     for (uint32_t i = 0; i < 4; i++) {
-        uint8_t* element = block->getData() + i * block->getStream(0)->stride;
-        std::memcpy(element + block->getStream(0)->offset, corners[i], 3 * sizeof(float));
-        std::memcpy(element + block->getStream(1)->offset, corners[i] + 3, 2 * sizeof(float));
+        std::memcpy(floor->getStream(0)->getElementData() + i * 3 * sizeof(float), corners[i],
+                    3 * sizeof(float));
+        std::memcpy(floor->getStream(1)->getElementData() + i * 2 * sizeof(float), corners[i] + 3,
+                    2 * sizeof(float));
     }
     const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    PRenderIndexSource* indices = floor->getIndexSource();
     std::memcpy(indices->getIndices(), triangles, sizeof triangles);
-    if (indices->updateIndexRange() != PE_NO_ERROR) {
+    PDataBlock* separate[2] = {floor->getStream(0)->getDataBlock(), floor->getStream(1)->getDataBlock()};
+    if (indices->updateIndexRange() != PE_NO_ERROR || Extra::interleaveSourceStreams(floor) != PE_NO_ERROR) {
         return nullptr;
     }
-    floor->setIndexSource(indices);
+    delete separate[0];
+    delete separate[1];
     return floor;
 }
 
@@ -114,9 +122,17 @@ bool addObjects(PDatabase* database) {
     const float red[4] = {0.8f, 0.1f, 0.1f, 1.0f};
     PShaderInstance* shadow = addMaterial(database, "shadow", group, checker, white);
     PShaderInstance* blood = addMaterial(database, "blood", group, ring, red);
-    PRenderStreamInstance* shadowDecal = database->createObject<PRenderStreamInstance>("shadowDecal", nullptr);
+    // The decals are drawn by one render node below the scene's root.
+    PRootNode* root = database->createObject<PRootNode>("decalScene", nullptr);
+    PVisibleRenderNode* decals = database->createObject<PVisibleRenderNode>("decals", nullptr);
+    if (root == nullptr || decals == nullptr || database->addScene(root) != PE_NO_ERROR ||
+        root->addChild(decals) != PE_NO_ERROR) {
+        return false;
+    }
+    PRenderStreamInstance* shadowDecal =
+        Extra::createRenderStreamInstanceChild(decals, "shadowDecal", nullptr);
     PRenderStreamMultiInstance* bloodDecals =
-        database->createObject<PRenderStreamMultiInstance>("bloodDecals", nullptr);
+        Extra::createRenderStreamMultiInstanceChild(decals, "bloodDecals", nullptr);
     if (shadow == nullptr || blood == nullptr || !addInstance(shadowDecal, floor, shadow) ||
         !addInstance(bloodDecals, floor, blood) ||
         shadowDecal->addFlag(PRenderFlag::findOrCreate("decal", true)) != PE_NO_ERROR) {

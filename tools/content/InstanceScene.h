@@ -22,9 +22,12 @@ namespace VRDX::Tools {
         checker, ring       two textures
         shadow, blood       shader instances of the group ("lTexture" and
                             "lfCol" set; keys computed)
-        floor               a data source: a unit floor quad (positions and
-                            texture coordinates in one block) with six
-                            indices
+        floor               a data source made from its stream
+                            descriptions: a unit floor quad (positions
+                            and texture coordinates, interleaved into one
+                            block) with six indices
+        decalScene, decals  the scene's root and a visible render node
+                            below it, whose list holds the two decals:
         shadowDecal         a render stream instance of shadow over floor,
                             with the render flag "decal"
         bloodDecals         a render stream multi-instance of blood over

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/render/nodes/PSkyBoxNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
@@ -126,7 +127,7 @@ bool addObjects(PDatabase* database) {
     porch->setBehavior(PLightInfluenceBehavior::find("Add"));
     return addBox<PRenderNode>(database, porch, "bench", placed(0.0f, 0.4f, 0.5f), 0.8f) != nullptr &&
            addCompiledProps(database, root, sun) &&
-           addBox<PVisibleRenderNode>(database, root, "sky", PMatrix4::identity(), 100.0f) != nullptr;
+           addBox<Extra::PSkyBoxNode>(database, root, "sky", PMatrix4::identity(), 100.0f) != nullptr;
 }
 
 } // namespace

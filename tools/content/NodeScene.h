@@ -25,7 +25,7 @@ namespace VRDX::Tools {
                         "shade" ("Subtract", sun) over "barrel", and the
                         nested root "walker" with its own light "torch"
                         and render node "body"
-        sky             a visible render node
+        sky             a sky box node
 
     The render nodes have bounds and no render instances yet.
 

@@ -112,6 +112,7 @@ public:
     // Flags.
     uint32_t getBoundFlags() const { return boundFlags; }
     bool hasLocalData() const { return (boundFlags & FLAG_LOCAL_DATA) != 0; }
+    PResult setLocalData(bool on); // makes or drops the local copy when the bit changes; the make's result
     uint32_t getAllocationStrategy() const { return boundFlags & ALLOCATION_STRATEGY_MASK; }
     // PE_OUT_OF_RANGE for a value other than 0, 64, 128, 192
     PResult setAllocationStrategy(uint32_t strategy);
@@ -147,7 +148,6 @@ protected:
 
 private:
     void setFlag(uint32_t flag, bool on) { boundFlags = on ? boundFlags | flag : boundFlags & ~flag; }
-    PResult setLocalData(bool on); // makes or drops the local copy when the bit changes; the make's result
     void discardAfterBind();
     void emptyInnerRecord();
     void freeHeapRecords(); // the records behind the first

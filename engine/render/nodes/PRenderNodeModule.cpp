@@ -1,9 +1,10 @@
 #include "engine/render/nodes/PRenderNodeModule.h"
 
 #include "engine/core/startup/PStartupHooks.h"
-#include "engine/render/nodes/PSkinNode.h"
-#include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/instances/PRenderInstanceModule.h"
+#include "engine/render/nodes/PSkinNode.h"
+#include "engine/render/nodes/PSkyBoxNode.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
 
 namespace VRDX {
 
@@ -12,6 +13,7 @@ void registerRenderNodeModule() {
     PRenderNode::staticType.registerType();
     PSkinNode::staticType.registerType();
     PSkinNode::jointType.registerType();
+    Extra::PSkyBoxNode::staticType.registerType();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
 }
 
@@ -21,6 +23,7 @@ PResult setRenderNodeInstanceSizes() {
     PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
     PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
     PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
+    Extra::PSkyBoxNode::staticType.setInstanceSize(sizeof(Extra::PSkyBoxNode));
     return result;
 }
 

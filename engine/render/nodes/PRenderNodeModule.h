@@ -9,8 +9,8 @@ namespace VRDX {
 
     Registration of the render nodes
 
-    registerRenderNodeModule registers "VISIBLERENDERNODE" and
-    "RENDERNODE" (both under NODE, so after the scene nodes) and takes the
+    registerRenderNodeModule registers "VISIBLERENDERNODE", "RENDERNODE"
+    and "SKYBOXNODE" (under NODE, so after the scene nodes) and takes the
     start-up slot HOOK_SET_RENDER_INSTANCE_SIZES over from the render
     instance module: setRenderNodeInstanceSizes sets the render instances'
     sizes (and through them the shading model's and the render data's) and

@@ -9,7 +9,9 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/types/PDataTypeInfo.h"
+#include "engine/modifiers/PModifierNetwork.h"
 #include "engine/registration/PEngineRuntime.h"
+#include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderDataType.h"
@@ -17,6 +19,7 @@
 #include "engine/render/data/PTexture.h"
 #include "engine/render/shading/PShader.h"
 #include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PShaderProgramCode.h"
 #include "engine/scene/nodes/PNode.h"
@@ -140,6 +143,63 @@ protected:
         use(group("g2", p2, f));
     }
 
+    // A group with a number parameter "fade" and a texture parameter "diffuse".
+    PShaderGroup* materialGroup(const std::string& id, PShaderProgram* vertex, PShaderProgram* fragment,
+                                bool depthTest) {
+        PShaderGroup* made = group(id, vertex, fragment);
+        made->getPass(0)->setDepthTest(depthTest, COMPARE_LESS);
+        EXPECT_EQ(made->setParameterCount(2), PE_NO_ERROR);
+        EXPECT_EQ(made->setParameterDefinition(0, "fade", SHADER_PARAMETER_CONSTANT, DATA_TYPE_FLOAT), PE_NO_ERROR);
+        EXPECT_EQ(made->setParameterDefinition(1, "diffuse", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE), PE_NO_ERROR);
+        return made;
+    }
+
+    // A shader instance of the group with the overrides given (a negative fade and a null texture: none),
+    // and a render instance "ri<id>" that draws with it.
+    PShaderInstance* material(const std::string& id, PShaderGroup* of, float fade, PTexture* diffuse) {
+        PShaderInstance* made = make<PShaderInstance>(id);
+        EXPECT_EQ(made->setShaderGroup(of), PE_NO_ERROR);
+        if (fade >= 0.0f) {
+            EXPECT_EQ(made->setParameterFloat("fade", fade), PE_NO_ERROR);
+        }
+        if (diffuse != nullptr) {
+            EXPECT_EQ(made->setParameterTexture("diffuse", diffuse), PE_NO_ERROR);
+        }
+        PRenderStreamInstance* drawn = make<PRenderStreamInstance>("ri" + id);
+        EXPECT_EQ(drawn->setShaderInstance(made, false), PE_NO_ERROR);
+        return made;
+    }
+
+    // Materials: m2 = m1; m3 = m1 once its group gb (a copy of ga) is merged; m4 differs from m1 in the
+    // value of one override, m5 lacks m1's "fade" override, m6 has m1's overrides on another group.
+    void buildMaterials() {
+        PShaderProgram* v = program("mv", "void main() { }");
+        PShaderProgram* f = program("mf", "float4 main() : COLOR { return 0.5; }");
+        PShaderGroup* ga = materialGroup("ga", v, f, true);
+        PShaderGroup* gb = materialGroup("gb", v, f, true);
+        PShaderGroup* gc = materialGroup("gc", v, f, false);
+        PTexture* diffuse = texture("diffuse", 2, 2, 5);
+        material("m1", ga, 0.5f, diffuse);
+        material("m2", ga, 0.5f, diffuse);
+        material("m3", gb, 0.5f, diffuse);
+        material("m4", ga, 0.25f, diffuse);
+        material("m5", ga, -1.0f, diffuse);
+        material("m6", gc, 0.5f, diffuse);
+    }
+
+    // What the render instances ri1 .. ri6 draw with: the shader instance's id, "-" for none.
+    static std::vector<std::string> materialsDrawn(PDatabase* in) {
+        std::vector<std::string> drawn;
+        for (const char* id : {"rim1", "rim2", "rim3", "rim4", "rim5", "rim6"}) {
+            PRenderInstance* instance = castTo<PRenderInstance>(in->findObject(id));
+            EXPECT_NE(instance, nullptr) << id;
+            drawn.push_back(instance != nullptr && instance->getShaderInstance() != nullptr
+                                ? instance->getShaderInstance()->getID()
+                                : "-");
+        }
+        return drawn;
+    }
+
     // The level saved and loaded into a fresh database, as a game level is loaded.
     PDatabase* reload(const char* name) {
         std::string bytes;
@@ -216,6 +276,98 @@ TEST_F(OptimiserTest, DuplicatesCollapseToTheEarliestAndTheRestIsRemoved) {
     EXPECT_EQ(optimise(second, nullptr), reached);
 }
 
+TEST_F(OptimiserTest, DuplicateShaderInstancesCollapseAndTheirRenderInstancesFollow) {
+    start(true);
+    buildMaterials();
+    PDatabase* first = reload("materials1.vrdx");
+    PDatabase* second = reload("materials2.vrdx");
+    ASSERT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
+    ASSERT_TRUE(PLinkResolver::isTrackingComplete());
+
+    std::string survivor = "?";
+    for (PDatabase::TypeIterator it(first, &PShaderInstance::staticType); it.get() != nullptr; it.next()) {
+        const std::string id = it.get()->getID();
+        if (survivor == "?" && (id == "m1" || id == "m2" || id == "m3")) {
+            survivor = id;
+        }
+    }
+    for (PDatabase* level : {first, second}) {
+        SCOPED_TRACE(level->getName());
+        Extra::PMergeStatistics statistics;
+        ASSERT_EQ(Extra::mergeDuplicateObjects(level, &statistics), PE_NO_ERROR);
+        EXPECT_EQ(statistics.merged, 3u) << "a group and two shader instances";
+        ASSERT_EQ(Extra::removeUnusedObjects(level), PE_NO_ERROR);
+
+        // m1, m2 and m3 are one material, drawn by all three render instances; the rest stay apart.
+        const std::vector<std::string> expected = {survivor, survivor, survivor, "m4", "m5", "m6"};
+        EXPECT_EQ(materialsDrawn(level), expected);
+        for (const char* id : {"m1", "m2", "m3", "m4", "m5", "m6"}) {
+            const bool kept = id == survivor || id[1] > '3';
+            EXPECT_EQ(level->findObject(id) != nullptr, kept) << id;
+        }
+        const PShaderInstance* kept = castTo<PShaderInstance>(level->findObject(survivor.c_str()));
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->getParameterValueByName("fade")->data[0], 0.5f);
+        EXPECT_STREQ(kept->getParameterValueByName("diffuse")->getTexture()->getID(), "diffuse");
+    }
+}
+
+// The content test of shader instances, asked both ways round.
+TEST_F(OptimiserTest, ShaderInstancesDifferingInAnOverrideOrTheirGroupAreNotEqual) {
+    start(true);
+    PShaderProgram* v = program("v", "void main() {}");
+    PShaderProgram* f = program("f", "float4 main() : COLOR { return 1; }");
+    PShaderGroup* ga = materialGroup("ga", v, f, true);
+    PShaderGroup* gb = materialGroup("gb", v, f, true); // equal content, another group
+    PTexture* diffuse = texture("diffuse", 2, 2, 5);
+    PTexture* other = texture("other", 2, 2, 6);
+    PShaderInstance* base = material("base", ga, 0.5f, diffuse);
+    struct Case {
+        const char* name;
+        PShaderInstance* other;
+        bool equal;
+    };
+    PShaderInstance* rekeyed = material("rekeyed", ga, 0.5f, diffuse);
+    rekeyed->setSortKey(base->getSortKey() + (1u << 12));
+    const Case cases[] = {
+        {"the same overrides", material("same", ga, 0.5f, diffuse), true},
+        {"another number", material("number", ga, 0.25f, diffuse), false},
+        {"another texture", material("texture", ga, 0.5f, other), false},
+        {"without the number", material("noNumber", ga, -1.0f, diffuse), false},
+        {"without the texture", material("noTexture", ga, 0.5f, nullptr), false},
+        {"another group", material("group", gb, 0.5f, diffuse), false},
+        {"another sort key", rekeyed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Extra::haveEqualContent(base, c.other), c.equal);
+        EXPECT_EQ(Extra::haveEqualContent(c.other, base), c.equal);
+    }
+}
+
+// Removal finds shader instances and modifier networks; an unused instance's group goes with it.
+TEST_F(OptimiserTest, RemovalTakesUnusedShaderInstancesAndModifierNetworks) {
+    start(true);
+    PShaderProgram* v = program("v", "void main() {}");
+    PShaderProgram* f = program("f", "float4 main() : COLOR { return 1; }");
+    material("drawn", materialGroup("drawnGroup", v, f, true), 0.5f, nullptr);
+    PShaderInstance* idle = make<PShaderInstance>("idle");
+    ASSERT_EQ(idle->setShaderGroup(materialGroup("idleGroup", v, f, false)), PE_NO_ERROR);
+    PResult result = PE_UNKNOWN_ERROR;
+    PModifierNetwork* usedNetwork = PModifierNetwork::create(database, "usedNetwork", &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    use(usedNetwork);
+    ASSERT_NE(PModifierNetwork::create(database, "idleNetwork", &result), nullptr);
+
+    ASSERT_EQ(Extra::removeUnusedObjects(database), PE_NO_ERROR);
+    for (const char* id : {"drawn", "drawnGroup", "usedNetwork", "v", "f"}) {
+        EXPECT_NE(database->findObject(id), nullptr) << id;
+    }
+    for (const char* id : {"idle", "idleGroup", "idleNetwork"}) {
+        EXPECT_EQ(database->findObject(id), nullptr) << id;
+    }
+}
+
 TEST_F(OptimiserTest, GroupsWithAnAttachedShaderOrOtherDefaultsNeverMerge) {
     start(true);
     PShaderProgram* v = program("v", "void main() {}");
@@ -249,6 +401,7 @@ TEST_F(OptimiserTest, GroupsWithAnAttachedShaderOrOtherDefaultsNeverMerge) {
 TEST_F(OptimiserTest, WithTrackingOffEveryStepRefusesAndNothingChanges) {
     start(false);
     buildLevel();
+    buildMaterials();
     PDatabase* level = reload("level2.vrdx");
     const uint32_t objects = countObjects(level);
     EXPECT_EQ(Extra::mergeDuplicateObjects(level), PE_INSUFFICIENT_INFORMATION);
@@ -256,6 +409,8 @@ TEST_F(OptimiserTest, WithTrackingOffEveryStepRefusesAndNothingChanges) {
     EXPECT_EQ(Extra::removeUnusedSegmentSets(level), PE_INSUFFICIENT_INFORMATION);
     EXPECT_EQ(countObjects(level), objects);
     EXPECT_STREQ(usedBy(level, "t2")->getID(), "t2");
+    const std::vector<std::string> own = {"m1", "m2", "m3", "m4", "m5", "m6"};
+    EXPECT_EQ(materialsDrawn(level), own);
 
     // Not even a database without a single link is optimised while tracking is off.
     PDatabase* empty = createTestDatabase("empty.vrdx");

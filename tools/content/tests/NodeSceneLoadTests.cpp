@@ -6,6 +6,7 @@
 
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
+#include "engine/render/nodes/PSkyBoxNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PCompileNode.h"
@@ -94,6 +95,7 @@ TEST_F(NodeSceneLoad, BothCodecsHoldTheSameScene) {
         const PCompileNode* props = find<PCompileNode>(database, "props");
         EXPECT_EQ(props->getNodeCount(), 14u);
         EXPECT_EQ(props->getRenderableCount(), 9u) << "six crates, shade, barrel and body";
+        EXPECT_NE(castTo<Extra::PSkyBoxNode>(database->findObject("sky")), nullptr);
         (void)PLinkResolver::deleteDatabase(database->getId());
     }
 }

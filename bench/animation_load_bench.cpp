@@ -5,7 +5,6 @@
 // sorting as many 32-bit keys. After the runs each figure is printed as a ratio to its best peer.
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGzip.h"
 #include "engine/animation/PAnimation.h"
 #include "engine/animation/PAnimationChannel.h"
 #include "engine/animation/PAnimationChannelDataBlock.h"
@@ -41,7 +41,6 @@ const uint32_t CLIPS = 60;
 const uint32_t JOINTS = 50;
 const uint32_t KEYS = 300;
 const char FILE_NAME[] = "animations.vrdx.gz";
-const size_t READ_PIECE = 65536;
 
 class Silence : public PPrintfCallback {
 public:
@@ -73,20 +72,6 @@ PAnimationChannelDataBlock* makeBlock(PDatabase* database, const std::string& id
         }
     }
     return block;
-}
-
-std::string gzip(const std::string& data) {
-    z_stream stream = {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, (uLong)data.size()), '\0');
-    stream.next_in = (Bytef*)data.data();
-    stream.avail_in = (uInt)data.size();
-    stream.next_out = (Bytef*)out.data();
-    stream.avail_out = (uInt)out.size();
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 // The runtime, the file and its sizes, made once.
@@ -126,7 +111,7 @@ struct Fixture {
         require(saveToBytes(database, true, &plain) == PE_NO_ERROR);
         (void)PLinkResolver::deleteDatabase(database->getId()); // the bytes are all the benchmarks need
         plainBytes = plain.size();
-        packed = gzip(plain);
+        packed = Bench::gzip(plain);
         folder.write(FILE_NAME, packed);
         url = "file:" + folder.path;
     }
@@ -205,11 +190,7 @@ void BM_ReadInflateEngine(benchmark::State& state) {
         const Clock::time_point start = Clock::now();
         PStream* file = PFileStream::create(FILE_NAME, fixture().url.c_str(), true);
         PStream* stream = PUtilityInflate::openFilter(file);
-        size_t done = 0;
-        size_t got;
-        while ((got = stream->read(out.data() + done, std::min(READ_PIECE, out.size() - done))) > 0) {
-            done += got;
-        }
+        const size_t done = Bench::readStream(stream, &out);
         stream->close();
         delete stream;
         const double elapsed = seconds(start);
@@ -230,14 +211,7 @@ void BM_ReadInflateZlib(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        gzFile file = gzopen(path.c_str(), "rb");
-        size_t done = 0;
-        int got;
-        do {
-            got = gzread(file, out.data() + done, (unsigned)std::min(READ_PIECE, out.size() - done));
-            done += got > 0 ? (size_t)got : 0;
-        } while (got > 0);
-        gzclose(file);
+        const size_t done = Bench::readWithZlib(path.c_str(), &out);
         const double elapsed = seconds(start);
         total += elapsed;
         state.SetIterationTime(elapsed);

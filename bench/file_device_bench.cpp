@@ -11,11 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 
@@ -53,32 +53,11 @@ Files& files() {
     return instance;
 }
 
-double peerSeconds = 0;
-
-void setRatio(benchmark::State& state, double seconds, bool peer) {
-    const double perIteration = seconds / (double)state.iterations();
-    if (peer) {
-        peerSeconds = perIteration;
-    } else if (peerSeconds > 0) {
-        state.counters["vs_peer"] = perIteration / peerSeconds;
-    }
-}
-
-template <typename Body> double timed(benchmark::State& state, Body body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return seconds;
-}
-
 void BM_SystemRead64MB(benchmark::State& state) {
     std::vector<char> buffer(BIG);
     files();
     const std::string path = "BIG.BIN";
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         struct stat status;
         fstat(file, &status);
@@ -94,43 +73,43 @@ void BM_SystemRead64MB(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.data());
     });
     state.SetBytesProcessed((int64_t)(state.iterations() * BIG));
-    setRatio(state, seconds, true);
+    Bench::setRatio(state, seconds, true);
 }
 
 void BM_DeviceRead64MB(benchmark::State& state) {
     std::vector<char> buffer(BIG);
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         if (files().device.ReadFile("big.bin", buffer.data(), buffer.size()) != (int32_t)BIG) {
             state.SkipWithError("the device did not read the file");
         }
         benchmark::DoNotOptimize(buffer.data());
     });
     state.SetBytesProcessed((int64_t)(state.iterations() * BIG));
-    setRatio(state, seconds, false);
+    Bench::setRatio(state, seconds, false);
 }
 
 void BM_DeviceExactCaseOpens(benchmark::State& state) {
     char buffer[4096];
     int i = 0;
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         const std::string path = "Exact\\GameData\\Levels\\File" + std::to_string(i++ % SMALL_FILES) + ".bin";
         if (files().device.ReadFile(path.c_str(), buffer, sizeof(buffer)) != 4096) {
             state.SkipWithError("the device did not find the file");
         }
     });
-    setRatio(state, seconds, true);
+    Bench::setRatio(state, seconds, true);
 }
 
 void BM_DeviceResolvedCaseOpens(benchmark::State& state) {
     char buffer[4096];
     int i = 0;
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         const std::string path = "Assets\\GameData\\Levels\\File" + std::to_string(i++ % SMALL_FILES) + ".bin";
         if (files().device.ReadFile(path.c_str(), buffer, sizeof(buffer)) != 4096) {
             state.SkipWithError("the device did not find the file");
         }
     });
-    setRatio(state, seconds, false);
+    Bench::setRatio(state, seconds, false);
 }
 
 } // namespace

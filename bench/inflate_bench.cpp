@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchGzip.h"
+#include "bench/BenchTiming.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandle.h"
@@ -33,7 +34,6 @@ namespace {
 const size_t SAMPLE_SIZE = 8u << 20;
 const int SCENE = 0;
 const int MESH = 1;
-const size_t READ_PIECE = 65536;
 const size_t GZIP_HEADER_SIZE = 10;
 
 // Scene nodes as the exporter writes them: tags, names with numbers, matrices of six-digit numbers.
@@ -80,10 +80,11 @@ std::string meshBinary() {
     return data;
 }
 
-std::string gzip(const std::string& data, bool zlibHeader = false) {
+// The same deflate data behind a zlib header, whose Adler-32 the engine's decoder does not check: the
+// decoding without the gzip trailer's CRC-32.
+std::string zlibWrapped(const std::string& data) {
     z_stream stream = {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, zlibHeader ? 15 : 15 + 16, 8,
-                 Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, (uLong)data.size()), '\0');
     stream.next_in = (Bytef*)data.data();
     stream.avail_in = (uInt)data.size();
@@ -110,8 +111,8 @@ struct Samples {
         items[SCENE] = {sceneText(), "", "scene.vrdx.gz", ""};
         items[MESH] = {meshBinary(), "", "mesh.bin.gz", ""};
         for (Sample& item : items) {
-            item.packed = gzip(item.plain);
-            item.zlibPacked = gzip(item.plain, true);
+            item.packed = Bench::gzip(item.plain);
+            item.zlibPacked = zlibWrapped(item.plain);
             folder.write(item.fileName, item.packed);
         }
     }
@@ -145,14 +146,9 @@ void finish(benchmark::State& state, const Sample& sample) {
 
 // Times the loop body itself, for the ratios.
 template <typename Body> void timed(benchmark::State& state, const std::string& figure, Body&& body) {
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    const double seconds = Bench::timed(state, body);
     if (state.iterations() != 0) {
-        figures()[figure] = total / (double)state.iterations();
+        figures()[figure] = seconds / (double)state.iterations();
     }
 }
 
@@ -238,14 +234,7 @@ void zlibFile(benchmark::State& state, int which) {
     std::string path = samples().folder.path + "/" + sample.fileName;
     std::string out(sample.plain.size(), '\0');
     for (auto _ : state) {
-        gzFile file = gzopen(path.c_str(), "rb");
-        size_t done = 0;
-        int got;
-        do {
-            got = gzread(file, out.data() + done, (unsigned)std::min(READ_PIECE, out.size() - done));
-            done += got > 0 ? (size_t)got : 0;
-        } while (got > 0);
-        gzclose(file);
+        const size_t done = Bench::readWithZlib(path.c_str(), &out);
         check(state, done == out.size());
     }
     check(state, out == sample.plain);
@@ -259,11 +248,7 @@ void engineFile(benchmark::State& state, int which) {
     for (auto _ : state) {
         PStream* file = PFileStream::create(sample.fileName.c_str(), samples().url.c_str(), true);
         PStreamHandle stream(PUtilityInflate::openFilter(file));
-        size_t done = 0;
-        size_t got;
-        while ((got = stream->read(out.data() + done, std::min(READ_PIECE, out.size() - done))) > 0) {
-            done += got;
-        }
+        const size_t done = Bench::readStream(stream.get(), &out);
         stream.reset(nullptr);
         check(state, done == sample.plain.size());
     }

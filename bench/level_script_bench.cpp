@@ -7,13 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "engine/scene/math/PRandom.h"
 #include "game/core/level/script/cLevelScript.h"
 #include "game/core/level/script/cScriptImage.h"
@@ -112,20 +112,9 @@ Fixture& fixture() {
 
 double rawSeconds = 0;
 
-template <typename Body>
-double timed(benchmark::State& state, Body body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return seconds / (double)state.iterations();
-}
-
 void BM_RawPass(benchmark::State& state) {
     Fixture& f = fixture();
-    const double seconds = timed(state, [&] {
+    const double seconds = VRDX::Bench::timedPerIteration(state, [&] {
         uint32_t sum = 0;
         for (size_t i = 0; i < f.size / 4; ++i) {
             sum += f.words[i];
@@ -143,7 +132,7 @@ void BM_LevelCounterTick(benchmark::State& state) {
     for (ManagerWalk& manager : f.managers) {
         manager.nodes = 0;
     }
-    const double seconds = timed(state, [&] {
+    const double seconds = VRDX::Bench::timedPerIteration(state, [&] {
         ++counter;
         tweak::iLevelCounter.SetInt(counter, false);
         for (ManagerWalk& manager : f.managers) {

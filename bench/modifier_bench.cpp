@@ -8,10 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "engine/modifiers/PConversionModifiers.h"
 #include "engine/modifiers/PModifierBlocks.h"
 #include "engine/modifiers/PModifierModule.h"
@@ -29,16 +29,6 @@ const size_t CONVERTED = 1u << 20;                      // float4 components: 4 
 double naiveSeconds = 0;
 double copySeconds = 0;
 double memcpySeconds = 0;
-
-template <typename Body> double timed(benchmark::State& state, Body body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return seconds / (double)state.iterations();
-}
 
 struct SkinData {
     SkinData()
@@ -99,7 +89,7 @@ void naiveSkin(SkinData& d) {
 
 void BM_SkinNaiveScalarLoop(benchmark::State& state) {
     SkinData& d = skinData();
-    naiveSeconds = timed(state, [&] {
+    naiveSeconds = Bench::timedPerIteration(state, [&] {
         naiveSkin(d);
         benchmark::DoNotOptimize(d.outPositions.data());
         benchmark::ClobberMemory();
@@ -110,7 +100,7 @@ void BM_SkinNaiveScalarLoop(benchmark::State& state) {
 // The bandwidth peer: every byte the kernel reads copied to where it writes, as many as it moves.
 void BM_SkinBandwidthCopy(benchmark::State& state) {
     std::vector<uint8_t> from((size_t)VERTICES * SKIN_BYTES / 2 + 64), to(from.size());
-    copySeconds = timed(state, [&] {
+    copySeconds = Bench::timedPerIteration(state, [&] {
         std::memcpy(to.data(), from.data(), from.size());
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
@@ -123,7 +113,7 @@ void BM_SkinKernel(benchmark::State& state) {
     const void* inputs[4] = {d.positions.data(), d.normals.data(), d.weights.data(), d.joints.data()};
     void* outputs[2] = {d.outPositions.data(), d.outNormals.data()};
     PModifierKernelContext context = {nullptr, 0};
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timedPerIteration(state, [&] {
         skinPositionsNormals(d.palette.data(), VERTICES, inputs, outputs, &context);
         benchmark::DoNotOptimize(d.outPositions.data());
         benchmark::ClobberMemory();
@@ -139,7 +129,7 @@ void BM_SkinKernel(benchmark::State& state) {
 
 void BM_Memcpy(benchmark::State& state) {
     std::vector<float> from(CONVERTED, 0.5f), to(CONVERTED);
-    memcpySeconds = timed(state, [&] {
+    memcpySeconds = Bench::timedPerIteration(state, [&] {
         std::memcpy(to.data(), from.data(), CONVERTED * sizeof(float));
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
@@ -172,7 +162,7 @@ void runConversion(benchmark::State& state, const char* name, size_t inBytes) {
     const void* inputs[1] = {in.data()};
     void* outputs[1] = {out.data()};
     PModifierKernelContext context = {nullptr, 0};
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timedPerIteration(state, [&] {
         modifier->getKernel()(nullptr, (uint32_t)(CONVERTED / 4), inputs, outputs, &context);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

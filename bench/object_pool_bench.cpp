@@ -7,12 +7,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "game/core/memory/cObjectPool.h"
 
 namespace {
@@ -124,20 +124,9 @@ void report(benchmark::State& state, double seconds, int64_t perIteration, bool 
     }
 }
 
-template <typename Body>
-double timed(benchmark::State& state, Body body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return seconds;
-}
-
 void BM_IndexListUpdate(benchmark::State& state) {
     auto list = filledList((int)state.range(0));
-    const double seconds = timed(state, [&] {
+    const double seconds = VRDX::Bench::timed(state, [&] {
         for (int slot : list->live) {
             list->records[slot].Update(0.016f);
         }
@@ -148,7 +137,7 @@ void BM_IndexListUpdate(benchmark::State& state) {
 
 void BM_PoolUpdate(benchmark::State& state) {
     auto pool = filledPool((int)state.range(0));
-    const double seconds = timed(state, [&] {
+    const double seconds = VRDX::Bench::timed(state, [&] {
         pool->Update(0.016f);
         benchmark::DoNotOptimize(pool.get());
     });
@@ -158,7 +147,7 @@ void BM_PoolUpdate(benchmark::State& state) {
 void BM_IndexListChurn(benchmark::State& state) {
     auto list = filledList((int)state.range(0));
     const std::vector<uint32_t>& picks = churnScript();
-    const double seconds = timed(state, [&] {
+    const double seconds = VRDX::Bench::timed(state, [&] {
         for (uint32_t pick : picks) {
             list->release((int)(pick % list->live.size()));
             benchmark::DoNotOptimize(list->alloc());
@@ -175,7 +164,7 @@ void BM_PoolChurn(benchmark::State& state) {
         handles.push_back(pool->GetHandle((uint16_t)slot));
     }
     const std::vector<uint32_t>& picks = churnScript();
-    const double seconds = timed(state, [&] {
+    const double seconds = VRDX::Bench::timed(state, [&] {
         for (uint32_t pick : picks) {
             cPoolHandle<Mover>& handle = handles[pick % handles.size()];
             pool->Free(handle.PackedId());

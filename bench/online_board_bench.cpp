@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchTiming.h"
 #include "platform/files/PWholeFile.h"
 #include "platform/online/POnline.h"
 #include "testing/streams/TempFolder.h"
@@ -73,19 +74,13 @@ Store& store() {
     return instance;
 }
 
-double peerSeconds = 0;
-
 void report(benchmark::State& state, double seconds, bool peer) {
     const double perIteration = seconds / (double)state.iterations();
     state.counters["ms"] = perIteration * 1000.0;
     if (perIteration > 0.005) {
         state.counters["over_5ms"] = 1;
     }
-    if (peer) {
-        peerSeconds = perIteration;
-    } else if (peerSeconds > 0) {
-        state.counters["vs_peer"] = perIteration / peerSeconds;
-    }
+    Bench::setRatio(state, seconds, peer);
 }
 
 // Runs one request through the pump: body() asks, then passes run until done() says the answer came.

@@ -10,12 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchTiming.h"
 #include "game/core/memory/cLinearHeap.h"
 #include "platform/audio/PAudioMemory.h"
 #include "platform/audio/PAudioMixer.h"
@@ -35,27 +35,6 @@ const uint32_t SLICE = 512;
 const int WAVES = 16;
 const int CYCLES = 10000;
 
-double peerSeconds = 0;
-
-void setRatio(benchmark::State& state, double seconds, bool peer) {
-    const double perIteration = seconds / (double)state.iterations();
-    if (peer) {
-        peerSeconds = perIteration;
-    } else if (peerSeconds > 0) {
-        state.counters["vs_peer"] = perIteration / peerSeconds;
-    }
-}
-
-template <typename Body> double timed(benchmark::State& state, Body body) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return seconds;
-}
-
 std::vector<std::vector<int16_t>>& voiceSamples() {
     static std::vector<std::vector<int16_t>> samples = [] {
         std::vector<std::vector<int16_t>> out;
@@ -70,7 +49,7 @@ std::vector<std::vector<int16_t>>& voiceSamples() {
 void BM_PlainSumOf128Voices(benchmark::State& state) {
     const auto& samples = voiceSamples();
     std::vector<float> out(2 * SLICE);
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         for (uint32_t done = 0; done < SECOND; done += SLICE) {
             std::fill(out.begin(), out.end(), 0.0f);
             for (uint32_t v = 0; v < VOICES; v++) {
@@ -88,7 +67,7 @@ void BM_PlainSumOf128Voices(benchmark::State& state) {
             benchmark::DoNotOptimize(out.data());
         }
     });
-    setRatio(state, seconds, true);
+    Bench::setRatio(state, seconds, true);
 }
 
 void BM_MixerOf128PitchedLoops(benchmark::State& state) {
@@ -111,14 +90,14 @@ void BM_MixerOf128PitchedLoops(benchmark::State& state) {
         mixer.start(start);
     }
     std::vector<float> out(2 * SLICE);
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         for (uint32_t done = 0; done < SECOND; done += SLICE) {
             mixer.render(out.data(), SLICE);
             benchmark::DoNotOptimize(out.data());
         }
     });
     state.counters["core_share"] = seconds / (double)state.iterations();
-    setRatio(state, seconds, false);
+    Bench::setRatio(state, seconds, false);
 }
 
 struct WaveFolder {
@@ -150,7 +129,7 @@ WaveFolder& waves() {
 
 void BM_PlainReadOf16Waves(benchmark::State& state) {
     std::vector<uint8_t> buffer(1u << 20);
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         for (const std::string& path : waves().paths) {
             size_t bytes = 0;
             Bench::mustSucceed(PWholeFile::read(path.c_str(), buffer.data(), buffer.size(), &bytes));
@@ -158,7 +137,7 @@ void BM_PlainReadOf16Waves(benchmark::State& state) {
         }
     });
     state.SetBytesProcessed((int64_t)state.iterations() * WAVES * 44144);
-    setRatio(state, seconds, true);
+    Bench::setRatio(state, seconds, true);
 }
 
 void BM_LoadEventDataOf16Waves(benchmark::State& state) {
@@ -169,14 +148,14 @@ void BM_LoadEventDataOf16Waves(benchmark::State& state) {
     Bench::mustSucceed(system->load(waves().projectPath.c_str()));
     PSoundGroup* group = nullptr;
     Bench::mustSucceed(system->getGroup("Waves/SFX", &group));
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         if (group->loadEventData() != PE_NO_ERROR) {
             state.SkipWithError("the waves did not load");
         }
         Bench::mustSucceed(group->freeEventData());
     });
     state.SetBytesProcessed((int64_t)state.iterations() * WAVES * 44144);
-    setRatio(state, seconds, false);
+    Bench::setRatio(state, seconds, false);
     system->release();
 }
 
@@ -189,7 +168,7 @@ void BM_EventLayerPlayAndUpdate(benchmark::State& state) {
     Bench::mustSucceed(system->load(project.projectPath.c_str()));
     PSoundGroup* sfx = nullptr;
     Bench::mustSucceed(system->getGroup("GRX/SFX", &sfx));
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         for (int i = 0; i < CYCLES; i++) {
             PSoundEvent* event = nullptr;
             if (sfx->getEvent("Short", &event) == PE_NO_ERROR) {
@@ -199,7 +178,7 @@ void BM_EventLayerPlayAndUpdate(benchmark::State& state) {
             Bench::mustSucceed(system->update());
         }
     });
-    setRatio(state, seconds, true);
+    Bench::setRatio(state, seconds, true);
     system->release();
 }
 
@@ -215,7 +194,7 @@ void BM_SoundManagerPlaySfxAndUpdate(benchmark::State& state) {
     while (!sound.Init(project.projectPath.c_str(), &heap)) {
     }
     int owned = 0;
-    const double seconds = timed(state, [&] {
+    const double seconds = Bench::timed(state, [&] {
         for (int i = 0; i < CYCLES; i++) {
             owned += sound.PlaySfx("Short").IsValid() ? 1 : 0;
             output.pull(64);
@@ -225,7 +204,7 @@ void BM_SoundManagerPlaySfxAndUpdate(benchmark::State& state) {
     if (owned == 0) {
         state.SkipWithError("no effect played");
     }
-    setRatio(state, seconds, false);
+    Bench::setRatio(state, seconds, false);
     sound.Shutdown();
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/render/nodes/PRenderNodeModule.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
@@ -49,13 +50,10 @@ inline void startSceneRuntime() {
         Testing::registerAnimationRecords();
         registerSceneNodeTypes();
         (void)setNodeInstanceSizes();
-        PVisibleRenderNode::staticType.registerType();
-        PRenderNode::staticType.registerType();
+        registerRenderNodeTypes();
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
         Testing::registerModifierRecords();
-        PSkinNode::staticType.registerType();
-        PSkinNode::jointType.registerType();
         PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     });
 }

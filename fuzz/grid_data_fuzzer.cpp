@@ -1,17 +1,16 @@
 // Reads the input as a level's grid data file. It either loads whole, and then every cell record, scene name
 // and grid point the accessors hand out lies inside the input (a name with its terminating zero); or it
 // becomes the empty grid with exactly one printed line. The same bytes then load through the level's loader
-// (a file in memory read by the loader's job) and the grid arithmetic, the line test and the cell lists run
+// (a file in memory read by the loader's job, the cells' scenes streamed) and the grid arithmetic, the line test and the cell lists run
 // over what it made.
 
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 
-#include "engine/core/base/PPrint.h"
 #include "engine/scene/math/PVector3.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cGridImage.h"
 #include "game/core/level/cLevel.h"
@@ -21,16 +20,6 @@
 using namespace VRDX;
 
 namespace {
-
-class LineCount : public PPrintfCallback {
-public:
-    void print(const char* text) override {
-        for (; *text != 0; ++text) {
-            lines += *text == '\n' ? 1 : 0;
-        }
-    }
-    int lines = 0;
-};
 
 void inside(const uint8_t* begin, size_t size, const void* at, size_t bytes) {
     const uint8_t* from = (const uint8_t*)at;
@@ -69,15 +58,12 @@ cTestLevel& level() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static LineCount lines;
-    PPrintfCallback::setCallback(&lines);
-    lines.lines = 0;
+    // The engine does not run here: every cell scene a grid names is missing and says so.
+    Fuzz::LineCount lines("Scene \"");
 
     // A block of exactly the input's size, as aligned as the level's grid buffer.
-    uint8_t* bytes = (uint8_t*)::operator new(size > 0 ? size : 1, std::align_val_t(16));
-    if (size > 0) {
-        std::memcpy(bytes, data, size);
-    }
+    const Fuzz::ExactCopy copy(data, size, 16);
+    uint8_t* bytes = copy.get();
     cGridImage grid;
     const bool read = grid.Read(bytes, size, "fuzz");
     Fuzz::check(lines.lines == (read ? 0 : 1));
@@ -119,7 +105,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)loaded.FindSecondaryPointById(0);
     test.Unload();
 
-    ::operator delete(bytes, std::align_val_t(16));
-    PPrintfCallback::resetCallback();
     return 0;
 }

@@ -6,11 +6,10 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 
-#include "engine/core/base/PPrint.h"
 #include "engine/scene/math/PRandom.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/level/script/cLevelScript.h"
 #include "game/core/level/script/cScriptImage.h"
 #include "game/core/level/script/cScriptWalk.h"
@@ -20,16 +19,6 @@
 using namespace VRDX;
 
 namespace {
-
-class LineCount : public PPrintfCallback {
-public:
-    void print(const char* text) override {
-        for (; *text != 0; ++text) {
-            lines += *text == '\n' ? 1 : 0;
-        }
-    }
-    int lines = 0;
-};
 
 // A spawning manager's walk (records of every kind, branches keyed by depth) that checks where it reads.
 struct CheckedWalk {
@@ -72,16 +61,12 @@ cTweakableRegistry& registry() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static LineCount lines;
-    PPrintfCallback::setCallback(&lines);
-    lines.lines = 0;
+    Fuzz::LineCount lines;
     seedRandom(1);
 
     // A block of exactly the input's size, as aligned as the world's script buffer.
-    uint8_t* bytes = (uint8_t*)::operator new(size > 0 ? size : 1);
-    if (size > 0) {
-        std::memcpy(bytes, data, size);
-    }
+    const Fuzz::ExactCopy copy(data, size, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    uint8_t* bytes = copy.get();
     cScriptImage image;
     const bool read = image.Read(bytes, size, "fuzz");
     Fuzz::check(lines.lines == (read ? 0 : 1));
@@ -112,7 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     registry().ResetAll(true);
 
-    ::operator delete(bytes);
-    PPrintfCallback::resetCallback();
     return 0;
 }

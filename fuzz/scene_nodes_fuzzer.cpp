@@ -5,20 +5,27 @@
 // walked both ways (each walk meets every node once), its world matrices are brought up to date, every root
 // lists exactly the lights below it, every compile node's table counts its subtree, every skin updates its
 // palette and bounds from its joints, and the database is saved and must load again with as many nodes.
+// Every tree is also walked as the renderer walks it, from a camera of its own, so portals (whose links the
+// file sets) lead the walk wherever they point.
 
 #include <cstdint>
 #include <string>
 
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/memory/PPageAllocator.h"
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/render/nodes/PRenderNodeModule.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/traversal/PVisibleTraversalRender.h"
+#include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PCompileNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "engine/scene/nodes/PTraversal.h"
+#include "engine/scene/nodes/PTraversalContext.h"
 #include "fuzz/FuzzRuntime.h"
 #include "fuzz/SceneFuzzTarget.h"
 #include "testing/database/DatabaseRuntime.h"
@@ -85,20 +92,34 @@ uint32_t walkTrees(PDatabase* database) {
     return nodes;
 }
 
+PCameraNode* camera = nullptr; // in a database of its own, made once
+
+void walkVisible(PDatabase* database) {
+    for (PDatabase::TypeIterator it(database, &PNode::staticType); it.get() != nullptr; it.next()) {
+        PNode* node = static_cast<PNode*>(it.get());
+        if (node->getParent() == nullptr) {
+            getFramePageAllocator().reset();
+            PVisibleTraversalTransformAndRender traversal(camera, 0xFFFFFFFFu);
+            traversal.traverse(node, PTraversalContext::createArgument);
+        }
+    }
+    getFramePageAllocator().reset();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Fuzz::startRuntime([] {
         registerSceneNodeTypes();
         (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
-        PVisibleRenderNode::staticType.registerType();
-        PRenderNode::staticType.registerType();
+        registerRenderNodeTypes();
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
-        PSkinNode::staticType.registerType();
-        PSkinNode::jointType.registerType();
         PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
     });
+    camera = Testing::createTestDatabase("camera.vrdx")->createObject<PCameraNode>("camera", nullptr);
+    check(camera != nullptr);
+    camera->updateViewMatrices();
     return 0;
 }
 
@@ -106,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PDatabase* database = Fuzz::loadScene("fuzz.vrdx", std::string((const char*)data, size));
     if (database != nullptr) {
         const uint32_t nodes = walkTrees(database);
+        walkVisible(database);
         std::string saved;
         check(Testing::saveToBytes(database, true, &saved) == PE_NO_ERROR);
         PDatabase* again = Fuzz::reloadScene("again.vrdx", saved);

@@ -1,6 +1,5 @@
 #include "engine/builders/PRenderInstanceBuilders.h"
 
-#include "engine/builders/internal/PRenderNodeList.h"
 #include "engine/builders/internal/PUniqueObject.h"
 #include "engine/core/containers/PArray.h"
 #include "engine/core/database/PLinkHandler.h"
@@ -27,7 +26,7 @@ public:
         }
         for (PRenderInstance* instance : instances) {
             // The instance was put into this list by this call: taking it out cannot fail.
-            (void)removeFromRenderNode(node, instance);
+            (void)node->removeRenderInstance(instance);
             delete instance;
         }
         for (PShaderInstance* shaderInstance : shaderInstances) {
@@ -58,12 +57,12 @@ T* createListed(PVisibleRenderNode* node, const char* name, bool unique, MadeObj
     if (instance == nullptr) {
         return nullptr;
     }
-    *result = addToRenderNode(node, instance.get());
+    *result = node->addRenderInstance(instance.get());
     if (*result != PE_NO_ERROR) {
         return nullptr;
     }
     if (!made.add(instance.get())) {
-        (void)removeFromRenderNode(node, instance.get()); // listed a moment ago
+        (void)node->removeRenderInstance(instance.get()); // listed a moment ago
         *result = PE_OUT_OF_MEMORY;
         return nullptr;
     }

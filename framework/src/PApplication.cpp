@@ -13,6 +13,7 @@
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/startup/PProcessBuffer.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
+#include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/tools/PCameraControls.h"
 #include "engine/scene/traversal/PVisitorFindCamera.h"
@@ -216,15 +217,15 @@ VRDX::PRenderInterface* PApplication::createRenderInterface() {
 }
 
 PResult PApplication::bindAllShadersAndSources() {
-    // Binding every database's shaders and data sources lands with the batched drawing and its shader
-    // binding; until then there is nothing to bind.
-    return VRDX::PE_NO_ERROR;
+    return VRDX::Extra::bindAllShadersAndSources(renderInterface);
 }
 
+// Each root draws through its own first camera (the one the sample camera moves), only the zones that camera
+// stands in and what their portals show. A database still linking, or a render interface without a shader
+// layer yet, draws nothing this frame; neither ends the program.
 void PApplication::renderSceneDatabase() {
-    // The scene render lands with the visible traversal: it will render sceneDatabase through the engine's
-    // portal-aware database render at width x height with the sample camera. Until then the frame keeps the
-    // clear colour that Render's beginScene left, and nothing of the scene is drawn.
+    (void)VRDX::Extra::renderDatabaseWithPortals(sceneDatabase->getId(), renderInterface, (uint32_t)width,
+                                                 (uint32_t)height, 0xFFFFFFFFu, nullptr, nullptr);
 }
 
 uint32_t PApplication::moveSceneCameras(const PSampleCameraMove& move) {

@@ -70,9 +70,10 @@ struct PSampleCameraMove {
     database that nothing references, and stops the engine.
 
     Render's default clears with the interface's clear colour and draws
-    sceneDatabase when the application has set one (renderSceneDatabase;
-    until the visible traversal is in, it draws nothing and the frame
-    keeps the clear colour).
+    sceneDatabase when the application has set one (renderSceneDatabase:
+    the portal-aware database render, each root through its own camera,
+    every pass). After the scene is set up every shader and data source
+    is bound to the render interface once (bindAllShadersAndSources).
     The sample camera (onIdle's mouse and pad input, updateSampleCamera)
     moves the first enabled camera of each of the scene's roots: the left
     button orbits it about the world's origin, the right dollies, the

@@ -41,7 +41,8 @@ cTestLevel::cTestLevel() {
 }
 
 bool cTestLevel::LoadAll(const char* gridPath, const char* assetsPath, int* calls) {
-    for (int call = 1; call <= 100; ++call) {
+    // The grid read and the states around it, and at most two calls for each cell's scene.
+    for (int call = 1; call <= 100 + 2 * cLevel::MAX_CELLS; ++call) {
         const bool done = level.Load(gridPath, assetsPath);
         while (ioThread.RunNextJob()) {
         }

@@ -47,7 +47,7 @@ public:
 
     LoadAll polls Load, running each job as soon as it is queued, until
     Load answers true (and says how many calls that took), or gives up
-    after 100 calls. Unload rewinds the heaps and resets the level, as
+    after 100 calls and two for each cell. Unload rewinds the heaps and resets the level, as
     the world does between levels.
 
 ===============================================================================

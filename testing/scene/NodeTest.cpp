@@ -2,7 +2,6 @@
 
 #include "engine/core/platform/PThread.h"
 #include "engine/scene/math/PTransform3.h"
-#include "engine/scene/nodes/PVisibleTraversal.h"
 
 namespace VRDX::Testing {
 
@@ -45,6 +44,16 @@ uintptr_t PRecordingNode::afterVisit(PTraversal*, uintptr_t argument) {
 uintptr_t PRecordingNode::childArgument(uintptr_t argument, uint32_t) {
     record(std::string("arg:") + getID());
     return argument + argumentStep;
+}
+
+uintptr_t PRecordingNode::visitVisible(uintptr_t argument, PVisibleTraversal*) {
+    record(std::string("see:") + getID() + "(" + std::to_string(argument) + ")");
+    return argument + argumentStep;
+}
+
+uintptr_t PRecordingNode::enterView(PVisibleTraversal*, uintptr_t argument) {
+    record(std::string("enter:") + getID());
+    return argument;
 }
 
 PElementType strayNodeType("STRAYNODE", &PObject::createFunction<PTestObject>, &PNode::staticType, nullptr,

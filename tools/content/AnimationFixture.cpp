@@ -1,6 +1,5 @@
 #include "tools/content/AnimationFixture.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "engine/animation/PAnimationTargetBlenderController.h"
 #include "engine/animation/PTimeController.h"
 #include "engine/core/database/PLinkHandler.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/startup/PAnimationKeyType.h"
 #include "tools/content/SceneFile.h"
 
@@ -192,32 +190,16 @@ bool Builder::build() {
     return ok;
 }
 
+bool build(PDatabase* database) {
+    Builder builder(database);
+    return builder.build();
+}
+
 } // namespace
 
 bool AnimationFixture::write(const std::string& root, bool storeNames, int* fileCount) {
-    struct File {
-        const char* folder;
-        const char* name;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", "animation.vrdx.gz", SceneFile::BINARY_GZIP},
-                             File{"/scenes/xml", "animation.vrdx", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, file.name);
-        if (database == nullptr) {
-            return false;
-        }
-        Builder builder(database);
-        if (!builder.build()) {
-            std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.name);
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, storeNames)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "animation.vrdx", SceneFile::BINARY_GZIP, storeNames, build,
+                                        fileCount);
 }
 
 } // namespace VRDX::Tools

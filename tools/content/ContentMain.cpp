@@ -8,7 +8,9 @@
 // kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), a scene
 // of geometry made with the engine's builders and generators, the animation fixture and the modifier network
 // fixture; then the settings file, the string tables, the sound project with its waves, the online store's
-// seed and the level scripts. The output is the same bytes on every run.
+// seed, the level scripts and grids, a zoned scene of rooms joined by portals, the asset table's model scenes
+// with the characters' clip lists, and the arenas' cell scenes, collision texts and light maps. The output is
+// the same bytes on every run.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -31,6 +33,8 @@
 #include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
+#include "tools/content/ZoneScene.h"
+#include "tools/content/game/AssetWriter/GameScenes.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
 
@@ -74,7 +78,10 @@ int main(int argc, char** argv) {
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
-                         Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files);
+                         Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&
+                         Tools::ZoneScene::write(folder, &files) &&
+                         Tools::GameAssets::write(folder, storeNames, &files) &&
+                         Tools::ArenaScenes::write(folder, storeNames, &files);
     engine.stop();
     if (!written) {
         return 1;

@@ -1,13 +1,11 @@
 #include "tools/content/InstanceScene.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "engine/builders/PGeneratedGeometry.h"
 #include "engine/builders/PRenderDataTools.h"
 #include "engine/builders/PRenderInstanceBuilders.h"
 #include "engine/core/database/PLinkHandler.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderIndexSource.h"
@@ -146,26 +144,8 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool InstanceScene::write(const std::string& root, int* fileCount) {
-    struct File {
-        const char* folder;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, "instances.vrdx");
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build instances.vrdx\n");
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, false)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "instances.vrdx", SceneFile::BINARY, false, addObjects,
+                                        fileCount);
 }
 
 } // namespace VRDX::Tools

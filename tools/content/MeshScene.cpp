@@ -1,11 +1,9 @@
 #include "tools/content/MeshScene.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/core/database/PLinkHandler.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
@@ -128,28 +126,8 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool MeshScene::write(const std::string& root, bool storeNames, int* fileCount) {
-    struct File {
-        const char* folder;
-        const char* name;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", "mesh.vrdx.gz", SceneFile::BINARY_GZIP},
-                             File{"/scenes/xml", "mesh.vrdx", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, file.name);
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.name);
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, storeNames)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "mesh.vrdx", SceneFile::BINARY_GZIP, storeNames, addObjects,
+                                        fileCount);
 }
 
 } // namespace VRDX::Tools

@@ -1,8 +1,5 @@
 #include "tools/content/ModifierNetworkFixture.h"
 
-#include <cstdio>
-
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/modifiers/PModifierNetwork.h"
 #include "tools/content/SceneFile.h"
 
@@ -49,28 +46,8 @@ bool build(PDatabase* database) {
 } // namespace
 
 bool ModifierNetworkFixture::write(const std::string& root, bool storeNames, int* fileCount) {
-    struct File {
-        const char* folder;
-        const char* name;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", "modifiers.vrdx.gz", SceneFile::BINARY_GZIP},
-                             File{"/scenes/xml", "modifiers.vrdx", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, file.name);
-        if (database == nullptr) {
-            return false;
-        }
-        if (!build(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.name);
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, storeNames)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "modifiers.vrdx", SceneFile::BINARY_GZIP, storeNames, build,
+                                        fileCount);
 }
 
 } // namespace VRDX::Tools

@@ -1,6 +1,5 @@
 #include "tools/content/NodeScene.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/core/database/PLinkResolver.h"
@@ -13,6 +12,7 @@
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/SceneFile.h"
+#include "tools/content/SceneNodes.h"
 
 namespace VRDX::Tools {
 
@@ -24,21 +24,9 @@ PMatrix4 placed(float x, float y, float z, float turn = 0.0f) {
     return PMatrix4::fromTransform3(transform);
 }
 
-template <typename T> T* add(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local) {
-    T* node = database->createObject<T>(id, nullptr);
-    if (node == nullptr) {
-        return nullptr;
-    }
-    node->setLocalMatrix(local);
-    if (parent != nullptr && parent->appendChild(node) != PE_NO_ERROR) {
-        return nullptr;
-    }
-    return node;
-}
-
 template <typename T>
 T* addBox(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local, float size) {
-    T* node = add<T>(database, parent, id, local);
+    T* node = addNode<T>(database, parent, id, local);
     if (node != nullptr) {
         node->setBounds(PVector3(-size), PVector3(size));
     }
@@ -47,7 +35,7 @@ T* addBox(PDatabase* database, PNode* parent, const char* id, const PMatrix4& lo
 
 PLightNode* addLight(PDatabase* database, PNode* parent, const char* id, uint32_t kind, const PMatrix4& local,
                      float red, float green, float blue) {
-    PLightNode* light = add<PLightNode>(database, parent, id, local);
+    PLightNode* light = addNode<PLightNode>(database, parent, id, local);
     if (light != nullptr) {
         (void)light->setKind(kind);
         const float color[4] = {red, green, blue, 1.0f};
@@ -57,13 +45,13 @@ PLightNode* addLight(PDatabase* database, PNode* parent, const char* id, uint32_
 }
 
 bool addCompiledProps(PDatabase* database, PNode* root, PLightNode* sun) {
-    PCompileNode* props = add<PCompileNode>(database, root, "props", placed(0.0f, 0.0f, -6.0f));
+    PCompileNode* props = addNode<PCompileNode>(database, root, "props", placed(0.0f, 0.0f, -6.0f));
     if (props == nullptr) {
         return false;
     }
     for (int row = 0; row < 2; row++) {
         const std::string rowId = "row" + std::to_string(row);
-        PNode* line = add<PNode>(database, props, rowId.c_str(), placed(0.0f, 0.0f, 2.0f * (float)row));
+        PNode* line = addNode<PNode>(database, props, rowId.c_str(), placed(0.0f, 0.0f, 2.0f * (float)row));
         if (line == nullptr) {
             return false;
         }
@@ -76,12 +64,12 @@ bool addCompiledProps(PDatabase* database, PNode* root, PLightNode* sun) {
         }
     }
     PLightInfluenceNode* shade =
-        add<PLightInfluenceNode>(database, props, "shade", placed(-3.0f, 0.0f, 0.0f));
+        addNode<PLightInfluenceNode>(database, props, "shade", placed(-3.0f, 0.0f, 0.0f));
     if (shade == nullptr || shade->addInfluence(sun) != PE_NO_ERROR) {
         return false;
     }
     shade->setBehavior(PLightInfluenceBehavior::find("Subtract"));
-    PRootNode* walker = add<PRootNode>(database, props, "walker", placed(2.0f, 0.0f, 3.0f, 1.0f));
+    PRootNode* walker = addNode<PRootNode>(database, props, "walker", placed(2.0f, 0.0f, 3.0f, 1.0f));
     return addBox<PRenderNode>(database, shade, "barrel", placed(0.0f, 0.75f, 0.0f), 0.75f) != nullptr &&
            walker != nullptr &&
            addLight(database, walker, "torch", LIGHT_POINT, placed(0.3f, 1.6f, 0.2f), 1.0f, 0.6f, 0.2f) !=
@@ -90,13 +78,13 @@ bool addCompiledProps(PDatabase* database, PNode* root, PLightNode* sun) {
 }
 
 bool addObjects(PDatabase* database) {
-    PRootNode* root = add<PRootNode>(database, nullptr, "yard", PMatrix4::identity());
+    PRootNode* root = addNode<PRootNode>(database, nullptr, "yard", PMatrix4::identity());
     if (root == nullptr || database->addScene(root) != PE_NO_ERROR) {
         return false;
     }
     root->setBounds(PVector3(-50.0f, -1.0f, -50.0f), PVector3(50.0f, 20.0f, 50.0f));
-    PCameraNode* camera = add<PCameraNode>(database, root, "camera", placed(0.0f, 5.0f, 20.0f));
-    PCameraNode* map = add<PCameraNode>(database, root, "mapCamera", placed(0.0f, 30.0f, 0.0f));
+    PCameraNode* camera = addNode<PCameraNode>(database, root, "camera", placed(0.0f, 5.0f, 20.0f));
+    PCameraNode* map = addNode<PCameraNode>(database, root, "mapCamera", placed(0.0f, 30.0f, 0.0f));
     if (camera == nullptr || map == nullptr) {
         return false;
     }
@@ -120,7 +108,8 @@ bool addObjects(PDatabase* database) {
     spot->setInnerConeAngle(15.0f);
     spot->setOuterConeAngle(30.0f);
     (void)glow->setEnabled(false);
-    PLightInfluenceNode* porch = add<PLightInfluenceNode>(database, root, "porch", placed(-4.0f, 0.0f, 0.0f));
+    PLightInfluenceNode* porch =
+        addNode<PLightInfluenceNode>(database, root, "porch", placed(-4.0f, 0.0f, 0.0f));
     if (porch == nullptr || porch->addInfluence(lamp) != PE_NO_ERROR) {
         return false;
     }
@@ -133,26 +122,7 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool NodeScene::write(const std::string& root, int* fileCount) {
-    struct File {
-        const char* folder;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, "nodes.vrdx");
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build nodes.vrdx\n");
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, false)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "nodes.vrdx", SceneFile::BINARY, false, addObjects, fileCount);
 }
 
 } // namespace VRDX::Tools

@@ -75,4 +75,30 @@ bool SceneFile::finish(PDatabase* database, Format format, bool storeName) {
     return ok;
 }
 
+bool SceneFile::writeBinaryAndXml(const std::string& root, const char* name, Format binaryFormat,
+                                  bool storeName, Build build, int* fileCount) {
+    struct File {
+        const char* folder;
+        std::string name;
+        Format format;
+    };
+    const std::string binaryName = binaryFormat == BINARY_GZIP ? std::string(name) + GZIP_SUFFIX : name;
+    for (const File& file : {File{"/scenes", binaryName, binaryFormat}, File{"/scenes/xml", name, XML}}) {
+        PDatabase* database = begin(root + file.folder, file.name.c_str());
+        if (database == nullptr) {
+            return false;
+        }
+        if (!build(database)) {
+            std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.name.c_str());
+            (void)PLinkResolver::deleteDatabase(database->getId());
+            return false;
+        }
+        if (!finish(database, file.format, storeName)) {
+            return false;
+        }
+        (*fileCount)++;
+    }
+    return true;
+}
+
 } // namespace VRDX::Tools

@@ -1,10 +1,8 @@
 #include "tools/content/ShaderScene.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "engine/core/database/PLinkHandler.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/interface/PRenderFlag.h"
 #include "engine/render/shading/PShaderGroup.h"
@@ -140,26 +138,8 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool ShaderScene::write(const std::string& root, int* fileCount) {
-    struct File {
-        const char* folder;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, "shaders.vrdx");
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build shaders.vrdx\n");
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, false)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "shaders.vrdx", SceneFile::BINARY, false, addObjects,
+                                        fileCount);
 }
 
 } // namespace VRDX::Tools

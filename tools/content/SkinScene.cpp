@@ -1,9 +1,7 @@
 #include "tools/content/SkinScene.h"
 
-#include <cstdio>
 #include <string>
 
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCompileNode.h"
@@ -11,6 +9,7 @@
 #include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/nodes/PSkeleton.h"
 #include "tools/content/SceneFile.h"
+#include "tools/content/SceneNodes.h"
 
 namespace VRDX::Tools {
 
@@ -20,18 +19,6 @@ PMatrix4 placed(float x, float y, float z, float bend = 0.0f) {
     PTransform3 transform = PTransform3::rotationX(bend);
     transform.col[3] = PVector3(x, y, z);
     return PMatrix4::fromTransform3(transform);
-}
-
-template <typename T> T* add(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local) {
-    T* node = database->createObject<T>(id, nullptr);
-    if (node == nullptr) {
-        return nullptr;
-    }
-    node->setLocalMatrix(local);
-    if (parent != nullptr && parent->appendChild(node) != PE_NO_ERROR) {
-        return nullptr;
-    }
-    return node;
 }
 
 struct Bone {
@@ -49,13 +36,13 @@ PSkinNode* addFigure(PDatabase* database, PNode* parent, const char* skinId, con
     for (uint32_t i = 0; i < count; i++) {
         const Bone& bone = bones[i];
         PNode* above = bone.parent < 0 ? parent : joints[bone.parent];
-        joints[i] = add<PJointNode>(database, above, bone.id, placed(bone.x, bone.y, bone.z, bone.bend));
+        joints[i] = addNode<PJointNode>(database, above, bone.id, placed(bone.x, bone.y, bone.z, bone.bend));
         if (joints[i] == nullptr) {
             return nullptr;
         }
         joints[i]->setBounds(PVector3(-0.08f, -bone.length, -0.08f), PVector3(0.08f, 0.0f, 0.08f));
     }
-    PSkinNode* skin = add<PSkinNode>(database, parent, skinId, PMatrix4::identity());
+    PSkinNode* skin = addNode<PSkinNode>(database, parent, skinId, PMatrix4::identity());
     PSkeleton* rig = database->createObject<PSkeleton>(rigId, nullptr);
     if (skin == nullptr || rig == nullptr || skin->setJointCount(count) != PE_NO_ERROR ||
         rig->setMatrixCount(count) != PE_NO_ERROR || skin->setSkeleton(rig) != PE_NO_ERROR) {
@@ -80,11 +67,11 @@ PSkinNode* addFigure(PDatabase* database, PNode* parent, const char* skinId, con
 }
 
 bool addObjects(PDatabase* database) {
-    PRootNode* root = add<PRootNode>(database, nullptr, "figure", PMatrix4::identity());
+    PRootNode* root = addNode<PRootNode>(database, nullptr, "figure", PMatrix4::identity());
     if (root == nullptr || database->addScene(root) != PE_NO_ERROR) {
         return false;
     }
-    PBundleNode* character = add<PBundleNode>(database, root, "character", placed(0.0f, 0.0f, 0.0f));
+    PBundleNode* character = addNode<PBundleNode>(database, root, "character", placed(0.0f, 0.0f, 0.0f));
     if (character == nullptr) {
         return false;
     }
@@ -99,7 +86,7 @@ bool addObjects(PDatabase* database) {
         return false;
     }
     // The cloak follows the first three joints of the body; its bounds stay as saved.
-    PSkinNode* cloak = add<PSkinNode>(database, character, "cloak", PMatrix4::identity());
+    PSkinNode* cloak = addNode<PSkinNode>(database, character, "cloak", PMatrix4::identity());
     PSkeleton* cloakRig = database->createObject<PSkeleton>("cloakRig", nullptr);
     if (cloak == nullptr || cloakRig == nullptr || cloak->setJointCount(3) != PE_NO_ERROR ||
         cloakRig->setMatrixCount(3) != PE_NO_ERROR || cloak->setSkeleton(cloakRig) != PE_NO_ERROR) {
@@ -114,8 +101,8 @@ bool addObjects(PDatabase* database) {
     cloak->setBounds(PVector3(-0.4f, 0.6f, -0.3f), PVector3(0.4f, 1.9f, 0.3f));
     cloak->setUpdateBounds(false);
 
-    PCompileNode* crowd = add<PCompileNode>(database, root, "crowd", placed(3.0f, 0.0f, -2.0f));
-    PNode* extra = add<PNode>(database, crowd, "extra", placed(0.0f, 0.0f, 0.0f));
+    PCompileNode* crowd = addNode<PCompileNode>(database, root, "crowd", placed(3.0f, 0.0f, -2.0f));
+    PNode* extra = addNode<PNode>(database, crowd, "extra", placed(0.0f, 0.0f, 0.0f));
     const Bone small[] = {
         {"extraHips", -1, 0.0f, 0.8f, 0.0f, 0.0f, 0.15f},
         {"extraSpine", 0, 0.0f, 0.35f, 0.0f, 0.1f, 0.35f},
@@ -128,26 +115,7 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool SkinScene::write(const std::string& root, int* fileCount) {
-    struct File {
-        const char* folder;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, "skin.vrdx");
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build skin.vrdx\n");
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, false)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "skin.vrdx", SceneFile::BINARY, false, addObjects, fileCount);
 }
 
 } // namespace VRDX::Tools

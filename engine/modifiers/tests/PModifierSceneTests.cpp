@@ -66,7 +66,11 @@ protected:
         node->setLocalMatrix(translation(2.0f, 0.0f, 0.0f));
         EXPECT_EQ(node->setRenderInstanceList(marker()), marker());
     }
-    void TearDown() override { getFramePageAllocator().reset(); }
+    void TearDown() override {
+        // The node owns its list and deletes it with itself: the marker is no instance.
+        (void)node->setRenderInstanceList(nullptr);
+        getFramePageAllocator().reset();
+    }
 
     template <typename T> T* make(const std::string& id) {
         T* made = database->createObject<T>(id.c_str(), nullptr);

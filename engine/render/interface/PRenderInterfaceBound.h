@@ -123,6 +123,7 @@ public:
     bool isPrioritizeRead() const { return (boundFlags & FLAG_PRIORITIZE_READ) != 0; }
     void setPrioritizeRead(bool on) { setFlag(FLAG_PRIORITIZE_READ, on); }
     bool isAutomaticBind() const { return (boundFlags & FLAG_AUTOMATIC_BIND) != 0; }
+    void setAutomaticBind(bool on) { setFlag(FLAG_AUTOMATIC_BIND, on); }
     bool isDiscardLocalAfterBind() const { return (boundFlags & FLAG_DISCARD_LOCAL_AFTER_BIND) != 0; }
     void setDiscardLocalAfterBind(bool on) { setFlag(FLAG_DISCARD_LOCAL_AFTER_BIND, on); }
 

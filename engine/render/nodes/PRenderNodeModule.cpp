@@ -1,6 +1,7 @@
 #include "engine/render/nodes/PRenderNodeModule.h"
 
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/render/instances/PRenderInstance.h"
 #include "engine/render/instances/PRenderInstanceModule.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PSkyBoxNode.h"
@@ -8,12 +9,17 @@
 
 namespace VRDX {
 
-void registerRenderNodeModule() {
+void registerRenderNodeTypes() {
     PVisibleRenderNode::staticType.registerType();
     PRenderNode::staticType.registerType();
     PSkinNode::staticType.registerType();
     PSkinNode::jointType.registerType();
     Extra::PSkyBoxNode::staticType.registerType();
+    PRenderInstance::setRenderNodeDetach(&PVisibleRenderNode::detachRenderInstance);
+}
+
+void registerRenderNodeModule() {
+    registerRenderNodeTypes();
     setStartupHook(HOOK_SET_RENDER_INSTANCE_SIZES, setRenderNodeInstanceSizes);
 }
 

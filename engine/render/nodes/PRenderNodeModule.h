@@ -9,8 +9,10 @@ namespace VRDX {
 
     Registration of the render nodes
 
-    registerRenderNodeModule registers "VISIBLERENDERNODE", "RENDERNODE"
-    and "SKYBOXNODE" (under NODE, so after the scene nodes) and takes the
+    registerRenderNodeTypes registers "VISIBLERENDERNODE", "RENDERNODE",
+    "SKINNODE", "SKINJOINT" and "SKYBOXNODE" (under NODE, so after the scene
+    nodes) and installs the hook by which a render instance that goes leaves
+    its node's list. registerRenderNodeModule does that and takes the
     start-up slot HOOK_SET_RENDER_INSTANCE_SIZES over from the render
     instance module: setRenderNodeInstanceSizes sets the render instances'
     sizes (and through them the shading model's and the render data's) and
@@ -18,6 +20,7 @@ namespace VRDX {
 
 ===============================================================================
 */
+void registerRenderNodeTypes();
 void registerRenderNodeModule();
 PResult setRenderNodeInstanceSizes();
 

@@ -36,16 +36,42 @@ class PTraversalContext;
     getLightContext answers it only to the traversal that stored it and
     null (no lights) to any later one.
 
-    Render instances. The node keeps the head of its list (instances chain
-    through their own next link) and hands it on; it never looks inside an
-    instance here. What needs the render instance records comes with them
-    and is not in this class yet: addRenderInstance, removeRenderInstance,
-    clearRenderInstances, deleteRenderInstances, moveRenderInstancesTo,
-    cloneRenderInstanceList, reading the RENDERINSTANCE elements that
-    follow the child nodes (loadNodeEnd), writing them (saveNodeEnd),
-    cloning the list in copyNodeEnd, each instance's removeAllUserData, and
-    deleting the list in the destructor. Until then the list is whatever
-    setRenderInstanceList was given, owned by the caller.
+    Render instances. The node owns its list (instances chain through
+    their own next link; the newest first) and hands it on; it never looks
+    inside an instance here. A listed instance has the node as its parent
+    link (so the node, not the database, saves, clones and deletes it) and
+    as its render node (whose light argument and inverse world its drawing
+    uses):
+
+        addRenderInstance       pushes it at the head; PE_INVALID_VALUE
+                                when it has another parent, is this node
+                                or an ancestor, or lives in another
+                                database (nothing changes then); an
+                                instance listed already moves to the head
+        removeRenderInstance    unlinks it, clearing its parent, render
+                                node and next; PE_NOT_FOUND when not listed
+        clearRenderInstances    unlinks them all the same way
+        deleteRenderInstances   unlinks and destroys them all (each after
+                                its removeAllUserData)
+        moveRenderInstancesTo   hands the whole list, in front of the other
+                                node's own, to another node of the same
+                                database, whose parent and render node they
+                                become; answers the other node's new head
+                                (null, nothing moved, for another database)
+        setRenderInstanceList   replaces the head as it stands: the node
+                                owns what it is given
+        cloneRenderInstanceList clones each instance, in list order, into
+                                the clone's database and adds it to the
+                                clone (so the clone's list is reversed)
+
+    An instance that goes while listed leaves the list itself (the detach
+    hook registerRenderNodeTypes installs). The instances are read after
+    the child nodes inside the node element (loadNodeEnd: each element of
+    RENDERINSTANCE or a kind under it is loaded through the database and
+    added, so the loaded list is in reverse file order) and written there
+    in list order (saveNodeEnd); a clone gets clones of them
+    (copyNodeEnd); removeAllUserData reaches each of them; the destructor
+    deletes them.
 
     Scene files: VISIBLERENDERNODE and RENDERNODE (under it), no attributes.
 
@@ -55,16 +81,32 @@ class PVisibleRenderNode : public PNode {
 public:
     PVisibleRenderNode(PDatabase* database, const char* id) : PNode(database, id) {}
 
+    ~PVisibleRenderNode() override; // deletes its instances
+
     PElementType* getType() const override { return &staticType; }
+    PResult loadNodeEnd(PParser* parser) override;
+    PResult saveNodeEnd(PParser* writer) const override;
+    PResult copyNodeEnd(PNode* clone, PLinkHandler* handler) const override;
+    void removeAllUserData() override;
 
     uintptr_t visitVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
     bool visitDeferred(PVisibleTraversal* traversal) override;
     uintptr_t renderVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
     bool isRenderable() const override; // true
 
-    // The list head; answers first.
-    virtual PRenderInstance* setRenderInstanceList(PRenderInstance* first);
+    // The render instance list (see above).
+    virtual PResult removeRenderInstance(PRenderInstance* instance);
+    virtual PResult clearRenderInstances();
+    virtual PResult deleteRenderInstances();
+    virtual PRenderInstance* moveRenderInstancesTo(PVisibleRenderNode* node);
+    virtual PResult addRenderInstance(PRenderInstance* instance); // PE_NULL_POINTER for null
+    virtual PRenderInstance* setRenderInstanceList(PRenderInstance* first); // answers first
+    PResult cloneRenderInstanceList(PVisibleRenderNode* clone, PLinkHandler* handler) const;
     PRenderInstance* getRenderInstanceList() const { return renderInstances; }
+    uint32_t getRenderInstanceCount() const;
+
+    // The hook through which a render instance that goes leaves its node's list.
+    static void detachRenderInstance(PNode* node, PRenderInstance* instance);
 
     // The light set stored by the traversal of that id; 0 / null for any other traversal.
     uintptr_t getLightArgument(uint32_t traversalId) const;
@@ -77,6 +119,7 @@ public:
 
 protected:
     void updateInverseWorldMatrix();
+    PResult loadRenderInstanceList(PParser* parser);
     void handList(uintptr_t argument, PVisibleTraversal* traversal);
 
 private:

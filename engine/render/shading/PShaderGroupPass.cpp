@@ -8,18 +8,20 @@
 
 namespace VRDX {
 
-void PShaderGroupPass::setOverride(uint32_t bit) {
-    overrideMask |= bit;
+void PShaderGroupPass::noteStateChange() const {
     if (group != nullptr) {
         group->noteStateChange();
     }
 }
 
+void PShaderGroupPass::setOverride(uint32_t bit) {
+    overrideMask |= bit;
+    noteStateChange();
+}
+
 void PShaderGroupPass::clearOverride(uint32_t bits) {
     overrideMask &= ~bits;
-    if (group != nullptr) {
-        group->noteStateChange();
-    }
+    noteStateChange();
 }
 
 void PShaderGroupPass::setBlend(bool enable, uint32_t source, uint32_t destination) {
@@ -121,17 +123,13 @@ void PShaderGroupPass::setLineWidth(float width) {
 
 PResult PShaderGroupPass::setVertexProgram(PObject* owner, PShaderProgram* program, PLinkHandler* handler) {
     const PResult result = PLinkHandler::setLink<PShaderProgram>(handler, owner, program, &vertexProgram);
-    if (group != nullptr) {
-        group->noteStateChange();
-    }
+    noteStateChange();
     return result;
 }
 
 PResult PShaderGroupPass::setFragmentProgram(PObject* owner, PShaderProgram* program, PLinkHandler* handler) {
     const PResult result = PLinkHandler::setLink<PShaderProgram>(handler, owner, program, &fragmentProgram);
-    if (group != nullptr) {
-        group->noteStateChange();
-    }
+    noteStateChange();
     return result;
 }
 
@@ -198,9 +196,7 @@ PResult PShaderGroupPass::copyInto(PShaderGroupPass* target, PObject* owner, PLi
     target->renderTargetMask = renderTargetMask;
     target->clearMask = clearMask;
     target->passConfigMask = passConfigMask;
-    if (target->group != nullptr) {
-        target->group->noteStateChange();
-    }
+    target->noteStateChange();
     return PE_NO_ERROR;
 }
 

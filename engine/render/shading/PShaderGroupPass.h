@@ -212,6 +212,7 @@ public:
 
 private:
     void setOverride(uint32_t bit);
+    void noteStateChange() const; // counted on the group, if the pass has one
     void loadStencil(PParser* parser);
     PResult loadRenderTargets(PParser* parser, PObject* owner);
 

@@ -141,22 +141,32 @@ PShaderParameterValue* PShaderParameterGroup::valueForWriting(uint32_t index) {
     return values != nullptr ? getParameterValue(index, true) : nullptr;
 }
 
-// The value takes the definition's type and format with the numbers.
-PResult PShaderParameterGroup::writeNumbers(uint32_t index, const float* numbers, uint32_t floats) {
-    PResult result = checkIndex(index, fitsNumbers);
-    if (result != PE_NO_ERROR) {
-        return result;
-    }
+// Every setter ends here: the value takes the definition's type and format with what fill put in it.
+template <typename Fill> PResult PShaderParameterGroup::fillValue(uint32_t index, Fill fill) {
     PShaderParameterValue* value = valueForWriting(index);
     if (value == nullptr) {
         return PE_INSUFFICIENT_INFORMATION;
     }
+    const PResult result = fill(value);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
     const PShaderParameterDefinition* definition = getParameterDefinition(index);
-    std::memcpy(value->data, numbers, floats * sizeof(float));
     value->type = definition->type;
     value->format = definition->format;
     value->stamp();
     return PE_NO_ERROR;
+}
+
+PResult PShaderParameterGroup::writeNumbers(uint32_t index, const float* numbers, uint32_t floats) {
+    const PResult result = checkIndex(index, fitsNumbers);
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    return fillValue(index, [&](PShaderParameterValue* value) {
+        std::memcpy(value->data, numbers, floats * sizeof(float));
+        return PE_NO_ERROR;
+    });
 }
 
 PResult PShaderParameterGroup::setParameterFloatAt(uint32_t index, float number) {
@@ -190,78 +200,42 @@ void PShaderParameterGroup::dropValue(uint32_t index, PObject* owner) {
     }
 }
 
-PResult PShaderParameterGroup::setParameterTextureAt(uint32_t index, PObject* owner, PTexture* texture,
-                                                     PLinkHandler* handler) {
-    PResult result = checkIndex(index, fitsTexture);
+template <typename Target>
+PResult PShaderParameterGroup::setLinkAt(uint32_t index, bool (*fits)(uint32_t type), PObject* owner,
+                                         Target* target, LinkTo<Target> link, PLinkHandler* handler) {
+    const PResult result = checkIndex(index, fits);
     if (result != PE_NO_ERROR) {
         return result;
     }
-    if (individual && texture == nullptr && values != nullptr) {
+    if (individual && target == nullptr && values != nullptr) {
         dropValue(index, owner);
         return PE_NO_ERROR;
     }
-    PShaderParameterValue* value = valueForWriting(index);
-    if (value == nullptr) {
-        return PE_INSUFFICIENT_INFORMATION;
-    }
-    result = value->linkTexture(owner, texture, handler);
-    if (result != PE_NO_ERROR) {
-        return result;
-    }
-    const PShaderParameterDefinition* definition = getParameterDefinition(index);
-    value->type = definition->type;
-    value->format = definition->format;
-    value->stamp();
-    return PE_NO_ERROR;
+    return fillValue(index,
+                     [&](PShaderParameterValue* value) { return (value->*link)(owner, target, handler); });
+}
+
+PResult PShaderParameterGroup::setParameterTextureAt(uint32_t index, PObject* owner, PTexture* texture,
+                                                     PLinkHandler* handler) {
+    return setLinkAt(index, fitsTexture, owner, texture, &PShaderParameterValue::linkTexture, handler);
 }
 
 PResult PShaderParameterGroup::setParameterLightAt(uint32_t index, PObject* owner, PLightNode* light,
                                                    PLinkHandler* handler) {
-    PResult result = checkIndex(index, fitsLight);
-    if (result != PE_NO_ERROR) {
-        return result;
-    }
-    if (individual && light == nullptr && values != nullptr) {
-        dropValue(index, owner);
-        return PE_NO_ERROR;
-    }
-    PShaderParameterValue* value = valueForWriting(index);
-    if (value == nullptr) {
-        return PE_INSUFFICIENT_INFORMATION;
-    }
-    result = value->linkLight(owner, light, handler);
-    if (result != PE_NO_ERROR) {
-        return result;
-    }
-    const PShaderParameterDefinition* definition = getParameterDefinition(index);
-    value->type = definition->type;
-    value->format = definition->format;
-    value->stamp();
-    return PE_NO_ERROR;
+    return setLinkAt(index, fitsLight, owner, light, &PShaderParameterValue::linkLight, handler);
 }
 
 PResult PShaderParameterGroup::setParameterObjectAt(uint32_t index, PObject* owner,
                                                     PShaderParameterObject* object, PLinkHandler* handler) {
-    PResult result = checkIndex(index, fitsAny);
+    const PResult result = checkIndex(index, fitsAny);
     if (result != PE_NO_ERROR) {
         return result;
     }
     if (individual && object == nullptr && values != nullptr && valueAt(index) == nullptr) {
         return PE_NO_ERROR;
     }
-    PShaderParameterValue* value = valueForWriting(index);
-    if (value == nullptr) {
-        return PE_INSUFFICIENT_INFORMATION;
-    }
-    result = value->linkObject(owner, object, handler);
-    if (result != PE_NO_ERROR) {
-        return result;
-    }
-    const PShaderParameterDefinition* definition = getParameterDefinition(index);
-    value->type = definition->type;
-    value->format = definition->format;
-    value->stamp();
-    return PE_NO_ERROR;
+    return fillValue(index,
+                     [&](PShaderParameterValue* value) { return value->linkObject(owner, object, handler); });
 }
 
 PResult PShaderParameterGroup::setParameterCustom(uint32_t index, PShaderParameterCustomSource* source) {
@@ -269,16 +243,10 @@ PResult PShaderParameterGroup::setParameterCustom(uint32_t index, PShaderParamet
     if (result != PE_NO_ERROR) {
         return result;
     }
-    PShaderParameterValue* value = valueForWriting(index);
-    if (value == nullptr) {
-        return PE_INSUFFICIENT_INFORMATION;
-    }
-    const PShaderParameterDefinition* definition = getParameterDefinition(index);
-    value->custom = source;
-    value->type = definition->type;
-    value->format = definition->format;
-    value->stamp();
-    return PE_NO_ERROR;
+    return fillValue(index, [&](PShaderParameterValue* value) {
+        value->custom = source;
+        return PE_NO_ERROR;
+    });
 }
 
 PResult PShaderParameterGroup::setParameterFloat(const char* name, float number, uint32_t start) {

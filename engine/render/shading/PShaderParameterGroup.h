@@ -150,7 +150,18 @@ private:
     PResult checkIndex(uint32_t index, bool (*fits)(uint32_t type)) const;
     // The value the setters write: made when needed; null when none can be had.
     PShaderParameterValue* valueForWriting(uint32_t index);
+    // The value for writing filled by fill (PResult fill(PShaderParameterValue*): its failure ends the set),
+    // then given the definition's type and format and a new stamp. PE_INSUFFICIENT_INFORMATION when no
+    // value can be had.
+    template <typename Fill> PResult fillValue(uint32_t index, Fill fill);
     PResult writeNumbers(uint32_t index, const float* values, uint32_t floats);
+    // A link of the value at index, a parameter whose type fits; in the individual form a null target
+    // drops the value instead.
+    template <typename Target>
+    using LinkTo = PResult (PShaderParameterValue::*)(PObject* owner, Target* target, PLinkHandler* handler);
+    template <typename Target>
+    PResult setLinkAt(uint32_t index, bool (*fits)(uint32_t type), PObject* owner, Target* target,
+                      LinkTo<Target> link, PLinkHandler* handler);
     void dropValue(uint32_t index, PObject* owner); // individual form: links released, value freed
     void freeStorage();
 

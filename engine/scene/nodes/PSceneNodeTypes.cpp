@@ -7,6 +7,7 @@
 #include "engine/scene/nodes/PLightInfluenceNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PPortalNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/nodes/PSkeleton.h"
 
@@ -22,6 +23,8 @@ void registerSceneNodeTypes() {
     PCameraNode::staticType.registerType();
     PLightInfluenceNode::staticType.registerType();
     PLightInfluenceNode::influenceType.registerType();
+    PVisiblePortalNode::staticType.registerType();
+    PPortalNode::staticType.registerType();
     PLightInfluenceBehavior::registerBuiltInBehaviors();
     PJointNode::staticType.registerType();
     PBundleNode::staticType.registerType();
@@ -39,6 +42,8 @@ PResult setNodeInstanceSizes() {
     PLightNode::staticType.setInstanceSize(sizeof(PLightNode));
     PCameraNode::staticType.setInstanceSize(sizeof(PCameraNode));
     PLightInfluenceNode::staticType.setInstanceSize(sizeof(PLightInfluenceNode));
+    PVisiblePortalNode::staticType.setInstanceSize(sizeof(PVisiblePortalNode));
+    PPortalNode::staticType.setInstanceSize(sizeof(PPortalNode));
     PJointNode::staticType.setInstanceSize(sizeof(PJointNode));
     PBundleNode::staticType.setInstanceSize(sizeof(PBundleNode));
     PSkeleton::staticType.setInstanceSize(sizeof(PSkeleton));

@@ -12,7 +12,8 @@ namespace VRDX {
     registerSceneNodeTypes registers the records "NODE" (under "XXX"),
     "TRANSFORM", "BOUNDINGBOX" and the node kinds under NODE ("ROOTNODE",
     "COMPILENODE", "LIGHTNODE", "CAMERANODE", "LIGHTINFLUENCENODE" with
-    its data element "LIGHTINFLUENCE"), after the database layer's records
+    its data element "LIGHTINFLUENCE", "VISIBLEPORTALNODE" and "PORTALNODE"
+    under it), after the database layer's records
     and before the type tables are built, and the light-influence
     behaviours "Replace", "Add" and "Subtract". It fills the start-up slots
     HOOK_SET_NODE_INSTANCE_SIZES with setNodeInstanceSizes, which gives the

@@ -25,30 +25,19 @@
 #include "engine/scene/nodes/PNode.h"
 #include "engine/tools/PDatabaseOptimiser.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/render/StubShader.h"
 
 namespace VRDX::Testing {
 
 namespace {
 
 // A render interface's shader, as far as the optimiser sees one: attached to a group.
-class AttachedShader : public PShader {
+class AttachedShader : public StubShader {
 public:
-    using PShader::PShader;
+    using StubShader::StubShader;
     PElementType* getType() const override { return &staticType; }
     PResult setStreamCount(uint32_t) override { return PE_NO_ERROR; }
     PResult setParameterCount(uint32_t) override { return PE_NO_ERROR; }
-    PResult prepareForInterface(PRenderInterface*) override { return PE_NO_ERROR; }
-    PResult releaseForInterface(PRenderInterface*) override { return PE_NO_ERROR; }
-    uint32_t beginShader(PShaderContext*, uint32_t) override { return 1; }
-    bool bindPass(PShaderContext*, uint32_t) override { return true; }
-    bool bindShaderInstance(PShaderContext*, PShaderInstance*) override { return true; }
-    bool bindRenderInstance(PShaderContext*, PRenderInstance*) override { return true; }
-    bool bindStreams(PShaderContext*, PRenderInstance*) override { return true; }
-    bool unbindStreams(PShaderContext*, PRenderInstance*) override { return true; }
-    bool unbindRenderInstance(PShaderContext*, PRenderInstance*) override { return true; }
-    bool unbindShaderInstance(PShaderContext*, PShaderInstance*) override { return true; }
-    bool endPass(PShaderContext*, uint32_t) override { return true; }
-    bool endShader(PShaderContext*) override { return true; }
     static PElementType staticType;
 };
 

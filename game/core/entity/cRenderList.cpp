@@ -1,6 +1,13 @@
 #include "game/core/entity/cRenderList.h"
 
+#include "engine/core/base/PError.h"
+#include "engine/core/base/PPrint.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/scene/nodes/PNode.h"
+#include "engine/scene/tools/PSceneTools.h"
+#include "game/core/assets/cAssetTable.h"
+#include "game/core/assets/cModelItem.h"
 
 using namespace VRDX;
 
@@ -70,3 +77,46 @@ cRenderList::cPair cRenderList::GetPair(int32_t i) const {
     }
     return {mParents[i], mChildren[i]};
 }
+
+void cRenderList::LoadAssetTableJob(uintptr_t table, uintptr_t renderList) {
+    ((cAssetTable*)table)->Load();
+    ((cRenderList*)renderList)->Clear();
+}
+
+bool cRenderList::InstantiateAsset(const cAssetTable& table, int32_t assetId, cStreamedModel* item) {
+    return InstantiateAssetEntry(table.GetRow(assetId), item);
+}
+
+bool cRenderList::InstantiateAssetEntry(const cAssetEntry* row, cStreamedModel* item) {
+    item->SetNode(nullptr);
+    item->SetAsset(row);
+    item->ClearMaterials();
+    item->ClearAnimation();
+    if (row == nullptr || row->node == nullptr || row->database == 0) {
+        return false;
+    }
+    PDatabaseWriteLock sceneLock(mDatabase, false);
+    PDatabaseWriteLock assetLock(row->database, false);
+    PDatabase* scene = sceneLock.get();
+    if (scene == nullptr || assetLock.get() == nullptr) {
+        return false;
+    }
+    PResult result = PE_NO_ERROR;
+    POwner<PObject> copy(row->node->clone(scene, &result));
+    PNode* clone = castTo<PNode>(copy.get());
+    if (clone == nullptr) {
+        VRDX::printf("Model \"%s\" was not instantiated: %s\n", row->path, PError::getErrorString(result));
+        return false;
+    }
+    (void)copy.release();
+    if (PNode* root = Extra::getFirstRootNode(scene)) {
+        (void)root->addChild(clone);
+    }
+    PMatrix4 local = clone->getLocalMatrix();
+    local.setCol(3, PVector4(0.0f, 0.0f, 0.0f, 1.0f));
+    clone->setLocalMatrix(local);
+    item->SetNode(clone);
+    item->SetDatabases(row->database, scene->getId());
+    return true;
+}
+

@@ -7,6 +7,9 @@
 namespace VRDX {
 class PNode;
 }
+struct cAssetEntry;
+class cAssetTable;
+class cStreamedModel;
 
 /*
 ===============================================================================
@@ -30,7 +33,16 @@ class PNode;
         ...
         renderList.Remove(model->GetRootNode());                    // the model goes
 
-    Main thread only.
+    The asset table loads as an input/output job (LoadAssetTableJob: the
+    table, then both lists emptied). InstantiateAsset makes a streamed
+    model an instance of an asset's scene: its node cloned with the node's
+    own clone operation (own nodes, shared materials) into the scene
+    database under its first root node, at local translation (0, 0, 0),
+    the databases stored in the item and its animation cleared; both
+    databases' writer locks are held meanwhile. False, and no node, when
+    the row has nothing to clone.
+
+    Main thread only, but for the asset jobs.
 
 ===============================================================================
 */
@@ -54,6 +66,10 @@ public:
     cPair GetPair(int32_t i) const;
     // Entries refused because their list was full, since the game began.
     int32_t GetRefusedCount() const { return mRefused; }
+
+    static void LoadAssetTableJob(uintptr_t table, uintptr_t renderList);
+    bool InstantiateAsset(const cAssetTable& table, int32_t assetId, cStreamedModel* item);
+    bool InstantiateAssetEntry(const cAssetEntry* row, cStreamedModel* item);
 
     VRDX::PDatabaseKey GetDatabase() const { return mDatabase; }
     void SetDatabase(VRDX::PDatabaseKey database) { mDatabase = database; }

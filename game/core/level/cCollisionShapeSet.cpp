@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/scene/math/PMatrix4.h"
+#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 
 namespace {
 
@@ -137,4 +141,97 @@ void cCollisionShapeSet::GetBounds(float& minX, float& maxX, float& minZ, float&
         minZ = std::min(minZ, z0);
         maxZ = std::max(maxZ, z1);
     }
+}
+
+namespace {
+
+const char* const TEXT_SUFFIX = "_COLLISION.TXT";
+const char* const SCENE_SUFFIX = "_COLLISION.VRDX";
+const char* const FILE_SCHEME = "file:";
+
+} // namespace
+
+bool cCollisionShapeSet::MakeTextName(const char* scenePath, char* name) {
+    constexpr size_t NAME_SIZE = 256;
+    name[0] = 0;
+    if (scenePath == nullptr) {
+        return false;
+    }
+    if (std::strncmp(scenePath, FILE_SCHEME, std::strlen(FILE_SCHEME)) == 0) {
+        scenePath += std::strlen(FILE_SCHEME);
+    }
+    char stem[NAME_SIZE];
+    const size_t length = std::strlen(scenePath);
+    if (length >= NAME_SIZE) {
+        return false;
+    }
+    for (size_t i = 0; i <= length; ++i) {
+        char c = scenePath[i];
+        if (c >= 'a' && c <= 'z') {
+            c = (char)(c - 'a' + 'A');
+        } else if (c == '\\') {
+            c = '/';
+        }
+        stem[i] = c;
+    }
+    if (char* cut = std::strstr(stem, SCENE_SUFFIX)) {
+        *cut = 0;
+    }
+    if (char* dot = std::strchr(stem, '.')) {
+        *dot = 0;
+    }
+    const int written = std::snprintf(name, NAME_SIZE, "%s%s", stem, TEXT_SUFFIX);
+    if (written < 0 || (size_t)written >= NAME_SIZE) {
+        name[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+void cCollisionShapeSet::ParseText(const char* text, size_t size) {
+    count = 0;
+    size_t at = 0;
+    while (at < size) {
+        size_t end = at;
+        while (end < size && text[end] != '\n') {
+            ++end;
+        }
+        // One line, terminated, within the capacity of a collision text.
+        char line[TEXT_CAPACITY + 1];
+        const size_t length = std::min(end - at, (size_t)TEXT_CAPACITY);
+        std::memcpy(line, text + at, length);
+        line[length] = 0;
+        at = end + 1;
+
+        char keyword[16] = {};
+        float n[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f};
+        if (std::sscanf(line, "%15s %f %f %f %f %f", keyword, &n[0], &n[1], &n[2], &n[3], &n[4]) < 1) {
+            continue;
+        }
+        if (count >= MAX_SHAPES) {
+            break;                              // a set has room for five; the rest are ignored
+        }
+        if (std::strcmp(keyword, "CIRCLE") == 0) {
+            (void)AddShape(CIRCLE, n[0], n[1], n[2], 0.0f, n[3]);
+        } else if (std::strcmp(keyword, "AABB") == 0) {
+            (void)AddShape(AABB, n[0], n[1], n[2], n[3], n[4]);
+        } else if (std::strcmp(keyword, "DIAGONAL") == 0) {
+            (void)AddShape(DIAGONAL, 0.0f, 0.0f, 0.0f, 0.0f, n[0]);
+        }
+    }
+}
+
+bool cCollisionShapeSet::LoadText(cTkFileDevice& files, const char* scenePath) {
+    count = 0;
+    char name[256];
+    if (!MakeTextName(scenePath, name)) {
+        return false;
+    }
+    char buffer[TEXT_CAPACITY + 1] = {};
+    const int32_t size = files.Read(name, buffer, nullptr, TEXT_CAPACITY);
+    if (size <= 0) {
+        return false;
+    }
+    ParseText(buffer, (size_t)size);
+    return true;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace VRDX {
 struct PMatrix4;
 }
+class cTkFileDevice;
 
 // One flat collision shape on the ground plane (x, z) with a top height.
 struct cCollisionShape {
@@ -39,6 +41,22 @@ struct cCollisionShape {
     A set holds five shapes: AddShape refuses a sixth (false), and a shape
     of an unknown type.
 
+    LoadText fills the set from the collision text beside a scene: the
+    scene path upper-cased with '/' for '\', cut at its first
+    "_COLLISION.VRDX" and then at its first '.', followed by
+    "_COLLISION.TXT" (a leading "file:" is dropped: the file device reads
+    below its root). The file, at most 4,095 bytes (a larger one is not
+    read), holds one shape a line, a keyword and up to five numbers:
+
+        CIRCLE x z radius [top]         top 0.5 when left out
+        AABB x1 x2 z1 z2 [top]          corners (x1, z1) and (x2, z2)
+        DIAGONAL [top]                  further numbers ignored
+
+    The keyword is compared whole and with its case; any other line adds
+    nothing. Shapes past the fifth are ignored. A missing, empty or
+    overlong file leaves the set empty. ParseText is the same over bytes
+    in memory.
+
 ===============================================================================
 */
 class cCollisionShapeSet {
@@ -56,6 +74,15 @@ public:
     // (b, d); a diagonal half-cell. height is the top. False, and nothing added, for another type or a full
     // set.
     bool AddShape(int32_t type, float a, float b, float c, float d, float height);
+
+    // Empties the set and reads the collision text of the scene (above). True: the file was read.
+    bool LoadText(cTkFileDevice& files, const char* scenePath);
+    // Empties the set and reads the shapes of a collision text of size bytes (no terminator needed).
+    void ParseText(const char* text, size_t size);
+    // The collision text's name for a scene path, into a 256-byte buffer; false for a name that does not fit.
+    static bool MakeTextName(const char* scenePath, char* name);
+
+    static constexpr int32_t TEXT_CAPACITY = 4095;
 
     // Recomputes every world shape from its local one through the matrix.
     void Transform(const VRDX::PMatrix4& matrix);

@@ -76,6 +76,14 @@ void cLevel::Reset() {
     }
     SetSecondJobDone(false);
     mSecondJobPending = false;
+    // The table forgets its scenes (Release deletes them); a scene loaded again finds its database.
+    for (cAssetEntry& entry : mLoadedFiles) {
+        entry.path[0] = 0;
+        entry.node = nullptr;
+        entry.database = 0;
+    }
+    SetFoundFile(-1);
+    SetSecondFoundFile(-1);
 }
 
 bool cLevel::Load(const char* gridDataPath, const char* gridAssetsPath) {
@@ -101,8 +109,7 @@ bool cLevel::Load(const char* gridDataPath, const char* gridAssetsPath) {
         SetLoaderState(LOAD_ASSETS);
         return false;
     case LOAD_ASSETS:
-        // The level's asset scene comes with the cell scenes; until then there is none to load.
-        SetLoaderState(LOAD_FINISHING);
+        AssetStep();
         return false;
     case LOAD_FINISHING: {
         const PResult result = processLoadRequests(nullptr, false, nullptr);
@@ -209,14 +216,13 @@ void cLevel::TakeGrid() {
         }
     }
     mCellListCount = mCellCount;
+    for (int32_t i = 0; i < mCellCount; ++i) {
+        mCellModels[i].SetNode(nullptr);
+        mCellModels[i].ClearMaterials();
+        mCellShapes[i].Clear();
+    }
     mStreamIndex = 0;
     SetLoaderState(LOAD_STREAMING);
-}
-
-void cLevel::StreamStep() {
-    // Cells have no scenes to stream yet: every cell is done at once.
-    mStreamIndex = mCellCount;
-    SetLoaderState(LOAD_STREAMED);
 }
 
 bool cLevel::AddToCell(int32_t cell, const cPoolHandle<cEntity>& handle) {

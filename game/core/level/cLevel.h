@@ -2,11 +2,19 @@
 
 #include <cstdint>
 
+#include "engine/core/database/PDatabase.h"
 #include "engine/core/platform/PSpinLock.h"
+#include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector3.h"
+#include "game/core/assets/cAssetEntry.h"
+#include "game/core/assets/cModelItem.h"
+#include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cGridImage.h"
 #include "game/core/memory/cPoolHandle.h"
 
+namespace VRDX {
+class PTexture;
+}
 struct cCellList;
 class cEntity;
 class cHeapManager;
@@ -42,6 +50,37 @@ class cTkIOThread;
         4  the job flags cleared                              -> 5
         5  the level's asset scene                            -> 7
         7  the engine's pending load requests processed       -> 0, true
+
+    Cell streaming (state 3): for each cell, its scene name (the cell
+    record's, upper-cased with '/' for '\'; with a grid assets path cut at
+    its last '.' and followed by "_COLLISION.VRDX.GZ") is looked up in
+    the loaded-file table by exact name, and only when it is not there a
+    job loads the scene (and its collision text, cCollisionShapeSet) into
+    the next entry; a second job clones the entry's node into the cell's
+    model under the scene root. The main thread then places both by the
+    cell transform
+
+        T(origin + (2c, 0, 2r)) T(1, 0, 1) R_y(rotation) T(-1, 0, -1)
+
+    (the scene is authored on the square (0, 0, 0) to (2, 0, 2) and turned
+    about its centre) and disables the first node of the model whose name
+    contains "collision". One job is in flight at a time.
+
+    The asset step (state 5) loads, in one job, the light map into the
+    database "LightMapDatabase" (the "acLightMapFile" tweakable, or the
+    asset scene's name cut at its first '.' with ".TGA"), the animated
+    part ("<assets>ANIM", when there is one) and the asset scene itself,
+    then clones the asset scene into the scene as the assets model.
+    SampleLightColour reads the light map (black without one).
+
+    Names from grids and scripts are content paths (cAssetPath): one that
+    is absolute, climbs "..", or does not fit 255 characters names no
+    file. The loaded-file table holds 1,024 scenes; further ones are
+    refused (their cells stay empty).
+
+    Release takes the cell and asset models out of the scene, deletes the
+    level's scene databases and the light map, and compacts the scene
+    database; a later Load starts from an empty table.
 
     A null path, or "NONE", is a level without a grid: 0 rows and columns,
     no lists, streaming done at once, and WorldToCell answers -1.
@@ -84,8 +123,12 @@ public:
     cLevel(const cLevel&) = delete;
     cLevel& operator=(const cLevel&) = delete;
 
+    static constexpr int32_t MAX_LOADED_FILES = 1024;
+    static constexpr const char* LIGHT_MAP_DATABASE = "LightMapDatabase";
+
     // What the level works with: the input/output thread (its jobs and its lock), the file device the grid
-    // is read through, the heaps ("World Data") and the game's render list. Once, before Reset.
+    // and the collision texts are read through, the heaps ("World Data") and the game's render list (whose
+    // database is the scene the level's models are cloned into). Once, before Reset.
     void Bind(cTkIOThread& ioThread, cTkFileDevice& files, cHeapManager& heaps, cRenderList* renderList);
 
     // Loader state 0, no paths, no grid, origin (0, 0, 0); the lock is the input/output thread's.
@@ -94,6 +137,32 @@ public:
     bool Load(const char* gridDataPath, const char* gridAssetsPath);
     // The input/output job of state 1: reads the grid data file into the buffer, then sets state 2.
     static void ReadGridDataJob(uintptr_t level, uintptr_t unused);
+
+    // The input/output jobs of the cell streaming and the asset step.
+    static void LoadSceneJob(uintptr_t level, uintptr_t unused);
+    static void CloneCellJob(uintptr_t level, uintptr_t unused);
+    // Loads a scene into the entry (nothing for a name that is no content path) and prepares it; quiet: a
+    // scene that is missing says nothing.
+    static bool LoadSceneFile(const char* path, cAssetEntry* entry, bool quiet);
+    // Takes the level's models out of the scene and deletes its scene databases and light map.
+    void Release();
+
+    // The colour of the light map at a position, each channel 0 to 1; black off the grid or without a map.
+    VRDX::PVector3 SampleLightColour(const VRDX::PVector3& position) const;
+    // The cell transform of cell i (Data model above).
+    VRDX::PMatrix4 GetCellTransform(int32_t cell) const;
+
+    // The loaded-file table, the cells' shapes and models, the asset model and the light map.
+    int32_t GetLoadedFileCount() const { return mLoadedFileCount; }
+    int32_t GetLoadedFileCounter() const;
+    const cAssetEntry* GetLoadedFile(int32_t i) const;
+    const cCollisionShapeSet* GetLoadedFileShapes(int32_t i) const;
+    const cCollisionShapeSet* GetCellShapes(int32_t cell) const;
+    const cPooledModel* GetCellModel(int32_t cell) const;
+    const cPooledModel& GetAssetsModel() const { return mAssetsModel; }
+    bool IsAssetsInstancePresent() const { return mAssetsInstancePresent; }
+    VRDX::PDatabaseKey GetLightMapDatabase() const { return mLightMapDatabase; }
+    const VRDX::PTexture* GetLightMap() const { return mpLightMap; }
 
     // Cell lists. AddToCell refuses (false, counted) a full list or a cell outside the grid.
     bool AddToCell(int32_t cell, const cPoolHandle<cEntity>& handle);
@@ -151,6 +220,18 @@ private:
     void QueueGridRead();
     void TakeGrid();
     void StreamStep();
+    void AssetStep();
+    void PlaceCell(int32_t cell);
+    bool MakeCellSceneName(int32_t cell);
+    int32_t FindLoadedFile(const char* name) const;
+    int32_t LoadIntoNextEntry(const char* name, bool withShapes);
+    void LoadAssetScenes();
+    void LoadLightMap();
+    void AddLoadedFileCounter(int32_t step);
+    int32_t GetFoundFile() const;
+    void SetFoundFile(int32_t index);
+    int32_t GetSecondFoundFile() const;
+    void SetSecondFoundFile(int32_t index);
     const char* GetGridDataPath() const;
     void* GetGridBuffer() const;
 
@@ -182,4 +263,18 @@ private:
     bool mSecondJobPending = false;
     bool mGridReadQueued = false;
     int32_t mRefusedAdds = 0;
+
+    int32_t mFoundFile = -1;                    // under the lock
+    int32_t mSecondFoundFile = -1;              // under the lock
+    int32_t mLoadedFileCounter = 0;             // under the lock
+    char mFileName[cAssetEntry::PATH_SIZE] = {};
+    cAssetEntry mLoadedFiles[MAX_LOADED_FILES] = {};
+    cCollisionShapeSet mLoadedShapes[MAX_LOADED_FILES];
+    cCollisionShapeSet mCellShapes[MAX_CELLS];
+    cPooledModel mCellModels[MAX_CELLS];
+    cPooledModel mAssetsModel;
+    cStreamedModel mAssetsInstance;
+    bool mAssetsInstancePresent = false;
+    VRDX::PDatabaseKey mLightMapDatabase = 0;
+    const VRDX::PTexture* mpLightMap = nullptr;
 };

@@ -1,6 +1,4 @@
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,7 +9,6 @@
 #include "engine/animation/PAnimationSet.h"
 #include "engine/animation/PAnimationSlotFilter.h"
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/core/database/PSceneLoader.h"
 #include "testing/SeedCorpus.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestCodec.h"
@@ -26,13 +23,6 @@ const char* const FILES[] = {"scenes/animation.vrdx.gz", "scenes/xml/animation.v
 
 class AnimationFixtureLoad : public ContentLoadTest {
 protected:
-    PDatabase* load(const char* file) {
-        PDatabaseKey id = 0;
-        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR)
-            << file;
-        return PLinkResolver::findDatabase(id);
-    }
-
     static std::string saved(const PObject* object) {
         PTestCodec writer(object->getDatabase());
         EXPECT_EQ(object->saveElement(&writer), PE_NO_ERROR);
@@ -48,19 +38,13 @@ protected:
         }
         EXPECT_EQ(countObjects(a), countObjects(b));
     }
-
-    template <typename T> static T* find(PDatabase* database, const char* id) {
-        T* object = castTo<T>(database->findObject(id));
-        EXPECT_NE(object, nullptr) << id;
-        return object;
-    }
 };
 
 } // namespace
 
 TEST_F(AnimationFixtureLoad, BothFilesHoldTheSameNetworkAndItsFixupsRan) {
-    PDatabase* binary = load(FILES[0]);
-    PDatabase* xml = load(FILES[1]);
+    PDatabase* binary = loadScene(FILES[0]);
+    PDatabase* xml = loadScene(FILES[1]);
     ASSERT_NE(binary, nullptr);
     ASSERT_NE(xml, nullptr);
     expectSameContent(binary, xml);
@@ -113,7 +97,7 @@ TEST_F(AnimationFixtureLoad, BothFilesHoldTheSameNetworkAndItsFixupsRan) {
 
 TEST_F(AnimationFixtureLoad, SavedInEitherFormatItReloadsEqual) {
     for (const char* file : FILES) {
-        PDatabase* loaded = load(file);
+        PDatabase* loaded = loadScene(file);
         ASSERT_NE(loaded, nullptr) << file;
         for (bool binary : {true, false}) {
             SCOPED_TRACE(std::string(file) + (binary ? " as binary" : " as XML"));
@@ -136,12 +120,11 @@ TEST_F(AnimationFixtureLoad, WriteSeedCorpus) {
     if (folder == nullptr) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
-    PDatabase* binary = load(FILES[0]);
+    PDatabase* binary = loadScene(FILES[0]);
     ASSERT_NE(binary, nullptr);
     std::string uncompressed;
     ASSERT_EQ(saveToBytes(binary, true, &uncompressed), PE_NO_ERROR);
-    std::ifstream in(contentFolder() + "/" + FILES[1], std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = fileBytes(FILES[1]);
     std::string wrong = text;
     const std::string reference = "animation=\"#walk\"";
     const size_t at = wrong.find(reference);

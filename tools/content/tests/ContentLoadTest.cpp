@@ -1,8 +1,11 @@
 #include "tools/content/tests/ContentLoadTest.h"
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PSceneLoader.h"
 #include "engine/core/streams/PFileParser.h"
 
 namespace VRDX::Testing {
@@ -23,6 +26,17 @@ void ContentLoadTest::TearDown() {
 
 std::string ContentLoadTest::contentFolder() {
     return VRDX_CONTENT_DIR;
+}
+
+std::string ContentLoadTest::fileBytes(const char* file) {
+    std::ifstream in(contentFolder() + "/" + file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+PDatabase* ContentLoadTest::loadScene(const char* file) {
+    PDatabaseKey id = 0;
+    EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR) << file;
+    return PLinkResolver::findDatabase(id);
 }
 
 PTexture* ContentLoadTest::loadImage(const char* file) {

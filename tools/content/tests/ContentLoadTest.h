@@ -23,6 +23,8 @@ namespace VRDX::Testing {
     loaded by file name through the file parser registry into a database
     whose folder is textures/; what a texture holds is compared with the
     picture it was made from, level by level, in the engine's row order.
+    Scenes load by their path below the content folder through the
+    engine's scene loader, as the game loads its levels.
 
 ===============================================================================
 */
@@ -32,6 +34,17 @@ protected:
     void TearDown() override;
 
     static std::string contentFolder();
+    // The bytes of a file below contentFolder as they stand (empty when it cannot be read).
+    static std::string fileBytes(const char* file);
+
+    // The scene file below contentFolder through loadDatabase; null (and a failure) when it fails.
+    static PDatabase* loadScene(const char* file);
+    // The object of that id and type; null (and a failure) when there is none.
+    template <typename T> static T* find(PDatabase* database, const char* id) {
+        T* object = castTo<T>(database->findObject(id));
+        EXPECT_NE(object, nullptr) << id;
+        return object;
+    }
 
     // The image file under textures/ through PFileParser::loadFile; null (and a failure) when it fails.
     PTexture* loadImage(const char* file);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/core/database/PSceneLoader.h"
 #include "engine/core/types/PHashName.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderStream.h"
@@ -22,9 +21,7 @@ class InstanceSceneLoad : public ContentLoadTest {};
 
 TEST_F(InstanceSceneLoad, BothCodecsHoldTheSameInstances) {
     for (const char* file : {"scenes/instances.vrdx", "scenes/xml/instances.vrdx"}) {
-        PDatabaseKey id = 0;
-        ASSERT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR) << file;
-        PDatabase* database = PLinkResolver::findDatabase(id);
+        PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr) << file;
         const PShaderGroup* group = castTo<PShaderGroup>(database->findObject("DecalShaderGroup"));
         ASSERT_NE(group, nullptr) << file;
@@ -55,7 +52,7 @@ TEST_F(InstanceSceneLoad, BothCodecsHoldTheSameInstances) {
         EXPECT_EQ(decals->getInstanceCount(), 3u);
         EXPECT_EQ(decals->getShaderInstance(), blood);
         EXPECT_EQ(decals->getSortBits() & 0xFFFFF000u, blood->getSortKey());
-        EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
+        EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
     }
 }
 

@@ -2,7 +2,6 @@
 #include <cstring>
 #include <set>
 
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
@@ -38,12 +37,6 @@ const char* const SCENES[] = {"scenes/mesh.vrdx.gz", "scenes/xml/mesh.vrdx"};
 
 class MeshSceneLoad : public ContentLoadTest {
 protected:
-    PDatabase* load(const char* file) {
-        PDatabaseKey id = 0;
-        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR);
-        return PLinkResolver::findDatabase(id);
-    }
-
     static Vector position(const PDataBlock* block, uint32_t element) {
         Vector out;
         std::memcpy(out.data(), block->getData() + element * block->getStream(0)->stride, sizeof(float) * 3);
@@ -70,7 +63,7 @@ float dot(const Vector& a, const Vector& b) {
 TEST_F(MeshSceneLoad, TheCubeBlockHoldsPositionsCoordinatesAndColours) {
     for (const char* file : SCENES) {
         SCOPED_TRACE(file);
-        PDatabase* scene = load(file);
+        PDatabase* scene = loadScene(file);
         ASSERT_NE(scene, nullptr);
         PDataBlock* block = castTo<PDataBlock>(scene->findObject("cubeBlock"));
         ASSERT_NE(block, nullptr);
@@ -107,7 +100,7 @@ TEST_F(MeshSceneLoad, TheCubeBlockHoldsPositionsCoordinatesAndColours) {
 TEST_F(MeshSceneLoad, TheSegmentSetLinksItsSourcesToTheBlockAndDrawsAClosedCube) {
     for (const char* file : SCENES) {
         SCOPED_TRACE(file);
-        PDatabase* scene = load(file);
+        PDatabase* scene = loadScene(file);
         ASSERT_NE(scene, nullptr);
         PDataBlock* block = castTo<PDataBlock>(scene->findObject("cubeBlock"));
         PSegmentSet* cube = castTo<PSegmentSet>(scene->findObject("cube"));
@@ -162,7 +155,7 @@ TEST_F(MeshSceneLoad, TheSegmentSetLinksItsSourcesToTheBlockAndDrawsAClosedCube)
 TEST_F(MeshSceneLoad, TheTexturesReadBackFromTheirImageBlocks) {
     for (const char* file : SCENES) {
         SCOPED_TRACE(file);
-        PDatabase* scene = load(file);
+        PDatabase* scene = loadScene(file);
         ASSERT_NE(scene, nullptr);
         PTexture* checker = castTo<PTexture>(scene->findObject("checker"));
         ASSERT_NE(checker, nullptr);

@@ -1,8 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/database/PLinkResolver.h"
-#include "engine/core/database/PSceneLoader.h"
 #include "engine/modifiers/PModifierNetwork.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "testing/SeedCorpus.h"
@@ -16,13 +14,6 @@ const char* const FILES[] = {"scenes/modifiers.vrdx.gz", "scenes/xml/modifiers.v
 
 class ModifierFixtureLoad : public ContentLoadTest {
 protected:
-    PDatabase* load(const char* file) {
-        PDatabaseKey id = 0;
-        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR)
-            << file;
-        return PLinkResolver::findDatabase(id);
-    }
-
     static const PModifierNetwork* network(PDatabase* database, const char* id) {
         const PModifierNetwork* found = castTo<PModifierNetwork>(database->findObject(id));
         EXPECT_NE(found, nullptr) << id;
@@ -43,7 +34,7 @@ protected:
 TEST_F(ModifierFixtureLoad, BothFilesHoldTheSameBuiltNetworks) {
     for (const char* file : FILES) {
         SCOPED_TRACE(file);
-        PDatabase* database = load(file);
+        PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
         const PModifierNetwork* lit = network(database, "skinLitPacked");
         ASSERT_NE(lit, nullptr);

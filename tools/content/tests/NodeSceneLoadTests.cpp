@@ -1,6 +1,4 @@
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -27,18 +25,6 @@ const char* const FILES[] = {"scenes/nodes.vrdx", "scenes/xml/nodes.vrdx"};
 
 class NodeSceneLoad : public ContentLoadTest {
 protected:
-    PDatabase* load(const char* file) {
-        PDatabaseKey id = 0;
-        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR);
-        return PLinkResolver::findDatabase(id);
-    }
-
-    template <typename T> static T* find(PDatabase* database, const char* id) {
-        T* object = castTo<T>(database->findObject(id));
-        EXPECT_NE(object, nullptr) << id;
-        return object;
-    }
-
     static std::set<std::string> idsOf(const PTraversalContext* context) {
         std::set<std::string> ids;
         for (uint32_t i = 0; context != nullptr && i < context->lightCount; i++) {
@@ -55,7 +41,7 @@ protected:
 TEST_F(NodeSceneLoad, BothCodecsHoldTheSameScene) {
     for (const char* file : FILES) {
         SCOPED_TRACE(file);
-        PDatabase* database = load(file);
+        PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
         ASSERT_NE(database->getFirstScene(), nullptr);
         EXPECT_EQ(database->getFirstScene()->next, nullptr);
@@ -103,16 +89,15 @@ TEST_F(NodeSceneLoad, BothCodecsHoldTheSameScene) {
 // A visible walk from the camera over the loaded scene: each render node in view hands its list with the
 // light set that reached it; the compiled subtree runs on the engine's workers.
 TEST_F(NodeSceneLoad, LightSetsReachTheRenderNodes) {
-    PDatabase* database = load(FILES[0]);
+    PDatabase* database = loadScene(FILES[0]);
     ASSERT_NE(database, nullptr);
     PRootNode* yard = find<PRootNode>(database, "yard");
     PCameraNode* camera = find<PCameraNode>(database, "camera");
     camera->updateWorldMatrix();
     camera->updateViewMatrices();
     getFramePageAllocator().reset();
-    PVisibleTraversal traversal(camera, 0);
-    traversal.copyCameraMatrices();
-    walkVisible(&traversal, yard, PTraversalContext::createArgument());
+    TransformWalk traversal(camera);
+    traversal.traverse(yard, PTraversalContext::createArgument);
 
     const std::set<std::string> all = {"sun", "lamp", "spot", "torch"}; // glow is disabled
     const std::set<std::string> shaded = {"lamp", "spot", "torch"};
@@ -139,13 +124,7 @@ TEST_F(NodeSceneLoad, WriteSeedCorpus) {
     if (folder == nullptr) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
-    std::map<std::string, std::string> seeds;
-    for (const char* file : FILES) {
-        std::ifstream in(contentFolder() + "/" + file, std::ios::binary);
-        seeds[file == FILES[0] ? "node-scene" : "node-scene.xml"] =
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    writeSeeds(folder, seeds);
+    writeSeeds(folder, {{"node-scene", fileBytes(FILES[0])}, {"node-scene.xml", fileBytes(FILES[1])}});
 }
 
 } // namespace VRDX::Testing

@@ -1,6 +1,5 @@
 #include <cstring>
 
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/interface/PRenderFlag.h"
@@ -16,21 +15,14 @@ using Tools::ShaderScene;
 
 namespace {
 
-class ShaderSceneLoad : public ContentLoadTest {
-protected:
-    PDatabase* load(const char* file) {
-        PDatabaseKey id = 0;
-        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR);
-        return PLinkResolver::findDatabase(id);
-    }
-};
+class ShaderSceneLoad : public ContentLoadTest {};
 
 } // namespace
 
 // Both files of the shader scene load through the engine's readers into the same groups and programs.
 TEST_F(ShaderSceneLoad, BothCodecsHoldTheSameShaders) {
     for (const char* file : {"scenes/shaders.vrdx", "scenes/xml/shaders.vrdx"}) {
-        PDatabase* database = load(file);
+        PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr) << file;
         const PShaderProgram* vertex = castTo<PShaderProgram>(database->findObject("texturedV"));
         const PShaderProgram* fragment = castTo<PShaderProgram>(database->findObject("texturedF"));

@@ -1,11 +1,7 @@
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/core/database/PSceneLoader.h"
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PJointNode.h"
@@ -23,14 +19,7 @@ namespace {
 
 const char* const FILES[] = {"scenes/skin.vrdx", "scenes/xml/skin.vrdx"};
 
-class SkinSceneLoad : public ContentLoadTest {
-protected:
-    PDatabase* load(const char* file) {
-        PDatabaseKey id = 0;
-        EXPECT_EQ(loadDatabase((contentFolder() + "/" + file).c_str(), &id, false, true), PE_NO_ERROR);
-        return PLinkResolver::findDatabase(id);
-    }
-};
+class SkinSceneLoad : public ContentLoadTest {};
 
 // In the bind pose every skeleton matrix undoes its joint: inverse bind x (skin-space joint) = identity.
 void expectBindPose(const PSkinNode* skin) {
@@ -53,7 +42,7 @@ void expectBindPose(const PSkinNode* skin) {
 TEST_F(SkinSceneLoad, BothCodecsHoldTheFigureInItsBindPose) {
     for (const char* file : FILES) {
         SCOPED_TRACE(file);
-        PDatabase* database = load(file);
+        PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
         PRootNode* root = castTo<PRootNode>(database->findObject("figure"));
         PSkinNode* body = castTo<PSkinNode>(database->findObject("body"));
@@ -87,13 +76,7 @@ TEST_F(SkinSceneLoad, WriteSeedCorpus) {
     if (folder == nullptr) {
         GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
     }
-    std::map<std::string, std::string> seeds;
-    for (const char* file : FILES) {
-        std::ifstream in(contentFolder() + "/" + file, std::ios::binary);
-        seeds[file == FILES[0] ? "skin-scene" : "skin-scene.xml"] =
-            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    writeSeeds(folder, seeds);
+    writeSeeds(folder, {{"skin-scene", fileBytes(FILES[0])}, {"skin-scene.xml", fileBytes(FILES[1])}});
 }
 
 } // namespace VRDX::Testing

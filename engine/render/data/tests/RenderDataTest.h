@@ -16,6 +16,7 @@
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestCodec.h"
 #include "testing/render/RecordingRenderInterface.h"
+#include "testing/render/RenderRecordsTest.h"
 #include "testing/render/RenderRecords.h"
 
 namespace VRDX::Testing {
@@ -59,21 +60,10 @@ inline void scriptBlockStream(PTestCodec& codec, const char* dataType, int32_t s
     codec.end();
 }
 
-class RenderDataTest : public ::testing::Test {
+// The runtime with the render records and a database "render" to work in.
+class RenderDataTest : public RenderRecordsTest<RenderDataRecords> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(runtime.result, PE_NO_ERROR);
-        database = createTestDatabase("render");
-        ASSERT_NE(database, nullptr);
-    }
-    void TearDown() override { (void)PRenderFlag::releaseNamedFlags(); }
-
-    template <typename T> T* make(const char* id) {
-        PResult result = PE_NO_ERROR;
-        T* object = database->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
+    RenderDataTest() : RenderRecordsTest("render") {}
 
     // Loads the codec's script into the database; the object of that id, or null.
     template <typename T> T* load(PTestCodec& codec, const char* id, PResult expected = PE_NO_ERROR) {
@@ -89,10 +79,6 @@ protected:
     }
 
     static const PDataTypeInfo* type(uint32_t id) { return getDataTypeInfo(id); }
-
-    RenderDataRecords records;
-    DatabaseRuntime runtime;
-    PDatabase* database = nullptr;
 };
 
 } // namespace VRDX::Testing

@@ -19,6 +19,7 @@
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/render/RenderRecords.h"
+#include "testing/render/RenderRecordsTest.h"
 
 namespace VRDX::Testing {
 
@@ -34,21 +35,9 @@ struct RenderInstanceRecords {
 
 // The object-model runtime with the render records, a database "instances.vrdx" and makers of the
 // objects render instances are built from.
-class RenderInstanceTest : public ::testing::Test {
+class RenderInstanceTest : public RenderRecordsTest<RenderInstanceRecords> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(runtime.result, PE_NO_ERROR);
-        database = createTestDatabase("instances.vrdx");
-        ASSERT_NE(database, nullptr);
-    }
-    void TearDown() override { (void)PRenderFlag::releaseNamedFlags(); }
-
-    template <typename T> T* make(const char* id) {
-        PResult result = PE_NO_ERROR;
-        T* object = database->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
+    RenderInstanceTest() : RenderRecordsTest("instances.vrdx") {}
 
     // A source whose streams (of the render types, in order) share one interleaved block of elements.
     PRenderDataSource* makeSource(const char* id, std::initializer_list<const PRenderDataType*> types,
@@ -112,10 +101,6 @@ protected:
         }
         return out;
     }
-
-    RenderInstanceRecords records;
-    DatabaseRuntime runtime;
-    PDatabase* database = nullptr;
 };
 
 } // namespace VRDX::Testing

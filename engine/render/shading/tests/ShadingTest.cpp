@@ -40,9 +40,7 @@ ShadingRecords::ShadingRecords() {
 }
 
 void ShadingTest::SetUp() {
-    ASSERT_EQ(runtime.result, PE_NO_ERROR);
-    database = createTestDatabase("shading.vrdx");
-    ASSERT_NE(database, nullptr);
+    RenderRecordsTest::SetUp();
     PTestShader::destroyed = 0;
 }
 

@@ -13,6 +13,8 @@
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/SceneFiles.h"
 #include "testing/render/RenderRecords.h"
+#include "testing/render/RenderRecordsTest.h"
+#include "testing/render/StubShader.h"
 
 namespace VRDX::Testing {
 
@@ -23,31 +25,19 @@ namespace VRDX::Testing {
 
     What a render interface's shader class supplies, for the tests of the
     shading records ("TESTSHADER", under SHADER): it keeps the counts it is
-    told, prepares nothing and answers every draw-time call with success.
+    told and, as a StubShader, answers every draw-time call with success.
     destroyed counts destructions.
 
 ===============================================================================
 */
-class PTestShader : public PShader {
+class PTestShader : public StubShader {
 public:
-    using PShader::PShader;
+    using StubShader::StubShader;
     ~PTestShader() override { destroyed++; }
 
     PElementType* getType() const override { return &staticType; }
     PResult setStreamCount(uint32_t count) override;
     PResult setParameterCount(uint32_t count) override;
-    PResult prepareForInterface(PRenderInterface*) override { return PE_NO_ERROR; }
-    PResult releaseForInterface(PRenderInterface*) override { return PE_NO_ERROR; }
-    uint32_t beginShader(PShaderContext*, uint32_t) override { return 1; }
-    bool bindPass(PShaderContext*, uint32_t) override { return true; }
-    bool bindShaderInstance(PShaderContext*, PShaderInstance*) override { return true; }
-    bool bindRenderInstance(PShaderContext*, PRenderInstance*) override { return true; }
-    bool bindStreams(PShaderContext*, PRenderInstance*) override { return true; }
-    bool unbindStreams(PShaderContext*, PRenderInstance*) override { return true; }
-    bool unbindRenderInstance(PShaderContext*, PRenderInstance*) override { return true; }
-    bool unbindShaderInstance(PShaderContext*, PShaderInstance*) override { return true; }
-    bool endPass(PShaderContext*, uint32_t) override { return true; }
-    bool endShader(PShaderContext*) override { return true; }
 
     static int destroyed;
     static PElementType staticType;
@@ -75,17 +65,10 @@ struct ShadingRecords {
 };
 
 // The object-model runtime with the shading records, and a database "shading.vrdx" to work in.
-class ShadingTest : public ::testing::Test {
+class ShadingTest : public RenderRecordsTest<ShadingRecords> {
 protected:
+    ShadingTest() : RenderRecordsTest("shading.vrdx") {}
     void SetUp() override;
-    void TearDown() override { (void)PRenderFlag::releaseNamedFlags(); }
-
-    template <typename T> T* make(const char* id, PDatabase* in = nullptr) {
-        PResult result = PE_NO_ERROR;
-        T* object = (in != nullptr ? in : database)->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
 
     // A group in the database with the parameters {name, type, format} in order.
     struct Parameter {
@@ -100,9 +83,6 @@ protected:
     static std::string xmlScene(const std::string& elements);
     PResult loadXml(const std::string& elements, PDatabase** loaded = nullptr);
 
-    ShadingRecords records;
-    DatabaseRuntime runtime;
-    PDatabase* database = nullptr;
     uint32_t loads = 0;
 };
 

@@ -154,8 +154,8 @@ TEST_F(CompileNodeTest, WorkersGiveTheSameResultAsThePlainWalk) {
         PDrawNode::calls = &run.calls;
         for (int frame = 0; frame < 2; frame++) {
             run.calls.clear();
-            PVisibleTraversal traversal(nullptr, 0);
-            walkVisible(&traversal, top, 5);
+            TransformWalk traversal(nullptr);
+            traversal.traverse(top, argumentOf<5>);
             EXPECT_EQ(traversal.getDeferredCount(), 0u);
         }
         PDrawNode::calls = nullptr;
@@ -226,8 +226,8 @@ TEST_F(CompileNodeTest, TableAndReplayOfASmallSubtree) {
     JobPool jobs(2);
     Calls calls;
     PDrawNode::calls = &calls;
-    PVisibleTraversal traversal(nullptr, 0);
-    walkVisible(&traversal, top, 7);
+    TransformWalk traversal(nullptr);
+    traversal.traverse(top, argumentOf<7>);
     // D gets 7; B, whose renderable ancestor A was dropped, gets the compile node's argument too; E gets D's.
     EXPECT_EQ(calls, (Calls{{"D", 7}, {"B", 7}, {"E", 7 * 31 + 3}}));
 
@@ -275,8 +275,8 @@ TEST_F(CompileNodeTest, PlainNodeWhereNoJobCanRun) {
         JobPool jobs(2, 2); // room for two jobs
         Calls calls;
         PDrawNode::calls = &calls;
-        PVisibleTraversal traversal(nullptr, 0);
-        walkVisible(&traversal, top, 3);
+        TransformWalk traversal(nullptr);
+        traversal.traverse(top, argumentOf<3>);
         std::sort(calls.begin(), calls.end());
         EXPECT_EQ(calls, everyone) << "the third subtree is walked, the first two replayed";
         EXPECT_EQ(compiles[0]->getStopTraversal(), 1);
@@ -285,9 +285,9 @@ TEST_F(CompileNodeTest, PlainNodeWhereNoJobCanRun) {
 
         // A traversal that walks below stopTraversal nodes: the compile nodes are plain for it.
         calls.clear();
-        PVisibleTraversal open(nullptr, 0);
+        TransformWalk open(nullptr);
         open.setHonourStopTraversal(false);
-        walkVisible(&open, top, 3);
+        open.traverse(top, argumentOf<3>);
         std::sort(calls.begin(), calls.end());
         EXPECT_EQ(calls, everyone);
         EXPECT_FALSE(compiles[0]->hasJob());
@@ -295,8 +295,8 @@ TEST_F(CompileNodeTest, PlainNodeWhereNoJobCanRun) {
     // Without a pool: the flags the jobs set are cleared as each node is reached.
     Calls calls;
     PDrawNode::calls = &calls;
-    PVisibleTraversal traversal(nullptr, 0);
-    walkVisible(&traversal, top, 3);
+    TransformWalk traversal(nullptr);
+    traversal.traverse(top, argumentOf<3>);
     std::sort(calls.begin(), calls.end());
     EXPECT_EQ(calls, everyone);
     for (PCompileNode* compile : compiles) {
@@ -304,8 +304,8 @@ TEST_F(CompileNodeTest, PlainNodeWhereNoJobCanRun) {
     }
     // A flag the file set stays.
     compiles[1]->setStopTraversal(1);
-    PVisibleTraversal again(nullptr, 0);
-    walkVisible(&again, top, 3);
+    TransformWalk again(nullptr);
+    again.traverse(top, argumentOf<3>);
     EXPECT_EQ(compiles[1]->getStopTraversal(), 1);
 }
 

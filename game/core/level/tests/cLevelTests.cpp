@@ -60,16 +60,30 @@ TEST_F(cLevelTest, AGridLoadsThroughTheLoaderStatesAndAnswersTrueOnce) {
     EXPECT_EQ(level.GetLoaderState(), cLevel::LOAD_GRID_READ);
     EXPECT_EQ(level.GetGridDataSize(), (int32_t)SmallGrid().size());
     EXPECT_EQ(level.GetCellCount(), 0);                 // taken on the main thread, at the next call
-    const int32_t expected[] = {cLevel::LOAD_STREAMING, cLevel::LOAD_STREAMED, cLevel::LOAD_ASSETS,
-                                cLevel::LOAD_FINISHING};
+    EXPECT_FALSE(level.Load(SMALL, nullptr));
+    EXPECT_EQ(level.GetLoaderState(), cLevel::LOAD_STREAMING);
+    // The one cell with a scene queues its load; the engine is not running here, so the scene is missing.
+    int streamingCalls = 1;
+    while (level.GetLoaderState() == cLevel::LOAD_STREAMING && streamingCalls < 10) {
+        EXPECT_LE(test.ioThread.GetJobCount(), 1);          // one job in flight
+        while (test.ioThread.RunNextJob()) {
+        }
+        EXPECT_FALSE(level.Load(SMALL, nullptr));
+        ++streamingCalls;
+    }
+    EXPECT_EQ(level.GetLoaderState(), cLevel::LOAD_STREAMED);
+    const int32_t expected[] = {cLevel::LOAD_ASSETS, cLevel::LOAD_FINISHING};
     for (int32_t state : expected) {
         EXPECT_FALSE(level.Load(SMALL, nullptr));
         EXPECT_EQ(level.GetLoaderState(), state);
     }
     EXPECT_TRUE(level.Load(SMALL, nullptr));
     EXPECT_EQ(level.GetLoaderState(), cLevel::LOAD_START);
-    EXPECT_EQ(test.files.reads, 1);
-    EXPECT_EQ(capture.output, "");
+    EXPECT_EQ(test.files.reads, 2);                     // the grid and the cell scene's collision text
+    EXPECT_EQ(std::count(capture.output.begin(), capture.output.end(), '\n'), 1) << capture.output;
+    EXPECT_NE(capture.output.find("SMALL_FLOOR.VRDX\" not loaded"), std::string::npos) << capture.output;
+    EXPECT_EQ(level.GetLoadedFileCount(), 1);
+    EXPECT_EQ(level.GetCellModel(6)->GetNode(), nullptr);
 
     EXPECT_EQ(level.GetColumns(), 4);
     EXPECT_EQ(level.GetRows(), 3);
@@ -177,7 +191,7 @@ TEST_F(cLevelTest, AFullJobQueueIsAskedAgainOnTheNextCall) {
     EXPECT_EQ(test.ioThread.GetJobCount(), 1);
     ASSERT_TRUE(test.LoadAll(SMALL));
     EXPECT_EQ(level.GetCellCount(), 12);
-    EXPECT_EQ(test.files.reads, 1);
+    EXPECT_EQ(test.files.reads, 2);                     // the grid once, and the cell's collision text
 }
 
 // A "World Data" that holds the grid buffer but not the cell lists: the level has no grid, and says so.

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 
 #include "game/core/level/cGridImage.h"
 #include "game/core/level/cNavGrid.h"
+#include "tools/content/game/GameFile.h"
 
 namespace VRDX::Tools {
 
@@ -20,19 +18,6 @@ constexpr uint32_t FORMAT = 1;
 constexpr size_t NEXT_HOP_AT = 256;
 constexpr size_t DISTANCE_AT = 656;
 constexpr size_t INDEX_AT = 1056;
-
-void put(std::string& file, size_t at, const void* value, size_t size) {
-    std::memcpy(&file[at], value, size);
-}
-void putU32(std::string& file, size_t at, uint32_t value) {
-    put(file, at, &value, sizeof(value));
-}
-void putI32(std::string& file, size_t at, int32_t value) {
-    put(file, at, &value, sizeof(value));
-}
-void putF32(std::string& file, size_t at, float value) {
-    put(file, at, &value, sizeof(value));
-}
 
 // Shortest routes between n points over the links of clear lines: distance[i][j] (infinity: no route) and
 // next[i][j], the point after i on the route from i to j (-1 from j itself and without a route).
@@ -113,90 +98,77 @@ std::string GridWriter::layout() const {
     }
     end = (end + 3) & ~3u;
 
-    std::string file(end, '\0');
-    putU32(file, 0, FORMAT);
-    putI32(file, 4, mRows);
-    putI32(file, 8, mColumns);
-    putU32(file, 12, mCells.empty() ? 0 : HEADER_SIZE);
+    GameFile file(end);
+    file.u32(0, FORMAT);
+    file.i32(4, mRows);
+    file.i32(8, mColumns);
+    file.u32(12, mCells.empty() ? 0 : HEADER_SIZE);
     for (int table = 0; table < 2; ++table) {
         const int32_t count = (int32_t)mPoints[table].size();
-        putI32(file, table == 0 ? 28 : 36, count);
-        putU32(file, table == 0 ? 32 : 40, count > 0 ? pointTableOffset(table) : 0);
+        file.i32(table == 0 ? 28 : 36, count);
+        file.u32(table == 0 ? 32 : 40, count > 0 ? pointTableOffset(table) : 0);
     }
     for (size_t i = 0; i < mCells.size(); ++i) {
         const Cell& each = mCells[i];
         const size_t at = HEADER_SIZE + CELL_SIZE * i;
-        file[at + 0] = each.walkable ? 1 : 0;
-        file[at + 1] = each.open ? 1 : 0;
-        file[at + 2] = each.flammable ? 1 : 0;
-        putF32(file, at + 4, each.burnTime);
-        putF32(file, at + 8, each.spreadDelay);
-        putF32(file, at + 12, each.smoulderTime);
-        putF32(file, at + 16, each.rotation);
-        putU32(file, at + 20, each.scene.empty() ? 0 : nameAt.at(each.scene) - (uint32_t)at);
+        file.u8(at + 0, each.walkable ? 1 : 0);
+        file.u8(at + 1, each.open ? 1 : 0);
+        file.u8(at + 2, each.flammable ? 1 : 0);
+        file.f32(at + 4, each.burnTime);
+        file.f32(at + 8, each.spreadDelay);
+        file.f32(at + 12, each.smoulderTime);
+        file.f32(at + 16, each.rotation);
+        file.u32(at + 20, each.scene.empty() ? 0 : nameAt.at(each.scene) - (uint32_t)at);
     }
     for (const std::string* name : names) {
-        put(file, nameAt.at(*name), name->c_str(), name->size() + 1);
+        file.text(nameAt.at(*name), *name, name->size() + 1);
     }
     for (int table = 0; table < 2; ++table) {
         for (size_t i = 0; i < mPoints[table].size(); ++i) {
             const Point& point = mPoints[table][i];
             const size_t at = pointTableOffset(table) + POINT_SIZE * i;
-            putI32(file, at + 0, point.column);
-            putI32(file, at + 4, point.row);
+            file.i32(at + 0, point.column);
+            file.i32(at + 4, point.row);
             for (int32_t k = 0; k < MAX_POINTS; ++k) {
-                putI32(file, at + NEXT_HOP_AT + 4 * (size_t)k, -1);
-                putF32(file, at + DISTANCE_AT + 4 * (size_t)k, -1.0f);
+                file.i32(at + NEXT_HOP_AT + 4 * (size_t)k, -1);
+                file.f32(at + DISTANCE_AT + 4 * (size_t)k, -1.0f);
             }
-            putI32(file, at + INDEX_AT, (int32_t)i);
-            putI32(file, at + INDEX_AT + 4, point.linkId);
-            putI32(file, at + INDEX_AT + 8, (int32_t)i);
+            file.i32(at + INDEX_AT, (int32_t)i);
+            file.i32(at + INDEX_AT + 4, point.linkId);
+            file.i32(at + INDEX_AT + 8, (int32_t)i);
         }
     }
-    return file;
+    return std::move(file.data());
 }
 
 std::string GridWriter::bytes() const {
-    std::string file = layout();
+    GameFile file(layout());
     // The routes follow the line test of the game, over these same cells.
-    std::vector<uint32_t> aligned((file.size() + 3) / 4);
-    std::memcpy(aligned.data(), file.data(), file.size());
-    if (cGridImage::Check(aligned.data(), file.size()).what != nullptr) {
-        return file;                            // a damaged shape made on purpose: no routes
+    const size_t size = file.data().size();
+    std::vector<uint32_t> aligned((size + 3) / 4);
+    std::memcpy(aligned.data(), file.data().data(), size);
+    if (cGridImage::Check(aligned.data(), size).what != nullptr) {
+        return std::move(file.data()); // a damaged shape made on purpose: no routes
     }
     cGridImage grid;
-    grid.Read(aligned.data(), file.size(), nullptr);
+    grid.Read(aligned.data(), size, nullptr);
     for (int table = 0; table < 2; ++table) {
         const std::vector<Point>& points = mPoints[table];
         const Routes routes = findRoutes(grid, points);
         for (size_t t = 0; t < points.size(); ++t) {
             const size_t at = pointTableOffset(table) + POINT_SIZE * t;
             for (size_t i = 0; i < points.size(); ++i) {
-                putI32(file, at + NEXT_HOP_AT + 4 * i, routes.next[i][t]);
+                file.i32(at + NEXT_HOP_AT + 4 * i, routes.next[i][t]);
                 const double distance = routes.distance[t][i];
-                putF32(file, at + DISTANCE_AT + 4 * i, std::isinf(distance) ? -1.0f : (float)distance);
+                file.f32(at + DISTANCE_AT + 4 * i, std::isinf(distance) ? -1.0f : (float)distance);
             }
         }
     }
-    return file;
+    return std::move(file.data());
 }
 
 bool GridWriter::write(const std::string& path) const {
-    std::error_code failure;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failure);
-    if (failure) {
-        std::fprintf(stderr, "vrdx_content: cannot make the folder of %s: %s\n", path.c_str(),
-                     failure.message().c_str());
-        return false;
-    }
-    const std::string file = bytes();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(file.data(), (std::streamsize)file.size());
-    if (!out.good()) {
-        std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return GameFile::save(path, bytes());
 }
 
 } // namespace VRDX::Tools

@@ -1,14 +1,11 @@
 #include "tools/content/game/ScriptWriter/ScriptWriter.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #include "game/core/level/script/cScriptVocabulary.h"
+#include "tools/content/game/GameFile.h"
 
 namespace VRDX::Tools {
 
@@ -31,32 +28,6 @@ int32_t lookup(eScriptList list, const char* name) {
     }
     return value;
 }
-
-// Little-endian words at a place of the file.
-class Bytes {
-public:
-    explicit Bytes(size_t size) : mData(size, '\0') {}
-    void u8(size_t at, uint8_t value) { mData[at] = (char)value; }
-    void u32(size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            mData[at + (size_t)i] = (char)(value >> (8 * i));
-        }
-    }
-    void i32(size_t at, int32_t value) { u32(at, (uint32_t)value); }
-    void f32(size_t at, float value) {
-        uint32_t bits;
-        std::memcpy(&bits, &value, sizeof(bits));
-        u32(at, bits);
-    }
-    // At most size - 1 bytes of text; the rest of the field stays zero.
-    void text(size_t at, const std::string& value, size_t size) {
-        std::memcpy(&mData[at], value.data(), std::min(value.size(), size - 1));
-    }
-    std::string& data() { return mData; }
-
-private:
-    std::string mData;
-};
 
 // The offset of `to` from `from`, as an unsigned 32-bit number (an earlier record wraps round).
 uint32_t offset(size_t from, size_t to) {
@@ -228,7 +199,7 @@ std::string ScriptWriter::bytes() const {
         size += NODE_SIZE + SPAWN_SIZE * node.spawns.size() + OBJECT_SIZE * node.objects.size() +
                 BRANCH_SIZE * node.branches.size() + ACTION_SIZE * node.actions.size();
     }
-    Bytes file(size);
+    GameFile file(size);
     for (size_t i = 0; i < mNodes.size(); ++i) {
         const Node& node = mNodes[i];
         const size_t spawns = at[i] + NODE_SIZE;
@@ -302,21 +273,7 @@ std::string ScriptWriter::bytes() const {
 }
 
 bool ScriptWriter::write(const std::string& path) const {
-    std::error_code failure;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failure);
-    if (failure) {
-        std::fprintf(stderr, "vrdx_content: cannot make the folder of %s: %s\n", path.c_str(),
-                     failure.message().c_str());
-        return false;
-    }
-    const std::string file = bytes();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(file.data(), (std::streamsize)file.size());
-    if (!out.good()) {
-        std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return GameFile::save(path, bytes());
 }
 
 } // namespace VRDX::Tools

@@ -10,11 +10,10 @@
 
 #include "game/core/level/cGridImage.h"
 #include "game/core/level/cNavGrid.h"
-#include "testing/PrintCapture.h"
 #include "testing/SeedCorpus.h"
-#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
+#include "tools/content/game/tests/LoadedContent.h"
 
 using VRDX::Tools::Arenas;
 using VRDX::Tools::GridWriter;
@@ -22,20 +21,7 @@ using VRDX::Tools::GridWriter;
 namespace {
 
 // A generated grid read as the level reads it: through the file device into a 262,144-byte buffer.
-struct LoadedGrid {
-    explicit LoadedGrid(const std::string& path) : buffer(cGridImage::MAX_SIZE / 4) {
-        cTkPCFileDevice device;
-        EXPECT_TRUE(device.SetRootPath(VRDX_CONTENT_DIR "/"));
-        size = device.ReadFile(path.c_str(), buffer.data(), cGridImage::MAX_SIZE);
-        VRDX::Testing::PrintCapture capture;
-        read = size > 0 && grid.Read(buffer.data(), (size_t)size, path.c_str());
-        EXPECT_EQ(capture.output, "") << path;
-    }
-    std::vector<uint32_t> buffer;
-    int32_t size = -1;
-    bool read = false;
-    cGridImage grid;
-};
+typedef VRDX::Testing::LoadedContent<cGridImage> LoadedGrid;
 
 struct Expected {
     const char* path;
@@ -64,7 +50,7 @@ TEST(GridContentTest, EveryArenaReadsBackAsWritten) {
         SCOPED_TRACE(arena.path);
         LoadedGrid loaded(arena.path);
         ASSERT_TRUE(loaded.read);
-        const cGridImage& grid = loaded.grid;
+        const cGridImage& grid = loaded.image;
         EXPECT_LE((size_t)loaded.size, cGridImage::MAX_SIZE);
         EXPECT_EQ(grid.GetColumns(), arena.columns);
         EXPECT_EQ(grid.GetRows(), arena.rows);
@@ -126,7 +112,7 @@ TEST(GridContentTest, RouteTablesLeadToTheirPoints) {
         SCOPED_TRACE(arena.path);
         LoadedGrid loaded(arena.path);
         ASSERT_TRUE(loaded.read);
-        const cGridImage& grid = loaded.grid;
+        const cGridImage& grid = loaded.image;
         for (int table = 0; table < 2; ++table) {
             const int32_t count = grid.GetPointCount(table);
             for (int32_t t = 0; t < count; ++t) {

@@ -13,10 +13,9 @@
 #include "game/core/level/script/cScriptWalk.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
-#include "testing/PrintCapture.h"
 #include "testing/SeedCorpus.h"
-#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
+#include "tools/content/game/tests/LoadedContent.h"
 
 using VRDX::Tools::LevelScripts;
 using VRDX::Tools::ScriptWriter;
@@ -24,20 +23,7 @@ using VRDX::Tools::ScriptWriter;
 namespace {
 
 // A generated script read as the world reads it: through the file device into a 409,600-byte buffer.
-struct LoadedScript {
-    explicit LoadedScript(const std::string& path) : buffer(cScriptImage::MAX_SIZE / 4) {
-        cTkPCFileDevice device;
-        EXPECT_TRUE(device.SetRootPath(VRDX_CONTENT_DIR "/"));
-        size = device.ReadFile(path.c_str(), buffer.data(), cScriptImage::MAX_SIZE);
-        VRDX::Testing::PrintCapture capture;
-        read = size > 0 && image.Read(buffer.data(), (size_t)size, path.c_str());
-        EXPECT_EQ(capture.output, "") << path;
-    }
-    std::vector<uint32_t> buffer;
-    int32_t size = -1;
-    bool read = false;
-    cScriptImage image;
-};
+typedef VRDX::Testing::LoadedContent<cScriptImage> LoadedScript;
 
 // The core's tweakables, registered afresh, at their defaults and unlocked.
 std::unique_ptr<cTweakableRegistry> FreshTweakables() {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "engine/core/streams/PStream.h"
+
+/*
+===============================================================================
+
+    Gzip data for the decoding benchmarks
+
+    gzip packs bytes as a .gz file holds them (zlib's default level, no
+    file name). The two readers fill out from a .gz file in pieces of
+    READ_PIECE bytes, as a scene reader asks for them, until the data ends
+    or out is full, and answer how many bytes came: readWithZlib with
+    zlib's own file reader (the yardstick), readStream through an engine
+    stream such as the gzip filter over a file.
+
+        folder.write("scene.vrdx.gz", Bench::gzip(plain));
+        std::string out(plain.size() + 1, '\0');
+        PStreamHandle stream(PUtilityInflate::openFilter(file));
+        const size_t done = Bench::readStream(stream.get(), &out);
+
+===============================================================================
+*/
+namespace VRDX::Bench {
+
+const size_t READ_PIECE = 65536;
+
+inline std::string gzip(const std::string& data) {
+    z_stream stream = {};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, (uLong)data.size()), '\0');
+    stream.next_in = (Bytef*)data.data();
+    stream.avail_in = (uInt)data.size();
+    stream.next_out = (Bytef*)out.data();
+    stream.avail_out = (uInt)out.size();
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+inline size_t readWithZlib(const char* path, std::string* out) {
+    gzFile file = gzopen(path, "rb");
+    size_t done = 0;
+    int got;
+    do {
+        got = gzread(file, out->data() + done, (unsigned)std::min(READ_PIECE, out->size() - done));
+        done += got > 0 ? (size_t)got : 0;
+    } while (got > 0);
+    gzclose(file);
+    return done;
+}
+
+// Reads the stream; the caller closes it.
+inline size_t readStream(PStream* stream, std::string* out) {
+    size_t done = 0;
+    size_t got;
+    while ((got = stream->read(out->data() + done, std::min(READ_PIECE, out->size() - done))) > 0) {
+        done += got;
+    }
+    return done;
+}
+
+} // namespace VRDX::Bench

@@ -1,0 +1,233 @@
+#include "game/core/assets/cModelItem.h"
+
+#include "engine/animation/PTimeController.h"
+#include "engine/core/base/PError.h"
+#include "engine/core/base/PPrint.h"
+#include "engine/core/containers/PArray.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/platform/POwner.h"
+#include "engine/render/instances/PRenderInstance.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/tools/PSceneTools.h"
+#include "game/core/assets/cAssetEntry.h"
+#include "game/core/engine/cDatabaseCloner.h"
+#include "game/core/engine/cGameTraversals.h"
+#include "game/core/entity/cRenderList.h"
+
+using namespace VRDX;
+
+PShaderInstance* cModelItem::GetMaterial(int32_t i) const {
+    return i >= 0 && i < mMaterialCount ? mpMaterials[i] : nullptr;
+}
+
+void cModelItem::SetFloat(const char* name, float value) {
+    for (int32_t i = 0; i < mMaterialCount; ++i) {
+        (void)mpMaterials[i]->setParameterFloat(name, value);     // a material without it keeps its values
+    }
+}
+
+void cModelItem::SetFireAmount(float amount) {
+    SetFloat("fireAmount", amount);
+}
+
+void cModelItem::SetAmbientColour(float r, float g, float b) {
+    const float colour[4] = {r, g, b, 1.0f};
+    for (int32_t i = 0; i < mMaterialCount; ++i) {
+        (void)mpMaterials[i]->setParameterVector("AmbiColor", colour);
+    }
+}
+
+void cModelItem::SetFadeOutAmount(float amount) {
+    SetFloat("fadeOutAmount", amount);
+}
+
+void cModelItem::SetDisintegrateAmount(float amount) {
+    SetFloat("fDisintegrateAmt", amount);
+}
+
+void cModelItem::SetFadeOutTimes(float start, float end) {
+    for (int32_t i = 0; i < mMaterialCount; ++i) {
+        (void)mpMaterials[i]->setParameterFloat("fadeOutStartTime", start);
+        (void)mpMaterials[i]->setParameterFloat("fadeOutEndTime", end);
+    }
+}
+
+namespace {
+
+void SetTexture(PShaderInstance* material, const char* sampler, PTexture* texture) {
+    if (material != nullptr && material->setParameterTexture(sampler, texture) == PE_NO_ERROR) {
+        (void)material->updateSortKey();
+    }
+}
+
+} // namespace
+
+void cModelItem::SetSamplerTexture(const char* sampler, PNode* node, PTexture* texture) {
+    if (node != nullptr) {
+        SetNodeSamplerTexture(sampler, node, texture);
+        return;
+    }
+    for (int32_t i = 0; i < mMaterialCount; ++i) {
+        SetTexture(mpMaterials[i], sampler, texture);
+    }
+}
+
+void cModelItem::SetNodeSamplerTexture(const char* sampler, PNode* node, PTexture* texture) {
+    if (node == nullptr) {
+        return;
+    }
+    cSceneTraversal drawing(&PVisibleRenderNode::staticType);
+    (void)drawing.traverse(node);
+    for (int32_t n = 0; n < drawing.count; ++n) {
+        const PVisibleRenderNode* at = static_cast<PVisibleRenderNode*>(drawing.nodes[n]);
+        for (PRenderInstance* instance = at->getRenderInstanceList(); instance != nullptr; instance = instance->next) {
+            SetTexture(instance->getShaderInstance(), sampler, texture);
+        }
+    }
+}
+
+PTransform3 cModelItem::GetTransform() const {
+    return mpNode != nullptr ? PTransform3::fromMatrix4(mpNode->getLocalMatrix()) : PTransform3::identity();
+}
+
+void cModelItem::SetTransform(const PTransform3& transform) {
+    if (mpNode != nullptr) {
+        mpNode->setLocalMatrix(PMatrix4::fromTransform3(transform));
+    }
+}
+
+void cModelItem::Detach() {
+    if (mpNode != nullptr) {
+        (void)mpNode->removeFromParent();
+    }
+}
+
+bool cModelItem::AddMaterial(PShaderInstance* material) {
+    if (material == nullptr || mMaterialCount >= mMaterialCapacity) {
+        return false;
+    }
+    for (int32_t i = 0; i < mMaterialCount; ++i) {
+        if (mpMaterials[i] == material) {
+            return false;
+        }
+    }
+    mpMaterials[mMaterialCount++] = material;
+    return true;
+}
+
+void cModelItem::BuildMaterialList() {
+    if (mMaterialCount != 0 || mpNode == nullptr) {
+        return;
+    }
+    cSceneTraversal drawing(&PVisibleRenderNode::staticType);
+    (void)drawing.traverse(mpNode);
+    for (int32_t n = 0; n < drawing.count && mMaterialCount < mMaterialCapacity; ++n) {
+        const PVisibleRenderNode* node = static_cast<PVisibleRenderNode*>(drawing.nodes[n]);
+        for (PRenderInstance* instance = node->getRenderInstanceList();
+             instance != nullptr && mMaterialCount < mMaterialCapacity; instance = instance->next) {
+            (void)AddMaterial(instance->getShaderInstance());
+        }
+    }
+}
+
+void cModelItem::ReleaseClone(cRenderList* renderList) {
+    PNode* node = mpNode;
+    mpNode = nullptr;
+    mpAsset = nullptr;
+    mMaterialCount = 0;
+    if (node == nullptr) {
+        return;
+    }
+    PDatabase* scene = node->getDatabase();
+    PDatabaseWriteLock lock(scene->getId(), false);
+    // The clone's own materials: the shader instances of its render instances that live in its database.
+    PArray<PShaderInstance*> materials;
+    for (PNode* at = node; at != nullptr; at = at->getNextInPreOrder(node)) {
+        const PVisibleRenderNode* drawing = castTo<PVisibleRenderNode>(at);
+        for (PRenderInstance* instance = drawing != nullptr ? drawing->getRenderInstanceList() : nullptr;
+             instance != nullptr; instance = instance->next) {
+            PShaderInstance* material = instance->getShaderInstance();
+            bool listed = material == nullptr || material->getDatabase() != scene;
+            for (size_t i = 0; i < materials.size() && !listed; ++i) {
+                listed = materials[i] == material;
+            }
+            if (!listed && !materials.push(material)) {
+                break;                          // without memory the rest stay with the database
+            }
+        }
+    }
+    if (renderList != nullptr) {
+        renderList->Remove(node);               // also takes it from its parent in the scene
+    }
+    {
+        POwner<PNode> deleted(node);
+    }
+    if (!PLinkResolver::isLinkTracking() || !PLinkResolver::isTrackingComplete()) {
+        return;                                 // without the link records nothing can tell what is unused
+    }
+    for (PShaderInstance* material : materials) {
+        uint32_t links = 0;
+        if (PLinkResolver::countLinksToObject(&links, material) == PE_NO_ERROR && links == 0) {
+            POwner<PShaderInstance> unused(material);
+        }
+    }
+}
+
+bool cModelItem::CloneFromEntry(cRenderList& renderList, const cAssetEntry* row, cModelItem* item, PNode* parent) {
+    item->SetNode(nullptr);
+    item->SetAsset(row);
+    item->ClearMaterials();
+    if (row == nullptr || row->node == nullptr || row->database == 0) {
+        return false;
+    }
+    PDatabaseWriteLock sceneLock(renderList.GetDatabase(), false);
+    PDatabaseWriteLock assetLock(row->database, false);
+    PDatabase* scene = sceneLock.get();
+    PDatabase* asset = assetLock.get();
+    if (scene == nullptr || asset == nullptr) {
+        return false;
+    }
+    PResult result = PE_NO_ERROR;
+    PNode* clone = cDatabaseCloner::CloneNode(row->node, asset, scene, &result);
+    if (clone == nullptr) {
+        VRDX::printf("Model \"%s\" was not cloned: %s\n", row->path, PError::getErrorString(result));
+        return false;
+    }
+    if (result != PE_NO_ERROR) {
+        VRDX::printf("Model \"%s\": its clone was not completed: %s\n", row->path, PError::getErrorString(result));
+    }
+    PNode* under = parent != nullptr ? parent : Extra::getFirstRootNode(scene);
+    if (under != nullptr && under->addChild(clone) != PE_NO_ERROR) {
+        VRDX::printf("Model \"%s\": its clone was not added to the scene\n", row->path);
+    }
+    PMatrix4 local = clone->getLocalMatrix();
+    local.setCol(3, PVector4(0.0f, 0.0f, 0.0f, 1.0f));
+    clone->setLocalMatrix(local);
+    item->SetNode(clone);
+    item->BuildMaterialList();
+    return true;
+}
+
+void cStreamedModel::SyncAnimTime(float time) {
+    cAnimClock* clock = GetAnimClock();
+    if (clock == nullptr || clock->source == nullptr) {
+        return;
+    }
+    const float v = clock->source->getTime();
+    clock->offset = (clock->currentTime - time) * v + clock->offset;
+    clock->currentTime = time;
+}
+
+void cStreamedModel::StartAnimTime() {
+    cAnimClock* clock = GetAnimClock();
+    if (clock == nullptr || clock->source == nullptr) {
+        return;
+    }
+    const float v = clock->source->getTime();
+    clock->currentTime = v;
+    clock->startTime = v;
+    clock->rate = 1.0f;
+}

@@ -1,0 +1,227 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/scene/math/PTransform3.h"
+
+namespace VRDX {
+class PNode;
+class PShaderInstance;
+class PTexture;
+class PTimeController;
+} // namespace VRDX
+
+struct cAssetEntry;
+class cRenderList;
+
+/*
+===============================================================================
+
+    cAnimClock
+
+    The clock a model's animation runs on, kept by the animation network
+    that subsystem builds for the model: the time source it follows (a
+    time controller of the engine), the clip's current time, an offset,
+    the clip's start time and the playback rate.
+
+===============================================================================
+*/
+struct cAnimClock {
+    VRDX::PTimeController* source = nullptr;
+    float currentTime = 0.0f;
+    float offset = 0.0f;
+    float startTime = 0.0f;
+    float rate = 1.0f;
+};
+
+/*
+===============================================================================
+
+    cModelItem
+
+    What every ready-made copy of a model has: the root node of its copy
+    in the game's scene database (null when the asset gave nothing to
+    copy), the asset row it was made from, and its materials: the shader
+    instances whose parameters the game writes per model, in a list of
+    fixed capacity (6 for a pooled model, 16 for the other two kinds).
+
+    Three kinds, each a separate class (no run-time type information; a
+    pool knows the kind of its items):
+
+        cPooledModel    a plain clone of an asset's node (cloned with
+                        cDatabaseCloner: own nodes and shader instances)
+        cStreamedModel  an instance of the asset's scene with its
+                        animation network
+        cModelInstance  a character assembled from head and body
+                        variants by the player subsystem; the game core
+                        keeps only its node and materials here
+
+    Setters write a named parameter into every material, from the first
+    to the last; the engine's refusal (a material without that parameter,
+    or of another type) is ignored. A model without materials is left
+    alone.
+
+        SetFireAmount (amount)             "fireAmount"
+        SetAmbientColour (r, g, b)         "AmbiColor" = (r, g, b, 1.0)
+        SetFadeOutAmount (amount)          "fadeOutAmount"
+        SetDisintegrateAmount (amount)     "fDisintegrateAmt"
+        SetFadeOutTimes (start, end)       "fadeOutStartTime", then
+                                           "fadeOutEndTime"
+
+    SetSamplerTexture (sampler, node, texture) sets a texture parameter
+    ("ColorSampler", "DisintegrationLookupSampler") on every material, or,
+    when a node is given, on the shader instance of every render instance
+    of the drawing nodes below it (SetNodeSamplerTexture: that walk only);
+    each changed material's sort key is refreshed.
+
+    GetTransform answers the node's local matrix as a 3 x 4 transform and
+    SetTransform stores one there (nothing without a node).
+
+    BuildMaterialList fills an empty list: the shader instance of every
+    render instance of every drawing node (VISIBLERENDERNODE and the kinds
+    under it) below the node, each once, in walk order, until the list is
+    full; a list that holds anything already is kept.
+
+    ReleaseClone takes the node out of the render list and out of the
+    scene and deletes it with its subtree; with the engine's link tracking
+    on, each material that nothing links to any more (the clone's own
+    shader instances) goes with it. The item is then empty.
+
+        cPooledModel* model = (cPooledModel*)pool.Pop();
+        model->SetAmbientColour(0.2f, 0.2f, 0.3f);
+
+===============================================================================
+*/
+class cModelItem {
+public:
+    VRDX::PNode* GetNode() const { return mpNode; }
+    const cAssetEntry* GetAsset() const { return mpAsset; }
+    int32_t GetMaterialCount() const { return mMaterialCount; }
+    int32_t GetMaterialCapacity() const { return mMaterialCapacity; }
+    VRDX::PShaderInstance* GetMaterial(int32_t i) const;
+
+    void SetFireAmount(float amount);
+    void SetAmbientColour(float r, float g, float b);
+    void SetFadeOutAmount(float amount);
+    void SetDisintegrateAmount(float amount);
+    void SetFadeOutTimes(float start, float end);
+
+    void SetSamplerTexture(const char* sampler, VRDX::PNode* node, VRDX::PTexture* texture);
+    static void SetNodeSamplerTexture(const char* sampler, VRDX::PNode* node, VRDX::PTexture* texture);
+
+    VRDX::PTransform3 GetTransform() const;
+    void SetTransform(const VRDX::PTransform3& transform);
+
+    // Takes the node from its parent (the item is parked, not drawn).
+    void Detach();
+    void BuildMaterialList();
+    // False (nothing added) when the list is full or holds the material already.
+    bool AddMaterial(VRDX::PShaderInstance* material);
+    void ReleaseClone(cRenderList* renderList);
+
+    // For the code that fills the item: its node and asset.
+    void SetNode(VRDX::PNode* node) { mpNode = node; }
+    void SetAsset(const cAssetEntry* asset) { mpAsset = asset; }
+    void ClearMaterials() { mMaterialCount = 0; }
+
+    // Clones the row's node into the render list's scene database (cDatabaseCloner) as this item's node,
+    // under parent (null: the scene's first root node), at local translation (0, 0, 0); then
+    // BuildMaterialList. Takes the writer locks of both databases. False, and no node, when the row has
+    // none or the clone fails.
+    static bool CloneFromEntry(cRenderList& renderList, const cAssetEntry* row, cModelItem* item,
+                               VRDX::PNode* parent);
+
+protected:
+    cModelItem(VRDX::PShaderInstance** materials, int32_t capacity)
+        : mpMaterials(materials), mMaterialCapacity(capacity) {}
+    ~cModelItem() = default;
+    cModelItem(const cModelItem&) = delete;
+    cModelItem& operator=(const cModelItem&) = delete;
+
+private:
+    void SetFloat(const char* name, float value);
+
+    VRDX::PNode* mpNode = nullptr;
+    const cAssetEntry* mpAsset = nullptr;
+    VRDX::PShaderInstance** mpMaterials;
+    int32_t mMaterialCapacity;
+    int32_t mMaterialCount = 0;
+};
+
+class cPooledModel final : public cModelItem {
+public:
+    static constexpr int32_t MATERIAL_CAPACITY = 6;
+
+    cPooledModel() : cModelItem(mMaterials, MATERIAL_CAPACITY) {}
+
+    // The optional animation instance "Anim" the player subsystem makes for some pooled models.
+    VRDX::PObject* GetAnimInstance() const { return mpAnimInstance; }
+    void SetAnimInstance(VRDX::PObject* instance) { mpAnimInstance = instance; }
+
+private:
+    VRDX::PShaderInstance* mMaterials[MATERIAL_CAPACITY] = {};
+    VRDX::PObject* mpAnimInstance = nullptr;
+};
+
+/*
+===============================================================================
+
+    cStreamedModel
+
+    An instance of an asset's scene (its node cloned with the node's own
+    cloner: own nodes, shared materials) with the animation network the
+    player subsystem builds for it. It remembers the asset's database and
+    the scene database it was made in, and the clock of its animation.
+
+    SyncAnimTime (t) keeps the animation in step with a time t: with a
+    clock, v = the time of the clock's source; the offset becomes
+    (current time - t) x v + offset and the current time t. StartAnimTime
+    sets the current and start times to v and the rate to 1.0. A model
+    without a clock (or a clock without a source) is left unchanged.
+
+===============================================================================
+*/
+class cStreamedModel final : public cModelItem {
+public:
+    static constexpr int32_t MATERIAL_CAPACITY = 16;
+
+    cStreamedModel() : cModelItem(mMaterials, MATERIAL_CAPACITY) {}
+
+    void SyncAnimTime(float time);
+    void StartAnimTime();
+
+    cAnimClock* GetAnimClock() const { return mpAnimClock; }
+    void SetAnimClock(cAnimClock* clock) { mpAnimClock = clock; }
+    // The animation state the player subsystem keeps; cleared when the model is (re)instantiated.
+    uint32_t GetAnimState() const { return mAnimState; }
+    void SetAnimState(uint32_t state) { mAnimState = state; }
+    void ClearAnimation() {
+        mpAnimClock = nullptr;
+        mAnimState = 0;
+    }
+
+    VRDX::PDatabaseKey GetAssetDatabase() const { return mAssetDatabase; }
+    VRDX::PDatabaseKey GetSceneDatabase() const { return mSceneDatabase; }
+    void SetDatabases(VRDX::PDatabaseKey asset, VRDX::PDatabaseKey scene) {
+        mAssetDatabase = asset;
+        mSceneDatabase = scene;
+    }
+
+private:
+    VRDX::PShaderInstance* mMaterials[MATERIAL_CAPACITY] = {};
+    cAnimClock* mpAnimClock = nullptr;
+    uint32_t mAnimState = 0;
+    VRDX::PDatabaseKey mAssetDatabase = 0;
+    VRDX::PDatabaseKey mSceneDatabase = 0;
+};
+
+class cModelInstance final : public cModelItem {
+public:
+    static constexpr int32_t MATERIAL_CAPACITY = 16;
+
+    cModelInstance() : cModelItem(mMaterials, MATERIAL_CAPACITY) {}
+
+private:
+    VRDX::PShaderInstance* mMaterials[MATERIAL_CAPACITY] = {};
+};

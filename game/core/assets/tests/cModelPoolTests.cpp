@@ -1,0 +1,496 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation/PTimeController.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PSceneLoader.h"
+#include "engine/registration/PEngineRuntime.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderParameterType.h"
+#include "engine/render/shading/PShaderParameterValue.h"
+#include "engine/scene/math/PRandom.h"
+#include "engine/scene/nodes/PJointNode.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "game/core/assets/cAssetPath.h"
+#include "game/core/assets/cAssetTable.h"
+#include "game/core/assets/cModelPool.h"
+#include "game/core/engine/cEngineObjects.h"
+#include "game/core/entity/cRenderList.h"
+#include "game/core/memory/cHeapManager.h"
+#include "game/core/memory/cHeapTable.h"
+#include "testing/game/cCallLog.h"
+#include "testing/game/cRecordingServices.h"
+#include "testing/game/cTestLevel.h"
+
+using namespace VRDX;
+
+namespace {
+
+TEST(cAssetPathTest, OnlyPathsBelowTheGameFolderOpen) {
+    struct Case {
+        const char* name;
+        bool openable;
+    };
+    const Case cases[] = {
+        {"ASSETS/GAMEDATA/PROPS/CRATE.VRDX.GZ", true},
+        {"file:ASSETS/GAMEDATA/LEVELS/ARENA1/ARENA1", true},
+        {"ASSETS/A..B/C", true},
+        {"", false},
+        {"file:", false},
+        {"/etc/passwd", false},
+        {"\\\\server\\share", false},
+        {"file:/etc/passwd", false},
+        {"C:/GAME/X.VRDX", false},
+        {"http://host/x.vrdx", false},
+        {"ASSETS/../../X", false},
+        {"..", false},
+        {"ASSETS\\..\\X", false},
+        {"file:file:X", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cAssetPath::IsOpenable(c.name), c.openable) << c.name;
+    }
+    char name[cAssetPath::SIZE];
+    EXPECT_TRUE(cAssetPath::Format(name, "file:%s", std::string(250, 'A').c_str()));
+    EXPECT_EQ(std::strlen(name), 255u);
+    EXPECT_FALSE(cAssetPath::Format(name, "file:%sX", std::string(250, 'A').c_str()));
+    EXPECT_STREQ(name, "");                     // an overlong name names no file
+    char mixed[] = "file:Assets\\GameData/x.tga";
+    cAssetPath::Normalise(mixed + 5);
+    EXPECT_STREQ(mixed, "file:ASSETS/GAMEDATA/X.TGA");
+}
+
+// The engine, a scene database with a root node, and an asset database built in code.
+class cModelPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        PResult result = PE_NO_ERROR;
+        scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
+        ASSERT_EQ(result, PE_NO_ERROR);
+        sceneRoot = cDatabase::CreateRootNode(PLinkResolver::findDatabase(scene), "SceneRoot", &result);
+        ASSERT_NE(sceneRoot, nullptr);
+        renderList.SetDatabase(scene);
+
+        const PDatabaseKey assetId = PDatabase::createDatabase("crate.vrdx", nullptr, &result);
+        asset = PLinkResolver::findDatabase(assetId);
+        ASSERT_NE(asset, nullptr);
+        PRootNode* root = cDatabase::CreateRootNode(asset, "crate", &result);
+        ASSERT_NE(root, nullptr);
+        PMatrix4 turned = PMatrix4::rotationY(0.5f);
+        turned.setCol(3, PVector4(4.0f, 5.0f, 6.0f, 1.0f));
+        root->setLocalMatrix(turned);
+        ASSERT_NE(cNode::CreateChildRenderNode(root, "crateBox", &result), nullptr);
+        table = std::make_unique<cAssetTable>();
+        cAssetEntry* row = table->GetRow(41);
+        row->database = assetId;
+        row->node = root;
+        cAssetEntry* zombies = table->GetRow(1);
+        std::snprintf(zombies->path, sizeof(zombies->path), "ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.VRDX.GZ");
+
+        ioThread.Init();
+        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
+            {HEAP_KIND_LINEAR, "Static Heap", 0},
+            {HEAP_KIND_LINEAR, "Graphics", 0},
+            {HEAP_KIND_LINEAR, "Characters", 1 << 16},
+        };
+        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
+        context.assets = table.get();
+        context.renderList = &renderList;
+        context.ioThread = &ioThread;
+        context.files = &files;
+        context.heaps = &heaps;
+        context.players = &players;
+    }
+    void TearDown() override { engine.stop(); }
+
+    PEngineRuntime engine;
+    PDatabaseKey scene = 0;
+    PRootNode* sceneRoot = nullptr;
+    PDatabase* asset = nullptr;
+    cRenderList renderList;
+    std::unique_ptr<cAssetTable> table;
+    cTkIOThread ioThread;
+    cMemoryFileDevice files;
+    cHeapManager heaps;
+    cCallLog log;
+    cRecordingPlayerServices players{log};
+    cModelPool::cContext context;
+};
+
+TEST_F(cModelPoolTest, CreateClonesParkedItemsOnceAndKeepsTheTemplate) {
+    cModelPool pool;
+    pool.Bind(context);
+    pool.Reset();
+    ASSERT_TRUE(pool.Create(3, 41));
+    ASSERT_EQ(pool.GetCapacity(), 3);
+    const cHeap* characters = heaps.GetHeap(HEAP_CHARACTERS);
+    for (int32_t i = 0; i < 3; ++i) {
+        cModelItem* item = pool.GetItem(i);
+        EXPECT_TRUE(characters->Owns(item));
+        EXPECT_EQ((uintptr_t)item % cModelPool::ITEM_ALIGNMENT, 0u);
+        ASSERT_NE(item->GetNode(), nullptr);
+        EXPECT_EQ(item->GetNode()->getParent(), nullptr);
+        EXPECT_EQ(item->GetNode()->getDatabase()->getId(), scene);
+        EXPECT_EQ(item->GetNode()->getFirstChild()->getDatabase()->getId(), scene);
+    }
+    // The first item's local matrix: the asset's turn, at the origin.
+    const PMatrix4& m = pool.GetTemplateMatrix();
+    const PMatrix4 turn = PMatrix4::rotationY(0.5f);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_FLOAT_EQ(m.getCol(c).x, turn.getCol(c).x);
+        EXPECT_FLOAT_EQ(m.getCol(c).z, turn.getCol(c).z);
+    }
+    EXPECT_EQ(m.getCol(3).x, 0.0f);
+    EXPECT_EQ(m.getCol(3).w, 1.0f);
+
+    // A second creation changes nothing.
+    cModelItem* first = pool.GetItem(0);
+    EXPECT_TRUE(pool.Create(5, 41));
+    EXPECT_EQ(pool.GetCapacity(), 3);
+    EXPECT_EQ(pool.GetItem(0), first);
+
+    // Pop and Push follow the ring: the last slot first, a returned item after those free before it.
+    cModelItem* a = pool.Pop();
+    cModelItem* b = pool.Pop();
+    EXPECT_EQ(a, pool.GetItem(2));
+    EXPECT_EQ(b, pool.GetItem(1));
+    EXPECT_TRUE(pool.Push(a));
+    EXPECT_EQ(pool.GetFreeCount(), 2);
+    EXPECT_EQ(pool.Pop(), pool.GetItem(0));
+    EXPECT_EQ(pool.Pop(), a);
+    EXPECT_EQ(pool.Pop(), nullptr);
+}
+
+TEST_F(cModelPoolTest, AnAssetWithoutADatabaseGivesItemsWithoutNodes) {
+    cModelPool pool;
+    pool.Bind(context);
+    pool.Reset();
+    EXPECT_TRUE(pool.Create(2, 9));             // a row that loaded nothing
+    ASSERT_EQ(pool.GetCapacity(), 2);
+    EXPECT_EQ(pool.GetItem(0)->GetNode(), nullptr);
+    EXPECT_EQ(pool.GetItem(1)->GetNode(), nullptr);
+    EXPECT_EQ(sceneRoot->getFirstChild(), nullptr);
+}
+
+TEST_F(cModelPoolTest, AHeapThatRunsOutGivesASmallerPoolNeverANullItem) {
+    const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
+        {HEAP_KIND_LINEAR, "Static Heap", 0},
+        {HEAP_KIND_LINEAR, "Graphics", 0},
+        {HEAP_KIND_LINEAR, "Characters", 1024},
+    };
+    cHeapManager small;
+    ASSERT_TRUE(small.Setup(rows, HEAP_CHARACTERS + 1));
+    context.heaps = &small;
+    cModelPool pool;
+    pool.Bind(context);
+    pool.Reset();
+    EXPECT_TRUE(pool.Create(40, 41));
+    EXPECT_GT(pool.GetCapacity(), 0);
+    EXPECT_LT(pool.GetCapacity(), 40);
+    for (int32_t i = 0; i < pool.GetCapacity(); ++i) {
+        EXPECT_NE(pool.Pop(), nullptr);
+    }
+    EXPECT_EQ(pool.Pop(), nullptr);
+}
+
+TEST_F(cModelPoolTest, StreamedItemsAreMadeByTheJob) {
+    cModelPool pool;
+    pool.Bind(context);
+    pool.Reset();
+    EXPECT_FALSE(pool.CreateAsync(2, 41));
+    EXPECT_TRUE(pool.IsLoading());
+    EXPECT_FALSE(pool.CreateAsync(2, 41));      // waiting: nothing queued again
+    EXPECT_EQ(ioThread.GetJobCount(), 1);
+    ASSERT_TRUE(ioThread.RunNextJob());
+    EXPECT_TRUE(pool.CreateAsync(2, 41));
+    EXPECT_TRUE(pool.IsCreated());
+    for (int32_t i = 0; i < 2; ++i) {
+        const cStreamedModel* item = static_cast<const cStreamedModel*>(pool.GetItem(i));
+        ASSERT_NE(item->GetNode(), nullptr);
+        EXPECT_EQ(item->GetNode()->getParent(), nullptr);
+        EXPECT_EQ(item->GetSceneDatabase(), scene);
+        EXPECT_EQ(item->GetAssetDatabase(), table->GetRow(41)->database);
+    }
+    EXPECT_EQ(log.Starting("BuildAnimationNetworkB").size(), 2u);
+}
+
+TEST_F(cModelPoolTest, CharacterJobsDrawTheBodyVariantFirst) {
+    files.files["ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt"] = "0 10 Walk 1.0\n";
+    struct Case {
+        int32_t a;
+        int32_t b;
+        uint32_t seed;
+    };
+    for (const Case& c : {Case{0, 0, 1}, Case{3, 5, 7}, Case{4, 1, 99}, Case{2, 6, 12345}}) {
+        SCOPED_TRACE(std::to_string(c.a) + " " + std::to_string(c.b));
+        log.calls.clear();
+        cModelPool pool;
+        pool.Bind(context);
+        pool.Reset();
+        EXPECT_FALSE(pool.CreateCharactersAsync(3, 1, c.a, c.b));
+        EXPECT_STREQ(pool.GetVariantListPath(), "ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt");
+        seedRandom(c.seed);
+        ASSERT_TRUE(ioThread.RunNextJob());
+        EXPECT_TRUE(pool.CreateCharactersAsync(3, 1, c.a, c.b));
+        EXPECT_EQ(pool.GetVariantListSize(), 14);
+        EXPECT_STREQ(cModelPool::GetVariantList(), "0 10 Walk 1.0\n");
+
+        seedRandom(c.seed);
+        const std::vector<std::string> calls = log.Starting("Assemble");
+        ASSERT_EQ(calls.size(), 3u);
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t b = random15() % (c.b > 0 ? c.b : 1);
+            const int32_t a = random15() % (c.a > 0 ? c.a : 1);
+            const std::string tail = " 14 " + log.Name(pool.GetItem(i)) + " " + std::to_string(a) + " " +
+                                     std::to_string(b);
+            EXPECT_EQ(calls[i].substr(calls[i].size() - tail.size()), tail) << calls[i];
+        }
+    }
+}
+
+TEST_F(cModelPoolTest, AVariantListTooLargeForTheSharedBufferIsNotRead) {
+    files.files["ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt"] = std::string(cModelPool::VARIANT_LIST_SIZE, 'x');
+    cModelPool pool;
+    pool.Bind(context);
+    pool.Reset();
+    EXPECT_FALSE(pool.CreateCharactersAsync(1, 1, 1, 1));
+    ASSERT_TRUE(ioThread.RunNextJob());
+    EXPECT_TRUE(pool.CreateCharactersAsync(1, 1, 1, 1));
+    EXPECT_EQ(pool.GetVariantListSize(), 0);
+    EXPECT_EQ(cModelPool::GetVariantList()[0], 0);
+
+    files.files["ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt"] =
+        std::string(cModelPool::VARIANT_LIST_SIZE - 1, 'y');
+    cModelPool full;
+    full.Bind(context);
+    full.Reset();
+    EXPECT_FALSE(full.CreateCharactersAsync(1, 1, 1, 1));
+    ASSERT_TRUE(ioThread.RunNextJob());
+    EXPECT_TRUE(full.CreateCharactersAsync(1, 1, 1, 1));
+    EXPECT_EQ(full.GetVariantListSize(), cModelPool::VARIANT_LIST_SIZE - 1);
+    EXPECT_EQ(std::strlen(cModelPool::GetVariantList()), (size_t)cModelPool::VARIANT_LIST_SIZE - 1);
+}
+
+// Materials with the parameters the setters write.
+class cModelItemTest : public cModelPoolTest {
+protected:
+    PShaderInstance* MakeMaterial(const std::string& id) {
+        if (group == nullptr) {
+            group = asset->createObject<PShaderGroup>("group", nullptr);
+            const struct {
+                const char* name;
+                uint32_t format;
+            } parameters[] = {{"fireAmount", DATA_TYPE_FLOAT},       {"AmbiColor", DATA_TYPE_FLOAT4},
+                              {"fadeOutAmount", DATA_TYPE_FLOAT},    {"fDisintegrateAmt", DATA_TYPE_FLOAT},
+                              {"fadeOutEndTime", DATA_TYPE_FLOAT},   {"fadeOutStartTime", DATA_TYPE_FLOAT}};
+            EXPECT_EQ(group->setParameterCount(7), PE_NO_ERROR);
+            for (uint32_t i = 0; i < 6; ++i) {
+                EXPECT_EQ(group->setParameterDefinition(i, parameters[i].name, SHADER_PARAMETER_CONSTANT,
+                                                        parameters[i].format),
+                          PE_NO_ERROR);
+            }
+            EXPECT_EQ(group->setParameterDefinition(6, "ColorSampler", SHADER_PARAMETER_TEXTURE, DATA_TYPE_NONE),
+                      PE_NO_ERROR);
+        }
+        return cShaderGroup::CreateInstance(group, asset, id.c_str(), nullptr);
+    }
+
+    static const PShaderParameterValue* Value(PShaderInstance* material, const char* name) {
+        const int32_t index = material->getParameterIndex(name, 0);
+        return index >= 0 ? material->findParameterValue((uint32_t)index) : nullptr;
+    }
+
+    PShaderGroup* group = nullptr;
+};
+
+TEST_F(cModelItemTest, SettersWriteEveryMaterialAndNothingWithoutMaterials) {
+    PShaderInstance* first = MakeMaterial("first");
+    PShaderInstance* second = MakeMaterial("second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    cPooledModel empty;
+    empty.SetFireAmount(0.5f);
+    empty.SetAmbientColour(0.1f, 0.2f, 0.3f);
+    empty.SetFadeOutTimes(1.0f, 2.0f);
+    EXPECT_EQ(Value(first, "fireAmount"), nullptr);
+    EXPECT_EQ(Value(first, "fadeOutStartTime"), nullptr);
+
+    cStreamedModel model;
+    EXPECT_TRUE(model.AddMaterial(first));
+    EXPECT_TRUE(model.AddMaterial(second));
+    EXPECT_FALSE(model.AddMaterial(first));     // each once
+    model.SetAmbientColour(0.1f, 0.2f, 0.3f);
+    model.SetFadeOutAmount(0.75f);
+    model.SetDisintegrateAmount(0.25f);
+    model.SetFadeOutTimes(3.0f, 4.0f);
+    for (PShaderInstance* material : {first, second}) {
+        const PShaderParameterValue* colour = Value(material, "AmbiColor");
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(colour->data[0], 0.1f);
+        EXPECT_EQ(colour->data[2], 0.3f);
+        EXPECT_EQ(colour->data[3], 1.0f);
+        EXPECT_EQ(Value(material, "fadeOutAmount")->data[0], 0.75f);
+        EXPECT_EQ(Value(material, "fDisintegrateAmt")->data[0], 0.25f);
+        const PShaderParameterValue* start = Value(material, "fadeOutStartTime");
+        const PShaderParameterValue* end = Value(material, "fadeOutEndTime");
+        EXPECT_EQ(start->data[0], 3.0f);
+        EXPECT_EQ(end->data[0], 4.0f);
+        EXPECT_LT(start->changeStamp, end->changeStamp);       // start is written first
+    }
+    // Each material is written whole before the next.
+    EXPECT_LT(Value(first, "fadeOutEndTime")->changeStamp, Value(second, "fadeOutStartTime")->changeStamp);
+
+    // Samplers: every material, when no node is named.
+    PTexture* skin = asset->createObject<PTexture>("skin", nullptr);
+    model.SetSamplerTexture("ColorSampler", nullptr, skin);
+    for (PShaderInstance* material : {first, second}) {
+        ASSERT_NE(Value(material, "ColorSampler"), nullptr);
+        EXPECT_EQ(Value(material, "ColorSampler")->getTexture(), skin);
+    }
+
+    // A pooled model holds six materials.
+    cPooledModel pooled;
+    for (int i = 0; i < 8; ++i) {
+        (void)pooled.AddMaterial(MakeMaterial("m" + std::to_string(i)));
+    }
+    EXPECT_EQ(pooled.GetMaterialCount(), cPooledModel::MATERIAL_CAPACITY);
+    pooled.SetFireAmount(0.5f);
+    EXPECT_EQ(Value(pooled.GetMaterial(5), "fireAmount")->data[0], 0.5f);
+}
+
+TEST_F(cModelItemTest, SyncAnimTimeMovesTheOffsetByTheSourceTime) {
+    PTimeController* source = asset->createObject<PTimeController>("clock", nullptr);
+    ASSERT_NE(source, nullptr);
+    struct Case {
+        float sourceTime;
+        float current;
+        float offset;
+        float t;
+        float expectedOffset;
+    };
+    const Case cases[] = {
+        {2.0f, 5.0f, 1.0f, 3.0f, 5.0f},         // (5 - 3) x 2 + 1
+        {0.0f, 5.0f, 1.0f, 3.0f, 1.0f},         // a source at 0 keeps the offset
+        {1.5f, 1.0f, 0.0f, 3.0f, -3.0f},        // going forward lowers it
+        {4.0f, 2.5f, -2.0f, 2.5f, -2.0f},       // the same time: nothing moves
+    };
+    for (const Case& c : cases) {
+        PTimeController::setGlobalTime(c.sourceTime);
+        cAnimClock clock;
+        clock.source = source;
+        clock.currentTime = c.current;
+        clock.offset = c.offset;
+        cStreamedModel model;
+        model.SetAnimClock(&clock);
+        model.SyncAnimTime(c.t);
+        EXPECT_FLOAT_EQ(clock.offset, c.expectedOffset) << c.sourceTime << " " << c.current << " " << c.t;
+        EXPECT_EQ(clock.currentTime, c.t);
+    }
+    PTimeController::setGlobalTime(7.0f);
+    cAnimClock clock;
+    clock.source = source;
+    clock.rate = 3.0f;
+    cStreamedModel model;
+    model.SetAnimClock(&clock);
+    model.StartAnimTime();
+    EXPECT_EQ(clock.currentTime, 7.0f);
+    EXPECT_EQ(clock.startTime, 7.0f);
+    EXPECT_EQ(clock.rate, 1.0f);
+    cStreamedModel without;
+    without.SyncAnimTime(1.0f);                 // no clock: nothing happens
+    EXPECT_EQ(without.GetAnimClock(), nullptr);
+}
+
+// Scene files written here and read back through the asset rows.
+class cAssetEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = std::filesystem::temp_directory_path() / ("asset_entry_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder / "ASSETS");
+        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        ASSERT_EQ(engine.start(), PE_NO_ERROR);
+    }
+    void TearDown() override {
+        engine.stop();
+        EXPECT_EQ(chdir(oldFolder), 0);
+        std::filesystem::remove_all(folder);
+    }
+
+    // A scene of a root node, a bundle node when asked, and nodes of the given names under it.
+    void Write(const char* file, bool bundle, const std::vector<std::string>& names) {
+        PResult result = PE_NO_ERROR;
+        const std::string base = "file:" + (folder / "ASSETS").string();
+        const PDatabaseKey id = PDatabase::createDatabase(file, base.c_str(), &result);
+        ASSERT_EQ(result, PE_NO_ERROR);
+        {
+            PDatabaseWriteLock lock(id, false);
+            PRootNode* root = cDatabase::CreateRootNode(lock.get(), (std::string(file) + "Root").c_str(), &result);
+            ASSERT_NE(root, nullptr);
+            PNode* parent = root;
+            if (bundle) {
+                parent = lock.get()->createObject<PBundleNode>("bundle", nullptr);
+                ASSERT_EQ(root->appendChild(parent), PE_NO_ERROR);
+            }
+            for (const std::string& name : names) {
+                ASSERT_EQ(parent->appendChild(lock.get()->createObject<PNode>(name.c_str(), nullptr)), PE_NO_ERROR);
+            }
+        }
+        ASSERT_EQ(saveDatabase(id, true), PE_NO_ERROR);
+        ASSERT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
+    }
+
+    PEngineRuntime engine;
+    std::filesystem::path folder;
+    char oldFolder[4096] = {};
+};
+
+TEST_F(cAssetEntryTest, VariantCountsStopAtTheFirstMissingName) {
+    Write("heads.vrdx", true, {"Head0", "Head1", "Head2", "Body1"});
+    Write("prop.vrdx", false, {"Head0"});
+    cAssetEntry heads;
+    heads.Clear();
+    ASSERT_TRUE(heads.Load("ASSETS/HEADS.VRDX", false));
+    EXPECT_EQ(heads.character, 1);
+    EXPECT_EQ(heads.headCount, 3);
+    EXPECT_EQ(heads.bodyCount, 0);
+    EXPECT_STREQ(heads.node->getID(), "bundle");
+
+    cAssetEntry prop;
+    prop.Clear();
+    ASSERT_TRUE(prop.Load("ASSETS/PROP.VRDX", false));
+    EXPECT_EQ(prop.character, 0);
+    EXPECT_EQ(prop.headCount, 0);
+    EXPECT_STREQ(prop.node->getID(), "prop.vrdxRoot");
+
+    // A file loaded already answers with its database.
+    cAssetEntry again;
+    again.Clear();
+    ASSERT_TRUE(again.Load("ASSETS/HEADS.VRDX", false));
+    EXPECT_EQ(again.database, heads.database);
+
+    // Missing, outside the game's folder, or too long: an empty row.
+    for (const std::string& path : {std::string("ASSETS/MISSING.VRDX"), std::string("../ASSETS/HEADS.VRDX"),
+                                    (folder / "ASSETS/HEADS.VRDX").string(), std::string(300, 'A')}) {
+        cAssetEntry missing;
+        missing.Clear();
+        EXPECT_FALSE(missing.Load(path.c_str(), true)) << path;
+        EXPECT_EQ(missing.database, 0u);
+        EXPECT_EQ(missing.node, nullptr);
+    }
+}
+
+} // namespace

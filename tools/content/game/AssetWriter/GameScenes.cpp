@@ -1,0 +1,309 @@
+#include "tools/content/game/AssetWriter/GameScenes.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderProgram.h"
+#include "engine/render/shading/PUtilityCg.h"
+#include "engine/scene/nodes/PJointNode.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "game/core/assets/cAssetTable.h"
+#include "tools/content/DemoTextures.h"
+#include "tools/content/SceneFile.h"
+#include "tools/content/ShaderSources.h"
+#include "tools/content/TgaWriter.h"
+#include "tools/content/game/GridWriter/Arenas.h"
+
+namespace VRDX::Tools {
+
+namespace {
+
+const char* sourceOf(const char* name) {
+    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
+        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
+            return ShaderSources::FILES[i].text;
+        }
+    }
+    return nullptr;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    std::error_code failure;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failure);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), (std::streamsize)text.size());
+    out.close();
+    if (failure || !out) {
+        std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string upper(std::string text) {
+    for (char& c : text) {
+        c = (char)std::toupper((unsigned char)c);
+    }
+    return text;
+}
+
+// Folder spellings: the first spelling of a folder is kept for every later path that names it in another case.
+class Spellings {
+public:
+    std::string canonical(const std::string& path) {
+        std::string out;
+        size_t at = 0;
+        while (true) {
+            const size_t slash = path.find('/', at);
+            if (slash == std::string::npos) {
+                return out + path.substr(at);
+            }
+            const std::string folder = out + path.substr(at, slash - at);
+            auto [known, added] = mFolders.emplace(upper(folder), folder);
+            out = known->second + "/";
+            at = slash + 1;
+        }
+    }
+
+private:
+    std::map<std::string, std::string> mFolders;
+};
+
+template <typename T> T* addNode(PDatabase* database, PNode* parent, const std::string& id) {
+    T* node = database->createObject<T>(id.c_str(), nullptr);
+    if (node == nullptr || (parent != nullptr && parent->appendChild(node) != PE_NO_ERROR)) {
+        return nullptr;
+    }
+    return node;
+}
+
+PShaderGroup* addGroup(PDatabase* database, const std::string& name) {
+    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
+        database, (name + "Vertex").c_str(), sourceOf("DECAL_VERT.CGV"), nullptr, PShaderProgramCode::PROFILE_ANY,
+        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
+    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
+        database, (name + "Fragment").c_str(), sourceOf("DECAL_FRAG.CGF"), nullptr, PShaderProgramCode::PROFILE_ANY,
+        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
+    if (vertex == nullptr || fragment == nullptr) {
+        return nullptr;
+    }
+    return Extra::createShaderGroup(vertex, fragment, database, (name + "Group").c_str(), nullptr);
+}
+
+// A box of the given half size standing on the ground, drawn with one material of its own colour.
+bool addBox(PDatabase* database, PNode* parent, const std::string& name, const PVector3& low, const PVector3& high,
+            const float colour[4]) {
+    PVisibleRenderNode* box = addNode<PRenderNode>(database, parent, name + "Box");
+    PShaderGroup* group = addGroup(database, name);
+    PTexture* skin = DemoTextures::makeChecker(database, (name + "Skin").c_str());
+    PShaderInstance* material = database->createObject<PShaderInstance>((name + "Material").c_str(), nullptr);
+    if (box == nullptr || group == nullptr || skin == nullptr || material == nullptr ||
+        material->setShaderGroup(group) != PE_NO_ERROR ||
+        material->setParameterTexture("lTexture", skin) != PE_NO_ERROR ||
+        material->setParameterVector("lfCol", colour) != PE_NO_ERROR) {
+        return false;
+    }
+    (void)material->updateSortKey();
+    box->setBounds(low, high);
+    return true;
+}
+
+// The file's name without its folder and without ".vrdx.gz".
+std::string stemOf(const std::string& path) {
+    std::string name = path.substr(path.rfind('/') + 1);
+    return name.substr(0, name.size() - 8);
+}
+
+int variantsOf(int32_t row) {
+    switch (row) {
+    case 1:
+        return 3;
+    case 12:
+    case 57:
+    case 71:
+    case 93:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool writeAsset(const std::string& root, const std::string& path, int32_t row, bool storeNames) {
+    const size_t slash = path.rfind('/');
+    const std::string name = stemOf(path);
+    PDatabase* database = SceneFile::begin(root + "/" + path.substr(0, slash), path.substr(slash + 1).c_str());
+    if (database == nullptr) {
+        return false;
+    }
+    PRootNode* scene = addNode<PRootNode>(database, nullptr, name);
+    bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR;
+    const float shade = 0.2f + 0.6f * (float)(row % 7) / 6.0f;
+    const float colour[4] = {shade, 1.0f - shade, 0.5f, 1.0f};
+    PNode* parent = scene;
+    const int variants = variantsOf(row);
+    if (built && variants > 0) {
+        parent = addNode<PBundleNode>(database, scene, name + "Bundle");
+        for (int i = 0; i < variants && parent != nullptr; ++i) {
+            built = built && addNode<PNode>(database, parent, "Head" + std::to_string(i)) != nullptr &&
+                    addNode<PNode>(database, parent, "Body" + std::to_string(i)) != nullptr;
+        }
+    }
+    built = built && parent != nullptr &&
+            addBox(database, parent, name, PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 1.0f, 0.5f), colour);
+    if (!built) {
+        std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
+        (void)PLinkResolver::deleteDatabase(database->getId());
+        return false;
+    }
+    return SceneFile::finish(database, SceneFile::BINARY_GZIP, storeNames);
+}
+
+} // namespace
+
+std::string GameAssets::clipList(const char* assetPath) {
+    const std::string name = stemOf(assetPath);
+    const char* const clips[] = {"Idle", "Walk", "Run", "Attack", "Hit", "Die", "Dance", "Burn"};
+    std::string text;
+    for (int i = 0; i < CLIP_LINES; ++i) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "%d %d %s%s%d %f\n", i * 40, i * 40 + 39, name.c_str(), clips[i % 8],
+                      i / 8, 1.0 + 0.125 * (double)(i % 5));
+        text += line;
+    }
+    return text;
+}
+
+bool GameAssets::write(const std::string& root, bool storeNames, int* fileCount) {
+    Spellings spellings;
+    std::set<std::string> written;
+    for (int32_t row = 1; row < cAssetTable::ROW_COUNT; ++row) {
+        const std::string path = spellings.canonical(cAssetTable::ROWS[row].path);
+        if (!written.insert(upper(path)).second) {
+            continue;                           // a second row of the same file
+        }
+        if (!writeAsset(root, path, row, storeNames)) {
+            return false;
+        }
+        (*fileCount)++;
+        if (variantsOf(row) > 0) {
+            if (!writeText(root + "/" + path.substr(0, path.size() - 8) + ".txt", clipList(path.c_str()))) {
+                return false;
+            }
+            (*fileCount)++;
+        }
+    }
+    return true;
+}
+
+// The arenas.
+
+Picture ArenaScenes::lightMap(int columns, int rows) {
+    return Picture::gradient((uint32_t)columns * LIGHT_MAP_TEXELS, (uint32_t)rows * LIGHT_MAP_TEXELS);
+}
+
+std::string ArenaScenes::collisionText(const std::string& kind) {
+    if (kind == "WALL") {
+        return "AABB 0 2 0 0.5 1.5\n";
+    }
+    if (kind == "PILLAR") {
+        return "CIRCLE 1 1 0.6 2.5\n";
+    }
+    if (kind == "CRATE") {
+        return "AABB 0.25 1.75 0.25 1.75\nCIRCLE 1 1 0.2 1.25\n";
+    }
+    if (kind == "GRASS") {
+        return "DIAGONAL 0.1\n";
+    }
+    return "";
+}
+
+namespace {
+
+bool writeCellScene(const std::string& root, const std::string& path, const std::string& arena,
+                    const std::string& kind, bool collision, bool storeNames) {
+    const size_t slash = path.rfind('/');
+    const std::string stem = path.substr(slash + 1, path.rfind('.') - slash - 1);
+    const std::string file = collision ? stem + "_COLLISION.vrdx.gz" : path.substr(slash + 1);
+    PDatabase* database = SceneFile::begin(root + "/" + path.substr(0, slash), file.c_str());
+    if (database == nullptr) {
+        return false;
+    }
+    const std::string name = arena + kind + (collision ? "Solid" : "Cell");
+    PRootNode* scene = addNode<PRootNode>(database, nullptr, name);
+    const float colour[4] = {0.4f, 0.4f, 0.45f, 1.0f};
+    const float height = kind == "FLOOR" || kind == "GRASS" ? 0.05f : 1.5f;
+    PNode* solid = nullptr;
+    bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR &&
+                 addBox(database, scene, name, PVector3(0.0f), PVector3(2.0f, height, 2.0f), colour) &&
+                 (solid = addNode<PNode>(database, scene, name + "collision")) != nullptr;
+    if (!built) {
+        std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.c_str());
+        (void)PLinkResolver::deleteDatabase(database->getId());
+        return false;
+    }
+    return SceneFile::finish(database, collision ? SceneFile::BINARY_GZIP : SceneFile::BINARY, storeNames);
+}
+
+bool writeLevelScene(const std::string& root, const std::string& folder, const std::string& arena,
+                     bool storeNames) {
+    PDatabase* database = SceneFile::begin(root + "/" + folder, arena.c_str());
+    if (database == nullptr) {
+        return false;
+    }
+    PRootNode* scene = addNode<PRootNode>(database, nullptr, arena + "Level");
+    const float colour[4] = {0.3f, 0.5f, 0.3f, 1.0f};
+    if (scene == nullptr || database->addScene(scene) != PE_NO_ERROR ||
+        !addBox(database, scene, arena + "Sky", PVector3(-1.0f), PVector3(1.0f), colour)) {
+        std::fprintf(stderr, "vrdx_content: cannot build %s\n", arena.c_str());
+        (void)PLinkResolver::deleteDatabase(database->getId());
+        return false;
+    }
+    return SceneFile::finish(database, SceneFile::BINARY_GZIP, storeNames);
+}
+
+} // namespace
+
+bool ArenaScenes::write(const std::string& root, bool storeNames, int* fileCount) {
+    for (const auto& [gridPath, grid] : Arenas::all()) {
+        const std::string folder = gridPath.substr(0, gridPath.rfind('/'));
+        const std::string arena = folder.substr(folder.rfind('/') + 1);
+        std::set<std::string> scenes;
+        for (int32_t row = 0; row < grid.rows(); ++row) {
+            for (int32_t column = 0; column < grid.columns(); ++column) {
+                if (!grid.cell(column, row).scene.empty()) {
+                    scenes.insert(grid.cell(column, row).scene);
+                }
+            }
+        }
+        for (const std::string& path : scenes) {
+            const std::string stem = path.substr(0, path.rfind('.'));
+            const std::string kind = stem.substr(stem.rfind('_') + 1);
+            if (!writeCellScene(root, path, arena, kind, false, storeNames) ||
+                !writeCellScene(root, path, arena, kind, true, storeNames) ||
+                !writeText(root + "/" + stem + "_COLLISION.TXT", collisionText(kind))) {
+                return false;
+            }
+            *fileCount += 3;
+        }
+        std::string tga;
+        TgaWriter::write(lightMap(grid.columns(), grid.rows()), true, false, &tga);
+        if (!writeLevelScene(root, folder, arena, storeNames) || !writeText(root + "/" + folder + "/" + arena + ".TGA", tga)) {
+            return false;
+        }
+        *fileCount += 2;
+    }
+    return true;
+}
+
+} // namespace VRDX::Tools

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <string>
+
+#include "tools/content/Picture.h"
+
+namespace VRDX::Tools {
+
+/*
+===============================================================================
+
+    GameAssets
+
+    The scenes of the game's asset table, one file for each distinct path
+    of its 111 rows (rows 27 and 28 name one file, as do 33 and 61; row 0
+    is the placeholder "NULL"), written where the table names them, each
+    folder in one spelling (the table writes both "props" and "Props";
+    the file layer finds either). Every bare file name is unique: the
+    engine names a database after it.
+
+      ROOTNODE "<name>"            the scene
+        RENDERNODE "<name>Box"     a coloured box (its bounds), drawn with
+                                   the shader instance "<name>Material"
+                                   of the decal group, its colour in
+                                   "lfCol" and the texture "<name>Skin"
+      characters (rows 1, 12, 57, 71, 93) add under the root
+        BUNDLENODE "<name>Bundle"  with nodes "Head0".. and "Body0".. (the
+                                   zombies three of each, the others one)
+
+    Each character has its clip list beside it: the path without its
+    ".vrdx.gz" ending, followed by ".txt", CLIP_LINES lines of
+    "%d %d %s %f" (first frame, last frame, clip name, speed).
+
+===============================================================================
+*/
+class GameAssets {
+public:
+    static constexpr int CLIP_LINES = 120;
+
+    // storeNames: the gzip headers carry the file names. False when a file could not be written.
+    static bool write(const std::string& root, bool storeNames, int* fileCount);
+    // The clip list of a character asset, as written.
+    static std::string clipList(const char* assetPath);
+};
+
+/*
+===============================================================================
+
+    ArenaScenes
+
+    The scenes of the demo arenas' cells, for each distinct cell scene
+    "<Arena>_<KIND>.vrdx" of the grids (Arenas):
+
+      <Arena>_<KIND>.vrdx             the cell scene on the square (0, 0, 0)
+      <Arena>_<KIND>_COLLISION.vrdx.gz  to (2, 0, 2): ROOTNODE, a RENDERNODE
+                                      of the cell's model and a child node
+                                      "<Arena><Kind>collision" (the level
+                                      disables it); the level loads the
+                                      second when it has an asset scene
+      <Arena>_<KIND>_COLLISION.TXT    its collision shapes (at most 5)
+
+    and the level's own files: the asset scene "<Arena>" (no extension,
+    as the level scripts name it) and its light map "<Arena>.TGA", a
+    picture of LIGHT_MAP_TEXELS texels a cell over the grid whose first
+    row in the file (the engine's first row in memory) lies at the far z
+    edge of the grid. No animated part ("<Arena>ANIM") is written.
+
+===============================================================================
+*/
+class ArenaScenes {
+public:
+    static constexpr unsigned LIGHT_MAP_TEXELS = 4;
+
+    static bool write(const std::string& root, bool storeNames, int* fileCount);
+    // The light map of a grid of columns x rows cells, top row (near z) first.
+    static Picture lightMap(int columns, int rows);
+    // The collision text of a cell kind ("FLOOR", "WALL", ...).
+    static std::string collisionText(const std::string& kind);
+};
+
+} // namespace VRDX::Tools

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/registration/PEngineRuntime.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "engine/scene/tools/PSceneTools.h"
+#include "game/core/assets/cAssetTable.h"
+#include "game/core/assets/cModelPool.h"
+#include "game/core/engine/cEngineObjects.h"
+#include "game/core/entity/cRenderList.h"
+#include "game/core/level/cLevel.h"
+#include "game/core/memory/cHeapManager.h"
+#include "game/core/memory/cHeapTable.h"
+#include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/services/null/cNullServices.h"
+#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
+#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "tools/content/game/AssetWriter/GameScenes.h"
+#include "tools/content/game/GridWriter/Arenas.h"
+
+using namespace VRDX;
+
+namespace {
+
+const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
+    {HEAP_KIND_LINEAR, "Static Heap", 0},
+    {HEAP_KIND_LINEAR, "Graphics", 0},
+    {HEAP_KIND_LINEAR, "Characters", 1 << 20},
+    {HEAP_KIND_LINEAR, "Entities", 0},
+    {HEAP_KIND_LINEAR, "World Data", WORLD_DATA_HEAP_BYTES},
+};
+
+const char* const ARENA1_GRID = "Assets/GameData/Levels/ARENA1/ARENA1.grd";
+const char* const ARENA1_ASSETS = "Assets/GameData/Levels/ARENA1/ARENA1";
+
+// The engine as the game starts it, working in the content folder, with the game's scene database "GlobalDB"
+// (one root node), the input/output thread (its jobs run on the test's thread when the test says so), the
+// file device over the content and the heaps.
+class GameContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(mOldFolder, sizeof(mOldFolder)), nullptr);
+        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
+        ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        PLinkResolver::setLinkTracking(true);
+        mBaseline = PDatabase::getDatabaseCount();
+        PResult result = PE_NO_ERROR;
+        scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
+        ASSERT_EQ(result, PE_NO_ERROR);
+        {
+            PDatabaseWriteLock lock(scene, false);
+            ASSERT_NE(cDatabase::CreateRootNode(lock.get(), "SceneRoot", &result), nullptr);
+        }
+        renderList.SetDatabase(scene);
+        ioThread.Init();
+        heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1);
+        ASSERT_TRUE(files.SetRootPath(""));
+        level = std::make_unique<cLevel>();
+        level->Bind(ioThread, files, heaps, &renderList);
+        level->Reset();
+    }
+
+    void TearDown() override {
+        level.reset();
+        engine.stop();
+        ASSERT_EQ(chdir(mOldFolder), 0);
+    }
+
+    // Polls the level's loader, running each queued job, until it answers true.
+    bool LoadLevel(const char* grid, const char* assets, int* jobs = nullptr) {
+        int ran = 0;
+        for (int call = 0; call < 10000; ++call) {
+            const bool done = level->Load(grid, assets);
+            while (ioThread.RunNextJob()) {
+                ++ran;
+            }
+            if (done) {
+                if (jobs != nullptr) {
+                    *jobs = ran;
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
+    PNode* SceneRoot() {
+        PDatabaseReadLock lock(scene, false);
+        return lock.get() != nullptr ? Extra::getFirstRootNode(lock.get()) : nullptr;
+    }
+
+    PEngineRuntime engine;
+    PDatabaseKey scene = 0;
+    uint32_t mBaseline = 0;
+    cRenderList renderList;
+    cTkIOThread ioThread;
+    cTkPCFileDevice files;
+    cHeapManager heaps;
+    std::unique_ptr<cLevel> level;
+    char mOldFolder[4096] = {};
+};
+
+// The cells of a generated grid, with their scene names and rotations.
+const Tools::GridWriter& Arena1Grid() {
+    static const auto grids = Tools::Arenas::all();
+    for (const auto& [path, grid] : grids) {
+        if (path == ARENA1_GRID) {
+            return grid;
+        }
+    }
+    static const Tools::GridWriter none(0, 0);
+    return none;
+}
+
+TEST_F(GameContentTest, EveryAssetRowLoadsWithADatabaseAndANode) {
+    auto table = std::make_unique<cAssetTable>();
+    (void)renderList.Add(SceneRoot());
+    ASSERT_GE(ioThread.AddJob(cRenderList::LoadAssetTableJob, (uintptr_t)table.get(), (uintptr_t)&renderList), 0);
+    ASSERT_TRUE(ioThread.RunNextJob());
+    EXPECT_EQ(renderList.GetCount(), 0);        // the job ends with both lists empty
+    EXPECT_EQ(table->GetRow(0)->database, 0u);      // "NULL" loads nothing
+    EXPECT_EQ(table->GetRow(0)->node, nullptr);
+    for (int32_t id = 1; id < cAssetTable::ROW_COUNT; ++id) {
+        const cAssetEntry* row = table->GetRow(id);
+        SCOPED_TRACE(row->path);
+        EXPECT_NE(row->database, 0u);
+        EXPECT_NE(row->node, nullptr);
+        for (const char* c = row->path; *c != 0; ++c) {
+            EXPECT_FALSE((*c >= 'a' && *c <= 'z') || *c == '\\');
+        }
+    }
+    // Rows naming one file share its database.
+    EXPECT_EQ(table->GetRow(27)->database, table->GetRow(28)->database);
+    EXPECT_EQ(table->GetRow(33)->database, table->GetRow(61)->database);
+    EXPECT_NE(table->GetRow(27)->database, table->GetRow(29)->database);
+
+    struct Character {
+        int32_t id;
+        int32_t heads;
+        int32_t bodies;
+    };
+    for (const Character& expected : {Character{1, 3, 3}, Character{12, 1, 1}, Character{57, 1, 1},
+                                      Character{71, 1, 1}, Character{93, 1, 1}}) {
+        const cAssetEntry* row = table->GetRow(expected.id);
+        EXPECT_EQ(row->character, 1) << expected.id;
+        EXPECT_EQ(row->headCount, expected.heads) << expected.id;
+        EXPECT_EQ(row->bodyCount, expected.bodies) << expected.id;
+        EXPECT_STREQ(row->node->getType()->getName(), "BUNDLENODE");
+    }
+    const cAssetEntry* crate = table->GetRow(41);
+    EXPECT_EQ(crate->character, 0);
+    EXPECT_STREQ(crate->node->getType()->getName(), "ROOTNODE");
+}
+
+TEST_F(GameContentTest, ClipListsFitTheSharedBuffer) {
+    for (int32_t id : {1, 12, 57, 71, 93}) {
+        std::string path = cAssetTable::ROWS[id].path;
+        path = path.substr(0, path.size() - 8) + ".txt";
+        std::vector<char> buffer(cModelPool::VARIANT_LIST_SIZE, 0);
+        const int32_t size = files.Read(path.c_str(), buffer.data(), nullptr, cModelPool::VARIANT_LIST_SIZE - 1);
+        ASSERT_GT(size, 0) << path;
+        EXPECT_EQ(std::string(buffer.data(), (size_t)size), Tools::GameAssets::clipList(cAssetTable::ROWS[id].path));
+        int lines = 0;
+        for (const char* line = buffer.data(); *line != 0; line = std::strchr(line, '\n') + 1) {
+            int first = 0;
+            int last = 0;
+            char name[64];
+            float speed = 0.0f;
+            EXPECT_EQ(std::sscanf(line, "%d %d %63s %f", &first, &last, name, &speed), 4);
+            ++lines;
+        }
+        EXPECT_GE(lines, 100);
+    }
+}
+
+TEST_F(GameContentTest, PoolsOfAGeneratedAssetCloneIt) {
+    auto table = std::make_unique<cAssetTable>();
+    table->Load();
+    cNullPlayerServices players;
+    cModelPool::cContext context;
+    context.assets = table.get();
+    context.renderList = &renderList;
+    context.ioThread = &ioThread;
+    context.files = &files;
+    context.heaps = &heaps;
+    context.players = &players;
+
+    cModelPool crates;
+    crates.Bind(context);
+    crates.Reset();
+    EXPECT_TRUE(crates.Create(4, 41));
+    ASSERT_EQ(crates.GetCapacity(), 4);
+    for (int32_t i = 0; i < 4; ++i) {
+        const cModelItem* item = crates.GetItem(i);
+        ASSERT_NE(item->GetNode(), nullptr);
+        EXPECT_EQ(item->GetNode()->getParent(), nullptr);          // parked
+        EXPECT_EQ(item->GetNode()->getDatabase()->getId(), scene);
+        EXPECT_NE(item->GetNode(), table->GetRow(41)->node);
+    }
+
+    cModelPool zombies;
+    zombies.Bind(context);
+    zombies.Reset();
+    EXPECT_FALSE(zombies.CreateCharactersAsync(3, 1, 2, 2));
+    while (ioThread.RunNextJob()) {
+    }
+    EXPECT_TRUE(zombies.CreateCharactersAsync(3, 1, 2, 2));
+    EXPECT_EQ(std::string(zombies.GetVariantListPath()), "ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt");
+    EXPECT_EQ(zombies.GetVariantListSize(),
+              (int32_t)Tools::GameAssets::clipList(cAssetTable::ROWS[1].path).size());
+
+    cModelPool bullets;
+    bullets.Bind(context);
+    bullets.Reset();
+    EXPECT_FALSE(bullets.CreateAsync(2, 51));
+    while (ioThread.RunNextJob()) {
+    }
+    EXPECT_TRUE(bullets.CreateAsync(2, 51));
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(bullets.GetItem(i)->GetNode(), nullptr);
+        EXPECT_EQ(bullets.GetItem(i)->GetNode()->getParent(), nullptr);
+    }
+
+    // Parked items survive the level's compaction of the scene.
+    level->Release();
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(crates.GetItem(i)->GetNode()->getDatabase()->getId(), scene);
+    }
+}
+
+TEST_F(GameContentTest, Arena1StreamsItsCellsOnceEachAndPlacesThem) {
+    const Tools::GridWriter& grid = Arena1Grid();
+    ASSERT_GT(grid.columns(), 0);
+    int jobs = 0;
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS, &jobs));
+    ASSERT_EQ(level->GetColumns(), grid.columns());
+
+    // Each distinct cell scene is read once: one table entry per scene, plus the asset step's two.
+    std::set<std::string> scenes;
+    for (int32_t row = 0; row < grid.rows(); ++row) {
+        for (int32_t column = 0; column < grid.columns(); ++column) {
+            if (!grid.cell(column, row).scene.empty()) {
+                scenes.insert(grid.cell(column, row).scene);
+            }
+        }
+    }
+    EXPECT_EQ(level->GetLoadedFileCount(), (int32_t)scenes.size() + 2);
+    for (int32_t i = 0; i < (int32_t)scenes.size(); ++i) {
+        const std::string name = level->GetLoadedFile(i)->path;
+        EXPECT_NE(name.find("_COLLISION.VRDX.GZ"), std::string::npos) << name;
+        EXPECT_NE(level->GetLoadedFile(i)->node, nullptr) << name;
+    }
+
+    for (int32_t row = 0; row < grid.rows(); ++row) {
+        for (int32_t column = 0; column < grid.columns(); ++column) {
+            const int32_t cell = row * grid.columns() + column;
+            const Tools::GridWriter::Cell& written = grid.cell(column, row);
+            const cPooledModel* model = level->GetCellModel(cell);
+            SCOPED_TRACE(std::to_string(column) + ", " + std::to_string(row) + " " + written.scene);
+            if (written.scene.empty()) {
+                EXPECT_EQ(model->GetNode(), nullptr);
+                EXPECT_EQ(level->GetCellShapes(cell)->count, 0);
+                continue;
+            }
+            ASSERT_NE(model->GetNode(), nullptr);
+            EXPECT_EQ(model->GetNode()->getParent(), SceneRoot());
+            // The scene's corner (0, 0, 0) and its opposite corner (2, 0, 2), turned about the cell centre.
+            const PMatrix4& world = model->GetNode()->getWorldMatrix();
+            const float c = std::cos(written.rotation);
+            const float s = std::sin(written.rotation);
+            const float centreX = 2.0f * (float)column + 1.0f;
+            const float centreZ = 2.0f * (float)row + 1.0f;
+            // R_y maps (x, z) to (c x + s z, -s x + c z).
+            EXPECT_NEAR(world.getCol(3).x, centreX + (c * -1.0f + s * -1.0f), 1e-5f);
+            EXPECT_NEAR(world.getCol(3).z, centreZ + (-s * -1.0f + c * -1.0f), 1e-5f);
+            // The collision part is not drawn.
+            bool disabled = false;
+            for (PNode* at = model->GetNode(); at != nullptr; at = at->getNextInPreOrder(model->GetNode())) {
+                if (at->getID() != nullptr && std::strstr(at->getID(), "collision") != nullptr) {
+                    disabled = !at->isEnabled();
+                }
+            }
+            EXPECT_TRUE(disabled);
+            // Shapes went through the same matrix.
+            const std::string kind = written.scene.substr(written.scene.rfind('_') + 1,
+                                                          written.scene.rfind('.') - written.scene.rfind('_') - 1);
+            cCollisionShapeSet expected;
+            const std::string text = Tools::ArenaScenes::collisionText(kind);
+            expected.ParseText(text.data(), text.size());
+            expected.Transform(level->GetCellTransform(cell));
+            const cCollisionShapeSet* shapes = level->GetCellShapes(cell);
+            ASSERT_EQ(shapes->count, expected.count);
+            for (int32_t i = 0; i < shapes->count; ++i) {
+                for (int v = 0; v < 5; ++v) {
+                    EXPECT_FLOAT_EQ(shapes->world[i].values[v], expected.world[i].values[v]);
+                }
+            }
+        }
+    }
+
+    // The asset step: the asset scene cloned, the light map in its database.
+    EXPECT_NE(level->GetAssetsModel().GetNode(), nullptr);
+    EXPECT_FALSE(level->IsAssetsInstancePresent());         // no animated part
+    EXPECT_NE(level->GetLightMapDatabase(), 0u);
+    ASSERT_NE(level->GetLightMap(), nullptr);
+    const Tools::Picture map = Tools::ArenaScenes::lightMap(grid.columns(), grid.rows());
+    struct Probe {
+        float x;
+        float z;
+    };
+    for (const Probe& probe : {Probe{0.1f, 0.1f}, Probe{31.9f, 23.9f}, Probe{7.3f, 18.6f}, Probe{16.0f, 12.0f},
+                               Probe{32.0f, 0.0f}}) {
+        const PVector3 colour = level->SampleLightColour(PVector3(probe.x, 0.0f, probe.z));
+        // Row (1 - v) x H of the image in memory, whose first row is the picture's bottom (the far edge); u = 1
+        // and v = 0 take the edge texel.
+        const uint32_t x = std::min((uint32_t)(probe.x / 32.0f * (float)map.getWidth()), map.getWidth() - 1);
+        const uint32_t stored =
+            std::min((uint32_t)((1.0f - probe.z / 24.0f) * (float)map.getHeight()), map.getHeight() - 1);
+        const uint32_t y = map.getHeight() - 1 - stored;
+        const uint8_t* texel = map.texel(x, y);
+        SCOPED_TRACE(std::to_string(probe.x) + ", " + std::to_string(probe.z));
+        EXPECT_NEAR(colour.x, (float)texel[0] / 255.0f, 1e-6f);
+        EXPECT_NEAR(colour.y, (float)texel[1] / 255.0f, 1e-6f);
+        EXPECT_NEAR(colour.z, (float)texel[2] / 255.0f, 1e-6f);
+    }
+    const PVector3 outside = level->SampleLightColour(PVector3(-0.5f, 0.0f, 3.0f));
+    EXPECT_EQ(outside.x + outside.y + outside.z, 0.0f);
+}
+
+TEST_F(GameContentTest, Arena1ReleasesAndLoadsAgain) {
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS));
+    const int32_t files = level->GetLoadedFileCount();
+    const uint32_t loaded = PDatabase::getDatabaseCount();
+    EXPECT_GT(loaded, mBaseline + 1);
+    level->Release();
+    EXPECT_EQ(level->GetLoadedFileCount(), 0);
+    EXPECT_EQ(level->GetLightMapDatabase(), 0u);
+    EXPECT_EQ(PDatabase::getDatabaseCount(), mBaseline + 1);       // GlobalDB stays
+    EXPECT_EQ(SceneRoot()->getFirstChild(), nullptr);
+
+    heaps.ResetAll();
+    level->Reset();
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS));
+    EXPECT_EQ(level->GetLoadedFileCount(), files);
+    EXPECT_EQ(PDatabase::getDatabaseCount(), loaded);
+    EXPECT_NE(level->GetLightMap(), nullptr);
+    level->Release();
+    EXPECT_EQ(PDatabase::getDatabaseCount(), mBaseline + 1);
+}
+
+// An older light-map database (left by another level) is replaced; a light map that is missing leaves the
+// level unlit, and the load still finishes.
+TEST_F(GameContentTest, TheLightMapReplacesAnOldDatabaseAndMayBeMissing) {
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey old = PDatabase::createDatabase(cLevel::LIGHT_MAP_DATABASE, nullptr, &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS));
+    EXPECT_NE(level->GetLightMap(), nullptr);
+    EXPECT_EQ(PLinkResolver::findDatabase(old), nullptr);
+    EXPECT_NE(level->GetAssetsModel().GetNode(), nullptr);
+    level->Release();
+
+    heaps.ResetAll();
+    level->Reset();
+    tweak::acLightMapFile.SetString("file:ASSETS/GAMEDATA/LEVELS/ARENA1/NOPE.TGA", false);
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS));
+    tweak::acLightMapFile.Reset();
+    EXPECT_EQ(level->GetLightMap(), nullptr);
+    const PVector3 colour = level->SampleLightColour(PVector3(5.0f, 0.0f, 5.0f));
+    EXPECT_EQ(colour.x + colour.y + colour.z, 0.0f);
+    EXPECT_NE(level->GetAssetsModel().GetNode(), nullptr);
+    level->Release();
+}
+
+// A light-map name from a script that leaves the game's folder is not opened.
+TEST_F(GameContentTest, ALightMapNameOutsideTheGameFolderIsNotOpened) {
+    tweak::acLightMapFile.SetString("file:../../ARENA1.TGA", false);
+    ASSERT_TRUE(LoadLevel(ARENA1_GRID, ARENA1_ASSETS));
+    tweak::acLightMapFile.Reset();
+    EXPECT_EQ(level->GetLightMap(), nullptr);
+    level->Release();
+}
+
+} // namespace

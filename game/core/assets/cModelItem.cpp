@@ -99,8 +99,11 @@ void cModelItem::SetTransform(const PTransform3& transform) {
     }
 }
 
+// Jobs detach their clones on the input/output thread while the main thread may walk the scene: the
+// unlinking happens under the scene's write lock.
 void cModelItem::Detach() {
     if (mpNode != nullptr) {
+        PDatabaseWriteLock lock(mpNode->getDatabase()->getId(), false);
         (void)mpNode->removeFromParent();
     }
 }

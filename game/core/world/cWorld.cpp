@@ -127,6 +127,13 @@ void cWorld::ReadScriptFile() {
     SetScriptLoading(false);
 }
 
+void cWorld::DropScript() {
+    // The buffer goes with the heap's rewind: nothing may walk the old tree any more.
+    mScript.Clear();
+    mLevelScript.SetRoot(mScript.GetRoot());
+    mpScriptBuffer = nullptr;
+}
+
 void cWorld::RelocateScript() {
     const size_t size = mScriptSize > 0 ? (size_t)mScriptSize : 0;
     mScript.Read(mpScriptBuffer, size, mpScriptPath);
@@ -138,7 +145,7 @@ bool cWorld::Load(const char* path, bool uiWorld) {
         // A new load; after a full job queue the same start again, into the same rewound heap.
         mbUIWorld = uiWorld;
         mLevelCounterTimer = 0.0f;
-        mpScriptBuffer = nullptr;
+        DropScript();
         if (mBinding.heaps != nullptr) {
             cHeap* worldData = mBinding.heaps->GetHeap(HEAP_WORLD_DATA);
             if (worldData != nullptr) {
@@ -406,7 +413,7 @@ bool cWorld::Unload() {
     if (mBinding.heaps != nullptr) {
         mBinding.heaps->ResetAll();
     }
-    mpScriptBuffer = nullptr;
+    DropScript();
     mState = STATE_UNLOADED;
     mbScriptLoaded = false;
     mbScriptLoading = false;

@@ -172,6 +172,7 @@ public:
 private:
     bool QueueScriptRead();
     void RelocateScript();
+    void DropScript();
     bool RunState();
     void NotifyManagers(cTweakable* counter);
     void ForceZombieIdleSpeed();

@@ -131,6 +131,7 @@ void cWorld::DropScript() {
     // The buffer goes with the heap's rewind: nothing may walk the old tree any more.
     mScript.Clear();
     mLevelScript.SetRoot(mScript.GetRoot());
+    mLevel.SetObjects(nullptr, 0);
     mpScriptBuffer = nullptr;
 }
 
@@ -223,6 +224,7 @@ bool cWorld::RunState() {
         [[fallthrough]];
     case STATE_LEVEL_START:
         mLevelScript.SetRoot(mScript.GetRoot());
+        mLevel.SetObjects(mScript.GetRoot().GetObjects(), mScript.GetRoot().objectCount);
         mLevelScript.ClearEdgeMask();
         mLevelScript.RunLevelStart();
         mState = STATE_LEVEL;

@@ -170,6 +170,17 @@ TEST_F(cWorldTest, AMenuLevelLoadsThroughEveryStateInOrderAndAnswersTrueOnce) {
     EXPECT_EQ(world.GetScriptChecks(), 1);
     EXPECT_FALSE(world.GetScript().IsEmpty());
     EXPECT_GT(world.GetLevel().GetCellCount(), 0);      // the script named MENU9's grid
+    // The level has the root's objects: a player start and four zombie spawn points, in the script buffer.
+    const cLevel& level = world.GetLevel();
+    ASSERT_EQ(level.GetObjectCount(), world.GetScript().GetRoot().objectCount);
+    ASSERT_GT(level.GetObjectCount(), 0);
+    EXPECT_EQ(level.GetObject(0), world.GetScript().GetRoot().GetObjects());
+    EXPECT_EQ(level.GetObject(level.GetObjectCount()), nullptr);
+    int32_t starts = 0;
+    for (int32_t i = 0; i < level.GetObjectCount(); ++i) {
+        starts += level.GetObject(i)->kind == LEVEL_OBJECT_PLAYER_START ? 1 : 0;
+    }
+    EXPECT_EQ(starts, 1);
     // A menu level waits for no image sets.
     EXPECT_TRUE(CallsOf({"UnloadGameImageSets", "LoadGameImagesTask"}).empty());
     // The four spawn queues emptied, then one notification each in order, with the menu counter.
@@ -346,6 +357,7 @@ TEST_F(cWorldTest, UnloadReleasesEveryLiveRecordRewindsTheHeapsAndAReloadReadsAF
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(world.GetState(), cWorld::STATE_UNLOADED);
     EXPECT_EQ(heaps.GetHeap(HEAP_WORLD_DATA)->Used(), 0u);
+    EXPECT_EQ(world.GetLevel().GetObjectCount(), 0);       // they lay in the rewound buffer
     EXPECT_FALSE(world.IsUnloading());
     const int32_t reads = files.reads;
     int answers = 0;

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <thread>
 
+#include "game/core/camera/cCameraSystem.h"
+#include "game/core/resources/cGlobalResources.h"
+#include "game/core/world/cWorld.h"
+
 class cPlayerServices;
 class cZombieServices;
 class cWorldObjectServices;
@@ -86,6 +90,10 @@ public:
     uint8_t mDebugFlags[DEBUG_FLAG_COUNT] = {};
     uint8_t mGameOverShown = 0;
     int32_t mViewportCount = 1;
+    cGlobalResources mGlobalResources;          // the global scene and its per-frame half
+    cCameraSystem mCameraSystem;                // the views' cameras
+    cWorld mWorld;                              // the level and everything that lives in it
+    cSceneTint mSceneTint;                      // blackened by the weather, back to its base in the world update
 
 private:
     cGame() = default;

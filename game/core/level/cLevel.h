@@ -10,6 +10,7 @@
 #include "game/core/assets/cModelItem.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cGridImage.h"
+#include "game/core/level/script/cScriptRecords.h"
 #include "game/core/memory/cPoolHandle.h"
 
 namespace VRDX {
@@ -198,6 +199,15 @@ public:
     // The first secondary point whose id matches, in table order; null when none does.
     const cGridPoint* FindSecondaryPointById(int32_t id) const;
 
+    // The level objects of the script's root (player starts and spawn points), handed over by the world at
+    // each load; they lie in the script buffer and stand until the world's next load or unload.
+    void SetObjects(const cLevelObject* objects, int32_t count) {
+        mpObjects = count > 0 ? objects : nullptr;
+        mObjectCount = mpObjects != nullptr ? count : 0;
+    }
+    int32_t GetObjectCount() const { return mObjectCount; }
+    const cLevelObject* GetObject(int32_t i) const { return i >= 0 && i < mObjectCount ? mpObjects + i : nullptr; }
+
     const cGridImage& GetGrid() const { return mGrid; }
     int32_t GetColumns() const { return mColumns; }
     int32_t GetRows() const { return mRows; }
@@ -277,4 +287,6 @@ private:
     bool mAssetsInstancePresent = false;
     VRDX::PDatabaseKey mLightMapDatabase = 0;
     const VRDX::PTexture* mpLightMap = nullptr;
+    const cLevelObject* mpObjects = nullptr;
+    int32_t mObjectCount = 0;
 };

@@ -1,13 +1,18 @@
 // The engine's deflate decoder against zlib's on the same gzip data: a scene-like text of several
 // megabytes and a mesh-like binary, decoded from memory (the decoder state driven directly, as the image
-// loader does) and from a file through the gzip filter (as every reader of a .gz file sees it).
+// loader does) and from a file through the gzip filter (as every reader of a .gz file sees it). The gzip
+// trailer check's cost shows as the same deflate data decoded behind a zlib header, whose checksum the
+// decoder does not read; the engine's CRC-32 runs against zlib's crc32 over the same bytes. After the runs
+// each figure is printed as a ratio to its peer.
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -17,6 +22,7 @@
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandle.h"
+#include "engine/render/image/PCrc32.h"
 #include "engine/render/image/PInflateState.h"
 #include "engine/render/image/PUtilityInflate.h"
 #include "testing/streams/TempFolder.h"
@@ -78,6 +84,7 @@ struct Sample {
     std::string plain;
     std::string packed;
     std::string fileName;
+    std::string zlibPacked;                     // the same deflate data behind a zlib header
 };
 
 // The samples and their .gz files, made once.
@@ -85,10 +92,11 @@ struct Samples {
     Samples() {
         PStringPool::get().initialize(10240);
         url = "file:" + folder.path;
-        items[SCENE] = {sceneText(), "", "scene.vrdx.gz"};
-        items[MESH] = {meshBinary(), "", "mesh.bin.gz"};
+        items[SCENE] = {sceneText(), "", "scene.vrdx.gz", ""};
+        items[MESH] = {meshBinary(), "", "mesh.bin.gz", ""};
         for (Sample& item : items) {
             item.packed = Bench::gzip(item.plain);
+            item.zlibPacked = Bench::gzip(item.plain, true);
             folder.write(item.fileName, item.packed);
         }
     }
@@ -109,9 +117,28 @@ void check(benchmark::State& state, bool condition) {
     }
 }
 
+// Seconds per iteration of each benchmark, for the ratios printed at the end.
+std::map<std::string, double>& figures() {
+    static std::map<std::string, double> made;
+    return made;
+}
+
 void finish(benchmark::State& state, const Sample& sample) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)sample.plain.size());
     state.counters["ratio"] = (double)sample.packed.size() / (double)sample.plain.size();
+}
+
+// Times the loop body itself, for the ratios.
+template <typename Body> void timed(benchmark::State& state, const std::string& figure, Body&& body) {
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (state.iterations() != 0) {
+        figures()[figure] = total / (double)state.iterations();
+    }
 }
 
 // zlib checks the gzip CRC-32 as it decodes, which the engine never does; raw deflate (after the 10-byte
@@ -135,20 +162,60 @@ void zlibMemory(benchmark::State& state, int which, bool raw) {
     finish(state, sample);
 }
 
-// The image loader's way: all input given before begin, so the refill callback has nothing to add.
-void engineMemory(benchmark::State& state, int which) {
+// The image loader's way: all input given before begin, so the refill callback has nothing to add. Gzip data
+// is checked against its trailer (the CRC-32 of the decoded bytes); behind a zlib header it is not.
+void engineMemory(benchmark::State& state, int which, bool checked) {
     const Sample& sample = samples().items[which];
+    const std::string& input = checked ? sample.packed : sample.zlibPacked;
     std::string out(sample.plain.size(), '\0');
     auto decoder = std::make_unique<PInflateState>();
-    for (auto _ : state) {
-        const uint8_t* packed = (const uint8_t*)sample.packed.data();
-        decoder->setInput(packed, packed + sample.packed.size());
-        decoder->begin(nullptr, [](PInflateState*) {});
+    const std::string figure =
+        std::string(which == SCENE ? "scene" : "mesh") + (checked ? " gzip" : " unchecked");
+    timed(state, figure, [&] {
+        const uint8_t* packed = (const uint8_t*)input.data();
+        decoder->setInput(packed, packed + input.size());
+        (void)decoder->begin(nullptr, [](PInflateState*) {});
         size_t delivered = 0;
-        check(state, decoder->read(out.data(), out.size(), &delivered) && delivered == out.size());
-    }
+        check(state, decoder->read(out.data(), out.size(), &delivered) && delivered == out.size() &&
+                         decoder->isFinished());
+    });
     check(state, out == sample.plain);
     finish(state, sample);
+}
+
+// CRC-32 of the decoded scene text: the engine's (folded where the processor allows, else slicing-by-8, and
+// slicing-by-8 alone) against zlib's.
+void crcEngine(benchmark::State& state, bool portable) {
+    const std::string& plain = samples().items[SCENE].plain;
+    const uint32_t expected = (uint32_t)crc32(0, (const Bytef*)plain.data(), (uInt)plain.size());
+    uint32_t crc = 0;
+    timed(state, portable ? "crc32 slicing-by-8" : "crc32 engine", [&] {
+        crc = portable ? crc32Portable(0, plain.data(), plain.size())
+                       : crc32Update(0, plain.data(), plain.size());
+        benchmark::DoNotOptimize(crc);
+    });
+    if (crc != expected) {
+        state.SkipWithError("the CRC-32 differs from zlib's");
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)plain.size());
+    state.counters["folded"] = hasCrc32Folding() && !portable ? 1 : 0;
+}
+
+void crcZlib(benchmark::State& state) {
+    const std::string& plain = samples().items[SCENE].plain;
+    timed(state, "crc32 zlib", [&] {
+        uLong crc = crc32(0, (const Bytef*)plain.data(), (uInt)plain.size());
+        benchmark::DoNotOptimize(crc);
+    });
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)plain.size());
+}
+
+void printRatio(const char* figure, const char* peer) {
+    const auto& all = figures();
+    if (all.count(figure) != 0 && all.count(peer) != 0) {
+        std::printf("%s: %.3f ms, %.3f x %s (%.3f ms)\n", figure, all.at(figure) * 1e3,
+                    all.at(figure) / all.at(peer), peer, all.at(peer) * 1e3);
+    }
 }
 
 void zlibFile(benchmark::State& state, int which) {
@@ -182,13 +249,34 @@ void engineFile(benchmark::State& state, int which) {
 
 BENCHMARK_CAPTURE(zlibMemory, scene, SCENE, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibMemory, scene_raw, SCENE, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineMemory, scene, SCENE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, scene, SCENE, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, scene_unchecked, SCENE, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibMemory, mesh, MESH, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibMemory, mesh_raw, MESH, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineMemory, mesh, MESH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, mesh, MESH, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, mesh_unchecked, MESH, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibFile, scene, SCENE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(engineFile, scene, SCENE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibFile, mesh, MESH)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(engineFile, mesh, MESH)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+BENCHMARK_CAPTURE(crcEngine, engine, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(crcEngine, slicing_by_8, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(crcZlib)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    printRatio("crc32 engine", "crc32 zlib");
+    printRatio("crc32 slicing-by-8", "crc32 zlib");
+    printRatio("scene gzip", "scene unchecked");
+    printRatio("mesh gzip", "mesh unchecked");
+    // The CRC-32 of the scene's decoded bytes against decoding them: the trailer check's own share, free of
+    // the noise between two separate decoding runs.
+    printRatio("crc32 engine", "scene unchecked");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -14,6 +14,7 @@
 #include "engine/render/data/PCubeMapTexture.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
+#include "engine/render/image/PCrc32.h"
 #include "fuzz/FuzzRuntime.h"
 #include "testing/streams/MemoryStream.h"
 
@@ -29,15 +30,16 @@ inline PDatabase* imageDatabase() {
     return database;
 }
 
-// Every image block that holds a chain holds it whole; two flips give the bytes back.
+// Every image block that holds a chain holds it whole; two flips give the bytes back. The bytes are compared
+// through their CRC-32, in place: a valid image of the largest size holds a gibibyte, too much to copy.
 inline void checkTexture(PTexture* texture) {
     const uint64_t chain = texture->getChainSize();
     check(texture->getWidth() <= PTexture::MAX_DIMENSION && texture->getHeight() <= PTexture::MAX_DIMENSION);
-    std::vector<std::vector<uint8_t>> before;
+    std::vector<uint32_t> before;
     for (uint32_t i = 0; i < texture->getImageBlockCount(); i++) {
         const PTextureImageBlock* block = texture->getImageBlock(i);
         check(block->data != nullptr && block->size == chain);
-        before.emplace_back(block->data, block->data + block->size);
+        before.push_back(crc32Update(0, block->data, (size_t)block->size));
     }
     PCubeMapTexture* cube = PCubeMapTexture::cast(texture);
     for (int i = 0; i < 2; i++) {
@@ -50,7 +52,7 @@ inline void checkTexture(PTexture* texture) {
     for (uint32_t i = 0; i < texture->getImageBlockCount(); i++) {
         const PTextureImageBlock* block = texture->getImageBlock(i);
         // A cube's faces exchange their tags on each flip; the data of each block stays in the block.
-        check(block->size == 0 || std::memcmp(block->data, before[i].data(), block->size) == 0);
+        check(crc32Update(0, block->data, (size_t)block->size) == before[i]);
     }
 }
 

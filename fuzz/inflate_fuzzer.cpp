@@ -2,7 +2,8 @@
 // stream whose own first bytes pick zlib, gzip or nothing, and through the gzip filter and the inflate
 // stream over a memory stream. The first input byte picks the road, the refill piece size and the read
 // size. Decoding must stay inside its buffers, end, answer one of its codes and keep its first error, and
-// hand out exactly the bytes and the code of the plain bit-at-a-time decoder.
+// hand out exactly the bytes and the code of the plain bit-at-a-time decoder; through the inflate stream the
+// code is its status, also for a reader that stopped early and asked finishReading.
 
 #include <algorithm>
 #include <cstdint>
@@ -65,14 +66,26 @@ void decode(const std::string& input, size_t piece, size_t readSize) {
     check(output == expected.output && state->getError() == expected.error);
 }
 
-void filter(const std::string& input, size_t readSize) {
-    auto* source = new Testing::MemoryStream("\x1F\x8B" + input, 2048, 0, "fuzz.vrdx.gz", "mem:");
+// The inflate stream hands out what the plain decoder decodes and its status is the plain decoder's code,
+// whether the reader reads to the end or stops part-way and asks finishReading.
+void filter(const std::string& input, size_t readSize, bool stopEarly) {
+    const std::string file = "\x1F\x8B" + input;
+    auto* source = new Testing::MemoryStream(file, 2048, 0, "fuzz.vrdx.gz", "mem:");
     PStreamHandle stream(PUtilityInflate::openFilter(source));
     check(stream && stream.get() != source);
     std::string buffer(readSize, '\0');
-    while (stream->read(buffer.data(), readSize) == readSize) {
+    std::string output;
+    size_t got;
+    while ((got = stream->read(buffer.data(), readSize)) == readSize && !stopEarly) {
+        output.append(buffer.data(), got);
     }
+    output.append(buffer.data(), got);
+    const PResult status = stream->finishReading();
     check(stream->read(buffer.data(), readSize) == 0);
+    Testing::BitwiseInflate::Result expected = Testing::BitwiseInflate(file).run();
+    check(status == expected.error && stream->getStatus() == status);
+    check(expected.output.compare(0, output.size(), output) == 0);
+    check(stopEarly || output == expected.output);
 }
 
 } // namespace
@@ -100,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         decode(body, piece, readSize);
         break;
     default:
-        filter(body, readSize);
+        filter(body, readSize, (control & 3) == 3);
         break;
     }
     return 0;

@@ -2,8 +2,8 @@
 // the binary scene fuzzer; its seeds are XML files, so the text reader takes them. A load may fail (6
 // corrupt, 17 short, ...) but must not crash. A file that loads is saved as XML and must load again, and
 // that text saved once more must be the same text loaded twice: each load reverses the order within a
-// type, so the third save equals the first. Texts from a binary input may hold a double quote, which the
-// XML writer refuses; only there may the save fail. Render data blocks whose streams overlap do not come
+// type, so the third save equals the first. Every text is written with its markup and white-space bytes
+// as character references, so every save must succeed. Render data blocks whose streams overlap do not come
 // back byte for byte (their per-stream byte order swaps do not undo each other), so the texts are
 // compared only for databases without render data blocks.
 
@@ -25,11 +25,6 @@ std::string saveText(PDatabase* database, PResult* result) {
     return text;
 }
 
-bool startsWithDeclaration(const uint8_t* data, size_t size) {
-    const size_t mark = size >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
-    return size - mark >= 5 && std::memcmp(data + mark, "<?xml", 5) == 0;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -42,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (database != nullptr) {
         PResult saved = PE_NO_ERROR;
         const std::string first = saveText(database, &saved);
-        check(saved == PE_NO_ERROR || !startsWithDeclaration(data, size));
+        check(saved == PE_NO_ERROR);
         if (saved == PE_NO_ERROR) {
             PDatabase* second = Fuzz::reloadScene("second.vrdx", first);
             const std::string middle = saveText(second, &saved);

@@ -9,6 +9,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/streams/PFileStream.h"
+#include "engine/core/types/PEngineSettings.h"
 #include "framework/src/PApplication.h"
 
 // Badly formed commands are printed up to this many characters.
@@ -55,7 +56,12 @@ bool PApplicationScriptBuffer::load(const char* fileName) {
         return false;
     }
     size_t bytes = 0;
-    void* block = stream->isOpen() ? stream->readEntireStream(&bytes, true) : nullptr;
+    void* block = stream->isOpen() ? stream->readEntireStream(&bytes, true, (size_t)VRDX::getLoadSizeLimit())
+                                   : nullptr;
+    if (block != nullptr && stream->finishReading() != VRDX::PE_NO_ERROR) {
+        VRDX::PMemory::free(block);             // the device failed part-way: no half a script
+        block = nullptr;
+    }
     (void)stream->close(); // a read stream has nothing to flush
     delete stream;
     return take(block, bytes);

@@ -30,7 +30,8 @@ public:
     PApplicationScriptBuffer(const PApplicationScriptBuffer&) = delete;
     PApplicationScriptBuffer& operator=(const PApplicationScriptBuffer&) = delete;
 
-    // False (nothing loaded) when the file does not open or memory runs out.
+    // False (nothing loaded) when the file does not open, a read fails, it is larger than the load size
+    // limit (getLoadSizeLimit) or memory runs out.
     bool load(const char* fileName);
     bool setText(const char* text, size_t length); // false without memory or for more than 4 GiB
     bool isLoaded() const { return data.get() != nullptr; }

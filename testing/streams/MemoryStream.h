@@ -25,7 +25,9 @@ class MemoryStream : public PStream {
 public:
     explicit MemoryStream(std::string content, uint32_t bufferSize = 2048, uint32_t blockSize = 0,
                           const char* name = "memory", const char* path = "mem:")
-        : PStream(name, path, bufferSize, blockSize), content(std::move(content)) {}
+        : PStream(name, path, bufferSize, blockSize), content(std::move(content)) {
+        setStatus(PE_NO_ERROR);                 // open from the start, like a file stream that opened
+    }
     ~MemoryStream() override {
         if (fate != nullptr) {
             fate->destroyed = true;

@@ -7,6 +7,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
+#include "engine/core/types/PEngineSettings.h"
 
 namespace VRDX {
 
@@ -60,6 +61,9 @@ PResult PBinaryObject::load(PParser* parser) {
     }
     if (parser->getCurrentElement() != &dataType) {
         return PE_CORRUPT_DATA;
+    }
+    if ((uint64_t)declared > getLoadSizeLimit()) {
+        return PE_OUT_OF_RANGE;                 // refused before a byte of it is read
     }
     result = readData(parser, (uint32_t)declared);
     if (result != PE_NO_ERROR) {

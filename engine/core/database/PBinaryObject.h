@@ -29,7 +29,8 @@ public:
     ~PBinaryObject() override; // frees owned bytes
 
     PElementType* getType() const override { return &staticType; }
-    // PE_CORRUPT_DATA no binaryDataSize (or a negative one) or no BINARYDATA
+    // PE_CORRUPT_DATA no binaryDataSize (or a negative one) or no BINARYDATA, PE_OUT_OF_RANGE a size above
+    // the load size limit (getLoadSizeLimit)
     PResult load(PParser* parser) override;
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override; // the clone owns a copy

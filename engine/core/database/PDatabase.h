@@ -145,7 +145,10 @@ public:
     // becomes the binary object "object"). It presizes the instance pools from the TYPEINFO counts and loads
     // one object per element; when no link of the database is left pending it completes the database (its
     // fix-ups run) and answers the completion's result. It does not mark it loaded.
-    // PE_ACCESS_DENIED fewer than 8 bytes, PE_CORRUPT_DATA content no reader takes,
+    // A load succeeds only when the stream's bytes were sound to their end (PStream::finishReading): a
+    // damaged or cut stream answers its status (for a gzip file PE_CORRUPT_DATA or PE_INSUFFICIENT_DATA),
+    // whatever the reader made of the bytes. PE_CORRUPT_DATA fewer than 8 bytes or content no reader takes,
+    // PE_OUT_OF_RANGE content of no scene larger than the load size limit (getLoadSizeLimit),
     // PE_INSUFFICIENT_INFORMATION foreign XML ("COLLADA") without importer, PE_UNSUPPORTED a codec not built
     // in, PE_OUT_OF_MEMORY without memory, else the codec's or an object load's failure.
     PResult loadFromStream(PStream* stream);

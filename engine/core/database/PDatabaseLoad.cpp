@@ -9,6 +9,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/types/PEngineSettings.h"
 
 namespace VRDX {
 
@@ -30,7 +31,16 @@ PResult PDatabase::loadFromStream(PStream* stream) {
     // A pending count of the load's own: a link resolved on another thread meanwhile cannot complete the
     // database before the whole file is in. Releasing it completes the database when nothing else waits.
     addPendingLink();
-    const PResult result = readFile(stream);
+    PResult result = readFile(stream);
+    // The bytes were sound only if the stream says so at its end (a gzip member's trailer). A reader that
+    // found the bytes malformed may have met damage the stream reports only further on: the damage is the
+    // answer then, not what the reader made of the bytes.
+    const bool malformed = result == PE_CORRUPT_DATA || result == PE_INSUFFICIENT_DATA;
+    const PResult streamResult =
+        result == PE_NO_ERROR || malformed ? stream->finishReading() : stream->getStatus();
+    if (streamResult != PE_NO_ERROR) {
+        result = streamResult;
+    }
     const PResult completed = releasePendingLink();
     return result != PE_NO_ERROR ? result : completed;
 }
@@ -40,7 +50,7 @@ PResult PDatabase::readFile(PStream* stream) {
     size_t got = 0;
     (void)stream->readBuffered(head, HEAD_BYTES, &got);
     if (got < HEAD_BYTES) {
-        return PE_ACCESS_DENIED;
+        return PE_CORRUPT_DATA;                 // too short to be any scene file
     }
     const size_t declaration = sizeof(XML_DECLARATION) - 1;
     const size_t mark = sizeof(BYTE_ORDER_MARK) - 1;
@@ -52,7 +62,7 @@ PResult PDatabase::readFile(PStream* stream) {
         char prefix[XML_PREFIX_BYTES + 1];
         (void)stream->readBuffered(prefix, XML_PREFIX_BYTES, &got);
         if (got == 0) {
-            return PE_ACCESS_DENIED;
+            return PE_CORRUPT_DATA;
         }
         prefix[got] = '\0';
         const char* foreign = std::strstr(prefix, FOREIGN_MARKER);
@@ -99,14 +109,18 @@ PResult PDatabase::readForeignXML(PStream* stream) {
     return PE_CORRUPT_DATA;
 }
 
-// Content that is no scene file: the whole stream becomes one binary object.
+// Content that is no scene file: the whole stream becomes one binary object, within the load size limit.
 PResult PDatabase::readOpaque(PStream* stream) {
     size_t size = 0;
-    void* block = stream->readEntireStream(&size, false);
+    PResult result = PE_NO_ERROR;
+    void* block = stream->readEntireStream(&size, false, (size_t)getLoadSizeLimit(), &result);
     if (block == nullptr) {
-        return PE_OUT_OF_MEMORY;
+        return result;
     }
     PMemoryHolder held(block);
+    if (size > UINT32_MAX) {
+        return PE_OUT_OF_RANGE;                 // more than a binary object can say it holds
+    }
     PBinaryObject* object = createBinaryObject(OPAQUE_OBJECT_ID, nullptr);
     if (object == nullptr) {
         return PE_OUT_OF_MEMORY;

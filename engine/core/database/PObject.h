@@ -146,6 +146,7 @@ protected:
     const char* id = nullptr;
     PDatabase* database;
     PUserDataElement* userData = nullptr;
+    PUserDataElement* userDataTail = nullptr; // the last element, so that an append takes no walk
     PObject* parentObject = nullptr; // the owner of an external object
     uint32_t flags = 0;    // low byte: no-save
 

@@ -55,11 +55,8 @@ PUserDataElement* PObject::appendUserDataElement() {
     }
     element->next = nullptr;
     element->object = nullptr;
-    PUserDataElement** tail = &userData;
-    while (*tail != nullptr) {
-        tail = &(*tail)->next;
-    }
-    *tail = element;
+    *(userDataTail != nullptr ? &userDataTail->next : &userData) = element;
+    userDataTail = element;
     return element;
 }
 
@@ -79,17 +76,23 @@ PResult PObject::releaseUserDataElement(PUserDataElement* element) {
 }
 
 PResult PObject::removeUserData(PObject* object) {
+    PUserDataElement* previous = nullptr;
     for (PUserDataElement** link = &userData; *link != nullptr; link = &(*link)->next) {
         PUserDataElement* element = *link;
         if (element->object == object) {
             *link = element->next;
+            if (userDataTail == element) {
+                userDataTail = previous;
+            }
             return releaseUserDataElement(element);
         }
+        previous = element;
     }
     return PE_NOT_FOUND;
 }
 
 void PObject::removeAllUserData() {
+    userDataTail = nullptr;
     while (userData != nullptr) {
         PUserDataElement* element = userData;
         userData = element->next;

@@ -9,6 +9,7 @@
 #include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
+#include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/streams/PStreamHandle.h"
 
@@ -40,7 +41,8 @@ PResult loadDatabase(const char* path, PDatabaseKey* id, bool threaded, bool pro
     return processLoadRequests(nullptr, threaded, nullptr);
 }
 
-// A flush that fails at the close loses the end of the file, so it fails the save.
+// The file is replaced whole or not at all: the save goes to a new file beside it, which takes its place only
+// when every byte and the flush to the disk succeeded. A failed save leaves the old file as it was.
 PResult saveDatabase(PDatabaseKey id, bool binary) {
     PDatabaseReadLock lock(id, false);
     PDatabase* database = lock.get();
@@ -50,7 +52,8 @@ PResult saveDatabase(PDatabaseKey id, bool binary) {
     if (database->getName() == nullptr || database->getBasePath() == nullptr) {
         return PE_INSUFFICIENT_INFORMATION;
     }
-    PStreamHandle stream(PStream::open(database->getName(), database->getBasePath(), false));
+    PFileStream* file = PFileStream::createReplacement(database->getName(), database->getBasePath());
+    PStreamHandle stream(file);
     if (!stream) {
         return PE_ACCESS_DENIED;
     }
@@ -58,31 +61,22 @@ PResult saveDatabase(PDatabaseKey id, bool binary) {
         return PE_WRITE_PROTECTED;
     }
     const PResult result = database->saveToStream(stream.get(), binary);
-    const bool closed = stream.close();
-    return result == PE_NO_ERROR && !closed ? PE_UNKNOWN_ERROR : result;
+    if (result != PE_NO_ERROR) {
+        return result;                          // the handle closes the stream, which drops the new file
+    }
+    return file->commit() == PE_NO_ERROR ? PE_NO_ERROR : PE_UNKNOWN_ERROR;
 }
 
+// The database's writer lock is taken once, so that a load or save in progress ends first.
 PResult unloadDatabaseAndDependencies(PDatabaseKey id) {
     PDatabase* database = PLinkResolver::lockDatabase(id, false);
     if (database == nullptr) {
         return PE_RESOURCE_UNAVAILABLE;
     }
-    const uint32_t count = database->countDependencies();
-    PMemoryHolder ids(count != 0 ? PMemory::allocate(count * sizeof(PDatabaseKey)) : nullptr);
-    if (count != 0 && ids.get() == nullptr) {
-        database->unlock();
-        return PE_OUT_OF_MEMORY;
-    }
-    const bool copied =
-        count == 0 || database->getDependencies((PDatabaseKey*)ids.get(), count) == PE_NO_ERROR;
     database->unlock();
-    if (copied && PLinkResolver::deleteDatabase(id) == PE_NO_ERROR) {
-        for (uint32_t i = 0; i < count; i++) {
-            // A dependency still referenced by another database stays: nothing to report.
-            (void)unloadDatabaseAndDependencies(((PDatabaseKey*)ids.get())[i]);
-        }
-    }
-    return PE_NO_ERROR;
+    PDatabaseState* state = PDatabaseState::get();
+    const PResult result = state != nullptr ? state->registry.deleteWithDependencies(id) : PE_NOT_INITIALIZED;
+    return result == PE_NOT_FOUND ? PE_RESOURCE_UNAVAILABLE : result;
 }
 
 static bool isSeparator(char c) {

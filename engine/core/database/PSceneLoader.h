@@ -68,12 +68,17 @@ PResult processLoadRequests(bool* failed, bool threaded, PLoadProgressListener* 
 // no file opens; PE_DUPLICATE_NAME a database of that name exists; the reader's failure; PE_UNKNOWN_ERROR a
 // link failed (the database stays, its fix-ups not run).
 PResult loadDatabase(const char* path, PDatabaseKey* id, bool threaded, bool processRequests);
-// Writes the database to its name against its base path. PE_RESOURCE_UNAVAILABLE no such database,
+// Writes the database to its name against its base path ("file:"), replacing the file whole: the bytes go
+// to a new file beside it that takes its place only once all of them are on the disk, so a save that fails
+// leaves the old file as it was and no new file behind. PE_RESOURCE_UNAVAILABLE no such database,
 // PE_INSUFFICIENT_INFORMATION no name or base path, PE_ACCESS_DENIED no stream, PE_WRITE_PROTECTED not
-// writable, PE_UNKNOWN_ERROR the codec or the final write failed.
+// writable, PE_UNKNOWN_ERROR the codec or a write failed.
 PResult saveDatabase(PDatabaseKey id, bool binary);
-// Deletes the database and then, unless something still references it, every database it linked to that
-// nothing else references. PE_RESOURCE_UNAVAILABLE no such database, PE_OUT_OF_MEMORY without memory.
+// Deletes the database with every database of its dependency closure that nothing outside the closure
+// references; databases whose links form a cycle and that only each other hold go together. A database that
+// another loaded database (or the application) still references stays, and so does what it links to:
+// PE_INSUFFICIENT_INFORMATION when that is the database asked for, and then nothing is deleted.
+// PE_RESOURCE_UNAVAILABLE no such database, PE_OUT_OF_MEMORY without memory.
 PResult unloadDatabaseAndDependencies(PDatabaseKey id);
 // Adds "file:" + the variable's value (without one trailing separator) + "/" + the sub-path (without one
 // leading separator); no variable: "file:/" + sub-path. PE_NULL_POINTER null sub-path,

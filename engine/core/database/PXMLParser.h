@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/database/PParser.h"
+#include "engine/core/database/PXMLText.h"
 
 namespace VRDX {
 
@@ -33,11 +34,15 @@ namespace VRDX {
     followed by a blank, 8 floats, 16 integers or 32 hexadecimal bytes to a
     line; char data is one quoted run of exactly the bytes asked for.
     Numbers are written and read as the C locale has them, whatever the
-    process locale is. Nothing is escaped: a text holding a double quote
-    cannot be written (PE_INVALID_VALUE).
+    process locale is. Texts (attribute values, links and char data) are
+    written with '&' '<' '>' '"' tab, line feed and carriage return as
+    character references, and read back with every reference decoded
+    (PXMLText.h), so any text round-trips and the file is well-formed XML;
+    char data counts its decoded bytes.
 
-    The reader is a tokenizer for exactly that form: no comments, entities or
-    escapes. Elements whose names are not registered are skipped with
+    The reader is a tokenizer for exactly that form: no comments or
+    entities beyond character references. Elements whose names are not
+    registered are skipped with
     everything inside them, attributes the element's type does not have are
     ignored. It counts the elements still open, so a file that ends inside one
     is short (PE_INSUFFICIENT_DATA); a token longer than MAX_TOKEN_BYTES, an
@@ -73,9 +78,9 @@ public:
     PResult getReadResult() const { return readResult; }
 
     // Writing. PE_CORRUPT_DATA no start tag open or no attribute under the index, PE_NULL_POINTER null value,
-    // type or source, PE_INSUFFICIENT_INFORMATION wrong type code, PE_INVALID_VALUE a text holding a double
-    // quote or a data type without text form, PE_NOT_FOUND link target without id or in a database without
-    // file name, PE_UNKNOWN_ERROR a name missing or a stream write failed.
+    // type or source, PE_INSUFFICIENT_INFORMATION wrong type code, PE_INVALID_VALUE a data type without text
+    // form, PE_NOT_FOUND link target without id or in a database without file name, PE_UNKNOWN_ERROR a name
+    // missing or a stream write failed.
     PResult writeHeader(bool sizePass) override;
     PResult writeFooter() override;
     PResult beginElement(PElementType* type) override;
@@ -93,6 +98,8 @@ public:
 private:
     // Tokenizer.
     bool fail(PResult code); // records the first failure; answers false
+    int nextByte();          // the next byte 0..255 (bytes put back first), -1 at the end
+    void putBack(const char* bytes, size_t n); // read again before what is still put back
     bool readToken();        // false at the end of the stream or on a failure
     bool growToken();
     bool skipPastQuote();
@@ -104,6 +111,7 @@ private:
     // Writer.
     PResult put(const char* text, size_t n);
     PResult putText(const char* text);
+    PResult putEscaped(const char* text, size_t n); // with the bytes of PXMLText as references
     PResult closeStartTag();
     PResult putTagName(const PElementType* type, const char* opening);
     PResult beginAttribute(const char* name);
@@ -116,6 +124,10 @@ private:
     bool charTextOpen = false; // char data was read from a quoted run whose closing quote is still ahead
     uint64_t openElements = 0; // start tags read whose end tags are still due
     PResult readResult = PE_NO_ERROR;
+    // Bytes of char data read to see whether they made a reference, and to be read again.
+    char lookahead[XML_REFERENCE_MAX];
+    uint32_t lookaheadStart = 0;
+    uint32_t lookaheadEnd = 0;
 };
 
 } // namespace VRDX

@@ -62,19 +62,46 @@ bool PXMLParser::storeValue(int32_t index) {
     return true;
 }
 
-// Char data: the bytes after the opening quote, exactly as many as asked. The closing quote is passed
-// when the next token is read, so a block may be read in several pieces.
+// Char data: the bytes after the opening quote, exactly as many decoded bytes as asked. The closing quote
+// is passed when the next token is read, so a block may be read in several pieces. A '&' starts a reference
+// when the bytes after it make one; those read to find out and not part of it are read again.
 PResult PXMLParser::readText(uint8_t* destination, uint64_t bytes) {
     while (!charTextOpen) {
-        const int c = stream->getc();
+        const int c = nextByte();
         if (c < 0) {
             fail(PE_CORRUPT_DATA);
             return readResult;
         }
         charTextOpen = c == '"';
     }
-    if (stream->read(destination, bytes) != bytes) {
-        fail(PE_CORRUPT_DATA);
+    for (uint64_t done = 0; done < bytes;) {
+        const int c = nextByte();
+        if (c < 0) {
+            fail(PE_CORRUPT_DATA);
+            return readResult;
+        }
+        if (c != '&') {
+            destination[done++] = (uint8_t)c;
+            continue;
+        }
+        char candidate[XML_REFERENCE_MAX];
+        size_t length = 0;
+        candidate[length++] = '&';
+        while (length < XML_REFERENCE_MAX) {
+            const int next = nextByte();
+            if (next < 0) {
+                break;
+            }
+            candidate[length++] = (char)next;
+            if (next == ';' || !isXMLReferenceByte(next)) {
+                break;
+            }
+        }
+        uint8_t byte = '&';
+        size_t used = decodeXMLReference(candidate, candidate + length, &byte);
+        destination[done++] = byte;
+        used = used != 0 ? used : 1;
+        putBack(candidate + used, length - used);
     }
     return readResult;
 }

@@ -36,11 +36,28 @@ bool PXMLParser::growToken() {
     return true;
 }
 
+int PXMLParser::nextByte() {
+    if (lookaheadStart < lookaheadEnd) {
+        return (uint8_t)lookahead[lookaheadStart++];
+    }
+    return stream->getc();
+}
+
+// What was read to look for a reference and is no part of it: at most XML_REFERENCE_MAX - 1 bytes, which
+// came from the lookahead or after it, so the two together still fit.
+void PXMLParser::putBack(const char* bytes, size_t n) {
+    const uint32_t kept = lookaheadEnd - lookaheadStart;
+    std::memmove(lookahead + n, lookahead + lookaheadStart, kept);
+    std::memcpy(lookahead, bytes, n);
+    lookaheadStart = 0;
+    lookaheadEnd = (uint32_t)(n + kept);
+}
+
 // Past the closing quote of the char data read last.
 bool PXMLParser::skipPastQuote() {
     charTextOpen = false;
     for (;;) {
-        const int c = stream->getc();
+        const int c = nextByte();
         if (c < 0) {
             return fail(PE_INSUFFICIENT_DATA);
         }
@@ -51,8 +68,9 @@ bool PXMLParser::skipPastQuote() {
 }
 
 // One token into the buffer, zero-terminated: outside quotes white space ends it unstored, "=" and ">"
-// end it stored; quotes are not stored, and a closing quote ends the token even when it is empty. Leading
-// white space is passed over. False at the end of the stream (17 when it ends inside a token).
+// end it stored; quotes are not stored, and a closing quote ends the token even when it is empty, with its
+// character references decoded. Leading white space is passed over. False at the end of the stream (17 when
+// it ends inside a token).
 bool PXMLParser::readToken() {
     if (token == nullptr) {
         return fail(PE_OUT_OF_MEMORY);
@@ -64,7 +82,7 @@ bool PXMLParser::readToken() {
     tokenQuoted = false;
     bool quoted = false;
     for (;;) {
-        const int c = stream->getc();
+        const int c = nextByte();
         if (c < 0) {
             token[tokenLength] = '\0';
             if (tokenLength != 0 || quoted) {
@@ -93,6 +111,10 @@ bool PXMLParser::readToken() {
         if (!quoted && (c == '=' || c == '>')) {
             break;
         }
+    }
+    // A quoted token is a text value: its references stand for the bytes the writer escaped.
+    if (tokenQuoted) {
+        tokenLength = (uint32_t)decodeXMLText(token, tokenLength);
     }
     token[tokenLength] = '\0';
     return true;

@@ -26,6 +26,23 @@ PResult PXMLParser::putText(const char* text) {
     return put(text, std::strlen(text));
 }
 
+// Runs of bytes that stand for themselves go out in one write each, the others as their references.
+PResult PXMLParser::putEscaped(const char* text, size_t n) {
+    size_t start = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (!isEscapedInXML((uint8_t)text[i])) {
+            continue;
+        }
+        char reference[XML_ESCAPE_MAX];
+        const size_t length = escapeXMLByte((uint8_t)text[i], reference);
+        if (put(text + start, i - start) != PE_NO_ERROR || put(reference, length) != PE_NO_ERROR) {
+            return PE_UNKNOWN_ERROR;
+        }
+        start = i + 1;
+    }
+    return put(text + start, n - start);
+}
+
 // The open start tag is closed when content follows.
 PResult PXMLParser::closeStartTag() {
     if (getCurrentElement() == nullptr) {
@@ -104,10 +121,6 @@ PResult PXMLParser::writeAttribute(int32_t index, int32_t typeCode, const void* 
     if (descriptor->name == nullptr) {
         return PE_UNKNOWN_ERROR;
     }
-    // Nothing is escaped: a quote inside the value would end it early.
-    if (typeCode == ATTRIBUTE_TEXT && std::strchr((const char*)value, '"') != nullptr) {
-        return PE_INVALID_VALUE;
-    }
     char numbers[4 * (NUMBER_TEXT_SIZE + 1)];
     const char* text = numbers;
     size_t length = 0;
@@ -131,7 +144,7 @@ PResult PXMLParser::writeAttribute(int32_t index, int32_t typeCode, const void* 
     }
     PResult result = beginAttribute(descriptor->name);
     if (result == PE_NO_ERROR) {
-        result = put(text, length);
+        result = typeCode == ATTRIBUTE_TEXT ? putEscaped(text, length) : put(text, length);
     }
     return result == PE_NO_ERROR ? put("\" ", 2) : result;
 }
@@ -168,20 +181,15 @@ PResult PXMLParser::writeLink(int32_t index, int32_t typeCode, const PLinkProxyB
             parts[2] = target->getID();
         }
     }
-    for (const char* part : parts) {
-        if (std::strchr(part, '"') != nullptr) {
-            return PE_INVALID_VALUE;
-        }
-    }
     PResult result = beginAttribute(descriptor->name);
     for (int i = 0; i < 3 && result == PE_NO_ERROR; i++) {
-        result = putText(parts[i]);
+        result = putEscaped(parts[i], std::strlen(parts[i]));
     }
     return result == PE_NO_ERROR ? put("\" ", 2) : result;
 }
 
 // Each value is followed by a blank; a line feed comes before every value whose position is a non-zero
-// multiple of the values per line. Char data is its bytes, exactly, between quotes.
+// multiple of the values per line. Char data is its bytes, escaped, between quotes.
 PResult PXMLParser::writeValues(const PDataTypeInfo* dataType, const void* source, uint32_t count) {
     if (dataType == nullptr || source == nullptr) {
         return PE_NULL_POINTER;
@@ -198,7 +206,7 @@ PResult PXMLParser::writeValues(const PDataTypeInfo* dataType, const void* sourc
     if (form == XML_VALUE_CHAR) {
         result = put("\"", 1);
         if (result == PE_NO_ERROR) {
-            result = put((const char*)in, (size_t)count * dataType->totalBytes);
+            result = putEscaped((const char*)in, (size_t)count * dataType->totalBytes);
         }
         return result == PE_NO_ERROR ? put("\"", 1) : result;
     }

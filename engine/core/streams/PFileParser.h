@@ -49,8 +49,10 @@ public:
     static PFileParser* getFirst();             // the lowest priority value
     // Opens the path through the link resolver's file search for each loader in turn, lowest priority
     // value first, until one makes an object, which is named after the file (unique in the database).
-    // PE_NULL_POINTER null path, PE_NOT_INITIALIZED no loader registered or no file search installed
-    // (PFileSearch), PE_FILE_NOT_FOUND the file does not open, PE_INSUFFICIENT_INFORMATION no loader took it.
+    // An object counts only when the stream's bytes were sound to their end (PStream::finishReading); else
+    // it goes again and the stream's damage is the answer. PE_NULL_POINTER null path, PE_NOT_INITIALIZED no
+    // loader registered or no file search installed (PFileSearch), PE_FILE_NOT_FOUND the file does not open,
+    // the stream's status when its bytes were damaged, PE_INSUFFICIENT_INFORMATION no loader took it.
     static PObject* loadFile(const char* path, PDatabase* database, PResult* result);
 
     PFileParser* getNext() const { return next; }

@@ -33,6 +33,8 @@ PObject* PFileParser::loadFile(const char* path, PDatabase* database, PResult* r
         setResult(result, PE_NOT_INITIALIZED);
         return nullptr;
     }
+    // A file whose bytes the stream found damaged is refused with that damage, not as a file no loader takes.
+    PResult damage = PE_NO_ERROR;
     for (PFileParser* parser = getFirst(); parser != nullptr; parser = parser->getNext()) {
         PStreamHandle stream(installed->openForReading(path, database));
         if (!stream) {
@@ -40,13 +42,19 @@ PObject* PFileParser::loadFile(const char* path, PDatabase* database, PResult* r
             return nullptr;
         }
         PObject* object = parser->getLoadFunction()(stream.get(), database);
-        if (object != nullptr) {
+        const PResult status = stream->finishReading();
+        if (status != PE_NO_ERROR) {
+            if (object != nullptr) {
+                installed->discardObject(object);
+            }
+            damage = status;
+        } else if (object != nullptr) {
             installed->nameAfterFile(object, stream.get(), database);
             setResult(result, PE_NO_ERROR);
             return object;
         }
     }
-    setResult(result, PE_INSUFFICIENT_INFORMATION);
+    setResult(result, damage != PE_NO_ERROR ? damage : PE_INSUFFICIENT_INFORMATION);
     return nullptr;
 }
 

@@ -40,6 +40,8 @@ public:
     // A loader made the object from the stream: it takes the file's name, made unique in the database,
     // unless it carries that name already.
     virtual void nameAfterFile(PObject* object, const PStream* stream, PDatabase* database) = 0;
+    // A loader made the object of bytes that the stream then found damaged: it goes again.
+    virtual void discardObject(PObject* object) = 0;
 
     // Main thread, at start-up and shut-down; null takes the search out.
     static void install(PFileSearch* search);

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
@@ -75,10 +78,27 @@ PStream* PFileStream::create(const char* name, const char* baseURL, bool readMod
     return stream.release();
 }
 
+PFileStream* PFileStream::createReplacement(const char* name, const char* baseURL) {
+    POwner<PFileStream> stream(new PFileStream(name, baseURL, REPLACE));
+    if (stream != nullptr && !stream->hasBuffer()) {
+        return nullptr;
+    }
+    return stream.release();
+}
+
 PFileStream::PFileStream(const char* name, const char* baseURL, bool readMode)
+    : PFileStream(name, baseURL, readMode ? READ : WRITE) {
+}
+
+PFileStream::PFileStream(const char* name, const char* baseURL, OpenMode mode)
     : PStream(name, baseURL, getBlockSize(baseURL, name), 0) {
-    if (name != nullptr) {
-        openFile(name, baseURL, readMode);
+    if (name == nullptr) {
+        return;
+    }
+    if (mode == REPLACE) {
+        openReplacement(name, baseURL);
+    } else {
+        openFile(name, baseURL, mode == READ);
     }
 }
 
@@ -86,6 +106,7 @@ PFileStream::~PFileStream() {
     if (isOpen()) {
         close();
     }
+    discardReplacement();
 }
 
 size_t PFileStream::rawRead(void* destination, size_t n) {
@@ -98,6 +119,9 @@ size_t PFileStream::rawRead(void* destination, size_t n) {
         ssize_t got = ::read(file, out + done, umin(n - done, MAX_TRANSFER));
         if (got < 0 && errno == EINTR) {
             continue;
+        }
+        if (got < 0 && status == PE_NO_ERROR) {
+            status = PE_UNKNOWN_ERROR;          // the device failed: what follows is not the end of the file
         }
         if (got <= 0) {
             break;
@@ -137,6 +161,9 @@ bool PFileStream::rawWrite(const void* source, size_t n) {
             continue;
         }
         if (put <= 0) {
+            if (writeError == 0) {
+                writeError = put < 0 ? errno : ENOSPC;
+            }
             return false;
         }
         done += (size_t)put;
@@ -146,6 +173,13 @@ bool PFileStream::rawWrite(const void* source, size_t n) {
 
 bool PFileStream::rawClose() {
     if (file == INVALID_FILE) {
+        return true;
+    }
+    if (temporaryPath != nullptr) {
+        ::close(file);
+        file = INVALID_FILE;
+        writing = false;
+        discardReplacement();
         return true;
     }
     if (writing) {
@@ -240,6 +274,197 @@ uint32_t PFileStream::getBlockSize(const char* baseURL, const char* name) {
         return DEFAULT_BLOCK_SIZE;
     }
     return (uint32_t)umax<blksize_t>(umin<blksize_t>(info.st_blksize, MAX_BLOCK_SIZE), DEFAULT_BLOCK_SIZE);
+}
+
+// Replacements.
+
+// The suffix of a replacement's new file: "." and six letters or digits, tried until one is free.
+static const size_t SUFFIX_LENGTH = 7;
+static const uint32_t SUFFIX_TRIES = 100;
+static uint32_t suffixCounter = 0;
+
+static void makeSuffix(char* suffix) {
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t value = ((uint64_t)now.tv_nsec * 0x9E3779B97F4A7C15ull) ^ ((uint64_t)getpid() << 32) ^
+                     __atomic_add_fetch(&suffixCounter, 1, __ATOMIC_RELAXED) * 0xBF58476D1CE4E5B9ull;
+    suffix[0] = '.';
+    for (size_t i = 1; i < SUFFIX_LENGTH; i++) {
+        suffix[i] = LETTERS[value % (sizeof(LETTERS) - 1)];
+        value /= sizeof(LETTERS) - 1;
+    }
+    suffix[SUFFIX_LENGTH] = 0;
+}
+
+// A copy of text in an engine-heap block; null when memory runs out.
+static char* copyToHeap(const char* text) {
+    const size_t size = strlen(text) + 1;
+    char* copy = (char*)PMemory::allocate(size);
+    if (copy != nullptr) {
+        memcpy(copy, text, size);
+    }
+    return copy;
+}
+
+// The file a save must replace: the target of a symbolic link, so that the link stays one.
+static char* followLink(char* path) {
+    struct stat info;
+    if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return path;
+    }
+    char* real = realpath(path, nullptr);
+    if (real == nullptr) {
+        return path;                            // a dangling link: it is replaced like a missing file
+    }
+    char* copy = copyToHeap(real);
+    free(real);
+    if (copy == nullptr) {
+        return path;
+    }
+    PMemory::free(path);
+    return copy;
+}
+
+// Flushes the folder of path, so that the rename itself survives a crash. Some file systems cannot; that
+// changes nothing about what a reader sees, so it is not a failure.
+static void syncFolderOf(char* path) {
+    char* slash = strrchr(path, '/');
+    int folder;
+    if (slash == nullptr) {
+        folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else if (slash == path) {
+        folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        *slash = 0;
+        folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        *slash = '/';
+    }
+    if (folder >= 0) {
+        fsync(folder);
+        ::close(folder);
+    }
+}
+
+static PResult commitFailure(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return PE_RESOURCE_UNAVAILABLE;
+    case EROFS:
+        return PE_WRITE_PROTECTED;
+    default:
+        return PE_UNKNOWN_ERROR;
+    }
+}
+
+bool PFileStream::openReplacement(const char* name, const char* baseURL) {
+    status = PE_FILE_NOT_FOUND;
+    char* target = resolvePath(name, baseURL);
+    if (target == nullptr) {
+        return false;
+    }
+    target = followLink(target);
+    struct stat info;
+    const bool exists = stat(target, &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) {
+        PMemory::free(target);
+        return openFile(name, baseURL, false); // a device is written where it is
+    }
+    // A file that may be read but not written stays so: a rename in a writable folder would replace it.
+    if (exists && faccessat(AT_FDCWD, target, W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        const int probe = openForReading(target);
+        if (probe >= 0) {
+            ::close(probe);
+        }
+        status = getWriteFailureStatus(error, probe >= 0);
+        PMemory::free(target);
+        return false;
+    }
+    const size_t length = strlen(target);
+    char* temporary = (char*)PMemory::allocate(length + SUFFIX_LENGTH + 1);
+    if (temporary == nullptr) {
+        PMemory::free(target);
+        return false;
+    }
+    memcpy(temporary, target, length);
+    int error = EEXIST;
+    for (uint32_t i = 0; i < SUFFIX_TRIES && file == INVALID_FILE && error == EEXIST; i++) {
+        makeSuffix(temporary + length);
+        file = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+        error = errno;
+    }
+    if (file == INVALID_FILE) {
+        const int probe = openForReading(target);
+        if (probe >= 0) {
+            ::close(probe);
+        }
+        status = getWriteFailureStatus(error, probe >= 0);
+        PMemory::free(temporary);
+        PMemory::free(target);
+        return false;
+    }
+    if (exists) {
+        // The new file takes the old one's permission bits; one that cannot keeps its own.
+        [[maybe_unused]] int kept = fchmod(file, info.st_mode & 07777);
+    }
+    replacedPath = target;
+    temporaryPath = temporary;
+    writing = true;
+    writeError = 0;
+    PPathResolver::forgetFolderOf(temporary);
+    status = PE_NO_ERROR;
+    return true;
+}
+
+void PFileStream::discardReplacement() {
+    if (temporaryPath != nullptr) {
+        unlink(temporaryPath);
+        PPathResolver::forgetFolderOf(temporaryPath);
+    }
+    PMemory::free(temporaryPath);
+    PMemory::free(replacedPath);
+    temporaryPath = nullptr;
+    replacedPath = nullptr;
+}
+
+PResult PFileStream::commit() {
+    if (file == INVALID_FILE || !writing) {
+        return PE_NOT_INITIALIZED;
+    }
+    bool written = writeError == 0 && (pending == 0 || rawWrite(buffer, pending));
+    pending = 0;
+    if (temporaryPath == nullptr) {
+        const int error = writeError;
+        close();
+        return written ? PE_NO_ERROR : commitFailure(error);
+    }
+    int error = writeError;
+    if (written && fsync(file) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (::close(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    file = INVALID_FILE;
+    writing = false;
+    if (written && rename(temporaryPath, replacedPath) != 0) {
+        written = false;
+        error = errno;
+    }
+    if (written) {
+        syncFolderOf(replacedPath);
+        PPathResolver::forgetFolderOf(replacedPath);
+        PMemory::free(temporaryPath);
+        temporaryPath = nullptr;
+    }
+    discardReplacement();                       // after a rename there is nothing left to remove
+    close();
+    return written ? PE_NO_ERROR : commitFailure(error);
 }
 
 } // namespace VRDX

@@ -14,6 +14,7 @@ PElementType PStream::staticType(&PBase::staticType);
 PStreamHandler* PStream::firstHandler = nullptr;
 
 static const size_t ENTIRE_STREAM_PIECE = 2048;
+static const size_t ENTIRE_STREAM_LARGEST_PIECE = (size_t)1 << 20;
 
 static bool isAligned(const void* address, uint32_t alignment) {
     return (uintptr_t)address % alignment == 0;
@@ -179,7 +180,6 @@ namespace {
 struct Piece {
     Piece* next;
     size_t count;
-    uint8_t data[ENTIRE_STREAM_PIECE];
 };
 } // namespace
 
@@ -191,21 +191,29 @@ static void freePieces(Piece* piece) {
     }
 }
 
-void* PStream::readEntireStream(size_t* size, bool zeroTerminate) {
+// The bytes go into pieces that double from ENTIRE_STREAM_PIECE up to ENTIRE_STREAM_LARGEST_PIECE, then into
+// one block of the total: the stream's length is known only at its end, and a block grown by doubling would
+// hold up to three times the bytes while it moves.
+void* PStream::readEntireStream(size_t* size, bool zeroTerminate, size_t limit, PResult* result) {
     if (size != nullptr) {
         *size = 0;
     }
+    setResult(result, PE_NO_ERROR);
     Piece* first = nullptr;
     Piece** last = &first;
     size_t total = 0;
+    size_t pieceSize = ENTIRE_STREAM_PIECE;
     for (;;) {
-        Piece* piece = (Piece*)PMemory::allocate(sizeof(Piece));
+        // One byte past the limit is enough to know the stream is too long.
+        const size_t wanted = limit - total < pieceSize ? limit - total + 1 : pieceSize;
+        Piece* piece = (Piece*)PMemory::allocate(sizeof(Piece) + wanted);
         if (piece == nullptr) {
             freePieces(first);
+            setResult(result, PE_OUT_OF_MEMORY);
             return nullptr;
         }
         piece->next = nullptr;
-        piece->count = read(piece->data, sizeof(piece->data));
+        piece->count = read(piece + 1, wanted);
         if (piece->count == 0) {
             PMemory::free(piece);
             break;
@@ -213,12 +221,26 @@ void* PStream::readEntireStream(size_t* size, bool zeroTerminate) {
         *last = piece;
         last = &piece->next;
         total += piece->count;
+        if (total > limit) {
+            freePieces(first);
+            setResult(result, PE_OUT_OF_RANGE);
+            return nullptr;
+        }
+        if (piece->count < wanted) {
+            break;
+        }
+        pieceSize = umin(pieceSize * 2, ENTIRE_STREAM_LARGEST_PIECE);
+    }
+    if (zeroTerminate && total == SIZE_MAX) {
+        freePieces(first);
+        setResult(result, PE_OUT_OF_MEMORY);
+        return nullptr;
     }
     uint8_t* block = (uint8_t*)PMemory::allocate(total + (zeroTerminate ? 1 : 0));
     if (block != nullptr) {
         uint8_t* out = block;
         for (Piece* piece = first; piece != nullptr; piece = piece->next) {
-            memcpy(out, piece->data, piece->count);
+            memcpy(out, piece + 1, piece->count);
             out += piece->count;
         }
         if (zeroTerminate) {
@@ -227,6 +249,8 @@ void* PStream::readEntireStream(size_t* size, bool zeroTerminate) {
         if (size != nullptr) {
             *size = total + (zeroTerminate ? 1 : 0);
         }
+    } else {
+        setResult(result, PE_OUT_OF_MEMORY);
     }
     freePieces(first);
     return block;

@@ -36,9 +36,24 @@ class PStreamHandler;
     answer fewer bytes than the stream still holds, so a caller looks at the
     bytes it actually got.
 
-    status is PE_ACCESS_DENIED from construction until an open succeeds. Name
-    and path are string-pool copies (the pool must be enabled); a derived
-    stream that stands for another may share its source's texts through them.
+    status is PE_ACCESS_DENIED from construction until an open succeeds,
+    PE_NO_ERROR while the stream is open and sound, and the first damage a
+    read met once there was some: a decoding stream's PE_CORRUPT_DATA or
+    PE_INSUFFICIENT_DATA, PE_UNKNOWN_ERROR when the device failed. A read
+    that delivers fewer bytes than asked is the end of the stream only
+    while the status stays PE_NO_ERROR. A decoding stream knows that its
+    data was sound only at its end (the gzip trailer), so every reader that
+    answers success for what it read asks finishReading first, which reads
+    on to the end where needed and answers the status:
+
+        PObject* texture = ...read the image...;
+        if (stream->finishReading() != PE_NO_ERROR) {
+            ...the bytes were damaged: drop what was made of them...
+        }
+
+    Name and path are string-pool copies (the pool must be enabled); a
+    derived stream that stands for another may share its source's texts
+    through them.
 
 ===============================================================================
 */
@@ -73,12 +88,19 @@ public:
     PResult readBuffered(void* destination, size_t n, size_t* bytesRead);
     // Flushes the pending bytes, closes the stream and empties the buffer; false when the flush failed.
     bool close();
-    // The rest of the stream in one engine-heap block (PMemory::free), null when memory runs out. size gets
-    // the byte count, plus one for the terminating zero when asked.
-    void* readEntireStream(size_t* size, bool zeroTerminate);
+    // The rest of the stream in one engine-heap block (PMemory::free), null when memory runs out or the
+    // stream holds more than limit bytes, which are then not read whole (result, when given, says which:
+    // PE_OUT_OF_MEMORY or PE_OUT_OF_RANGE). size gets the byte count, plus one for the terminating zero
+    // when asked. Damage a read met shows in the status, not here.
+    void* readEntireStream(size_t* size, bool zeroTerminate, size_t limit = SIZE_MAX,
+                           PResult* result = nullptr);
 
     PResult getStatus() const { return status; }
     void setStatus(PResult code) { status = code; }
+    // Reads to the end of the stream where its form needs it and answers getStatus: a decoding stream
+    // checks its data whole only once it has ended, and stands at its end afterwards. A plain stream has
+    // nothing more to check.
+    virtual PResult finishReading() { return status; }
     uint8_t getBlank() const { return blank; }
     void setBlank(uint8_t value) { blank = value; }
     const char* getName() const { return name; }

@@ -3,6 +3,7 @@
 namespace VRDX {
 
 static bool retainMode = false;
+static uint64_t loadSizeLimit = DEFAULT_LOAD_SIZE_LIMIT;
 static bool toolMode = false;
 
 void setRetainMode(bool retain) {
@@ -11,6 +12,14 @@ void setRetainMode(bool retain) {
 
 bool getRetainMode() {
     return retainMode;
+}
+
+void setLoadSizeLimit(uint64_t bytes) {
+    loadSizeLimit = bytes < UINT32_MAX ? bytes : UINT32_MAX;
+}
+
+uint64_t getLoadSizeLimit() {
+    return loadSizeLimit;
 }
 
 void setToolMode(bool on) {

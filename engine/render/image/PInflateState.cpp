@@ -1,8 +1,10 @@
 #include "engine/render/image/PInflateState.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/render/image/PCrc32.h"
 
 namespace VRDX {
 
@@ -13,12 +15,16 @@ static const uint32_t MAX_LITERAL_LENGTHS = 286;
 static const uint32_t CODE_LENGTH_CODES = 19;
 
 static const uint8_t GZIP_FIRST_BYTE = 0x1F;
+static const uint32_t GZIP_SECOND_BYTE = 0x8B;
+static const uint32_t GZIP_DEFLATE = 8;
 static const uint8_t DEFLATE_HEADER_BYTE = 0x78;
 static const uint32_t ZLIB_PRESET_DICTIONARY = 0x20;
 static const uint32_t GZIP_EXTRA = 0x04;
 static const uint32_t GZIP_NAME = 0x08;
 static const uint32_t GZIP_COMMENT = 0x10;
 static const uint32_t GZIP_HEADER_CRC = 0x02;
+static const uint32_t GZIP_RESERVED_FLAGS = 0xE0;
+static const uint32_t GZIP_TIME_FLAGS_SYSTEM = 6; // the header's bytes after its flags, before its fields
 
 static const uint16_t lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -77,6 +83,12 @@ bool PInflateState::begin(void* newOwner, PInflateRefill newRefill) {
     phase = BLOCK_NONE;
     storedLeft = 0;
     error = PE_NO_ERROR;
+    gzip = 0;
+    memberStart = 0;
+    checkedPosition = 0;
+    memberCrc = 0;
+    memberSize = 0;
+    headerCrc = 0;
     refill(this);
     return inflate(false);
 }
@@ -163,11 +175,6 @@ void PInflateState::skipBytes(uint32_t count) {
     }
 }
 
-void PInflateState::skipText() {
-    while (getBits(8) != 0 && error == PE_NO_ERROR) {
-    }
-}
-
 int32_t PInflateState::decodeSymbol(const PHuffmanTable& table) {
     for (;;) {
         takeInput();
@@ -195,36 +202,130 @@ bool PInflateState::readHeader() {
         if (getBits(8) & ZLIB_PRESET_DICTIONARY) {
             skipBytes(4);
         }
-    } else if (headerByte == GZIP_FIRST_BYTE) {
-        getBits(8);                             // second magic byte
-        getBits(8);                             // method
-        uint32_t flags = getBits(8);
-        skipBytes(6);                           // time, extra flags, operating system
-        if (flags & GZIP_EXTRA) {
-            skipBytes(getBits(16));
-        }
-        if (flags & GZIP_NAME) {
-            skipText();
-        }
-        if (flags & GZIP_COMMENT) {
-            skipText();
-        }
-        if (flags & GZIP_HEADER_CRC) {
-            skipBytes(2);
-        }
-        if (error == PE_NO_ERROR) {
-            headerByte = DEFLATE_HEADER_BYTE;
-        }
+    } else if (headerByte == GZIP_FIRST_BYTE && error == PE_NO_ERROR) {
+        readGzipHeader();
     }
     return error == PE_NO_ERROR;
 }
 
+uint32_t PInflateState::getHeaderBits(uint32_t count) {
+    const uint32_t bits = getBits(count);
+    if (error == PE_NO_ERROR) {
+        const uint8_t bytes[2] = {(uint8_t)bits, (uint8_t)(bits >> 8)};
+        headerCrc = crc32Update(headerCrc, bytes, count / 8);
+    }
+    return bits;
+}
+
+// The header of a member whose first byte (1F) has been read; on success the member's blocks follow.
+bool PInflateState::readGzipHeader() {
+    headerCrc = crc32Update(0, &GZIP_FIRST_BYTE, 1);
+    const uint32_t magic = getHeaderBits(8);
+    const uint32_t method = getHeaderBits(8);
+    const uint32_t flags = getHeaderBits(8);
+    if (error != PE_NO_ERROR) {
+        return false;
+    }
+    if (magic != GZIP_SECOND_BYTE || method != GZIP_DEFLATE || (flags & GZIP_RESERVED_FLAGS) != 0) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    for (uint32_t i = 0; i < GZIP_TIME_FLAGS_SYSTEM && error == PE_NO_ERROR; i++) {
+        getHeaderBits(8);
+    }
+    if (flags & GZIP_EXTRA) {
+        const uint32_t length = getHeaderBits(16);
+        for (uint32_t i = 0; i < length && error == PE_NO_ERROR; i++) {
+            getHeaderBits(8);
+        }
+    }
+    for (uint32_t text : {GZIP_NAME, GZIP_COMMENT}) {
+        if (flags & text) {
+            while (getHeaderBits(8) != 0 && error == PE_NO_ERROR) {
+            }
+        }
+    }
+    if (flags & GZIP_HEADER_CRC) {
+        const uint32_t expected = headerCrc & 0xFFFF;
+        if (getBits(16) != expected && error == PE_NO_ERROR) {
+            return fail(PE_CORRUPT_DATA);
+        }
+    }
+    if (error != PE_NO_ERROR) {
+        return false;
+    }
+    headerByte = DEFLATE_HEADER_BYTE;
+    gzip = 1;
+    memberStart = writePosition;
+    checkedPosition = writePosition;
+    memberCrc = 0;
+    memberSize = 0;
+    return true;
+}
+
+void PInflateState::checkOutput() {
+    if (gzip != 0 && writePosition > checkedPosition) {
+        memberCrc = crc32Update(memberCrc, window + checkedPosition, writePosition - checkedPosition);
+        memberSize += writePosition - checkedPosition;
+    }
+    checkedPosition = writePosition;
+}
+
+// The 8 bytes after the final block, on a byte boundary: the CRC-32 and the size, least significant first.
+bool PInflateState::checkMemberTrailer() {
+    checkOutput();
+    alignToByte();
+    uint32_t stored[2];
+    for (uint32_t& value : stored) {
+        value = getBits(16);
+        value |= getBits(16) << 16;
+    }
+    if (error != PE_NO_ERROR) {
+        return false;
+    }
+    if (stored[0] != memberCrc || stored[1] != memberSize) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    return true;
+}
+
+bool PInflateState::hasInput() {
+    return bitCount >= 8 || cursor != end || refillInput();
+}
+
+// After a member's trailer: the end of the input finishes the data; 1F starts another member; zero bytes
+// to the end are padding; anything else is damage.
+bool PInflateState::readAfterMember() {
+    if (!hasInput()) {
+        finished = 1;
+        return true;
+    }
+    const uint32_t first = getBits(8);
+    if (first == GZIP_FIRST_BYTE) {
+        blockHeader = 0;
+        phase = BLOCK_NONE;
+        return readGzipHeader();
+    }
+    if (first != 0) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    while (hasInput()) {
+        if (getBits(8) != 0) {
+            return fail(PE_CORRUPT_DATA);
+        }
+    }
+    finished = 1;
+    return true;
+}
+
 void PInflateState::slideWindow() {
     // The decoder runs only once every decoded byte has been handed out, so only history moves.
+    checkOutput();
     uint32_t shift = writePosition - HISTORY_SIZE;
     memmove(window, window + shift, HISTORY_SIZE);
     writePosition -= shift;
     readPosition -= shift;
+    checkedPosition -= shift;
+    memberStart = memberStart > shift ? memberStart - shift : 0;
 }
 
 bool PInflateState::inflate(bool continueBlock) {
@@ -261,8 +362,16 @@ bool PInflateState::inflate(bool continueBlock) {
             return true;                        // the window is full enough; the block goes on next call
         }
         if (blockHeader & 1) {
-            finished = 1;
-            return true;
+            if (gzip == 0) {
+                finished = 1;
+                return true;
+            }
+            if (!checkMemberTrailer() || !readAfterMember()) {
+                return false;
+            }
+            if (finished != 0) {
+                return true;
+            }
         }
         if (writePosition > STOP_POSITION) {
             return true;
@@ -419,6 +528,7 @@ bool PInflateState::decodeFast() {
     uint64_t bits = bitBuffer;
     uint32_t count = bitCount;
     uint32_t out = writePosition;
+    const uint32_t start = memberStart;
     bool ok = true;
     while ((size_t)(stop - in) >= FAST_INPUT) {
         uint64_t word;
@@ -462,8 +572,8 @@ bool PInflateState::decodeFast() {
             const uint32_t distance = distanceBase[distanceSymbol] + (uint32_t)(bits & ((1u << extra) - 1));
             bits >>= extra;
             count -= extra;
-            if (distance > out) {
-                ok = fail(PE_CORRUPT_DATA);     // before the first byte kept
+            if (distance > out - start) {
+                ok = fail(PE_CORRUPT_DATA);     // before the first byte kept (or the member's first)
                 break;
             }
             copyBack(window + out, matchLength, distance);
@@ -508,8 +618,8 @@ bool PInflateState::decodeStep() {
     if (error != PE_NO_ERROR) {
         return false;
     }
-    if (distance > writePosition) {
-        return fail(PE_CORRUPT_DATA);           // before the first byte kept
+    if (distance > reachable(writePosition)) {
+        return fail(PE_CORRUPT_DATA);           // before the first byte kept (or the member's first)
     }
     copyBack(window + writePosition, length, distance);
     writePosition += length;

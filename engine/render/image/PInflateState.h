@@ -22,8 +22,20 @@ typedef void (*PInflateRefill)(PInflateState* state);
     The engine's deflate decoder: the state of one compressed stream with its
     bit reader, its three Huffman tables and a window of decoded bytes. The
     data may start with a zlib header or a gzip header; any other first byte
-    gives a stream that decodes to nothing. Checksums and trailers are not
-    read.
+    gives a stream that decodes to nothing.
+
+    Gzip data is checked whole. The header must name deflate (method 8)
+    with no reserved flag set; its optional fields are passed over, and its
+    own CRC (FHCRC) is checked when present. After the final block of a
+    member come the CRC-32 of its decoded bytes and their count modulo 2^32
+    (checkMemberTrailer): either one wrong is damage (PE_CORRUPT_DATA),
+    since the bytes handed out were not those that were packed. Another
+    member may follow, as concatenated gzip files make: it is decoded on,
+    its back-references reaching no further than its own first byte. Zero
+    bytes after the last member are padding; anything else is damage. Only
+    then is the stream finished, with every byte of the input read. Zlib
+    data (the PNG loader's) keeps its Adler-32 unread: it ends with its
+    final block.
 
     The owner feeds compressed bytes through the refill callback and takes
     decoded bytes with read:
@@ -67,7 +79,9 @@ public:
 
     void setInput(const uint8_t* cursor, const uint8_t* end);   // the next compressed bytes
     void* getOwner() const { return owner; }
-    bool isFinished() const { return finished != 0; }   // the final block has been decoded
+    // The data has ended as it should: the final block has been decoded (and, for gzip data, every
+    // member's trailer checked and the input read to its end).
+    bool isFinished() const { return finished != 0; }
     PResult getError() const { return error; }  // 0, 6 for damaged data, 17 for data that ended early
 
 private:
@@ -75,6 +89,12 @@ private:
 
     bool inflate(bool continueBlock);
     bool readHeader();
+    bool readGzipHeader();                      // after its first byte
+    uint32_t getHeaderBits(uint32_t count);     // getBits, the bytes counted into the header's CRC
+    void checkOutput();                         // the bytes decoded since the last call into the member's CRC
+    bool checkMemberTrailer();
+    bool readAfterMember();                     // another member, padding or the end of the input
+    bool hasInput();                            // a whole byte is left in the bit buffer or the input
     bool startBlock();
     bool readDynamicTables();
     void useFixedTables();
@@ -94,11 +114,11 @@ private:
     uint32_t getBits(uint32_t count);           // 0 once an error is set
     void alignToByte() { getBits(bitCount % 8); }
     void skipBytes(uint32_t count);
-    void skipText();                            // up to and including a zero byte
     int32_t decodeSymbol(const PHuffmanTable& table);
     bool fail(PResult code);
 
     bool isDeflate() const { return (headerByte & 0x0F) == 8; }
+    uint32_t reachable(uint32_t position) const { return position - memberStart; }
 
     uint8_t finished = 0;
     void* owner = nullptr;
@@ -114,6 +134,12 @@ private:
     BlockPhase phase = BLOCK_NONE;              // the block the next call goes on with
     uint32_t storedLeft = 0;                    // bytes of a stored block still to copy
     PResult error = PE_NO_ERROR;
+    uint8_t gzip = 0;                           // gzip members: their trailers are checked
+    uint32_t memberStart = 0;                   // window position of the member's first byte, 0 once slid off
+    uint32_t checkedPosition = 0;               // decoded bytes before it are in the member's CRC
+    uint32_t memberCrc = 0;                     // CRC-32 of the member's bytes so far
+    uint32_t memberSize = 0;                    // and their count modulo 2^32
+    uint32_t headerCrc = 0;                     // CRC-32 of the gzip header's bytes read so far
     PHuffmanTable codeLengthTable;
     PHuffmanTable literalTable;
     PHuffmanTable distanceTable;

@@ -22,7 +22,8 @@ PInflateStream::PInflateStream(PStream* source)
         name = const_cast<char*>(source->getName());
         path = const_cast<char*>(source->getPath());
     }
-    decoder.begin(this, refill);
+    (void)decoder.begin(this, refill); // a failed start shows in the status
+    updateStatus();
 }
 
 PInflateStream::~PInflateStream() {
@@ -37,10 +38,30 @@ void PInflateStream::refill(PInflateState* state) {
     state->setInput(stream->input, stream->input + count);
 }
 
+void PInflateStream::updateStatus() {
+    const PResult sourceStatus = source ? source->getStatus() : PE_NULL_POINTER;
+    status = sourceStatus != PE_NO_ERROR ? sourceStatus : decoder.getError();
+}
+
 size_t PInflateStream::rawRead(void* destination, size_t n) {
     size_t delivered = 0;
-    decoder.read(destination, n, &delivered);
+    (void)decoder.read(destination, n, &delivered); // a failure shows in the status
+    updateStatus();
     return delivered;
+}
+
+// The decoded bytes left, buffered or not, are dropped: the stream stands at its end afterwards. The decoder
+// checks each member's trailer as it passes. A source that is itself a decoding stream is then finished too
+// (its own trailer may still lie ahead).
+PResult PInflateStream::finishReading() {
+    readPosition = fill;
+    uint8_t dropped[BUFFER_SIZE];
+    while (rawRead(dropped, sizeof(dropped)) == sizeof(dropped)) {
+    }
+    if (status == PE_NO_ERROR && source) {
+        status = source->finishReading();
+    }
+    return status;
 }
 
 bool PInflateStream::rawSeek(int64_t n) {

@@ -23,6 +23,13 @@ namespace VRDX {
     work as on the plain file. It cannot write or reopen; it is open while
     its source is.
 
+    Its status is its source's failure, else the decoder's: PE_NO_ERROR
+    while the bytes decode soundly, PE_CORRUPT_DATA for damaged data (a
+    wrong CRC-32 or size in a trailer among it), PE_INSUFFICIENT_DATA for
+    data cut short. Bytes decoded before the damage are still handed out;
+    finishReading decodes what is left, so that the last trailer is
+    checked even when the reader stopped before it.
+
 ===============================================================================
 */
 class PInflateStream : public PStream {
@@ -48,6 +55,7 @@ public:
     bool rawClose() override { return false; } // the source closes with the inflate stream
     bool isOpen() const override { return source.isOpen(); }
     bool rawOpen(const char* name, const char* baseURL, bool readMode) override { return false; }
+    PResult finishReading() override;
 
     const PInflateState& getDecoder() const { return decoder; }
 
@@ -55,6 +63,7 @@ public:
 
 private:
     static void refill(PInflateState* state);
+    void updateStatus();
 
     PStreamHandle source; // closed and deleted with the inflate stream
     uint8_t input[INPUT_SIZE];

@@ -308,10 +308,11 @@ PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {
     }
     chain.bytes = PTexture::computeImageOffset(format.texelFormat, header.width, header.height, chain.depth,
                                                chain.levels + 1);
-    PTexture* texture = chain.bytes * chain.faces <= IMAGE_WHOLE_CLAIM
-                            ? readInPlace(header, format, chain, stream, database)
-                            : readThenAdopt(header, format, chain, stream, database);
-    if (texture == nullptr) {
+    POwner<PTexture> texture(chain.bytes * chain.faces <= IMAGE_WHOLE_CLAIM
+                                 ? readInPlace(header, format, chain, stream, database)
+                                 : readThenAdopt(header, format, chain, stream, database));
+    // Bytes that the stream finds damaged at its end (a gzip trailer) make no texture.
+    if (texture == nullptr || stream->finishReading() != PE_NO_ERROR) {
         return nullptr;
     }
     texture->setAutomipmap(chain.levels == 0);
@@ -319,7 +320,7 @@ PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {
         texture->setMinFilter(LINEAR_MIN_FILTER);
         texture->setMagFilter(LINEAR_MAG_FILTER);
     }
-    return texture;
+    return texture.release();
 }
 
 PResult PUtilityDDS::reloadTexture(PTexture* texture, PStream* stream, uint32_t flags) {
@@ -343,7 +344,8 @@ PResult PUtilityDDS::reloadTexture(PTexture* texture, PStream* stream, uint32_t 
             return result;
         }
     }
-    return readImageData(format, texture, stream, flags);
+    result = readImageData(format, texture, stream, flags);
+    return result == PE_NO_ERROR ? stream->finishReading() : result;
 }
 
 PResult PUtilityDDS::saveTexture(const PTexture* texture, PStream* stream) {

@@ -88,7 +88,8 @@ public:
     static PResult readImageData(const PDDSPixelFormat& format, PTexture* texture, PStream* stream,
                                  uint32_t flags);
     // A whole DDS stream into an existing texture: PE_INVALID_VALUE not DDS, PE_CORRUPT_DATA pixel format
-    // without texel format, the code of setFormat, else that of readImageData.
+    // without texel format, the code of setFormat, that of readImageData, else the stream's status at its
+    // end (PStream::finishReading).
     static PResult reloadTexture(PTexture* texture, PStream* stream, uint32_t flags);
     // PE_INVALID_VALUE stream not open, PE_UNSUPPORTED a texel format DDS files here do not carry,
     // PE_UNKNOWN_ERROR a write failed.

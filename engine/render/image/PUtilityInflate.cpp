@@ -33,11 +33,10 @@ PResult PUtilityInflate::unregisterFilter() {
 }
 
 PStream* PUtilityInflate::openFilter(PStream* stream) {
+    // Fewer than two bytes cannot be gzip data: they are read as they are (an empty file opens too).
     uint8_t magic[2];
-    if (stream->readBuffered(magic, sizeof(magic), nullptr) != PE_NO_ERROR) {
-        return nullptr;
-    }
-    if (magic[0] != GZIP_MAGIC_0 || magic[1] != GZIP_MAGIC_1) {
+    if (stream->readBuffered(magic, sizeof(magic), nullptr) != PE_NO_ERROR || magic[0] != GZIP_MAGIC_0 ||
+        magic[1] != GZIP_MAGIC_1) {
         return stream;
     }
     return PInflateStream::create(stream);

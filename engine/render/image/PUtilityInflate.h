@@ -17,7 +17,8 @@ class PStream;
     PInflateStream that decodes it, so readers see the plain bytes; the
     filter pass repeats on the new stream, so data compressed twice is
     decoded twice. Streams of other content (zlib data included) are left
-    as they are.
+    as they are, and so are streams of fewer than two bytes, which cannot
+    be gzip data (a gzip file that decodes to 0 or 1 bytes opens too).
 
     The plug-in "Inflate" (priority 255) registers the filter from its
     initialise and takes it out from its terminate, on the main thread; the
@@ -38,8 +39,8 @@ public:
     static PResult registerFilter();
     static PResult unregisterFilter(); // takes the filter out of the handler list
 
-    // The filter function: null when fewer than two bytes can be peeked or memory runs out (the open
-    // fails), a new PInflateStream over a gzip stream, else the stream itself.
+    // The filter function: a new PInflateStream over a stream whose first two bytes are 1F 8B (null when
+    // memory runs out: the open fails), else the stream itself, also when it holds fewer than two bytes.
     static PStream* openFilter(PStream* stream);
 };
 

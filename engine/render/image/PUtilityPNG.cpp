@@ -399,7 +399,8 @@ PObject* PUtilityPNG::loadTexture(PStream* stream, PDatabase* database) {
                          texture->setFormat2D(info.header.width, info.header.height,
                                               textureFormat(info.header.colourType), 0) == PE_NO_ERROR &&
                          state->begin(&feed, feedImageData) && decodeRows(info, state.get(), texture.get());
-    return decoded ? texture.release() : nullptr;
+    // Bytes that the stream finds damaged at its end (a gzip trailer) make no texture.
+    return decoded && stream->finishReading() == PE_NO_ERROR ? texture.release() : nullptr;
 }
 
 } // namespace VRDX

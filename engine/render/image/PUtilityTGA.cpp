@@ -191,7 +191,8 @@ PObject* PUtilityTGA::loadTexture(PStream* stream, PDatabase* database) {
     if ((header.descriptor & DESCRIPTOR_TOP_TO_BOTTOM) != 0) {
         (void)texture->flipVertically(); // an uncompressed 2D texture always flips
     }
-    return texture.release();
+    // Bytes that the stream finds damaged at its end (a gzip trailer) make no texture.
+    return stream->finishReading() == PE_NO_ERROR ? texture.release() : nullptr;
 }
 
 } // namespace VRDX

@@ -7,6 +7,8 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
+#include "engine/core/types/PEngineSettings.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/shading/PCgHandler.h"
 #include "engine/render/shading/PShaderGroup.h"
@@ -53,20 +55,32 @@ const uint32_t OPTION_PROFILES[PUtilityCg::OPTION_PROFILE_COUNT] = {
 
 PCgCompileOption* optionLists[PUtilityCg::OPTION_PROFILE_COUNT] = {};
 
-// Reads a whole file found relative to the database: *opened tells whether it opened at all.
-void* readFile(const char* name, PDatabase* database, bool zeroTerminate, size_t* size, bool* opened) {
+// Reads a whole file found relative to the database: *opened tells whether it opened at all, *damage
+// (PE_NO_ERROR when the bytes are sound) why an opened file gave no bytes: a stream whose bytes were
+// damaged (a compressed file that fails its checks), or a file above the load size limit. The bytes then
+// are dropped.
+void* readFile(const char* name, PDatabase* database, bool zeroTerminate, size_t* size, bool* opened,
+               PResult* damage) {
     *opened = false;
+    *damage = PE_NO_ERROR;
     if (name == nullptr) {
         return nullptr;
     }
-    PStream* stream = PStream::buildFileURL(name, database);
-    if (stream == nullptr) {
+    PStreamHandle stream(PStream::buildFileURL(name, database));
+    if (!stream.isOpen()) {
         return nullptr;
     }
     *opened = true;
-    void* bytes = stream->readEntireStream(size, zeroTerminate);
-    stream->close();
-    delete stream;
+    PResult result = PE_NO_ERROR;
+    void* bytes = stream->readEntireStream(size, zeroTerminate, (size_t)getLoadSizeLimit(), &result);
+    if (result == PE_NO_ERROR) {
+        result = stream->finishReading();
+    }
+    if (result != PE_NO_ERROR && result != PE_OUT_OF_MEMORY) {
+        PMemory::free(bytes);
+        bytes = nullptr;
+        *damage = result;
+    }
     return bytes;
 }
 
@@ -91,8 +105,17 @@ PShaderProgram* PUtilityCg::createShaderProgram(PDatabase* database, const char*
     bool binaryOpened = false;
     size_t sourceSize = 0;
     size_t binarySize = 0;
-    void* text = readFile(sourceFile, database, true, &sourceSize, &sourceOpened);
-    void* binary = readFile(binaryFile, database, false, &binarySize, &binaryOpened);
+    PResult sourceDamage = PE_NO_ERROR;
+    PResult binaryDamage = PE_NO_ERROR;
+    void* text = readFile(sourceFile, database, true, &sourceSize, &sourceOpened, &sourceDamage);
+    void* binary = readFile(binaryFile, database, false, &binarySize, &binaryOpened, &binaryDamage);
+    // A damaged file is no program, even when the other file would make one.
+    if (sourceDamage != PE_NO_ERROR || binaryDamage != PE_NO_ERROR) {
+        setResult(result, binaryDamage != PE_NO_ERROR ? binaryDamage : sourceDamage);
+        PMemory::free(text);
+        PMemory::free(binary);
+        return nullptr;
+    }
     // An empty binary holds no program (and a size of 0 would make the block read it as text).
     const bool emptyBinary = binary != nullptr && binarySize == 0;
     if (emptyBinary) {

@@ -72,8 +72,10 @@ public:
     PUtilityCg() : PUtility("Cg", PRIORITY) {}
 
     // Programs. Null with the code: 1 no file name or no id, 10 no file could be opened, 13 a file could
-    // not be read or no memory, 18 the id is in use, 5 profile 6145 with kind 0, or a setter's code; on
-    // failure nothing is left in the database. A block no handler could inspect has empty lists.
+    // not be read or no memory, 6 or 17 a file whose bytes were damaged (a compressed file that fails its
+    // checks; the other file is not used then), 3 a file above the load size limit, 17 an empty binary and
+    // no source, 18 the id is in use, 5 profile 6145 with kind 0, or a setter's code; on failure nothing
+    // is left in the database. A block no handler could inspect has empty lists.
     static PShaderProgram* createShaderProgram(PDatabase* database, const char* id, const char* sourceFile,
                                                const char* binaryFile, uint32_t kind, PResult* result);
     // size 0: the code is text, and its length with the terminating zero is used.

@@ -62,11 +62,17 @@ PResult PRootNode::removeLight(PLightNode* light) {
 }
 
 // Registration walks: the subtree of child, child included, in pre-order; duplicates and failures to list
-// are passed over.
+// are passed over. A walk meets every node once, so into an empty list (a loaded root lists its whole tree
+// at once) the lights go without the search for duplicates, which would make the walk quadratic.
 void PRootNode::childAdded(PNode*, PNode* child) {
+    const bool empty = lights.getFirst()->next == nullptr;
     for (PNode* node = child; node != nullptr; node = node->getNextInPreOrder(child)) {
         if (PLightNode* light = castTo<PLightNode>(node)) {
-            (void)addLight(light);
+            if (empty) {
+                (void)lights.pushBack(light);
+            } else {
+                (void)addLight(light);
+            }
         }
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/startup/PUtility.h"
+#include "engine/core/types/PEngineSettings.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
@@ -668,14 +669,20 @@ TEST_F(Scripts, EndAsTheirCommandsSay) {
     }
 }
 
-TEST_F(Scripts, AMissingScriptKeepsTheNormalFrameAndDropsTheArgument) {
-    TestApplication application;
-    application.quitAtFrame = 2;
-    runMain({"@" + folder.path + "/none.txt", "scene.vrdx"});
-    EXPECT_FALSE(application.isScripted());
-    EXPECT_EQ(application.arguments, (Log{"scene.vrdx"}));
-    EXPECT_EQ(application.getFrameCount(), 2u);
-    EXPECT_TRUE(application.hasSucceeded());
+TEST_F(Scripts, AMissingOrUnreadableScriptKeepsTheNormalFrameAndDropsTheArgument) {
+    // A script above the load size limit is not read at all.
+    const std::string large = script("Quit()" + std::string(200, ' '));
+    VRDX::setLoadSizeLimit(100);
+    for (const std::string& path : {folder.path + "/none.txt", large}) {
+        TestApplication application;
+        application.quitAtFrame = 2;
+        runMain({"@" + path, "scene.vrdx"});
+        EXPECT_FALSE(application.isScripted()) << path;
+        EXPECT_EQ(application.arguments, (Log{"scene.vrdx"})) << path;
+        EXPECT_EQ(application.getFrameCount(), 2u) << path;
+        EXPECT_TRUE(application.hasSucceeded()) << path;
+    }
+    VRDX::setLoadSizeLimit(VRDX::DEFAULT_LOAD_SIZE_LIMIT);
 }
 
 TEST_F(Scripts, TimeComesOnlyFromAnimate) {

@@ -589,6 +589,104 @@ PResult PDatabaseRegistry::deleteDatabase(PDatabaseKey id) {
     return PE_NO_ERROR;
 }
 
+namespace {
+
+bool contains(const PArray<PDatabase*>& databases, PDatabaseKey id) {
+    for (const PDatabase* database : databases) {
+        if (database->getId() == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Databases referenced from outside the set leave it, and then those that only they held, until none is
+// left that something outside holds. The internal database is always held.
+PResult PDatabaseRegistry::findUnheldLocked(const PArray<PDatabaseKey>& ids, PArray<PDatabase*>* unheld) {
+    unheld->truncate(0);
+    for (PDatabaseKey id : ids) {
+        PDatabase* database = findLocked(id);
+        if (database != nullptr && database != getInternalDatabase() && !unheld->push(database)) {
+            return PE_OUT_OF_MEMORY;
+        }
+    }
+    PSpinLockScope idLists(idListLock);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t i = 0; i < unheld->size(); i++) {
+            const PDatabaseIdEntry* entry = (*unheld)[i]->getReferenceList();
+            while (entry != nullptr && entry->id != 0 && contains(*unheld, entry->id)) {
+                entry = entry->next;
+            }
+            if (entry != nullptr) {
+                (*unheld)[i] = (*unheld)[unheld->size() - 1];
+                unheld->truncate(unheld->size() - 1);
+                changed = true;
+                i--;
+            }
+        }
+    }
+    return PE_NO_ERROR;
+}
+
+// One database at a time leaves the tree under the write lock and is deleted after it: first those nothing
+// references any more, and when only a cycle is left, one of it, whose deletion drops its links into the
+// rest. Each round looks again at what is registered and who references it, so a database that something
+// outside came to reference meanwhile stays.
+PResult PDatabaseRegistry::deleteWithDependencies(PDatabaseKey id) {
+    PArray<PDatabaseKey> closure;
+    {
+        ReadLock scope(*this);
+        if (!scope.isHeld()) {
+            return PE_RESOURCE_UNAVAILABLE;
+        }
+        PDatabase* start = findLocked(id);
+        if (start == nullptr) {
+            return PE_NOT_FOUND;
+        }
+        struct Collect {
+            PArray<PDatabaseKey>* ids;
+            bool full;
+        } collect = {&closure, false};
+        const PResult walked = walkLocked(
+            start, true,
+            [](PDatabase* database, void* context) {
+                Collect* into = (Collect*)context;
+                into->full |= !into->ids->push(database->getId());
+                return !into->full;
+            },
+            &collect);
+        if (walked != PE_NO_ERROR || collect.full) {
+            return walked != PE_NO_ERROR ? walked : PE_OUT_OF_MEMORY;
+        }
+    }
+    PArray<PDatabase*> unheld;
+    for (bool first = true;; first = false) {
+        WriteLock scope(*this);
+        if (findUnheldLocked(closure, &unheld) != PE_NO_ERROR) {
+            return PE_OUT_OF_MEMORY;
+        }
+        if (first && !contains(unheld, id)) {
+            return PE_INSUFFICIENT_INFORMATION; // still referenced from outside: everything stays
+        }
+        if (unheld.isEmpty()) {
+            return PE_NO_ERROR;
+        }
+        PDatabase* next = unheld[0];
+        for (PDatabase* database : unheld) {
+            if (database->getReferenceCount() == 0) {
+                next = database;
+                break;
+            }
+        }
+        eraseLocked(next);
+        scope.release();
+        destroy(next);
+    }
+}
+
 bool PDatabaseRegistry::deleteUnreferencedDatabase() {
     WriteLock scope(*this);
     for (PRedBlackTreeNode* node = firstNode(); node != tree.getNil(); node = tree.successor(node)) {

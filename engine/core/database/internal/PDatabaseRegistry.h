@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PArray.h"
 #include "engine/core/containers/PRedBlackTree.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
@@ -119,6 +120,11 @@ public:
     void removeAllUserData();
     void unpinAllDatabases();
     PResult deleteDatabase(PDatabaseKey id);
+    // The database and every database of its dependency closure that nothing outside that closure holds
+    // (no other database, not the application), link cycles included: databases that only each other keep
+    // go together. PE_INSUFFICIENT_INFORMATION when the database itself is held from outside (nothing is
+    // deleted then), PE_NOT_FOUND no such database, PE_OUT_OF_MEMORY, PE_RESOURCE_UNAVAILABLE no reader bit.
+    PResult deleteWithDependencies(PDatabaseKey id);
     bool deleteUnreferencedDatabase();
     PResult makeUniqueDatabaseName(char* buffer, const char* name, uint32_t size, uint32_t tries);
 
@@ -131,6 +137,9 @@ private:
     PDatabase* findNameLocked(const char* name, uint32_t length) const;
     PRedBlackTreeNode* firstNode() const;
     void eraseLocked(PDatabase* database);
+    // Of the ids, the registered databases that nothing outside them references; the start first when it
+    // is one of them.
+    PResult findUnheldLocked(const PArray<PDatabaseKey>& ids, PArray<PDatabase*>* unheld);
     void destroy(PDatabase* database);
     bool isClosureReady(PDatabase* database);
     PEvent* getLoadWaitEvent();

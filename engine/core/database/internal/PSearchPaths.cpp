@@ -9,6 +9,7 @@
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/streams/PStreamHandle.h"
@@ -212,6 +213,10 @@ void PSearchPaths::nameAfterFile(PObject* object, const PStream* stream, PDataba
     if (unique.getName() != nullptr) {
         (void)object->setID(unique.getName()); // a name that cannot be set leaves the one it has
     }
+}
+
+void PSearchPaths::discardObject(PObject* object) {
+    POwner<PObject> discarded(object);
 }
 
 } // namespace VRDX

@@ -53,6 +53,7 @@ public:
     PStream* openForReading(const char* name, PDatabase* database) override;
     PStream* openWithFileURL(const char* name, PDatabase* database) override;
     void nameAfterFile(PObject* object, const PStream* stream, PDatabase* database) override;
+    void discardObject(PObject* object) override;
 
 private:
     PPointerList fallbackPaths;

@@ -269,7 +269,7 @@ TEST_F(DatabaseFileTest, LoadDispatchesOnTheFirstBytes) {
         std::string bytes;
         PResult expected;
     } cases[] = {
-        {"five bytes", "VRDX\n", PE_ACCESS_DENIED},
+        {"five bytes: too short to be any scene file", "VRDX\n", PE_CORRUPT_DATA},
         {"declaration without markers", "<?xml ve" + padding, PE_CORRUPT_DATA},
         {"COLLADA before the magic", "<?xml version=\"1.0\"?><COLLADA/><VRDXFILE>",
          PE_INSUFFICIENT_INFORMATION},

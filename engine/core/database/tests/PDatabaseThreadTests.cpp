@@ -115,6 +115,10 @@ TEST_F(DatabaseThreadTest, TwoLoadersResolveEachOthersLinksWhileAThirdThreadRead
             EXPECT_GE(object->fixupCount.load(), 1u);
         }
     }
+    // On a busy machine the reader may not have run yet: it is given time for one read before it stops.
+    for (int waited = 0; reads.load() == 0 && waited < 10000; waited++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     stop = true;
     readerThread.join();
     EXPECT_GT(reads.load(), 0);

@@ -136,8 +136,8 @@ TEST_F(XMLWriterTest, DataValuesByBaseType) {
         {"ushort", DATA_TYPE_USHORT, shorts, 3, "65535 32768 32767 "},
         {"33 bytes in hexadecimal, 32 to a line", DATA_TYPE_UCHAR, bytes.data(), 33, byteLines},
         {"half as float", DATA_TYPE_HALF2, halves, 1, "1.500000000e+00 -0.000000000e+00 "},
-        {"char: exactly the bytes asked for", DATA_TYPE_CHAR, text, sizeof(text),
-         std::string("\"a \"quoted\"\0 tail\0\"", sizeof(text) + 2)},
+        {"char: exactly the bytes asked for, quotes as references", DATA_TYPE_CHAR, text, sizeof(text),
+         std::string("\"a &#34;quoted&#34;\0 tail\0\"", sizeof(text) + 10)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dataText(c.type, c.values, c.count),
@@ -225,7 +225,6 @@ TEST_F(XMLWriterTest, CallResults) {
         {"index not registered", 1 << 20, ATTRIBUTE_INT, &number, PE_CORRUPT_DATA},
         {"code 7", PTestObject::attributeValue, ATTRIBUTE_LINK, &number, PE_INSUFFICIENT_INFORMATION},
         {"code 0", PTestObject::attributeValue, 0, &number, PE_INSUFFICIENT_INFORMATION},
-        {"a quote in a text", PObject::attributeId, ATTRIBUTE_TEXT, "say \"hi\"", PE_INVALID_VALUE},
         {"float4", PTestObject::attributeWeight, ATTRIBUTE_FLOAT4, floats, PE_NO_ERROR},
     };
     for (const auto& c : cases) {
@@ -254,17 +253,17 @@ TEST_F(XMLWriterTest, CallResults) {
               PE_UNKNOWN_ERROR);
 }
 
-// A text the file cannot carry fails the save instead of coming back different.
-TEST_F(XMLWriterTest, TextsWithAQuoteAreRefused) {
+// Quotes, markup and white space inside texts and links are written as character references.
+TEST_F(XMLWriterTest, TextsAndLinksAreEscaped) {
     PDatabase* database = createTestDatabase("quotes.vrdx");
-    makeTestObject(database, "say \"hi\"", 1);
-    save(database, false, PE_UNKNOWN_ERROR);
+    makeTestObject(database, "say \"hi\" & <bye>\t\n\r", 1);
+    EXPECT_NE(save(database, false).find("id=\"say &#34;hi&#34; &#38; &#60;bye&#62;&#9;&#10;&#13;\" "),
+              std::string::npos);
 
     PDatabase* linked = createTestDatabase("links.vrdx");
     PTestObject* object = makeTestObject(linked, "a", 1);
     ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(object, "other\".vrdx#x", &object->link), PE_NO_ERROR);
-    save(linked, false, PE_UNKNOWN_ERROR);
-    EXPECT_FALSE(save(linked, true).empty()) << "the binary file carries any byte";
+    EXPECT_NE(save(linked, false).find("link=\"other&#34;.vrdx#x\" "), std::string::npos);
 }
 
 TEST_F(XMLWriterTest, LinkTexts) {

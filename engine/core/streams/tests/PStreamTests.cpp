@@ -7,6 +7,7 @@
 
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandler.h"
 #include "testing/streams/MemoryStream.h"
 
@@ -52,9 +53,12 @@ TEST_F(PStreamTest, ConstructionCopiesTextsAndSizesTheBuffer) {
     EXPECT_EQ(unnamed.getPath(), nullptr);
     EXPECT_EQ(unnamed.getBufferSize(), 8192u);
     EXPECT_EQ((uintptr_t)unnamed.getBuffer() % 4096, 0u);
-    EXPECT_EQ(stream.getStatus(), PE_ACCESS_DENIED);    // until an open succeeds
-    stream.setStatus(PE_NO_ERROR);
-    EXPECT_EQ(stream.getStatus(), PE_NO_ERROR);
+    PFileStream unopened(nullptr, nullptr, true);
+    EXPECT_EQ(unopened.getStatus(), PE_ACCESS_DENIED);  // until an open succeeds
+    EXPECT_EQ(stream.getStatus(), PE_NO_ERROR);         // a memory stream is open from the start
+    stream.setStatus(PE_CORRUPT_DATA);
+    EXPECT_EQ(stream.getStatus(), PE_CORRUPT_DATA);
+    EXPECT_EQ(stream.finishReading(), PE_CORRUPT_DATA); // a plain stream has nothing more to check
 }
 
 // Reads of every size pattern over contents around buffer multiples deliver exactly the content.

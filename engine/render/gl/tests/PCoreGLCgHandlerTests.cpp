@@ -10,6 +10,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/gl/PCoreGLCgHandler.h"
+#include "engine/render/image/PCrc32.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
 #include "engine/registration/PEngineRuntime.h"
@@ -152,7 +153,7 @@ TEST_F(CgHandlerTest, FailuresLeaveNothingInTheDatabase) {
         {"a", nullptr, nullptr, PE_NULL_POINTER},
         {nullptr, "ASSETS/GAMEDATA/SHADERS/LIT_VERT.CGV", nullptr, PE_NULL_POINTER},
         {"b", "ASSETS/GAMEDATA/SHADERS/MISSING.CGV", "ASSETS/GAMEDATA/SHADERS/MISSING.CGVPO", PE_FILE_NOT_FOUND},
-        {"c", nullptr, "ASSETS/GAMEDATA/SHADERS/EMPTY.CGVPO", PE_FILE_NOT_FOUND}, // an empty file opens as none
+        {"c", nullptr, "ASSETS/GAMEDATA/SHADERS/EMPTY.CGVPO", PE_INSUFFICIENT_DATA}, // an empty binary alone
     };
     for (const Case& c : cases) {
         PResult result = PE_NO_ERROR;
@@ -175,6 +176,55 @@ TEST_F(CgHandlerTest, FailuresLeaveNothingInTheDatabase) {
     EXPECT_EQ(result, PE_NO_ERROR);
     EXPECT_EQ(program->getCode(0)->getStreamCount(), 0u);
     EXPECT_EQ(PCoreGLCgHandler::getHandler().inspectCodeBlock(program->getCode(0)), PE_UNKNOWN_ERROR);
+}
+
+// A compressed shader file is decoded as it is read; one whose checks fail makes no program, even beside
+// a sound file.
+TEST_F(CgHandlerTest, DamagedCompressedFilesMakeNoProgram) {
+    // A gzip member with one stored block around the source.
+    const std::string text(VERTEX_SOURCE);
+    std::string packed("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\xFF\x01", 11);
+    const uint16_t length = (uint16_t)text.size();
+    for (uint16_t half : {length, (uint16_t)~length}) {
+        packed += (char)(half & 0xFF);
+        packed += (char)(half >> 8);
+    }
+    packed += text;
+    for (uint32_t word : {crc32Update(0, text.data(), text.size()), (uint32_t)text.size()}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            packed += (char)(word >> shift);
+        }
+    }
+    std::string wrongCrc = packed;
+    wrongCrc[wrongCrc.size() - 8] ^= 0x20;
+    folder.write("Assets/GameData/Shaders/PACKED.CGV", packed);
+    folder.write("Assets/GameData/Shaders/WRONGCRC.CGV", wrongCrc);
+    folder.write("Assets/GameData/Shaders/CUT.CGV", packed.substr(0, packed.size() - 5));
+    folder.write("Assets/GameData/Shaders/Compiled/CUT.CGVPO", packed.substr(0, packed.size() / 2));
+
+    PResult result = PE_UNKNOWN_ERROR;
+    PShaderProgram* program = create("packed", "ASSETS/GAMEDATA/SHADERS/PACKED.CGV", nullptr, &result);
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(result, PE_NO_ERROR);
+    EXPECT_EQ(program->getCode(0)->getStreamCount(), 3u);
+
+    const struct {
+        const char* id;
+        const char* source;
+        const char* binary;
+        PResult result;
+    } cases[] = {
+        {"wrong crc", "ASSETS/GAMEDATA/SHADERS/WRONGCRC.CGV", nullptr, PE_CORRUPT_DATA},
+        {"cut source", "ASSETS/GAMEDATA/SHADERS/CUT.CGV", nullptr, PE_INSUFFICIENT_DATA},
+        {"cut binary beside a sound source", "ASSETS/GAMEDATA/SHADERS/PACKED.CGV",
+         "ASSETS/GAMEDATA/SHADERS/COMPILED/CUT.CGVPO", PE_INSUFFICIENT_DATA},
+    };
+    for (const auto& c : cases) {
+        result = PE_NO_ERROR;
+        EXPECT_EQ(create(c.id, c.source, c.binary, &result), nullptr) << c.id;
+        EXPECT_EQ(result, c.result) << c.id;
+        EXPECT_FALSE(database->isNameInUse(c.id)) << c.id;
+    }
 }
 
 // Every compile names the depth-texture spellings; the vertex profile's options go after -profileopts.

@@ -17,7 +17,8 @@ namespace VRDX::Testing {
     The decoder's rules in their plainest form, to check the real one
     against: the whole compressed input at once, every code read one bit at
     a time and matched length by length, every byte appended to one string.
-    It reads the same headers and stops at the same first error, so on any
+    It reads the same headers, checks the same gzip trailers, decodes the
+    same following members and stops at the same first error, so on any
     input the real decoder must hand out the same bytes and end with the
     same code.
 
@@ -36,10 +37,24 @@ public:
 
     Result run() {
         if (readHeader() && isDeflate) {
-            while (error == PE_NO_ERROR && !block()) {
-            }
+            do {
+                while (error == PE_NO_ERROR && !block()) {
+                }
+            } while (error == PE_NO_ERROR && gzip && nextMember());
         }
         return {output, error};
+    }
+
+    // CRC-32 of gzip, one bit at a time.
+    static uint32_t crc32(const std::string& bytes) {
+        uint32_t crc = 0xFFFFFFFFu;
+        for (unsigned char byte : bytes) {
+            crc ^= byte;
+            for (int bit = 0; bit < 8; bit++) {
+                crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+            }
+        }
+        return ~crc;
     }
 
 private:
@@ -118,25 +133,71 @@ private:
             if (bits(8) & 0x20) {
                 skipBytes(4);
             }
-        } else if (header == 0x1F) {
-            bits(16);
-            uint32_t flags = bits(8);
-            skipBytes(6);
-            if (flags & 0x04) {
-                skipBytes(bits(16));
-            }
-            if (flags & 0x08) {
-                skipText();
-            }
-            if (flags & 0x10) {
-                skipText();
-            }
-            if (flags & 0x02) {
-                bits(16);
-            }
-            isDeflate = true;
+        } else if (header == 0x1F && error == PE_NO_ERROR) {
+            gzipHeader();
         }
         return error == PE_NO_ERROR;
+    }
+
+    // After the first byte (1F): method 8 and no reserved flag, the fields passed over, the header's own
+    // CRC (the low 16 bits of the CRC-32 of the bytes before it) checked when it has one.
+    bool gzipHeader() {
+        const size_t start = position / 8 - 1;
+        uint32_t magic = bits(8);
+        uint32_t method = bits(8);
+        uint32_t flags = bits(8);
+        if (error != PE_NO_ERROR) {
+            return false;
+        }
+        if (magic != 0x8B || method != 8 || (flags & 0xE0) != 0) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        skipBytes(6);
+        if (flags & 0x04) {
+            skipBytes(bits(16));
+        }
+        if (flags & 0x08) {
+            skipText();
+        }
+        if (flags & 0x10) {
+            skipText();
+        }
+        if ((flags & 0x02) && error == PE_NO_ERROR) {
+            uint32_t expected = crc32(input.substr(start, position / 8 - start)) & 0xFFFF;
+            if (bits(16) != expected && error == PE_NO_ERROR) {
+                return fail(PE_CORRUPT_DATA);
+            }
+        }
+        isDeflate = true;
+        gzip = true;
+        memberStart = output.size();
+        return error == PE_NO_ERROR;
+    }
+
+    // After a gzip member's final block: its trailer, then true when another member follows. Zero bytes to
+    // the end are padding; any other byte is damage.
+    bool nextMember() {
+        alignToByte();
+        uint32_t crc = bits(32);
+        uint32_t size = bits(32);
+        if (error != PE_NO_ERROR) {
+            return false;
+        }
+        std::string member = output.substr(memberStart);
+        if (crc != crc32(member) || size != (uint32_t)member.size()) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        if (position / 8 >= input.size()) {
+            return false;
+        }
+        uint32_t next = bits(8);
+        if (next == 0x1F) {
+            return gzipHeader();
+        }
+        while (next == 0 && position / 8 < input.size()) {
+            next = bits(8);
+        }
+        return next == 0 ? false : fail(PE_CORRUPT_DATA);
     }
 
     // One block; true after the final one.
@@ -245,7 +306,7 @@ private:
             }
             uint32_t distance = DeflateCodes::distanceBase[distanceSymbol] +
                                 bits(DeflateCodes::distanceExtra[distanceSymbol]);
-            if (error == PE_NO_ERROR && distance > output.size()) {
+            if (error == PE_NO_ERROR && distance > output.size() - memberStart) {
                 fail(PE_CORRUPT_DATA);
             }
             if (error != PE_NO_ERROR) {
@@ -260,6 +321,8 @@ private:
     const std::string& input;
     size_t position = 0;                        // in bits
     bool isDeflate = false;
+    bool gzip = false;
+    size_t memberStart = 0;                     // where the gzip member's output starts
     PResult error = PE_NO_ERROR;
     std::string output;
 };

@@ -174,11 +174,16 @@ std::vector<HandMade> handMadeStreams() {
     }
     {
         DeflateWriter out(false);
-        out.bytes(std::string("\x1F\x8B\x08\x1E" "123456" "\x02\x00" "ab" "name\0" "comment\0" "\x12\x34",
-                              29));
+        const std::string header("\x1F\x8B\x08\x1E" "123456" "\x02\x00" "ab" "name\0" "comment\0", 27);
+        const uint32_t headerCrc = BitwiseInflate::crc32(header) & 0xFFFF;
+        out.bytes(header);
+        out.bits(headerCrc, 16);
         out.fixedHeader(true);
         literalsBlock(out, "gzip");
         out.fixedLiteral(256);
+        out.alignToByte();
+        out.bits(BitwiseInflate::crc32("gzip"), 32);
+        out.bits(4, 32);
         cases.push_back({"gzip header with every optional field", out.finish(), "gzip"});
     }
     cases.push_back({"header byte neither zlib nor gzip", "PK\x03\x04 not deflate", ""});
@@ -353,8 +358,8 @@ TEST(PInflateStateTest, DamagedStreamsFailWithTheirCode) {
     }
 }
 
-// Cut anywhere, a stream either still holds its final block (only the unread trailer is gone) or fails as
-// cut short after handing out a prefix of the data.
+// Cut anywhere, a stream either still holds its final block (zlib data, whose Adler-32 stays unread) or
+// fails as cut short after handing out a prefix of the data; gzip data is whole only with its trailer.
 TEST(PInflateStateTest, EveryCutFailsCleanly) {
     const std::string samples[] = {
         compress(words(3000, 12), Wrapper::ZLIB, 9),
@@ -372,7 +377,7 @@ TEST(PInflateStateTest, EveryCutFailsCleanly) {
                 << "sample " << i << " cut at " << cut;
             if (decoded.ok) {
                 EXPECT_TRUE(decoded.output == originals[i]) << "sample " << i << " cut at " << cut;
-                EXPECT_GE(cut, packed.size() - (i == 1 ? 8 : 4));
+                EXPECT_GE(cut, packed.size() - (i == 1 ? 0 : 4));
             } else {
                 EXPECT_EQ(decoded.error, PE_INSUFFICIENT_DATA) << "sample " << i << " cut at " << cut;
                 EXPECT_EQ(originals[i].compare(0, decoded.output.size(), decoded.output), 0);
@@ -389,6 +394,8 @@ TEST(PInflateStateTest, FlippedBitsEndAsTheBitwiseDecoderDoes) {
         compress(farRepeats(45000, 15), Wrapper::ZLIB, 9),
         compress(words(30000, 18), Wrapper::ZLIB, 6, Z_FIXED),
         compress(runs(30000, 19), Wrapper::ZLIB, 6, Z_HUFFMAN_ONLY),
+        compress(words(20000, 20), Wrapper::GZIP, 6, Z_DEFAULT_STRATEGY, {"", "name", "", true}),
+        compress(farRepeats(20000, 21), Wrapper::GZIP, 9) + compress(words(9000, 22), Wrapper::GZIP, 1),
     };
     std::mt19937 random(16);
     int errors[PE_INSUFFICIENT_DATA + 1] = {};
@@ -414,6 +421,95 @@ TEST(PInflateStateTest, FlippedBitsEndAsTheBitwiseDecoderDoes) {
     // The damage reaches both error paths.
     EXPECT_GT(errors[PE_CORRUPT_DATA], 10);
     EXPECT_GT(errors[PE_INSUFFICIENT_DATA], 10);
+}
+
+// A gzip member whose bytes are the literals of text, made by hand, with a header of the given flags and
+// fields and a trailer of the given CRC-32 and size.
+std::string gzipByHand(const std::string& text, const std::string& header, uint32_t crc, uint32_t size) {
+    DeflateWriter out(false);
+    out.bytes(header);
+    out.fixedHeader(true);
+    literalsBlock(out, text);
+    out.fixedLiteral(256);
+    out.alignToByte();
+    out.bits(crc, 32);
+    out.bits(size, 32);
+    return out.finish();
+}
+
+const std::string PLAIN_HEADER("\x1F\x8B\x08\x00" "\0\0\0\0" "\x00\x03", 10);
+
+// Gzip data is checked whole: each member's trailer, its header's method, reserved flags and own CRC; members
+// follow one another, zero padding may end the data, and anything else after a member is damage. The
+// bitwise decoder agrees on every case.
+TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
+    const std::string a = words(50000, 41);
+    const std::string b = randomBytes(3000, 42);
+    const std::string first = compress(a, Wrapper::GZIP, 9);
+    const std::string second = compress(b, Wrapper::GZIP, 0);
+    const std::string empty = compress("", Wrapper::GZIP);
+    std::string wrongCrc = first;
+    wrongCrc[wrongCrc.size() - 8] ^= 1;
+    std::string wrongSize = first;
+    wrongSize[wrongSize.size() - 1] ^= 0x40;
+    std::string headerCrcHeader("\x1F\x8B\x08\x02" "\0\0\0\0" "\x00\x03", 10);
+    const uint32_t headerCrc = BitwiseInflate::crc32(headerCrcHeader) & 0xFFFF;
+    {
+        std::string withCrc = headerCrcHeader;
+        withCrc += (char)(headerCrc & 0xFF);
+        withCrc += (char)(headerCrc >> 8);
+        headerCrcHeader = withCrc;
+    }
+    std::string wrongHeaderCrc = headerCrcHeader;
+    wrongHeaderCrc[10] ^= 1;
+    // The second member reaches three bytes back, into the first.
+    DeflateWriter reachBack(false);
+    reachBack.bytes(gzipByHand("abc", PLAIN_HEADER, BitwiseInflate::crc32("abc"), 3) + PLAIN_HEADER);
+    reachBack.fixedHeader(true);
+    reachBack.fixedMatch(3, 3);
+    reachBack.fixedLiteral(256);
+
+    const struct {
+        const char* name;
+        std::string input;
+        PResult error;
+        std::string output;
+    } cases[] = {
+        {"two members", first + second, PE_NO_ERROR, a + b},
+        {"three members, one empty", second + empty + first, PE_NO_ERROR, b + a},
+        {"zero padding after the last member", first + std::string(1000, '\0'), PE_NO_ERROR, a},
+        {"a header CRC that matches", gzipByHand("crc", headerCrcHeader, BitwiseInflate::crc32("crc"), 3),
+         PE_NO_ERROR, "crc"},
+        {"a wrong CRC-32", wrongCrc, PE_CORRUPT_DATA, a},
+        {"a wrong size", wrongSize, PE_CORRUPT_DATA, a},
+        {"a size one short", gzipByHand("x", PLAIN_HEADER, BitwiseInflate::crc32("x"), 0), PE_CORRUPT_DATA,
+         "x"},
+        {"the trailer cut short", first.substr(0, first.size() - 3), PE_INSUFFICIENT_DATA, a},
+        {"no trailer", first.substr(0, first.size() - 8), PE_INSUFFICIENT_DATA, a},
+        {"garbage after a member", first + "junk", PE_CORRUPT_DATA, a},
+        {"padding with a byte in it", first + std::string(10, '\0') + "x", PE_CORRUPT_DATA, a},
+        {"a second member cut in its header", first + "\x1F", PE_INSUFFICIENT_DATA, a},
+        {"a second member of another method", first + std::string("\x1F\x8B\x07\x00", 4), PE_CORRUPT_DATA,
+         a},
+        {"method 7", "\x1F\x8B\x07" + first.substr(3), PE_CORRUPT_DATA, ""},
+        {"a reserved flag", "\x1F\x8B\x08\x20" + first.substr(4), PE_CORRUPT_DATA, ""},
+        {"a wrong second magic byte", "\x1F\x8C" + first.substr(2), PE_CORRUPT_DATA, ""},
+        {"a header CRC that does not match",
+         gzipByHand("crc", wrongHeaderCrc, BitwiseInflate::crc32("crc"), 3), PE_CORRUPT_DATA, ""},
+        {"a match reaching into the member before", reachBack.finish(), PE_CORRUPT_DATA, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitwiseInflate::Result expected = BitwiseInflate(c.input).run();
+        EXPECT_EQ(expected.error, c.error);
+        EXPECT_TRUE(expected.output == c.output) << expected.output.size();
+        for (size_t piece : {(size_t)1, (size_t)7, (size_t)SIZE_MAX}) {
+            Decoded decoded = inflateAll(c.input, piece, 4096);
+            EXPECT_EQ(decoded.error, c.error) << "pieces of " << piece;
+            EXPECT_TRUE(decoded.output == c.output) << "pieces of " << piece << ": " << decoded.output.size();
+            EXPECT_EQ(decoded.finished, c.error == PE_NO_ERROR);
+        }
+    }
 }
 
 // The image loader's way: all input set before begin; its refill callback only notes that it was asked.

@@ -126,38 +126,43 @@ TEST_F(PInflateStreamTest, SkipsPassOverDecodedBytes) {
     release(stream);
 }
 
-// What the filter makes of each kind of file opened for reading.
+// What the filter makes of each kind of file opened for reading: every file opens, and the stream's status
+// tells whether its bytes are sound.
 TEST_F(PInflateStreamTest, FilterPassesByContent) {
     std::string plain = words(5000, 25);
     struct Case {
         const char* name;
         std::string content;
-        bool opens;
         bool inflated;
         std::string read;                       // the bytes the opened stream hands out
+        PResult status;                         // once they have been read
     };
     const Case cases[] = {
-        {"plain text", plain, true, false, plain},
-        {"zlib data", compress(plain, Wrapper::ZLIB), true, false, compress(plain, Wrapper::ZLIB)},
-        {"gzip data", compress(plain, Wrapper::GZIP), true, true, plain},
-        {"gzip compressed twice", compress(compress(plain, Wrapper::GZIP), Wrapper::GZIP), true, true, plain},
-        {"only the first magic byte", "\x1F" "abc", true, false, "\x1F" "abc"},
-        {"one byte", "\x1F", false, false, ""},
-        {"empty", "", false, false, ""},
-        // The decoded stream passes the filter again, and under two bytes it is refused like a file.
-        {"gzip of one byte", compress("Z", Wrapper::GZIP), false, false, ""},
-        {"gzip of nothing", compress("", Wrapper::GZIP), false, false, ""},
-        {"gzip cut in its header", compress(plain, Wrapper::GZIP).substr(0, 6), false, false, ""},
+        {"plain text", plain, false, plain, PE_NO_ERROR},
+        {"zlib data", compress(plain, Wrapper::ZLIB), false, compress(plain, Wrapper::ZLIB), PE_NO_ERROR},
+        {"gzip data", compress(plain, Wrapper::GZIP), true, plain, PE_NO_ERROR},
+        {"gzip compressed twice", compress(compress(plain, Wrapper::GZIP), Wrapper::GZIP), true, plain,
+         PE_NO_ERROR},
+        {"only the first magic byte", "\x1F" "abc", false, "\x1F" "abc", PE_NO_ERROR},
+        // Under two bytes a file cannot be gzip data: it is read as it is.
+        {"one byte", "\x1F", false, "\x1F", PE_NO_ERROR},
+        {"empty", "", false, "", PE_NO_ERROR},
+        // The decoded stream passes the filter again; under two bytes it is left as it is too.
+        {"gzip of one byte", compress("Z", Wrapper::GZIP), true, "Z", PE_NO_ERROR},
+        {"gzip of nothing", compress("", Wrapper::GZIP), true, "", PE_NO_ERROR},
+        {"gzip cut in its header", compress(plain, Wrapper::GZIP).substr(0, 6), true, "",
+         PE_INSUFFICIENT_DATA},
     };
     for (const Case& test : cases) {
         folder.write("file.bin", test.content);
         PStream* stream = open("file.bin");
         SCOPED_TRACE(test.name);
-        ASSERT_EQ(stream != nullptr, test.opens);
-        if (stream != nullptr) {
-            EXPECT_EQ(isInflate(stream), test.inflated);
-            EXPECT_TRUE(readAll(stream) == test.read);
-        }
+        ASSERT_NE(stream, nullptr);
+        EXPECT_TRUE(stream->isOpen());
+        EXPECT_EQ(isInflate(stream), test.inflated);
+        EXPECT_TRUE(readAll(stream) == test.read);
+        EXPECT_EQ(stream->getStatus(), test.status);
+        EXPECT_EQ(stream->finishReading(), test.status);
         release(stream);
     }
 }
@@ -223,6 +228,7 @@ TEST_F(PInflateStreamTest, DamagedFilesStopEarlyWithTheirCode) {
         EXPECT_LT(got.size(), data.size());
         EXPECT_EQ(data.compare(0, got.size(), got), 0);
         EXPECT_EQ(((PInflateStream*)stream)->getDecoder().getError(), test.error);
+        EXPECT_EQ(stream->getStatus(), test.error) << "every reader sees the damage";
         release(stream);
     }
 }

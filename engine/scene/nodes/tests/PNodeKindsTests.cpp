@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/database/PElementTypeInstances.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/memory/PPageAllocator.h"
 #include "engine/scene/math/PProjection.h"
@@ -160,6 +161,30 @@ TEST_F(NodeKindsTest, LoadedRootsListTheirLights) {
         EXPECT_EQ(lightIds(loaded), "sun,torch,lamp");
         EXPECT_EQ(lightIds(castTo<PRootNode>(copy->findObject("character"))), "torch");
     }
+}
+
+// A scene of many lights lists them in time linear in their count, when it loads and when its tree joins
+// a root at once; it is deleted as quickly.
+TEST_F(NodeKindsTest, ManyLightsRegisterInLinearTime) {
+    const uint32_t COUNT = 100000;
+    ASSERT_EQ(presize(&PLightNode::staticType, database, COUNT), PE_NO_ERROR);
+    PRootNode* root = make<PRootNode>("scene");
+    PNode* group = makeNode("group");
+    for (uint32_t i = 0; i < COUNT; i++) {
+        ASSERT_EQ(group->addChild(light(("l" + std::to_string(i)).c_str())), PE_NO_ERROR);
+    }
+    ASSERT_EQ(root->addChild(group), PE_NO_ERROR);
+    EXPECT_EQ(root->getLightCount(), COUNT);
+    EXPECT_STREQ(((PNode*)root->getLights().getFirst()->value)->getID(), ("l" + std::to_string(COUNT - 1)).c_str());
+    ASSERT_EQ(database->addScene(root), PE_NO_ERROR);
+    PDatabase* copy = reloadBytes("many.vrdx", savedBytes(database, true));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->getFirstScene(), nullptr);
+    PRootNode* loaded = castTo<PRootNode>(copy->getFirstScene()->root);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getLightCount(), COUNT);
+    delete group;
+    EXPECT_EQ(root->getLightCount(), 0u);
 }
 
 // type is case-sensitive and required, color required; the rest keeps its defaults.

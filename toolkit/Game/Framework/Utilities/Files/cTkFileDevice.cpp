@@ -112,13 +112,17 @@ int32_t cTkPCFileDevice::Read(const char* path, void* buffer, cHeap* allocator, 
     if (size > capacity || size > (uint64_t)INT32_MAX) {
         return -1;
     }
+    void* taken = nullptr;                      // the block taken here, given back when the read fails
     if (buffer == nullptr) {
-        buffer = allocator->Alloc((size_t)size);
+        buffer = taken = allocator->Alloc((size_t)size);
         if (buffer == nullptr) {
             return -1;
         }
     }
     if (file.readAll(buffer, (size_t)size) != PE_NO_ERROR) {
+        if (taken != nullptr) {
+            allocator->Free(taken);
+        }
         return -1;
     }
     if (block != nullptr) {

@@ -1,0 +1,164 @@
+#include "engine/render/image/PCrc32.h"
+
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define VRDX_CRC32_FOLDING 1
+#else
+#define VRDX_CRC32_FOLDING 0
+#endif
+
+namespace VRDX {
+
+static const uint32_t POLYNOMIAL = 0xEDB88320u;
+static const size_t SLICE = 8;
+// The folding loop takes 64 bytes a step and needs at least one whole step.
+static const size_t FOLD_STEP = 64;
+static const size_t FOLD_BLOCK = 16;
+
+// The bytes are taken as little-endian words.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+
+namespace {
+
+// tables[k][n]: the register after the byte n followed by k zero bytes.
+struct SliceTables {
+    uint32_t values[SLICE][256];
+
+    constexpr SliceTables() : values() {
+        for (uint32_t n = 0; n < 256; n++) {
+            uint32_t c = n;
+            for (int bit = 0; bit < 8; bit++) {
+                c = (c & 1) != 0 ? (c >> 1) ^ POLYNOMIAL : c >> 1;
+            }
+            values[0][n] = c;
+        }
+        for (uint32_t n = 0; n < 256; n++) {
+            for (size_t k = 1; k < SLICE; k++) {
+                const uint32_t previous = values[k - 1][n];
+                values[k][n] = (previous >> 8) ^ values[0][previous & 0xFF];
+            }
+        }
+    }
+};
+
+constexpr SliceTables tables;
+
+} // namespace
+
+uint32_t crc32Portable(uint32_t crc, const void* data, size_t size) {
+    const uint8_t* in = (const uint8_t*)data;
+    const uint32_t(*t)[256] = tables.values;
+    uint32_t c = ~crc;
+    for (; size >= SLICE; size -= SLICE, in += SLICE) {
+        uint64_t word;
+        std::memcpy(&word, in, sizeof(word));
+        word ^= c;
+        c = t[7][word & 0xFF] ^ t[6][(word >> 8) & 0xFF] ^ t[5][(word >> 16) & 0xFF] ^
+            t[4][(word >> 24) & 0xFF] ^ t[3][(word >> 32) & 0xFF] ^ t[2][(word >> 40) & 0xFF] ^
+            t[1][(word >> 48) & 0xFF] ^ t[0][word >> 56];
+    }
+    for (; size > 0; size--, in++) {
+        c = t[0][(c ^ *in) & 0xFF] ^ (c >> 8);
+    }
+    return ~c;
+}
+
+#if VRDX_CRC32_FOLDING
+
+// The register over the whole blocks, FOLD_STEP bytes or more of them (size a multiple of FOLD_BLOCK), as the
+// carry-less product folds them: four 128-bit lanes move 64 bytes on at each step (multiplied by x^(512+32)
+// and x^(512-32) mod P, the pair foldBy4), then fold into one lane (by x^(128+32), x^(128-32)), then
+// take 16 bytes at a step, and end with two reductions to 64 and 32 bits and a Barrett reduction by P. The
+// constants are those powers of x mod P, bit-reflected, with P itself and floor(x^64 / P) for the last
+// step. register is the inverted (working) form, in and out.
+__attribute__((target("pclmul,sse4.1"))) static uint32_t foldBlocks(uint32_t reg, const uint8_t* in,
+                                                                      size_t size) {
+    const __m128i foldBy4 = _mm_set_epi64x(0x01C6E41596, 0x0154442BD4);
+    const __m128i foldBy1 = _mm_set_epi64x(0x00CCAA009E, 0x01751997D0);
+    const __m128i fold64 = _mm_set_epi64x(0, 0x0163CD6124);
+    const __m128i barrett = _mm_set_epi64x(0x01F7011641, 0x01DB710641);
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+
+    __m128i x1 = _mm_loadu_si128((const __m128i*)(in + 0));
+    __m128i x2 = _mm_loadu_si128((const __m128i*)(in + 16));
+    __m128i x3 = _mm_loadu_si128((const __m128i*)(in + 32));
+    __m128i x4 = _mm_loadu_si128((const __m128i*)(in + 48));
+    x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128((int)reg));
+    in += FOLD_STEP;
+    size -= FOLD_STEP;
+
+    for (; size >= FOLD_STEP; size -= FOLD_STEP, in += FOLD_STEP) {
+        const __m128i l1 = _mm_clmulepi64_si128(x1, foldBy4, 0x00);
+        const __m128i l2 = _mm_clmulepi64_si128(x2, foldBy4, 0x00);
+        const __m128i l3 = _mm_clmulepi64_si128(x3, foldBy4, 0x00);
+        const __m128i l4 = _mm_clmulepi64_si128(x4, foldBy4, 0x00);
+        x1 = _mm_clmulepi64_si128(x1, foldBy4, 0x11);
+        x2 = _mm_clmulepi64_si128(x2, foldBy4, 0x11);
+        x3 = _mm_clmulepi64_si128(x3, foldBy4, 0x11);
+        x4 = _mm_clmulepi64_si128(x4, foldBy4, 0x11);
+        x1 = _mm_xor_si128(_mm_xor_si128(x1, l1), _mm_loadu_si128((const __m128i*)(in + 0)));
+        x2 = _mm_xor_si128(_mm_xor_si128(x2, l2), _mm_loadu_si128((const __m128i*)(in + 16)));
+        x3 = _mm_xor_si128(_mm_xor_si128(x3, l3), _mm_loadu_si128((const __m128i*)(in + 32)));
+        x4 = _mm_xor_si128(_mm_xor_si128(x4, l4), _mm_loadu_si128((const __m128i*)(in + 48)));
+    }
+
+    // Four lanes into one, then the remaining whole blocks one at a time.
+    const __m128i lanes[3] = {x2, x3, x4};
+    for (const __m128i& next : lanes) {
+        const __m128i low = _mm_clmulepi64_si128(x1, foldBy1, 0x00);
+        x1 = _mm_clmulepi64_si128(x1, foldBy1, 0x11);
+        x1 = _mm_xor_si128(_mm_xor_si128(x1, low), next);
+    }
+    for (; size >= FOLD_BLOCK; size -= FOLD_BLOCK, in += FOLD_BLOCK) {
+        const __m128i low = _mm_clmulepi64_si128(x1, foldBy1, 0x00);
+        x1 = _mm_clmulepi64_si128(x1, foldBy1, 0x11);
+        x1 = _mm_xor_si128(_mm_xor_si128(x1, low), _mm_loadu_si128((const __m128i*)in));
+    }
+
+    // 128 bits to 64, 64 to 32 + 32, then the Barrett reduction.
+    __m128i x = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(x1, foldBy1, 0x10));
+    const __m128i high = _mm_srli_si128(x, 4);
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), fold64, 0x00), high);
+    __m128i t = _mm_clmulepi64_si128(_mm_and_si128(x, low32), barrett, 0x10);
+    t = _mm_clmulepi64_si128(_mm_and_si128(t, low32), barrett, 0x00);
+    x = _mm_xor_si128(x, t);
+    return (uint32_t)_mm_extract_epi32(x, 1);
+}
+
+bool hasCrc32Folding() {
+    static const bool supported = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return supported;
+}
+
+uint32_t crc32Folded(uint32_t crc, const void* data, size_t size) {
+    if (size < FOLD_STEP) {
+        return crc32Portable(crc, data, size);
+    }
+    const uint8_t* in = (const uint8_t*)data;
+    const size_t whole = size - size % FOLD_BLOCK;
+    crc = ~foldBlocks(~crc, in, whole);
+    return crc32Portable(crc, in + whole, size - whole);
+}
+
+#else
+
+bool hasCrc32Folding() {
+    return false;
+}
+
+uint32_t crc32Folded(uint32_t crc, const void* data, size_t size) {
+    return crc32Portable(crc, data, size);
+}
+
+#endif
+
+uint32_t crc32Update(uint32_t crc, const void* data, size_t size) {
+    if (size >= FOLD_STEP && hasCrc32Folding()) {
+        return crc32Folded(crc, data, size);
+    }
+    return crc32Portable(crc, data, size);
+}
+
+} // namespace VRDX

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+
+#include "engine/render/image/PCrc32.h"
+#include "engine/render/image/tests/ZlibOracle.h"
+
+using namespace VRDX;
+using namespace VRDX::Testing;
+
+namespace {
+
+// Both forms against zlib's crc32: every length up to a few folding steps, at every alignment of the start,
+// and a long run; pieces in turn give the value of the whole.
+TEST(PCrc32Test, MatchesZlibAtEveryLengthAndAlignment) {
+    const std::string data = randomBytes(70000, 31);
+    struct Form {
+        const char* name;
+        uint32_t (*update)(uint32_t, const void*, size_t);
+    };
+    const Form forms[] = {{"update", crc32Update}, {"portable", crc32Portable}, {"folded", crc32Folded}};
+    for (const Form& form : forms) {
+        if (form.update == crc32Folded && !hasCrc32Folding()) {
+            continue;
+        }
+        for (size_t offset = 0; offset < 16; offset++) {
+            for (size_t length = 0; length <= 300; length++) {
+                const uint8_t* at = (const uint8_t*)data.data() + offset;
+                const uint32_t expected = (uint32_t)crc32(0, at, (uInt)length);
+                ASSERT_EQ(form.update(0, at, length), expected)
+                    << form.name << " " << offset << "+" << length;
+            }
+        }
+        const uint32_t whole = (uint32_t)crc32(0, (const Bytef*)data.data(), (uInt)data.size());
+        EXPECT_EQ(form.update(0, data.data(), data.size()), whole) << form.name;
+        uint32_t pieces = 0;
+        for (size_t at = 0; at < data.size(); at += 1021) {
+            pieces = form.update(pieces, data.data() + at, std::min<size_t>(1021, data.size() - at));
+        }
+        EXPECT_EQ(pieces, whole) << form.name;
+    }
+    EXPECT_EQ(crc32Update(0, "123456789", 9), 0xCBF43926u) << "the check value of CRC-32";
+}
+
+} // namespace

@@ -193,6 +193,11 @@ bool Parser::parseStruct() {
             if (!parseDeclarator(&member, true)) {
                 return false;
             }
+            for (const PDeclaration& other : record.members) {
+                if (other.name == member.name) {
+                    return fail("member '" + std::string(member.name) + "' declared twice");
+                }
+            }
             record.members.push_back(member);
             if (!is(",")) {
                 break;

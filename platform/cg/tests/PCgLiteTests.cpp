@@ -310,6 +310,8 @@ TEST_F(CgLiteTest, FaultyProgramsAreRefusedWithAListing) {
          "the members of 's' carry its semantics"},
         {"float4 main() : COLOR { return 1; }\nfloat4 main() : COLOR { return 2; }", CG_PROFILE_ARBFP1,
          "(2) : error: entry 'main' defined twice"},
+        {"struct V { float4 p : POSITION;\n float4 p : COLOR0; };\nfloat4 main(V v) : POSITION { return v.p; }",
+         CG_PROFILE_ARBVP1, "(2) : error: member 'p' declared twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);

@@ -31,9 +31,11 @@ namespace VRDX::Bench {
 
 const size_t READ_PIECE = 65536;
 
-inline std::string gzip(const std::string& data) {
+// zlibHeader packs a zlib stream (two-byte header, Adler-32) instead of a .gz file.
+inline std::string gzip(const std::string& data, bool zlibHeader = false) {
     z_stream stream = {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, zlibHeader ? 15 : 15 + 16, 8,
+                 Z_DEFAULT_STRATEGY);
     std::string out(deflateBound(&stream, (uLong)data.size()), '\0');
     stream.next_in = (Bytef*)data.data();
     stream.avail_in = (uInt)data.size();

@@ -80,22 +80,6 @@ std::string meshBinary() {
     return data;
 }
 
-// The same deflate data behind a zlib header, whose Adler-32 the engine's decoder does not check: the
-// decoding without the gzip trailer's CRC-32.
-std::string zlibWrapped(const std::string& data) {
-    z_stream stream = {};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, (uLong)data.size()), '\0');
-    stream.next_in = (Bytef*)data.data();
-    stream.avail_in = (uInt)data.size();
-    stream.next_out = (Bytef*)out.data();
-    stream.avail_out = (uInt)out.size();
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
 struct Sample {
     std::string plain;
     std::string packed;
@@ -112,7 +96,7 @@ struct Samples {
         items[MESH] = {meshBinary(), "", "mesh.bin.gz", ""};
         for (Sample& item : items) {
             item.packed = Bench::gzip(item.plain);
-            item.zlibPacked = zlibWrapped(item.plain);
+            item.zlibPacked = Bench::gzip(item.plain, true);
             folder.write(item.fileName, item.packed);
         }
     }

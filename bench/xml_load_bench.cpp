@@ -1,10 +1,14 @@
 // Reading a synthetic XML scene of a few MB, written by the engine's XML writer (20,000 linked objects,
 // some with user data, and float and integer data blocks), from memory: the engine's load into a
-// database, the same text only walked by its XML reader, and TinyXML parsing the same text into its
-// document tree (the yardstick; the engine never uses it).
+// database, the same text only walked by its XML reader, and TinyXML and pugixml parsing the same text
+// into their document trees (the yardsticks, measured first; the engine never uses them). The engine's
+// rows carry their time as ratios of each peer's: vs_tinyxml and vs_pugixml.
 
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 #include <tinyxml.h>
+
+#include <chrono>
 
 #include <cstdint>
 #include <cstdlib>
@@ -63,16 +67,38 @@ const Scene& scene() {
     return made;
 }
 
-void report(benchmark::State& state) {
+// Seconds per iteration of each peer, set by the peers' runs.
+double tinyXMLSeconds = 0;
+double pugixmlSeconds = 0;
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void report(benchmark::State& state, double seconds, double* peer = nullptr) {
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)scene().text.size());
     state.counters["MB"] = (double)scene().text.size() / 1e6;
+    const double perIteration = seconds / (double)state.iterations();
+    if (peer != nullptr) {
+        *peer = perIteration;
+        return;
+    }
+    if (tinyXMLSeconds > 0) {
+        state.counters["vs_tinyxml"] = perIteration / tinyXMLSeconds;
+    }
+    if (pugixmlSeconds > 0) {
+        state.counters["vs_pugixml"] = perIteration / pugixmlSeconds;
+    }
 }
 
 void BM_EngineLoad(benchmark::State& state) {
     const Scene& file = scene();
+    double seconds = 0;
     for (auto _ : state) {
+        const double start = now();
         PDatabase* database = createTestDatabase("bench-load.vrdx");
         const PResult result = loadFromBytes(database, file.text, 65536);
+        seconds += now() - start;
         state.PauseTiming();
         if (result != PE_NO_ERROR || database->findObject("object0") == nullptr) {
             state.SkipWithError("the scene did not load");
@@ -80,7 +106,7 @@ void BM_EngineLoad(benchmark::State& state) {
         (void)PLinkResolver::deleteDatabase(database->getId());
         state.ResumeTiming();
     }
-    report(state);
+    report(state, seconds);
 }
 
 // The codec alone: every element reported with its attributes, every data value converted, no objects
@@ -88,6 +114,7 @@ void BM_EngineLoad(benchmark::State& state) {
 void BM_EngineReaderWalk(benchmark::State& state) {
     const Scene& file = scene();
     std::vector<uint8_t> values(FLOATS_PER_BLOCK * sizeof(float));
+    const double start = now();
     for (auto _ : state) {
         MemoryStream stream(file.text, 65536);
         PXMLParser reader(&stream, nullptr);
@@ -111,11 +138,12 @@ void BM_EngineReaderWalk(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(values.data());
     }
-    report(state);
+    report(state, now() - start);
 }
 
 void BM_TinyXMLParse(benchmark::State& state) {
     const Scene& file = scene();
+    const double start = now();
     for (auto _ : state) {
         TiXmlDocument document;
         document.Parse(file.text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
@@ -124,13 +152,30 @@ void BM_TinyXMLParse(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(document.RootElement());
     }
-    report(state);
+    report(state, now() - start, &tinyXMLSeconds);
+}
+
+// pugixml's DOM parse of the same text from a buffer it owns, as its fastest documented road allows
+// (parse_default; the copy of the text is inside the time, as the engine reads from its stream).
+void BM_PugixmlParse(benchmark::State& state) {
+    const Scene& file = scene();
+    const double start = now();
+    for (auto _ : state) {
+        pugi::xml_document document;
+        const pugi::xml_parse_result result = document.load_buffer(file.text.data(), file.text.size());
+        if (!result || document.document_element().empty()) {
+            state.SkipWithError(result.description());
+        }
+        benchmark::DoNotOptimize(document.document_element().name());
+    }
+    report(state, now() - start, &pugixmlSeconds);
 }
 
 } // namespace
 
+BENCHMARK(BM_TinyXMLParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineReaderWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TinyXMLParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -148,8 +148,10 @@ PResult PDatabase::setName(const char* newName) {
     if (copy == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
-    PStringPool::get().free(name);
-    name = copy;
+    registry().reindexName(this, [&] {
+        PStringPool::get().free(name);
+        name = copy;
+    });
     return PE_NO_ERROR;
 }
 

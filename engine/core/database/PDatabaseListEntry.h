@@ -20,11 +20,19 @@ namespace VRDX {
     the loading steps of its links wait for the read to end instead of
     touching it.
 
+    The rest belongs to the registry: the chain of its name index and the
+    hash of the name the database is indexed under, and the mark by which
+    a graph walk knows the databases it has met (both written under the
+    registry's locks).
+
 ===============================================================================
 */
 class PDatabaseListEntry : public PRedBlackTreeNode {
 public:
     volatile uint32_t beingRead = 0;
+    PDatabaseListEntry* nextWithNameHash = nullptr;
+    uint32_t nameHash = 0;
+    uint64_t walkMark = 0;
 };
 
 } // namespace VRDX

@@ -71,6 +71,27 @@ bool PXMLParser::skipPastQuote() {
 // end it stored; quotes are not stored, and a closing quote ends the token even when it is empty, with its
 // character references decoded. Leading white space is passed over. False at the end of the stream (17 when
 // it ends inside a token).
+namespace {
+
+// Bytes that end a run of token bytes: outside quotes white space, the quote, "=" and ">"; inside quotes
+// only the quote.
+enum : uint8_t { ENDS_UNQUOTED = 1, ENDS_QUOTED = 2 };
+
+struct ByteClasses {
+    uint8_t of[256] = {};
+    constexpr ByteClasses() {
+        of[(uint8_t)' '] = of[(uint8_t)'\n'] = of[(uint8_t)'\t'] = of[(uint8_t)'\r'] = ENDS_UNQUOTED;
+        of[(uint8_t)'='] = of[(uint8_t)'>'] = ENDS_UNQUOTED;
+        of[(uint8_t)'"'] = ENDS_UNQUOTED | ENDS_QUOTED;
+    }
+};
+
+constexpr ByteClasses BYTE_CLASSES;
+
+} // namespace
+
+// Runs of plain bytes are taken straight from the stream's buffer, whole; the bytes that end a run, the
+// bytes put back and the bytes across a refill go one at a time.
 bool PXMLParser::readToken() {
     if (token == nullptr) {
         return fail(PE_OUT_OF_MEMORY);
@@ -82,6 +103,26 @@ bool PXMLParser::readToken() {
     tokenQuoted = false;
     bool quoted = false;
     for (;;) {
+        size_t available = 0;
+        const uint8_t* bytes = lookaheadStart < lookaheadEnd ? nullptr : stream->getBuffered(&available);
+        if (available > 0) {
+            const uint8_t ends = quoted ? ENDS_QUOTED : ENDS_UNQUOTED;
+            size_t run = 0;
+            while (run < available && (BYTE_CLASSES.of[bytes[run]] & ends) == 0) {
+                run++;
+            }
+            if (run > 0) {
+                while (tokenLength + run + 2 > tokenCapacity) {
+                    if (!growToken()) {
+                        return false;
+                    }
+                }
+                std::memcpy(token + tokenLength, bytes, run);
+                tokenLength += (uint32_t)run;
+                stream->skipBuffered(run);
+                continue;
+            }
+        }
         const int c = nextByte();
         if (c < 0) {
             token[tokenLength] = '\0';

@@ -134,10 +134,7 @@ bool PStream::skip(size_t n) {
     return true;
 }
 
-int PStream::getc() {
-    if (readPosition < fill) {
-        return buffer[readPosition++];
-    }
+int PStream::getcRefilling() {
     uint8_t byte;
     return read(&byte, 1) == 1 ? byte : -1;
 }

@@ -81,7 +81,15 @@ public:
     size_t read(void* destination, size_t n);   // the bytes delivered; fewer only at the end
     bool write(const void* source, size_t n);   // false when a raw write failed
     bool skip(size_t n);                        // false when the stream ended first or a seek failed
-    int getc();                                 // the next byte 0..255, -1 at the end
+    // The next byte 0..255, -1 at the end. Inline while the buffer holds bytes: tokenizers call it per byte.
+    int getc() { return readPosition < fill ? buffer[readPosition++] : getcRefilling(); }
+    // The bytes read into the buffer and not yet consumed, in place (no refill); skipBuffered consumes n of
+    // them (at most the count answered). For scanners that take whole runs of bytes at once.
+    const uint8_t* getBuffered(size_t* available) const {
+        *available = fill - readPosition;
+        return buffer + readPosition;
+    }
+    void skipBuffered(size_t n) { readPosition += n; }
     // Copies up to n bytes from the buffer without consuming them, refilling it first when it is used up.
     // PE_NULL_POINTER for a null destination with n > 0, PE_INSUFFICIENT_DATA when fewer than n bytes are in
     // the buffer.
@@ -139,6 +147,8 @@ protected:
     char* path;
 
 private:
+    int getcRefilling();
+
     static PStream* applyFilters(PStream* stream);
 
     static PStreamHandler* firstHandler;

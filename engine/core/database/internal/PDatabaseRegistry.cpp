@@ -150,15 +150,89 @@ PRedBlackTreeNode* PDatabaseRegistry::firstNode() const {
     return node;
 }
 
+namespace {
+
+uint32_t hashName(const char* name, size_t length) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; i++) {
+        hash = (hash ^ (uint8_t)name[i]) * 16777619u;
+    }
+    return hash;
+}
+
+const size_t FIRST_NAME_BUCKETS = 64;
+
+} // namespace
+
 PDatabase* PDatabaseRegistry::findNameLocked(const char* name, uint32_t length) const {
-    for (PRedBlackTreeNode* node = firstNode(); node != tree.getNil(); node = tree.successor(node)) {
-        const char* databaseName = databaseOf(node)->getName();
-        if (databaseName != nullptr && std::strlen(databaseName) == length &&
-            std::memcmp(databaseName, name, length) == 0) {
-            return databaseOf(node);
+    if (nameIndex.isEmpty()) {
+        return nullptr;
+    }
+    const uint32_t hash = hashName(name, length);
+    PDatabase* first = nullptr;
+    for (PDatabaseListEntry* entry = nameIndex[hash & (nameIndex.size() - 1)]; entry != nullptr;
+         entry = entry->nextWithNameHash) {
+        PDatabase* database = static_cast<PDatabase*>(entry);
+        const char* databaseName = database->getName();
+        if (entry->nameHash == hash && databaseName != nullptr && std::strlen(databaseName) == length &&
+            std::memcmp(databaseName, name, length) == 0 &&
+            (first == nullptr || database->getId() < first->getId())) {
+            first = database;
         }
     }
-    return nullptr;
+    return first;
+}
+
+void PDatabaseRegistry::indexName(PDatabase* database) {
+    const size_t oldSize = nameIndex.size();
+    if (indexedNames >= oldSize) {
+        const size_t newSize = oldSize == 0 ? FIRST_NAME_BUCKETS : oldSize * 2;
+        if (nameIndex.extend(newSize - oldSize) != nullptr) {
+            PDatabaseListEntry* all = nullptr;
+            for (size_t i = 0; i < oldSize; i++) {
+                while (PDatabaseListEntry* entry = nameIndex[i]) {
+                    nameIndex[i] = entry->nextWithNameHash;
+                    entry->nextWithNameHash = all;
+                    all = entry;
+                }
+            }
+            for (size_t i = 0; i < newSize; i++) {
+                nameIndex[i] = nullptr;
+            }
+            while (all != nullptr) {
+                PDatabaseListEntry* next = all->nextWithNameHash;
+                PDatabaseListEntry*& head = nameIndex[all->nameHash & (newSize - 1)];
+                all->nextWithNameHash = head;
+                head = all;
+                all = next;
+            }
+        }
+    }
+    if (nameIndex.isEmpty()) {
+        return; // without memory for the first table the database is not found by name
+    }
+    const char* name = database->getName();
+    database->nameHash = name != nullptr ? hashName(name, std::strlen(name)) : 0;
+    PDatabaseListEntry*& head = nameIndex[database->nameHash & (nameIndex.size() - 1)];
+    database->nextWithNameHash = head;
+    head = database;
+    indexedNames++;
+}
+
+void PDatabaseRegistry::unindexName(PDatabase* database) {
+    if (nameIndex.isEmpty()) {
+        return;
+    }
+    PDatabaseListEntry* entry = database;
+    for (PDatabaseListEntry** link = &nameIndex[entry->nameHash & (nameIndex.size() - 1)]; *link != nullptr;
+         link = &(*link)->nextWithNameHash) {
+        if (*link == entry) {
+            *link = entry->nextWithNameHash;
+            entry->nextWithNameHash = nullptr;
+            indexedNames--;
+            return;
+        }
+    }
 }
 
 PDatabase* PDatabaseRegistry::findByFileName(const char* name, uint32_t length) {
@@ -183,6 +257,7 @@ PResult PDatabaseRegistry::add(PDatabase* database) {
     node->setParent(parent, PRedBlackTreeNode::RED);
     *link = node;
     tree.insert(node);
+    indexName(database);
     atomicAdd(&registeredCount, 1);
     return PE_NO_ERROR;
 }
@@ -277,91 +352,70 @@ PResult PDatabaseRegistry::pinDatabase(PDatabaseKey id) {
 
 // Graph walks.
 
-namespace {
-
-struct WalkEntry {
-    PDatabase* database;
-    PDatabaseKey id;
-};
-
-// The ids met by a walk, visited or still to do: an open-addressed set of twice the walk's capacity (a power
-// of two), so that each membership test is one probe or a few instead of a scan of both lists.
-class SeenSet {
-public:
-    SeenSet(uint32_t* slots, uint32_t size) : slots(slots), mask(size - 1) {
-        for (uint32_t i = 0; i < size; i++) {
-            slots[i] = 0;
-        }
-    }
-
-    // True when the id was not there yet. Id 0 is never a registered database.
-    bool insert(PDatabaseKey id) {
-        for (uint32_t i = (id * 2654435761u) & mask;; i = (i + 1) & mask) {
-            if (slots[i] == id) {
-                return false;
-            }
-            if (slots[i] == 0) {
-                slots[i] = id;
-                return true;
-            }
-        }
-    }
-
-private:
-    uint32_t* slots;
-    uint32_t mask;
-};
-
-uint32_t setSizeFor(uint32_t capacity) {
-    uint32_t size = 16;
-    while (size < capacity * 2) {
-        size *= 2;
-    }
-    return size;
+uint64_t PDatabaseRegistry::takeWalkMark() {
+    return ++lastWalkMark;
 }
 
-// Walks stay on the stack up to this many databases and take a heap array beyond.
-const uint32_t INLINE_WALK_ENTRIES = 64;
-
-} // namespace
-
-// The walk itself, under the caller's tree read lock, from a registered start database. Visited databases
-// grow from the front of one array, the to-do stack from its back; each registered database is on one of
-// them at most once, so the registered count bounds both together. The set of ids met follows the array.
-PResult PDatabaseRegistry::walkLocked(PDatabase* start, bool dependencies, PDatabaseWalkCallback callback,
-                                      void* context) {
-    const uint32_t capacity = atomicLoad(&registeredCount);
-    const uint32_t setSize = setSizeFor(capacity);
-    WalkEntry inlineEntries[INLINE_WALK_ENTRIES];
-    uint32_t inlineSet[INLINE_WALK_ENTRIES * 2];
-    const bool onHeap = capacity > INLINE_WALK_ENTRIES;
-    PMemoryHolder heap(onHeap ? PMemory::allocate(capacity * sizeof(WalkEntry) + setSize * sizeof(uint32_t))
-                              : nullptr);
-    if (onHeap && heap.get() == nullptr) {
-        return PE_OUT_OF_MEMORY;
-    }
-    WalkEntry* entries = onHeap ? (WalkEntry*)heap.get() : inlineEntries;
-    SeenSet seen(onHeap ? (uint32_t*)(entries + capacity) : inlineSet, setSize);
-    uint32_t visited = 0;
-    uint32_t top = capacity;
-    entries[--top] = {start, start->getId()};
-    seen.insert(start->getId());
-    {
-        PSpinLockScope idLists(idListLock);
-        while (top < capacity) {
-            const WalkEntry current = entries[top++];
-            entries[visited++] = current;
+// Under the id-list lock. Each start not met yet, then what it reaches, depth first in the order of the
+// lists, go to out, each once: a database met carries the mark. With within non-zero, only databases that
+// carry within are entered (a walk inside what an earlier walk met). With pendingMet non-null the walk
+// stops at the first database met that has a pending link, and sets it. False without memory.
+bool PDatabaseRegistry::collectLocked(PDatabase* const* starts, size_t count, bool dependencies, uint64_t mark,
+                                      uint64_t within, PArray<PDatabase*>* out, bool* pendingMet) {
+    PArray<PDatabase*> stack;
+    const auto enters = [&](const PDatabase* database) {
+        return within != 0 ? database->walkMark == within : database->walkMark != mark;
+    };
+    for (size_t i = 0; i < count; i++) {
+        if (!enters(starts[i])) {
+            continue;
+        }
+        starts[i]->walkMark = mark;
+        if (!stack.push(starts[i])) {
+            return false;
+        }
+        while (!stack.isEmpty()) {
+            PDatabase* current = stack[stack.size() - 1];
+            stack.truncate(stack.size() - 1);
+            if (!out->push(current)) {
+                return false;
+            }
+            if (pendingMet != nullptr) {
+                uint32_t pending = 0;
+                (void)current->getPendingLinkCount(&pending); // cannot fail
+                if (pending != 0) {
+                    *pendingMet = true;
+                    return true;
+                }
+            }
             const PDatabaseIdEntry* entry =
-                dependencies ? current.database->getDependencyList() : current.database->getReferenceList();
+                dependencies ? current->getDependencyList() : current->getReferenceList();
             for (; entry != nullptr; entry = entry->next) {
                 PDatabase* database = entry->id != 0 ? findLocked(entry->id) : nullptr;
-                if (database != nullptr && seen.insert(entry->id)) {
-                    entries[--top] = {database, entry->id};
+                if (database != nullptr && enters(database)) {
+                    database->walkMark = mark;
+                    if (!stack.push(database)) {
+                        return false;
+                    }
                 }
             }
         }
     }
-    for (uint32_t i = 0; i < visited && callback(entries[i].database, context); i++) {
+    return true;
+}
+
+// The walk itself, under the caller's tree read lock, from a registered start database: the closure is
+// collected under the id-list lock, the callback runs after it.
+PResult PDatabaseRegistry::walkLocked(PDatabase* start, bool dependencies, PDatabaseWalkCallback callback,
+                                      void* context) {
+    PArray<PDatabase*> visited;
+    {
+        PSpinLockScope idLists(idListLock);
+        if (!collectLocked(&start, 1, dependencies, takeWalkMark(), 0, &visited)) {
+            return PE_OUT_OF_MEMORY;
+        }
+    }
+    for (size_t i = 0; i < visited.size() && callback(visited[i], context); i++) {
     }
     return PE_NO_ERROR;
 }
@@ -451,22 +505,6 @@ bool stopAtId(PDatabase* database, void* context) {
     return true;
 }
 
-// Stops at the first database of a closure that still has a pending link.
-bool checkNoPendingLink(PDatabase* database, void* context) {
-    uint32_t count = 0;
-    (void)database->getPendingLinkCount(&count); // cannot fail
-    if (count != 0) {
-        *(bool*)context = false;
-        return false;
-    }
-    return true;
-}
-
-struct FixupWalk {
-    PDatabaseRegistry* registry;
-    PResult result;
-};
-
 } // namespace
 
 // A walk that cannot run (no reader bit, the database gone) locks and unlocks nothing: the caller's read lock
@@ -503,35 +541,67 @@ bool PDatabaseRegistry::isReferencedBy(PDatabase* database, PDatabaseKey id) {
 
 // Completion.
 
-// A walk that cannot run finds nothing pending.
-bool PDatabaseRegistry::isClosureReady(PDatabase* database) {
-    bool ready = true;
-    (void)forEachDependency(database, 0, checkNoPendingLink, &ready, false);
-    return ready;
-}
-
 // The database and every database that links to it, directly or through others, get their fix-ups run
-// when nothing in their dependency closure waits for a link. The fix-ups run inside the registry walk: they
-// must not create or delete databases.
+// when nothing in their dependency closure waits for a link. Under one id-list lock: a walk of the
+// database's own dependencies, which ends at the first pending link (a chain loaded from its start meets
+// one at once), then the linkers, everything they depend on, and back from the pending ones among those to
+// the linkers they hold up. The fix-ups run after, with the tree still read-locked: they must not create or delete databases. A
+// completion that cannot run (no reader bit, the database gone) runs nothing.
 PResult PDatabaseRegistry::completeDatabase(PDatabase* database) {
-    if (!isClosureReady(database)) {
+    ReadLock scope(*this);
+    if (!scope.isHeld() || findLocked(database->getId()) != database) {
         return PE_NO_ERROR;
     }
-    FixupWalk walkState = {this, PE_NO_ERROR};
-    (void)forEachReference(
-        database, 0,
-        [](PDatabase* linker, void* context) {
-            FixupWalk* fixups = (FixupWalk*)context;
-            if (fixups->registry->isClosureReady(linker)) {
-                const PResult result = linker->runFixups();
-                if (result != PE_NO_ERROR) {
-                    fixups->result = result;
-                }
+    PArray<PDatabase*> linkers;
+    PArray<PDatabase*> closure;
+    PArray<PDatabase*> pending;
+    PArray<PDatabase*> blocked;
+    {
+        PSpinLockScope idLists(idListLock);
+        bool held = false;
+        if (!collectLocked(&database, 1, true, takeWalkMark(), 0, &blocked, &held)) {
+            return PE_OUT_OF_MEMORY;
+        }
+        if (held) {
+            return PE_NO_ERROR;
+        }
+        blocked.truncate(0);
+        const uint64_t linkerMark = takeWalkMark();
+        const uint64_t closureMark = takeWalkMark();
+        const uint64_t blockedMark = takeWalkMark();
+        if (!collectLocked(&database, 1, false, linkerMark, 0, &linkers) ||
+            !collectLocked(linkers.data(), linkers.size(), true, closureMark, 0, &closure)) {
+            return PE_OUT_OF_MEMORY;
+        }
+        for (PDatabase* member : closure) {
+            uint32_t count = 0;
+            (void)member->getPendingLinkCount(&count); // cannot fail
+            if (count != 0 && !pending.push(member)) {
+                return PE_OUT_OF_MEMORY;
             }
-            return true;
-        },
-        &walkState, false);
-    return walkState.result;
+        }
+        if (!collectLocked(pending.data(), pending.size(), false, blockedMark, closureMark, &blocked)) {
+            return PE_OUT_OF_MEMORY;
+        }
+        if (database->walkMark == blockedMark) {
+            return PE_NO_ERROR;
+        }
+        size_t ready = 0;
+        for (PDatabase* linker : linkers) {
+            if (linker->walkMark != blockedMark) {
+                linkers[ready++] = linker;
+            }
+        }
+        linkers.truncate(ready);
+    }
+    PResult last = PE_NO_ERROR;
+    for (PDatabase* linker : linkers) {
+        const PResult result = linker->runFixups();
+        if (result != PE_NO_ERROR) {
+            last = result;
+        }
+    }
+    return last;
 }
 
 // Whole-registry operations.
@@ -571,6 +641,7 @@ void PDatabaseRegistry::destroy(PDatabase* database) {
 
 void PDatabaseRegistry::eraseLocked(PDatabase* database) {
     tree.erase(static_cast<PDatabaseListEntry*>(database));
+    unindexName(database);
     atomicAdd(&registeredCount, (uint32_t)-1);
 }
 
@@ -589,102 +660,142 @@ PResult PDatabaseRegistry::deleteDatabase(PDatabaseKey id) {
     return PE_NO_ERROR;
 }
 
-namespace {
-
-bool contains(const PArray<PDatabase*>& databases, PDatabaseKey id) {
-    for (const PDatabase* database : databases) {
-        if (database->getId() == id) {
-            return true;
+// Under the write lock and the id-list lock, every member of the closure carrying closureMark: the internal
+// database, and any member that the application, an unregistered database or a database outside the
+// closure references, is held; so is whatever a held one links to. unheld gets the rest in the order they
+// can go in, linkers before what they link to (a member of a cycle first when only cycles are left).
+PResult PDatabaseRegistry::findUnheldLocked(const PArray<PDatabase*>& closure, uint64_t closureMark,
+                                            PArray<PDatabase*>* unheld) {
+    const uint64_t heldMark = takeWalkMark();
+    PArray<PDatabase*> check;
+    if (check.extend(closure.size()) == nullptr && !closure.isEmpty()) {
+        return PE_OUT_OF_MEMORY;
+    }
+    for (size_t i = 0; i < closure.size(); i++) {
+        check[i] = closure[i];
+    }
+    while (!check.isEmpty()) {
+        PDatabase* database = check[check.size() - 1];
+        check.truncate(check.size() - 1);
+        if (database->walkMark != closureMark) {
+            continue;
+        }
+        bool held = database == getInternalDatabase();
+        for (const PDatabaseIdEntry* entry = database->getReferenceList(); entry != nullptr && !held;
+             entry = entry->next) {
+            const PDatabase* referrer = entry->id != 0 ? findLocked(entry->id) : nullptr;
+            held = referrer == nullptr || referrer->walkMark != closureMark;
+        }
+        if (!held) {
+            continue;
+        }
+        database->walkMark = heldMark;
+        for (const PDatabaseIdEntry* entry = database->getDependencyList(); entry != nullptr;
+             entry = entry->next) {
+            PDatabase* dependency = entry->id != 0 ? findLocked(entry->id) : nullptr;
+            if (dependency != nullptr && dependency->walkMark == closureMark && !check.push(dependency)) {
+                return PE_OUT_OF_MEMORY;
+            }
         }
     }
-    return false;
-}
 
-} // namespace
-
-// Databases referenced from outside the set leave it, and then those that only they held, until none is
-// left that something outside holds. The internal database is always held.
-PResult PDatabaseRegistry::findUnheldLocked(const PArray<PDatabaseKey>& ids, PArray<PDatabase*>* unheld) {
-    unheld->truncate(0);
-    for (PDatabaseKey id : ids) {
-        PDatabase* database = findLocked(id);
-        if (database != nullptr && database != getInternalDatabase() && !unheld->push(database)) {
+    // The unheld members, numbered by their marks: base + index. Each counts its linkers among them; those
+    // with none go next, and then what only they held.
+    PArray<PDatabase*> members;
+    for (PDatabase* database : closure) {
+        if (database->walkMark == closureMark && !members.push(database)) {
             return PE_OUT_OF_MEMORY;
         }
     }
-    PSpinLockScope idLists(idListLock);
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (size_t i = 0; i < unheld->size(); i++) {
-            const PDatabaseIdEntry* entry = (*unheld)[i]->getReferenceList();
-            while (entry != nullptr && entry->id != 0 && contains(*unheld, entry->id)) {
-                entry = entry->next;
+    const uint64_t base = lastWalkMark + 1;
+    lastWalkMark += members.size() + 1;
+    const auto indexOf = [&](PDatabaseKey id) -> size_t {
+        const PDatabase* database = id != 0 ? findLocked(id) : nullptr;
+        return database != nullptr && database->walkMark >= base && database->walkMark < base + members.size()
+                   ? (size_t)(database->walkMark - base)
+                   : SIZE_MAX;
+    };
+    for (size_t i = 0; i < members.size(); i++) {
+        members[i]->walkMark = base + i;
+    }
+    PArray<uint32_t> linkers;
+    PArray<size_t> ready;
+    if ((linkers.extend(members.size()) == nullptr || !ready.reserve(members.size())) && !members.isEmpty()) {
+        return PE_OUT_OF_MEMORY;
+    }
+    for (size_t i = 0; i < members.size(); i++) {
+        linkers[i] = 0;
+        for (const PDatabaseIdEntry* entry = members[i]->getReferenceList(); entry != nullptr; entry = entry->next) {
+            linkers[i]++;
+        }
+    }
+    unheld->truncate(0);
+    if (!unheld->reserve(members.size())) {
+        return PE_OUT_OF_MEMORY;
+    }
+    const uint32_t TAKEN = UINT32_MAX;
+    for (size_t i = members.size(); i-- > 0;) {
+        if (linkers[i] == 0) {
+            linkers[i] = TAKEN;
+            (void)ready.push(i);
+        }
+    }
+    for (size_t next = 0; unheld->size() < members.size();) {
+        if (ready.isEmpty()) {
+            while (linkers[next] == TAKEN) {
+                next++;
             }
-            if (entry != nullptr) {
-                (*unheld)[i] = (*unheld)[unheld->size() - 1];
-                unheld->truncate(unheld->size() - 1);
-                changed = true;
-                i--;
+            linkers[next] = TAKEN;
+            (void)ready.push(next);
+        }
+        const size_t index = ready[ready.size() - 1];
+        ready.truncate(ready.size() - 1);
+        (void)unheld->push(members[index]);
+        for (const PDatabaseIdEntry* entry = members[index]->getDependencyList(); entry != nullptr;
+             entry = entry->next) {
+            const size_t dependency = indexOf(entry->id);
+            if (dependency != SIZE_MAX && linkers[dependency] != TAKEN && --linkers[dependency] == 0) {
+                linkers[dependency] = TAKEN;
+                (void)ready.push(dependency);
             }
         }
     }
     return PE_NO_ERROR;
 }
 
-// One database at a time leaves the tree under the write lock and is deleted after it: first those nothing
-// references any more, and when only a cycle is left, one of it, whose deletion drops its links into the
-// rest. Each round looks again at what is registered and who references it, so a database that something
-// outside came to reference meanwhile stays.
+// The closure is found and sorted under the write lock, and every database of it that nothing outside holds
+// leaves the tree in that same step, so nothing can come to reference one of them meanwhile; they are
+// deleted after it, linkers before what they link to.
 PResult PDatabaseRegistry::deleteWithDependencies(PDatabaseKey id) {
-    PArray<PDatabaseKey> closure;
+    PArray<PDatabase*> unheld;
     {
-        ReadLock scope(*this);
-        if (!scope.isHeld()) {
-            return PE_RESOURCE_UNAVAILABLE;
-        }
+        WriteLock scope(*this);
         PDatabase* start = findLocked(id);
         if (start == nullptr) {
             return PE_NOT_FOUND;
         }
-        struct Collect {
-            PArray<PDatabaseKey>* ids;
-            bool full;
-        } collect = {&closure, false};
-        const PResult walked = walkLocked(
-            start, true,
-            [](PDatabase* database, void* context) {
-                Collect* into = (Collect*)context;
-                into->full |= !into->ids->push(database->getId());
-                return !into->full;
-            },
-            &collect);
-        if (walked != PE_NO_ERROR || collect.full) {
-            return walked != PE_NO_ERROR ? walked : PE_OUT_OF_MEMORY;
-        }
-    }
-    PArray<PDatabase*> unheld;
-    for (bool first = true;; first = false) {
-        WriteLock scope(*this);
-        if (findUnheldLocked(closure, &unheld) != PE_NO_ERROR) {
+        PSpinLockScope idLists(idListLock);
+        PArray<PDatabase*> closure;
+        const uint64_t closureMark = takeWalkMark();
+        if (!collectLocked(&start, 1, true, closureMark, 0, &closure) ||
+            findUnheldLocked(closure, closureMark, &unheld) != PE_NO_ERROR) {
             return PE_OUT_OF_MEMORY;
         }
-        if (first && !contains(unheld, id)) {
+        bool startUnheld = false;
+        for (PDatabase* database : unheld) {
+            startUnheld |= database == start;
+        }
+        if (!startUnheld) {
             return PE_INSUFFICIENT_INFORMATION; // still referenced from outside: everything stays
         }
-        if (unheld.isEmpty()) {
-            return PE_NO_ERROR;
-        }
-        PDatabase* next = unheld[0];
         for (PDatabase* database : unheld) {
-            if (database->getReferenceCount() == 0) {
-                next = database;
-                break;
-            }
+            eraseLocked(database);
         }
-        eraseLocked(next);
-        scope.release();
-        destroy(next);
     }
+    for (PDatabase* database : unheld) {
+        destroy(database);
+    }
+    return PE_NO_ERROR;
 }
 
 bool PDatabaseRegistry::deleteUnreferencedDatabase() {

@@ -34,7 +34,13 @@ class PEvent;
     id-list lock and call back after it, with the tree still read-locked.
     A database whose dependency closure has no pending link is complete:
     completeDatabase runs its fix-ups and those of every database that
-    links to it and is complete too.
+    links to it and is complete too. It walks the linkers once, their
+    dependencies once and back from the pending databases once, so a
+    completion costs what those closures hold, not the registry's size.
+
+    Beside the tree, a hash index of the names finds a database by its
+    file name without looking at the others; a rename goes through
+    reindexName so that the index follows it.
 
     A database leaves the tree under the write lock and is deleted after
     it: its link requests go first (PLinkRequests::dropRequestsOf), then
@@ -97,6 +103,19 @@ public:
     PResult add(PDatabase* database);
     PDatabase* find(PDatabaseKey id);
     PDatabase* findByFileName(const char* name, uint32_t length); // the first in id order, or null
+    // Runs rename (which changes the database's name) under the write lock, the database out of the name
+    // index meanwhile. A database that is not registered is renamed without the index.
+    template <typename Rename> void reindexName(PDatabase* database, Rename rename) {
+        WriteLock scope(*this);
+        const bool registered = findLocked(database->getId()) == database;
+        if (registered) {
+            unindexName(database);
+        }
+        rename();
+        if (registered) {
+            indexName(database);
+        }
+    }
     PDatabaseKey getNextId(PDatabaseKey id);
     uint32_t getRegisteredCount() const;
 
@@ -135,13 +154,19 @@ public:
 private:
     PDatabase* findLocked(PDatabaseKey id) const;
     PDatabase* findNameLocked(const char* name, uint32_t length) const;
+    // The name index, under the write lock. Indexing cannot fail: a table that cannot grow keeps longer
+    // chains.
+    void indexName(PDatabase* database);
+    void unindexName(PDatabase* database);
+    uint64_t takeWalkMark(); // under the id-list lock
+    bool collectLocked(PDatabase* const* starts, size_t count, bool dependencies, uint64_t mark, uint64_t within,
+                       PArray<PDatabase*>* out, bool* pendingMet = nullptr);
     PRedBlackTreeNode* firstNode() const;
     void eraseLocked(PDatabase* database);
-    // Of the ids, the registered databases that nothing outside them references; the start first when it
-    // is one of them.
-    PResult findUnheldLocked(const PArray<PDatabaseKey>& ids, PArray<PDatabase*>* unheld);
+    // Of a closure whose members carry closureMark, those that nothing outside it holds, in deletion order.
+    PResult findUnheldLocked(const PArray<PDatabase*>& closure, uint64_t closureMark,
+                             PArray<PDatabase*>* unheld);
     void destroy(PDatabase* database);
-    bool isClosureReady(PDatabase* database);
     PEvent* getLoadWaitEvent();
     void waitForLoadSince(uint64_t generation);
     template <typename Action> PResult whenRead(PDatabaseKey id, Action action);
@@ -151,6 +176,9 @@ private:
 
     PDatabaseState& state;
     mutable PRedBlackTree tree;
+    PArray<PDatabaseListEntry*> nameIndex; // chains by name hash; the size a power of two or 0
+    uint32_t indexedNames = 0;
+    uint64_t lastWalkMark = 0; // under the id-list lock
     PReadWriteLock treeLock;
     volatile uint32_t registeredCount = 0;
     volatile uint32_t nameCounter = 0; // suffixes of makeUniqueDatabaseName

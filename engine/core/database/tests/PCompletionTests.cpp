@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "engine/core/database/tests/DatabaseTest.h"
 
 namespace VRDX::Testing {
@@ -98,6 +101,81 @@ TEST_F(CompletionTest, ALoadCompletesAtItsEndWhenNothingIsPending) {
     ASSERT_EQ(loadFromCodec(database, codec), PE_NO_ERROR);
     EXPECT_EQ(static_cast<PTestObject*>(database->findObject("x"))->fixupCount, 1u);
     EXPECT_TRUE(database->isLoaded());
+}
+
+// Databases "g0.vrdx", "g1.vrdx", ... linked in shapes made by each test: each has an object "o" that links
+// point at and whose fix-up count is the database's, and one linking object per link.
+class CompletionGraphTest : public DatabaseTest {
+protected:
+    void make(int count) {
+        for (int i = 0; i < count; i++) {
+            databases.push_back(createTestDatabase(("g" + std::to_string(i) + ".vrdx").c_str()));
+            targets.push_back(databases.back()->createObject<PTestObject>("o", nullptr));
+            databases.back()->markLoaded();
+        }
+    }
+
+    // A link from database from to object id of database to, resolved by a later step.
+    void request(int from, int to, const char* id = "o") {
+        PTestObject* linker = databases[from]->createObject<PTestObject>(
+            ("to" + std::to_string(to) + id).c_str(), nullptr);
+        const std::string text = "g" + std::to_string(to) + ".vrdx#" + id;
+        ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(linker, text.c_str(), &linker->link), PE_NO_ERROR);
+    }
+
+    static void resolveAll() {
+        while (PLinkRequestBase* request = PLinkResolver::takePendingRequest(true)) {
+            (void)PLinkResolver::resolveTakenRequest(request);
+        }
+    }
+
+    std::vector<uint32_t> fixups() const {
+        std::vector<uint32_t> counts;
+        for (const PTestObject* target : targets) {
+            counts.push_back(target->fixupCount);
+        }
+        return counts;
+    }
+
+    std::vector<PDatabase*> databases;
+    std::vector<PTestObject*> targets;
+};
+
+// 0 links to 1 and 2, 1 to 3, 2 to a missing object of 4. The failed link holds back 2 and 0, which
+// depends on it, but not 1, which only shares a linker with it; 3 and 4 never had a pending link. Once the
+// object exists, 2 completes and with it 0, and 1 is not run again: it does not link to 2.
+TEST_F(CompletionGraphTest, APendingBranchHoldsBackOnlyItsLinkers) {
+    make(5);
+    request(0, 1);
+    request(0, 2);
+    request(1, 3);
+    request(2, 4, "absent");
+    resolveAll();
+    EXPECT_EQ(fixups(), (std::vector<uint32_t>{0, 1, 0, 0, 0}));
+
+    databases[4]->createObject<PTestObject>("absent", nullptr);
+    PLinkResolver::retryFailedLinks();
+    resolveAll();
+    EXPECT_EQ(fixups(), (std::vector<uint32_t>{1, 1, 1, 0, 0}));
+}
+
+// A chain loaded from its start, as linked files are: each database holds a pending count of its own while
+// it loads and its link into the next resolves before the next has finished. Nothing completes until the
+// last one does, and then every database of the chain runs its fix-ups once.
+TEST_F(CompletionGraphTest, AChainLoadedFromItsStartCompletesWhenItsEndDoes) {
+    const int count = 300;
+    make(count);
+    for (PDatabase* database : databases) {
+        database->addPendingLink();
+    }
+    for (int i = 0; i + 1 < count; i++) {
+        request(i, i + 1);
+        resolveAll();
+        ASSERT_EQ(databases[i]->releasePendingLink(), PE_NO_ERROR);
+    }
+    EXPECT_EQ(fixups(), std::vector<uint32_t>(count, 0));
+    ASSERT_EQ(databases[count - 1]->releasePendingLink(), PE_NO_ERROR);
+    EXPECT_EQ(fixups(), std::vector<uint32_t>(count, 1));
 }
 
 } // namespace VRDX::Testing

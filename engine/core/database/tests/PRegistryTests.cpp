@@ -68,6 +68,41 @@ TEST_F(RegistryTest, CreatingAnExistingNameAnswersItsId) {
               PE_RESOURCE_UNAVAILABLE);
 }
 
+// Names are found among many databases (past several growths of the name index), under the new name only
+// after a rename, and not at all once the database is gone.
+TEST_F(RegistryTest, NamesFollowRenamesAndDeletionsAmongManyDatabases) {
+    const int count = 500;
+    std::vector<PDatabaseKey> ids;
+    for (int i = 0; i < count; i++) {
+        ids.push_back(createTestDatabase(("n" + std::to_string(i) + ".vrdx").c_str())->getId());
+    }
+    for (int i = 0; i < count; i += 7) {
+        ASSERT_EQ(PLinkResolver::findDatabase(ids[i])->setName(("r" + std::to_string(i) + ".vrdx").c_str()),
+                  PE_NO_ERROR);
+    }
+    for (int i = 3; i < count; i += 7) {
+        ASSERT_EQ(PLinkResolver::deleteDatabase(ids[i]), PE_NO_ERROR);
+    }
+    for (int i = 0; i < count; i++) {
+        const std::string name = "n" + std::to_string(i) + ".vrdx";
+        const std::string renamed = "r" + std::to_string(i) + ".vrdx";
+        PDatabaseKey found = 0;
+        const PResult byName = PLinkResolver::findOrLoadDatabase(&found, name.c_str(), nullptr, false);
+        const PResult byNewName = PLinkResolver::findOrLoadDatabase(&found, renamed.c_str(), nullptr, false);
+        if (i % 7 == 0) {
+            EXPECT_EQ(byName, PE_NOT_FOUND) << name;
+            EXPECT_EQ(byNewName, PE_NO_ERROR) << renamed;
+            EXPECT_EQ(found, ids[i]);
+        } else if (i % 7 == 3) {
+            EXPECT_EQ(byName, PE_NOT_FOUND) << name;
+        } else {
+            ASSERT_EQ(PLinkResolver::findOrLoadDatabase(&found, name.c_str(), nullptr, false), PE_NO_ERROR);
+            EXPECT_EQ(found, ids[i]) << name;
+        }
+    }
+    EXPECT_EQ(PLinkResolver::findDatabase(ids[0])->setName("n1.vrdx"), PE_DUPLICATE_NAME);
+}
+
 TEST_F(RegistryTest, AReferencedDatabaseIsKeptUntilTheLinkGoes) {
     PDatabase* a = createTestDatabase("a.vrdx");
     PDatabase* b = createTestDatabase("b.vrdx");

@@ -192,6 +192,30 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
     }
 }
 
+// Tokens are taken from the stream's buffer in whole runs: a buffer end at every place in an element, and
+// a value far longer than the first token buffer, read as when the bytes come one at a time.
+TEST_F(XMLReaderTest, TokensAcrossBufferEnds) {
+    const std::string first = "<TESTOBJECT value=\"-7\" id=\"a b = >\t\n  c&amp;d\" weight=\"2.5\" >\n";
+    const std::string longId(3000, 'x');
+    for (size_t shift = 1; shift <= first.size(); shift++) {
+        MemoryStream stream(std::string(2048 - shift, ' ') + first + "<TESTOBJECT id=\"" + longId + "\">\n");
+        PXMLParser reader(&stream, nullptr);
+        ASSERT_TRUE(reader.nextElement(false)) << shift;
+        int32_t value = 0;
+        float weight = 0;
+        const char* id = nullptr;
+        ASSERT_TRUE(reader.getAttribute(PTestObject::attributeValue, &value)) << shift;
+        ASSERT_TRUE(reader.readStringAttribute(PObject::attributeId, &id)) << shift;
+        EXPECT_STREQ(id, "a b = >\t\n  c&d") << shift;
+        ASSERT_TRUE(reader.getAttribute(PTestObject::attributeWeight, &weight)) << shift;
+        EXPECT_EQ(value, -7) << shift;
+        EXPECT_EQ(weight, 2.5f) << shift;
+        ASSERT_TRUE(reader.nextElement(false)) << shift;
+        ASSERT_TRUE(reader.readStringAttribute(PObject::attributeId, &id)) << shift;
+        EXPECT_TRUE(std::string(id) == longId) << shift << ": " << std::strlen(id) << " bytes";
+    }
+}
+
 // A file that starts with the declaration goes to this reader when "VRDX" stands in the bytes the stream
 // buffer holds, whatever the buffer's size.
 TEST_F(XMLReaderTest, LoadDispatch) {

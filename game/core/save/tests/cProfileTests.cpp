@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/core/save/cProfile.h"
+#include "testing/SeedCorpus.h"
 
 namespace {
 
@@ -365,6 +367,33 @@ TEST_F(ProfileTest, SanitizeTerminatesNamesAndClampsMedals) {
     // An insert over such a table copies whole names only.
     profile->InsertHighScore(1u << 31, false, 47, u"X");
     EXPECT_EQ(Name(*profile, 47, 1), std::u16string(15, u'W'));
+}
+
+// With VRDX_SEED_CORPUS set, writes the seeds of the save record fuzz target into that folder: a first-run
+// record, a played one, an earlier-layout one and a short file.
+TEST(cProfileSeedTest, WriteSeedCorpus) {
+    const char* folder = std::getenv("VRDX_SEED_CORPUS");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "set VRDX_SEED_CORPUS to a folder to write the seeds";
+    }
+    auto profile = std::make_unique<cProfile>();
+    const auto bytes = [&profile]() { return std::string((const char*)profile->GetBytes(), cProfile::BLOCK_SIZE); };
+    profile->ResetProgress();
+    profile->ResetOptionValues();
+    const std::string fresh = bytes();
+    profile->SetSizeField((int32_t)cProfile::BLOCK_SIZE);
+    profile->InsertHighScore(123456, false, 4, u"ANA");
+    profile->SetLevelMedal(4, 3);
+    profile->SetLevelScore(4, 99999, 1);
+    profile->IncrementCounter(2);
+    const std::string played = bytes();
+    for (int k = 0; k < 18; k++) {
+        Put<uint64_t>(*profile, 32 + 8 * k, 1000 + k);
+        Put<int32_t>(*profile, 400 + 4 * k, k % 6);
+    }
+    profile->SetSizeField(7);
+    VRDX::Testing::writeSeeds(folder, {{"fresh", fresh}, {"played", played}, {"earlier", bytes()},
+                                       {"short", played.substr(0, 700)}});
 }
 
 } // namespace

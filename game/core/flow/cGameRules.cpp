@@ -312,7 +312,9 @@ void cGameRules::StartLevel() {
         settings.levelKind = LEVEL_KIND_CHALLENGE;
     } else if (tweak::bIsTutorial.GetBool()) {
         settings.levelKind = LEVEL_KIND_TUTORIAL;
-        context.SetLevelNumber(tweak::kiTutorialNumber.GetInt() - 1);
+        // The rules' copy follows the world's, so that the tutorial chain marks and ends the right one.
+        mLevelNumber = tweak::kiTutorialNumber.GetInt() - 1;
+        context.SetLevelNumber(mLevelNumber);
     } else {
         settings.levelKind = LEVEL_KIND_NORMAL;
     }

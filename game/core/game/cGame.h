@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <thread>
 
+#include "game/core/flow/cGameSession.h"
+#include "game/core/flow/cStateMachine.h"
+#include "game/core/save/cSaveGame.h"
+
 class cPlayerServices;
 class cZombieServices;
 class cWorldObjectServices;
 class cUIServices;
 class cLevel;
+class cRulesContext;
 
 // The current game's settings, set at every level start.
 struct cGameSettings {
@@ -64,6 +69,14 @@ public:
     void BindLevel(cLevel* level) { mpLevel = level; }
     cLevel* GetLevel() const { return mpLevel; }
 
+    // The screen manager as the session and the rules see it: a machine without states (messages reach
+    // nobody) until one is bound.
+    void BindScreenManager(cStateMachine& screen) { mpScreen = &screen; }
+    cStateMachine& GetScreenManager() { return *mpScreen; }
+    // Hands the session and its rules the bound seams, the screen manager, the progress record and the
+    // game's settings; the context reaches the world and the program. Then the session can Begin.
+    void BindRules(cRulesContext& context);
+
     void SetLanguage(int32_t language) { mLanguage = language; }
     void SetMediaRoot(const char* root) { mpMediaRoot = root; }
 
@@ -86,9 +99,12 @@ public:
     uint8_t mDebugFlags[DEBUG_FLAG_COUNT] = {};
     uint8_t mGameOverShown = 0;
     int32_t mViewportCount = 1;
+    uint8_t mLevelInProgress = 0;               // set by the level start, cleared when play ends
+    cGameSession mSession;
+    cSaveGame mSaveGame;
 
 private:
-    cGame() = default;
+    cGame();
     virtual ~cGame() = default;
 
     cPlayerServices* mpPlayers = nullptr;
@@ -96,4 +112,6 @@ private:
     cWorldObjectServices* mpWorldObjects = nullptr;
     cUIServices* mpUI = nullptr;
     cLevel* mpLevel = nullptr;
+    cStateMachine mNoScreen;
+    cStateMachine* mpScreen = &mNoScreen;
 };

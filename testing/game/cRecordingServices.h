@@ -124,6 +124,7 @@ public:
 
     void ResetForLevel(cPlayer* player) override { mLog.Add("ResetForLevel", (const void*)player); }
     void SetPosition(cPlayer* player, const VRDX::PVector3& position) override;
+    VRDX::PVector3 GetPosition(const cPlayer* player) override { return Of(player).position; }
     bool IsFrozen(const cPlayer* player) override { return Of(player).frozen; }
     void SetFrozen(cPlayer* player, bool frozen) override;
     bool IsInvulnerable(const cPlayer* player) override { return Of(player).invulnerable; }

@@ -71,6 +71,32 @@ void cRenderList::Clear() {
     mPairCount = 0;
 }
 
+void cRenderList::Flush() {
+    PDatabaseWriteLock lock(mDatabase, false);
+    PDatabase* database = lock.get();
+    if (database == nullptr) {
+        return;
+    }
+    PNode* root = Extra::getFirstRootNode(database);
+    while (mCount > 0) {
+        --mCount;
+        if (mNodes[mCount] != nullptr) {
+            if (root != nullptr) {
+                (void)root->addChild(mNodes[mCount]);
+            }
+            mNodes[mCount] = nullptr;
+        }
+    }
+    while (mPairCount > 0) {
+        --mPairCount;
+        if (mParents[mPairCount] != nullptr && mChildren[mPairCount] != nullptr) {
+            (void)mParents[mPairCount]->addChild(mChildren[mPairCount]);
+            mParents[mPairCount] = nullptr;
+            mChildren[mPairCount] = nullptr;
+        }
+    }
+}
+
 cRenderList::cPair cRenderList::GetPair(int32_t i) const {
     if (i < 0 || i >= mPairCount) {
         return {nullptr, nullptr};

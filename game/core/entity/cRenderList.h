@@ -59,6 +59,10 @@ public:
     int32_t AddPair(VRDX::PNode* parent, VRDX::PNode* child);
     void Remove(VRDX::PNode* node);
     void Clear();                               // both lists empty; the refusals and the database stay
+    // Puts the pending entries into the scene under the database's writer lock: each node under the first
+    // scene root, each pair's child under its parent, the last queued first; both lists end empty. Without
+    // the database (none, or not yet loaded) nothing moves.
+    void Flush();
 
     int32_t GetCount() const { return mCount; }
     VRDX::PNode* GetNode(int32_t i) const { return i >= 0 && i < mCount ? mNodes[i] : nullptr; }

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <thread>
 
+#include "game/core/camera/cCameraSystem.h"
 #include "game/core/flow/cGameSession.h"
 #include "game/core/flow/cStateMachine.h"
+#include "game/core/resources/cGlobalResources.h"
 #include "game/core/save/cSaveGame.h"
+#include "game/core/world/cWorld.h"
 
 class cPlayerServices;
 class cZombieServices;
@@ -99,6 +102,10 @@ public:
     uint8_t mDebugFlags[DEBUG_FLAG_COUNT] = {};
     uint8_t mGameOverShown = 0;
     int32_t mViewportCount = 1;
+    cGlobalResources mGlobalResources;          // the global scene and its per-frame half
+    cCameraSystem mCameraSystem;                // the views' cameras
+    cWorld mWorld;                              // the level and everything that lives in it
+    cSceneTint mSceneTint;                      // blackened by the weather, back to its base in the world update
     uint8_t mLevelInProgress = 0;               // set by the level start, cleared when play ends
     cGameSession mSession;
     cSaveGame mSaveGame;

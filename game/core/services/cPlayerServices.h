@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/scene/math/PVector3.h"
 #include "game/core/memory/cObjectPool.h"
 #include "game/core/services/cSpawnManager.h"
 
@@ -54,6 +55,7 @@ public:
     // Player record.
     virtual void ResetForLevel(cPlayer* player) = 0;
     virtual void SetPosition(cPlayer* player, const VRDX::PVector3& position) = 0;
+    virtual VRDX::PVector3 GetPosition(const cPlayer* player) = 0;
     virtual bool IsFrozen(const cPlayer* player) = 0;
     virtual void SetFrozen(cPlayer* player, bool frozen) = 0;
     virtual bool IsInvulnerable(const cPlayer* player) = 0;

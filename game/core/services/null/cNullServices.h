@@ -53,6 +53,7 @@ public:
 
     void ResetForLevel(cPlayer*) override {}
     void SetPosition(cPlayer*, const VRDX::PVector3&) override {}
+    VRDX::PVector3 GetPosition(const cPlayer*) override { return VRDX::PVector3(0.0f); }
     bool IsFrozen(const cPlayer*) override { return false; }
     void SetFrozen(cPlayer*, bool) override {}
     bool IsInvulnerable(const cPlayer*) override { return false; }

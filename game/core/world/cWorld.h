@@ -1,0 +1,199 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/platform/PSpinLock.h"
+#include "game/core/camera/cCameraSystem.h"
+#include "game/core/level/cLevel.h"
+#include "game/core/level/script/cLevelScript.h"
+#include "game/core/level/script/cScriptImage.h"
+
+class cPlayerServices;
+class cZombieServices;
+class cWorldObjectServices;
+class cUIServices;
+class cHeapManager;
+class cTkFileDevice;
+class cTkInputDevice;
+class cTkIOThread;
+class cTweakableRegistry;
+
+// The scene tint: a colour the weather turns black, and the base colour it comes back to.
+struct cSceneTint {
+    static constexpr float RECOVERY_SECONDS = 0.5f;
+
+    float colour[3] = {1.0f, 1.0f, 1.0f};
+    float base[3] = {1.0f, 1.0f, 1.0f};
+
+    void SetBlack() { colour[0] = colour[1] = colour[2] = 0.0f; }
+    // Each channel moves towards the base, linearly, the whole way from black in RECOVERY_SECONDS.
+    void Recover(float dt);
+};
+
+// What the world works with, bound once by the program's composition before Init. The managers live in
+// their subsystems and are reached through their seams; input may be null (the players get none).
+struct cWorldBinding {
+    cPlayerServices* players = nullptr;
+    cZombieServices* zombies = nullptr;
+    cWorldObjectServices* worldObjects = nullptr;
+    cUIServices* ui = nullptr;
+    cTkIOThread* ioThread = nullptr;
+    cTkFileDevice* files = nullptr;
+    cHeapManager* heaps = nullptr;
+    cRenderList* renderList = nullptr;
+    cTkInputDevice* input = nullptr;
+    const cGameSettings* settings = nullptr;
+    cSceneTint* tint = nullptr;
+    cCameraMessageSink* screen = nullptr;
+    cTweakableRegistry* registry = nullptr;     // null: the program's registry
+};
+
+/*
+===============================================================================
+
+    cWorld
+
+    The container of everything that lives in a level: the managers of
+    players, props, zombies, weapons, fire, pick-ups, projectiles and
+    giblets (reached through the seams of their subsystems), the world's
+    camera system with the weather, the level script walker and the level.
+    It loads a level as a chain of states polled once a frame, updates the
+    managers in a fixed order each frame, ticks the level counter of a
+    menu level itself, and unloads a level by releasing every live record
+    and rewinding the heaps.
+
+    States (mState):
+
+         0 after Init              9 weather start
+         1 image sets released    10 fire pool cleared
+         2 image sets loaded      11 pick-up assets
+         3 level-start walk       12 projectile assets
+         4 level (grid, cells)    13 giblet assets
+         5 player assets          14 player light; a menu level's
+         6 prop assets               spawn queues emptied and managers
+         7 weapon assets             notified
+         8 zombie assets          15 playing
+                                  16 unloaded
+
+    Load (path, uiWorld) answers true once, in the call that reaches 15.
+    Its first call takes the 409,600-byte script buffer from "World Data"
+    (rewound first) and queues the script read on the input/output
+    thread; a full queue is asked again on the next call. While the read
+    runs Load answers false and changes nothing. The script is checked
+    once per read (cScriptImage: a missing or damaged file is the empty
+    script and the level loads without a grid); a state that is not done
+    ends the call and is polled again on the next; a done state falls
+    through. A menu level (uiWorld) does not wait for the game's image sets.
+
+    The path is not copied: it must stay valid until the read has run.
+
+        world.Bind(binding);
+        world.Init();
+        while (!world.Load("Assets/GameData/Levels/Scripts/ui_level9.bin", true)) { ...next frame... }
+        world.Update(dt);                       // every frame
+        world.Unload();
+
+    The script flags are shared with the input/output thread and are read
+    and written under its lock, one access per critical section. All else
+    runs on the main thread.
+
+===============================================================================
+*/
+class cWorld {
+public:
+    static constexpr int32_t SCRIPT_BUFFER_SIZE = (int32_t)cScriptImage::MAX_SIZE;
+    static constexpr float LEVEL_COUNTER_SECONDS = 10.0f;
+    static constexpr float UI_ZOMBIE_IDLE_SPEED = 0.2f;
+
+    enum eState : int32_t {
+        STATE_INITIAL = 0,
+        STATE_IMAGES_RELEASED = 1,
+        STATE_IMAGES_LOADING = 2,
+        STATE_LEVEL_START = 3,
+        STATE_LEVEL = 4,
+        STATE_PLAYER_ASSETS = 5,
+        STATE_PROP_ASSETS = 6,
+        STATE_WEAPON_ASSETS = 7,
+        STATE_ZOMBIE_ASSETS = 8,
+        STATE_RAIN = 9,
+        STATE_FIRE = 10,
+        STATE_PICKUP_ASSETS = 11,
+        STATE_PROJECTILE_ASSETS = 12,
+        STATE_GIBLET_ASSETS = 13,
+        STATE_PLAYER_LIGHT = 14,
+        STATE_PLAYING = 15,
+        STATE_UNLOADED = 16,
+    };
+
+    cWorld();
+    cWorld(const cWorld&) = delete;
+    cWorld& operator=(const cWorld&) = delete;
+
+    // The seams and services; binds the level and the camera system too. Once, before Init.
+    void Bind(const cWorldBinding& binding);
+
+    void Init();
+    bool Load(const char* path, bool uiWorld);
+    bool LoadScriptAsync(const char* path);
+    bool Unload();
+    void Update(float dt);
+    void ReleaseAll();
+
+    // The input/output job: argument A is the world.
+    static void LoadScriptJob(uintptr_t world, uintptr_t unused);
+    void ReadScriptFile();
+
+    // The flags shared with the job, each under the lock on its own.
+    bool IsScriptLoaded() const;
+    void SetScriptLoaded(bool loaded);
+    bool IsScriptLoading() const;
+    void SetScriptLoading(bool loading);
+
+    int32_t GetState() const { return mState; }
+    bool IsNotReady() const { return mbNotReady; }
+    bool IsUIWorld() const { return mbUIWorld; }
+    bool IsUnloading() const { return mbUnloading; }
+    float GetLevelCounterTimer() const { return mLevelCounterTimer; }
+    const void* GetScriptBuffer() const { return mpScriptBuffer; }
+    const cScriptImage& GetScript() const { return mScript; }
+    // Script checks since the world was made (one per read).
+    int32_t GetScriptChecks() const { return mScriptChecks; }
+
+    cCameraSystem& GetCameras() { return mCameras; }
+    cLevelScript& GetLevelScript() { return mLevelScript; }
+    cLevel& GetLevel() { return mLevel; }
+
+    // The transform the front-end and start-up screens set before they load their background level.
+    void SetStoredTransform(const cCameraTransform& transform) { mStoredTransform = transform; }
+    const cCameraTransform& GetStoredTransform() const { return mStoredTransform; }
+
+    int32_t mDifficulty = 0;                    // 0 casual, 1 normal, 2 extreme
+
+private:
+    bool QueueScriptRead();
+    void RelocateScript();
+    bool RunState();
+    void NotifyManagers(cTweakable* counter);
+    void ForceZombieIdleSpeed();
+
+    bool mbNotReady = true;
+    cWorldBinding mBinding;
+    cCameraSystem mCameras;
+    cLevelScript mLevelScript;
+    cLevel mLevel;
+    cScriptImage mScript;
+    int32_t mState = STATE_INITIAL;
+    void* mpScriptBuffer = nullptr;
+    int32_t mScriptSize = -1;                   // written by the job before the loaded flag
+    bool mbScriptLoaded = false;                // under the lock
+    bool mbScriptLoading = false;               // under the lock
+    const char* mpScriptPath = nullptr;
+    VRDX::PSpinLock mOwnLock;                   // the lock until Bind hands over the input/output thread's
+    VRDX::PSpinLock* mpLoaderLock = &mOwnLock;
+    bool mbUIWorld = false;
+    float mLevelCounterTimer = 0.0f;
+    bool mbUnloading = false;
+    bool mbReadQueued = false;                  // the job of this read has been queued
+    int32_t mScriptChecks = 0;
+    cCameraTransform mStoredTransform;
+};

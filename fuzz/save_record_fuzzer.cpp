@@ -27,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<cSaveGame> save = std::make_unique<cSaveGame>();
     cProfile& profile = save->mProfile;
     profile.ResetProgress();
-    memcpy(profile.GetBytes(), data, std::min<size_t>(size, cProfile::BLOCK_SIZE));
+    if (size > 0) {
+        memcpy(profile.GetBytes(), data, std::min<size_t>(size, cProfile::BLOCK_SIZE));
+    }
     Fuzz::check(save->ValidateLoaded());
 
     for (int table = 0; table < cProfile::TABLE_COUNT; table++) {

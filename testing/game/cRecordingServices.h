@@ -106,6 +106,7 @@ public:
         float dynamite = 0.0f;
         int32_t dynamiteKind = 0;
         int32_t dynamiteSticks = 0;
+        float weaponCharge = -1.0f;
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
     };
     struct Token {
@@ -142,6 +143,7 @@ public:
     cWeaponInventory* GetInventory(cPlayer* player) override;
     cWeaponUseState* GetWeaponUseState(cPlayer* player) override;
     cPlayerCharacter* GetCharacter(cPlayer* player) override;
+    float GetWeaponCharge(const cPlayer* player) override { return Of(player).weaponCharge; }
 
     void ClearCharges(cWeaponInventory* inventory) override { mLog.Add("ClearCharges", (const void*)inventory); }
     void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) override;

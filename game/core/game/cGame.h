@@ -4,7 +4,10 @@
 #include <thread>
 
 #include "game/core/camera/cCameraSystem.h"
+#include "game/core/flow/cGameSession.h"
+#include "game/core/flow/cStateMachine.h"
 #include "game/core/resources/cGlobalResources.h"
+#include "game/core/save/cSaveGame.h"
 #include "game/core/world/cWorld.h"
 
 class cPlayerServices;
@@ -12,6 +15,7 @@ class cZombieServices;
 class cWorldObjectServices;
 class cUIServices;
 class cLevel;
+class cRulesContext;
 
 // The current game's settings, set at every level start.
 struct cGameSettings {
@@ -68,6 +72,14 @@ public:
     void BindLevel(cLevel* level) { mpLevel = level; }
     cLevel* GetLevel() const { return mpLevel; }
 
+    // The screen manager as the session and the rules see it: a machine without states (messages reach
+    // nobody) until one is bound.
+    void BindScreenManager(cStateMachine& screen) { mpScreen = &screen; }
+    cStateMachine& GetScreenManager() { return *mpScreen; }
+    // Hands the session and its rules the bound seams, the screen manager, the progress record and the
+    // game's settings; the context reaches the world and the program. Then the session can Begin.
+    void BindRules(cRulesContext& context);
+
     void SetLanguage(int32_t language) { mLanguage = language; }
     void SetMediaRoot(const char* root) { mpMediaRoot = root; }
 
@@ -94,9 +106,12 @@ public:
     cCameraSystem mCameraSystem;                // the views' cameras
     cWorld mWorld;                              // the level and everything that lives in it
     cSceneTint mSceneTint;                      // blackened by the weather, back to its base in the world update
+    uint8_t mLevelInProgress = 0;               // set by the level start, cleared when play ends
+    cGameSession mSession;
+    cSaveGame mSaveGame;
 
 private:
-    cGame() = default;
+    cGame();
     virtual ~cGame() = default;
 
     cPlayerServices* mpPlayers = nullptr;
@@ -104,4 +119,6 @@ private:
     cWorldObjectServices* mpWorldObjects = nullptr;
     cUIServices* mpUI = nullptr;
     cLevel* mpLevel = nullptr;
+    cStateMachine mNoScreen;
+    cStateMachine* mpScreen = &mNoScreen;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/core/save/cProfile.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundManager.h"
 
 const char* const cMusicCues::CUE_NAMES[CUE_COUNT] = {"Track0", "Track1", "Track2", "Track3", "Track4",
@@ -42,6 +43,10 @@ void cMusicCues::PlayMusicTrack(cTkSoundManager& sound, const char* name, float 
     SwitchTo(sound, name != nullptr ? name : "");
     sound.SetMusicVolume(musicVolume);
     sound.SetSfxVolume(sfxVolume);
+}
+
+void cMusicCues::PlayMusicTrack(cTkSoundManager& sound, const char* name, const cProfile& profile) {
+    PlayMusicTrack(sound, name, profile.GetMusicVolume(), profile.GetEffectsVolume());
 }
 
 void cMusicCues::PlayFrontEndMusic(cTkSoundManager& sound) {

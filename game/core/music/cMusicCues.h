@@ -5,6 +5,7 @@
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
 
 class cTkSoundManager;
+class cProfile;
 
 /*
 ===============================================================================
@@ -23,15 +24,14 @@ class cTkSoundManager;
 
     PlayMusicTrack starts every entry of that name (exact, case-sensitive),
     stops (fading) every other entry that plays, names the current track,
-    hands the current cue to the sound manager and applies the profile's
-    music and effect volumes (arguments until the progress record holds
-    them). PlayFrontEndMusic switches to "Track0" unless it is the current
+    hands the current cue to the sound manager and applies the music and
+    effect volumes of the progress record (or the two given). PlayFrontEndMusic switches to "Track0" unless it is the current
     track already; it does not touch the volumes. An entry whose event the
     project lacks has a null handle and is skipped.
 
         music.Reset();                          // game init: no current cue
         music.LookUp(sound);                    // start-up, once Init answered true
-        music.PlayMusicTrack(sound, "Track3", musicVolume, sfxVolume);
+        music.PlayMusicTrack(sound, "Track3", game.mSaveGame.mProfile);
         music.PlayFrontEndMusic(sound);
 
 ===============================================================================
@@ -45,6 +45,7 @@ public:
 
     void Reset();
     void LookUp(cTkSoundManager& sound);
+    void PlayMusicTrack(cTkSoundManager& sound, const char* name, const cProfile& profile);
     void PlayMusicTrack(cTkSoundManager& sound, const char* name, float musicVolume, float sfxVolume);
     void PlayFrontEndMusic(cTkSoundManager& sound);
 

@@ -74,6 +74,8 @@ public:
     virtual cWeaponInventory* GetInventory(cPlayer* player) = 0;
     virtual cWeaponUseState* GetWeaponUseState(cPlayer* player) = 0;   // the current one, or null
     virtual cPlayerCharacter* GetCharacter(cPlayer* player) = 0;
+    // The current weapon's charge; negative without a weapon or when it is unlimited.
+    virtual float GetWeaponCharge(const cPlayer* player) = 0;
 
     // Weapon inventory and weapon-use state.
     virtual void ClearCharges(cWeaponInventory* inventory) = 0;

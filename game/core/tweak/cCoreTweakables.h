@@ -119,7 +119,9 @@ class cTweakableRegistry;
     X(FLOAT, fFinishPosZ, 33.0f)                                                                              \
     X(FLOAT, fFinishLookAtX, 42.0f)                                                                           \
     X(FLOAT, fFinishLookAtY, 0.0f)                                                                            \
-    X(FLOAT, fFinishLookAtZ, 33.0f)
+    X(FLOAT, fFinishLookAtZ, 33.0f)                                                                           \
+    /* Weather. */                                                                                            \
+    X(BOOL, kbRainForever, false)
 
 #define VRDX_TWEAKABLE_CLASS_INT cTweakable
 #define VRDX_TWEAKABLE_CLASS_FLOAT cTweakable

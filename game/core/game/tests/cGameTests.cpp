@@ -79,3 +79,28 @@ TEST(cGameTest, GameCoreObjectsConstructWithoutHeapsOrCalls) {
 }
 
 } // namespace
+
+namespace {
+
+// The progress record answers the game's developer switches; the screen manager is a stateless machine
+// until one is bound.
+TEST(cGameTest, SaveGameReadsTheDebugFlagsAndScreenManagerBinds) {
+    cGame& game = cGame::Get();
+    cProfile& profile = game.mSaveGame.mProfile;
+    profile.ResetProgress();
+    EXPECT_FALSE(profile.IsLevelUnlocked(4));
+    game.mDebugFlags[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = 1;
+    EXPECT_TRUE(profile.IsLevelUnlocked(4));
+    game.mDebugFlags[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = 0;
+
+    cStateMachine& none = game.GetScreenManager();
+    none.HandleMessage(35, 0);                  // reaches nobody
+    EXPECT_EQ(none.GetCurrentStateId(), cStateMachine::NONE_ID);
+    cStateMachine screen;
+    game.BindScreenManager(screen);
+    EXPECT_EQ(&game.GetScreenManager(), &screen);
+    game.BindScreenManager(none);
+    EXPECT_EQ(game.mSession.GetCurrentStateId(), cStateMachine::NONE_ID);   // not begun
+}
+
+} // namespace

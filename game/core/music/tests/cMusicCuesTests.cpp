@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "game/core/memory/cLinearHeap.h"
 #include "game/core/music/cMusicCues.h"
+#include "game/core/save/cProfile.h"
 #include "platform/audio/PAudioOutput.h"
 #include "platform/audio/PSoundSystem.h"
 #include "testing/audio/SoundTestProject.h"
@@ -79,6 +82,15 @@ TEST_F(MusicCuesTest, PlayMusicTrackStartsTheNamedCueAndStopsTheOthers) {
     EXPECT_FLOAT_EQ(sound.GetSfxVolume(), 0.7f);
     Play(1200);
     EXPECT_EQ(BusyVoices(), 1u);
+
+    // The progress record's volumes.
+    auto profile = std::make_unique<cProfile>();
+    profile->SetMusicVolume(0.25f);
+    profile->SetEffectsVolume(0.6f);
+    music.PlayMusicTrack(sound, "Track5", *profile);
+    EXPECT_EQ(music.GetCurrentIndex(), 5);
+    EXPECT_FLOAT_EQ(cTkSoundEvent::GetVolume(music.GetCue(5)), 0.25f);
+    EXPECT_FLOAT_EQ(sound.GetSfxVolume(), 0.6f);
 }
 
 // The music volume and the ducking scale act on the current cue alone, as their product.

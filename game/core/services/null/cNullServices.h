@@ -72,6 +72,7 @@ public:
     cWeaponInventory* GetInventory(cPlayer*) override { return nullptr; }
     cWeaponUseState* GetWeaponUseState(cPlayer*) override { return nullptr; }
     cPlayerCharacter* GetCharacter(cPlayer*) override { return nullptr; }
+    float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
 
     void ClearCharges(cWeaponInventory*) override {}
     void SetDynamiteKind(cWeaponInventory*, int32_t) override {}

@@ -74,7 +74,7 @@ const Default DEFAULTS[] = {
     {"fStartPosZ", F, 33.0, nullptr}, {"fStartLookAtX", F, 42.0, nullptr}, {"fStartLookAtY", F, 0.0, nullptr},
     {"fStartLookAtZ", F, 33.0, nullptr}, {"fFinishPosX", F, 42.0, nullptr}, {"fFinishPosY", F, 12.0, nullptr},
     {"fFinishPosZ", F, 33.0, nullptr}, {"fFinishLookAtX", F, 42.0, nullptr}, {"fFinishLookAtY", F, 0.0, nullptr},
-    {"fFinishLookAtZ", F, 33.0, nullptr},
+    {"fFinishLookAtZ", F, 33.0, nullptr}, {"kbRainForever", B, 0, nullptr},
 };
 
 void ExpectDefault(const cTweakable& tweakable, const Default& row) {

@@ -1,0 +1,839 @@
+#include "game/core/flow/cGameRules.h"
+
+#include <cstring>
+
+#include "game/core/game/cGame.h"
+#include "game/core/save/cSaveGame.h"
+#include "game/core/services/cPlayerServices.h"
+#include "game/core/services/cUIServices.h"
+#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cZombieServices.h"
+#include "game/core/tweak/cCoreTweakables.h"
+
+using VRDX::PVector3;
+
+namespace {
+
+const char16_t* const STATUS_NONE = u"";
+const char16_t* const STATUS_GO = u"Go!";
+const char16_t* const STATUS_GAME_OVER = u"Game Over";
+
+// The game object's debug flags that the rules read.
+const int DEBUG_FLAG_INVINCIBLE = 4;
+
+const int32_t ACTION_CONFIRM = 0;
+const int32_t ACTION_BACK = 1;
+
+const int32_t ANIM_TUTORIAL_END = 64;
+const int32_t GIBLET_BURSTS = 512;
+
+const int32_t PLAYER_MODE_ONE = 0;
+const int32_t PLAYER_MODE_VERSUS = 2;
+const int32_t GAME_MODE_TIMED = 1;
+const int32_t GAME_MODE_DEFENCE = 2;
+const int32_t GAME_MODE_PEN = 4;
+const int32_t LEVEL_KIND_NORMAL = 0;
+const int32_t LEVEL_KIND_CHALLENGE = 1;
+const int32_t LEVEL_KIND_TUTORIAL = 2;
+
+const int32_t CAMERA_FOLLOW = 2;
+const int32_t CAMERA_INTRO_ORBIT = 6;
+
+const int32_t PROP_DEFENDED_KICKABLE = 9;
+const int32_t PROP_DEFENDED = 4;
+
+// Tutorial counters.
+const int KILLS = 0;
+const int COMBOS = 2;
+const int REMOTE_EXPLOSIVES = 3;
+const int BAT_KILLS = 4;
+
+// The arena switches and their prop kinds, in spawn order.
+struct SwitchRow {
+    cTweakable* enabled;
+    int32_t kind;
+};
+const SwitchRow SWITCHES[] = {
+    {&tweak::bEnabledDanceSwitch, 13},        {&tweak::bEnabledBombingRunSwitch, 14},
+    {&tweak::bEnabledLaserSwitch, 15},        {&tweak::kbEnabledGodRaySwitch, 16},
+    {&tweak::kbEnabledUFOSwitch, 17},         {&tweak::kbEnabledRainSwitch, 18},
+    {&tweak::kbEnabledTeleporterSwitch, 20},  {&tweak::kbEnabledReactorLasersSwitch, 19},
+    {&tweak::kbEnabledWrathOfRaijinSwitch, 21}, {&tweak::kbEnabledSakuraBlossomSwitch, 22},
+};
+
+// The rewards that medals unlock: three chains, each walked to its first reachable locked reward.
+struct RewardRow {
+    int chain;
+    cTweakable* threshold;
+    bool gold;
+    int32_t notice;
+    uint32_t firstByte;                         // in the progress record
+    int byteCount;
+};
+const RewardRow REWARDS[] = {
+    {1, &tweak::kiSilver_Art_ConceptChars, false, 45, 556, 2},
+    {1, &tweak::kiSilver_Vision_TakeOnMe, false, 32, 549, 1},
+    {1, &tweak::kiSilver_Art_CharRenders, false, 39, 553, 3},
+    {2, &tweak::kiSilver_Art_ConceptZombies, false, 43, 560, 1},
+    {2, &tweak::kiSilver_Art_ConceptLevels, false, 41, 558, 1},
+    {2, &tweak::kiSilver_Vision_Sepia, false, 35, 551, 1},
+    {2, &tweak::kiSilver_Vision_BlackAndWhite, false, 36, 552, 1},
+    {3, &tweak::kiGold_Art_ConceptSuper, true, 40, 561, 1},
+    {3, &tweak::kiGold_Art_ConceptWeapons, true, 42, 559, 1},
+    {3, &tweak::kiGold_Vision_Comic, true, 33, 548, 1},
+    {3, &tweak::kiGold_Art_ConceptProps, true, 44, 562, 1},
+    {3, &tweak::kiGold_Vision_Night, true, 34, 550, 1},
+    {3, &tweak::kiGold_Bios, true, 46, 563, 3},
+    {3, &tweak::kiGold_Music_Tracks, true, 38, cProfile::OFFSET_REWARDS_E, 8},
+};
+const int MUSIC_REWARD = 13;
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// cGameRulesBase
+
+void cGameRulesBase::Init() {
+    mPhaseHooks = -1;
+    if (mBinding.settings != nullptr) {
+        mBinding.settings->playersMode = 0;
+    }
+}
+
+void cGameRulesBase::Render() {
+    if (mBinding.context != nullptr) {
+        mBinding.context->RenderScene(mBinding.viewportCount != nullptr ? *mBinding.viewportCount : 1);
+    }
+    RunPhaseRender();
+}
+
+void cGameRulesBase::RunPhaseUpdate(float dt) {
+    switch (mPhaseHooks) {
+    case PHASE_INTRO: UpdateIntro(dt); break;
+    case PHASE_ENDED: UpdateEnded(dt); break;
+    case PHASE_PLAYING: UpdateRules(dt); break;
+    default: break;
+    }
+}
+
+void cGameRulesBase::RunPhaseRender() {
+    switch (mPhaseHooks) {
+    case PHASE_INTRO: RenderIntro(); break;
+    case PHASE_ENDED: RenderEnded(); break;
+    case PHASE_PLAYING: RenderPlaying(); break;
+    default: break;
+    }
+}
+
+void cGameRulesBase::SetPhase(int32_t phase) {
+    mPhaseTimer = 0.0f;
+    const int32_t previous = mPhase;
+    mPhase = phase;
+    switch (phase) {
+    case PHASE_INTRO:
+        StartLevel();
+        mPhaseHooks = PHASE_INTRO;
+        break;
+    case PHASE_ENDED:
+        LevelFinished(previous);
+        mPhaseHooks = PHASE_ENDED;
+        break;
+    case PHASE_PLAYING:
+        BeginPlay();
+        mPhaseHooks = PHASE_PLAYING;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// cGameRules: entering, leaving and the frame
+
+void cGameRules::Init() {
+    mPhase = PHASE_ENDED;
+}
+
+void cGameRules::Enter(cState*, uintptr_t) {
+    mMedalThresholds[0] = (uint64_t)(int64_t)tweak::iBronzeScore.GetInt();
+    mMedalThresholds[1] = (uint64_t)(int64_t)tweak::iSilverScore.GetInt();
+    mMedalThresholds[2] = (uint64_t)(int64_t)tweak::iGoldScore.GetInt();
+    mMedalThresholds[3] = (uint64_t)(int64_t)tweak::iDevScore.GetInt();
+    for (int i = 0; i < 4; i++) {
+        mHud.medalThresholds[i] = (int32_t)(uint32_t)mMedalThresholds[i];
+    }
+    mLevelNumber = mBinding.context->GetLevelNumber();
+    mHud.tutorialProgress[0] = 0;
+    mHud.tutorialProgress[1] = 0;
+
+    SetPhase(PHASE_INTRO);
+
+    mTimeBudget = tweak::fMaxPlayTime.GetFloat();
+    mLevelCounterTimer = 0.0f;
+    tweak::iLevelCounter.SetInt(tweak::iLevelCounterStart.GetInt(), false);
+    mTutorialLoadPending = 0;
+    mGameOverReason = GAME_OVER_NONE;
+}
+
+void cGameRules::Exit(cState*, uintptr_t) {
+    mBinding.context->UnloadWorld();
+    LevelFinished(mPhase);
+}
+
+void cGameRules::Update(float dt) {
+    mBinding.context->UpdateWorld(dt);
+    RunPhaseUpdate(dt);
+    SyncHud();
+
+    if (tweak::bTutorialEnd.GetBool()) {
+        // Handled once: the flag goes back to false, so the end (and its save) is not repeated every frame.
+        tweak::bTutorialEnd.SetBool(false, false);
+        HandleMessage(37, 0);
+        mHud.tutorialEnded = 1;
+    }
+    UpdateTutorialChain();
+}
+
+void cGameRules::UpdateTutorialChain() {
+    if (tweak::bNextTutorial.GetBool()) {
+        if (mLevelNumber != LAST_TUTORIAL && mBinding.save != nullptr) {
+            mBinding.save->mProfile.SetRewardFlag(cProfile::REWARDS_A, 1 + mLevelNumber);
+        }
+        mBinding.context->StartIOThread();
+        mTutorialLoadPending = 1;
+        mBinding.context->ClearLevelLoaded();
+        tweak::bNextTutorial.SetBool(false, false);
+        mHud.tutorialEnded = 1;
+    }
+    if (mTutorialLoadPending != 0 && mBinding.context->LoadScriptAsync(tweak::acNextTutorialScript.GetString())) {
+        mTutorialLoadPending = 0;
+        mBinding.context->StopIOThread();
+        mBinding.context->RunLevelStartWalk();
+        HandleMessage(37, 0);
+    }
+}
+
+void cGameRules::SyncHud() {
+    cPlayer* player = mBinding.players->GetPlayer(0);
+    if (player != nullptr) {
+        cPlayerServices& players = *mBinding.players;
+        mHud.health = players.GetHealth(player);
+        mHud.lives = players.GetLives(player);
+        mHud.score = players.GetScore(player);
+        mHud.streak = players.GetStreak(player);
+        mHud.dynamite = players.GetDynamiteCount(player);
+        const float charge = players.GetWeaponCharge(player);
+        mHud.weaponCharge = charge < 0.0f ? -1 : (int32_t)(charge + 0.99f);
+    }
+    mHud.time = mTimeBudget;
+    if (mHud.statusText == nullptr) {
+        mHud.statusText = STATUS_NONE;
+    }
+    if (GetOwner() != nullptr) {
+        GetOwner()->HandleMessage(4, (uintptr_t)&mHud);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The level start
+
+void cGameRules::StartLevel() {
+    cPlayerServices& players = *mBinding.players;
+    cZombieServices& zombies = *mBinding.zombies;
+    cWorldObjectServices& objects = *mBinding.worldObjects;
+    cRulesContext& context = *mBinding.context;
+
+    if (mBinding.levelInProgress != nullptr) {
+        *mBinding.levelInProgress = 1;
+    }
+    players.GetPlayerPool().Clear();
+    players.GetWeaponPool().Clear();
+    players.FinishExplosions();
+    objects.GetPickupPool().Clear();
+    objects.GetFirePool().Clear();
+    zombies.GetZombiePool().Clear();
+    objects.GetPropPool().Clear();
+    context.ReleaseRain();
+    context.FreeLoadedSoundData();
+    zombies.ClearLevelRecords();
+
+    for (int32_t& counter : mTutorialCounters) {
+        counter = 0;
+    }
+    mHud.tutorialProgress[0] = 0;
+    mHud.tutorialProgress[1] = 0;
+
+    context.StartRain();
+    players.SpawnAtLevelStart();
+    context.RunStartOfPlayWalk();
+    objects.RunPropLevelStartWalk();
+    objects.ClearDropConfigs();
+    objects.LoadDropConfigs();
+
+    for (int i = 0; i < 2; i++) {
+        cPlayer* player = players.GetPlayer(i);
+        if (player == nullptr) {
+            continue;
+        }
+        players.ResetForLevel(player);
+        players.SetFrozen(player, true);
+        players.SetDynamiteCount(player, (float)tweak::iStartDynamite.GetInt());
+        players.ClearLevelCounters(player);
+        players.SetDynamiteCount(players.GetInventory(player), tweak::iStartDynamite.GetInt());
+        PlacePlayer(i, player);
+    }
+
+    mHud.gameOver = 0;
+    mHud.tutorialEnded = 0;
+    mHud.debugCounter = tweak::bDebugCounter.GetBool() ? 1 : 0;
+    mHud.statusText = STATUS_NONE;
+    if (mBinding.screen != nullptr) {
+        mBinding.screen->HandleMessage(11, 0);
+    }
+
+    mTimeBudget = tweak::fMaxPlayTime.GetFloat();
+    tweak::iLevelCounter.SetInt(tweak::iLevelCounterStart.GetInt(), false);
+    mLevelCounterTimer = 0.0f;
+
+    objects.ClearPickupCounters();
+    objects.ClearDecals(0, 0);
+    objects.ClearDecals(0, 2);
+    objects.ClearDecals(0, 3);
+
+    ReadLevelSettings();
+
+    cGameSettings& settings = *mBinding.settings;
+    if (settings.playersMode == PLAYER_MODE_ONE) {
+        players.SetWeaponSetChoice(0);
+    }
+    context.SetCameraMode(CAMERA_INTRO_ORBIT, nullptr);
+
+    if (tweak::bIsChallenge.GetBool()) {
+        settings.levelKind = LEVEL_KIND_CHALLENGE;
+    } else if (tweak::bIsTutorial.GetBool()) {
+        settings.levelKind = LEVEL_KIND_TUTORIAL;
+        // The rules' copy follows the world's, so that the tutorial chain marks and ends the right one.
+        mLevelNumber = tweak::kiTutorialNumber.GetInt() - 1;
+        context.SetLevelNumber(mLevelNumber);
+    } else {
+        settings.levelKind = LEVEL_KIND_NORMAL;
+    }
+
+    context.PlayMusicTrack(tweak::acLevelMusic.GetString());
+    mGameOverReason = GAME_OVER_NONE;
+
+    if (settings.gameMode == GAME_MODE_DEFENCE) {
+        const PVector3 position(tweak::kfDefensePosX.GetFloat() + 5.0f, tweak::kfDefensePosY.GetFloat(),
+                                tweak::kfDefensePosZ.GetFloat());
+        if (tweak::bIsDefenseObjectKickable.GetBool()) {
+            objects.SpawnProp(PROP_DEFENDED_KICKABLE, position, PVector3(0.0f), 0);
+        } else {
+            const float angle = tweak::fDefenseObjectRotation.GetFloat() * 3.1415f / 180.0f;
+            objects.SpawnProp(PROP_DEFENDED, position, PVector3(0.0f, angle, 0.0f), 0);
+        }
+    }
+    const PVector3 switchPosition(tweak::fSwitchX.GetFloat(), 0.0f, tweak::fSwitchZ.GetFloat());
+    for (const SwitchRow& row : SWITCHES) {
+        if (row.enabled->GetBool()) {
+            objects.SpawnProp(row.kind, switchPosition, PVector3(0.0f), 0);
+        }
+    }
+    if (tweak::kbRainForever.GetBool()) {
+        context.SetRainOn();
+    }
+}
+
+void cGameRules::PlacePlayer(int index, cPlayer* player) {
+    int32_t cellX = 0;
+    int32_t cellY = 0;
+    PVector3 position(8.0f, 0.0f, 8.0f);
+    if (mBinding.context->FindPlayerStart(&cellX, &cellY)) {
+        const PVector3 origin = mBinding.context->GetLevelOrigin();
+        cellX += index;
+        position = PVector3(2.0f * (float)cellX + origin.x + 1.0f, origin.y, 2.0f * (float)cellY + origin.z + 1.0f);
+    }
+    mBinding.players->SetPosition(player, position);
+}
+
+void cGameRules::ReadLevelSettings() {
+    cGameSettings& settings = *mBinding.settings;
+    settings.playersMode = 0;
+    if (tweak::iNumOfPlayers.GetInt() > 1) {
+        const int32_t mode = tweak::iGameplayMode.GetInt();
+        settings.playersMode = mode == 1 || mode == 2 ? mode : 0;
+    }
+
+    const float maxPlayTime = tweak::fMaxPlayTime.GetFloat();
+    const int32_t penX = tweak::iZombiePenGridPosX.GetInt();
+    const int32_t penY = tweak::iZombiePenGridPosY.GetInt();
+    if (tweak::bIsDefenceObjectGoingToSpawn.GetBool()) {
+        settings.gameMode = GAME_MODE_DEFENCE;
+    } else if (penX > -1 && penY > -1 && maxPlayTime > 0.0f) {
+        settings.gameMode = GAME_MODE_PEN;
+        mBinding.worldObjects->AddZombiePen(mBinding.context->CellToWorld(penX, penY), 0);
+    } else if (!(penX > -1 && penY > -1) && maxPlayTime > 0.0f) {
+        settings.gameMode = GAME_MODE_TIMED;
+    } else {
+        settings.gameMode = tweak::Survival.GetInt() == 1 ? 3 : 0;
+    }
+
+    mLevelSettings.playersMode = settings.playersMode;
+    mLevelSettings.maxPlayTime = maxPlayTime;
+    if (mBinding.screen != nullptr) {
+        mBinding.screen->HandleMessage(3, (uintptr_t)&mLevelSettings);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The phases
+
+void cGameRules::UpdateIntro(float dt) {
+    mPhaseTimer += dt;
+    mHud.statusText = STATUS_NONE;
+    if (mPhaseTimer <= INTRO_SECONDS) {
+        if (mPhaseTimer > GO_SECONDS && mBinding.settings->gameMode != GAME_MODE_PEN) {
+            mHud.statusText = STATUS_GO;
+        }
+        return;
+    }
+
+    cPlayer* first = mBinding.players->GetPlayer(0);
+    if (first != nullptr) {
+        mBinding.context->SetCameraMode(CAMERA_FOLLOW, first);
+    }
+    SetPhase(PHASE_PLAYING);
+    if (GetOwner() != nullptr) {
+        GetOwner()->HandleMessage(6, (uintptr_t)&tweak::iLevelCounter);
+    }
+    const cStringTweakable* voices[2] = {&tweak::acStartVoiceCharacter1, &tweak::acStartVoiceCharacter2};
+    const cTweakable* delays[2] = {&tweak::fDelayStartVoicePlayer1, &tweak::fDelayStartVoicePlayer2};
+    for (int i = 0; i < 2; i++) {
+        mStartVoicePending[i] = voices[i]->GetString()[0] != 0 ? 1 : 0;
+        if (mStartVoicePending[i] != 0) {
+            mStartVoiceDelays[i] = delays[i]->GetFloat();
+        }
+    }
+}
+
+void cGameRules::BeginPlay() {
+    for (int i = 0; i < 2; i++) {
+        cPlayer* player = mBinding.players->GetPlayer(i);
+        if (player != nullptr) {
+            mBinding.players->SetFrozen(player, false);
+            mBinding.players->SetInvulnerable(player, false);
+        }
+        mRespawnTimers[i] = 0.0f;
+    }
+    mHud.statusText = STATUS_NONE;
+}
+
+void cGameRules::UpdateRules(float dt) {
+    cPlayerServices& players = *mBinding.players;
+    const cGameSettings& settings = *mBinding.settings;
+
+    if (DebugFlag(DEBUG_FLAG_INVINCIBLE)) {
+        for (int i = 0; i < 2; i++) {
+            if (cPlayer* player = players.GetPlayer(i)) {
+                players.SetInvulnerable(player, true);
+            }
+        }
+    }
+    if (settings.gameMode == GAME_MODE_TIMED || settings.gameMode == GAME_MODE_PEN) {
+        mTimeBudget -= dt;
+    }
+
+    const cStringTweakable* voices[2] = {&tweak::acStartVoiceCharacter1, &tweak::acStartVoiceCharacter2};
+    for (int i = 0; i < 2; i++) {
+        if (mStartVoicePending[i] == 0) {
+            continue;
+        }
+        mStartVoiceDelays[i] -= dt;
+        if (mStartVoiceDelays[i] < 0.0f) {
+            mBinding.context->PlaySound(voices[i]->GetString());
+            mStartVoicePending[i] = 0;
+        }
+    }
+
+    mLevelCounterTimer += dt;
+    if (mLevelCounterTimer >= tweak::fLevelIncTime.GetFloat()) {
+        mLevelCounterTimer = 0.0f;
+        if (tweak::iLevelCounter.GetInt() < LEVEL_COUNTER_MAX) {
+            tweak::iLevelCounter.SetInt(tweak::iLevelCounter.GetInt() + 1, false);
+            if (GetOwner() != nullptr) {
+                GetOwner()->HandleMessage(5, (uintptr_t)&tweak::iLevelCounter);
+            }
+        }
+    }
+
+    cWorldObjectServices& objects = *mBinding.worldObjects;
+    const bool defenceAlive = !objects.HasDefendedObject() || objects.IsPropAlive(objects.GetDefendedObject());
+
+    for (int i = 0; i < 2; i++) {
+        cPlayer* player = players.GetPlayer(i);
+        if (player == nullptr) {
+            continue;
+        }
+        CheckGameOver(i, defenceAlive);
+        if (players.IsDead(player)) {
+            UpdateDeadPlayer(i, player, dt);
+        }
+    }
+
+    if (cPlayer* first = players.GetPlayer(0)) {
+        mHud.lives = players.GetLives(first);
+    }
+    mHud.levelCounter = tweak::iLevelCounter.GetInt();
+}
+
+void cGameRules::CheckGameOver(int index, bool defenceAlive) {
+    if (mGameOverReason != GAME_OVER_NONE) {
+        return;
+    }
+    cPlayerServices& players = *mBinding.players;
+    const cGameSettings& settings = *mBinding.settings;
+    cPlayer* player = players.GetPlayer(index);
+
+    if (mTimeBudget < 0.0f) {
+        players.DieTimeOut(players.GetCharacter(player));
+        SetPhase(PHASE_ENDED);
+        mGameOverReason = GAME_OVER_TIME;
+        mBinding.context->PlaySound("GameOverTimed");
+    } else if (settings.gameMode == GAME_MODE_DEFENCE && !defenceAlive) {
+        players.DieDefenceLost(players.GetCharacter(player));
+        SetPhase(PHASE_ENDED);
+        mGameOverReason = GAME_OVER_DEFENCE;
+        mBinding.context->PlaySound(tweak::bIsDefenseObjectKickable.GetBool() ? "GameOverTeddy" : "GameOverDefence");
+    }
+
+    bool livesGone = false;
+    if (settings.playersMode == PLAYER_MODE_VERSUS) {
+        cPlayer* first = players.GetPlayer(0);
+        cPlayer* second = players.GetPlayer(1);
+        livesGone = first == nullptr || second == nullptr || (players.GetLives(first) == 0 && players.GetLives(second) == 0);
+    } else {
+        livesGone = players.GetLives(player) == 0;
+    }
+    if (livesGone) {
+        SetPhase(PHASE_ENDED);
+        mGameOverReason = GAME_OVER_LIVES;
+        mBinding.context->PlaySound("GameOverFree");
+    }
+}
+
+void cGameRules::UpdateDeadPlayer(int index, cPlayer* player, float dt) {
+    cPlayerServices& players = *mBinding.players;
+    players.SetDynamiteKind(players.GetInventory(player), 0);
+    mRespawnTimers[index] += dt;
+    players.SetInvulnerable(player, true);
+    players.SetFrozen(player, true);
+    const bool staysDead = mBinding.settings->playersMode == PLAYER_MODE_VERSUS && players.GetLives(player) == 0;
+    if (!staysDead && mRespawnTimers[index] > tweak::kfPlayerRespawnTimer.GetFloat()) {
+        mBinding.context->SetDisintegrateAmount(player, 0.0f);
+        players.Respawn(players.GetCharacter(player));
+    }
+    if (mRespawnTimers[index] > RESPAWN_WRAP_SECONDS) {
+        mRespawnTimers[index] = 0.0f;
+    }
+}
+
+void cGameRules::LevelFinished(int32_t previousPhase) {
+    cPlayerServices& players = *mBinding.players;
+    cWorldObjectServices& objects = *mBinding.worldObjects;
+    cRulesContext& context = *mBinding.context;
+
+    if (mBinding.levelInProgress != nullptr) {
+        *mBinding.levelInProgress = 0;
+    }
+    mBinding.zombies->SetAllWandering();
+    objects.ReleaseByKind(0);
+    objects.ReleaseByKind(1);
+    context.ReleaseGiblets();
+    objects.StopActiveSwitchEffect();
+
+    if (IsOnePlayer()) {
+        if (cPlayer* first = players.GetPlayer(0)) {
+            const uint64_t score = players.GetScore(first);
+            if (score >= context.GetBestScore()) {
+                context.SetBestScore(score);
+            }
+        }
+        if (mHud.time >= context.GetBestTime()) {
+            context.SetBestTime(mHud.time);
+        }
+    }
+
+    for (int i = 0; i < 2; i++) {
+        cPlayer* player = players.GetPlayer(i);
+        if (player == nullptr) {
+            continue;
+        }
+        if (!IsTutorial()) {
+            players.Die(players.GetCharacter(player), 0);
+        } else {
+            players.PlayAnimOnce(players.GetModel(players.GetCharacter(player)), ANIM_TUTORIAL_END, 1.0f, 0.2f, 0.0f,
+                                 0.01f);
+            context.ResetPlayerAnimationValue(player);
+        }
+        players.SetFrozen(player, true);
+        if (previousPhase != PHASE_INTRO) {
+            players.SetInvulnerable(player, true);
+        }
+        cWeaponInventory* inventory = players.GetInventory(player);
+        players.ClearCharges(inventory);
+        players.SetLevelOver(player, true);
+        players.SetDynamiteKind(inventory, 0);
+    }
+
+    if (mBinding.save != nullptr) {
+        mBinding.save->Save();
+    }
+    if (context.GetCameraFieldOfView() != SCENE_FIELD_OF_VIEW) {
+        context.SetCameraFieldOfView(SCENE_FIELD_OF_VIEW);
+    }
+}
+
+void cGameRules::ShowGameOver() {
+    mHud.gameOverReason = mGameOverReason;
+    mHud.gameOver = 1;
+    mHud.statusText = STATUS_GAME_OVER;
+    mBinding.worldObjects->GetPropPool().ReleaseAll();
+    mBinding.zombies->StopAll();
+    for (int i = 0; i < 2; i++) {
+        if (cPlayer* player = mBinding.players->GetPlayer(i)) {
+            if (cWeaponUseState* state = mBinding.players->GetWeaponUseState(player)) {
+                mBinding.players->Stop(state);
+            }
+        }
+    }
+}
+
+void cGameRules::UpdateEnded(float dt) {
+    cRulesContext& context = *mBinding.context;
+    mPhaseTimer += dt;
+    if (context.IsMusicPlaying()) {
+        context.StopMusic();
+    }
+    const int32_t reason = mGameOverReason >= 0 && mGameOverReason < 4 ? mGameOverReason : 0;
+    const float delay = END_DELAYS[reason];
+    if (mHud.gameOver == 0 && mPhaseTimer > delay) {
+        ShowGameOver();
+    }
+    if (mPhaseTimer < delay + 1.0f) {
+        return;
+    }
+
+    // After the last tutorial back does nothing and confirm leaves play.
+    const bool lastTutorialDone = mLevelNumber == LAST_TUTORIAL && mHud.tutorialEnded != 0;
+    if (context.IsActionPressed(ACTION_BACK) && !lastTutorialDone) {
+        if (IsTutorial()) {
+            FadeAndLeavePlay(false);
+        } else {
+            SetPhase(PHASE_INTRO);
+        }
+        context.LaunchGibletBursts(GIBLET_BURSTS, 0.0f, 0.0f, -100.0f);
+    }
+    if (context.IsActionPressed(ACTION_CONFIRM)) {
+        if (IsTutorial() && !lastTutorialDone) {
+            HandleMessage(36, 0);
+        } else {
+            FadeAndLeavePlay(true);
+        }
+    }
+}
+
+void cGameRules::FadeAndLeavePlay(bool frontEndMusic) {
+    if (mBinding.ui != nullptr) {
+        mBinding.ui->SetFaderColour(0, 1.0f, 1.0f, 1.0f, 1.0f);
+        mBinding.ui->SetFaderColour(1, 0.5f, 0.5f, 0.5f, 0.5f);
+    }
+    if (frontEndMusic) {
+        mBinding.context->PlayFrontEndMusic();
+    }
+    if (mBinding.screen != nullptr) {
+        mBinding.screen->HandleMessage(35, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Messages
+
+void cGameRules::HandleMessage(uint32_t message, uintptr_t param) {
+    if (message == 8 || message == 9 || message == 11) {
+        return;
+    }
+    HandleRulesMessage(message, param);
+}
+
+void cGameRules::Restart() {
+    cPlayerServices& players = *mBinding.players;
+    mBinding.zombies->SetAllWandering();
+    mBinding.worldObjects->ReleaseByKind(0);
+    mBinding.worldObjects->ReleaseByKind(1);
+    mBinding.worldObjects->StopActiveSwitchEffect();
+    for (int i = 0; i < 2; i++) {
+        cPlayer* player = players.GetPlayer(i);
+        if (player == nullptr) {
+            continue;
+        }
+        players.SetFrozen(player, true);
+        players.SetInvulnerable(player, true);
+        cWeaponInventory* inventory = players.GetInventory(player);
+        players.ClearCharges(inventory);
+        players.SetDynamiteKind(inventory, 0);
+    }
+    ShowGameOver();
+    static const uint8_t NOT_PAUSED = 1;
+    if (mBinding.session != nullptr) {
+        mBinding.session->HandleMessage(10, (uintptr_t)&NOT_PAUSED);
+    }
+    SetPhase(PHASE_INTRO);
+}
+
+void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
+    switch (message) {
+    case 4: {
+        float extra = 0.0f;
+        memcpy(&extra, (const void*)param, sizeof(extra));
+        mTimeBudget += extra;
+        break;
+    }
+    case 36:
+        Restart();
+        break;
+    case 37:
+        mBinding.zombies->SetAllWandering();
+        mBinding.worldObjects->ReleaseByKind(0);
+        mBinding.worldObjects->ReleaseByKind(1);
+        SetPhase(PHASE_ENDED);
+        if (mBinding.levelInProgress != nullptr) {
+            *mBinding.levelInProgress = 0;
+        }
+        break;
+    case 38: {
+        cPlayer* first = mBinding.players->GetPlayer(0);
+        mBinding.context->AwardLevelMedal(first != nullptr ? mBinding.players->GetScore(first) : 0);
+        UnlockRewardsByMedals();
+        const int32_t kind = mBinding.settings->levelKind;
+        if (kind == LEVEL_KIND_NORMAL || kind == LEVEL_KIND_CHALLENGE) {
+            mBinding.context->AwardCompletionRewards(kind);
+        }
+        break;
+    }
+    case 41:
+        tweak::bNextTutorial.SetBool(true, false);
+        break;
+    case 42:
+        TutorialCount(KILLS, tweak::bTutorialKillCount, tweak::iKillCountTarget, true);
+        break;
+    case 43:
+        TutorialCount(COMBOS, tweak::bTutorialComboCount, tweak::iComboCountTarget, false);
+        break;
+    case 44:
+        TutorialCount(REMOTE_EXPLOSIVES, tweak::bTutorialRemoteExp, tweak::iRemoteExpTarget, false);
+        break;
+    case 45:
+        TutorialCount(BAT_KILLS, tweak::bTutorialBatKills, tweak::iBatKillTarget, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void cGameRules::TutorialCount(int counter, cTweakable& flag, cTweakable& target, bool progress) {
+    mTutorialCounters[counter]++;
+    if (flag.GetBool() && mTutorialCounters[counter] >= target.GetInt()) {
+        flag.SetBool(false, false);
+        HandleMessage(41, 0);
+    }
+    if (progress) {
+        const bool inHand = flag.GetBool();
+        mHud.tutorialProgress[0] = inHand ? mTutorialCounters[counter] : 0;
+        mHud.tutorialProgress[1] = inHand ? target.GetInt() : 0;
+    }
+}
+
+void cGameRules::UnlockRewardsByMedals() {
+    if (!IsOnePlayer() || mBinding.save == nullptr) {
+        return;
+    }
+    cProfile& profile = mBinding.save->mProfile;
+    const int32_t silver = profile.CountMedals(0, 2) + profile.CountMedals(1, 2);
+    const int32_t gold = profile.CountMedals(0, 3) + profile.CountMedals(1, 3);
+    const bool allRewards = DebugFlag(cProfile::DEBUG_FLAG_REWARDS_UNLOCKED);
+
+    int doneChain = 0;
+    for (int row = 0; row < (int)(sizeof(REWARDS) / sizeof(REWARDS[0])); row++) {
+        const RewardRow& reward = REWARDS[row];
+        if (reward.chain == doneChain || (reward.gold ? gold : silver) < reward.threshold->GetInt()) {
+            continue;
+        }
+        uint8_t* bytes = profile.GetBytes() + reward.firstByte;
+        // With every reward unlocked for the developers nothing is recorded; the music reward still looks
+        // at its own first byte.
+        const bool locked = allRewards ? row == MUSIC_REWARD && bytes[0] == 0 : bytes[0] == 0;
+        if (!locked) {
+            continue;
+        }
+        doneChain = reward.chain;
+        if (allRewards) {
+            continue;
+        }
+        if (mBinding.ui != nullptr) {
+            mBinding.ui->PushUnlockNotice(reward.notice);
+        }
+        for (int i = 0; i < reward.byteCount; i++) {
+            bytes[i] = 1;
+        }
+    }
+}
+
+bool cGameRules::IsTutorial() const {
+    return mBinding.settings->levelKind == LEVEL_KIND_TUTORIAL;
+}
+
+bool cGameRules::IsOnePlayer() const {
+    return mBinding.settings->playersMode == PLAYER_MODE_ONE;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// cGameRulesMachine
+
+void cGameRulesMachine::Bind(const cGameRulesBinding& binding) {
+    mBinding = binding;
+    mRules.Bind(binding);
+}
+
+void cGameRulesMachine::StartRules() {
+    Start(mTable, RULES_ID);
+}
+
+void cGameRulesMachine::HandleMessage(uint32_t message, uintptr_t param) {
+    switch (message) {
+    case 4:
+        if (mBinding.screen != nullptr) {
+            mBinding.screen->HandleMessage(2, param);
+        }
+        break;
+    case 5:
+        mBinding.zombies->GetZombieManager().ResetSpawnQueue();
+        mBinding.players->GetWeaponManager().ResetSpawnQueue();
+        mBinding.worldObjects->GetPropManager().ResetSpawnQueue();
+        mBinding.worldObjects->GetPickupManager().ResetSpawnQueue();
+        [[fallthrough]];
+    case 6: {
+        cTweakable* counter = (cTweakable*)param;
+        mBinding.zombies->GetZombieManager().Notify(counter);
+        mBinding.players->GetWeaponManager().Notify(counter);
+        mBinding.worldObjects->GetPropManager().Notify(counter);
+        mBinding.context->NotifyLevelScript(counter);
+        mBinding.worldObjects->GetPickupManager().Notify(counter);
+        break;
+    }
+    case 7:
+        mRules.HandleMessage(4, param);
+        break;
+    default:
+        cStateMachine::HandleMessage(message, param);
+        break;
+    }
+}

@@ -5,6 +5,7 @@
 #include "engine/modifiers/PConversionModifiers.h"
 #include "engine/modifiers/PModifierNetwork.h"
 #include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/modifiers/PModifierProcess.h"
 #include "engine/modifiers/PTransformModifiers.h"
 
 namespace VRDX {
@@ -23,6 +24,10 @@ void registerModifierModule() {
     setStartupHook(HOOK_REGISTER_MODIFIERS, registerBuiltInModifiers);
     setStartupHook(HOOK_CREATE_BUILT_IN_NETWORKS, PModifierNetwork::createBuiltInNetworks);
     setStartupHook(HOOK_CLEAR_BUILT_IN_NETWORKS, shutDownBuiltInNetworks);
+    setStartupHook(HOOK_INITIALIZE_MODIFIER_STATICS, initializeModifierProcessStatics);
+    setStartupHook(HOOK_TERMINATE_MODIFIER_STATICS, terminateModifierProcessStatics);
+    setStartupHook(HOOK_INITIALIZE_MODIFIER_JOBS, PModifierNetworkInstance::initialize);
+    setStartupHook(HOOK_TERMINATE_MODIFIER_JOBS, PModifierNetworkInstance::terminate);
 }
 
 PResult setModifierInstanceSizes() {

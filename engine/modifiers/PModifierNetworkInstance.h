@@ -227,6 +227,17 @@ public:
     static void setProcessHooks(const ProcessHooks* hooks) { processHooks = hooks; }
     void setProcessContext(PModifierProcessContextHeader* context) { processContext = context; }
 
+    // The job of the last process call still to be waited for (null: none, or it ran inline).
+    void* getPendingJob() const { return pendingJob; }
+    void setPendingJob(void* job) { pendingJob = job; }
+
+    // The jobs that run a process context on the worker pool, and the module's start-up and shut-down
+    // (engine start-up: the queued pool, the job free list, the process functions).
+    class PMNIThreadPoolJobStream;
+    class PMNIThreadPoolJobPacket;
+    static PResult initialize();
+    static PResult terminate();
+
     static PElementType staticType;             // "MODIFIERNETWORKINSTANCE"
     static PElementType modifierInputType;      // "MODIFIERNETWORKINSTANCEMODIFIERINPUT"
     static PElementType dynamicStreamType;      // "MODIFIERNETWORKINSTANCEDYNAMICSTREAM"
@@ -251,6 +262,7 @@ protected:
 private:
     friend struct PModifierCompiler;
     friend struct PModifierBinder;
+    friend struct PModifierProcessLayout;
 
     PResult loadCompileData(PParser* parser);
     PResult saveCompileData(PParser* writer) const;

@@ -45,18 +45,29 @@ void complete(PModifierProcessContextHeader* context, uint32_t elements, uint32_
     }
 }
 
+// Records read in place; a strided input is gathered into the work area instead.
+bool inPlace(const PModifierPlanStream&) {
+    return true;
+}
+bool inPlace(const PModifierPlanPacketInput&) {
+    return true;
+}
+bool inPlace(const PModifierPlanStridedInput& record) {
+    return record.stride == 0 || record.stride == record.elementSize;
+}
+
 // The address a work offset stands for: a record of the first table holding it (at its current place plus
 // element size x first), else one of the second, else the work area. A record without data is no match.
-template <typename Record>
-uint8_t* resolve(uint32_t offset, const Record* primary, uint32_t primaryCount, const Record* secondary,
+template <typename Primary, typename Secondary>
+uint8_t* resolve(uint32_t offset, const Primary* primary, uint32_t primaryCount, const Secondary* secondary,
                  uint32_t secondaryCount, uint8_t* work, uint64_t first) {
     for (uint32_t r = 0; r < primaryCount; r++) {
-        if (primary[r].workOffset == offset && primary[r].address != nullptr) {
+        if (primary[r].workOffset == offset && primary[r].address != nullptr && inPlace(primary[r])) {
             return (uint8_t*)primary[r].address + primary[r].elementSize * first;
         }
     }
     for (uint32_t r = 0; r < secondaryCount; r++) {
-        if (secondary[r].workOffset == offset && secondary[r].address != nullptr) {
+        if (secondary[r].workOffset == offset && secondary[r].address != nullptr && inPlace(secondary[r])) {
             return (uint8_t*)secondary[r].address + secondary[r].elementSize * first;
         }
     }
@@ -108,8 +119,8 @@ PThreadPoolJob* runStreamJob(PModifierProcessContextHeader* context, uint8_t* wo
     PModifierProcessRecord* records = contextRecords(context);
     const uint32_t entries = context->modifierCountAndStrategy & 0xFF;
     PModifierStreamPlan* plan = (PModifierStreamPlan*)contextPlan(context);
-    const PModifierPlanStream* inputs = (const PModifierPlanStream*)(plan + 1);
-    const PModifierPlanStream* outputs = inputs + plan->uniqueInputCount;
+    const PModifierPlanStridedInput* inputs = (const PModifierPlanStridedInput*)(plan + 1);
+    const PModifierPlanStream* outputs = (const PModifierPlanStream*)(inputs + plan->uniqueInputCount);
     const uint32_t* inputOffsets = (const uint32_t*)(outputs + plan->outputStreamCount);
     const uint32_t* outputOffsets = inputOffsets + plan->modifierInputCount;
     EntryStreams streams;
@@ -117,6 +128,16 @@ PThreadPoolJob* runStreamJob(PModifierProcessContextHeader* context, uint8_t* wo
     uint32_t remaining = plan->elementCount;
     while (remaining != 0) {
         const uint32_t n = remaining < plan->chunkSize ? remaining : plan->chunkSize;
+        for (uint32_t u = 0; u < plan->uniqueInputCount; u++) {
+            if (!inPlace(inputs[u])) {
+                const uint8_t* from = (const uint8_t*)inputs[u].address + (size_t)inputs[u].stride * first;
+                uint8_t* to = workAddress(work, inputs[u].workOffset);
+                for (uint32_t e = 0; e < n; e++) {
+                    std::memcpy(to + (size_t)e * inputs[u].elementSize, from + (size_t)e * inputs[u].stride,
+                                inputs[u].elementSize);
+                }
+            }
+        }
         const uint32_t* in = inputOffsets;
         const uint32_t* out = outputOffsets;
         for (uint32_t i = 0; i < entries; i++) {

@@ -40,6 +40,15 @@ uint32_t subStreamBytes(const PRenderStream* stream) {
     return type != nullptr ? type->totalBytes : 0;
 }
 
+// The distance between a stream's elements; 0 when unknown.
+uint32_t streamStride(const PRenderStream* stream) {
+    const PDataBlock* block = stream != nullptr ? stream->getDataBlock() : nullptr;
+    if (block == nullptr || stream->getSubStream() < 0 || (uint32_t)stream->getSubStream() >= block->getStreamCount()) {
+        return 0;
+    }
+    return block->getStream((uint32_t)stream->getSubStream())->stride;
+}
+
 // A refused layout is reported once per process run: it repeats every frame otherwise.
 bool layoutWarned = false;
 
@@ -230,6 +239,11 @@ void PModifierProcessLayout::fillOutputStreams(Record* records, const uint32_t* 
     for (uint32_t k = 0; k < network.getWritebackPairCount(); k++, r++) {
         const PModifierWritebackPair* pair = network.getWritebackPair(k);
         const PRenderStream* stream = k < in.writebackStreams.getCount() ? in.writebackStreams.get(k) : nullptr;
+        // Kernels write dense runs: over interleaved data they would overwrite the neighbours.
+        const uint32_t stride = streamStride(stream);
+        if (stride != 0 && stride != subStreamBytes(stream)) {
+            stream = nullptr;
+        }
         records[r].address = stream != nullptr ? stream->getElementData() : nullptr;
         records[r].workOffset = pair->output < outputs ? outputOffsets[pair->output] : 0;
         records[r].elementSize = declared ? declaredBytes(pair->output) : subStreamBytes(stream);
@@ -276,8 +290,8 @@ bool PModifierProcessLayout::streamPlan() {
 
     uint8_t* at = contextPlan(context);
     PModifierStreamPlan* plan = (PModifierStreamPlan*)at;
-    PModifierPlanStream* inputs = (PModifierPlanStream*)(plan + 1);
-    PModifierPlanStream* outputRecords = inputs + uniques;
+    PModifierPlanStridedInput* inputs = (PModifierPlanStridedInput*)(plan + 1);
+    PModifierPlanStream* outputRecords = (PModifierPlanStream*)(inputs + uniques);
     uint32_t* inputOffsets = (uint32_t*)(outputRecords + outputStreams);
     uint32_t* outputOffsets = inputOffsets + network.getTotalInputCount();
     *plan = PModifierStreamPlan{};
@@ -303,7 +317,7 @@ bool PModifierProcessLayout::streamPlan() {
             return false;
         }
         outer = roundUp16(outer);
-        inputs[u] = {data, (uint32_t)outer, in.uniqueInputs[u].elementSize};
+        inputs[u] = {data, (uint32_t)outer, in.uniqueInputs[u].elementSize, streamStride(stream)};
         uniqueOffsets[u] = (uint32_t)outer;
         outer += chunk * in.uniqueInputs[u].elementSize;
     }
@@ -455,6 +469,10 @@ bool PModifierProcessLayout::packetPlan() {
     for (uint32_t u = 0; u < uniques; u++) {
         const PRenderStream* stream = uniqueStream(u);
         const uint32_t id = in.packetSizeIds != nullptr ? in.packetSizeIds[u] : 0;
+        const uint32_t stride = streamStride(stream);
+        if (stride != 0 && stride != in.uniqueInputs[u].elementSize) {
+            return refuseLayout(&in, "a packet input's elements are interleaved with other data");
+        }
         outer = roundUp16(outer);
         inputs[u] = {stream != nullptr ? stream->getElementData() : nullptr, (uint32_t)outer,
                      in.uniqueInputs[u].elementSize, id};

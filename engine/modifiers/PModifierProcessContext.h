@@ -53,6 +53,15 @@ struct PModifierPlanStream {
     uint32_t elementSize;
 };
 
+// A stream plan's input: the same with the source's stride, 0 for dense data. An input whose elements lie
+// further apart than their size is gathered into its work buffer chunk by chunk.
+struct PModifierPlanStridedInput {
+    const void* address;
+    uint32_t workOffset;
+    uint32_t elementSize;
+    uint32_t stride;
+};
+
 // The same for a packet plan's inputs, with the packet list that sizes the input. A packet plan's output
 // stream records have this form too: there the id names the size that moves the record on after each
 // packet (a packet list for a writeback stream, the packet block's vertices for the others).
@@ -138,7 +147,8 @@ inline uint64_t processContextBaseSize(uint32_t entries) {
 // and output.
 inline uint64_t streamPlanSize(uint32_t uniqueInputs, uint32_t outputStreams, uint32_t modifierInputs,
                                uint32_t modifierOutputs) {
-    return STREAM_PLAN_HEADER_SIZE + sizeof(PModifierPlanStream) * ((uint64_t)uniqueInputs + outputStreams) +
+    return STREAM_PLAN_HEADER_SIZE + sizeof(PModifierPlanStridedInput) * (uint64_t)uniqueInputs +
+           sizeof(PModifierPlanStream) * (uint64_t)outputStreams +
            4 * ((uint64_t)modifierInputs + modifierOutputs);
 }
 

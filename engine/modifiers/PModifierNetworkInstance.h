@@ -89,7 +89,8 @@ struct PModifierPacketSize {
     (an unbound network input, or one bound past the sources),
     PE_INVALID_VALUE (stream-mode inputs of different element counts, a
     packet chain without a network input), PE_INSUFFICIENT_DATA (a layout
-    beyond its size or 32 bits).
+    beyond its size or 32 bits), PE_CORRUPT_DATA (a triangle index past
+    its packet's vertices, or a packet of 65,535 vertices or more).
 
     A loaded compile element is checked against the bound sources
     (postLoadCheck): a plan that does not fit them is dropped and the

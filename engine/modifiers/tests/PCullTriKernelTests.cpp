@@ -10,7 +10,12 @@
 #include "engine/core/startup/PModifier.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PCullTriModifiers.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
 #include "engine/modifiers/tests/ModifierTest.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderStream.h"
 #include "engine/scene/math/PMatrix4.h"
 
 namespace VRDX::Testing {
@@ -234,6 +239,68 @@ TEST_F(CullTriTest, PacketSizes) {
     EXPECT_EQ(cull->getOutputCount(), 3u);
     EXPECT_EQ(cull->getOutputStream(0), cull->getInputStream(0));
     EXPECT_EQ(cull->getPacketIndexStream()->dataType, (uint32_t)DATA_TYPE_UINT);
+}
+
+} // namespace VRDX::Testing
+
+namespace VRDX::Testing {
+
+// Compile refuses index lists that leave their packet, and packets too large for 16-bit vertex numbers.
+TEST_F(CullTriTest, CompileRefusesIndicesPastTheirPacket) {
+    struct Case {
+        const char* what;
+        uint32_t vertices[2]; // per packet
+        uint16_t badIndex;    // the last index of packet 1
+        PResult expected;
+    };
+    const Case cases[] = {
+        {"fits", {4, 3}, 2, PE_NO_ERROR},
+        {"index past its packet", {4, 3}, 3, PE_CORRUPT_DATA},
+        {"65,535 vertices in a packet", {4, 65535}, 2, PE_CORRUPT_DATA},
+    };
+    uint32_t n = 0;
+    for (const Case& c : cases) {
+        const std::string id = "cull" + std::to_string(n++);
+        PRenderDataSource* source = database->createObject<PRenderDataSource>((id + "Source").c_str(), nullptr);
+        ASSERT_NE(source, nullptr);
+        const uint32_t total = c.vertices[0] + c.vertices[1];
+        ASSERT_EQ(source->createStreams(3, false), PE_NO_ERROR);
+        const struct {
+            uint32_t count;
+            uint32_t type;
+            const PRenderDataType* meaning;
+        } streams[3] = {{total, DATA_TYPE_FLOAT3, &PRenderDataType::worldVertex},
+                        {total, DATA_TYPE_FLOAT3, &PRenderDataType::worldNormal},
+                        {6, DATA_TYPE_USHORT, &PRenderDataType::triangleVertexIndex}};
+        for (uint32_t s = 0; s < 3; s++) {
+            ASSERT_EQ(source->getStream(s)->getDataBlock()->initialiseSingleStream(
+                          streams[s].count, getDataTypeInfo(streams[s].type), streams[s].meaning),
+                      PE_NO_ERROR);
+        }
+        uint16_t* indices = (uint16_t*)source->getStream(2)->getElementData();
+        const uint16_t values[6] = {0, 1, 3, 0, 1, c.badIndex};
+        std::memcpy(indices, values, sizeof(values));
+        ASSERT_EQ(source->initialisePackets(2, 2), PE_NO_ERROR);
+        const uint32_t indexCounts[2] = {3, 3};
+        ASSERT_EQ(source->setPacket(0, c.vertices), PE_NO_ERROR);
+        ASSERT_EQ(source->setPacket(1, indexCounts), PE_NO_ERROR);
+        ASSERT_EQ(source->setStreamPacketList(0, 0), PE_NO_ERROR);
+        ASSERT_EQ(source->setStreamPacketList(1, 0), PE_NO_ERROR);
+        ASSERT_EQ(source->setStreamPacketList(2, 1), PE_NO_ERROR);
+        PModifierNetwork* network = makeNetwork((id + "Network").c_str(), {"CullTriUShortWSUntex"});
+        ASSERT_EQ(network->build(), PE_NO_ERROR);
+        PModifierNetworkInstance* instance =
+            database->createObject<PModifierNetworkInstance>(id.c_str(), nullptr);
+        ASSERT_EQ(instance->addSource(source, PLinkHandler::getDefault()), PE_NO_ERROR);
+        ASSERT_EQ(instance->setNetwork(network, true), PE_NO_ERROR);
+        ASSERT_EQ(instance->setDynamicStreamCount(1, true), PE_NO_ERROR);
+        ASSERT_EQ(instance->setDynamicStreamOutput(0, 0), PE_NO_ERROR);
+        for (uint32_t i = 0; i < 3; i++) {
+            ASSERT_EQ(instance->setModifierInput(i, 0, (int32_t)i), PE_NO_ERROR);
+        }
+        EXPECT_EQ(instance->rebuild(), c.expected) << c.what;
+        delete instance;
+    }
 }
 
 } // namespace VRDX::Testing

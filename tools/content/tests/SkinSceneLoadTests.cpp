@@ -76,7 +76,7 @@ TEST_F(SkinSceneLoad, BothCodecsHoldTheFigureInItsBindPose) {
 TEST_F(SkinSceneLoad, SkinnedInstancesLoadBuiltOrCompileToTheSamePlan) {
     for (const char* file : FILES) {
         SCOPED_TRACE(file);
-        PDatabase* database = load(file);
+        PDatabase* database = loadScene(file);
         ASSERT_NE(database, nullptr);
         PModifierNetworkInstance* built = castTo<PModifierNetworkInstance>(database->findObject("bodyInstanceBuilt"));
         PModifierNetworkInstance* unbuilt = castTo<PModifierNetworkInstance>(database->findObject("bodyInstance"));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/containers/PArray.h"
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PMemory.h"
@@ -24,12 +25,14 @@ constexpr size_t JOB_SIZE = sizeof(PModifierNetworkInstance::PMNIThreadPoolJobSt
                                 ? sizeof(PModifierNetworkInstance::PMNIThreadPoolJobStream)
                                 : sizeof(PModifierNetworkInstance::PMNIThreadPoolJobPacket);
 
-// The module's state: where contexts go to run.
+// The module's state: where contexts go to run, and the jobs submitted and not finished yet (so that the
+// pool can be given up only once they have run).
 struct ModifierJobState {
     PModifierProcessFunction streamFunction = runStreamJob;
     PModifierProcessFunction packetFunction = runPacketJob;
     PThreadPoolQueued* pool = nullptr;
     PFreelist* jobs = nullptr;
+    PArray<PThreadPoolJob*> pending;
 };
 
 ModifierJobState state;
@@ -332,14 +335,46 @@ PThreadPoolJob* queueJob(PModifierProcessContextHeader* context, PRenderInterfac
     if (element == nullptr) {
         return runner(context, getInlineWorkArea(), renderInterface);
     }
+    // The job's slot among the pending ones comes first: a job out of sight could never be waited for.
+    if (!state.pending.push(nullptr)) {
+        state.jobs->free(element);
+        return runner(context, getInlineWorkArea(), renderInterface);
+    }
     Job* job = new (element) Job(context, renderInterface);
     if (state.pool->submit(job) != PE_NO_ERROR) {
         // The pool's list is full: the job would never run, and the frame would wait for it.
+        state.pending.truncate(state.pending.size() - 1);
         job->~Job();
         state.jobs->free(element);
         return runner(context, getInlineWorkArea(), renderInterface);
     }
+    state.pending[state.pending.size() - 1] = job;
     return job;
+}
+
+// Runs the job to its end: a job still in the pool's current list is kicked first (the pool's wait returns
+// at once for a list never kicked; the kick waits for the list in flight).
+void waitForJob(PThreadPoolJob* job) {
+    PThreadPoolQueued* pool = state.pool;
+    if (job->completion.list == pool->currentList && pool->currentCount != 0) {
+        pool->kick();
+    }
+    pool->wait(job);
+}
+
+// The job's element goes back to the free list; false for a job the module no longer knows (its free list
+// went with the pool it ran on).
+bool releaseJob(PThreadPoolJob* job) {
+    for (size_t i = 0; i < state.pending.size(); i++) {
+        if (state.pending[i] == job) {
+            state.pending[i] = state.pending[state.pending.size() - 1];
+            state.pending.truncate(state.pending.size() - 1);
+            job->~PThreadPoolJob();
+            state.jobs->free(job);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -357,23 +392,27 @@ void finishProcessing(PModifierNetworkInstance* instance) {
     if (job == nullptr) {
         return;
     }
-    PThreadPoolQueued* pool = state.pool;
-    if (pool != nullptr) {
-        // The pool's wait returns at once for a list never kicked: a job still in the current list is
-        // kicked first (the kick waits for the list in flight).
-        if (job->completion.list == pool->currentList && pool->currentCount != 0) {
-            pool->kick();
-        }
-        pool->wait(job);
-    }
-    job->~PThreadPoolJob();
-    if (state.jobs != nullptr) {
-        state.jobs->free(job);
-    }
     instance->setPendingJob(nullptr);
+    // A job of a pool given up since has run already (useModifierJobPool waited for it).
+    bool known = false;
+    for (size_t i = 0; i < state.pending.size() && !known; i++) {
+        known = state.pending[i] == job;
+    }
+    if (known) {
+        waitForJob(job);
+        (void)releaseJob(job);
+    }
 }
 
 PResult useModifierJobPool(PThreadPoolQueued* pool) {
+    // Every job still out runs to its end before its pool and free list are given up.
+    while (state.pending.size() != 0) {
+        PThreadPoolJob* job = state.pending[0];
+        waitForJob(job);
+        (void)releaseJob(job);
+    }
+    state.pending.~PArray();
+    new (&state.pending) PArray<PThreadPoolJob*>();
     state.pool = nullptr;
     state.streamFunction = runStreamJob;
     state.packetFunction = runPacketJob;

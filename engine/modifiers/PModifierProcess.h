@@ -84,7 +84,8 @@ PThreadPoolJob* queuePacketJob(PModifierProcessContextHeader* context, uint8_t* 
 
 PModifierProcessFunction getStreamProcessFunction();
 PModifierProcessFunction getPacketProcessFunction();
-// The queued pool the jobs go to (null: inline); for tests, to run on a pool of their own. Main thread.
+// The queued pool the jobs go to (null: inline); for tests, to run on a pool of their own. Every job still
+// out runs to its end first (an instance's finish then finds nothing to wait for). Main thread.
 PResult useModifierJobPool(PThreadPoolQueued* pool);
 PThreadPoolQueued* getModifierJobPool();
 

@@ -380,7 +380,7 @@ TEST_F(ProcessTest, PacketRunnerWritesBackEveryElementOnce) {
 
 // The same work on a queued pool of 0 (inline), 2 and 4 workers gives the same bytes; a finish on a job that
 // was never kicked kicks it; a full pool list runs the context inline; an instance deleted with its job in
-// flight waits for it.
+// flight waits for it, and so does giving up the pool.
 TEST_F(ProcessTest, QueuedJobsMatchInlineWork) {
     DoubleModifier squeezed("Squeezed2", VERTEX, 0, 226000);
     PRenderDataSource* source = floatSource("queuedSource", 100);
@@ -421,6 +421,16 @@ TEST_F(ProcessTest, QueuedJobsMatchInlineWork) {
     // Deleted with its job submitted: the destructor finishes it first.
     instances.erase(instances.begin());
     delete in;
+    EXPECT_EQ(std::memcmp(secondVertices.data(), reference.data(), 400), 0);
+
+    // Giving the pool up runs what is still out; the instance's finish then has nothing to wait for.
+    std::memset(secondVertices.data(), 0, secondVertices.size());
+    ASSERT_TRUE(second->updateForTraversal(++stamp, nullptr));
+    ASSERT_TRUE(second->startProcessing(nullptr, secondVertices.data(), nullptr));
+    ASSERT_NE(second->getPendingJob(), nullptr);
+    ASSERT_EQ(useModifierJobPool(nullptr), PE_NO_ERROR);
+    EXPECT_TRUE(second->isProcessingFinished(nullptr));
+    EXPECT_EQ(second->getPendingJob(), nullptr);
     EXPECT_EQ(std::memcmp(secondVertices.data(), reference.data(), 400), 0);
 }
 

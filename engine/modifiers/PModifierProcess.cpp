@@ -99,7 +99,7 @@ struct PModifierProcessLayout {
     template <typename Bytes>
     void placeOffsets(uint32_t* inputOffsets, uint32_t* outputOffsets, const uint32_t* uniqueOffsets,
                       uint64_t& internal, uint64_t& outer, Bytes bytes);
-    template <typename Record> void fillOutputStreams(Record* records, const uint32_t* outputOffsets, bool declared);
+    template <typename Record> bool fillOutputStreams(Record* records, const uint32_t* outputOffsets, bool declared);
 
     static bool process(PModifierNetworkInstance* instance, PRenderInterface* renderInterface,
                         uint32_t* completionTarget, uint32_t completionValue, const uint32_t* descriptor);
@@ -229,7 +229,7 @@ void PModifierProcessLayout::placeOffsets(uint32_t* inputOffsets, uint32_t* outp
 // Writeback streams, then dynamic streams: where each lands, the work offset of its network output, its
 // element size (the declared output's in a packet plan).
 template <typename Record>
-void PModifierProcessLayout::fillOutputStreams(Record* records, const uint32_t* outputOffsets, bool declared) {
+bool PModifierProcessLayout::fillOutputStreams(Record* records, const uint32_t* outputOffsets, bool declared) {
     const uint32_t outputs = network.getNetworkOutputCount();
     uint32_t r = 0;
     auto declaredBytes = [&](uint32_t output) {
@@ -242,7 +242,7 @@ void PModifierProcessLayout::fillOutputStreams(Record* records, const uint32_t* 
         // Kernels write dense runs: over interleaved data they would overwrite the neighbours.
         const uint32_t stride = streamStride(stream);
         if (stride != 0 && stride != subStreamBytes(stream)) {
-            stream = nullptr;
+            return refuseLayout(&in, "a stream it writes back is interleaved with other data");
         }
         records[r].address = stream != nullptr ? stream->getElementData() : nullptr;
         records[r].workOffset = pair->output < outputs ? outputOffsets[pair->output] : 0;
@@ -255,6 +255,7 @@ void PModifierProcessLayout::fillOutputStreams(Record* records, const uint32_t* 
         records[r].workOffset = output < outputs ? outputOffsets[output] : 0;
         records[r].elementSize = declared ? declaredBytes(output) : subStreamBytes(stream);
     }
+    return true;
 }
 
 bool PModifierProcessLayout::streamPlan() {
@@ -326,8 +327,7 @@ bool PModifierProcessLayout::streamPlan() {
     if (outer > WORK_AREA_SIZE || internal > WORK_AREA_SIZE) {
         return refuseLayout(&in, "its chunk buffers do not fit the work area");
     }
-    fillOutputStreams(outputRecords, outputOffsets, false);
-    return true;
+    return fillOutputStreams(outputRecords, outputOffsets, false);
 }
 
 bool PModifierProcessLayout::packetPlan() {
@@ -482,7 +482,9 @@ bool PModifierProcessLayout::packetPlan() {
     placeOffsets(inputOffsets, outputOffsets, uniqueOffsets, internal, outer,
                  [&](uint32_t i, uint32_t size) { return (uint64_t)size * perPass * multipliers[i] + 16; });
     plan->endOffset = (uint32_t)roundUp16(outer > 0xFFFFFFF0u ? 0xFFFFFFF0u : outer);
-    fillOutputStreams(outputRecords, outputOffsets, true);
+    if (!fillOutputStreams(outputRecords, outputOffsets, true)) {
+        return false;
+    }
     // A writeback stream moves on by its pair's network input's packet; the others by the block's vertices.
     for (uint32_t r = 0; r < outputStreams; r++) {
         outputRecords[r].packetSizeId = lists;

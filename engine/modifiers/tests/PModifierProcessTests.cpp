@@ -309,6 +309,32 @@ TEST_F(ProcessTest, SharedOutputsAndContextReuse) {
     EXPECT_EQ(bare->getProcessContext(), nullptr);
 }
 
+// A stream interleaved with another is gathered chunk by chunk; writing back onto one is refused.
+TEST_F(ProcessTest, InterleavedSources) {
+    PRenderDataSource* mixed = make<PRenderDataSource>("mixed");
+    const PStreamTypeId pairs[2] = {{DATA_TYPE_FLOAT, VERTEX}, {DATA_TYPE_FLOAT, NORMAL}};
+    ASSERT_EQ(mixed->createInterleavedStreams(2, pairs, 20), PE_NO_ERROR);
+    float* data = (float*)mixed->getStream(0)->getDataBlock()->getData();
+    for (uint32_t i = 0; i < 40; i++) {
+        data[i] = (float)i;
+    }
+    DoubleModifier squeezed("SqueezedMixed", VERTEX, 0, 226000);
+    PModifierNetworkInstance* gathered = instance("gathered", mixed, network("gatherNet", {&squeezed}), 0);
+    std::vector<uint8_t> vertices;
+    std::vector<uint8_t> indices;
+    ASSERT_TRUE(frame(gathered, vertices, indices));
+    EXPECT_EQ(streamCalls.size(), 3u) << "chunks of 8";
+    for (uint32_t i = 0; i < 20; i++) {
+        EXPECT_EQ(dynamicData(gathered)[i], 2.0f * data[2 * i]) << i;
+    }
+
+    DoubleModifier inPlace("InPlaceMixed", VERTEX, 1);
+    PModifierNetworkInstance* refused = instance("writesBack", mixed, network("mixedNet", {&inPlace}), 0);
+    PrintCapture capture;
+    EXPECT_FALSE(frame(refused, vertices, indices));
+    EXPECT_EQ(data[2], 1.0f) << "the source is untouched";
+}
+
 // A packet modifier that asks again twice runs three times per packet; the entry after it runs with each
 // call's vertices; the index output and the packet inputs advance as they should.
 TEST_F(ProcessTest, PacketRunnerRepeatsAndAdvances) {

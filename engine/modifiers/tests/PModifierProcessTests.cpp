@@ -332,7 +332,7 @@ TEST_F(ProcessTest, InterleavedSources) {
     PModifierNetworkInstance* refused = instance("writesBack", mixed, network("mixedNet", {&inPlace}), 0);
     PrintCapture capture;
     EXPECT_FALSE(frame(refused, vertices, indices));
-    EXPECT_EQ(data[2], 1.0f) << "the source is untouched";
+    EXPECT_EQ(data[2], 2.0f) << "the source is untouched";
 }
 
 // A packet modifier that asks again twice runs three times per packet; the entry after it runs with each

@@ -46,7 +46,10 @@ PModifierNetworkInstance::PModifierNetworkInstance(PDatabase* database, const ch
     : PRenderStreamInstance(database, id), PShaderParameterGroup(false) {}
 
 PModifierNetworkInstance::~PModifierNetworkInstance() {
-    // A context still held goes back; a job still in flight is the caller's fault (see the banner).
+    // A job still in flight writes into the context and the output: it finishes first.
+    if (processHooks != nullptr && processHooks->finish != nullptr) {
+        processHooks->finish(this);
+    }
     returnProcessContext();
     PMemory::free(modifierState);
     modifierState = nullptr;

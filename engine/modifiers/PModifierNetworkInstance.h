@@ -89,7 +89,8 @@ struct PModifierPacketSize {
     (an unbound network input, or one bound past the sources),
     PE_INVALID_VALUE (stream-mode inputs of different element counts, a
     packet chain without a network input), PE_INSUFFICIENT_DATA (a layout
-    beyond its size or 32 bits).
+    beyond its size or 32 bits), PE_CORRUPT_DATA (a triangle index past
+    its packet's vertices, or a packet of 65,535 vertices or more).
 
     A loaded compile element is checked against the bound sources
     (postLoadCheck): a plan that does not fit them is dropped and the
@@ -227,6 +228,17 @@ public:
     static void setProcessHooks(const ProcessHooks* hooks) { processHooks = hooks; }
     void setProcessContext(PModifierProcessContextHeader* context) { processContext = context; }
 
+    // The job of the last process call still to be waited for (null: none, or it ran inline).
+    void* getPendingJob() const { return pendingJob; }
+    void setPendingJob(void* job) { pendingJob = job; }
+
+    // The jobs that run a process context on the worker pool, and the module's start-up and shut-down
+    // (engine start-up: the queued pool, the job free list, the process functions).
+    class PMNIThreadPoolJobStream;
+    class PMNIThreadPoolJobPacket;
+    static PResult initialize();
+    static PResult terminate();
+
     static PElementType staticType;             // "MODIFIERNETWORKINSTANCE"
     static PElementType modifierInputType;      // "MODIFIERNETWORKINSTANCEMODIFIERINPUT"
     static PElementType dynamicStreamType;      // "MODIFIERNETWORKINSTANCEDYNAMICSTREAM"
@@ -251,6 +263,7 @@ protected:
 private:
     friend struct PModifierCompiler;
     friend struct PModifierBinder;
+    friend struct PModifierProcessLayout;
 
     PResult loadCompileData(PParser* parser);
     PResult saveCompileData(PParser* writer) const;

@@ -26,6 +26,32 @@ uint32_t streamElementBytes(const PRenderStream* stream) {
     return info != nullptr ? info->totalBytes : 0;
 }
 
+// A packet modifier whose last input lists triangles numbers the packet's vertices (its first input) in 16
+// bits, 0xFFFF standing for "none": each index must lie within the packet, and a packet must hold fewer than
+// 65,535 vertices. Only an index list read straight from a source can be checked here.
+bool trianglesFitPacket(const PModifier* modifier, const uint32_t* counts, const void* const* data) {
+    const uint32_t inputs = modifier->getInputCount();
+    if (inputs < 2 || modifier->getInputStream(inputs - 1)->renderDataType != &PRenderDataType::triangleVertexIndex) {
+        return true;
+    }
+    const uint32_t vertices = counts[0];
+    const void* indices = data[inputs - 1];
+    if (vertices >= 0xFFFF) {
+        return false;
+    }
+    if (indices == nullptr) {
+        return true;
+    }
+    const bool wide = modifier->getInputStream(inputs - 1)->dataType == DATA_TYPE_UINT;
+    for (uint32_t i = 0; i < counts[inputs - 1]; i++) {
+        const uint32_t index = wide ? ((const uint32_t*)indices)[i] : ((const uint16_t*)indices)[i];
+        if (index >= vertices) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // The parts of compile that need the instance's private tables.
@@ -213,6 +239,9 @@ PResult PModifierCompiler::sizePacketModifier(uint32_t entry, bool first) {
         for (uint32_t k = 0; k < inputs; k++) {
             counts[k] = lists[k] != nullptr && p < listLength[k] ? lists[k][p] : 0;
             data[k] = addresses[k];
+        }
+        if (!trianglesFitPacket(modifier, counts, data)) {
+            return PE_CORRUPT_DATA;
         }
         uint32_t out[3] = {0, 0, 0};
         if (callback != nullptr) {

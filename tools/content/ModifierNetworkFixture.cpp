@@ -1,6 +1,13 @@
 #include "tools/content/ModifierNetworkFixture.h"
 
+#include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/modifiers/PMorphModifiers.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderStream.h"
 #include "tools/content/SceneFile.h"
 
 namespace VRDX::Tools {
@@ -34,8 +41,65 @@ bool makeNetwork(PDatabase* database, const char* id, std::initializer_list<cons
     return network->build() == PE_NO_ERROR;
 }
 
+// Three shapes of one quad (a base and two targets), each a source of one float3 stream.
+PRenderDataSource* makeShape(PDatabase* database, const char* id, uint32_t shape) {
+    PRenderDataSource* source = database->createObject<PRenderDataSource>(id, nullptr);
+    if (source == nullptr || source->createStreams(1, false) != PE_NO_ERROR ||
+        source->getStream(0)->getDataBlock()->initialiseSingleStream(4, getDataTypeInfo(DATA_TYPE_FLOAT3),
+                                                                     &PRenderDataType::vertex) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    float* vertices = (float*)source->getStream(0)->getElementData();
+    for (uint32_t v = 0; v < 4; v++) {
+        vertices[3 * v] = (float)(v & 1);
+        vertices[3 * v + 1] = (float)(v >> 1);
+        vertices[3 * v + 2] = 0.0f;
+    }
+    // Target 1 raises the quad's top edge; target 2 pushes its right edge out.
+    if (shape == 1) {
+        vertices[3 * 2 + 1] = vertices[3 * 3 + 1] = 2.0f;
+    } else if (shape == 2) {
+        vertices[3 * 1] = vertices[3 * 3] = 2.0f;
+    }
+    return source;
+}
+
+// The morph fixture: Morph33 over the three shapes, weighted by a weights datum (0.5, 0.25, 0.25).
+bool buildMorph(PDatabase* database) {
+    if (!makeNetwork(database, "morphShapes", {"Morph33"}, {}, PModifierNetwork::REDUCE_LATENCY)) {
+        return false;
+    }
+    PModifierNetworkInstance* instance = database->createObject<PModifierNetworkInstance>("morphInstance", nullptr);
+    PMorphModifierWeightsUserDataObject* weights =
+        database->createObject<PMorphModifierWeightsUserDataObject>("morphWeights", nullptr);
+    if (instance == nullptr || weights == nullptr || weights->setWeightCount(3) != PE_NO_ERROR) {
+        return false;
+    }
+    const float values[3] = {0.5f, 0.25f, 0.25f};
+    const char* const shapes[3] = {"morphBase", "morphTall", "morphWide"};
+    for (uint32_t s = 0; s < 3; s++) {
+        weights->setWeight(s, values[s]);
+        PRenderDataSource* shape = makeShape(database, shapes[s], s);
+        if (shape == nullptr || instance->addSource(shape, PLinkHandler::getDefault()) != PE_NO_ERROR) {
+            return false;
+        }
+    }
+    PModifierNetwork* network = castTo<PModifierNetwork>(database->findObject("morphShapes"));
+    if (instance->setNetwork(network, true) != PE_NO_ERROR || instance->setDynamicStreamCount(1, true) != PE_NO_ERROR ||
+        instance->setDynamicStreamOutput(0, 0) != PE_NO_ERROR ||
+        instance->addUserData(weights, PLinkHandler::getDefault()) != PE_NO_ERROR) {
+        return false;
+    }
+    for (uint32_t s = 0; s < 3; s++) {
+        if (instance->setModifierInput(s, (int32_t)s, 0) != PE_NO_ERROR) {
+            return false;
+        }
+    }
+    return instance->rebuild() == PE_NO_ERROR;
+}
+
 bool build(PDatabase* database) {
-    return makeNetwork(
+    return buildMorph(database) && makeNetwork(
                database, "skinLitPacked",
                {"Skin", "WorldScreenTransform", "BasicWorldLight", "Float4ToUByte4", "UByte4ToFloat4"},
                {{1, 0, 0, 0}, {2, 0, 0, 0}, {2, 1, 0, 1}, {3, 0, 2, 0}, {4, 0, 3, 0}},

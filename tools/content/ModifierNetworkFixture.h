@@ -19,6 +19,11 @@ namespace VRDX::Tools {
                         the conversion pair Float4ToUByte4 ->
                         UByte4ToFloat4; large batches
         transformOnly   ScreenTransform alone, the default strategy
+        morphShapes     Morph33 alone
+    and the morph fixture: "morphInstance" runs morphShapes over the
+    sources "morphBase", "morphTall" (top edge raised to 2) and
+    "morphWide" (right edge out to 2), quads of four float3 vertices,
+    weighted 0.5, 0.25, 0.25 by its user datum "morphWeights"; built.
 
 ===============================================================================
 */

@@ -7,8 +7,10 @@
 #include "engine/core/startup/PEngine.h"
 #include "engine/core/startup/PModifier.h"
 #include "engine/modifiers/PConversionModifiers.h"
+#include "engine/modifiers/PCullTriModifiers.h"
 #include "engine/modifiers/PModifierModule.h"
 #include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PMorphModifiers.h"
 #include "engine/modifiers/PTransformModifiers.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PRenderDataType.h"
@@ -27,8 +29,8 @@ std::vector<std::string> entryNames(const PModifierNetwork* network) {
 
 } // namespace
 
-// The 48 records of the transform, skinning, lighting and conversion modifiers, registered in start-up
-// order (the list is newest first), the conversions in their two families.
+// The 65 records of the transform, skinning, lighting, morph, conversion and triangle culling modifiers,
+// registered in start-up order (the list is newest first), the conversions in their two families.
 TEST(ModifierStartUp, TheBuiltInModifiersAreRegisteredInOrder) {
     PEngineRuntime engine;
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
@@ -37,8 +39,14 @@ TEST(ModifierStartUp, TheBuiltInModifiersAreRegisteredInOrder) {
     for (uint32_t i = 0; i < TRANSFORM_MODIFIER_COUNT; i++) {
         expected.push_back(getTransformModifiers()[i]);
     }
+    for (uint32_t i = 0; i < MORPH_MODIFIER_COUNT; i++) {
+        expected.push_back(getMorphModifiers()[i]);
+    }
     for (uint32_t i = 0; i < CONVERSION_MODIFIER_COUNT; i++) {
         expected.push_back(getConversionModifiers()[i]);
+    }
+    for (uint32_t i = 0; i < CULLTRI_MODIFIER_COUNT; i++) {
+        expected.push_back(getCullTriModifiers()[i]);
     }
     std::vector<const PModifier*> listed;
     for (const PModifier* modifier = PModifier::getFirst(); modifier != nullptr;
@@ -51,7 +59,11 @@ TEST(ModifierStartUp, TheBuiltInModifiersAreRegisteredInOrder) {
     }
     EXPECT_STREQ(listed[0]->getName(), "ScreenTransform");
     EXPECT_STREQ(listed[13]->getName(), "SkinToScreenTransform");
-    EXPECT_STREQ(listed[47]->getName(), "11_11_10ToFloat3");
+    EXPECT_STREQ(listed[14]->getName(), "Morph22");
+    EXPECT_STREQ(listed[22]->getName(), "Morph44");
+    EXPECT_STREQ(listed[56]->getName(), "11_11_10ToFloat3");
+    EXPECT_STREQ(listed[57]->getName(), "CullTriUShortWSTex");
+    EXPECT_STREQ(listed[64]->getName(), "CullTriUIntLSUntex");
 
     // A second record of a registered name is refused and the first stays.
     static const PModifierStream stream[1] = {{&PRenderDataType::vertex, 2, 0}};

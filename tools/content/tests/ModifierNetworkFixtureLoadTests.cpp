@@ -2,7 +2,10 @@
 #include <vector>
 
 #include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/modifiers/PMorphModifiers.h"
 #include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderStream.h"
 #include "testing/SeedCorpus.h"
 #include "tools/content/tests/ContentLoadTest.h"
 
@@ -52,6 +55,37 @@ TEST_F(ModifierFixtureLoad, BothFilesHoldTheSameBuiltNetworks) {
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(names(plain), std::vector<std::string>{"ScreenTransform"});
         EXPECT_EQ(plain->getStreamingStrategy(), (uint32_t)PModifierNetwork::REDUCE_LATENCY);
+    }
+}
+
+// The morph fixture loads built and blends its three shapes by the weights datum on the worker pool:
+// 0.5 base + 0.25 tall + 0.25 wide.
+TEST_F(ModifierFixtureLoad, MorphFixtureBlendsItsShapes) {
+    for (const char* file : FILES) {
+        SCOPED_TRACE(file);
+        PDatabase* database = loadScene(file);
+        ASSERT_NE(database, nullptr);
+        PModifierNetworkInstance* instance = find<PModifierNetworkInstance>(database, "morphInstance");
+        ASSERT_NE(instance, nullptr);
+        ASSERT_EQ(instance->rebuild(), PE_NO_ERROR);
+        EXPECT_EQ(instance->getSourceCount(), 3u);
+        const auto* weights = castTo<PMorphModifierWeightsUserDataObject>(instance->getFirstUserData());
+        ASSERT_NE(weights, nullptr);
+        EXPECT_EQ(weights->getWeight(1), 0.25f);
+
+        std::vector<float> output(instance->getVertexBytesNeeded() / sizeof(float));
+        ASSERT_TRUE(instance->updateForTraversal(1, nullptr));
+        ASSERT_TRUE(instance->startProcessing(nullptr, output.data(), nullptr));
+        while (!instance->isProcessingFinished(nullptr)) {
+        }
+        ASSERT_EQ(instance->getLastElementCount(), 4u);
+        const float expected[4][3] = {{0, 0, 0}, {1.25f, 0, 0}, {0, 1.25f, 0}, {1.25f, 1.25f, 0}};
+        const float* blended = (const float*)instance->getDynamicStreams().get(0)->getElementData();
+        for (uint32_t v = 0; v < 4; v++) {
+            for (uint32_t k = 0; k < 3; k++) {
+                EXPECT_EQ(blended[3 * v + k], expected[v][k]) << v << " " << k;
+            }
+        }
     }
 }
 

@@ -294,6 +294,11 @@ PResult PRenderInstance::copyInto(PObject* target, PLinkHandler* handler) const 
     if (copy->shaderInstance == nullptr && shaderInstance != nullptr) {
         result = copy->setShaderInstance(shaderInstance, handler);
     }
+    // A cloner that copies the shader instance too sets the link only when it runs, so the slots the
+    // group asks for are not made by the call above: the copy takes this instance's count.
+    if (result == PE_NO_ERROR && copy->streams.getCount() != streams.getCount()) {
+        result = copy->setStreamCount(streams.getCount());
+    }
     static_cast<PLayerUser&>(*copy) = *this;
     copy->combinedFlags = combinedFlags;
     return result;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/core/database/PDatabaseClone.h"
 #include "engine/render/instances/PStreamCandidateList.h"
 #include "engine/render/instances/tests/RenderInstanceTest.h"
 #include "engine/scene/math/PMatrix4.h"
@@ -330,6 +331,31 @@ TEST_F(RenderInstanceDrawTest, CopiesTakeSourcesBindingsAndSettings) {
     EXPECT_EQ(copy->getMask(), instance->getMask());
     EXPECT_EQ(copy->getCombinedFlags(), instance->getMask());
     EXPECT_EQ(slots(copy), "0.0=0.0") << "the clone's fix-up resolved the slots from the bindings";
+}
+
+// A cloner that copies shader instances as well (as the game's model cloner does) sets the copy's shader
+// instance only when it runs: the copy still has the original's slots and passes its fix-up.
+TEST_F(RenderInstanceDrawTest, ACopyWhoseShaderInstanceIsClonedToo) {
+    class MaterialCloner final : public PDatabaseClone {
+    public:
+        using PDatabaseClone::PDatabaseClone;
+        bool shouldClone(const PElementType* type) const override {
+            return type != nullptr && type->isA(&PShaderInstance::staticType);
+        }
+    };
+    PRenderDataSource* source = makeDrawable("p", true, PRIMITIVE_NONE);
+    PRenderStreamInstance* instance = drawable(source, make<PRenderStreamInstance>("original"));
+    MaterialCloner cloner(database, database);
+    PResult result = PE_UNKNOWN_ERROR;
+    PRenderStreamInstance* copy =
+        castTo<PRenderStreamInstance>(PDatabase::cloneObject(instance, database, &cloner, &result));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(result, PE_NO_ERROR);
+    EXPECT_EQ(cloner.run(), PE_NO_ERROR);
+    ASSERT_NE(copy->getShaderInstance(), nullptr);
+    EXPECT_NE(copy->getShaderInstance(), instance->getShaderInstance());
+    EXPECT_EQ(copy->getShaderGroup(), instance->getShaderGroup());
+    EXPECT_EQ(slots(copy), slots(instance));
 }
 
 } // namespace

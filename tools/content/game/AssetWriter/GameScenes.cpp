@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "engine/builders/PGeneratedGeometry.h"
+#include "engine/builders/PRenderInstanceBuilders.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
@@ -101,9 +103,10 @@ PShaderGroup* addGroup(PDatabase* database, const std::string& name) {
     return Extra::createShaderGroup(vertex, fragment, database, (name + "Group").c_str(), nullptr);
 }
 
-// A box of the given half size standing on the ground, drawn with one material of its own colour.
+// A box from low to high, with one material of its own colour: its texture sampled and tinted by the colour.
+// A drawn box carries that box's geometry, centred on the node; otherwise only its bounds.
 bool addBox(PDatabase* database, PNode* parent, const std::string& name, const PVector3& low, const PVector3& high,
-            const float colour[4]) {
+            const float colour[4], bool drawn = false) {
     PVisibleRenderNode* box = addNode<PRenderNode>(database, parent, name + "Box");
     PShaderGroup* group = addGroup(database, name);
     PTexture* skin = DemoTextures::makeChecker(database, (name + "Skin").c_str());
@@ -115,8 +118,18 @@ bool addBox(PDatabase* database, PNode* parent, const std::string& name, const P
         return false;
     }
     (void)material->updateSortKey();
-    box->setBounds(low, high);
-    return true;
+    if (!drawn) {
+        box->setBounds(low, high);
+        return true;
+    }
+    const PVector3 half((high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f);
+    PTransform3 centre = PTransform3::identity();
+    centre.col[3] = PVector3(low.x + half.x, low.y + half.y, low.z + half.z);
+    box->setLocalMatrix(PMatrix4::fromTransform3(centre));
+    box->setBounds(PVector3(-half.x, -half.y, -half.z), half);
+    PResult result = PE_NO_ERROR;
+    PSegmentSet* shape = Extra::createCubeSegmentSet(database, half.x, half.y, half.z, 1, &result);
+    return shape != nullptr && Extra::createRenderStreamInstances(box, shape, material) == PE_NO_ERROR;
 }
 
 // The file's name without its folder and without ".vrdx.gz".
@@ -241,11 +254,11 @@ bool writeCellScene(const std::string& root, const std::string& path, const std:
     }
     const std::string name = arena + kind + (collision ? "Solid" : "Cell");
     PRootNode* scene = addNode<PRootNode>(database, nullptr, name);
-    const float colour[4] = {0.4f, 0.4f, 0.45f, 1.0f};
+    const float* colour = ArenaScenes::CELL_COLOUR;
     const float height = kind == "FLOOR" || kind == "GRASS" ? 0.05f : 1.5f;
     PNode* solid = nullptr;
     bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR &&
-                 addBox(database, scene, name, PVector3(0.0f), PVector3(2.0f, height, 2.0f), colour) &&
+                 addBox(database, scene, name, PVector3(0.0f), PVector3(2.0f, height, 2.0f), colour, true) &&
                  (solid = addNode<PNode>(database, scene, name + "collision")) != nullptr;
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.c_str());

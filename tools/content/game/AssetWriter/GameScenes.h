@@ -53,7 +53,10 @@ public:
 
       <Arena>_<KIND>.vrdx             the cell scene on the square (0, 0, 0)
       <Arena>_<KIND>_COLLISION.vrdx.gz  to (2, 0, 2): ROOTNODE, a RENDERNODE
-                                      of the cell's model and a child node
+                                      of the cell's model (a box drawn with
+                                      the checker tinted by CELL_COLOUR,
+                                      0.05 high for floor and grass, 1.5
+                                      for the others) and a child node
                                       "<Arena><Kind>collision" (the level
                                       disables it); the level loads the
                                       second when it has an asset scene
@@ -70,6 +73,8 @@ public:
 class ArenaScenes {
 public:
     static constexpr unsigned LIGHT_MAP_TEXELS = 4;
+    // The tint of every cell's material, which multiplies its checker texture.
+    static constexpr float CELL_COLOUR[4] = {0.4f, 0.4f, 0.45f, 1.0f};
 
     static bool write(const std::string& root, bool storeNames, int* fileCount);
     // The light map of a grid of columns x rows cells, top row (near z) first.

@@ -1,6 +1,7 @@
 #include "engine/core/threads/PThreadPool.h"
 
 #include <cstdlib>
+#include <sched.h>
 
 #include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PFutex.h"
@@ -200,9 +201,17 @@ void PThreadPool::wait(PThreadPoolJob* job) {
     job->completion.semaphore = nullptr;
 }
 
+// A stop does not move the write index that the workers sleep on, so the system cannot turn away a worker
+// that looked at quit just before it was set and sleeps only after the wake below: such a worker counts as
+// asleep all the while. The wake is therefore repeated until nobody counts as asleep; a worker that counts
+// itself asleep after quit was set sees quit and does not sleep.
 void PThreadPool::wakeToStop() {
     atomicStore(&quit, 1);
-    futexWake(&writeIndex, UINT32_MAX);
+    while (atomicLoad(&sleepingWorkers) != 0) {
+        if (futexWake(&writeIndex, UINT32_MAX) == 0) {
+            sched_yield(); // the late worker is not asleep yet: let it get there
+        }
+    }
 }
 
 void PThreadPool::setThreadCount(uint32_t count) {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/platform/PAtomic.h"
+#include "engine/core/platform/PFutex.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolJob.h"
@@ -238,4 +240,31 @@ TEST_F(RingPoolTest, StopRunsQueuedJobsThenEndsTheWorkers) {
         pool->wait(&job); // its semaphore was released before the worker left
     }
     pool->stopThreads(); // a second stop does nothing
+}
+
+// A worker that counted itself asleep and looked at quit just before a stop set it goes to sleep only after
+// the stop's wake has gone by. The stop must still wake it, or stopping waits for it forever. The test
+// thread plays that worker: it follows the workers' steps, with its sleep held back until the stop is under
+// way, so the late sleep happens every time.
+TEST_F(RingPoolTest, StopWakesAWorkerThatSleepsAfterTheStopsWake) {
+    start(1, 16);
+    std::atomic<bool> woken{false};
+    atomicAdd(&pool->sleepingWorkers, 1);
+    std::thread late([&] {
+        const uint32_t write = atomicLoad(&pool->writeIndex);
+        while (atomicLoad(&pool->quit) == 0) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the stop's first wake comes by now
+        futexWait(&pool->writeIndex, write);
+        woken = true;
+        atomicAdd(&pool->sleepingWorkers, (uint32_t)-1);
+    });
+    pool->stopThreads();
+    EXPECT_TRUE(woken.load()) << "the stop returned with a worker left asleep";
+    while (!woken.load()) {
+        futexWake(&pool->writeIndex, UINT32_MAX); // let the test end either way
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    late.join();
 }

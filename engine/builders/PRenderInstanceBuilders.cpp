@@ -1,5 +1,7 @@
 #include "engine/builders/PRenderInstanceBuilders.h"
 
+#include <type_traits>
+
 #include "engine/builders/PRenderDataTools.h"
 #include "engine/builders/internal/PUniqueObject.h"
 #include "engine/core/containers/PArray.h"
@@ -71,18 +73,36 @@ T* createListed(PVisibleRenderNode* node, const char* name, bool unique, MadeObj
     return instance.release();
 }
 
-PResult addStreamInstance(PVisibleRenderNode* node, PRenderDataSource* source,
-                          PShaderInstance* shaderInstance, MadeObjects& made) {
+// A new instance of T in the node's list over the source (the multi kinds with the per-instance source
+// after it), the source also its index source; then a network instance's network; last the shader instance.
+template <typename T>
+PResult addInstance(PVisibleRenderNode* node, const char* name, PRenderDataSource* source,
+                    PRenderDataSource* instanceSource, uint32_t instanceCount, PModifierNetwork* network,
+                    PShaderInstance* shaderInstance, MadeObjects& made) {
+    constexpr bool multi =
+        std::is_same_v<T, PRenderStreamMultiInstance> || std::is_same_v<T, PModifierNetworkMultiInstance>;
     PResult result = PE_NO_ERROR;
-    PRenderStreamInstance* instance =
-        createListed<PRenderStreamInstance>(node, "instance", true, made, &result);
+    T* instance = createListed<T>(node, name, true, made, &result);
     if (instance == nullptr) {
         return result;
     }
     PLinkHandler* handler = PLinkHandler::getDefault();
+    if constexpr (multi) {
+        instance->setInstanceCount(instanceCount);
+    }
     result = instance->addSource(source, handler);
+    if constexpr (multi) {
+        if (result == PE_NO_ERROR) {
+            result = instance->addSource(instanceSource, handler);
+        }
+    }
     if (result == PE_NO_ERROR) {
         result = instance->setIndexSource(source, handler);
+    }
+    if constexpr (std::is_base_of_v<PModifierNetworkInstance, T>) {
+        if (result == PE_NO_ERROR) {
+            result = instance->setNetwork(network, true);
+        }
     }
     if (result == PE_NO_ERROR) {
         result = instance->setShaderInstance(shaderInstance, true);
@@ -90,28 +110,16 @@ PResult addStreamInstance(PVisibleRenderNode* node, PRenderDataSource* source,
     return result;
 }
 
+PResult addStreamInstance(PVisibleRenderNode* node, PRenderDataSource* source,
+                          PShaderInstance* shaderInstance, MadeObjects& made) {
+    return addInstance<PRenderStreamInstance>(node, "instance", source, nullptr, 0, nullptr, shaderInstance, made);
+}
+
 PResult addMultiInstance(PVisibleRenderNode* node, PRenderDataSource* source,
                          PRenderDataSource* instanceSource, PShaderInstance* shaderInstance,
                          uint32_t instanceCount, MadeObjects& made) {
-    PResult result = PE_NO_ERROR;
-    PRenderStreamMultiInstance* instance =
-        createListed<PRenderStreamMultiInstance>(node, "multiInstance", true, made, &result);
-    if (instance == nullptr) {
-        return result;
-    }
-    PLinkHandler* handler = PLinkHandler::getDefault();
-    instance->setInstanceCount(instanceCount);
-    result = instance->addSource(source, handler);
-    if (result == PE_NO_ERROR) {
-        result = instance->addSource(instanceSource, handler);
-    }
-    if (result == PE_NO_ERROR) {
-        result = instance->setIndexSource(source, handler);
-    }
-    if (result == PE_NO_ERROR) {
-        result = instance->setShaderInstance(shaderInstance, true);
-    }
-    return result;
+    return addInstance<PRenderStreamMultiInstance>(node, "multiInstance", source, instanceSource, instanceCount,
+                                                   nullptr, shaderInstance, made);
 }
 
 // The shader instance of an instanced copy: the one given, or a new one of the group with the existing
@@ -180,50 +188,14 @@ PResult addInstancedInstance(PVisibleRenderNode* node, const PRenderStreamInstan
 // A network instance over the source (its index source too), then its network and shader instance.
 PResult addNetworkInstance(PVisibleRenderNode* node, PRenderDataSource* source, PShaderInstance* shaderInstance,
                            PModifierNetwork* network, MadeObjects& made, const char* name = "instance") {
-    PResult result = PE_NO_ERROR;
-    PModifierNetworkInstance* instance = createListed<PModifierNetworkInstance>(node, name, true, made, &result);
-    if (instance == nullptr) {
-        return result;
-    }
-    PLinkHandler* handler = PLinkHandler::getDefault();
-    result = instance->addSource(source, handler);
-    if (result == PE_NO_ERROR) {
-        result = instance->setIndexSource(source, handler);
-    }
-    if (result == PE_NO_ERROR) {
-        result = instance->setNetwork(network, true);
-    }
-    if (result == PE_NO_ERROR) {
-        result = instance->setShaderInstance(shaderInstance, true);
-    }
-    return result;
+    return addInstance<PModifierNetworkInstance>(node, name, source, nullptr, 0, network, shaderInstance, made);
 }
 
 PResult addNetworkMultiInstance(PVisibleRenderNode* node, PRenderDataSource* source,
                                 PRenderDataSource* instanceSource, PShaderInstance* shaderInstance,
                                 PModifierNetwork* network, uint32_t instanceCount, MadeObjects& made) {
-    PResult result = PE_NO_ERROR;
-    PModifierNetworkMultiInstance* instance =
-        createListed<PModifierNetworkMultiInstance>(node, "multiInstance", true, made, &result);
-    if (instance == nullptr) {
-        return result;
-    }
-    PLinkHandler* handler = PLinkHandler::getDefault();
-    instance->setInstanceCount(instanceCount);
-    result = instance->addSource(source, handler);
-    if (result == PE_NO_ERROR) {
-        result = instance->addSource(instanceSource, handler);
-    }
-    if (result == PE_NO_ERROR) {
-        result = instance->setIndexSource(source, handler);
-    }
-    if (result == PE_NO_ERROR) {
-        result = instance->setNetwork(network, true);
-    }
-    if (result == PE_NO_ERROR) {
-        result = instance->setShaderInstance(shaderInstance, true);
-    }
-    return result;
+    return addInstance<PModifierNetworkMultiInstance>(node, "multiInstance", source, instanceSource, instanceCount,
+                                                      network, shaderInstance, made);
 }
 
 // The builder for every non-null segment of the set, in order; all or nothing.

@@ -175,6 +175,9 @@ void cScreenManager::AttachSession(cStateMachine* session) {
 }
 
 void cScreenManager::HandleMessage(uint32_t message, uintptr_t param) {
+    if (!IsStarted()) {
+        return;
+    }
     cScreenContext& context = *mBinding.context;
     switch (message) {
     case 0:
@@ -217,6 +220,9 @@ void cScreenManager::HandleMessage(uint32_t message, uintptr_t param) {
 }
 
 void cScreenManager::UpdateInput(float dt, cTkInputDevice* input) {
+    if (!IsStarted()) {
+        return;
+    }
     cScreenContext& context = *mBinding.context;
     cScreenStateMachine::UpdateInput(dt, input);
 
@@ -265,6 +271,9 @@ void cScreenManager::LeavePlay() {
 }
 
 void cScreenManager::Render() {
+    if (!IsStarted()) {
+        return;
+    }
     cStateMachine::Render();
     if (mNoticeCreated == 0) {
         return;

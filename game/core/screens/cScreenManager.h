@@ -92,7 +92,8 @@ struct cScreenElements {
      0, 33, 34 nothing; anything else reaches the current group
 
     A request while another is under way is ignored; a null record is no
-    request. An id the table does not hold leaves the manager without a
+    request. Before Init the manager hears nothing: messages, UpdateInput
+    and Render do nothing (the game holds one from its construction on). An id the table does not hold leaves the manager without a
     group once the old one has transitioned out.
 
     From start-up step 8 on, UpdateInput also runs the world and the rain
@@ -190,6 +191,7 @@ public:
     // Camera modes' messages are the manager's messages.
     void Notify(uint32_t message, uintptr_t parameter) override { HandleMessage(message, parameter); }
 
+    bool IsStarted() const { return GetTable() != nullptr; }
     bool IsCurrentRow(int32_t row) const { return GetCurrentStateId() == GROUP_IDS[row]; }
     bool IsMessagePassed() const { return mMessagePassed != 0; }
     bool IsLeavePlayRequested() const { return mLeavePlay != 0; }

@@ -134,6 +134,19 @@ TEST_F(ScreenManagerTest, AnUnknownIdLeavesNoGroupAndNothingIsUpdatedOrDrawn) {
     EXPECT_EQ(manager.GetCurrentGroup(), nullptr);
 }
 
+TEST_F(ScreenManagerTest, BeforeInitTheManagerHearsNothing) {
+    for (uint32_t message : {1u, 5u, 21u, 35u, 40u, 32768u}) {
+        manager.HandleMessage(message, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
+    }
+    context.loadState = 15;
+    context.saveFlagA = true;
+    manager.UpdateInput(0.1f, nullptr);
+    manager.Render();
+    EXPECT_TRUE(log.calls.empty());
+    EXPECT_FALSE(manager.IsChangeRequested());
+    EXPECT_EQ(manager.GetCurrentStateId(), cStateMachine::NONE_ID);
+}
+
 TEST_F(ScreenManagerTest, ARequestWithoutARecordIsNoRequest) {
     manager.Init();
     manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, 0);

@@ -46,6 +46,45 @@ TEST_F(ScreenManagerTest, TheTableHoldsTwentySixGroupsWithDistinctIdsAndTheStart
     EXPECT_EQ(manager.GetGroup(Row::ROW_STARTUP).GetManager(), &manager);
 }
 
+// A group of the user interface in a row: how it derives from the game-core groups and adds its screens.
+class cUserGroup final : public cMenuScreenGroup {
+public:
+    explicit cUserGroup(cCallLog& log) : mLog(log) {}
+    void Init() override { mLog.Add("user Init"); }
+    void Enter(cState*, uintptr_t) override { mLog.Add("user Enter"); }
+    void ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) override {
+        mLog.Add("user ShowFirstScreen", (const void*)previous, (uint64_t)param);
+        cMenuScreenGroup::ShowFirstScreen(manager, previous, param);
+    }
+    void Render() override {
+        mLog.Add("user Render");
+        cMenuScreenGroup::Render();
+    }
+
+private:
+    cCallLog& mLog;
+};
+
+TEST_F(ScreenManagerTest, AGroupBoundInARowIsActivatedByShowFirstScreenAndNeverEntered) {
+    cUserGroup user(log);
+    manager.BindGroup(Row::ROW_TITLE, user);
+    log.Label(&manager.GetGroup(Row::ROW_STARTUP), "startup");
+    manager.Init();
+    EXPECT_EQ(&manager.GetGroup(Row::ROW_TITLE), &user);
+    EXPECT_EQ(Count("user Init"), 1);
+
+    cLevelRecord record{cScreenManager::GROUP_IDS[Row::ROW_TITLE], nullptr, 0};
+    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    Frames(1);
+    EXPECT_EQ(CurrentRow(), Row::ROW_TITLE);
+    EXPECT_TRUE(Has("user ShowFirstScreen startup " + Param(&record)));
+    EXPECT_FALSE(Has("user Enter"));
+    EXPECT_EQ(user.GetManager(), &manager);
+    EXPECT_EQ(user.GetNextGroupId(), 0u);     // the title has no back row
+    manager.Render();
+    EXPECT_EQ(Count("user Render"), 1);
+}
+
 TEST_F(ScreenManagerTest, ASecondRequestBeforeTheChangeIsIgnored) {
     cRecordingScreen& splash = AddScreen(Row::ROW_STARTUP, "splash", 2);
     AddScreen(Row::ROW_TITLE, "title");

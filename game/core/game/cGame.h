@@ -8,6 +8,7 @@
 #include "game/core/flow/cStateMachine.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/save/cSaveGame.h"
+#include "game/core/screens/cScreenManager.h"
 #include "game/core/world/cWorld.h"
 
 class cPlayerServices;
@@ -72,8 +73,8 @@ public:
     void BindLevel(cLevel* level) { mpLevel = level; }
     cLevel* GetLevel() const { return mpLevel; }
 
-    // The screen manager as the session and the rules see it: a machine without states (messages reach
-    // nobody) until one is bound.
+    // The screen manager as the session and the rules see it: the game's own (messages reach nobody until its
+    // Init), or another machine a test binds.
     void BindScreenManager(cStateMachine& screen) { mpScreen = &screen; }
     cStateMachine& GetScreenManager() { return *mpScreen; }
     // Hands the session and its rules the bound seams, the screen manager, the progress record and the
@@ -108,6 +109,7 @@ public:
     cSceneTint mSceneTint;                      // blackened by the weather, back to its base in the world update
     uint8_t mLevelInProgress = 0;               // set by the level start, cleared when play ends
     cGameSession mSession;
+    cScreenManager mScreenManager;              // the screen groups and their flow
     cSaveGame mSaveGame;
 
 private:
@@ -119,6 +121,5 @@ private:
     cWorldObjectServices* mpWorldObjects = nullptr;
     cUIServices* mpUI = nullptr;
     cLevel* mpLevel = nullptr;
-    cStateMachine mNoScreen;
-    cStateMachine* mpScreen = &mNoScreen;
+    cStateMachine* mpScreen = &mScreenManager;
 };

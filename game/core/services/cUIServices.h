@@ -7,7 +7,7 @@ struct PVector2;
 class PDatabase;
 }
 class cTkInputDevice;
-class cScreenGroup;
+class cScreenManager;
 
 /*
 ===============================================================================
@@ -61,7 +61,7 @@ public:
 class cUIScreen {
 public:
     virtual void Reset() = 0;
-    virtual void Init(cScreenGroup* owner, uintptr_t parameter) = 0;
+    virtual void Init(cScreenManager* owner, uintptr_t parameter) = 0;   // owner: where its messages go
     virtual void Notify(uint32_t message, uintptr_t parameter) = 0;
     virtual void HandleInput(cTkInputDevice* input) = 0;
     virtual void BeginTransitionIn() = 0;

@@ -9,6 +9,8 @@
 #include "engine/animation/PAnimationSet.h"
 #include "engine/animation/PAnimationTargetBlenderController.h"
 #include "engine/core/startup/PAnimationKeyType.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/modifiers/PMorphModifiers.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PLightNode.h"
@@ -46,7 +48,35 @@ const char* parameterName(const char* target) {
     return hash != nullptr ? hash + 1 : nullptr;
 }
 
-void applySlot(const PAnimationSlotValue& value, const char* targetName, TargetValues* target) {
+// The morph weights of a modifier network instance: its "weights" parameter from the slot's components,
+// the rest 0 (the parameter keeps as many of the sixteen as its format holds). Other objects are left alone.
+void setMorphWeights(PObject* object, const PAnimationSlotValue& value) {
+    PModifierNetworkInstance* instance = castTo<PModifierNetworkInstance>(object);
+    const PAnimationKeyType* type = value.slot.getKeyType();
+    if (instance == nullptr || type == nullptr) {
+        return;
+    }
+    float weights[16] = {};
+    const uint32_t components = type->getComponentCount() < 4 ? type->getComponentCount() : 4;
+    for (uint32_t c = 0; c < components; c++) {
+        weights[c] = value.value[c];
+    }
+    (void)instance->setParameterValue("weights", weights);
+}
+
+// One weight of a weights object: the bound object itself, or the first one among its user data.
+void setMorphWeight(PObject* object, uint32_t index, float weight) {
+    PMorphModifierWeightsUserDataObject* weights = castTo<PMorphModifierWeightsUserDataObject>(object);
+    if (weights == nullptr) {
+        weights = castTo<PMorphModifierWeightsUserDataObject>(
+            object->findUserData(&PMorphModifierWeightsUserDataObject::staticType));
+    }
+    if (weights != nullptr && index < weights->getWeightCount()) {
+        weights->setWeight(index, weight);
+    }
+}
+
+void applySlot(const PAnimationSlotValue& value, const char* targetName, uint32_t subIndex, TargetValues* target) {
     PObject* object = target->object;
     const float* v = value.value;
     switch (value.slot.getKeyTypeId()) {
@@ -122,10 +152,19 @@ void applySlot(const PAnimationSlotValue& value, const char* targetName, TargetV
         }
         break;
     }
-    default:
-        // Time, and the morph weights: this build has no weights object or modifier network instance to
-        // write them into, so such slots are left alone like slots bound to an object of another kind.
+    case KEY_TYPE_MORPH_TARGET_WEIGHT1:
+        // Only a name with a sub-part ("#id#n") says which weight; a bare name sets none.
+        if (parameterName(targetName) != nullptr) {
+            setMorphWeight(object, subIndex, v[0]);
+        }
         break;
+    case KEY_TYPE_MORPH_TARGET_WEIGHT2:
+    case KEY_TYPE_MORPH_TARGET_WEIGHT3:
+    case KEY_TYPE_MORPH_TARGET_WEIGHT4:
+        setMorphWeights(object, value);
+        break;
+    default:
+        break; // Time
     }
 }
 
@@ -213,7 +252,7 @@ PResult PAnimationTargetBlenderController::applyToTargets(PAnimationNetworkInsta
             for (uint32_t q = p; q < end; q++) {
                 const PAnimationSlotValue& value = values[slots[q].order];
                 if (!value.slot.isEmpty()) {
-                    applySlot(value, targetName, &target);
+                    applySlot(value, targetName, binding->subIndex, &target);
                 }
             }
             if (target.node != nullptr) {
@@ -238,8 +277,19 @@ PResult PAnimationTargetBlenderMorphTarget::applyToTargets(PAnimationNetworkInst
     if (slotCount == 0 || buffers == nullptr || buffers[0] == nullptr) {
         return PE_NO_ERROR;
     }
-    // Each produced slot, in slot-table order, goes to the "weights" parameter of a modifier network
-    // instance; this build has no modifier network instances, so no bound object takes them yet.
+    // Each produced slot, in slot-table order, goes to the "weights" parameter of the modifier network
+    // instance its target binds, whatever its key type: a later slot on the same instance wins.
+    const PAnimationSlotValue* values = buffers[0];
+    for (uint32_t s = 0; s < slotCount; s++) {
+        const PAnimationSlotValue& value = values[s];
+        if (value.slot.isEmpty()) {
+            continue;
+        }
+        const PAnimationBinding* binding = instance->getBinding(value.slot.targetIndex);
+        if (binding != nullptr && binding->object != nullptr) {
+            setMorphWeights(binding->object, value);
+        }
+    }
     return PE_NO_ERROR;
 }
 

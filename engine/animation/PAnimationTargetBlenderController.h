@@ -59,7 +59,11 @@ private:
     PAnimationTargetBlenderController
 
     The root of a network: it computes nothing and applies the final slot
-    buffer to the bound targets of the network instance. It has no
+    buffer to the bound targets of the network instance: node local
+    matrices, cameras, light colours, shader instance parameters, one
+    weight of a morph weights object ("MorphTargetWeight1" on a "#id#n"
+    name: weight n) and the "weights" parameter of a modifier network
+    instance ("MorphTargetWeight2" to "MorphTargetWeight4"). It has no
     outputs (count 0, output null, type none, PE_OUT_OF_RANGE for a name).
 
     Input: 0 "Anim Data Source" (slot array), of this node's set. Scene

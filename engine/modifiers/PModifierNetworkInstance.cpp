@@ -425,23 +425,12 @@ PResult PModifierNetworkInstance::setNetworkCore(PModifierNetwork* to, bool rese
         }
         const uint32_t p = network->getUniqueParameterCount();
         if (p != 0) {
-            PShaderParameterDefinition* definitions = allocateArray<PShaderParameterDefinition>(p);
-            if (definitions == nullptr) {
-                return PE_OUT_OF_MEMORY;
+            result = defineNetworkParameters();
+            if (result == PE_NO_ERROR) {
+                result = setParameterCount(p, this);
             }
-            for (uint32_t i = 0; i < p; i++) {
-                const PModifierParameter* parameter = network->getUniqueParameter(i);
-                // The names are the modifier records' own texts, which outlive every network that names them.
-                definitions[i].name = parameter->name;
-                definitions[i].type = parameter->type;
-                definitions[i].format = parameter->size;
-            }
-            freeArray(parameterDefinitions);
-            parameterDefinitions = definitions;
-            parameterDefinitionCount = p;
-            result = setParameterCount(p, this);
             for (uint32_t i = 0; i < p && result == PE_NO_ERROR; i++) {
-                result = setParameterFormat(i, definitions[i].type, definitions[i].format);
+                result = setParameterFormat(i, parameterDefinitions[i].type, parameterDefinitions[i].format);
             }
             if (result != PE_NO_ERROR) {
                 return result;
@@ -465,6 +454,25 @@ PResult PModifierNetworkInstance::setNetworkCore(PModifierNetwork* to, bool rese
         }
     }
     return allocateModifierState();
+}
+
+PResult PModifierNetworkInstance::defineNetworkParameters() {
+    const uint32_t p = network != nullptr ? network->getUniqueParameterCount() : 0;
+    PShaderParameterDefinition* definitions = p != 0 ? allocateArray<PShaderParameterDefinition>(p) : nullptr;
+    if (p != 0 && definitions == nullptr) {
+        return PE_OUT_OF_MEMORY;
+    }
+    for (uint32_t i = 0; i < p; i++) {
+        const PModifierParameter* parameter = network->getUniqueParameter(i);
+        // The names are the modifier records' own texts, which outlive every network that names them.
+        definitions[i].name = parameter->name;
+        definitions[i].type = parameter->type;
+        definitions[i].format = parameter->size;
+    }
+    freeArray(parameterDefinitions);
+    parameterDefinitions = definitions;
+    parameterDefinitionCount = p;
+    return PE_NO_ERROR;
 }
 
 PResult PModifierNetworkInstance::setNetwork(PModifierNetwork* to, bool resetBindings) {

@@ -274,6 +274,8 @@ private:
     void countOutputs();
     PResult linkUniqueInput(uint32_t u);
     PResult allocateModifierState();
+    // The network's unique parameters as the group's definitions (none without a network); the values stay.
+    PResult defineNetworkParameters();
     uint64_t computeContextSize() const;
     void freeCompileTables();
     void returnProcessContext();

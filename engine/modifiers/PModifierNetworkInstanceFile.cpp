@@ -686,6 +686,11 @@ PResult PModifierNetworkInstance::postLoadCheck() {
     if (network != nullptr) {
         // A binding naming a missing source or stream leaves the writeback streams as far as they got.
         (void)syncWritebackStreams();
+        // The values were read with the file; their names come from the network, linked only now.
+        const PResult result = defineNetworkParameters();
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
     }
     applyShaderStreamBindings();
     if (isBuilt()) {

@@ -20,6 +20,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "tools/content/AnimationFixture.h"
+#include "tools/content/CullSphereScene.h"
 #include "tools/content/DemoCharacter.h"
 #include "tools/content/DemoScene.h"
 #include "tools/content/GeometryScene.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::DemoCharacter::write(folder, storeNames, &files) &&
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
+                         Tools::CullSphereScene::write(folder, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
                          Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&

@@ -1,5 +1,16 @@
 #include "tools/content/ModifierNetworkFixture.h"
 
+#include <string>
+
+#include "engine/animation/PAnimation.h"
+#include "engine/animation/PAnimationChannel.h"
+#include "engine/animation/PAnimationChannelDataBlock.h"
+#include "engine/animation/PAnimationController.h"
+#include "engine/animation/PAnimationNetworkInstance.h"
+#include "engine/animation/PAnimationSet.h"
+#include "engine/animation/PAnimationTargetBlenderController.h"
+#include "engine/animation/PTimeController.h"
+#include "engine/core/startup/PAnimationKeyType.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PModifierNetwork.h"
 #include "engine/modifiers/PModifierNetworkInstance.h"
@@ -98,8 +109,75 @@ bool buildMorph(PDatabase* database) {
     return instance->rebuild() == PE_NO_ERROR;
 }
 
+PAnimationChannelDataBlock* makeKeys(PDatabase* database, const char* id, PAnimationKeyTypeId type,
+                                     std::initializer_list<float> values) {
+    PAnimationChannelDataBlock* block = database->createObject<PAnimationChannelDataBlock>(id, nullptr);
+    PAnimationKeyType* keyType = PAnimationKeyType::getBuiltIn(type);
+    if (block == nullptr || block->setKeyCount(keyType, (uint32_t)values.size() / keyType->getComponentCount()) !=
+                                PE_NO_ERROR) {
+        return nullptr;
+    }
+    uint32_t i = 0;
+    for (const float value : values) {
+        block->getKeys()[i++] = value;
+    }
+    return block;
+}
+
+// The animated morph: "morphAnimated" blends the same shapes by its "weights" parameter, which the
+// morph-target network "morphAnimation" plays from three-weight keys: the base at 0, the tall target at 1,
+// the wide one at 2, the base again at 3.
+bool buildAnimatedMorph(PDatabase* database) {
+    PModifierNetworkInstance* instance = database->createObject<PModifierNetworkInstance>("morphAnimated", nullptr);
+    PModifierNetwork* network = castTo<PModifierNetwork>(database->findObject("morphShapes"));
+    if (instance == nullptr || network == nullptr) {
+        return false;
+    }
+    for (const char* shape : {"morphBase", "morphTall", "morphWide"}) {
+        PRenderDataSource* source = castTo<PRenderDataSource>(database->findObject(shape));
+        if (source == nullptr || instance->addSource(source, PLinkHandler::getDefault()) != PE_NO_ERROR) {
+            return false;
+        }
+    }
+    if (instance->setNetwork(network, true) != PE_NO_ERROR || instance->setDynamicStreamCount(1, true) != PE_NO_ERROR ||
+        instance->setDynamicStreamOutput(0, 0) != PE_NO_ERROR) {
+        return false;
+    }
+    for (uint32_t s = 0; s < 3; s++) {
+        if (instance->setModifierInput(s, (int32_t)s, 0) != PE_NO_ERROR) {
+            return false;
+        }
+    }
+    const float rest[16] = {1.0f};
+    if (instance->setParameterValue("weights", rest) != PE_NO_ERROR || instance->rebuild() != PE_NO_ERROR) {
+        return false;
+    }
+
+    PLinkHandler* links = PLinkHandler::getDefault();
+    PAnimationChannelDataBlock* times = makeKeys(database, "morphPoseTimes", KEY_TYPE_TIME, {0, 1, 2, 3});
+    PAnimationChannelDataBlock* weights = makeKeys(database, "morphPoseWeights", KEY_TYPE_MORPH_TARGET_WEIGHT3,
+                                                   {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0});
+    PAnimationChannel* channel = database->createObject<PAnimationChannel>("morphPoseChannel", nullptr);
+    PAnimation* pose = database->createObject<PAnimation>("morphPose", nullptr);
+    PAnimationSet* poses = database->createObject<PAnimationSet>("morphPoses", nullptr);
+    PTimeController* clock = database->createObject<PTimeController>("morphClock", nullptr);
+    PAnimationController* player = database->createObject<PAnimationController>("morphPlayer", nullptr);
+    PAnimationTargetBlenderMorphTarget* root =
+        database->createObject<PAnimationTargetBlenderMorphTarget>("morphRoot", nullptr);
+    PAnimationNetworkInstanceMorphTarget* animation =
+        database->createObject<PAnimationNetworkInstanceMorphTarget>("morphAnimation", nullptr);
+    return times != nullptr && weights != nullptr && channel != nullptr && pose != nullptr && poses != nullptr &&
+           clock != nullptr && player != nullptr && root != nullptr && animation != nullptr &&
+           channel->setTimeBlock(times, links) == PE_NO_ERROR && channel->setValueBlock(weights, links) == PE_NO_ERROR &&
+           pose->addChannel(channel, "morphAnimated") == PE_NO_ERROR && poses->addAnimation(pose) == PE_NO_ERROR &&
+           poses->buildSlotTable() == PE_NO_ERROR && player->setAnimationSet(poses, links) == PE_NO_ERROR &&
+           player->setAnimation(pose, links) == PE_NO_ERROR && player->setTimeController(clock, links) == PE_NO_ERROR &&
+           root->setAnimationSet(poses, links) == PE_NO_ERROR && root->setDataSource(player, links) == PE_NO_ERROR &&
+           animation->setNetwork(root) == PE_NO_ERROR;
+}
+
 bool build(PDatabase* database) {
-    return buildMorph(database) && makeNetwork(
+    return buildMorph(database) && buildAnimatedMorph(database) && makeNetwork(
                database, "skinLitPacked",
                {"Skin", "WorldScreenTransform", "BasicWorldLight", "Float4ToUByte4", "UByte4ToFloat4"},
                {{1, 0, 0, 0}, {2, 0, 0, 0}, {2, 1, 0, 1}, {3, 0, 2, 0}, {4, 0, 3, 0}},

@@ -24,6 +24,11 @@ namespace VRDX::Tools {
     sources "morphBase", "morphTall" (top edge raised to 2) and
     "morphWide" (right edge out to 2), quads of four float3 vertices,
     weighted 0.5, 0.25, 0.25 by its user datum "morphWeights"; built.
+    "morphAnimated" blends the same shapes by its "weights" parameter,
+    played by the morph-target network instance "morphAnimation" (root
+    "morphRoot", controller "morphPlayer" on the clock "morphClock"):
+    keys of three weights at times 0, 1, 2 and 3 give the base, the tall
+    shape, the wide shape and the base again.
 
 ===============================================================================
 */

@@ -20,6 +20,7 @@
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
 #include "testing/PrintCapture.h"
+#include "testing/render/RecordingRenderInterface.h"
 
 namespace VRDX::Testing {
 
@@ -114,6 +115,21 @@ struct PacketModifier : PEditableModifier {
         EXPECT_EQ(enablePacketIndexStream(true), PE_NO_ERROR);
         EXPECT_EQ(setPacketIndexStream({&PRenderDataType::vertexIndex, DATA_TYPE_USHORT, 0}), PE_NO_ERROR);
     }
+};
+
+// A render interface that offers a packet output buffer (its first four words: start, bytes it reserves at
+// the front of the work area, end, spare) and records each packet draw's eight words.
+struct PacketBufferInterface : RecordingRenderInterface {
+    void* getPacketContext() override { return offered ? buffer : nullptr; }
+    PResult submitPacket(uintptr_t w0, uintptr_t w1, uintptr_t w2, uintptr_t w3, uintptr_t w4, uintptr_t w5,
+                         uintptr_t w6, uintptr_t w7) override {
+        submitted.push_back({w0, w1, w2, w3, w4, w5, w6, w7});
+        return PE_NO_ERROR;
+    }
+
+    bool offered = true;
+    alignas(16) uint32_t buffer[16] = {0x1000, 0x300, 0x1800, 0};
+    std::vector<std::vector<uintptr_t>> submitted;
 };
 
 } // namespace
@@ -402,6 +418,94 @@ TEST_F(ProcessTest, PacketRunnerWritesBackEveryElementOnce) {
         EXPECT_EQ(streamCalls[p].first, first);
     }
     EXPECT_EQ(in->getLastElementCount(), 50u);
+}
+
+// A render interface with a packet output buffer, asked only with a descriptor: the constant blocks move past
+// the bytes it reserves, the temporary buffer grows to the descriptor's sixth word plus 128, the plan keeps
+// its words, and the finished packets are handed to its packet draw with the counts, inline and queued. A
+// buffer that reserves more than the work budget is refused without running anything.
+TEST_F(ProcessTest, PacketOutputBufferPath) {
+    PacketModifier repeat("RepeatToBuffer", repeatingKernel, repeatingSizes, VERTEX, NORMAL);
+    DoubleModifier after("AfterBuffer", NORMAL, 0);
+    PRenderDataSource* source = floatSource("bufferPackets", 7);
+    ASSERT_EQ(source->initialisePackets(2, 1), PE_NO_ERROR);
+    const uint32_t sizes[2] = {3, 4};
+    ASSERT_EQ(source->setPacket(0, sizes), PE_NO_ERROR);
+    ASSERT_EQ(source->setStreamPacketList(0, 0), PE_NO_ERROR);
+    PModifierNetworkInstance* in = instance("toBuffer", source, network("bufferNet", {&repeat, &after}), 1);
+    PacketBufferInterface renderInterface;
+
+    // The render queue's own process passes no descriptor: no buffer is asked for, nothing is submitted.
+    std::vector<uint8_t> vertices;
+    std::vector<uint8_t> indices;
+    ASSERT_TRUE(frame(in, vertices, indices));
+    const std::vector<float> reference(dynamicData(in), dynamicData(in) + 12);
+    ASSERT_TRUE(in->updateForTraversal(++stamp, nullptr));
+    ASSERT_TRUE(in->startProcessing(&renderInterface, vertices.data(), indices.data()));
+    ASSERT_NE(in->getProcessContext(), nullptr);
+    EXPECT_EQ(contextRecords(in->getProcessContext())[0].constantOffset, WORK_RESERVED_SIZE);
+    ASSERT_TRUE(in->isProcessingFinished(nullptr));
+    EXPECT_TRUE(renderInterface.submitted.empty());
+
+    const uint32_t descriptor[6] = {11, 22, 33, 44, 55, 200};
+    for (const uint32_t workers : {0u, 2u}) {
+        SCOPED_TRACE(workers);
+        if (workers != 0) {
+            usePool(workers, 4);
+        }
+        renderInterface.submitted.clear();
+        std::fill(vertices.begin(), vertices.end(), 0);
+        uint32_t done = 0;
+        ASSERT_TRUE(in->updateForTraversal(++stamp, nullptr));
+        ASSERT_TRUE(processNetworkInstance(in, &renderInterface, &done, 9, descriptor));
+        if (pool != nullptr) {
+            pool->kick();
+        }
+        finishProcessing(in);
+        EXPECT_EQ(done, 9u);
+
+        PModifierProcessContextHeader* context = in->getProcessContext();
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->elementCount, 12u);
+        EXPECT_EQ(context->indexCount, 12u);
+        EXPECT_EQ(contextRecords(context)[0].constantOffset, WORK_RESERVED_SIZE + 0x300);
+        const PModifierPacketPlan* plan = (const PModifierPacketPlan*)contextPlan(context);
+        const PModifierPlanPacketModifier* packetModifier = (const PModifierPlanPacketModifier*)(plan + 1);
+        EXPECT_EQ(packetModifier->scratchOffset - plan->temporaryOffset, 336u) << "200 + 128, rounded to 16";
+        EXPECT_EQ(plan->descriptorFirst, 11u);
+        EXPECT_EQ(plan->descriptorSixth, 200u);
+        EXPECT_EQ(plan->descriptorFourth, 44u);
+        EXPECT_EQ(plan->descriptorFifth, 55u);
+        EXPECT_EQ(plan->bufferData, (uint8_t*)renderInterface.buffer + 16);
+        EXPECT_EQ(plan->bufferSecond, 0x300u);
+        EXPECT_EQ(plan->bufferSpan, 0x800u + WORK_RESERVED_SIZE) << "its span plus where the groups end";
+
+        ASSERT_EQ(renderInterface.submitted.size(), 1u);
+        const std::vector<uintptr_t> expected = {(uintptr_t)indices.data(), 44, 55, 12, 12, 4, 2, 11};
+        EXPECT_EQ(renderInterface.submitted[0], expected) << "index data, descriptor words 4 and 5, vertices, "
+                                                             "indices, primitive, bytes per index, descriptor word 1";
+        EXPECT_EQ(std::vector<float>(dynamicData(in), dynamicData(in) + 12), reference) << "the same vertices";
+    }
+
+    // Without a buffer on offer, a descriptor changes nothing and nothing is submitted.
+    renderInterface.offered = false;
+    renderInterface.submitted.clear();
+    ASSERT_TRUE(in->updateForTraversal(++stamp, nullptr));
+    ASSERT_TRUE(processNetworkInstance(in, &renderInterface, nullptr, 0, descriptor));
+    pool->kick();
+    finishProcessing(in);
+    EXPECT_TRUE(renderInterface.submitted.empty());
+    EXPECT_EQ(contextRecords(in->getProcessContext())[0].constantOffset, WORK_RESERVED_SIZE);
+
+    renderInterface.offered = true;
+    renderInterface.buffer[1] = WORK_BUDGET;
+    PrintCapture capture;
+    packetCalls.clear();
+    ASSERT_TRUE(in->updateForTraversal(++stamp, nullptr));
+    EXPECT_FALSE(processNetworkInstance(in, &renderInterface, nullptr, 0, descriptor));
+    EXPECT_TRUE(in->isProcessingFinished(nullptr)) << "a refused context keeps no finish waiting";
+    EXPECT_TRUE(packetCalls.empty());
+    EXPECT_TRUE(renderInterface.submitted.empty());
 }
 
 // The same work on a queued pool of 0 (inline), 2 and 4 workers gives the same bytes; a finish on a job that

@@ -131,6 +131,32 @@ TEST_F(MorphTest, WeightsBlockSources) {
     delete instance;
 }
 
+// An instance read from a file keeps its "weights" by name: the parameter's name comes from the network,
+// which the file links only after the values are read.
+TEST_F(MorphTest, WeightsParameterSurvivesAFile) {
+    PModifierNetwork* network = makeNetwork("pair", {"Morph22"});
+    ASSERT_EQ(network->build(), PE_NO_ERROR);
+    PModifierNetworkInstance* instance = make<PModifierNetworkInstance>("paired");
+    for (const char* id : {"first", "second"}) {
+        ASSERT_EQ(instance->addSource(float3Source(id), PLinkHandler::getDefault()), PE_NO_ERROR);
+    }
+    ASSERT_EQ(instance->setNetwork(network, true), PE_NO_ERROR);
+    const float parameter[4] = {0.2f, 0.8f, 0.0f, 0.0f};
+    ASSERT_EQ(instance->setParameterVector("weights", parameter), PE_NO_ERROR);
+    for (const bool binary : {true, false}) {
+        PDatabase* copy = reloadBytes(binary ? "pair.vrdx" : "pair.xml", savedBytes(database, binary));
+        ASSERT_NE(copy, nullptr) << binary;
+        auto* loaded = castTo<PModifierNetworkInstance>(copy->findObject("paired"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->getParameterIndex("weights", 0), 0) << binary;
+        EXPECT_EQ(prepare(loaded, 0), (std::vector<float>{0.2f, 0.8f, 0, 0})) << binary;
+        const float animated[16] = {0.5f, 0.5f};
+        EXPECT_EQ(loaded->setParameterValue("weights", animated), PE_NO_ERROR) << "what the animation writes";
+        (void)PLinkResolver::deleteDatabase(copy->getId());
+    }
+    delete instance;
+}
+
 // The weights object: counts and reads past the end, its file form in both codecs, a count of 0 without a
 // "WEIGHTS" element, and files that claim more than they hold or hold no count.
 TEST_F(MorphTest, WeightsObjectFileForm) {

@@ -1,6 +1,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/PAnimationNetworkInstance.h"
+#include "engine/animation/PTimeController.h"
+#include "engine/core/memory/PScratchAllocator.h"
 #include "engine/modifiers/PModifierNetwork.h"
 #include "engine/modifiers/PModifierNetworkInstance.h"
 #include "engine/modifiers/PMorphModifiers.h"
@@ -87,6 +90,50 @@ TEST_F(ModifierFixtureLoad, MorphFixtureBlendsItsShapes) {
             }
         }
     }
+}
+
+// The animated morph: the morph-target network plays its keys into the instance's "weights" and the blended
+// quad takes each key's shape in turn (the base, the tall one, the wide one, the base), loaded from both files.
+TEST_F(ModifierFixtureLoad, AnimatedMorphFollowsItsKeys) {
+    std::vector<PAnimationSlotValue> slotMemory(1024, PAnimationSlotValue{});
+    PAnimationNetworkInstance::setSlotBufferMemory(slotMemory.data(), (uint32_t)slotMemory.size());
+    // Vertex v of the base quad is (v & 1, v >> 1, 0); the tall shape raises the top edge to 2, the wide one
+    // moves the right edge out to 2.
+    const float shapes[3][4][3] = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                                   {{0, 0, 0}, {1, 0, 0}, {0, 2, 0}, {1, 2, 0}},
+                                   {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {2, 1, 0}}};
+    const uint32_t keyShapes[4] = {0, 1, 2, 0};
+    uint32_t stamp = 0;
+    for (const char* file : FILES) {
+        SCOPED_TRACE(file);
+        PDatabase* database = loadScene(file);
+        ASSERT_NE(database, nullptr);
+        PModifierNetworkInstance* mesh = find<PModifierNetworkInstance>(database, "morphAnimated");
+        PAnimationNetworkInstance* player = find<PAnimationNetworkInstance>(database, "morphAnimation");
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_NE(player, nullptr);
+        ASSERT_EQ(player->getBindingCount(), 1u);
+        EXPECT_EQ(player->getBinding(0)->object, mesh);
+        for (uint32_t key = 0; key < 4; key++) {
+            SCOPED_TRACE(key);
+            PTimeController::setGlobalTime((float)key);
+            ASSERT_EQ(PScratchAllocator::get().newFrame(), PE_NO_ERROR);
+            database->updateAnimation();
+            std::vector<float> output(mesh->getVertexBytesNeeded() / sizeof(float));
+            ASSERT_TRUE(mesh->updateForTraversal(++stamp, nullptr));
+            ASSERT_TRUE(mesh->startProcessing(nullptr, output.data(), nullptr));
+            while (!mesh->isProcessingFinished(nullptr)) {
+            }
+            ASSERT_EQ(mesh->getLastElementCount(), 4u);
+            const float* blended = (const float*)mesh->getDynamicStreams().get(0)->getElementData();
+            for (uint32_t v = 0; v < 4; v++) {
+                for (uint32_t k = 0; k < 3; k++) {
+                    EXPECT_EQ(blended[3 * v + k], shapes[keyShapes[key]][v][k]) << v << " " << k;
+                }
+            }
+        }
+    }
+    PAnimationNetworkInstance::setSlotBufferMemory(nullptr, 0);
 }
 
 } // namespace VRDX::Testing

@@ -440,7 +440,7 @@ public:
     cRecordingScreen(cCallLog& log, const char* name) : mLog(log), mName(name) {}
 
     void Reset() override { Add("Reset"); }
-    void Init(cScreenGroup* owner, uintptr_t parameter) override {
+    void Init(cScreenManager* owner, uintptr_t parameter) override {
         mLog.Add((mName + " Init").c_str(), (const void*)owner, parameter);
     }
     void Notify(uint32_t message, uintptr_t parameter) override {

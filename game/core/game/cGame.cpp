@@ -32,7 +32,7 @@ const char* const cGame::MARKER_FILES[MARKER_FILE_COUNT] = {
 
 const char* const cGame::LANGUAGE_NAMES[5] = {"English", "French", "Italian", "German", "Spanish"};
 
-cGame::cGame() : mInput(*this), mRulesContext(*this) {
+cGame::cGame() : mInput(*this), mContext(*this) {
     // The record reads the developer switches of this object; nothing else happens here.
     mSaveGame.mProfile.BindDebugFlags(mDebugFlags);
     mAchievements.SetGame(this);
@@ -96,6 +96,15 @@ void cGame::BindOwnParts() {
     mWorld.Bind(world);
     mpLevel = &mWorld.GetLevel();
 
+    cScreenBinding screens;
+    screens.players = mpPlayers;
+    screens.zombies = mpZombies;
+    screens.worldObjects = mpWorldObjects;
+    screens.ui = mpUI;
+    screens.context = &mContext;
+    screens.settings = &mSettings;
+    mScreenManager.Bind(screens);
+
     cCameraContext cameras;
     cameras.players = mpPlayers;
     cameras.worldObjects = mpWorldObjects;
@@ -139,7 +148,7 @@ bool cGame::Init() {
         mpUI->InitUIObjects();
     }
     BindOwnParts();
-    BindRules(mRulesContext);
+    BindRules(mContext);
     mSession.Begin();
     mFileDevice.ResetRootPath();
     if (mpWorldObjects != nullptr) {

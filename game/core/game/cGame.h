@@ -6,11 +6,12 @@
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/flow/cGameSession.h"
 #include "game/core/flow/cStateMachine.h"
-#include "game/core/game/cGameRulesContext.h"
+#include "game/core/game/cGameContext.h"
 #include "game/core/game/cScreenManagerLink.h"
 #include "game/core/music/cMusicCues.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/save/cSaveGame.h"
+#include "game/core/screens/cScreenManager.h"
 #include "game/core/world/cWorld.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -133,8 +134,10 @@ public:
     void BindLevel(cLevel* level) { mpLevel = level; }
     cLevel* GetLevel() const { return mpLevel; }
 
-    // The screen manager: a link without groups until one is bound (messages reach nobody).
+    // The screen manager as the game drives it: the game's own (it hears nothing until its Init), or another
+    // that a test binds in its place until UseOwnScreenManager.
     void BindScreenManager(cScreenManagerLink& screens);
+    void UseOwnScreenManager() { BindScreenManager(mOwnScreens); }
     cScreenManagerLink& GetScreens() { return *mpScreens; }
     cStateMachine& GetScreenManager() { return mpScreens->GetMachine(); }
     // Hands the session and its rules the bound seams, the screen manager, the progress record and the
@@ -213,6 +216,7 @@ public:
     cTkPCFileDevice mFileDevice;
     cTkInputDevice mInput;
     cWorld mWorld;                              // the level and everything that lives in it
+    cScreenManager mScreenManager;              // the screen groups and their flow
     cTkSoundManager mSound;
     cSaveGame mSaveGame;
     cTkStringTable mStrings;
@@ -228,26 +232,33 @@ public:
     int32_t mViewportCount = 1;
     cSceneTint mSceneTint;                      // blackened by the weather, back to its base in the world update
     uint8_t mLevelInProgress = 0;               // set by the level start, cleared when play ends
-    cGameRulesContext mRulesContext;
+    cGameContext mContext;                      // the rules' and the screens' view of the game
 
 private:
     cGame();
     virtual ~cGame() = default;
 
-    // A screen manager without groups.
-    class cNoScreens final : public cScreenManagerLink {
+    // The game's own screen manager as the game drives it.
+    class cOwnScreens final : public cScreenManagerLink {
     public:
-        cStateMachine& GetMachine() override { return mMachine; }
-        void Init() override {}
-        void AttachSession(cGameSession*) override {}
-        void UpdateInput(float, cTkInputDevice*) override {}
-        void Render() override {}
-        bool IsPlayOrLevelLoadCurrent() override { return false; }
-        bool PrepareShutdown() override { return true; }
-        void Shutdown() override {}
+        explicit cOwnScreens(cScreenManager& manager) : mManager(manager) {}
+        cStateMachine& GetMachine() override { return mManager; }
+        void Init() override { mManager.Init(); }
+        void AttachSession(cGameSession* session) override { mManager.AttachSession(session); }
+        void UpdateInput(float dt, cTkInputDevice* input) override { mManager.UpdateInput(dt, input); }
+        void Render() override { mManager.Render(); }
+        bool IsPlayOrLevelLoadCurrent() override {
+            return mManager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY) ||
+                   mManager.IsCurrentRow(cScreenManager::ROW_FRONT_END);
+        }
+        bool PrepareShutdown() override {
+            mManager.PrepareShutdown();
+            return true;
+        }
+        void Shutdown() override { mManager.Shutdown(); }
 
     private:
-        cStateMachine mMachine;
+        cScreenManager& mManager;
     };
 
     void BindOwnParts();
@@ -261,8 +272,8 @@ private:
     cWorldObjectServices* mpWorldObjects = nullptr;
     cUIServices* mpUI = nullptr;
     cLevel* mpLevel = nullptr;
-    cNoScreens mNoScreens;
-    cScreenManagerLink* mpScreens = &mNoScreens;
+    cOwnScreens mOwnScreens{mScreenManager};
+    cScreenManagerLink* mpScreens = &mOwnScreens;
     VRDX::PRenderInterface* mpRenderInterface = nullptr;
     VRDX::PDatabaseKey mGlobalDatabase = 0;
 };

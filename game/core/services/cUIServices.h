@@ -7,7 +7,7 @@ struct PVector2;
 class PDatabase;
 }
 class cTkInputDevice;
-class cScreenGroup;
+class cScreenManager;
 
 /*
 ===============================================================================
@@ -61,7 +61,7 @@ public:
 class cUIScreen {
 public:
     virtual void Reset() = 0;
-    virtual void Init(cScreenGroup* owner, uintptr_t parameter) = 0;
+    virtual void Init(cScreenManager* owner, uintptr_t parameter) = 0;   // owner: where its messages go
     virtual void Notify(uint32_t message, uintptr_t parameter) = 0;
     virtual void HandleInput(cTkInputDevice* input) = 0;
     virtual void BeginTransitionIn() = 0;
@@ -156,6 +156,10 @@ public:
     // Screen fader.
     virtual void SetFaderColour(int32_t which, float r, float g, float b, float a) = 0;   // 0 or 1
     virtual void ScaleFaderColour(float scale) = 0;
+    // The fader's level (clamped to 0..1 unless it holds) and its reset; a user interface without a fader
+    // leaves them empty.
+    virtual void SetFaderLevel(float level) {}
+    virtual void ResetFade() {}
 
     // A world point in the virtual screen of a viewport (split screen: half width, viewport 1 shifted).
     virtual void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) = 0;

@@ -82,8 +82,8 @@ TEST(cGameTest, GameCoreObjectsConstructWithoutHeapsOrCalls) {
 
 namespace {
 
-// The progress record answers the game's developer switches; the screen manager is a stateless machine
-// until one is bound.
+// The progress record answers the game's developer switches; the game's screen manager hears nothing until
+// its Init, and a test can bind another machine in its place.
 TEST(cGameTest, SaveGameReadsTheDebugFlagsAndScreenManagerBinds) {
     cGame& game = cGame::Get();
     cProfile& profile = game.mSaveGame.mProfile;
@@ -94,6 +94,7 @@ TEST(cGameTest, SaveGameReadsTheDebugFlagsAndScreenManagerBinds) {
     game.mDebugFlags[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = 0;
 
     cStateMachine& none = game.GetScreenManager();
+    EXPECT_EQ(&none, &game.mScreenManager);
     none.HandleMessage(35, 0);                  // reaches nobody
     EXPECT_EQ(none.GetCurrentStateId(), cStateMachine::NONE_ID);
     EXPECT_EQ(game.mSession.GetCurrentStateId(), cStateMachine::NONE_ID);   // not begun

@@ -3,31 +3,34 @@
 #include <cstdint>
 
 #include "game/core/flow/cGameRules.h"
+#include "game/core/screens/cScreenContext.h"
 
 class cGame;
 
 /*
 ===============================================================================
 
-    cGameRulesContext
+    cGameContext
 
-    The rules' context over the game object: the world (its update,
-    unload, level number and bests, level script and level grid), the
-    world's camera system, the global scene camera, the giblets and the
-    rain through the world objects' seam, the input/output thread of the
-    tutorial chain, the first pad of the input device, the sound manager
-    and the music cues, and the medal award of the achievements. A member
-    of the game object; Init binds it to the rules.
+    The rules' and the screens' context over the game object: the world
+    (its loads, update, unload, level number and bests, level script and
+    level grid), the world's camera system, the global scene camera and
+    database, the giblets and the rain through the world objects' seam,
+    the input/output thread, the first pad of the input device, the sound
+    manager and the music cues, the string table, the save notices, the
+    heaps, the fader and the medal award of the achievements. A member of
+    the game object, which binds it to the rules and the screen manager.
+    The operations both contexts declare are one and the same.
 
 ===============================================================================
 */
-class cGameRulesContext final : public cRulesContext {
+class cGameContext final : public cRulesContext, public cScreenContext {
 public:
     static constexpr int32_t GIBLET_COUNT = 512;    // the giblet pool; each burst takes one record
 
-    explicit cGameRulesContext(cGame& game) : mGame(game) {}
-    cGameRulesContext(const cGameRulesContext&) = delete;
-    cGameRulesContext& operator=(const cGameRulesContext&) = delete;
+    explicit cGameContext(cGame& game) : mGame(game) {}
+    cGameContext(const cGameContext&) = delete;
+    cGameContext& operator=(const cGameContext&) = delete;
 
     void UpdateWorld(float dt) override;
     void UnloadWorld() override;
@@ -71,6 +74,22 @@ public:
 
     void AwardLevelMedal(uint64_t score) override;
     void AwardCompletionRewards(int32_t levelKind) override;
+
+    // The screens' own.
+    int32_t GetStartupStep() override;
+    int32_t GetGlobalLoadState() override;
+    bool AreGibletsEnabled() override;
+    const char16_t* GetString(uint32_t index) override;
+    bool GetSaveFlagA() override;
+    bool GetSaveFlagB() override;
+    bool LoadWorld(const char* path, bool uiWorld) override;
+    void ReleaseLevel() override;
+    void SetMenuCamera(const cCameraTransform& transform) override;
+    cCameraSystem* GetWorldCameras() override;
+    void PrepareHeaps() override;
+    void OptimiseGlobalDatabase() override;
+    void SetFaderLevel(float level) override;
+    void ResetFade() override;
 
 private:
     cGame& mGame;

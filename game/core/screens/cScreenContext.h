@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/math/PVector3.h"
+
+class cCameraSystem;
+class cPlayerServices;
+class cZombieServices;
+class cWorldObjectServices;
+class cUIServices;
+struct cCameraTransform;
+struct cGameSettings;
+
+/*
+===============================================================================
+
+    cScreenContext
+
+    What the screen manager and its groups ask of the game around them
+    beyond the subsystem seams: the start-up step and the global scene's
+    load state, the world's loads and unloads with its level and cameras,
+    the input/output thread, sounds, strings, the save notices, the heaps
+    and the screen fader. The game object binds one over its members;
+    tests bind a recording one.
+
+    Names that cRulesContext also declares mean the same thing there, so
+    one object can answer both.
+
+===============================================================================
+*/
+class cScreenContext {
+public:
+    // The game's progress.
+    virtual int32_t GetStartupStep() = 0;       // 0 to 8; 8: running
+    virtual int32_t GetGlobalLoadState() = 0;   // the global resources' loader state, read under its lock
+    virtual bool AreGibletsEnabled() = 0;       // the detail switch
+
+    // Sounds, strings and the save device's two notice flags.
+    virtual void PlaySound(const char* event) = 0;
+    virtual const char16_t* GetString(uint32_t index) = 0;
+    virtual bool GetSaveFlagA() = 0;
+    virtual bool GetSaveFlagB() = 0;
+
+    // World.
+    virtual bool LoadWorld(const char* path, bool uiWorld) = 0;  // one step; true in the call that loads
+    virtual void UnloadWorld() = 0;
+    virtual void UpdateWorld(float dt) = 0;
+    virtual void ReleaseLevel() = 0;
+    virtual void ReleaseGiblets() = 0;          // every giblet, and the world's giblet count cleared
+    virtual bool FindPlayerStart(int32_t* cellX, int32_t* cellY) = 0;  // the first spawn entry of kind 0
+    virtual VRDX::PVector3 GetLevelOrigin() = 0;
+    // Stores the transform in the world as its menu camera and puts the world's cameras in the menu mode.
+    virtual void SetMenuCamera(const cCameraTransform& transform) = 0;
+    virtual cCameraSystem* GetWorldCameras() = 0;   // the set that carries the weather
+
+    // Input/output thread.
+    virtual void StartIOThread() = 0;
+    virtual void StopIOThread() = 0;            // its running flag cleared under its lock
+
+    // Memory, the global scene and the fader.
+    virtual void PrepareHeaps() = 0;            // every heap rewound for reuse
+    virtual void OptimiseGlobalDatabase() = 0;
+    virtual void SetFaderLevel(float level) = 0;
+    virtual void ResetFade() = 0;
+
+    virtual ~cScreenContext() = default;
+};
+
+// What the screen manager works with; bound once before Init.
+struct cScreenBinding {
+    cPlayerServices* players = nullptr;
+    cZombieServices* zombies = nullptr;
+    cWorldObjectServices* worldObjects = nullptr;
+    cUIServices* ui = nullptr;
+    cScreenContext* context = nullptr;
+    cGameSettings* settings = nullptr;          // the game mode is reset when play is left
+};

@@ -1,0 +1,96 @@
+#include "game/core/screens/cScreenGroup.h"
+
+#include "game/core/screens/cScreenManager.h"
+#include "game/core/services/cUIServices.h"
+
+cScreenManager& cScreenGroup::Home() const {
+    // Start wrote the owner: the manager whose table lists this group.
+    return *static_cast<cScreenManager*>(GetOwner());
+}
+
+void cScreenGroup::HandleMessage(uint32_t message, uintptr_t param) {
+    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+        screen->Notify(message, param);
+    }
+}
+
+void cScreenGroup::Exit(cState*, uintptr_t) {
+    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+        screen->ReleaseResources();
+    }
+}
+
+void cScreenGroup::Render() {
+    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+        screen->Render();
+    }
+}
+
+void cScreenGroup::SetScreen(cUIScreen* screen) {
+    mpFirstScreen = screen;
+    if (screen != nullptr) {
+        screen->Reset();
+    }
+    mpManager = nullptr;
+    mChangePending = 0;
+    mNextGroupId = 0;
+    mTargetId = 0;
+    mChangeParam = 0;
+}
+
+void cScreenGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup*, uintptr_t param) {
+    mpManager = manager;
+    if (mpFirstScreen != nullptr) {
+        mpFirstScreen->Init(manager, param);
+        mpFirstScreen->BeginTransitionIn();
+        mpFirstScreen->SetActive(true);
+    }
+}
+
+void cScreenGroup::SwitchToScreen(cUIScreen* screen, uintptr_t param) {
+    mpFirstScreen = screen;
+    if (screen != nullptr) {
+        screen->Init(mpManager, param);
+        screen->BeginTransitionIn();
+        screen->SetActive(true);
+    }
+}
+
+void cScreenGroup::UpdateScreens(float dt, cTkInputDevice* input) {
+    cUIServices* ui = Home().GetBinding().ui;
+    bool done = mChangePending != 0;
+    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+        screen->Update(dt);
+        if (screen->IsTransitioningOut()) {
+            if (screen->TransitionOutStep(dt)) {
+                done = false;
+            }
+        } else if (screen->IsTransitioningIn()) {
+            if (screen->TransitionInStep(dt)) {
+                done = false;
+            }
+        } else if (screen->IsActive() && !ui->IsLayoutEditorEditing()) {
+            screen->HandleInput(input);
+        }
+    }
+    if (mChangePending != 0 && done) {
+        ui->FlushReleaseQueue();
+        mChangePending = 0;
+        // This group is exited and the target entered before ChangeState returns.
+        ChangeState(mTargetId, mChangeParam, false);
+    }
+}
+
+void cScreenGroup::RequestChange(uint64_t id, uintptr_t param) {
+    mChangeParam = param;
+    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+        screen->BeginTransitionOut();
+    }
+    mTargetId = id;
+    mChangePending = 1;
+}
+
+void cMenuScreenGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) {
+    cScreenGroup::ShowFirstScreen(manager, previous, param);
+    mNextGroupId = mBackId;
+}

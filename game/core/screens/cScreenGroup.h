@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/flow/cStateMachine.h"
+
+class cScreenManager;
+class cUIScreen;
+class cTkInputDevice;
+
+/*
+===============================================================================
+
+    cScreenGroup
+
+    One state of the screen manager: the screens (pages) of one part of
+    the game, a list chained through each screen's next pointer. The
+    manager activates a group with ShowFirstScreen (cState::Enter is never
+    used), runs its UpdateScreens every frame, and draws it with Render.
+
+    A change of group is asked for with RequestChange: every screen starts
+    its out-transition, and the group stays current, updating and
+    drawing, until the frame in which no screen reports an out-transition
+    still running; then the release queue is flushed and the owner
+    changes state to the target with the stored parameter, which the new
+    group's activation receives:
+
+        group.RequestChange(titleId, 0);        // the manager's RequestGroup
+        group.UpdateScreens(dt, input);         // ...until the transitions end
+        // the old group's Exit, the new group's ShowFirstScreen
+
+    A group without screens changes in the first UpdateScreens after the
+    request.
+
+    Groups live in a screen manager's table (the owner that Start writes
+    is that manager); the screen seam (cUIScreen) is how the user
+    interface puts screens into them: SetScreen in a group's Init, or
+    SwitchToScreen while it is current.
+
+===============================================================================
+*/
+class cScreenGroup : public cState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;    // every screen's Notify
+    void Exit(cState* next, uintptr_t param) override;                 // every screen's ReleaseResources
+    void Render() override;                                            // every screen's Render
+
+    // The screen becomes the list (Reset, unless null); manager, change, next and target are cleared.
+    virtual void SetScreen(cUIScreen* screen);
+    // The activation: stores the manager; the first screen's Init (manager, param), in-transition, active.
+    virtual void ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param);
+    // The per-frame step: screens' updates, transitions and input, then the pending change.
+    virtual void UpdateScreens(float dt, cTkInputDevice* input);
+    // Every screen begins its out-transition; the change to id happens once they have ended.
+    virtual void RequestChange(uint64_t id, uintptr_t param);
+
+    // The screen becomes the list and is started: Init (manager, param), in-transition, active.
+    void SwitchToScreen(cUIScreen* screen, uintptr_t param);
+
+    cUIScreen* GetFirstScreen() const { return mpFirstScreen; }
+    cScreenManager* GetManager() const { return mpManager; }
+    uint64_t GetTargetId() const { return mTargetId; }
+    uint64_t GetNextGroupId() const { return mNextGroupId; }
+    void SetNextGroupId(uint64_t id) { mNextGroupId = id; }
+    uintptr_t GetChangeParam() const { return mChangeParam; }
+    bool IsChangePending() const { return mChangePending != 0; }
+
+protected:
+    // The manager whose table holds this group.
+    cScreenManager& Home() const;
+
+    uint64_t mTargetId = 0;                     // where the pending change goes
+    uint64_t mNextGroupId = 0;                  // where message 21 (back) leads; 0: nowhere
+    cUIScreen* mpFirstScreen = nullptr;
+    cScreenManager* mpManager = nullptr;        // set by the activation; the screens' owner
+    uintptr_t mChangeParam = 0;
+    uint8_t mChangePending = 0;
+};
+
+/*
+===============================================================================
+
+    cMenuScreenGroup
+
+    The group every row of the manager's table is made of: the common
+    behaviour of cScreenGroup, and the back row of the table, which the
+    activation makes the group's next group (message 21 leads there). The
+    user interface derives its page groups from it and adds their screens
+    and footer.
+
+===============================================================================
+*/
+class cMenuScreenGroup : public cScreenGroup {
+public:
+    void ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) override;
+
+    // The group that back leads to (0: none); the manager sets it from its table.
+    void SetBackId(uint64_t id) { mBackId = id; }
+    uint64_t GetBackId() const { return mBackId; }
+
+private:
+    uint64_t mBackId = 0;
+};

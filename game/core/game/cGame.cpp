@@ -129,7 +129,7 @@ void cGame::BindOwnParts() {
 // ---------------------------------------------------------------------------------------------------------
 // Init
 
-bool cGame::Init() {
+bool cGame::Init(cHeapManager::BlockSource heapSource) {
     mQuitRequest = 0;
     mMainThreadId = std::this_thread::get_id();
     // The game core's tweakables join the registry once per program, ahead of any level script.
@@ -138,7 +138,7 @@ bool cGame::Init() {
         VRDX::printf("cGame::Init: the game's tweakables could not all be registered\n");
     }
     bool ready = true;
-    if (!gHeapManager.Setup(kGameHeaps, HEAP_COUNT)) {
+    if (!gHeapManager.Setup(kGameHeaps, HEAP_COUNT, heapSource)) {
         // Nothing can be loaded without the heaps: the start-up ends at once through the quit request.
         VRDX::printf("cGame::Init: the game's heaps could not be set up; the game quits\n");
         RequestQuit();

@@ -8,6 +8,7 @@
 #include "game/core/flow/cStateMachine.h"
 #include "game/core/game/cGameContext.h"
 #include "game/core/game/cScreenManagerLink.h"
+#include "game/core/memory/cHeapManager.h"
 #include "game/core/music/cMusicCues.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/save/cSaveGame.h"
@@ -152,7 +153,9 @@ public:
     void SetMediaRoot(const char* root) { mpMediaRoot = root; }
 
     // The application's calls.
-    bool Init();                                // false when the heaps could not be set up (quit requested)
+    // False when the heaps could not be set up: the quit request is set and start-up ends at its next step.
+    // heapSource gives the heaps' block (the C heap when null).
+    bool Init(cHeapManager::BlockSource heapSource = nullptr);
     bool StartupStep();
     void Update(float dt);
     void Render();

@@ -98,6 +98,20 @@ TEST_F(cGameStartupTest, AGlobalResourcesFailureEndsStartupThroughTheQuitRequest
     EXPECT_TRUE(log.Starting("InitUnlockNotices").empty());
 }
 
+// Without its heaps the game cannot load anything: Init says so and the first start-up step ends the start-up
+// through the quit request.
+TEST_F(cGameStartupTest, AHeapSetUpFailureEndsStartupThroughTheQuitRequest) {
+    EXPECT_FALSE(game.Init([](size_t) -> void* { return nullptr; }));
+    EXPECT_EQ(game.mQuitRequest, 1);
+    EXPECT_NE(capture.Output().find("heaps"), std::string::npos);
+    EXPECT_TRUE(game.StartupStep());
+    EXPECT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);
+    EXPECT_FALSE(game.mIOThread.IsRunning());
+    EXPECT_EQ(game.mGlobalResources.GetLoadState(), 0);
+    EXPECT_TRUE(game.Init());                           // a later Init with memory sets them up
+    EXPECT_TRUE(gHeapManager.IsSetUp());
+}
+
 // Only an existing, empty marker file sets its flag; the check clears every flag first, and the file
 // device's rules find a name whatever its case.
 TEST_F(cGameStartupTest, MarkerFilesSetTheirFlagOnlyWhenTheyExistAndAreEmpty) {

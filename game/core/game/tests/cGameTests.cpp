@@ -101,3 +101,62 @@ TEST(cGameTest, SaveGameReadsTheDebugFlagsAndScreenManagerBinds) {
 }
 
 } // namespace
+
+namespace {
+
+// What the input device and the achievements learn of the game comes from the game's own state.
+TEST(cGameTest, TheGameAnswersTheInputDevicesAndTheAchievementsQuestions) {
+    cGame& game = cGame::Get();
+    const cTkInputFacts& facts = game;
+    game.mBindings[0] = 0x26;
+    game.mBindings[28] = 0x8001;
+    EXPECT_EQ(facts.GetBinding(0), 0x26u);
+    EXPECT_EQ(facts.GetBinding(28), 0x8001u);
+    EXPECT_EQ(facts.GetBinding(29), 0u);
+    EXPECT_EQ(facts.GetBinding(-1), 0u);
+    EXPECT_STREQ(facts.GetDInputGuid(), "");
+    game.mRumbleEnabled = 1;
+    EXPECT_TRUE(facts.IsRumbleSwitchOn());
+    game.mSaveGame.mProfile.SetControlType(cTkInputFacts::CONTROL_PAD);
+    EXPECT_EQ(facts.GetControlType(), cTkInputFacts::CONTROL_PAD);
+
+    cCameraSystem& cameras = game.mWorld.GetCameras();
+    cameras.Reset();
+    EXPECT_FALSE(facts.IsMenuCameraActive());
+    cameras.SelectMode(nullptr, cCameraSystem::MODE_MENU);
+    EXPECT_TRUE(facts.IsMenuCameraActive());
+    cameras.Reset();
+    EXPECT_FALSE(facts.IsSessionPaused());
+
+    cSteamGameLink& link = game;
+    game.mSettings.playersMode = 2;
+    game.mWorld.mLevelNumber = 5;
+    game.mWorld.mDifficulty = 1;
+    EXPECT_EQ(link.GetPlayersMode(), 2);
+    EXPECT_EQ(link.GetLevelIndex(), 5);
+    EXPECT_EQ(link.GetDifficulty(), 1);
+    game.mSettings = cGameSettings();
+    // Rewards given are remembered in the progress record, apart for levels and challenges.
+    cProfile& profile = game.mSaveGame.mProfile;
+    profile.ResetProgress();
+    EXPECT_FALSE(link.IsRewardGiven(false, 4));
+    link.SetRewardGiven(false, 4);
+    EXPECT_TRUE(link.IsRewardGiven(false, 4));
+    EXPECT_FALSE(link.IsRewardGiven(true, 4));
+    link.SetRewardGiven(true, 2);
+    EXPECT_TRUE(link.IsRewardGiven(true, 2));
+    link.SetMedal(true, 2, 3);
+    EXPECT_EQ(profile.GetChallengeMedal(2), 3);
+    EXPECT_EQ(link.GetMedal(true, 2), 3);
+    cCallLog log;
+    cRecordingPlayerServices players(log);
+    cRecordingZombieServices zombies(log);
+    cRecordingWorldObjectServices worldObjects(log);
+    cRecordingUIServices ui(log);
+    game.BindServices(players, zombies, worldObjects, ui);
+    (void)link.PushUnlockNotice(7);
+    EXPECT_EQ(log.Starting("PushUnlockNotice"), (std::vector<std::string>{"PushUnlockNotice 7"}));
+    profile.ResetProgress();
+}
+
+} // namespace

@@ -160,3 +160,45 @@ TEST(cGameTest, TheGameAnswersTheInputDevicesAndTheAchievementsQuestions) {
 }
 
 } // namespace
+
+namespace {
+
+// The rules' context keeps the level's facts in the world and releases a giblet burst whose launch fails.
+TEST(cGameTest, TheRulesContextWorksOnTheWorldAndTheGiblets) {
+    cGame& game = cGame::Get();
+    cCallLog log;
+    cRecordingPlayerServices players(log);
+    cRecordingZombieServices zombies(log);
+    cRecordingWorldObjectServices worldObjects(log);
+    cRecordingUIServices ui(log);
+    game.BindServices(players, zombies, worldObjects, ui);
+    cRulesContext& context = game.mContext;
+
+    context.SetLevelNumber(6);
+    context.SetBestScore(12345);
+    context.SetBestTime(61.5f);
+    EXPECT_EQ(game.mWorld.mLevelNumber, 6);
+    EXPECT_EQ(context.GetLevelNumber(), 6);
+    EXPECT_EQ(game.mWorld.mBestScore, 12345u);
+    EXPECT_FLOAT_EQ(game.mWorld.mBestTime, 61.5f);
+
+    worldObjects.launchSucceeds = false;
+    context.LaunchGibletBursts(2, 0.0f, 0.0f, -100.0f);
+    EXPECT_EQ(log.Starting("AllocGib").size(), 2u);
+    EXPECT_EQ(log.Starting("Launch").size(), 2u);
+    EXPECT_EQ(log.Starting("FreeGib").size(), 2u);
+    log.Clear();
+    worldObjects.launchSucceeds = true;
+    context.LaunchGibletBursts(3, 0.0f, 0.0f, -100.0f);
+    EXPECT_EQ(log.Starting("Launch").size(), 3u);
+    EXPECT_TRUE(log.Starting("FreeGib").empty());
+
+    // The screens' context is the same object: the operations both declare are one.
+    cScreenContext& screens = game.mContext;
+    log.Clear();
+    screens.ReleaseGiblets();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"GibPool ReleaseAll"}));
+    game.mWorld.mLevelNumber = 0;
+}
+
+} // namespace

@@ -136,7 +136,7 @@ public:
     cLevel* GetLevel() const { return mpLevel; }
 
     // The screen manager as the game drives it: the game's own (it hears nothing until its Init), or another
-    // that a test binds in its place until UseOwnScreenManager.
+    // that a test binds in its place, before Init, until UseOwnScreenManager.
     void BindScreenManager(cScreenManagerLink& screens);
     void UseOwnScreenManager() { BindScreenManager(mOwnScreens); }
     cScreenManagerLink& GetScreens() { return *mpScreens; }

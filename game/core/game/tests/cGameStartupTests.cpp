@@ -147,7 +147,8 @@ TEST_F(cGameStartupTest, MarkerFilesSetTheirFlagOnlyWhenTheyExistAndAreEmpty) {
     EXPECT_EQ(game.mDebugFlags[7], 0);                  // "COLLISION" sets nothing
 }
 
-TEST_F(cGameStartupTest, LanguageNames) {
+// Names need no game set up.
+TEST(cGameLanguageTest, LanguageNames) {
     const struct {
         int32_t index;
         const char* name;

@@ -156,6 +156,10 @@ public:
     // Screen fader.
     virtual void SetFaderColour(int32_t which, float r, float g, float b, float a) = 0;   // 0 or 1
     virtual void ScaleFaderColour(float scale) = 0;
+    // The fader's level (clamped to 0..1 unless it holds) and its reset; a user interface without a fader
+    // leaves them empty.
+    virtual void SetFaderLevel(float level) {}
+    virtual void ResetFade() {}
 
     // A world point in the virtual screen of a viewport (split screen: half width, viewport 1 shifted).
     virtual void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) = 0;

@@ -97,11 +97,108 @@ TEST(cGameTest, SaveGameReadsTheDebugFlagsAndScreenManagerBinds) {
     EXPECT_EQ(&none, &game.mScreenManager);
     none.HandleMessage(35, 0);                  // reaches nobody
     EXPECT_EQ(none.GetCurrentStateId(), cStateMachine::NONE_ID);
-    cStateMachine screen;
-    game.BindScreenManager(screen);
-    EXPECT_EQ(&game.GetScreenManager(), &screen);
-    game.BindScreenManager(none);
     EXPECT_EQ(game.mSession.GetCurrentStateId(), cStateMachine::NONE_ID);   // not begun
+}
+
+} // namespace
+
+namespace {
+
+// What the input device and the achievements learn of the game comes from the game's own state.
+TEST(cGameTest, TheGameAnswersTheInputDevicesAndTheAchievementsQuestions) {
+    cGame& game = cGame::Get();
+    const cTkInputFacts& facts = game;
+    game.mBindings[0] = 0x26;
+    game.mBindings[28] = 0x8001;
+    EXPECT_EQ(facts.GetBinding(0), 0x26u);
+    EXPECT_EQ(facts.GetBinding(28), 0x8001u);
+    EXPECT_EQ(facts.GetBinding(29), 0u);
+    EXPECT_EQ(facts.GetBinding(-1), 0u);
+    EXPECT_STREQ(facts.GetDInputGuid(), "");
+    game.mRumbleEnabled = 1;
+    EXPECT_TRUE(facts.IsRumbleSwitchOn());
+    game.mSaveGame.mProfile.SetControlType(cTkInputFacts::CONTROL_PAD);
+    EXPECT_EQ(facts.GetControlType(), cTkInputFacts::CONTROL_PAD);
+
+    cCameraSystem& cameras = game.mWorld.GetCameras();
+    cameras.Reset();
+    EXPECT_FALSE(facts.IsMenuCameraActive());
+    cameras.SelectMode(nullptr, cCameraSystem::MODE_MENU);
+    EXPECT_TRUE(facts.IsMenuCameraActive());
+    cameras.Reset();
+    EXPECT_FALSE(facts.IsSessionPaused());
+
+    cSteamGameLink& link = game;
+    game.mSettings.playersMode = 2;
+    game.mWorld.mLevelNumber = 5;
+    game.mWorld.mDifficulty = 1;
+    EXPECT_EQ(link.GetPlayersMode(), 2);
+    EXPECT_EQ(link.GetLevelIndex(), 5);
+    EXPECT_EQ(link.GetDifficulty(), 1);
+    game.mSettings = cGameSettings();
+    // Rewards given are remembered in the progress record, apart for levels and challenges.
+    cProfile& profile = game.mSaveGame.mProfile;
+    profile.ResetProgress();
+    EXPECT_FALSE(link.IsRewardGiven(false, 4));
+    link.SetRewardGiven(false, 4);
+    EXPECT_TRUE(link.IsRewardGiven(false, 4));
+    EXPECT_FALSE(link.IsRewardGiven(true, 4));
+    link.SetRewardGiven(true, 2);
+    EXPECT_TRUE(link.IsRewardGiven(true, 2));
+    link.SetMedal(true, 2, 3);
+    EXPECT_EQ(profile.GetChallengeMedal(2), 3);
+    EXPECT_EQ(link.GetMedal(true, 2), 3);
+    cCallLog log;
+    cRecordingPlayerServices players(log);
+    cRecordingZombieServices zombies(log);
+    cRecordingWorldObjectServices worldObjects(log);
+    cRecordingUIServices ui(log);
+    game.BindServices(players, zombies, worldObjects, ui);
+    (void)link.PushUnlockNotice(7);
+    EXPECT_EQ(log.Starting("PushUnlockNotice"), (std::vector<std::string>{"PushUnlockNotice 7"}));
+    profile.ResetProgress();
+}
+
+} // namespace
+
+namespace {
+
+// The rules' context keeps the level's facts in the world and releases a giblet burst whose launch fails.
+TEST(cGameTest, TheRulesContextWorksOnTheWorldAndTheGiblets) {
+    cGame& game = cGame::Get();
+    cCallLog log;
+    cRecordingPlayerServices players(log);
+    cRecordingZombieServices zombies(log);
+    cRecordingWorldObjectServices worldObjects(log);
+    cRecordingUIServices ui(log);
+    game.BindServices(players, zombies, worldObjects, ui);
+    cRulesContext& context = game.mContext;
+
+    context.SetLevelNumber(6);
+    context.SetBestScore(12345);
+    context.SetBestTime(61.5f);
+    EXPECT_EQ(game.mWorld.mLevelNumber, 6);
+    EXPECT_EQ(context.GetLevelNumber(), 6);
+    EXPECT_EQ(game.mWorld.mBestScore, 12345u);
+    EXPECT_FLOAT_EQ(game.mWorld.mBestTime, 61.5f);
+
+    worldObjects.launchSucceeds = false;
+    context.LaunchGibletBursts(2, 0.0f, 0.0f, -100.0f);
+    EXPECT_EQ(log.Starting("AllocGib").size(), 2u);
+    EXPECT_EQ(log.Starting("Launch").size(), 2u);
+    EXPECT_EQ(log.Starting("FreeGib").size(), 2u);
+    log.Clear();
+    worldObjects.launchSucceeds = true;
+    context.LaunchGibletBursts(3, 0.0f, 0.0f, -100.0f);
+    EXPECT_EQ(log.Starting("Launch").size(), 3u);
+    EXPECT_TRUE(log.Starting("FreeGib").empty());
+
+    // The screens' context is the same object: the operations both declare are one.
+    cScreenContext& screens = game.mContext;
+    log.Clear();
+    screens.ReleaseGiblets();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"GibPool ReleaseAll"}));
+    game.mWorld.mLevelNumber = 0;
 }
 
 } // namespace

@@ -1,0 +1,201 @@
+#include "game/core/game/cGameContext.h"
+
+#include "engine/scene/nodes/PCameraNode.h"
+#include "game/core/game/cGame.h"
+#include "game/core/engine/cOptimiseDatabase.h"
+#include "game/core/level/script/cScriptRecords.h"
+#include "game/core/memory/cHeapManager.h"
+#include "game/core/services/cUIServices.h"
+#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/tweak/cCoreTweakables.h"
+
+using namespace VRDX;
+
+void cGameContext::UpdateWorld(float dt) { mGame.mWorld.Update(dt); }
+
+void cGameContext::UnloadWorld() { (void)mGame.mWorld.Unload(); }
+
+int32_t cGameContext::GetLevelNumber() { return mGame.mWorld.mLevelNumber; }
+
+void cGameContext::SetLevelNumber(int32_t level) { mGame.mWorld.mLevelNumber = level; }
+
+uint64_t cGameContext::GetBestScore() { return mGame.mWorld.mBestScore; }
+
+void cGameContext::SetBestScore(uint64_t score) { mGame.mWorld.mBestScore = score; }
+
+float cGameContext::GetBestTime() { return mGame.mWorld.mBestTime; }
+
+void cGameContext::SetBestTime(float time) { mGame.mWorld.mBestTime = time; }
+
+void cGameContext::SetCameraMode(int32_t mode, cPlayer*) {
+    // The follow modes find their players through the camera context; the player only says who leads.
+    mGame.mWorld.GetCameras().SelectMode(nullptr, mode);
+}
+
+float cGameContext::GetCameraFieldOfView() {
+    const PCameraNode* camera = mGame.mGlobalResources.GetCamera(0);
+    return camera != nullptr ? camera->getFOV() : cGlobalResources::CAMERA_FIELD_OF_VIEW;
+}
+
+void cGameContext::SetCameraFieldOfView(float degrees) {
+    if (PCameraNode* camera = mGame.mGlobalResources.GetCamera(0)) {
+        camera->setFOV(degrees);
+        camera->updateProjection();
+    }
+}
+
+void cGameContext::RenderScene(int32_t) { (void)mGame.mGlobalResources.Render(); }
+
+void cGameContext::ReleaseGiblets() {
+    if (cWorldObjectServices* objects = mGame.GetWorldObjectServices()) {
+        (void)objects->GetGibPool().ReleaseAll();
+    }
+}
+
+void cGameContext::LaunchGibletBursts(int32_t count, float x, float y, float z) {
+    cWorldObjectServices* objects = mGame.GetWorldObjectServices();
+    if (objects == nullptr) {
+        return;
+    }
+    const PVector3 position(x, y, z);
+    for (int32_t i = 0; i < count; ++i) {
+        const cPoolHandle<cGib> gib = objects->AllocGib();
+        if (gib.record == nullptr) {
+            break;                              // the pool is full
+        }
+        if (!objects->Launch(gib.record, position)) {
+            objects->FreeGib(gib);
+        }
+    }
+}
+
+// The model setters of the player's shader values come with the player subsystem's models; until then
+// nothing on a model carries the values.
+void cGameContext::SetDisintegrateAmount(cPlayer*, float) {}
+
+void cGameContext::ResetPlayerAnimationValue(cPlayer*) {}
+
+void cGameContext::StartIOThread() { mGame.mIOThread.Start(); }
+
+void cGameContext::StopIOThread() { mGame.mIOThread.Stop(); }
+
+void cGameContext::ClearLevelLoaded() { mGame.mWorld.SetScriptLoaded(false); }
+
+bool cGameContext::LoadScriptAsync(const char* path) { return mGame.mWorld.LoadScriptAsync(path); }
+
+void cGameContext::RunLevelStartWalk() { mGame.mWorld.GetLevelScript().RunLevelStart(); }
+
+void cGameContext::NotifyLevelScript(cTweakable* levelCounter) {
+    mGame.mWorld.GetLevelScript().Notify(levelCounter);
+}
+
+void cGameContext::ReleaseRain() { mGame.mWorld.GetCameras().ReleaseRain(); }
+
+void cGameContext::StartRain() { (void)mGame.mWorld.GetCameras().StartRain(); }
+
+void cGameContext::SetRainOn() {
+    cCameraSystem& cameras = mGame.mWorld.GetCameras();
+    cameras.SetRain(true, cameras.GetRainKind());
+}
+
+void cGameContext::FreeLoadedSoundData() { mGame.mSound.FreeSfxData(); }
+
+void cGameContext::RunStartOfPlayWalk() { mGame.mWorld.GetLevelScript().RunMode1(); }
+
+bool cGameContext::FindPlayerStart(int32_t* cellX, int32_t* cellY) {
+    const cLevel& level = mGame.mWorld.GetLevel();
+    for (int32_t i = 0; i < level.GetObjectCount(); ++i) {
+        const cLevelObject* object = level.GetObject(i);
+        if (object->kind == LEVEL_OBJECT_PLAYER_START) {
+            *cellX = object->column;
+            *cellY = object->row;
+            return true;
+        }
+    }
+    return false;
+}
+
+PVector3 cGameContext::GetLevelOrigin() { return mGame.mWorld.GetLevel().GetOrigin(); }
+
+PVector3 cGameContext::CellToWorld(int32_t cellX, int32_t cellY) {
+    return mGame.mWorld.GetLevel().CellToWorld(cellX, cellY);
+}
+
+void cGameContext::PlayMusicTrack(const char* name) {
+    mGame.mMusic.PlayMusicTrack(mGame.mSound, name, mGame.mSaveGame.mProfile);
+}
+
+bool cGameContext::IsActionPressed(int32_t action) { return mGame.mInput.GetActionValue(action, true) > 0.0f; }
+
+void cGameContext::PlaySound(const char* event) { (void)mGame.mSound.PlaySfx(event); }
+
+bool cGameContext::IsMusicPlaying() { return cTkSoundEvent::IsPlaying(mGame.mMusic.GetCurrentMusicCue()); }
+
+void cGameContext::StopMusic() { (void)cTkSoundEvent::Stop(mGame.mMusic.GetCurrentMusicCue()); }
+
+void cGameContext::PlayFrontEndMusic() { mGame.mMusic.PlayFrontEndMusic(mGame.mSound); }
+
+void cGameContext::AwardLevelMedal(uint64_t score) {
+    sLevelResult result = {};
+    result.result = score;
+    result.thresholds[0] = (uint64_t)(int64_t)tweak::iBronzeScore.GetInt();
+    result.thresholds[1] = (uint64_t)(int64_t)tweak::iSilverScore.GetInt();
+    result.thresholds[2] = (uint64_t)(int64_t)tweak::iGoldScore.GetInt();
+    result.thresholds[3] = (uint64_t)(int64_t)tweak::iDevScore.GetInt();
+    result.levelIndex = mGame.mWorld.mLevelNumber;
+    mGame.mAchievements.AwardLevelMedalAchievements(result);
+}
+
+void cGameContext::AwardCompletionRewards(int32_t levelKind) {
+    if (levelKind == 0) {
+        mGame.mAchievements.UnlockLevelCompletionRewards();
+    } else if (levelKind == 1) {
+        mGame.mAchievements.UnlockChallengeCompletionRewards();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The screens' own
+
+int32_t cGameContext::GetStartupStep() { return mGame.mStartupStep; }
+
+int32_t cGameContext::GetGlobalLoadState() { return mGame.mGlobalResources.GetLoadState(); }
+
+bool cGameContext::AreGibletsEnabled() { return mGame.mGiblets != 0; }
+
+const char16_t* cGameContext::GetString(uint32_t index) { return mGame.mStrings.GetString(index); }
+
+bool cGameContext::GetSaveFlagA() { return mGame.mSaveGame.GetFlagA(); }
+
+bool cGameContext::GetSaveFlagB() { return mGame.mSaveGame.GetFlagB(); }
+
+bool cGameContext::LoadWorld(const char* path, bool uiWorld) { return mGame.mWorld.Load(path, uiWorld); }
+
+void cGameContext::ReleaseLevel() { mGame.mWorld.GetLevel().Release(); }
+
+void cGameContext::SetMenuCamera(const cCameraTransform& transform) {
+    mGame.mWorld.SetStoredTransform(transform);
+    cCameraSystem& cameras = mGame.mWorld.GetCameras();
+    cameras.SelectMode(nullptr, cCameraSystem::MODE_MENU);
+    cameras.GetFollow().SetTransform(transform, false);
+}
+
+cCameraSystem* cGameContext::GetWorldCameras() { return &mGame.mWorld.GetCameras(); }
+
+void cGameContext::PrepareHeaps() { gHeapManager.PrepareAll(); }
+
+void cGameContext::OptimiseGlobalDatabase() {
+    (void)OptimiseLoadedDatabase(mGame.mGlobalResources.GetDatabase());   // a scene that stays as it was still draws
+}
+
+void cGameContext::SetFaderLevel(float level) {
+    if (cUIServices* ui = mGame.GetUIServices()) {
+        ui->SetFaderLevel(level);
+    }
+}
+
+void cGameContext::ResetFade() {
+    if (cUIServices* ui = mGame.GetUIServices()) {
+        ui->ResetFade();
+    }
+}

@@ -122,7 +122,7 @@ private:
 
 ===============================================================================
 */
-class cStandinZombieServices final : public cNullZombieServices {
+class cStandinZombieServices : public cNullZombieServices {
 public:
     static constexpr int32_t ZOMBIE_COUNT = 100;
     static constexpr int32_t ZOMBIE_ASSET = 1;

@@ -139,7 +139,7 @@ private:
     cNullPoolControl mZombiePool;
 };
 
-class cNullWorldObjectServices final : public cWorldObjectServices {
+class cNullWorldObjectServices : public cWorldObjectServices {
 public:
     void PostEffectsRender() override {}
     void PostEffectsResetParams() override {}

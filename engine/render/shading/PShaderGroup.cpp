@@ -289,6 +289,16 @@ PResult PShaderGroup::registerSharedParameter(PShaderSharedParameter* record, co
     return PE_NO_ERROR;
 }
 
+void PShaderGroup::unregisterSharedParameter(PShaderSharedParameter* record) {
+    for (PShaderSharedParameter** link = &firstSharedParameter; *link != nullptr; link = &(*link)->next) {
+        if (*link == record) {
+            *link = record->next;
+            record->next = nullptr;
+            return;
+        }
+    }
+}
+
 PShaderSharedParameter* PShaderGroup::findSharedParameter(const char* name) {
     if (name == nullptr) {
         return nullptr;

@@ -157,6 +157,8 @@ public:
     static PResult registerSharedParameter(PShaderSharedParameter* record, const char* name,
                                            PShaderParameterObject* object);
     static PShaderSharedParameter* findSharedParameter(const char* name);
+    // Takes a registered record off the list (its registrant's objects are going); others are ignored.
+    static void unregisterSharedParameter(PShaderSharedParameter* record);
 
     static PElementType staticType;           // "SHADERGROUP"
     static PElementType streamDefinitionType; // "SHADERSTREAMDEFINITION"

@@ -1,8 +1,41 @@
 #include "game/core/game/cGame.h"
 
-cGame::cGame() {
+#include <cstdio>
+
+#include "engine/core/base/PError.h"
+#include "engine/core/base/PPrint.h"
+#include "engine/render/interface/PRenderInterface.h"
+#include "game/core/memory/cHeapManager.h"
+#include "game/core/memory/cHeapTable.h"
+#include "game/core/services/cUIServices.h"
+#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/tweak/cTweakableRegistry.h"
+
+using namespace VRDX;
+
+namespace {
+
+constexpr uint32_t CLEAR_DEPTH = 0x2;
+
+// The two shared text styles whose per-frame hook the frame runs.
+constexpr int32_t UPDATED_TEXT_STYLES[2] = {1, 2};
+
+} // namespace
+
+const char* const cGame::MARKER_FILES[MARKER_FILE_COUNT] = {
+    "Assets/GameData/Cheats/LEVELSELECT", "Assets/GameData/Cheats/LEVELSUNLOCKED",
+    "Assets/GameData/Cheats/SCORE",       "Assets/GameData/Cheats/REWARDSUNLOCKED",
+    "Assets/GameData/Cheats/INVINCIBLE",  "Assets/GameData/Cheats/WEAPON",
+    "Assets/GameData/Cheats/BUILD",
+};
+
+const char* const cGame::LANGUAGE_NAMES[5] = {"English", "French", "Italian", "German", "Spanish"};
+
+cGame::cGame() : mInput(*this), mRulesContext(*this) {
     // The record reads the developer switches of this object; nothing else happens here.
     mSaveGame.mProfile.BindDebugFlags(mDebugFlags);
+    mAchievements.SetGame(this);
 }
 
 cGame& cGame::Get() {
@@ -19,6 +52,11 @@ void cGame::BindServices(cPlayerServices& players, cZombieServices& zombies, cWo
     mpUI = &ui;
 }
 
+void cGame::BindScreenManager(cScreenManagerLink& screens) {
+    mpScreens = &screens;
+    BindOwnParts();
+}
+
 void cGame::BindRules(cRulesContext& context) {
     cGameRulesBinding binding;
     binding.players = mpPlayers;
@@ -26,12 +64,361 @@ void cGame::BindRules(cRulesContext& context) {
     binding.worldObjects = mpWorldObjects;
     binding.ui = mpUI;
     binding.context = &context;
-    binding.screen = mpScreen;
+    binding.screen = &GetScreenManager();
     binding.save = &mSaveGame;
     binding.settings = &mSettings;
     binding.debugFlags = mDebugFlags;
     binding.levelInProgress = &mLevelInProgress;
     binding.viewportCount = &mViewportCount;
     mSession.Bind(binding);
-    mSession.Attach(mpScreen);
+    mSession.Attach(&GetScreenManager());
 }
+
+void cGame::SetRenderInterface(PRenderInterface* renderInterface) {
+    mpRenderInterface = renderInterface;
+    mGlobalResources.SetRenderInterface(renderInterface);
+}
+
+void cGame::BindOwnParts() {
+    cWorldBinding world;
+    world.players = mpPlayers;
+    world.zombies = mpZombies;
+    world.worldObjects = mpWorldObjects;
+    world.ui = mpUI;
+    world.ioThread = &mIOThread;
+    world.files = &mFileDevice;
+    world.heaps = &gHeapManager;
+    world.renderList = &mGlobalResources.GetRenderList();
+    world.input = &mInput;
+    world.settings = &mSettings;
+    world.tint = &mSceneTint;
+    world.screen = this;
+    mWorld.Bind(world);
+    mpLevel = &mWorld.GetLevel();
+
+    cCameraContext cameras;
+    cameras.players = mpPlayers;
+    cameras.worldObjects = mpWorldObjects;
+    cameras.level = &mWorld.GetLevel();
+    cameras.settings = &mSettings;
+    cameras.worldCameras = &mWorld.GetCameras();
+    cameras.screen = this;
+    mCameraSystem.Bind(cameras);
+
+    cGlobalResourcesBinding resources;
+    resources.world = &mWorld;
+    resources.cameras = &mWorld.GetCameras();
+    resources.settings = &mSettings;
+    resources.worldObjects = mpWorldObjects;
+    resources.ioThread = &mIOThread;
+    resources.ui = mpUI;
+    resources.screens = mpScreens;
+    resources.session = &mSession;
+    mGlobalResources.Bind(resources);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Init
+
+bool cGame::Init() {
+    mQuitRequest = 0;
+    mMainThreadId = std::this_thread::get_id();
+    // The game core's tweakables join the registry once per program, ahead of any level script.
+    if (gTweakableRegistry.Find(tweak::sGridDataPath.GetName()) == nullptr &&
+        !RegisterCoreTweakables(gTweakableRegistry)) {
+        VRDX::printf("cGame::Init: the game's tweakables could not all be registered\n");
+    }
+    bool ready = true;
+    if (!gHeapManager.Setup(kGameHeaps, HEAP_COUNT)) {
+        // Nothing can be loaded without the heaps: the start-up ends at once through the quit request.
+        VRDX::printf("cGame::Init: the game's heaps could not be set up; the game quits\n");
+        RequestQuit();
+        ready = false;
+    }
+    if (mpUI != nullptr) {
+        mpUI->InitUIObjects();
+    }
+    BindOwnParts();
+    BindRules(mRulesContext);
+    mSession.Begin();
+    mFileDevice.ResetRootPath();
+    if (mpWorldObjects != nullptr) {
+        mpWorldObjects->DecalReset();
+    }
+    mGlobalResources.Init(mGlobalDatabase, mIOThread.GetLock());
+    mInput.Reset();
+    mWorld.Init();
+    mSaveGame.Init();
+    mSound.Reset(&mIOThread);
+    mStrings.ClearLoaded();
+    mIOThread.Init();
+    mStartupStep = 0;
+    mGameOverShown = 0;
+    mViewportCount = 1;
+    mpMediaRoot = nullptr;
+    mMusic.Reset();
+    return ready;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up
+
+const char* cGame::LanguageName(int32_t language) {
+    return language >= 0 && language < 5 ? LANGUAGE_NAMES[language] : LANGUAGE_NAMES[0];
+}
+
+bool cGame::IsMarkerSet(const char* path) {
+    // One byte of room: an empty file reads as 0 bytes, anything longer is not a marker.
+    uint8_t probe = 0;
+    return mFileDevice.ReadFile(path, &probe, sizeof(probe)) == 0;
+}
+
+void cGame::CheckMarkerFiles() {
+    for (uint8_t& flag : mDebugFlags) {
+        flag = 0;
+    }
+    for (int32_t i = 0; i < MARKER_FILE_COUNT; ++i) {
+        mDebugFlags[i] = IsMarkerSet(MARKER_FILES[i]) ? 1 : 0;
+    }
+}
+
+void cGame::StopIOLoop() { mIOThread.SetRunning(false); }
+
+void cGame::EndStartup() {
+    StopIOLoop();
+    mStartupStep = LAST_STARTUP_STEP;
+}
+
+bool cGame::StartupStep() {
+    if (mQuitRequest != 0) {
+        EndStartup();
+        return true;
+    }
+    return RunStartupStep();
+}
+
+bool cGame::RunStartupStep() {
+    switch (mStartupStep) {
+    case 0:
+        mQuitRequest = 0;
+        mIOThread.Start();
+        mFileDevice.ResetRootPath();
+        (void)mStrings.Load(&mFileDevice, gHeapManager.GetHeap(HEAP_STRINGS), LanguageName(mLanguage));
+        mStartupStep = 1;
+        [[fallthrough]];
+    case 1: {
+        const int32_t loaded = mGlobalResources.Load();
+        if (loaded == cGlobalResources::LOAD_PENDING) {
+            return false;
+        }
+        if (loaded != cGlobalResources::LOAD_DONE) {
+            // The global scene cannot be had: the game cannot run, so it quits instead of going on half made.
+            VRDX::printf("cGame::StartupStep: the global resources could not be loaded (%s); the game quits\n",
+                         PError::getErrorString(mGlobalResources.GetFailure()));
+            RequestQuit();
+            EndStartup();
+            return true;
+        }
+        mInput.Init();
+        mSession.Attach(&GetScreenManager());
+        CheckMarkerFiles();
+        (void)mLeaderboards.Reset();
+        mStartupStep = 3;
+        [[fallthrough]];
+    }
+    case 3:
+        (void)mAchievements.RequestStats();
+        mStartupStep = 4;
+        [[fallthrough]];
+    case 4:
+        if (mpWorldObjects != nullptr && !mpWorldObjects->ParticleLoad(gHeapManager.GetHeap(HEAP_CHARACTERS))) {
+            return false;
+        }
+        mStartupStep = 5;
+        [[fallthrough]];
+    case 5:
+        if (mpUI != nullptr && !mpUI->DefineTextStyles()) {
+            return false;
+        }
+        mStartupStep = 6;
+        [[fallthrough]];
+    case 6: {
+        char project[256];
+        snprintf(project, sizeof(project), "%s", SOUND_PROJECT);
+        if (!mSound.Init(project, gHeapManager.GetHeap(HEAP_AUDIO))) {
+            return false;
+        }
+        mMusic.LookUp(mSound);
+        mStartupStep = 7;
+        [[fallthrough]];
+    }
+    case 7:
+        mWorld.Init();
+        mStartupStep = LAST_STARTUP_STEP;
+        // Step 8 runs once, as the tail of 7.
+        if (mpUI != nullptr) {
+            mpUI->InitUnlockNotices();
+        }
+        return true;
+    default:                                    // no step 2; 8 and above are done
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The frame
+
+void cGame::Update(float dt) {
+    const bool paused = mSession.IsPaused();
+    if (!paused) {
+        mGlobalResources.Update(dt);
+    }
+    mIOThread.JoinIfFinished();
+    if (mpUI != nullptr) {
+        for (int32_t style : UPDATED_TEXT_STYLES) {
+            mpUI->UpdateTextStyle(style, dt);
+        }
+    }
+    mSound.Update(dt);
+    mAchievements.UpdateComboTimer(dt);
+    mInput.Update(dt);
+    if (mpWorldObjects != nullptr) {
+        mpWorldObjects->UpdateTimedEffects(dt);
+    }
+    if (!paused) {
+        mSession.Update(dt);
+    }
+    mpScreens->UpdateInput(dt, &mInput);
+}
+
+void cGame::RenderViewport(int32_t view, int32_t x, int32_t y, int32_t width, int32_t height) {
+    mWorld.GetCameras().SetCurrentView(view);
+    if (mpRenderInterface != nullptr) {
+        mpRenderInterface->setViewport(x, y, width, height);
+        mpRenderInterface->setScissor(x, y, width, height);
+        (void)mpRenderInterface->clear(CLEAR_DEPTH);
+    }
+    mSession.Render();
+    if (mStartupStep >= LAST_STARTUP_STEP && !mpScreens->IsPlayOrLevelLoadCurrent()) {
+        (void)mGlobalResources.Render();
+    }
+}
+
+void cGame::Render() {
+    mGlobalResources.BeginSceneRender();
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t rowSize = 0;
+    if (mpRenderInterface != nullptr) {
+        (void)mpRenderInterface->getViewportSize(&width, &height, &rowSize);
+    }
+    const bool split = mSettings.playersMode != 0 && !mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU);
+    if (split) {
+        const int32_t half = (int32_t)(width / 2);
+        mViewportCount = 2;
+        RenderViewport(0, 0, 0, half, (int32_t)height);
+        RenderViewport(1, half, 0, half, (int32_t)height);
+    } else {
+        mViewportCount = 1;
+        RenderViewport(0, 0, 0, (int32_t)width, (int32_t)height);
+    }
+    mWorld.GetCameras().SetCurrentView(0);
+    if (mpRenderInterface != nullptr) {
+        mpRenderInterface->setViewport(0, 0, (int32_t)width, (int32_t)height);
+    }
+    mGlobalResources.RenderPostEffects();
+    mpScreens->Render();
+    if (mpRenderInterface != nullptr) {
+        (void)mpRenderInterface->endScene();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Shut-down
+
+bool cGame::IsReadyForShutdown() {
+    StopIOLoop();
+    if (!mIOThread.IsLoopFinished()) {
+        return false;
+    }
+    if (mpUI != nullptr) {
+        mpUI->UnloadAllImageSets();
+    }
+    (void)mSound.StopAll();
+    (void)mFileDevice.PrepareShutdown();
+    (void)mInput.PrepareShutdown();
+    (void)mpScreens->PrepareShutdown();
+    (void)mStrings.PrepareShutdown();
+    mQuitRequest = 0;
+    return true;
+}
+
+void cGame::Shutdown() {
+    mSound.Shutdown();
+    mFileDevice.Shutdown();
+    mSession.Shutdown();
+    mInput.Shutdown();
+    mWorld.ReleaseAll();
+    mpScreens->Shutdown();
+    mSaveGame.Shutdown();
+    mStrings.Shutdown();
+    mQuitRequest = 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What the input device, the achievements and the cameras ask of the game
+
+int32_t cGame::GetControlType() const { return mSaveGame.mProfile.GetControlType(); }
+
+bool cGame::IsMenuCameraActive() const {
+    return const_cast<cWorld&>(mWorld).GetCameras().IsActive(cCameraSystem::MODE_MENU);
+}
+
+bool cGame::IsSessionPaused() const { return mSession.IsPaused(); }
+
+int32_t cGame::GetRulesPhase() const { return const_cast<cGameSession&>(mSession).GetRulesPhase(); }
+
+uint32_t cGame::GetBinding(int32_t index) const {
+    return index >= 0 && index < BINDING_COUNT ? mBindings[index] : 0;
+}
+
+uint32_t cGame::GetCounter(eCounter counter) { return mSaveGame.mProfile.GetCounter((int)counter); }
+
+int32_t cGame::GetMedal(bool challenge, int32_t index) {
+    const cProfile& profile = mSaveGame.mProfile;
+    return challenge ? profile.GetChallengeMedal(index) : profile.GetLevelMedal(index);
+}
+
+void cGame::SetMedal(bool challenge, int32_t index, int32_t medal) {
+    cProfile& profile = mSaveGame.mProfile;
+    if (challenge) {
+        profile.SetChallengeMedal(index, medal);
+    } else {
+        profile.SetLevelMedal(index, medal);
+    }
+}
+
+// A level's completion reward is remembered in the mark bit of its unlocked byte; a challenge's in the reward
+// flags of group C (one byte per challenge with a reward).
+bool cGame::IsRewardGiven(bool challenge, int32_t index) {
+    const cProfile& profile = mSaveGame.mProfile;
+    return challenge ? profile.GetRewardFlag(cProfile::REWARDS_C, index) : profile.IsLevelMarked(index);
+}
+
+void cGame::SetRewardGiven(bool challenge, int32_t index) {
+    cProfile& profile = mSaveGame.mProfile;
+    if (challenge) {
+        profile.SetRewardFlag(cProfile::REWARDS_C, index);
+    } else {
+        profile.SetLevelMark(index);
+    }
+}
+
+bool cGame::PushUnlockNotice(int32_t notice) { return mpUI != nullptr && mpUI->PushUnlockNotice(notice); }
+
+void cGame::SendScreenMessage(int32_t message, int32_t value) {
+    int32_t parameter = value;
+    GetScreenManager().HandleMessage((uint32_t)message, (uintptr_t)&parameter);
+}
+
+void cGame::Notify(uint32_t message, uintptr_t parameter) { GetScreenManager().HandleMessage(message, parameter); }

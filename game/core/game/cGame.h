@@ -6,9 +6,21 @@
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/flow/cGameSession.h"
 #include "game/core/flow/cStateMachine.h"
+#include "game/core/game/cGameRulesContext.h"
+#include "game/core/game/cScreenManagerLink.h"
+#include "game/core/music/cMusicCues.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/save/cSaveGame.h"
 #include "game/core/world/cWorld.h"
+#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
+#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputFacts.h"
+#include "toolkit/Game/Framework/Utilities/Sound/cTkSoundManager.h"
+#include "toolkit/Game/Framework/Utilities/Steam/cSteamAchievements.h"
+#include "toolkit/Game/Framework/Utilities/Steam/cSteamGameLink.h"
+#include "toolkit/Game/Framework/Utilities/Steam/cSteamLeaderboard.h"
+#include "toolkit/Game/Framework/Utilities/Strings/cTkStringTable.h"
 
 class cPlayerServices;
 class cZombieServices;
@@ -16,6 +28,10 @@ class cWorldObjectServices;
 class cUIServices;
 class cLevel;
 class cRulesContext;
+
+namespace VRDX {
+class PRenderInterface;
+}
 
 // The current game's settings, set at every level start.
 struct cGameSettings {
@@ -41,19 +57,64 @@ struct cGameSettings {
     builds its members in place and clears fields. Nothing is taken from
     the heaps or the engine until Init. The neighbouring subsystems are
     reached through their seams, which the program binds once at start-up
-    (BindServices); until then the accessors answer null.
+    (BindServices, before Init); until then the accessors answer null.
 
         cGame& game = cGame::Get();
         game.BindServices(players, zombies, worldObjects, ui);
+        game.SetLanguage(settings.language);
         game.Init();
+        game.SetMediaRoot(".");
+        game.mGlobalResources.SetRenderInterface(renderInterface);
+        ...
+        if (game.mStartupStep < 8) { game.StartupStep(); }   // every frame
+        game.Update(dt);
+        game.Render();
+        ...
+        while (!game.IsReadyForShutdown()) { ...next pass... }
+        game.Shutdown();
+
+    Start-up steps (StartupStep): 0 the input/output thread, the file
+    root and the string table of the language; 1 the global resources
+    (polled), then the input device, the session's screen manager, the
+    developer marker files and the leaderboards; 3 the statistics request;
+    4 the particles (polled); 5 the fonts and text styles (polled); 6 the
+    sound project (polled) and the 14 music cues; 7 the world; 8 the unlock
+    notices. A completed step goes on to the next in the same call; there
+    is no step 2. A quit request stops the input/output loop and jumps to
+    8; so does a loader that fails (its engine error is printed).
+
+    Developer marker files below "Assets/GameData/Cheats/" set their
+    debug flag only when the file exists and is empty.
+
+    The game object is also what the input device, the achievements and
+    the camera modes ask about the game (cTkInputFacts, cSteamGameLink,
+    cCameraMessageSink).
 
 ===============================================================================
 */
-class cGame {
+class cGame : public cTkInputFacts, public cSteamGameLink, public cCameraMessageSink {
 public:
-    static const int BINDING_COUNT = 29;
-    static const int DEBUG_FLAG_COUNT = 8;
-    static const int GUID_SIZE = 16;
+    static constexpr int BINDING_COUNT = 29;
+    static constexpr int DEBUG_FLAG_COUNT = 8;
+    static constexpr int GUID_TEXT_SIZE = 40;       // the settings' GUID text: 39 characters and the zero
+    static constexpr int32_t LAST_STARTUP_STEP = 8;
+    static constexpr int MUSIC_CUE_COUNT = cMusicCues::CUE_COUNT;
+
+    // The developer marker files, in the order they are checked; each sets the debug flag of its index.
+    enum eDebugFlag : int32_t {
+        DEBUG_LEVEL_SELECT = 0,
+        DEBUG_LEVELS_UNLOCKED = 1,
+        DEBUG_SCORE = 2,
+        DEBUG_REWARDS_UNLOCKED = 3,
+        DEBUG_INVINCIBLE = 4,
+        DEBUG_WEAPON = 5,
+        DEBUG_BUILD = 6,
+        MARKER_FILE_COUNT = 7,
+    };
+    static const char* const MARKER_FILES[MARKER_FILE_COUNT];
+    static const char* const LANGUAGE_NAMES[5];
+    static constexpr const char* SOUND_PROJECT = "ASSETS/GAMEDATA/AUDIO/GRX.fev";
+    static constexpr const char* STRINGS_PATH = "Assets/GameData/Strings/%s.lng";
 
     static cGame& Get();
 
@@ -72,16 +133,66 @@ public:
     void BindLevel(cLevel* level) { mpLevel = level; }
     cLevel* GetLevel() const { return mpLevel; }
 
-    // The screen manager as the session and the rules see it: a machine without states (messages reach
-    // nobody) until one is bound.
-    void BindScreenManager(cStateMachine& screen) { mpScreen = &screen; }
-    cStateMachine& GetScreenManager() { return *mpScreen; }
+    // The screen manager: a link without groups until one is bound (messages reach nobody).
+    void BindScreenManager(cScreenManagerLink& screens);
+    cScreenManagerLink& GetScreens() { return *mpScreens; }
+    cStateMachine& GetScreenManager() { return mpScreens->GetMachine(); }
     // Hands the session and its rules the bound seams, the screen manager, the progress record and the
-    // game's settings; the context reaches the world and the program. Then the session can Begin.
+    // game's settings; the context reaches the world and the program. Init binds the game's own context.
     void BindRules(cRulesContext& context);
+    // The engine database of the global scene ("GlobalDB"), made by the application before Init.
+    void SetGlobalDatabase(VRDX::PDatabaseKey database) { mGlobalDatabase = database; }
+    // The render interface of the frames (also the global resources').
+    void SetRenderInterface(VRDX::PRenderInterface* renderInterface);
 
     void SetLanguage(int32_t language) { mLanguage = language; }
     void SetMediaRoot(const char* root) { mpMediaRoot = root; }
+
+    // The application's calls.
+    bool Init();                                // false when the heaps could not be set up (quit requested)
+    bool StartupStep();
+    void Update(float dt);
+    void Render();
+    bool IsReadyForShutdown();
+    void Shutdown();
+
+    // The language's name of the string tables: "English" for an index outside 0..4.
+    static const char* LanguageName(int32_t language);
+    // A marker file sets its flag: it exists and is empty.
+    bool IsMarkerSet(const char* path);
+    void CheckMarkerFiles();
+    bool IsMainThread() const { return std::this_thread::get_id() == mMainThreadId; }
+
+    // cTkInputFacts
+    int32_t GetControlType() const override;
+    bool IsMenuCameraActive() const override;
+    bool IsSessionPaused() const override;
+    int32_t GetRulesPhase() const override;
+    uint32_t GetPadMode() const override { return mPadMode; }
+    uint32_t GetXInputId() const override { return mXInputPad; }
+    const char* GetDInputGuid() const override { return mDInputGuid; }
+    uint32_t GetBinding(int32_t index) const override;
+    bool IsRumbleSwitchOn() const override { return mRumbleEnabled != 0; }
+
+    // cSteamGameLink
+    int32_t GetPlayersMode() override { return mSettings.playersMode; }
+    int32_t GetLevelKind() override { return mSettings.levelKind; }
+    int32_t GetLevelIndex() override { return mWorld.mLevelNumber; }
+    int32_t GetDifficulty() override { return mWorld.mDifficulty; }
+    bool AreAllLevelsUnlockedForDebug() override { return mDebugFlags[DEBUG_LEVELS_UNLOCKED] != 0; }
+    uint32_t GetCounter(eCounter counter) override;
+    int32_t GetMedal(bool challenge, int32_t index) override;
+    void SetMedal(bool challenge, int32_t index, int32_t medal) override;
+    bool AllLevelsUnlocked() override { return mSaveGame.mProfile.AllLevelsUnlocked(); }
+    bool AllChallengesUnlocked() override { return mSaveGame.mProfile.AllChallengesUnlocked(); }
+    bool AllMedalsAtLeast(int32_t medal) override { return mSaveGame.mProfile.AllMedalsAtLeast(medal); }
+    bool IsRewardGiven(bool challenge, int32_t index) override;
+    void SetRewardGiven(bool challenge, int32_t index) override;
+    bool PushUnlockNotice(int32_t notice) override;
+    void SendScreenMessage(int32_t message, int32_t value) override;
+
+    // cCameraMessageSink: a camera mode's message to the screen manager.
+    void Notify(uint32_t message, uintptr_t parameter) override;
 
     // Members in declaration order (the order of construction).
     uint8_t mQuitRequest = 0;
@@ -92,33 +203,66 @@ public:
     uint8_t mRumbleEnabled = 0;
     uint32_t mPadMode = 0;
     uint32_t mXInputPad = 0;
-    uint8_t mDInputGuid[GUID_SIZE] = {};
+    char mDInputGuid[GUID_TEXT_SIZE] = {};
     uint32_t mBindings[BINDING_COUNT] = {};
     int32_t mStartupStep = 0;                   // 0 to 8; 8: running
+    cGlobalResources mGlobalResources;          // the global scene, its loader and its per-frame half
+    cGameSession mSession;
     cGameSettings mSettings;
+    cCameraSystem mCameraSystem;                // the views' cameras
+    cTkPCFileDevice mFileDevice;
+    cTkInputDevice mInput;
+    cWorld mWorld;                              // the level and everything that lives in it
+    cTkSoundManager mSound;
+    cSaveGame mSaveGame;
+    cTkStringTable mStrings;
+    cSteamLeaderboard mLeaderboards;
+    cSteamAchievements mAchievements;
     std::thread::id mMainThreadId;
+    cTkIOThread mIOThread;
+    cMusicCues mMusic;                          // the 14 music cues and the current one
     const char* mpMediaRoot = nullptr;
     int32_t mLanguage = 0;                      // 0 English, 1 French, 2 Italian, 3 German, 4 Spanish
     uint8_t mDebugFlags[DEBUG_FLAG_COUNT] = {};
     uint8_t mGameOverShown = 0;
     int32_t mViewportCount = 1;
-    cGlobalResources mGlobalResources;          // the global scene and its per-frame half
-    cCameraSystem mCameraSystem;                // the views' cameras
-    cWorld mWorld;                              // the level and everything that lives in it
     cSceneTint mSceneTint;                      // blackened by the weather, back to its base in the world update
     uint8_t mLevelInProgress = 0;               // set by the level start, cleared when play ends
-    cGameSession mSession;
-    cSaveGame mSaveGame;
+    cGameRulesContext mRulesContext;
 
 private:
     cGame();
     virtual ~cGame() = default;
+
+    // A screen manager without groups.
+    class cNoScreens final : public cScreenManagerLink {
+    public:
+        cStateMachine& GetMachine() override { return mMachine; }
+        void Init() override {}
+        void AttachSession(cGameSession*) override {}
+        void UpdateInput(float, cTkInputDevice*) override {}
+        void Render() override {}
+        bool IsPlayOrLevelLoadCurrent() override { return false; }
+        bool PrepareShutdown() override { return true; }
+        void Shutdown() override {}
+
+    private:
+        cStateMachine mMachine;
+    };
+
+    void BindOwnParts();
+    bool RunStartupStep();
+    void EndStartup();
+    void StopIOLoop();
+    void RenderViewport(int32_t view, int32_t x, int32_t y, int32_t width, int32_t height);
 
     cPlayerServices* mpPlayers = nullptr;
     cZombieServices* mpZombies = nullptr;
     cWorldObjectServices* mpWorldObjects = nullptr;
     cUIServices* mpUI = nullptr;
     cLevel* mpLevel = nullptr;
-    cStateMachine mNoScreen;
-    cStateMachine* mpScreen = &mNoScreen;
+    cNoScreens mNoScreens;
+    cScreenManagerLink* mpScreens = &mNoScreens;
+    VRDX::PRenderInterface* mpRenderInterface = nullptr;
+    VRDX::PDatabaseKey mGlobalDatabase = 0;
 };

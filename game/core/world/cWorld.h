@@ -168,6 +168,12 @@ public:
     const cCameraTransform& GetStoredTransform() const { return mStoredTransform; }
 
     int32_t mDifficulty = 0;                    // 0 casual, 1 normal, 2 extreme
+    // The level chosen in the menus (a level, a challenge or a tutorial by the level kind), written by the
+    // level selection and by a tutorial's start; and the best one-player score and time that the level's
+    // end keeps for it. The rules read and write them through their context.
+    int32_t mLevelNumber = 0;
+    uint64_t mBestScore = 0;
+    float mBestTime = 0.0f;
 
 private:
     bool QueueScriptRead();

@@ -96,10 +96,6 @@ TEST(cGameTest, SaveGameReadsTheDebugFlagsAndScreenManagerBinds) {
     cStateMachine& none = game.GetScreenManager();
     none.HandleMessage(35, 0);                  // reaches nobody
     EXPECT_EQ(none.GetCurrentStateId(), cStateMachine::NONE_ID);
-    cStateMachine screen;
-    game.BindScreenManager(screen);
-    EXPECT_EQ(&game.GetScreenManager(), &screen);
-    game.BindScreenManager(none);
     EXPECT_EQ(game.mSession.GetCurrentStateId(), cStateMachine::NONE_ID);   // not begun
 }
 

@@ -2,16 +2,20 @@
 
 #include <string>
 
+#include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PTimeController.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/registration/PEngineRuntime.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/game/cGame.h"
+#include "game/core/game/tests/RecordingScreens.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
@@ -239,6 +243,150 @@ TEST_F(cGlobalResourcesTest, RenderDrawsFromTheCameraOfTheCurrentView) {
     EXPECT_FLOAT_EQ(camera[0]->getAspect(), 64.0f / 48.0f);
     cGlobalResources none;
     EXPECT_EQ(none.Render(), PE_NO_ERROR);                  // no database, no render interface: nothing drawn
+}
+
+} // namespace
+
+namespace {
+
+// The loader over the same fixture: its jobs run on the test's thread between two calls.
+class cGlobalResourcesLoadTest : public cGlobalResourcesTest {
+protected:
+    void SetUp() override {
+        cGlobalResourcesTest::SetUp();
+        cGlobalResourcesBinding binding;
+        binding.world = &world;
+        binding.cameras = &cameras;
+        binding.settings = &settings;
+        binding.worldObjects = &objects;
+        binding.ioThread = &ioThread;
+        binding.ui = &recordingUi;
+        binding.screens = &screens;
+        binding.session = &session;
+        resources.Bind(binding);
+        resources.Init(database, ioThread.GetLock());
+        resources.SetRenderInterface(&renderInterface);
+        log.Clear();
+    }
+
+    int32_t Call() {
+        const int32_t result = resources.Load();
+        states.push_back(resources.GetLoadState());
+        while (ioThread.RunNextJob()) {
+        }
+        return result;
+    }
+
+    cRecordingUIServices recordingUi{log};
+    RecordingScreens screens{log};
+    cGameSession session;
+    std::vector<int32_t> states;
+};
+
+TEST_F(cGlobalResourcesLoadTest, TheEighthCallAnswersLoadedWhenEveryJobEndsBetweenCalls) {
+    int calls = 0;
+    int32_t result = cGlobalResources::LOAD_PENDING;
+    while (result == cGlobalResources::LOAD_PENDING && calls < 20) {
+        result = Call();
+        ++calls;
+    }
+    EXPECT_EQ(result, cGlobalResources::LOAD_DONE);
+    EXPECT_EQ(calls, 8);
+    // The state each call left behind (before its job ran): the font job's call stays at 6.
+    EXPECT_EQ(states, (std::vector<int32_t>{5, 6, 9, 10, 12, 13, 14, 15}));
+    EXPECT_EQ(resources.Load(), cGlobalResources::LOAD_DONE);
+
+    // The scene root, then the two cameras below the first root.
+    PDatabase* db = PLinkResolver::findDatabase(database);
+    EXPECT_NE(db->findObject("/root"), nullptr);
+    for (int view = 0; view < 2; ++view) {
+        const PCameraNode* camera = resources.GetCamera(view);
+        ASSERT_NE(camera, nullptr) << view;
+        EXPECT_FLOAT_EQ(camera->getAspect(), 1.0704225f);
+        EXPECT_FLOAT_EQ(camera->getFOV(), 38.2309f);
+        EXPECT_FLOAT_EQ(camera->getNearPlane(), 1.0f);
+        EXPECT_FLOAT_EQ(camera->getFarPlane(), view == 0 ? 1000.0f : 100.0f);
+        const PVector4 eye = camera->getLocalMatrix().getCol(3);
+        EXPECT_NEAR(eye.y, 25.0f, 1e-4f);
+        EXPECT_NEAR(eye.z, 25.0f, 1e-4f);
+    }
+    // The shared parameters, "time" under two names.
+    ASSERT_NE(PShaderGroup::findSharedParameter("time"), nullptr);
+    EXPECT_EQ(PShaderGroup::findSharedParameter("t")->object, PShaderGroup::findSharedParameter("time")->object);
+    EXPECT_NE(PShaderGroup::findSharedParameter("fallOffAmount"), nullptr);
+    EXPECT_EQ(PAnimationNetworkInstance::getSlotBufferCapacity(), cGlobalResources::SLOT_BUFFER_ENTRIES);
+
+    // The text styles once the font job has run, the screen manager after the cameras, the post effects at the
+    // render size and the decals on the input/output thread.
+    const std::string calls7 = log.Joined();
+    const size_t fonts = calls7.find("LoadUIFontsAndAtlases");
+    const size_t copy = calls7.find("CopyTextStyle 4 3");
+    const size_t init = calls7.find("ScreensInit");
+    const size_t attach = calls7.find("ScreensAttachSession");
+    const size_t post = calls7.find("PostEffectsLoad");
+    ASSERT_NE(fonts, std::string::npos);
+    EXPECT_LT(fonts, copy);
+    EXPECT_LT(copy, init);
+    EXPECT_LT(init, attach);
+    EXPECT_NE(calls7.find("EnsureTransformStack"), std::string::npos);
+    EXPECT_NE(calls7.find("PostEffectsResetParams\nPostEffectsLoad"), std::string::npos);
+    EXPECT_NE(calls7.find(" 64 48"), std::string::npos);
+    EXPECT_LT(attach, post);
+    EXPECT_NE(calls7.find("DecalLoad"), std::string::npos);
+}
+
+// The style table as the user interface receives it: style 1 keeps its look, 4 is 3 at size 20, and a
+// bottom colour follows the whole-gradient one.
+TEST_F(cGlobalResourcesLoadTest, InGameTextStylesAreSetOnTheCallThatSeesTheFonts) {
+    EXPECT_FALSE(resources.DefineInGameTextStyles());
+    EXPECT_EQ(resources.GetFontState(), cGlobalResources::FONTS_LOADING);
+    EXPECT_FALSE(resources.DefineInGameTextStyles());      // the job has not run
+    EXPECT_TRUE(log.Starting("SetFont").empty());
+    ASSERT_TRUE(ioThread.RunNextJob());
+    EXPECT_EQ(resources.GetFontState(), cGlobalResources::FONTS_LOADED);
+    EXPECT_TRUE(resources.DefineInGameTextStyles());
+    EXPECT_EQ(resources.GetFontState(), cGlobalResources::FONTS_NOT_ASKED);
+    EXPECT_EQ(log.Starting("SetFont"), (std::vector<std::string>{"SetFont 1 1", "SetFont 2 1", "SetFont 3 0",
+                                                                  "SetFont 5 0", "SetFont 6 1", "SetFont 7 1"}));
+    EXPECT_EQ(log.Starting("SetSize"), (std::vector<std::string>{"SetSize 1 16", "SetSize 2 40", "SetSize 3 16",
+                                                                  "SetSize 4 20", "SetSize 5 9", "SetSize 6 32",
+                                                                  "SetSize 7 24"}));
+    EXPECT_EQ(log.Starting("SetOutlineWidth 1").size(), 0u);
+    const std::vector<std::string> colours = log.Starting("SetColour 2");
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_EQ(colours[0].substr(0, 13), "SetColour 2 0");
+    EXPECT_EQ(colours[1].substr(0, 13), "SetColour 2 1");
+    const std::string all = log.Joined();
+    EXPECT_LT(all.find("SetColour 3 1"), all.find("CopyTextStyle 4 3"));
+    EXPECT_LT(all.find("CopyTextStyle 4 3"), all.find("SetSize 4 20"));
+}
+
+// A parameter that cannot be registered fails the call with the state kept; the next call makes only what
+// is still missing.
+TEST_F(cGlobalResourcesLoadTest, AStateNineFailureKeepsItsStateAndARepeatCreatesNothingAgain) {
+    PDatabase* db = PLinkResolver::findDatabase(database);
+    PResult result = PE_NO_ERROR;
+    PShaderParameterObject* other = db->createObject<PShaderParameterObject>("otherFallOff", &result);
+    ASSERT_NE(other, nullptr);
+    PShaderSharedParameter blocker;
+    ASSERT_EQ(PShaderGroup::registerSharedParameter(&blocker, "fallOffAmount", other), PE_NO_ERROR);
+
+    while (resources.GetLoadState() != 9) {
+        ASSERT_EQ(Call(), cGlobalResources::LOAD_PENDING);
+    }
+    EXPECT_EQ(resources.Load(), cGlobalResources::LOAD_FAILED);
+    EXPECT_EQ(resources.GetFailure(), PE_DUPLICATE_NAME);
+    EXPECT_EQ(resources.GetLoadState(), 9);
+    PObject* time = db->findObject("time");
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(db->findObject("fallOffAmount"), nullptr);   // the refused object is not left behind
+
+    PShaderGroup::unregisterSharedParameter(&blocker);
+    EXPECT_EQ(Call(), cGlobalResources::LOAD_PENDING);
+    EXPECT_EQ(db->findObject("time"), time);
+    EXPECT_EQ(PShaderGroup::findSharedParameter("time")->object, time);
+    EXPECT_NE(db->findObject("fallOffAmount"), nullptr);
+    EXPECT_EQ(resources.GetLoadState(), 11);
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/flow/cGameRules.h"
+
+class cGame;
+
+/*
+===============================================================================
+
+    cGameRulesContext
+
+    The rules' context over the game object: the world (its update,
+    unload, level number and bests, level script and level grid), the
+    world's camera system, the global scene camera, the giblets and the
+    rain through the world objects' seam, the input/output thread of the
+    tutorial chain, the first pad of the input device, the sound manager
+    and the music cues, and the medal award of the achievements. A member
+    of the game object; Init binds it to the rules.
+
+===============================================================================
+*/
+class cGameRulesContext final : public cRulesContext {
+public:
+    static constexpr int32_t GIBLET_COUNT = 512;    // the giblet pool; each burst takes one record
+
+    explicit cGameRulesContext(cGame& game) : mGame(game) {}
+    cGameRulesContext(const cGameRulesContext&) = delete;
+    cGameRulesContext& operator=(const cGameRulesContext&) = delete;
+
+    void UpdateWorld(float dt) override;
+    void UnloadWorld() override;
+    int32_t GetLevelNumber() override;
+    uint64_t GetBestScore() override;
+    void SetBestScore(uint64_t score) override;
+    float GetBestTime() override;
+    void SetBestTime(float time) override;
+    void SetCameraMode(int32_t mode, cPlayer* player) override;
+    float GetCameraFieldOfView() override;
+    void SetCameraFieldOfView(float degrees) override;
+    void RenderScene(int32_t viewports) override;
+    void ReleaseGiblets() override;
+    void LaunchGibletBursts(int32_t count, float x, float y, float z) override;
+    void SetDisintegrateAmount(cPlayer* player, float amount) override;
+    void ResetPlayerAnimationValue(cPlayer* player) override;
+
+    void StartIOThread() override;
+    void StopIOThread() override;
+    void ClearLevelLoaded() override;
+    bool LoadScriptAsync(const char* path) override;
+    void RunLevelStartWalk() override;
+    void NotifyLevelScript(cTweakable* levelCounter) override;
+
+    void ReleaseRain() override;
+    void StartRain() override;
+    void SetRainOn() override;
+    void FreeLoadedSoundData() override;
+    void RunStartOfPlayWalk() override;
+    bool FindPlayerStart(int32_t* cellX, int32_t* cellY) override;
+    VRDX::PVector3 GetLevelOrigin() override;
+    VRDX::PVector3 CellToWorld(int32_t cellX, int32_t cellY) override;
+    void SetLevelNumber(int32_t level) override;
+    void PlayMusicTrack(const char* name) override;
+
+    bool IsActionPressed(int32_t action) override;
+    void PlaySound(const char* event) override;
+    bool IsMusicPlaying() override;
+    void StopMusic() override;
+    void PlayFrontEndMusic() override;
+
+    void AwardLevelMedal(uint64_t score) override;
+    void AwardCompletionRewards(int32_t levelKind) override;
+
+private:
+    cGame& mGame;
+};

@@ -189,7 +189,7 @@ void cStandinZombieServices::ZombieReset() {
     mZombies.ClearBits();
     mZombies.ResetRecords();
     mModels.Reset();
-    mbFilled = false;
+    mMade = 0;
 }
 
 cStandinZombie* cStandinZombieServices::Spawn(const PVector3& position) {
@@ -198,22 +198,24 @@ cStandinZombie* cStandinZombieServices::Spawn(const PVector3& position) {
 }
 
 bool cStandinZombieServices::ZombieLoadAssets(const void*) {
-    if (mbFilled) {
-        return true;
-    }
-    mbFilled = true;
     (void)mModels.Create(ZOMBIE_COUNT, ZOMBIE_ASSET);
+    mMade = 0;
+    return true;
+}
+
+void cStandinZombieServices::Fill() {
     const cLevel* level = cGame::Get().GetLevel();
-    if (level == nullptr) {
-        return true;
+    if (level == nullptr || level->GetColumns() <= 0) {
+        return;
     }
     int32_t walkable = 0;
     for (int32_t cell = 0; cell < level->GetCellCount(); ++cell) {
         const cGridCell* record = level->GetCell(cell);
         walkable += record != nullptr && record->walkable != 0 ? 1 : 0;
     }
-    for (int32_t i = 0; walkable > 0 && i < ZOMBIE_COUNT; ++i) {
-        int32_t wanted = (i * 37) % walkable;
+    while (walkable > 0 && mZombies.Count() < ZOMBIE_COUNT) {
+        const int32_t k = mMade++;
+        int32_t wanted = (int32_t)(((int64_t)k * 37) % walkable);
         for (int32_t cell = 0; cell < level->GetCellCount(); ++cell) {
             const cGridCell* record = level->GetCell(cell);
             if (record == nullptr || record->walkable == 0 || wanted-- > 0) {
@@ -221,13 +223,14 @@ bool cStandinZombieServices::ZombieLoadAssets(const void*) {
             }
             // Off the centre by up to 0.45 units in each direction, its own amount for each zombie.
             const PVector3 centre = level->CellToWorld(cell % level->GetColumns(), cell / level->GetColumns());
-            const float dx = 0.1f * (float)(i % 10) - 0.45f;
-            const float dz = 0.1f * (float)((i / 10) % 10) - 0.45f;
-            (void)Spawn(PVector3(centre.x + dx, centre.y, centre.z + dz));
+            const float dx = 0.1f * (float)(k % 10) - 0.45f;
+            const float dz = 0.1f * (float)((k / 10) % 10) - 0.45f;
+            if (Spawn(PVector3(centre.x + dx, centre.y, centre.z + dz)) == nullptr) {
+                return;                         // the pool refuses: nothing more to make
+            }
             break;
         }
     }
-    return true;
 }
 
 void cStandinZombieServices::ZombieUpdate(float dt) {
@@ -246,7 +249,7 @@ void cStandinZombieServices::ZombieUnload() {
         mModels.GetItem(i)->ReleaseClone(mContext.renderList);
     }
     mModels.Reset();
-    mbFilled = false;
+    mMade = 0;
 }
 
 cStandinZombie* cStandinZombieServices::FromSeam(cZombie* zombie) {

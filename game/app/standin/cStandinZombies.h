@@ -108,10 +108,13 @@ private:
     scene) and lets the models go with the heaps.
 
     The level's zombie assets step (ZombieLoadAssets) makes the model
-    pool and fills the level: zombie i stands on the ((i x 37) mod n)-th
-    of the level's n walkable cells, in index order, off its centre by a
-    small amount of its own. A level without walkable cells gets none.
-    A second call in the same level changes nothing.
+    pool. The zombie manager's spawner (GetZombieManager) ignores the
+    script's spawn records; each level-counter notification (the start
+    of play, every tick after it, the menu level's own counter) tops the
+    pool up to ZOMBIE_COUNT: the k-th zombie made in the level stands on
+    the ((k x 37) mod n)-th of the level's n walkable cells, in index
+    order, off its centre by a small amount of its own. A level without
+    walkable cells gets none.
 
     AsZombie answers the stand-in records only, by address. Everything
     else answers as the null zombies do.
@@ -131,6 +134,7 @@ public:
 
     void Bind(const cModelPool::cContext& models);
 
+    cSpawnManager& GetZombieManager() override { return mManager; }
     void ZombieReset() override;
     bool ZombieLoadAssets(const void* script) override;
     void ZombieUpdate(float dt) override;
@@ -144,14 +148,30 @@ public:
 
     // Makes one zombie at the position (the level must hold it); null when the pool is full.
     cStandinZombie* Spawn(const VRDX::PVector3& position);
+    // Tops the pool up to ZOMBIE_COUNT on the level's walkable cells.
+    void Fill();
     cPool& GetPool() { return mZombies; }
     cModelPool& GetModels() { return mModels; }
 
 private:
+    // The spawner of the seam: a level-counter notification fills the pool, nothing else does anything.
+    class cManager final : public cSpawnManager {
+    public:
+        explicit cManager(cStandinZombieServices& owner) : mOwner(owner) {}
+        void Spawn(const cSpawnRecord&) override {}
+        void Notify(cTweakable*) override { mOwner.Fill(); }
+        void ResetSpawnQueue() override {}
+        void UpdateSpawnQueue(float) override {}
+
+    private:
+        cStandinZombieServices& mOwner;
+    };
+
     cStandinZombie* FromSeam(cZombie* zombie);
 
     cModelPool::cContext mContext;
     cPool mZombies;
     cModelPool mModels;
-    bool mbFilled = false;
+    cManager mManager{*this};
+    int32_t mMade = 0;                          // zombies made in this level
 };

@@ -1,17 +1,19 @@
-// The game's CPU frame on ARENA1 in play, over the generated content: two stand-in players walking their rounds
-// and alerting zombies, a hundred stand-in zombies flocking over the cell lists, each with a pooled copy of the
-// zombies' model, a co-operative game drawn in two viewports. Each iteration is one frame: the update of 1/60 s
-// and the render through a counting render interface (traversal, culling, the render queue and its batches run;
-// no graphics library, no raster).
+// The game's CPU frame on ARENA1 in co-operative play, over the generated content: the game object started up,
+// the level loaded and play begun, with the stand-in cast (two players walking their rounds and alerting
+// zombies, a hundred zombies flocking over the cell lists, each with a pooled copy of the zombies' model) and a
+// screen manager whose gameplay group is current. Each iteration is one frame, cGame::Update(1/60) and
+// cGame::Render (two viewports) through a counting render interface: traversal, culling, the render queue and
+// its batches run; no graphics library, no raster.
 //
-// Reported per frame, with 2 workers on 2 cores (the bar: 4 ms) and with one worker per processor:
+// Reported per frame, with 2 workers on 2 processors (the bar: 4 ms) and with one worker per processor:
 //   ms_median, ms_p99         the whole frame
-//   world_ms, rules_ms, render_ms   medians of its parts: the world update (zombies to giblets), the rest of
-//                             the update (global resources, services, rules), the render
+//   world_ms                  median of the world update (the zombies' pre-update to the giblets)
+//   rules_ms                  median of the rest of the update (global resources, services, the rules)
+//   render_ms                 median of the render
 //   draws                     draw calls per frame, so that a frame that draws nothing cannot pass for fast
 //   vs_render                 the mean frame as a ratio of the bare render of the same scene (Extra::renderDatabase
-//                             from the first viewport's camera, whole area), measured just before it
-// The GL variant draws the same frames with the OpenGL render interface on Mesa llvmpipe (a hidden window; SDL's
+//                             from the first view's camera over the whole area), measured just before it
+// The GL variant runs the same frames with the OpenGL render interface on Mesa llvmpipe (a hidden window; SDL's
 // offscreen driver without a display) and reports the wall clock of each frame, glFinish included.
 
 #include <benchmark/benchmark.h>
@@ -36,17 +38,14 @@
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
-#include "engine/scene/nodes/PRootNode.h"
 #include "game/app/standin/cStandinCast.h"
 #include "game/core/assets/cAssetTable.h"
-#include "game/core/engine/cEngineObjects.h"
 #include "game/core/game/cGame.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
-#include "game/core/tweak/cCoreTweakables.h"
-#include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
+#include "platform/audio/PAudioOutput.h"
 #include "platform/gl/PSDLGLContext.h"
 #include "testing/render/CountingRenderInterface.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
@@ -58,19 +57,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const LEVEL = "Assets/GameData/Levels/Scripts/Level1_free.bin";
+const char* const LEVEL = "Assets/GameData/Levels/Scripts/coop1_free.bin";
 constexpr float DT = 1.0f / 60.0f;
 constexpr uint32_t WIDTH = 1280;
 constexpr uint32_t HEIGHT = 720;
 constexpr int32_t WARM_FRAMES = 120;
-
-const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
-    {HEAP_KIND_LINEAR, "Static Heap", 4096},
-    {HEAP_KIND_LINEAR, "Graphics", 4096},
-    {HEAP_KIND_LINEAR, "Characters", 1 << 20},
-    {HEAP_KIND_LINEAR, "Entities", 4096},
-    {HEAP_KIND_LINEAR, "World Data", WORLD_DATA_HEAP_BYTES},
-};
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
@@ -117,14 +108,30 @@ void UseProcessors(int count) {
     Bench::mustSucceed(sched_setaffinity(0, sizeof(set), &set) == 0);
 }
 
-// The game on ARENA1 with the stand-in cast, its engine started with the given worker count, drawing through
-// the counting interface or OpenGL.
+PNullAudioOutput& SilentOutput();
+
+// The screen manager as it stands in play: the gameplay group is current, so the scene is drawn once per view,
+// by the rules; no screens.
+class PlayScreens final : public cScreenManagerLink {
+public:
+    cStateMachine& GetMachine() override { return machine; }
+    void Init() override {}
+    void AttachSession(cGameSession*) override {}
+    void UpdateInput(float, cTkInputDevice*) override {}
+    void Render() override {}
+    bool IsPlayOrLevelLoadCurrent() override { return true; }
+    bool PrepareShutdown() override { return true; }
+    void Shutdown() override {}
+
+    cStateMachine machine;
+};
+
+// The game object on ARENA1 in co-operative play with the stand-in cast, its engine started with the given
+// worker count, drawing through the counting interface or OpenGL: started up, the level loaded, play begun and
+// the intro over, as the application and the screens bring it there.
 struct Game {
-    Game(int32_t workers, bool gl) {
+    Game(int32_t workers, bool gl) : game(cGame::Get()) {
         Bench::mustSucceed(getcwd(oldFolder, sizeof(oldFolder)) != nullptr && chdir(VRDX_CONTENT_DIR) == 0);
-        if (gTweakableRegistry.Find("sGridDataPath") == nullptr) {
-            Bench::mustSucceed(RegisterCoreTweakables(gTweakableRegistry));
-        }
         if (gl) {
             PSDLGLSettings settings;
             settings.width = (int32_t)WIDTH;
@@ -144,75 +151,42 @@ struct Game {
             counting.height = HEIGHT;
             renderInterface = &counting;
         }
-
-        // "GlobalDB": the scene root and the two views' cameras.
         PResult result = PE_NO_ERROR;
-        scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
+        const PDatabaseKey globalDb = PDatabase::createDatabase("GlobalDB", nullptr, &result);
         Bench::mustSucceed(result);
-        {
-            PDatabaseWriteLock lock(scene, false);
-            PRootNode* root = cDatabase::CreateRootNode(lock.get(), "SceneRoot", &result);
-            Bench::mustSucceed(root != nullptr);
-            for (int i = 0; i < 2; ++i) {
-                cameras[i] = lock.get()->createObject<PCameraNode>(i == 0 ? "Camera0" : "Camera1", &result);
-                Bench::mustSucceed(cameras[i] != nullptr && root->addChild(cameras[i]) == PE_NO_ERROR);
-                cameras[i]->setFarPlane(200.0f);
-            }
-            lock.get()->markLoaded();
-        }
-
-        ioThread.Init();
-        Bench::mustSucceed(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
-        Bench::mustSucceed(files.SetRootPath(""));
-        assets.Load();
-        Bench::mustSucceed(assets.GetRow(cStandinZombieServices::ZOMBIE_ASSET)->HasNode());
 
         cModelPool::cContext models;
-        models.assets = &assets;
-        models.renderList = &resources.GetRenderList();
-        models.ioThread = &ioThread;
-        models.files = &files;
-        models.heaps = &heaps;
+        models.assets = &game.mGlobalResources.GetAssetTable();
+        models.renderList = &game.mGlobalResources.GetRenderList();
+        models.ioThread = &game.mIOThread;
+        models.files = &game.mFileDevice;
+        models.heaps = &gHeapManager;
         zombies.Bind(models);
-        cGame& game = cGame::Get();
+        game.mSound.SetOutput(&SilentOutput());
+        game.SetGlobalDatabase(globalDb);
         game.BindServices(players, zombies, objects, ui);
-        settings.playersMode = 1;               // co-operative: two views
+        game.BindScreenManager(screens);
+        Bench::mustSucceed(game.Init());
+        game.SetRenderInterface(renderInterface);
 
-        cWorldBinding binding;
-        binding.players = &players;
-        binding.zombies = &zombies;
-        binding.worldObjects = &objects;
-        binding.ui = &ui;
-        binding.ioThread = &ioThread;
-        binding.files = &files;
-        binding.heaps = &heaps;
-        binding.renderList = &resources.GetRenderList();
-        binding.settings = &settings;
-        world.Bind(binding);
-        game.BindLevel(&world.GetLevel());
-        world.Init();
-
-        cGlobalResourcesBinding resourcesBinding;
-        resourcesBinding.world = &world;
-        resourcesBinding.cameras = &world.GetCameras();
-        resourcesBinding.settings = &settings;
-        resourcesBinding.worldObjects = &objects;
-        resources.Bind(resourcesBinding);
-        resources.Init(scene, ioThread.GetLock());
-        resources.SetRenderInterface(renderInterface);
-        resources.SetCamera(0, cameras[0]);
-        resources.SetCamera(1, cameras[1]);
-        resources.SetLoadState(cGlobalResources::LOADED);
-
+        for (int frame = 0; frame < 10000 && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++frame) {
+            (void)game.StartupStep();
+            game.Update(DT);
+            usleep(100);
+        }
+        Bench::mustSucceed(game.mStartupStep == cGame::LAST_STARTUP_STEP && game.mQuitRequest == 0);
         bool loaded = false;
-        for (int call = 0; call < 1000 && !loaded; ++call) {
-            loaded = world.Load(LEVEL, false);
-            while (ioThread.RunNextJob()) {
-            }
+        for (int frame = 0; frame < 10000 && !loaded; ++frame) {
+            loaded = game.mWorld.Load(LEVEL, false);
+            game.Update(DT);
+            usleep(100);
         }
         Bench::mustSucceed(loaded);
-        players.SpawnAtLevelStart();
-        world.GetCameras().SelectMode(nullptr, cCameraSystem::MODE_FOLLOW);
+        game.mSession.HandleMessage(1, 0);      // play begins: the level start, then the intro
+        for (int frame = 0; frame < 1000 && game.GetRulesPhase() != cGameRulesBase::PHASE_PLAYING; ++frame) {
+            Frame();
+        }
+        Bench::mustSucceed(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
         Bench::mustSucceed(zombies.GetPool().Count() == cStandinZombieServices::ZOMBIE_COUNT);
         Bench::mustSucceed(Extra::bindAllShadersAndSources(renderInterface));
         for (int32_t i = 0; i < WARM_FRAMES; ++i) {
@@ -221,9 +195,13 @@ struct Game {
     }
 
     ~Game() {
-        (void)world.Unload();
-        world.GetLevel().Release();
-        cGame::Get().BindLevel(nullptr);
+        game.mSession.HandleMessage(2, 0);      // back to the front end: the world unloads
+        for (int i = 0; i < 100000 && !game.IsReadyForShutdown(); ++i) {
+            usleep(100);
+        }
+        game.Shutdown();
+        game.mWorld.GetLevel().Release();
+        game.SetRenderInterface(nullptr);
         if (glInterface != nullptr) {
             PMemory::destroy(glInterface);
         }
@@ -232,30 +210,12 @@ struct Game {
         (void)chdir(oldFolder);
     }
 
-    // The update as the game runs it in play: the global resources, then the world (the rules' part of the
-    // update is not driven here).
     void Update() {
         zombies.armed = true;
-        resources.Update(DT);
-        world.Update(DT);
+        game.Update(DT);
     }
 
-    // The render as the game draws a co-operative game outside the menu camera: two viewports side by side.
-    void Render() {
-        resources.BeginSceneRender();
-        const int32_t half = (int32_t)WIDTH / 2;
-        for (int32_t view = 0; view < 2; ++view) {
-            world.GetCameras().SetCurrentView(view);
-            renderInterface->setViewport(view * half, 0, half, (int32_t)HEIGHT);
-            renderInterface->setScissor(view * half, 0, half, (int32_t)HEIGHT);
-            (void)renderInterface->clear(0x2);
-            Bench::mustSucceed(resources.Render());
-        }
-        world.GetCameras().SetCurrentView(0);
-        renderInterface->setViewport(0, 0, (int32_t)WIDTH, (int32_t)HEIGHT);
-        resources.RenderPostEffects();
-        (void)renderInterface->endScene();
-    }
+    void Render() { game.Render(); }
 
     void Frame() {
         if (glInterface != nullptr) {
@@ -268,26 +228,31 @@ struct Game {
         }
     }
 
+    // The scene of the first view, drawn alone from its camera over the whole area.
+    void BareRender() {
+        Bench::mustSucceed(Extra::renderDatabase(game.mGlobalResources.GetDatabase(), &counting, WIDTH, HEIGHT,
+                                                 0xFFFFFFFFu, game.mGlobalResources.GetCamera(0), nullptr));
+    }
+
+    cGame& game;
     char oldFolder[4096] = {};
     std::unique_ptr<PSDLGLContext> window;
     PEngineRuntime engine;
     PCoreGLRenderInterface* glInterface = nullptr;
     Testing::CountingRenderInterface counting;
     PRenderInterface* renderInterface = nullptr;
-    PDatabaseKey scene = 0;
-    PCameraNode* cameras[2] = {};
-    cTkIOThread ioThread;
-    cHeapManager heaps;
-    cTkPCFileDevice files;
-    cAssetTable assets;
     cStandinPlayerServices players;
     ProbeZombies zombies;
     ProbeWorldObjects objects;
     cNullUIServices ui;
-    cGameSettings settings;
-    cWorld world;
-    cGlobalResources resources;
+    PlayScreens screens;
 };
+
+// The game's sound output, silent; one for the program, as the sound manager keeps it across its Init calls.
+PNullAudioOutput& SilentOutput() {
+    static PNullAudioOutput audio;
+    return audio;
+}
 
 std::unique_ptr<Game> theGame;
 int32_t theWorkers = -2;
@@ -325,8 +290,7 @@ void BM_BareRender(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        Bench::mustSucceed(Extra::renderDatabase(game.scene, &game.counting, WIDTH, HEIGHT, 0xFFFFFFFFu,
-                                                 game.cameras[0], nullptr));
+        game.BareRender();
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         game.counting.reset();
     }

@@ -145,6 +145,8 @@ struct Game {
             glInterface = PMemory::create<PCoreGLRenderInterface>();
             PRenderWindowRecord record = window->getWindowRecord();
             glInterface->initialiseContext(&record);
+            // The render area is the viewport the window sets, as the application's resize does.
+            glInterface->setViewport(0, 0, (int32_t)WIDTH, (int32_t)HEIGHT);
             renderInterface = glInterface;
         } else {
             counting.width = WIDTH;
@@ -319,6 +321,9 @@ void BM_GameFrame(benchmark::State& state) {
         rules.push_back(Milliseconds(updated - start) - world);
         renders.push_back(Milliseconds(rendered - updated));
     }
+    if (game.game.GetRulesPhase() != cGameRulesBase::PHASE_PLAYING) {
+        state.SkipWithError("the game left play");
+    }
     double sum = 0;
     for (double frame : frames) {
         sum += frame;
@@ -349,6 +354,24 @@ void BM_GameFrameGL(benchmark::State& state) {
     state.counters["workers"] = WorkersOf(state);
     state.counters["ms_median"] = Quantile(frames, 0.5);
     state.counters["ms_p99"] = Quantile(frames, 0.99);
+    // The share of the last frame's pixels that are not the clear colour: a frame that draws nothing shows.
+    (void)game.glInterface->beginScene(3);
+    game.Update();
+    game.Render();
+    std::vector<uint8_t> rgb((size_t)WIDTH * HEIGHT * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, (GLsizei)WIDTH, (GLsizei)HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    size_t lit = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        lit += rgb[i] + rgb[i + 1] + rgb[i + 2] != 0 ? 1 : 0;
+    }
+    state.counters["drawn"] = (double)lit / (double)(WIDTH * HEIGHT);
+    if (lit == 0) {
+        state.SkipWithError("the frames drew nothing");
+    }
+    if (game.game.GetRulesPhase() != cGameRulesBase::PHASE_PLAYING) {
+        state.SkipWithError("the game left play");
+    }
 }
 
 } // namespace

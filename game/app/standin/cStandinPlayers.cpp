@@ -53,6 +53,7 @@ void cStandinPlayer::Init(uint32_t packedId, const void* pool, const cStandinPat
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
     mPath = path;
     mDistance = distance;
+    mLives = LIVES;
     (void)cEntity::Init(pool, self.serial, self.index, path.At(distance));
     SetKindFlags(KIND_PLAYER);
 }
@@ -106,4 +107,20 @@ void cStandinPlayerServices::SetPosition(cPlayer* player, const PVector3& positi
 
 PVector3 cStandinPlayerServices::GetPosition(const cPlayer* player) {
     return player != nullptr ? reinterpret_cast<const cStandinPlayer*>(player)->GetPosition() : PVector3(0.0f);
+}
+
+void cStandinPlayerServices::ResetForLevel(cPlayer* player) {
+    if (player != nullptr) {
+        reinterpret_cast<cStandinPlayer*>(player)->mLives = cStandinPlayer::LIVES;
+    }
+}
+
+int32_t cStandinPlayerServices::GetLives(const cPlayer* player) {
+    return player != nullptr ? reinterpret_cast<const cStandinPlayer*>(player)->mLives : 0;
+}
+
+void cStandinPlayerServices::SetLives(cPlayer* player, int32_t lives) {
+    if (player != nullptr) {
+        reinterpret_cast<cStandinPlayer*>(player)->mLives = lives;
+    }
 }

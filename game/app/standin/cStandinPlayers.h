@@ -55,11 +55,15 @@ private:
 class cStandinPlayer final : public cEntity {
 public:
     static constexpr float WALK_SPEED = 3.0f;
+    static constexpr int32_t LIVES = 3;
 
     void Init(uint32_t packedId, const void* pool, const cStandinPath& path, float distance);
     void Release() { cEntity::ResetPooled(); }
     void Walk(float dt);
     float GetDistance() const { return mDistance; }
+
+    // Nothing hurts a stand-in: it keeps its lives (the rules end a game whose players have none).
+    int32_t mLives = LIVES;
 
 private:
     cStandinPath mPath;
@@ -75,7 +79,8 @@ private:
     two stand-in players behind the player seam. The level start
     (SpawnAtLevelStart) makes both, player 0 on the outer round and
     player 1 on the inner one, half a round apart; UpdatePlayers walks
-    them. GetPlayer, GetPosition and SetPosition answer for them; the
+    them. GetPlayer, GetPosition, SetPosition, the lives (3 at the level
+    start) and the health (always full, never dead) answer for them; the
     rest answers as the null players do.
 
         cStandinPlayerServices players;
@@ -97,8 +102,13 @@ public:
     cPoolControl& GetPlayerPool() override { return mPlayers; }
     void ResetBoth() override;
 
+    void ResetForLevel(cPlayer* player) override;
     void SetPosition(cPlayer* player, const VRDX::PVector3& position) override;
     VRDX::PVector3 GetPosition(const cPlayer* player) override;
+    bool IsDead(const cPlayer*) override { return false; }
+    int32_t GetLives(const cPlayer* player) override;
+    void SetLives(cPlayer* player, int32_t lives) override;
+    float GetHealth(const cPlayer*) override { return 1.0f; }
 
     cStandinPlayer* GetStandin(int index);
 

@@ -97,3 +97,5 @@ void BM_QuadExpansionHalfDead(benchmark::State& state) {
 BENCHMARK(BM_WriteBound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuadExpansionAllAlive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuadExpansionHalfDead)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -44,12 +44,12 @@ namespace VRDX {
 */
 class PHuffmanTable {
 public:
-    static const uint32_t MAX_SYMBOLS = 319;    // literal/length and distance lengths of one block at most
-    static const uint32_t MAX_CODE_BITS = 20;   // a code that matches nothing within this many bits is bad
-    static const uint32_t LONGEST_CODE = 15;    // code lengths deflate can give
-    static const int32_t FOUND = 0;
-    static const int32_t NO_MATCH = -1;         // no symbol within MAX_CODE_BITS bits
-    static const int32_t NEED_BITS = -2;        // no symbol within the bits given; more bits may give one
+    static constexpr uint32_t MAX_SYMBOLS = 319;    // literal/length and distance lengths of one block at most
+    static constexpr uint32_t MAX_CODE_BITS = 20;   // a code that matches nothing within this many bits is bad
+    static constexpr uint32_t LONGEST_CODE = 15;    // code lengths deflate can give
+    static constexpr int32_t FOUND = 0;
+    static constexpr int32_t NO_MATCH = -1;         // no symbol within MAX_CODE_BITS bits
+    static constexpr int32_t NEED_BITS = -2;        // no symbol within the bits given; more bits may give one
 
     enum Kind : uint8_t {
         SYMBOLS,                                // entries hold the symbol (the code-length code)
@@ -57,15 +57,15 @@ public:
         DISTANCES                               // distance bases
     };
 
-    static const uint32_t ENTRY_DROP_MASK = 0xFF;
-    static const uint32_t ENTRY_LENGTH_SHIFT = 8;
-    static const uint32_t ENTRY_LITERAL = 1u << 12;
-    static const uint32_t ENTRY_SUBTABLE = 1u << 13;
-    static const uint32_t ENTRY_END = 1u << 14;
-    static const uint32_t ENTRY_BAD = 1u << 15;
-    static const uint32_t ENTRY_VALUE_SHIFT = 16;
-    static const uint32_t LITERAL_LENGTH_BITS = 11;
-    static const uint32_t DISTANCE_BITS = 8;
+    static constexpr uint32_t ENTRY_DROP_MASK = 0xFF;
+    static constexpr uint32_t ENTRY_LENGTH_SHIFT = 8;
+    static constexpr uint32_t ENTRY_LITERAL = 1u << 12;
+    static constexpr uint32_t ENTRY_SUBTABLE = 1u << 13;
+    static constexpr uint32_t ENTRY_END = 1u << 14;
+    static constexpr uint32_t ENTRY_BAD = 1u << 15;
+    static constexpr uint32_t ENTRY_VALUE_SHIFT = 16;
+    static constexpr uint32_t LITERAL_LENGTH_BITS = 11;
+    static constexpr uint32_t DISTANCE_BITS = 8;
 
     static uint32_t codeLength(uint32_t entry) { return (entry >> ENTRY_LENGTH_SHIFT) & 0xF; }
     static uint32_t dropBits(uint32_t entry) { return entry & ENTRY_DROP_MASK; }
@@ -82,11 +82,17 @@ public:
     // The entry of the code that the input bits start (first bit lowest), bits past the table's reach
     // ignored; 0 when no code starts so. No check of how many bits are known.
     uint32_t entryOf(uint64_t bits) const {
-        uint32_t entry = entries[bits & mainMask];
-        if (entry & ENTRY_SUBTABLE) {
-            entry = entries[value(entry) + ((uint32_t)(bits >> mainBits) & ((1u << dropBits(entry)) - 1))];
-        }
-        return entry;
+        const uint32_t entry = entries[bits & mainMask];
+        return entry & ENTRY_SUBTABLE ? subEntry(entry, bits) : entry;
+    }
+    // The main table's entry alone, for a table of mainBits bits: a code of up to mainBits bits, or a
+    // sub-table pointer (ENTRY_SUBTABLE) for longer ones.
+    template <uint32_t mainBits> uint32_t mainEntry(uint64_t bits) const {
+        return entries[bits & ((1u << mainBits) - 1)];
+    }
+    // The entry a sub-table pointer leads to for the same input bits.
+    uint32_t subEntry(uint32_t pointer, uint64_t bits) const {
+        return entries[value(pointer) + ((uint32_t)(bits >> mainBits) & ((1u << dropBits(pointer)) - 1))];
     }
     // The entry of the code that the first of the available bits start, into entry. Bits past the available
     // ones are never trusted: FOUND only for a code within them, NO_MATCH only when MAX_CODE_BITS bits are
@@ -115,7 +121,7 @@ public:
 private:
     // Each sub-table holds 2^(its longest code - mainBits) entries, at most 2^(LONGEST_CODE - 11) for the
     // 11-bit tables and 2^(LONGEST_CODE - 8) for the 8-bit distance table of at most 32 symbols.
-    static const uint32_t CAPACITY = (1u << LITERAL_LENGTH_BITS) + MAX_SYMBOLS * (1u << (LONGEST_CODE - 11));
+    static constexpr uint32_t CAPACITY = (1u << LITERAL_LENGTH_BITS) + MAX_SYMBOLS * (1u << (LONGEST_CODE - 11));
     static_assert((1u << DISTANCE_BITS) + 32 * (1u << (LONGEST_CODE - DISTANCE_BITS)) <= CAPACITY);
 
     uint32_t meaning(uint32_t symbol, uint32_t length, Kind kind) const;

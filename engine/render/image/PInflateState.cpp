@@ -605,13 +605,16 @@ bool PInflateState::decodeCoded() {
 
 bool PInflateState::decodeFast() {
     // The same steps as decodeStep over local copies of the hot fields. One fill leaves at least 56 bits:
-    // enough for two literal codes, or for a literal code and then, after a second fill when fewer than 48
-    // bits are left, a literal/length code, its extra bits, a distance code and its extra bits (15 + 5 + 15
-    // + 13); and for 20 bits of a code that matches nothing. So no step here needs the refill callback, and
-    // a round loads at most FAST_INPUT bytes.
+    // enough for three literal codes of the main table (11 bits each at most), or for up to two of them and
+    // a 20-bit look at a code that matches nothing; before a match, a second fill when fewer than 48 bits
+    // are left gives room for a literal/length code, its extra bits, a distance code and its extra bits
+    // (15 + 5 + 15 + 13). So no step here needs the refill callback, and a round loads at most FAST_INPUT
+    // bytes.
     if ((size_t)(end - cursor) < FAST_INPUT) {
         return true;
     }
+    const uint32_t LITERAL_BITS = PH::LITERAL_LENGTH_BITS;
+    static_assert(56 - 2 * LITERAL_BITS >= PHuffmanTable::MAX_CODE_BITS);
     const uint8_t* in = cursor;
     const uint8_t* const inStop = end - FAST_INPUT;
     uint64_t bits = bitBuffer;
@@ -634,26 +637,43 @@ bool PInflateState::decodeFast() {
         in += (63 - count) >> 3;
         count |= 56;
     };
+    auto drop = [&](uint32_t entry) {
+        bits >>= (uint8_t)entry;
+        count -= (uint8_t)entry;
+    };
     while (in <= inStop && out <= outLast) {
         fill();
-        uint32_t entry = literals.entryOf(bits);
+        uint32_t entry = literals.mainEntry<LITERAL_BITS>(bits);
         if (entry & PH::ENTRY_LITERAL) {
-            bits >>= PH::dropBits(entry);
-            count -= PH::dropBits(entry);
-            *out++ = (uint8_t)PH::value(entry);
-            entry = literals.entryOf(bits);
+            drop(entry);
+            out[0] = (uint8_t)PH::value(entry);
+            entry = literals.mainEntry<LITERAL_BITS>(bits);
             if (entry & PH::ENTRY_LITERAL) {
-                bits >>= PH::dropBits(entry);
-                count -= PH::dropBits(entry);
+                drop(entry);
+                out[1] = (uint8_t)PH::value(entry);
+                entry = literals.mainEntry<LITERAL_BITS>(bits);
+                if (entry & PH::ENTRY_LITERAL) {
+                    drop(entry);
+                    out[2] = (uint8_t)PH::value(entry);
+                    out += 3;
+                    continue;
+                }
+                out += 2;
+            } else {
+                out += 1;
+            }
+        }
+        if (entry & PH::ENTRY_SUBTABLE) {
+            entry = literals.subEntry(entry, bits);
+            if (entry & PH::ENTRY_LITERAL) {
+                drop(entry);
                 *out++ = (uint8_t)PH::value(entry);
                 continue;
             }
-            static_assert(56 - LITERAL_BITS_AT_MOST >= LITERAL_BITS_AT_MOST + 5);
         }
         if (entry & (PH::ENTRY_END | PH::ENTRY_BAD) || entry == 0) {
             if (entry & PH::ENTRY_END) {
-                bits >>= PH::dropBits(entry);
-                count -= PH::dropBits(entry);
+                drop(entry);
                 phase = BLOCK_NONE;
             } else {
                 ok = fail(PE_CORRUPT_DATA);     // no code within 20 bits, or length symbol 286 or 287
@@ -663,21 +683,21 @@ bool PInflateState::decodeFast() {
         if (count < MATCH_BITS_AT_MOST) {
             fill();                             // the entry's bits stay where they were
         }
-        uint32_t drop = PH::dropBits(entry);
         const uint32_t length =
-            PH::value(entry) + (uint32_t)((bits & ((1ull << drop) - 1)) >> PH::codeLength(entry));
-        bits >>= drop;
-        count -= drop;
-        const uint32_t distanceEntry = distances.entryOf(bits);
+            PH::value(entry) + (uint32_t)((bits & ((1ull << (uint8_t)entry) - 1)) >> PH::codeLength(entry));
+        drop(entry);
+        uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
+        if (distanceEntry & PH::ENTRY_SUBTABLE) {
+            distanceEntry = distances.subEntry(distanceEntry, bits);
+        }
         if (distanceEntry == 0 || (distanceEntry & PH::ENTRY_BAD) != 0) {
             ok = fail(PE_CORRUPT_DATA);         // no code within 20 bits, or distance symbol 30 or 31
             break;
         }
-        drop = PH::dropBits(distanceEntry);
-        const uint32_t distance =
-            PH::value(distanceEntry) + (uint32_t)((bits & ((1ull << drop) - 1)) >> PH::codeLength(distanceEntry));
-        bits >>= drop;
-        count -= drop;
+        const uint32_t distance = PH::value(distanceEntry) +
+                                  (uint32_t)((bits & ((1ull << (uint8_t)distanceEntry) - 1)) >>
+                                             PH::codeLength(distanceEntry));
+        drop(distanceEntry);
         const uint32_t inBuffer = (uint32_t)(out - base);
         if (distance > reachBase + inBuffer) {
             ok = fail(PE_CORRUPT_DATA);         // before the first byte kept (or the member's first)
@@ -685,8 +705,11 @@ bool PInflateState::decodeFast() {
         }
         if (distance > inBuffer) {
             copyAcross(out, base, window + outBase, length, distance);
-        } else if (distance >= 16 && length <= 16) {
+        } else if (distance >= 16 && length <= 32) {
             memcpy(out, out - distance, 16);
+            if (length > 16) {
+                memcpy(out + 16, out + 16 - distance, 16);
+            }
         } else {
             copyWithin(out, length, distance);
         }

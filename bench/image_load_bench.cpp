@@ -309,20 +309,30 @@ void compareKinds() {
             std::vector<uint8_t> image;
             bool same = decodeWithLibpng(file, &expected);
             Testing::MemoryStream* stream = nullptr;
+            PTexture* loaded = nullptr;
+            // Each texture is compared and freed before the next load, outside the timed part.
+            auto check = [&] {
+                same = same && loaded != nullptr &&
+                       std::memcmp(loaded->getImageData(0), expected.data(), expected.size()) == 0;
+                delete loaded;
+                loaded = nullptr;
+                delete stream;
+                stream = nullptr;
+            };
+            bool first = true;
             Bench::Rounds rounds;
             rounds.add(
-                name + " engine",
+                name + " engine", [&] { loaded = static_cast<PTexture*>(PUtilityPNG::loadTexture(stream, database)); },
                 [&] {
-                    POwner<PObject> texture(PUtilityPNG::loadTexture(stream, database));
-                    const PTexture* loaded = static_cast<PTexture*>(texture.get());
-                    same = same && loaded != nullptr &&
-                           std::memcmp(loaded->getImageData(0), expected.data(), expected.size()) == 0;
-                    delete stream;
-                    stream = nullptr;
-                },
-                [&] { stream = new Testing::MemoryStream(bytes); });
+                    if (!first) {
+                        check();
+                    }
+                    first = false;
+                    stream = new Testing::MemoryStream(bytes);
+                });
             rounds.add(name + " libpng", [&] { same = decodeWithLibpng(file, &image) && same; });
             rounds.run(11);
+            check();
             if (!same || image != expected) {
                 std::printf("  %s: the engine's texels differ from libpng's\n", name.c_str());
                 continue;

@@ -240,20 +240,50 @@ static bool unfilterWide(uint8_t* row, size_t count, const uint8_t* previous, ui
 
 #endif
 
-// Paeth over single bytes without branches: the choice made with masks.
+// The Paeth predictor without branches, from the differences of the left (a) and above (b) bytes to the
+// above-left one (c): |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(a - c) + (b - c)|.
+static inline int32_t paethSelect(int32_t a, int32_t b, int32_t c) {
+    const int32_t ac = a - c;
+    const int32_t bc = b - c;
+    const int32_t pa = std::abs(bc);
+    const int32_t pb = std::abs(ac);
+    const int32_t pc = std::abs(ac + bc);
+    const int32_t bOrC = pb <= pc ? b : c;
+    const int32_t nearest = pb <= pc ? pb : pc;
+    const int32_t notA = (nearest - pa) >> 31; // all ones when pa is beyond both: arithmetic, no branch
+    return (a & ~notA) | (bOrC & notA);
+}
+
+// Paeth over pixels of one or two bytes, each byte's left neighbour carried in a register rather than read
+// back from the row it was just stored to; any other pixel size a byte at a time.
 static void unfilterPaethBytes(uint8_t* row, size_t count, const uint8_t* previous, uint32_t bpp) {
-    for (size_t i = 0; i < bpp && i < count; i++) {
+    const size_t lead = bpp < count ? bpp : count;
+    for (size_t i = 0; i < lead; i++) {
         row[i] = (uint8_t)(row[i] + previous[i]);
     }
-    for (size_t i = bpp; i < count; i++) {
-        const int32_t a = row[i - bpp];
-        const int32_t b = previous[i];
-        const int32_t c = previous[i - bpp];
-        const int32_t pa = std::abs(b - c);
-        const int32_t pb = std::abs(a - c);
-        const int32_t pc = std::abs(a + b - 2 * c);
-        const int32_t bOrC = pb <= pc ? b : c;
-        row[i] = (uint8_t)(row[i] + (pa <= pb && pa <= pc ? a : bOrC));
+    if (bpp == 1) {
+        int32_t a = count != 0 ? row[0] : 0;
+        for (size_t i = 1; i < count; i++) {
+            a = (uint8_t)(row[i] + paethSelect(a, previous[i], previous[i - 1]));
+            row[i] = (uint8_t)a;
+        }
+    } else if (bpp == 2) {
+        int32_t a0 = lead == 2 ? row[0] : 0;
+        int32_t a1 = lead == 2 ? row[1] : 0;
+        size_t i = 2;
+        for (; i + 2 <= count; i += 2) {
+            a0 = (uint8_t)(row[i] + paethSelect(a0, previous[i], previous[i - 2]));
+            a1 = (uint8_t)(row[i + 1] + paethSelect(a1, previous[i + 1], previous[i - 1]));
+            row[i] = (uint8_t)a0;
+            row[i + 1] = (uint8_t)a1;
+        }
+        for (; i < count; i++) {
+            row[i] = (uint8_t)(row[i] + paethSelect(row[i - 2], previous[i], previous[i - 2]));
+        }
+    } else {
+        for (size_t i = bpp; i < count; i++) {
+            row[i] = (uint8_t)(row[i] + paethSelect(row[i - bpp], previous[i], previous[i - bpp]));
+        }
     }
 }
 

@@ -27,6 +27,22 @@ static const uint32_t GZIP_TIME_FLAGS_SYSTEM = 6; // the header's bytes after it
 static const uint8_t codeLengthOrder[CODE_LENGTH_CODES] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 
+// The fast loop and the copies it calls are built into it, once per instruction set it is compiled for.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VRDX_INLINE_LOOP __attribute__((always_inline))
+#define VRDX_BMI2 __attribute__((target("bmi2")))
+static bool hasBmi2() {
+    static const bool supported = __builtin_cpu_supports("bmi2");
+    return supported;
+}
+#else
+#define VRDX_INLINE_LOOP
+#define VRDX_BMI2
+static bool hasBmi2() {
+    return false;
+}
+#endif
+
 static const uint32_t LONGEST_MATCH = 258;
 static const uint32_t LITERAL_BITS_AT_MOST = 15;                // a literal's code
 static const uint32_t MATCH_BITS_AT_MOST = 15 + 5 + 15 + 13;   // a length and a distance with extra bits
@@ -41,7 +57,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
 // Copies length bytes from distance bytes back, all of them in the same buffer; up to COPY_SLACK - 1 bytes
 // past the end may be written too. Each piece reads only bytes written before it.
-static inline void copyWithin(uint8_t* to, uint32_t length, uint32_t distance) {
+static inline VRDX_INLINE_LOOP void copyWithin(uint8_t* to, uint32_t length, uint32_t distance) {
     const uint8_t* from = to - distance;
     uint8_t* const stop = to + length;
     if (distance >= 16) {
@@ -82,7 +98,7 @@ static inline void copyWithin(uint8_t* to, uint32_t length, uint32_t distance) {
 
 // A match whose first bytes lie in the window, before the caller's buffer (base): those are copied from the
 // window's end, the rest from the buffer.
-static inline void copyAcross(uint8_t* to, const uint8_t* base, const uint8_t* windowEnd, uint32_t length,
+static inline VRDX_INLINE_LOOP void copyAcross(uint8_t* to, const uint8_t* base, const uint8_t* windowEnd, uint32_t length,
                               uint32_t distance) {
     const uint32_t before = distance - (uint32_t)(to - base);
     const uint32_t first = umin<uint32_t>(before, length);
@@ -603,7 +619,21 @@ bool PInflateState::decodeCoded() {
     return true;
 }
 
+
 bool PInflateState::decodeFast() {
+    return baselineShifts == 0 && hasBmi2() ? decodeFastWithBmi2() : decodeFastBaseline();
+}
+
+bool PInflateState::decodeFastBaseline() {
+    return decodeFastLoop();
+}
+
+// The same loop compiled for processors with BMI2: its variable shifts and masks take one instruction each.
+VRDX_BMI2 bool PInflateState::decodeFastWithBmi2() {
+    return decodeFastLoop();
+}
+
+VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
     // The same steps as decodeStep over local copies of the hot fields. One fill leaves at least 56 bits:
     // enough for three literal codes of the main table (11 bits each at most), or for up to two of them and
     // a 20-bit look at a code that matches nothing; before a match, a second fill when fewer than 48 bits
@@ -628,7 +658,7 @@ bool PInflateState::decodeFast() {
     const PHuffmanTable& literals = literalTable;
     const PHuffmanTable& distances = distanceTable;
     bool ok = true;
-    auto fill = [&] {
+    auto fill = [&]() VRDX_INLINE_LOOP {
         uint64_t word;
         memcpy(&word, in, sizeof(word));
         // Whole bytes move in; the bits of the next byte that also land above count are its own bits, so
@@ -637,7 +667,7 @@ bool PInflateState::decodeFast() {
         in += (63 - count) >> 3;
         count |= 56;
     };
-    auto drop = [&](uint32_t entry) {
+    auto drop = [&](uint32_t entry) VRDX_INLINE_LOOP {
         bits >>= (uint8_t)entry;
         count -= (uint8_t)entry;
     };

@@ -69,7 +69,10 @@ typedef void (*PInflateRefill)(PInflateState* state);
     its bits run out. While at least FAST_INPUT bytes of the piece remain,
     codes decode through the tables' packed entries with one bit buffer
     fill for up to two literals, or a literal and a match; the last bytes
-    of each piece go the careful way.
+    of each piece go the careful way. Where the processor has the BMI2
+    shift instructions the fast loop is built with them too (chosen at run
+    time, as the CRC-32's folding is); setBaselineShifts pins the plain
+    x86-64 form, which gives the same bytes, for tests and measurements.
 
 ===============================================================================
 */
@@ -96,6 +99,7 @@ public:
     // member's trailer checked and the input read to its end).
     bool isFinished() const { return finished != 0; }
     PResult getError() const { return error; }  // 0, 6 for damaged data, 17 for data that ended early
+    void setBaselineShifts(bool baseline) { baselineShifts = baseline ? 1 : 0; }
 
 private:
     enum BlockPhase : uint8_t { BLOCK_NONE, BLOCK_STORED, BLOCK_CODED };
@@ -113,7 +117,10 @@ private:
     void useFixedTables();
     bool copyStored();
     bool decodeCoded();
-    bool decodeFast();
+    bool decodeFast();                          // the fast loop in the form the processor runs best
+    bool decodeFastBaseline();
+    bool decodeFastWithBmi2();
+    inline bool decodeFastLoop();
     bool decodeStep();
     void copyMatch(uint8_t* to, uint32_t length, uint32_t distance) const;
     void slideWindow();
@@ -163,6 +170,7 @@ private:
     uint32_t memberCrc = 0;                     // CRC-32 of the member's bytes so far
     uint32_t memberSize = 0;                    // and their count modulo 2^32
     uint32_t headerCrc = 0;                     // CRC-32 of the gzip header's bytes read so far
+    uint8_t baselineShifts = 0;
     uint8_t fixedTables = 0;                    // the literal and distance tables hold the fixed codes
     PHuffmanTable codeLengthTable;
     PHuffmanTable literalTable;

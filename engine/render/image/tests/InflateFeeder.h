@@ -34,7 +34,9 @@ struct Decoded {
 
 class InflateFeeder {
 public:
-    InflateFeeder(const std::string& input, size_t piece) : input(input), piece(piece) {}
+    // baselineShifts pins the decoder's fast loop to its plain x86-64 form.
+    InflateFeeder(const std::string& input, size_t piece, bool baselineShifts = false)
+        : input(input), piece(piece), baselineShifts(baselineShifts) {}
 
     static void refill(PInflateState* state) {
         InflateFeeder* feeder = (InflateFeeder*)state->getOwner();
@@ -48,6 +50,7 @@ public:
 
     Decoded run(const std::vector<size_t>& readSizes) {
         auto state = std::make_unique<PInflateState>();
+        state->setBaselineShifts(baselineShifts);
         Decoded result;
         result.began = state->begin(this, refill);
         std::vector<std::unique_ptr<char[]>> buffers;
@@ -81,6 +84,7 @@ public:
 private:
     const std::string& input;
     size_t piece;
+    bool baselineShifts;
     size_t position = 0;
 };
 
@@ -88,8 +92,9 @@ inline Decoded inflateAll(const std::string& input, size_t piece = SIZE_MAX, siz
     return InflateFeeder(input, piece).run(readSize);
 }
 
-inline Decoded inflateAll(const std::string& input, size_t piece, const std::vector<size_t>& readSizes) {
-    return InflateFeeder(input, piece).run(readSizes);
+inline Decoded inflateAll(const std::string& input, size_t piece, const std::vector<size_t>& readSizes,
+                          bool baselineShifts = false) {
+    return InflateFeeder(input, piece, baselineShifts).run(readSizes);
 }
 
 } // namespace VRDX::Testing

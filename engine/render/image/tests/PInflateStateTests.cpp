@@ -205,7 +205,7 @@ TEST(PInflateStateTest, HandMadeStreamsDecode) {
 
 // Reads of DIRECT_MIN bytes or more decode into the caller's buffer: matches that reach from it back into
 // the window's history, stored blocks split across input pieces and read buffers, members that begin inside
-// a read, and reads that alternate with small ones give what zlib packed.
+// a read, and reads that alternate with small ones give what zlib packed, with either form of the fast loop.
 TEST(PInflateStateTest, LargeReadsGiveTheSameBytes) {
     struct Sample {
         const char* name;
@@ -234,9 +234,11 @@ TEST(PInflateStateTest, LargeReadsGiveTheSameBytes) {
     for (const Sample& sample : samples) {
         for (size_t piece : {(size_t)SIZE_MAX, (size_t)8192, (size_t)7}) {
             for (const std::vector<size_t>& reads : readPatterns) {
-                Decoded decoded = inflateAll(sample.packed, piece, reads);
+                // The fast loop in its plain form too, on every other pattern.
+                const bool baseline = &reads - readPatterns < 3;
+                Decoded decoded = inflateAll(sample.packed, piece, reads, baseline);
                 SCOPED_TRACE(std::string(sample.name) + ", pieces of " + std::to_string(piece) +
-                             ", first read " + std::to_string(reads[0]));
+                             ", first read " + std::to_string(reads[0]) + (baseline ? ", baseline" : ""));
                 EXPECT_TRUE(decoded.ok && decoded.finished && decoded.error == PE_NO_ERROR);
                 EXPECT_TRUE(decoded.output == sample.data) << decoded.output.size() << " bytes";
             }
@@ -432,7 +434,8 @@ TEST(PInflateStateTest, EveryCutFailsCleanly) {
 
 // Damaged bytes anywhere, on streams cut or whole, give exactly the bytes and the code of the plain
 // bit-at-a-time decoder, whether the bad codes fall into the fast loop or the last bytes of an input piece;
-// never a read outside the buffers (the sanitizers watch) and never an endless loop.
+// never a read outside the buffers (the sanitizers watch) and never an endless loop, in either form of the fast
+// loop and with reads into the caller's buffer.
 TEST(PInflateStateTest, FlippedBitsEndAsTheBitwiseDecoderDoes) {
     const std::string samples[] = {
         compress(farRepeats(45000, 15), Wrapper::ZLIB, 9),
@@ -457,7 +460,8 @@ TEST(PInflateStateTest, FlippedBitsEndAsTheBitwiseDecoderDoes) {
             errors[expected.error]++;
             Decoded decoded = inflateAll(damaged, round % 2 == 0 ? SIZE_MAX : 11,
                                          round % 4 < 2 ? std::vector<size_t>{5000}
-                                                       : std::vector<size_t>{PInflateState::DIRECT_MIN, 7});
+                                                       : std::vector<size_t>{PInflateState::DIRECT_MIN, 7},
+                                         round % 8 >= 4);
             EXPECT_EQ(decoded.ok, decoded.error == PE_NO_ERROR);
             EXPECT_EQ(decoded.error, expected.error) << "round " << round;
             EXPECT_TRUE(decoded.output == expected.output)

@@ -81,7 +81,8 @@ static inline VRDX_INLINE_LOOP void copyWithin(uint8_t* to, uint32_t length, uin
     } else {
         // A short pattern repeats: its first bytes one at a time until a whole number of patterns of at least
         // 8 bytes lies behind, then 8-byte pieces from that far back.
-        const uint32_t step = distance * ((8 + distance - 1) / distance);
+        static const uint8_t wholePatterns[8] = {0, 0, 8, 9, 8, 10, 12, 14}; // by distance 2 to 7
+        const uint32_t step = wholePatterns[distance];
         const uint32_t lead = step - distance;
         for (uint32_t i = 0; i < lead; i++) {
             to[i] = from[i];

@@ -342,6 +342,8 @@ BENCHMARK_CAPTURE(engineMemory, mesh, MESH, true)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(engineMemory, mesh_unchecked, MESH, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibMemory, incompressible, RANDOM, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(engineMemory, incompressible, RANDOM, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, incompressible_unchecked, RANDOM, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibMemory, incompressible_raw, RANDOM, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(libdeflateMemory, scene, SCENE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(libdeflateMemory, mesh, MESH)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(libdeflateMemory, incompressible, RANDOM)->Unit(benchmark::kMillisecond);

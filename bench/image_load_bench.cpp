@@ -90,7 +90,8 @@ uint32_t channelsOf(int colourType) {
 // A file of the given colour type: 16-bit samples with every filter allowed, or 8-bit ones Paeth-filtered.
 std::vector<uint8_t> encodeKind(uint32_t side, int colourType, bool sixteen) {
     const uint32_t channels = channelsOf(colourType);
-    std::vector<uint8_t> pixels = sixteen ? picture16(side, side, channels, 5) : picture(side, side, channels, 5);
+    std::vector<uint8_t> pixels =
+        sixteen ? picture16(side, side, channels, 5) : picture(side, side, channels, 5);
     const size_t rowBytes = (size_t)side * channels * (sixteen ? 2 : 1);
     std::vector<png_bytep> rows;
     for (uint32_t y = 0; y < side; y++) {
@@ -322,7 +323,8 @@ void compareKinds() {
             bool first = true;
             Bench::Rounds rounds;
             rounds.add(
-                name + " engine", [&] { loaded = static_cast<PTexture*>(PUtilityPNG::loadTexture(stream, database)); },
+                name + " engine",
+                [&] { loaded = static_cast<PTexture*>(PUtilityPNG::loadTexture(stream, database)); },
                 [&] {
                     if (!first) {
                         check();

@@ -1,10 +1,11 @@
 // The engine's deflate decoder against zlib's and libdeflate's on the same gzip data: a scene-like text of
-// several megabytes, a mesh-like binary and incompressible bytes (which zlib packs as stored blocks), decoded from memory (the decoder state driven directly, as the image
-// loader does) and from a file through the gzip filter (as every reader of a .gz file sees it). The gzip
-// trailer check's cost shows as the same deflate data decoded behind a zlib header, whose checksum the
-// decoder does not read; the engine's CRC-32 runs against zlib's crc32 over the same bytes. After the runs
-// each figure is printed as a ratio to its peer, and then the three decoders run side by side in interleaved
-// rounds on each sample, their medians printed as ratios.
+// several megabytes, a mesh-like binary and incompressible bytes (which zlib packs as stored blocks), decoded
+// from memory (the decoder state driven directly, as the image loader does) and from a file through the gzip
+// filter (as every reader of a .gz file sees it). The gzip trailer check's cost shows as the same deflate
+// data decoded behind a zlib header, whose checksum the decoder does not read; the engine's CRC-32 runs
+// against zlib's crc32 over the same bytes. After the runs each figure is printed as a ratio to its peer, and
+// then the three decoders run side by side in interleaved rounds on each sample, their medians printed as
+// ratios.
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -313,8 +314,8 @@ void compareDecoders(bool checked) {
             size_t done = 0;
             size_t used = 0;
             const libdeflate_result result =
-                checked ? libdeflate_gzip_decompress(decompressor, peerInput, peerSize, out.data(), out.size(),
-                                                     &done)
+                checked ? libdeflate_gzip_decompress(decompressor, peerInput, peerSize, out.data(),
+                                                     out.size(), &done)
                         : libdeflate_deflate_decompress_ex(decompressor, peerInput, peerSize, out.data(),
                                                            out.size(), &used, &done);
             same = same && result == LIBDEFLATE_SUCCESS && done == out.size();

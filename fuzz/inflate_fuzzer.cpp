@@ -1,9 +1,10 @@
 // Feeds outside bytes to the deflate decoder: as raw deflate blocks behind a zlib header, as a whole
 // stream whose own first bytes pick zlib, gzip or nothing, and through the gzip filter and the inflate
 // stream over a memory stream. The first input byte picks the road, the refill piece size, the read
-// size and, for the decoder driven directly, the plain form of its fast loop. Decoding must stay inside its buffers, end, answer one of its codes and keep its first error, and
-// hand out exactly the bytes and the code of the plain bit-at-a-time decoder; through the inflate stream the
-// code is its status, also for a reader that stopped early and asked finishReading.
+// size and, for the decoder driven directly, the plain form of its fast loop. Decoding must stay inside its
+// buffers, end, answer one of its codes and keep its first error, and hand out exactly the bytes and the
+// code of the plain bit-at-a-time decoder; through the inflate stream the code is its status, also for a
+// reader that stopped early and asked finishReading.
 
 #include <algorithm>
 #include <cstdint>

@@ -18,13 +18,26 @@ static const uint32_t FIRST_LENGTH = 257;
 static const uint32_t LENGTH_SYMBOLS = 29;
 static const uint32_t DISTANCE_SYMBOLS = 30;
 
-// The first length bits of value, most significant first, in arrival order (first bit lowest).
-static uint32_t reverseBits(uint32_t value, uint32_t length) {
-    uint32_t reversed = 0;
-    for (uint32_t bit = 0; bit < length; bit++) {
-        reversed |= ((value >> bit) & 1) << (length - 1 - bit);
+// Each byte's bits in reverse order.
+struct PByteReversal {
+    uint8_t of[256];
+    constexpr PByteReversal() : of() {
+        for (uint32_t value = 0; value < 256; value++) {
+            uint32_t reversed = 0;
+            for (uint32_t bit = 0; bit < 8; bit++) {
+                reversed |= ((value >> bit) & 1) << (7 - bit);
+            }
+            of[value] = (uint8_t)reversed;
+        }
     }
-    return reversed;
+};
+static constexpr PByteReversal byteReversal;
+
+// The first length (at most 16) bits of value, most significant first, in arrival order (first bit lowest).
+static inline uint32_t reverseBits(uint32_t value, uint32_t length) {
+    const uint32_t reversed =
+        (uint32_t)byteReversal.of[value & 0xFF] << 8 | byteReversal.of[(value >> 8) & 0xFF];
+    return reversed >> (16 - length);
 }
 
 uint32_t PHuffmanTable::meaning(uint32_t symbol, uint32_t length, Kind kind) const {
@@ -95,7 +108,8 @@ void PHuffmanTable::build(const uint8_t* lengths, uint32_t count, Kind kind) {
         const uint32_t usable = spelled(length);
         for (uint32_t index = 0; index < usable; index++) {
             const uint32_t entry = meaning(symbols[listStart[length] + index], length, kind);
-            for (uint32_t slot = reverseBits(firstCode[length] + index, length); slot < mainSize; slot += step) {
+            const uint32_t first = reverseBits(firstCode[length] + index, length);
+            for (uint32_t slot = first; slot < mainSize; slot += step) {
                 entries[slot] = entry;
             }
         }
@@ -131,7 +145,8 @@ void PHuffmanTable::build(const uint8_t* lengths, uint32_t count, Kind kind) {
                 }
                 free += 1u << runBits;
                 memset(entries + runStart, 0, (1u << runBits) * sizeof(entries[0]));
-                entries[reverseBits(prefix, mainBits)] = runStart << ENTRY_VALUE_SHIFT | ENTRY_SUBTABLE | runBits;
+                entries[reverseBits(prefix, mainBits)] =
+                    runStart << ENTRY_VALUE_SHIFT | ENTRY_SUBTABLE | runBits;
             }
             const uint32_t restBits = length - mainBits;
             const uint32_t entry = meaning(symbols[listStart[length] + index], length, kind);

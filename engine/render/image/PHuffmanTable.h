@@ -44,8 +44,8 @@ namespace VRDX {
 */
 class PHuffmanTable {
 public:
-    static constexpr uint32_t MAX_SYMBOLS = 319;    // literal/length and distance lengths of one block at most
-    static constexpr uint32_t MAX_CODE_BITS = 20;   // a code that matches nothing within this many bits is bad
+    static constexpr uint32_t MAX_SYMBOLS = 319;  // literal/length and distance lengths of one block at most
+    static constexpr uint32_t MAX_CODE_BITS = 20; // a code that matches nothing within this many bits is bad
     static constexpr uint32_t LONGEST_CODE = 15;    // code lengths deflate can give
     static constexpr int32_t FOUND = 0;
     static constexpr int32_t NO_MATCH = -1;         // no symbol within MAX_CODE_BITS bits
@@ -121,7 +121,8 @@ public:
 private:
     // Each sub-table holds 2^(its longest code - mainBits) entries, at most 2^(LONGEST_CODE - 11) for the
     // 11-bit tables and 2^(LONGEST_CODE - 8) for the 8-bit distance table of at most 32 symbols.
-    static constexpr uint32_t CAPACITY = (1u << LITERAL_LENGTH_BITS) + MAX_SYMBOLS * (1u << (LONGEST_CODE - 11));
+    static constexpr uint32_t CAPACITY =
+        (1u << LITERAL_LENGTH_BITS) + MAX_SYMBOLS * (1u << (LONGEST_CODE - 11));
     static_assert((1u << DISTANCE_BITS) + 32 * (1u << (LONGEST_CODE - DISTANCE_BITS)) <= CAPACITY);
 
     uint32_t meaning(uint32_t symbol, uint32_t length, Kind kind) const;

@@ -99,8 +99,8 @@ static inline VRDX_INLINE_LOOP void copyWithin(uint8_t* to, uint32_t length, uin
 
 // A match whose first bytes lie in the window, before the caller's buffer (base): those are copied from the
 // window's end, the rest from the buffer.
-static inline VRDX_INLINE_LOOP void copyAcross(uint8_t* to, const uint8_t* base, const uint8_t* windowEnd, uint32_t length,
-                              uint32_t distance) {
+static inline VRDX_INLINE_LOOP void copyAcross(uint8_t* to, const uint8_t* base, const uint8_t* windowEnd,
+                                                uint32_t length, uint32_t distance) {
     const uint32_t before = distance - (uint32_t)(to - base);
     const uint32_t first = umin<uint32_t>(before, length);
     memcpy(to, windowEnd - before, first);

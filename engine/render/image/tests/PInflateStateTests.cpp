@@ -434,8 +434,8 @@ TEST(PInflateStateTest, EveryCutFailsCleanly) {
 
 // Damaged bytes anywhere, on streams cut or whole, give exactly the bytes and the code of the plain
 // bit-at-a-time decoder, whether the bad codes fall into the fast loop or the last bytes of an input piece;
-// never a read outside the buffers (the sanitizers watch) and never an endless loop, in either form of the fast
-// loop and with reads into the caller's buffer.
+// never a read outside the buffers (the sanitizers watch) and never an endless loop, in either form of the
+// fast loop and with reads into the caller's buffer.
 TEST(PInflateStateTest, FlippedBitsEndAsTheBitwiseDecoderDoes) {
     const std::string samples[] = {
         compress(farRepeats(45000, 15), Wrapper::ZLIB, 9),
@@ -555,7 +555,8 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
         {"a header CRC that does not match",
          gzipByHand("crc", wrongHeaderCrc, BitwiseInflate::crc32("crc"), 3), PE_CORRUPT_DATA, ""},
         {"a match reaching into the member before", reachBack.finish(), PE_CORRUPT_DATA, "abc"},
-        {"a match reaching into a large member before", reachBackLarge.finish(), PE_CORRUPT_DATA, large + "a"},
+        {"a match reaching into a large member before", reachBackLarge.finish(), PE_CORRUPT_DATA,
+         large + "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

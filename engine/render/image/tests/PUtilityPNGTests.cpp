@@ -269,7 +269,8 @@ TEST_F(PngLoadTest, FilesTheFormatForbidsOrThatEndEarlyAreDeclinedWithoutATrace)
     bad.push_back({"too little image data", tall});
     // The rows all decode, but the image data ends inside the last IDAT chunk's CRC.
     const size_t iend = findChunk(good, "IEND");
-    bad.push_back({"cut in the last IDAT's CRC", std::vector<uint8_t>(good.begin(), good.begin() + iend - 2)});
+    bad.push_back(
+        {"cut in the last IDAT's CRC", std::vector<uint8_t>(good.begin(), good.begin() + iend - 2)});
     for (const auto& [what, file] : bad) {
         EXPECT_EQ(loadImage(PUtilityPNG::loadTexture, file), nullptr) << what;
     }

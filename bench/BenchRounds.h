@@ -1,7 +1,8 @@
 #pragma once
 
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -16,7 +17,9 @@
     and its peer in another see different loads. Rounds runs each
     contender once per round, in a rotating order, for the given number
     of rounds, and keeps each one's times; printRatio prints a contender's
-    median against its peer's.
+    median against its peer's. The times are the calling thread's CPU
+    time, so that stretches in which other programs held the processor do
+    not count: the contenders must run on the calling thread alone.
 
         Bench::Rounds rounds;
         rounds.add("engine", [&] { decode(); });
@@ -57,10 +60,9 @@ public:
                 if (contender.prepare) {
                     contender.prepare();
                 }
-                const auto start = std::chrono::steady_clock::now();
+                const double start = threadSeconds();
                 contender.body();
-                contender.seconds.push_back(
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                contender.seconds.push_back(threadSeconds() - start);
             }
         }
     }
@@ -85,6 +87,12 @@ public:
     }
 
 private:
+    static double threadSeconds() {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+    }
+
     struct Contender {
         std::string name;
         std::function<void()> body;

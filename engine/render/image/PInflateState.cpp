@@ -737,10 +737,9 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         if (distance > inBuffer) {
             copyAcross(out, base, window + outBase, length, distance);
         } else if (distance >= 16 && length <= 32) {
+            // Most matches: two pieces whatever the length, the second reading at most what the first wrote.
             memcpy(out, out - distance, 16);
-            if (length > 16) {
-                memcpy(out + 16, out + 16 - distance, 16);
-            }
+            memcpy(out + 16, out + 16 - distance, 16);
         } else {
             copyWithin(out, length, distance);
         }

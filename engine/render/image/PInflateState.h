@@ -82,7 +82,7 @@ public:
     static const uint32_t HISTORY_SIZE = 32768;
     static const uint32_t STOP_POSITION = HISTORY_SIZE + 7500;
     static const uint32_t FAST_INPUT = 16;      // input bytes the fast loop may load in one round
-    static const uint32_t COPY_SLACK = 16;      // bytes a match copy may write past its end
+    static const uint32_t COPY_SLACK = 32;      // bytes a match copy may write past its end
     static const uint32_t STEP_ROOM = 2 + 258 + COPY_SLACK; // what one decoding step may write
     static const uint32_t DIRECT_MIN = 32768;   // reads this large decode into the caller's buffer
 

@@ -54,8 +54,8 @@ typedef void (*PInflateRefill)(PInflateState* state);
     straight into the caller's buffer instead, stored blocks copied from
     the input once, back-references reaching into the window for the bytes
     before the buffer; afterwards the window keeps the last HISTORY_SIZE
-    bytes as history. Such a read may overwrite up to COPY_SLACK bytes of
-    destination past those it delivers.
+    bytes as history. Such a read may write anywhere in its count bytes of
+    destination, also past those it delivers when the data ends.
 
     A code that matches no symbol within 20 bits is damage, and so is a
     stored block whose length and its complement disagree. The first error
@@ -68,8 +68,9 @@ typedef void (*PInflateRefill)(PInflateState* state);
     the end of the piece, so a stream that ends early fails exactly where
     its bits run out. While at least FAST_INPUT bytes of the piece remain,
     codes decode through the tables' packed entries with one bit buffer
-    fill for up to two literals, or a literal and a match; the last bytes
-    of each piece go the careful way. Where the processor has the BMI2
+    fill for up to three literals, or up to two literals and a match (with
+    a second fill before the match when needed); the last bytes of each
+    piece go the careful way. Where the processor has the BMI2
     shift instructions the fast loop is built with them too (chosen at run
     time, as the CRC-32's folding is); setBaselineShifts pins the plain
     x86-64 form, which gives the same bytes, for tests and measurements.

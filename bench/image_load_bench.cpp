@@ -1,17 +1,21 @@
 // The engine's image loaders against their yardsticks: PNG decoding of large images from memory against
 // libpng's on the same file (16-bit samples cut to 8 bits, rows bottom-up, as the engine holds them), and
 // DDS and TGA loads from a file against a plain read of the same file through the same stream. The ratio
-// of each pair's times is what to watch.
+// of each pair's times is what to watch. After the runs, 16-bit images and 8-bit images whose every row is
+// Paeth-filtered, of each colour type, are decoded by the engine and by libpng in interleaved rounds, and
+// their medians printed as ratios.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchRounds.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/data/PTexelFormat.h"
@@ -56,6 +60,77 @@ std::vector<uint8_t> encodePicture(uint32_t side, int colourType, uint32_t chann
         rows.push_back(pixels.data() + (size_t)y * side * channels);
     }
     return Testing::encodePng({side, side, colourType, 8, false}, rows);
+}
+
+// The same picture with 16-bit samples (big-endian, as PNG stores them).
+std::vector<uint8_t> picture16(uint32_t width, uint32_t height, uint32_t channels, uint32_t seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> pixels((size_t)width * height * channels * 2);
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            for (uint32_t c = 0; c < channels; c++) {
+                const double wave = std::sin((x * (c + 1) + y * (3 - c % 3)) * 0.01) * 25000.0 + 32768.0;
+                const uint32_t value = (uint32_t)(wave + (double)(random() % 257) - 128.0);
+                uint8_t* at = &pixels[(((size_t)y * width + x) * channels + c) * 2];
+                at[0] = (uint8_t)(value >> 8);
+                at[1] = (uint8_t)value;
+            }
+        }
+    }
+    return pixels;
+}
+
+uint32_t channelsOf(int colourType) {
+    return colourType == PNG_COLOR_TYPE_RGB          ? 3
+           : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+           : colourType == PNG_COLOR_TYPE_RGBA       ? 4
+                                                     : 1;
+}
+
+// A file of the given colour type: 16-bit samples with every filter allowed, or 8-bit ones Paeth-filtered.
+std::vector<uint8_t> encodeKind(uint32_t side, int colourType, bool sixteen) {
+    const uint32_t channels = channelsOf(colourType);
+    std::vector<uint8_t> pixels =
+        sixteen ? picture16(side, side, channels, 5) : picture(side, side, channels, 5);
+    const size_t rowBytes = (size_t)side * channels * (sixteen ? 2 : 1);
+    std::vector<png_bytep> rows;
+    for (uint32_t y = 0; y < side; y++) {
+        rows.push_back(pixels.data() + (size_t)y * rowBytes);
+    }
+    Testing::PngKind kind = {side, side, colourType, sixteen ? 16 : 8, false};
+    kind.filters = sixteen ? PNG_ALL_FILTERS : PNG_FILTER_PAETH;
+    return Testing::encodePng(kind, rows);
+}
+
+// libpng decoding into the engine's texels: 16-bit samples cut to their high byte, RGB given alpha 128,
+// rows bottom-up.
+bool decodeWithLibpng(const std::vector<uint8_t>& file, std::vector<uint8_t>* image) {
+    Testing::PngDetail::Reader reader = {&file, 0};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &reader, Testing::PngDetail::readBytes);
+    png_read_info(png, info);
+    if (png_get_bit_depth(png, info) == 16) {
+        png_set_strip_16(png);
+    }
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) {
+        png_set_filler(png, 128, PNG_FILLER_AFTER);
+    }
+    png_read_update_info(png, info);
+    const uint32_t height = png_get_image_height(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    image->resize(rowBytes * height);
+    std::vector<png_bytep> rows(height);
+    for (uint32_t y = 0; y < height; y++) {
+        rows[y] = image->data() + (size_t)(height - 1 - y) * rowBytes;
+    }
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
 }
 
 // What the engine's tests and loaders need: the render data records, a database and its runtime.
@@ -214,6 +289,61 @@ void BM_FileLoad(benchmark::State& state) {
     state.SetBytesProcessed((int64_t)(state.iterations() * total));
 }
 
+// Each kind decoded by the engine and by libpng in interleaved rounds; the texels must agree.
+void compareKinds() {
+    const uint32_t side = 1024;
+    const struct {
+        int colourType;
+        const char* name;
+    } types[] = {{PNG_COLOR_TYPE_GRAY, "grey"},
+                 {PNG_COLOR_TYPE_GRAY_ALPHA, "grey+alpha"},
+                 {PNG_COLOR_TYPE_RGB, "RGB"},
+                 {PNG_COLOR_TYPE_RGBA, "RGBA"}};
+    PDatabase* database = engine().database;
+    std::printf("\nPNG %ux%u, medians of interleaved rounds:\n", side, side);
+    for (bool sixteen : {true, false}) {
+        for (const auto& type : types) {
+            const std::vector<uint8_t> file = encodeKind(side, type.colourType, sixteen);
+            const std::string bytes(file.begin(), file.end());
+            const std::string name = std::string(type.name) + (sixteen ? " 16-bit" : " 8-bit Paeth");
+            std::vector<uint8_t> expected;
+            std::vector<uint8_t> image;
+            bool same = decodeWithLibpng(file, &expected);
+            Testing::MemoryStream* stream = nullptr;
+            PTexture* loaded = nullptr;
+            // Each texture is compared and freed before the next load, outside the timed part.
+            auto check = [&] {
+                same = same && loaded != nullptr &&
+                       std::memcmp(loaded->getImageData(0), expected.data(), expected.size()) == 0;
+                delete loaded;
+                loaded = nullptr;
+                delete stream;
+                stream = nullptr;
+            };
+            bool first = true;
+            Bench::Rounds rounds;
+            rounds.add(
+                name + " engine",
+                [&] { loaded = static_cast<PTexture*>(PUtilityPNG::loadTexture(stream, database)); },
+                [&] {
+                    if (!first) {
+                        check();
+                    }
+                    first = false;
+                    stream = new Testing::MemoryStream(bytes);
+                });
+            rounds.add(name + " libpng", [&] { same = decodeWithLibpng(file, &image) && same; });
+            rounds.run(11);
+            check();
+            if (!same || image != expected) {
+                std::printf("  %s: the engine's texels differ from libpng's\n", name.c_str());
+                continue;
+            }
+            rounds.printRatio(name + " engine", name + " libpng");
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_PngEngine)->Arg(PNG_COLOR_TYPE_RGBA)->Arg(PNG_COLOR_TYPE_RGB)->Unit(benchmark::kMillisecond);
@@ -221,4 +351,13 @@ BENCHMARK(BM_PngLibpng)->Arg(PNG_COLOR_TYPE_RGBA)->Arg(PNG_COLOR_TYPE_RGB)->Unit
 BENCHMARK(BM_FileRead)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    compareKinds();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,11 +1,14 @@
-// The engine's deflate decoder against zlib's on the same gzip data: a scene-like text of several
-// megabytes and a mesh-like binary, decoded from memory (the decoder state driven directly, as the image
-// loader does) and from a file through the gzip filter (as every reader of a .gz file sees it). The gzip
-// trailer check's cost shows as the same deflate data decoded behind a zlib header, whose checksum the
-// decoder does not read; the engine's CRC-32 runs against zlib's crc32 over the same bytes. After the runs
-// each figure is printed as a ratio to its peer.
+// The engine's deflate decoder against zlib's and libdeflate's on the same gzip data: a scene-like text of
+// several megabytes, a mesh-like binary and incompressible bytes (which zlib packs as stored blocks), decoded
+// from memory (the decoder state driven directly, as the image loader does) and from a file through the gzip
+// filter (as every reader of a .gz file sees it). The gzip trailer check's cost shows as the same deflate
+// data decoded behind a zlib header, whose checksum the decoder does not read; the engine's CRC-32 runs
+// against zlib's crc32 over the same bytes. After the runs each figure is printed as a ratio to its peer, and
+// then the three decoders run side by side in interleaved rounds on each sample, their medians printed as
+// ratios.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchGzip.h"
+#include "bench/BenchRounds.h"
 #include "bench/BenchTiming.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/streams/PFileStream.h"
@@ -34,6 +38,9 @@ namespace {
 const size_t SAMPLE_SIZE = 8u << 20;
 const int SCENE = 0;
 const int MESH = 1;
+const int RANDOM = 2;
+const int SAMPLE_COUNT = 3;
+const char* const SAMPLE_NAMES[SAMPLE_COUNT] = {"scene", "mesh", "incompressible"};
 const size_t GZIP_HEADER_SIZE = 10;
 
 // Scene nodes as the exporter writes them: tags, names with numbers, matrices of six-digit numbers.
@@ -80,6 +87,17 @@ std::string meshBinary() {
     return data;
 }
 
+// Bytes no coder can shrink: zlib stores them as they are.
+std::string randomBytes() {
+    std::mt19937_64 random(3);
+    std::string data(SAMPLE_SIZE, '\0');
+    for (size_t i = 0; i + 8 <= data.size(); i += 8) {
+        const uint64_t value = random();
+        std::memcpy(data.data() + i, &value, 8);
+    }
+    return data;
+}
+
 struct Sample {
     std::string plain;
     std::string packed;
@@ -94,6 +112,7 @@ struct Samples {
         url = "file:" + folder.path;
         items[SCENE] = {sceneText(), "", "scene.vrdx.gz", ""};
         items[MESH] = {meshBinary(), "", "mesh.bin.gz", ""};
+        items[RANDOM] = {randomBytes(), "", "random.bin.gz", ""};
         for (Sample& item : items) {
             item.packed = Bench::gzip(item.plain);
             item.zlibPacked = Bench::gzip(item.plain, true);
@@ -103,7 +122,7 @@ struct Samples {
 
     Testing::TempFolder folder;
     std::string url;
-    Sample items[2];
+    Sample items[SAMPLE_COUNT];
 };
 
 Samples& samples() {
@@ -157,6 +176,22 @@ void zlibMemory(benchmark::State& state, int which, bool raw) {
     finish(state, sample);
 }
 
+// libdeflate decodes whole buffers only, checking the gzip CRC-32 as zlib does.
+void libdeflateMemory(benchmark::State& state, int which) {
+    const Sample& sample = samples().items[which];
+    std::string out(sample.plain.size(), '\0');
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    for (auto _ : state) {
+        size_t done = 0;
+        const libdeflate_result result = libdeflate_gzip_decompress(
+            decompressor, sample.packed.data(), sample.packed.size(), out.data(), out.size(), &done);
+        check(state, result == LIBDEFLATE_SUCCESS && done == out.size());
+    }
+    libdeflate_free_decompressor(decompressor);
+    check(state, out == sample.plain);
+    finish(state, sample);
+}
+
 // The image loader's way: all input given before begin, so the refill callback has nothing to add. Gzip data
 // is checked against its trailer (the CRC-32 of the decoded bytes); behind a zlib header it is not.
 void engineMemory(benchmark::State& state, int which, bool checked) {
@@ -164,8 +199,7 @@ void engineMemory(benchmark::State& state, int which, bool checked) {
     const std::string& input = checked ? sample.packed : sample.zlibPacked;
     std::string out(sample.plain.size(), '\0');
     auto decoder = std::make_unique<PInflateState>();
-    const std::string figure =
-        std::string(which == SCENE ? "scene" : "mesh") + (checked ? " gzip" : " unchecked");
+    const std::string figure = std::string(SAMPLE_NAMES[which]) + (checked ? " gzip" : " unchecked");
     timed(state, figure, [&] {
         const uint8_t* packed = (const uint8_t*)input.data();
         decoder->setInput(packed, packed + input.size());
@@ -240,6 +274,63 @@ void engineFile(benchmark::State& state, int which) {
     finish(state, sample);
 }
 
+// The three decoders on each sample in interleaved rounds, the engine's reading the whole output in one call,
+// as a loader of a known size does. Checked: gzip data, each decoder checking the CRC-32 of what it decodes.
+// Unchecked, the decoding alone: zlib and libdeflate on the raw deflate data, the engine on the same data
+// behind a zlib header, whose Adler-32 it leaves unread.
+void compareDecoders(bool checked) {
+    std::printf("\n%s, medians of interleaved rounds:\n",
+                checked ? "gzip in memory, CRC-32 checked" : "deflate in memory, unchecked");
+    for (int which = 0; which < SAMPLE_COUNT; which++) {
+        const Sample& sample = samples().items[which];
+        const std::string& engineInput = checked ? sample.packed : sample.zlibPacked;
+        const uint8_t* peerInput = (const uint8_t*)sample.packed.data() + (checked ? 0 : GZIP_HEADER_SIZE);
+        const size_t peerSize = sample.packed.size() - (checked ? 0 : GZIP_HEADER_SIZE);
+        std::string out(sample.plain.size(), '\0');
+        bool same = true;
+        auto decoder = std::make_unique<PInflateState>();
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        Bench::Rounds rounds;
+        const std::string name = SAMPLE_NAMES[which];
+        rounds.add(name + " engine", [&] {
+            const uint8_t* packed = (const uint8_t*)engineInput.data();
+            decoder->setInput(packed, packed + engineInput.size());
+            (void)decoder->begin(nullptr, [](PInflateState*) {});
+            size_t delivered = 0;
+            same = same && decoder->read(out.data(), out.size(), &delivered) && delivered == out.size() &&
+                   decoder->isFinished();
+        });
+        rounds.add(name + " zlib", [&] {
+            z_stream stream = {};
+            inflateInit2(&stream, checked ? 15 + 16 : -15);
+            stream.next_in = (Bytef*)peerInput;
+            stream.avail_in = (uInt)peerSize;
+            stream.next_out = (Bytef*)out.data();
+            stream.avail_out = (uInt)out.size();
+            same = same && inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == out.size();
+            inflateEnd(&stream);
+        });
+        rounds.add(name + " libdeflate", [&] {
+            size_t done = 0;
+            size_t used = 0;
+            const libdeflate_result result =
+                checked ? libdeflate_gzip_decompress(decompressor, peerInput, peerSize, out.data(),
+                                                     out.size(), &done)
+                        : libdeflate_deflate_decompress_ex(decompressor, peerInput, peerSize, out.data(),
+                                                           out.size(), &used, &done);
+            same = same && result == LIBDEFLATE_SUCCESS && done == out.size();
+        });
+        rounds.run(11);
+        libdeflate_free_decompressor(decompressor);
+        if (!same || out != sample.plain) {
+            std::printf("  %s: a decoder's bytes differ from the original\n", name.c_str());
+            continue;
+        }
+        rounds.printRatio(name + " engine", name + " zlib");
+        rounds.printRatio(name + " engine", name + " libdeflate");
+    }
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(zlibMemory, scene, SCENE, false)->Unit(benchmark::kMillisecond);
@@ -250,6 +341,13 @@ BENCHMARK_CAPTURE(zlibMemory, mesh, MESH, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibMemory, mesh_raw, MESH, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(engineMemory, mesh, MESH, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(engineMemory, mesh_unchecked, MESH, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibMemory, incompressible, RANDOM, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, incompressible, RANDOM, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineMemory, incompressible_unchecked, RANDOM, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibMemory, incompressible_raw, RANDOM, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libdeflateMemory, scene, SCENE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libdeflateMemory, mesh, MESH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(libdeflateMemory, incompressible, RANDOM)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibFile, scene, SCENE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(engineFile, scene, SCENE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(zlibFile, mesh, MESH)->Unit(benchmark::kMillisecond);
@@ -272,6 +370,8 @@ int main(int argc, char** argv) {
     // The CRC-32 of the scene's decoded bytes against decoding them: the trailer check's own share, free of
     // the noise between two separate decoding runs.
     printRatio("crc32 engine", "scene unchecked");
+    compareDecoders(true);
+    compareDecoders(false);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,10 @@
 // Feeds outside bytes to the deflate decoder: as raw deflate blocks behind a zlib header, as a whole
 // stream whose own first bytes pick zlib, gzip or nothing, and through the gzip filter and the inflate
-// stream over a memory stream. The first input byte picks the road, the refill piece size and the read
-// size. Decoding must stay inside its buffers, end, answer one of its codes and keep its first error, and
-// hand out exactly the bytes and the code of the plain bit-at-a-time decoder; through the inflate stream the
-// code is its status, also for a reader that stopped early and asked finishReading.
+// stream over a memory stream. The first input byte picks the road, the refill piece size, the read
+// size and, for the decoder driven directly, the plain form of its fast loop. Decoding must stay inside its
+// buffers, end, answer one of its codes and keep its first error, and hand out exactly the bytes and the
+// code of the plain bit-at-a-time decoder; through the inflate stream the code is its status, also for a
+// reader that stopped early and asked finishReading.
 
 #include <algorithm>
 #include <cstdint>
@@ -39,9 +40,10 @@ struct Feeder {
     }
 };
 
-void decode(const std::string& input, size_t piece, size_t readSize) {
+void decode(const std::string& input, size_t piece, size_t readSize, bool baselineShifts) {
     Feeder feeder{(const uint8_t*)input.data(), input.size(), piece};
     auto state = std::make_unique<PInflateState>();
+    state->setBaselineShifts(baselineShifts);
     bool began = state->begin(&feeder, Feeder::refill);
     check(began == (state->getError() == PE_NO_ERROR));
     std::string buffer(readSize, '\0');
@@ -105,12 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t readSizes[] = {1, 7, 4096, 50000};
     const size_t piece = pieces[(control >> 2) & 3];
     const size_t readSize = readSizes[(control >> 4) & 3];
+    const bool baselineShifts = (control & 0x40) != 0;
     switch (control & 3) {
     case 0:
-        decode("\x78\x9c" + body, piece, readSize);
+        decode("\x78\x9c" + body, piece, readSize, baselineShifts);
         break;
     case 1:
-        decode(body, piece, readSize);
+        decode(body, piece, readSize, baselineShifts);
         break;
     default:
         filter(body, readSize, (control & 3) == 3);

@@ -8,7 +8,7 @@ VRDX_JOBS=$(nproc 2>/dev/null || echo 2)
 VRDX_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libexpat1-dev
-    libglm-dev libtinyxml-dev libpugixml-dev libpng-dev gzip
+    libglm-dev libtinyxml-dev libpugixml-dev libpng-dev libdeflate-dev gzip
     libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
     glslang-tools
 )

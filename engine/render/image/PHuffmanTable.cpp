@@ -4,16 +4,70 @@
 
 namespace VRDX {
 
-void PHuffmanTable::clear() {
+static const uint16_t lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+static const uint8_t lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+static const uint16_t distanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
+                                        33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+static const uint8_t distanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+static const uint32_t END_OF_BLOCK = 256;
+static const uint32_t FIRST_LENGTH = 257;
+static const uint32_t LENGTH_SYMBOLS = 29;
+static const uint32_t DISTANCE_SYMBOLS = 30;
+
+// Each byte's bits in reverse order.
+struct PByteReversal {
+    uint8_t of[256];
+    constexpr PByteReversal() : of() {
+        for (uint32_t value = 0; value < 256; value++) {
+            uint32_t reversed = 0;
+            for (uint32_t bit = 0; bit < 8; bit++) {
+                reversed |= ((value >> bit) & 1) << (7 - bit);
+            }
+            of[value] = (uint8_t)reversed;
+        }
+    }
+};
+static constexpr PByteReversal byteReversal;
+
+// The first length (at most 16) bits of value, most significant first, in arrival order (first bit lowest).
+static inline uint32_t reverseBits(uint32_t value, uint32_t length) {
+    const uint32_t reversed =
+        (uint32_t)byteReversal.of[value & 0xFF] << 8 | byteReversal.of[(value >> 8) & 0xFF];
+    return reversed >> (16 - length);
+}
+
+uint32_t PHuffmanTable::meaning(uint32_t symbol, uint32_t length, Kind kind) const {
+    const uint32_t code = length << ENTRY_LENGTH_SHIFT | length;
+    if (kind == SYMBOLS) {
+        return symbol << ENTRY_VALUE_SHIFT | code;
+    }
+    if (kind == DISTANCES) {
+        if (symbol >= DISTANCE_SYMBOLS) {
+            return ENTRY_BAD | code;
+        }
+        return (uint32_t)distanceBase[symbol] << ENTRY_VALUE_SHIFT | (code + distanceExtra[symbol]);
+    }
+    if (symbol < END_OF_BLOCK) {
+        return symbol << ENTRY_VALUE_SHIFT | ENTRY_LITERAL | code;
+    }
+    if (symbol == END_OF_BLOCK) {
+        return ENTRY_END | code;
+    }
+    if (symbol - FIRST_LENGTH >= LENGTH_SYMBOLS) {
+        return ENTRY_BAD | code;
+    }
+    return (uint32_t)lengthBase[symbol - FIRST_LENGTH] << ENTRY_VALUE_SHIFT |
+           (code + lengthExtra[symbol - FIRST_LENGTH]);
+}
+
+void PHuffmanTable::build(const uint8_t* lengths, uint32_t count, Kind kind) {
     memset(countOf, 0, sizeof(countOf));
     memset(firstCode, 0, sizeof(firstCode));
     memset(listStart, 0, sizeof(listStart));
-    memset(symbols, 0, sizeof(symbols));
-    memset(fast, 0, sizeof(fast));
-}
-
-void PHuffmanTable::build(const uint8_t* lengths, uint32_t count) {
-    clear();
     for (uint32_t symbol = 0; symbol < count; symbol++) {
         countOf[lengths[symbol]]++;
     }
@@ -35,23 +89,70 @@ void PHuffmanTable::build(const uint8_t* lengths, uint32_t count) {
         }
     }
 
-    // Every code of length L fills the entries whose low L bits are its bits in arrival order. The codes
-    // of each length start past every shorter code's prefix, so no two codes claim one entry, even in an
-    // over-subscribed code.
-    for (uint32_t length = 1; length <= FAST_BITS; length++) {
+    mainBits = kind == DISTANCES ? DISTANCE_BITS : LITERAL_LENGTH_BITS;
+    mainMask = (1u << mainBits) - 1;
+    const uint32_t mainSize = 1u << mainBits;
+    memset(entries, 0, mainSize * sizeof(entries[0]));
+
+    // The codes a length can spell: those past 2^length of an over-subscribed code match nothing.
+    auto spelled = [&](uint32_t length) {
+        const uint32_t room = firstCode[length] < (1u << length) ? (1u << length) - firstCode[length] : 0;
+        return countOf[length] < room ? (uint32_t)countOf[length] : room;
+    };
+
+    // Every code of length L up to mainBits fills the entries whose low L bits are its bits in arrival
+    // order. The codes of each length start past every shorter code's prefix, so no two codes claim one
+    // entry, even in an over-subscribed code.
+    for (uint32_t length = 1; length <= mainBits && length <= LONGEST_CODE; length++) {
         const uint32_t step = 1u << length;
-        for (uint32_t index = 0; index < countOf[length]; index++) {
+        const uint32_t usable = spelled(length);
+        for (uint32_t index = 0; index < usable; index++) {
+            const uint32_t entry = meaning(symbols[listStart[length] + index], length, kind);
+            const uint32_t first = reverseBits(firstCode[length] + index, length);
+            for (uint32_t slot = first; slot < mainSize; slot += step) {
+                entries[slot] = entry;
+            }
+        }
+    }
+
+    // Longer codes share their first mainBits bits in runs (canonical codes ascend): each run gets a
+    // sub-table as wide as its longest code needs, indexed by the bits after those.
+    uint32_t free = mainSize;
+    uint32_t runPrefix = UINT32_MAX;
+    uint32_t runStart = 0;
+    uint32_t runBits = 0;
+    for (uint32_t length = mainBits + 1; length <= LONGEST_CODE; length++) {
+        const uint32_t usable = spelled(length);
+        for (uint32_t index = 0; index < usable; index++) {
             const uint32_t value = firstCode[length] + index;
-            if (value >= step) {
-                break;                          // past the codes this length can spell
+            const uint32_t prefix = value >> (length - mainBits);
+            if (prefix != runPrefix) {
+                // The run's longest code: the longest length whose codes' prefixes cover this one.
+                uint32_t longest = length;
+                for (uint32_t other = LONGEST_CODE; other > length; other--) {
+                    const uint32_t others = spelled(other);
+                    if (others != 0 && (firstCode[other] >> (other - mainBits)) <= prefix &&
+                        ((firstCode[other] + others - 1) >> (other - mainBits)) >= prefix) {
+                        longest = other;
+                        break;
+                    }
+                }
+                runPrefix = prefix;
+                runBits = longest - mainBits;
+                runStart = free;
+                if (runStart + (1u << runBits) > CAPACITY) {
+                    return;                     // cannot happen within the limits above
+                }
+                free += 1u << runBits;
+                memset(entries + runStart, 0, (1u << runBits) * sizeof(entries[0]));
+                entries[reverseBits(prefix, mainBits)] =
+                    runStart << ENTRY_VALUE_SHIFT | ENTRY_SUBTABLE | runBits;
             }
-            uint32_t reversed = 0;
-            for (uint32_t bit = 0; bit < length; bit++) {
-                reversed |= ((value >> bit) & 1) << (length - 1 - bit);
-            }
-            const uint16_t entry = (uint16_t)(length << SYMBOL_BITS | symbols[listStart[length] + index]);
-            for (uint32_t slot = reversed; slot < FAST_SIZE; slot += step) {
-                fast[slot] = entry;
+            const uint32_t restBits = length - mainBits;
+            const uint32_t entry = meaning(symbols[listStart[length] + index], length, kind);
+            const uint32_t rest = reverseBits(value & ((1u << restBits) - 1), restBits);
+            for (uint32_t slot = rest; slot < (1u << runBits); slot += 1u << restBits) {
+                entries[runStart + slot] = entry;
             }
         }
     }
@@ -61,28 +162,6 @@ int32_t PHuffmanTable::lookup(uint32_t code, uint32_t length) const {
     // Codes below the first code wrap to large values and fail the test like codes past the last one.
     uint32_t index = code - firstCode[length];
     return index < countOf[length] ? symbols[listStart[length] + index] : NO_MATCH;
-}
-
-int32_t PHuffmanTable::decodeLong(uint64_t bits, uint32_t available, uint32_t* length) const {
-    // The look-up found no code within the first FAST_BITS bits, or only one longer than the bits known:
-    // with no more bits known than that, a code may still end past them.
-    if (available <= FAST_BITS) {
-        return NEED_BITS;
-    }
-    // Codes arrive most significant bit first; the test goes on from the first length past the look-up.
-    const uint32_t last = available < MAX_CODE_BITS ? available : MAX_CODE_BITS;
-    uint32_t code = 0;
-    for (uint32_t codeLength = 1; codeLength <= last; codeLength++) {
-        code = (code << 1) | (uint32_t)((bits >> (codeLength - 1)) & 1);
-        if (codeLength > FAST_BITS) {
-            int32_t symbol = lookup(code, codeLength);
-            if (symbol != NO_MATCH) {
-                *length = codeLength;
-                return symbol;
-            }
-        }
-    }
-    return available >= MAX_CODE_BITS ? NO_MATCH : NEED_BITS;
 }
 
 } // namespace VRDX

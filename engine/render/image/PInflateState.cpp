@@ -8,8 +8,6 @@
 
 namespace VRDX {
 
-static const int32_t END_OF_BLOCK = 256;
-static const int32_t LAST_LENGTH_SYMBOL = 285;
 static const uint32_t DISTANCE_SYMBOLS = 30;
 static const uint32_t MAX_LITERAL_LENGTHS = 286;
 static const uint32_t CODE_LENGTH_CODES = 19;
@@ -26,44 +24,96 @@ static const uint32_t GZIP_HEADER_CRC = 0x02;
 static const uint32_t GZIP_RESERVED_FLAGS = 0xE0;
 static const uint32_t GZIP_TIME_FLAGS_SYSTEM = 6; // the header's bytes after its flags, before its fields
 
-static const uint16_t lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-static const uint8_t lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-static const uint16_t distanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                        33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-static const uint8_t distanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
-                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 static const uint8_t codeLengthOrder[CODE_LENGTH_CODES] = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-static const uint32_t LONGEST_MATCH = 258;
-static const uint32_t COPY_PIECE = 8;
+// The fast loop and the copies it calls are built into it, once per instruction set it is compiled for.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VRDX_INLINE_LOOP __attribute__((always_inline))
+#define VRDX_BMI2 __attribute__((target("bmi2")))
+static bool hasBmi2() {
+    static const bool supported = __builtin_cpu_supports("bmi2");
+    return supported;
+}
+#else
+#define VRDX_INLINE_LOOP
+#define VRDX_BMI2
+static bool hasBmi2() {
+    return false;
+}
+#endif
 
-// A match copy may write up to COPY_PIECE - 1 bytes past its end, into window room nothing reads yet.
-static_assert(PInflateState::STOP_POSITION + LONGEST_MATCH + COPY_PIECE <= PInflateState::WINDOW_SIZE);
+static const uint32_t LONGEST_MATCH = 258;
+static const uint32_t LITERAL_BITS_AT_MOST = 15;                // a literal's code
+static const uint32_t MATCH_BITS_AT_MOST = 15 + 5 + 15 + 13;   // a length and a distance with extra bits
+static const size_t DIRECT_LIMIT = 1u << 30;                    // positions stay far below 2^32
+typedef PHuffmanTable PH;
+
+static_assert(PInflateState::STEP_ROOM >= 2 + LONGEST_MATCH + PInflateState::COPY_SLACK);
+static_assert(PInflateState::STOP_POSITION + PInflateState::STEP_ROOM <= PInflateState::WINDOW_SIZE);
+static_assert(PInflateState::DIRECT_MIN > PInflateState::STEP_ROOM);
 // The fast loop loads its input bytes in one little-endian word.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
-// Copies length bytes from distance bytes back (at most writePosition back, so inside the window).
-static inline void copyBack(uint8_t* to, uint32_t length, uint32_t distance) {
+// Copies length bytes from distance bytes back, all of them in the same buffer; up to COPY_SLACK - 1 bytes
+// past the end may be written too. Each piece reads only bytes written before it.
+static inline VRDX_INLINE_LOOP void copyWithin(uint8_t* to, uint32_t length, uint32_t distance) {
     const uint8_t* from = to - distance;
-    if (distance >= COPY_PIECE) {
-        // Each piece reads only bytes written before it.
-        uint8_t* const stop = to + length;
+    uint8_t* const stop = to + length;
+    if (distance >= 16) {
         do {
-            memcpy(to, from, COPY_PIECE);
-            to += COPY_PIECE;
-            from += COPY_PIECE;
+            memcpy(to, from, 16);
+            to += 16;
+            from += 16;
+        } while (to < stop);
+    } else if (distance >= 8) {
+        do {
+            memcpy(to, from, 8);
+            to += 8;
+            from += 8;
         } while (to < stop);
     } else if (distance == 1) {
-        memset(to, from[0], length);
+        const uint64_t pattern = from[0] * 0x0101010101010101ull;
+        do {
+            memcpy(to, &pattern, 8);
+            to += 8;
+        } while (to < stop);
     } else {
-        // One byte at a time: a copy that overlaps its own output repeats it.
-        for (uint32_t i = 0; i < length; i++) {
+        // A short pattern repeats: its first bytes one at a time until a whole number of patterns of at least
+        // 8 bytes lies behind, then 8-byte pieces from that far back.
+        static const uint8_t wholePatterns[8] = {0, 0, 8, 9, 8, 10, 12, 14}; // by distance 2 to 7
+        const uint32_t step = wholePatterns[distance];
+        const uint32_t lead = step - distance;
+        for (uint32_t i = 0; i < lead; i++) {
             to[i] = from[i];
         }
+        to += lead;
+        from = to - step;
+        while (to < stop) {
+            memcpy(to, from, 8);
+            to += 8;
+            from += 8;
+        }
+    }
+}
+
+// A match whose first bytes lie in the window, before the caller's buffer (base): those are copied from the
+// window's end, the rest from the buffer.
+static inline VRDX_INLINE_LOOP void copyAcross(uint8_t* to, const uint8_t* base, const uint8_t* windowEnd,
+                                                uint32_t length, uint32_t distance) {
+    const uint32_t before = distance - (uint32_t)(to - base);
+    const uint32_t first = umin<uint32_t>(before, length);
+    memcpy(to, windowEnd - before, first);
+    if (length > first) {
+        copyWithin(to + first, length - first, distance);
+    }
+}
+
+void PInflateState::copyMatch(uint8_t* to, uint32_t length, uint32_t distance) const {
+    if (distance > (uint32_t)(to - outBuffer)) {
+        copyAcross(to, outBuffer, window + outBase, length, distance);
+    } else {
+        copyWithin(to, length, distance);
     }
 }
 
@@ -89,6 +139,11 @@ bool PInflateState::begin(void* newOwner, PInflateRefill newRefill) {
     memberCrc = 0;
     memberSize = 0;
     headerCrc = 0;
+    fixedTables = 0;
+    outBuffer = window;
+    outBase = 0;
+    outStop = STOP_POSITION;
+    outEnd = WINDOW_SIZE;
     refill(this);
     return inflate(false);
 }
@@ -106,6 +161,13 @@ bool PInflateState::read(void* destination, size_t count, size_t* delivered) {
         if (available == 0) {
             if (finished != 0 || error != PE_NO_ERROR) {
                 break;
+            }
+            if (count - done >= DIRECT_MIN && cursor != nullptr) {
+                const size_t produced = decodeDirect(out + done, umin<size_t>(count - done, DIRECT_LIMIT));
+                done += produced;
+                if (produced != 0 || error != PE_NO_ERROR) {
+                    continue;
+                }
             }
             // A failed step may still have decoded bytes before the damage: they are handed out first.
             inflate(true);
@@ -175,22 +237,20 @@ void PInflateState::skipBytes(uint32_t count) {
     }
 }
 
-int32_t PInflateState::decodeSymbol(const PHuffmanTable& table) {
+bool PInflateState::decodeEntry(const PHuffmanTable& table, uint32_t* entry) {
     for (;;) {
         takeInput();
-        uint32_t length = 0;
-        int32_t symbol = table.decode(bitBuffer, bitCount, &length);
-        if (symbol >= 0) {
-            dropBits(length);
-            return symbol;
+        const int32_t found = table.find(bitBuffer, bitCount, entry);
+        if (found == PH::FOUND) {
+            dropBits(PH::codeLength(*entry));
+            return true;
         }
-        if (symbol == PHuffmanTable::NO_MATCH) {
-            fail(PE_CORRUPT_DATA);
-            return symbol;
+        if (found == PH::NO_MATCH) {
+            return fail(PE_CORRUPT_DATA);
         }
         // Every byte of the piece is in the bit buffer and the code needs more.
         if (!needBits(bitCount + 1)) {
-            return PHuffmanTable::NO_MATCH;
+            return false;
         }
     }
 }
@@ -264,7 +324,7 @@ bool PInflateState::readGzipHeader() {
 
 void PInflateState::checkOutput() {
     if (gzip != 0 && writePosition > checkedPosition) {
-        memberCrc = crc32Update(memberCrc, window + checkedPosition, writePosition - checkedPosition);
+        memberCrc = crc32Update(memberCrc, outputAt(checkedPosition), writePosition - checkedPosition);
         memberSize += writePosition - checkedPosition;
     }
     checkedPosition = writePosition;
@@ -343,7 +403,7 @@ bool PInflateState::inflate(bool continueBlock) {
             return true;
         }
     }
-    if (writePosition > HISTORY_SIZE) {
+    if (outBuffer == window && writePosition > HISTORY_SIZE) {
         slideWindow();
     }
     for (;;) {
@@ -373,10 +433,44 @@ bool PInflateState::inflate(bool continueBlock) {
                 return true;
             }
         }
-        if (writePosition > STOP_POSITION) {
+        if (writePosition > outStop) {
             return true;
         }
     }
+}
+
+// Decodes into destination as far as count allows (stored bytes to its end, codes while a whole step
+// fits), then leaves the window holding the last HISTORY_SIZE bytes. Every decoded byte of the window has
+// been handed out.
+size_t PInflateState::decodeDirect(uint8_t* destination, size_t count) {
+    checkOutput();                              // the window's bytes not yet in the member's CRC
+    outBuffer = destination;
+    outBase = writePosition;
+    outEnd = outBase + (uint32_t)count;
+    outStop = outEnd - STEP_ROOM;
+    (void)inflate(true); // a failure is kept in error; the bytes before it stand
+    const size_t produced = writePosition - outBase;
+    endDirect();
+    return produced;
+}
+
+void PInflateState::endDirect() {
+    checkOutput();
+    const uint32_t produced = writePosition - outBase;
+    const uint32_t taken = umin<uint32_t>(produced, HISTORY_SIZE);
+    const uint32_t kept = umin<uint32_t>(outBase, HISTORY_SIZE - taken);
+    memmove(window, window + outBase - kept, kept);
+    memcpy(window + kept, outBuffer + produced - taken, taken);
+    // Positions before shift are gone; a member that began before them reaches the window's first byte.
+    const uint32_t shift = writePosition - (kept + taken);
+    memberStart = memberStart > shift ? memberStart - shift : 0;
+    writePosition = kept + taken;
+    readPosition = writePosition;
+    checkedPosition = writePosition;
+    outBuffer = window;
+    outBase = 0;
+    outStop = STOP_POSITION;
+    outEnd = WINDOW_SIZE;
 }
 
 bool PInflateState::startBlock() {
@@ -407,14 +501,18 @@ bool PInflateState::startBlock() {
 }
 
 void PInflateState::useFixedTables() {
+    if (fixedTables != 0) {
+        return;
+    }
+    fixedTables = 1;
     uint8_t lengths[288];
     memset(lengths, 8, 144);
     memset(lengths + 144, 9, 256 - 144);
     memset(lengths + 256, 7, 280 - 256);
     memset(lengths + 280, 8, 288 - 280);
-    literalTable.build(lengths, 288);
+    literalTable.build(lengths, 288, PH::LITERAL_LENGTHS);
     memset(lengths, 5, 32);
-    distanceTable.build(lengths, 32);
+    distanceTable.build(lengths, 32, PH::DISTANCES);
 }
 
 bool PInflateState::readDynamicTables() {
@@ -436,10 +534,11 @@ bool PInflateState::readDynamicTables() {
     const uint32_t total = literalCount + distanceCount;
     uint32_t filled = 0;
     while (filled < total) {
-        int32_t symbol = decodeSymbol(codeLengthTable);
-        if (error != PE_NO_ERROR) {
+        uint32_t entry = 0;
+        if (!decodeEntry(codeLengthTable, &entry)) {
             return false;
         }
+        const uint32_t symbol = PH::value(entry);
         if (symbol < 16) {
             lengths[filled++] = (uint8_t)symbol;
             continue;
@@ -466,8 +565,9 @@ bool PInflateState::readDynamicTables() {
         memset(lengths + filled, value, repeat);
         filled += repeat;
     }
-    literalTable.build(lengths, literalCount);
-    distanceTable.build(lengths + literalCount, distanceCount);
+    fixedTables = 0;
+    literalTable.build(lengths, literalCount, PH::LITERAL_LENGTHS);
+    distanceTable.build(lengths + literalCount, distanceCount, PH::DISTANCES);
     return true;
 }
 
@@ -475,23 +575,23 @@ bool PInflateState::copyStored() {
     // The block starts on a byte boundary, so the bit buffer holds whole bytes of it, taken ahead: those go
     // first.
     while (storedLeft > 0 && bitCount >= 8) {
-        if (writePosition > STOP_POSITION) {
+        if (writePosition >= outEnd) {
             return true;
         }
-        window[writePosition++] = (uint8_t)bitBuffer;
+        *outputAt(writePosition++) = (uint8_t)bitBuffer;
         dropBits(8);
         storedLeft--;
     }
     while (storedLeft > 0) {
-        if (writePosition > STOP_POSITION) {
+        if (writePosition >= outEnd) {
             return true;
         }
         if (cursor == end && !refillInput()) {
             return fail(PE_INSUFFICIENT_DATA);
         }
-        uint32_t piece = umin<uint32_t>(umin<uint32_t>(storedLeft, (uint32_t)(end - cursor)),
-                                        WINDOW_SIZE - writePosition);
-        memcpy(window + writePosition, cursor, piece);
+        const uint32_t piece =
+            umin<uint32_t>(umin<uint32_t>(storedLeft, (uint32_t)(end - cursor)), outEnd - writePosition);
+        memcpy(outputAt(writePosition), cursor, piece);
         cursor += piece;
         writePosition += piece;
         storedLeft -= piece;
@@ -501,11 +601,11 @@ bool PInflateState::copyStored() {
 }
 
 bool PInflateState::decodeCoded() {
-    for (;;) {
+    while (writePosition <= outStop) {
         if (!decodeFast()) {
             return false;
         }
-        if (phase == BLOCK_NONE || writePosition > STOP_POSITION) {
+        if (phase == BLOCK_NONE || writePosition > outStop) {
             return true;
         }
         // Fewer than FAST_INPUT bytes are left in this piece: one symbol the careful way, refilling as
@@ -513,24 +613,53 @@ bool PInflateState::decodeCoded() {
         if (!decodeStep()) {
             return false;
         }
-        if (phase == BLOCK_NONE || writePosition > STOP_POSITION) {
+        if (phase == BLOCK_NONE) {
             return true;
         }
     }
+    return true;
 }
 
+
 bool PInflateState::decodeFast() {
-    // The same steps as decodeStep over local copies of the hot fields. One fill leaves at least 56 bits,
-    // enough for a literal/length code, its extra bits, a distance code and its extra bits (15 + 5 + 15 +
-    // 13), and for 20 bits of a code that matches nothing; so no step here needs the refill callback.
+    return baselineShifts == 0 && hasBmi2() ? decodeFastWithBmi2() : decodeFastBaseline();
+}
+
+bool PInflateState::decodeFastBaseline() {
+    return decodeFastLoop();
+}
+
+// The same loop compiled for processors with BMI2: its variable shifts and masks take one instruction each.
+VRDX_BMI2 bool PInflateState::decodeFastWithBmi2() {
+    return decodeFastLoop();
+}
+
+VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
+    // The same steps as decodeStep over local copies of the hot fields. One fill leaves at least 56 bits:
+    // enough for three literal codes of the main table (11 bits each at most), or for up to two of them and
+    // a 20-bit look at a code that matches nothing; before a match, a second fill when fewer than 48 bits
+    // are left gives room for a literal/length code, its extra bits, a distance code and its extra bits
+    // (15 + 5 + 15 + 13). So no step here needs the refill callback, and a round loads at most FAST_INPUT
+    // bytes.
+    if ((size_t)(end - cursor) < FAST_INPUT) {
+        return true;
+    }
+    const uint32_t LITERAL_BITS = PH::LITERAL_LENGTH_BITS;
+    static_assert(56 - 2 * LITERAL_BITS >= PHuffmanTable::MAX_CODE_BITS);
     const uint8_t* in = cursor;
-    const uint8_t* const stop = end;
+    const uint8_t* const inStop = end - FAST_INPUT;
     uint64_t bits = bitBuffer;
     uint32_t count = bitCount;
-    uint32_t out = writePosition;
-    const uint32_t start = memberStart;
+    uint8_t* const base = outBuffer;
+    uint8_t* out = outputAt(writePosition);
+    uint8_t* const outLast = outputAt(outStop);
+    // The member's bytes before out are reachBase + (out - base): those before base lie in the window when
+    // decoding into the caller's buffer. A member that began inside the buffer makes this wrap below 0.
+    const uint32_t reachBase = outBase - memberStart;
+    const PHuffmanTable& literals = literalTable;
+    const PHuffmanTable& distances = distanceTable;
     bool ok = true;
-    while ((size_t)(stop - in) >= FAST_INPUT) {
+    auto fill = [&]() VRDX_INLINE_LOOP {
         uint64_t word;
         memcpy(&word, in, sizeof(word));
         // Whole bytes move in; the bits of the next byte that also land above count are its own bits, so
@@ -538,90 +667,123 @@ bool PInflateState::decodeFast() {
         bits |= word << count;
         in += (63 - count) >> 3;
         count |= 56;
-
-        uint32_t length = 0;
-        int32_t symbol = literalTable.decode(bits, count, &length);
-        if (symbol < 0) {
-            ok = fail(PE_CORRUPT_DATA);
+    };
+    auto drop = [&](uint32_t entry) VRDX_INLINE_LOOP {
+        bits >>= (uint8_t)entry;
+        count -= (uint8_t)entry;
+    };
+    while (in <= inStop && out <= outLast) {
+        fill();
+        uint32_t entry = literals.mainEntry<LITERAL_BITS>(bits);
+        if (entry & PH::ENTRY_LITERAL) {
+            drop(entry);
+            out[0] = (uint8_t)PH::value(entry);
+            entry = literals.mainEntry<LITERAL_BITS>(bits);
+            if (entry & PH::ENTRY_LITERAL) {
+                drop(entry);
+                out[1] = (uint8_t)PH::value(entry);
+                entry = literals.mainEntry<LITERAL_BITS>(bits);
+                if (entry & PH::ENTRY_LITERAL) {
+                    drop(entry);
+                    out[2] = (uint8_t)PH::value(entry);
+                    out += 3;
+                    continue;
+                }
+                out += 2;
+            } else {
+                out += 1;
+            }
+        }
+        if (entry & PH::ENTRY_SUBTABLE) {
+            entry = literals.subEntry(entry, bits);
+            if (entry & PH::ENTRY_LITERAL) {
+                drop(entry);
+                *out++ = (uint8_t)PH::value(entry);
+                continue;
+            }
+        }
+        if (entry & (PH::ENTRY_END | PH::ENTRY_BAD) || entry == 0) {
+            if (entry & PH::ENTRY_END) {
+                drop(entry);
+                phase = BLOCK_NONE;
+            } else {
+                ok = fail(PE_CORRUPT_DATA);     // no code within 20 bits, or length symbol 286 or 287
+            }
             break;
         }
-        bits >>= length;
-        count -= length;
-        if (symbol < END_OF_BLOCK) {
-            window[out++] = (uint8_t)symbol;
-        } else if (symbol == END_OF_BLOCK) {
-            phase = BLOCK_NONE;
+        if (count < MATCH_BITS_AT_MOST) {
+            fill();                             // the entry's bits stay where they were
+        }
+        const uint32_t length =
+            PH::value(entry) + (uint32_t)((bits & ((1ull << (uint8_t)entry) - 1)) >> PH::codeLength(entry));
+        drop(entry);
+        uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
+        if (distanceEntry & PH::ENTRY_SUBTABLE) {
+            distanceEntry = distances.subEntry(distanceEntry, bits);
+        }
+        if (distanceEntry == 0 || (distanceEntry & PH::ENTRY_BAD) != 0) {
+            ok = fail(PE_CORRUPT_DATA);         // no code within 20 bits, or distance symbol 30 or 31
             break;
+        }
+        const uint32_t distance = PH::value(distanceEntry) +
+                                  (uint32_t)((bits & ((1ull << (uint8_t)distanceEntry) - 1)) >>
+                                             PH::codeLength(distanceEntry));
+        drop(distanceEntry);
+        const uint32_t inBuffer = (uint32_t)(out - base);
+        if (distance > reachBase + inBuffer) {
+            ok = fail(PE_CORRUPT_DATA);         // before the first byte kept (or the member's first)
+            break;
+        }
+        if (distance > inBuffer) {
+            copyAcross(out, base, window + outBase, length, distance);
+        } else if (distance >= 16 && length <= 32) {
+            // Most matches: two pieces whatever the length, the second reading at most what the first wrote.
+            memcpy(out, out - distance, 16);
+            memcpy(out + 16, out + 16 - distance, 16);
         } else {
-            if (symbol > LAST_LENGTH_SYMBOL) {
-                ok = fail(PE_CORRUPT_DATA);
-                break;
-            }
-            uint32_t extra = lengthExtra[symbol - 257];
-            const uint32_t matchLength = lengthBase[symbol - 257] + (uint32_t)(bits & ((1u << extra) - 1));
-            bits >>= extra;
-            count -= extra;
-            const int32_t distanceSymbol = distanceTable.decode(bits, count, &length);
-            if ((uint32_t)distanceSymbol >= DISTANCE_SYMBOLS) {
-                ok = fail(PE_CORRUPT_DATA);
-                break;
-            }
-            bits >>= length;
-            count -= length;
-            extra = distanceExtra[distanceSymbol];
-            const uint32_t distance = distanceBase[distanceSymbol] + (uint32_t)(bits & ((1u << extra) - 1));
-            bits >>= extra;
-            count -= extra;
-            if (distance > out - start) {
-                ok = fail(PE_CORRUPT_DATA);     // before the first byte kept (or the member's first)
-                break;
-            }
-            copyBack(window + out, matchLength, distance);
-            out += matchLength;
+            copyWithin(out, length, distance);
         }
-        if (out > STOP_POSITION) {
-            break;
-        }
+        out += length;
     }
     cursor = in;
     bitBuffer = bits & ((1ull << count) - 1);
     bitCount = count;
-    writePosition = out;
+    writePosition = outBase + (uint32_t)(out - base);
     return ok;
 }
 
 bool PInflateState::decodeStep() {
-    int32_t symbol = decodeSymbol(literalTable);
-    if (error != PE_NO_ERROR) {
+    uint32_t entry = 0;
+    if (!decodeEntry(literalTable, &entry)) {
         return false;
     }
-    if (symbol < END_OF_BLOCK) {
-        window[writePosition++] = (uint8_t)symbol;
+    if (entry & PH::ENTRY_LITERAL) {
+        *outputAt(writePosition++) = (uint8_t)PH::value(entry);
         return true;
     }
-    if (symbol == END_OF_BLOCK) {
+    if (entry & PH::ENTRY_END) {
         phase = BLOCK_NONE;
         return true;
     }
-    if (symbol > LAST_LENGTH_SYMBOL) {
+    if (entry & PH::ENTRY_BAD) {
         return fail(PE_CORRUPT_DATA);
     }
-    uint32_t length = lengthBase[symbol - 257] + getBits(lengthExtra[symbol - 257]);
-    int32_t distanceSymbol = decodeSymbol(distanceTable);
-    if (error != PE_NO_ERROR) {
+    const uint32_t length = PH::value(entry) + getBits(PH::extraBits(entry));
+    uint32_t distanceEntry = 0;
+    if (!decodeEntry(distanceTable, &distanceEntry)) {
         return false;
     }
-    if ((uint32_t)distanceSymbol >= DISTANCE_SYMBOLS) {
+    if (distanceEntry & PH::ENTRY_BAD) {
         return fail(PE_CORRUPT_DATA);
     }
-    uint32_t distance = distanceBase[distanceSymbol] + getBits(distanceExtra[distanceSymbol]);
+    const uint32_t distance = PH::value(distanceEntry) + getBits(PH::extraBits(distanceEntry));
     if (error != PE_NO_ERROR) {
         return false;
     }
     if (distance > reachable(writePosition)) {
         return fail(PE_CORRUPT_DATA);           // before the first byte kept (or the member's first)
     }
-    copyBack(window + writePosition, length, distance);
+    copyMatch(outputAt(writePosition), length, distance);
     writePosition += length;
     return true;
 }

@@ -44,22 +44,36 @@ typedef void (*PInflateRefill)(PInflateState* state);
         if (!state.begin(owner, refillFunction)) { ...bad data... }
         while (state.read(row, rowBytes, &got) && got == rowBytes) { ... }
 
-    Decoding happens in place in the window, with no allocation: the last
-    HISTORY_SIZE bytes are kept for back-references, and a decoding step stops
-    once more than STOP_POSITION bytes are in the window so that the step in
-    progress (at most a 258-byte copy) still fits; a stored block of any
-    length is copied in pieces across steps. A code that matches no symbol
-    within 20 bits is damage, and so is a stored block whose length and its
-    complement disagree. The first error is kept: bytes decoded before it are
-    still handed out, later reads fail. getError tells a damaged stream
-    (PE_CORRUPT_DATA) from one that ended early (PE_INSUFFICIENT_DATA).
+    Decoding happens in the window, with no allocation: the last
+    HISTORY_SIZE bytes are kept for back-references, and a decoding step
+    stops once more than STOP_POSITION bytes are in the window so that the
+    step in progress (at most two literals and a 258-byte copy, which may
+    write up to COPY_SLACK bytes past its end) still fits; a stored block of
+    any length is copied in pieces across steps. A read of DIRECT_MIN bytes
+    or more, once the window's decoded bytes are handed out, decodes
+    straight into the caller's buffer instead, stored blocks copied from
+    the input once, back-references reaching into the window for the bytes
+    before the buffer; afterwards the window keeps the last HISTORY_SIZE
+    bytes as history. Such a read may write anywhere in its count bytes of
+    destination, also past those it delivers when the data ends.
+
+    A code that matches no symbol within 20 bits is damage, and so is a
+    stored block whose length and its complement disagree. The first error
+    is kept: bytes decoded before it are still handed out, later reads
+    fail. getError tells a damaged stream (PE_CORRUPT_DATA) from one that
+    ended early (PE_INSUFFICIENT_DATA).
 
     Input bytes of the current piece are taken into the bit buffer ahead of
     need, but the refill callback is only called when a bit is wanted past
     the end of the piece, so a stream that ends early fails exactly where
     its bits run out. While at least FAST_INPUT bytes of the piece remain,
-    codes decode through the tables' look-ups with one bit buffer fill per
-    symbol; the last bytes of each piece go the careful way.
+    codes decode through the tables' packed entries with one bit buffer
+    fill for up to three literals, or up to two literals and a match (with
+    a second fill before the match when needed); the last bytes of each
+    piece go the careful way. Where the processor has the BMI2
+    shift instructions the fast loop is built with them too (chosen at run
+    time, as the CRC-32's folding is); setBaselineShifts pins the plain
+    x86-64 form, which gives the same bytes, for tests and measurements.
 
 ===============================================================================
 */
@@ -68,7 +82,10 @@ public:
     static const uint32_t WINDOW_SIZE = 40960;
     static const uint32_t HISTORY_SIZE = 32768;
     static const uint32_t STOP_POSITION = HISTORY_SIZE + 7500;
-    static const uint32_t FAST_INPUT = 8;       // input bytes the fast loop loads at once
+    static const uint32_t FAST_INPUT = 16;      // input bytes the fast loop may load in one round
+    static const uint32_t COPY_SLACK = 32;      // bytes a match copy may write past its end
+    static const uint32_t STEP_ROOM = 2 + 258 + COPY_SLACK; // what one decoding step may write
+    static const uint32_t DIRECT_MIN = 32768;   // reads this large decode into the caller's buffer
 
     // Resets the decoder, calls the refill callback once and reads the header and the first blocks. Answers
     // true at once, doing nothing, without a callback; false when the data is bad or ends too early.
@@ -83,6 +100,7 @@ public:
     // member's trailer checked and the input read to its end).
     bool isFinished() const { return finished != 0; }
     PResult getError() const { return error; }  // 0, 6 for damaged data, 17 for data that ended early
+    void setBaselineShifts(bool baseline) { baselineShifts = baseline ? 1 : 0; }
 
 private:
     enum BlockPhase : uint8_t { BLOCK_NONE, BLOCK_STORED, BLOCK_CODED };
@@ -100,9 +118,15 @@ private:
     void useFixedTables();
     bool copyStored();
     bool decodeCoded();
-    bool decodeFast();
+    bool decodeFast();                          // the fast loop in the form the processor runs best
+    bool decodeFastBaseline();
+    bool decodeFastWithBmi2();
+    inline bool decodeFastLoop();
     bool decodeStep();
+    void copyMatch(uint8_t* to, uint32_t length, uint32_t distance) const;
     void slideWindow();
+    size_t decodeDirect(uint8_t* destination, size_t count);
+    void endDirect();
 
     bool refillInput();
     void takeInput();                           // bytes of the current piece into the bit buffer
@@ -114,19 +138,26 @@ private:
     uint32_t getBits(uint32_t count);           // 0 once an error is set
     void alignToByte() { getBits(bitCount % 8); }
     void skipBytes(uint32_t count);
-    int32_t decodeSymbol(const PHuffmanTable& table);
+    bool decodeEntry(const PHuffmanTable& table, uint32_t* entry);   // the entry's code dropped
     bool fail(PResult code);
 
     bool isDeflate() const { return (headerByte & 0x0F) == 8; }
     uint32_t reachable(uint32_t position) const { return position - memberStart; }
+    uint8_t* outputAt(uint32_t position) const { return outBuffer + (position - outBase); }
 
     uint8_t finished = 0;
     void* owner = nullptr;
     PInflateRefill refill = nullptr;
     const uint8_t* cursor = nullptr;
     const uint8_t* end = nullptr;
+    // Positions count decoded bytes from the window's start. While a read decodes into the caller's buffer
+    // they go on past the window's bytes into that buffer (outBuffer, whose first byte is position outBase).
     uint32_t readPosition = 0;                  // decoded bytes from here up to writePosition are unread
     uint32_t writePosition = 0;
+    uint8_t* outBuffer = window;                // the window, or the caller's buffer
+    uint32_t outBase = 0;
+    uint32_t outStop = STOP_POSITION;           // a decoding step starts only at or before this position
+    uint32_t outEnd = WINDOW_SIZE;              // stored bytes go up to here
     uint8_t headerByte = 0;
     uint64_t bitBuffer = 0;                     // pending input bits, least significant first; none above
     uint32_t bitCount = 0;
@@ -140,6 +171,8 @@ private:
     uint32_t memberCrc = 0;                     // CRC-32 of the member's bytes so far
     uint32_t memberSize = 0;                    // and their count modulo 2^32
     uint32_t headerCrc = 0;                     // CRC-32 of the gzip header's bytes read so far
+    uint8_t baselineShifts = 0;
+    uint8_t fixedTables = 0;                    // the literal and distance tables hold the fixed codes
     PHuffmanTable codeLengthTable;
     PHuffmanTable literalTable;
     PHuffmanTable distanceTable;

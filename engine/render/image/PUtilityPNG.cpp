@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PFileParser.h"
@@ -18,7 +22,8 @@ static const uint32_t HEADER_BYTES = 13;
 static const uint32_t CRC_BYTES = 4;
 static const uint32_t MAX_CHUNK_LENGTH = 0x7FFFFFFF;
 static const uint32_t PALETTE_ENTRIES = 256;
-static const uint32_t IDAT_PIECE = 1u << 20;
+static const uint32_t IDAT_PIECE = 32768;    // compressed bytes read from the stream at a time
+static const size_t BATCH_BYTES = 65536;      // rows decoded per read, at least this many bytes
 
 static const uint32_t CHUNK_IHDR = makeFourCC('I', 'H', 'D', 'R');
 static const uint32_t CHUNK_PLTE = makeFourCC('P', 'L', 'T', 'E');
@@ -119,8 +124,8 @@ static int32_t paeth(int32_t a, int32_t b, int32_t c) {
     return pb <= pc ? b : c;
 }
 
-void PUtilityPNG::unfilterRow(uint8_t* row, uint8_t* rowEnd, const uint8_t* previous, uint32_t filterType,
-                              uint32_t bpp) {
+void PUtilityPNG::unfilterRowPortable(uint8_t* row, uint8_t* rowEnd, const uint8_t* previous,
+                                      uint32_t filterType, uint32_t bpp) {
     const size_t count = (size_t)(rowEnd - row);
     const size_t lead = bpp < count ? bpp : count; // bytes of the first pixel: nothing to their left
     switch (filterType) {
@@ -155,10 +160,214 @@ void PUtilityPNG::unfilterRow(uint8_t* row, uint8_t* rowEnd, const uint8_t* prev
     }
 }
 
+#if defined(__SSE2__)
+
+// Pixels of 3, 4, 6 or 8 bytes, one at a time (each depends on the one to its left), the bytes of a pixel
+// side by side in a vector. Loads and stores move exactly the pixel's bytes.
+static inline __m128i loadPixel(const uint8_t* at, uint32_t bpp) {
+    uint64_t value = 0;
+    memcpy(&value, at, bpp);
+    return _mm_cvtsi64_si128((long long)value);
+}
+
+static inline void storePixel(uint8_t* at, __m128i pixel, uint32_t bpp) {
+    const uint64_t value = (uint64_t)_mm_cvtsi128_si64(pixel);
+    memcpy(at, &value, bpp);
+}
+
+template <uint32_t bpp> static void unfilterAverageWide(uint8_t* row, size_t count, const uint8_t* previous) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i left = _mm_setzero_si128();
+    for (size_t i = 0; i + bpp <= count; i += bpp) {
+        const __m128i above = loadPixel(previous + i, bpp);
+        // The rounded-up average less the bit it rounded up by: (left + above) / 2 without overflow.
+        const __m128i average =
+            _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
+        left = _mm_add_epi8(loadPixel(row + i, bpp), average);
+        storePixel(row + i, left, bpp);
+    }
+}
+
+template <uint32_t bpp> static void unfilterPaethWide(uint8_t* row, size_t count, const uint8_t* previous) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i a = zero;                           // left, above and above-left as 16-bit lanes
+    __m128i c = zero;
+    for (size_t i = 0; i + bpp <= count; i += bpp) {
+        const __m128i b = _mm_unpacklo_epi8(loadPixel(previous + i, bpp), zero);
+        // |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |a + b - 2c|; ties go to a, then b.
+        const __m128i bc = _mm_sub_epi16(b, c);
+        const __m128i ac = _mm_sub_epi16(a, c);
+        const __m128i abc = _mm_add_epi16(bc, ac);
+        const __m128i pa = _mm_max_epi16(bc, _mm_sub_epi16(zero, bc));
+        const __m128i pb = _mm_max_epi16(ac, _mm_sub_epi16(zero, ac));
+        const __m128i pc = _mm_max_epi16(abc, _mm_sub_epi16(zero, abc));
+        const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+        const __m128i notB = _mm_cmpgt_epi16(pb, pc);
+        const __m128i bOrC = _mm_or_si128(_mm_and_si128(notB, c), _mm_andnot_si128(notB, b));
+        const __m128i predictor = _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
+        const __m128i pixel = _mm_add_epi8(loadPixel(row + i, bpp), _mm_packus_epi16(predictor, zero));
+        storePixel(row + i, pixel, bpp);
+        a = _mm_unpacklo_epi8(pixel, zero);
+        c = b;
+    }
+}
+
+// The filters whose pixels depend on their left neighbour, for the pixel sizes a vector serves; false for
+// the others.
+static bool unfilterWide(uint8_t* row, size_t count, const uint8_t* previous, uint32_t filterType,
+                         uint32_t bpp) {
+    if (count % bpp != 0 || (filterType != 3 && filterType != 4)) {
+        return false;
+    }
+    const bool average = filterType == 3;
+    switch (bpp) {
+    case 3:
+        average ? unfilterAverageWide<3>(row, count, previous) : unfilterPaethWide<3>(row, count, previous);
+        return true;
+    case 4:
+        average ? unfilterAverageWide<4>(row, count, previous) : unfilterPaethWide<4>(row, count, previous);
+        return true;
+    case 6:
+        average ? unfilterAverageWide<6>(row, count, previous) : unfilterPaethWide<6>(row, count, previous);
+        return true;
+    case 8:
+        average ? unfilterAverageWide<8>(row, count, previous) : unfilterPaethWide<8>(row, count, previous);
+        return true;
+    default:
+        return false;
+    }
+}
+
+#endif
+
+// The Paeth predictor without branches, from the differences of the left (a) and above (b) bytes to the
+// above-left one (c): |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |(a - c) + (b - c)|.
+static inline int32_t paethSelect(int32_t a, int32_t b, int32_t c) {
+    const int32_t ac = a - c;
+    const int32_t bc = b - c;
+    const int32_t pa = std::abs(bc);
+    const int32_t pb = std::abs(ac);
+    const int32_t pc = std::abs(ac + bc);
+    const int32_t bOrC = pb <= pc ? b : c;
+    const int32_t nearest = pb <= pc ? pb : pc;
+    const int32_t notA = (nearest - pa) >> 31; // all ones when pa is beyond both: arithmetic, no branch
+    return (a & ~notA) | (bOrC & notA);
+}
+
+// Paeth over pixels of one or two bytes, each byte's left neighbour carried in a register rather than read
+// back from the row it was just stored to; any other pixel size a byte at a time.
+static void unfilterPaethBytes(uint8_t* row, size_t count, const uint8_t* previous, uint32_t bpp) {
+    const size_t lead = bpp < count ? bpp : count;
+    for (size_t i = 0; i < lead; i++) {
+        row[i] = (uint8_t)(row[i] + previous[i]);
+    }
+    if (bpp == 1) {
+        int32_t a = count != 0 ? row[0] : 0;
+        for (size_t i = 1; i < count; i++) {
+            a = (uint8_t)(row[i] + paethSelect(a, previous[i], previous[i - 1]));
+            row[i] = (uint8_t)a;
+        }
+    } else if (bpp == 2) {
+        int32_t a0 = lead == 2 ? row[0] : 0;
+        int32_t a1 = lead == 2 ? row[1] : 0;
+        size_t i = 2;
+        for (; i + 2 <= count; i += 2) {
+            a0 = (uint8_t)(row[i] + paethSelect(a0, previous[i], previous[i - 2]));
+            a1 = (uint8_t)(row[i + 1] + paethSelect(a1, previous[i + 1], previous[i - 1]));
+            row[i] = (uint8_t)a0;
+            row[i + 1] = (uint8_t)a1;
+        }
+        for (; i < count; i++) {
+            row[i] = (uint8_t)(row[i] + paethSelect(row[i - 2], previous[i], previous[i - 2]));
+        }
+    } else {
+        for (size_t i = bpp; i < count; i++) {
+            row[i] = (uint8_t)(row[i] + paethSelect(row[i - bpp], previous[i], previous[i - bpp]));
+        }
+    }
+}
+
+void PUtilityPNG::unfilterRow(uint8_t* row, uint8_t* rowEnd, const uint8_t* previous, uint32_t filterType,
+                              uint32_t bpp) {
+    const size_t count = (size_t)(rowEnd - row);
+#if defined(__SSE2__)
+    if (unfilterWide(row, count, previous, filterType, bpp)) {
+        return;
+    }
+#endif
+    if (filterType == 4) {
+        unfilterPaethBytes(row, count, previous, bpp);
+        return;
+    }
+    unfilterRowPortable(row, rowEnd, previous, filterType, bpp);
+}
+
 // Sample i of a row of sub-byte samples, most significant bits first.
 static uint32_t subByteSample(const uint8_t* row, uint32_t i, uint32_t depth) {
     const uint32_t bit = i * depth;
     return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+}
+
+// The high bytes of count 16-bit samples, side by side.
+static void highBytes(uint8_t* destination, const uint8_t* samples, size_t count) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i first = _mm_and_si128(_mm_loadu_si128((const __m128i*)(samples + 2 * i)), low);
+        const __m128i second = _mm_and_si128(_mm_loadu_si128((const __m128i*)(samples + 2 * i + 16)), low);
+        _mm_storeu_si128((__m128i*)(destination + i), _mm_packus_epi16(first, second));
+    }
+#endif
+    for (; i < count; i++) {
+        destination[i] = samples[2 * i];
+    }
+}
+
+// RGB samples (one byte each) as RGBA texels with the given alpha.
+static void rgbToRgba(uint8_t* destination, const uint8_t* rgb, size_t count, uint8_t alpha) {
+    size_t i = 0;
+    const uint32_t alphaBits = (uint32_t)alpha << 24;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+    // Four bytes read, the fourth (the next pixel's) replaced: every pixel but the last.
+    for (; i + 1 < count; i++) {
+        uint32_t texel;
+        std::memcpy(&texel, rgb + 3 * i, 4);
+        texel = (texel & 0x00FFFFFF) | alphaBits;
+        std::memcpy(destination + 4 * i, &texel, 4);
+    }
+    for (; i < count; i++) {
+        destination[4 * i] = rgb[3 * i];
+        destination[4 * i + 1] = rgb[3 * i + 1];
+        destination[4 * i + 2] = rgb[3 * i + 2];
+        destination[4 * i + 3] = alpha;
+    }
+}
+
+// Rows of whole samples into texels side by side: RGB to RGBA, 16-bit samples to their high bytes. False
+// for what it does not serve.
+static bool convertPacked(uint8_t* destination, const uint8_t* row, uint32_t colourType, uint32_t sampleBytes,
+                          uint32_t count) {
+    const uint32_t samples = samplesPerPixel(colourType);
+    if (colourType == COLOUR_RGB) {
+        if (sampleBytes == 1) {
+            rgbToRgba(destination, row, count, defaultImageAlpha);
+            return true;
+        }
+        // 16-bit RGB: a pixel at a time is no faster than the general loop; batches of high bytes are.
+        uint8_t rgb[3 * 256];
+        for (uint32_t done = 0; done < count; done += 256) {
+            const uint32_t pixels = umin<uint32_t>(256, count - done);
+            highBytes(rgb, row + (size_t)done * 6, (size_t)pixels * 3);
+            rgbToRgba(destination + (size_t)done * 4, rgb, pixels, defaultImageAlpha);
+        }
+        return true;
+    }
+    if (sampleBytes == 2) {
+        highBytes(destination, row, (size_t)count * samples);
+        return true;
+    }
+    return false;
 }
 
 void PUtilityPNG::convertRow(uint8_t* destination, const uint8_t* row, const uint8_t (*palette)[3],
@@ -188,6 +397,10 @@ void PUtilityPNG::convertRow(uint8_t* destination, const uint8_t* row, const uin
         std::memcpy(destination, row, (size_t)count * samples);
         return;
     }
+    if (step == (colourType == COLOUR_RGB ? 4 : samples) && convertPacked(destination, row, colourType,
+                                                                          sampleBytes, count)) {
+        return;
+    }
     for (uint32_t i = 0; i < count; i++, destination += step) {
         for (uint32_t s = 0; s < samples; s++, row += sampleBytes) {
             destination[s] = row[0];
@@ -208,54 +421,66 @@ static bool readChunkHeader(PStream* stream, uint32_t* length, uint32_t* type) {
     return *length <= MAX_CHUNK_LENGTH;
 }
 
-// Each chunk's length is a claim: its payload is read in pieces of at most IDAT_PIECE bytes onto the end of
-// the array, which doubles when it must grow, so it never holds more than twice what has arrived and is
-// copied only a few times whatever the number of chunks.
-PResult PUtilityPNG::gatherImageData(PStream* stream, uint32_t length, PArray<uint8_t>* data) {
-    uint32_t type = CHUNK_IDAT;
-    PResult result = PE_NO_ERROR;
-    while (type == CHUNK_IDAT && result == PE_NO_ERROR) {
-        for (size_t left = length; left != 0 && result == PE_NO_ERROR;) {
-            const size_t piece = umin<size_t>(left, IDAT_PIECE);
-            uint8_t* at = data->extend(piece);
-            if (at == nullptr) {
-                result = PE_OUT_OF_MEMORY;
-            } else if (stream->read(at, piece) != piece) {
-                result = PE_INSUFFICIENT_DATA;
-            }
-            left -= piece;
-        }
-        if (result == PE_NO_ERROR && !stream->skip(CRC_BYTES)) {
-            result = PE_INSUFFICIENT_DATA;
-        }
-        // The first chunk that is not IDAT ends the image data; so does the end of the file.
-        if (result == PE_NO_ERROR && !readChunkHeader(stream, &length, &type)) {
-            type = 0;
-        }
-    }
-    if (result != PE_NO_ERROR) {
-        data->clear();
-    }
-    return result;
-}
-
 namespace {
 
-// Hands the decoder the joined image data once; after that the data has ended.
+// Hands the decoder the payloads of consecutive IDAT chunks through its refill callback, IDAT_PIECE bytes at
+// a time from a fixed buffer, whatever the chunks' claimed lengths. The first chunk that is not IDAT ends the
+// image data (its header read), and so does the end of the file after a chunk's CRC; a payload or CRC cut
+// short ends it as damaged. Image data that is empty or does not start as zlib data is given as none at all
+// and counts as damaged too.
 struct PImageDataFeed {
-    const uint8_t* data;
-    size_t size;
-    bool given;
+    PStream* stream;
+    uint32_t left;                              // bytes of the current chunk's payload not yet read
+    bool started;
+    bool ended;
+    bool damaged;
+    uint8_t buffer[IDAT_PIECE];
+
+    // The next piece of image data into the buffer: its size, 0 once the image data has ended.
+    size_t next() {
+        while (left == 0 && !ended) {
+            uint32_t type = 0;
+            if (!stream->skip(CRC_BYTES)) {
+                ended = damaged = true;
+            } else if (!readChunkHeader(stream, &left, &type) || type != CHUNK_IDAT) {
+                ended = true;
+                left = 0;
+            }
+        }
+        if (ended) {
+            return 0;
+        }
+        const size_t piece = umin<size_t>(left, IDAT_PIECE);
+        const size_t got = stream->read(buffer, piece);
+        left -= (uint32_t)piece;
+        if (got != piece) {
+            ended = damaged = true;
+        }
+        return got;
+    }
+
+    // Reads what the decoder left of the image data, to find whether it is whole.
+    void drain() {
+        while (!ended) {
+            (void)next();
+        }
+    }
 };
+
+const uint8_t ZLIB_DEFLATE = 8;
 
 void feedImageData(PInflateState* state) {
     PImageDataFeed* feed = (PImageDataFeed*)state->getOwner();
-    if (!feed->given) {
-        feed->given = true;
-        state->setInput(feed->data, feed->data + feed->size);
-    } else {
-        state->setInput(nullptr, nullptr);
+    const size_t got = feed->next();
+    if (!feed->started) {
+        feed->started = true;
+        if (got == 0 || (feed->buffer[0] & 0x0F) != ZLIB_DEFLATE) {
+            feed->ended = feed->damaged = true;
+            state->setInput(nullptr, nullptr);
+            return;
+        }
     }
+    state->setInput(feed->buffer, feed->buffer + got);
 }
 
 // The chunks before the image data, as far as the loader needs them.
@@ -328,20 +553,22 @@ bool acceptable(const PPNGInfo& info) {
            (header.colourType != COLOUR_PALETTE || info.hasPalette);
 }
 
-// Every row of every pass, bottom-up into the texture's first image.
+// Every row of every pass, bottom-up into the texture's first image. Rows are decoded in batches of at least
+// BATCH_BYTES (or the whole pass), each batch in one read, after a slot holding the row before the batch.
 bool decodeRows(const PPNGInfo& info, PInflateState* state, PTexture* texture) {
     const PPNGHeader& header = info.header;
     const uint32_t bitsPerPixel = header.bitDepth * samplesPerPixel(header.colourType);
     const uint32_t bytesPerPixel = bitsPerPixel >= 8 ? bitsPerPixel / 8 : 1;
     const size_t texelBytes = texture->getBitsPerTexel() / 8;
-    const size_t widestRow = ((size_t)bitsPerPixel * header.width + 7) / 8;
-    PMemoryHolder rows(PMemory::allocate(2 * (widestRow + 1)));
+    const size_t widestStride = ((size_t)bitsPerPixel * header.width + 7) / 8 + 1;
+    const size_t batchRows = umin<size_t>(header.height, (BATCH_BYTES + widestStride - 1) / widestStride);
+    const size_t slotBytes = (batchRows + 1) * widestStride;
+    PMemoryHolder rows(PMemory::allocate(slotBytes));
     uint8_t* image = texture->getImageData(0);
     if (rows.get() == nullptr || image == nullptr) {
         return false;
     }
-    uint8_t* current = (uint8_t*)rows.get();
-    uint8_t* previous = current + widestRow + 1;
+    uint8_t* const slots = (uint8_t*)rows.get();
     const bool interlaced = header.interlaceMethod != 0;
     for (uint32_t p = 0; p < (interlaced ? 7u : 1u); p++) {
         const PPass& pass = interlaced ? ADAM7[p] : WHOLE;
@@ -351,22 +578,27 @@ bool decodeRows(const PPNGInfo& info, PInflateState* state, PTexture* texture) {
         const uint32_t columns = (header.width - pass.columnStart + pass.columnStep - 1) / pass.columnStep;
         const uint32_t passRows = (header.height - pass.rowStart + pass.rowStep - 1) / pass.rowStep;
         const size_t rowBytes = ((size_t)bitsPerPixel * columns + 7) / 8;
-        std::memset(previous, 0, rowBytes + 1);
-        for (uint32_t r = 0; r < passRows; r++) {
+        const size_t stride = rowBytes + 1;
+        const size_t slotRows = slotBytes / stride - 1;
+        std::memset(slots, 0, stride);
+        for (uint32_t r = 0; r < passRows;) {
+            const size_t batch = umin<size_t>(slotRows, passRows - r);
             size_t delivered = 0;
-            if (!state->read(current, rowBytes + 1, &delivered) || delivered != rowBytes + 1) {
+            if (!state->read(slots + stride, batch * stride, &delivered) || delivered != batch * stride) {
                 return false;
             }
-            PUtilityPNG::unfilterRow(current + 1, current + 1 + rowBytes, previous + 1, current[0],
-                                     bytesPerPixel);
-            const size_t textureRow = header.height - 1 - (pass.rowStart + (size_t)r * pass.rowStep);
-            uint8_t* destination = image + (textureRow * header.width + pass.columnStart) * texelBytes;
-            PUtilityPNG::convertRow(destination, current + 1, info.palette, info.transparency,
-                                    header.colourType, header.bitDepth, columns,
-                                    pass.columnStep * texelBytes);
-            uint8_t* swap = current;
-            current = previous;
-            previous = swap;
+            for (size_t j = 0; j < batch; j++, r++) {
+                uint8_t* const current = slots + (j + 1) * stride;
+                const uint8_t* const previous = current - stride;
+                PUtilityPNG::unfilterRow(current + 1, current + 1 + rowBytes, previous + 1, current[0],
+                                         bytesPerPixel);
+                const size_t textureRow = header.height - 1 - (pass.rowStart + (size_t)r * pass.rowStep);
+                uint8_t* destination = image + (textureRow * header.width + pass.columnStart) * texelBytes;
+                PUtilityPNG::convertRow(destination, current + 1, info.palette, info.transparency,
+                                        header.colourType, header.bitDepth, columns,
+                                        pass.columnStep * texelBytes);
+            }
+            std::memcpy(slots, slots + batch * stride, stride);
         }
     }
     return true;
@@ -379,28 +611,32 @@ PObject* PUtilityPNG::loadTexture(PStream* stream, PDatabase* database) {
     if (!readInfo(stream, &info) || !acceptable(info)) {
         return nullptr;
     }
-    PArray<uint8_t> compressed;
-    if (gatherImageData(stream, info.imageDataLength, &compressed) != PE_NO_ERROR) {
+    PHeapOwner<PImageDataFeed> feed = makeHeapOwner<PImageDataFeed>();
+    PHeapOwner<PInflateState> state = makeHeapOwner<PInflateState>();
+    if (feed == nullptr || state == nullptr) {
         return nullptr;
     }
-    const uint8_t* data = compressed.data();
-    const size_t size = compressed.size();
-    const uint8_t ZLIB_DEFLATE = 8;
-    if (size == 0 || (data[0] & 0x0F) != ZLIB_DEFLATE) {
+    feed->stream = stream;
+    feed->left = info.imageDataLength;
+    feed->started = feed->ended = feed->damaged = false;
+    // Image data that is not zlib data is declined before a texture is made.
+    if (!state->begin(feed.get(), feedImageData) || feed->damaged) {
         return nullptr;
     }
     POwner<PTexture> texture(createImageTexture<PTexture>(database));
     if (texture == nullptr) {
         return nullptr;
     }
-    PHeapOwner<PInflateState> state = makeHeapOwner<PInflateState>();
-    PImageDataFeed feed = {data, size, false};
-    const bool decoded = state != nullptr &&
-                         texture->setFormat2D(info.header.width, info.header.height,
+    const bool decoded = texture->setFormat2D(info.header.width, info.header.height,
                                               textureFormat(info.header.colourType), 0) == PE_NO_ERROR &&
-                         state->begin(&feed, feedImageData) && decodeRows(info, state.get(), texture.get());
-    // Bytes that the stream finds damaged at its end (a gzip trailer) make no texture.
-    return decoded && stream->finishReading() == PE_NO_ERROR ? texture.release() : nullptr;
+                         decodeRows(info, state.get(), texture.get());
+    if (!decoded) {
+        return nullptr;
+    }
+    // The image data must be whole to its last chunk, though the rows may end before it; bytes that the
+    // stream finds damaged at its end (a gzip trailer) make no texture either.
+    feed->drain();
+    return !feed->damaged && stream->finishReading() == PE_NO_ERROR ? texture.release() : nullptr;
 }
 
 } // namespace VRDX

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
-#include "engine/core/containers/PArray.h"
 #include "engine/core/startup/PUtility.h"
 
 namespace VRDX {
@@ -33,10 +32,10 @@ struct PPNGHeader {
     Network Graphics files. Its initialise registers the file loader "png"
     (priority 128) with the file parser registry, its terminate removes it.
 
-    The loader walks the chunks itself (CRCs are not checked), collects the
-    IDAT payloads into one buffer, decompresses it with the engine's
-    deflate decoder one row at a time into two row buffers, undoes each
-    row's filter and converts it straight into a new 2D texture named
+    The loader walks the chunks itself (CRCs are not checked), feeds the
+    IDAT payloads to the engine's deflate decoder through a fixed buffer as
+    it asks for them, decodes the rows in batches of about 64 KiB, undoes
+    each row's filter and converts it straight into a new 2D texture named
     "texture" made unique:
 
         grey        "u8"    grey (sub-byte samples scaled to 0..255)
@@ -71,16 +70,16 @@ public:
     // True for a colour type and bit depth pair the PNG format allows.
     static bool isValidDepth(uint32_t colourType, uint32_t bitDepth);
     // Reverses filterType's filter over [row, rowEnd) in place; types 0 and above 4 leave the row as it is.
+    // Average and Paeth over pixels of 3, 4, 6 and 8 bytes go through SSE2 where the processor has it.
     static void unfilterRow(uint8_t* row, uint8_t* rowEnd, const uint8_t* previous, uint32_t filterType,
                             uint32_t bytesPerPixel);
+    // The same, a byte at a time on every processor: what unfilterRow must give.
+    static void unfilterRowPortable(uint8_t* row, uint8_t* rowEnd, const uint8_t* previous,
+                                    uint32_t filterType, uint32_t bytesPerPixel);
     // pixelCount pixels of an unfiltered row into texels destinationStep bytes apart.
     static void convertRow(uint8_t* destination, const uint8_t* row, const uint8_t (*palette)[3],
                            const uint8_t* transparency, uint32_t colourType, uint32_t bitDepth,
                            uint32_t pixelCount, size_t destinationStep);
-    // The payloads of consecutive IDAT chunks, the first of length bytes, appended to the (empty) array,
-    // which grows as they arrive. PE_INSUFFICIENT_DATA short, PE_OUT_OF_MEMORY without memory; the array is
-    // then empty.
-    static PResult gatherImageData(PStream* stream, uint32_t length, PArray<uint8_t>* data);
 };
 
 } // namespace VRDX

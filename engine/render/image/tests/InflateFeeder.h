@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/image/PInflateState.h"
 
@@ -16,7 +17,9 @@ namespace VRDX::Testing {
 
     Runs the decoder over compressed bytes held in memory, handing them to
     the refill callback in pieces of a chosen size, and collects everything
-    that reads deliver until the data ends or a read fails.
+    that reads deliver until the data ends or a read fails. Reads take the
+    given sizes in turn, each into a buffer of exactly its size, so a read
+    that writes past what it was asked for shows under the sanitizers.
 
 ===============================================================================
 */
@@ -31,7 +34,9 @@ struct Decoded {
 
 class InflateFeeder {
 public:
-    InflateFeeder(const std::string& input, size_t piece) : input(input), piece(piece) {}
+    // baselineShifts pins the decoder's fast loop to its plain x86-64 form.
+    InflateFeeder(const std::string& input, size_t piece, bool baselineShifts = false)
+        : input(input), piece(piece), baselineShifts(baselineShifts) {}
 
     static void refill(PInflateState* state) {
         InflateFeeder* feeder = (InflateFeeder*)state->getOwner();
@@ -41,22 +46,30 @@ public:
         feeder->position += count;
     }
 
-    Decoded run(size_t readSize) {
+    Decoded run(size_t readSize) { return run(std::vector<size_t>{readSize}); }
+
+    Decoded run(const std::vector<size_t>& readSizes) {
         auto state = std::make_unique<PInflateState>();
+        state->setBaselineShifts(baselineShifts);
         Decoded result;
         result.began = state->begin(this, refill);
-        std::string buffer(readSize, '\0');
+        std::vector<std::unique_ptr<char[]>> buffers;
+        for (size_t size : readSizes) {
+            buffers.emplace_back(new char[size]);
+        }
         // Output is bounded by the input (every symbol costs at least a bit); the cap only stops a runaway.
-        while (result.output.size() <= limit) {
+        for (size_t turn = 0; result.output.size() <= limit; turn = (turn + 1) % readSizes.size()) {
+            const size_t readSize = readSizes[turn];
+            char* const buffer = buffers[turn].get();
             size_t got = 0;
-            if (!state->read(buffer.data(), readSize, &got)) {
+            if (!state->read(buffer, readSize, &got)) {
                 result.ok = false;
-                result.output.append(buffer.data(), got);
+                result.output.append(buffer, got);
                 size_t again = 0;
-                result.errorKept = !state->read(buffer.data(), readSize, &again) && again == 0;
+                result.errorKept = !state->read(buffer, readSize, &again) && again == 0;
                 break;
             }
-            result.output.append(buffer.data(), got);
+            result.output.append(buffer, got);
             if (got < readSize) {
                 break;
             }
@@ -71,11 +84,17 @@ public:
 private:
     const std::string& input;
     size_t piece;
+    bool baselineShifts;
     size_t position = 0;
 };
 
 inline Decoded inflateAll(const std::string& input, size_t piece = SIZE_MAX, size_t readSize = 5000) {
     return InflateFeeder(input, piece).run(readSize);
+}
+
+inline Decoded inflateAll(const std::string& input, size_t piece, const std::vector<size_t>& readSizes,
+                          bool baselineShifts = false) {
+    return InflateFeeder(input, piece, baselineShifts).run(readSizes);
 }
 
 } // namespace VRDX::Testing

@@ -32,10 +32,13 @@ Match walk(const PHuffmanTable& table, uint64_t bits, uint32_t available) {
 }
 
 // Complete, incomplete and over-subscribed codes with lengths on both sides of the look-up width: the
-// look-up answers what the bit-by-bit walk answers for any bits and any number of them known.
+// look-up answers what the bit-by-bit walk answers for any bits and any number of them known. The first 32
+// lengths as a distance code (an 8-bit main table, so deeper sub-tables) find the same codes.
 TEST(PHuffmanTableTest, LookUpAgreesWithTheBitByBitWalk) {
     std::mt19937_64 random(31);
     auto table = std::make_unique<PHuffmanTable>();
+    auto distances = std::make_unique<PHuffmanTable>();
+    auto distanceSymbols = std::make_unique<PHuffmanTable>();
     for (int round = 0; round < 300; round++) {
         uint32_t count = 1 + (uint32_t)(random() % PHuffmanTable::MAX_SYMBOLS);
         uint32_t longest = 1 + (uint32_t)(random() % 15);
@@ -51,6 +54,9 @@ TEST(PHuffmanTableTest, LookUpAgreesWithTheBitByBitWalk) {
             std::fill(lengths.begin() + 256, lengths.begin() + 280, 7);
         }
         table->build(lengths.data(), (uint32_t)lengths.size());
+        const uint32_t distanceCount = lengths.size() < 32 ? (uint32_t)lengths.size() : 32;
+        distances->build(lengths.data(), distanceCount, PHuffmanTable::DISTANCES);
+        distanceSymbols->build(lengths.data(), distanceCount);
         for (int sample = 0; sample < 400; sample++) {
             uint64_t bits = random();
             for (uint32_t available : {0u, 1u, 3u, 7u, 9u, 10u, 11u, 14u, 15u, 19u, 20u, 21u, 56u}) {
@@ -61,6 +67,15 @@ TEST(PHuffmanTableTest, LookUpAgreesWithTheBitByBitWalk) {
                 ASSERT_EQ(symbol, expected.symbol) << "round " << round << ", " << available << " bits";
                 if (symbol >= 0) {
                     ASSERT_EQ(length, expected.length);
+                }
+                const Match distance = walk(*distanceSymbols, known, available);
+                uint32_t entry = 0;
+                const int32_t found = distances->find(bits, available, &entry);
+                ASSERT_EQ(found, distance.symbol >= 0 ? PHuffmanTable::FOUND : distance.symbol)
+                    << "round " << round << ", " << available << " bits";
+                if (distance.symbol >= 0) {
+                    ASSERT_EQ(PHuffmanTable::codeLength(entry), distance.length);
+                    ASSERT_EQ((entry & PHuffmanTable::ENTRY_BAD) != 0, distance.symbol >= 30);
                 }
             }
         }

@@ -193,9 +193,55 @@ std::vector<HandMade> handMadeStreams() {
 TEST(PInflateStateTest, HandMadeStreamsDecode) {
     for (const HandMade& stream : handMadeStreams()) {
         for (size_t piece : {(size_t)1, (size_t)SIZE_MAX}) {
-            Decoded decoded = inflateAll(stream.input, piece);
-            EXPECT_TRUE(decoded.began && decoded.ok && decoded.error == PE_NO_ERROR) << stream.name;
-            EXPECT_TRUE(decoded.output == stream.expected) << stream.name << ": " << decoded.output.size();
+            for (size_t readSize : {(size_t)5000, (size_t)PInflateState::DIRECT_MIN, (size_t)1 << 20}) {
+                Decoded decoded = inflateAll(stream.input, piece, readSize);
+                EXPECT_TRUE(decoded.began && decoded.ok && decoded.error == PE_NO_ERROR) << stream.name;
+                EXPECT_TRUE(decoded.output == stream.expected)
+                    << stream.name << ", reads of " << readSize << ": " << decoded.output.size();
+            }
+        }
+    }
+}
+
+// Reads of DIRECT_MIN bytes or more decode into the caller's buffer: matches that reach from it back into
+// the window's history, stored blocks split across input pieces and read buffers, members that begin inside
+// a read, and reads that alternate with small ones give what zlib packed, with either form of the fast loop.
+TEST(PInflateStateTest, LargeReadsGiveTheSameBytes) {
+    struct Sample {
+        const char* name;
+        std::string data;
+        std::string packed;
+    };
+    const std::string words1 = words(300000, 51);
+    const std::string far1 = farRepeats(300000, 52);
+    const std::string random1 = randomBytes(200000, 53);
+    const std::string runs1 = runs(200000, 54);
+    const std::string words2 = words(50000, 55);
+    const std::string far2 = farRepeats(90000, 56);
+    const Sample samples[] = {
+        {"words, level 9", words1, compress(words1, Wrapper::ZLIB, 9)},
+        {"far repeats, gzip", far1, compress(far1, Wrapper::GZIP, 9)},
+        {"stored blocks", random1, compress(random1, Wrapper::ZLIB, 0)},
+        {"runs", runs1, compress(runs1, Wrapper::ZLIB, 6, Z_RLE)},
+        {"fixed codes", words1, compress(words1, Wrapper::ZLIB, 6, Z_FIXED)},
+        {"two gzip members", words2 + far2,
+         compress(words2, Wrapper::GZIP, 6) + compress(far2, Wrapper::GZIP, 9)},
+    };
+    const size_t direct = PInflateState::DIRECT_MIN;
+    const std::vector<size_t> readPatterns[] = {
+        {direct}, {direct + 1}, {65536}, {1, 40000, 7, 70000, 33333}, {5000, direct + 3}, {1 << 20},
+    };
+    for (const Sample& sample : samples) {
+        for (size_t piece : {(size_t)SIZE_MAX, (size_t)8192, (size_t)7}) {
+            for (const std::vector<size_t>& reads : readPatterns) {
+                // The fast loop in its plain form too, on every other pattern.
+                const bool baseline = &reads - readPatterns < 3;
+                Decoded decoded = inflateAll(sample.packed, piece, reads, baseline);
+                SCOPED_TRACE(std::string(sample.name) + ", pieces of " + std::to_string(piece) +
+                             ", first read " + std::to_string(reads[0]) + (baseline ? ", baseline" : ""));
+                EXPECT_TRUE(decoded.ok && decoded.finished && decoded.error == PE_NO_ERROR);
+                EXPECT_TRUE(decoded.output == sample.data) << decoded.output.size() << " bytes";
+            }
         }
     }
 }
@@ -388,7 +434,8 @@ TEST(PInflateStateTest, EveryCutFailsCleanly) {
 
 // Damaged bytes anywhere, on streams cut or whole, give exactly the bytes and the code of the plain
 // bit-at-a-time decoder, whether the bad codes fall into the fast loop or the last bytes of an input piece;
-// never a read outside the buffers (the sanitizers watch) and never an endless loop.
+// never a read outside the buffers (the sanitizers watch) and never an endless loop, in either form of the
+// fast loop and with reads into the caller's buffer.
 TEST(PInflateStateTest, FlippedBitsEndAsTheBitwiseDecoderDoes) {
     const std::string samples[] = {
         compress(farRepeats(45000, 15), Wrapper::ZLIB, 9),
@@ -411,7 +458,10 @@ TEST(PInflateStateTest, FlippedBitsEndAsTheBitwiseDecoderDoes) {
             }
             BitwiseInflate::Result expected = BitwiseInflate(damaged).run();
             errors[expected.error]++;
-            Decoded decoded = inflateAll(damaged, round % 2 == 0 ? SIZE_MAX : 11);
+            Decoded decoded = inflateAll(damaged, round % 2 == 0 ? SIZE_MAX : 11,
+                                         round % 4 < 2 ? std::vector<size_t>{5000}
+                                                       : std::vector<size_t>{PInflateState::DIRECT_MIN, 7},
+                                         round % 8 >= 4);
             EXPECT_EQ(decoded.ok, decoded.error == PE_NO_ERROR);
             EXPECT_EQ(decoded.error, expected.error) << "round " << round;
             EXPECT_TRUE(decoded.output == expected.output)
@@ -468,6 +518,14 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
     reachBack.fixedHeader(true);
     reachBack.fixedMatch(3, 3);
     reachBack.fixedLiteral(256);
+    // The same after a member large enough that the second begins inside a read into the caller's buffer.
+    const std::string large = words(60000, 43);
+    DeflateWriter reachBackLarge(false);
+    reachBackLarge.bytes(compress(large, Wrapper::GZIP, 6) + PLAIN_HEADER);
+    reachBackLarge.fixedHeader(true);
+    reachBackLarge.fixedLiteral('a');
+    reachBackLarge.fixedMatch(3, 2);
+    reachBackLarge.fixedLiteral(256);
 
     const struct {
         const char* name;
@@ -497,6 +555,8 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
         {"a header CRC that does not match",
          gzipByHand("crc", wrongHeaderCrc, BitwiseInflate::crc32("crc"), 3), PE_CORRUPT_DATA, ""},
         {"a match reaching into the member before", reachBack.finish(), PE_CORRUPT_DATA, "abc"},
+        {"a match reaching into a large member before", reachBackLarge.finish(), PE_CORRUPT_DATA,
+         large + "a"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -504,10 +564,13 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
         EXPECT_EQ(expected.error, c.error);
         EXPECT_TRUE(expected.output == c.output) << expected.output.size();
         for (size_t piece : {(size_t)1, (size_t)7, (size_t)SIZE_MAX}) {
-            Decoded decoded = inflateAll(c.input, piece, 4096);
-            EXPECT_EQ(decoded.error, c.error) << "pieces of " << piece;
-            EXPECT_TRUE(decoded.output == c.output) << "pieces of " << piece << ": " << decoded.output.size();
-            EXPECT_EQ(decoded.finished, c.error == PE_NO_ERROR);
+            for (size_t readSize : {(size_t)4096, (size_t)1 << 20}) {
+                Decoded decoded = inflateAll(c.input, piece, readSize);
+                SCOPED_TRACE("pieces of " + std::to_string(piece) + ", reads of " + std::to_string(readSize));
+                EXPECT_EQ(decoded.error, c.error);
+                EXPECT_TRUE(decoded.output == c.output) << decoded.output.size();
+                EXPECT_EQ(decoded.finished, c.error == PE_NO_ERROR);
+            }
         }
     }
 }

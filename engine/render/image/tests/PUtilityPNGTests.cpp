@@ -1,3 +1,5 @@
+#include <random>
+
 #include "engine/render/image/PUtilityPNG.h"
 #include "engine/render/image/tests/ImageLoadTest.h"
 #include "engine/render/image/tests/PngTestFiles.h"
@@ -89,6 +91,79 @@ TEST_F(PngLoadTest, ImageDataSplitOverManyChunksAndLargePalettedImages) {
     EXPECT_EQ(image(a), image(b));
     expectLikeLibpng(writePng({301, 203, PNG_COLOR_TYPE_PALETTE, 8, true, 256, 1000}, 5), "palette 301x203");
     expectLikeLibpng(writePng({257, 130, PNG_COLOR_TYPE_RGB, 16, true, -1, 333}, 6), "rgb16 257x130");
+}
+
+// Images whose rows all use one filter, wide enough that the decoder reads many rows at once, of every
+// colour type and byte depth, plain and interlaced: every pixel size goes through the vector filters and the
+// specialised conversions.
+TEST_F(PngLoadTest, EachFilterOnWideImagesDecodesLikeLibpng) {
+    const int colourTypes[] = {PNG_COLOR_TYPE_GRAY, PNG_COLOR_TYPE_GRAY_ALPHA, PNG_COLOR_TYPE_RGB,
+                               PNG_COLOR_TYPE_RGBA, PNG_COLOR_TYPE_PALETTE};
+    const struct {
+        int filters;
+        const char* name;
+    } filters[] = {{PNG_FILTER_PAETH, "Paeth"}, {PNG_FILTER_AVG, "average"}, {PNG_FILTER_SUB, "sub"},
+                   {PNG_FILTER_UP, "up"}, {PNG_FILTER_NONE, "none"}};
+    uint32_t seed = 100;
+    for (int colourType : colourTypes) {
+        for (int depth : {8, 16}) {
+            if (colourType == PNG_COLOR_TYPE_PALETTE && depth == 16) {
+                continue;
+            }
+            for (const auto& filter : filters) {
+                for (bool interlaced : {false, true}) {
+                    PngKind kind = {301, 47, colourType, depth, interlaced};
+                    kind.filters = filter.filters;
+                    kind.idatBytes = 5000;
+                    const std::string what = "type " + std::to_string(colourType) + " depth " +
+                                             std::to_string(depth) + " " + filter.name +
+                                             (interlaced ? " interlaced" : "");
+                    expectLikeLibpng(writePng(kind, seed++), what);
+                }
+            }
+        }
+    }
+}
+
+// The vector Average and Paeth and the branch-free Paeth give what the plain byte-at-a-time filters give, for
+// every filter type and pixel size, on rows of random bytes; Paeth for every left, above and above-left byte.
+TEST(PngFilterTest, FastFiltersMatchThePortableOnes) {
+    std::mt19937 random(7);
+    for (uint32_t bpp = 1; bpp <= 8; bpp++) {
+        for (uint32_t filterType = 0; filterType <= 5; filterType++) {
+            for (size_t pixels : {(size_t)0, (size_t)1, (size_t)2, (size_t)5, (size_t)333}) {
+                const size_t count = pixels * bpp;
+                std::vector<uint8_t> previous(count + 1);
+                std::vector<uint8_t> row(count + 1);
+                for (size_t i = 0; i < count; i++) {
+                    previous[i] = (uint8_t)random();
+                    row[i] = (uint8_t)random();
+                }
+                std::vector<uint8_t> expected = row;
+                PUtilityPNG::unfilterRowPortable(expected.data(), expected.data() + count, previous.data(),
+                                                 filterType, bpp);
+                PUtilityPNG::unfilterRow(row.data(), row.data() + count, previous.data(), filterType, bpp);
+                ASSERT_EQ(row, expected) << "filter " << filterType << ", " << bpp << " bytes a pixel, "
+                                         << pixels << " pixels";
+            }
+        }
+    }
+    // A 2-pixel row of 1-byte pixels: the first becomes a (its raw byte plus the c above it), the second
+    // is predicted from a, b and c.
+    for (int b = 0; b < 256; b++) {
+        for (int c = 0; c < 256; c++) {
+            const uint8_t above[2] = {(uint8_t)c, (uint8_t)b};
+            for (int a = 0; a < 256; a++) {
+                uint8_t fast[2] = {(uint8_t)(a - c), 0};
+                uint8_t plain[2] = {(uint8_t)(a - c), 0};
+                PUtilityPNG::unfilterRow(fast, fast + 2, above, 4, 1);
+                PUtilityPNG::unfilterRowPortable(plain, plain + 2, above, 4, 1);
+                if (fast[1] != plain[1]) {
+                    FAIL() << "Paeth of a " << a << ", b " << b << ", c " << c;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PngLoadTest, SmallCasesByHand) {
@@ -192,10 +267,17 @@ TEST_F(PngLoadTest, FilesTheFormatForbidsOrThatEndEarlyAreDeclinedWithoutATrace)
     std::vector<uint8_t> tall = good;
     putBig32(tall, AT_WIDTH + 4, 500);
     bad.push_back({"too little image data", tall});
+    // The rows all decode, but the image data ends inside the last IDAT chunk's CRC.
+    const size_t iend = findChunk(good, "IEND");
+    bad.push_back(
+        {"cut in the last IDAT's CRC", std::vector<uint8_t>(good.begin(), good.begin() + iend - 2)});
     for (const auto& [what, file] : bad) {
         EXPECT_EQ(loadImage(PUtilityPNG::loadTexture, file), nullptr) << what;
     }
     EXPECT_EQ(countObjects(database, &PTexture::staticType), before);
+    // The end of the file right after the image data's last CRC ends it too: no IEND is needed.
+    EXPECT_NE(loadImage(PUtilityPNG::loadTexture, std::vector<uint8_t>(good.begin(), good.begin() + iend)),
+              nullptr);
 }
 
 } // namespace VRDX::Testing

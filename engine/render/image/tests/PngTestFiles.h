@@ -16,7 +16,7 @@ namespace VRDX::Testing {
     PNG files for the tests, written and decoded by libpng
 
     encodePng makes a file of the given kind from the rows given, with
-    every row filter allowed and a compression buffer of idatBytes, so a
+    the row filters it allows (all by default) and a compression buffer of idatBytes, so a
     small buffer splits the image data over many IDAT chunks; writePng
     makes one from random samples (seeded).
     decodeAsEngine decodes a file with libpng into the texels the engine
@@ -34,6 +34,7 @@ struct PngKind {
     bool interlaced;
     int transparent = -1; // tRNS entries (palette) or -1 for none
     size_t idatBytes = 8192;
+    int filters = PNG_ALL_FILTERS; // the row filters the encoder may choose from
 };
 
 namespace PngDetail {
@@ -85,7 +86,7 @@ inline std::vector<uint8_t> encodePng(const PngKind& kind, std::vector<png_bytep
             png_set_tRNS(png, info, nullptr, 0, &colour);
         }
     }
-    png_set_filter(png, 0, PNG_ALL_FILTERS);
+    png_set_filter(png, 0, kind.filters);
     png_set_compression_buffer_size(png, kind.idatBytes);
     png_write_info(png, info);
     png_write_image(png, rows.data());

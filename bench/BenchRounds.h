@@ -1,0 +1,105 @@
+#pragma once
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+/*
+===============================================================================
+
+    Interleaved rounds of contenders, as ratios of medians
+
+    The machine is shared and noisy: a contender measured in one stretch
+    and its peer in another see different loads. Rounds runs each
+    contender once per round, in a rotating order, for the given number
+    of rounds, and keeps each one's times; printRatio prints a contender's
+    median against its peer's. The times are the calling thread's CPU
+    time, so that stretches in which other programs held the processor do
+    not count: the contenders must run on the calling thread alone.
+
+        Bench::Rounds rounds;
+        rounds.add("engine", [&] { decode(); });
+        rounds.add("zlib", [&] { inflateWithZlib(); });
+        rounds.run(11);
+        rounds.printRatio("engine", "zlib");
+
+===============================================================================
+*/
+namespace VRDX::Bench {
+
+inline double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class Rounds {
+public:
+    // prepare, when given, runs untimed before each call of body.
+    void add(const std::string& name, std::function<void()> body, std::function<void()> prepare = {}) {
+        contenders.push_back({name, std::move(body), std::move(prepare), {}});
+    }
+
+    // One untimed warm-up call of each, then the rounds.
+    void run(int count) {
+        for (Contender& contender : contenders) {
+            if (contender.prepare) {
+                contender.prepare();
+            }
+            contender.body();
+        }
+        for (int round = 0; round < count; round++) {
+            for (size_t i = 0; i < contenders.size(); i++) {
+                Contender& contender = contenders[(round + i) % contenders.size()];
+                if (contender.prepare) {
+                    contender.prepare();
+                }
+                const double start = threadSeconds();
+                contender.body();
+                contender.seconds.push_back(threadSeconds() - start);
+            }
+        }
+    }
+
+    double seconds(const std::string& name) const {
+        for (const Contender& contender : contenders) {
+            if (contender.name == name) {
+                return median(contender.seconds);
+            }
+        }
+        return 0;
+    }
+
+    // "name: 1.234 ms, 0.81 x peer (1.523 ms)"; a throughput ratio reads the other way round.
+    void printRatio(const std::string& name, const std::string& peer) const {
+        const double mine = seconds(name);
+        const double theirs = seconds(peer);
+        if (mine > 0 && theirs > 0) {
+            std::printf("  %-28s %9.3f ms  time %.3f x %-24s (%.3f ms), throughput %.2f x\n", name.c_str(),
+                        mine * 1e3, mine / theirs, peer.c_str(), theirs * 1e3, theirs / mine);
+        }
+    }
+
+private:
+    static double threadSeconds() {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+    }
+
+    struct Contender {
+        std::string name;
+        std::function<void()> body;
+        std::function<void()> prepare;
+        std::vector<double> seconds;
+    };
+    std::vector<Contender> contenders;
+};
+
+} // namespace VRDX::Bench

@@ -140,6 +140,13 @@ public:
     PResult buildForShaderGroup(const PShaderGroup* group, const PRenderDataSource* const* sources,
                                 uint32_t sourceCount, uint32_t maximumEntries);
 
+    // How a network file's modifier names are looked up: PModifier::findModifier unless a layer that
+    // keeps modifiers out of the global list (the particles) installs a lookup that also knows those.
+    // Null restores findModifier.
+    typedef const PModifier* (*NameLookup)(const char* name);
+    static void setNameLookup(NameLookup lookup);
+    static const PModifier* lookUpModifier(const char* name);
+
     // The engine's nine networks.
     static PResult createBuiltInNetworks(); // PE_RESOURCE_UNAVAILABLE without the internal database
     static PModifierNetwork* getBuiltInNetwork(uint32_t index); // null from 9 on
@@ -228,6 +235,8 @@ private:
     uint32_t* packetSizeRoots = nullptr;
     uint32_t uniqueParameterCount = 0;
     const PModifierParameter** uniqueParameters = nullptr;
+
+    static NameLookup nameLookup;
 };
 
 } // namespace VRDX

@@ -10,6 +10,15 @@ int32_t PModifierNetwork::attributeStreamingStrategy = 0;
 int32_t PModifierNetwork::attributeName = 0;
 int32_t PModifierNetwork::attributeModifier = 0;
 int32_t PModifierNetwork::attributeStream = 0;
+PModifierNetwork::NameLookup PModifierNetwork::nameLookup = nullptr; // registration
+
+void PModifierNetwork::setNameLookup(NameLookup lookup) {
+    nameLookup = lookup;
+}
+
+const PModifier* PModifierNetwork::lookUpModifier(const char* name) {
+    return nameLookup != nullptr ? nameLookup(name) : PModifier::findModifier(name);
+}
 
 static const PAttributeDescriptor networkAttributes[] = {
     {"modifierCount", &PModifierNetwork::attributeModifierCount, ATTRIBUTE_INT},
@@ -75,7 +84,7 @@ PResult PModifierNetwork::loadEntry(PParser* parser, uint32_t index, bool* unbui
     if (!isAt(parser, &entryType) || !parser->readStringAttribute(attributeName, &name) || name == nullptr) {
         return PE_CORRUPT_DATA;
     }
-    const PModifier* modifier = PModifier::findModifier(name);
+    const PModifier* modifier = lookUpModifier(name);
     modifierCount = index + 1; // the entries past the count are empty
     if (modifier == nullptr) {
         if (!getToolMode()) {

@@ -8,6 +8,7 @@
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/modifiers/PModifierModule.h"
+#include "engine/modifiers/particles/PUtilityParticle.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/gl/PUtilityCoreGL.h"
 #include "engine/render/image/PUtilityDDS.h"
@@ -24,6 +25,7 @@
 
 namespace VRDX {
 
+static PUtilityParticle* particlePlugin = nullptr;
 static PUtilityCg* cgPlugin = nullptr;
 static PUtilitySemantic* semanticPlugin = nullptr;
 static PUtilityDDS* ddsPlugin = nullptr;
@@ -60,6 +62,7 @@ PResult registerEngineModules() {
 
     // Modifier networks and particles: their records, kernels and start-up hooks.
     registerModifierModule();
+    registerParticleModule();
 
     // Animation: its records and start-up hooks.
     registerAnimationModule();
@@ -71,7 +74,10 @@ PResult registerEngineModules() {
     //   "DDS", "PNG", "TGA" (255 each)     image loaders
     //   "Inflate" (255)
     //   "CoreGL" (128)                     render back end
-    PResult result = constructPlugin(cgPlugin);
+    PResult result = constructPlugin(particlePlugin);
+    if (result == PE_NO_ERROR) {
+        result = constructPlugin(cgPlugin);
+    }
     if (result == PE_NO_ERROR) {
         result = constructPlugin(semanticPlugin);
     }

@@ -103,5 +103,6 @@ TEST(EngineModules, RegisteringAgainChangesNothing) {
     for (const PUtility* utility = PUtility::getFirst(); utility != nullptr; utility = utility->getNext()) {
         order.push_back(utility->getName());
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"Cg", "CoreGL", "Inflate", "TGA", "PNG", "DDS", "Semantic"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Cg", "CoreGL", "Inflate", "TGA", "PNG", "DDS", "Semantic", "Particle"}));
 }

@@ -1,0 +1,235 @@
+#include "engine/modifiers/particles/PParticleKernels.h"
+
+#include <cmath>
+
+#include "engine/core/memory/PScratchAllocator.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/modifiers/PModifierSceneAccess.h"
+#include "engine/modifiers/particles/PParticleStreamTypes.h"
+#include "engine/render/interface/PPrimitive.h"
+#include "engine/scene/nodes/PNode.h"
+
+namespace VRDX {
+
+namespace {
+
+constexpr PModifierStream quadInputs[] = {
+    {&PParticleStreamTypes::position, DATA_TYPE_FLOAT3, 0},
+    {&PParticleStreamTypes::screenSpaceAngle, DATA_TYPE_FLOAT, 0},
+    {&PParticleStreamTypes::size, DATA_TYPE_FLOAT, 0},
+    {&PParticleStreamTypes::lifetime, DATA_TYPE_FLOAT, 0},
+    {&PParticleStreamTypes::color, DATA_TYPE_FLOAT4, 0},
+};
+constexpr PModifierStream quadOutputs[] = {
+    {&PParticleStreamTypes::quadPosition, DATA_TYPE_FLOAT3, 0},
+    {&PParticleStreamTypes::quadColor, DATA_TYPE_FLOAT4, 0},
+    {&PRenderDataType::st, DATA_TYPE_FLOAT2, 0},
+};
+constexpr PModifierStream quaternionInputs[] = {
+    {&PParticleStreamTypes::localSpaceQuat, DATA_TYPE_FLOAT4, 0},
+    {&PParticleStreamTypes::position, DATA_TYPE_FLOAT3, 0},
+    {&PParticleStreamTypes::lifetime, DATA_TYPE_FLOAT, 0},
+};
+constexpr PModifierStream matrixOutputs[] = {
+    {&PParticleStreamTypes::matRight, DATA_TYPE_FLOAT4, 0},
+    {&PParticleStreamTypes::matUp, DATA_TYPE_FLOAT4, 0},
+    {&PParticleStreamTypes::matAt, DATA_TYPE_FLOAT4, 0},
+    {&PParticleStreamTypes::matPos, DATA_TYPE_FLOAT4, 0},
+};
+constexpr PModifierStream transposedOutputs[] = {
+    {&PParticleStreamTypes::transposedMat1, DATA_TYPE_FLOAT4, 0},
+    {&PParticleStreamTypes::transposedMat2, DATA_TYPE_FLOAT4, 0},
+    {&PParticleStreamTypes::transposedMat3, DATA_TYPE_FLOAT4, 0},
+};
+
+const void* prepareQuad(uint32_t, PModifierNetworkInstance* instance, const PNode* camera, uint32_t* size) {
+    PParticleQuadBlock* block = (PParticleQuadBlock*)PScratchAllocator::get().allocate(sizeof(PParticleQuadBlock));
+    if (block == nullptr) {
+        *size = 0;
+        return nullptr;
+    }
+    const PNode* node = PModifierSceneAccess::getInstanceNode(instance);
+    PParticleKernels::buildQuadBlock(block, camera != nullptr ? camera->getWorldMatrix().getData() : nullptr,
+                                     node != nullptr ? node->getWorldMatrix().getData() : nullptr);
+    *size = sizeof(PParticleQuadBlock);
+    return block;
+}
+
+// The rows of the rotation of q (x, y, z, w), divided by its length first.
+struct Rotation {
+    float r[3][3];
+};
+
+Rotation rotationOf(const float* quaternion) {
+    const float length = std::sqrt(quaternion[0] * quaternion[0] + quaternion[1] * quaternion[1] +
+                                   quaternion[2] * quaternion[2] + quaternion[3] * quaternion[3]);
+    Rotation out;
+    if (length == 0.0f) {
+        // A zero quaternion has no rotation: identity, not the NaN rows the division would give.
+        out = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+        return out;
+    }
+    const float x = quaternion[0] / length;
+    const float y = quaternion[1] / length;
+    const float z = quaternion[2] / length;
+    const float w = quaternion[3] / length;
+    out.r[0][0] = 1.0f - 2.0f * y * y - 2.0f * z * z;
+    out.r[0][1] = 2.0f * x * y + 2.0f * z * w;
+    out.r[0][2] = 2.0f * x * z - 2.0f * y * w;
+    out.r[1][0] = 2.0f * x * y - 2.0f * z * w;
+    out.r[1][1] = 1.0f - 2.0f * x * x - 2.0f * z * z;
+    out.r[1][2] = 2.0f * y * z + 2.0f * x * w;
+    out.r[2][0] = 2.0f * x * z + 2.0f * y * w;
+    out.r[2][1] = 2.0f * y * z - 2.0f * x * w;
+    out.r[2][2] = 1.0f - 2.0f * x * x - 2.0f * y * y;
+    return out;
+}
+
+void store4(float* out, float a, float b, float c, float d) {
+    out[0] = a;
+    out[1] = b;
+    out[2] = c;
+    out[3] = d;
+}
+
+} // namespace
+
+constinit PModifier PParticleKernels::rotatedQuadExplode("particleRotatedQuadExplode", prepareQuad, quadKernel, 5, 3,
+                                                         quadInputs, quadOutputs, nullptr, 0, nullptr,
+                                                         quadPacketSizes, PRIMITIVE_QUADS, 0, 0);
+constinit PModifier PParticleKernels::quaternionExpand("particleQuaternionExpand", nullptr, quaternionKernel, 3, 4,
+                                                       quaternionInputs, matrixOutputs, 0, nullptr, 0);
+constinit PModifier PParticleKernels::quaternionExpandTranspose("particleQuaternionExpandTranspose", nullptr,
+                                                                quaternionTransposeKernel, 3, 3, quaternionInputs,
+                                                                transposedOutputs, 0, nullptr, 0);
+
+PModifier* const PParticleKernels::all[COUNT] = {&rotatedQuadExplode, &quaternionExpand, &quaternionExpandTranspose};
+
+void PParticleKernels::buildQuadBlock(PParticleQuadBlock* block, const float* cameraWorld, const float* emitterWorld) {
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float* camera = cameraWorld != nullptr ? cameraWorld : identity;
+    const float* emitter = emitterWorld != nullptr ? emitterWorld : identity;
+    // Column c of the emitter's matrix dotted with the camera axis: row c of the transpose times it.
+    for (uint32_t axis = 0; axis < 2; axis++) {
+        const float* direction = camera + 4 * axis;
+        float* out = axis == 0 ? block->u : block->v;
+        for (uint32_t c = 0; c < 3; c++) {
+            const float* column = emitter + 4 * c;
+            out[c] = column[0] * direction[0] + column[1] * direction[1] + column[2] * direction[2];
+        }
+        out[3] = 0.0f;
+    }
+}
+
+void PParticleKernels::quadPacketSizes(const void* const*, const uint32_t* inputCounts, uint32_t sizes[3]) {
+    sizes[0] = 4 * inputCounts[0];
+}
+
+uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCounts, const void* const* inputs,
+                                      void* const* outputs, const PModifierPacketContext*) {
+    const PParticleQuadBlock* axes = (const PParticleQuadBlock*)block;
+    const float* positions = (const float*)inputs[0];
+    const float* angles = (const float*)inputs[1];
+    const float* sizes = (const float*)inputs[2];
+    const float* lifetimes = (const float*)inputs[3];
+    const float* colors = (const float*)inputs[4];
+    float* quadPositions = (float*)outputs[0];
+    float* quadColors = (float*)outputs[1];
+    float* texture = (float*)outputs[2];
+    static const float corners[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
+    const float ux = axes->u[0], uy = axes->u[1], uz = axes->u[2];
+    const float vx = axes->v[0], vy = axes->v[1], vz = axes->v[2];
+    uint32_t vertices = 0;
+    for (uint32_t i = 0; i < inputCounts[0]; i++) {
+        if (!(lifetimes[i] > 0.0f)) {
+            continue;
+        }
+        const float a = angles[i] + QUARTER_PI;
+        const float c = std::cos(a) * sizes[i] * SQRT2;
+        const float s = std::sin(a) * sizes[i] * SQRT2;
+        const float d1[3] = {c * ux + s * vx, c * uy + s * vy, c * uz + s * vz};
+        const float d2[3] = {c * vx - s * ux, c * vy - s * uy, c * vz - s * uz};
+        const float* p = positions + 3 * i;
+        float* out = quadPositions + 3 * vertices;
+        for (uint32_t k = 0; k < 3; k++) {
+            out[k] = p[k] + d1[k];
+            out[3 + k] = p[k] + d2[k];
+            out[6 + k] = p[k] - d1[k];
+            out[9 + k] = p[k] - d2[k];
+        }
+        for (uint32_t corner = 0; corner < 4; corner++) {
+            float* color = quadColors + 4 * (vertices + corner);
+            store4(color, colors[4 * i], colors[4 * i + 1], colors[4 * i + 2], colors[4 * i + 3]);
+            texture[2 * (vertices + corner)] = corners[corner][0];
+            texture[2 * (vertices + corner) + 1] = corners[corner][1];
+        }
+        vertices += 4;
+    }
+    return vertices;
+}
+
+void PParticleKernels::quaternionKernel(const void*, uint32_t count, const void* const* inputs, void* const* outputs,
+                                        const PModifierKernelContext*) {
+    const float* quaternions = (const float*)inputs[0];
+    const float* positions = (const float*)inputs[1];
+    const float* lifetimes = (const float*)inputs[2];
+    float* right = (float*)outputs[0];
+    float* up = (float*)outputs[1];
+    float* at = (float*)outputs[2];
+    float* place = (float*)outputs[3];
+    for (uint32_t i = 0; i < count; i++) {
+        if (lifetimes[i] > 0.0f) {
+            const Rotation m = rotationOf(quaternions + 4 * i);
+            store4(right + 4 * i, m.r[0][0], m.r[0][1], m.r[0][2], 0.0f);
+            store4(up + 4 * i, m.r[1][0], m.r[1][1], m.r[1][2], 0.0f);
+            store4(at + 4 * i, m.r[2][0], m.r[2][1], m.r[2][2], 0.0f);
+        } else {
+            store4(right + 4 * i, 0.0f, 0.0f, 0.0f, 0.0f);
+            store4(up + 4 * i, 0.0f, 0.0f, 0.0f, 0.0f);
+            store4(at + 4 * i, 0.0f, 0.0f, 0.0f, 0.0f);
+        }
+        const float* p = positions + 3 * i;
+        store4(place + 4 * i, p[0], p[1], p[2], 1.0f);
+    }
+}
+
+void PParticleKernels::quaternionTransposeKernel(const void*, uint32_t count, const void* const* inputs,
+                                                 void* const* outputs, const PModifierKernelContext*) {
+    const float* quaternions = (const float*)inputs[0];
+    const float* positions = (const float*)inputs[1];
+    const float* lifetimes = (const float*)inputs[2];
+    for (uint32_t i = 0; i < count; i++) {
+        const bool alive = lifetimes[i] > 0.0f;
+        const Rotation m = alive ? rotationOf(quaternions + 4 * i) : Rotation{};
+        const float* p = positions + 3 * i;
+        for (uint32_t c = 0; c < 3; c++) {
+            float* out = (float*)outputs[c] + 4 * i;
+            if (alive) {
+                store4(out, m.r[0][c], m.r[1][c], m.r[2][c], p[c]);
+            } else {
+                store4(out, 0.0f, 0.0f, 0.0f, 0.0f);
+            }
+        }
+    }
+}
+
+PResult PParticleKernels::registerAll() {
+    for (PModifier* modifier : all) {
+        if (PModifier::findModifier(modifier->getName()) == modifier) {
+            continue;
+        }
+        const PResult result = PModifier::registerModifier(modifier);
+        if (result != PE_NO_ERROR) {
+            return result;
+        }
+    }
+    return PE_NO_ERROR;
+}
+
+void PParticleKernels::unregisterAll() {
+    for (PModifier* modifier : all) {
+        (void)PModifier::unregisterModifier(modifier);
+    }
+}
+
+} // namespace VRDX

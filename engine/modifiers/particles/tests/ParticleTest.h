@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/types/PElementType.h"
+#include "testing/database/DatabaseRuntime.h"
+#include "testing/database/PTestCodec.h"
+#include "testing/modifiers/ModifierRecords.h"
+#include "testing/modifiers/ParticleRecords.h"
+#include "testing/render/RenderRecords.h"
+
+namespace VRDX::Testing {
+
+// The render, modifier and particle records join the registry before the runtime builds the type tables.
+struct ParticleRecordsForTest {
+    ParticleRecordsForTest() {
+        registerRenderRecords();
+        registerModifierRecords();
+        registerParticleRecords();
+    }
+};
+
+// The runtime of the object model with the particle records and a database to build in.
+class ParticleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(runtime.result, PE_NO_ERROR);
+        database = createTestDatabase("particles.vrdx");
+        ASSERT_NE(database, nullptr);
+    }
+
+    template <typename T> T* make(const char* id) {
+        PResult result = PE_NO_ERROR;
+        T* object = database->createObject<T>(id, &result);
+        EXPECT_EQ(result, PE_NO_ERROR) << id;
+        return object;
+    }
+
+    // A new database loaded from bytes; the caller deletes it.
+    static PDatabase* loadCopy(const std::string& bytes, PResult* result) {
+        static int serial = 0;
+        PDatabase* copy = createTestDatabase(("particleCopy" + std::to_string(serial++) + ".vrdx").c_str());
+        EXPECT_NE(copy, nullptr);
+        *result = copy != nullptr ? loadFromBytes(copy, bytes) : PE_OUT_OF_MEMORY;
+        return copy;
+    }
+
+    // The global index of an attribute of a type (or its ancestors).
+    static int32_t attribute(const PElementType& type, const char* name) {
+        const PAttributeDescriptor* descriptor = type.findAttribute(name);
+        EXPECT_NE(descriptor, nullptr) << name;
+        return descriptor != nullptr ? *descriptor->index : 0;
+    }
+
+    ParticleRecordsForTest records;
+    DatabaseRuntime runtime;
+    PDatabase* database = nullptr;
+};
+
+} // namespace VRDX::Testing

@@ -426,6 +426,50 @@ inline void applyRules(Particle& p, const PEffectBlockHeader& h) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Default emission values
+// ---------------------------------------------------------------------------------------------------------
+
+struct Value {
+    float base[4] = {};
+    float spread[4] = {};
+};
+typedef float Values[EFFECT_STREAM_COUNT][2][4];
+
+constexpr void put(Values& v, uint32_t stream, const Value& value) {
+    for (uint32_t c = 0; c < 4; c++) {
+        v[stream][0][c] = value.base[c];
+        v[stream][1][c] = value.spread[c];
+    }
+}
+
+struct Defaults {
+    Value position;
+    float lifetime;
+    Value velocity;
+    float size;
+    float colour[4];
+    Value angle;
+    Value angularVelocity;
+};
+
+constexpr PEffect effect(const char* name, const char* modifierName, PModifierKernel kernel, PEffectLayout layout,
+                         const Defaults& d) {
+    PEffect e = {name, modifierName, layout, kernel, {}};
+    put(e.defaults, EFFECT_POSITION, d.position);
+    put(e.defaults, EFFECT_LIFETIME, {{d.lifetime, 0, 0, 0}, {}});
+    put(e.defaults, EFFECT_VELOCITY, d.velocity);
+    put(e.defaults, EFFECT_SIZE, {{d.size, 0, 0, 0}, {}});
+    put(e.defaults, EFFECT_COLOR, {{d.colour[0], d.colour[1], d.colour[2], d.colour[3]}, {}});
+    put(e.defaults, EFFECT_ANGLE, d.angle);
+    put(e.defaults, EFFECT_ANGULAR_VELOCITY, d.angularVelocity);
+    return e;
+}
+
+#define VRDX_EFFECT(n, name, ...) effect(#name, #name "Modifier", effectKernel<n>, RULES[n].layout, {__VA_ARGS__})
+
+} // namespace
+
 template <uint32_t N>
 void effectKernel(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,
                   const PModifierKernelContext* context) {
@@ -501,49 +545,17 @@ void effectKernel(const void* block, uint32_t count, const void* const* inputs, 
     std::memcpy((uint32_t*)block + 9, &budget, sizeof(budget));
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// Default emission values
-// ---------------------------------------------------------------------------------------------------------
+#define VRDX_INSTANTIATE(n)                                                                                    \
+    template void effectKernel<n>(const void*, uint32_t, const void* const*, void* const*,                      \
+                                  const PModifierKernelContext*);
+VRDX_INSTANTIATE(0) VRDX_INSTANTIATE(1) VRDX_INSTANTIATE(2) VRDX_INSTANTIATE(3) VRDX_INSTANTIATE(4)
+VRDX_INSTANTIATE(5) VRDX_INSTANTIATE(6) VRDX_INSTANTIATE(7) VRDX_INSTANTIATE(8) VRDX_INSTANTIATE(9)
+VRDX_INSTANTIATE(10) VRDX_INSTANTIATE(11) VRDX_INSTANTIATE(12) VRDX_INSTANTIATE(13) VRDX_INSTANTIATE(14)
+VRDX_INSTANTIATE(15) VRDX_INSTANTIATE(16) VRDX_INSTANTIATE(17) VRDX_INSTANTIATE(18) VRDX_INSTANTIATE(19)
+VRDX_INSTANTIATE(20) VRDX_INSTANTIATE(21) VRDX_INSTANTIATE(22) VRDX_INSTANTIATE(23) VRDX_INSTANTIATE(24)
+VRDX_INSTANTIATE(25) VRDX_INSTANTIATE(26) VRDX_INSTANTIATE(27) VRDX_INSTANTIATE(28) VRDX_INSTANTIATE(29)
+#undef VRDX_INSTANTIATE
 
-struct Value {
-    float base[4] = {};
-    float spread[4] = {};
-};
-typedef float Values[EFFECT_STREAM_COUNT][2][4];
-
-constexpr void put(Values& v, uint32_t stream, const Value& value) {
-    for (uint32_t c = 0; c < 4; c++) {
-        v[stream][0][c] = value.base[c];
-        v[stream][1][c] = value.spread[c];
-    }
-}
-
-struct Defaults {
-    Value position;
-    float lifetime;
-    Value velocity;
-    float size;
-    float colour[4];
-    Value angle;
-    Value angularVelocity;
-};
-
-constexpr PEffect effect(const char* name, const char* modifierName, PModifierKernel kernel, PEffectLayout layout,
-                         const Defaults& d) {
-    PEffect e = {name, modifierName, layout, kernel, {}};
-    put(e.defaults, EFFECT_POSITION, d.position);
-    put(e.defaults, EFFECT_LIFETIME, {{d.lifetime, 0, 0, 0}, {}});
-    put(e.defaults, EFFECT_VELOCITY, d.velocity);
-    put(e.defaults, EFFECT_SIZE, {{d.size, 0, 0, 0}, {}});
-    put(e.defaults, EFFECT_COLOR, {{d.colour[0], d.colour[1], d.colour[2], d.colour[3]}, {}});
-    put(e.defaults, EFFECT_ANGLE, d.angle);
-    put(e.defaults, EFFECT_ANGULAR_VELOCITY, d.angularVelocity);
-    return e;
-}
-
-#define VRDX_EFFECT(n, name, ...) effect(#name, #name "Modifier", effectKernel<n>, RULES[n].layout, {__VA_ARGS__})
-
-} // namespace
 
 // Each row: position, lifetime, velocity, size, colour, angle, angular velocity; {base}, {spread}.
 constinit const PEffect EFFECTS[EFFECT_COUNT] = {

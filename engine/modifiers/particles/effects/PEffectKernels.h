@@ -112,6 +112,11 @@ struct PEffect {
     float defaults[EFFECT_STREAM_COUNT][2][4];
 };
 
+// The update kernel of effect n of the table (EFFECTS[n].kernel).
+template <uint32_t N>
+void effectKernel(const void* block, uint32_t count, const void* const* inputs, void* const* outputs,
+                  const PModifierKernelContext* context);
+
 // In table order, "ashes" to "zombie_gas_cloud".
 extern const PEffect EFFECTS[EFFECT_COUNT];
 const PEffect* findEffect(const char* name); // by effect name; null when there is none

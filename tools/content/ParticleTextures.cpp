@@ -48,22 +48,21 @@ static bool report(const char* name, const char* what, PResult result) {
 }
 
 // The sprite as an engine texture: rows bottom-up as the engine keeps them, every level the halved one above.
-static PTexture* makeTexture(PDatabase* database, const ParticleTextures::Sprite& sprite) {
+PTexture* ParticleTextures::makeTexture(PDatabase* database, const Sprite& sprite) {
     PResult result = PE_NO_ERROR;
     PTexture* texture = database->createObject<PTexture>(sprite.name, &result);
     if (texture == nullptr) {
         report(sprite.name, "not made", result);
         return nullptr;
     }
-    result = texture->setFormat2D(ParticleTextures::SIZE, ParticleTextures::SIZE, TEXEL_U8X4,
-                                  ParticleTextures::LEVELS);
+    result = texture->setFormat2D(SIZE, SIZE, TEXEL_U8X4, LEVELS);
     if (result != PE_NO_ERROR) {
         report(sprite.name, "no format", result);
         return nullptr;
     }
     texture->setAutomipmap(false);
     Picture picture = ParticleTextures::picture(sprite);
-    for (uint32_t n = 0; n <= ParticleTextures::LEVELS; n++) {
+    for (uint32_t n = 0; n <= LEVELS; n++) {
         uint8_t* out = texture->getImageData(n);
         const size_t rowBytes = (size_t)picture.getWidth() * Picture::CHANNELS;
         for (uint32_t r = 0; r < picture.getHeight(); r++) {
@@ -72,6 +71,15 @@ static PTexture* makeTexture(PDatabase* database, const ParticleTextures::Sprite
         picture = picture.halved();
     }
     return texture;
+}
+
+const ParticleTextures::Sprite* ParticleTextures::find(const char* name) {
+    for (const Sprite& sprite : SPRITES) {
+        if (name != nullptr && std::strcmp(sprite.name, name) == 0) {
+            return &sprite;
+        }
+    }
+    return nullptr;
 }
 
 bool ParticleTextures::write(const std::string& root, int* fileCount) {

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/database/PDatabase.h"
+#include "engine/render/data/PTexture.h"
 #include "tools/content/Picture.h"
 
 namespace VRDX::Tools {
@@ -38,6 +40,11 @@ public:
     static constexpr const char* FOLDER = "Assets/GameData/Particles";
 
     static Picture picture(const Sprite& sprite) { return Picture::particle(SIZE, sprite.colour, sprite.shape); }
+
+    // The sprite as an engine texture in the database under its name, rows as the engine keeps them; null,
+    // with the failure printed, when the engine refuses.
+    static PTexture* makeTexture(PDatabase* database, const Sprite& sprite);
+    static const Sprite* find(const char* name); // null when no sprite has the name
 
     // False, with the failure printed, when a file could not be written.
     static bool write(const std::string& root, int* fileCount);

@@ -297,7 +297,11 @@ bool PParticleModifierNetworkInstanceInstancedGeometry::drawCopies(PRenderInterf
     if (primitive == PRIMITIVE_NONE) {
         return false;
     }
-    return renderInterface->drawArraysRepeated(primitive, 0, getElementCount(), copies);
+    // The geometry's own vertices: the particle source holds as many elements as particles, which would read
+    // past a geometry with fewer vertices.
+    const PRenderStream* first = geometry->getStream(0);
+    const uint32_t vertices = first != nullptr ? first->getElementCount() : 0;
+    return renderInterface->drawArraysRepeated(primitive, 0, vertices, copies);
 }
 
 bool PParticleModifierNetworkInstanceInstancedGeometry::draw(PRenderInterface* renderInterface) {

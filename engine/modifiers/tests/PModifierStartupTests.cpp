@@ -12,6 +12,7 @@
 #include "engine/modifiers/PModifierNetwork.h"
 #include "engine/modifiers/PMorphModifiers.h"
 #include "engine/modifiers/PTransformModifiers.h"
+#include "engine/modifiers/particles/PParticleKernels.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PRenderDataType.h"
 
@@ -29,8 +30,9 @@ std::vector<std::string> entryNames(const PModifierNetwork* network) {
 
 } // namespace
 
-// The 65 records of the transform, skinning, lighting, morph, conversion and triangle culling modifiers,
-// registered in start-up order (the list is newest first), the conversions in their two families.
+// The 65 records of the transform, skinning, lighting, morph, conversion and triangle culling modifiers and the
+// particle plug-in's three kernels, registered in start-up order (the list is newest first), the conversions
+// in their two families.
 TEST(ModifierStartUp, TheBuiltInModifiersAreRegisteredInOrder) {
     PEngineRuntime engine;
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
@@ -47,6 +49,10 @@ TEST(ModifierStartUp, TheBuiltInModifiersAreRegisteredInOrder) {
     }
     for (uint32_t i = 0; i < CULLTRI_MODIFIER_COUNT; i++) {
         expected.push_back(getCullTriModifiers()[i]);
+    }
+    // The particle plug-in registers its kernels after the built-in modifiers.
+    for (PModifier* kernel : PParticleKernels::all) {
+        expected.push_back(kernel);
     }
     std::vector<const PModifier*> listed;
     for (const PModifier* modifier = PModifier::getFirst(); modifier != nullptr;

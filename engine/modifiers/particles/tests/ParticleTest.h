@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PElementType.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestCodec.h"
@@ -40,12 +41,15 @@ protected:
         return object;
     }
 
-    // A new database loaded from bytes; the caller deletes it.
+    // A new database loaded from bytes with the links inside it resolved; the caller deletes it.
     static PDatabase* loadCopy(const std::string& bytes, PResult* result) {
         static int serial = 0;
         PDatabase* copy = createTestDatabase(("particleCopy" + std::to_string(serial++) + ".vrdx").c_str());
         EXPECT_NE(copy, nullptr);
         *result = copy != nullptr ? loadFromBytes(copy, bytes) : PE_OUT_OF_MEMORY;
+        if (copy != nullptr) {
+            (void)PLinkResolver::resolveRequestsForDatabase(copy);
+        }
         return copy;
     }
 

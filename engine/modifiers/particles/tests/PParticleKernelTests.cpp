@@ -1,0 +1,211 @@
+// The particle render kernels against values worked out by hand: the packed quads of the living particles in
+// corner order, the camera axes in the emitter's space, and the quaternion rows and their transpose.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/modifiers/particles/PParticleKernels.h"
+#include "engine/modifiers/particles/PParticleStreamTypes.h"
+#include "engine/render/interface/PPrimitive.h"
+
+namespace VRDX::Testing {
+
+namespace {
+
+struct Particle {
+    float position[3];
+    float angle;
+    float size;
+    float lifetime;
+    float color[4];
+};
+
+struct Quads {
+    std::vector<float> positions, colors, st;
+    uint64_t answer = 0;
+};
+
+Quads explode(const std::vector<Particle>& particles, const PParticleQuadBlock& block) {
+    const uint32_t count = (uint32_t)particles.size();
+    std::vector<float> position, angle, size, lifetime, color;
+    for (const Particle& p : particles) {
+        position.insert(position.end(), p.position, p.position + 3);
+        angle.push_back(p.angle);
+        size.push_back(p.size);
+        lifetime.push_back(p.lifetime);
+        color.insert(color.end(), p.color, p.color + 4);
+    }
+    Quads out;
+    uint32_t sizes[3] = {};
+    PParticleKernels::quadPacketSizes(nullptr, &count, sizes);
+    EXPECT_EQ(sizes[0], 4 * count) << "room for four vertices per particle";
+    out.positions.assign(3 * sizes[0] + 3, -7.0f);
+    out.colors.assign(4 * sizes[0] + 4, -7.0f);
+    out.st.assign(2 * sizes[0] + 2, -7.0f);
+    const void* inputs[5] = {position.data(), angle.data(), size.data(), lifetime.data(), color.data()};
+    void* outputs[3] = {out.positions.data(), out.colors.data(), out.st.data()};
+    out.answer = PParticleKernels::quadKernel(&block, &count, inputs, outputs, nullptr);
+    return out;
+}
+
+const PParticleQuadBlock AXES = {{1, 0, 0, 0}, {0, 1, 0, 0}};
+
+void expectNear3(const float* got, float x, float y, float z, const char* what) {
+    EXPECT_NEAR(got[0], x, 1e-5f) << what;
+    EXPECT_NEAR(got[1], y, 1e-5f) << what;
+    EXPECT_NEAR(got[2], z, 1e-5f) << what;
+}
+
+} // namespace
+
+// 16 particles of which 5 live give 20 vertices, packed in particle order, each quad in corner order with its
+// texture corners and its particle's colour; lifetime exactly 0 and below give nothing.
+TEST(ParticleQuadKernel, LivingParticlesBecomePackedQuads) {
+    std::vector<Particle> particles(16);
+    const uint32_t living[5] = {1, 4, 7, 8, 15};
+    for (uint32_t i = 0; i < 16; i++) {
+        particles[i] = {{(float)i, 2.0f * (float)i, -1.0f}, 0.1f * (float)i, 0.25f + 0.1f * (float)i,
+                        i % 2 == 0 ? 0.0f : -1.0f, {(float)i, 0.5f, 0.25f, 1.0f}};
+    }
+    for (uint32_t i : living) {
+        particles[i].lifetime = 0.5f;
+    }
+    const PParticleQuadBlock block = {{0.6f, 0.8f, 0.0f, 0.0f}, {-0.8f, 0.6f, 0.0f, 0.0f}};
+    const Quads quads = explode(particles, block);
+    EXPECT_EQ(quads.answer, 20u) << "vertices in bits 0-30, no call-again bit, no indices";
+    const float st[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
+    for (uint32_t q = 0; q < 5; q++) {
+        const Particle& p = particles[living[q]];
+        // The oracle in double precision: a = angle + pi/4, c and s scaled by size * sqrt 2.
+        const double a = (double)p.angle + M_PI / 4;
+        const double c = std::cos(a) * p.size * std::sqrt(2.0);
+        const double s = std::sin(a) * p.size * std::sqrt(2.0);
+        double d1[3], d2[3];
+        for (int k = 0; k < 3; k++) {
+            d1[k] = c * block.u[k] + s * block.v[k];
+            d2[k] = c * block.v[k] - s * block.u[k];
+        }
+        const double signs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (uint32_t corner = 0; corner < 4; corner++) {
+            const uint32_t v = 4 * q + corner;
+            for (int k = 0; k < 3; k++) {
+                const double expected = p.position[k] + signs[corner][0] * d1[k] + signs[corner][1] * d2[k];
+                EXPECT_NEAR(quads.positions[3 * v + k], expected, 1e-5) << "quad " << q << " corner " << corner;
+            }
+            EXPECT_EQ(quads.st[2 * v], st[corner][0]);
+            EXPECT_EQ(quads.st[2 * v + 1], st[corner][1]);
+            EXPECT_EQ(quads.colors[4 * v], p.color[0]);
+            EXPECT_EQ(quads.colors[4 * v + 3], p.color[3]);
+        }
+    }
+    EXPECT_EQ(quads.positions[3 * 20], -7.0f) << "nothing written past the living quads";
+
+    std::vector<Particle> dead(3, Particle{{1, 1, 1}, 0, 1, 0.0f, {1, 1, 1, 1}});
+    EXPECT_EQ(explode(dead, AXES).answer, 0u);
+}
+
+// With angle 0 the corners lie at P +- size (U + V) and P +- size (V - U).
+TEST(ParticleQuadKernel, UnturnedQuadIsASquareOfHalfWidthSize) {
+    const Quads quads = explode({{{1, 2, 3}, 0.0f, 2.0f, 1.0f, {1, 1, 1, 1}}}, AXES);
+    ASSERT_EQ(quads.answer, 4u);
+    expectNear3(&quads.positions[0], 3, 4, 3, "P + size (U + V)");
+    expectNear3(&quads.positions[3], -1, 4, 3, "P + size (V - U)");
+    expectNear3(&quads.positions[6], -1, 0, 3, "P - size (U + V)");
+    expectNear3(&quads.positions[9], 3, 0, 3, "P - size (V - U)");
+}
+
+// U and V are the camera's first two world axes in the emitter's space: the emitter's matrix takes them back
+// to the camera's axes.
+TEST(ParticleQuadKernel, CameraAxesInTheEmittersSpace) {
+    // Emitter turned 90 degrees about z and moved; camera turned 90 degrees about y.
+    const float emitter[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    const float camera[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    PParticleQuadBlock block;
+    PParticleKernels::buildQuadBlock(&block, camera, emitter);
+    expectNear3(block.u, 0, 0, -1, "camera x (0, 0, -1) in the emitter: unchanged by a turn about z");
+    expectNear3(block.v, 1, 0, 0, "camera y (0, 1, 0) is the emitter's x");
+    PParticleKernels::buildQuadBlock(&block, nullptr, nullptr);
+    expectNear3(block.u, 1, 0, 0, "no camera, no node: world axes");
+    expectNear3(block.v, 0, 1, 0, "no camera, no node: world axes");
+}
+
+// The quaternion, normalised, as rotation rows (MatPos always (position, 1)) or as columns with the position
+// in the fourth components; a dead particle gets zeros, a living one with a zero quaternion the identity.
+TEST(ParticleQuaternionKernels, RowsAndTransposedRows) {
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        const char* what;
+        float quaternion[4];
+        float lifetime;
+        float rows[3][3]; // all zero: the dead rows
+    };
+    const Case cases[] = {
+        {"identity", {0, 0, 0, 1}, 1.0f, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"any length", {0, 0, 0, 2}, 1.0f, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"quarter turn about z", {0, 0, h, h}, 0.5f, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        {"half turn about x, unnormalised", {3, 0, 0, 0}, 2.0f, {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}},
+        {"zero quaternion alive", {0, 0, 0, 0}, 1.0f, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {"lifetime exactly 0", {0, 0, h, h}, 0.0f, {}},
+        {"dead", {0, 0, 0, 1}, -1.0f, {}},
+    };
+    const uint32_t n = sizeof(cases) / sizeof(cases[0]);
+    std::vector<float> quaternions, positions, lifetimes;
+    for (uint32_t i = 0; i < n; i++) {
+        quaternions.insert(quaternions.end(), cases[i].quaternion, cases[i].quaternion + 4);
+        positions.insert(positions.end(), {(float)i, 10.0f + (float)i, -(float)i});
+        lifetimes.push_back(cases[i].lifetime);
+    }
+    const void* inputs[3] = {quaternions.data(), positions.data(), lifetimes.data()};
+    std::vector<float> rows[4], columns[3];
+    void* rowOutputs[4];
+    void* columnOutputs[3];
+    for (uint32_t k = 0; k < 4; k++) {
+        rows[k].assign(4 * n, -7.0f);
+        rowOutputs[k] = rows[k].data();
+    }
+    for (uint32_t k = 0; k < 3; k++) {
+        columns[k].assign(4 * n, -7.0f);
+        columnOutputs[k] = columns[k].data();
+    }
+    PParticleKernels::quaternionKernel(nullptr, n, inputs, rowOutputs, nullptr);
+    PParticleKernels::quaternionTransposeKernel(nullptr, n, inputs, columnOutputs, nullptr);
+    for (uint32_t i = 0; i < n; i++) {
+        const Case& c = cases[i];
+        for (uint32_t r = 0; r < 3; r++) {
+            for (uint32_t k = 0; k < 3; k++) {
+                EXPECT_NEAR(rows[r][4 * i + k], c.rows[r][k], 1e-6f) << c.what << " row " << r;
+                EXPECT_NEAR(columns[k][4 * i + r], c.rows[r][k], 1e-6f) << c.what << " column " << k;
+            }
+            EXPECT_EQ(rows[r][4 * i + 3], 0.0f) << c.what;
+        }
+        const bool alive = c.lifetime > 0.0f;
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_EQ(rows[3][4 * i + k], positions[3 * i + k]) << c.what << ": MatPos always";
+            EXPECT_EQ(columns[k][4 * i + 3], alive ? positions[3 * i + k] : 0.0f) << c.what;
+        }
+        EXPECT_EQ(rows[3][4 * i + 3], 1.0f) << c.what;
+    }
+}
+
+// The three records as the plug-in registers them.
+TEST(ParticleKernelRecords, StreamsAndForms) {
+    const PModifier& quad = PParticleKernels::rotatedQuadExplode;
+    EXPECT_STREQ(quad.getName(), "particleRotatedQuadExplode");
+    EXPECT_TRUE(quad.isPacketModifier());
+    EXPECT_EQ(quad.getPrimitiveType(), (uint32_t)PRIMITIVE_QUADS);
+    EXPECT_EQ(quad.getPacketIndexStream(), nullptr);
+    EXPECT_EQ(quad.getInputCount(), 5u);
+    EXPECT_EQ(quad.getOutputStream(2)->renderDataType, &PRenderDataType::st);
+    EXPECT_FALSE(PParticleKernels::quaternionExpand.isPacketModifier());
+    EXPECT_EQ(PParticleKernels::quaternionExpand.getOutputStream(3)->renderDataType, &PParticleStreamTypes::matPos);
+    EXPECT_EQ(PParticleKernels::quaternionExpandTranspose.getOutputCount(), 3u);
+    for (const PModifier* kernel : PParticleKernels::all) {
+        for (uint32_t o = 0; o < kernel->getOutputCount(); o++) {
+            EXPECT_EQ(kernel->getOutputStream(o)->writebackId, 0u) << kernel->getName();
+        }
+    }
+}
+
+} // namespace VRDX::Testing

@@ -18,6 +18,7 @@
 #include "engine/modifiers/particles/PParticleModifierBehavior.h"
 #include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"
 #include "engine/modifiers/particles/PParticleStreamTypes.h"
+#include "engine/modifiers/particles/effects/PEffectKernels.h"
 #include "engine/modifiers/particles/effects/PEffectModifiers.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PDataBlock.h"
@@ -381,6 +382,97 @@ TEST_F(EmitterTest, ElementOperationsAndBindBehavior) {
     EXPECT_EQ(node->bindBehavior(ashes), PE_NO_ERROR);
     ASSERT_NE(node->getBehavior(), nullptr);
     EXPECT_EQ(node->getElementCount(), 7u);
+}
+
+// The thirty effect modifiers are listed in table order (so the last one heads the list) with the tendrils'
+// sort modifier, each over the seven written-back streams with its effect's defaults and a bounds binding at
+// the start of its 32-byte state; an engine restart keeps them.
+TEST_F(EmitterTest, TheEffectModifiersAreListed) {
+    for (int start = 0; start < 2; start++) {
+        uint32_t n = EFFECT_COUNT;
+        for (const PParticleModifierMixin* mixin = PParticleModifierMixin::getFirst(); mixin != nullptr && n > 0;
+             mixin = mixin->getNext()) {
+            const PEffect& effect = EFFECTS[--n];
+            SCOPED_TRACE(effect.name);
+            const PModifier* record = mixin->getModifier();
+            ASSERT_STREQ(record->getName(), effect.modifierName);
+            EXPECT_EQ(mixin, getEffectModifier(n));
+            EXPECT_EQ(PModifier::findModifier(effect.modifierName), nullptr) << "not in the global list";
+            EXPECT_EQ(record->getStateSize(), 32u);
+            ASSERT_EQ(record->getInputCount(), 7u);
+            ASSERT_EQ(record->getOutputCount(), 7u);
+            for (uint32_t s = 0; s < 7; s++) {
+                EXPECT_EQ(record->getOutputStream(s)->writebackId, s + 1);
+                EXPECT_EQ(record->getInputStream(s)->writebackId, s + 1);
+            }
+            EXPECT_EQ(record->getInputStream(0)->renderDataType, &PParticleStreamTypes::position);
+            EXPECT_EQ(record->getInputStream(6)->renderDataType, &PParticleStreamTypes::screenSpaceAngularVelocity);
+            ASSERT_EQ(mixin->getDefaultCount(), 7u);
+            for (uint32_t s = 0; s < 7; s++) {
+                EXPECT_EQ(mixin->getDefaults()[s].renderDataType, record->getInputStream(s)->renderDataType);
+                EXPECT_EQ(0, std::memcmp(mixin->getDefaults()[s].value1, effect.defaults[s][0], 16));
+                EXPECT_EQ(0, std::memcmp(mixin->getDefaults()[s].value2, effect.defaults[s][1], 16));
+            }
+            ASSERT_EQ(mixin->getBoundsBindingCount(), 1u);
+            EXPECT_EQ(mixin->getBoundsBindings()[0].renderDataType, &PParticleStreamTypes::position);
+            EXPECT_EQ(mixin->getBoundsBindings()[0].index, 0u);
+            EXPECT_EQ(mixin->getBoundsBindings()[0].offset, 0u);
+        }
+        EXPECT_EQ(n, 0u);
+        const PModifier* sort = PParticleSortModifierMixin::findByName("explosion_tendrilSortModifier");
+        ASSERT_NE(sort, nullptr);
+        EXPECT_EQ(sort->getInputCount(), 3u);
+        EXPECT_EQ(sort->getOutputStream(1)->renderDataType, &PParticleStreamTypes::color);
+        EXPECT_EQ(sort->getOutputStream(1)->writebackId, 0u);
+        engine.stop();
+        ASSERT_EQ(engine.start(), PE_NO_ERROR);
+    }
+}
+
+// The prepare step: the clock steps with the engine-wide time, rate x dt joins the accumulator and its whole
+// part is the block's budget; the behaviour's plane, force, restitution and emission values fill the rest.
+// Without a behaviour only dt and the budget are set.
+TEST_F(EmitterTest, ThePrepareStepWritesTheBlock) {
+    PResult result = PE_NO_ERROR;
+    PVisibleParticleEmitterNode* node = build(ashes, 16, 16, &result);
+    ASSERT_NE(node, nullptr);
+    PParticleModifierNetworkInstance* instance = firstInstance(node);
+    ASSERT_EQ(node->setEmissionRate(10.0f), PE_NO_ERROR);
+    ASSERT_EQ(node->setForcefield(PVector3(1, 2, 3)), PE_NO_ERROR);
+    node->setCollisionPlane(PVector4(0, 0, 1, -4));
+    node->setCoeffRestitution(0.25f);
+    const PModifierPrepareFunction prepare = ashes->getModifier()->getPrepare();
+    uint32_t size = 0;
+    ASSERT_EQ(PScratchAllocator::get().newFrame(), PE_NO_ERROR);
+    PTimeController::setGlobalTime(2.0f);
+    (void)prepare(1, instance, camera, &size); // the first step: dt 0
+    PTimeController::setGlobalTime(2.25f);
+    size = 0;
+    const float* words = (const float*)prepare(2, instance, camera, &size);
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(size, 116u);
+    EXPECT_EQ(words[2], 1.0f);   // plane c
+    EXPECT_EQ(words[3], -4.0f);  // plane d
+    EXPECT_EQ(words[5], 2.0f);   // force y
+    EXPECT_EQ(words[8], 0.25f);  // dt
+    EXPECT_EQ(((const uint32_t*)words)[9], 2u); // 2.5 owed
+    EXPECT_EQ(words[10], 0.25f); // restitution
+    EXPECT_EQ(words[11 + 3], 2.0f); // lifetime base
+    EXPECT_EQ(words[11 + 6], 5.0f); // velocity base z
+    EXPECT_EQ(words[11 + 9], 2.0f); // velocity spread z
+    EXPECT_EQ(instance->getEmissionAccumulator(), 0.5f);
+
+    ASSERT_EQ(instance->setBehavior(nullptr), PE_NO_ERROR);
+    PTimeController::setGlobalTime(2.5f);
+    const uint32_t* bare = (const uint32_t*)prepare(3, instance, camera, &size);
+    ASSERT_NE(bare, nullptr);
+    for (uint32_t w = 0; w < 29; w++) {
+        if (w == 8) {
+            EXPECT_EQ(((const float*)bare)[w], 0.25f);
+        } else {
+            EXPECT_EQ(bare[w], 0u) << w;
+        }
+    }
 }
 
 } // namespace VRDX::Testing

@@ -17,6 +17,7 @@
 #include "testing/animation/AnimationRecords.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/modifiers/ModifierRecords.h"
+#include "testing/modifiers/ParticleRecords.h"
 #include "testing/render/RenderRecords.h"
 
 namespace VRDX::Fuzz {
@@ -43,8 +44,8 @@ inline void startRuntime(void (*registerRecords)()) {
 
 // The scene-file targets: the test scene classes (objects with links and user data, data blocks, binary
 // objects, user attribute lists), the render data records, the animation records, the scene nodes with
-// their kinds and the render nodes, the modifier records (networks and the built-in modifiers they name) and the
-// GL back end's shader elements.
+// their kinds and the render nodes, the modifier records (networks and the built-in modifiers they name), the
+// particle records (instances, behaviours, stream types and kernels) and the GL back end's shader elements.
 inline void startSceneRuntime() {
     startRuntime([] {
         Testing::registerSceneFileTypes();
@@ -56,6 +57,7 @@ inline void startSceneRuntime() {
         PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
         PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
         Testing::registerModifierRecords();
+        Testing::registerParticleRecords();
         PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
         PCoreGLShader::registerTypes();
     });

@@ -26,6 +26,7 @@
 #include "tools/content/InstanceScene.h"
 #include "tools/content/MeshScene.h"
 #include "tools/content/ModifierNetworkFixture.h"
+#include "tools/content/ParticleFixture.h"
 #include "tools/content/NodeScene.h"
 #include "tools/content/ParticleScene.h"
 #include "tools/content/ParticleTextures.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&
                          Tools::DemoCharacter::write(folder, storeNames, &files) &&
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
+                         Tools::ParticleFixture::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
                          Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&

@@ -396,8 +396,10 @@ struct PParticleBehaviorFile {
             result = read(array[loaded]);
             if (result == PE_NO_ERROR) {
                 loaded++;
-                parser->nextElement(true);
-                parser->nextElement(true);
+                // Past the child's end onto the next element; input that ends here is cut short.
+                if (!parser->nextElement(true) || !parser->nextElement(true)) {
+                    result = PE_CORRUPT_DATA;
+                }
             }
         }
         // What was read stays; the count covers exactly that.

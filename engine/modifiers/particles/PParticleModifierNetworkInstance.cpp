@@ -37,6 +37,9 @@ bool isAtEnd(const PParser* parser) {
     return parser->getCurrentElement() == PElementType::getPseudoType();
 }
 
+// Set while the element after an instance loads (per loading thread).
+thread_local uint32_t trailingDepth = 0;
+
 // From an element: past everything below it, onto its own end marker.
 bool skipToElementEnd(PParser* parser) {
     uint32_t depth = 1;
@@ -203,12 +206,15 @@ PResult PParticleModifierNetworkInstance::load(PParser* parser) {
     if (type == nullptr || isAtEnd(parser)) {
         return PE_NO_ERROR;
     }
-    if (type->getCreateFunction() == nullptr) {
-        // A plain child element is no object: passed over whole.
+    // A plain child element is no object: passed over whole. So is any element that follows an instance
+    // loaded as such an element itself: a file cannot nest instance in element in instance without end.
+    if (type->getCreateFunction() == nullptr || trailingDepth != 0) {
         return skipToElementEnd(parser) && parser->nextElement(true) ? PE_NO_ERROR : PE_CORRUPT_DATA;
     }
     PObject* object = nullptr;
+    trailingDepth++;
     result = getDatabase()->loadObject(parser, &object);
+    trailingDepth--;
     if (result != PE_NO_ERROR) {
         return result;
     }

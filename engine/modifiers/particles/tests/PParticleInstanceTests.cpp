@@ -203,6 +203,51 @@ TEST_F(InstanceTest, BehaviorsFromFiles) {
     EXPECT_EQ(PLinkResolver::deleteDatabase(elsewhere->getId()), PE_NO_ERROR);
 }
 
+// The element after an instance is read as an object one level deep only: an instance read there has its
+// own trailing element passed over, so a file cannot nest instances without end.
+TEST_F(InstanceTest, TrailingElementsNestOneLevel) {
+    ASSERT_NE(PModifierNetwork::create(database, "net", nullptr), nullptr) << "an empty network: no inputs to bind";
+    const PElementType& type = Instance::staticType;
+    auto instanceElement = [&](PTestCodec& codec, const char* id) {
+        codec.element("PARTICLEMODIFIERNETWORKINSTANCE")
+            .text(attribute(type, "id"), id)
+            .number(attribute(type, "dynamicStreamCount"), 0)
+            .number(attribute(type, "modifierInputCount"), 0)
+            .text(attribute(type, "network"), "#net")
+            .number(attribute(type, "sourceCount"), 0)
+            .number(attribute(type, "streamCount"), 0)
+            .text(attribute(type, "shader"), "");
+    };
+    const float force[3] = {0.0f, -1.0f, 0.0f};
+    const float plane[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    PTestCodec codec(database);
+    instanceElement(codec, "outer");
+    instanceElement(codec, "inner");
+    codec.element("PARTICLEMODIFIERBEHAVIOR")
+        .text(attribute(Behavior::staticType, "id"), "innerBehavior")
+        .floats(attribute(Behavior::staticType, "forcefield"), force, 3)
+        .floats(attribute(Behavior::staticType, "collisionPlane"), plane, 4)
+        .real(attribute(Behavior::staticType, "coeffRestitution"), 0.9f)
+        .number(attribute(Behavior::staticType, "emissionrate"), 0)
+        .number(attribute(Behavior::staticType, "elementcount"), 0)
+        .number(attribute(Behavior::staticType, "animationcount"), 0);
+    codec.end();
+    codec.end();
+    codec.end();
+    PrintCapture capture;
+    ASSERT_EQ(loadFromCodec(database, codec), PE_NO_ERROR);
+    EXPECT_EQ(capture.output, std::string(Instance::expectedBehaviorMessage).replace(
+                                  std::string(Instance::expectedBehaviorMessage).find("%s"), 2,
+                                  "PARTICLEMODIFIERNETWORKINSTANCE"));
+    Instance* outer = castTo<Instance>(database->findObject("outer"));
+    Instance* inner = castTo<Instance>(database->findObject("inner"));
+    ASSERT_NE(outer, nullptr);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(outer->getBehavior(), nullptr);
+    EXPECT_EQ(inner->getBehavior(), nullptr);
+    EXPECT_EQ(database->findObject("innerBehavior"), nullptr) << "passed over, not loaded";
+}
+
 // A copy has a behaviour of its own in the copy's database, the same clock and accumulator, and bounds in its
 // own state.
 TEST_F(InstanceTest, CopiesCarryTheirOwnBehavior) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "engine/core/types/PElementType.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PDataBlock.h"
@@ -50,7 +52,12 @@ TEST(RenderStartUp, TheEngineRegistersTheRenderRecordsAndTypesAndReleasesTheFlag
     EXPECT_TRUE(PDataBlock::staticType.isA(&PObject::staticType));
     EXPECT_FALSE(PRenderStream::staticType.isA(&PRenderInterfaceBound::staticType));
 
-    EXPECT_EQ(PRenderDataType::getFirst(), &PRenderDataType::none);
+    // The engine's own records end with "NULL"; plug-ins ("Particle") register theirs after them.
+    const PRenderDataType* newestOwn = PRenderDataType::getFirst();
+    while (newestOwn != nullptr && std::strncmp(newestOwn->getName(), "Particle", 8) == 0) {
+        newestOwn = newestOwn->getNext();
+    }
+    EXPECT_EQ(newestOwn, &PRenderDataType::none);
     EXPECT_EQ(PRenderDataType::find("ScreenVertex"), &PRenderDataType::screenVertex);
     EXPECT_EQ(PRenderDataType::find("VertexIndexWithRestart"), nullptr);
 

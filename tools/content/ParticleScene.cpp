@@ -48,7 +48,7 @@ PMatrix4 placed(float x, float y, float z) {
 }
 
 bool fail(const char* what) {
-    std::fprintf(stderr, "vrdx_content: particles.vrdx: %s\n", what);
+    std::fprintf(stderr, "vrdx_content: emitters.vrdx: %s\n", what);
     return false;
 }
 
@@ -144,7 +144,7 @@ PShaderInstance* ParticleScene::addMaterial(PDatabase* database, const char* id,
 }
 
 bool ParticleScene::write(const std::string& root, int* fileCount) {
-    PDatabase* database = SceneFile::begin(root + "/scenes", "particles.vrdx");
+    PDatabase* database = SceneFile::begin(root + "/scenes", "emitters.vrdx");
     if (database == nullptr) {
         return false;
     }

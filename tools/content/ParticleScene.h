@@ -18,7 +18,7 @@ namespace VRDX::Tools {
 
     ParticleScene
 
-    A showcase of the particle effects, written as scenes/particles.vrdx:
+    A showcase of the particle effects, written as scenes/emitters.vrdx:
     a camera at z = 10 looking down -z and a row of emitters along x, each
     made by the engine's emitter builder from an effect modifier (the
     tendrils with their sort modifier) and the quad kernel, 64 particles

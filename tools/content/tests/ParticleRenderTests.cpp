@@ -353,7 +353,7 @@ TEST_F(ParticleRender, EveryEffectRowBuildsAndDraws) {
 // particles and the frame is not empty.
 TEST_F(ParticleRender, TheShowcaseSceneLoadsAndPlays) {
     PDatabaseKey id = 0;
-    const std::string file = std::string(VRDX_CONTENT_DIR) + "/scenes/particles.vrdx";
+    const std::string file = std::string(VRDX_CONTENT_DIR) + "/scenes/emitters.vrdx";
     ASSERT_EQ(loadDatabase(file.c_str(), &id, false, true), PE_NO_ERROR);
     ASSERT_EQ(Extra::bindAllShadersAndSources(gl), PE_NO_ERROR);
     PDatabase* scene = PLinkResolver::findDatabase(id);

@@ -20,7 +20,7 @@ namespace {
 
 const std::string meshScene = std::string(VRDX_CONTENT_DIR) + "/scenes/mesh.vrdx.gz";
 const std::string demoScene = std::string(VRDX_CONTENT_DIR) + "/scenes/demo.vrdx";
-const std::string particleScene = std::string(VRDX_CONTENT_DIR) + "/scenes/particles.vrdx";
+const std::string particleScene = std::string(VRDX_CONTENT_DIR) + "/scenes/emitters.vrdx";
 
 // The viewer in a small window (its default scene the demo scene, as the program is built), keeping what each
 // frame left in the back buffer and which scene it drew.
@@ -166,7 +166,7 @@ TEST(SceneViewer, TheParticleShowcasePlaysAsTimeMovesOn) {
     runMain({"@" + script, particleScene});
 
     EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
-    EXPECT_EQ(viewer.renderedScene, "particles.vrdx");
+    EXPECT_EQ(viewer.renderedScene, "emitters.vrdx");
     ASSERT_EQ(viewer.frames.size(), 21u);
     EXPECT_NEAR(VRDX::PTimeController::getGlobalTime(), 1.0f, 1e-4f);
     auto distinct = [](const std::vector<uint8_t>& frame) {

@@ -26,7 +26,7 @@ double boundSeconds = 0;
 struct Particles {
     explicit Particles(bool halfDead)
         : position(3 * PARTICLES), angle(PARTICLES), size(PARTICLES), lifetime(PARTICLES), color(4 * PARTICLES),
-          quadPosition(3 * 4 * PACKET), quadColor(4 * 4 * PACKET), st(2 * 4 * PACKET) {
+          quadPosition(3 * 4 * PARTICLES), quadColor(4 * 4 * PARTICLES), st(2 * 4 * PARTICLES) {
         seedRandom(7);
         for (float& v : position) {
             v = randomBetween(-10.0f, 10.0f);
@@ -42,7 +42,7 @@ struct Particles {
         }
     }
     std::vector<float> position, angle, size, lifetime, color;
-    // One packet's output, written over for every packet as the runner's packet output is.
+    // The quads of every packet one after the other, as the packet runner lays them out.
     std::vector<float> quadPosition, quadColor, st;
     uint32_t living = 0;
 };
@@ -60,7 +60,6 @@ void BM_WriteBound(benchmark::State& state) {
 void runQuads(benchmark::State& state, bool halfDead) {
     Particles p(halfDead);
     const PParticleQuadBlock block = {{0.6f, 0.8f, 0.0f, 0.0f}, {-0.8f, 0.6f, 0.0f, 0.0f}};
-    void* outputs[3] = {p.quadPosition.data(), p.quadColor.data(), p.st.data()};
     uint64_t vertices = 0;
     const double seconds = Bench::timedPerIteration(state, [&] {
         vertices = 0;
@@ -68,9 +67,10 @@ void runQuads(benchmark::State& state, bool halfDead) {
             const uint32_t count = PARTICLES - first < PACKET ? PARTICLES - first : PACKET;
             const void* inputs[5] = {&p.position[3 * first], &p.angle[first], &p.size[first], &p.lifetime[first],
                                      &p.color[4 * first]};
+            void* outputs[3] = {&p.quadPosition[3 * vertices], &p.quadColor[4 * vertices], &p.st[2 * vertices]};
             vertices += PParticleKernels::quadKernel(&block, &count, inputs, outputs, nullptr);
-            benchmark::DoNotOptimize(p.quadPosition.data());
         }
+        benchmark::DoNotOptimize(p.quadPosition.data());
         benchmark::ClobberMemory();
     });
     if (vertices != 4ull * p.living) {
@@ -97,3 +97,5 @@ void BM_QuadExpansionHalfDead(benchmark::State& state) {
 BENCHMARK(BM_WriteBound)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuadExpansionAllAlive)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_QuadExpansionHalfDead)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

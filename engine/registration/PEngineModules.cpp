@@ -9,6 +9,7 @@
 #include "engine/core/types/PElementType.h"
 #include "engine/modifiers/PModifierModule.h"
 #include "engine/modifiers/particles/PUtilityParticle.h"
+#include "engine/modifiers/particles/effects/PEffectModifiers.h"
 #include "engine/render/data/PRenderDataModule.h"
 #include "engine/render/gl/PUtilityCoreGL.h"
 #include "engine/render/image/PUtilityDDS.h"
@@ -63,6 +64,7 @@ PResult registerEngineModules() {
     // Modifier networks and particles: their records, kernels and start-up hooks.
     registerModifierModule();
     registerParticleModule();
+    registerEffectModifiers();
 
     // Animation: its records and start-up hooks.
     registerAnimationModule();

@@ -54,6 +54,59 @@ Picture Picture::skyFace(uint32_t size, const uint8_t colour[3]) {
     return picture;
 }
 
+// The alpha of a falling square profile: 255 (1 - d2 / r2)^2 inside r2, 0 outside.
+static uint8_t blobAlpha(uint64_t d2, uint64_t r2) {
+    if (d2 >= r2) {
+        return 0;
+    }
+    const uint64_t f = r2 - d2;
+    return (uint8_t)(255 * f * f / (r2 * r2));
+}
+
+Picture Picture::particle(uint32_t size, const uint8_t colour[3], ParticleShape shape) {
+    Picture picture(size, size);
+    // Coordinates in half texels from the centre, so that the centre falls between texels.
+    const int64_t radius = size;
+    const uint64_t r2 = (uint64_t)(radius * radius);
+    for (uint32_t y = 0; y < size; y++) {
+        for (uint32_t x = 0; x < size; x++) {
+            const int64_t dx = 2 * (int64_t)x + 1 - radius;
+            const int64_t dy = 2 * (int64_t)y + 1 - radius;
+            const uint64_t d2 = (uint64_t)(dx * dx + dy * dy);
+            uint32_t alpha = 0;
+            switch (shape) {
+            case PARTICLE_BLOB:
+                alpha = blobAlpha(d2, r2);
+                break;
+            case PARTICLE_SPECK:
+                alpha = blobAlpha(4 * d2, r2);
+                break;
+            case PARTICLE_SPARK: {
+                alpha = blobAlpha(9 * d2, r2);
+                const int64_t ax = dx < 0 ? -dx : dx;
+                const int64_t ay = dy < 0 ? -dy : dy;
+                const int64_t across = ax < ay ? ax : ay; // distance from the nearer ray
+                const int64_t along = ax < ay ? ay : ax;
+                if (across < 3 && along < radius) {
+                    const uint32_t ray = (uint32_t)(255 * (radius - along) * (3 - across) / (radius * 3));
+                    alpha = ray > alpha ? ray : alpha;
+                }
+                break;
+            }
+            case PARTICLE_RING: {
+                const int64_t middle = (int64_t)r2 / 2;
+                const int64_t width = (int64_t)r2 * 3 / 10;
+                const int64_t off = (int64_t)d2 > middle ? (int64_t)d2 - middle : middle - (int64_t)d2;
+                alpha = off < width ? (uint32_t)(255 * (width - off) / width) : 0;
+                break;
+            }
+            }
+            picture.set(x, y, colour[0], colour[1], colour[2], (uint8_t)alpha);
+        }
+    }
+    return picture;
+}
+
 Picture Picture::halved() const {
     Picture half(width > 1 ? width / 2 : 1, height > 1 ? height / 2 : 1);
     for (uint32_t y = 0; y < half.height; y++) {

@@ -42,6 +42,13 @@ public:
     // downwards, with a white column on the left edge; alpha 255.
     static Picture skyFace(uint32_t size, const uint8_t colour[3]);
 
+    // A soft particle sprite of size x size texels in the colour, its alpha a shape around the centre:
+    // PARTICLE_BLOB falls from 255 at the centre to 0 at the edge, PARTICLE_SPARK is a small blob with a
+    // cross of thin rays, PARTICLE_SPECK a blob of half the radius, PARTICLE_RING a soft band at about
+    // 0.7 of the radius. Integer arithmetic only, so the same bytes on every machine.
+    enum ParticleShape : uint32_t { PARTICLE_BLOB, PARTICLE_SPARK, PARTICLE_SPECK, PARTICLE_RING };
+    static Picture particle(uint32_t size, const uint8_t colour[3], ParticleShape shape);
+
     Picture halved() const;
 
     uint32_t getWidth() const { return width; }

@@ -108,11 +108,12 @@ float4 main(float2 uv : TEXCOORD0, float4 colour : COLOR0, uniform sampler2D tex
 }
 )CG";
 
-const char PARTICLE_VERT[] = R"CG(// Particle quads in world space.
+const char PARTICLE_VERT[] = R"CG(// Particle quads, made by the quad kernel in the emitter's own space: each input is named after the
+// particle stream that feeds it.
 struct VIn {
-    float3 position : POSITION;
-    float4 colour : COLOR0;
-    float2 uv : TEXCOORD0;
+    float3 ParticleQuadPosition : POSITION;
+    float4 ParticleQuadColor : COLOR0;
+    float2 ST : TEXCOORD0;
 };
 struct VOut {
     float4 position : POSITION;
@@ -122,9 +123,9 @@ struct VOut {
 VOut main(VIn IN, uniform float4x4 modelViewProj)
 {
     VOut OUT;
-    OUT.position = mul(modelViewProj, float4(IN.position, 1.0));
-    OUT.colour = IN.colour;
-    OUT.uv = IN.uv;
+    OUT.position = mul(modelViewProj, float4(IN.ParticleQuadPosition, 1.0));
+    OUT.colour = IN.ParticleQuadColor;
+    OUT.uv = IN.ST;
     return OUT;
 }
 )CG";

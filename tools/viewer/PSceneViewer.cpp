@@ -7,6 +7,7 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
+#include "engine/animation/PTimeController.h"
 
 PSceneViewer::PSceneViewer(const char* defaultScene) : defaultScene(defaultScene) {
     applicationSettings.setTitle("Scene Viewer");
@@ -35,6 +36,8 @@ bool PSceneViewer::InitScene() {
 }
 
 bool PSceneViewer::Animate() {
+    // The engine-wide time moves on with the frames, so particles and animations in the scene play.
+    (void)VRDX::PTimeController::advanceGlobalTime((float)getDelta());
     updateSampleCamera(1.0f);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/types/PElementType.h"
 #include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleKernels.h"
 #include "engine/modifiers/particles/PParticleModifier.h"
 #include "engine/modifiers/particles/PParticleModifierBehavior.h"
@@ -14,6 +15,8 @@ namespace {
 
 // The emitter nodes' element types join this table.
 const PUtilityParticle::InstanceSize instanceSizes[] = {
+    {&PParticleEmitterNode::staticType, sizeof(PParticleEmitterNode)},
+    {&PVisibleParticleEmitterNode::staticType, sizeof(PVisibleParticleEmitterNode)},
     {&PParticleModifierNetworkInstance::staticType, sizeof(PParticleModifierNetworkInstance)},
     {&PParticleModifierNetworkInstanceInstancedGeometry::staticType,
      sizeof(PParticleModifierNetworkInstanceInstancedGeometry)},
@@ -60,6 +63,8 @@ PResult PUtilityParticle::terminate() {
 }
 
 void registerParticleModule() {
+    PParticleEmitterNode::staticType.registerType();
+    PVisibleParticleEmitterNode::staticType.registerType();
     PParticleModifierNetworkInstance::staticType.registerType();
     PParticleModifierNetworkInstanceInstancedGeometry::staticType.registerType();
     PParticleModifierBehavior::registerTypes();

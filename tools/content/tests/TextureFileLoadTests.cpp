@@ -4,7 +4,11 @@
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/image/PImageFile.h"
 #include "engine/render/image/tests/PngTestFiles.h"
+#include "engine/core/base/PError.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/streams/PFileParser.h"
 #include "tools/content/DemoTextures.h"
+#include "tools/content/ParticleTextures.h"
 #include "tools/content/TextureFiles.h"
 #include "tools/content/tests/ContentLoadTest.h"
 
@@ -112,6 +116,35 @@ TEST_F(ContentImages, LibpngDecodesThePngAsTheEngineDoes) {
     PTexture* texture = loadImage("checker.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(decodeAsEngine(file), level(texture, 0));
+}
+
+// Every particle sprite loads by the upper-case path the game asks for, as the picture it was made from,
+// every level included: soft (nearly opaque somewhere, clear at the corners).
+TEST_F(ContentImages, EveryParticleSpriteLoadsByTheGamesPath) {
+    using Tools::ParticleTextures;
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey id = PDatabase::createDatabase("particles", ("file:" + contentFolder()).c_str(), &result);
+    ASSERT_EQ(result, PE_NO_ERROR);
+    PDatabase* particles = PLinkResolver::findDatabase(id);
+    ASSERT_NE(particles, nullptr);
+    for (const ParticleTextures::Sprite& sprite : ParticleTextures::SPRITES) {
+        SCOPED_TRACE(sprite.name);
+        const std::string path = std::string("ASSETS/GAMEDATA/PARTICLES/") + sprite.name + ".DDS";
+        PTexture* texture = castTo<PTexture>(PFileParser::loadFile(path.c_str(), particles, &result));
+        ASSERT_NE(texture, nullptr) << PError::getErrorString(result);
+        EXPECT_EQ(texture->getWidth(), ParticleTextures::SIZE);
+        EXPECT_EQ(texture->getNumberMipMapLevels(), ParticleTextures::LEVELS);
+        for (uint32_t n = 0; n <= ParticleTextures::LEVELS; n++) {
+            EXPECT_EQ(level(texture, n), expectedLevel(ParticleTextures::picture(sprite), n, true)) << n;
+        }
+        EXPECT_EQ(texel(texture, 0, 0)[3], 0);
+        const std::vector<uint8_t> base = level(texture, 0);
+        uint8_t most = 0;
+        for (size_t i = 3; i < base.size(); i += 4) {
+            most = base[i] > most ? base[i] : most;
+        }
+        EXPECT_GT(most, 200);
+    }
 }
 
 } // namespace VRDX::Testing

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/PTimeController.h"
 #include "engine/core/database/PDatabase.h"
 #include "framework/src/FWSDLGLWindow.h"
 #include "testing/PrintCapture.h"
@@ -19,6 +20,7 @@ namespace {
 
 const std::string meshScene = std::string(VRDX_CONTENT_DIR) + "/scenes/mesh.vrdx.gz";
 const std::string demoScene = std::string(VRDX_CONTENT_DIR) + "/scenes/demo.vrdx";
+const std::string particleScene = std::string(VRDX_CONTENT_DIR) + "/scenes/emitters.vrdx";
 
 // The viewer in a small window (its default scene the demo scene, as the program is built), keeping what each
 // frame left in the back buffer and which scene it drew.
@@ -138,4 +140,42 @@ TEST(SceneViewer, ASceneThatCannotBeLoadedEndsTheProgramWithItsReason) {
     EXPECT_NE(capture.output.find("PApplication::Init: App failed during InitScene with error: \"" + report),
               std::string::npos)
         << capture.output;
+}
+
+// The particle showcase plays: each Animate moves the engine-wide time on, so the first frame (a new emitter's
+// first step has no time behind it) shows only the clear colour and later frames show particles.
+TEST(SceneViewer, TheParticleShowcasePlaysAsTimeMovesOn) {
+    TempFolder folder;
+    std::string text = "RenderFrame()\n";
+    for (int i = 0; i < 20; i++) {
+        text += "Animate(0.05)\nRenderFrame()\n";
+    }
+    const std::string script = folder.write("s.txt", text + "Quit()\n");
+    PrintCapture capture;
+    VRDX::PTimeController::setGlobalTime(0.0f);
+
+    struct Recording : ObservedViewer {
+        Recording() : ObservedViewer(160, 120) {}
+        bool Render() override {
+            const bool rendered = ObservedViewer::Render();
+            frames.push_back(lastFrame);
+            return rendered;
+        }
+        std::vector<std::vector<uint8_t>> frames;
+    } viewer;
+    runMain({"@" + script, particleScene});
+
+    EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
+    EXPECT_EQ(viewer.renderedScene, "emitters.vrdx");
+    ASSERT_EQ(viewer.frames.size(), 21u);
+    EXPECT_NEAR(VRDX::PTimeController::getGlobalTime(), 1.0f, 1e-4f);
+    auto distinct = [](const std::vector<uint8_t>& frame) {
+        size_t differing = 0;
+        for (size_t i = 3; i < frame.size(); i += 3) {
+            differing += frame[i] != frame[0] || frame[i + 1] != frame[1] || frame[i + 2] != frame[2] ? 1 : 0;
+        }
+        return differing;
+    };
+    EXPECT_EQ(distinct(viewer.frames.front()), 0u) << "nothing emitted yet";
+    EXPECT_GT(distinct(viewer.frames.back()), 100u) << "particles on screen";
 }

@@ -265,6 +265,7 @@ void PDatabase::destroyObjects() {
         PObject* object = static_cast<PObjectNameNode*>(node)->object;
         if (object->isExternal()) {
             nameTree.erase(node);
+            nameIndex.remove(object);
             removeFromTypeList(object);
         } else {
             delete object;
@@ -331,6 +332,7 @@ PDatabase::~PDatabase() {
         listener->database = nullptr;
     }
     nameTree.clear();
+    nameIndex.clear();
     while (scenesFirst != nullptr) {
         PSceneEntry* next = scenesFirst->next;
         PMemory::free(scenesFirst);

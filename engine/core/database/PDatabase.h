@@ -4,6 +4,7 @@
 
 #include "engine/core/base/PResult.h"
 #include "engine/core/containers/PRedBlackTree.h"
+#include "engine/core/database/PObjectNameIndex.h"
 #include "engine/core/database/PDatabaseListEntry.h"
 #include "engine/core/database/PObject.h"
 #include "engine/core/platform/POwner.h"
@@ -104,7 +105,8 @@ public:
     // createObject<T> also adds it.
     PObject* createObject(PElementType* type, const char* id, PResult* result);
     template <typename T> T* createObject(const char* id, PResult* result);
-    PResult addObject(PObject* object); // PE_INVALID_VALUE no id, PE_DUPLICATE_NAME the id is taken
+    // PE_INVALID_VALUE no id, PE_DUPLICATE_NAME the id is taken, PE_OUT_OF_MEMORY no room in the name index
+    PResult addObject(PObject* object);
     PResult removeObject(PObject* object);
     PObject* findObject(const char* id) const;
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
@@ -271,7 +273,8 @@ private:
     PSceneEntry* scenesLast = nullptr;
     PTypeListEntry* typeLists = nullptr;
     uint32_t typeListCount = 0;
-    PRedBlackTree nameTree;
+    PRedBlackTree nameTree;    // every object with an id, in (name hash, id) order, for ordered walks
+    PObjectNameIndex nameIndex; // the same objects by id, for lookups
     char creator[TEXT_FIELD_SIZE] = {};
     char creationMachine[TEXT_FIELD_SIZE] = {};
     char creationDate[TEXT_FIELD_SIZE] = {};

@@ -102,6 +102,7 @@ PObject* PDatabase::createObject(PElementType* type, const char* objectId, PResu
     return object.release();
 }
 
+// The index answers whether the id is taken; the tree walk then only finds the place in the order.
 PResult PDatabase::addObject(PObject* object) {
     if (object->getID() == nullptr) {
         return PE_INVALID_VALUE;
@@ -111,6 +112,10 @@ PResult PDatabase::addObject(PObject* object) {
     }
     addToTypeList(object);
     object->nameHash = hashName(object->getID(), NAME_HASH_SEED, 0);
+    PObject* present = nameIndex.insertIfAbsent(object);
+    if (present != object) {
+        return present == nullptr ? PE_OUT_OF_MEMORY : PE_DUPLICATE_NAME;
+    }
 
     PRedBlackTreeNode* parent = nameTree.getHeader();
     PRedBlackTreeNode** link = &parent->left;
@@ -118,9 +123,6 @@ PResult PDatabase::addObject(PObject* object) {
         parent = *link;
         const int order =
             compareName(object->nameHash, object->getID(), static_cast<PObjectNameNode*>(parent)->object);
-        if (order == 0) {
-            return PE_DUPLICATE_NAME;
-        }
         link = order < 0 ? &parent->left : &parent->right;
     }
     object->nameNode.left = nameTree.getNil();
@@ -140,6 +142,7 @@ PResult PDatabase::removeObject(PObject* object) {
     removeFromTypeList(object);
     if (!object->nameNode.isDetached()) {
         nameTree.erase(&object->nameNode);
+        nameIndex.remove(object);
         removed = true;
     }
     if (removed) {
@@ -151,16 +154,7 @@ PResult PDatabase::removeObject(PObject* object) {
 }
 
 PObject* PDatabase::findObject(const char* objectId, uint32_t hash) const {
-    PRedBlackTreeNode* node = nameTree.getRoot();
-    while (node != nullptr && node != nameTree.getNil()) {
-        PObject* object = static_cast<PObjectNameNode*>(node)->object;
-        const int order = compareName(hash, objectId, object);
-        if (order == 0) {
-            return object;
-        }
-        node = order < 0 ? node->left : node->right;
-    }
-    return nullptr;
+    return nameIndex.find(objectId, hash);
 }
 
 PObject* PDatabase::findObject(const char* objectId) const {

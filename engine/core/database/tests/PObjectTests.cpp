@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +132,73 @@ TEST_F(ObjectTest, TheNameTreeOrdersByUnsignedHashThenUnsignedBytes) {
     for (const std::string& id : ids) {
         ASSERT_NE(database->findObject(id.c_str()), nullptr) << id;
         EXPECT_EQ(database->findObject(id.c_str())->getID(), id);
+    }
+}
+
+// Lookups by id see every add, rename and removal, also among ids of one hash: 'A', 'a' and '!' hash alike
+// (only the low five bits of a byte count), so the 729 ids of six such letters share one hash, and those
+// mixed with a distinct prefix share a few more. An oracle map keeps what must be found.
+TEST_F(ObjectTest, LookupsFollowAddsRenamesAndRemovalsAmongSharedHashes) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    std::vector<std::string> ids;
+    const char letters[] = {'A', 'a', '!'};
+    for (int n = 0; n < 729; n++) {
+        std::string id;
+        for (int i = 0, rest = n; i < 6; i++, rest /= 3) {
+            id += letters[rest % 3];
+        }
+        ids.push_back(id);
+        ids.push_back("x" + id.substr(0, 3) + std::to_string(n % 7));
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::map<std::string, PObject*> oracle;
+    std::mt19937 random(7);
+    for (int step = 0; step < 6000; step++) {
+        const std::string& id = ids[random() % ids.size()];
+        const auto found = oracle.find(id);
+        switch (random() % 3) {
+        case 0: {
+            PTestObject* object = database->createObject<PTestObject>(id.c_str(), nullptr);
+            if (found != oracle.end()) {
+                ASSERT_EQ(object, nullptr) << id;
+            } else {
+                ASSERT_NE(object, nullptr) << id;
+                oracle[id] = object;
+            }
+            break;
+        }
+        case 1:
+            if (found != oracle.end()) {
+                delete found->second;
+                oracle.erase(found);
+            }
+            break;
+        default:
+            if (found != oracle.end()) {
+                const std::string& to = ids[random() % ids.size()];
+                const PResult result = found->second->setID(to.c_str());
+                if (oracle.count(to) != 0) {
+                    ASSERT_EQ(result, PE_DUPLICATE_NAME) << id << " to " << to;
+                } else {
+                    ASSERT_EQ(result, PE_NO_ERROR) << id << " to " << to;
+                    PObject* object = found->second;
+                    oracle.erase(found);
+                    oracle[to] = object;
+                }
+            }
+            break;
+        }
+        if (step % 500 == 0) {
+            for (const std::string& each : ids) {
+                const auto expected = oracle.find(each);
+                ASSERT_EQ(database->findObject(each.c_str()), expected != oracle.end() ? expected->second : nullptr)
+                    << each << " at step " << step;
+            }
+        }
+    }
+    for (const auto& [id, object] : oracle) {
+        ASSERT_EQ(database->findObject(id.c_str()), object) << id;
     }
 }
 

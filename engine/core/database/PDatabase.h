@@ -3,11 +3,13 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PArray.h"
 #include "engine/core/containers/PRedBlackTree.h"
-#include "engine/core/database/PObjectNameIndex.h"
 #include "engine/core/database/PDatabaseListEntry.h"
 #include "engine/core/database/PObject.h"
+#include "engine/core/database/PObjectNameIndex.h"
 #include "engine/core/platform/POwner.h"
+#include "engine/core/platform/PSpinLock.h"
 #include "engine/core/threads/PReadWriteLock.h"
 #include "engine/core/types/PBase.h"
 
@@ -260,6 +262,9 @@ private:
     void addToTypeList(PObject* object);
     void removeFromTypeList(PObject* object);
     void destroyObjects();
+    bool isListed(const PObject* object) const;
+    void linkIntoNameTree(PObject* object);
+    void orderNames();
     PResult adjustEntry(PDatabaseIdEntry** list, PDatabaseKey id, int32_t change, bool* changedList);
     void releaseUnsharedReaderBits();
     void dropReferencesToDependencies();
@@ -273,8 +278,13 @@ private:
     PSceneEntry* scenesLast = nullptr;
     PTypeListEntry* typeLists = nullptr;
     uint32_t typeListCount = 0;
-    PRedBlackTree nameTree;    // every object with an id, in (name hash, id) order, for ordered walks
-    PObjectNameIndex nameIndex; // the same objects by id, for lookups
+    // Every object with an id is in the index, for lookups. The name tree orders them by (name hash, id)
+    // for ordered walks; objects added since the last such walk wait in unorderedNames and join the tree
+    // all at once when the next walk begins (under orderLock, as readers may walk side by side).
+    PObjectNameIndex nameIndex;
+    PRedBlackTree nameTree;
+    PArray<PObject*> unorderedNames;
+    PSpinLock orderLock;
     char creator[TEXT_FIELD_SIZE] = {};
     char creationMachine[TEXT_FIELD_SIZE] = {};
     char creationDate[TEXT_FIELD_SIZE] = {};

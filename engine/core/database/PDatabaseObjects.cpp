@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/database/PDatabase.h"
@@ -102,12 +103,16 @@ PObject* PDatabase::createObject(PElementType* type, const char* objectId, PResu
     return object.release();
 }
 
-// The index answers whether the id is taken; the tree walk then only finds the place in the order.
+bool PDatabase::isListed(const PObject* object) const {
+    return object->unorderedSlot != PObject::NOT_UNORDERED || !object->nameNode.isDetached();
+}
+
+// The index answers whether the id is taken; the object joins the name tree at the next ordered walk.
 PResult PDatabase::addObject(PObject* object) {
     if (object->getID() == nullptr) {
         return PE_INVALID_VALUE;
     }
-    if (!object->nameNode.isDetached()) {
+    if (isListed(object)) {
         return PE_NO_ERROR;
     }
     addToTypeList(object);
@@ -116,7 +121,19 @@ PResult PDatabase::addObject(PObject* object) {
     if (present != object) {
         return present == nullptr ? PE_OUT_OF_MEMORY : PE_DUPLICATE_NAME;
     }
+    if (!unorderedNames.push(object)) {
+        nameIndex.remove(object);
+        return PE_OUT_OF_MEMORY;
+    }
+    object->unorderedSlot = (uint32_t)(unorderedNames.size() - 1);
 
+    for (PDatabaseListener* listener = listeners; listener != nullptr; listener = listener->next) {
+        listener->objectAdded(object);
+    }
+    return PE_NO_ERROR;
+}
+
+void PDatabase::linkIntoNameTree(PObject* object) {
     PRedBlackTreeNode* parent = nameTree.getHeader();
     PRedBlackTreeNode** link = &parent->left;
     while (*link != nameTree.getNil()) {
@@ -130,17 +147,85 @@ PResult PDatabase::addObject(PObject* object) {
     object->nameNode.setParent(parent, PRedBlackTreeNode::RED);
     *link = &object->nameNode;
     nameTree.insert(&object->nameNode);
+}
 
-    for (PDatabaseListener* listener = listeners; listener != nullptr; listener = listener->next) {
-        listener->objectAdded(object);
+namespace {
+struct NameKey {
+    uint32_t hash;
+    PObject* object;
+};
+
+bool isBefore(const NameKey& a, const NameKey& b) {
+    if (a.hash != b.hash) {
+        return a.hash < b.hash;
     }
-    return PE_NO_ERROR;
+    return std::strcmp(a.object->getID(), b.object->getID()) < 0;
+}
+} // namespace
+
+// A few objects are linked in one by one. Many are sorted by key (the id compared only between equal
+// hashes), merged with the tree's own in-order walk and the whole tree rebuilt balanced: linear in the size
+// after the sort, where one insert each would walk the tree from its root. Without memory for that the
+// one-by-one way serves.
+void PDatabase::orderNames() {
+    const size_t added = unorderedNames.size();
+    if (added == 0) {
+        return;
+    }
+    const size_t held = nameIndex.getCount() - added;
+    PArray<NameKey> keys;
+    PArray<PRedBlackTreeNode*> sorted;
+    if (added * 8 < held || !keys.reserve(added) || !sorted.reserve(added + held)) {
+        for (PObject* object : unorderedNames) {
+            object->unorderedSlot = PObject::NOT_UNORDERED;
+            linkIntoNameTree(object);
+        }
+        unorderedNames.clear();
+        return;
+    }
+    NameKey* fresh = keys.extend(added);
+    for (size_t i = 0; i < added; i++) {
+        fresh[i] = {unorderedNames[i]->nameHash, unorderedNames[i]};
+        unorderedNames[i]->unorderedSlot = PObject::NOT_UNORDERED;
+    }
+    std::sort(fresh, fresh + added, isBefore);
+    unorderedNames.clear();
+
+    PRedBlackTreeNode* node = nameTree.getRoot();
+    if (node != nullptr) {
+        while (node->left != nameTree.getNil()) {
+            node = node->left;
+        }
+    } else {
+        node = nameTree.getNil();
+    }
+    size_t next = 0;
+    for (; node != nameTree.getNil(); node = nameTree.successor(node)) {
+        PObject* object = static_cast<PObjectNameNode*>(node)->object;
+        const NameKey key = {object->nameHash, object};
+        while (next < added && isBefore(keys[next], key)) {
+            sorted.push(&keys[next++].object->nameNode);
+        }
+        sorted.push(node);
+    }
+    while (next < added) {
+        sorted.push(&keys[next++].object->nameNode);
+    }
+    nameTree.rebuild(sorted.data(), sorted.size());
 }
 
 PResult PDatabase::removeObject(PObject* object) {
     bool removed = object->typeLink.previous != nullptr;
     removeFromTypeList(object);
-    if (!object->nameNode.isDetached()) {
+    if (object->unorderedSlot != PObject::NOT_UNORDERED) {
+        PObject* last = unorderedNames[unorderedNames.size() - 1];
+        unorderedNames[object->unorderedSlot] = last;
+        last->unorderedSlot = object->unorderedSlot;
+        unorderedNames.truncate(unorderedNames.size() - 1);
+        object->unorderedSlot = PObject::NOT_UNORDERED;
+        nameIndex.remove(object);
+        removed = true;
+    } else if (!object->nameNode.isDetached()) {
         nameTree.erase(&object->nameNode);
         nameIndex.remove(object);
         removed = true;
@@ -228,6 +313,10 @@ void PDatabase::removeAllUserData() {
 }
 
 void PDatabase::traverse(PDatabaseTraversal& visitor) {
+    {
+        PSpinLockScope scope(orderLock);
+        orderNames();
+    }
     PRedBlackTreeNode* node = nameTree.getRoot();
     if (node == nullptr) {
         return;

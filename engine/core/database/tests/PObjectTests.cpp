@@ -202,6 +202,51 @@ TEST_F(ObjectTest, LookupsFollowAddsRenamesAndRemovalsAmongSharedHashes) {
     }
 }
 
+// Walks between adds, renames and removals see exactly the objects there are, in (hash, id) order: a few
+// added since the last walk join one by one, many at once join through a merge with what the tree holds.
+TEST_F(ObjectTest, EachWalkSeesEveryObjectInOrderWhateverChangedSinceTheLast) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    std::map<std::string, PObject*> live;
+    struct Walk : PDatabaseTraversal {
+        bool visit(PObject* object) override { return objects.push_back(object), true; }
+        std::vector<PObject*> objects;
+    };
+    const auto check = [&](const char* when) {
+        Walk walk;
+        database->traverse(walk);
+        std::vector<std::pair<uint32_t, std::string>> expected;
+        for (const auto& [id, object] : live) {
+            expected.push_back({object->getNameHash(), id});
+        }
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(walk.objects.size(), expected.size()) << when;
+        for (size_t i = 0; i < expected.size(); i++) {
+            ASSERT_EQ(walk.objects[i]->getID(), expected[i].second) << when << " at " << i;
+        }
+    };
+    int made = 0;
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; i++, made++) {
+            const std::string id = "n" + std::to_string(made * 7919 % 100003);
+            live[id] = make(database, id.c_str());
+        }
+    };
+    add(300);                                   // an empty tree takes many
+    check("first walk");
+    add(5);                                     // a few join one by one; one of them goes before it does
+    delete database->findObject(("n" + std::to_string(304 * 7919 % 100003)).c_str());
+    live.erase("n" + std::to_string(304 * 7919 % 100003));
+    check("after a few adds");
+    add(400);                                   // many merge with the tree
+    PObject* renamed = live.begin()->second;
+    live.erase(live.begin());
+    ASSERT_EQ(renamed->setID("renamed"), PE_NO_ERROR);
+    live["renamed"] = renamed;
+    delete live.rbegin()->second;
+    live.erase(std::prev(live.end()));
+    check("after many adds");
+}
+
 TEST_F(ObjectTest, UniqueNamesTakeLetterSuffixesFromOneCounter) {
     PDatabase* database = createTestDatabase("a.vrdx");
     {

@@ -2,7 +2,9 @@
 // data blocks of 45 MB) from the page cache, against the bound of reading the same bytes, copying them
 // once and byte-swapping every 4-byte word. BM_LoadVersusBound runs the load and both bounds side by side,
 // one of each per round in rotating order, and gives the load's time as ratios of the bounds' medians
-// (vs_warm, vs_fresh): the machine is shared, so only figures taken together compare.
+// (vs_warm, vs_fresh), in the CPU time of the thread that does the work (system time included): the
+// machine is shared, so only figures taken together compare, and time spent waiting for a processor is
+// left out.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -91,16 +94,27 @@ Scene& scene() {
 }
 
 // One load of the file into a fresh database, deleted afterwards outside the time; false when it failed.
-bool loadOnce(const Scene& file, double* seconds) {
+double threadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// clock: wallSeconds or threadSeconds.
+bool loadOnce(const Scene& file, double* seconds, double (*clock)() = wallSeconds) {
     const std::string base = "file:" + file.folder;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = clock();
     PStreamHandle stream(PStream::open(FILE_NAME, base.c_str(), true));
     PDatabase* database = createTestDatabase("bench-load.vrdx");
     database->getLock().lockWrite();
     const PResult result = database->loadFromStream(stream.get());
     database->unlock();
     stream.reset(nullptr);
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *seconds = clock() - start;
     const bool loaded = result == PE_NO_ERROR && database->findObject("object0") != nullptr;
     (void)PLinkResolver::deleteDatabase(database->getId());
     return loaded;
@@ -136,8 +150,8 @@ struct Bound {
     }
 
     // One pass; fresh: the copy goes to a block taken for it. The seconds it took.
-    double run(const std::string& path, bool fresh) {
-        const auto start = std::chrono::steady_clock::now();
+    double run(const std::string& path, bool fresh, double (*clock)() = wallSeconds) {
+        const double start = clock();
         uint8_t* target = fresh ? (uint8_t*)PMemory::allocateAligned(bytes, 4096) : copy;
         const int descriptor = open(path.c_str(), O_RDONLY);
         size_t done = 0;
@@ -159,7 +173,7 @@ struct Bound {
         if (fresh) {
             PMemory::free(target);
         }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return clock() - start;
     }
 
     size_t bytes;
@@ -187,9 +201,9 @@ void BM_LoadVersusBound(benchmark::State& state) {
     const int rounds = 15;
     std::vector<double> times[3];
     const std::function<bool(double*)> contenders[3] = {
-        [&](double* seconds) { return loadOnce(file, seconds); },
-        [&](double* seconds) { return *seconds = bound.run(file.path, false), true; },
-        [&](double* seconds) { return *seconds = bound.run(file.path, true), true; },
+        [&](double* seconds) { return loadOnce(file, seconds, threadSeconds); },
+        [&](double* seconds) { return *seconds = bound.run(file.path, false, threadSeconds), true; },
+        [&](double* seconds) { return *seconds = bound.run(file.path, true, threadSeconds), true; },
     };
     for (auto _ : state) {
         for (int round = 0; round < rounds; round++) {

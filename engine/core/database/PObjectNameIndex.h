@@ -44,6 +44,13 @@ public:
     PObject* insertIfAbsent(PObject* object);
     void remove(const PObject* object);                 // an object that is not listed is left alone
     void clear();                                       // empties the table and gives its memory back
+    // Starts bringing the slot where a lookup of the hash begins into the cache, so that work done until
+    // the lookup overlaps the memory's latency.
+    void prefetch(uint32_t hash) const {
+        if (count != 0) {
+            __builtin_prefetch(&slots[home(hash)]);
+        }
+    }
 
     uint32_t getCount() const { return count; }
 

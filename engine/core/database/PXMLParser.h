@@ -101,6 +101,11 @@ private:
     int nextByte();          // the next byte 0..255 (bytes put back first), -1 at the end
     void putBack(const char* bytes, size_t n); // read again before what is still put back
     bool readToken();        // false at the end of the stream or on a failure
+    // A short plain token that the stream's buffer holds whole, ended by white space, copied zero-terminated
+    // into text (PLAIN_TOKEN_MAX + 1 bytes) and consumed as readToken would; false, consuming nothing, for any
+    // other token.
+    bool takePlainToken(char* text);
+    static constexpr size_t PLAIN_TOKEN_MAX = 63;
     bool growToken();
     bool skipPastQuote();
     bool isTag() const { return !tokenQuoted && tokenLength != 0 && token[0] == '<'; }

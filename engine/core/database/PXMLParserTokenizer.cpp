@@ -161,6 +161,30 @@ bool PXMLParser::readToken() {
     return true;
 }
 
+bool PXMLParser::takePlainToken(char* text) {
+    if (charTextOpen || lookaheadStart < lookaheadEnd) {
+        return false;
+    }
+    size_t available = 0;
+    const uint8_t* bytes = stream->getBuffered(&available);
+    size_t start = 0;
+    while (start < available && isBlank(bytes[start])) {
+        start++;
+    }
+    size_t end = start;
+    while (end < available && end - start <= PLAIN_TOKEN_MAX && (BYTE_CLASSES.of[bytes[end]] & ENDS_UNQUOTED) == 0) {
+        end++;
+    }
+    if (end == start || end >= available || end - start > PLAIN_TOKEN_MAX || !isBlank(bytes[end]) ||
+        bytes[start] == '<') {
+        return false;
+    }
+    std::memcpy(text, bytes + start, end - start);
+    text[end - start] = '\0';
+    stream->skipBuffered(end + 1);
+    return true;
+}
+
 // A tag closed by ">": answers true when the element it closes is to be reported. Inside an unknown
 // element only the skip depth moves. An end tag needs an open element (else 6).
 bool PXMLParser::closeTag(PElementType* type, bool endTag, bool empty, uint32_t* skipDepth, bool stopAtEnd) {

@@ -109,6 +109,7 @@ public:
     template <typename T> T* createObject(const char* id, PResult* result);
     // PE_INVALID_VALUE no id, PE_DUPLICATE_NAME the id is taken, PE_OUT_OF_MEMORY no room in the name index
     PResult addObject(PObject* object);
+    PResult addObject(PObject* object, uint32_t hash); // hash: hashName of the object's id, already had
     PResult removeObject(PObject* object);
     PObject* findObject(const char* id) const;
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id

@@ -109,6 +109,11 @@ bool PDatabase::isListed(const PObject* object) const {
 
 // The index answers whether the id is taken; the object joins the name tree at the next ordered walk.
 PResult PDatabase::addObject(PObject* object) {
+    return object->getID() != nullptr ? addObject(object, hashName(object->getID(), NAME_HASH_SEED, 0))
+                                      : PE_INVALID_VALUE;
+}
+
+PResult PDatabase::addObject(PObject* object, uint32_t hash) {
     if (object->getID() == nullptr) {
         return PE_INVALID_VALUE;
     }
@@ -116,7 +121,7 @@ PResult PDatabase::addObject(PObject* object) {
         return PE_NO_ERROR;
     }
     addToTypeList(object);
-    object->nameHash = hashName(object->getID(), NAME_HASH_SEED, 0);
+    object->nameHash = hash;
     PObject* present = nameIndex.insertIfAbsent(object);
     if (present != object) {
         return present == nullptr ? PE_OUT_OF_MEMORY : PE_DUPLICATE_NAME;

@@ -45,41 +45,71 @@ static bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The plain decimal form, [-]digits[.digits][e[+-]digits], with at most 19 significant digits and a
-// normal float result: its digits as an integer m and its power of ten e. When m < 2^53 and |e| <= 22 both
-// are exact doubles, so the one multiplication or division rounds the value correctly to a double. Rounding
-// that double to a float then gives the correctly rounded float unless the double lies exactly halfway
-// between two floats (float halfway points are doubles, so a value on one side of such a point never
-// rounds to a double on the other). Any other text, or a halfway double, answers false and is left to the
-// full conversion.
-static bool parsePlainFloat(const char* start, const char* last, float* value, const char** end) {
+// The plain decimal form with at most 19 digits (leading zeros counted) and a normal float result: its
+// digits as an integer m and its power of ten e. When m < 2^53 and |e| <= 22 both are exact doubles, so
+// the one multiplication or division rounds the value correctly to a double. Rounding that double to a
+// float then gives the correctly rounded float unless the double lies exactly halfway between two floats
+// (float halfway points are doubles, so a value on one side of such a point never rounds to a double on
+// the other); those, and any other text, are left to the full conversion.
+// Eight ASCII digits at once: whether all eight bytes are digits, and their value (first byte most
+// significant).
+static bool areEightDigits(uint64_t bytes) {
+    return ((bytes & 0xF0F0F0F0F0F0F0F0ull) | (((bytes + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+           0x3333333333333333ull;
+}
+
+static uint32_t eightDigitsValue(uint64_t bytes) {
+    bytes -= 0x3030303030303030ull;                                   // little-endian: first digit lowest
+    bytes = (bytes * 10) + (bytes >> 8);                              // pairs
+    bytes = (((bytes & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((bytes >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    return (uint32_t)bytes;
+}
+
+// Digits from at on into digits (at most 19 of them counted, leading zeros included): the byte after
+// them. False when there were more than 19.
+static bool readDigits(const char*& at, const char* last, uint64_t* digits, int32_t* count) {
+    while (last - at >= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, at, sizeof(bytes));
+        if (!areEightDigits(bytes)) {
+            break;
+        }
+        if (*count + 8 > 19) {
+            return false;
+        }
+        *digits = *digits * 100000000u + eightDigitsValue(bytes);
+        *count += 8;
+        at += 8;
+    }
+    for (; at < last && isDigit(*at); at++) {
+        if (++*count > 19) {
+            return false;
+        }
+        *digits = *digits * 10 + (uint64_t)(*at - '0');
+    }
+    return true;
+}
+
+bool parsePlainFloat(const char* start, const char* last, float* value, const char** end) {
     const char* at = start;
     const bool negative = at < last && *at == '-';
     at += negative ? 1 : 0;
     uint64_t digits = 0;
-    int32_t significant = 0;
-    int32_t exponent = 0;
-    bool any = false;
-    for (; at < last && isDigit(*at); at++) {
-        any = true;
-        if (digits != 0 || *at != '0') {
-            if (++significant > 19) {
-                return false;
-            }
-            digits = digits * 10 + (uint64_t)(*at - '0');
-        }
+    int32_t count = 0;
+    const char* integral = at;
+    if (!readDigits(at, last, &digits, &count)) {
+        return false;
     }
+    bool any = at != integral;
+    int32_t exponent = 0;
     if (at < last && *at == '.') {
-        for (at++; at < last && isDigit(*at); at++) {
-            any = true;
-            if (digits != 0 || *at != '0') {
-                if (++significant > 19) {
-                    return false;
-                }
-                digits = digits * 10 + (uint64_t)(*at - '0');
-            }
-            exponent--;
+        const char* fraction = ++at;
+        if (!readDigits(at, last, &digits, &count)) {
+            return false;
         }
+        exponent = -(int32_t)(at - fraction);
+        any = any || at != fraction;
     }
     if (!any) {
         return false;

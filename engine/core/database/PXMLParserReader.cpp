@@ -46,7 +46,9 @@ bool PXMLParser::storeValue(int32_t index) {
         std::memcpy(slot, &value, sizeof(value));
     } else if (code == ATTRIBUTE_TEXT) {
         const size_t length = tokenLength < TEXT_SLOT_SIZE - 1 ? tokenLength : TEXT_SLOT_SIZE - 1;
-        std::memcpy(slot, token, length);
+        // memmove: the compiler expands a memcpy of a bounded length into a string move whose start-up
+        // costs more than the short texts here.
+        std::memmove(slot, token, length);
         slot[length] = '\0';
     } else {
         const uint32_t count = code == ATTRIBUTE_FLOAT ? 1 : (uint32_t)(code - ATTRIBUTE_FLOAT2 + 2);
@@ -121,16 +123,27 @@ PResult PXMLParser::readValues(const PDataTypeInfo* dataType, void* destination,
     if (form == XML_VALUE_CHAR) {
         return readText(out, (uint64_t)count * dataType->totalBytes);
     }
-    // Most values are short runs the stream's buffer holds whole: they are parsed from a small copy,
-    // without going through the token buffer.
+    // Most values are short runs the stream's buffer holds whole: plain floats and integers are parsed
+    // where they lie, other short runs from a small copy, without going through the token buffer.
     char plain[PLAIN_TOKEN_MAX + 1];
     const uint64_t values = (uint64_t)count * dataType->componentCount;
     for (uint64_t i = 0; i < values; i++, out += dataType->componentSize) {
+        if (form == XML_VALUE_FLOAT) {
+            float value;
+            if (takePlainFloat(&value)) {
+                std::memcpy(out, &value, sizeof(value));
+                continue;
+            }
+        } else if (form == XML_VALUE_INTEGER) {
+            uint32_t value;
+            if (takePlainInteger(&value)) {
+                std::memcpy(out, &value, sizeof(value));
+                continue;
+            }
+        }
         const char* text = plain;
-        size_t length = 0;
-        if (takePlainToken(plain)) {
-            length = std::strlen(plain);
-        } else {
+        size_t length = takePlainToken(plain);
+        if (length == 0) {
             if (!readToken()) {
                 fail(PE_INSUFFICIENT_DATA);
                 return readResult;

@@ -338,12 +338,13 @@ PResult PBinaryParser::readValues(const PDataTypeInfo* dataType, void* destinati
 }
 
 // A large block first takes what the stream has buffered, which leaves the stream at the end of its
-// buffer; the rest comes in whole transfer buffers that the stream fills straight from its source. Each
-// piece is swapped while it is still in the cache.
+// buffer; the rest comes in whole transfer buffers that the stream fills straight from its source, and
+// their whole components are swapped on the way to the destination, so each byte is moved once after the
+// read. A component that a piece cuts is completed from the next one and swapped in place.
 bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize) {
     const uint32_t unit = componentSize == 2 || componentSize == 4 ? componentSize : 1;
     uint64_t done = 0;
-    uint64_t swapped = 0;
+    uint64_t swapped = 0; // the destination is in host order up to here
     const auto swapDone = [&] {
         const uint64_t end = done - done % unit;
         swapComponents(destination + swapped, destination + swapped, end - swapped, unit);
@@ -356,11 +357,22 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
             return fail(PE_INSUFFICIENT_DATA);
         }
         done = buffered;
+        swapDone();
         while (bytes - done >= transferSize) {
             const size_t got = stream->read(transferBuffer, transferSize);
-            std::memcpy(destination + done, transferBuffer, got);
-            done += got;
+            const size_t head = umin((size_t)((unit - (done - swapped)) % unit), got);
+            std::memcpy(destination + done, transferBuffer, head);
+            done += head;
             swapDone();
+            size_t whole = 0;
+            if (done == swapped) {
+                whole = (got - head) / unit * unit;
+                swapComponents(destination + done, transferBuffer + head, whole, unit);
+                done += whole;
+                swapped = done;
+            }
+            std::memcpy(destination + done, transferBuffer + head + whole, got - head - whole);
+            done += got - head - whole;
             if (got < transferSize) {
                 return fail(PE_INSUFFICIENT_DATA);
             }

@@ -10,12 +10,13 @@ namespace VRDX {
 static const uint32_t FIRST_CAPACITY = 64;
 
 PObjectNameIndex::~PObjectNameIndex() {
-    PMemory::free(slots);
+    PMemory::free(objects);
 }
 
 void PObjectNameIndex::clear() {
-    PMemory::free(slots);
-    slots = nullptr;
+    PMemory::free(objects);
+    keys = nullptr;
+    objects = nullptr;
     capacity = 0;
     shift = 32;
     count = 0;
@@ -25,14 +26,14 @@ PObject* PObjectNameIndex::find(const char* id, uint32_t hash) const {
     if (count == 0) {
         return nullptr;
     }
+    const uint32_t key = keyOf(hash);
     const uint32_t mask = capacity - 1;
-    for (uint32_t i = home(hash);; i = (i + 1) & mask) {
-        const Slot& slot = slots[i];
-        if (slot.object == nullptr) {
+    for (uint32_t i = home(key);; i = (i + 1) & mask) {
+        if (keys[i] == EMPTY) {
             return nullptr;
         }
-        if (slot.hash == hash && std::strcmp(slot.object->getID(), id) == 0) {
-            return slot.object;
+        if (keys[i] == key && std::strcmp(objects[i]->getID(), id) == 0) {
+            return objects[i];
         }
     }
 }
@@ -41,19 +42,18 @@ PObject* PObjectNameIndex::insertIfAbsent(PObject* object) {
     if ((uint64_t)(count + 1) * 2 > capacity && !grow()) {
         return nullptr;
     }
-    const uint32_t hash = object->getNameHash();
+    const uint32_t key = keyOf(object->getNameHash());
     const char* id = object->getID();
     const uint32_t mask = capacity - 1;
-    for (uint32_t i = home(hash);; i = (i + 1) & mask) {
-        Slot& slot = slots[i];
-        if (slot.object == nullptr) {
-            slot.hash = hash;
-            slot.object = object;
+    for (uint32_t i = home(key);; i = (i + 1) & mask) {
+        if (keys[i] == EMPTY) {
+            keys[i] = key;
+            objects[i] = object;
             count++;
             return object;
         }
-        if (slot.hash == hash && (slot.object == object || std::strcmp(slot.object->getID(), id) == 0)) {
-            return slot.object;
+        if (keys[i] == key && (objects[i] == object || std::strcmp(objects[i]->getID(), id) == 0)) {
+            return objects[i];
         }
     }
 }
@@ -63,54 +63,61 @@ void PObjectNameIndex::remove(const PObject* object) {
         return;
     }
     const uint32_t mask = capacity - 1;
-    uint32_t hole = home(object->getNameHash());
-    while (slots[hole].object != object) {
-        if (slots[hole].object == nullptr) {
+    uint32_t hole = home(keyOf(object->getNameHash()));
+    while (objects[hole] != object) {
+        if (keys[hole] == EMPTY) {
             return;
         }
         hole = (hole + 1) & mask;
     }
     // Each following entry of the run moves into the hole unless its home lies cyclically after the hole
     // and at or before the entry's own place (it would then no longer be found from its home).
-    for (uint32_t next = (hole + 1) & mask; slots[next].object != nullptr; next = (next + 1) & mask) {
-        const uint32_t want = home(slots[next].hash);
+    for (uint32_t next = (hole + 1) & mask; keys[next] != EMPTY; next = (next + 1) & mask) {
+        const uint32_t want = home(keys[next]);
         const bool stays = hole <= next ? (hole < want && want <= next) : (hole < want || want <= next);
         if (!stays) {
-            slots[hole] = slots[next];
+            keys[hole] = keys[next];
+            objects[hole] = objects[next];
             hole = next;
         }
     }
-    slots[hole].object = nullptr;
+    keys[hole] = EMPTY;
+    objects[hole] = nullptr;
     count--;
 }
 
+// One block: the objects first (pointer aligned), the keys after them.
 bool PObjectNameIndex::grow() {
     const uint32_t wanted = capacity == 0 ? FIRST_CAPACITY : capacity * 2;
     if (wanted == 0) {
         return false;
     }
-    Slot* grown = (Slot*)PMemory::allocate((size_t)wanted * sizeof(Slot));
-    if (grown == nullptr) {
+    const size_t bytes = (size_t)wanted * (sizeof(PObject*) + sizeof(uint32_t));
+    uint8_t* block = (uint8_t*)PMemory::allocate(bytes);
+    if (block == nullptr) {
         return false;
     }
-    std::memset((void*)grown, 0, (size_t)wanted * sizeof(Slot));
-    Slot* old = slots;
+    std::memset(block, 0, bytes);
+    PObject** oldObjects = objects;
+    uint32_t* oldKeys = keys;
     const uint32_t oldCapacity = capacity;
-    slots = grown;
+    objects = (PObject**)block;
+    keys = (uint32_t*)(block + (size_t)wanted * sizeof(PObject*));
     capacity = wanted;
     shift = 32 - (uint32_t)__builtin_ctz(wanted);
     const uint32_t mask = capacity - 1;
     for (uint32_t j = 0; j < oldCapacity; j++) {
-        if (old[j].object == nullptr) {
+        if (oldKeys[j] == EMPTY) {
             continue;
         }
-        uint32_t i = home(old[j].hash);
-        while (slots[i].object != nullptr) {
+        uint32_t i = home(oldKeys[j]);
+        while (keys[i] != EMPTY) {
             i = (i + 1) & mask;
         }
-        slots[i] = old[j];
+        keys[i] = oldKeys[j];
+        objects[i] = oldObjects[j];
     }
-    PMemory::free(old);
+    PMemory::free(oldObjects);
     return true;
 }
 

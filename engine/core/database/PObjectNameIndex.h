@@ -12,12 +12,14 @@ class PObject;
     PObjectNameIndex
 
     A database's objects by id, for lookups that need no order: an
-    open-addressed table of {name hash, object} with linear probing, at
-    most half full, doubled when it would pass that. The name hash is the
-    object's own (hashName of its id, kept in the object), spread over the
-    table by a multiplicative mix; equal hashes are told apart by the ids'
-    bytes. Removal shifts the following entries back, so no marks of
-    removed entries are left to probe past.
+    open-addressed table with linear probing, at most half full, doubled
+    when it would pass that. It keeps two arrays side by side, the keys
+    (the object's name hash, hashName of its id kept in the object, with
+    0 standing for an empty slot and so a hash of 0 kept as 1) and the
+    objects: a probe reads only the compact keys, and the object and its
+    id only where the key matches. Keys are spread over the table by a
+    multiplicative mix. Removal shifts the following entries back, so no
+    marks of removed entries are left to probe past.
 
     The index holds no ids of its own: an object's id and name hash must
     not change while it is listed. The owner's lock covers it; find only
@@ -48,22 +50,20 @@ public:
     // the lookup overlaps the memory's latency.
     void prefetch(uint32_t hash) const {
         if (count != 0) {
-            __builtin_prefetch(&slots[home(hash)]);
+            __builtin_prefetch(&keys[home(keyOf(hash))]);
         }
     }
 
     uint32_t getCount() const { return count; }
 
 private:
-    struct Slot {
-        uint32_t hash;
-        PObject* object;                                // null for an empty slot
-    };
-
-    uint32_t home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> shift; }
+    static constexpr uint32_t EMPTY = 0;
+    static uint32_t keyOf(uint32_t hash) { return hash != EMPTY ? hash : 1; }
+    uint32_t home(uint32_t key) const { return (key * 0x9E3779B1u) >> shift; }
     bool grow();                                        // false without memory
 
-    Slot* slots = nullptr;
+    PObject** objects = nullptr;                        // one block with the keys; null for an empty slot
+    uint32_t* keys = nullptr;
     uint32_t capacity = 0;                              // a power of two, or 0 before the first insert
     uint32_t shift = 32;                                // 32 - log2(capacity)
     uint32_t count = 0;

@@ -1,6 +1,10 @@
 // Loading a synthetic binary scene of about 50 MB (100,000 linked objects with some user data, and float
 // data blocks of 45 MB) from the page cache, against the bound of reading the same bytes, copying them
-// once and byte-swapping every 4-byte word.
+// once and byte-swapping every 4-byte word. BM_LoadVersusBound runs the load and both bounds side by side,
+// one of each per round in rotating order, and gives the load's time as ratios of the bounds' medians
+// (vs_warm, vs_fresh), in the CPU time of the thread that does the work (system time included): the
+// machine is shared, so only figures taken together compare, and time spent waiting for a processor is
+// left out.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <vector>
 #include <string>
 
 #include "bench/SyntheticScene.h"
@@ -84,22 +93,42 @@ Scene& scene() {
     return file.scene;
 }
 
+// One load of the file into a fresh database, deleted afterwards outside the time; false when it failed.
+double threadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// clock: wallSeconds or threadSeconds.
+bool loadOnce(const Scene& file, double* seconds, double (*clock)() = wallSeconds) {
+    const std::string base = "file:" + file.folder;
+    const double start = clock();
+    PStreamHandle stream(PStream::open(FILE_NAME, base.c_str(), true));
+    PDatabase* database = createTestDatabase("bench-load.vrdx");
+    database->getLock().lockWrite();
+    const PResult result = database->loadFromStream(stream.get());
+    database->unlock();
+    stream.reset(nullptr);
+    *seconds = clock() - start;
+    const bool loaded = result == PE_NO_ERROR && database->findObject("object0") != nullptr;
+    (void)PLinkResolver::deleteDatabase(database->getId());
+    return loaded;
+}
+
 void BM_LoadScene(benchmark::State& state) {
     const Scene& file = scene();
-    const std::string base = "file:" + file.folder;
     for (auto _ : state) {
-        PStreamHandle stream(PStream::open(FILE_NAME, base.c_str(), true));
-        PDatabase* database = createTestDatabase("bench-load.vrdx");
-        database->getLock().lockWrite();
-        const PResult result = database->loadFromStream(stream.get());
-        database->unlock();
-        stream.reset(nullptr);
-        state.PauseTiming();
-        if (result != PE_NO_ERROR || database->findObject("object0") == nullptr) {
+        double seconds = 0;
+        const bool loaded = loadOnce(file, &seconds);
+        state.SetIterationTime(seconds);
+        if (!loaded) {
             state.SkipWithError("the scene did not load");
         }
-        (void)PLinkResolver::deleteDatabase(database->getId());
-        state.ResumeTiming();
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.bytes);
     state.counters["attributes/s"] =
@@ -110,44 +139,97 @@ void BM_LoadScene(benchmark::State& state) {
 // The bound: read the whole file, copy it once and swap every 4-byte word of the copy. With fresh memory
 // (range 1) the copy goes to a block taken for the iteration, as a load's objects and blocks are, so the
 // first touch of its pages is paid too.
-void BM_ReadCopySwapBound(benchmark::State& state) {
-    const Scene& file = scene();
-    const bool fresh = state.range(0) != 0;
-    uint8_t* read = (uint8_t*)PMemory::allocateAligned(file.bytes, 4096);
-    uint8_t* copy = fresh ? nullptr : (uint8_t*)PMemory::allocateAligned(file.bytes, 4096);
-    for (auto _ : state) {
-        if (fresh) {
-            copy = (uint8_t*)PMemory::allocateAligned(file.bytes, 4096);
-        }
-        const int descriptor = open(file.path.c_str(), O_RDONLY);
+struct Bound {
+    explicit Bound(size_t bytes) : bytes(bytes) {
+        read = (uint8_t*)PMemory::allocateAligned(bytes, 4096);
+        copy = (uint8_t*)PMemory::allocateAligned(bytes, 4096);
+    }
+    ~Bound() {
+        PMemory::free(read);
+        PMemory::free(copy);
+    }
+
+    // One pass; fresh: the copy goes to a block taken for it. The seconds it took.
+    double run(const std::string& path, bool fresh, double (*clock)() = wallSeconds) {
+        const double start = clock();
+        uint8_t* target = fresh ? (uint8_t*)PMemory::allocateAligned(bytes, 4096) : copy;
+        const int descriptor = open(path.c_str(), O_RDONLY);
         size_t done = 0;
-        for (ssize_t got = 1; got > 0 && done < file.bytes; done += (size_t)got) {
-            got = ::read(descriptor, read + done, file.bytes - done);
+        while (done < bytes) {
+            const ssize_t got = ::read(descriptor, read + done, bytes - done);
             if (got <= 0) {
                 break;
             }
+            done += (size_t)got;
         }
         close(descriptor);
-        std::memcpy(copy, read, done);
-        uint32_t* words = (uint32_t*)copy;
+        std::memcpy(target, read, done);
+        uint32_t* words = (uint32_t*)target;
         for (size_t i = 0; i < done / 4; i++) {
             words[i] = __builtin_bswap32(words[i]);
         }
-        benchmark::DoNotOptimize(copy);
+        benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
         if (fresh) {
-            PMemory::free(copy);
-            copy = nullptr;
+            PMemory::free(target);
         }
+        return clock() - start;
+    }
+
+    size_t bytes;
+    uint8_t* read;
+    uint8_t* copy;
+};
+
+void BM_ReadCopySwapBound(benchmark::State& state) {
+    const Scene& file = scene();
+    Bound bound(file.bytes);
+    for (auto _ : state) {
+        state.SetIterationTime(bound.run(file.path, state.range(0) != 0));
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.bytes);
-    PMemory::free(read);
-    PMemory::free(copy);
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_LoadVersusBound(benchmark::State& state) {
+    const Scene& file = scene();
+    Bound bound(file.bytes);
+    const int rounds = 15;
+    std::vector<double> times[3];
+    const std::function<bool(double*)> contenders[3] = {
+        [&](double* seconds) { return loadOnce(file, seconds, threadSeconds); },
+        [&](double* seconds) { return *seconds = bound.run(file.path, false, threadSeconds), true; },
+        [&](double* seconds) { return *seconds = bound.run(file.path, true, threadSeconds), true; },
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; round++) {
+            for (int i = 0; i < 3; i++) {
+                const int which = (round + i) % 3;
+                double seconds = 0;
+                if (!contenders[which](&seconds)) {
+                    state.SkipWithError("the scene did not load");
+                    return;
+                }
+                times[which].push_back(seconds);
+            }
+        }
+    }
+    const double load = median(times[0]);
+    state.counters["load_ms"] = load * 1e3;
+    state.counters["warm_ms"] = median(times[1]) * 1e3;
+    state.counters["fresh_ms"] = median(times[2]) * 1e3;
+    state.counters["vs_warm"] = load / median(times[1]);
+    state.counters["vs_fresh"] = load / median(times[2]);
 }
 
 } // namespace
 
-BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadCopySwapBound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ReadCopySwapBound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_LoadVersusBound)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

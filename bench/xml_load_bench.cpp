@@ -2,15 +2,21 @@
 // some with user data, and float and integer data blocks), from memory: the engine's load into a
 // database, the same text only walked by its XML reader, and TinyXML and pugixml parsing the same text
 // into their document trees (the yardsticks, measured first; the engine never uses them). The engine's
-// rows carry their time as ratios of each peer's: vs_tinyxml and vs_pugixml.
+// rows carry their time as ratios of each peer's: vs_tinyxml and vs_pugixml. BM_LoadVersusPeers runs the
+// engine's load and both peers side by side, one of each per round in rotating order, and gives the
+// ratios of the medians, in the CPU time of the thread that does the work: the machine is shared, so only
+// figures taken together compare, and time spent waiting for a processor is left out.
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include <cstdint>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -171,11 +177,79 @@ void BM_PugixmlParse(benchmark::State& state) {
     report(state, now() - start, &pugixmlSeconds);
 }
 
+double threadSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Each contender times itself: the peers parse into a document and free it, as their own rows do; the
+// engine's database is deleted outside its time, as in BM_EngineLoad. Seconds, or a negative number when
+// the parse or load failed.
+void BM_LoadVersusPeers(benchmark::State& state) {
+    const Scene& file = scene();
+    const int rounds = 21;
+    std::vector<double> times[3];
+    const std::function<double()> contenders[3] = {
+        [&] {
+            const double start = threadSeconds();
+            TiXmlDocument document;
+            document.Parse(file.text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+            const bool parsed = !document.Error() && document.RootElement() != nullptr;
+            document.Clear();
+            return parsed ? threadSeconds() - start : -1.0;
+        },
+        [&] {
+            const double start = threadSeconds();
+            bool parsed = false;
+            {
+                pugi::xml_document document;
+                parsed = (bool)document.load_buffer(file.text.data(), file.text.size()) &&
+                         !document.document_element().empty();
+            }
+            return parsed ? threadSeconds() - start : -1.0;
+        },
+        [&] {
+            const double start = threadSeconds();
+            PDatabase* database = createTestDatabase("bench-load.vrdx");
+            const bool loaded = loadFromBytes(database, file.text, 65536) == PE_NO_ERROR;
+            const double seconds = threadSeconds() - start;
+            (void)PLinkResolver::deleteDatabase(database->getId());
+            return loaded ? seconds : -1.0;
+        },
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < rounds; round++) {
+            for (int i = 0; i < 3; i++) {
+                const int which = (round + i) % 3;
+                const double seconds = contenders[which]();
+                if (seconds < 0) {
+                    state.SkipWithError("a parse or load failed");
+                    return;
+                }
+                times[which].push_back(seconds);
+            }
+        }
+    }
+    const double engine = median(times[2]);
+    state.counters["tinyxml_ms"] = median(times[0]) * 1e3;
+    state.counters["pugixml_ms"] = median(times[1]) * 1e3;
+    state.counters["engine_ms"] = engine * 1e3;
+    state.counters["vs_tinyxml"] = engine / median(times[0]);
+    state.counters["vs_pugixml"] = engine / median(times[1]);
+}
+
 } // namespace
 
 BENCHMARK(BM_TinyXMLParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineReaderWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadVersusPeers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -134,6 +134,30 @@ void PRedBlackTree::eraseFixup(PRedBlackTreeNode* x) {
     x->setColour(BLACK);
 }
 
+// The middle node of each range is the root of its subtree, so subtree sizes differ by at most one and the
+// first blackDepth levels are full: those nodes are black and the few below them red, which gives every path
+// the same number of black nodes. The recursion is as deep as the tree, about log2 of the count.
+PRedBlackTreeNode* PRedBlackTree::build(PRedBlackTreeNode* const* sorted, size_t count, PRedBlackTreeNode* parent,
+                                        uint32_t depth, uint32_t blackDepth) {
+    if (count == 0) {
+        return getNil();
+    }
+    const size_t middle = count / 2;
+    PRedBlackTreeNode* node = sorted[middle];
+    node->setParent(parent, depth < blackDepth ? BLACK : RED);
+    node->left = build(sorted, middle, node, depth + 1, blackDepth);
+    node->right = build(sorted + middle + 1, count - middle - 1, node, depth + 1, blackDepth);
+    return node;
+}
+
+void PRedBlackTree::rebuild(PRedBlackTreeNode* const* sorted, size_t count) {
+    uint32_t fullLevels = 0;                    // floor(log2(count + 1))
+    while (((size_t)2 << fullLevels) - 1 <= count) {
+        fullLevels++;
+    }
+    header.left = build(sorted, count, &header, 0, fullLevels);
+}
+
 void PRedBlackTree::clear() {
     while (header.left != getNil()) {
         erase(header.left);

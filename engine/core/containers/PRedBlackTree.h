@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/core/containers/PRedBlackTreeNode.h"
 
 namespace VRDX {
@@ -36,6 +39,10 @@ namespace VRDX {
     walk: start at the leftmost node and call successor until it answers
     the nil node.
 
+    Many nodes at once: rebuild takes every node the tree is to hold, in key
+    order, and links them as a balanced tree without comparing or
+    rebalancing, in time linear in their number.
+
 ===============================================================================
 */
 class PRedBlackTree : private PRedBlackTreeNode {
@@ -45,6 +52,9 @@ public:
     void insert(PRedBlackTreeNode* node);       // node linked as a red leaf where its key belongs
     void erase(PRedBlackTreeNode* node);        // a detached node is left alone
     void clear();                               // erases the root until empty; owners keep the memory
+    // The tree holds exactly these nodes afterwards, sorted ascending by their owners' keys: those it held
+    // before and new ones, all of them listed.
+    void rebuild(PRedBlackTreeNode* const* sorted, size_t count);
 
     PRedBlackTreeNode* getRoot() const;         // null when the tree is empty
     PRedBlackTreeNode* successor(const PRedBlackTreeNode* node) const;     // nil node after the last
@@ -60,6 +70,8 @@ private:
     static PLink otherThan(PLink side);
 
     void eraseFixup(PRedBlackTreeNode* x);
+    PRedBlackTreeNode* build(PRedBlackTreeNode* const* sorted, size_t count, PRedBlackTreeNode* parent,
+                             uint32_t depth, uint32_t blackDepth);
     void rotate(PRedBlackTreeNode* node, PLink side, PLink other);  // node sinks to side, other child rises
     bool isRoot(const PRedBlackTreeNode* node) const { return node == header.left; }
 

@@ -81,6 +81,8 @@ private:
     bool readSchema(uint32_t elementCount, uint32_t attributeCount);
     bool readAttributes(uint32_t blockSize);
     bool readAttributeValue(int32_t index, uint32_t valueSize);
+    bool decodeAttributes(const uint8_t* bytes, uint32_t blockSize);
+    bool decodeAttributeValue(int32_t index, uint32_t valueSize, const uint8_t* value);
     bool readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize);
     uint8_t* getTransferBuffer(); // transferSize bytes, made on first use; null without memory
 

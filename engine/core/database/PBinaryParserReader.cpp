@@ -184,7 +184,16 @@ bool PBinaryParser::nextElement(bool stopAtEnd) {
     }
 }
 
+// A block the stream holds whole is decoded in place; otherwise record by record through reads, which meet
+// the end of a short stream where it is.
 bool PBinaryParser::readAttributes(uint32_t blockSize) {
+    size_t available = 0;
+    const uint8_t* bytes = stream->getBuffered(&available);
+    if (available >= blockSize) {
+        const bool decoded = decodeAttributes(bytes, blockSize);
+        stream->skipBuffered(blockSize);
+        return decoded;
+    }
     uint32_t left = blockSize;
     while (left > 0) {
         uint8_t head[RECORD_HEAD];
@@ -210,6 +219,62 @@ bool PBinaryParser::readAttributes(uint32_t blockSize) {
             return false;
         }
     }
+    return true;
+}
+
+// The same checks in the same order as the record-by-record road, over bytes in memory.
+bool PBinaryParser::decodeAttributes(const uint8_t* bytes, uint32_t blockSize) {
+    uint32_t left = blockSize;
+    while (left > 0) {
+        if (left < RECORD_HEAD) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        const uint32_t id = loadBigEndian(bytes);
+        const uint32_t valueSize = loadBigEndian(bytes + 4);
+        bytes += RECORD_HEAD;
+        left -= RECORD_HEAD;
+        if (valueSize > left || id == 0 || id >= attributeTableSize) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        const int32_t index = attributeTable[id];
+        if (index != 0 && !decodeAttributeValue(index, valueSize, bytes)) {
+            return false;
+        }
+        bytes += valueSize;
+        left -= valueSize;
+    }
+    return true;
+}
+
+bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, const uint8_t* value) {
+    const PAttributeDescriptor* descriptor = PAttributeDescriptor::get(index);
+    const int32_t code = descriptor != nullptr ? descriptor->type : 0;
+    if (code < ATTRIBUTE_INT || code > ATTRIBUTE_FLOAT4) {
+        return fail(PE_CORRUPT_DATA);
+    }
+    uint8_t* slot = (uint8_t*)getSlot(index);
+    if (slot == nullptr) {
+        return true;                            // registered after this codec was made: no slot here
+    }
+    if (code == ATTRIBUTE_TEXT) {
+        if (valueSize < 4) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        const uint32_t n = loadBigEndian(value);
+        if (n != valueSize - 4 || n > MAX_TEXT_LENGTH) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        std::memcpy(slot, value + 4, n);
+        slot[n] = '\0';
+    } else {
+        const uint32_t words =
+            code == ATTRIBUTE_INT || code == ATTRIBUTE_FLOAT ? 1 : code - ATTRIBUTE_FLOAT2 + 2;
+        if (valueSize != words * 4) {
+            return fail(PE_CORRUPT_DATA);
+        }
+        swapComponents(slot, value, valueSize, 4);
+    }
+    setPresent(index);
     return true;
 }
 
@@ -273,12 +338,13 @@ PResult PBinaryParser::readValues(const PDataTypeInfo* dataType, void* destinati
 }
 
 // A large block first takes what the stream has buffered, which leaves the stream at the end of its
-// buffer; the rest comes in whole transfer buffers that the stream fills straight from its source. Each
-// piece is swapped while it is still in the cache.
+// buffer; the rest comes in whole transfer buffers that the stream fills straight from its source, and
+// their whole components are swapped on the way to the destination, so each byte is moved once after the
+// read. A component that a piece cuts is completed from the next one and swapped in place.
 bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t componentSize) {
     const uint32_t unit = componentSize == 2 || componentSize == 4 ? componentSize : 1;
     uint64_t done = 0;
-    uint64_t swapped = 0;
+    uint64_t swapped = 0; // the destination is in host order up to here
     const auto swapDone = [&] {
         const uint64_t end = done - done % unit;
         swapComponents(destination + swapped, destination + swapped, end - swapped, unit);
@@ -291,11 +357,22 @@ bool PBinaryParser::readBlock(uint8_t* destination, uint64_t bytes, uint32_t com
             return fail(PE_INSUFFICIENT_DATA);
         }
         done = buffered;
+        swapDone();
         while (bytes - done >= transferSize) {
             const size_t got = stream->read(transferBuffer, transferSize);
-            std::memcpy(destination + done, transferBuffer, got);
-            done += got;
+            const size_t head = umin((size_t)((unit - (done - swapped)) % unit), got);
+            std::memcpy(destination + done, transferBuffer, head);
+            done += head;
             swapDone();
+            size_t whole = 0;
+            if (done == swapped) {
+                whole = (got - head) / unit * unit;
+                swapComponents(destination + done, transferBuffer + head, whole, unit);
+                done += whole;
+                swapped = done;
+            }
+            std::memcpy(destination + done, transferBuffer + head + whole, got - head - whole);
+            done += got - head - whole;
             if (got < transferSize) {
                 return fail(PE_INSUFFICIENT_DATA);
             }

@@ -244,6 +244,7 @@ static void freeIdList(PDatabaseIdEntry* entry) {
 
 // The objects go without freeing their ids one by one: the ids are collected and freed in batches first.
 void PDatabase::destroyObjects() {
+    orderNames();
     {
         PStringArray ids(ID_BATCH);
         PRedBlackTreeNode* node = nameTree.getRoot();
@@ -260,11 +261,14 @@ void PDatabase::destroyObjects() {
             }
         }
     }
+    // No object can be found by its id any more: the index goes whole instead of entry by entry.
+    nameIndex.clear();
     for (PRedBlackTreeNode* node = nameTree.getRoot(); node != nullptr && node != nameTree.getNil();
          node = nameTree.getRoot()) {
         PObject* object = static_cast<PObjectNameNode*>(node)->object;
         if (object->isExternal()) {
             nameTree.erase(node);
+            nameIndex.remove(object);
             removeFromTypeList(object);
         } else {
             delete object;
@@ -331,6 +335,8 @@ PDatabase::~PDatabase() {
         listener->database = nullptr;
     }
     nameTree.clear();
+    nameIndex.clear();
+    unorderedNames.clear();
     while (scenesFirst != nullptr) {
         PSceneEntry* next = scenesFirst->next;
         PMemory::free(scenesFirst);

@@ -3,10 +3,13 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PArray.h"
 #include "engine/core/containers/PRedBlackTree.h"
 #include "engine/core/database/PDatabaseListEntry.h"
 #include "engine/core/database/PObject.h"
+#include "engine/core/database/PObjectNameIndex.h"
 #include "engine/core/platform/POwner.h"
+#include "engine/core/platform/PSpinLock.h"
 #include "engine/core/threads/PReadWriteLock.h"
 #include "engine/core/types/PBase.h"
 
@@ -104,7 +107,9 @@ public:
     // createObject<T> also adds it.
     PObject* createObject(PElementType* type, const char* id, PResult* result);
     template <typename T> T* createObject(const char* id, PResult* result);
-    PResult addObject(PObject* object); // PE_INVALID_VALUE no id, PE_DUPLICATE_NAME the id is taken
+    // PE_INVALID_VALUE no id, PE_DUPLICATE_NAME the id is taken, PE_OUT_OF_MEMORY no room in the name index
+    PResult addObject(PObject* object);
+    PResult addObject(PObject* object, uint32_t hash); // hash: hashName of the object's id, already had
     PResult removeObject(PObject* object);
     PObject* findObject(const char* id) const;
     PObject* findObject(const char* id, uint32_t hash) const; // hash: hashName of the id
@@ -258,6 +263,9 @@ private:
     void addToTypeList(PObject* object);
     void removeFromTypeList(PObject* object);
     void destroyObjects();
+    bool isListed(const PObject* object) const;
+    void linkIntoNameTree(PObject* object);
+    void orderNames();
     PResult adjustEntry(PDatabaseIdEntry** list, PDatabaseKey id, int32_t change, bool* changedList);
     void releaseUnsharedReaderBits();
     void dropReferencesToDependencies();
@@ -271,7 +279,13 @@ private:
     PSceneEntry* scenesLast = nullptr;
     PTypeListEntry* typeLists = nullptr;
     uint32_t typeListCount = 0;
+    // Every object with an id is in the index, for lookups. The name tree orders them by (name hash, id)
+    // for ordered walks; objects added since the last such walk wait in unorderedNames and join the tree
+    // all at once when the next walk begins (under orderLock, as readers may walk side by side).
+    PObjectNameIndex nameIndex;
     PRedBlackTree nameTree;
+    PArray<PObject*> unorderedNames;
+    PSpinLock orderLock;
     char creator[TEXT_FIELD_SIZE] = {};
     char creationMachine[TEXT_FIELD_SIZE] = {};
     char creationDate[TEXT_FIELD_SIZE] = {};

@@ -10,6 +10,7 @@
 #include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PEngineSettings.h"
+#include "engine/core/types/PHashName.h"
 
 namespace VRDX {
 
@@ -208,6 +209,11 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
     PElementType* type = parser->getCurrentElement();
     if (type == nullptr || type->getCreateFunction() == nullptr) {
         return PE_NO_ERROR;
+    }
+    // The id is looked up once the object's own attributes are read: its index slot is fetched meanwhile.
+    const char* id = nullptr;
+    if (parser->readStringAttribute(PObject::attributeId, &id)) {
+        nameIndex.prefetch(hashName(id, NAME_HASH_SEED, 0));
     }
     POwner<PObject> created(createInstance(type, this, PObject::getObjectBeingLoadedName(), nullptr));
     if (created == nullptr || created->getID() == nullptr) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/database/PDatabase.h"
@@ -102,32 +103,34 @@ PObject* PDatabase::createObject(PElementType* type, const char* objectId, PResu
     return object.release();
 }
 
+bool PDatabase::isListed(const PObject* object) const {
+    return object->unorderedSlot != PObject::NOT_UNORDERED || !object->nameNode.isDetached();
+}
+
+// The index answers whether the id is taken; the object joins the name tree at the next ordered walk.
 PResult PDatabase::addObject(PObject* object) {
+    return object->getID() != nullptr ? addObject(object, hashName(object->getID(), NAME_HASH_SEED, 0))
+                                      : PE_INVALID_VALUE;
+}
+
+PResult PDatabase::addObject(PObject* object, uint32_t hash) {
     if (object->getID() == nullptr) {
         return PE_INVALID_VALUE;
     }
-    if (!object->nameNode.isDetached()) {
+    if (isListed(object)) {
         return PE_NO_ERROR;
     }
     addToTypeList(object);
-    object->nameHash = hashName(object->getID(), NAME_HASH_SEED, 0);
-
-    PRedBlackTreeNode* parent = nameTree.getHeader();
-    PRedBlackTreeNode** link = &parent->left;
-    while (*link != nameTree.getNil()) {
-        parent = *link;
-        const int order =
-            compareName(object->nameHash, object->getID(), static_cast<PObjectNameNode*>(parent)->object);
-        if (order == 0) {
-            return PE_DUPLICATE_NAME;
-        }
-        link = order < 0 ? &parent->left : &parent->right;
+    object->nameHash = hash;
+    PObject* present = nameIndex.insertIfAbsent(object);
+    if (present != object) {
+        return present == nullptr ? PE_OUT_OF_MEMORY : PE_DUPLICATE_NAME;
     }
-    object->nameNode.left = nameTree.getNil();
-    object->nameNode.right = nameTree.getNil();
-    object->nameNode.setParent(parent, PRedBlackTreeNode::RED);
-    *link = &object->nameNode;
-    nameTree.insert(&object->nameNode);
+    if (!unorderedNames.push(object)) {
+        nameIndex.remove(object);
+        return PE_OUT_OF_MEMORY;
+    }
+    object->unorderedSlot = (uint32_t)(unorderedNames.size() - 1);
 
     for (PDatabaseListener* listener = listeners; listener != nullptr; listener = listener->next) {
         listener->objectAdded(object);
@@ -135,11 +138,101 @@ PResult PDatabase::addObject(PObject* object) {
     return PE_NO_ERROR;
 }
 
+void PDatabase::linkIntoNameTree(PObject* object) {
+    PRedBlackTreeNode* parent = nameTree.getHeader();
+    PRedBlackTreeNode** link = &parent->left;
+    while (*link != nameTree.getNil()) {
+        parent = *link;
+        const int order =
+            compareName(object->nameHash, object->getID(), static_cast<PObjectNameNode*>(parent)->object);
+        link = order < 0 ? &parent->left : &parent->right;
+    }
+    object->nameNode.left = nameTree.getNil();
+    object->nameNode.right = nameTree.getNil();
+    object->nameNode.setParent(parent, PRedBlackTreeNode::RED);
+    *link = &object->nameNode;
+    nameTree.insert(&object->nameNode);
+}
+
+namespace {
+struct NameKey {
+    uint32_t hash;
+    PObject* object;
+};
+
+bool isBefore(const NameKey& a, const NameKey& b) {
+    if (a.hash != b.hash) {
+        return a.hash < b.hash;
+    }
+    return std::strcmp(a.object->getID(), b.object->getID()) < 0;
+}
+} // namespace
+
+// A few objects are linked in one by one. Many are sorted by key (the id compared only between equal
+// hashes), merged with the tree's own in-order walk and the whole tree rebuilt balanced: linear in the size
+// after the sort, where one insert each would walk the tree from its root. Without memory for that the
+// one-by-one way serves.
+void PDatabase::orderNames() {
+    const size_t added = unorderedNames.size();
+    if (added == 0) {
+        return;
+    }
+    const size_t held = nameIndex.getCount() - added;
+    PArray<NameKey> keys;
+    PArray<PRedBlackTreeNode*> sorted;
+    if (added * 8 < held || !keys.reserve(added) || !sorted.reserve(added + held)) {
+        for (PObject* object : unorderedNames) {
+            object->unorderedSlot = PObject::NOT_UNORDERED;
+            linkIntoNameTree(object);
+        }
+        unorderedNames.clear();
+        return;
+    }
+    NameKey* fresh = keys.extend(added);
+    for (size_t i = 0; i < added; i++) {
+        fresh[i] = {unorderedNames[i]->nameHash, unorderedNames[i]};
+        unorderedNames[i]->unorderedSlot = PObject::NOT_UNORDERED;
+    }
+    std::sort(fresh, fresh + added, isBefore);
+    unorderedNames.clear();
+
+    PRedBlackTreeNode* node = nameTree.getRoot();
+    if (node != nullptr) {
+        while (node->left != nameTree.getNil()) {
+            node = node->left;
+        }
+    } else {
+        node = nameTree.getNil();
+    }
+    size_t next = 0;
+    for (; node != nameTree.getNil(); node = nameTree.successor(node)) {
+        PObject* object = static_cast<PObjectNameNode*>(node)->object;
+        const NameKey key = {object->nameHash, object};
+        while (next < added && isBefore(keys[next], key)) {
+            sorted.push(&keys[next++].object->nameNode);
+        }
+        sorted.push(node);
+    }
+    while (next < added) {
+        sorted.push(&keys[next++].object->nameNode);
+    }
+    nameTree.rebuild(sorted.data(), sorted.size());
+}
+
 PResult PDatabase::removeObject(PObject* object) {
     bool removed = object->typeLink.previous != nullptr;
     removeFromTypeList(object);
-    if (!object->nameNode.isDetached()) {
+    if (object->unorderedSlot != PObject::NOT_UNORDERED) {
+        PObject* last = unorderedNames[unorderedNames.size() - 1];
+        unorderedNames[object->unorderedSlot] = last;
+        last->unorderedSlot = object->unorderedSlot;
+        unorderedNames.truncate(unorderedNames.size() - 1);
+        object->unorderedSlot = PObject::NOT_UNORDERED;
+        nameIndex.remove(object);
+        removed = true;
+    } else if (!object->nameNode.isDetached()) {
         nameTree.erase(&object->nameNode);
+        nameIndex.remove(object);
         removed = true;
     }
     if (removed) {
@@ -151,16 +244,7 @@ PResult PDatabase::removeObject(PObject* object) {
 }
 
 PObject* PDatabase::findObject(const char* objectId, uint32_t hash) const {
-    PRedBlackTreeNode* node = nameTree.getRoot();
-    while (node != nullptr && node != nameTree.getNil()) {
-        PObject* object = static_cast<PObjectNameNode*>(node)->object;
-        const int order = compareName(hash, objectId, object);
-        if (order == 0) {
-            return object;
-        }
-        node = order < 0 ? node->left : node->right;
-    }
-    return nullptr;
+    return nameIndex.find(objectId, hash);
 }
 
 PObject* PDatabase::findObject(const char* objectId) const {
@@ -234,6 +318,10 @@ void PDatabase::removeAllUserData() {
 }
 
 void PDatabase::traverse(PDatabaseTraversal& visitor) {
+    {
+        PSpinLockScope scope(orderLock);
+        orderNames();
+    }
     PRedBlackTreeNode* node = nameTree.getRoot();
     if (node == nullptr) {
         return;

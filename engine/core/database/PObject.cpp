@@ -9,6 +9,7 @@
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"
+#include "engine/core/types/PHashName.h"
 
 namespace VRDX {
 
@@ -88,7 +89,10 @@ PResult PObject::initID(const char* newId) {
     if (newId == nullptr) {
         return PE_NULL_POINTER;
     }
-    if (database != nullptr && database->isNameInUse(newId)) {
+    // Every object being loaded starts with the placeholder: its hash is worked out once.
+    static const uint32_t placeholderHash = hashName(objectBeingLoaded, NAME_HASH_SEED, 0);
+    const uint32_t hash = newId == objectBeingLoaded ? placeholderHash : hashName(newId, NAME_HASH_SEED, 0);
+    if (database != nullptr && database->findObject(newId, hash) != nullptr) {
         return PE_DUPLICATE_NAME;
     }
     const char* copy = copyID(newId);
@@ -103,7 +107,8 @@ PResult PObject::setID(const char* newId) {
     if (newId == nullptr) {
         return PE_NULL_POINTER;
     }
-    if (database->isNameInUse(newId)) {
+    const uint32_t hash = hashName(newId, NAME_HASH_SEED, 0);
+    if (database->findObject(newId, hash) != nullptr) {
         return PE_DUPLICATE_NAME;
     }
     // Copied before the object leaves its lists, so that a failure leaves it where it was.
@@ -113,7 +118,7 @@ PResult PObject::setID(const char* newId) {
     }
     (void)database->removeObject(this);
     replaceID(copy);
-    return database->addObject(this);
+    return database->addObject(this, hash);
 }
 
 PResult PObject::load(PParser* parser) {

@@ -138,6 +138,8 @@ public:
     PObjectNameNode nameNode;
     PTypeListLink typeLink;
     uint32_t nameHash = 0;
+    uint32_t unorderedSlot = NOT_UNORDERED;   // place among the listed objects not yet in the name tree
+    static constexpr uint32_t NOT_UNORDERED = 0xffffffff;
 
 protected:
     friend class PDatabase;     // frees the ids in batches when it goes

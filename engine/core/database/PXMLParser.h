@@ -101,6 +101,16 @@ private:
     int nextByte();          // the next byte 0..255 (bytes put back first), -1 at the end
     void putBack(const char* bytes, size_t n); // read again before what is still put back
     bool readToken();        // false at the end of the stream or on a failure
+    // A short plain token that the stream's buffer holds whole, ended by white space, copied zero-terminated
+    // into text (PLAIN_TOKEN_MAX + 1 bytes) and consumed as readToken would: its length. 0, consuming
+    // nothing, for any other token.
+    size_t takePlainToken(char* text);
+    // A plain decimal float or integer that the stream's buffer holds whole and that white space ends,
+    // parsed in place and consumed as readToken would; false, consuming nothing, for anything else.
+    bool takePlainFloat(float* value);
+    bool takePlainInteger(uint32_t* value);
+    const uint8_t* findPlainStart(size_t* available); // after the leading white space; null when unusable
+    static constexpr size_t PLAIN_TOKEN_MAX = 63;
     bool growToken();
     bool skipPastQuote();
     bool isTag() const { return !tokenQuoted && tokenLength != 0 && token[0] == '<'; }

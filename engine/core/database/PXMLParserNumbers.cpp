@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/core/types/PDataTypeInfo.h"
 
@@ -37,6 +38,122 @@ size_t formatHex(char* out, uint32_t value) {
     return (size_t)(end - out);
 }
 
+static const double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+static bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The plain decimal form with at most 19 digits (leading zeros counted) and a normal float result: its
+// digits as an integer m and its power of ten e. When m < 2^53 and |e| <= 22 both are exact doubles, so
+// the one multiplication or division rounds the value correctly to a double. Rounding that double to a
+// float then gives the correctly rounded float unless the double lies exactly halfway between two floats
+// (float halfway points are doubles, so a value on one side of such a point never rounds to a double on
+// the other); those, and any other text, are left to the full conversion.
+// Eight ASCII digits at once: whether all eight bytes are digits, and their value (first byte most
+// significant).
+static bool areEightDigits(uint64_t bytes) {
+    return ((bytes & 0xF0F0F0F0F0F0F0F0ull) | (((bytes + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4)) ==
+           0x3333333333333333ull;
+}
+
+static uint32_t eightDigitsValue(uint64_t bytes) {
+    bytes -= 0x3030303030303030ull;                                   // little-endian: first digit lowest
+    bytes = (bytes * 10) + (bytes >> 8);                              // pairs
+    bytes = (((bytes & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+             (((bytes >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >> 32;
+    return (uint32_t)bytes;
+}
+
+// Digits from at on into digits (at most 19 of them counted, leading zeros included): the byte after
+// them. False when there were more than 19.
+static bool readDigits(const char*& at, const char* last, uint64_t* digits, int32_t* count) {
+    while (last - at >= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, at, sizeof(bytes));
+        if (!areEightDigits(bytes)) {
+            break;
+        }
+        if (*count + 8 > 19) {
+            return false;
+        }
+        *digits = *digits * 100000000u + eightDigitsValue(bytes);
+        *count += 8;
+        at += 8;
+    }
+    for (; at < last && isDigit(*at); at++) {
+        if (++*count > 19) {
+            return false;
+        }
+        *digits = *digits * 10 + (uint64_t)(*at - '0');
+    }
+    return true;
+}
+
+bool parsePlainFloat(const char* start, const char* last, float* value, const char** end) {
+    const char* at = start;
+    const bool negative = at < last && *at == '-';
+    at += negative ? 1 : 0;
+    uint64_t digits = 0;
+    int32_t count = 0;
+    const char* integral = at;
+    if (!readDigits(at, last, &digits, &count)) {
+        return false;
+    }
+    bool any = at != integral;
+    int32_t exponent = 0;
+    if (at < last && *at == '.') {
+        const char* fraction = ++at;
+        if (!readDigits(at, last, &digits, &count)) {
+            return false;
+        }
+        exponent = -(int32_t)(at - fraction);
+        any = any || at != fraction;
+    }
+    if (!any) {
+        return false;
+    }
+    if (at < last && (*at == 'e' || *at == 'E')) {
+        const char* mark = at + 1;
+        const bool minus = mark < last && *mark == '-';
+        mark += mark < last && (*mark == '-' || *mark == '+') ? 1 : 0;
+        if (mark < last && isDigit(*mark)) {
+            int32_t written = 0;
+            for (; mark < last && isDigit(*mark); mark++) {
+                if (written > 9999) {
+                    return false;
+                }
+                written = written * 10 + (*mark - '0');
+            }
+            exponent += minus ? -written : written;
+            at = mark;
+        }
+    }
+    if (digits == 0) {
+        *value = negative ? -0.0f : 0.0f;
+        *end = at;
+        return true;
+    }
+    if (digits >= (uint64_t)1 << 53 || exponent < -22 || exponent > 22) {
+        return false;
+    }
+    double wide = (double)digits;
+    wide = exponent >= 0 ? wide * POWERS_OF_TEN[exponent] : wide / POWERS_OF_TEN[-exponent];
+    if (wide < (double)FLT_MIN || wide > (double)FLT_MAX) {
+        return false;
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &wide, sizeof(bits));
+    const uint64_t dropped = bits & (((uint64_t)1 << 29) - 1); // the bits a float has no room for
+    if (dropped == (uint64_t)1 << 28) {
+        return false;
+    }
+    *value = negative ? -(float)wide : (float)wide;
+    *end = at;
+    return true;
+}
+
 float parseFloat(const char* text, const char* last, const char** end) {
     const char* start = text;
     while (start < last && isSpace(*start)) {
@@ -46,6 +163,9 @@ float parseFloat(const char* text, const char* last, const char** end) {
     const bool hexadecimal = last - digits >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
     float value = 0.0f;
     if (!hexadecimal && start < last && *start != '+') {
+        if (parsePlainFloat(start, last, &value, end)) {
+            return value;
+        }
         const std::from_chars_result parsed = std::from_chars(start, last, value);
         if (parsed.ec == std::errc()) {
             *end = parsed.ptr;

@@ -32,6 +32,9 @@ size_t formatHex(char* out, uint32_t value);
 
 // The text must be zero-terminated at last or before; end receives the first byte after the number.
 float parseFloat(const char* text, const char* last, const char** end);
+// Only [-]digits[.digits][(e|E)[+-]digits] with at most 19 digits and a normal float value, read from text
+// up to last (no terminator needed): the value as parseFloat has it. False for any other text.
+bool parsePlainFloat(const char* text, const char* last, float* value, const char** end);
 uint32_t parseInteger(const char* text);
 uint32_t parseHex(const char* text);
 

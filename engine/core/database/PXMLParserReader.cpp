@@ -46,7 +46,9 @@ bool PXMLParser::storeValue(int32_t index) {
         std::memcpy(slot, &value, sizeof(value));
     } else if (code == ATTRIBUTE_TEXT) {
         const size_t length = tokenLength < TEXT_SLOT_SIZE - 1 ? tokenLength : TEXT_SLOT_SIZE - 1;
-        std::memcpy(slot, token, length);
+        // memmove: the compiler expands a memcpy of a bounded length into a string move whose start-up
+        // costs more than the short texts here.
+        std::memmove(slot, token, length);
         slot[length] = '\0';
     } else {
         const uint32_t count = code == ATTRIBUTE_FLOAT ? 1 : (uint32_t)(code - ATTRIBUTE_FLOAT2 + 2);
@@ -121,41 +123,63 @@ PResult PXMLParser::readValues(const PDataTypeInfo* dataType, void* destination,
     if (form == XML_VALUE_CHAR) {
         return readText(out, (uint64_t)count * dataType->totalBytes);
     }
+    // Most values are short runs the stream's buffer holds whole: plain floats and integers are parsed
+    // where they lie, other short runs from a small copy, without going through the token buffer.
+    char plain[PLAIN_TOKEN_MAX + 1];
     const uint64_t values = (uint64_t)count * dataType->componentCount;
     for (uint64_t i = 0; i < values; i++, out += dataType->componentSize) {
-        if (!readToken()) {
-            fail(PE_INSUFFICIENT_DATA);
-            return readResult;
+        if (form == XML_VALUE_FLOAT) {
+            float value;
+            if (takePlainFloat(&value)) {
+                std::memcpy(out, &value, sizeof(value));
+                continue;
+            }
+        } else if (form == XML_VALUE_INTEGER) {
+            uint32_t value;
+            if (takePlainInteger(&value)) {
+                std::memcpy(out, &value, sizeof(value));
+                continue;
+            }
         }
-        if (isTag()) {
-            fail(PE_CORRUPT_DATA);
-            return readResult;
+        const char* text = plain;
+        size_t length = takePlainToken(plain);
+        if (length == 0) {
+            if (!readToken()) {
+                fail(PE_INSUFFICIENT_DATA);
+                return readResult;
+            }
+            if (isTag()) {
+                fail(PE_CORRUPT_DATA);
+                return readResult;
+            }
+            text = token;
+            length = tokenLength;
         }
-        const char* end = token;
+        const char* end = text;
         switch (form) {
         case XML_VALUE_FLOAT: {
-            const float value = parseFloat(token, token + tokenLength, &end);
+            const float value = parseFloat(text, text + length, &end);
             std::memcpy(out, &value, sizeof(value));
             break;
         }
         case XML_VALUE_HALF: {
-            const uint16_t value = floatToHalf(parseFloat(token, token + tokenLength, &end));
+            const uint16_t value = floatToHalf(parseFloat(text, text + length, &end));
             std::memcpy(out, &value, sizeof(value));
             break;
         }
         case XML_VALUE_INTEGER: {
-            const uint32_t value = parseInteger(token);
+            const uint32_t value = parseInteger(text);
             std::memcpy(out, &value, sizeof(value));
             break;
         }
         case XML_VALUE_SHORT:
         case XML_VALUE_USHORT: {
-            const uint16_t value = (uint16_t)parseInteger(token);
+            const uint16_t value = (uint16_t)parseInteger(text);
             std::memcpy(out, &value, sizeof(value));
             break;
         }
         default:
-            *out = (uint8_t)parseHex(token);
+            *out = (uint8_t)parseHex(text);
             break;
         }
     }

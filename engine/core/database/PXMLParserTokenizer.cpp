@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "engine/core/database/PXMLParser.h"
+#include "engine/core/database/PXMLParserNumbers.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/types/PAttributeDescriptor.h"
@@ -159,6 +160,83 @@ bool PXMLParser::readToken() {
     }
     token[tokenLength] = '\0';
     return true;
+}
+
+const uint8_t* PXMLParser::findPlainStart(size_t* available) {
+    if (charTextOpen || lookaheadStart < lookaheadEnd) {
+        return nullptr;
+    }
+    const uint8_t* bytes = stream->getBuffered(available);
+    size_t start = 0;
+    while (start < *available && isBlank(bytes[start])) {
+        start++;
+    }
+    *available -= start;
+    return bytes + start;
+}
+
+bool PXMLParser::takePlainFloat(float* value) {
+    size_t available = 0;
+    const uint8_t* start = findPlainStart(&available);
+    if (start == nullptr) {
+        return false;
+    }
+    const char* text = (const char*)start;
+    const char* end = text;
+    if (!parsePlainFloat(text, text + available, value, &end) || end == text + available || !isBlank(*end)) {
+        return false;
+    }
+    stream->skipBuffered((size_t)(end + 1 - (const char*)stream->getBuffered(&available)));
+    return true;
+}
+
+// As parseInteger reads a token of an optional sign and digits: kept modulo 2^32.
+bool PXMLParser::takePlainInteger(uint32_t* value) {
+    size_t available = 0;
+    const uint8_t* start = findPlainStart(&available);
+    if (start == nullptr) {
+        return false;
+    }
+    size_t at = 0;
+    const bool negative = at < available && start[at] == '-';
+    if (at < available && (start[at] == '-' || start[at] == '+')) {
+        at++;
+    }
+    const size_t digits = at;
+    uint32_t number = 0;
+    for (; at < available && start[at] >= '0' && start[at] <= '9'; at++) {
+        number = number * 10 + (uint32_t)(start[at] - '0');
+    }
+    if (at == digits || at == available || !isBlank(start[at])) {
+        return false;
+    }
+    *value = negative ? 0u - number : number;
+    stream->skipBuffered((size_t)(start + at + 1 - stream->getBuffered(&available)));
+    return true;
+}
+
+size_t PXMLParser::takePlainToken(char* text) {
+    if (charTextOpen || lookaheadStart < lookaheadEnd) {
+        return 0;
+    }
+    size_t available = 0;
+    const uint8_t* bytes = stream->getBuffered(&available);
+    size_t start = 0;
+    while (start < available && isBlank(bytes[start])) {
+        start++;
+    }
+    size_t end = start;
+    while (end < available && end - start <= PLAIN_TOKEN_MAX && (BYTE_CLASSES.of[bytes[end]] & ENDS_UNQUOTED) == 0) {
+        end++;
+    }
+    if (end == start || end >= available || end - start > PLAIN_TOKEN_MAX || !isBlank(bytes[end]) ||
+        bytes[start] == '<') {
+        return 0;
+    }
+    std::memcpy(text, bytes + start, end - start);
+    text[end - start] = '\0';
+    stream->skipBuffered(end + 1);
+    return end - start;
 }
 
 // A tag closed by ">": answers true when the element it closes is to be reported. Inside an unknown

@@ -1,6 +1,7 @@
 #include "engine/core/memory/PStringPool.h"
 
 #include <cstring>
+#include <new>
 
 #include "engine/core/base/PPrint.h"
 #include "engine/core/platform/PMemory.h"
@@ -12,16 +13,18 @@ namespace VRDX {
 
     Layout
 
-    A chunk is one engine-heap block: a 16-byte header {next chunk, data
-    bytes, offset of the chunk's first free block} followed by the data.
-    Chunks form one list in ascending address order.
+    A chunk is one engine-heap block: a 16-byte header {data bytes, offset
+    of the chunk's first free block, size of its largest free block}
+    followed by the data. The chunks sit in one array in ascending address
+    order, so the chunk of a block is found by binary search.
 
     Free blocks live in the data of their chunk and are linked by 32-bit
     offsets from the data start, one list per chunk in ascending address
     order: {offset of the next free block, size in bytes}. Blocks are whole
-    4-byte units of at least 12 bytes. Walking the chunks in address order and
-    each chunk's list in turn visits the free blocks in global address order,
-    so first fit over the pool is first fit over every free block by address.
+    4-byte units of at least 12 bytes. First fit over the pool is the first
+    fitting block of the lowest chunk whose largest free block is big
+    enough: a max-tree over the chunks' largest blocks finds that chunk in
+    log steps, and the chunk's own list is walked from there.
 
     A handed-out block starts with one size byte (its size in 4-byte units)
     and the caller's bytes follow it. A block from the engine heap has a size
@@ -32,9 +35,10 @@ namespace VRDX {
 */
 
 struct PStringPool::Chunk {
-    Chunk* next;
     uint32_t size;                              // data bytes
     uint32_t firstFree;                         // offset of the lowest free block, or NO_BLOCK
+    uint32_t largest;                           // bytes of the largest free block, 0 when none
+    uint32_t unused;
 
     uint8_t* data() { return (uint8_t*)(this + 1); }
 };
@@ -61,9 +65,19 @@ static bool fits(uint32_t size, uint32_t need) {
     return size >= need && (size <= MAX_POOLED || size - need >= MIN_BLOCK);
 }
 
+static uint32_t largestFreeBlock(uint8_t* data, uint32_t offset) {
+    uint32_t largest = 0;
+    for (; offset != NO_BLOCK; offset = blockAt(data, offset)->next) {
+        largest = umax(largest, blockAt(data, offset)->size);
+    }
+    return largest;
+}
+
+// Never destroyed: a text freed by a static destructor late in the program's exit still meets a pool.
 PStringPool& PStringPool::get() {
-    static PStringPool pool;
-    return pool;
+    alignas(PStringPool) static unsigned char storage[sizeof(PStringPool)];
+    static PStringPool* pool = new (storage) PStringPool();
+    return *pool;
 }
 
 void PStringPool::initialize(uint32_t bytes) {
@@ -72,13 +86,18 @@ void PStringPool::initialize(uint32_t bytes) {
     enabled = true;
 }
 
-void PStringPool::terminate() {
-    PSpinLockScope scope(lock);
-    while (firstChunk != nullptr) {
-        Chunk* chunk = firstChunk;
-        firstChunk = chunk->next;
+void PStringPool::freeAllChunks() {
+    for (Chunk* chunk : chunks) {
         PMemory::free(chunk);
     }
+    chunks.clear();
+    searchTree.clear();
+    leafBase = 0;
+}
+
+void PStringPool::terminate() {
+    PSpinLockScope scope(lock);
+    freeAllChunks();
     enabled = false;
 }
 
@@ -100,47 +119,120 @@ void* PStringPool::allocate(size_t bytes) {
     uint32_t need = umax(((uint32_t)bytes + 1 + 3) & ~3u, MIN_BLOCK);
 
     PSpinLockScope scope(lock);
-    for (Chunk* chunk = firstChunk; chunk != nullptr; chunk = chunk->next) {
-        uint32_t previous = NO_BLOCK;
-        for (uint32_t offset = chunk->firstFree; offset != NO_BLOCK;) {
-            FreeBlock* block = blockAt(chunk->data(), offset);
-            if (fits(block->size, need)) {
-                return take(chunk, previous, offset, need);
+    const uint32_t first = firstChunkWith(need);
+    if (first != NO_CHUNK) {
+        // The first candidate serves unless its only big-enough blocks are just over 1020 bytes (neither
+        // handed out whole nor split): then the later chunks are tried in order.
+        for (uint32_t index = first; index < chunks.size(); index++) {
+            if (chunks[index]->largest >= need) {
+                if (void* taken = takeFrom(index, need)) {
+                    return taken;
+                }
             }
-            previous = offset;
-            offset = block->next;
         }
     }
-    Chunk* chunk = addChunk();
-    if (chunk == nullptr) {
-        return nullptr;
-    }
-    return take(chunk, NO_BLOCK, chunk->firstFree, need);
+    const uint32_t index = addChunk();
+    return index != NO_CHUNK ? takeFrom(index, need) : nullptr;
 }
 
-PStringPool::Chunk* PStringPool::addChunk() {
+uint32_t PStringPool::firstChunkWith(uint32_t need) const {
+    if (searchTree.size() < 2 || searchTree[1] < need) {
+        return NO_CHUNK;
+    }
+    uint32_t node = 1;
+    while (node < leafBase) {
+        node = searchTree[2 * node] >= need ? 2 * node : 2 * node + 1;
+    }
+    return node - leafBase;
+}
+
+void PStringPool::setLargest(uint32_t index, uint32_t largest) {
+    chunks[index]->largest = largest;
+    uint32_t node = leafBase + index;
+    searchTree[node] = largest;
+    for (node /= 2; node >= 1; node /= 2) {
+        const uint32_t value = umax(searchTree[2 * node], searchTree[2 * node + 1]);
+        if (searchTree[node] == value) {
+            break;
+        }
+        searchTree[node] = value;
+    }
+}
+
+// Room is taken before anything changes, so a failure leaves the old tree standing.
+bool PStringPool::rebuildSearchTree() {
+    uint32_t leaves = 1;
+    while (leaves < chunks.size()) {
+        leaves *= 2;
+    }
+    if (!searchTree.reserve(2 * (size_t)leaves)) {
+        return false;
+    }
+    leafBase = leaves;
+    searchTree.truncate(0);
+    uint32_t* tree = searchTree.extend(2 * (size_t)leaves);
+    tree[0] = 0;
+    for (uint32_t i = 0; i < leaves; i++) {
+        tree[leaves + i] = i < chunks.size() ? chunks[i]->largest : 0;
+    }
+    for (uint32_t node = leaves - 1; node >= 1; node--) {
+        tree[node] = umax(tree[2 * node], tree[2 * node + 1]);
+    }
+    return true;
+}
+
+uint32_t PStringPool::addChunk() {
     static_assert(sizeof(Chunk) == 16);
     Chunk* chunk = (Chunk*)PMemory::allocate(sizeof(Chunk) + chunkSize);
     if (chunk == nullptr) {
-        return nullptr;
+        return NO_CHUNK;
     }
     chunk->size = chunkSize;
     chunk->firstFree = 0;
+    chunk->largest = chunkSize;
+    chunk->unused = 0;
     FreeBlock* whole = blockAt(chunk->data(), 0);
     whole->next = NO_BLOCK;
     whole->size = chunkSize;
 
-    Chunk** link = &firstChunk;
-    while (*link != nullptr && *link < chunk) {
-        link = &(*link)->next;
+    uint32_t index = (uint32_t)chunks.size();
+    while (index > 0 && chunks[index - 1] > chunk) {
+        index--;
     }
-    chunk->next = *link;
-    *link = chunk;
-    return chunk;
+    if (chunks.extend(1) == nullptr) {
+        PMemory::free(chunk);
+        return NO_CHUNK;
+    }
+    Chunk** slots = chunks.data();
+    std::memmove(slots + index + 1, slots + index, (chunks.size() - 1 - index) * sizeof(Chunk*));
+    slots[index] = chunk;
+    if (!rebuildSearchTree()) {
+        std::memmove(slots + index, slots + index + 1, (chunks.size() - 1 - index) * sizeof(Chunk*));
+        chunks.truncate(chunks.size() - 1);
+        PMemory::free(chunk);
+        return NO_CHUNK;
+    }
+    return index;
 }
 
-void* PStringPool::take(Chunk* chunk, uint32_t previous, uint32_t offset, uint32_t need) {
+void* PStringPool::takeFrom(uint32_t index, uint32_t need) {
+    uint8_t* data = chunks[index]->data();
+    uint32_t previous = NO_BLOCK;
+    for (uint32_t offset = chunks[index]->firstFree; offset != NO_BLOCK;) {
+        FreeBlock* block = blockAt(data, offset);
+        if (fits(block->size, need)) {
+            return take(index, previous, offset, need);
+        }
+        previous = offset;
+        offset = block->next;
+    }
+    return nullptr;
+}
+
+void* PStringPool::take(uint32_t index, uint32_t previous, uint32_t offset, uint32_t need) {
+    Chunk* chunk = chunks[index];
     FreeBlock* block = blockAt(chunk->data(), offset);
+    const uint32_t sizeBefore = block->size;
     uint32_t takenOffset;
     uint32_t takenSize;
     if (block->size - need > MIN_BLOCK || block->size > MAX_POOLED) {
@@ -155,6 +247,9 @@ void* PStringPool::take(Chunk* chunk, uint32_t previous, uint32_t offset, uint32
         }
         takenOffset = offset;
         takenSize = block->size;
+    }
+    if (sizeBefore == chunk->largest) {
+        setLargest(index, largestFreeBlock(chunk->data(), chunk->firstFree));
     }
     uint8_t* taken = chunk->data() + takenOffset;
     taken[0] = (uint8_t)(takenSize / 4);
@@ -204,15 +299,32 @@ void PStringPool::freeArray(void* const* blocks, uint32_t count) {
     }
 }
 
-void PStringPool::release(uint8_t* start) {
-    Chunk* chunk = firstChunk;
-    while (chunk != nullptr && !(start >= chunk->data() && start < chunk->data() + chunk->size)) {
-        chunk = chunk->next;
+uint32_t PStringPool::findChunk(const uint8_t* block) const {
+    // The last chunk that starts at or below the block.
+    size_t low = 0;
+    size_t high = chunks.size();
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if ((const uint8_t*)chunks[middle] <= block) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
     }
-    VRDX_ASSERT(chunk != nullptr);
-    if (chunk == nullptr) {
+    if (low == 0) {
+        return NO_CHUNK;
+    }
+    Chunk* chunk = chunks[low - 1];
+    return block >= chunk->data() && block < chunk->data() + chunk->size ? (uint32_t)(low - 1) : NO_CHUNK;
+}
+
+void PStringPool::release(uint8_t* start) {
+    const uint32_t index = findChunk(start);
+    VRDX_ASSERT(index != NO_CHUNK);
+    if (index == NO_CHUNK) {
         return;
     }
+    Chunk* chunk = chunks[index];
     uint8_t* data = chunk->data();
     uint32_t offset = (uint32_t)(start - data);
     uint32_t size = start[0] * 4u;
@@ -244,35 +356,40 @@ void PStringPool::release(uint8_t* start) {
         freed->size += following->size;
         freed->next = following->next;
     }
+    if (freed->size > chunk->largest) {
+        setLargest(index, freed->size);
+    }
 }
 
 void PStringPool::trim() {
     PSpinLockScope scope(lock);
-    Chunk** link = &firstChunk;
-    while (*link != nullptr) {
-        Chunk* chunk = *link;
+    size_t kept = 0;
+    for (Chunk* chunk : chunks) {
         if (chunk->firstFree == 0 && blockAt(chunk->data(), 0)->size == chunk->size) {
-            *link = chunk->next;
             PMemory::free(chunk);
         } else {
-            link = &chunk->next;
+            chunks[kept++] = chunk;
         }
     }
+    if (kept == chunks.size()) {
+        return;
+    }
+    chunks.truncate(kept);
+    // Fewer leaves than before: the tree's block has room already.
+    const bool rebuilt = rebuildSearchTree();
+    VRDX_ASSERT(rebuilt);
+    (void)rebuilt;
 }
 
 uint32_t PStringPool::getChunkCount() const {
     PSpinLockScope scope(lock);
-    uint32_t count = 0;
-    for (Chunk* chunk = firstChunk; chunk != nullptr; chunk = chunk->next) {
-        count++;
-    }
-    return count;
+    return (uint32_t)chunks.size();
 }
 
 uint32_t PStringPool::getFreeBlockCount() const {
     PSpinLockScope scope(lock);
     uint32_t count = 0;
-    for (Chunk* chunk = firstChunk; chunk != nullptr; chunk = chunk->next) {
+    for (Chunk* chunk : chunks) {
         for (uint32_t offset = chunk->firstFree; offset != NO_BLOCK;
              offset = blockAt(chunk->data(), offset)->next) {
             count++;
@@ -283,12 +400,17 @@ uint32_t PStringPool::getFreeBlockCount() const {
 
 bool PStringPool::isConsistent() const {
     PSpinLockScope scope(lock);
-    for (Chunk* chunk = firstChunk; chunk != nullptr; chunk = chunk->next) {
-        if ((chunk->next != nullptr && chunk->next <= chunk) || chunk->size % 4 != 0) {
+    if (!chunks.isEmpty() && (leafBase < chunks.size() || searchTree.size() != 2 * (size_t)leafBase)) {
+        return false;
+    }
+    for (size_t i = 0; i < chunks.size(); i++) {
+        Chunk* chunk = chunks[i];
+        if ((i > 0 && chunks[i - 1] >= chunk) || chunk->size % 4 != 0) {
             return false;
         }
         uint64_t end = 0;
         bool first = true;
+        uint32_t largest = 0;
         for (uint32_t offset = chunk->firstFree; offset != NO_BLOCK;) {
             const FreeBlock* block = blockAt(chunk->data(), offset);
             // Neighbouring free blocks must have been merged, so a gap separates each from the last.
@@ -299,7 +421,21 @@ bool PStringPool::isConsistent() const {
             }
             end = (uint64_t)offset + block->size;
             first = false;
+            largest = umax(largest, block->size);
             offset = block->next;
+        }
+        if (chunk->largest != largest || searchTree[leafBase + i] != largest) {
+            return false;
+        }
+    }
+    for (size_t leaf = leafBase + chunks.size(); leaf < searchTree.size(); leaf++) {
+        if (searchTree[leaf] != 0) {
+            return false;
+        }
+    }
+    for (uint32_t node = 1; node < leafBase; node++) {
+        if (searchTree[node] != umax(searchTree[2 * node], searchTree[2 * node + 1])) {
+            return false;
         }
     }
     return true;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/containers/PArray.h"
 #include "engine/core/platform/PSpinLock.h"
 
 namespace VRDX {
@@ -16,7 +17,10 @@ namespace VRDX {
     Blocks come first-fit from 10240-byte chunks kept in address order; each
     handed-out block is preceded by one size byte counting 4-byte units, so a
     pooled block holds at most 1020 bytes. Larger requests go to the engine
-    heap with a size byte of 0. One spin lock guards every operation, so any
+    heap with a size byte of 0. The first chunk that can serve a request is
+    found through a max-tree over each chunk's largest free block, and the
+    chunk of a freed block by a binary search of the chunk addresses, so
+    neither walks the chunks. One spin lock guards every operation, so any
     thread may use the pool. While the pool is disabled (before initialize,
     after terminate) allocate answers null and free does nothing.
 
@@ -45,18 +49,32 @@ public:
     // For the pool's own tests.
     uint32_t getChunkCount() const;
     uint32_t getFreeBlockCount() const;
-    bool isConsistent() const;                  // chunks and free blocks ordered, in range, merged
+    // Chunks and free blocks ordered, in range, merged; each chunk's largest free block and the search
+    // tree over them up to date.
+    bool isConsistent() const;
 
 private:
     struct Chunk;
 
-    Chunk* addChunk();
-    void* take(Chunk* chunk, uint32_t previous, uint32_t offset, uint32_t need);
+    uint32_t addChunk();                        // its index, or NO_CHUNK without memory
+    void* takeFrom(uint32_t index, uint32_t need); // null when no free block of the chunk fits
+    void* take(uint32_t index, uint32_t previous, uint32_t offset, uint32_t need);
     void release(uint8_t* block);
+    uint32_t findChunk(const uint8_t* block) const; // the chunk whose data holds it, or NO_CHUNK
+    uint32_t firstChunkWith(uint32_t need) const;   // lowest chunk with a free block of need, or NO_CHUNK
+    void setLargest(uint32_t index, uint32_t largest);
+    bool rebuildSearchTree();                   // false without memory
+    void freeAllChunks();
+
+    static const uint32_t NO_CHUNK = 0xffffffff;
 
     uint32_t chunkSize = 0;
     bool enabled = false;
-    Chunk* firstChunk = nullptr;                // chunks in ascending address order
+    PArray<Chunk*> chunks;                      // ascending address order
+    // A max-tree over the chunks' largest free blocks: node n has children 2n and 2n + 1, chunk i is the
+    // leaf leafBase + i; leaves past the last chunk hold 0.
+    PArray<uint32_t> searchTree;
+    uint32_t leafBase = 0;
     mutable PSpinLock lock;
 };
 

@@ -8,7 +8,7 @@ namespace VRDX {
 
 static const int SPINS_BEFORE_YIELD = 1000;
 
-void PSpinLock::lock() {
+void PSpinLock::lockContended() {
     int spins = 0;
     while (!compareAndSwap(&word, 1, 0)) {
         // Wait for the word to read free before trying the exchange again.
@@ -21,10 +21,6 @@ void PSpinLock::lock() {
             }
         }
     }
-}
-
-bool PSpinLock::unlock() {
-    return compareAndSwap(&word, 0, 1);
 }
 
 } // namespace VRDX

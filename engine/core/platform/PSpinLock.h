@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/core/platform/PAtomic.h"
+
 namespace VRDX {
 
 /*
@@ -20,10 +22,18 @@ namespace VRDX {
 */
 class PSpinLock {
 public:
-    void lock();
-    bool unlock();                              // false when the lock was not held
+    // A free lock is taken inline; only a waiter calls out.
+    void lock() {
+        if (!compareAndSwap(&word, 1, 0)) {
+            lockContended();
+        }
+    }
+    bool unlock() { return compareAndSwap(&word, 0, 1); } // false when the lock was not held
 
     volatile uint32_t word = 0;
+
+private:
+    void lockContended();
 };
 
 /*

@@ -205,6 +205,60 @@ TEST(PRedBlackTree, ClearDetachesEveryNode) {
     tree.clear();
 }
 
+// Rebuilding from sorted nodes, old and new ones mixed, gives a valid tree of every count (full levels and
+// partial ones), and inserts and erases go on working on it.
+TEST(PRedBlackTree, RebuildFromSortedNodesGivesAValidTree) {
+    std::vector<size_t> counts;
+    for (size_t count = 0; count <= 40; count++) {
+        counts.push_back(count);
+    }
+    counts.insert(counts.end(), {63, 64, 65, 127, 1000});
+    for (size_t count : counts) {
+        std::vector<std::unique_ptr<Item>> items(count);
+        std::set<int> keys;
+        PRedBlackTree tree;
+        for (size_t i = 0; i < count; i++) {
+            items[i] = std::make_unique<Item>();
+            items[i]->key = (int)i * 2;
+            keys.insert((int)i * 2);
+            if (i % 3 == 0) {
+                ASSERT_TRUE(insertItem(tree, *items[i])); // some are in the tree already
+            }
+        }
+        std::vector<PRedBlackTreeNode*> sorted;
+        for (auto& item : items) {
+            sorted.push_back(&item->node);
+        }
+        tree.rebuild(sorted.data(), sorted.size());
+        checkTree(tree, keys);
+
+        std::mt19937 random((uint32_t)count);
+        std::vector<std::unique_ptr<Item>> odd;
+        for (int step = 0; step < 30 && count > 0; step++) {
+            const size_t i = random() % count;
+            if (items[i]->node.isDetached()) {
+                ASSERT_TRUE(insertItem(tree, *items[i]));
+                keys.insert(items[i]->key);
+            } else {
+                tree.erase(&items[i]->node);
+                keys.erase(items[i]->key);
+            }
+            odd.push_back(std::make_unique<Item>());
+            odd.back()->key = (int)(random() % (2 * count)) | 1;
+            if (insertItem(tree, *odd.back())) {
+                keys.insert(odd.back()->key);
+            } else {
+                odd.pop_back();
+            }
+        }
+        checkTree(tree, keys);
+        if (::testing::Test::HasFailure()) {
+            FAIL() << "count " << count;
+        }
+        tree.clear();
+    }
+}
+
 // Random inserts and erases against std::set, checking the whole tree as it goes.
 TEST(PRedBlackTree, RandomSequencesMatchStdSet) {
     const int KEY_RANGE = 600;

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,118 @@ TEST_F(ObjectTest, TheNameTreeOrdersByUnsignedHashThenUnsignedBytes) {
         ASSERT_NE(database->findObject(id.c_str()), nullptr) << id;
         EXPECT_EQ(database->findObject(id.c_str())->getID(), id);
     }
+}
+
+// Lookups by id see every add, rename and removal, also among ids of one hash: 'A', 'a' and '!' hash alike
+// (only the low five bits of a byte count), so the 729 ids of six such letters share one hash, and those
+// mixed with a distinct prefix share a few more. An oracle map keeps what must be found.
+TEST_F(ObjectTest, LookupsFollowAddsRenamesAndRemovalsAmongSharedHashes) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    std::vector<std::string> ids;
+    const char letters[] = {'A', 'a', '!'};
+    for (int n = 0; n < 729; n++) {
+        std::string id;
+        for (int i = 0, rest = n; i < 6; i++, rest /= 3) {
+            id += letters[rest % 3];
+        }
+        ids.push_back(id);
+        ids.push_back("x" + id.substr(0, 3) + std::to_string(n % 7));
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::map<std::string, PObject*> oracle;
+    std::mt19937 random(7);
+    for (int step = 0; step < 6000; step++) {
+        const std::string& id = ids[random() % ids.size()];
+        const auto found = oracle.find(id);
+        switch (random() % 3) {
+        case 0: {
+            PTestObject* object = database->createObject<PTestObject>(id.c_str(), nullptr);
+            if (found != oracle.end()) {
+                ASSERT_EQ(object, nullptr) << id;
+            } else {
+                ASSERT_NE(object, nullptr) << id;
+                oracle[id] = object;
+            }
+            break;
+        }
+        case 1:
+            if (found != oracle.end()) {
+                delete found->second;
+                oracle.erase(found);
+            }
+            break;
+        default:
+            if (found != oracle.end()) {
+                const std::string& to = ids[random() % ids.size()];
+                const PResult result = found->second->setID(to.c_str());
+                if (oracle.count(to) != 0) {
+                    ASSERT_EQ(result, PE_DUPLICATE_NAME) << id << " to " << to;
+                } else {
+                    ASSERT_EQ(result, PE_NO_ERROR) << id << " to " << to;
+                    PObject* object = found->second;
+                    oracle.erase(found);
+                    oracle[to] = object;
+                }
+            }
+            break;
+        }
+        if (step % 500 == 0) {
+            for (const std::string& each : ids) {
+                const auto expected = oracle.find(each);
+                ASSERT_EQ(database->findObject(each.c_str()), expected != oracle.end() ? expected->second : nullptr)
+                    << each << " at step " << step;
+            }
+        }
+    }
+    for (const auto& [id, object] : oracle) {
+        ASSERT_EQ(database->findObject(id.c_str()), object) << id;
+    }
+}
+
+// Walks between adds, renames and removals see exactly the objects there are, in (hash, id) order: a few
+// added since the last walk join one by one, many at once join through a merge with what the tree holds.
+TEST_F(ObjectTest, EachWalkSeesEveryObjectInOrderWhateverChangedSinceTheLast) {
+    PDatabase* database = createTestDatabase("a.vrdx");
+    std::map<std::string, PObject*> live;
+    struct Walk : PDatabaseTraversal {
+        bool visit(PObject* object) override { return objects.push_back(object), true; }
+        std::vector<PObject*> objects;
+    };
+    const auto check = [&](const char* when) {
+        Walk walk;
+        database->traverse(walk);
+        std::vector<std::pair<uint32_t, std::string>> expected;
+        for (const auto& [id, object] : live) {
+            expected.push_back({object->getNameHash(), id});
+        }
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(walk.objects.size(), expected.size()) << when;
+        for (size_t i = 0; i < expected.size(); i++) {
+            ASSERT_EQ(walk.objects[i]->getID(), expected[i].second) << when << " at " << i;
+        }
+    };
+    int made = 0;
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; i++, made++) {
+            const std::string id = "n" + std::to_string(made * 7919 % 100003);
+            live[id] = make(database, id.c_str());
+        }
+    };
+    add(300);                                   // an empty tree takes many
+    check("first walk");
+    add(5);                                     // a few join one by one; one of them goes before it does
+    delete database->findObject(("n" + std::to_string(304 * 7919 % 100003)).c_str());
+    live.erase("n" + std::to_string(304 * 7919 % 100003));
+    check("after a few adds");
+    add(400);                                   // many merge with the tree
+    PObject* renamed = live.begin()->second;
+    live.erase(live.begin());
+    ASSERT_EQ(renamed->setID("renamed"), PE_NO_ERROR);
+    live["renamed"] = renamed;
+    delete live.rbegin()->second;
+    live.erase(std::prev(live.end()));
+    check("after many adds");
 }
 
 TEST_F(ObjectTest, UniqueNamesTakeLetterSuffixesFromOneCounter) {

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -202,6 +203,47 @@ TEST_F(XMLWriterTest, NumberTextIsTheCLocales) {
     std::setlocale(LC_NUMERIC, "C");
     if (chosen == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma is installed; checked in the C locale only";
+    }
+}
+
+// Decimal texts of every shape read as the library's correctly rounded conversion has them, to the bit and
+// to the byte where the number ends: many digits or few, points anywhere, exponents near and past the
+// range, zeros, and values that lie exactly halfway between two floats.
+TEST_F(XMLWriterTest, DecimalTextsReadAsTheCorrectlyRoundedConversion) {
+    std::vector<std::string> texts = {"16777217",   "16777219",     "-16777217", "33554434",  "33554438",
+                                      "0",          "-0",           "0.0e5",     "1.",        ".5",
+                                      "-.25e-3x",   "1e",           "1e+",       "7e-1=",     "3.4028235e38",
+                                      "3.4028236e38", "1.17549435e-38", "1e-45",  "123456789012345678901",
+                                      "0.000000000000000000000000000001", "1.5e22",   "1.5e23",   "9.999999999e-23"};
+    std::mt19937 random(11);
+    for (int i = 0; i < 60000; i++) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + (int)(random() % 20);
+        const int point = (int)(random() % (digits + 2)) - 1; // -1: no point
+        for (int d = 0; d < digits; d++) {
+            if (d == point) {
+                text += '.';
+            }
+            text += (char)('0' + random() % 10);
+        }
+        if (random() % 3 != 0) {
+            text += random() % 2 == 0 ? "e" : "E";
+            text += random() % 2 == 0 ? "-" : (random() % 2 == 0 ? "+" : "");
+            text += std::to_string(random() % 50);
+        }
+        texts.push_back(text + (random() % 2 == 0 ? " " : ">"));
+    }
+    for (const std::string& text : texts) {
+        const char* last = text.data() + text.size();
+        float expected = 0.0f;
+        const std::from_chars_result parsed = std::from_chars(text.data(), last, expected);
+        if (parsed.ec != std::errc()) {
+            continue;                           // out of range: the C library's road, checked above
+        }
+        const char* end = nullptr;
+        const float value = parseFloat(text.data(), last, &end);
+        ASSERT_EQ(std::memcmp(&value, &expected, sizeof(value)), 0) << text;
+        ASSERT_EQ(end, parsed.ptr) << text;
     }
 }
 

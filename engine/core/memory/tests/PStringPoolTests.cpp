@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -100,6 +101,36 @@ TEST_F(PStringPoolTest, FirstFitTakesTheLowestFreeBlock) {
     }
     pool.trim();
     EXPECT_EQ(pool.getChunkCount(), 0u);
+}
+
+// Across many chunks the lowest hole that fits wins: a larger request passes over smaller holes in lower
+// chunks, and a hole that grows by a neighbour's release is found again.
+TEST_F(PStringPoolTest, FirstFitSpansChunksInAddressOrder) {
+    std::vector<uint8_t*> blocks;
+    while (pool.getChunkCount() < 6) {
+        blocks.push_back((uint8_t*)pool.allocate(27)); // 28-byte blocks
+    }
+    blocks.pop_back();                          // the one block of the sixth chunk stays in use
+    std::sort(blocks.begin(), blocks.end());
+    ASSERT_TRUE(pool.isConsistent());
+    // Every other block of the first five chunks becomes a 28-byte hole; high up, the block between two
+    // holes goes too, which leaves one 84-byte hole.
+    std::vector<uint8_t*> holes;
+    for (size_t i = 0; i + 1 < blocks.size(); i += 2) {
+        pool.free(blocks[i]);
+        holes.push_back(blocks[i]);
+    }
+    const size_t wide = holes.size() * 3 / 4;
+    ASSERT_EQ(holes[wide] + 56, holes[wide + 1]);
+    pool.free(blocks[2 * wide + 1]);
+    ASSERT_TRUE(pool.isConsistent());
+
+    EXPECT_EQ(pool.allocate(27), holes[0]);
+    EXPECT_EQ(pool.allocate(50), holes[wide] + 84 - 52); // 52 bytes: only the merged hole fits; its tail
+    EXPECT_EQ(pool.allocate(20), holes[1]);
+    EXPECT_TRUE(pool.isConsistent());
+    pool.terminate();
+    pool.initialize(10240);
 }
 
 TEST_F(PStringPoolTest, TrimReleasesOnlyEntirelyFreeChunks) {

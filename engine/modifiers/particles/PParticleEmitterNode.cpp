@@ -160,7 +160,10 @@ void PParticleEmitterNodeMixin::updateBounds() {
     PVector3 high(0.0f);
     forEachParticleInstance(getNode(), [&](PParticleModifierNetworkInstance* instance) {
         const PVector3* bounds = instance->getPositionBounds();
-        if (bounds == nullptr) {
+        // With no living particle the kernel leaves its box inside out: that instance has no extent. Taking
+        // it would cull the emitter for good (a culled emitter is not processed, so it never emits again).
+        if (bounds == nullptr || !(bounds[0].x <= bounds[1].x && bounds[0].y <= bounds[1].y &&
+                                   bounds[0].z <= bounds[1].z)) {
             return true;
         }
         if (!found) {

@@ -37,7 +37,8 @@ struct PParticleEmission;
 
     updateBounds sets the node's box from the position bounds the particle
     kernels last wrote: the union over the particle instances that have
-    bounds; without any the box stays as it was. The emitter nodes call it
+    bounds; an instance without a living particle (its box inside out) has
+    none; without any the box stays as it was. The emitter nodes call it
     before every visit.
 
         emitter->setEmissionRate(30.0f);                    // particles per second

@@ -284,6 +284,10 @@ TEST_F(EmitterTest, EmissionFollowsTheRate) {
     // No living particle: the kernel's box is empty (+-1000000 turned inside out).
     ASSERT_NE(instance->getPositionBounds(), nullptr);
     EXPECT_EQ(instance->getPositionBounds()[0].x, 1000000.0f);
+    // ... which the node does not take: a culled emitter with that box would never be processed again.
+    node->updateBounds();
+    EXPECT_EQ(node->getBoundsMin().x, -7.0f);
+    EXPECT_EQ(node->getBoundsMax().x, 7.0f);
 
     ASSERT_EQ(node->setEmissionRate(24.0f, 0), PE_NO_ERROR);
     EXPECT_EQ(node->getEmissionRate(), 24.0f);
@@ -306,6 +310,9 @@ TEST_F(EmitterTest, EmissionFollowsTheRate) {
         (void)frame(instance, time);
     }
     EXPECT_EQ(alive(instance), 0u);
+    node->updateBounds();
+    EXPECT_LE(node->getBoundsMin().x, node->getBoundsMax().x);
+    EXPECT_LT(node->getBoundsMax().z, 7.0f);
 }
 
 // An emitter whose list holds no particle instance keeps its box and has no behaviour to change.

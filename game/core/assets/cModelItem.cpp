@@ -178,10 +178,10 @@ void cModelItem::ReleaseClone(cRenderList* renderList) {
         return;
     }
     // Without the link records: only render instances link to a shader instance, so one that no render
-    // instance left in the scene uses is the clone's alone. Kept, its links would hold the asset's database
-    // (its shader group, its textures) in memory after the asset is unloaded.
-    for (PDatabase::TypeIterator it(scene, &PRenderInstance::staticType); it.get() != nullptr && !materials.isEmpty();
-         it.next()) {
+    // instance left in the scene uses is the clone's alone. Kept, its links (shader group, textures) would
+    // leave the asset's database referenced, and the asset could never be unloaded.
+    for (PDatabase::TypeIterator it(scene, &PRenderInstance::staticType);
+         it.get() != nullptr && !materials.isEmpty(); it.next()) {
         const PShaderInstance* used = static_cast<PRenderInstance*>(it.get())->getShaderInstance();
         for (size_t i = 0; i < materials.size(); ++i) {
             if (materials[i] == used) {

@@ -391,7 +391,8 @@ TEST_F(cModelItemTest, ReleasedClonesLeaveNothingThatHoldsTheAsset) {
     PDatabase* sceneDatabase = PLinkResolver::findDatabase(scene);
     const auto materialsInScene = [&] {
         int32_t count = 0;
-        for (PDatabase::TypeIterator it(sceneDatabase, &PShaderInstance::staticType); it.get() != nullptr; it.next()) {
+        for (PDatabase::TypeIterator it(sceneDatabase, &PShaderInstance::staticType); it.get() != nullptr;
+             it.next()) {
             ++count;
         }
         return count;

@@ -168,14 +168,31 @@ void cModelItem::ReleaseClone(cRenderList* renderList) {
     {
         POwner<PNode> deleted(node);
     }
-    if (!PLinkResolver::isLinkTracking() || !PLinkResolver::isTrackingComplete()) {
-        return;                                 // without the link records nothing can tell what is unused
+    if (PLinkResolver::isLinkTracking() && PLinkResolver::isTrackingComplete()) {
+        for (PShaderInstance* material : materials) {
+            uint32_t links = 0;
+            if (PLinkResolver::countLinksToObject(&links, material) == PE_NO_ERROR && links == 0) {
+                POwner<PShaderInstance> unused(material);
+            }
+        }
+        return;
+    }
+    // Without the link records: only render instances link to a shader instance, so one that no render
+    // instance left in the scene uses is the clone's alone. Kept, its links (shader group, textures) would
+    // leave the asset's database referenced, and the asset could never be unloaded.
+    for (PDatabase::TypeIterator it(scene, &PRenderInstance::staticType);
+         it.get() != nullptr && !materials.isEmpty(); it.next()) {
+        const PShaderInstance* used = static_cast<PRenderInstance*>(it.get())->getShaderInstance();
+        for (size_t i = 0; i < materials.size(); ++i) {
+            if (materials[i] == used) {
+                materials[i] = materials[materials.size() - 1];
+                materials.truncate(materials.size() - 1);
+                break;
+            }
+        }
     }
     for (PShaderInstance* material : materials) {
-        uint32_t links = 0;
-        if (PLinkResolver::countLinksToObject(&links, material) == PE_NO_ERROR && links == 0) {
-            POwner<PShaderInstance> unused(material);
-        }
+        POwner<PShaderInstance> unused(material);
     }
 }
 

@@ -84,9 +84,13 @@ struct cAnimClock {
     full; a list that holds anything already is kept.
 
     ReleaseClone takes the node out of the render list and out of the
-    scene and deletes it with its subtree; with the engine's link tracking
-    on, each material that nothing links to any more (the clone's own
-    shader instances) goes with it. The item is then empty.
+    scene and deletes it with its subtree; each material of the clone in
+    the scene database that nothing links to any more (the clone's own
+    shader instances) goes with it: counted through the link records when
+    the engine's link tracking is on and complete, otherwise by the render
+    instances left in the scene (the only links to a shader instance).
+    Its links held the asset's database, which can be unloaded only
+    once they are gone. The item is then empty.
 
         cPooledModel* model = (cPooledModel*)pool.Pop();
         model->SetAmbientColour(0.2f, 0.2f, 0.3f);

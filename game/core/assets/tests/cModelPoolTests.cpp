@@ -16,6 +16,8 @@
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PTexture.h"
+#include "engine/render/instances/PRenderStreamInstance.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterType.h"
@@ -369,6 +371,57 @@ TEST_F(cModelItemTest, SettersWriteEveryMaterialAndNothingWithoutMaterials) {
     EXPECT_EQ(pooled.GetMaterialCount(), cPooledModel::MATERIAL_CAPACITY);
     pooled.SetFireAmount(0.5f);
     EXPECT_EQ(Value(pooled.GetMaterial(5), "fireAmount")->data[0], 0.5f);
+}
+
+// Without the engine's link records (the game runs without them), a released clone takes its own shader
+// instances with it: kept, their links to the asset's shader group would hold the asset's database, and it
+// could not be unloaded. A material another clone still draws with stays.
+TEST_F(cModelItemTest, ReleasedClonesLeaveNothingThatHoldsTheAsset) {
+    ASSERT_FALSE(PLinkResolver::isLinkTracking());
+    PNode* box = castTo<PNode>(asset->findObject("crateBox"));
+    ASSERT_NE(box, nullptr);
+    PShaderInstance* skin = MakeMaterial("skin");
+    ASSERT_NE(skin, nullptr);
+    PResult result = PE_NO_ERROR;
+    PRenderStreamInstance* drawing = asset->createObject<PRenderStreamInstance>("drawing", &result);
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_EQ(drawing->setShaderInstance(skin, PLinkHandler::getDefault()), PE_NO_ERROR);
+    ASSERT_EQ(static_cast<PVisibleRenderNode*>(box)->addRenderInstance(drawing), PE_NO_ERROR);
+
+    PDatabase* sceneDatabase = PLinkResolver::findDatabase(scene);
+    const auto materialsInScene = [&] {
+        int32_t count = 0;
+        for (PDatabase::TypeIterator it(sceneDatabase, &PShaderInstance::staticType); it.get() != nullptr;
+             it.next()) {
+            ++count;
+        }
+        return count;
+    };
+    cPooledModel first;
+    cPooledModel second;
+    ASSERT_TRUE(cModelItem::CloneFromEntry(renderList, table->GetRow(41), &first, nullptr));
+    ASSERT_TRUE(cModelItem::CloneFromEntry(renderList, table->GetRow(41), &second, nullptr));
+    ASSERT_EQ(first.GetMaterialCount(), 1);
+    ASSERT_EQ(second.GetMaterialCount(), 1);
+    PShaderInstance* kept = second.GetMaterial(0);
+    EXPECT_NE(first.GetMaterial(0), kept);                  // each clone its own
+    EXPECT_EQ(kept->getDatabase(), sceneDatabase);
+    EXPECT_EQ(materialsInScene(), 2);
+
+    first.ReleaseClone(&renderList);
+    EXPECT_EQ(first.GetNode(), nullptr);
+    EXPECT_EQ(materialsInScene(), 1);
+    EXPECT_EQ(sceneDatabase->findObject(kept->getID()), kept);
+    EXPECT_EQ(kept->getShaderGroup(), group);
+    EXPECT_EQ(unloadDatabaseAndDependencies(asset->getId()), PE_INSUFFICIENT_INFORMATION)
+        << "the second clone still draws with the asset";
+
+    second.ReleaseClone(&renderList);
+    EXPECT_EQ(materialsInScene(), 0);
+    EXPECT_EQ(asset->getReferenceCount(), 0u);
+    const uint32_t databases = PDatabase::getDatabaseCount();
+    EXPECT_EQ(unloadDatabaseAndDependencies(asset->getId()), PE_NO_ERROR);
+    EXPECT_EQ(PDatabase::getDatabaseCount(), databases - 1);
 }
 
 TEST_F(cModelItemTest, SyncAnimTimeMovesTheOffsetByTheSourceTime) {

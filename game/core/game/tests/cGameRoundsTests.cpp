@@ -63,11 +63,12 @@ TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
     EXPECT_TRUE(game.mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU));
     EXPECT_FALSE(game.mIOThread.IsRunning());
     EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::FRONT_END_ID);
-    // The databases behind the post-game group as the first round leaves them, and in play as the second
-    // round finds them: every later round finds the same counts, so nothing a round takes piles up. (The
-    // arenas' cell scenes outlive a level's release while the global scene still counts links to them, so the
-    // first round's play count lies below the later ones.)
-    uint32_t menuCount = 0;
+    // The baseline: the databases without a level, the title's level released here. Each round releases the
+    // arena on leaving play and, at its end, the test releases the menu level that came after it: the count
+    // must come back to the baseline every time, so a released level leaves no database behind. In play,
+    // every round finds the same count as the first.
+    game.mWorld.GetLevel().Release();
+    const uint32_t baseline = PDatabase::getDatabaseCount();
     uint32_t playCount = 0;
 
     const cLevelRecord record{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
@@ -85,12 +86,11 @@ TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
         for (int frame = 0; frame < 10; ++frame) {
             Pass();
         }
-        if (round == 1) {
+        EXPECT_GT(PDatabase::getDatabaseCount(), baseline);
+        if (round == 0) {
             playCount = PDatabase::getDatabaseCount();
         }
-        if (round > 0) {
-            EXPECT_EQ(PDatabase::getDatabaseCount(), playCount);
-        }
+        EXPECT_EQ(PDatabase::getDatabaseCount(), playCount);
 
         manager.HandleMessage(cScreenManager::MSG_LEAVE_PLAY, 0);
         ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
@@ -99,10 +99,9 @@ TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
         EXPECT_EQ(game.mWorld.GetState(), cWorld::STATE_PLAYING);
         EXPECT_TRUE(game.mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU));
         EXPECT_FALSE(game.mIOThread.IsRunning());
-        if (round == 0) {
-            menuCount = PDatabase::getDatabaseCount();
-        }
-        EXPECT_EQ(PDatabase::getDatabaseCount(), menuCount);
+        EXPECT_GT(game.mWorld.GetLevel().GetLoadedFileCount(), 0);
+        game.mWorld.GetLevel().Release();
+        EXPECT_EQ(PDatabase::getDatabaseCount(), baseline);
     }
 }
 

@@ -95,9 +95,10 @@ PResult PModifierCompiler::collectUniqueInputs() {
     uint64_t bytes = 0;
     for (uint32_t i = 0; i < n; i++) {
         const PModifierInputBinding binding = in.modifierInputs[i];
-        // A binding past the sources (or to no stream) feeds nothing: it is as good as unbound.
+        // A binding past the sources, to no stream or past its source's streams feeds nothing: it is as good
+        // as unbound. A unique input must never name a stream its source does not have.
         const PRenderDataSource* from = source(binding.source);
-        if (from == nullptr || binding.stream < 0) {
+        if (from == nullptr || binding.stream < 0 || (uint32_t)binding.stream >= from->getStreamCount()) {
             in.uniqueInputCount = found;
             PMemory::free(in.uniqueModifierInputs);
             in.uniqueModifierInputs = nullptr;

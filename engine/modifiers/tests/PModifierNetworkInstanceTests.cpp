@@ -2,6 +2,7 @@
 // mesh, compilation (unique inputs, faults refused), the scene-file form with its compile element (hostile
 // plans dropped), copies and the multi instance.
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -287,6 +288,23 @@ TEST_F(NetworkInstanceTest, CompileCollectsUniqueInputsAndRefusesFaults) {
     ASSERT_EQ(instance->setModifierInput(2, 0, 0), PE_NO_ERROR);
     ASSERT_EQ(instance->setSourceCount(1, true), PE_NO_ERROR);
     EXPECT_EQ(instance->rebuild(), PE_INSUFFICIENT_INFORMATION);
+
+    // So does a binding past its source's streams: no unique input may name a stream the source lacks.
+    ASSERT_EQ(instance->setModifierInput(1, 0, 1), PE_NO_ERROR);
+    ASSERT_EQ(instance->rebuild(), PE_NO_ERROR) << "every binding names a stream of the source";
+    for (const int32_t stream : {2, 1000, INT32_MAX}) {
+        instance->unbuild();
+        ASSERT_EQ(instance->setModifierInput(1, 0, stream), PE_NO_ERROR);
+        EXPECT_EQ(instance->rebuild(), PE_INSUFFICIENT_INFORMATION) << stream;
+        EXPECT_FALSE(instance->isBuilt()) << stream;
+    }
+    // A source that lost the stream after the binding was made (a file's source with fewer streams than
+    // its instance's bindings reads the same).
+    instance->unbuild();
+    ASSERT_EQ(instance->setModifierInput(1, 0, 1), PE_NO_ERROR);
+    ASSERT_EQ(both->setStreamCount(1, true), PE_NO_ERROR);
+    EXPECT_EQ(instance->rebuild(), PE_INSUFFICIENT_INFORMATION);
+    EXPECT_FALSE(instance->isBuilt());
 
     // Dynamic streams and no network (a link that did not resolve).
     PModifierNetworkInstance* orphan = makeInstance("orphan", {both});

@@ -15,10 +15,13 @@ endfunction()
 
 # vrdx_layer_of(<folder> <out>): the layer of a source folder, lowest first: core (engine/core), scene
 # (engine/scene), render (engine/render), engine (the engine's other folders), platform, framework,
-# heaps (game/core/memory), toolkit, game; testing and tools stand beside them.
+# heaps (game/core/memory), toolkit, game, app (game/app: the program and its stand-ins, above the game's
+# subsystems); testing and tools stand beside them.
 function(vrdx_layer_of folder out)
     file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${folder})
-    if(_relative MATCHES "^game/core/memory(/|$)")
+    if(_relative MATCHES "^game/app(/|$)")
+        set(${out} app PARENT_SCOPE)
+    elseif(_relative MATCHES "^game/core/memory(/|$)")
         # The game's heaps lie below the toolkit, whose file device and string tables allocate from them.
         set(${out} heaps PARENT_SCOPE)
     elseif(_relative MATCHES "^engine/(core|scene|render)(/|$)")
@@ -33,7 +36,8 @@ endfunction()
 # vrdx_check_layers(): fails the configuration when a library links one of a layer it may not use, the
 # same rule scripts/lib/check-sources.sh holds the includes to: core uses only core; scene nothing of
 # render; the engine nothing of the framework, toolkit, game, tests or tools; the framework, toolkit and
-# game only what lies below them; shipped tools nothing of the test fixtures.
+# game only what lies below them; nothing but the program's own folder links game/app; shipped tools nothing of
+# the test fixtures.
 function(vrdx_check_layers)
     set(_allowed_core core)
     set(_allowed_scene core scene)
@@ -44,6 +48,7 @@ function(vrdx_check_layers)
     set(_allowed_heaps core scene render engine platform heaps)
     set(_allowed_toolkit core scene render engine platform framework heaps toolkit)
     set(_allowed_game core scene render engine platform framework heaps toolkit game)
+    set(_allowed_app core scene render engine platform framework heaps toolkit game app)
     set(_allowed_tools core scene render engine platform framework heaps toolkit game tools)
     get_property(_libraries GLOBAL PROPERTY VRDX_LIBRARIES)
     foreach(_library IN LISTS _libraries)

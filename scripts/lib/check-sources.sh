@@ -9,6 +9,8 @@
 #                     engine/scene       nothing of engine/render
 #                     engine             nothing of framework, toolkit, game, testing, tools, bench or fuzz
 #                     tools/content      nothing of testing (shipped content is built from engine types)
+#                     game/app           the program and its stand-ins: nothing but game/app includes it
+#                                        (tools, bench, fuzz and testing may)
 #                   Tests (a tests/ folder) may also include testing/; tools, bench, fuzz and testing include
 #                   anything else.
 #   internal        A header in an internal/ folder belongs to the library in the folder above it: only that
@@ -73,6 +75,10 @@ if ! { grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"
         if (startsWith(file, "engine/") &&
             (target ~ /^(framework|toolkit|game|testing|tools|bench|fuzz)\//)) {
             refuse("the engine includes nothing of the framework, toolkit, game or the test and tool code")
+        }
+        if (startsWith(target, "game/app/") && !startsWith(file, "game/app/") &&
+            (file ~ /^(engine|platform|framework|toolkit|game)\//)) {
+            refuse("game/app lies above the game core, the toolkit and the engine")
         }
         if (startsWith(file, "tools/content/") && !test && startsWith(target, "testing/")) {
             refuse("shipped content is built from engine types, not the test fixtures")

@@ -14,7 +14,9 @@
     answers done, every question the empty answer (false, 0, a null record
     or handle), and every pool is an empty one. Each class goes when the
     issue that brings the real service replaces it in the program's
-    composition.
+    composition. The program's stand-ins for the players and the zombies
+    derive from the null players and zombies and answer only what they
+    act out.
 
 ===============================================================================
 */
@@ -42,7 +44,7 @@ public:
     void UpdateSpawnQueue(float) override {}
 };
 
-class cNullPlayerServices final : public cPlayerServices {
+class cNullPlayerServices : public cPlayerServices {
 public:
     void SpawnAtLevelStart() override {}
     void UpdatePlayers(float, cTkInputDevice*) override {}
@@ -113,7 +115,7 @@ private:
     cNullSpawnManager mWeapons;
 };
 
-class cNullZombieServices final : public cZombieServices {
+class cNullZombieServices : public cZombieServices {
 public:
     cSpawnManager& GetZombieManager() override { return mZombies; }
     void SetAllWandering() override {}
@@ -137,7 +139,7 @@ private:
     cNullPoolControl mZombiePool;
 };
 
-class cNullWorldObjectServices final : public cWorldObjectServices {
+class cNullWorldObjectServices : public cWorldObjectServices {
 public:
     void PostEffectsRender() override {}
     void PostEffectsResetParams() override {}

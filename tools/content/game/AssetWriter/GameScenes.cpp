@@ -173,7 +173,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
         }
     }
     built = built && parent != nullptr &&
-            addBox(database, parent, name, PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 1.0f, 0.5f), colour);
+            addBox(database, parent, name, PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 1.0f, 0.5f), colour, true);
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
         (void)PLinkResolver::deleteDatabase(database->getId());

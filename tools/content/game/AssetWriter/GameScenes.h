@@ -19,10 +19,11 @@ namespace VRDX::Tools {
     engine names a database after it.
 
       ROOTNODE "<name>"            the scene
-        RENDERNODE "<name>Box"     a coloured box (its bounds), drawn with
-                                   the shader instance "<name>Material"
-                                   of the decal group, its colour in
-                                   "lfCol" and the texture "<name>Skin"
+        RENDERNODE "<name>Box"     a coloured box, a unit cube standing on
+                                   the origin, drawn with the shader
+                                   instance "<name>Material" of the
+                                   decal group, its colour in "lfCol" and
+                                   the texture "<name>Skin"
       characters (rows 1, 12, 57, 71, 93) add under the root
         BUNDLENODE "<name>Bundle"  with nodes "Head0".. and "Body0".. (the
                                    zombies three of each, the others one)

@@ -199,8 +199,13 @@ bool cTkIOThread::IsRunning() {
 }
 
 void cTkIOThread::SetRunning(bool running) {
-    PSpinLockScope scope(mLock);
-    mRunning = running;
+    {
+        PSpinLockScope scope(mLock);
+        mRunning = running;
+    }
+    if (!running) {
+        Wake();                                 // a sleeping worker must see it to leave its loop
+    }
 }
 
 bool cTkIOThread::IsLoopFinished() {

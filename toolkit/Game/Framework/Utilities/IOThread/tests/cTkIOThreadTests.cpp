@@ -238,6 +238,19 @@ TEST(cTkIOThreadTest, IdleWorkerSleepsAndWakesForAJob) {
     }
 }
 
+// The running flag cleared by itself (the game's shut-down handshake) ends the loop of a worker that has gone
+// to sleep, as Stop does.
+TEST(cTkIOThreadTest, ClearingTheRunningFlagEndsASleepingWorkersLoop) {
+    cTkIOThread thread;
+    thread.Init();
+    thread.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));     // idle long past the spin: asleep
+    thread.SetRunning(false);
+    EXPECT_TRUE(waitUntil([&] { return thread.IsLoopFinished(); }));
+    EXPECT_TRUE(waitUntil([&] { return thread.HasThreadExited(); }));
+    thread.JoinIfFinished();
+}
+
 // Jobs queued as fast as the queue takes them, while the worker runs them: each runs exactly once.
 TEST(cTkIOThreadTest, EveryQueuedJobRunsOnce) {
     const int JOBS = 20000;

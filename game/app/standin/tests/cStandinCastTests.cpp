@@ -1,0 +1,257 @@
+// The stand-in cast on ARENA1 in play, loaded through the world from the generated content: the zombies stay on
+// walkable cells while they flock and chase, their pooled models come back to the pool, and the players' rounds
+// lie on walkable cells inside the arena and alert the zombies they pass.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/registration/PEngineRuntime.h"
+#include "engine/scene/nodes/PNode.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "game/app/standin/cStandinCast.h"
+#include "game/core/assets/cAssetTable.h"
+#include "game/core/engine/cEngineObjects.h"
+#include "game/core/entity/cRenderList.h"
+#include "game/core/game/cGame.h"
+#include "game/core/level/cCellList.h"
+#include "game/core/memory/cHeapManager.h"
+#include "game/core/memory/cHeapTable.h"
+#include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/tweak/cTweakableRegistry.h"
+#include "game/core/world/cWorld.h"
+#include "testing/PrintCapture.h"
+#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
+#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+
+using namespace VRDX;
+
+namespace {
+
+const char* const LEVEL = "Assets/GameData/Levels/Scripts/Level1_free.bin";
+const float DT = 1.0f / 60.0f;
+
+const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
+    {HEAP_KIND_LINEAR, "Static Heap", 4096},
+    {HEAP_KIND_LINEAR, "Graphics", 4096},
+    {HEAP_KIND_LINEAR, "Characters", 1 << 20},
+    {HEAP_KIND_LINEAR, "Entities", 4096},
+    {HEAP_KIND_LINEAR, "World Data", WORLD_DATA_HEAP_BYTES},
+};
+
+int32_t ChildCount(const PNode* node) {
+    int32_t count = 0;
+    for (const PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        ++count;
+    }
+    return count;
+}
+
+// The engine, "GlobalDB" with its root, the asset table and a world over the cast, bound to the game object;
+// the level is loaded (and the players made) by Load.
+class cStandinCastTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
+        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
+        if (gTweakableRegistry.Find("sGridDataPath") == nullptr) {
+            ASSERT_TRUE(RegisterCoreTweakables(gTweakableRegistry));
+        }
+        ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        PResult result = PE_NO_ERROR;
+        scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
+        ASSERT_EQ(result, PE_NO_ERROR);
+        {
+            PDatabaseWriteLock lock(scene, false);
+            root = cDatabase::CreateRootNode(lock.get(), "SceneRoot", &result);
+            ASSERT_NE(root, nullptr);
+            lock.get()->markLoaded();
+        }
+        renderList.SetDatabase(scene);
+        assets.Load();
+        ASSERT_TRUE(assets.GetRow(cStandinZombieServices::ZOMBIE_ASSET)->HasNode());
+
+        ioThread.Init();
+        ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
+        ASSERT_TRUE(files.SetRootPath(""));
+        cModelPool::cContext models;
+        models.assets = &assets;
+        models.renderList = &renderList;
+        models.ioThread = &ioThread;
+        models.files = &files;
+        models.heaps = &heaps;
+        cast.Bind(models);
+        cast.BindGame(cGame::Get());
+
+        cWorldBinding binding;
+        binding.players = &cast.players;
+        binding.zombies = &cast.zombies;
+        binding.worldObjects = &cast.worldObjects;
+        binding.ui = &cast.ui;
+        binding.ioThread = &ioThread;
+        binding.files = &files;
+        binding.heaps = &heaps;
+        binding.renderList = &renderList;
+        binding.settings = &settings;
+        world.Bind(binding);
+        cGame::Get().BindLevel(&world.GetLevel());
+        world.Init();
+        baseline = ChildCount(root);
+    }
+
+    void TearDown() override {
+        (void)world.Unload();
+        cGame::Get().BindLevel(nullptr);
+        world.GetLevel().Release();
+        engine.stop();
+        ASSERT_EQ(chdir(oldFolder), 0);
+    }
+
+    void Load() {
+        bool loaded = false;
+        for (int call = 0; call < 400 && !loaded; ++call) {
+            loaded = world.Load(LEVEL, false);
+            while (ioThread.RunNextJob()) {
+            }
+        }
+        ASSERT_TRUE(loaded);
+        // The level start: the players, then the start of play's level-counter notification.
+        cast.players.SpawnAtLevelStart();
+        EXPECT_EQ(cast.zombies.GetPool().Count(), 0) << "the zombies come with the start of play";
+        cast.zombies.GetZombieManager().Notify(&tweak::iLevelCounter);
+        renderList.Flush();
+    }
+
+    void Frame() {
+        world.Update(DT);
+        renderList.Flush();
+    }
+
+    const cLevel& Level() { return world.GetLevel(); }
+
+    char oldFolder[4096] = {};
+    Testing::PrintCapture capture;
+    PEngineRuntime engine;
+    PDatabaseKey scene = 0;
+    PRootNode* root = nullptr;
+    int32_t baseline = 0;
+    cRenderList renderList;
+    cAssetTable assets;
+    cTkIOThread ioThread;
+    cHeapManager heaps;
+    cTkPCFileDevice files;
+    cGameSettings settings;
+    cStandinCast cast;
+    cWorld world;
+};
+
+TEST_F(cStandinCastTest, ZombiesFlockAndChaseOnWalkableCellsOnly) {
+    Load();
+    cStandinZombieServices::cPool& zombies = cast.zombies.GetPool();
+    ASSERT_EQ(zombies.Count(), cStandinZombieServices::ZOMBIE_COUNT);
+    int32_t pursuing = 0;
+    float travelled = 0.0f;
+    for (int frame = 0; frame < 600; ++frame) {
+        PVector3 before[cStandinZombieServices::ZOMBIE_COUNT];
+        for (int i = 0; i < cStandinZombieServices::ZOMBIE_COUNT; ++i) {
+            before[i] = zombies.Record(i).GetPosition();
+        }
+        Frame();
+        for (int i = 0; i < cStandinZombieServices::ZOMBIE_COUNT; ++i) {
+            const cStandinZombie& zombie = zombies.Record(i);
+            const PVector3 at = zombie.GetPosition();
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.z)) << "zombie " << i << " frame " << frame;
+            ASSERT_TRUE(cStandinZombie::IsWalkable(Level(), at)) << "zombie " << i << " frame " << frame;
+            // Listed in the cell it stands in.
+            ASSERT_EQ(zombie.GetCell(), Level().WorldToCell(at)) << "zombie " << i << " frame " << frame;
+            travelled += (at - before[i]).length();
+            pursuing += zombie.IsPursuing() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(travelled / cStandinZombieServices::ZOMBIE_COUNT, 2.0f) << "they wander";
+    EXPECT_GT(pursuing, 0) << "the players' alerts reach them";
+    EXPECT_EQ(Level().GetRefusedAdds(), 0);
+}
+
+TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("level load " + std::to_string(round));
+        Load();
+        cModelPool& models = cast.zombies.GetModels();
+        ASSERT_EQ(models.GetCapacity(), cStandinZombieServices::ZOMBIE_COUNT);
+        EXPECT_EQ(models.GetFreeCount(), 0);
+        cStandinZombieServices::cPool& zombies = cast.zombies.GetPool();
+        for (int i = 0; i < cStandinZombieServices::ZOMBIE_COUNT; ++i) {
+            const cModelItem* model = zombies.Record(i).GetModel();
+            ASSERT_NE(model, nullptr);
+            ASSERT_NE(model->GetNode(), nullptr);
+            EXPECT_EQ(model->GetNode()->getParent(), root) << "zombie " << i;
+        }
+        // The model follows its zombie.
+        Frame();
+        const cStandinZombie& first = zombies.Record(0);
+        const PVector4 placed = first.GetModel()->GetNode()->getLocalMatrix().getCol(3);
+        EXPECT_FLOAT_EQ(placed.x, first.GetPosition().x);
+        EXPECT_FLOAT_EQ(placed.z, first.GetPosition().z);
+
+        // A released zombie's model leaves the scene and is the next one handed out.
+        cModelItem* model = zombies.Record(7).GetModel();
+        PNode* node = model->GetNode();
+        zombies.Free(zombies.GetHandle(7));
+        EXPECT_EQ(node->getParent(), nullptr);
+        EXPECT_EQ(models.GetFreeCount(), 1);
+        const cStandinZombie* again = cast.zombies.Spawn(first.GetPosition());
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetModel(), model);
+        EXPECT_EQ(models.GetFreeCount(), 0);
+
+        // The unload takes every copy out of the scene: what stays is the level's, which its release takes.
+        ASSERT_TRUE(world.Unload());
+        EXPECT_EQ(zombies.Count(), 0);
+        world.GetLevel().Release();
+        EXPECT_EQ(ChildCount(root), baseline);
+        world.Init();
+    }
+}
+
+TEST_F(cStandinCastTest, ThePlayersRoundsLieOnWalkableCellsAndAlertTheZombiesTheyPass) {
+    Load();
+    for (int32_t i = 0; i < cStandinPlayerServices::PLAYER_COUNT; ++i) {
+        SCOPED_TRACE("player " + std::to_string(i));
+        cStandinPath path;
+        path.Make(Level(), cStandinPath::INSETS[i]);
+        ASSERT_GT(path.Length(), 8.0f);
+        for (float d = 0.0f; d < path.Length(); d += 0.25f) {
+            const PVector3 at = path.At(d);
+            ASSERT_NE(Level().WorldToCell(at), -1) << d;
+            ASSERT_TRUE(cStandinZombie::IsWalkable(Level(), at)) << d;
+        }
+        EXPECT_FLOAT_EQ((path.At(path.Length()) - path.At(0.0f)).length(), 0.0f) << "a closed round";
+        ASSERT_NE(cast.players.GetPlayer(i), nullptr);
+    }
+
+    // A zombie next to player 0 takes it as its target, and only the players' pool records are no zombies.
+    cStandinPlayer* player = cast.players.GetStandin(0);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(cast.zombies.AsZombie(player), nullptr);
+    cStandinZombieServices::cPool& zombies = cast.zombies.GetPool();
+    cStandinZombie& zombie = zombies.Record(0);
+    EXPECT_NE(cast.zombies.AsZombie(&zombie), nullptr);
+    zombie.SetPosition(player->GetPosition() + PVector3(1.0f, 0.0f, 0.0f));
+    float distance = (zombie.GetPosition() - player->GetPosition()).length();
+    for (int frame = 0; frame < 30; ++frame) {
+        Frame();
+        ASSERT_TRUE(zombie.IsPursuing()) << frame;
+    }
+    // Run at 2.5 units a second behind a player that walks at 3: it keeps up within a few units.
+    distance = (zombie.GetPosition() - player->GetPosition()).length();
+    EXPECT_LT(distance, 3.0f);
+    EXPECT_EQ(cast.players.GetPosition(cast.players.GetPlayer(0)).x, player->GetPosition().x);
+}
+
+} // namespace

@@ -165,7 +165,41 @@ bool cGameApplication::Animate() {
         return true;
     }
     mGame.Update(ClampFrameTime(delta));
+    if (isScripted()) {
+        FinishLoadJobs();
+    }
     return true;
+}
+
+void cGameApplication::MarkJobsDone(uintptr_t flag, uintptr_t) {
+    ((std::atomic<uint32_t>*)flag)->store(1, std::memory_order_release);
+}
+
+void cGameApplication::FinishLoadJobs() {
+    // The input/output thread runs one job at a time, the last queued first: once the queue is empty, a mark
+    // queued behind the job in hand runs when that job has ended. Jobs queued meanwhile go round again.
+    cTkIOThread& thread = mGame.mIOThread;
+    for (int round = 0; round < MAX_JOB_ROUNDS; ++round) {
+        if (!thread.IsRunning() || thread.IsLoopFinished()) {
+            return;
+        }
+        for (int wait = 0; thread.GetJobCount() != 0 && wait < MAX_JOB_WAITS; ++wait) {
+            sched_yield();
+        }
+        mJobsDone.store(0, std::memory_order_relaxed);
+        if (thread.AddJob(MarkJobsDone, (uintptr_t)&mJobsDone, 0) < 0) {
+            return;
+        }
+        for (int wait = 0; mJobsDone.load(std::memory_order_acquire) == 0 && wait < MAX_JOB_WAITS; ++wait) {
+            if (!thread.IsRunning() || thread.IsLoopFinished()) {
+                return;
+            }
+            sched_yield();
+        }
+        if (thread.GetJobCount() == 0) {
+            return;
+        }
+    }
 }
 
 bool cGameApplication::CheckQuit() {
@@ -181,6 +215,7 @@ bool cGameApplication::CheckQuit() {
 
 bool cGameApplication::Render() {
     if (renderInterface != nullptr) {
+        (void)renderInterface->beginScene(3);   // the game's Render ends the scene
         mGame.Render();
     }
     return true;

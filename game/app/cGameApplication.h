@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "framework/src/PApplication.h"
@@ -39,7 +40,8 @@ class cGame;
 
     In a command script, Keypress(Return) and Keypress(Escape) (their
     first, upper-case letter) hold Enter or Escape down for the next
-    Animate: script time comes only from Animate.
+    Animate, and every Animate waits for the input/output jobs in hand:
+    script time comes only from Animate, one frame per command.
 
         cGameApplication application;           // reads settings.xml
         FWMain(argc, argv);
@@ -83,6 +85,12 @@ public:
 private:
     void ApplySettings(const cTkSettings& settings, bool changeDisplay);
     void SampleNavigationKeys();
+    // In a command script, the frame waits for the input/output jobs in hand: time comes only from Animate,
+    // so a load takes the same number of frames on any machine.
+    void FinishLoadJobs();
+    static void MarkJobsDone(uintptr_t flag, uintptr_t);
+    static constexpr int MAX_JOB_ROUNDS = 64;
+    static constexpr int MAX_JOB_WAITS = 50000000;   // a stuck job ends the wait rather than the run
 
     cGame& mGame;
     uint8_t mLastChar = NO_CHAR;
@@ -90,6 +98,7 @@ private:
     uint8_t mScriptEscape = 0;
     bool mOnlineStarted = false;
     bool mReleased = false;
+    std::atomic<uint32_t> mJobsDone{0};
 
 protected:
     bool mGameInitialised = false;              // cGame::Init ran: the release owes its shut-down

@@ -241,6 +241,21 @@ std::string ArenaScenes::collisionText(const std::string& kind) {
     return "";
 }
 
+const float* ArenaScenes::cellColour(const std::string& arena, const std::string& kind) {
+    if (kind == "FLOOR" || kind == "GRASS") {
+        if (arena == "MENU9") {
+            return MENU9_FLOOR;
+        }
+        if (arena == "ARENA1") {
+            return ARENA1_FLOOR;
+        }
+        if (arena == "MENU1") {
+            return MENU1_FLOOR;
+        }
+    }
+    return CELL_COLOUR;
+}
+
 namespace {
 
 bool writeCellScene(const std::string& root, const std::string& path, const std::string& arena,
@@ -254,7 +269,7 @@ bool writeCellScene(const std::string& root, const std::string& path, const std:
     }
     const std::string name = arena + kind + (collision ? "Solid" : "Cell");
     PRootNode* scene = addNode<PRootNode>(database, nullptr, name);
-    const float* colour = ArenaScenes::CELL_COLOUR;
+    const float* colour = ArenaScenes::cellColour(arena, kind);
     const float height = kind == "FLOOR" || kind == "GRASS" ? 0.05f : 1.5f;
     PNode* solid = nullptr;
     bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR &&

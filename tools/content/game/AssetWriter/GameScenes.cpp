@@ -241,21 +241,6 @@ std::string ArenaScenes::collisionText(const std::string& kind) {
     return "";
 }
 
-const float* ArenaScenes::cellColour(const std::string& arena, const std::string& kind) {
-    if (kind == "FLOOR" || kind == "GRASS") {
-        if (arena == "MENU9") {
-            return MENU9_FLOOR;
-        }
-        if (arena == "ARENA1") {
-            return ARENA1_FLOOR;
-        }
-        if (arena == "MENU1") {
-            return MENU1_FLOOR;
-        }
-    }
-    return CELL_COLOUR;
-}
-
 namespace {
 
 bool writeCellScene(const std::string& root, const std::string& path, const std::string& arena,

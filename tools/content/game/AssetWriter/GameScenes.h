@@ -82,7 +82,12 @@ public:
     static constexpr float ARENA1_FLOOR[4] = {0.95f, 0.55f, 0.15f, 1.0f};
     static constexpr float MENU1_FLOOR[4] = {0.9f, 0.2f, 0.75f, 1.0f};
     // The tint of the cells of that kind ("FLOOR", "WALL", ...) in that arena ("MENU9", ...).
-    static const float* cellColour(const std::string& arena, const std::string& kind);
+    static const float* cellColour(const std::string& arena, const std::string& kind) {
+        if (kind != "FLOOR" && kind != "GRASS") {
+            return CELL_COLOUR;
+        }
+        return arena == "MENU9" ? MENU9_FLOOR : arena == "ARENA1" ? ARENA1_FLOOR : arena == "MENU1" ? MENU1_FLOOR : CELL_COLOUR;
+    }
 
     static bool write(const std::string& root, bool storeNames, int* fileCount);
     // The light map of a grid of columns x rows cells, top row (near z) first.

@@ -174,10 +174,19 @@ bool cGameContext::LoadWorld(const char* path, bool uiWorld) { return mGame.mWor
 void cGameContext::ReleaseLevel() { mGame.mWorld.GetLevel().Release(); }
 
 void cGameContext::SetMenuCamera(const cCameraTransform& transform) {
-    mGame.mWorld.SetStoredTransform(transform);
+    // The menu mode gives the view its axes; the view stands above the given cell centre, pulled back along
+    // its back axis, so it looks down on the level behind the menus. Nothing moves it there (the follow
+    // mode has no player to follow), so both views take it now.
+    cCameraTransform stored = transform;
     cCameraSystem& cameras = mGame.mWorld.GetCameras();
-    cameras.SelectMode(nullptr, cCameraSystem::MODE_MENU);
-    cameras.GetFollow().SetTransform(transform, false);
+    cameras.SelectMode(&stored, cCameraSystem::MODE_MENU);
+    const float floor = mGame.mWorld.GetLevel().GetOrigin().y;
+    stored.position = VRDX::PVector3(transform.position.x, floor + MENU_VIEW_DISTANCE, transform.position.z) +
+                      stored.axis[2] * MENU_VIEW_DISTANCE;
+    mGame.mWorld.SetStoredTransform(stored);
+    cameras.GetFollow().SetTransform(stored, false);
+    cameras.GetView(0).transform = stored;
+    cameras.GetView(1).transform = stored;
 }
 
 cCameraSystem* cGameContext::GetWorldCameras() { return &mGame.mWorld.GetCameras(); }

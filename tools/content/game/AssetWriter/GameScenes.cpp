@@ -254,7 +254,7 @@ bool writeCellScene(const std::string& root, const std::string& path, const std:
     }
     const std::string name = arena + kind + (collision ? "Solid" : "Cell");
     PRootNode* scene = addNode<PRootNode>(database, nullptr, name);
-    const float* colour = ArenaScenes::CELL_COLOUR;
+    const float* colour = ArenaScenes::cellColour(arena, kind);
     const float height = kind == "FLOOR" || kind == "GRASS" ? 0.05f : 1.5f;
     PNode* solid = nullptr;
     bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR &&

@@ -55,7 +55,7 @@ public:
       <Arena>_<KIND>.vrdx             the cell scene on the square (0, 0, 0)
       <Arena>_<KIND>_COLLISION.vrdx.gz  to (2, 0, 2): ROOTNODE, a RENDERNODE
                                       of the cell's model (a box drawn with
-                                      the checker tinted by CELL_COLOUR,
+                                      the checker tinted by cellColour,
                                       0.05 high for floor and grass, 1.5
                                       for the others) and a child node
                                       "<Arena><Kind>collision" (the level
@@ -74,8 +74,20 @@ public:
 class ArenaScenes {
 public:
     static constexpr unsigned LIGHT_MAP_TEXELS = 4;
-    // The tint of every cell's material, which multiplies its checker texture.
+    // The tint of a cell's material, which multiplies its checker texture: the walls' and the other arenas'.
     static constexpr float CELL_COLOUR[4] = {0.4f, 0.4f, 0.45f, 1.0f};
+    // The floor and grass tints of the arenas a scripted run shows, so that a screenshot tells them apart:
+    // MENU9 blue, ARENA1 orange, MENU1 magenta.
+    static constexpr float MENU9_FLOOR[4] = {0.3f, 0.35f, 0.95f, 1.0f};
+    static constexpr float ARENA1_FLOOR[4] = {0.95f, 0.55f, 0.15f, 1.0f};
+    static constexpr float MENU1_FLOOR[4] = {0.9f, 0.2f, 0.75f, 1.0f};
+    // The tint of the cells of that kind ("FLOOR", "WALL", ...) in that arena ("MENU9", ...).
+    static const float* cellColour(const std::string& arena, const std::string& kind) {
+        if (kind != "FLOOR" && kind != "GRASS") {
+            return CELL_COLOUR;
+        }
+        return arena == "MENU9" ? MENU9_FLOOR : arena == "ARENA1" ? ARENA1_FLOOR : arena == "MENU1" ? MENU1_FLOOR : CELL_COLOUR;
+    }
 
     static bool write(const std::string& root, bool storeNames, int* fileCount);
     // The light map of a grid of columns x rows cells, top row (near z) first.

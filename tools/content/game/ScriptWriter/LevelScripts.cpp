@@ -177,7 +177,7 @@ ScriptWriter tutorial(int32_t number, const char* target, const char* count, int
 
 std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     Mode timed;
-    timed.maxPlayTime = 180.0f;
+    timed.maxPlayTime = 15.0f;                  // short, so a scripted run sees the time-out
     Mode defence;
     defence.defence = true;
     Mode survival;

@@ -206,7 +206,10 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
         for (int c = 0; c < 3; c++) {
             const int brightest = std::max({Tools::Picture::CHECKER_LIGHT[c], Tools::Picture::CHECKER_DARK[c],
                                             Tools::Picture::CHECKER_MARKER[c]});
-            EXPECT_LE(seen[c], (int)std::ceil(brightest * Tools::ArenaScenes::CELL_COLOUR[c]) + 2) << "channel " << c;
+            // A probe at a cell's edge may catch a neighbouring wall: the brighter of the two tints bounds it.
+            const float tint = std::max(Tools::ArenaScenes::cellColour("MENU9", "FLOOR")[c],
+                                        Tools::ArenaScenes::CELL_COLOUR[c]);
+            EXPECT_LE(seen[c], (int)std::ceil(brightest * tint) + 2) << "channel " << c;
         }
         probed++;
     }

@@ -119,7 +119,7 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
         {"ui_level9.bin", "Assets/GameData/Levels/MENU9/MENU9.grd", "Track1", 1, 0, 0.0f, false, 0, false, false},
         {"ui_level1.bin", "Assets/GameData/Levels/MENU1/MENU1.grd", "Track1", 1, 0, 0.0f, false, 0, false, false},
         {"Level1_free.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 0, false, false},
-        {"Level1_timed.bin", ARENA1, "Track3", 1, 0, 180.0f, false, 0, false, false},
+        {"Level1_timed.bin", ARENA1, "Track3", 1, 0, 15.0f, false, 0, false, false},
         {"Level1_defense.bin", ARENA1, "Track4", 1, 0, 0.0f, true, 0, false, false},
         {"Level1_survival.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 1, false, false},
         {"coop1_free.bin", ARENA1, "Track2", 2, 1, 0.0f, false, 0, false, false},

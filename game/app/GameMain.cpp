@@ -1,0 +1,13 @@
+// The game's entry: the application (it reads settings.xml), then the framework's window and message loop.
+
+#include "framework/src/FWSDLGLWindow.h"
+#include "game/app/cGameApplication.h"
+#include "game/app/cGameComposition.h"
+
+int main(int argc, char** argv) {
+    cGameComposition composition;               // the seams bound before the game starts
+    cGameApplication application;
+    composition.Bind();
+    (void)FWMain(argc, argv);                   // ends 1 in every case; the application tells how the run went
+    return application.hasSucceeded() ? 0 : 1;
+}

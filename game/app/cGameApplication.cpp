@@ -1,0 +1,257 @@
+#include "game/app/cGameApplication.h"
+
+#include <cmath>
+#include <sched.h>
+
+#include <SDL2/SDL.h>
+
+#include "engine/core/base/PPrint.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/render/interface/PRenderInterface.h"
+#include "framework/src/FWInput.h"
+#include "framework/src/FWSDLGLWindow.h"
+#include "game/core/game/cGame.h"
+#include "platform/gl/PSDLDisplay.h"
+#include "platform/online/POnline.h"
+
+cGameApplication::cGameApplication() : mGame(cGame::Get()) {
+    cTkSettings settings;
+    cTkSettingsReader::ReadSettings(SETTINGS_FILE, &settings);
+    ApplySettings(settings, true);
+}
+
+cGameApplication::cGameApplication(const cTkSettings& settings) : mGame(cGame::Get()) {
+    ApplySettings(settings, false);
+}
+
+cGameApplication::~cGameApplication() = default;
+
+void cGameApplication::ApplySettings(const cTkSettings& settings, bool changeDisplay) {
+    applicationSettings.setTitle(TITLE);
+    mGame.mDynamicLights = settings.dynamicLights;
+    mGame.mGiblets = settings.giblets;
+    mGame.mDecals = settings.decals;
+    mGame.mBloom = settings.bloom;
+    mGame.mPadMode = settings.padMode;
+    mGame.mXInputPad = settings.xinputId;
+    static_assert(sizeof(mGame.mDInputGuid) == sizeof(settings.dinputGuid));
+    for (size_t i = 0; i < sizeof(mGame.mDInputGuid); ++i) {
+        mGame.mDInputGuid[i] = settings.dinputGuid[i];
+    }
+    static_assert(cGame::BINDING_COUNT == cTkSettings::BINDING_COUNT);
+    for (int i = 0; i < cGame::BINDING_COUNT; ++i) {
+        mGame.mBindings[i] = settings.bindings[i];
+    }
+    mGame.SetLanguage(settings.language);
+    mGame.mRumbleEnabled = 1;
+
+    windowSettings.colourBits = 32;
+    windowSettings.mode = 0;
+    windowSettings.width = (uint32_t)settings.width;
+    windowSettings.height = (uint32_t)settings.height;
+    windowSettings.fullscreen = 0;
+    if (changeDisplay && !settings.windowed) {
+        const VRDX::PDisplayChange answer = VRDX::PSDLDisplay::changeMode(settings.width, settings.height, 32);
+        if (answer == VRDX::PDISPLAY_CHANGE_SUCCESSFUL) {
+            windowSettings.fullscreen = 1;
+        } else {
+            VRDX::PSDLDisplay::showMessageBox("Error", FullscreenErrorText(answer));
+            VRDX::PSDLDisplay::restoreMode();
+        }
+    }
+}
+
+const char* cGameApplication::FullscreenErrorText(int32_t answer) {
+    switch (answer) {
+    case VRDX::PDISPLAY_CHANGE_RESTART:
+        return "Fullscreen: Cannot change to fullscreen mode now. Try restarting your computer.\n"
+               "If problem persists, change your resolution.\nRestoring back to windowed mode.";
+    case VRDX::PDISPLAY_CHANGE_FAILED:
+        return "Fullscreen: Cannot change to fullscreen mode. Make sure there are no other applications open.\n"
+               "Or, change to a different resolution.\nRestoring back to windowed mode.";
+    case VRDX::PDISPLAY_CHANGE_BADMODE:
+        return "Fullscreen: Cannot change to fullscreen mode with the specified resolution.\n"
+               "Your video adapter doesn't support the desired resolution. Please choose a different "
+               "resolution.\nRestoring back to windowed mode.";
+    case VRDX::PDISPLAY_CHANGE_NOTUPDATED:
+        return "Fullscreen: Cannot change to fullscreen mode due to permission error to write on registry.\n"
+               "Make sure you have the rights to write on the registry.\nRestoring back to windowed mode.";
+    case VRDX::PDISPLAY_CHANGE_BADFLAGS:
+        return "Fullscreen: Cannot change to fullscreen mode due to bad specified flags.\n"
+               "Please report this to Velostra games.\nRestoring back to windowed mode.";
+    case VRDX::PDISPLAY_CHANGE_BADPARAM:
+        return "Fullscreen: Cannot change to fullscreen mode due to bad parameters passed.\n"
+               "Please report this to Velostra games.\nRestoring back to windowed mode.";
+    default:
+        return "Fullscreen: Cannot change to fullscreen mode due to unknown error.\n"
+               "Try choosing a different resolution and try again.\nRestoring back to windowed mode.";
+    }
+}
+
+float cGameApplication::ClampFrameTime(double seconds) {
+    if (!(seconds <= (double)MAX_FRAME_TIME)) {   // also not a number
+        return MAX_FRAME_TIME;
+    }
+    return (float)seconds;
+}
+
+void cGameApplication::onChar(char c) {
+    const unsigned char u = (unsigned char)c;
+    if (c == -1 || (u < 128 && ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')))) {
+        mLastChar = u;
+    }
+}
+
+bool cGameApplication::getChar(char* out) {
+    if (mLastChar == NO_CHAR) {
+        return false;
+    }
+    *out = (char)mLastChar;
+    return true;
+}
+
+bool cGameApplication::InitApplication(char**, int) {
+    renderInterface = createRenderInterface();
+    if (renderInterface == nullptr) {
+        return false;
+    }
+    (void)VRDX::POnline::init();                // offline play when the services cannot start
+    mOnlineStarted = true;
+    renderInterface->initialiseContext(platformHandle);
+
+    VRDX::PResult result = VRDX::PE_NO_ERROR;
+    const VRDX::PDatabaseKey global = VRDX::PDatabase::createDatabase("GlobalDB", nullptr, &result);
+    if (result != VRDX::PE_NO_ERROR || global == 0) {
+        return false;                           // Init prints the engine's report
+    }
+    sceneDatabase = VRDX::PLinkResolver::findDatabase(global);
+    mGame.SetGlobalDatabase(global);
+    (void)SDL_ShowCursor(SDL_DISABLE);          // the game draws its own pointer where it needs one
+    (void)mGame.Init();                         // a failure sets the quit request: start-up ends at once
+    mGameInitialised = true;
+    mGame.SetMediaRoot(currentDirectory);
+    mGame.SetRenderInterface(renderInterface);
+    return true;
+}
+
+void cGameApplication::SampleNavigationKeys() {
+    static const int32_t KEYS[cTkInputDevice::NAVIGATION_KEY_COUNT] = {FW_KEY_UP,   FW_KEY_DOWN,   FW_KEY_LEFT,
+                                                                        FW_KEY_RIGHT, FW_KEY_RETURN, FW_KEY_ESCAPE};
+    for (int32_t key = 0; key < cTkInputDevice::NAVIGATION_KEY_COUNT; ++key) {
+        bool down = keyboardDevice != nullptr && keyboardDevice->wasPressed(KEYS[key]);
+        if (key == cTkInputDevice::KEY_ENTER && mScriptEnter != 0) {
+            down = true;
+        }
+        if (key == cTkInputDevice::KEY_ESCAPE && mScriptEscape != 0) {
+            down = true;
+        }
+        mGame.mInput.SetNavigationKey(key, down);
+    }
+    mScriptEnter = 0;
+    mScriptEscape = 0;
+    mGame.mInput.SetKeyboard(keyboardDevice);
+    mGame.mInput.SetMouseChannels(mouseChannels[0], mouseChannels[1], mouseChannels[2], mouseChannels[3],
+                                  mouseChannels[4]);
+}
+
+bool cGameApplication::Animate() {
+    if (mGame.mStartupStep < cGame::LAST_STARTUP_STEP) {
+        (void)mGame.StartupStep();
+    } else {
+        SampleNavigationKeys();
+    }
+    if (mGame.mQuitRequest != 0) {
+        return true;
+    }
+    mGame.Update(ClampFrameTime(delta));
+    if (isScripted()) {
+        FinishLoadJobs();
+    }
+    return true;
+}
+
+void cGameApplication::MarkJobsDone(uintptr_t flag, uintptr_t) {
+    ((std::atomic<uint32_t>*)flag)->store(1, std::memory_order_release);
+}
+
+void cGameApplication::FinishLoadJobs() {
+    // The input/output thread runs one job at a time, the last queued first: once the queue is empty, a mark
+    // queued behind the job in hand runs when that job has ended. Jobs queued meanwhile go round again.
+    cTkIOThread& thread = mGame.mIOThread;
+    for (int round = 0; round < MAX_JOB_ROUNDS; ++round) {
+        if (!thread.IsRunning() || thread.IsLoopFinished()) {
+            return;
+        }
+        for (int wait = 0; thread.GetJobCount() != 0 && wait < MAX_JOB_WAITS; ++wait) {
+            sched_yield();
+        }
+        mJobsDone.store(0, std::memory_order_relaxed);
+        if (thread.AddJob(MarkJobsDone, (uintptr_t)&mJobsDone, 0) < 0) {
+            return;
+        }
+        for (int wait = 0; mJobsDone.load(std::memory_order_acquire) == 0 && wait < MAX_JOB_WAITS; ++wait) {
+            if (!thread.IsRunning() || thread.IsLoopFinished()) {
+                return;
+            }
+            sched_yield();
+        }
+        if (thread.GetJobCount() == 0) {
+            return;
+        }
+    }
+}
+
+bool cGameApplication::CheckQuit() {
+    // A script's Keypress sets its character for this call alone: keep Enter or Escape for the next frame.
+    if (keyPressed['R'] != 0) {
+        mScriptEnter = 1;
+    }
+    if (keyPressed['E'] != 0) {
+        mScriptEscape = 1;
+    }
+    return true;
+}
+
+bool cGameApplication::Render() {
+    if (renderInterface != nullptr) {
+        (void)renderInterface->beginScene(3);   // the game's Render ends the scene
+        mGame.Render();
+    }
+    return true;
+}
+
+bool cGameApplication::onIdle() {
+    if (mOnlineStarted) {
+        VRDX::POnline::runCallbacks();
+    }
+    if (mGame.mQuitRequest != 0 && !mReleased) {
+        quit = true;
+        (void)ReleaseApplication();
+        (void)FWPostQuitMessage();
+        return true;
+    }
+    // A quit of the framework's own (a script's Quit, a failed frame) closes the window: Cleanup releases.
+    return !quit;
+}
+
+bool cGameApplication::ReleaseApplication() {
+    if (mReleased) {
+        return true;
+    }
+    mReleased = true;
+    if (mGameInitialised) {
+        while (!mGame.IsReadyForShutdown()) {
+            sched_yield();
+        }
+    }
+    if (mOnlineStarted) {
+        VRDX::POnline::shutdown();
+        mOnlineStarted = false;
+    }
+    if (mGameInitialised) {
+        mGame.Shutdown();
+        mGame.SetRenderInterface(nullptr);
+    }
+    return true;
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "framework/src/PApplication.h"
+#include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
+
+class cGame;
+
+/*
+===============================================================================
+
+    cGameApplication
+
+    The program's application: the framework's life cycle drives the one
+    game object. The constructor reads "settings.xml" into the window
+    settings and the game object and, when the settings ask for full
+    screen, chooses the display mode (a refusal shows its text in a
+    message box, on stderr without a display, and the window stays
+    windowed at the size read). Construct it inside main.
+
+      InitApplication  the render interface and its context, the online
+                       services, the "GlobalDB" database (the scene and the
+                       game's global database), cGame::Init, the media
+                       path and the render interface handed to the game
+      Animate          below the last start-up step one step per frame,
+                       after it the six navigation keys and the keyboard
+                       and mouse handed to the input device; then, unless
+                       the game asked to quit, cGame::Update with the
+                       frame time (at most 0.1 s; not a number counts 0.1)
+      Render           cGame::Render while there is a render interface
+      CheckQuit        true: no key quits the game
+      onIdle           pumps the online services; on the game's quit
+                       request sets quit, releases the application and
+                       posts the quit message
+      ReleaseApplication  waits (yielding) for the game's shut-down
+                       handshake, stops the online services, cGame::Shutdown;
+                       it runs once however the program ends
+
+    In a command script, Keypress(Return) and Keypress(Escape) (their
+    first, upper-case letter) hold Enter or Escape down for the next
+    Animate, and every Animate waits for the input/output jobs in hand:
+    script time comes only from Animate, one frame per command.
+
+        cGameApplication application;           // reads settings.xml
+        FWMain(argc, argv);
+        return application.hasSucceeded() ? 0 : 1;
+
+===============================================================================
+*/
+class cGameApplication : public PApplication {
+public:
+    static constexpr const char* TITLE = "Grallox";
+    static constexpr const char* SETTINGS_FILE = "settings.xml";
+    static constexpr float MAX_FRAME_TIME = 0.1f;
+    static constexpr uint8_t NO_CHAR = 0xFF;
+
+    cGameApplication();
+    // Settings given instead of the file (tests); no display mode is changed.
+    explicit cGameApplication(const cTkSettings& settings);
+    ~cGameApplication() override;
+
+    bool onIdle() override;
+    void onActivate() override {}
+    void onDeactivate() override {}
+    void onChar(char c) override;
+    bool getChar(char* out) override;
+
+    bool InitApplication(char** argv, int argc) override;
+    bool Animate() override;
+    bool CheckQuit() override;
+    bool Render() override;
+    bool ReleaseApplication() override;
+
+    // The frame time the game update gets for a frame of the given length.
+    static float ClampFrameTime(double seconds);
+    // The text shown when the display refuses the full-screen mode with that answer.
+    static const char* FullscreenErrorText(int32_t answer);
+
+    // The game's update and key sampling, apart from the framework (tests drive them directly).
+    void SetFrameTime(double seconds) { delta = seconds; }
+    bool IsReleased() const { return mReleased; }
+
+private:
+    void ApplySettings(const cTkSettings& settings, bool changeDisplay);
+    void SampleNavigationKeys();
+    // In a command script, the frame waits for the input/output jobs in hand: time comes only from Animate,
+    // so a load takes the same number of frames on any machine.
+    void FinishLoadJobs();
+    static void MarkJobsDone(uintptr_t flag, uintptr_t);
+    static constexpr int MAX_JOB_ROUNDS = 64;
+    static constexpr int MAX_JOB_WAITS = 50000000;   // a stuck job ends the wait rather than the run
+
+    cGame& mGame;
+    uint8_t mLastChar = NO_CHAR;
+    uint8_t mScriptEnter = 0;                   // the script's Keypress, held for the next Animate
+    uint8_t mScriptEscape = 0;
+    bool mOnlineStarted = false;
+    bool mReleased = false;
+    std::atomic<uint32_t> mJobsDone{0};
+
+protected:
+    bool mGameInitialised = false;              // cGame::Init ran: the release owes its shut-down
+};

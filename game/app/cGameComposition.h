@@ -1,0 +1,32 @@
+#pragma once
+
+#include "game/app/standin/cStandinCast.h"
+#include "game/app/standin/cStandinScreens.h"
+
+/*
+===============================================================================
+
+    cGameComposition
+
+    What the program binds to the game object's seams before the game's
+    Init: the cast (players, zombies, world objects, user interface), the
+    zombies' model pool over the game's own asset table, render list,
+    input/output thread, file device and heaps, and the pages of the
+    screen groups. Until the remaining subsystems land these are the
+    stand-ins of game/app/standin; each is replaced here when its
+    subsystem arrives.
+
+        cGameComposition composition;
+        cGameApplication application;
+        composition.Bind();
+        FWMain(argc, argv);
+
+===============================================================================
+*/
+class cGameComposition {
+public:
+    void Bind();
+
+    cStandinCast cast;
+    cStandinScreens screens;
+};

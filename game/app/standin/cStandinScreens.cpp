@@ -1,0 +1,50 @@
+#include "game/app/standin/cStandinScreens.h"
+
+#include "game/core/screens/cScreenManager.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
+
+void cStandinScreen::Reset() {
+    mpOwner = nullptr;
+    mFrames = 0;
+    mActive = false;
+}
+
+void cStandinScreen::Init(cScreenManager* owner, uintptr_t) {
+    mpOwner = owner;
+    mFrames = 0;
+}
+
+void cStandinTitlePage::HandleInput(cTkInputDevice* input) {
+    if (mpOwner == nullptr || input == nullptr || !mActive) {
+        return;
+    }
+    if (input->GetActionValue(cTkInputDevice::ACTION_CONFIRM, true) > 0.0f) {
+        mRecord.groupId = cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END);
+        mRecord.scriptPath = LEVEL_SCRIPT;
+        mRecord.reserved = 0;
+        mpOwner->HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&mRecord);
+    }
+}
+
+void cStandinPlayPage::Init(cScreenManager* owner, uintptr_t parameter) {
+    cStandinScreen::Init(owner, parameter);
+    if (owner != nullptr) {
+        owner->HandleMessage(cScreenManager::MSG_START_GAME, 0);
+    }
+}
+
+void cStandinPostGamePage::Update(float dt) {
+    cStandinScreen::Update(dt);
+    if (mpOwner != nullptr && mFrames == 1) {
+        mpOwner->HandleMessage(cScreenStateMachine::MSG_JUMP,
+                               (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_MAIN_MENU]);
+    }
+}
+
+void cStandinScreens::Install(cScreenManager& manager) {
+    static_cast<cStartupGroup&>(manager.GetGroup(cScreenManager::ROW_STARTUP)).SetSplashPages(&splash, &other);
+    manager.GetGroup(cScreenManager::ROW_STARTUP).SetScreen(&splash);
+    manager.GetGroup(cScreenManager::ROW_TITLE).SetScreen(&title);
+    manager.GetGroup(cScreenManager::ROW_GAMEPLAY).SetScreen(&play);
+    manager.GetGroup(cScreenManager::ROW_POST_GAME).SetScreen(&postGame);
+}

@@ -260,7 +260,8 @@ PResult PTexture::save(PParser* writer) const {
         [&] { return writeInt(writer, attributeEnableCompare, 1); });
     add((textureFlags & FLAG_ENABLE_VERTEX_TEXTURE) != 0,
         [&] { return writeInt(writer, attributeEnableVertexTexture, 1); });
-    add((textureFlags & FLAG_RESOLVE_MSAA) != 0, [&] { return writeInt(writer, attributeResolveMSAA, 1); });
+    // On by default and kept when absent, so it is written either way: an omitted "off" would load as on.
+    add(true, [&] { return writeInt(writer, attributeResolveMSAA, (textureFlags & FLAG_RESOLVE_MSAA) != 0 ? 1 : 0); });
     add(borderColor != 0, [&] { return writeInt(writer, attributeBorderColor, borderColor); });
     add(maxAnisotropy != 1.0f,
         [&] { return writer->writeAttribute(attributeMaxAnisotropy, ATTRIBUTE_FLOAT, &maxAnisotropy); });

@@ -9,6 +9,7 @@
 #include "engine/render/interface/PRenderInterface.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/nodes/PNode.h"
 
@@ -263,8 +264,12 @@ PResult PRenderInstance::save(PParser* writer) const {
         result = PRenderInterfaceBound::save(writer);
     }
     for (uint32_t i = 0; i < streams.getCount() && result == PE_NO_ERROR; i++) {
+        // A link still waiting for its stream (one that is itself incomplete) is written as it was read, so
+        // the next load asks for the same stream.
         const PRenderStream* stream = streams.get(i);
-        if (stream == nullptr || stream->isNoSave()) {
+        const bool kept = stream != nullptr ? !stream->isNoSave()
+                                            : isLinkSetOrPending(PConstLinkProxy<PRenderStream>(streams.slot(i)));
+        if (!kept) {
             continue;
         }
         const int32_t slot = (int32_t)i;

@@ -447,6 +447,7 @@ TEST_P(TextureCodecTest, TexturesRoundTripWithTheirBlocksAndSettings) {
     PTexture* plain = make<PTexture>("plain");
     ASSERT_EQ(plain->setFormat(3, 2, 2, TEXEL_U8X3, 1), PE_NO_ERROR);
     fillCounting(plain->getImageData(0), plain->getChainSize());
+    plain->setResolveMSAA(false); // on by default: off must be said in the file
 
     std::string file;
     ASSERT_EQ(saveToBytes(database, binary, &file), PE_NO_ERROR);
@@ -475,6 +476,8 @@ TEST_P(TextureCodecTest, TexturesRoundTripWithTheirBlocksAndSettings) {
     PTexture* plainAgain = castTo<PTexture>(loaded->findObject("plain"));
     ASSERT_NE(plainAgain, nullptr);
     EXPECT_EQ(plainAgain->getDepth(), 2u);
+    EXPECT_EQ(plainAgain->getTextureFlags() & PTexture::FLAG_RESOLVE_MSAA, 0u);
+    EXPECT_NE(packedAgain->getTextureFlags() & PTexture::FLAG_RESOLVE_MSAA, 0u);
     EXPECT_EQ(bytes(plainAgain->getImageData(0), plain->getChainSize()),
               bytes(plain->getImageData(0), plain->getChainSize()));
 }

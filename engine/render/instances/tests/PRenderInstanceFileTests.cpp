@@ -157,6 +157,41 @@ TEST_F(RenderInstanceFileTest, DamagedOrIncompleteElementsAreRefused) {
     EXPECT_EQ(mismatched->postLoadCheck(), PE_LINK_INVALIDATED);
 }
 
+// A stream whose own data block never arrives holds back the link to it. Such a link is saved as it was
+// read, so the file says the same whichever comes first in it: the instance or the stream.
+TEST_F(RenderInstanceFileTest, ALinkToAnIncompleteStreamIsSavedAsRead) {
+    PRenderDataSource* source = makeSource("source", {VERTEX});
+    ASSERT_EQ(source->getStream(0)->setID("s"), PE_NO_ERROR);
+    makeMaterial("m", makeGroup("g", {VERTEX, ST}));
+    std::string objects = savedBytes(database, false);
+    const size_t end = objects.find("</VRDXDATABASE>");
+    ASSERT_NE(end, std::string::npos);
+    const std::string tail = objects.substr(end);
+    objects = objects.substr(0, end);
+    const std::string stream =
+        "<RENDERSTREAM dataBlock=\"#nowhere\" subStream=\"0\" id=\"late\" >\n</RENDERSTREAM>\n";
+    const std::string instance = "<RENDERSTREAMINSTANCE id=\"ri\" sourceCount=\"0\" streamCount=\"2\" "
+                                 "shader=\"#m\" >\n"
+                                 "<RISTREAM stream=\"#s\" id=\"0\" />\n"
+                                 "<RISTREAM stream=\"#late\" id=\"1\" />\n"
+                                 "<RENDERINSTANCESTREAM sourceID=\"-1\" streamID=\"-1\" />\n"
+                                 "<RENDERINSTANCESTREAM sourceID=\"-1\" streamID=\"-1\" />\n"
+                                 "</RENDERSTREAMINSTANCE>\n";
+    for (bool streamFirst : {true, false}) {
+        PDatabase* loaded = nullptr;
+        (void)loadRaw(objects + (streamFirst ? stream + instance : instance + stream) + tail, &loaded);
+        ASSERT_NE(loaded->findObject("ri"), nullptr) << streamFirst;
+        for (bool binary : {false, true}) {
+            const std::string name = std::string(binary ? "binary" : "text") + (streamFirst ? "1" : "2") + ".vrdx";
+            PDatabase* again = reloadBytes(name, savedBytes(loaded, binary));
+            const std::string text = savedBytes(again, false);
+            EXPECT_NE(text.find("<RISTREAM stream=\"#s\" id=\"0\""), std::string::npos) << streamFirst << binary;
+            EXPECT_NE(text.find("<RISTREAM stream=\"#late\" id=\"1\""), std::string::npos) << streamFirst << binary
+                                                                                            << text;
+        }
+    }
+}
+
 } // namespace
 
 } // namespace VRDX::Testing

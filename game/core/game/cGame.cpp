@@ -52,6 +52,14 @@ void cGame::BindServices(cPlayerServices& players, cZombieServices& zombies, cWo
     mpUI = &ui;
 }
 
+cEffectPool::cContext cGame::GetEffectPoolContext() {
+    cEffectPool::cContext context;
+    context.particles = mpWorldObjects;
+    context.heaps = &gHeapManager;
+    context.scene = &mGlobalResources.GetRenderList();
+    return context;
+}
+
 void cGame::BindScreenManager(cScreenManagerLink& screens) {
     mpScreens = &screens;
     BindOwnParts();

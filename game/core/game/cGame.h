@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <thread>
 
+#include "game/core/assets/cEffectPool.h"
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/flow/cGameSession.h"
 #include "game/core/flow/cStateMachine.h"
@@ -131,6 +132,9 @@ public:
     cZombieServices* GetZombieServices() const { return mpZombies; }
     cWorldObjectServices* GetWorldObjectServices() const { return mpWorldObjects; }
     cUIServices* GetUIServices() const { return mpUI; }
+    // What the managers' effect pools work with: the bound world objects' particle manager, the game's heaps
+    // and the global scene (through the game's render list). Their asset loaders bind each pool to it.
+    cEffectPool::cContext GetEffectPoolContext();
     // The level that entities are listed in (the world's, once it is there); null: none.
     void BindLevel(cLevel* level) { mpLevel = level; }
     cLevel* GetLevel() const { return mpLevel; }

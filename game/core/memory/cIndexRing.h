@@ -52,6 +52,9 @@ public:
         return item;
     }
 
+    // The item Pop would answer, left in the ring; null when none is free.
+    T* Peek() const { return mCount < 1 ? nullptr : mpItems[mRead]; }
+
     // False (and nothing stored) when the ring is already full.
     bool Push(T* item) {
         VRDX_ASSERT(mCount < mCapacity);

@@ -50,6 +50,11 @@ TEST(cGameTest, QuitRequestAndBoundServices) {
     EXPECT_EQ(game.GetZombieServices(), &zombies);
     EXPECT_EQ(game.GetWorldObjectServices(), &worldObjects);
     EXPECT_EQ(game.GetUIServices(), &ui);
+    // The effect pools reach the bound particle manager, the game's heaps and the global scene's render list.
+    const cEffectPool::cContext effects = game.GetEffectPoolContext();
+    EXPECT_EQ(effects.particles, &worldObjects);
+    EXPECT_EQ(effects.heaps, &gHeapManager);
+    EXPECT_EQ(effects.scene, &game.mGlobalResources.GetRenderList());
     EXPECT_TRUE(log.calls.empty());             // binding calls nothing
 }
 

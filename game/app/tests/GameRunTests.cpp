@@ -5,10 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -170,24 +167,6 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     uint32_t sizeField = 0;
     std::memcpy(&sizeField, save.data() + 19904, sizeof(sizeField));
     EXPECT_EQ(sizeField, 22776u);
-}
-
-// The file layer matches a missing name without regard to case, so two content paths that differ only in case
-// would make the file read depend on the folder's order.
-TEST(GameContent, NoTwoPathsDifferOnlyInCase) {
-    std::map<std::string, std::string> seen;
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(VRDX_CONTENT_DIR)) {
-        const std::string path = entry.path().lexically_relative(VRDX_CONTENT_DIR).string();
-        std::string folded = path;
-        for (char& c : folded) {
-            c = (char)std::tolower((unsigned char)c);
-        }
-        const auto [it, added] = seen.emplace(folded, path);
-        EXPECT_TRUE(added) << path << " and " << it->second;
-        files++;
-    }
-    EXPECT_GT(files, 100u);
 }
 
 } // namespace

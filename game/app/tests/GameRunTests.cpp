@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -127,12 +130,19 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
     ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);         // the game reads its files below its working folder
     pid_t child = 0;
+    const auto started = std::chrono::steady_clock::now();
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
     ASSERT_EQ(chdir(oldFolder), 0);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The run's wall time as a figure for the log, never a limit: the frame counts above hold on any machine.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const size_t commands = (size_t)std::count(script.begin(), script.end(), '\n');
+    std::printf("[ wall time ] the run took %.2f s for %zu script commands, %.1f ms each\n", seconds, commands,
+                1000.0 * seconds / (double)commands);
+    RecordProperty("wall_seconds", std::to_string(seconds));
     const std::string output = ReadText(log);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;

@@ -13,6 +13,12 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
+# The headless game run's wall time, a figure for the log (the run's test prints it; passing tests are quiet).
+vrdx_print_wall_time() {
+    grep -h "\[ wall time \]" "$VRDX_ROOT/build/$1/Testing/Temporary/LastTest.log" 2>/dev/null |
+        sed "s/^/$1: /" || true
+}
+
 vrdx_install_packages "${VRDX_PACKAGES[@]}"
 "$VRDX_ROOT/scripts/lib/check-sources.sh"
 
@@ -23,11 +29,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir "$VRDX_ROOT/build/asan" -j "$VRDX_JOBS" --output-on-failure --timeout 600
 unset ASAN_OPTIONS UBSAN_OPTIONS
+vrdx_print_wall_time asan
 
 vrdx_log "tests in a plain release build"
 vrdx_configure plain -DCMAKE_BUILD_TYPE=Release
 vrdx_build plain
 ctest --test-dir "$VRDX_ROOT/build/plain" -j "$VRDX_JOBS" --output-on-failure --timeout 600
+vrdx_print_wall_time plain
 
 if [ "${VRDX_SKIP_TSAN:-0}" != 1 ]; then
     vrdx_log "threading tests under ThreadSanitizer"

@@ -5,6 +5,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
@@ -18,16 +19,17 @@
 cGameApplication::cGameApplication() : mGame(cGame::Get()) {
     cTkSettings settings;
     cTkSettingsReader::ReadSettings(SETTINGS_FILE, &settings);
-    ApplySettings(settings, true);
+    ApplySettings(settings, &VRDX::PSDLDisplay::changeMode);
 }
 
-cGameApplication::cGameApplication(const cTkSettings& settings) : mGame(cGame::Get()) {
-    ApplySettings(settings, false);
+cGameApplication::cGameApplication(const cTkSettings& settings, DisplayModeChange changeMode)
+    : mGame(cGame::Get()) {
+    ApplySettings(settings, changeMode);
 }
 
 cGameApplication::~cGameApplication() = default;
 
-void cGameApplication::ApplySettings(const cTkSettings& settings, bool changeDisplay) {
+void cGameApplication::ApplySettings(const cTkSettings& settings, DisplayModeChange changeMode) {
     applicationSettings.setTitle(TITLE);
     mGame.mDynamicLights = settings.dynamicLights;
     mGame.mGiblets = settings.giblets;
@@ -51,8 +53,8 @@ void cGameApplication::ApplySettings(const cTkSettings& settings, bool changeDis
     windowSettings.width = (uint32_t)settings.width;
     windowSettings.height = (uint32_t)settings.height;
     windowSettings.fullscreen = 0;
-    if (changeDisplay && !settings.windowed) {
-        const VRDX::PDisplayChange answer = VRDX::PSDLDisplay::changeMode(settings.width, settings.height, 32);
+    if (changeMode != nullptr && !settings.windowed) {
+        const VRDX::PDisplayChange answer = changeMode(settings.width, settings.height, 32);
         if (answer == VRDX::PDISPLAY_CHANGE_SUCCESSFUL) {
             windowSettings.fullscreen = 1;
         } else {
@@ -121,9 +123,14 @@ bool cGameApplication::InitApplication(char**, int) {
     renderInterface->initialiseContext(platformHandle);
 
     VRDX::PResult result = VRDX::PE_NO_ERROR;
-    const VRDX::PDatabaseKey global = VRDX::PDatabase::createDatabase("GlobalDB", nullptr, &result);
+    const VRDX::PDatabaseKey global = CreateGlobalDatabase(&result);
     if (result != VRDX::PE_NO_ERROR || global == 0) {
-        return false;                           // Init prints the engine's report
+        // Init prints this report. A database of that name made before is refused too: the game owns its own.
+        VRDX::setErrorLocation(nullptr, 0, nullptr);
+        (void)VRDX::reportError("cGameApplication::InitApplication: \"%s\" not created: %s", GLOBAL_DATABASE,
+                                VRDX::PError::getErrorString(result != VRDX::PE_NO_ERROR ? result
+                                                                                         : VRDX::PE_UNKNOWN_ERROR));
+        return false;
     }
     sceneDatabase = VRDX::PLinkResolver::findDatabase(global);
     mGame.SetGlobalDatabase(global);
@@ -241,8 +248,8 @@ bool cGameApplication::ReleaseApplication() {
     }
     mReleased = true;
     if (mGameInitialised) {
-        while (!mGame.IsReadyForShutdown()) {
-            sched_yield();
+        while (!IsGameReadyForShutdown()) {
+            WaitBeforeNextPoll();
         }
     }
     if (mOnlineStarted) {
@@ -255,3 +262,13 @@ bool cGameApplication::ReleaseApplication() {
     }
     return true;
 }
+
+VRDX::PDatabaseKey cGameApplication::CreateGlobalDatabase(VRDX::PResult* result) {
+    return VRDX::PDatabase::createDatabase(GLOBAL_DATABASE, nullptr, result);
+}
+
+bool cGameApplication::IsGameReadyForShutdown() { return mGame.IsReadyForShutdown(); }
+
+// The input/output thread finishes its job in hand meanwhile: the main thread gives up its turn rather than
+// spinning through it.
+void cGameApplication::WaitBeforeNextPoll() { sched_yield(); }

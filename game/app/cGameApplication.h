@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/core/database/PDatabase.h"
 #include "framework/src/PApplication.h"
+#include "platform/gl/PSDLDisplay.h"
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
 
 class cGame;
@@ -22,8 +24,11 @@ class cGame;
 
       InitApplication  the render interface and its context, the online
                        services, the "GlobalDB" database (the scene and the
-                       game's global database), cGame::Init, the media
-                       path and the render interface handed to the game
+                       game's global database; when it cannot be made the
+                       answer is false, with the engine's text for the
+                       failure as the last error report, which Init
+                       prints), cGame::Init, the media path and the render
+                       interface handed to the game
       Animate          below the last start-up step one step per frame,
                        after it the six navigation keys and the keyboard
                        and mouse handed to the input device; then, unless
@@ -53,12 +58,16 @@ class cGameApplication : public PApplication {
 public:
     static constexpr const char* TITLE = "Grallox";
     static constexpr const char* SETTINGS_FILE = "settings.xml";
+    static constexpr const char* GLOBAL_DATABASE = "GlobalDB";
     static constexpr float MAX_FRAME_TIME = 0.1f;
     static constexpr uint8_t NO_CHAR = 0xFF;
 
+    // Asks the display for a full-screen mode: width, height, bits per pixel.
+    using DisplayModeChange = VRDX::PDisplayChange (*)(int32_t, int32_t, uint32_t);
+
     cGameApplication();
-    // Settings given instead of the file (tests); no display mode is changed.
-    explicit cGameApplication(const cTkSettings& settings);
+    // Settings given instead of the file (tests); no display mode is changed, or it is asked of changeMode.
+    explicit cGameApplication(const cTkSettings& settings, DisplayModeChange changeMode = nullptr);
     ~cGameApplication() override;
 
     bool onIdle() override;
@@ -83,7 +92,7 @@ public:
     bool IsReleased() const { return mReleased; }
 
 private:
-    void ApplySettings(const cTkSettings& settings, bool changeDisplay);
+    void ApplySettings(const cTkSettings& settings, DisplayModeChange changeMode);
     void SampleNavigationKeys();
     // In a command script, the frame waits for the input/output jobs in hand: time comes only from Animate,
     // so a load takes the same number of frames on any machine.
@@ -101,5 +110,11 @@ private:
     std::atomic<uint32_t> mJobsDone{0};
 
 protected:
+    // The creation of the game's global database; its failure ends InitApplication with the engine's text.
+    virtual VRDX::PDatabaseKey CreateGlobalDatabase(VRDX::PResult* result);
+    // The release's shut-down handshake: one poll, and what runs between two polls (a yield of the thread).
+    virtual bool IsGameReadyForShutdown();
+    virtual void WaitBeforeNextPoll();
+
     bool mGameInitialised = false;              // cGame::Init ran: the release owes its shut-down
 };

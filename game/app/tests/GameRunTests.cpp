@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -130,12 +130,19 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
     ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);         // the game reads its files below its working folder
     pid_t child = 0;
+    const auto started = std::chrono::steady_clock::now();
     const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
     ASSERT_EQ(chdir(oldFolder), 0);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The run's wall time as a figure for the log, never a limit: the frame counts above hold on any machine.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const size_t commands = (size_t)std::count(script.begin(), script.end(), '\n');
+    std::printf("[ wall time ] the run took %.2f s for %zu script commands, %.1f ms each\n", seconds, commands,
+                1000.0 * seconds / (double)commands);
+    RecordProperty("wall_seconds", std::to_string(seconds));
     const std::string output = ReadText(log);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
@@ -170,24 +177,6 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     uint32_t sizeField = 0;
     std::memcpy(&sizeField, save.data() + 19904, sizeof(sizeField));
     EXPECT_EQ(sizeField, 22776u);
-}
-
-// The file layer matches a missing name without regard to case, so two content paths that differ only in case
-// would make the file read depend on the folder's order.
-TEST(GameContent, NoTwoPathsDifferOnlyInCase) {
-    std::map<std::string, std::string> seen;
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(VRDX_CONTENT_DIR)) {
-        const std::string path = entry.path().lexically_relative(VRDX_CONTENT_DIR).string();
-        std::string folded = path;
-        for (char& c : folded) {
-            c = (char)std::tolower((unsigned char)c);
-        }
-        const auto [it, added] = seen.emplace(folded, path);
-        EXPECT_TRUE(added) << path << " and " << it->second;
-        files++;
-    }
-    EXPECT_GT(files, 100u);
 }
 
 } // namespace

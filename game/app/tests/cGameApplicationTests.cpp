@@ -1,7 +1,12 @@
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <limits>
 
+#include "engine/core/base/PError.h"
 #include "game/app/cGameApplication.h"
+#include "platform/gl/PSDLDisplay.h"
 #include "game/core/game/tests/GameFixture.h"
 
 using namespace VRDX;
@@ -12,7 +17,8 @@ namespace {
 // manager's "ScreensUpdateInput <dt>" telling each game update and the time it got.
 class TestApplication final : public cGameApplication {
 public:
-    explicit TestApplication(const cTkSettings& settings) : cGameApplication(settings) {}
+    explicit TestApplication(const cTkSettings& settings, DisplayModeChange changeMode = nullptr)
+        : cGameApplication(settings, changeMode) {}
     void AdoptGame() { mGameInitialised = true; }    // the fixture ran the game's Init
     void PressScriptKey(uint8_t key) {
         keyPressed[key] = 1;
@@ -20,6 +26,29 @@ public:
         keyPressed[key] = 0;
     }
     bool IsQuitting() const { return quit; }
+
+    // The database's creation fails with this answer when it is not PE_NO_ERROR.
+    PResult databaseFailure = PE_NO_ERROR;
+    // The handshake answers "not yet" this many times before it asks the game; polls and waits are counted.
+    int32_t notReadyPolls = 0;
+    int32_t polls = 0;
+    int32_t waits = 0;
+
+protected:
+    PDatabaseKey CreateGlobalDatabase(PResult* result) override {
+        if (databaseFailure == PE_NO_ERROR) {
+            return cGameApplication::CreateGlobalDatabase(result);
+        }
+        *result = databaseFailure;
+        return 0;
+    }
+    bool IsGameReadyForShutdown() override {
+        return ++polls > notReadyPolls && cGameApplication::IsGameReadyForShutdown();
+    }
+    void WaitBeforeNextPoll() override {
+        ++waits;
+        cGameApplication::WaitBeforeNextPoll();
+    }
 };
 
 class cGameApplicationTest : public GameFixture {
@@ -130,6 +159,117 @@ TEST_F(cGameApplicationTest, TypedLettersAndDigitsArePending) {
     application->onChar(-1);
     char out = 0;
     EXPECT_FALSE(application->getChar(&out));
+}
+
+// The release asks the game whether it may shut down and gives up the thread's turn between two asks: the
+// handshake answers after five polls, with four waits between them, and the game shuts down once.
+TEST_F(cGameApplicationTest, ReleaseWaitsBetweenItsShutdownPolls) {
+    application->notReadyPolls = 4;
+    EXPECT_TRUE(application->ReleaseApplication());
+    EXPECT_EQ(application->polls, 5);
+    EXPECT_EQ(application->waits, 4);
+    EXPECT_EQ(log.Starting("ScreensShutdown").size(), 1u);
+    EXPECT_TRUE(application->ReleaseApplication());  // once only
+    EXPECT_EQ(application->polls, 5);
+}
+
+// Without its global database the game cannot start: InitApplication answers false before the game's Init,
+// and the framework prints the failure with the engine's text for it; the clean-up releases what was made.
+TEST_F(cGameApplicationTest, NoGlobalDatabaseEndsTheStartWithTheEnginesText) {
+    const std::vector<std::string> before = log.Starting("ScreensInit");
+    application = std::make_unique<TestApplication>(settings);     // a game not started by this application
+    application->databaseFailure = PE_OUT_OF_MEMORY;
+    LockedPrintCapture capture;
+    EXPECT_FALSE(application->Init(nullptr, 0));
+    const std::string failure = std::string("PApplication::Init: App failed during InitApplication with error: "
+                                            "\"cGameApplication::InitApplication: \"GlobalDB\" not created: ") +
+                                PError::getErrorString(PE_OUT_OF_MEMORY) + "\"\n";
+    EXPECT_TRUE(capture.Output().ends_with(failure)) << capture.Output();
+    EXPECT_EQ(log.Starting("ScreensInit"), before);
+    EXPECT_TRUE(application->Cleanup());
+    EXPECT_EQ(application->getRenderInterface(), nullptr);
+    EXPECT_TRUE(application->IsReleased());
+    EXPECT_TRUE(log.Starting("ScreensShutdown").empty());
+}
+
+PDisplayChange gDisplayAnswer = PDISPLAY_CHANGE_SUCCESSFUL;
+int32_t gAskedWidth = 0;
+int32_t gAskedHeight = 0;
+
+PDisplayChange AnswerDisplay(int32_t width, int32_t height, uint32_t) {
+    gAskedWidth = width;
+    gAskedHeight = height;
+    return gDisplayAnswer;
+}
+
+// Full screen asked at 1920 x 1080: each refusal of the display shows its text (on stderr, there being no
+// display), and the window stays windowed at the size read; an accepted mode is full screen and says nothing.
+// The last case asks the real display (SDL's offscreen one) for a size it does not have.
+TEST_F(cGameApplicationTest, RefusedFullScreenModesShowTheirTextsAndStayWindowed) {
+    const char* const driver = getenv("SDL_VIDEODRIVER");
+    const std::string previous = driver != nullptr ? driver : "";
+    ASSERT_EQ(setenv("SDL_VIDEODRIVER", "offscreen", 1), 0);
+    const std::string restoring = "\nRestoring back to windowed mode.";
+    struct Case {
+        int32_t answer;
+        bool realDisplay;
+        std::string text;                       // empty: full screen, nothing shown
+    };
+    const Case cases[] = {
+        {PDISPLAY_CHANGE_SUCCESSFUL, false, ""},
+        {1, false,
+         "Fullscreen: Cannot change to fullscreen mode now. Try restarting your computer.\nIf problem persists, "
+         "change your resolution." + restoring},
+        {-1, false,
+         "Fullscreen: Cannot change to fullscreen mode. Make sure there are no other applications open.\nOr, "
+         "change to a different resolution." + restoring},
+        {-2, false,
+         "Fullscreen: Cannot change to fullscreen mode with the specified resolution.\nYour video adapter doesn't "
+         "support the desired resolution. Please choose a different resolution." + restoring},
+        {-3, false,
+         "Fullscreen: Cannot change to fullscreen mode due to permission error to write on registry.\nMake sure "
+         "you have the rights to write on the registry." + restoring},
+        {-4, false,
+         "Fullscreen: Cannot change to fullscreen mode due to bad specified flags.\nPlease report this to "
+         "Velostra games." + restoring},
+        {-5, false,
+         "Fullscreen: Cannot change to fullscreen mode due to bad parameters passed.\nPlease report this to "
+         "Velostra games." + restoring},
+        {7, false,
+         "Fullscreen: Cannot change to fullscreen mode due to unknown error.\nTry choosing a different resolution "
+         "and try again." + restoring},
+        {-2, true,
+         "Fullscreen: Cannot change to fullscreen mode with the specified resolution.\nYour video adapter doesn't "
+         "support the desired resolution. Please choose a different resolution." + restoring},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        cTkSettings asked = settings;
+        asked.windowed = false;
+        asked.width = c.realDisplay ? 12345 : 1920;
+        asked.height = c.realDisplay ? 777 : 1080;
+        gDisplayAnswer = (PDisplayChange)c.answer;
+        gAskedWidth = gAskedHeight = 0;
+        testing::internal::CaptureStderr();
+        TestApplication shown(asked, c.realDisplay ? &PSDLDisplay::changeMode : &AnswerDisplay);
+        const std::string output = testing::internal::GetCapturedStderr();
+        if (!c.realDisplay) {
+            EXPECT_EQ(gAskedWidth, 1920);
+            EXPECT_EQ(gAskedHeight, 1080);
+        }
+        EXPECT_EQ(output, c.text.empty() ? "" : "Error: " + c.text + "\n");
+        EXPECT_EQ(shown.getWindowSettings().fullscreen, c.text.empty() ? 1u : 0u);
+        EXPECT_EQ(shown.getWindowSettings().width, (uint32_t)asked.width);
+        EXPECT_EQ(shown.getWindowSettings().height, (uint32_t)asked.height);
+        int32_t width = 0;
+        int32_t height = 0;
+        EXPECT_FALSE(PSDLDisplay::getFullscreenMode(&width, &height));  // a refusal restores the desktop's
+    }
+    if (driver != nullptr) {
+        setenv("SDL_VIDEODRIVER", previous.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
 }
 
 } // namespace

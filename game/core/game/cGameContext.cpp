@@ -174,19 +174,15 @@ bool cGameContext::LoadWorld(const char* path, bool uiWorld) { return mGame.mWor
 void cGameContext::ReleaseLevel() { mGame.mWorld.GetLevel().Release(); }
 
 void cGameContext::SetMenuCamera(const cCameraTransform& transform) {
-    // The menu mode gives the view its axes; the view stands above the given cell centre, pulled back along
-    // its back axis, so it looks down on the level behind the menus. Nothing moves it there (the follow
-    // mode has no player to follow), so both views take it now.
-    cCameraTransform stored = transform;
+    // The world keeps the transform as given. The menu mode follows it rather than a player (a menu level has
+    // none): its position becomes the mode's fixed target, and the follow rule places the view above and
+    // behind it with the menu mode's own axes (the transform's rotation and height play no part).
+    mGame.mWorld.SetStoredTransform(transform);
     cCameraSystem& cameras = mGame.mWorld.GetCameras();
-    cameras.SelectMode(&stored, cCameraSystem::MODE_MENU);
-    const float floor = mGame.mWorld.GetLevel().GetOrigin().y;
-    stored.position = VRDX::PVector3(transform.position.x, floor + MENU_VIEW_DISTANCE, transform.position.z) +
-                      stored.axis[2] * MENU_VIEW_DISTANCE;
-    mGame.mWorld.SetStoredTransform(stored);
-    cameras.GetFollow().SetTransform(stored, false);
-    cameras.GetView(0).transform = stored;
-    cameras.GetView(1).transform = stored;
+    cCameraTransform base;
+    cameras.SelectMode(&base, cCameraSystem::MODE_MENU);
+    base.position = transform.position;
+    cameras.GetFollow().SetTransform(base, true);
 }
 
 cCameraSystem* cGameContext::GetWorldCameras() { return &mGame.mWorld.GetCameras(); }

@@ -27,7 +27,6 @@ class cGame;
 class cGameContext final : public cRulesContext, public cScreenContext {
 public:
     static constexpr int32_t GIBLET_COUNT = 512;    // the giblet pool; each burst takes one record
-    static constexpr float MENU_VIEW_DISTANCE = 10.0f;  // the menu view: this high and this far back
 
     explicit cGameContext(cGame& game) : mGame(game) {}
     cGameContext(const cGameContext&) = delete;

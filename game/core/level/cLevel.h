@@ -148,6 +148,20 @@ public:
     // Takes the level's models out of the scene and deletes its scene databases and light map.
     void Release();
 
+    // The names the loader derives from the content paths, each into a cAssetEntry::PATH_SIZE buffer; false,
+    // and the empty name, when there is none or it does not fit.
+    //   the scene a cell loads: its record's name normalised, or with a grid assets path (not null, not
+    //   "NONE") that name cut at its last '.' followed by "_COLLISION.VRDX.GZ";
+    static bool MakeCellSceneName(const char* cellScene, const char* gridAssetsPath, char* out);
+    //   the level's asset scene: "file:" and the grid assets path normalised (false for none);
+    static bool MakeAssetSceneName(const char* gridAssetsPath, char* out);
+    //   its animated part: the asset scene without "file:", followed by "ANIM";
+    static bool MakeAnimSceneName(const char* assetScene, char* out);
+    //   the light map: the chosen name ("acLightMapFile") normalised or, when it is empty, the asset scene
+    //   normalised, cut at its first '.' and followed by ".TGA"; either way its first five characters
+    //   written as "file:".
+    static bool MakeLightMapName(const char* assetScene, const char* chosen, char* out);
+
     // The colour of the light map at a position, each channel 0 to 1; black off the grid or without a map.
     VRDX::PVector3 SampleLightColour(const VRDX::PVector3& position) const;
     // The cell transform of cell i (Data model above).
@@ -232,7 +246,9 @@ private:
     void StreamStep();
     void AssetStep();
     void PlaceCell(int32_t cell);
-    bool MakeCellSceneName(int32_t cell);
+    bool MakeCellSceneName(int32_t cell) {
+        return MakeCellSceneName(mGrid.GetCellName(cell), mpGridAssetsPath, mFileName);
+    }
     int32_t FindLoadedFile(const char* name) const;
     int32_t LoadIntoNextEntry(const char* name, bool withShapes);
     void LoadAssetScenes();

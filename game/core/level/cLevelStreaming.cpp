@@ -144,26 +144,59 @@ int32_t cLevel::LoadIntoNextEntry(const char* name, bool withShapes) {
     return index;
 }
 
-bool cLevel::MakeCellSceneName(int32_t cell) {
-    mFileName[0] = 0;
-    const char* scene = mGrid.GetCellName(cell);
-    if (scene == nullptr || scene[0] == 0) {
+bool cLevel::MakeCellSceneName(const char* cellScene, const char* gridAssetsPath, char* out) {
+    out[0] = 0;
+    if (cellScene == nullptr || cellScene[0] == 0 || !cAssetPath::Format(out, "%s", cellScene)) {
         return false;
     }
-    if (!cAssetPath::Format(mFileName, "%s", scene)) {
-        return false;
-    }
-    cAssetPath::Normalise(mFileName);
-    if (!NamesNoAssets(mpGridAssetsPath)) {
-        if (char* dot = std::strrchr(mFileName, '.')) {
+    cAssetPath::Normalise(out);
+    if (!NamesNoAssets(gridAssetsPath)) {
+        if (char* dot = std::strrchr(out, '.')) {
             *dot = 0;
         }
         char stem[cAssetEntry::PATH_SIZE];
-        std::memcpy(stem, mFileName, sizeof(stem));
-        if (!cAssetPath::Format(mFileName, "%s%s", stem, COLLISION_SCENE_SUFFIX)) {
+        std::memcpy(stem, out, sizeof(stem));
+        if (!cAssetPath::Format(out, "%s%s", stem, COLLISION_SCENE_SUFFIX)) {
             return false;
         }
     }
+    return true;
+}
+
+bool cLevel::MakeAssetSceneName(const char* gridAssetsPath, char* out) {
+    out[0] = 0;
+    if (NamesNoAssets(gridAssetsPath) || !cAssetPath::Format(out, "file:%s", gridAssetsPath)) {
+        return false;
+    }
+    NormaliseFrom(out, std::strlen(cAssetPath::FILE_SCHEME));
+    return true;
+}
+
+bool cLevel::MakeAnimSceneName(const char* assetScene, char* out) {
+    return cAssetPath::Format(out, "%s%s", cAssetPath::WithoutScheme(assetScene), ANIM_SUFFIX);
+}
+
+bool cLevel::MakeLightMapName(const char* assetScene, const char* chosen, char* out) {
+    bool named = false;
+    if (chosen == nullptr || chosen[0] == 0) {
+        named = cAssetPath::Format(out, "%s", assetScene);
+        cAssetPath::Normalise(out);
+        if (char* dot = std::strchr(out, '.')) {
+            *dot = 0;
+        }
+        char stem[cAssetEntry::PATH_SIZE];
+        std::memcpy(stem, out, sizeof(stem));
+        named = named && cAssetPath::Format(out, "%s%s", stem, LIGHT_MAP_SUFFIX);
+    } else {
+        named = cAssetPath::Format(out, "%s", chosen);
+        cAssetPath::Normalise(out);
+    }
+    const size_t scheme = std::strlen(cAssetPath::FILE_SCHEME);
+    if (!named || std::strlen(out) < scheme) {
+        out[0] = 0;
+        return false;
+    }
+    std::memcpy(out, cAssetPath::FILE_SCHEME, scheme);
     return true;
 }
 
@@ -286,13 +319,12 @@ void cLevel::AssetStep() {
         return;
     }
     if (!mJobPending && !IsJobDone()) {
-        if (!cAssetPath::Format(mFileName, "file:%s", mpGridAssetsPath)) {
+        if (!MakeAssetSceneName(mpGridAssetsPath, mFileName)) {
             VRDX::printf("Level assets \"%.64s...\": the name is too long; the level has no asset scene\n",
                          mpGridAssetsPath);
             SetLoaderState(LOAD_FINISHING);
             return;
         }
-        NormaliseFrom(mFileName, std::strlen(cAssetPath::FILE_SCHEME));
         const int32_t found = FindLoadedFile(mFileName);
         if (found >= 0) {
             SetFoundFile(mLoadedFiles[found].HasNode() ? found : -1);
@@ -331,9 +363,8 @@ void cLevel::LoadAssetScenes() {
     LoadLightMap();
 
     char name[cAssetEntry::PATH_SIZE];
-    const char* scene = cAssetPath::WithoutScheme(mFileName);
     int32_t second = -1;
-    if (cAssetPath::Format(name, "%s%s", scene, ANIM_SUFFIX)) {
+    if (MakeAnimSceneName(mFileName, name)) {
         const int32_t index = FindLoadedFile(name) >= 0 ? FindLoadedFile(name) : LoadIntoNextEntry(name, false);
         if (index >= 0 && mLoadedFiles[index].HasNode()) {
             second = index;
@@ -369,26 +400,9 @@ void cLevel::LoadLightMap() {
     }
 
     char name[cAssetEntry::PATH_SIZE];
-    const char* chosen = tweak::acLightMapFile.GetString();
-    bool named = false;
-    if (chosen == nullptr || chosen[0] == 0) {
-        named = cAssetPath::Format(name, "%s", mFileName);
-        cAssetPath::Normalise(name);
-        if (char* dot = std::strchr(name, '.')) {
-            *dot = 0;
-        }
-        char stem[cAssetEntry::PATH_SIZE];
-        std::memcpy(stem, name, sizeof(stem));
-        named = named && cAssetPath::Format(name, "%s%s", stem, LIGHT_MAP_SUFFIX);
-    } else {
-        named = cAssetPath::Format(name, "%s", chosen);
-        cAssetPath::Normalise(name);
-    }
-    const size_t scheme = std::strlen(cAssetPath::FILE_SCHEME);
-    if (!named || std::strlen(name) < scheme) {
+    if (!MakeLightMapName(mFileName, tweak::acLightMapFile.GetString(), name)) {
         return;
     }
-    std::memcpy(name, cAssetPath::FILE_SCHEME, scheme);
     if (!cAssetPath::IsOpenable(name)) {
         VRDX::printf("Light map \"%s\" not loaded: the name leaves the game's folder\n", name);
         return;

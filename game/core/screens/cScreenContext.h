@@ -50,7 +50,8 @@ public:
     virtual void ReleaseGiblets() = 0;          // every giblet, and the world's giblet count cleared
     virtual bool FindPlayerStart(int32_t* cellX, int32_t* cellY) = 0;  // the first spawn entry of kind 0
     virtual VRDX::PVector3 GetLevelOrigin() = 0;
-    // Stores the transform in the world as its menu camera and puts the world's cameras in the menu mode.
+    // Stores the transform in the world as its menu camera and puts the world's cameras in the menu mode, which
+    // follows the transform's position as it would follow a player.
     virtual void SetMenuCamera(const cCameraTransform& transform) = 0;
     virtual cCameraSystem* GetWorldCameras() = 0;   // the set that carries the weather
 

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "game/core/game/tests/GameFixture.h"
 #include "game/core/screens/cScreenManager.h"
 
@@ -41,6 +43,47 @@ protected:
         return false;
     }
 
+    static void ExpectSameAxes(const cCameraTransform& a, const cCameraTransform& b) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FLOAT_EQ(a.axis[i].x, b.axis[i].x) << i;
+            EXPECT_FLOAT_EQ(a.axis[i].y, b.axis[i].y) << i;
+            EXPECT_FLOAT_EQ(a.axis[i].z, b.axis[i].z) << i;
+        }
+    }
+
+    // The world keeps the menu camera transform as the start-up group made it: no rotation, the centre of the
+    // player-start cell at height -10. The menu mode follows that point: once the view has come to rest it
+    // stands above and behind it with the mode's axes, and the cell's centre on the floor is on screen.
+    void ExpectMenuViewOfThePlayerStart() {
+        const cCameraTransform& stored = game.mWorld.GetStoredTransform();
+        const cLevelObject* start = game.mWorld.GetLevel().GetObject(0);
+        ASSERT_NE(start, nullptr);
+        ASSERT_EQ(start->kind, LEVEL_OBJECT_PLAYER_START);
+        const PVector3 centre = game.mWorld.GetLevel().CellToWorld(start->column, start->row);
+        EXPECT_FLOAT_EQ(stored.position.x, centre.x);
+        EXPECT_FLOAT_EQ(stored.position.y, -10.0f);
+        EXPECT_FLOAT_EQ(stored.position.z, centre.z);
+        const cCameraTransform identity;
+        ExpectSameAxes(stored, identity);
+
+        for (int frame = 0; frame < 600; ++frame) {  // ten seconds
+            Pass();
+        }
+        const cCameraSystem& cameras = game.mWorld.GetCameras();
+        const cCameraTransform& view = cameras.GetView(0).transform;
+        EXPECT_FLOAT_EQ(view.position.y, cCamera::DEFAULT_DISTANCE - 4.0f);
+        ExpectSameAxes(view, cameras.GetMode(cCameraSystem::MODE_MENU)->GetTransform());
+        // The cell's centre in the view's frame: in front (the view looks along its -z axis) and inside the
+        // field of view (38.2 degrees high, wider than high).
+        const PVector3 offset = PVector3(centre.x, 0.0f, centre.z) - view.position;
+        const float right = VRDX::dot(offset, view.axis[0]);
+        const float up = VRDX::dot(offset, view.axis[1]);
+        const float ahead = -VRDX::dot(offset, view.axis[2]);
+        EXPECT_GT(ahead, 0.0f);
+        EXPECT_LT(std::fabs(up / ahead), std::tan(19.1f * 3.14159265f / 180.0f));
+        EXPECT_LT(std::fabs(right / ahead), std::tan(19.1f * 3.14159265f / 180.0f) * 16.0f / 9.0f);
+    }
+
     cNullPlayerServices nullPlayers;
     cNullZombieServices nullZombies;
     cNullWorldObjectServices nullObjects;
@@ -63,6 +106,7 @@ TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
     EXPECT_TRUE(game.mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU));
     EXPECT_FALSE(game.mIOThread.IsRunning());
     EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::FRONT_END_ID);
+    ExpectMenuViewOfThePlayerStart();
     // The baseline: the databases without a level, the title's level released here. Each round releases the
     // arena on leaving play and, at its end, the test releases the menu level that came after it: the count
     // must come back to the baseline every time, so a released level leaves no database behind. In play,

@@ -105,4 +105,16 @@ PResult PRenderFlag::releaseNamedFlags() {
     return PE_NO_ERROR;
 }
 
+// A flag left listed past shut-down would hold a name in the freed string pool, and the next engine's first
+// look-up would read it.
+PResult PRenderFlag::terminate() {
+    (void)releaseNamedFlags();
+    while (PRenderFlag* flag = firstFlag) {
+        firstFlag = flag->next;
+        flag->next = nullptr;
+        flag->name = nullptr;
+    }
+    return PE_NO_ERROR;
+}
+
 } // namespace VRDX

@@ -23,7 +23,8 @@ namespace VRDX {
     compared byte for byte. Flags made from names while files load
     (findOrCreate) belong to the registry and are freed by
     releaseNamedFlags at engine shut-down; flags that code constructs and
-    registers itself stay listed. The registry is not locked: flags are
+    registers itself stay listed until engine shut-down (terminate), which
+    unlists them with their names. The registry is not locked: flags are
     made while files load, and two threads must not make flags at once.
 
 ===============================================================================
@@ -52,8 +53,12 @@ public:
     static PResult registerFlag(PRenderFlag* flag);
     // The registered flag of that name, else (create) a new registry-owned flag; null on failure.
     static PRenderFlag* findOrCreate(const char* name, bool create);
-    // Engine shut-down: frees the registry-owned flags; the others stay listed, in reverse order.
+    // Frees the registry-owned flags; the others stay listed, in reverse order.
     static PResult releaseNamedFlags();
+    // Engine shut-down: releaseNamedFlags, then the flags that code made leave the list as well and lose
+    // their names, which are in the string pool that goes with the engine; their code may name them again
+    // in the next engine. Their bits stay taken.
+    static PResult terminate();
 
 private:
     const char* name = nullptr; // in the string pool

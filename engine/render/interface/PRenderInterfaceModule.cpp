@@ -14,7 +14,7 @@ void registerRenderInterfaceModule() {
     PRenderInterfaceBound::staticType.registerType();
     PRenderTargetRecord::staticType.registerType();
     PLayerUser::layerType.registerType();
-    setStartupHook(HOOK_RELEASE_RENDER_FLAGS, PRenderFlag::releaseNamedFlags);
+    setStartupHook(HOOK_RELEASE_RENDER_FLAGS, PRenderFlag::terminate);
 }
 
 PResult setRenderInterfaceInstanceSizes() {

@@ -20,6 +20,7 @@ namespace VRDX {
 
 PShaderGroup* PShaderGroup::defaultGroups[DEFAULT_GROUP_COUNT] = {};
 PShaderSharedParameter* PShaderGroup::firstSharedParameter = nullptr;
+PSpinLock PShaderGroup::sharedParameterLock;
 
 PShaderGroup::PShaderGroup(PDatabase* database, const char* id)
     : PObject(database, id), PShaderParameterGroup(true) {
@@ -270,6 +271,16 @@ void PShaderGroup::bringShaderToFront(const PElementType* type) {
 
 // Shared parameters.
 
+// The first record of the name on the list from first; the caller holds the list's lock.
+static PShaderSharedParameter* findSharedParameterIn(PShaderSharedParameter* first, const char* name) {
+    for (PShaderSharedParameter* record = first; record != nullptr; record = record->next) {
+        if (std::strcmp(record->name, name) == 0) {
+            return record;
+        }
+    }
+    return nullptr;
+}
+
 PResult PShaderGroup::registerSharedParameter(PShaderSharedParameter* record, const char* name,
                                               PShaderParameterObject* object) {
     if (name == nullptr) {
@@ -278,7 +289,8 @@ PResult PShaderGroup::registerSharedParameter(PShaderSharedParameter* record, co
     if (record->name != nullptr) {
         return PE_ALREADY_SET;
     }
-    const PShaderSharedParameter* other = findSharedParameter(name);
+    PSpinLockScope scope(sharedParameterLock);
+    const PShaderSharedParameter* other = findSharedParameterIn(firstSharedParameter, name);
     if (other != nullptr && other->object != nullptr) {
         return PE_DUPLICATE_NAME;
     }
@@ -290,6 +302,7 @@ PResult PShaderGroup::registerSharedParameter(PShaderSharedParameter* record, co
 }
 
 void PShaderGroup::unregisterSharedParameter(PShaderSharedParameter* record) {
+    PSpinLockScope scope(sharedParameterLock);
     for (PShaderSharedParameter** link = &firstSharedParameter; *link != nullptr; link = &(*link)->next) {
         if (*link == record) {
             *link = record->next;
@@ -299,16 +312,34 @@ void PShaderGroup::unregisterSharedParameter(PShaderSharedParameter* record) {
     }
 }
 
+// A record left on the list after its object has gone would bind every group loaded later to freed memory.
+void PShaderGroup::releaseSharedParametersOf(const PShaderParameterObject* object) {
+    PSpinLockScope scope(sharedParameterLock);
+    for (PShaderSharedParameter** link = &firstSharedParameter; *link != nullptr;) {
+        PShaderSharedParameter* record = *link;
+        if (record->object == object) {
+            *link = record->next;
+            *record = PShaderSharedParameter();
+        } else {
+            link = &record->next;
+        }
+    }
+}
+
+void PShaderGroup::clearSharedParameters() {
+    PSpinLockScope scope(sharedParameterLock);
+    while (PShaderSharedParameter* record = firstSharedParameter) {
+        firstSharedParameter = record->next;
+        *record = PShaderSharedParameter();
+    }
+}
+
 PShaderSharedParameter* PShaderGroup::findSharedParameter(const char* name) {
     if (name == nullptr) {
         return nullptr;
     }
-    for (PShaderSharedParameter* record = firstSharedParameter; record != nullptr; record = record->next) {
-        if (std::strcmp(record->name, name) == 0) {
-            return record;
-        }
-    }
-    return nullptr;
+    PSpinLockScope scope(sharedParameterLock);
+    return findSharedParameterIn(firstSharedParameter, name);
 }
 
 // Links the parameter to the shared object of its name; the definition takes the object's type and format.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/database/PObject.h"
+#include "engine/core/platform/PSpinLock.h"
 #include "engine/render/interface/PLayerUser.h"
 #include "engine/render/shading/PShaderGroupPass.h"
 #include "engine/render/shading/PShaderParameterGroup.h"
@@ -23,7 +24,9 @@ struct PShaderStreamDefinition {
 };
 
 // A process-wide shared shader parameter: every shader group binds its parameter of that name to the
-// object (registerSharedParameter). The record belongs to its registrant.
+// object (registerSharedParameter). The record belongs to its registrant; it leaves the list, emptied, when
+// its object is destroyed (with its database) and at engine shut-down, so that it never names a dead object
+// and the registrant may register it again.
 struct PShaderSharedParameter {
     const char* name = nullptr;
     PShaderSharedParameter* next = nullptr;
@@ -159,6 +162,10 @@ public:
     static PShaderSharedParameter* findSharedParameter(const char* name);
     // Takes a registered record off the list (its registrant's objects are going); others are ignored.
     static void unregisterSharedParameter(PShaderSharedParameter* record);
+    // Takes every record holding the object off the list and empties it: the object is being destroyed.
+    static void releaseSharedParametersOf(const PShaderParameterObject* object);
+    // Takes every record off the list and empties it (engine shut-down): the next engine starts with none.
+    static void clearSharedParameters();
 
     static PElementType staticType;           // "SHADERGROUP"
     static PElementType streamDefinitionType; // "SHADERSTREAMDEFINITION"
@@ -197,6 +204,7 @@ private:
 
     static PShaderGroup* defaultGroups[DEFAULT_GROUP_COUNT];
     static PShaderSharedParameter* firstSharedParameter;
+    static PSpinLock sharedParameterLock; // the list's links; objects die on loading threads too
 };
 
 namespace Extra {

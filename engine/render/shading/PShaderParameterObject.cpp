@@ -1,5 +1,7 @@
 #include "engine/render/shading/PShaderParameterObject.h"
 
+#include "engine/render/shading/PShaderGroup.h"
+
 namespace VRDX {
 
 PElementType PShaderParameterObject::staticType("SHADERPARAMETEROBJECT",
@@ -7,6 +9,7 @@ PElementType PShaderParameterObject::staticType("SHADERPARAMETEROBJECT",
                                                 &PObject::staticType, nullptr, 0);
 
 PShaderParameterObject::~PShaderParameterObject() {
+    PShaderGroup::releaseSharedParametersOf(this);
     releaseLinks(this);
 }
 

@@ -38,9 +38,11 @@ PResult setShadingInstanceSizes() {
     return setRenderInstanceSizes();
 }
 
-// The default groups went with the internal database before this runs.
+// The default groups went with the internal database before this runs; the shared parameters left
+// registered (those whose objects are still alive, or that hold none) are forgotten with them.
 PResult terminateShadingModule() {
     PShaderGroup::clearDefaults();
+    PShaderGroup::clearSharedParameters();
     return PShaderParameterGroup::terminateValueFreelist();
 }
 

@@ -240,6 +240,7 @@ public:
 };
 
 std::unique_ptr<FWSDLGLWindow> makeWindow(PApplication& application, int argc = 0, char** argv = nullptr) {
+    FWTesting::releaseInput();
     return std::make_unique<FWSDLGLWindow>(argc, argv, application.getWindowSettings(),
                                            application.getApplicationSettings());
 }

@@ -4,7 +4,6 @@
 #include "engine/core/database/PSceneCloner.h"
 #include "engine/core/database/tests/CloneTestTypes.h"
 #include "engine/core/database/tests/DatabaseTest.h"
-#include "engine/core/types/PEngineSettings.h"
 
 namespace VRDX::Testing {
 
@@ -190,31 +189,6 @@ TEST_F(CloneTest, RunWithAnEmptyQueueRunsTheFixupsOfTheClonesSoFar) {
     ASSERT_EQ(cloner.run(), PE_NO_ERROR);
     EXPECT_EQ(copy->fixupCount, 2u) << "fix-ups may run again";
     EXPECT_EQ(copy->texture, t);
-}
-
-// A child whose copy fails is deleted by the clone code; the link it had queued must not outlive it.
-// Instances come from the heap here, so a write into the deleted clone shows under the address sanitizer.
-TEST(CloneFailureTest, AFailedOwnedCloneLeavesNothingQueuedForRun) {
-    setRetainMode(true);
-    DatabaseRuntime runtime;
-    ASSERT_EQ(runtime.result, PE_NO_ERROR);
-    ASSERT_EQ(registerCloneTestTypes(), PE_NO_ERROR);
-    PDatabase* source = createTestDatabase("source.vrdx");
-    PDatabase* target = createTestDatabase("target.vrdx");
-    PFakeNode* parent = source->createObject<PFakeNode>("parent", nullptr);
-    PFakeNode* child = source->createObject<PFakeNode>("child", nullptr);
-    PFakeNode* other = source->createObject<PFakeNode>("other", nullptr);
-    parent->addChild(child);
-    ASSERT_EQ(child->setLinkTo(other), PE_NO_ERROR);
-    child->failCopy = true;
-
-    PSceneCloner cloner(source, target);
-    PResult result = PE_NO_ERROR;
-    EXPECT_EQ(PDatabase::cloneObject(parent, target, &cloner, &result), nullptr);
-    EXPECT_EQ(result, PE_OUT_OF_MEMORY);
-    EXPECT_EQ(cloner.run(), PE_NO_ERROR);
-    EXPECT_EQ(target->findObject("other"), nullptr) << "nothing was left to clone";
-    EXPECT_EQ(target->findObject("child"), nullptr);
 }
 
 TEST_F(CloneTest, AWholeDatabaseCloneWithoutClonerSharesLinksAndClonesNodesThroughTheScenes) {

@@ -1,6 +1,6 @@
 #include "engine/render/data/tests/RenderDataTest.h"
 
-#include "engine/core/types/PEngineSettings.h"
+#include "testing/RetainModeScope.h"
 
 namespace VRDX::Testing {
 
@@ -163,7 +163,7 @@ TEST_F(BoundDataTest, TheLocalCopyGoesAfterTheFirstBindingUnlessTheEngineRetains
     block->getBoundData(&renderInterface);
     EXPECT_EQ(counts(renderInterface).lastDirty, 0xFFFFFFF3u) << "the earlier mark and the size change";
 
-    setRetainMode(true);
+    RetainModeScope retain(true);
     PDataBlock* kept = make<PDataBlock>("kept");
     ASSERT_EQ(kept->initialiseSingleStream(2, type(DATA_TYPE_FLOAT), &PRenderDataType::vertex), PE_NO_ERROR);
     kept->setDiscardLocalAfterBind(true);
@@ -172,7 +172,6 @@ TEST_F(BoundDataTest, TheLocalCopyGoesAfterTheFirstBindingUnlessTheEngineRetains
     kept->getBoundData(&renderInterface);
     EXPECT_TRUE(kept->hasLocalData());
     EXPECT_NE(kept->getData(), nullptr);
-    setRetainMode(false);
 }
 
 TEST_F(BoundDataTest, CopiedSettingsMakeOrDropTheTargetsLocalCopy) {

@@ -66,4 +66,29 @@ TEST(RenderStartUp, TheEngineRegistersTheRenderRecordsAndTypesAndReleasesTheFlag
     EXPECT_EQ(PRenderFlag::getFirst(), nullptr) << "shut-down frees the flags files made";
 }
 
+// A flag that code made keeps its bit for the program, but its name is the engine's: after shut-down it is
+// off the list without a name, and the next engine neither finds it nor reads the name it had.
+TEST(RenderStartUp, FlagsThatCodeMadeLeaveTheListAtShutDown) {
+    PRenderFlag coded; // outlives the engines: their stops walk the list
+    PEngineRuntime engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
+    ASSERT_EQ(coded.setName("coded"), PE_NO_ERROR);
+    ASSERT_NE(PRenderFlag::findOrCreate("loaded", true), nullptr);
+    EXPECT_EQ(PRenderFlag::find("coded"), &coded);
+    engine.stop();
+    EXPECT_EQ(PRenderFlag::getFirst(), nullptr);
+    EXPECT_EQ(coded.getName(), nullptr);
+
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
+    EXPECT_EQ(PRenderFlag::find("coded"), nullptr);
+    PRenderFlag* loaded = PRenderFlag::findOrCreate("loaded", true);
+    ASSERT_NE(loaded, nullptr);
+    const uint64_t bit = coded.getBit();
+    ASSERT_EQ(coded.setName("coded"), PE_NO_ERROR) << "its code names it again";
+    EXPECT_EQ(coded.getBit(), bit) << "with the bit it had";
+    EXPECT_EQ(PRenderFlag::getFirst(), &coded);
+    EXPECT_EQ(coded.getNext(), loaded);
+    EXPECT_EQ(loaded->getNext(), nullptr);
+}
+
 } // namespace VRDX::Testing

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <numeric>
 
-#include "engine/core/types/PEngineSettings.h"
 #include "engine/render/data/PCubeMapTexture.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "testing/PrintCapture.h"
+#include "testing/RetainModeScope.h"
 #include "testing/SeedCorpus.h"
 
 namespace VRDX::Testing {
@@ -341,13 +341,14 @@ TEST_F(TextureFileTest, BlocksLoadAndUnknownTypesAreDiscardedOrKept) {
     EXPECT_EQ(bytes(loaded->getImageData(0), 16), bytes(pixels, 16));
     EXPECT_EQ(saved(loaded).find("TEXTUREIMAGEBLOCK") != std::string::npos, true);
 
-    setRetainMode(true);
     PTestCodec kept(database);
     texture(kept, "kept", "u8", 1, 1).number(PTexture::attributeImageBlockCount, 1);
     block(kept, "Swizzled", pixels, 3);
     kept.end();
-    loaded = load<PTexture>(kept, "kept");
-    setRetainMode(false);
+    {
+        RetainModeScope retain(true);
+        loaded = load<PTexture>(kept, "kept");
+    }
     ASSERT_NE(loaded, nullptr);
     PTextureImageBlockType* made = PTextureImageBlockType::find("Swizzled");
     ASSERT_NE(made, nullptr);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/render/interface/PLayerUser.h"
@@ -15,16 +17,25 @@ struct RenderInterfaceRecords {
     RenderInterfaceRecords() { registerRenderInterfaceModule(); }
 };
 
-// The string pool and the codec's value table come from the object-model runtime; every test is a fresh
-// process, so the bit counter starts at 1.
+// The string pool and the codec's value table come from the object-model runtime, which ends with each test
+// as the engine does: the registry is emptied as at engine shut-down. The bit counter is the program's and
+// never goes back, so a test counts from bit, the next bit to be taken when it starts.
 class RenderFlagTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(runtime.result, PE_NO_ERROR);
         database = createTestDatabase("flags");
         ASSERT_NE(database, nullptr);
+        bit = PRenderFlag::allocateBit() << 1;
+        ASSERT_NE(bit, 0u) << "an earlier test took every bit";
     }
-    void TearDown() override { (void)PRenderFlag::releaseNamedFlags(); }
+    void TearDown() override { (void)PRenderFlag::terminate(); }
+
+    // A flag that code makes and keeps (the test's, gone after the registry has let go of it).
+    PRenderFlag* codeFlag() {
+        coded.push_back(std::make_unique<PRenderFlag>());
+        return coded.back().get();
+    }
 
     // A codec standing on the first of the given LAYER elements, followed by a closing "/".
     static void script(PTestCodec& codec, const std::initializer_list<const char*>& names) {
@@ -47,6 +58,8 @@ protected:
     RenderInterfaceRecords records;
     DatabaseRuntime runtime;
     PDatabase* database = nullptr;
+    uint64_t bit = 0;
+    std::vector<std::unique_ptr<PRenderFlag>> coded;
 };
 
 TEST_F(RenderFlagTest, BitsFollowTheOrderInWhichNamesAreFirstMet) {
@@ -55,10 +68,10 @@ TEST_F(RenderFlagTest, BitsFollowTheOrderInWhichNamesAreFirstMet) {
     PLayerUser user;
     ASSERT_EQ(user.load(&codec), PE_NO_ERROR);
     EXPECT_EQ(codec.getCurrentElement(), PElementType::getPseudoType()) << "the reader stops after the run";
-    EXPECT_EQ(PRenderFlag::find("shadow")->getBit(), 0x1u);
-    EXPECT_EQ(PRenderFlag::find("glow")->getBit(), 0x2u);
-    EXPECT_EQ(PRenderFlag::find("shadow2")->getBit(), 0x4u);
-    EXPECT_EQ(user.getMask(), 0x7u);
+    EXPECT_EQ(PRenderFlag::find("shadow")->getBit(), bit);
+    EXPECT_EQ(PRenderFlag::find("glow")->getBit(), bit << 1);
+    EXPECT_EQ(PRenderFlag::find("shadow2")->getBit(), bit << 2);
+    EXPECT_EQ(user.getMask(), bit * 7);
     EXPECT_EQ(registeredNames(), "shadow2 glow shadow ");
 
     // A second object meeting known names reuses their bits.
@@ -66,7 +79,7 @@ TEST_F(RenderFlagTest, BitsFollowTheOrderInWhichNamesAreFirstMet) {
     script(again, {"glow", "water"});
     PLayerUser other;
     ASSERT_EQ(other.load(&again), PE_NO_ERROR);
-    EXPECT_EQ(other.getMask(), 0x2u | 0x8u);
+    EXPECT_EQ(other.getMask(), (bit << 1) | (bit << 3));
 }
 
 TEST_F(RenderFlagTest, AMalformedOrRepeatedLayerStopsTheLoadKeepingEarlierFlags) {
@@ -74,7 +87,7 @@ TEST_F(RenderFlagTest, AMalformedOrRepeatedLayerStopsTheLoadKeepingEarlierFlags)
     script(twice, {"a", "b", "a"});
     PLayerUser user;
     EXPECT_EQ(user.load(&twice), PE_INVALID_VALUE);
-    EXPECT_EQ(user.getMask(), 0x3u);
+    EXPECT_EQ(user.getMask(), bit * 3);
 
     PTestCodec nameless(database);
     nameless.element("LAYER");
@@ -91,7 +104,7 @@ TEST_F(RenderFlagTest, SavingListsTheFlagsOfTheMaskNewestFirst) {
     PLayerUser user;
     ASSERT_EQ(user.addFlag(first), PE_NO_ERROR);
     ASSERT_EQ(user.addFlag(third), PE_NO_ERROR);
-    EXPECT_EQ(user.getMask(), 0x5u);
+    EXPECT_EQ(user.getMask(), bit * 5);
 
     PTestCodec codec(database);
     (void)codec.beginElement(&PObject::staticType);
@@ -108,10 +121,10 @@ TEST_F(RenderFlagTest, MasksAnswerFiveWhenEveryBitIsInAlready) {
     EXPECT_EQ(user.addFlag(flag), PE_NO_ERROR);
     EXPECT_TRUE(user.hasFlag(flag));
     EXPECT_EQ(user.addFlag(flag), PE_INVALID_VALUE);
-    EXPECT_EQ(user.addMask(0x1), PE_INVALID_VALUE);
-    EXPECT_EQ(user.addMask(0x3), PE_NO_ERROR) << "one new bit is enough";
-    EXPECT_TRUE(user.hasAll(0x3));
-    EXPECT_FALSE(user.hasAll(0x7));
+    EXPECT_EQ(user.addMask(bit), PE_INVALID_VALUE);
+    EXPECT_EQ(user.addMask(bit * 3), PE_NO_ERROR) << "one new bit is enough";
+    EXPECT_TRUE(user.hasAll(bit * 3));
+    EXPECT_FALSE(user.hasAll(bit * 7));
     EXPECT_TRUE(user.hasAll(0));
 }
 
@@ -126,8 +139,8 @@ TEST_F(RenderFlagTest, RegistrationRefusesMissingAndRepeatedNames) {
     EXPECT_EQ(registered->getNext(), nullptr) << "the list is unchanged";
 
     PRenderFlag::findOrCreate("other", true);
-    // Flags that code makes stay listed for the life of the program.
-    PRenderFlag* twin = new PRenderFlag();
+    // Flags that code makes stay listed until engine shut-down.
+    PRenderFlag* twin = codeFlag();
     ASSERT_EQ(twin->setName("twin"), PE_NO_ERROR);
     EXPECT_EQ(PRenderFlag::registerFlag(twin), PE_DUPLICATE_NAME);
     EXPECT_EQ(registeredNames(), "twin other taken ");
@@ -137,8 +150,8 @@ TEST_F(RenderFlagTest, RegistrationRefusesMissingAndRepeatedNames) {
 }
 
 TEST_F(RenderFlagTest, ShutDownFreesTheRegistryFlagsAndKeepsTheOthersReversed) {
-    PRenderFlag* coded1 = new PRenderFlag();
-    PRenderFlag* coded2 = new PRenderFlag();
+    PRenderFlag* coded1 = codeFlag();
+    PRenderFlag* coded2 = codeFlag();
     ASSERT_EQ(coded1->setName("coded1"), PE_NO_ERROR);
     PRenderFlag::findOrCreate("loaded1", true);
     ASSERT_EQ(coded2->setName("coded2"), PE_NO_ERROR);
@@ -148,13 +161,14 @@ TEST_F(RenderFlagTest, ShutDownFreesTheRegistryFlagsAndKeepsTheOthersReversed) {
     (void)PRenderFlag::releaseNamedFlags();
     EXPECT_EQ(registeredNames(), "coded1 coded2 ");
     // Bits are not given back: the next flag takes the fifth.
-    EXPECT_EQ(PRenderFlag::allocateBit(), 0x10u);
+    EXPECT_EQ(PRenderFlag::allocateBit(), bit << 4);
     (void)PRenderFlag::releaseNamedFlags();
     EXPECT_EQ(registeredNames(), "coded2 coded1 ");
 }
 
+// Takes every bit the program has left: the last test of the program that makes flags.
 TEST_F(RenderFlagTest, NoFlagIsMadeOnceTheSixtyFourBitsAreTaken) {
-    for (int i = 0; i < 63; i++) {
+    for (uint64_t taken = bit; taken != 0x8000000000000000ull; taken <<= 1) {
         PRenderFlag::allocateBit();
     }
     PRenderFlag* last = PRenderFlag::findOrCreate("last", true);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PRenderDataType.h"
@@ -129,6 +130,91 @@ TEST(ShadingStartUp, TheEngineMakesTheSixDefaultGroups) {
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
     ASSERT_NE(PShaderGroup::getDefault(5), nullptr) << "a second start makes them again";
     EXPECT_STREQ(PShaderGroup::getDefault(5)->getID(), "DefaultPrelitTexturedWithTransparencyShader");
+}
+
+
+namespace {
+
+PDatabase* makeDatabase(const char* name) {
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey key = PDatabase::createDatabase(name, "file:test", &result);
+    return result == PE_NO_ERROR ? PLinkResolver::findDatabase(key) : nullptr;
+}
+
+PShaderParameterObject* makeValue(PDatabase* database, const char* id) {
+    PShaderParameterObject* object = database->createObject<PShaderParameterObject>(id, nullptr);
+    if (object != nullptr) {
+        object->type = SHADER_PARAMETER_CONSTANT;
+        object->format = DATA_TYPE_FLOAT;
+    }
+    return object;
+}
+
+// A group with one parameter "time", bound by its fix-up as a loaded one is.
+PShaderGroup* makeTimedGroup(PDatabase* database, const char* id) {
+    PShaderGroup* group = database->createObject<PShaderGroup>(id, nullptr);
+    if (group == nullptr || group->setParameterCount(1) != PE_NO_ERROR ||
+        group->setParameterDefinition(0, "time", SHADER_PARAMETER_COLOR, DATA_TYPE_FLOAT4) != PE_NO_ERROR ||
+        group->fixup() != PE_NO_ERROR) {
+        return nullptr;
+    }
+    return group;
+}
+
+} // namespace
+
+// A shared parameter lasts no longer than its object (it goes with its database) nor than the engine: a
+// group made later, in this engine or in the next one of the process, binds to nothing dead, and the
+// registrant may register its record again.
+TEST(ShadingStartUp, SharedParametersGoWithTheirObjectsAndWithTheEngine) {
+    PShaderSharedParameter time;     // outlive the engine: its stop walks the list
+    PShaderSharedParameter fallOff;
+    PShaderSharedParameter empty;
+    PEngineRuntime engine;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
+
+    PDatabase* globals = makeDatabase("globals.vrdx");
+    ASSERT_NE(globals, nullptr);
+    PShaderParameterObject* clock = makeValue(globals, "time");
+    ASSERT_NE(clock, nullptr);
+    ASSERT_EQ(PShaderGroup::registerSharedParameter(&time, "time", clock), PE_NO_ERROR);
+    ASSERT_EQ(PShaderGroup::registerSharedParameter(&fallOff, "fallOffAmount", makeValue(globals, "fallOff")),
+              PE_NO_ERROR);
+    ASSERT_EQ(PShaderGroup::registerSharedParameter(&empty, "wind", nullptr), PE_NO_ERROR);
+    PDatabase* scene = makeDatabase("scene.vrdx");
+    ASSERT_NE(scene, nullptr);
+    PShaderGroup* bound = makeTimedGroup(scene, "bound");
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->findParameterValue(0)->getEffective(), clock);
+    ASSERT_EQ(PLinkResolver::deleteDatabase(scene->getId()), PE_NO_ERROR);
+
+    ASSERT_EQ(PLinkResolver::deleteDatabase(globals->getId()), PE_NO_ERROR);
+    EXPECT_EQ(PShaderGroup::findSharedParameter("time"), nullptr) << "gone with its object's database";
+    EXPECT_EQ(PShaderGroup::findSharedParameter("fallOffAmount"), nullptr);
+    EXPECT_EQ(time.name, nullptr) << "the record is emptied for its registrant";
+    EXPECT_EQ(PShaderGroup::findSharedParameter("wind"), &empty) << "a record without an object stays";
+    scene = makeDatabase("scene.vrdx");
+    ASSERT_NE(scene, nullptr);
+    PShaderGroup* late = makeTimedGroup(scene, "late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->findParameterValue(0), nullptr) << "nothing to bind to";
+    PShaderParameterObject* again = makeValue(scene, "time");
+    EXPECT_EQ(PShaderGroup::registerSharedParameter(&time, "time", again), PE_NO_ERROR);
+
+    engine.stop();
+    for (const char* name : {"time", "fallOffAmount", "wind"}) {
+        EXPECT_EQ(PShaderGroup::findSharedParameter(name), nullptr) << name;
+    }
+    EXPECT_EQ(empty.name, nullptr) << "forgotten at shut-down";
+
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
+    scene = makeDatabase("scene.vrdx");
+    ASSERT_NE(scene, nullptr);
+    PShaderGroup* next = makeTimedGroup(scene, "next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->findParameterValue(0), nullptr) << "the first engine's shared parameters are gone";
+    EXPECT_EQ(PShaderGroup::registerSharedParameter(&empty, "wind", makeValue(scene, "wind")), PE_NO_ERROR);
+    EXPECT_EQ(PShaderGroup::registerSharedParameter(&time, "time", makeValue(scene, "time")), PE_NO_ERROR);
 }
 
 } // namespace VRDX::Testing

@@ -87,14 +87,16 @@ protected:
     std::map<std::string, PRecordingNode*> nodes;
 };
 
-TEST(PTraversalCounterTest, IdsCountUpFromZero) {
+// The counter is the process's: it starts at 0 and other tests of the program may have taken ids already.
+TEST(PTraversalCounterTest, IdsCountUpByOne) {
+    const uint32_t base = PTraversal::takeTraversalId() + 1;
     PTraversal first;
     PTraversal second(7);
-    EXPECT_EQ(first.getId(), 0u);
-    EXPECT_EQ(second.getId(), 1u);
+    EXPECT_EQ(first.getId(), base);
+    EXPECT_EQ(second.getId(), base + 1);
     EXPECT_EQ(second.getArgument(), 7u);
-    EXPECT_EQ(PTraversal::takeTraversalId(), 2u);
-    EXPECT_EQ(PTraversal().getId(), 3u);
+    EXPECT_EQ(PTraversal::takeTraversalId(), base + 2);
+    EXPECT_EQ(PTraversal().getId(), base + 3);
 }
 
 TEST_F(TraversalTest, DepthFirstWalk) {

@@ -526,6 +526,12 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
     reachBackLarge.fixedLiteral('a');
     reachBackLarge.fixedMatch(3, 2);
     reachBackLarge.fixedLiteral(256);
+    // Members many times longer than a read's stretch between two CRC checks, stored and coded.
+    const std::string long1 = randomBytes(200000, 44);
+    const std::string long2 = words(300000, 45);
+    const std::string longMembers = compress(long1, Wrapper::GZIP, 0) + compress(long2, Wrapper::GZIP, 6);
+    std::string longWrongCrc = longMembers;
+    longWrongCrc[longWrongCrc.size() - 8] ^= 0x10;
 
     const struct {
         const char* name;
@@ -557,6 +563,8 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
         {"a match reaching into the member before", reachBack.finish(), PE_CORRUPT_DATA, "abc"},
         {"a match reaching into a large member before", reachBackLarge.finish(), PE_CORRUPT_DATA,
          large + "a"},
+        {"two long members", longMembers, PE_NO_ERROR, long1 + long2},
+        {"a wrong CRC-32 after a long member", longWrongCrc, PE_CORRUPT_DATA, long1 + long2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

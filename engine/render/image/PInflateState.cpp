@@ -465,10 +465,14 @@ size_t PInflateState::decodeDirect(uint8_t* destination, size_t count) {
 void PInflateState::endDirect() {
     checkOutput();
     const uint32_t produced = writePosition - outBase;
-    // Finished or damaged data decodes nothing more, so it needs no history.
-    const bool ended = finished != 0 || error != PE_NO_ERROR;
-    const uint32_t taken = ended ? 0 : umin<uint32_t>(produced, HISTORY_SIZE);
-    const uint32_t kept = ended ? 0 : umin<uint32_t>(outBase, HISTORY_SIZE - taken);
+    // The history a later match can reach: none once the data has ended or is damaged, and less when a
+    // stored block goes on, as its bytes come before any match.
+    uint32_t needed = finished != 0 || error != PE_NO_ERROR ? 0 : HISTORY_SIZE;
+    if (phase == BLOCK_STORED) {
+        needed -= umin<uint32_t>(needed, storedLeft);
+    }
+    const uint32_t taken = umin<uint32_t>(produced, needed);
+    const uint32_t kept = umin<uint32_t>(outBase, needed - taken);
     memmove(window, window + outBase - kept, kept);
     memcpy(window + kept, outBuffer + produced - taken, taken);
     // Positions before shift are gone; a member that began before them reaches the window's first byte.

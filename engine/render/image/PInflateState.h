@@ -55,7 +55,8 @@ typedef void (*PInflateRefill)(PInflateState* state);
     the input once, back-references reaching into the window for the bytes
     before the buffer, each DIRECT_STRETCH bytes checked into the member's
     CRC while they are in the cache; afterwards the window keeps the last
-    HISTORY_SIZE bytes as history, unless the data has ended. Such a read may write anywhere in its count bytes of
+    HISTORY_SIZE bytes as history, less the bytes of a stored block still
+    to come, none once the data has ended. Such a read may write anywhere in its count bytes of
     destination, also past those it delivers when the data ends.
 
     A code that matches no symbol within 20 bits is damage, and so is a

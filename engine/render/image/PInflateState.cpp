@@ -415,6 +415,9 @@ bool PInflateState::inflate(bool continueBlock) {
             if (!startBlock()) {
                 return false;
             }
+            if (phase == BLOCK_STORED && !continueBlock) {
+                return true;                    // the first read may take the stored bytes straight
+            }
         }
         if (!(phase == BLOCK_STORED ? copyStored() : decodeCoded())) {
             return false;

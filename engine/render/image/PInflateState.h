@@ -90,8 +90,9 @@ public:
     static const uint32_t DIRECT_MIN = 32768;   // reads this large decode into the caller's buffer
     static const uint32_t DIRECT_STRETCH = 32768; // and are checked into a member's CRC this often
 
-    // Resets the decoder, calls the refill callback once and reads the header and the first blocks. Answers
-    // true at once, doing nothing, without a callback; false when the data is bad or ends too early.
+    // Resets the decoder, calls the refill callback once and reads the header and the first blocks, up to
+    // the header of the first stored block, whose bytes are left for the reads. Answers true at once, doing
+    // nothing, without a callback; false when the data is bad or ends too early.
     bool begin(void* owner, PInflateRefill refill);
     // Copies up to count decoded bytes to destination, delivered gets how many (it may be null). Answers
     // false when a decoding error stopped it short; fewer bytes with true mean the data has ended.

@@ -219,9 +219,8 @@ TEST(PInflateStateTest, LargeReadsGiveTheSameBytes) {
     const std::string words2 = words(50000, 55);
     const std::string far2 = farRepeats(90000, 56);
     // Matches at the longest distances right after stored blocks: a read ending inside a stored block keeps
-    // only the history that the block's remaining bytes do not fill (the reads of 32 KiB after the first
-    // 40 KiB end 8 KiB and 56 KiB before the end of the second of two stored blocks, and 12 KiB before the
-    // end of one after 20000 coded bytes).
+    // only the history that the block's remaining bytes do not fill (a read of 40 KiB and then reads of
+    // 32 KiB end inside the blocks with more and with less than 32 KiB of them still to come).
     std::string afterStored[2];
     std::string afterStoredPacked[2];
     for (int i = 0; i < 2; i++) {

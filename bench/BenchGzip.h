@@ -30,6 +30,12 @@
 namespace VRDX::Bench {
 
 const size_t READ_PIECE = 65536;
+const size_t WHOLE_FIRST_PIECE = 2048;
+const size_t WHOLE_LARGEST_PIECE = (size_t)1 << 20;
+
+inline size_t nextPiece(size_t piece, bool growingPieces) {
+    return growingPieces ? std::min(piece * 2, WHOLE_LARGEST_PIECE) : piece;
+}
 
 // zlibHeader packs a zlib stream (two-byte header, Adler-32) instead of a .gz file.
 inline std::string gzip(const std::string& data, bool zlibHeader = false) {
@@ -47,24 +53,28 @@ inline std::string gzip(const std::string& data, bool zlibHeader = false) {
     return out;
 }
 
-inline size_t readWithZlib(const char* path, std::string* out) {
+inline size_t readWithZlib(const char* path, std::string* out, bool growingPieces = false) {
     gzFile file = gzopen(path, "rb");
     size_t done = 0;
+    size_t piece = growingPieces ? WHOLE_FIRST_PIECE : READ_PIECE;
     int got;
     do {
-        got = gzread(file, out->data() + done, (unsigned)std::min(READ_PIECE, out->size() - done));
+        got = gzread(file, out->data() + done, (unsigned)std::min(piece, out->size() - done));
         done += got > 0 ? (size_t)got : 0;
+        piece = nextPiece(piece, growingPieces);
     } while (got > 0);
     gzclose(file);
     return done;
 }
 
 // Reads the stream; the caller closes it.
-inline size_t readStream(PStream* stream, std::string* out) {
+inline size_t readStream(PStream* stream, std::string* out, bool growingPieces = false) {
     size_t done = 0;
+    size_t piece = growingPieces ? WHOLE_FIRST_PIECE : READ_PIECE;
     size_t got;
-    while ((got = stream->read(out->data() + done, std::min(READ_PIECE, out->size() - done))) > 0) {
+    while ((got = stream->read(out->data() + done, std::min(piece, out->size() - done))) > 0) {
         done += got;
+        piece = nextPiece(piece, growingPieces);
     }
     return done;
 }

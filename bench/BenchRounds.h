@@ -31,6 +31,16 @@
 */
 namespace VRDX::Bench {
 
+// Reads one byte of every cache line of the block, so that it is in the caches as far as they hold it.
+inline void touch(const void* data, size_t size) {
+    const volatile unsigned char* bytes = (const volatile unsigned char*)data;
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; i += 64) {
+        sum += bytes[i];
+    }
+    (void)sum;
+}
+
 inline double median(std::vector<double> values) {
     if (values.empty()) {
         return 0;

@@ -4,8 +4,8 @@
 // filter (as every reader of a .gz file sees it). The gzip trailer check's cost shows as the same deflate
 // data decoded behind a zlib header, whose checksum the decoder does not read; the engine's CRC-32 runs
 // against zlib's crc32 over the same bytes. After the runs each figure is printed as a ratio to its peer, and
-// then the three decoders run side by side in interleaved rounds on each sample, their medians printed as
-// ratios.
+// then the three decoders run side by side in interleaved rounds on each sample (beside a plain memcpy of the
+// decoded bytes, the bound), their medians printed as ratios, and so do the file readers.
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -24,6 +25,7 @@
 #include "bench/BenchRounds.h"
 #include "bench/BenchTiming.h"
 #include "engine/core/memory/PStringPool.h"
+#include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/image/PCrc32.h"
@@ -42,6 +44,7 @@ const int RANDOM = 2;
 const int SAMPLE_COUNT = 3;
 const char* const SAMPLE_NAMES[SAMPLE_COUNT] = {"scene", "mesh", "incompressible"};
 const size_t GZIP_HEADER_SIZE = 10;
+const size_t ZLIB_HEADER_SIZE = 2;
 
 // Scene nodes as the exporter writes them: tags, names with numbers, matrices of six-digit numbers.
 std::string sceneText() {
@@ -247,87 +250,167 @@ void printRatio(const char* figure, const char* peer) {
     }
 }
 
-void zlibFile(benchmark::State& state, int which) {
+// zlib's file reader in the pieces a reader asks for: READ_PIECE bytes, or growing as a whole-stream read's.
+void zlibFile(benchmark::State& state, int which, bool growingPieces) {
     const Sample& sample = samples().items[which];
     std::string path = samples().folder.path + "/" + sample.fileName;
-    std::string out(sample.plain.size(), '\0');
-    for (auto _ : state) {
-        const size_t done = Bench::readWithZlib(path.c_str(), &out);
-        check(state, done == out.size());
-    }
-    check(state, out == sample.plain);
-    finish(state, sample);
-}
-
-// A file stream wrapped by the gzip filter, read in pieces as a scene reader reads it.
-void engineFile(benchmark::State& state, int which) {
-    const Sample& sample = samples().items[which];
     std::string out(sample.plain.size() + 1, '\0');
     for (auto _ : state) {
-        PStream* file = PFileStream::create(sample.fileName.c_str(), samples().url.c_str(), true);
-        PStreamHandle stream(PUtilityInflate::openFilter(file));
-        const size_t done = Bench::readStream(stream.get(), &out);
-        stream.reset(nullptr);
+        const size_t done = Bench::readWithZlib(path.c_str(), &out, growingPieces);
         check(state, done == sample.plain.size());
     }
     check(state, out.compare(0, sample.plain.size(), sample.plain) == 0);
     finish(state, sample);
 }
 
+enum FileRead { PIECES, WHOLE };
+
+// A file stream wrapped by the gzip filter as the engine's readers read it: in READ_PIECE pieces into out, as
+// a scene reader does, or whole into one new block, as the database loader does (readEntireStream: growing
+// pieces, joined), which whole then holds. Answers how many bytes came.
+size_t readEngineFile(const Sample& sample, FileRead how, std::string* out, PMemoryHolder* whole) {
+    PStream* file = PFileStream::create(sample.fileName.c_str(), samples().url.c_str(), true);
+    PStreamHandle stream(PUtilityInflate::openFilter(file));
+    if (how == PIECES) {
+        return Bench::readStream(stream.get(), out);
+    }
+    size_t size = 0;
+    whole->reset(stream->readEntireStream(&size, false));
+    return whole->get() != nullptr ? size : 0;
+}
+
+bool sameBytes(const Sample& sample, FileRead how, const std::string& out, const PMemoryHolder& whole) {
+    if (how == PIECES) {
+        return out.compare(0, sample.plain.size(), sample.plain) == 0;
+    }
+    return whole.get() != nullptr && std::memcmp(whole.get(), sample.plain.data(), sample.plain.size()) == 0;
+}
+
+void engineFile(benchmark::State& state, int which, FileRead how) {
+    const Sample& sample = samples().items[which];
+    std::string out(sample.plain.size() + 1, '\0');
+    PMemoryHolder whole;
+    for (auto _ : state) {
+        check(state, readEngineFile(sample, how, &out, &whole) == sample.plain.size());
+    }
+    check(state, sameBytes(sample, how, out, whole));
+    finish(state, sample);
+}
+
+// Interleaved rounds per sample: more for the incompressible bytes, whose rounds take a millisecond or so and
+// so feel other programs' use of the memory most.
+const int SAMPLE_ROUNDS[SAMPLE_COUNT] = {15, 15, 75};
+
 // The three decoders on each sample in interleaved rounds, the engine's reading the whole output in one call,
 // as a loader of a known size does. Checked: gzip data, each decoder checking the CRC-32 of what it decodes.
 // Unchecked, the decoding alone: zlib and libdeflate on the raw deflate data, the engine on the same data
-// behind a zlib header, whose Adler-32 it leaves unread.
+// behind a zlib header, whose Adler-32 it leaves unread. A plain memcpy of the decoded bytes into the same
+// buffer runs beside them: the bound no decoder can pass, which stored blocks come close to.
 void compareDecoders(bool checked) {
     std::printf("\n%s, medians of interleaved rounds:\n",
                 checked ? "gzip in memory, CRC-32 checked" : "deflate in memory, unchecked");
     for (int which = 0; which < SAMPLE_COUNT; which++) {
         const Sample& sample = samples().items[which];
         const std::string& engineInput = checked ? sample.packed : sample.zlibPacked;
-        const uint8_t* peerInput = (const uint8_t*)sample.packed.data() + (checked ? 0 : GZIP_HEADER_SIZE);
-        const size_t peerSize = sample.packed.size() - (checked ? 0 : GZIP_HEADER_SIZE);
+        // Every decoder reads the same buffer: the peers the raw deflate data behind the zlib header.
+        const uint8_t* peerInput = (const uint8_t*)engineInput.data() + (checked ? 0 : ZLIB_HEADER_SIZE);
+        const size_t peerSize = engineInput.size() - (checked ? 0 : ZLIB_HEADER_SIZE);
         std::string out(sample.plain.size(), '\0');
         bool same = true;
         auto decoder = std::make_unique<PInflateState>();
         libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
         Bench::Rounds rounds;
         const std::string name = SAMPLE_NAMES[which];
-        rounds.add(name + " engine", [&] {
-            const uint8_t* packed = (const uint8_t*)engineInput.data();
-            decoder->setInput(packed, packed + engineInput.size());
-            (void)decoder->begin(nullptr, [](PInflateState*) {});
-            size_t delivered = 0;
-            same = same && decoder->read(out.data(), out.size(), &delivered) && delivered == out.size() &&
-                   decoder->isFinished();
-        });
-        rounds.add(name + " zlib", [&] {
-            z_stream stream = {};
-            inflateInit2(&stream, checked ? 15 + 16 : -15);
-            stream.next_in = (Bytef*)peerInput;
-            stream.avail_in = (uInt)peerSize;
-            stream.next_out = (Bytef*)out.data();
-            stream.avail_out = (uInt)out.size();
-            same = same && inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == out.size();
-            inflateEnd(&stream);
-        });
-        rounds.add(name + " libdeflate", [&] {
-            size_t done = 0;
-            size_t used = 0;
-            const libdeflate_result result =
-                checked ? libdeflate_gzip_decompress(decompressor, peerInput, peerSize, out.data(),
-                                                     out.size(), &done)
-                        : libdeflate_deflate_decompress_ex(decompressor, peerInput, peerSize, out.data(),
-                                                           out.size(), &used, &done);
-            same = same && result == LIBDEFLATE_SUCCESS && done == out.size();
-        });
-        rounds.run(11);
+        const std::function<void()> decoders[] = {
+            [&] {
+                const uint8_t* packed = (const uint8_t*)engineInput.data();
+                decoder->setInput(packed, packed + engineInput.size());
+                (void)decoder->begin(nullptr, [](PInflateState*) {});
+                size_t delivered = 0;
+                same = same && decoder->read(out.data(), out.size(), &delivered) &&
+                       delivered == out.size() && decoder->isFinished();
+            },
+            [&] {
+                z_stream stream = {};
+                inflateInit2(&stream, checked ? 15 + 16 : -15);
+                stream.next_in = (Bytef*)peerInput;
+                stream.avail_in = (uInt)peerSize;
+                stream.next_out = (Bytef*)out.data();
+                stream.avail_out = (uInt)out.size();
+                same = same && inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == out.size();
+                inflateEnd(&stream);
+            },
+            [&] {
+                size_t done = 0;
+                size_t used = 0;
+                const libdeflate_result result =
+                    checked ? libdeflate_gzip_decompress(decompressor, peerInput, peerSize, out.data(),
+                                                         out.size(), &done)
+                            : libdeflate_deflate_decompress_ex(decompressor, peerInput, peerSize, out.data(),
+                                                               out.size(), &used, &done);
+                same = same && result == LIBDEFLATE_SUCCESS && done == out.size();
+            }};
+        const char* const decoderNames[] = {" engine", " zlib", " libdeflate"};
+        // Each round starts with the contender's input read through once, as a loader that has just read
+        // the file would have it: no decoder gains from another having used its buffer last.
+        const auto warmPacked = [&] { Bench::touch(engineInput.data(), engineInput.size()); };
+        for (int i = 0; i < 3; i++) {
+            rounds.add(name + decoderNames[i], decoders[i], warmPacked);
+        }
+        rounds.add(
+            name + " memcpy", [&] { std::memcpy(out.data(), sample.plain.data(), out.size()); },
+            [&] { Bench::touch(sample.plain.data(), sample.plain.size()); });
+        rounds.run(SAMPLE_ROUNDS[which]);
+        // The bytes of each decoder, once more after the rounds (the memcpy may have written them last).
+        for (const std::function<void()>& decode : decoders) {
+            std::memset(out.data(), 0, out.size());
+            decode();
+            same = same && out == sample.plain;
+        }
         libdeflate_free_decompressor(decompressor);
-        if (!same || out != sample.plain) {
+        if (!same) {
             std::printf("  %s: a decoder's bytes differ from the original\n", name.c_str());
             continue;
         }
         rounds.printRatio(name + " engine", name + " zlib");
         rounds.printRatio(name + " engine", name + " libdeflate");
+        rounds.printRatio(name + " engine", name + " memcpy");
+        rounds.printRatio(name + " zlib", name + " memcpy");
+    }
+}
+
+// The .gz files read through the file layer against zlib's file reader, in interleaved rounds: in READ_PIECE
+// pieces, and whole (the engine's readEntireStream against zlib reading the same growing pieces into one
+// buffer).
+void compareFiles() {
+    std::printf("\n.gz files, medians of interleaved rounds:\n");
+    for (int which = 0; which < SAMPLE_COUNT; which++) {
+        const Sample& sample = samples().items[which];
+        const std::string path = samples().folder.path + "/" + sample.fileName;
+        std::string out(sample.plain.size() + 1, '\0');
+        PMemoryHolder whole;
+        bool same = true;
+        Bench::Rounds rounds;
+        const std::string name = SAMPLE_NAMES[which];
+        rounds.add(name + " engine pieces", [&] {
+            same = same && readEngineFile(sample, PIECES, &out, &whole) == sample.plain.size();
+        });
+        rounds.add(name + " zlib pieces", [&] {
+            same = same && Bench::readWithZlib(path.c_str(), &out) == sample.plain.size();
+        });
+        rounds.add(name + " engine whole", [&] {
+            same = same && readEngineFile(sample, WHOLE, &out, &whole) == sample.plain.size();
+        });
+        rounds.add(name + " zlib whole", [&] {
+            same = same && Bench::readWithZlib(path.c_str(), &out, true) == sample.plain.size();
+        });
+        rounds.run(SAMPLE_ROUNDS[which]);
+        if (!same || !sameBytes(sample, PIECES, out, whole) || !sameBytes(sample, WHOLE, out, whole)) {
+            std::printf("  %s: a reader's bytes differ from the original\n", name.c_str());
+            continue;
+        }
+        rounds.printRatio(name + " engine pieces", name + " zlib pieces");
+        rounds.printRatio(name + " engine whole", name + " zlib whole");
     }
 }
 
@@ -348,10 +431,18 @@ BENCHMARK_CAPTURE(zlibMemory, incompressible_raw, RANDOM, true)->Unit(benchmark:
 BENCHMARK_CAPTURE(libdeflateMemory, scene, SCENE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(libdeflateMemory, mesh, MESH)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(libdeflateMemory, incompressible, RANDOM)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibFile, scene, SCENE)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFile, scene, SCENE)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibFile, mesh, MESH)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFile, mesh, MESH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibFile, scene, SCENE, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFile, scene, SCENE, PIECES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibFile, scene_whole, SCENE, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFile, scene_whole, SCENE, WHOLE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibFile, mesh, MESH, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFile, mesh, MESH, PIECES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibFile, mesh_whole, MESH, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFile, mesh_whole, MESH, WHOLE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibFile, incompressible, RANDOM, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFile, incompressible, RANDOM, PIECES)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(zlibFile, incompressible_whole, RANDOM, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(engineFile, incompressible_whole, RANDOM, WHOLE)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(crcEngine, engine, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(crcEngine, slicing_by_8, true)->Unit(benchmark::kMicrosecond);
@@ -372,6 +463,7 @@ int main(int argc, char** argv) {
     printRatio("crc32 engine", "scene unchecked");
     compareDecoders(true);
     compareDecoders(false);
+    compareFiles();
     benchmark::Shutdown();
     return 0;
 }

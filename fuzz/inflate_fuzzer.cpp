@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t control = data[0];
     const std::string body((const char*)data + 1, size - 1);
     const size_t pieces[] = {1, 3, 64, SIZE_MAX};
-    const size_t readSizes[] = {1, 7, 4096, 50000};
+    const size_t readSizes[] = {1, 7, 4096, 100000};
     const size_t piece = pieces[(control >> 2) & 3];
     const size_t readSize = readSizes[(control >> 4) & 3];
     const bool baselineShifts = (control & 0x40) != 0;

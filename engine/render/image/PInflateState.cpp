@@ -52,6 +52,7 @@ typedef PHuffmanTable PH;
 static_assert(PInflateState::STEP_ROOM >= 2 + LONGEST_MATCH + PInflateState::COPY_SLACK);
 static_assert(PInflateState::STOP_POSITION + PInflateState::STEP_ROOM <= PInflateState::WINDOW_SIZE);
 static_assert(PInflateState::DIRECT_MIN > PInflateState::STEP_ROOM);
+static_assert(PInflateState::DIRECT_STRETCH > PInflateState::STEP_ROOM);
 // The fast loop loads its input bytes in one little-endian word.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
 
@@ -414,6 +415,9 @@ bool PInflateState::inflate(bool continueBlock) {
             if (!startBlock()) {
                 return false;
             }
+            if (phase == BLOCK_STORED && !continueBlock) {
+                return true;                    // the first read may take the stored bytes straight
+            }
         }
         if (!(phase == BLOCK_STORED ? copyStored() : decodeCoded())) {
             return false;
@@ -441,14 +445,21 @@ bool PInflateState::inflate(bool continueBlock) {
 
 // Decodes into destination as far as count allows (stored bytes to its end, codes while a whole step
 // fits), then leaves the window holding the last HISTORY_SIZE bytes. Every decoded byte of the window has
-// been handed out.
+// been handed out. Gzip data goes in stretches of DIRECT_STRETCH, each one checked into the member's CRC while
+// it is still in the cache; other data has nothing to check and goes in one.
 size_t PInflateState::decodeDirect(uint8_t* destination, size_t count) {
     checkOutput();                              // the window's bytes not yet in the member's CRC
     outBuffer = destination;
     outBase = writePosition;
-    outEnd = outBase + (uint32_t)count;
-    outStop = outEnd - STEP_ROOM;
-    (void)inflate(true); // a failure is kept in error; the bytes before it stand
+    const uint32_t last = outBase + (uint32_t)count;
+    do {
+        // A stretch ends DIRECT_STRETCH on, or at the buffer's end when less than two stretches are left.
+        const bool stretch = gzip != 0 && last - writePosition >= 2 * DIRECT_STRETCH;
+        outEnd = stretch ? writePosition + DIRECT_STRETCH : last;
+        outStop = outEnd - STEP_ROOM;
+        (void)inflate(true); // a failure is kept in error; the bytes before it stand
+        checkOutput();
+    } while (outEnd != last && error == PE_NO_ERROR && finished == 0);
     const size_t produced = writePosition - outBase;
     endDirect();
     return produced;
@@ -457,8 +468,14 @@ size_t PInflateState::decodeDirect(uint8_t* destination, size_t count) {
 void PInflateState::endDirect() {
     checkOutput();
     const uint32_t produced = writePosition - outBase;
-    const uint32_t taken = umin<uint32_t>(produced, HISTORY_SIZE);
-    const uint32_t kept = umin<uint32_t>(outBase, HISTORY_SIZE - taken);
+    // The history a later match can reach: none once the data has ended or is damaged, and less when a
+    // stored block goes on, as its bytes come before any match.
+    uint32_t needed = finished != 0 || error != PE_NO_ERROR ? 0 : HISTORY_SIZE;
+    if (phase == BLOCK_STORED) {
+        needed -= umin<uint32_t>(needed, storedLeft);
+    }
+    const uint32_t taken = umin<uint32_t>(produced, needed);
+    const uint32_t kept = umin<uint32_t>(outBase, needed - taken);
     memmove(window, window + outBase - kept, kept);
     memcpy(window + kept, outBuffer + produced - taken, taken);
     // Positions before shift are gone; a member that began before them reaches the window's first byte.

@@ -53,8 +53,10 @@ typedef void (*PInflateRefill)(PInflateState* state);
     or more, once the window's decoded bytes are handed out, decodes
     straight into the caller's buffer instead, stored blocks copied from
     the input once, back-references reaching into the window for the bytes
-    before the buffer; afterwards the window keeps the last HISTORY_SIZE
-    bytes as history. Such a read may write anywhere in its count bytes of
+    before the buffer, each DIRECT_STRETCH bytes checked into the member's
+    CRC while they are in the cache; afterwards the window keeps the last
+    HISTORY_SIZE bytes as history, less the bytes of a stored block still
+    to come, none once the data has ended. Such a read may write anywhere in its count bytes of
     destination, also past those it delivers when the data ends.
 
     A code that matches no symbol within 20 bits is damage, and so is a
@@ -86,9 +88,11 @@ public:
     static const uint32_t COPY_SLACK = 32;      // bytes a match copy may write past its end
     static const uint32_t STEP_ROOM = 2 + 258 + COPY_SLACK; // what one decoding step may write
     static const uint32_t DIRECT_MIN = 32768;   // reads this large decode into the caller's buffer
+    static const uint32_t DIRECT_STRETCH = 32768; // and are checked into a member's CRC this often
 
-    // Resets the decoder, calls the refill callback once and reads the header and the first blocks. Answers
-    // true at once, doing nothing, without a callback; false when the data is bad or ends too early.
+    // Resets the decoder, calls the refill callback once and reads the header and the first blocks, up to
+    // the header of the first stored block, whose bytes are left for the reads. Answers true at once, doing
+    // nothing, without a callback; false when the data is bad or ends too early.
     bool begin(void* owner, PInflateRefill refill);
     // Copies up to count decoded bytes to destination, delivered gets how many (it may be null). Answers
     // false when a decoding error stopped it short; fewer bytes with true mean the data has ended.

@@ -9,15 +9,24 @@ PElementType PInflateStream::staticType(&PStream::staticType);
 
 PInflateStream* PInflateStream::create(PStream* source) {
     POwner<PInflateStream> stream(new PInflateStream(source));
-    if (stream != nullptr && !stream->hasBuffer()) {
+    if (stream != nullptr && (!stream->hasBuffer() || stream->input.get() == nullptr)) {
         (void)stream->source.release(); // the caller keeps the source
         return nullptr;
     }
     return stream.release();
 }
 
+// The source's block size when it is a power of two no larger than INPUT_ALIGNMENT_LIMIT, else a cache line.
+static size_t inputAlignment(const PStream* source) {
+    const uint32_t block = source != nullptr ? source->getBlockSize() : 0;
+    const bool usable =
+        block != 0 && (block & (block - 1)) == 0 && block <= PInflateStream::INPUT_ALIGNMENT_LIMIT;
+    return usable ? umax<size_t>(block, 64) : 64;
+}
+
 PInflateStream::PInflateStream(PStream* source)
-    : PStream(nullptr, nullptr, BUFFER_SIZE, 1), source(source) {
+    : PStream(nullptr, nullptr, BUFFER_SIZE, 1), source(source),
+      input(PMemory::allocateAligned(INPUT_SIZE, inputAlignment(source))) {
     if (source != nullptr) {
         name = const_cast<char*>(source->getName());
         path = const_cast<char*>(source->getPath());
@@ -34,12 +43,17 @@ PInflateStream::~PInflateStream() {
 
 void PInflateStream::refill(PInflateState* state) {
     PInflateStream* stream = (PInflateStream*)state->getOwner();
-    size_t count = stream->source ? stream->source->read(stream->input, INPUT_SIZE) : 0;
-    state->setInput(stream->input, stream->input + count);
+    uint8_t* input = (uint8_t*)stream->input.get();
+    size_t count = stream->source && input != nullptr ? stream->source->read(input, INPUT_SIZE) : 0;
+    state->setInput(input, input + count);
 }
 
 void PInflateStream::updateStatus() {
     const PResult sourceStatus = source ? source->getStatus() : PE_NULL_POINTER;
+    if (input.get() == nullptr) {
+        status = PE_OUT_OF_MEMORY;
+        return;
+    }
     status = sourceStatus != PE_NO_ERROR ? sourceStatus : decoder.getError();
 }
 

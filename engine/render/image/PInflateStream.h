@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/image/PInflateState.h"
@@ -30,11 +31,17 @@ namespace VRDX {
     finishReading decodes what is left, so that the last trailer is
     checked even when the reader stopped before it.
 
+    Compressed bytes come from the source INPUT_SIZE at a time into a
+    block aligned as the source reads straight into (its block size), so
+    a file source hands them over in one system call without passing
+    through its own buffer.
+
 ===============================================================================
 */
 class PInflateStream : public PStream {
 public:
-    static const uint32_t INPUT_SIZE = 8192;    // compressed bytes taken from the source at a time
+    static const uint32_t INPUT_SIZE = 65536;   // compressed bytes taken from the source at a time
+    static const uint32_t INPUT_ALIGNMENT_LIMIT = 65536; // larger source blocks are not aligned to
     static const uint32_t BUFFER_SIZE = 2048;
 
     // A new inflate stream over the source, or null when memory runs out (the source then stays the
@@ -66,7 +73,7 @@ private:
     void updateStatus();
 
     PStreamHandle source; // closed and deleted with the inflate stream
-    uint8_t input[INPUT_SIZE];
+    PMemoryHolder input;  // INPUT_SIZE bytes; empty when memory ran out
     PInflateState decoder;
 };
 

@@ -218,7 +218,37 @@ TEST(PInflateStateTest, LargeReadsGiveTheSameBytes) {
     const std::string runs1 = runs(200000, 54);
     const std::string words2 = words(50000, 55);
     const std::string far2 = farRepeats(90000, 56);
+    // Matches at the longest distances right after stored blocks: a read ending inside a stored block keeps
+    // only the history that the block's remaining bytes do not fill (a read of 40 KiB and then reads of
+    // 32 KiB end inside the blocks with more and with less than 32 KiB of them still to come).
+    std::string afterStored[2];
+    std::string afterStoredPacked[2];
+    for (int i = 0; i < 2; i++) {
+        DeflateWriter out;
+        if (i == 1) {
+            out.fixedHeader(false);
+            afterStored[i] = literalsBlock(out, randomBytes(20000, 57));
+            out.fixedLiteral(256);
+        }
+        for (int block = 0; block < 2 - i; block++) {
+            const std::string stored = randomBytes(65535, 58 + i * 2 + block);
+            out.storedHeader(false, 65535);
+            out.bytes(stored);
+            afterStored[i] += stored;
+        }
+        out.fixedHeader(true);
+        for (uint32_t distance : {32768u, 32767u, 20001u, 1u}) {
+            out.fixedMatch(258, distance);
+            for (int k = 0; k < 258; k++) {
+                afterStored[i] += afterStored[i][afterStored[i].size() - distance];
+            }
+        }
+        out.fixedLiteral(256);
+        afterStoredPacked[i] = out.finish();
+    }
     const Sample samples[] = {
+        {"matches after two stored blocks", afterStored[0], afterStoredPacked[0]},
+        {"matches after coded bytes and a stored block", afterStored[1], afterStoredPacked[1]},
         {"words, level 9", words1, compress(words1, Wrapper::ZLIB, 9)},
         {"far repeats, gzip", far1, compress(far1, Wrapper::GZIP, 9)},
         {"stored blocks", random1, compress(random1, Wrapper::ZLIB, 0)},
@@ -230,6 +260,7 @@ TEST(PInflateStateTest, LargeReadsGiveTheSameBytes) {
     const size_t direct = PInflateState::DIRECT_MIN;
     const std::vector<size_t> readPatterns[] = {
         {direct}, {direct + 1}, {65536}, {1, 40000, 7, 70000, 33333}, {5000, direct + 3}, {1 << 20},
+        {PInflateState::WINDOW_SIZE, direct, direct, 1 << 20},
     };
     for (const Sample& sample : samples) {
         for (size_t piece : {(size_t)SIZE_MAX, (size_t)8192, (size_t)7}) {
@@ -526,6 +557,12 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
     reachBackLarge.fixedLiteral('a');
     reachBackLarge.fixedMatch(3, 2);
     reachBackLarge.fixedLiteral(256);
+    // Members many times longer than a read's stretch between two CRC checks, stored and coded.
+    const std::string long1 = randomBytes(200000, 44);
+    const std::string long2 = words(300000, 45);
+    const std::string longMembers = compress(long1, Wrapper::GZIP, 0) + compress(long2, Wrapper::GZIP, 6);
+    std::string longWrongCrc = longMembers;
+    longWrongCrc[longWrongCrc.size() - 8] ^= 0x10;
 
     const struct {
         const char* name;
@@ -557,6 +594,8 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
         {"a match reaching into the member before", reachBack.finish(), PE_CORRUPT_DATA, "abc"},
         {"a match reaching into a large member before", reachBackLarge.finish(), PE_CORRUPT_DATA,
          large + "a"},
+        {"two long members", longMembers, PE_NO_ERROR, long1 + long2},
+        {"a wrong CRC-32 after a long member", longWrongCrc, PE_CORRUPT_DATA, long1 + long2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

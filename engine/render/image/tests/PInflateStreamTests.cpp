@@ -111,6 +111,53 @@ TEST_F(PInflateStreamTest, ReadsAskingForMoreGiveTheExactSize) {
     release(stream);
 }
 
+// Files many input blocks long, stored or coded, read whole or in pieces of any size, from a file or from
+// sources of other block sizes: the same bytes. A source whose block size the input block can take is read
+// straight into it, a whole number of its blocks at a time, without passing through the source's buffer.
+TEST_F(PInflateStreamTest, LongFilesReadTheSameFromEverySource) {
+    const std::string stored = randomBytes(300000, 25);
+    const std::string coded = words(400000, 26);
+    const struct {
+        const char* name;
+        const std::string& data;
+        int level;
+    } files[] = {{"stored", stored, 0}, {"coded", coded, 6}};
+    for (const auto& file : files) {
+        const std::string packed = compress(file.data, Wrapper::GZIP, file.level);
+        folder.write("long.gz", packed);
+        for (size_t piece : {(size_t)1000, (size_t)65536, (size_t)1 << 20}) {
+            SCOPED_TRACE(std::string(file.name) + ", reads of " + std::to_string(piece));
+            PStreamHandle stream(open("long.gz"));
+            ASSERT_TRUE(isInflate(stream.get()));
+            std::string out;
+            std::string part(piece, '\0');
+            size_t got;
+            while ((got = stream->read(part.data(), piece)) > 0) {
+                out.append(part, 0, got);
+            }
+            EXPECT_TRUE(out == file.data) << out.size() << " bytes";
+            EXPECT_EQ(stream->getStatus(), PE_NO_ERROR);
+        }
+        for (uint32_t block : {1u, 4096u, 3000u, 1u << 20}) {
+            SCOPED_TRACE(std::string(file.name) + ", source blocks of " + std::to_string(block));
+            MemoryStream* source = new MemoryStream(packed, block, block);
+            PStreamHandle stream(PInflateStream::create(source));
+            ASSERT_NE(stream.get(), nullptr);
+            EXPECT_TRUE(readAll(stream.get()) == file.data);
+            EXPECT_EQ(stream->getStatus(), PE_NO_ERROR);
+            if (block == 4096) {
+                // All but the first read (the source's buffer, filled while the stream began) go straight in.
+                ASSERT_GE(source->reads.size(), 2u);
+                for (size_t i = 1; i < source->reads.size(); i++) {
+                    EXPECT_EQ((uintptr_t)source->reads[i].address % block, 0u) << "read " << i;
+                    EXPECT_EQ(source->reads[i].size % block, 0u) << "read " << i;
+                    EXPECT_GT(source->reads[i].size, block) << "read " << i << " went through the buffer";
+                }
+            }
+        }
+    }
+}
+
 // Skips over many buffers' worth pass the decoded bytes, as they do on the plain file.
 TEST_F(PInflateStreamTest, SkipsPassOverDecodedBytes) {
     std::string data = words(70001, 27);

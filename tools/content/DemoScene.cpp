@@ -47,15 +47,6 @@ PMatrix4 scaledAt(float x, float y, float z, float s) {
     return PMatrix4::multiply(placed(x, y, z), PMatrix4::scale(PVector3(s)));
 }
 
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
-
 template <typename T> T* add(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local) {
     T* node = database->createObject<T>(id, nullptr);
     if (node == nullptr) {
@@ -72,11 +63,12 @@ PShaderGroup* addGroup(PDatabase* database, const char* id, const char* vertexFi
     const std::string vertexId = std::string(id) + "Vertex";
     const std::string fragmentId = std::string(id) + "Fragment";
     PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, vertexId.c_str(), sourceOf(vertexFile), nullptr, PShaderProgramCode::PROFILE_ANY,
+        database, vertexId.c_str(), ShaderSources::find(vertexFile), nullptr, PShaderProgramCode::PROFILE_ANY,
         PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
     PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, fragmentId.c_str(), sourceOf(fragmentFile), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
+        database, fragmentId.c_str(), ShaderSources::find(fragmentFile), nullptr,
+        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
+        nullptr, 0);
     if (vertex == nullptr || fragment == nullptr) {
         return nullptr;
     }

@@ -1,7 +1,6 @@
 #include "tools/content/GeometryScene.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -68,23 +67,14 @@ bool writeFaces(const std::string& root, int* fileCount) {
     return true;
 }
 
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
-
 // The decal programs draw any geometry with positions and texture coordinates.
 PShaderGroup* addGroup(PDatabase* database) {
     PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, "GeometryVertexProgram", sourceOf("DECAL_VERT.CGV"), nullptr,
+        database, "GeometryVertexProgram", ShaderSources::find("DECAL_VERT.CGV"), nullptr,
         PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource,
         nullptr, 0);
     PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, "GeometryFragmentProgram", sourceOf("DECAL_FRAG.CGF"), nullptr,
+        database, "GeometryFragmentProgram", ShaderSources::find("DECAL_FRAG.CGF"), nullptr,
         PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
         nullptr, 0);
     if (vertex == nullptr || fragment == nullptr) {

@@ -27,22 +27,15 @@ namespace VRDX::Tools {
 
 namespace {
 
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
-
 PShaderGroup* addGroup(PDatabase* database) {
     PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, "DecalVertexProgram", sourceOf("DECAL_VERT.CGV"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
+        database, "DecalVertexProgram", ShaderSources::find("DECAL_VERT.CGV"), nullptr,
+        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource,
+        nullptr, 0);
     PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, "DecalFragmentProgram", sourceOf("DECAL_FRAG.CGF"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
+        database, "DecalFragmentProgram", ShaderSources::find("DECAL_FRAG.CGF"), nullptr,
+        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
+        nullptr, 0);
     if (vertex == nullptr || fragment == nullptr) {
         return nullptr;
     }

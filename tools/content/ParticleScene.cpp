@@ -1,7 +1,6 @@
 #include "tools/content/ParticleScene.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/modifiers/particles/PParticleEmitterBuilders.h"
@@ -31,15 +30,6 @@ const ParticleScene::Emitter ParticleScene::EMITTERS[EMITTER_COUNT] = {
 };
 
 namespace {
-
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
 
 PMatrix4 placed(float x, float y, float z) {
     PTransform3 transform = PTransform3::identity();
@@ -107,11 +97,13 @@ PShaderGroup* ParticleScene::addShaderGroup(PDatabase* database, const char* id,
     const std::string vertexId = std::string(id) + "Vertex";
     const std::string fragmentId = std::string(id) + "Fragment";
     PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, vertexId.c_str(), sourceOf("QUADPARTICLERENDERVERT.CGV"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
+        database, vertexId.c_str(), ShaderSources::find("QUADPARTICLERENDERVERT.CGV"), nullptr,
+        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource,
+        nullptr, 0);
     PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, fragmentId.c_str(), sourceOf("PARTICLERENDERFRAG.CGF"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
+        database, fragmentId.c_str(), ShaderSources::find("PARTICLERENDERFRAG.CGF"), nullptr,
+        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
+        nullptr, 0);
     if (vertex == nullptr || fragment == nullptr) {
         return nullptr;
     }

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -30,15 +29,6 @@
 namespace VRDX::Tools {
 
 namespace {
-
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
 
 bool writeText(const std::string& path, const std::string& text) {
     std::error_code failure;
@@ -92,11 +82,13 @@ template <typename T> T* addNode(PDatabase* database, PNode* parent, const std::
 
 PShaderGroup* addGroup(PDatabase* database, const std::string& name) {
     PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, (name + "Vertex").c_str(), sourceOf("DECAL_VERT.CGV"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
+        database, (name + "Vertex").c_str(), ShaderSources::find("DECAL_VERT.CGV"), nullptr,
+        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource,
+        nullptr, 0);
     PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, (name + "Fragment").c_str(), sourceOf("DECAL_FRAG.CGF"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
+        database, (name + "Fragment").c_str(), ShaderSources::find("DECAL_FRAG.CGF"), nullptr,
+        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
+        nullptr, 0);
     if (vertex == nullptr || fragment == nullptr) {
         return nullptr;
     }

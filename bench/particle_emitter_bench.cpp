@@ -48,6 +48,7 @@
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "platform/gl/PSDLGLContext.h"
+#include "tools/content/ShaderSources.h"
 
 using namespace VRDX;
 
@@ -237,26 +238,11 @@ void engineFrames(benchmark::State& state) {
 // ---------------------------------------------------------------------------------------------------------
 // The GL frame
 
+// The game's particle vertex program; a fragment program of its own shades each quad as a soft disc, so the
+// frame needs no sprite texture.
 PShaderInstance* shadedMaterial(PDatabase* database) {
-    static const char vertexText[] = R"CG(struct VIn {
-    float3 ParticleQuadPosition : POSITION;
-    float4 ParticleQuadColor : COLOR0;
-    float2 ST : TEXCOORD0;
-};
-struct VOut {
-    float4 position : POSITION;
-    float4 colour : COLOR0;
-    float2 uv : TEXCOORD0;
-};
-VOut main(VIn IN, uniform float4x4 modelViewProj)
-{
-    VOut OUT;
-    OUT.position = mul(modelViewProj, float4(IN.ParticleQuadPosition, 1.0));
-    OUT.colour = IN.ParticleQuadColor;
-    OUT.uv = IN.ST;
-    return OUT;
-}
-)CG";
+    const char* vertexText = Tools::ShaderSources::find("QUADPARTICLERENDERVERT.CGV");
+    Bench::mustSucceed(vertexText != nullptr);
     static const char fragmentText[] = R"CG(float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR
 {
     return colour * (1.0 - length(uv - 0.5) * 2.0);

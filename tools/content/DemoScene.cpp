@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/database/PLinkHandler.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
@@ -274,26 +273,7 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool DemoScene::write(const std::string& root, int* fileCount) {
-    struct File {
-        const char* folder;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, "demo.vrdx");
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build demo.vrdx\n");
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, false)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "demo.vrdx", SceneFile::BINARY, false, addObjects, fileCount);
 }
 
 } // namespace VRDX::Tools

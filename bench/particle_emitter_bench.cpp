@@ -44,13 +44,14 @@
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
 #include "engine/render/traversal/PRenderScene.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "platform/gl/PSDLGLContext.h"
+#include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
 
 using namespace VRDX;
+using VRDX::Tools::placed;
 
 namespace {
 
@@ -130,12 +131,6 @@ struct Scene {
     uint32_t stamp = 0;
     float time = 1.0f;
 };
-
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
 
 // 300 emitters on a grid in front of the camera, emitting enough to stay full; a material of the particle
 // programs when shaders are given (the GL pair), else one whose vertex program only declares the quad streams.

@@ -24,7 +24,6 @@
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/SceneFile.h"
@@ -42,12 +41,6 @@ constexpr uint32_t PACKET_VERTICES = (STACKS_PER_PACKET + 1) * SLICES;
 constexpr uint32_t PACKET_INDICES = STACKS_PER_PACKET * SLICES * 6;
 constexpr uint32_t VERTICES = PACKETS * PACKET_VERTICES;
 constexpr uint32_t INDICES = PACKETS * PACKET_INDICES;
-
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
 
 // Green where the vertex faces the eye, red where it faces away.
 const char FACING_VERT[] = R"CG(// Which way each vertex faces: towards the eye green, away from it red.

@@ -23,39 +23,21 @@
 #include "engine/render/shading/PShaderParameterType.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PCompileNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/DemoTextures.h"
 #include "tools/content/SceneFile.h"
+#include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
 
 namespace VRDX::Tools {
 
 namespace {
 
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
-
 PMatrix4 scaledAt(float x, float y, float z, float s) {
     return PMatrix4::multiply(placed(x, y, z), PMatrix4::scale(PVector3(s)));
-}
-
-template <typename T> T* add(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local) {
-    T* node = database->createObject<T>(id, nullptr);
-    if (node == nullptr) {
-        return nullptr;
-    }
-    node->setLocalMatrix(local);
-    if (parent != nullptr && parent->appendChild(node) != PE_NO_ERROR) {
-        return nullptr;
-    }
-    return node;
 }
 
 PShaderGroup* addGroup(PDatabase* database, const char* id, const char* vertexFile, const char* fragmentFile) {
@@ -204,7 +186,7 @@ PShaderInstance* addMaterial(PDatabase* database, const char* id, PShaderGroup* 
 
 bool addDrawn(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local, PRenderDataSource* cube,
               PShaderInstance* material) {
-    PRenderNode* node = add<PRenderNode>(database, parent, id, local);
+    PRenderNode* node = addNode<PRenderNode>(database, parent, id, local);
     const std::string instanceId = std::string(id) + "Cube";
     PRenderStreamInstance* instance = database->createObject<PRenderStreamInstance>(instanceId.c_str(), nullptr);
     if (node == nullptr || instance == nullptr) {
@@ -219,12 +201,12 @@ bool addDrawn(PDatabase* database, PNode* parent, const char* id, const PMatrix4
 }
 
 bool addObjects(PDatabase* database) {
-    PRootNode* root = add<PRootNode>(database, nullptr, "world", PMatrix4::identity());
+    PRootNode* root = addNode<PRootNode>(database, nullptr, "world", PMatrix4::identity());
     if (root == nullptr || database->addScene(root) != PE_NO_ERROR) {
         return false;
     }
-    PCameraNode* camera = add<PCameraNode>(database, root, "camera", placed(0.0f, 0.0f, 10.0f));
-    PLightNode* lamp = add<PLightNode>(database, root, "lamp", placed(4.0f, 3.0f, 6.0f));
+    PCameraNode* camera = addNode<PCameraNode>(database, root, "camera", placed(0.0f, 0.0f, 10.0f));
+    PLightNode* lamp = addNode<PLightNode>(database, root, "lamp", placed(4.0f, 3.0f, 6.0f));
     PShaderGroup* lit = addGroup(database, "Lit", "LIT_VERT.CGV", "LIT_FRAG.CGF");
     PShaderGroup* flat = addGroup(database, "Flat", "FLAT_VERT.CGV", "FLAT_FRAG.CGF");
     PRenderDataSource* cube = addCube(database);
@@ -240,7 +222,7 @@ bool addObjects(PDatabase* database) {
     PShaderInstance* crateMaterial = addMaterial(database, "crateMaterial", lit, white, checker);
     PShaderInstance* red = addMaterial(database, "red", flat, DemoScene::RED, nullptr);
     PShaderInstance* yellow = addMaterial(database, "yellow", flat, DemoScene::YELLOW, nullptr);
-    PCompileNode* tower = add<PCompileNode>(database, root, "tower", placed(-2.5f, -1.0f, 0.0f));
+    PCompileNode* tower = addNode<PCompileNode>(database, root, "tower", placed(-2.5f, -1.0f, 0.0f));
     PShaderGroup* floorGroup = addFixedGroup(database);
     PRenderDataSource* floor = addFloor(database);
     PShaderInstance* floorMaterial = floorGroup != nullptr ? database->createObject<PShaderInstance>("floorMaterial", nullptr)
@@ -254,7 +236,7 @@ bool addObjects(PDatabase* database) {
         return false;
     }
     (void)floorMaterial->updateSortKey();
-    PRenderNode* ground = add<PRenderNode>(database, root, "ground", PMatrix4::identity());
+    PRenderNode* ground = addNode<PRenderNode>(database, root, "ground", PMatrix4::identity());
     PRenderStreamInstance* groundInstance = database->createObject<PRenderStreamInstance>("groundFloor", nullptr);
     PLinkHandler* handler = PLinkHandler::getDefault();
     if (ground == nullptr || groundInstance == nullptr || groundInstance->addSource(floor, handler) != PE_NO_ERROR ||

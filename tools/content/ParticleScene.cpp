@@ -12,11 +12,11 @@
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/ParticleTextures.h"
 #include "tools/content/SceneFile.h"
+#include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
 
 namespace VRDX::Tools {
@@ -30,12 +30,6 @@ const ParticleScene::Emitter ParticleScene::EMITTERS[EMITTER_COUNT] = {
 };
 
 namespace {
-
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
 
 bool fail(const char* what) {
     std::fprintf(stderr, "vrdx_content: emitters.vrdx: %s\n", what);

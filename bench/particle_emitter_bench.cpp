@@ -41,12 +41,11 @@
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "platform/gl/PSDLGLContext.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
 
@@ -243,15 +242,7 @@ PShaderInstance* shadedMaterial(PDatabase* database) {
     return colour * (1.0 - length(uv - 0.5) * 2.0);
 }
 )CG";
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(database, "v", vertexText, nullptr,
-                                                               PShaderProgramCode::PROFILE_ANY,
-                                                               PShaderProgramCode::KIND_VERTEX,
-                                                               &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(database, "f", fragmentText, nullptr,
-                                                                 PShaderProgramCode::PROFILE_ANY,
-                                                                 PShaderProgramCode::KIND_FRAGMENT,
-                                                                 &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, "particleLook", nullptr);
+    PShaderGroup* group = Tools::addProgramGroup(database, "particleLook", "v", vertexText, "f", fragmentText);
     Bench::mustSucceed(group != nullptr);
     group->getPass(0)->setDepthMask(false);
     group->getPass(0)->setBlend(true, 6, 1);

@@ -22,10 +22,9 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderGroupPass.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/SceneNodes.h"
 
@@ -169,15 +168,8 @@ PRenderDataSource* addPlainMesh(PDatabase* database, const Sphere& sphere) {
 }
 
 PShaderInstance* addFacingMaterial(PDatabase* database) {
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, "facingVertexProgram", FACING_VERT, nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, "facingFragmentProgram", FACING_FRAG, nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderGroup* group = vertex != nullptr && fragment != nullptr
-                              ? Extra::createShaderGroup(vertex, fragment, database, "facingLook", nullptr)
-                              : nullptr;
+    PShaderGroup* group = addProgramGroup(database, "facingLook", "facingVertexProgram", FACING_VERT,
+                                          "facingFragmentProgram", FACING_FRAG);
     PShaderInstance* material = database->createObject<PShaderInstance>("facingMaterial", nullptr);
     if (group == nullptr || group->getStreamCount() != 2 || material == nullptr ||
         material->setShaderGroup(group) != PE_NO_ERROR) {

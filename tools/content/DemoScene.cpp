@@ -21,13 +21,12 @@
 #include "engine/render/shading/PShaderGroupPass.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterType.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PCompileNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/DemoTextures.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
@@ -43,17 +42,8 @@ PMatrix4 scaledAt(float x, float y, float z, float s) {
 PShaderGroup* addGroup(PDatabase* database, const char* id, const char* vertexFile, const char* fragmentFile) {
     const std::string vertexId = std::string(id) + "Vertex";
     const std::string fragmentId = std::string(id) + "Fragment";
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, vertexId.c_str(), ShaderSources::find(vertexFile), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, fragmentId.c_str(), ShaderSources::find(fragmentFile), nullptr,
-        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
-        nullptr, 0);
-    if (vertex == nullptr || fragment == nullptr) {
-        return nullptr;
-    }
-    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, id, nullptr);
+    PShaderGroup* group = addProgramGroup(database, id, vertexId.c_str(), ShaderSources::find(vertexFile),
+                                          fragmentId.c_str(), ShaderSources::find(fragmentFile));
     if (group == nullptr || group->getStreamCount() == 0) {
         return nullptr; // the programs were not inspected
     }

@@ -16,10 +16,9 @@
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/DemoTextures.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/ShaderSources.h"
 
@@ -28,18 +27,9 @@ namespace VRDX::Tools {
 namespace {
 
 PShaderGroup* addGroup(PDatabase* database) {
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, "DecalVertexProgram", ShaderSources::find("DECAL_VERT.CGV"), nullptr,
-        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource,
-        nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, "DecalFragmentProgram", ShaderSources::find("DECAL_FRAG.CGF"), nullptr,
-        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
-        nullptr, 0);
-    if (vertex == nullptr || fragment == nullptr) {
-        return nullptr;
-    }
-    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, "DecalShaderGroup", nullptr);
+    PShaderGroup* group = addProgramGroup(database, "DecalShaderGroup", "DecalVertexProgram",
+                                          ShaderSources::find("DECAL_VERT.CGV"), "DecalFragmentProgram",
+                                          ShaderSources::find("DECAL_FRAG.CGF"));
     if (group == nullptr || group->getStreamCount() != 2) {
         return nullptr; // the programs were not inspected
     }

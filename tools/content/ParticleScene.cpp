@@ -10,11 +10,10 @@
 #include "engine/render/shading/PRenderStateNames.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/ParticleTextures.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
@@ -90,18 +89,9 @@ bool addObjects(PDatabase* database) {
 PShaderGroup* ParticleScene::addShaderGroup(PDatabase* database, const char* id, Blend blend) {
     const std::string vertexId = std::string(id) + "Vertex";
     const std::string fragmentId = std::string(id) + "Fragment";
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, vertexId.c_str(), ShaderSources::find("QUADPARTICLERENDERVERT.CGV"), nullptr,
-        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource,
-        nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, fragmentId.c_str(), ShaderSources::find("PARTICLERENDERFRAG.CGF"), nullptr,
-        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
-        nullptr, 0);
-    if (vertex == nullptr || fragment == nullptr) {
-        return nullptr;
-    }
-    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, id, nullptr);
+    PShaderGroup* group =
+        addProgramGroup(database, id, vertexId.c_str(), ShaderSources::find("QUADPARTICLERENDERVERT.CGV"),
+                        fragmentId.c_str(), ShaderSources::find("PARTICLERENDERFRAG.CGF"));
     if (group == nullptr || group->getStreamCount() == 0) {
         return nullptr; // the programs were not inspected
     }

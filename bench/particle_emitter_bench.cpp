@@ -41,15 +41,16 @@
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/render/traversal/PRenderScene.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "platform/gl/PSDLGLContext.h"
+#include "tools/content/ProgramGroup.h"
+#include "tools/content/SceneNodes.h"
+#include "tools/content/ShaderSources.h"
 
 using namespace VRDX;
+using VRDX::Tools::placed;
 
 namespace {
 
@@ -129,12 +130,6 @@ struct Scene {
     uint32_t stamp = 0;
     float time = 1.0f;
 };
-
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
 
 // 300 emitters on a grid in front of the camera, emitting enough to stay full; a material of the particle
 // programs when shaders are given (the GL pair), else one whose vertex program only declares the quad streams.
@@ -237,40 +232,17 @@ void engineFrames(benchmark::State& state) {
 // ---------------------------------------------------------------------------------------------------------
 // The GL frame
 
+// The game's particle vertex program; a fragment program of its own shades each quad as a soft disc, so the
+// frame needs no sprite texture.
 PShaderInstance* shadedMaterial(PDatabase* database) {
-    static const char vertexText[] = R"CG(struct VIn {
-    float3 ParticleQuadPosition : POSITION;
-    float4 ParticleQuadColor : COLOR0;
-    float2 ST : TEXCOORD0;
-};
-struct VOut {
-    float4 position : POSITION;
-    float4 colour : COLOR0;
-    float2 uv : TEXCOORD0;
-};
-VOut main(VIn IN, uniform float4x4 modelViewProj)
-{
-    VOut OUT;
-    OUT.position = mul(modelViewProj, float4(IN.ParticleQuadPosition, 1.0));
-    OUT.colour = IN.ParticleQuadColor;
-    OUT.uv = IN.ST;
-    return OUT;
-}
-)CG";
+    const char* vertexText = Tools::ShaderSources::find("QUADPARTICLERENDERVERT.CGV");
+    Bench::mustSucceed(vertexText != nullptr);
     static const char fragmentText[] = R"CG(float4 main(float4 colour : COLOR0, float2 uv : TEXCOORD0) : COLOR
 {
     return colour * (1.0 - length(uv - 0.5) * 2.0);
 }
 )CG";
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(database, "v", vertexText, nullptr,
-                                                               PShaderProgramCode::PROFILE_ANY,
-                                                               PShaderProgramCode::KIND_VERTEX,
-                                                               &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(database, "f", fragmentText, nullptr,
-                                                                 PShaderProgramCode::PROFILE_ANY,
-                                                                 PShaderProgramCode::KIND_FRAGMENT,
-                                                                 &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, "particleLook", nullptr);
+    PShaderGroup* group = Tools::addProgramGroup(database, "particleLook", "v", vertexText, "f", fragmentText);
     Bench::mustSucceed(group != nullptr);
     group->getPass(0)->setDepthMask(false);
     group->getPass(0)->setBlend(true, 6, 1);

@@ -107,11 +107,62 @@ static PResult asController(PObject* object, PTimeController** controller) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Interval
+// A parent clock
 
-PTimeIntervalController::~PTimeIntervalController() {
+PParentTimeController::~PParentTimeController() {
     (void)PLinkResolver::releaseLink<PTimeController>(this, &parent);
 }
+
+float PParentTimeController::getParentTime() {
+    return parent != nullptr ? parent->getTime() : getGlobalTime();
+}
+
+PResult PParentTimeController::loadParentAndObject(PParser* parser, int32_t attributeParent) {
+    const PResult result = requestLinkAttribute<PTimeController>(this, parser, attributeParent, &parent);
+    return result == PE_NO_ERROR ? PObject::load(parser) : result;
+}
+
+PResult PParentTimeController::saveParent(PParser* writer, int32_t attributeParent) const {
+    return writeLinkAttribute<PTimeController>(writer, attributeParent, &parent);
+}
+
+PResult PParentTimeController::copyParentInto(PParentTimeController* copy, PLinkHandler* handler) const {
+    return copy->setParent(parent, handler);
+}
+
+PResult PParentTimeController::fixup() {
+    return checkParentChain();
+}
+
+PObject* PParentTimeController::getInput(uint32_t index) const {
+    return index == 0 ? parent : nullptr;
+}
+
+PResult PParentTimeController::setInput(uint32_t index, PObject* object, PLinkHandler* handler) {
+    if (index != 0) {
+        return PE_OUT_OF_RANGE;
+    }
+    PTimeController* controller = nullptr;
+    const PResult result = asController(object, &controller);
+    return result == PE_NO_ERROR ? setParent(controller, handler) : result;
+}
+
+uint32_t PParentTimeController::getInputType(uint32_t index) const {
+    return index == 0 ? ANIMATION_CONNECTION_TIME : ANIMATION_CONNECTION_NONE;
+}
+
+PResult PParentTimeController::getInputName(uint32_t index, char* buffer, uint32_t size) const {
+    return index == 0 ? copyName(PARENT_NAME, buffer, size) : PE_OUT_OF_RANGE;
+}
+
+PResult PParentTimeController::setParent(PTimeController* controller, PLinkHandler* handler) {
+    const PResult result = checkParent(controller);
+    return result == PE_NO_ERROR ? PLinkHandler::setLink<PTimeController>(handler, this, controller, &parent)
+                                 : result;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Interval
 
 float PTimeIntervalController::mapTime(float parentTime, float start, float localBase, float localRange) {
     const float sign = localRange < 0.0f ? -1.0f : 1.0f;
@@ -127,8 +178,7 @@ float PTimeIntervalController::mapTime(float parentTime, float start, float loca
 }
 
 float PTimeIntervalController::getTime() {
-    const float t = parent != nullptr ? parent->getTime() : getGlobalTime();
-    return mapTime(t, start, localBase, localRange);
+    return mapTime(getParentTime(), start, localBase, localRange);
 }
 
 PResult PTimeIntervalController::load(PParser* parser) {
@@ -136,12 +186,11 @@ PResult PTimeIntervalController::load(PParser* parser) {
         !parser->getAttribute(attributeLocalRange, &localRange)) {
         return PE_CORRUPT_DATA;
     }
-    const PResult result = requestLinkAttribute<PTimeController>(this, parser, attributeParent, &parent);
-    return result == PE_NO_ERROR ? PObject::load(parser) : result;
+    return loadParentAndObject(parser, attributeParent);
 }
 
 PResult PTimeIntervalController::save(PParser* writer) const {
-    PResult result = writeLinkAttribute<PTimeController>(writer, attributeParent, &parent);
+    PResult result = saveParent(writer, attributeParent);
     if (result == PE_NO_ERROR) {
         result = writeFloatAttribute(writer, attributeLocalBase, localBase);
     }
@@ -160,62 +209,25 @@ PResult PTimeIntervalController::copyInto(PObject* target, PLinkHandler* handler
     copy->start = start;
     copy->localBase = localBase;
     copy->localRange = localRange;
-    return copy->setParent(parent, handler);
-}
-
-PResult PTimeIntervalController::fixup() {
-    return checkParentChain();
-}
-
-PObject* PTimeIntervalController::getInput(uint32_t index) const {
-    return index == 0 ? parent : nullptr;
-}
-
-PResult PTimeIntervalController::setInput(uint32_t index, PObject* object, PLinkHandler* handler) {
-    if (index != 0) {
-        return PE_OUT_OF_RANGE;
-    }
-    PTimeController* controller = nullptr;
-    const PResult result = asController(object, &controller);
-    return result == PE_NO_ERROR ? setParent(controller, handler) : result;
-}
-
-uint32_t PTimeIntervalController::getInputType(uint32_t index) const {
-    return index == 0 ? ANIMATION_CONNECTION_TIME : ANIMATION_CONNECTION_NONE;
-}
-
-PResult PTimeIntervalController::getInputName(uint32_t index, char* buffer, uint32_t size) const {
-    return index == 0 ? copyName(PARENT_NAME, buffer, size) : PE_OUT_OF_RANGE;
-}
-
-PResult PTimeIntervalController::setParent(PTimeController* controller, PLinkHandler* handler) {
-    const PResult result = checkParent(controller);
-    return result == PE_NO_ERROR ? PLinkHandler::setLink<PTimeController>(handler, this, controller, &parent)
-                                 : result;
+    return copyParentInto(copy, handler);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Scale and offset
 
-PTimeScaleOffsetController::~PTimeScaleOffsetController() {
-    (void)PLinkResolver::releaseLink<PTimeController>(this, &parent);
-}
-
 float PTimeScaleOffsetController::getTime() {
-    const float t = parent != nullptr ? parent->getTime() : getGlobalTime();
-    return t * scale + offset;
+    return getParentTime() * scale + offset;
 }
 
 PResult PTimeScaleOffsetController::load(PParser* parser) {
     if (!parser->getAttribute(attributeScale, &scale) || !parser->getAttribute(attributeOffset, &offset)) {
         return PE_CORRUPT_DATA;
     }
-    const PResult result = requestLinkAttribute<PTimeController>(this, parser, attributeParent, &parent);
-    return result == PE_NO_ERROR ? PObject::load(parser) : result;
+    return loadParentAndObject(parser, attributeParent);
 }
 
 PResult PTimeScaleOffsetController::save(PParser* writer) const {
-    PResult result = writeLinkAttribute<PTimeController>(writer, attributeParent, &parent);
+    PResult result = saveParent(writer, attributeParent);
     if (result == PE_NO_ERROR) {
         result = writeFloatAttribute(writer, attributeScale, scale);
     }
@@ -233,38 +245,7 @@ PResult PTimeScaleOffsetController::copyInto(PObject* target, PLinkHandler* hand
     }
     copy->scale = scale;
     copy->offset = offset;
-    return copy->setParent(parent, handler);
-}
-
-PResult PTimeScaleOffsetController::fixup() {
-    return checkParentChain();
-}
-
-PObject* PTimeScaleOffsetController::getInput(uint32_t index) const {
-    return index == 0 ? parent : nullptr;
-}
-
-PResult PTimeScaleOffsetController::setInput(uint32_t index, PObject* object, PLinkHandler* handler) {
-    if (index != 0) {
-        return PE_OUT_OF_RANGE;
-    }
-    PTimeController* controller = nullptr;
-    const PResult result = asController(object, &controller);
-    return result == PE_NO_ERROR ? setParent(controller, handler) : result;
-}
-
-uint32_t PTimeScaleOffsetController::getInputType(uint32_t index) const {
-    return index == 0 ? ANIMATION_CONNECTION_TIME : ANIMATION_CONNECTION_NONE;
-}
-
-PResult PTimeScaleOffsetController::getInputName(uint32_t index, char* buffer, uint32_t size) const {
-    return index == 0 ? copyName(PARENT_NAME, buffer, size) : PE_OUT_OF_RANGE;
-}
-
-PResult PTimeScaleOffsetController::setParent(PTimeController* controller, PLinkHandler* handler) {
-    const PResult result = checkParent(controller);
-    return result == PE_NO_ERROR ? PLinkHandler::setLink<PTimeController>(handler, this, controller, &parent)
-                                 : result;
+    return copyParentInto(copy, handler);
 }
 
 } // namespace VRDX

@@ -71,6 +71,53 @@ protected:
 /*
 ===============================================================================
 
+    PParentTimeController
+
+    What the derived controllers share: one parent clock, input 0
+    "Parent Time Controller" (a time controller), whose time they
+    transform, the global time standing in while there is none. The
+    parent is linked through the link handler and released with the
+    controller; setParent and the fix-up refuse a chain that comes back.
+    The subclasses load, save and copy their own values around it.
+
+===============================================================================
+*/
+class PParentTimeController : public PTimeController {
+public:
+    ~PParentTimeController() override;
+
+    PResult fixup() override; // PE_INVALID_VALUE for a parent chain that comes back here
+
+    PTimeController* getParentController() const override { return parent; }
+
+    uint32_t getInputCount() const override { return 1; }
+    PObject* getInput(uint32_t index) const override;
+    // PE_WRONG_TYPE for an object that is no time controller.
+    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override;
+    uint32_t getInputType(uint32_t index) const override;
+    PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
+
+    // PE_INVALID_VALUE when it would make a cycle.
+    PResult setParent(PTimeController* controller, PLinkHandler* handler);
+
+protected:
+    PParentTimeController(PDatabase* database, const char* id) : PTimeController(database, id) {}
+
+    // The parent's time, or the global time without parent.
+    float getParentTime();
+    // The parent link of the attribute, then the object part.
+    PResult loadParentAndObject(PParser* parser, int32_t attributeParent);
+    PResult saveParent(PParser* writer, int32_t attributeParent) const;
+    // The copy's parent is this controller's.
+    PResult copyParentInto(PParentTimeController* copy, PLinkHandler* handler) const;
+
+private:
+    PTimeController* parent = nullptr;
+};
+
+/*
+===============================================================================
+
     PTimeIntervalController
 
     Maps the parent's time into [local base, local base + r) with r the
@@ -88,29 +135,17 @@ protected:
 
 ===============================================================================
 */
-class PTimeIntervalController : public PTimeController {
+class PTimeIntervalController : public PParentTimeController {
 public:
-    PTimeIntervalController(PDatabase* database, const char* id) : PTimeController(database, id) {}
-    ~PTimeIntervalController() override;
+    PTimeIntervalController(PDatabase* database, const char* id) : PParentTimeController(database, id) {}
 
     PElementType* getType() const override { return &staticType; }
     PResult load(PParser* parser) override;
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
-    PResult fixup() override; // PE_INVALID_VALUE for a parent chain that comes back here
 
     float getTime() override;
-    PTimeController* getParentController() const override { return parent; }
 
-    uint32_t getInputCount() const override { return 1; }
-    PObject* getInput(uint32_t index) const override;
-    // PE_WRONG_TYPE for an object that is no time controller.
-    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override;
-    uint32_t getInputType(uint32_t index) const override;
-    PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
-
-    // PE_INVALID_VALUE when it would make a cycle.
-    PResult setParent(PTimeController* controller, PLinkHandler* handler);
     void setStartTime(float time) { start = time; }
     void setLocalBase(float base) { localBase = base; }
     void setLocalRange(float range) { localRange = range; }
@@ -127,7 +162,6 @@ public:
     static int32_t attributeLocalRange;
 
 private:
-    PTimeController* parent = nullptr;
     float start = 0.0f;
     float localBase = 0.0f;
     float localRange = 0.0f;
@@ -146,27 +180,17 @@ private:
 
 ===============================================================================
 */
-class PTimeScaleOffsetController : public PTimeController {
+class PTimeScaleOffsetController : public PParentTimeController {
 public:
-    PTimeScaleOffsetController(PDatabase* database, const char* id) : PTimeController(database, id) {}
-    ~PTimeScaleOffsetController() override;
+    PTimeScaleOffsetController(PDatabase* database, const char* id) : PParentTimeController(database, id) {}
 
     PElementType* getType() const override { return &staticType; }
     PResult load(PParser* parser) override;
     PResult save(PParser* writer) const override;
     PResult copyInto(PObject* target, PLinkHandler* handler) const override;
-    PResult fixup() override;
 
     float getTime() override;
-    PTimeController* getParentController() const override { return parent; }
 
-    uint32_t getInputCount() const override { return 1; }
-    PObject* getInput(uint32_t index) const override;
-    PResult setInput(uint32_t index, PObject* object, PLinkHandler* handler) override;
-    uint32_t getInputType(uint32_t index) const override;
-    PResult getInputName(uint32_t index, char* buffer, uint32_t size) const override;
-
-    PResult setParent(PTimeController* controller, PLinkHandler* handler);
     void setScale(float value) { scale = value; }
     void setOffset(float value) { offset = value; }
     float getScale() const { return scale; }
@@ -178,7 +202,6 @@ public:
     static int32_t attributeOffset;
 
 private:
-    PTimeController* parent = nullptr;
     float scale = 1.0f;
     float offset = 0.0f;
 };

@@ -132,31 +132,16 @@ void forwardPath(const PModifierNetwork& network, uint32_t networkInput, const P
     }
 }
 
-bool traceSamePosition(const PModifierNetwork& network, uint32_t entry, uint32_t input, int32_t* networkInput) {
-    *networkInput = -1;
-    bool direct = true;
-    for (uint32_t steps = 0; steps <= network.getModifierCount(); steps++) {
-        const PModifierNetworkEntry* at = network.getEntry(entry);
-        if (at == nullptr || at->modifier == nullptr || input >= at->modifier->getInputCount()) {
-            return false;
-        }
-        const PModifierNetworkConnection c = at->connections[input];
-        if (c.sourceEntry == PModifierNetworkConnection::NOT_CONNECTED) {
-            *networkInput = (int32_t)c.sourceOutput;
-            return direct;
-        }
-        if (c.sourceEntry >= entry) {
-            return false;
-        }
-        entry = c.sourceEntry;
-        input = c.sourceOutput;
-        direct = false;
-    }
-    return false;
-}
+namespace {
 
-bool traceFirstInputs(const PModifierNetwork& network, uint32_t entry, uint32_t input, int32_t* networkInput) {
+// Follows an entry input back to the network input that feeds the chain: at each feeding modifier on to
+// its input at the position of the feeding output (samePosition) or to its first input. False when the
+// chain meets an entry without modifier or without that input, or a connection that does not lead back;
+// *hops counts the feeding modifiers passed.
+bool traceBack(const PModifierNetwork& network, uint32_t entry, uint32_t input, bool samePosition,
+               int32_t* networkInput, uint32_t* hops) {
     *networkInput = -1;
+    *hops = 0;
     for (uint32_t steps = 0; steps <= network.getModifierCount(); steps++) {
         const PModifierNetworkEntry* at = network.getEntry(entry);
         if (at == nullptr || at->modifier == nullptr || input >= at->modifier->getInputCount()) {
@@ -171,9 +156,22 @@ bool traceFirstInputs(const PModifierNetwork& network, uint32_t entry, uint32_t 
             return false;
         }
         entry = c.sourceEntry;
-        input = 0;
+        input = samePosition ? c.sourceOutput : 0;
+        (*hops)++;
     }
     return false;
+}
+
+} // namespace
+
+bool traceSamePosition(const PModifierNetwork& network, uint32_t entry, uint32_t input, int32_t* networkInput) {
+    uint32_t hops = 0;
+    return traceBack(network, entry, input, true, networkInput, &hops) && hops == 0;
+}
+
+bool traceFirstInputs(const PModifierNetwork& network, uint32_t entry, uint32_t input, int32_t* networkInput) {
+    uint32_t hops = 0;
+    return traceBack(network, entry, input, false, networkInput, &hops);
 }
 
 } // namespace VRDX

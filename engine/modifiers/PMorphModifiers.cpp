@@ -34,15 +34,15 @@ void morphKernel(const void* block, uint32_t count, const void* const* inputs, v
     }
 }
 
-constexpr PModifierStream float2Streams[] = {
-    {nullptr, DATA_TYPE_FLOAT2, 0}, {nullptr, DATA_TYPE_FLOAT2, 0}, {nullptr, DATA_TYPE_FLOAT2, 0},
-    {nullptr, DATA_TYPE_FLOAT2, 0}, {nullptr, DATA_TYPE_FLOAT2, 0}};
-constexpr PModifierStream float3Streams[] = {
-    {nullptr, DATA_TYPE_FLOAT3, 0}, {nullptr, DATA_TYPE_FLOAT3, 0}, {nullptr, DATA_TYPE_FLOAT3, 0},
-    {nullptr, DATA_TYPE_FLOAT3, 0}, {nullptr, DATA_TYPE_FLOAT3, 0}};
-constexpr PModifierStream float4Streams[] = {
-    {nullptr, DATA_TYPE_FLOAT4, 0}, {nullptr, DATA_TYPE_FLOAT4, 0}, {nullptr, DATA_TYPE_FLOAT4, 0},
-    {nullptr, DATA_TYPE_FLOAT4, 0}, {nullptr, DATA_TYPE_FLOAT4, 0}};
+// The inputs and the output of a morph over one width: streams of one data type (up to four inputs, or the
+// output).
+template <uint32_t DataType>
+constexpr PModifierStream widthStreams[] = {
+    {nullptr, DataType, 0}, {nullptr, DataType, 0}, {nullptr, DataType, 0}, {nullptr, DataType, 0},
+    {nullptr, DataType, 0}};
+constexpr const PModifierStream* float2Streams = widthStreams<DATA_TYPE_FLOAT2>;
+constexpr const PModifierStream* float3Streams = widthStreams<DATA_TYPE_FLOAT3>;
+constexpr const PModifierStream* float4Streams = widthStreams<DATA_TYPE_FLOAT4>;
 constexpr PModifierParameter weightsParameter[] = {{"weights", 0, 30}};
 
 constinit PModifier morph22("Morph22", prepareMorphWeights, morphKernel<2, 2>, 2, 1, float2Streams, float2Streams,

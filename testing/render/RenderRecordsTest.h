@@ -1,10 +1,7 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "engine/core/database/PDatabase.h"
 #include "engine/render/interface/PRenderFlag.h"
-#include "testing/database/DatabaseRuntime.h"
+#include "testing/database/RecordsTest.h"
 
 namespace VRDX::Testing {
 
@@ -13,12 +10,10 @@ namespace VRDX::Testing {
 
     RenderRecordsTest
 
-    The fixture of the render records' tests: the object-model runtime
-    started with the records a test needs (Records, made first, registers
-    them before the runtime builds the type tables), a database of the
-    name the fixture gives to work in, and a maker of objects in it or in
-    another database. The named render flags a test made are released
-    after it.
+    The fixture of the render records' tests: a RecordsTest (the runtime
+    started with Records, a database of the name the fixture gives, a
+    maker of objects) that also releases the named render flags a test
+    made after it.
 
         struct MeshRecords { MeshRecords() { registerRenderRecords(); } };
         class MeshTest : public RenderRecordsTest<MeshRecords> {
@@ -28,32 +23,11 @@ namespace VRDX::Testing {
 
 ===============================================================================
 */
-template <typename Records> class RenderRecordsTest : public ::testing::Test {
+template <typename Records> class RenderRecordsTest : public RecordsTest<Records> {
 protected:
-    explicit RenderRecordsTest(const char* databaseName) : databaseName(databaseName) {}
+    explicit RenderRecordsTest(const char* databaseName) : RecordsTest<Records>(databaseName) {}
 
-    void SetUp() override {
-        ASSERT_EQ(runtime.result, PE_NO_ERROR);
-        database = createTestDatabase(databaseName);
-        ASSERT_NE(database, nullptr);
-    }
     void TearDown() override { (void)PRenderFlag::releaseNamedFlags(); }
-
-    // A new object of the id in the fixture's database or in another one; null (and a failure) when it
-    // cannot be made.
-    template <typename T> T* make(const char* id, PDatabase* in = nullptr) {
-        PResult result = PE_NO_ERROR;
-        T* object = (in != nullptr ? in : database)->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
-
-    Records records;
-    DatabaseRuntime runtime;
-    PDatabase* database = nullptr;
-
-private:
-    const char* databaseName;
 };
 
 } // namespace VRDX::Testing

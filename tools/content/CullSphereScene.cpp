@@ -22,11 +22,9 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderGroupPass.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/SceneNodes.h"
 
@@ -42,12 +40,6 @@ constexpr uint32_t PACKET_VERTICES = (STACKS_PER_PACKET + 1) * SLICES;
 constexpr uint32_t PACKET_INDICES = STACKS_PER_PACKET * SLICES * 6;
 constexpr uint32_t VERTICES = PACKETS * PACKET_VERTICES;
 constexpr uint32_t INDICES = PACKETS * PACKET_INDICES;
-
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
 
 // Green where the vertex faces the eye, red where it faces away.
 const char FACING_VERT[] = R"CG(// Which way each vertex faces: towards the eye green, away from it red.
@@ -176,15 +168,8 @@ PRenderDataSource* addPlainMesh(PDatabase* database, const Sphere& sphere) {
 }
 
 PShaderInstance* addFacingMaterial(PDatabase* database) {
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, "facingVertexProgram", FACING_VERT, nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, "facingFragmentProgram", FACING_FRAG, nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderGroup* group = vertex != nullptr && fragment != nullptr
-                              ? Extra::createShaderGroup(vertex, fragment, database, "facingLook", nullptr)
-                              : nullptr;
+    PShaderGroup* group = addProgramGroup(database, "facingLook", "facingVertexProgram", FACING_VERT,
+                                          "facingFragmentProgram", FACING_FRAG);
     PShaderInstance* material = database->createObject<PShaderInstance>("facingMaterial", nullptr);
     if (group == nullptr || group->getStreamCount() != 2 || material == nullptr ||
         material->setShaderGroup(group) != PE_NO_ERROR) {

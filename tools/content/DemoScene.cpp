@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/core/database/PLinkHandler.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
@@ -22,65 +21,29 @@
 #include "engine/render/shading/PShaderGroupPass.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterType.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PCompileNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/DemoTextures.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
+#include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
 
 namespace VRDX::Tools {
 
 namespace {
 
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
-
 PMatrix4 scaledAt(float x, float y, float z, float s) {
     return PMatrix4::multiply(placed(x, y, z), PMatrix4::scale(PVector3(s)));
-}
-
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
-
-template <typename T> T* add(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local) {
-    T* node = database->createObject<T>(id, nullptr);
-    if (node == nullptr) {
-        return nullptr;
-    }
-    node->setLocalMatrix(local);
-    if (parent != nullptr && parent->appendChild(node) != PE_NO_ERROR) {
-        return nullptr;
-    }
-    return node;
 }
 
 PShaderGroup* addGroup(PDatabase* database, const char* id, const char* vertexFile, const char* fragmentFile) {
     const std::string vertexId = std::string(id) + "Vertex";
     const std::string fragmentId = std::string(id) + "Fragment";
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, vertexId.c_str(), sourceOf(vertexFile), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, fragmentId.c_str(), sourceOf(fragmentFile), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    if (vertex == nullptr || fragment == nullptr) {
-        return nullptr;
-    }
-    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, id, nullptr);
+    PShaderGroup* group = addProgramGroup(database, id, vertexId.c_str(), ShaderSources::find(vertexFile),
+                                          fragmentId.c_str(), ShaderSources::find(fragmentFile));
     if (group == nullptr || group->getStreamCount() == 0) {
         return nullptr; // the programs were not inspected
     }
@@ -213,7 +176,7 @@ PShaderInstance* addMaterial(PDatabase* database, const char* id, PShaderGroup* 
 
 bool addDrawn(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local, PRenderDataSource* cube,
               PShaderInstance* material) {
-    PRenderNode* node = add<PRenderNode>(database, parent, id, local);
+    PRenderNode* node = addNode<PRenderNode>(database, parent, id, local);
     const std::string instanceId = std::string(id) + "Cube";
     PRenderStreamInstance* instance = database->createObject<PRenderStreamInstance>(instanceId.c_str(), nullptr);
     if (node == nullptr || instance == nullptr) {
@@ -228,12 +191,12 @@ bool addDrawn(PDatabase* database, PNode* parent, const char* id, const PMatrix4
 }
 
 bool addObjects(PDatabase* database) {
-    PRootNode* root = add<PRootNode>(database, nullptr, "world", PMatrix4::identity());
+    PRootNode* root = addNode<PRootNode>(database, nullptr, "world", PMatrix4::identity());
     if (root == nullptr || database->addScene(root) != PE_NO_ERROR) {
         return false;
     }
-    PCameraNode* camera = add<PCameraNode>(database, root, "camera", placed(0.0f, 0.0f, 10.0f));
-    PLightNode* lamp = add<PLightNode>(database, root, "lamp", placed(4.0f, 3.0f, 6.0f));
+    PCameraNode* camera = addNode<PCameraNode>(database, root, "camera", placed(0.0f, 0.0f, 10.0f));
+    PLightNode* lamp = addNode<PLightNode>(database, root, "lamp", placed(4.0f, 3.0f, 6.0f));
     PShaderGroup* lit = addGroup(database, "Lit", "LIT_VERT.CGV", "LIT_FRAG.CGF");
     PShaderGroup* flat = addGroup(database, "Flat", "FLAT_VERT.CGV", "FLAT_FRAG.CGF");
     PRenderDataSource* cube = addCube(database);
@@ -249,7 +212,7 @@ bool addObjects(PDatabase* database) {
     PShaderInstance* crateMaterial = addMaterial(database, "crateMaterial", lit, white, checker);
     PShaderInstance* red = addMaterial(database, "red", flat, DemoScene::RED, nullptr);
     PShaderInstance* yellow = addMaterial(database, "yellow", flat, DemoScene::YELLOW, nullptr);
-    PCompileNode* tower = add<PCompileNode>(database, root, "tower", placed(-2.5f, -1.0f, 0.0f));
+    PCompileNode* tower = addNode<PCompileNode>(database, root, "tower", placed(-2.5f, -1.0f, 0.0f));
     PShaderGroup* floorGroup = addFixedGroup(database);
     PRenderDataSource* floor = addFloor(database);
     PShaderInstance* floorMaterial = floorGroup != nullptr ? database->createObject<PShaderInstance>("floorMaterial", nullptr)
@@ -263,7 +226,7 @@ bool addObjects(PDatabase* database) {
         return false;
     }
     (void)floorMaterial->updateSortKey();
-    PRenderNode* ground = add<PRenderNode>(database, root, "ground", PMatrix4::identity());
+    PRenderNode* ground = addNode<PRenderNode>(database, root, "ground", PMatrix4::identity());
     PRenderStreamInstance* groundInstance = database->createObject<PRenderStreamInstance>("groundFloor", nullptr);
     PLinkHandler* handler = PLinkHandler::getDefault();
     if (ground == nullptr || groundInstance == nullptr || groundInstance->addSource(floor, handler) != PE_NO_ERROR ||
@@ -282,26 +245,7 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool DemoScene::write(const std::string& root, int* fileCount) {
-    struct File {
-        const char* folder;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, "demo.vrdx");
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build demo.vrdx\n");
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, false)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "demo.vrdx", SceneFile::BINARY, false, addObjects, fileCount);
 }
 
 } // namespace VRDX::Tools

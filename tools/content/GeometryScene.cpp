@@ -1,7 +1,6 @@
 #include "tools/content/GeometryScene.h"
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -22,13 +21,12 @@
 #include "engine/render/nodes/PSkyBoxNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/DemoTextures.h"
 #include "tools/content/PngWriter.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/ShaderSources.h"
 
@@ -68,30 +66,11 @@ bool writeFaces(const std::string& root, int* fileCount) {
     return true;
 }
 
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
-
 // The decal programs draw any geometry with positions and texture coordinates.
 PShaderGroup* addGroup(PDatabase* database) {
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, "GeometryVertexProgram", sourceOf("DECAL_VERT.CGV"), nullptr,
-        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource,
-        nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, "GeometryFragmentProgram", sourceOf("DECAL_FRAG.CGF"), nullptr,
-        PShaderProgramCode::PROFILE_ANY, PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource,
-        nullptr, 0);
-    if (vertex == nullptr || fragment == nullptr) {
-        return nullptr;
-    }
-    PShaderGroup* group =
-        Extra::createShaderGroup(vertex, fragment, database, "GeometryShaderGroup", nullptr);
+    PShaderGroup* group = addProgramGroup(database, "GeometryShaderGroup", "GeometryVertexProgram",
+                                          ShaderSources::find("DECAL_VERT.CGV"), "GeometryFragmentProgram",
+                                          ShaderSources::find("DECAL_FRAG.CGF"));
     return group != nullptr && group->getStreamCount() == 2 ? group : nullptr;
 }
 

@@ -16,10 +16,9 @@
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/DemoTextures.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/ShaderSources.h"
 
@@ -27,26 +26,10 @@ namespace VRDX::Tools {
 
 namespace {
 
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
-
 PShaderGroup* addGroup(PDatabase* database) {
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, "DecalVertexProgram", sourceOf("DECAL_VERT.CGV"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, "DecalFragmentProgram", sourceOf("DECAL_FRAG.CGF"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    if (vertex == nullptr || fragment == nullptr) {
-        return nullptr;
-    }
-    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, "DecalShaderGroup", nullptr);
+    PShaderGroup* group = addProgramGroup(database, "DecalShaderGroup", "DecalVertexProgram",
+                                          ShaderSources::find("DECAL_VERT.CGV"), "DecalFragmentProgram",
+                                          ShaderSources::find("DECAL_FRAG.CGF"));
     if (group == nullptr || group->getStreamCount() != 2) {
         return nullptr; // the programs were not inspected
     }

@@ -1,7 +1,6 @@
 #include "tools/content/ParticleScene.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/modifiers/particles/PParticleEmitterBuilders.h"
@@ -11,13 +10,12 @@
 #include "engine/render/shading/PRenderStateNames.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/ParticleTextures.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
+#include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
 
 namespace VRDX::Tools {
@@ -31,21 +29,6 @@ const ParticleScene::Emitter ParticleScene::EMITTERS[EMITTER_COUNT] = {
 };
 
 namespace {
-
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
-
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
 
 bool fail(const char* what) {
     std::fprintf(stderr, "vrdx_content: emitters.vrdx: %s\n", what);
@@ -106,16 +89,9 @@ bool addObjects(PDatabase* database) {
 PShaderGroup* ParticleScene::addShaderGroup(PDatabase* database, const char* id, Blend blend) {
     const std::string vertexId = std::string(id) + "Vertex";
     const std::string fragmentId = std::string(id) + "Fragment";
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, vertexId.c_str(), sourceOf("QUADPARTICLERENDERVERT.CGV"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, fragmentId.c_str(), sourceOf("PARTICLERENDERFRAG.CGF"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    if (vertex == nullptr || fragment == nullptr) {
-        return nullptr;
-    }
-    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, database, id, nullptr);
+    PShaderGroup* group =
+        addProgramGroup(database, id, vertexId.c_str(), ShaderSources::find("QUADPARTICLERENDERVERT.CGV"),
+                        fragmentId.c_str(), ShaderSources::find("PARTICLERENDERFRAG.CGF"));
     if (group == nullptr || group->getStreamCount() == 0) {
         return nullptr; // the programs were not inspected
     }

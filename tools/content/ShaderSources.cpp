@@ -358,6 +358,15 @@ const ShaderSources::File ShaderSources::FILES[] = {
 };
 const uint32_t ShaderSources::FILE_COUNT = sizeof(FILES) / sizeof(FILES[0]);
 
+const char* ShaderSources::find(const char* name) {
+    for (const File& file : FILES) {
+        if (std::strcmp(file.name, name) == 0) {
+            return file.text;
+        }
+    }
+    return nullptr;
+}
+
 bool ShaderSources::write(const std::string& root, int* fileCount) {
     const std::filesystem::path folder = std::filesystem::path(root) / FOLDER;
     std::error_code error;

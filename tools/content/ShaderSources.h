@@ -32,6 +32,7 @@ namespace VRDX::Tools {
     precompiled files are shipped.
 
         for (const ShaderSources::File& file : ShaderSources::FILES) { ... file.name ... }
+        const char* particle = ShaderSources::find("QUADPARTICLERENDERVERT.CGV");
 
 ===============================================================================
 */
@@ -46,6 +47,8 @@ public:
     static const uint32_t FILE_COUNT;
     static constexpr const char* FOLDER = "Assets/GameData/Shaders";
 
+    // The text of the file of that name; null for none.
+    static const char* find(const char* name);
     // False when a file could not be written.
     static bool write(const std::string& root, int* fileCount);
 };

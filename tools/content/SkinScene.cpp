@@ -17,13 +17,12 @@
 #include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCompileNode.h"
 #include "engine/scene/nodes/PJointNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/nodes/PSkeleton.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/SceneNodes.h"
 
@@ -178,15 +177,8 @@ bool addSkinnedInstances(PDatabase* database, PSkinNode* body, const Bone* bones
         network->build() != PE_NO_ERROR) {
         return false;
     }
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, "skinnedVertexProgram", SKIN_VERT, nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, "skinnedFragmentProgram", SKIN_FRAG, nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderGroup* group = vertex != nullptr && fragment != nullptr
-                              ? Extra::createShaderGroup(vertex, fragment, database, "skinnedLook", nullptr)
-                              : nullptr;
+    PShaderGroup* group = addProgramGroup(database, "skinnedLook", "skinnedVertexProgram", SKIN_VERT,
+                                          "skinnedFragmentProgram", SKIN_FRAG);
     PShaderInstance* material = database->createObject<PShaderInstance>("skinnedMaterial", nullptr);
     if (group == nullptr || group->getStreamCount() != 3 || material == nullptr ||
         material->setShaderGroup(group) != PE_NO_ERROR) {

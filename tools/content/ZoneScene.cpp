@@ -1,11 +1,9 @@
 #include "tools/content/ZoneScene.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/core/database/PLinkHandler.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
@@ -17,35 +15,17 @@
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PCompileNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PPortalNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "tools/content/SceneFile.h"
+#include "tools/content/SceneNodes.h"
 
 namespace VRDX::Tools {
 
 namespace {
-
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
-
-template <typename T> T* add(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local) {
-    T* node = database->createObject<T>(id, nullptr);
-    if (node == nullptr) {
-        return nullptr;
-    }
-    node->setLocalMatrix(local);
-    if (parent != nullptr && parent->appendChild(node) != PE_NO_ERROR) {
-        return nullptr;
-    }
-    return node;
-}
 
 // What every render node draws with.
 struct Kit {
@@ -103,7 +83,7 @@ bool makeKit(PDatabase* database, Kit* kit) {
 template <typename T>
 bool addDrawn(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local, float s,
               PShaderInstance* material, const Kit& kit) {
-    T* node = add<T>(database, parent, id, local);
+    T* node = addNode<T>(database, parent, id, local);
     const std::string instanceId = std::string(id) + "Tile";
     PRenderStreamInstance* instance = database->createObject<PRenderStreamInstance>(instanceId.c_str(), nullptr);
     if (node == nullptr || instance == nullptr) {
@@ -118,7 +98,7 @@ bool addDrawn(PDatabase* database, PNode* parent, const char* id, const PMatrix4
 }
 
 PNode* addRoom(PDatabase* database, PNode* root, const char* id, float x0, float x1) {
-    PNode* room = add<PNode>(database, root, id, PMatrix4::identity());
+    PNode* room = addNode<PNode>(database, root, id, PMatrix4::identity());
     if (room != nullptr) {
         room->setBounds(PVector3(x0, -1.0f, -30.0f), PVector3(x1, 12.0f, 30.0f));
         room->setStopTraversal(1);
@@ -128,7 +108,7 @@ PNode* addRoom(PDatabase* database, PNode* root, const char* id, float x0, float
 
 template <typename T> T* addDoor(PDatabase* database, PNode* parent, const char* id, const PMatrix4& local,
                                  const PVector3& min, const PVector3& max, PNode* target) {
-    T* door = add<T>(database, parent, id, local);
+    T* door = addNode<T>(database, parent, id, local);
     if (door == nullptr || door->setTarget(target) != PE_NO_ERROR) {
         return nullptr;
     }
@@ -138,14 +118,14 @@ template <typename T> T* addDoor(PDatabase* database, PNode* parent, const char*
 
 bool addObjects(PDatabase* database) {
     Kit kit = {};
-    PRootNode* root = add<PRootNode>(database, nullptr, "house", PMatrix4::identity());
+    PRootNode* root = addNode<PRootNode>(database, nullptr, "house", PMatrix4::identity());
     if (root == nullptr || database->addScene(root) != PE_NO_ERROR || !makeKit(database, &kit)) {
         return false;
     }
     PNode* hall = addRoom(database, root, "hall", -10.0f, 0.0f);
     PNode* kitchen = addRoom(database, root, "kitchen", 0.0f, 10.0f);
-    PCameraNode* camera = add<PCameraNode>(database, hall, "camera", placed(-3.0f, 1.5f, 0.0f));
-    PLightNode* bulb = add<PLightNode>(database, hall, "bulb", placed(-5.0f, 4.0f, -10.0f));
+    PCameraNode* camera = addNode<PCameraNode>(database, hall, "camera", placed(-3.0f, 1.5f, 0.0f));
+    PLightNode* bulb = addNode<PLightNode>(database, hall, "bulb", placed(-5.0f, 4.0f, -10.0f));
     if (hall == nullptr || kitchen == nullptr || camera == nullptr || bulb == nullptr) {
         return false;
     }
@@ -159,7 +139,7 @@ bool addObjects(PDatabase* database) {
     PVisiblePortalNode* window = addDoor<PVisiblePortalNode>(database, root, "window", placed(-3.0f, 1.5f, 30.0f),
                                                              PVector3(-2.0f, -1.5f, -0.1f),
                                                              PVector3(2.0f, 1.5f, 0.1f), hall);
-    PCompileNode* cupboard = add<PCompileNode>(database, kitchen, "cupboard", placed(7.0f, 0.0f, -5.0f));
+    PCompileNode* cupboard = addNode<PCompileNode>(database, kitchen, "cupboard", placed(7.0f, 0.0f, -5.0f));
     if (hallDoor == nullptr || kitchenDoor == nullptr || window == nullptr || cupboard == nullptr ||
         hallDoor->setOther(kitchenDoor) != PE_NO_ERROR || kitchenDoor->setOther(hallDoor) != PE_NO_ERROR) {
         return false;
@@ -175,26 +155,7 @@ bool addObjects(PDatabase* database) {
 } // namespace
 
 bool ZoneScene::write(const std::string& root, int* fileCount) {
-    struct File {
-        const char* folder;
-        SceneFile::Format format;
-    };
-    for (const File& file : {File{"/scenes", SceneFile::BINARY}, File{"/scenes/xml", SceneFile::XML}}) {
-        PDatabase* database = SceneFile::begin(root + file.folder, "zones.vrdx");
-        if (database == nullptr) {
-            return false;
-        }
-        if (!addObjects(database)) {
-            std::fprintf(stderr, "vrdx_content: cannot build zones.vrdx\n");
-            (void)PLinkResolver::deleteDatabase(database->getId());
-            return false;
-        }
-        if (!SceneFile::finish(database, file.format, false)) {
-            return false;
-        }
-        (*fileCount)++;
-    }
-    return true;
+    return SceneFile::writeBinaryAndXml(root, "zones.vrdx", SceneFile::BINARY, false, addObjects, fileCount);
 }
 
 } // namespace VRDX::Tools

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +12,7 @@
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/startup/PAnimationKeyType.h"
 #include "testing/animation/AnimationRecords.h"
-#include "testing/database/DatabaseRuntime.h"
-#include "testing/database/PTestCodec.h"
+#include "testing/database/RecordsTest.h"
 
 namespace VRDX::Testing {
 
@@ -26,20 +23,9 @@ struct AnimationRecordsForTest {
 
 // The runtime of the object model with the animation records, a database to build in, and builders of
 // blocks, channels and animations.
-class AnimationTest : public ::testing::Test {
+class AnimationTest : public RecordsTest<AnimationRecordsForTest> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(runtime.result, PE_NO_ERROR);
-        database = createTestDatabase("animation.vrdx");
-        ASSERT_NE(database, nullptr);
-    }
-
-    template <typename T> T* make(const char* id) {
-        PResult result = PE_NO_ERROR;
-        T* object = database->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
+    AnimationTest() : RecordsTest("animation.vrdx") {}
 
     static PAnimationKeyType* keyType(PAnimationKeyTypeId id) { return PAnimationKeyType::getBuiltIn(id); }
     static PLinkHandler* links() { return PLinkHandler::getDefault(); }
@@ -95,17 +81,6 @@ protected:
         }
         return set;
     }
-
-    // Everything the object writes as one element, links as their texts.
-    static std::string saved(const PObject* object) {
-        PTestCodec writer(object->getDatabase());
-        EXPECT_EQ(object->saveElement(&writer), PE_NO_ERROR);
-        return writer.log;
-    }
-
-    AnimationRecordsForTest records;
-    DatabaseRuntime runtime;
-    PDatabase* database = nullptr;
 };
 
 } // namespace VRDX::Testing

@@ -191,42 +191,28 @@ PParticleEmitterNodeMixin* PParticleEmitterNodeMixin::of(PNode* node) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-uintptr_t PParticleEmitterNode::visitVisible(uintptr_t argument, PVisibleTraversal* traversal) {
+template <typename Base>
+uintptr_t PParticleEmitterNodeOf<Base>::visitVisible(uintptr_t argument, PVisibleTraversal* traversal) {
     updateBounds();
-    return PRenderNode::visitVisible(argument, traversal);
+    return Base::visitVisible(argument, traversal);
 }
 
-bool PParticleEmitterNode::visitDeferred(PVisibleTraversal* traversal) {
+template <typename Base> bool PParticleEmitterNodeOf<Base>::visitDeferred(PVisibleTraversal* traversal) {
     updateBounds();
-    return PRenderNode::visitDeferred(traversal);
+    return Base::visitDeferred(traversal);
 }
 
-uintptr_t PParticleEmitterNode::renderVisible(uintptr_t argument, PVisibleTraversal* traversal) {
+template <typename Base>
+uintptr_t PParticleEmitterNodeOf<Base>::renderVisible(uintptr_t argument, PVisibleTraversal* traversal) {
     updateBounds();
-    return PRenderNode::renderVisible(argument, traversal);
+    return Base::renderVisible(argument, traversal);
 }
 
-bool PParticleEmitterNode::isRenderable() const {
+template <typename Base> bool PParticleEmitterNodeOf<Base>::isRenderable() const {
     return true;
 }
 
-uintptr_t PVisibleParticleEmitterNode::visitVisible(uintptr_t argument, PVisibleTraversal* traversal) {
-    updateBounds();
-    return PVisibleRenderNode::visitVisible(argument, traversal);
-}
-
-bool PVisibleParticleEmitterNode::visitDeferred(PVisibleTraversal* traversal) {
-    updateBounds();
-    return PVisibleRenderNode::visitDeferred(traversal);
-}
-
-uintptr_t PVisibleParticleEmitterNode::renderVisible(uintptr_t argument, PVisibleTraversal* traversal) {
-    updateBounds();
-    return PVisibleRenderNode::renderVisible(argument, traversal);
-}
-
-bool PVisibleParticleEmitterNode::isRenderable() const {
-    return true;
-}
+template class PParticleEmitterNodeOf<PRenderNode>;
+template class PParticleEmitterNodeOf<PVisibleRenderNode>;
 
 } // namespace VRDX

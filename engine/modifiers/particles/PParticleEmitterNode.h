@@ -94,7 +94,8 @@ protected:
     visit, renderVisible) they set their box from the particles
     (updateBounds), then do what their base does: PParticleEmitterNode
     is culled by that box, PVisibleParticleEmitterNode never is. They
-    load, save and copy exactly as their bases.
+    load, save and copy exactly as their bases. PParticleEmitterNodeOf
+    holds what they share over either base.
 
     Scene files: PARTICLEEMITTERNODE (under RENDERNODE) and
     VISIBLEPARTICLEEMITTERNODE (under VISIBLERENDERNODE), no attributes of
@@ -102,11 +103,10 @@ protected:
 
 ===============================================================================
 */
-class PParticleEmitterNode : public PRenderNode, public PParticleEmitterNodeMixin {
+template <typename Base> class PParticleEmitterNodeOf : public Base, public PParticleEmitterNodeMixin {
 public:
-    PParticleEmitterNode(PDatabase* database, const char* id) : PRenderNode(database, id) {}
+    PParticleEmitterNodeOf(PDatabase* database, const char* id) : Base(database, id) {}
 
-    PElementType* getType() const override { return &staticType; }
     uintptr_t visitVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
     bool visitDeferred(PVisibleTraversal* traversal) override;
     uintptr_t renderVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
@@ -114,22 +114,25 @@ public:
 
     const PVisibleRenderNode* getNode() const override { return this; }
     PVisibleRenderNode* getNode() override { return this; }
+};
+
+extern template class PParticleEmitterNodeOf<PRenderNode>;
+extern template class PParticleEmitterNodeOf<PVisibleRenderNode>;
+
+class PParticleEmitterNode : public PParticleEmitterNodeOf<PRenderNode> {
+public:
+    PParticleEmitterNode(PDatabase* database, const char* id) : PParticleEmitterNodeOf(database, id) {}
+
+    PElementType* getType() const override { return &staticType; }
 
     static PElementType staticType; // "PARTICLEEMITTERNODE"
 };
 
-class PVisibleParticleEmitterNode : public PVisibleRenderNode, public PParticleEmitterNodeMixin {
+class PVisibleParticleEmitterNode : public PParticleEmitterNodeOf<PVisibleRenderNode> {
 public:
-    PVisibleParticleEmitterNode(PDatabase* database, const char* id) : PVisibleRenderNode(database, id) {}
+    PVisibleParticleEmitterNode(PDatabase* database, const char* id) : PParticleEmitterNodeOf(database, id) {}
 
     PElementType* getType() const override { return &staticType; }
-    uintptr_t visitVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
-    bool visitDeferred(PVisibleTraversal* traversal) override;
-    uintptr_t renderVisible(uintptr_t argument, PVisibleTraversal* traversal) override;
-    bool isRenderable() const override; // true
-
-    const PVisibleRenderNode* getNode() const override { return this; }
-    PVisibleRenderNode* getNode() override { return this; }
 
     static PElementType staticType; // "VISIBLEPARTICLEEMITTERNODE"
 };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,8 +7,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/startup/PModifier.h"
 #include "engine/modifiers/PModifierNetwork.h"
-#include "testing/database/DatabaseRuntime.h"
-#include "testing/database/PTestCodec.h"
+#include "testing/database/RecordsTest.h"
 #include "testing/modifiers/ModifierRecords.h"
 #include "testing/render/RenderRecords.h"
 
@@ -26,13 +23,9 @@ struct ModifierRecordsForTest {
 
 // The runtime of the object model with the render and modifier records, a database to build in, and a
 // builder of networks from modifier names.
-class ModifierTest : public ::testing::Test {
+class ModifierTest : public RecordsTest<ModifierRecordsForTest> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(runtime.result, PE_NO_ERROR);
-        database = createTestDatabase("modifiers.vrdx");
-        ASSERT_NE(database, nullptr);
-    }
+    ModifierTest() : RecordsTest("modifiers.vrdx") {}
 
     static const PModifier* modifier(const char* name) {
         const PModifier* found = PModifier::findModifier(name);
@@ -55,17 +48,6 @@ protected:
         }
         return network;
     }
-
-    // Everything the object writes as one element.
-    static std::string saved(const PObject* object) {
-        PTestCodec writer(object->getDatabase());
-        EXPECT_EQ(object->saveElement(&writer), PE_NO_ERROR);
-        return writer.log;
-    }
-
-    ModifierRecordsForTest records;
-    DatabaseRuntime runtime;
-    PDatabase* database = nullptr;
 };
 
 } // namespace VRDX::Testing

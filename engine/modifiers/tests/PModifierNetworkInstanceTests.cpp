@@ -33,13 +33,6 @@ const PRenderDataType* const ST = &PRenderDataType::st;
 
 class NetworkInstanceTest : public ModifierTest {
 protected:
-    template <typename T> T* make(const char* id, PDatabase* in = nullptr) {
-        PResult result = PE_NO_ERROR;
-        T* object = (in != nullptr ? in : database)->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
-
     // A source of interleaved streams over elements.
     PRenderDataSource* makeSource(const char* id, std::initializer_list<PStreamTypeId> pairs,
                                   uint32_t elements = 10) {

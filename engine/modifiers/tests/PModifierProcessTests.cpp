@@ -151,12 +151,6 @@ protected:
         (void)terminateModifierProcessStatics();
     }
 
-    template <typename T> T* make(const char* id) {
-        PResult result = PE_NO_ERROR;
-        T* object = database->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
     // A source of one float stream of its own block, values 1, 2, 3 ...
     PRenderDataSource* floatSource(const char* id, uint32_t elements, const PRenderDataType* type = VERTEX) {
         PRenderDataSource* source = make<PRenderDataSource>(id);

@@ -26,12 +26,6 @@ protected:
     }
     void TearDown() override { PScratchAllocator::get().terminate(); }
 
-    template <typename T> T* make(const char* id) {
-        PResult result = PE_NO_ERROR;
-        T* object = database->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
     PRenderDataSource* float3Source(const char* id) {
         PRenderDataSource* source = make<PRenderDataSource>(id);
         EXPECT_EQ(source->createStreams(1, false), PE_NO_ERROR);

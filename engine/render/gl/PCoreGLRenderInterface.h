@@ -302,6 +302,10 @@ private:
     GLenum getAttachTarget(PTexture* texture, PCoreGLTextureRTTData* binding, uint32_t face) const;
     PTexture* getReadSource() const;
     PResult prepareTargetTexture(PTexture* texture, PCoreGLTextureRTTData** binding);
+    // Attaches a texture whose format suits the attachment (null: detaches it) at its framebuffer point;
+    // bit is its bit of the attachment mask.
+    PResult attachTarget(PTargetAttachment& attachment, GLenum point, uint32_t bit, PTexture* texture,
+                         uint32_t face, uint32_t mip, uint32_t extra);
 
     CGcontext cgContext = nullptr;
     GLuint currentArrayBuffer = 0;

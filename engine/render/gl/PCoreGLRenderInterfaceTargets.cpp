@@ -113,18 +113,9 @@ PResult PCoreGLRenderInterface::prepareTargetTexture(PTexture* texture, PCoreGLT
     return PE_NO_ERROR;
 }
 
-PResult PCoreGLRenderInterface::setRenderTarget(uint32_t index, PTexture* texture, uint32_t face, uint32_t mip,
-                                                uint32_t extra) {
-    if (!PCoreGLExtensions::areFramebufferObjectsUsable()) {
-        return PE_UNSUPPORTED;
-    }
-    if (index >= COLOUR_TARGET_COUNT) {
-        return PE_INVALID_VALUE;
-    }
+PResult PCoreGLRenderInterface::attachTarget(PTargetAttachment& attachment, GLenum point, uint32_t bit,
+                                             PTexture* texture, uint32_t face, uint32_t mip, uint32_t extra) {
     const PCoreGLEntries& gl = PCoreGLExtensions::entries;
-    PTargetAttachment& attachment = colourTargets[index];
-    const uint32_t bit = 1u << index;
-    const GLenum point = GL_COLOR_ATTACHMENT0_EXT + index;
     if (texture == nullptr) {
         if (attachment.texture != nullptr) {
             attachment.texture->markBoundRecords(TEXTURE_DIRTY_FACE0 << attachment.face);
@@ -145,11 +136,6 @@ PResult PCoreGLRenderInterface::setRenderTarget(uint32_t index, PTexture* textur
         }
         return PE_NO_ERROR;
     }
-    const PCoreGLTexelRow* row = PCoreGLTexelFormats::getTargetRow(texture->getTexelFormat());
-    if (!texture->isRenderTarget() || row == nullptr || row->format == 0 ||
-        (index > 0 && isRefusedBySecondaryAttachments(texture->getTexelFormat()))) {
-        return PE_INVALID_VALUE;
-    }
     PCoreGLTextureRTTData* binding = nullptr;
     const PResult prepared = prepareTargetTexture(texture, &binding);
     if (prepared != PE_NO_ERROR) {
@@ -165,10 +151,10 @@ PResult PCoreGLRenderInterface::setRenderTarget(uint32_t index, PTexture* textur
         gl.bindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebufferObject);
     }
     setDrawBuffers(attachmentMask | bit);
-    gl.framebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point, getAttachTarget(texture, binding, face), binding->name,
-                               (GLint)mip);
+    const GLenum target = getAttachTarget(texture, binding, face);
+    gl.framebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point, target, binding->name, (GLint)mip);
     if (gl.checkFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT) {
-        gl.framebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point, getAttachTarget(texture, binding, face), 0, 0);
+        gl.framebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, point, target, 0, 0);
         setDrawBuffers(attachmentMask);
         return PE_INVALID_VALUE;
     }
@@ -179,62 +165,36 @@ PResult PCoreGLRenderInterface::setRenderTarget(uint32_t index, PTexture* textur
     return PE_NO_ERROR;
 }
 
+PResult PCoreGLRenderInterface::setRenderTarget(uint32_t index, PTexture* texture, uint32_t face, uint32_t mip,
+                                                uint32_t extra) {
+    if (!PCoreGLExtensions::areFramebufferObjectsUsable()) {
+        return PE_UNSUPPORTED;
+    }
+    if (index >= COLOUR_TARGET_COUNT) {
+        return PE_INVALID_VALUE;
+    }
+    if (texture != nullptr) {
+        const PCoreGLTexelRow* row = PCoreGLTexelFormats::getTargetRow(texture->getTexelFormat());
+        if (!texture->isRenderTarget() || row == nullptr || row->format == 0 ||
+            (index > 0 && isRefusedBySecondaryAttachments(texture->getTexelFormat()))) {
+            return PE_INVALID_VALUE;
+        }
+    }
+    return attachTarget(colourTargets[index], GL_COLOR_ATTACHMENT0_EXT + index, 1u << index, texture, face, mip,
+                        extra);
+}
+
 PResult PCoreGLRenderInterface::setDepthTarget(PTexture* texture, uint32_t face, uint32_t mip, uint32_t extra) {
     if (!PCoreGLExtensions::areFramebufferObjectsUsable()) {
         return PE_UNSUPPORTED;
     }
-    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
-    if (texture == nullptr) {
-        if (depthTarget.texture != nullptr) {
-            depthTarget.texture->markBoundRecords(TEXTURE_DIRTY_FACE0 << depthTarget.face);
-            gl.framebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT,
-                                       getAttachTarget(depthTarget.texture, findTextureBinding(depthTarget.texture),
-                                                       depthTarget.face),
-                                       0, 0);
+    if (texture != nullptr) {
+        const PCoreGLTexelRow* row = PCoreGLTexelFormats::getTargetRow(texture->getTexelFormat());
+        if (!texture->isRenderTarget() || row == nullptr || row->format != GL_DEPTH_COMPONENT) {
+            return PE_INVALID_VALUE;
         }
-        depthTarget = {nullptr, face, mip, extra};
-        if (attachmentMask & DEPTH_TARGET_BIT) {
-            attachmentMask &= COLOUR_BITS;
-            setDrawBuffers(attachmentMask);
-            if (attachmentMask == 0) {
-                restoreWindow();
-            } else if (gl.checkFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT) {
-                return PE_INVALID_VALUE;
-            }
-        }
-        return PE_NO_ERROR;
     }
-    const PCoreGLTexelRow* row = PCoreGLTexelFormats::getTargetRow(texture->getTexelFormat());
-    if (!texture->isRenderTarget() || row == nullptr || row->format != GL_DEPTH_COMPONENT) {
-        return PE_INVALID_VALUE;
-    }
-    PCoreGLTextureRTTData* binding = nullptr;
-    const PResult prepared = prepareTargetTexture(texture, &binding);
-    if (prepared != PE_NO_ERROR) {
-        return prepared;
-    }
-    if (binding->target == GL_TEXTURE_CUBE_MAP && face > 5) {
-        return PE_INVALID_VALUE;
-    }
-    if (depthTarget.texture != nullptr && (depthTarget.texture != texture || depthTarget.face != face)) {
-        depthTarget.texture->markBoundRecords(TEXTURE_DIRTY_FACE0 << depthTarget.face);
-    }
-    if (attachmentMask == 0) {
-        gl.bindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebufferObject);
-    }
-    setDrawBuffers(attachmentMask | DEPTH_TARGET_BIT);
-    const GLenum target = getAttachTarget(texture, binding, face);
-    gl.framebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, target, binding->name, (GLint)mip);
-    if (gl.checkFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) != GL_FRAMEBUFFER_COMPLETE_EXT) {
-        gl.framebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, target, 0, 0);
-        setDrawBuffers(attachmentMask);
-        return PE_INVALID_VALUE;
-    }
-    glViewport(0, 0, (GLsizei)texture->getWidth(), (GLsizei)texture->getHeight());
-    glScissor(0, 0, (GLsizei)texture->getWidth(), (GLsizei)texture->getHeight());
-    attachmentMask |= DEPTH_TARGET_BIT;
-    depthTarget = {texture, face, mip, extra};
-    return PE_NO_ERROR;
+    return attachTarget(depthTarget, GL_DEPTH_ATTACHMENT_EXT, DEPTH_TARGET_BIT, texture, face, mip, extra);
 }
 
 PResult PCoreGLRenderInterface::getRenderTarget(uint32_t index, PRenderTargetRecord* target) {

@@ -104,36 +104,63 @@ const PShaderParameterValue* fixedValue(PShaderGroup* group, PShaderInstance* in
     return value != nullptr ? value->getEffective() : nullptr;
 }
 
+// Resizes a mapping table keeping its first entries; new ones are unused. False without memory.
+bool resizeTable(PArray<uint32_t>* table, uint32_t count, uint32_t unused) {
+    if (count < table->size()) {
+        table->truncate(count);
+        return true;
+    }
+    if (!table->reserve(count + 1)) {
+        return false;
+    }
+    while (table->size() < count) {
+        (void)table->push(unused);
+    }
+    return true;
+}
+
+// A program's uniforms from a shader instance or a render instance.
+bool setInstanceParameters(PCoreGLCgBinding* binding, PCoreGLShaderContext* glContext,
+                           const PShaderProgramCode* code, PShaderInstance* instance,
+                           const PArray<int32_t>& map) {
+    return binding->setShaderInstanceParameters(glContext, code, instance, map);
+}
+
+bool setInstanceParameters(PCoreGLCgBinding* binding, PCoreGLShaderContext* glContext,
+                           const PShaderProgramCode* code, PRenderInstance* instance,
+                           const PArray<int32_t>& map) {
+    return binding->setRenderInstanceParameters(glContext, code, instance, map);
+}
+
+// Sets both programs' uniforms from the instance. A set-up error leaves the draw to happen with what was set.
+template <typename Instance>
+void setProgramParameters(PCoreGLShaderContext* glContext, PCoreGLShaderPass* pass, Instance* instance) {
+    if (glContext->vertexBinding != nullptr) {
+        (void)setInstanceParameters(glContext->vertexBinding, glContext, pass->vertexCode, instance,
+                                    pass->vertexParameterMap);
+    }
+    if (glContext->fragmentBinding != nullptr) {
+        (void)setInstanceParameters(glContext->fragmentBinding, glContext, pass->fragmentCode, instance,
+                                    pass->fragmentParameterMap);
+    }
+}
+
+// The lights a fixed-function pass drives.
+uint32_t lightCountOf(const PCoreGLFixedFunction* fixed) {
+    return fixed->lightCount < PCoreGLFixedFunction::MAX_LIGHTS ? fixed->lightCount
+                                                                : PCoreGLFixedFunction::MAX_LIGHTS;
+}
+
 } // namespace
 
 // The fixed-function record.
 
 bool PCoreGLFixedFunction::setStreamMappingCount(uint32_t count) {
-    if (count < streams.size()) {
-        streams.truncate(count);
-        return true;
-    }
-    if (!streams.reserve(count + 1)) {
-        return false;
-    }
-    while (streams.size() < count) {
-        (void)streams.push(STREAM_UNUSED);
-    }
-    return true;
+    return resizeTable(&streams, count, STREAM_UNUSED);
 }
 
 bool PCoreGLFixedFunction::setParameterMappingCount(uint32_t count) {
-    if (count < parameters.size()) {
-        parameters.truncate(count);
-        return true;
-    }
-    if (!parameters.reserve(count + 1)) {
-        return false;
-    }
-    while (parameters.size() < count) {
-        (void)parameters.push(PARAMETER_UNUSED);
-    }
-    return true;
+    return resizeTable(&parameters, count, PARAMETER_UNUSED);
 }
 
 bool PCoreGLFixedFunction::copyFrom(const PCoreGLFixedFunction& source) {
@@ -203,24 +230,32 @@ PCoreGLFixedFunction* PCoreGLShader::fixedOf(uint32_t pass) const {
     return pass < passes.size() ? passes[pass]->fixed.get() : nullptr;
 }
 
-PResult PCoreGLShader::setStreamCount(uint32_t count) {
+PResult PCoreGLShader::resizeMappings(PArray<uint32_t> PCoreGLFixedFunction::*entries, uint32_t unused,
+                                      uint32_t count) {
     for (PCoreGLShaderPass* pass : passes) {
-        if (pass->fixed != nullptr && !pass->fixed->setStreamMappingCount(count)) {
+        if (pass->fixed != nullptr && !resizeTable(&(pass->fixed.get()->*entries), count, unused)) {
             return PE_OUT_OF_MEMORY;
         }
     }
-    streamCount = count;
     return PE_NO_ERROR;
 }
 
-PResult PCoreGLShader::setParameterCount(uint32_t count) {
-    for (PCoreGLShaderPass* pass : passes) {
-        if (pass->fixed != nullptr && !pass->fixed->setParameterMappingCount(count)) {
-            return PE_OUT_OF_MEMORY;
-        }
+PResult PCoreGLShader::setStreamCount(uint32_t count) {
+    const PResult result =
+        resizeMappings(&PCoreGLFixedFunction::streams, PCoreGLFixedFunction::STREAM_UNUSED, count);
+    if (result == PE_NO_ERROR) {
+        streamCount = count;
     }
-    parameterCount = count;
-    return PE_NO_ERROR;
+    return result;
+}
+
+PResult PCoreGLShader::setParameterCount(uint32_t count) {
+    const PResult result =
+        resizeMappings(&PCoreGLFixedFunction::parameters, PCoreGLFixedFunction::PARAMETER_UNUSED, count);
+    if (result == PE_NO_ERROR) {
+        parameterCount = count;
+    }
+    return result;
 }
 
 PResult PCoreGLShader::copyInto(PObject* target, PLinkHandler* handler) const {
@@ -569,7 +604,7 @@ PResult PCoreGLShader::setFixedFunctionRecord(uint32_t pass, const PCoreGLFixedF
     return fixed->copyFrom(*record) ? PE_NO_ERROR : PE_OUT_OF_MEMORY;
 }
 
-PResult PCoreGLShader::setStreamMappings(uint32_t pass, const uint32_t* values) {
+PResult PCoreGLShader::setMappings(uint32_t pass, const uint32_t* values, MappingTable table) {
     if (pass >= getPassCount()) {
         return PE_OUT_OF_RANGE;
     }
@@ -580,63 +615,50 @@ PResult PCoreGLShader::setStreamMappings(uint32_t pass, const uint32_t* values) 
     if (fixed == nullptr) {
         return PE_NOT_INITIALIZED;
     }
-    for (size_t i = 0; i < fixed->streams.size(); i++) {
-        if (values[i] > PCoreGLFixedFunction::STREAM_UNUSED) {
+    PArray<uint32_t>& entries = fixed->*table.entries;
+    for (size_t i = 0; i < entries.size(); i++) {
+        if (values[i] >= table.valueCount) {
             return PE_INVALID_VALUE;
         }
-        fixed->streams[i] = values[i];
+        entries[i] = values[i];
     }
     return PE_NO_ERROR;
+}
+
+PResult PCoreGLShader::setMapping(uint32_t pass, uint32_t index, uint32_t count, uint32_t value,
+                                  MappingTable table) {
+    if (pass >= getPassCount() || index >= count) {
+        return PE_OUT_OF_RANGE;
+    }
+    PCoreGLFixedFunction* fixed = fixedOf(pass);
+    if (fixed == nullptr) {
+        return PE_NOT_INITIALIZED;
+    }
+    if (value >= table.valueCount) {
+        return PE_INVALID_VALUE;
+    }
+    (fixed->*table.entries)[index] = value;
+    return PE_NO_ERROR;
+}
+
+PResult PCoreGLShader::setStreamMappings(uint32_t pass, const uint32_t* values) {
+    return setMappings(pass, values,
+                       {&PCoreGLFixedFunction::streams, PCoreGLFixedFunction::STREAM_MAPPING_COUNT});
 }
 
 PResult PCoreGLShader::setStreamMapping(uint32_t pass, uint32_t index, uint32_t value) {
-    if (pass >= getPassCount() || index >= streamCount) {
-        return PE_OUT_OF_RANGE;
-    }
-    PCoreGLFixedFunction* fixed = fixedOf(pass);
-    if (fixed == nullptr) {
-        return PE_NOT_INITIALIZED;
-    }
-    if (value > PCoreGLFixedFunction::STREAM_UNUSED) {
-        return PE_INVALID_VALUE;
-    }
-    fixed->streams[index] = value;
-    return PE_NO_ERROR;
+    return setMapping(pass, index, streamCount, value,
+                      {&PCoreGLFixedFunction::streams, PCoreGLFixedFunction::STREAM_MAPPING_COUNT});
 }
 
 PResult PCoreGLShader::setParameterMappings(uint32_t pass, const uint32_t* values) {
-    if (pass >= getPassCount()) {
-        return PE_OUT_OF_RANGE;
-    }
-    PCoreGLFixedFunction* fixed = fixedOf(pass);
-    if (values == nullptr) {
-        return PE_NULL_POINTER;
-    }
-    if (fixed == nullptr) {
-        return PE_NOT_INITIALIZED;
-    }
-    for (size_t i = 0; i < fixed->parameters.size(); i++) {
-        if (values[i] >= PCoreGLFixedFunction::PARAMETER_MAPPING_COUNT) {
-            return PE_INVALID_VALUE;
-        }
-        fixed->parameters[i] = values[i];
-    }
-    return PE_NO_ERROR;
+    return setMappings(pass, values,
+                       {&PCoreGLFixedFunction::parameters, PCoreGLFixedFunction::PARAMETER_MAPPING_COUNT});
 }
 
 PResult PCoreGLShader::setParameterMapping(uint32_t pass, uint32_t index, uint32_t value) {
-    if (pass >= getPassCount() || index >= parameterCount) {
-        return PE_OUT_OF_RANGE;
-    }
-    PCoreGLFixedFunction* fixed = fixedOf(pass);
-    if (fixed == nullptr) {
-        return PE_NOT_INITIALIZED;
-    }
-    if (value >= PCoreGLFixedFunction::PARAMETER_MAPPING_COUNT) {
-        return PE_INVALID_VALUE;
-    }
-    fixed->parameters[index] = value;
-    return PE_NO_ERROR;
+    return setMapping(pass, index, parameterCount, value,
+                      {&PCoreGLFixedFunction::parameters, PCoreGLFixedFunction::PARAMETER_MAPPING_COUNT});
 }
 
 PResult PCoreGLShader::setFrontFace(uint32_t index, GLenum face) {
@@ -932,15 +954,7 @@ bool PCoreGLShader::bindShaderInstance(PShaderContext* context, PShaderInstance*
     if (pass->fixed != nullptr) {
         return bindFixedShaderInstance(context, pass->fixed.get(), instance);
     }
-    // Set-up errors leave the draw to happen with what was set.
-    if (glContext->vertexBinding != nullptr) {
-        (void)glContext->vertexBinding->setShaderInstanceParameters(glContext, pass->vertexCode, instance,
-                                                                    pass->vertexParameterMap);
-    }
-    if (glContext->fragmentBinding != nullptr) {
-        (void)glContext->fragmentBinding->setShaderInstanceParameters(glContext, pass->fragmentCode, instance,
-                                                                      pass->fragmentParameterMap);
-    }
+    setProgramParameters(glContext, pass, instance);
     return true;
 }
 
@@ -957,8 +971,7 @@ bool PCoreGLShader::bindFixedRenderInstance(PShaderContext* context, PCoreGLFixe
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(modelView.getData());
 
-    const uint32_t count = fixed->lightCount < PCoreGLFixedFunction::MAX_LIGHTS ? fixed->lightCount
-                                                                               : PCoreGLFixedFunction::MAX_LIGHTS;
+    const uint32_t count = lightCountOf(fixed);
     if (count == 0) {
         return true;
     }
@@ -1040,14 +1053,7 @@ bool PCoreGLShader::bindRenderInstance(PShaderContext* context, PRenderInstance*
     if (pass->fixed != nullptr) {
         return bindFixedRenderInstance(context, pass->fixed.get(), instance);
     }
-    if (glContext->vertexBinding != nullptr) {
-        (void)glContext->vertexBinding->setRenderInstanceParameters(glContext, pass->vertexCode, instance,
-                                                                    pass->vertexParameterMap);
-    }
-    if (glContext->fragmentBinding != nullptr) {
-        (void)glContext->fragmentBinding->setRenderInstanceParameters(glContext, pass->fragmentCode, instance,
-                                                                      pass->fragmentParameterMap);
-    }
+    setProgramParameters(glContext, pass, instance);
     return true;
 }
 
@@ -1138,8 +1144,7 @@ bool PCoreGLShader::unbindRenderInstance(PShaderContext* context, PRenderInstanc
     }
     selectUnit(0);
     glMatrixMode(GL_MODELVIEW);
-    const uint32_t count = fixed->lightCount < PCoreGLFixedFunction::MAX_LIGHTS ? fixed->lightCount
-                                                                               : PCoreGLFixedFunction::MAX_LIGHTS;
+    const uint32_t count = lightCountOf(fixed);
     if (count > 0) {
         glDisable(GL_LIGHTING);
         for (uint32_t i = 0; i < count; i++) {

@@ -214,6 +214,16 @@ public:
     static void registerTypes(); // the element records, with the GLSHADER instance size
 
 private:
+    // One of a fixed-function record's mapping tables (streams or parameters) with the first value past its
+    // names.
+    struct MappingTable {
+        PArray<uint32_t> PCoreGLFixedFunction::*entries;
+        uint32_t valueCount;
+    };
+    // Resizes that table of every pass's fixed-function record; new entries are unused.
+    PResult resizeMappings(PArray<uint32_t> PCoreGLFixedFunction::*entries, uint32_t unused, uint32_t count);
+    PResult setMappings(uint32_t pass, const uint32_t* values, MappingTable table);
+    PResult setMapping(uint32_t pass, uint32_t index, uint32_t count, uint32_t value, MappingTable table);
     PCoreGLFixedFunction* fixedOf(uint32_t pass) const;
     PResult makeFixed(PCoreGLShaderPass* pass);
     void convertStates(PCoreGLShaderPass* pass) const;

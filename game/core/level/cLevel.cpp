@@ -62,18 +62,9 @@ void cLevel::Reset() {
     }
     SetLoaderState(LOAD_START);
     SetGridDataSize(-1);
-    {
-        PSpinLockScope scope(*mpLock);
-        mpGridDataPath = nullptr;
-    }
-    {
-        PSpinLockScope scope(*mpLock);
-        mpGridAssetsPath = nullptr;
-    }
-    {
-        PSpinLockScope scope(*mpLock);
-        mpGridData = nullptr;
-    }
+    WriteLocked(mpGridDataPath, nullptr);
+    WriteLocked(mpGridAssetsPath, nullptr);
+    WriteLocked(mpGridData, nullptr);
     SetSecondJobDone(false);
     mSecondJobPending = false;
     // The table forgets its scenes (Release deletes them); a scene loaded again finds its database.
@@ -127,23 +118,14 @@ bool cLevel::Load(const char* gridDataPath, const char* gridAssetsPath) {
 }
 
 void cLevel::StartLoad(const char* gridDataPath, const char* gridAssetsPath) {
-    {
-        PSpinLockScope scope(*mpLock);
-        mpGridDataPath = gridDataPath;
-    }
-    {
-        PSpinLockScope scope(*mpLock);
-        mpGridAssetsPath = gridAssetsPath;
-    }
+    WriteLocked(mpGridDataPath, gridDataPath);
+    WriteLocked(mpGridAssetsPath, gridAssetsPath);
     mLoadedFileCount = 0;
     void* buffer = nullptr;
     if (!NamesNoGrid(gridDataPath) && mpHeaps != nullptr) {
         buffer = mpHeaps->Alloc(GRID_DATA_BYTES, HEAP_WORLD_DATA, (uint32_t)cWorldDataBudget::GRID_ALIGNMENT);
     }
-    {
-        PSpinLockScope scope(*mpLock);
-        mpGridData = buffer;
-    }
+    WriteLocked(mpGridData, buffer);
     SetLoaderState(LOAD_READING_GRID);
     mGridReadQueued = false;
     QueueGridRead();
@@ -344,51 +326,41 @@ const cGridPoint* cLevel::FindSecondaryPointById(int32_t id) const {
 }
 
 int32_t cLevel::GetLoaderState() const {
-    PSpinLockScope scope(*mpLock);
-    return mLoaderState;
+    return ReadLocked(mLoaderState);
 }
 
 void cLevel::SetLoaderState(int32_t state) {
-    PSpinLockScope scope(*mpLock);
-    mLoaderState = state;
+    WriteLocked(mLoaderState, state);
 }
 
 int32_t cLevel::GetGridDataSize() const {
-    PSpinLockScope scope(*mpLock);
-    return mGridDataSize;
+    return ReadLocked(mGridDataSize);
 }
 
 void cLevel::SetGridDataSize(int32_t size) {
-    PSpinLockScope scope(*mpLock);
-    mGridDataSize = size;
+    WriteLocked(mGridDataSize, size);
 }
 
 bool cLevel::IsJobDone() const {
-    PSpinLockScope scope(*mpLock);
-    return mJobDone;
+    return ReadLocked(mJobDone);
 }
 
 void cLevel::SetJobDone(bool done) {
-    PSpinLockScope scope(*mpLock);
-    mJobDone = done;
+    WriteLocked(mJobDone, done);
 }
 
 bool cLevel::IsSecondJobDone() const {
-    PSpinLockScope scope(*mpLock);
-    return mSecondJobDone;
+    return ReadLocked(mSecondJobDone);
 }
 
 void cLevel::SetSecondJobDone(bool done) {
-    PSpinLockScope scope(*mpLock);
-    mSecondJobDone = done;
+    WriteLocked(mSecondJobDone, done);
 }
 
 const char* cLevel::GetGridDataPath() const {
-    PSpinLockScope scope(*mpLock);
-    return mpGridDataPath;
+    return ReadLocked(mpGridDataPath);
 }
 
 void* cLevel::GetGridBuffer() const {
-    PSpinLockScope scope(*mpLock);
-    return mpGridData;
+    return ReadLocked(mpGridData);
 }

@@ -260,6 +260,15 @@ private:
     void SetSecondFoundFile(int32_t index);
     const char* GetGridDataPath() const;
     void* GetGridBuffer() const;
+    // A word shared with the loading jobs, read or written under the lock.
+    template <typename T> T ReadLocked(const T& word) const {
+        VRDX::PSpinLockScope scope(*mpLock);
+        return word;
+    }
+    template <typename T, typename V> void WriteLocked(T& word, V value) {
+        VRDX::PSpinLockScope scope(*mpLock);
+        word = value;
+    }
 
     VRDX::PSpinLock mOwnLock;                   // the lock until Bind hands over the input/output thread's
     cTkIOThread* mpIOThread = nullptr;

@@ -45,28 +45,23 @@ bool NamesNoAssets(const char* path) {
 // Lock-guarded words shared with the jobs.
 
 int32_t cLevel::GetFoundFile() const {
-    PSpinLockScope scope(*mpLock);
-    return mFoundFile;
+    return ReadLocked(mFoundFile);
 }
 
 void cLevel::SetFoundFile(int32_t index) {
-    PSpinLockScope scope(*mpLock);
-    mFoundFile = index;
+    WriteLocked(mFoundFile, index);
 }
 
 int32_t cLevel::GetSecondFoundFile() const {
-    PSpinLockScope scope(*mpLock);
-    return mSecondFoundFile;
+    return ReadLocked(mSecondFoundFile);
 }
 
 void cLevel::SetSecondFoundFile(int32_t index) {
-    PSpinLockScope scope(*mpLock);
-    mSecondFoundFile = index;
+    WriteLocked(mSecondFoundFile, index);
 }
 
 int32_t cLevel::GetLoadedFileCounter() const {
-    PSpinLockScope scope(*mpLock);
-    return mLoadedFileCounter;
+    return ReadLocked(mLoadedFileCounter);
 }
 
 void cLevel::AddLoadedFileCounter(int32_t step) {
@@ -461,10 +456,7 @@ void cLevel::Release() {
         }
         entry.Clear();
     }
-    {
-        PSpinLockScope scope(*mpLock);
-        mLoadedFileCounter = 0;
-    }
+    WriteLocked(mLoadedFileCounter, 0);
     mLoadedFileCount = 0;
     mpLightMap = nullptr;
     if (mLightMapDatabase != 0) {

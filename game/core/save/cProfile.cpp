@@ -190,30 +190,29 @@ int32_t IncrementSigned(int32_t value) {
 
 } // namespace
 
-int32_t cProfile::IncrementNineCounter(int i) {
-    if (i < 0 || i >= NINE_COUNTER_COUNT) {
+int32_t cProfile::IncrementSignedEntry(uint32_t offset, int i, int count) {
+    if (i < 0 || i >= count) {
         return 0;
     }
-    const int32_t value = IncrementSigned(Read<int32_t>(OFFSET_NINE_COUNTERS + 4 * i));
-    Write(OFFSET_NINE_COUNTERS + 4 * i, value);
+    const int32_t value = IncrementSigned(ReadEntry<int32_t>(offset, i, count));
+    WriteEntry(offset, i, count, value);
     return value;
+}
+
+int32_t cProfile::IncrementNineCounter(int i) {
+    return IncrementSignedEntry(OFFSET_NINE_COUNTERS, i, NINE_COUNTER_COUNT);
 }
 
 int32_t cProfile::GetNineCounter(int i) const {
-    return i < 0 || i >= NINE_COUNTER_COUNT ? 0 : Read<int32_t>(OFFSET_NINE_COUNTERS + 4 * i);
+    return ReadEntry<int32_t>(OFFSET_NINE_COUNTERS, i, NINE_COUNTER_COUNT);
 }
 
 int32_t cProfile::IncrementTenCounter(int i) {
-    if (i < 0 || i >= TEN_COUNTER_COUNT) {
-        return 0;
-    }
-    const int32_t value = IncrementSigned(Read<int32_t>(OFFSET_TEN_COUNTERS + 4 * i));
-    Write(OFFSET_TEN_COUNTERS + 4 * i, value);
-    return value;
+    return IncrementSignedEntry(OFFSET_TEN_COUNTERS, i, TEN_COUNTER_COUNT);
 }
 
 int32_t cProfile::GetTenCounter(int i) const {
-    return i < 0 || i >= TEN_COUNTER_COUNT ? 0 : Read<int32_t>(OFFSET_TEN_COUNTERS + 4 * i);
+    return ReadEntry<int32_t>(OFFSET_TEN_COUNTERS, i, TEN_COUNTER_COUNT);
 }
 
 uint64_t cProfile::GetLevelScore(int level, int variant) const {
@@ -243,46 +242,35 @@ void cProfile::SetLevelScoreB(int level, uint64_t value, int variant) {
 }
 
 uint64_t cProfile::GetChallengeScore(int challenge) const {
-    if (challenge < 0 || challenge >= CHALLENGE_COUNT) {
-        return 0;
-    }
-    return Read<uint64_t>(OFFSET_CHALLENGE_RECORDS + 8 * challenge);
+    return ReadEntry<uint64_t>(OFFSET_CHALLENGE_RECORDS, challenge, CHALLENGE_COUNT);
 }
 
 void cProfile::SetChallengeScore(int challenge, uint64_t value) {
-    if (challenge >= 0 && challenge < CHALLENGE_COUNT) {
-        Write(OFFSET_CHALLENGE_RECORDS + 8 * challenge, value);
-    }
+    WriteEntry(OFFSET_CHALLENGE_RECORDS, challenge, CHALLENGE_COUNT, value);
 }
 
 int32_t cProfile::GetLevelMedal(int level) const {
-    return level < 0 || level >= LEVEL_COUNT ? 0 : Read<int32_t>(OFFSET_LEVEL_MEDALS + 4 * level);
+    return ReadEntry<int32_t>(OFFSET_LEVEL_MEDALS, level, LEVEL_COUNT);
 }
 
 void cProfile::SetLevelMedal(int level, int32_t medal) {
-    if (level >= 0 && level < LEVEL_COUNT) {
-        Write(OFFSET_LEVEL_MEDALS + 4 * level, medal);
-    }
+    WriteEntry(OFFSET_LEVEL_MEDALS, level, LEVEL_COUNT, medal);
 }
 
 int32_t cProfile::GetChallengeMedal(int challenge) const {
-    return challenge < 0 || challenge >= CHALLENGE_COUNT ? 0 : Read<int32_t>(OFFSET_CHALLENGE_MEDALS + 4 * challenge);
+    return ReadEntry<int32_t>(OFFSET_CHALLENGE_MEDALS, challenge, CHALLENGE_COUNT);
 }
 
 void cProfile::SetChallengeMedal(int challenge, int32_t medal) {
-    if (challenge >= 0 && challenge < CHALLENGE_COUNT) {
-        Write(OFFSET_CHALLENGE_MEDALS + 4 * challenge, medal);
-    }
+    WriteEntry(OFFSET_CHALLENGE_MEDALS, challenge, CHALLENGE_COUNT, medal);
 }
 
 int32_t cProfile::GetThirdMedal(int i) const {
-    return i < 0 || i >= THIRD_MEDAL_COUNT ? 0 : Read<int32_t>(OFFSET_THIRD_MEDALS + 4 * i);
+    return ReadEntry<int32_t>(OFFSET_THIRD_MEDALS, i, THIRD_MEDAL_COUNT);
 }
 
 void cProfile::SetThirdMedal(int i, int32_t medal) {
-    if (i >= 0 && i < THIRD_MEDAL_COUNT) {
-        Write(OFFSET_THIRD_MEDALS + 4 * i, medal);
-    }
+    WriteEntry(OFFSET_THIRD_MEDALS, i, THIRD_MEDAL_COUNT, medal);
 }
 
 int32_t cProfile::CountMedals(int table, int32_t threshold) const {
@@ -296,7 +284,7 @@ int32_t cProfile::CountMedals(int table, int32_t threshold) const {
     }
     int32_t result = 0;
     for (int i = 0; i < count; i++) {
-        if (Read<int32_t>(offset + 4 * i) >= threshold) {
+        if (ReadEntry<int32_t>(offset, i, count) >= threshold) {
             result++;
         }
     }

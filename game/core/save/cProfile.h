@@ -189,6 +189,19 @@ private:
     void Write(uint32_t offset, T value) {
         memcpy(mBytes + offset, &value, sizeof(T));
     }
+    // Entry i of a table of count values of T from offset: 0 for an index outside it, where a write changes
+    // nothing.
+    template <typename T>
+    T ReadEntry(uint32_t offset, int i, int count) const {
+        return i < 0 || i >= count ? T(0) : Read<T>(offset + (uint32_t)(sizeof(T) * i));
+    }
+    template <typename T>
+    void WriteEntry(uint32_t offset, int i, int count, T value) {
+        if (i >= 0 && i < count) {
+            Write(offset + (uint32_t)(sizeof(T) * i), value);
+        }
+    }
+    int32_t IncrementSignedEntry(uint32_t offset, int i, int count);
 
     static uint32_t CounterOffset(int i);
     static uint32_t LevelRecordOffset(int table, int level) { return OFFSET_LEVEL_RECORDS + (table * 48 + level) * 8; }

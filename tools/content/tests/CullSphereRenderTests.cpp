@@ -4,24 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <array>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/core/database/PLinkResolver.h"
-#include "engine/core/database/PSceneLoader.h"
-#include "engine/core/platform/PMemory.h"
 #include "engine/modifiers/PModifierNetworkInstance.h"
-#include "engine/registration/PEngineRuntime.h"
-#include "engine/render/gl/PCoreGLRenderInterface.h"
-#include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
-#include "platform/gl/PSDLGLContext.h"
 #include "tools/content/CullSphereScene.h"
+#include "tools/content/tests/SceneFileFrame.h"
 
 namespace VRDX::Testing {
 
@@ -46,9 +37,7 @@ struct Frame {
     }
     // Where the camera saw a world point.
     std::array<int, 2> project(const PVector3& point) const {
-        const PVector4 clip = viewProjection.transformPoint(point);
-        return {(int)std::floor((clip.x / clip.w * 0.5f + 0.5f) * WIDTH),
-                (int)std::floor((clip.y / clip.w * 0.5f + 0.5f) * HEIGHT)};
+        return windowPlace(viewProjection, point, WIDTH, HEIGHT);
     }
     Pixel seen(const PVector3& point) const {
         const std::array<int, 2> place = project(point);
@@ -83,45 +72,16 @@ uint32_t indicesOf(PDatabase* database, const char* id) {
 // The engine with that many workers, a window, the scene loaded, bound and drawn once.
 Frame render(const std::string& file, int32_t workers) {
     Frame frame;
-    PSDLGLSettings settings;
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    std::unique_ptr<PSDLGLContext> window(PSDLGLContext::create(settings));
-    EXPECT_NE(window, nullptr) << PSDLGLContext::getLastError();
-    if (window == nullptr) {
-        return frame;
-    }
-    PEngineRuntime engine;
-    engine.setWorkerCount(workers);
-    EXPECT_EQ(engine.start(), PE_NO_ERROR);
-    PCoreGLRenderInterface* gl = PMemory::create<PCoreGLRenderInterface>();
-    PRenderWindowRecord record = window->getWindowRecord();
-    gl->initialiseContext(&record);
-    gl->setViewport(0, 0, WIDTH, HEIGHT);
-    gl->setClearColour(0, 0, 0, 1);
-
-    PDatabaseKey id = 0;
-    EXPECT_EQ(loadDatabase(file.c_str(), &id, false, true), PE_NO_ERROR) << file;
-    EXPECT_EQ(Extra::bindAllShadersAndSources(gl), PE_NO_ERROR);
-    EXPECT_TRUE(gl->beginScene(3));
-    EXPECT_EQ(Extra::renderDatabase(id, gl, WIDTH, HEIGHT, 0xFFFFFFFFu, nullptr, nullptr), PE_NO_ERROR);
-    frame.rgb.resize((size_t)WIDTH * HEIGHT * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    EXPECT_TRUE(gl->endScene());
-
-    PDatabase* database = PLinkResolver::findDatabase(id);
-    const PCameraNode* camera = database != nullptr ? castTo<PCameraNode>(database->findObject("camera")) : nullptr;
-    EXPECT_NE(camera, nullptr);
-    if (camera != nullptr) {
-        frame.viewProjection = camera->getViewProjectionMatrix();
-        frame.culledIndices = indicesOf(database, "culledSphereInstance");
-        frame.edgeIndices = indicesOf(database, "edgeSphereInstance");
-    }
-    EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
-    PMemory::destroy(gl);
-    engine.stop();
+    frame.rgb = renderSceneFile(file, workers, WIDTH, HEIGHT, [&](PDatabase* database) {
+        const PCameraNode* camera =
+            database != nullptr ? castTo<PCameraNode>(database->findObject("camera")) : nullptr;
+        EXPECT_NE(camera, nullptr);
+        if (camera != nullptr) {
+            frame.viewProjection = camera->getViewProjectionMatrix();
+            frame.culledIndices = indicesOf(database, "culledSphereInstance");
+            frame.edgeIndices = indicesOf(database, "edgeSphereInstance");
+        }
+    });
     return frame;
 }
 

@@ -26,6 +26,7 @@
 #include "testing/streams/TempFolder.h"
 #include "tools/content/ShaderSources.h"
 #include "tools/content/DemoScene.h"
+#include "tools/content/tests/SceneFileFrame.h"
 
 namespace VRDX::Testing {
 
@@ -49,56 +50,25 @@ struct Frame {
 };
 
 std::array<int, 2> project(const PCameraNode* camera, const PVector3& point) {
-    const PVector4 clip = camera->getViewProjectionMatrix().transformPoint(point);
-    return {(int)std::floor((clip.x / clip.w * 0.5f + 0.5f) * WIDTH),
-            (int)std::floor((clip.y / clip.w * 0.5f + 0.5f) * HEIGHT)};
+    return windowPlace(camera->getViewProjectionMatrix(), point, WIDTH, HEIGHT);
 }
 
 // One run of the program's steps: engine with that many workers, a window, the scene loaded, its shaders and
 // sources bound, one frame drawn.
 Frame render(const std::string& file, int32_t workers) {
     Frame frame;
-    PSDLGLSettings settings;
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    std::unique_ptr<PSDLGLContext> window(PSDLGLContext::create(settings));
-    EXPECT_NE(window, nullptr) << PSDLGLContext::getLastError();
-    if (window == nullptr) {
-        return frame;
-    }
-    PEngineRuntime engine;
-    engine.setWorkerCount(workers);
-    EXPECT_EQ(engine.start(), PE_NO_ERROR);
-    PCoreGLRenderInterface* gl = PMemory::create<PCoreGLRenderInterface>();
-    PRenderWindowRecord record = window->getWindowRecord();
-    gl->initialiseContext(&record);
-    gl->setViewport(0, 0, WIDTH, HEIGHT);
-    gl->setClearColour(0, 0, 0, 1);
-
-    PDatabaseKey id = 0;
-    EXPECT_EQ(loadDatabase(file.c_str(), &id, false, true), PE_NO_ERROR) << file;
-    EXPECT_EQ(Extra::bindAllShadersAndSources(gl), PE_NO_ERROR);
-    EXPECT_TRUE(gl->beginScene(3));
-    EXPECT_EQ(Extra::renderDatabase(id, gl, WIDTH, HEIGHT, 0xFFFFFFFFu, nullptr, nullptr), PE_NO_ERROR);
-    frame.rgb.resize((size_t)WIDTH * HEIGHT * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGB, GL_UNSIGNED_BYTE, frame.rgb.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    EXPECT_TRUE(gl->endScene());
-
-    PDatabase* database = PLinkResolver::findDatabase(id);
-    const PCameraNode* camera = database != nullptr ? castTo<PCameraNode>(database->findObject("camera")) : nullptr;
-    EXPECT_NE(camera, nullptr);
-    if (camera != nullptr) {
-        frame.base = project(camera, PVector3(-2.5f, -1.0f, 0.6f));  // the base's front face
-        frame.top = project(camera, PVector3(-2.5f, 0.4f, 0.4f));    // the top's front face
-        const float turn = 0.5f;                                    // the crate's +z face centre
-        frame.crate = project(camera, PVector3(1.5f + std::sin(turn), 0.0f, std::cos(turn)));
-        frame.floor = project(camera, PVector3(0.2f, -2.0f, 3.0f));
-    }
-    EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
-    PMemory::destroy(gl);
-    engine.stop();
+    frame.rgb = renderSceneFile(file, workers, WIDTH, HEIGHT, [&](PDatabase* database) {
+        const PCameraNode* camera =
+            database != nullptr ? castTo<PCameraNode>(database->findObject("camera")) : nullptr;
+        EXPECT_NE(camera, nullptr);
+        if (camera != nullptr) {
+            frame.base = project(camera, PVector3(-2.5f, -1.0f, 0.6f)); // the base's front face
+            frame.top = project(camera, PVector3(-2.5f, 0.4f, 0.4f));   // the top's front face
+            const float turn = 0.5f;                                   // the crate's +z face centre
+            frame.crate = project(camera, PVector3(1.5f + std::sin(turn), 0.0f, std::cos(turn)));
+            frame.floor = project(camera, PVector3(0.2f, -2.0f, 3.0f));
+        }
+    });
     return frame;
 }
 

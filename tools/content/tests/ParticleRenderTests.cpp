@@ -34,26 +34,21 @@
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
 #include "engine/render/traversal/PRenderScene.h"
-#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "platform/gl/PSDLGLContext.h"
 #include "tools/content/ParticleScene.h"
+#include "tools/content/SceneNodes.h"
 
 namespace VRDX::Testing {
 
 using Tools::ParticleScene;
+using Tools::placed;
 
 namespace {
 
 constexpr int WIDTH = 160;
 constexpr int HEIGHT = 120;
-
-PMatrix4 placed(float x, float y, float z) {
-    PTransform3 transform = PTransform3::identity();
-    transform.col[3] = PVector3(x, y, z);
-    return PMatrix4::fromTransform3(transform);
-}
 
 const PParticleModifier* particleModifier(const std::string& name) {
     return static_cast<const PParticleModifier*>(

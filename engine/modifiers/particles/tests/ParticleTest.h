@@ -1,15 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PElementType.h"
-#include "testing/database/DatabaseRuntime.h"
-#include "testing/database/PTestCodec.h"
+#include "testing/database/RecordsTest.h"
 #include "testing/modifiers/ModifierRecords.h"
 #include "testing/modifiers/ParticleRecords.h"
 #include "testing/render/RenderRecords.h"
@@ -26,20 +23,9 @@ struct ParticleRecordsForTest {
 };
 
 // The runtime of the object model with the particle records and a database to build in.
-class ParticleTest : public ::testing::Test {
+class ParticleTest : public RecordsTest<ParticleRecordsForTest> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(runtime.result, PE_NO_ERROR);
-        database = createTestDatabase("particles.vrdx");
-        ASSERT_NE(database, nullptr);
-    }
-
-    template <typename T> T* make(const char* id) {
-        PResult result = PE_NO_ERROR;
-        T* object = database->createObject<T>(id, &result);
-        EXPECT_EQ(result, PE_NO_ERROR) << id;
-        return object;
-    }
+    ParticleTest() : RecordsTest("particles.vrdx") {}
 
     // A new database loaded from bytes with the links inside it resolved; the caller deletes it.
     static PDatabase* loadCopy(const std::string& bytes, PResult* result) {
@@ -59,10 +45,6 @@ protected:
         EXPECT_NE(descriptor, nullptr) << name;
         return descriptor != nullptr ? *descriptor->index : 0;
     }
-
-    ParticleRecordsForTest records;
-    DatabaseRuntime runtime;
-    PDatabase* database = nullptr;
 };
 
 } // namespace VRDX::Testing

@@ -71,13 +71,6 @@ protected:
         return castTo<T>(database->findObject(id));
     }
 
-    // Everything the object writes as one element.
-    static std::string saved(const PObject* object) {
-        PTestCodec writer(object->getDatabase());
-        EXPECT_EQ(object->saveElement(&writer), PE_NO_ERROR);
-        return writer.log;
-    }
-
     static const PDataTypeInfo* type(uint32_t id) { return getDataTypeInfo(id); }
 };
 

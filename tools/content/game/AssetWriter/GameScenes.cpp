@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -16,12 +15,11 @@
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/nodes/PJointNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cAssetTable.h"
 #include "tools/content/DemoTextures.h"
+#include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
 #include "tools/content/ShaderSources.h"
 #include "tools/content/TgaWriter.h"
@@ -30,15 +28,6 @@
 namespace VRDX::Tools {
 
 namespace {
-
-const char* sourceOf(const char* name) {
-    for (uint32_t i = 0; i < ShaderSources::FILE_COUNT; i++) {
-        if (std::strcmp(ShaderSources::FILES[i].name, name) == 0) {
-            return ShaderSources::FILES[i].text;
-        }
-    }
-    return nullptr;
-}
 
 bool writeText(const std::string& path, const std::string& text) {
     std::error_code failure;
@@ -91,16 +80,9 @@ template <typename T> T* addNode(PDatabase* database, PNode* parent, const std::
 }
 
 PShaderGroup* addGroup(PDatabase* database, const std::string& name) {
-    PShaderProgram* vertex = PUtilityCg::createProgramWithCode(
-        database, (name + "Vertex").c_str(), sourceOf("DECAL_VERT.CGV"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_VERTEX, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    PShaderProgram* fragment = PUtilityCg::createProgramWithCode(
-        database, (name + "Fragment").c_str(), sourceOf("DECAL_FRAG.CGF"), nullptr, PShaderProgramCode::PROFILE_ANY,
-        PShaderProgramCode::KIND_FRAGMENT, &PShaderProgramCodeType::cgSource, nullptr, 0);
-    if (vertex == nullptr || fragment == nullptr) {
-        return nullptr;
-    }
-    return Extra::createShaderGroup(vertex, fragment, database, (name + "Group").c_str(), nullptr);
+    return addProgramGroup(database, (name + "Group").c_str(), (name + "Vertex").c_str(),
+                           ShaderSources::find("DECAL_VERT.CGV"), (name + "Fragment").c_str(),
+                           ShaderSources::find("DECAL_FRAG.CGF"));
 }
 
 // A box from low to high, with one material of its own colour: its texture sampled and tinted by the colour.

@@ -54,6 +54,7 @@ public:
     // memory
     PResult readHeader() override;
     bool nextElement(bool stopAtEnd) override;
+    bool peekNextText(int32_t index, uint32_t ahead, const char** text, uint32_t* length) const override;
     // PE_NULL_POINTER null type or destination, PE_CORRUPT_DATA more than the current node holds,
     // PE_INSUFFICIENT_DATA short read.
     PResult readValues(const PDataTypeInfo* dataType, void* destination, uint32_t count) override;

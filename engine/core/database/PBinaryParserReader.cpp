@@ -148,11 +148,17 @@ bool PBinaryParser::nextElement(bool stopAtEnd) {
                 return true;
             }
         }
-        uint8_t head[NODE_HEAD];
         if (remaining < NODE_HEAD) {
             return fail(PE_CORRUPT_DATA);
         }
-        if (!readFully(head, NODE_HEAD)) {
+        uint8_t copy[NODE_HEAD];
+        size_t available = 0;
+        const uint8_t* head = stream->getBuffered(&available);
+        if (available >= NODE_HEAD) {
+            stream->skipBuffered(NODE_HEAD);
+        } else if (readFully(copy, NODE_HEAD)) {
+            head = copy;
+        } else {
             return false;
         }
         const uint32_t id = loadBigEndian(head);
@@ -182,6 +188,61 @@ bool PBinaryParser::nextElement(bool stopAtEnd) {
         setCurrentElement(type);
         return true;
     }
+}
+
+// The nodes after the current one's content, each passed over whole up to the one asked for: its head and
+// attribute block, where the buffer holds them, and the text record of the attribute among them. The sizes
+// are checked against the buffer only; the reading checks them in full when it gets there.
+bool PBinaryParser::peekNextText(int32_t index, uint32_t ahead, const char** text, uint32_t* length) const {
+    if (readResult != PE_NO_ERROR || index <= 0 || ahead == 0) {
+        return false;
+    }
+    size_t available = 0;
+    const uint8_t* bytes = stream->getBuffered(&available);
+    if (remaining > available) {
+        return false;
+    }
+    const uint8_t* head = bytes + remaining;
+    size_t left = available - remaining;
+    for (;;) {
+        if (left < NODE_HEAD) {
+            return false;
+        }
+        if (--ahead == 0) {
+            break;
+        }
+        const uint32_t nodeSize = loadBigEndian(head + 4);
+        if (nodeSize > left - NODE_SIZE_FIELD_END) {
+            return false;
+        }
+        head += NODE_SIZE_FIELD_END + nodeSize;
+        left -= NODE_SIZE_FIELD_END + nodeSize;
+    }
+    const uint32_t blockSize = loadBigEndian(head + 8);
+    if (blockSize > left - NODE_HEAD) {
+        return false;
+    }
+    const uint8_t* record = head + NODE_HEAD;
+    const uint8_t* end = record + blockSize;
+    while (end - record >= RECORD_HEAD) {
+        const uint32_t id = loadBigEndian(record);
+        const uint32_t valueSize = loadBigEndian(record + 4);
+        record += RECORD_HEAD;
+        if (valueSize > (size_t)(end - record)) {
+            return false;
+        }
+        if (id < attributeTableSize && attributeTable[id] == index) {
+            const uint32_t n = valueSize >= 4 ? loadBigEndian(record) : 0;
+            if (n == 0 || n != valueSize - 4 || n > MAX_TEXT_LENGTH) {
+                return false;
+            }
+            *text = (const char*)record + 4;
+            *length = n;
+            return true;
+        }
+        record += valueSize;
+    }
+    return false;
 }
 
 // A block the stream holds whole is decoded in place; otherwise record by record through reads, which meet
@@ -264,7 +325,8 @@ bool PBinaryParser::decodeAttributeValue(int32_t index, uint32_t valueSize, cons
         if (n != valueSize - 4 || n > MAX_TEXT_LENGTH) {
             return fail(PE_CORRUPT_DATA);
         }
-        std::memcpy(slot, value + 4, n);
+        // memmove: a memcpy of this bounded length becomes a string move, slow to start for short ids.
+        std::memmove(slot, value + 4, n);
         slot[n] = '\0';
     } else {
         const uint32_t words =

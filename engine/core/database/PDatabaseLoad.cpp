@@ -24,6 +24,9 @@ static const char OPAQUE_OBJECT_ID[] = "object";
 // The instance memory one load may presize from TYPEINFO counts: room for any real scene, and a bound on
 // what the counts of a file alone can make a load allocate.
 static const size_t PRESIZE_BUDGET = (size_t)16 << 20;
+// How many objects ahead a load fetches the id index slot: making one object takes less time than a fetch
+// from memory on a busy machine.
+static const uint32_t LOOK_AHEAD = 2;
 
 PResult PDatabase::loadFromStream(PStream* stream) {
     if (stream == nullptr) {
@@ -148,8 +151,9 @@ void PDatabase::readDatabaseElement(PParser* parser) {
 }
 
 // A TYPEINFO element grows the type's instance pool by its count at once, within what is left of the
-// load's budget. A negative count is no count a file can have.
-static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t* budget) {
+// load's budget; presized counts the objects made room for (the id index takes them too, so it is bounded
+// by the budget as well). A negative count is no count a file can have.
+static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t* budget, uint32_t* presized) {
     const char* typeName = nullptr;
     int32_t typeCount = 0;
     if (!parser->readStringAttribute(PDatabase::attributeTypeName, &typeName) ||
@@ -168,6 +172,7 @@ static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t*
     if (count != 0) {
         *budget -= count * elementSize;
         (void)presize(type, database, (uint32_t)count);
+        *presized += (uint32_t)count;
     }
     return PE_NO_ERROR;
 }
@@ -180,6 +185,7 @@ PResult PDatabase::readElements(PParser* parser) {
     }
     const PElementType* rootType = PElementType::findByName("ROOTNODE");
     size_t budget = PRESIZE_BUDGET;
+    uint32_t presized = 0;
     while (parser->nextElement(false)) {
         const PElementType* type = parser->getCurrentElement();
         if (type == nullptr) {
@@ -188,7 +194,9 @@ PResult PDatabase::readElements(PParser* parser) {
         PResult result;
         PObject* object = nullptr;
         if (type == &typeInfoType) {
-            result = presizeFromTypeInfo(parser, this, &budget);
+            result = presizeFromTypeInfo(parser, this, &budget, &presized);
+            // Growing the index as the objects come would move every entry again at each doubling.
+            (void)nameIndex.reserve(nameIndex.getCount() + presized);
         } else {
             result = loadObject(parser, &object);
         }
@@ -210,9 +218,14 @@ PResult PDatabase::loadObject(PParser* parser, PObject** out) {
     if (type == nullptr || type->getCreateFunction() == nullptr) {
         return PE_NO_ERROR;
     }
-    // The id is looked up once the object's own attributes are read: its index slot is fetched meanwhile.
+    // The id is looked up once the object's own attributes are read. A slot of the index is far in memory:
+    // the one of the id LOOK_AHEAD objects further on is fetched while this one is made, as this one's was
+    // that many objects before; where the codec cannot look ahead, this one's own slot is fetched meanwhile.
     const char* id = nullptr;
-    if (parser->readStringAttribute(PObject::attributeId, &id)) {
+    uint32_t length = 0;
+    if (parser->peekNextText(PObject::attributeId, LOOK_AHEAD, &id, &length)) {
+        nameIndex.prefetch(hashName(id, NAME_HASH_SEED, length));
+    } else if (parser->readStringAttribute(PObject::attributeId, &id)) {
         nameIndex.prefetch(hashName(id, NAME_HASH_SEED, 0));
     }
     POwner<PObject> created(createInstance(type, this, PObject::getObjectBeingLoadedName(), nullptr));

@@ -89,10 +89,10 @@ PResult PObject::initID(const char* newId) {
     if (newId == nullptr) {
         return PE_NULL_POINTER;
     }
-    // Every object being loaded starts with the placeholder: its hash is worked out once.
-    static const uint32_t placeholderHash = hashName(objectBeingLoaded, NAME_HASH_SEED, 0);
-    const uint32_t hash = newId == objectBeingLoaded ? placeholderHash : hashName(newId, NAME_HASH_SEED, 0);
-    if (database != nullptr && database->findObject(newId, hash) != nullptr) {
+    // The placeholder is no id of the database's: every object being loaded starts with it, even when the
+    // file has named an object "objectBeingLoaded" already.
+    if (newId != objectBeingLoaded && database != nullptr &&
+        database->findObject(newId, hashName(newId, NAME_HASH_SEED, 0)) != nullptr) {
         return PE_DUPLICATE_NAME;
     }
     const char* copy = copyID(newId);

@@ -86,12 +86,24 @@ void PObjectNameIndex::remove(const PObject* object) {
     count--;
 }
 
-// One block: the objects first (pointer aligned), the keys after them.
 bool PObjectNameIndex::grow() {
     const uint32_t wanted = capacity == 0 ? FIRST_CAPACITY : capacity * 2;
-    if (wanted == 0) {
+    return wanted != 0 && rehash(wanted);
+}
+
+bool PObjectNameIndex::reserve(uint32_t wantedCount) {
+    uint64_t wanted = capacity == 0 ? FIRST_CAPACITY : capacity;
+    while (wanted < (uint64_t)wantedCount * 2) {
+        wanted *= 2;
+    }
+    if (wanted > ((uint64_t)1 << 31)) {
         return false;
     }
+    return wanted == capacity || rehash((uint32_t)wanted);
+}
+
+// One block: the objects first (pointer aligned), the keys after them.
+bool PObjectNameIndex::rehash(uint32_t wanted) {
     const size_t bytes = (size_t)wanted * (sizeof(PObject*) + sizeof(uint32_t));
     uint8_t* block = (uint8_t*)PMemory::allocate(bytes);
     if (block == nullptr) {

@@ -46,11 +46,15 @@ public:
     PObject* insertIfAbsent(PObject* object);
     void remove(const PObject* object);                 // an object that is not listed is left alone
     void clear();                                       // empties the table and gives its memory back
-    // Starts bringing the slot where a lookup of the hash begins into the cache, so that work done until
-    // the lookup overlaps the memory's latency.
+    // Room for count objects in all without growing; false without memory (the table stays as it was).
+    bool reserve(uint32_t count);
+    // Starts bringing the slot where a lookup of the hash begins into the cache, its key and the object
+    // place an insert fills, so that work done until the lookup overlaps the memory's latency.
     void prefetch(uint32_t hash) const {
         if (count != 0) {
-            __builtin_prefetch(&keys[home(keyOf(hash))]);
+            const uint32_t slot = home(keyOf(hash));
+            __builtin_prefetch(&keys[slot]);
+            __builtin_prefetch(&objects[slot], 1);
         }
     }
 
@@ -61,6 +65,7 @@ private:
     static uint32_t keyOf(uint32_t hash) { return hash != EMPTY ? hash : 1; }
     uint32_t home(uint32_t key) const { return (key * 0x9E3779B1u) >> shift; }
     bool grow();                                        // false without memory
+    bool rehash(uint32_t wanted);                       // to wanted slots, a larger power of two
 
     PObject** objects = nullptr;                        // one block with the keys; null for an empty slot
     uint32_t* keys = nullptr;

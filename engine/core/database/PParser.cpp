@@ -137,6 +137,10 @@ void PParser::skipChildElement() {
     nextElement(true);
 }
 
+bool PParser::peekNextText(int32_t, uint32_t, const char**, uint32_t*) const {
+    return false;
+}
+
 void* PParser::getSlot(int32_t index) const {
     return index > 0 && (uint32_t)index < indexCount && block != nullptr ? slots[index] : nullptr;
 }

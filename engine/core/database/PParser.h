@@ -62,6 +62,12 @@ public:
     virtual PResult readHeader() = 0;
     virtual bool nextElement(bool stopAtEnd) = 0; // false at the end of the input or on a read error
     void skipChildElement(); // from a child element: past the end of its child list, onto the next element
+    // A look ahead for callers that fetch early what they will need later: the text of the attribute on the
+    // element ahead elements after the current one and its content (1: the next; the elements in between
+    // are passed over with their content), where the codec holds those bytes already (length bytes, not
+    // zero-terminated, valid until the reading moves on). False when it has none at hand; it never moves
+    // the reading on nor reports damage, which the reading meets in its turn.
+    virtual bool peekNextText(int32_t index, uint32_t ahead, const char** text, uint32_t* length) const;
     virtual PResult writeHeader(bool sizePass) = 0;
     virtual PResult writeFooter() = 0;
     virtual PResult beginElement(PElementType* type) = 0;

@@ -100,7 +100,16 @@ private:
     bool fail(PResult code); // records the first failure; answers false
     int nextByte();          // the next byte 0..255 (bytes put back first), -1 at the end
     void putBack(const char* bytes, size_t n); // read again before what is still put back
-    bool readToken();        // false at the end of the stream or on a failure
+    // false at the end of the stream or on a failure. inPlace: a token the stream's buffer holds whole and
+    // that needs no decoding may be left there, tokenText pointing at it (not zero-terminated); otherwise it
+    // is copied into token, zero-terminated, and tokenText is token.
+    bool readToken(bool inPlace = false);
+    bool readTokenInPlace(); // the in-place road of readToken: false, consuming nothing, when it does not apply
+    // The element type and the attribute index of a name where it lies (length bytes), remembered by name;
+    // the registry is asked, through a zero-terminated copy in token, only for names not met before.
+    PElementType* lookUpElement(const char* name, uint32_t length);
+    int32_t lookUpAttribute(PElementType* type, const char* name, uint32_t length);
+    bool terminateName(const char* name, uint32_t length); // name zero-terminated in token; false without memory
     // A short plain token that the stream's buffer holds whole, ended by white space, copied zero-terminated
     // into text (PLAIN_TOKEN_MAX + 1 bytes) and consumed as readToken would: its length. 0, consuming
     // nothing, for any other token.
@@ -113,7 +122,7 @@ private:
     static constexpr size_t PLAIN_TOKEN_MAX = 63;
     bool growToken();
     bool skipPastQuote();
-    bool isTag() const { return !tokenQuoted && tokenLength != 0 && token[0] == '<'; }
+    bool isTag() const { return !tokenQuoted && tokenLength != 0 && tokenText[0] == '<'; }
     bool closeTag(PElementType* type, bool endTag, bool empty, uint32_t* skipDepth, bool stopAtEnd);
     bool storeValue(int32_t index);
     PResult readText(uint8_t* destination, uint64_t bytes);
@@ -127,6 +136,7 @@ private:
     PResult beginAttribute(const char* name);
 
     char* token = nullptr;
+    const char* tokenText = nullptr; // the token read last: token, or in the stream's buffer
     uint32_t tokenCapacity = 0;
     uint32_t tokenLength = 0;
     bool tokenQuoted = false;  // the token ended at a closing quote: a value, never a tag
@@ -138,6 +148,19 @@ private:
     char lookahead[XML_REFERENCE_MAX];
     uint32_t lookaheadStart = 0;
     uint32_t lookaheadEnd = 0;
+    // Names met before, by a mix of their length, ends and scope (null for element names, the element type
+    // for attribute names); a name over NAME_CACHE_BYTES is always looked up.
+    static constexpr uint32_t NAME_CACHE_SIZE = 64;
+    static constexpr uint32_t NAME_CACHE_BYTES = 24;
+    struct NameCacheEntry {
+        const PElementType* scope;
+        PElementType* type; // element names
+        int32_t index;      // attribute names
+        uint32_t length;    // 0 for an empty entry
+        char name[NAME_CACHE_BYTES];
+    };
+    static uint32_t nameSlot(const void* scope, const char* name, uint32_t length);
+    NameCacheEntry nameCache[NAME_CACHE_SIZE] = {};
 };
 
 } // namespace VRDX

@@ -48,7 +48,7 @@ bool PXMLParser::storeValue(int32_t index) {
         const size_t length = tokenLength < TEXT_SLOT_SIZE - 1 ? tokenLength : TEXT_SLOT_SIZE - 1;
         // memmove: the compiler expands a memcpy of a bounded length into a string move whose start-up
         // costs more than the short texts here.
-        std::memmove(slot, token, length);
+        std::memmove(slot, tokenText, length);
         slot[length] = '\0';
     } else {
         const uint32_t count = code == ATTRIBUTE_FLOAT ? 1 : (uint32_t)(code - ATTRIBUTE_FLOAT2 + 2);

@@ -75,31 +75,73 @@ bool PXMLParser::skipPastQuote() {
 namespace {
 
 // Bytes that end a run of token bytes: outside quotes white space, the quote, "=" and ">"; inside quotes
-// only the quote.
-enum : uint8_t { ENDS_UNQUOTED = 1, ENDS_QUOTED = 2 };
+// only the quote. A quoted run left where it lies also ends at "&", which may start a reference.
+enum : uint8_t { ENDS_UNQUOTED = 1, ENDS_QUOTED = 2, ENDS_QUOTED_IN_PLACE = 4 };
 
 struct ByteClasses {
     uint8_t of[256] = {};
     constexpr ByteClasses() {
         of[(uint8_t)' '] = of[(uint8_t)'\n'] = of[(uint8_t)'\t'] = of[(uint8_t)'\r'] = ENDS_UNQUOTED;
         of[(uint8_t)'='] = of[(uint8_t)'>'] = ENDS_UNQUOTED;
-        of[(uint8_t)'"'] = ENDS_UNQUOTED | ENDS_QUOTED;
+        of[(uint8_t)'"'] = ENDS_UNQUOTED | ENDS_QUOTED | ENDS_QUOTED_IN_PLACE;
+        of[(uint8_t)'&'] = ENDS_QUOTED_IN_PLACE;
     }
 };
+
+// The longest token left in the stream's buffer: its name always fits the token buffer as it starts.
+constexpr size_t IN_PLACE_MAX = PXMLParser::TOKEN_BUFFER_START - 2;
 
 constexpr ByteClasses BYTE_CLASSES;
 
 } // namespace
 
+// The token as readToken makes it, when the buffer holds it whole with the byte that ends it, and it has
+// no reference to decode: a quoted run, or a plain run ended by white space (not stored), "=" or ">"
+// (stored). Leading white space is passed over. A plain run that a quote continues is left to readToken.
+bool PXMLParser::readTokenInPlace() {
+    if (charTextOpen || lookaheadStart < lookaheadEnd) {
+        return false;
+    }
+    size_t available = 0;
+    const uint8_t* bytes = stream->getBuffered(&available);
+    size_t start = 0;
+    while (start < available && isBlank(bytes[start])) {
+        start++;
+    }
+    if (start == available) {
+        return false;
+    }
+    const bool quoted = bytes[start] == '"';
+    const size_t first = start + (quoted ? 1 : 0);
+    const size_t limit = first + IN_PLACE_MAX < available ? first + IN_PLACE_MAX : available;
+    const uint8_t ends = quoted ? ENDS_QUOTED_IN_PLACE : ENDS_UNQUOTED;
+    size_t end = first;
+    while (end < limit && (BYTE_CLASSES.of[bytes[end]] & ends) == 0) {
+        end++;
+    }
+    if (end == limit || (quoted ? bytes[end] != '"' : bytes[end] == '"')) {
+        return false;
+    }
+    tokenText = (const char*)bytes + first;
+    tokenLength = (uint32_t)(end - first) + (!quoted && !isBlank(bytes[end]) ? 1 : 0);
+    tokenQuoted = quoted;
+    stream->skipBuffered(end + 1);
+    return true;
+}
+
 // Runs of plain bytes are taken straight from the stream's buffer, whole; the bytes that end a run, the
 // bytes put back and the bytes across a refill go one at a time.
-bool PXMLParser::readToken() {
+bool PXMLParser::readToken(bool inPlace) {
     if (token == nullptr) {
         return fail(PE_OUT_OF_MEMORY);
+    }
+    if (inPlace && readTokenInPlace()) {
+        return true;
     }
     if (charTextOpen && !skipPastQuote()) {
         return false;
     }
+    tokenText = token;
     tokenLength = 0;
     tokenQuoted = false;
     bool quoted = false;
@@ -159,6 +201,7 @@ bool PXMLParser::readToken() {
         tokenLength = (uint32_t)decodeXMLText(token, tokenLength);
     }
     token[tokenLength] = '\0';
+    tokenText = token; // set last: growing moves token
     return true;
 }
 
@@ -239,6 +282,65 @@ size_t PXMLParser::takePlainToken(char* text) {
     return end - start;
 }
 
+uint32_t PXMLParser::nameSlot(const void* scope, const char* name, uint32_t length) {
+    uint32_t mix = length * 0x9E3779B1u ^ (uint8_t)name[0] * 0x85EBCA6Bu ^ (uint8_t)name[length - 1] * 0xC2B2AE35u ^
+                   (uint32_t)((uintptr_t)scope >> 4) * 0x27D4EB2Fu;
+    mix ^= mix >> 15;
+    return mix & (NAME_CACHE_SIZE - 1);
+}
+
+// The name may lie in token itself (a copied token, which holds it and a terminator already): moved to its
+// start. A name in the stream's buffer is at most IN_PLACE_MAX bytes, which token always has room for.
+bool PXMLParser::terminateName(const char* name, uint32_t length) {
+    while (length + 1 > tokenCapacity) {
+        if (!growToken()) {
+            return false;
+        }
+    }
+    std::memmove(token, name, length);
+    token[length] = '\0';
+    return true;
+}
+
+PElementType* PXMLParser::lookUpElement(const char* name, uint32_t length) {
+    NameCacheEntry* entry = nullptr;
+    if (length != 0 && length <= NAME_CACHE_BYTES) {
+        entry = &nameCache[nameSlot(nullptr, name, length)];
+        if (entry->length == length && entry->scope == nullptr && std::memcmp(entry->name, name, length) == 0) {
+            return entry->type;
+        }
+    }
+    if (!terminateName(name, length)) {
+        return nullptr;
+    }
+    PElementType* type = PElementType::findByName(token);
+    if (entry != nullptr) {
+        *entry = {nullptr, type, 0, length, {}};
+        std::memcpy(entry->name, token, length);
+    }
+    return type;
+}
+
+int32_t PXMLParser::lookUpAttribute(PElementType* type, const char* name, uint32_t length) {
+    NameCacheEntry* entry = nullptr;
+    if (length != 0 && length <= NAME_CACHE_BYTES) {
+        entry = &nameCache[nameSlot(type, name, length)];
+        if (entry->length == length && entry->scope == type && std::memcmp(entry->name, name, length) == 0) {
+            return entry->index;
+        }
+    }
+    if (!terminateName(name, length)) {
+        return 0;
+    }
+    const PAttributeDescriptor* descriptor = type->findAttribute(token);
+    const int32_t index = descriptor != nullptr ? *descriptor->index : 0;
+    if (entry != nullptr) {
+        *entry = {type, nullptr, index, length, {}};
+        std::memcpy(entry->name, token, length);
+    }
+    return index;
+}
+
 // A tag closed by ">": answers true when the element it closes is to be reported. Inside an unknown
 // element only the skip depth moves. An end tag needs an open element (else 6).
 bool PXMLParser::closeTag(PElementType* type, bool endTag, bool empty, uint32_t* skipDepth, bool stopAtEnd) {
@@ -282,8 +384,11 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
     bool endTag = false;
     uint32_t skipDepth = 0; // unknown elements entered and not yet left
     int32_t index = 0;
-    while (readToken()) {
-        const bool closes = !tokenQuoted && tokenLength != 0 && token[tokenLength - 1] == '>';
+    // Names and the values that are texts or not stored may be read where they lie: numbers are parsed from
+    // a zero-terminated copy.
+    bool valueInPlace = true;
+    while (readToken(phase != PHASE_VALUE || valueInPlace)) {
+        const bool closes = !tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '>';
         if (phase == PHASE_TAG) {
             if (!isTag()) {
                 if (skipDepth == 0) {
@@ -292,11 +397,21 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                 continue;
             }
             if (closes) {
-                token[--tokenLength] = '\0';
+                tokenLength--;
             }
-            const char* name = token + 1;
-            endTag = name[0] == '/';
-            type = endTag ? PElementType::getPseudoType() : PElementType::findByName(name);
+            const char* name = tokenText + 1;
+            const uint32_t nameLength = tokenLength - 1;
+            endTag = nameLength != 0 && name[0] == '/';
+            if (endTag) {
+                type = PElementType::getPseudoType();
+            } else if (skipDepth != 0) {
+                type = nullptr; // inside an unknown element nothing is reported
+            } else {
+                type = lookUpElement(name, nameLength);
+                if (readResult != PE_NO_ERROR) {
+                    return false;
+                }
+            }
             if (!endTag && (type == nullptr || skipDepth != 0)) {
                 skipDepth++;
             }
@@ -312,7 +427,7 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
             }
         } else if (phase == PHASE_NAME) {
             if (closes) {
-                const bool empty = tokenLength >= 2 && token[tokenLength - 2] == '/';
+                const bool empty = tokenLength >= 2 && tokenText[tokenLength - 2] == '/';
                 phase = PHASE_TAG;
                 if (closeTag(type, endTag, empty, &skipDepth, stopAtEnd)) {
                     return true;
@@ -322,14 +437,18 @@ bool PXMLParser::nextElement(bool stopAtEnd) {
                 }
                 continue;
             }
-            if (!tokenQuoted && tokenLength != 0 && token[tokenLength - 1] == '=') {
-                token[--tokenLength] = '\0';
+            if (!tokenQuoted && tokenLength != 0 && tokenText[tokenLength - 1] == '=') {
+                tokenLength--;
             }
             index = 0;
             if (skipDepth == 0 && !endTag && type != nullptr) {
-                const PAttributeDescriptor* descriptor = type->findAttribute(token);
-                index = descriptor != nullptr ? *descriptor->index : 0;
+                index = lookUpAttribute(type, tokenText, tokenLength);
+                if (readResult != PE_NO_ERROR) {
+                    return false;
+                }
             }
+            const PAttributeDescriptor* descriptor = index > 0 ? PAttributeDescriptor::get(index) : nullptr;
+            valueInPlace = descriptor == nullptr || descriptor->type == ATTRIBUTE_TEXT;
             phase = PHASE_VALUE;
         } else {
             if (index > 0 && !storeValue(index)) {

@@ -243,4 +243,55 @@ TEST_F(BinaryReaderTest, HostileFilesAreRefused) {
     }
 }
 
+// The look ahead names the id of the element a given number of elements on, passing over the content of
+// those in between, from the bytes already buffered only, and leaves the reading where it was.
+TEST_F(BinaryReaderTest, PeekingAheadFindsTheIdOfALaterElement) {
+    const std::string child = binaryObjectNode(3000, std::string(3000, 'x')); // larger than a small buffer
+    const std::string first =
+        SceneBytes().node(2, SceneBytes::textRecord(1, "first") + SceneBytes::intRecord(2, 1), child).bytes;
+    const std::string typeInfo =
+        SceneBytes().node(5, SceneBytes::textRecord(5, "TESTOBJECT") + SceneBytes::intRecord(6, 3)).bytes;
+    const std::string sound = first + objectNode("bee", 2) + typeInfo + objectNode("dee", 4);
+    // The second object claims more bytes than the file has; the one after it has a text record whose
+    // length disagrees with its value size.
+    std::string oversized = objectNode("bee", 2);
+    oversized[4] = '\x7F';
+    std::string badText = objectNode("bee", 2);
+    badText[23] = 9;
+    const struct {
+        const char* name;
+        std::string content;
+        uint32_t bufferSize;
+        uint32_t ahead;
+        const char* expected; // null: nothing at hand
+    } cases[] = {
+        {"next, past the content", sound, 65536, 1, "bee"},
+        {"an element without id", sound, 65536, 2, nullptr},
+        {"two elements on", sound, 65536, 3, "dee"},
+        {"past the end", sound, 65536, 4, nullptr},
+        {"none asked", sound, 65536, 0, nullptr},
+        {"beyond the buffer", sound, 2048, 1, nullptr},
+        {"an oversized element read itself", first + oversized + objectNode("dee", 4), 65536, 1, "bee"},
+        {"an oversized element passed over", first + oversized + objectNode("dee", 4), 65536, 2, nullptr},
+        {"a text of the wrong size", first + badText, 65536, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        MemoryStream in(fileWith(c.content), c.bufferSize);
+        PBinaryParser reader(&in, nullptr);
+        ASSERT_EQ(reader.readHeader(), PE_NO_ERROR) << c.name;
+        ASSERT_TRUE(reader.nextElement(false) && reader.nextElement(false)) << c.name;
+        ASSERT_EQ(reader.getCurrentElement(), &PTestObject::staticType) << c.name;
+        const char* text = nullptr;
+        uint32_t length = 0;
+        const bool found = reader.peekNextText(PObject::attributeId, c.ahead, &text, &length);
+        EXPECT_EQ(found, c.expected != nullptr) << c.name;
+        if (found && c.expected != nullptr) {
+            EXPECT_EQ(std::string(text, length), c.expected) << c.name;
+        }
+        // The reading goes on from where it was: the first object's child comes next.
+        ASSERT_TRUE(reader.nextElement(false)) << c.name;
+        EXPECT_EQ(reader.getCurrentElement(), &PBinaryObject::staticType) << c.name;
+    }
+}
+
 } // namespace VRDX::Testing

@@ -365,6 +365,27 @@ TEST_F(DatabaseFileTest, TypeInfoPresizesThePool) {
         << "a count alone cannot make the load allocate without bound";
 }
 
+// Objects being read start under a shared placeholder id, which is no id of the database's: an object the
+// file calls "objectBeingLoaded" must not keep the objects after it from loading.
+TEST_F(DatabaseFileTest, AnObjectNamedLikeThePlaceholderLetsTheRestLoad) {
+    PDatabase* source = createTestDatabase("placeholder.vrdx");
+    makeTestObject(source, "first", 1);
+    makeTestObject(source, "objectBeingLoaded", 2);
+    makeTestObject(source, "last", 3); // saved newest first: "first" is read last
+    for (const bool binary : {true, false}) {
+        std::string bytes;
+        ASSERT_EQ(saveToBytes(source, binary, &bytes), PE_NO_ERROR);
+        PDatabase* copy = createTestDatabase(binary ? "copy.vrdx" : "copy-xml.vrdx");
+        ASSERT_EQ(loadFromBytes(copy, bytes), PE_NO_ERROR) << binary;
+        const std::pair<const char*, int32_t> expected[] = {{"first", 1}, {"objectBeingLoaded", 2}, {"last", 3}};
+        for (const auto& [id, value] : expected) {
+            PTestObject* object = castTo<PTestObject>(copy->findObject(id));
+            ASSERT_NE(object, nullptr) << id << (binary ? " binary" : " XML");
+            EXPECT_EQ(object->value, value) << id;
+        }
+    }
+}
+
 TEST_F(DatabaseFileTest, CompletionAtTheEndOfTheLoad) {
     PDatabase* source = createTestDatabase("links.vrdx");
     PTestObject* first = makeTestObject(source, "first", 0);

@@ -216,6 +216,31 @@ TEST_F(XMLReaderTest, TokensAcrossBufferEnds) {
     }
 }
 
+// Names are remembered once looked up: names alike in length and first and last bytes, known and unknown,
+// and one attribute name on element types with and without it, each keep their own answer.
+TEST_F(XMLReaderTest, NamesMetAgainKeepTheirOwnMeaning) {
+    MemoryStream stream("<TESTOBJECT value=\"1\" vaxue=\"2\" />\n<TXXXXXXXXT value=\"3\" />\n"
+                        "<TESTOBJECT vaxue=\"4\" value=\"5\" />\n<TESTDERIVED value=\"6\" />\n"
+                        "<VRDXDATABASE value=\"7\" />\n<TESTOBJECT value=\"8\" />\n<TESTDERIVED vaxue=\"9\" />\n");
+    PXMLParser reader(&stream, nullptr);
+    const struct {
+        const PElementType* type;
+        int32_t value; // -1: none
+    } expected[] = {
+        {&PTestObject::staticType, 1},  {&PTestObject::staticType, 5},   {&PTestDerived::staticType, 6},
+        {&PDatabase::staticType, -1},   {&PTestObject::staticType, 8},   {&PTestDerived::staticType, -1},
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(reader.nextElement(false)) << e.value;
+        EXPECT_EQ(reader.getCurrentElement(), e.type) << e.value;
+        int32_t value = -1;
+        (void)reader.getAttribute(PTestObject::attributeValue, &value);
+        EXPECT_EQ(value, e.value) << e.type->getName();
+    }
+    EXPECT_FALSE(reader.nextElement(false));
+    EXPECT_EQ(reader.getReadResult(), PE_NO_ERROR);
+}
+
 // A file that starts with the declaration goes to this reader when "VRDX" stands in the bytes the stream
 // buffer holds, whatever the buffer's size.
 TEST_F(XMLReaderTest, LoadDispatch) {

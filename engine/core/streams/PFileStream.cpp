@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PStreamHandler.h"
@@ -326,26 +327,6 @@ static char* followLink(char* path) {
     return copy;
 }
 
-// Flushes the folder of path, so that the rename itself survives a crash. Some file systems cannot; that
-// changes nothing about what a reader sees, so it is not a failure.
-static void syncFolderOf(char* path) {
-    char* slash = strrchr(path, '/');
-    int folder;
-    if (slash == nullptr) {
-        folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else if (slash == path) {
-        folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else {
-        *slash = 0;
-        folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        *slash = '/';
-    }
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
-    }
-}
-
 static PResult commitFailure(int error) {
     switch (error) {
     case ENOSPC:
@@ -457,7 +438,7 @@ PResult PFileStream::commit() {
         error = errno;
     }
     if (written) {
-        syncFolderOf(replacedPath);
+        PPlatform::syncFolderOf(replacedPath);
         PPathResolver::forgetFolderOf(replacedPath);
         PMemory::free(temporaryPath);
         temporaryPath = nullptr;

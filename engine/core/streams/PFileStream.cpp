@@ -132,6 +132,15 @@ size_t PFileStream::rawRead(void* destination, size_t n) {
     return done;
 }
 
+int64_t PFileStream::rawBytesLeft() const {
+    struct stat info;
+    if (file == INVALID_FILE || writing || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    const off_t at = lseek(file, 0, SEEK_CUR);
+    return at >= 0 && at <= info.st_size ? (int64_t)(info.st_size - at) : -1;
+}
+
 // The system lets a seek go past the end of a file; a read stream that moved there has ended before the n
 // bytes, so it stops at the end and the seek fails.
 bool PFileStream::rawSeek(int64_t n) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
 #include "engine/core/streams/PPathResolver.h"
 
 namespace VRDX {
@@ -158,26 +159,6 @@ static bool writeAllTo(int file, const void* data, size_t size) {
     return true;
 }
 
-// Flushes the folder of path, so that the rename itself survives a crash. Some file systems cannot; that
-// changes nothing about what a reader sees, so it is not a failure.
-static void syncFolderOf(char* path) {
-    char* slash = strrchr(path, '/');
-    int folder;
-    if (slash == nullptr) {
-        folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else if (slash == path) {
-        folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else {
-        *slash = 0;
-        folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        *slash = '/';
-    }
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
-    }
-}
-
 PResult PWholeFile::write(const char* path, const void* data, size_t size, uint32_t mode) {
     if (data == nullptr && size != 0) {
         return PE_NULL_POINTER;
@@ -216,7 +197,7 @@ PResult PWholeFile::write(const char* path, const void* data, size_t size, uint3
         PPathResolver::forgetFolderOf(resolved);
         return resultOf(error);
     }
-    syncFolderOf(resolved);
+    PPlatform::syncFolderOf(resolved);
     // A creation can fall within the folder's current time stamp: the cached listing would miss it.
     PPathResolver::forgetFolderOf(resolved);
     return PE_NO_ERROR;

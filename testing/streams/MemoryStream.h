@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,7 +18,8 @@ namespace VRDX::Testing {
     A stream over a byte string, for the tests, fuzzers and benchmarks.
     It records the size and destination of every raw read and raw write, so
     a test can see whether a transfer went through the buffer or bypassed
-    it; seeks may run past the end, as they may on a file.
+    it; seeks may run past the end, as they may on a file. It can tell its
+    size (right or wrong by a skew) and fail its raw reads at an offset.
 
 ===============================================================================
 */
@@ -36,7 +38,11 @@ public:
     }
 
     size_t rawRead(void* destination, size_t n) override {
-        size_t count = position < content.size() ? std::min(n, content.size() - position) : 0;
+        const size_t end = std::min(content.size(), failAt);
+        size_t count = position < end ? std::min(n, end - position) : 0;
+        if (count < n && end < content.size() && getStatus() == PE_NO_ERROR) {
+            setStatus(PE_UNKNOWN_ERROR);        // the device failed at failAt
+        }
         memcpy(destination, content.data() + position, count);
         position += count;
         reads.push_back({destination, n});
@@ -61,6 +67,9 @@ public:
         return true;
     }
     bool isOpen() const override { return opened; }
+    int64_t rawBytesLeft() const override {
+        return sizeKnown ? (int64_t)(content.size() - std::min(position, content.size())) + sizeSkew : -1;
+    }
     bool rawOpen(const char* name, const char* baseURL, bool readMode) override { return false; }
 
     struct Fate {
@@ -78,6 +87,9 @@ public:
     size_t position = 0;
     bool opened = true;
     bool failWrites = false;
+    size_t failAt = SIZE_MAX;                   // raw reads end there with PE_UNKNOWN_ERROR
+    bool sizeKnown = false;                     // rawBytesLeft answers the bytes left plus sizeSkew
+    int64_t sizeSkew = 0;
     int closeCount = 0;
     Fate* fate = nullptr;                       // filled in by the destructor
     std::string written;

@@ -24,6 +24,7 @@
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
+#include "tools/content/ContentFile.h"
 #include "tools/content/DemoTextures.h"
 #include "tools/content/PngWriter.h"
 #include "tools/content/ProgramGroup.h"
@@ -52,13 +53,11 @@ bool writeFaces(const std::string& root, int* fileCount) {
     for (uint32_t face = 0; face < 6; face++) {
         std::string png;
         const std::string path = folder + "/" + GeometryScene::FACE_FILES[face];
-        std::ofstream out;
-        if (PngWriter::write(DemoTextures::skyFace(face), &png)) {
-            out.open(path, std::ios::binary | std::ios::trunc);
-            out.write(png.data(), (std::streamsize)png.size());
+        if (!PngWriter::write(DemoTextures::skyFace(face), &png)) {
+            std::fprintf(stderr, "vrdx_content: cannot encode %s\n", path.c_str());
+            return false;
         }
-        if (!out.good()) {
-            std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
+        if (!writeContentFile(path, png)) {
             return false;
         }
         (*fileCount)++;

@@ -8,6 +8,7 @@
 #include "platform/online/POnlineBoard.h"
 #include "platform/online/POnlineText.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamLeaderboard.h"
+#include "tools/content/ContentFile.h"
 
 namespace VRDX::Tools {
 
@@ -67,24 +68,13 @@ std::string OnlineSeed::boardRows(int level, int mode, int difficulty) {
     return seed.write();
 }
 
-static bool writeFile(const std::filesystem::path& path, const std::string& text) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), (std::streamsize)text.size());
-    if (!out.good()) {
-        std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool OnlineSeed::write(const std::string& root, int* fileCount) {
     const std::filesystem::path folder = std::filesystem::path(root) / "Assets" / "GameData" / "Online";
     std::vector<POnlineText::User> users;
     for (const User& user : USERS) {
         users.push_back({user.name, user.persona, user.isFriend});
     }
-    if (!writeFile(folder / "users.tsv", POnlineText::writeUsers(users))) {
+    if (!writeContentFile(folder / "users.tsv", POnlineText::writeUsers(users))) {
         return false;
     }
     (*fileCount)++;
@@ -93,8 +83,8 @@ bool OnlineSeed::write(const std::string& root, int* fileCount) {
             for (int difficulty = 0; difficulty < cSteamLeaderboard::DIFFICULTY_COUNT; difficulty++) {
                 char name[cSteamLeaderboard::BOARD_NAME_SIZE];
                 if (!cSteamLeaderboard::FormatBoardName(level, mode, difficulty, name) ||
-                    !writeFile(folder / "leaderboards" / (std::string(name) + ".tsv"),
-                               boardRows(level, mode, difficulty))) {
+                    !writeContentFile(folder / "leaderboards" / (std::string(name) + ".tsv"),
+                                      boardRows(level, mode, difficulty))) {
                     return false;
                 }
                 (*fileCount)++;

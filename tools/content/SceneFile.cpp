@@ -8,6 +8,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
+#include "tools/content/ContentFile.h"
 #include "tools/content/GzipWriter.h"
 
 namespace VRDX::Tools {
@@ -52,9 +53,7 @@ static bool compressInPlace(const std::string& path, const std::string& fileName
     if (!GzipWriter::compress(bytes, storeName ? stored.c_str() : nullptr, &packed)) {
         return false;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(packed.data(), (std::streamsize)packed.size());
-    return out.good();
+    return writeContentFile(path, packed);
 }
 
 bool SceneFile::finish(PDatabase* database, Format format, bool storeName) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tools/content/ContentFile.h"
+
 namespace VRDX::Tools {
 
 // Keyboard codes are virtual-key codes (1, 2, 4: left, right, middle mouse button); pad codes are button
@@ -40,10 +42,7 @@ bool SettingsFile::write(const std::string& root, int* fileCount) {
     text += "</Settings>\n";
 
     const std::string path = root + "/settings.xml";
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), (std::streamsize)text.size());
-    if (!out.good()) {
-        std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
+    if (!writeContentFile(path, text)) {
         return false;
     }
     (*fileCount)++;

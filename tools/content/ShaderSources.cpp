@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/content/ContentFile.h"
+
 namespace VRDX::Tools {
 
 namespace {
@@ -377,11 +379,7 @@ bool ShaderSources::write(const std::string& root, int* fileCount) {
     }
     for (const File& file : FILES) {
         const std::filesystem::path path = folder / file.name;
-        FILE* out = std::fopen(path.c_str(), "wb");
-        const size_t length = std::strlen(file.text);
-        const bool written = out != nullptr && std::fwrite(file.text, 1, length, out) == length;
-        if (out == nullptr || std::fclose(out) != 0 || !written) {
-            std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
+        if (!writeContentFile(path.string(), file.text, std::strlen(file.text))) {
             return false;
         }
         (*fileCount)++;

@@ -7,6 +7,7 @@
 
 #include "engine/scene/math/PRandom.h"
 #include "platform/audio/PWaveFile.h"
+#include "tools/content/ContentFile.h"
 
 namespace VRDX::Tools {
 
@@ -343,10 +344,7 @@ bool SoundProject::write(const std::string& root, int* fileCount) {
         }
     }
     auto save = [fileCount](const std::string& path, const void* bytes, size_t size) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write((const char*)bytes, (std::streamsize)size);
-        if (!out.good()) {
-            std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
+        if (!writeContentFile(path, bytes, size)) {
             return false;
         }
         (*fileCount)++;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "toolkit/Game/Framework/Utilities/Strings/cTkStringTable.h"
+#include "tools/content/ContentFile.h"
 
 namespace VRDX::Tools {
 
@@ -126,10 +127,7 @@ bool StringTables::write(const std::string& root, int* fileCount) {
             return false;
         }
         const std::string path = folder + "/" + LANGUAGES[language] + ".lng";
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(file.data(), (std::streamsize)file.size());
-        if (!out.good()) {
-            std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
+        if (!writeContentFile(path, file)) {
             return false;
         }
         (*fileCount)++;

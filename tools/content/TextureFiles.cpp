@@ -9,6 +9,7 @@
 #include "engine/core/streams/PStream.h"
 #include "engine/core/streams/PStreamHandle.h"
 #include "engine/render/image/PUtilityDDS.h"
+#include "tools/content/ContentFile.h"
 #include "tools/content/DemoTextures.h"
 #include "tools/content/PngWriter.h"
 #include "tools/content/TgaWriter.h"
@@ -16,16 +17,6 @@
 namespace VRDX::Tools {
 
 static const char FOLDER[] = "/textures";
-
-static bool writeBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), (std::streamsize)bytes.size());
-    if (!out.good()) {
-        std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
 
 static bool writeDds(const PTexture* texture, const std::string& folder, const char* fileName) {
     PStreamHandle stream(PStream::open(fileName, ("file:" + folder).c_str(), false));
@@ -78,8 +69,9 @@ bool TextureFiles::write(const std::string& root, int* fileCount) {
     TgaWriter::write(checker, true, true, &checkerTga);
     std::string gradientTga;
     TgaWriter::write(Picture::gradient(GRADIENT_WIDTH, GRADIENT_HEIGHT), false, false, &gradientTga);
-    if (!writeBytes(folder + "/checker.png", png) || !writeBytes(folder + "/checker.tga", checkerTga) ||
-        !writeBytes(folder + "/gradient.tga", gradientTga) || !writeDdsFiles(folder)) {
+    if (!writeContentFile(folder + "/checker.png", png) ||
+        !writeContentFile(folder + "/checker.tga", checkerTga) ||
+        !writeContentFile(folder + "/gradient.tga", gradientTga) || !writeDdsFiles(folder)) {
         return false;
     }
     *fileCount += 5;

@@ -1,5 +1,7 @@
 #include "engine/core/platform/PPlatform.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,6 +111,24 @@ PResult PPlatform::reportLastError() {
 }
 
 void PPlatform::terminate() {
+}
+
+void PPlatform::syncFolderOf(char* path) {
+    char* slash = strrchr(path, '/');
+    int folder;
+    if (slash == nullptr) {
+        folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else if (slash == path) {
+        folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        *slash = 0;
+        folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        *slash = '/';
+    }
+    if (folder >= 0) {
+        fsync(folder);
+        ::close(folder);
+    }
 }
 
 int64_t PPlatform::getTime64() {

@@ -32,6 +32,10 @@ public:
     static PResult getTimestamp(char* buffer, uint32_t size);
     static uint32_t getProcessorCount();        // processors this process may run on, at least 1
     static PResult reportLastError();           // 9: an operating-system call failed
+    // Flushes the folder that holds path, so that a rename into it survives a crash. A file system that
+    // cannot is no failure: what a reader sees is the same. path is cut at its last '/' during the call
+    // and restored before it returns.
+    static void syncFolderOf(char* path);
     static void terminate();
 
     static int64_t getTime64();                 // seconds since 1970

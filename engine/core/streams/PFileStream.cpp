@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PStreamHandler.h"
@@ -129,6 +130,15 @@ size_t PFileStream::rawRead(void* destination, size_t n) {
         done += (size_t)got;
     }
     return done;
+}
+
+int64_t PFileStream::rawBytesLeft() const {
+    struct stat info;
+    if (file == INVALID_FILE || writing || fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return -1;
+    }
+    const off_t at = lseek(file, 0, SEEK_CUR);
+    return at >= 0 && at <= info.st_size ? (int64_t)(info.st_size - at) : -1;
 }
 
 // The system lets a seek go past the end of a file; a read stream that moved there has ended before the n
@@ -326,26 +336,6 @@ static char* followLink(char* path) {
     return copy;
 }
 
-// Flushes the folder of path, so that the rename itself survives a crash. Some file systems cannot; that
-// changes nothing about what a reader sees, so it is not a failure.
-static void syncFolderOf(char* path) {
-    char* slash = strrchr(path, '/');
-    int folder;
-    if (slash == nullptr) {
-        folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else if (slash == path) {
-        folder = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else {
-        *slash = 0;
-        folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        *slash = '/';
-    }
-    if (folder >= 0) {
-        fsync(folder);
-        ::close(folder);
-    }
-}
-
 static PResult commitFailure(int error) {
     switch (error) {
     case ENOSPC:
@@ -457,7 +447,7 @@ PResult PFileStream::commit() {
         error = errno;
     }
     if (written) {
-        syncFolderOf(replacedPath);
+        PPlatform::syncFolderOf(replacedPath);
         PPathResolver::forgetFolderOf(replacedPath);
         PMemory::free(temporaryPath);
         temporaryPath = nullptr;

@@ -59,6 +59,7 @@ public:
 
     size_t rawRead(void* destination, size_t n) override;   // 0 without a file
     bool rawSeek(int64_t n) override;           // false when a read stream would pass its end
+    int64_t rawBytesLeft() const override;      // a read stream over a regular file: its size past here
     bool rawWrite(const void* source, size_t n) override;
     bool rawClose() override;                   // a write stream's file ends at the current position;
                                                 // a replacement not committed is removed

@@ -14,7 +14,6 @@ PElementType PStream::staticType(&PBase::staticType);
 PStreamHandler* PStream::firstHandler = nullptr;
 
 static const size_t ENTIRE_STREAM_PIECE = 2048;
-static const size_t ENTIRE_STREAM_LARGEST_PIECE = (size_t)1 << 20;
 
 static bool isAligned(const void* address, uint32_t alignment) {
     return (uintptr_t)address % alignment == 0;
@@ -173,84 +172,65 @@ bool PStream::close() {
     return flushed;
 }
 
-namespace {
-struct Piece {
-    Piece* next;
-    size_t count;
-};
-} // namespace
-
-static void freePieces(Piece* piece) {
-    while (piece != nullptr) {
-        Piece* next = piece->next;
-        PMemory::free(piece);
-        piece = next;
-    }
-}
-
-// The bytes go into pieces that double from ENTIRE_STREAM_PIECE up to ENTIRE_STREAM_LARGEST_PIECE, then into
-// one block of the total: the stream's length is known only at its end, and a block grown by doubling would
-// hold up to three times the bytes while it moves.
+// One block, sized from the stream's own count when it has one (a single read then fills it), else grown by
+// doubling from ENTIRE_STREAM_PIECE. The block always keeps one byte more than was asked for: a read that
+// fills it says the stream goes on, and a read that does not leaves room for the terminating zero.
 void* PStream::readEntireStream(size_t* size, bool zeroTerminate, size_t limit, PResult* result) {
     if (size != nullptr) {
         *size = 0;
     }
     setResult(result, PE_NO_ERROR);
-    Piece* first = nullptr;
-    Piece** last = &first;
-    size_t total = 0;
-    size_t pieceSize = ENTIRE_STREAM_PIECE;
-    for (;;) {
-        // One byte past the limit is enough to know the stream is too long.
-        const size_t wanted = limit - total < pieceSize ? limit - total + 1 : pieceSize;
-        Piece* piece = (Piece*)PMemory::allocate(sizeof(Piece) + wanted);
-        if (piece == nullptr) {
-            freePieces(first);
-            setResult(result, PE_OUT_OF_MEMORY);
-            return nullptr;
-        }
-        piece->next = nullptr;
-        piece->count = read(piece + 1, wanted);
-        if (piece->count == 0) {
-            PMemory::free(piece);
-            break;
-        }
-        *last = piece;
-        last = &piece->next;
-        total += piece->count;
-        if (total > limit) {
-            freePieces(first);
-            setResult(result, PE_OUT_OF_RANGE);
-            return nullptr;
-        }
-        if (piece->count < wanted) {
-            break;
-        }
-        pieceSize = umin(pieceSize * 2, ENTIRE_STREAM_LARGEST_PIECE);
+    const int64_t rawLeft = rawBytesLeft();
+    size_t capacity = ENTIRE_STREAM_PIECE - 1;
+    if (rawLeft >= 0) {
+        const uint64_t left = (uint64_t)rawLeft + (fill - readPosition);
+        capacity = left < (uint64_t)SIZE_MAX ? (size_t)left : SIZE_MAX;
     }
-    if (zeroTerminate && total == SIZE_MAX) {
-        freePieces(first);
+    capacity = umin(capacity, limit);
+    capacity += capacity < SIZE_MAX ? 1 : 0;
+    PMemoryHolder block(PMemory::allocate(capacity));
+    if (block.get() == nullptr) {
         setResult(result, PE_OUT_OF_MEMORY);
         return nullptr;
     }
-    uint8_t* block = (uint8_t*)PMemory::allocate(total + (zeroTerminate ? 1 : 0));
-    if (block != nullptr) {
-        uint8_t* out = block;
-        for (Piece* piece = first; piece != nullptr; piece = piece->next) {
-            memcpy(out, piece + 1, piece->count);
-            out += piece->count;
+    size_t total = 0;
+    for (;;) {
+        // One byte past the limit is enough to know the stream is too long.
+        size_t wanted = capacity - total;
+        if (wanted > limit - total) {
+            wanted = limit - total + 1;
         }
-        if (zeroTerminate) {
-            *out = 0;
+        const size_t count = read((uint8_t*)block.get() + total, wanted);
+        total += count;
+        if (total > limit) {
+            setResult(result, PE_OUT_OF_RANGE);
+            return nullptr;
         }
-        if (size != nullptr) {
-            *size = total + (zeroTerminate ? 1 : 0);
+        if (count < wanted) {
+            break;                              // the end: total < capacity, so the terminator fits
         }
-    } else {
-        setResult(result, PE_OUT_OF_MEMORY);
+        if (capacity == SIZE_MAX) {
+            setResult(result, PE_OUT_OF_MEMORY);
+            return nullptr;
+        }
+        // Never more than the limit allows plus the probing byte.
+        const size_t most = limit < SIZE_MAX ? limit + 1 : SIZE_MAX;
+        capacity = umin(capacity <= SIZE_MAX / 2 ? capacity * 2 : SIZE_MAX, most);
+        PMemoryHolder grown(PMemory::allocate(capacity));
+        if (grown.get() == nullptr) {
+            setResult(result, PE_OUT_OF_MEMORY);
+            return nullptr;
+        }
+        memcpy(grown.get(), block.get(), total);
+        block.reset(grown.release());
     }
-    freePieces(first);
-    return block;
+    if (zeroTerminate) {
+        ((uint8_t*)block.get())[total] = 0;
+    }
+    if (size != nullptr) {
+        *size = total + (zeroTerminate ? 1 : 0);
+    }
+    return block.release();
 }
 
 void PStream::registerHandler(PStreamHandler* handler) {

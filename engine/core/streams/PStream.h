@@ -76,6 +76,9 @@ public:
     virtual bool rawClose() = 0;
     virtual bool isOpen() const = 0;
     virtual bool rawOpen(const char* name, const char* baseURL, bool readMode) = 0;
+    // The bytes a raw read would still deliver, when the stream knows them (a regular file), else -1. Only
+    // a hint for sizing a block: the source may end earlier or later than it said.
+    virtual int64_t rawBytesLeft() const { return -1; }
 
     // Buffered operations.
     size_t read(void* destination, size_t n);   // the bytes delivered; fewer only at the end

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
+
+#include "tools/content/ContentFile.h"
 
 namespace VRDX::Tools {
 
@@ -54,20 +53,7 @@ public:
 
     // Writes bytes to path, making its folder; false, with the failure printed, when it could not.
     static bool save(const std::string& path, const std::string& bytes) {
-        std::error_code failure;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failure);
-        if (failure) {
-            std::fprintf(stderr, "vrdx_content: cannot make the folder of %s: %s\n", path.c_str(),
-                         failure.message().c_str());
-            return false;
-        }
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), (std::streamsize)bytes.size());
-        if (!out.good()) {
-            std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
-            return false;
-        }
-        return true;
+        return writeContentFile(path, bytes);
     }
 
 private:

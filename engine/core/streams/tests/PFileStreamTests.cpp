@@ -342,4 +342,28 @@ TEST_F(PFileStreamTest, BlockSizeIsAtLeast2048) {
     EXPECT_EQ(stream.getBufferSize(), PFileStream::getBlockSize(url.c_str(), "a.bin"));
 }
 
+// A read stream tells the bytes its file holds past the current place, so a whole-stream read sizes its block
+// once; a write stream tells nothing.
+TEST_F(PFileStreamTest, ReadEntireStreamTakesTheFileFromWhereItStands) {
+    const std::string content = pattern(300000);
+    folder.write("whole.bin", content);
+    for (size_t skipped : {(size_t)0, (size_t)3, (size_t)70000}) {
+        SCOPED_TRACE(skipped);
+        PFileStream stream("whole.bin", url.c_str(), true);
+        ASSERT_TRUE(stream.isOpen());
+        EXPECT_EQ(stream.rawBytesLeft(), (int64_t)content.size());
+        ASSERT_TRUE(stream.skip(skipped));
+        size_t got = 0;
+        PMemoryHolder block(stream.readEntireStream(&got, true));
+        ASSERT_NE(block.get(), nullptr);
+        ASSERT_EQ(got, content.size() - skipped + 1);
+        EXPECT_EQ(memcmp(block.get(), content.data() + skipped, content.size() - skipped), 0);
+        EXPECT_EQ(stream.rawBytesLeft(), 0);
+        EXPECT_EQ(stream.getStatus(), PE_NO_ERROR);
+    }
+    PFileStream writer("out.bin", url.c_str(), false);
+    ASSERT_TRUE(writer.isOpen());
+    EXPECT_EQ(writer.rawBytesLeft(), -1);
+}
+
 } // namespace

@@ -266,6 +266,89 @@ TEST_F(PStreamTest, ReadEntireStreamReturnsTheRest) {
     }
 }
 
+// The stream's own count only sizes the first block: a count that is right, too small (the source grew) or
+// too large (it shrank) gives the same bytes as no count at all, across the sizes where the block grows.
+TEST_F(PStreamTest, ReadEntireStreamAnswersTheSameWhateverSizeTheStreamTells) {
+    struct Told {
+        bool known;
+        int64_t skew;
+    };
+    const Told tolds[] = {{false, 0}, {true, 0}, {true, -1}, {true, -3000}, {true, 1}, {true, 5000}};
+    const size_t sizes[] = {0, 1, 2046, 2047, 2048, 2049, 4095, 4096, 4097, 70000};
+    for (const Told& told : tolds) {
+        for (size_t size : sizes) {
+            for (bool zeroTerminate : {false, true}) {
+                SCOPED_TRACE("known " + std::to_string(told.known) + " skew " + std::to_string(told.skew) +
+                             " size " + std::to_string(size) + " zero " + std::to_string(zeroTerminate));
+                std::string content = pattern(size + 5, (uint32_t)size);
+                MemoryStream stream(content);
+                stream.sizeKnown = told.known;
+                stream.sizeSkew = told.skew;
+                char head[5];
+                ASSERT_EQ(stream.read(head, 5), 5u);            // part of the rest is in the buffer
+                size_t got = 12345;
+                PResult result = PE_UNKNOWN_ERROR;
+                PMemoryHolder block(stream.readEntireStream(&got, zeroTerminate, SIZE_MAX, &result));
+                ASSERT_NE(block.get(), nullptr);
+                EXPECT_EQ(result, PE_NO_ERROR);
+                ASSERT_EQ(got, size + (zeroTerminate ? 1 : 0));
+                EXPECT_EQ(std::string((const char*)block.get(), size), content.substr(5));
+                if (zeroTerminate) {
+                    EXPECT_EQ(((const uint8_t*)block.get())[size], 0);
+                }
+                EXPECT_EQ(stream.getStatus(), PE_NO_ERROR);
+
+                // A limit of the size itself passes, one byte less refuses the stream.
+                for (size_t limit : {size, size - 1}) {
+                    if (limit == SIZE_MAX) {
+                        continue;
+                    }
+                    MemoryStream limited(content.substr(5));
+                    limited.sizeKnown = told.known;
+                    limited.sizeSkew = told.skew;
+                    got = 12345;
+                    PMemoryHolder within(limited.readEntireStream(&got, zeroTerminate, limit, &result));
+                    if (limit == size) {
+                        ASSERT_NE(within.get(), nullptr);
+                        EXPECT_EQ(result, PE_NO_ERROR);
+                        EXPECT_EQ(got, size + (zeroTerminate ? 1 : 0));
+                        EXPECT_EQ(memcmp(within.get(), content.data() + 5, size), 0);
+                    } else {
+                        EXPECT_EQ(within.get(), nullptr);
+                        EXPECT_EQ(result, PE_OUT_OF_RANGE);
+                        EXPECT_EQ(got, 0u);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A source that fails part way answers the bytes it delivered, never the count it told, and the failure
+// stays in the status for the caller's check.
+TEST_F(PStreamTest, ReadEntireStreamOfAFailingSourceKeepsTheFailureInTheStatus) {
+    const size_t failures[] = {0, 100, 2048, 5000};
+    for (size_t failAt : failures) {
+        for (bool known : {false, true}) {
+            SCOPED_TRACE("fail at " + std::to_string(failAt) + " known " + std::to_string(known));
+            std::string content = pattern(10000);
+            MemoryStream stream(content);
+            stream.failAt = failAt;
+            stream.sizeKnown = known;
+            size_t got = 12345;
+            PResult result = PE_UNKNOWN_ERROR;
+            PMemoryHolder block(stream.readEntireStream(&got, true, SIZE_MAX, &result));
+            ASSERT_NE(block.get(), nullptr);
+            EXPECT_EQ(result, PE_NO_ERROR);
+            ASSERT_EQ(got, failAt + 1);
+            EXPECT_EQ(memcmp(block.get(), content.data(), failAt), 0);
+            EXPECT_EQ(((const uint8_t*)block.get())[failAt], 0);
+            EXPECT_EQ(stream.getStatus(), PE_UNKNOWN_ERROR);
+            EXPECT_EQ(stream.finishReading(), PE_UNKNOWN_ERROR);
+        }
+    }
+}
+
 /*
 ===============================================================================
 

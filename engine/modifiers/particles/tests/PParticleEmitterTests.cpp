@@ -8,6 +8,7 @@
 #include "engine/animation/PTimeController.h"
 #include "engine/core/base/PError.h"
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/core/memory/PFreelist.h"
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PModifierNetwork.h"
@@ -206,6 +207,43 @@ TEST_F(EmitterTest, BuildsTheWholeEmitter) {
     const PRenderDataSource* fullSource = firstInstance(full)->getSource(0);
     ASSERT_EQ(fullSource->getPacketCount(), 4u);
     EXPECT_EQ(fullSource->getPacketList(0)[3], 16u);
+}
+
+// A behaviour that cannot be made fails the build with its code: null is answered, the node stays under its
+// parent with its network, segment set and instances, none of them with a behaviour (every getter answers
+// zero), and a later bindBehavior finishes it. The behaviours' pool is replaced by one that cannot grow.
+TEST_F(EmitterTest, ABehaviourThatCannotBeMadeFailsTheBuild) {
+    PElementType* type = &PParticleModifierBehavior::staticType;
+    PTypeListEntry* entry = database->getTypeEntry(type->getPoolIndex());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(type->getInstanceSize() != 0 && type->getTypeIndex() >= 0) << "behaviours come from a pool";
+    ASSERT_EQ(entry->pool, nullptr) << "no behaviour was made in this database yet";
+    const uint32_t elementSize = (uint32_t)(sizeof(PParticleModifierBehavior) + sizeof(PInstanceHeader));
+    entry->pool = PMemory::create<PFreelist>(elementSize, 0u, "full");
+    ASSERT_NE(entry->pool, nullptr);
+
+    PResult result = PE_NO_ERROR;
+    EXPECT_EQ(build(ashes, 50, 16, &result), nullptr);
+    EXPECT_EQ(result, PE_OUT_OF_MEMORY);
+    PVisibleParticleEmitterNode* node =
+        castTo<PVisibleParticleEmitterNode>(database->findObject("particleNode"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getParent(), root);
+    PParticleModifierNetworkInstance* instance = firstInstance(node);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_NE(instance->getNetwork(), nullptr);
+    EXPECT_NE(instance->getSource(0), nullptr);
+    EXPECT_EQ(node->getBehavior(), nullptr);
+    EXPECT_EQ(node->getElementCount(), 0u);
+    EXPECT_EQ(database->findObject("Behavior"), nullptr);
+    EXPECT_EQ(node->setEmissionRate(30.0f), PE_NO_ERROR);
+    EXPECT_EQ(node->getEmissionRate(), 0.0f);
+
+    PMemory::destroy(entry->pool); // an ordinary pool again, made on the next creation
+    entry->pool = nullptr;
+    EXPECT_EQ(node->bindBehavior(ashes), PE_NO_ERROR);
+    ASSERT_NE(node->getBehavior(), nullptr);
+    EXPECT_EQ(node->getElementCount(), 7u);
 }
 
 // Every object of a second emitter in the same database gets a name of its own.

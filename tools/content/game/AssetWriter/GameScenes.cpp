@@ -18,6 +18,7 @@
 #include "engine/scene/nodes/PJointNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cAssetTable.h"
+#include "tools/content/ContentFile.h"
 #include "tools/content/DemoTextures.h"
 #include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneFile.h"
@@ -28,19 +29,6 @@
 namespace VRDX::Tools {
 
 namespace {
-
-bool writeText(const std::string& path, const std::string& text) {
-    std::error_code failure;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), failure);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), (std::streamsize)text.size());
-    out.close();
-    if (failure || !out) {
-        std::fprintf(stderr, "vrdx_content: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
 
 std::string upper(std::string text) {
     for (char& c : text) {
@@ -192,7 +180,8 @@ bool GameAssets::write(const std::string& root, bool storeNames, int* fileCount)
         }
         (*fileCount)++;
         if (variantsOf(row) > 0) {
-            if (!writeText(root + "/" + path.substr(0, path.size() - 8) + ".txt", clipList(path.c_str()))) {
+            if (!writeContentFile(root + "/" + path.substr(0, path.size() - 8) + ".txt",
+                                  clipList(path.c_str()))) {
                 return false;
             }
             (*fileCount)++;
@@ -286,14 +275,15 @@ bool ArenaScenes::write(const std::string& root, bool storeNames, int* fileCount
             const std::string kind = stem.substr(stem.rfind('_') + 1);
             if (!writeCellScene(root, path, arena, kind, false, storeNames) ||
                 !writeCellScene(root, path, arena, kind, true, storeNames) ||
-                !writeText(root + "/" + stem + "_COLLISION.TXT", collisionText(kind))) {
+                !writeContentFile(root + "/" + stem + "_COLLISION.TXT", collisionText(kind))) {
                 return false;
             }
             *fileCount += 3;
         }
         std::string tga;
         TgaWriter::write(lightMap(grid.columns(), grid.rows()), true, false, &tga);
-        if (!writeLevelScene(root, folder, arena, storeNames) || !writeText(root + "/" + folder + "/" + arena + ".TGA", tga)) {
+        if (!writeLevelScene(root, folder, arena, storeNames) ||
+            !writeContentFile(root + "/" + folder + "/" + arena + ".TGA", tga)) {
             return false;
         }
         *fileCount += 2;

@@ -24,6 +24,7 @@
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
 #include "testing/PrintCapture.h"
+#include "testing/game/cGlobalScene.h"
 #include "testing/game/cRecordingServices.h"
 #include "testing/game/cTestLevel.h"
 #include "testing/render/RecordingRenderInterface.h"
@@ -63,12 +64,9 @@ protected:
             ASSERT_TRUE(RegisterCoreTweakables(gTweakableRegistry));
         }
         ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&database, &root));
         PResult result = PE_NO_ERROR;
-        database = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
         PDatabase* db = PLinkResolver::findDatabase(database);
-        root = cDatabase::CreateRootNode(db, "SceneRoot", &result);
-        ASSERT_NE(root, nullptr);
         for (int i = 0; i < 2; ++i) {
             camera[i] = db->createObject<PCameraNode>(i == 0 ? "Camera0" : "Camera1", &result);
             ASSERT_NE(camera[i], nullptr);

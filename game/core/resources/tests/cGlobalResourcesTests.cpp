@@ -92,12 +92,7 @@ protected:
         world.Init();
 
         cameras.Reset();
-        cGlobalResourcesBinding resourcesBinding;
-        resourcesBinding.world = &world;
-        resourcesBinding.cameras = &cameras;
-        resourcesBinding.settings = &settings;
-        resourcesBinding.worldObjects = &objects;
-        resources.Bind(resourcesBinding);
+        resources.Bind(ResourcesBinding());
         resources.Init(database, ioThread.GetLock());
         resources.SetRenderInterface(&renderInterface);
         resources.SetCamera(0, camera[0]);
@@ -106,6 +101,16 @@ protected:
     }
 
     void TearDown() override { engine.stop(); }
+
+    // What every test binds the resources to: the world, the cameras, the settings and the world objects.
+    cGlobalResourcesBinding ResourcesBinding() {
+        cGlobalResourcesBinding binding;
+        binding.world = &world;
+        binding.cameras = &cameras;
+        binding.settings = &settings;
+        binding.worldObjects = &objects;
+        return binding;
+    }
 
     void LoadWorld() {
         for (int call = 0; call < 50 && !world.Load(SCRIPT, false); ++call) {
@@ -252,11 +257,7 @@ class cGlobalResourcesLoadTest : public cGlobalResourcesTest {
 protected:
     void SetUp() override {
         cGlobalResourcesTest::SetUp();
-        cGlobalResourcesBinding binding;
-        binding.world = &world;
-        binding.cameras = &cameras;
-        binding.settings = &settings;
-        binding.worldObjects = &objects;
+        cGlobalResourcesBinding binding = ResourcesBinding();
         binding.ioThread = &ioThread;
         binding.ui = &recordingUi;
         binding.screens = &screens;

@@ -78,9 +78,9 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
         ASSERT_TRUE(RegisterCoreTweakables(gTweakableRegistry));
     }
 
-    Testing::EngineGLWindow view;
-    ASSERT_NO_FATAL_FAILURE(view.open(WIDTH, HEIGHT));
-    PCoreGLRenderInterface* gl = view.gl;
+    Testing::EngineGLWindow screen;
+    ASSERT_NO_FATAL_FAILURE(screen.open(WIDTH, HEIGHT));
+    PCoreGLRenderInterface* gl = screen.gl;
 
     // The game's scene: "GlobalDB", its root and the view's camera.
     PResult result = PE_NO_ERROR;
@@ -216,6 +216,6 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
     world.Unload();
     while (ioThread.RunNextJob()) {
     }
-    view.close();
+    screen.close();
     ASSERT_EQ(chdir(oldFolder), 0);
 }

@@ -32,6 +32,7 @@
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
 #include "testing/PrintCapture.h"
+#include "testing/game/cGlobalScene.h"
 #include "testing/gl/EngineGLWindow.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -83,14 +84,13 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
     PCoreGLRenderInterface* gl = screen.gl;
 
     // The game's scene: "GlobalDB", its root and the view's camera.
+    PDatabaseKey globalDb = 0;
+    PRootNode* root = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&globalDb, &root));
     PResult result = PE_NO_ERROR;
-    const PDatabaseKey globalDb = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-    ASSERT_EQ(result, PE_NO_ERROR);
     PCameraNode* camera = nullptr;
     {
         PDatabaseWriteLock lock(globalDb, false);
-        PRootNode* root = cDatabase::CreateRootNode(lock.get(), "SceneRoot", &result);
-        ASSERT_NE(root, nullptr);
         camera = lock.get()->createObject<PCameraNode>("Camera0", &result);
         ASSERT_NE(camera, nullptr);
         ASSERT_EQ(root->addChild(camera), PE_NO_ERROR);

@@ -164,6 +164,20 @@ protected:
         }
         return source;
     }
+    // A float source whose stream is split into packets of those sizes; null (and the test failed) when the
+    // split is refused.
+    PRenderDataSource* packetSource(const char* id, uint32_t elements, const uint32_t* sizes, uint32_t packets) {
+        PRenderDataSource* source = floatSource(id, elements);
+        PResult result = source->initialisePackets(packets, 1);
+        if (result == PE_NO_ERROR) {
+            result = source->setPacket(0, sizes);
+        }
+        if (result == PE_NO_ERROR) {
+            result = source->setStreamPacketList(0, 0);
+        }
+        EXPECT_EQ(result, PE_NO_ERROR) << id;
+        return result == PE_NO_ERROR ? source : nullptr;
+    }
     PModifierNetwork* network(const char* id, std::initializer_list<const PModifier*> modifiers) {
         PModifierNetwork* made = PModifierNetwork::create(database, id, nullptr);
         EXPECT_EQ(made->setModifierCount((uint32_t)modifiers.size()), PE_NO_ERROR);
@@ -350,11 +364,9 @@ TEST_F(ProcessTest, InterleavedSources) {
 TEST_F(ProcessTest, PacketRunnerRepeatsAndAdvances) {
     PacketModifier repeat("Repeat", repeatingKernel, repeatingSizes, VERTEX, NORMAL);
     DoubleModifier after("After", NORMAL, 0);
-    PRenderDataSource* source = floatSource("packets", 7);
-    ASSERT_EQ(source->initialisePackets(2, 1), PE_NO_ERROR);
     const uint32_t sizes[2] = {3, 4};
-    ASSERT_EQ(source->setPacket(0, sizes), PE_NO_ERROR);
-    ASSERT_EQ(source->setStreamPacketList(0, 0), PE_NO_ERROR);
+    PRenderDataSource* source = packetSource("packets", 7, sizes, 2);
+    ASSERT_NE(source, nullptr);
     PModifierNetworkInstance* in = instance("repeat", source, network("repeatNet", {&repeat, &after}), 1);
     ASSERT_EQ(in->getPacketCount(), 2u);
     std::vector<uint8_t> vertices;
@@ -392,11 +404,9 @@ TEST_F(ProcessTest, PacketRunnerRepeatsAndAdvances) {
 TEST_F(ProcessTest, PacketRunnerWritesBackEveryElementOnce) {
     DoubleModifier early("Early", VERTEX, 1);
     PacketModifier pass("Pass", passKernel, packetSizes, VERTEX, NORMAL);
-    PRenderDataSource* source = floatSource("fifty", 50);
-    ASSERT_EQ(source->initialisePackets(4, 1), PE_NO_ERROR);
     const uint32_t sizes[4] = {16, 16, 16, 2};
-    ASSERT_EQ(source->setPacket(0, sizes), PE_NO_ERROR);
-    ASSERT_EQ(source->setStreamPacketList(0, 0), PE_NO_ERROR);
+    PRenderDataSource* source = packetSource("fifty", 50, sizes, 4);
+    ASSERT_NE(source, nullptr);
     PModifierNetworkInstance* in = instance("early", source, network("earlyNet", {&early, &pass}), 1);
     std::vector<uint8_t> vertices;
     std::vector<uint8_t> indices;
@@ -421,11 +431,9 @@ TEST_F(ProcessTest, PacketRunnerWritesBackEveryElementOnce) {
 TEST_F(ProcessTest, PacketOutputBufferPath) {
     PacketModifier repeat("RepeatToBuffer", repeatingKernel, repeatingSizes, VERTEX, NORMAL);
     DoubleModifier after("AfterBuffer", NORMAL, 0);
-    PRenderDataSource* source = floatSource("bufferPackets", 7);
-    ASSERT_EQ(source->initialisePackets(2, 1), PE_NO_ERROR);
     const uint32_t sizes[2] = {3, 4};
-    ASSERT_EQ(source->setPacket(0, sizes), PE_NO_ERROR);
-    ASSERT_EQ(source->setStreamPacketList(0, 0), PE_NO_ERROR);
+    PRenderDataSource* source = packetSource("bufferPackets", 7, sizes, 2);
+    ASSERT_NE(source, nullptr);
     PModifierNetworkInstance* in = instance("toBuffer", source, network("bufferNet", {&repeat, &after}), 1);
     PacketBufferInterface renderInterface;
 

@@ -26,7 +26,6 @@
 #include "engine/modifiers/particles/PParticleModifierBehavior.h"
 #include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"
 #include "engine/modifiers/particles/PParticleStreamTypes.h"
-#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/shading/PShaderGroup.h"
@@ -36,7 +35,7 @@
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
-#include "platform/gl/PSDLGLContext.h"
+#include "testing/gl/EngineGLWindow.h"
 #include "tools/content/ParticleScene.h"
 #include "tools/content/SceneNodes.h"
 
@@ -108,16 +107,8 @@ const Row ROWS[38] = {
 class ParticleRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        PSDLGLSettings settings;
-        settings.width = WIDTH;
-        settings.height = HEIGHT;
-        window.reset(PSDLGLContext::create(settings));
-        ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        gl = PMemory::create<PCoreGLRenderInterface>();
-        PRenderWindowRecord record = window->getWindowRecord();
-        gl->initialiseContext(&record);
-        gl->setViewport(0, 0, WIDTH, HEIGHT);
+        ASSERT_NO_FATAL_FAILURE(view.open(WIDTH, HEIGHT));
+        gl = view.gl;
         gl->setClearColour(0, 0, 0, 1);
         PResult result = PE_NO_ERROR;
         const PDatabaseKey id =
@@ -145,10 +136,8 @@ protected:
         PTimeController::setGlobalTime(0.0f);
     }
     void TearDown() override {
-        if (gl != nullptr) {
-            PMemory::destroy(gl);
-        }
-        engine.stop();
+        view.close();
+        gl = nullptr;
     }
 
     // The game's material of a row: the two programs, the row's blend, the sprite from its DDS file.
@@ -232,8 +221,7 @@ protected:
         return castTo<PParticleModifierNetworkInstance>(emitter->getNode()->getRenderInstanceList());
     }
 
-    std::unique_ptr<PSDLGLContext> window;
-    PEngineRuntime engine;
+    Testing::EngineGLWindow view;
     PCoreGLRenderInterface* gl = nullptr;
     PDatabase* database = nullptr;
     PRootNode* root = nullptr;

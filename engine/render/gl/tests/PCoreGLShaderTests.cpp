@@ -36,7 +36,6 @@
 #include "engine/render/shading/PShaderParameterType.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
-#include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PLightNode.h"
@@ -44,7 +43,7 @@
 #include "engine/scene/nodes/PVisibleTraversal.h"
 #include "platform/cg/PCgGL.h"
 #include "platform/cg/PCgRuntime.h"
-#include "platform/gl/PSDLGLContext.h"
+#include "testing/gl/EngineGLWindow.h"
 #include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
@@ -89,16 +88,8 @@ PMatrix4 at(float x, float y, float z) {
 class ShaderDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PSDLGLSettings settings;
-        settings.width = SIZE;
-        settings.height = SIZE;
-        window.reset(PSDLGLContext::create(settings));
-        ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        gl = PMemory::create<PCoreGLRenderInterface>();
-        PRenderWindowRecord record = window->getWindowRecord();
-        gl->initialiseContext(&record);
-        gl->setViewport(0, 0, SIZE, SIZE);
+        ASSERT_NO_FATAL_FAILURE(view.open(SIZE, SIZE));
+        gl = view.gl;
         gl->setClearColour(0, 0, 0, 1);
         ASSERT_EQ(gl->setDepthTest(false, 2), PE_NO_ERROR);
         gl->clear(3);
@@ -113,15 +104,14 @@ protected:
         camera->updateViewMatrices();
     }
     void TearDown() override {
-        if (window != nullptr) {
-            window->makeCurrent();
+        if (view.window != nullptr) {
+            view.window->makeCurrent();
         }
         if (id != 0) {
             EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
         }
-        PMemory::destroy(gl);
-        engine.stop();
-        window.reset();
+        view.close();
+        gl = nullptr;
     }
 
     template <typename T> T* make(const std::string& objectId) {
@@ -262,8 +252,7 @@ protected:
         return texture;
     }
 
-    std::unique_ptr<PSDLGLContext> window;
-    PEngineRuntime engine;
+    Testing::EngineGLWindow view;
     Testing::TempFolder folder;
     PCoreGLRenderInterface* gl = nullptr;
     PDatabaseKey id = 0;

@@ -26,6 +26,20 @@ protected:
         return result;
     }
 
+    // The objects elements link to (a source with the stream "s", the material "m"), saved from code so that
+    // every link resolves and the fix-ups run, in two halves: the file up to its closing tag and the rest, for
+    // elements to go between.
+    void saveLinkTargets(std::string* head, std::string* tail) {
+        PRenderDataSource* source = makeSource("source", {VERTEX});
+        ASSERT_EQ(source->getStream(0)->setID("s"), PE_NO_ERROR);
+        makeMaterial("m", makeGroup("g", {VERTEX, ST}));
+        const std::string saved = savedBytes(database, false);
+        const size_t end = saved.find("</VRDXDATABASE>");
+        ASSERT_NE(end, std::string::npos);
+        *head = saved.substr(0, end);
+        *tail = saved.substr(end);
+    }
+
     uint32_t loads = 0;
 };
 
@@ -73,15 +87,9 @@ TEST_F(RenderInstanceFileTest, StreamInstancesComeBackThroughBothCodecs) {
 }
 
 TEST_F(RenderInstanceFileTest, DamagedOrIncompleteElementsAreRefused) {
-    // The objects the elements link to, saved from code so that every link resolves and the fix-ups run.
-    PRenderDataSource* source = makeSource("source", {VERTEX});
-    ASSERT_EQ(source->getStream(0)->setID("s"), PE_NO_ERROR);
-    makeMaterial("m", makeGroup("g", {VERTEX, ST}));
-    std::string objects = savedBytes(database, false);
-    const size_t end = objects.find("</VRDXDATABASE>");
-    ASSERT_NE(end, std::string::npos);
-    const std::string tail = objects.substr(end);
-    objects = objects.substr(0, end);
+    std::string objects;
+    std::string tail;
+    ASSERT_NO_FATAL_FAILURE(saveLinkTargets(&objects, &tail));
     const std::string good = "<RENDERINSTANCESTREAM sourceID=\"-1\" streamID=\"-1\" />\n"
                              "<RENDERINSTANCESTREAM sourceID=\"-1\" streamID=\"-1\" />\n";
     struct Case {
@@ -160,14 +168,9 @@ TEST_F(RenderInstanceFileTest, DamagedOrIncompleteElementsAreRefused) {
 // A stream whose own data block never arrives holds back the link to it. Such a link is saved as it was
 // read, so the file says the same whichever comes first in it: the instance or the stream.
 TEST_F(RenderInstanceFileTest, ALinkToAnIncompleteStreamIsSavedAsRead) {
-    PRenderDataSource* source = makeSource("source", {VERTEX});
-    ASSERT_EQ(source->getStream(0)->setID("s"), PE_NO_ERROR);
-    makeMaterial("m", makeGroup("g", {VERTEX, ST}));
-    std::string objects = savedBytes(database, false);
-    const size_t end = objects.find("</VRDXDATABASE>");
-    ASSERT_NE(end, std::string::npos);
-    const std::string tail = objects.substr(end);
-    objects = objects.substr(0, end);
+    std::string objects;
+    std::string tail;
+    ASSERT_NO_FATAL_FAILURE(saveLinkTargets(&objects, &tail));
     const std::string stream =
         "<RENDERSTREAM dataBlock=\"#nowhere\" subStream=\"0\" id=\"late\" >\n</RENDERSTREAM>\n";
     const std::string instance = "<RENDERSTREAMINSTANCE id=\"ri\" sourceCount=\"0\" streamCount=\"2\" "

@@ -26,6 +26,7 @@
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
 #include "testing/PrintCapture.h"
+#include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
@@ -63,13 +64,9 @@ protected:
             ASSERT_TRUE(RegisterCoreTweakables(gTweakableRegistry));
         }
         ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        PResult result = PE_NO_ERROR;
-        scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
         {
             PDatabaseWriteLock lock(scene, false);
-            root = cDatabase::CreateRootNode(lock.get(), "SceneRoot", &result);
-            ASSERT_NE(root, nullptr);
             lock.get()->markLoaded();
         }
         renderList.SetDatabase(scene);

@@ -26,6 +26,7 @@
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/services/null/cNullServices.h"
 #include "testing/PrintCapture.h"
+#include "testing/game/cGlobalScene.h"
 
 using namespace VRDX;
 
@@ -115,12 +116,9 @@ class cEffectPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
         PResult result = PE_NO_ERROR;
-        scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
         PDatabase* database = PLinkResolver::findDatabase(scene);
-        root = cDatabase::CreateRootNode(database, "SceneRoot", &result);
-        ASSERT_NE(root, nullptr);
         particles.parking = database->createObject<PNode>("parking", &result);
         ASSERT_NE(particles.parking, nullptr);
         renderList.SetDatabase(scene);

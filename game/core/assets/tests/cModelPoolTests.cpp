@@ -33,6 +33,7 @@
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "testing/game/cCallLog.h"
+#include "testing/game/cGlobalScene.h"
 #include "testing/game/cRecordingServices.h"
 #include "testing/game/cTestLevel.h"
 
@@ -79,13 +80,10 @@ class cModelPoolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        PResult result = PE_NO_ERROR;
-        scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
-        sceneRoot = cDatabase::CreateRootNode(PLinkResolver::findDatabase(scene), "SceneRoot", &result);
-        ASSERT_NE(sceneRoot, nullptr);
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &sceneRoot));
         renderList.SetDatabase(scene);
 
+        PResult result = PE_NO_ERROR;
         const PDatabaseKey assetId = PDatabase::createDatabase("crate.vrdx", nullptr, &result);
         asset = PLinkResolver::findDatabase(assetId);
         ASSERT_NE(asset, nullptr);

@@ -24,6 +24,7 @@
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
 #include "testing/PrintCapture.h"
+#include "testing/game/cGlobalScene.h"
 #include "testing/game/cRecordingServices.h"
 #include "testing/game/cTestLevel.h"
 #include "testing/render/RecordingRenderInterface.h"
@@ -63,12 +64,9 @@ protected:
             ASSERT_TRUE(RegisterCoreTweakables(gTweakableRegistry));
         }
         ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&database, &root));
         PResult result = PE_NO_ERROR;
-        database = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
         PDatabase* db = PLinkResolver::findDatabase(database);
-        root = cDatabase::CreateRootNode(db, "SceneRoot", &result);
-        ASSERT_NE(root, nullptr);
         for (int i = 0; i < 2; ++i) {
             camera[i] = db->createObject<PCameraNode>(i == 0 ? "Camera0" : "Camera1", &result);
             ASSERT_NE(camera[i], nullptr);
@@ -94,12 +92,7 @@ protected:
         world.Init();
 
         cameras.Reset();
-        cGlobalResourcesBinding resourcesBinding;
-        resourcesBinding.world = &world;
-        resourcesBinding.cameras = &cameras;
-        resourcesBinding.settings = &settings;
-        resourcesBinding.worldObjects = &objects;
-        resources.Bind(resourcesBinding);
+        resources.Bind(ResourcesBinding());
         resources.Init(database, ioThread.GetLock());
         resources.SetRenderInterface(&renderInterface);
         resources.SetCamera(0, camera[0]);
@@ -108,6 +101,16 @@ protected:
     }
 
     void TearDown() override { engine.stop(); }
+
+    // What every test binds the resources to: the world, the cameras, the settings and the world objects.
+    cGlobalResourcesBinding ResourcesBinding() {
+        cGlobalResourcesBinding binding;
+        binding.world = &world;
+        binding.cameras = &cameras;
+        binding.settings = &settings;
+        binding.worldObjects = &objects;
+        return binding;
+    }
 
     void LoadWorld() {
         for (int call = 0; call < 50 && !world.Load(SCRIPT, false); ++call) {
@@ -254,11 +257,7 @@ class cGlobalResourcesLoadTest : public cGlobalResourcesTest {
 protected:
     void SetUp() override {
         cGlobalResourcesTest::SetUp();
-        cGlobalResourcesBinding binding;
-        binding.world = &world;
-        binding.cameras = &cameras;
-        binding.settings = &settings;
-        binding.worldObjects = &objects;
+        cGlobalResourcesBinding binding = ResourcesBinding();
         binding.ioThread = &ioThread;
         binding.ui = &recordingUi;
         binding.screens = &screens;

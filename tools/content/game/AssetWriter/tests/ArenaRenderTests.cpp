@@ -17,8 +17,6 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/core/platform/PMemory.h"
-#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
@@ -33,8 +31,9 @@
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
-#include "platform/gl/PSDLGLContext.h"
 #include "testing/PrintCapture.h"
+#include "testing/game/cGlobalScene.h"
+#include "testing/gl/EngineGLWindow.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "tools/content/Picture.h"
@@ -80,27 +79,18 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
         ASSERT_TRUE(RegisterCoreTweakables(gTweakableRegistry));
     }
 
-    PSDLGLSettings settings;
-    settings.width = WIDTH;
-    settings.height = HEIGHT;
-    std::unique_ptr<PSDLGLContext> window(PSDLGLContext::create(settings));
-    ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
-    PEngineRuntime engine;
-    ASSERT_EQ(engine.start(), PE_NO_ERROR);
-    PCoreGLRenderInterface* gl = PMemory::create<PCoreGLRenderInterface>();
-    PRenderWindowRecord record = window->getWindowRecord();
-    gl->initialiseContext(&record);
-    gl->setViewport(0, 0, WIDTH, HEIGHT);
+    Testing::EngineGLWindow screen;
+    ASSERT_NO_FATAL_FAILURE(screen.open(WIDTH, HEIGHT));
+    PCoreGLRenderInterface* gl = screen.gl;
 
     // The game's scene: "GlobalDB", its root and the view's camera.
+    PDatabaseKey globalDb = 0;
+    PRootNode* root = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&globalDb, &root));
     PResult result = PE_NO_ERROR;
-    const PDatabaseKey globalDb = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-    ASSERT_EQ(result, PE_NO_ERROR);
     PCameraNode* camera = nullptr;
     {
         PDatabaseWriteLock lock(globalDb, false);
-        PRootNode* root = cDatabase::CreateRootNode(lock.get(), "SceneRoot", &result);
-        ASSERT_NE(root, nullptr);
         camera = lock.get()->createObject<PCameraNode>("Camera0", &result);
         ASSERT_NE(camera, nullptr);
         ASSERT_EQ(root->addChild(camera), PE_NO_ERROR);
@@ -226,7 +216,6 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
     world.Unload();
     while (ioThread.RunNextJob()) {
     }
-    PMemory::destroy(gl);
-    engine.stop();
+    screen.close();
     ASSERT_EQ(chdir(oldFolder), 0);
 }

@@ -27,6 +27,7 @@
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/services/null/cNullServices.h"
+#include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "tools/content/game/AssetWriter/GameScenes.h"
@@ -58,13 +59,8 @@ protected:
         ASSERT_EQ(engine.start(), PE_NO_ERROR);
         PLinkResolver::setLinkTracking(true);
         mBaseline = PDatabase::getDatabaseCount();
-        PResult result = PE_NO_ERROR;
-        scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
-        {
-            PDatabaseWriteLock lock(scene, false);
-            ASSERT_NE(cDatabase::CreateRootNode(lock.get(), "SceneRoot", &result), nullptr);
-        }
+        PRootNode* root = nullptr;
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
         renderList.SetDatabase(scene);
         ioThread.Init();
         heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1);

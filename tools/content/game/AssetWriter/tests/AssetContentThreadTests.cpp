@@ -19,6 +19,7 @@
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/services/null/cNullServices.h"
+#include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
@@ -42,12 +43,9 @@ TEST(AssetContentThreadTest, JobsCloneIntoTheSceneWhileTheMainThreadWalksIt) {
     ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
     PEngineRuntime engine;
     ASSERT_EQ(engine.start(), PE_NO_ERROR);
-    PResult result = PE_NO_ERROR;
-    const PDatabaseKey scene = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-    {
-        PDatabaseWriteLock lock(scene, false);
-        ASSERT_NE(cDatabase::CreateRootNode(lock.get(), "SceneRoot", &result), nullptr);
-    }
+    PDatabaseKey scene = 0;
+    PRootNode* root = nullptr;
+    ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
     cRenderList renderList;
     renderList.SetDatabase(scene);
     cTkIOThread ioThread;

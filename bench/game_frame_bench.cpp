@@ -41,7 +41,6 @@
 #include "game/app/standin/cStandinCast.h"
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/game/cGame.h"
-#include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/world/cWorld.h"
@@ -157,13 +156,7 @@ struct Game {
         const PDatabaseKey globalDb = PDatabase::createDatabase("GlobalDB", nullptr, &result);
         Bench::mustSucceed(result);
 
-        cModelPool::cContext models;
-        models.assets = &game.mGlobalResources.GetAssetTable();
-        models.renderList = &game.mGlobalResources.GetRenderList();
-        models.ioThread = &game.mIOThread;
-        models.files = &game.mFileDevice;
-        models.heaps = &gHeapManager;
-        zombies.Bind(models);
+        zombies.Bind(game.GetModelPoolContext());
         game.mSound.SetOutput(&SilentOutput());
         game.SetGlobalDatabase(globalDb);
         game.BindServices(players, zombies, objects, ui);

@@ -60,6 +60,16 @@ cEffectPool::cContext cGame::GetEffectPoolContext() {
     return context;
 }
 
+cModelPool::cContext cGame::GetModelPoolContext() {
+    cModelPool::cContext context;
+    context.assets = &mGlobalResources.GetAssetTable();
+    context.renderList = &mGlobalResources.GetRenderList();
+    context.ioThread = &mIOThread;
+    context.files = &mFileDevice;
+    context.heaps = &gHeapManager;
+    return context;
+}
+
 void cGame::BindScreenManager(cScreenManagerLink& screens) {
     mpScreens = &screens;
     BindOwnParts();

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "game/core/assets/cEffectPool.h"
+#include "game/core/assets/cModelPool.h"
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/flow/cGameSession.h"
 #include "game/core/flow/cStateMachine.h"
@@ -135,6 +136,9 @@ public:
     // What the managers' effect pools work with: the bound world objects' particle manager, the game's heaps
     // and the global scene (through the game's render list). Their asset loaders bind each pool to it.
     cEffectPool::cContext GetEffectPoolContext();
+    // What a model pool works with: the global resources' asset table and render list, the game's
+    // input/output thread, file device and heaps.
+    cModelPool::cContext GetModelPoolContext();
     // The level that entities are listed in (the world's, once it is there); null: none.
     void BindLevel(cLevel* level) { mpLevel = level; }
     cLevel* GetLevel() const { return mpLevel; }

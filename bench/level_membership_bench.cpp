@@ -16,7 +16,6 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/entity/cZombieSteering.h"
-#include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "testing/game/cTestLevel.h"
@@ -46,21 +45,23 @@ struct Sums {
     int32_t neighbours = 0;
 };
 
-// ARENA1 loaded, the game's level bound to it, and 100 zombies listed.
+// ARENA1 loaded, the entities' level bound to it, and 100 zombies listed.
 struct Arena {
     Arena() {
         test.files.files["arena"] = VRDX::Tools::Arenas::all()[0].second.bytes();
         VRDX::Bench::mustSucceed(test.LoadAll("arena"));
-        cGame::Get().BindLevel(&test.level);
+        binding.level = &test.level;
+        cEntity::Bind(&binding);
         for (int i = 0; i < ZOMBIES; ++i) {
             VRDX::Bench::mustSucceed(zombies[i].Init(zombies, (uint16_t)(i + 1), (uint16_t)i, PositionOf(i, 0)));
             zombies[i].SetKindFlags(cEntity::KIND_ZOMBIE);
             zombies[i].SetMotion(PVector3(0.1f * (float)(i % 7), 0.0f, 0.1f));
         }
     }
-    ~Arena() { cGame::Get().BindLevel(nullptr); }
+    ~Arena() { cEntity::Bind(nullptr); }
 
     cTestLevel test;
+    cEntityBinding binding;
     cEntity zombies[ZOMBIES];
 };
 

@@ -13,6 +13,10 @@
 #                                        (tools, bench, fuzz and testing may)
 #                   Tests (a tests/ folder) may also include testing/; tools, bench, fuzz and testing include
 #                   anything else.
+#   game object     game/core/game/cGame.h is the composition's: in game/ only game/app and game/core/game (their
+#                   tests too) include it; the rest of the game gets the narrow binding made for it (the world's,
+#                   the cameras', the screens', the entities', the settings header). Tools, bench, fuzz and
+#                   testing may.
 #   internal        A header in an internal/ folder belongs to the library in the folder above it: only that
 #                   folder's own sources (not its tests) include it.
 #   engine state    No file-scope mutable state in engine/core/database outside the engine-wide database state
@@ -87,6 +91,15 @@ if ! { grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"
     END { exit bad }'; then
     echo "check-sources: an include crosses the layers above (see the header of scripts/lib/check-sources.sh)" >&2
     failed=1
+fi
+
+# The game object's header from game code outside the composition.
+if [ -d game ]; then
+    if { grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"game/core/game/cGame\.h"' game || true; } |
+        grep -vE '^game/(app|core/game)/'; then
+        echo "check-sources: only the composition (game/app, game/core/game) includes cGame.h; bind what you need" >&2
+        failed=1
+    fi
 fi
 
 # A static or a class member defined at file scope that is neither constant nor a type record's attribute index.

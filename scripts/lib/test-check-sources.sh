@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # test-check-sources.sh: check-sources.sh passes on the repository and fails on each planted fault of a small
-# tree made for it (a back edge between layers, a foreign include of an internal header, a call of rand()),
+# tree made for it (a back edge between layers, a foreign include of an internal header, game code outside the
+# composition including the game object's header, a call of rand()),
 # while the includes the layers allow pass. Run as a test by CTest.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,6 +35,9 @@ expect fail tools/content/Planted.cpp '#include "testing/database/PTestObject.h"
 expect fail game/core/world/cPlanted.cpp '#include "game/app/standin/cStandinCast.h"'
 expect fail game/core/world/tests/cPlantedTests.cpp '#include "game/app/standin/cStandinCast.h"'
 expect fail toolkit/Game/Framework/cPlanted.cpp '#include "game/app/standin/cStandinCast.h"'
+expect fail game/core/entity/cPlanted.cpp '#include "game/core/game/cGame.h"'
+expect fail game/core/world/tests/cPlantedTests.cpp '#include "game/core/game/cGame.h"'
+expect fail game/core/camera/cPlanted.h '  #  include "game/core/game/cGame.h"'
 expect fail engine/core/database/tests/PlantedTests.cpp '#include "engine/core/database/internal/PState.h"'
 expect fail engine/core/streams/PPlanted.cpp '#include "engine/core/database/internal/PState.h"'
 expect fail engine/scene/math/PPlanted.cpp 'int x = rand();'
@@ -50,6 +54,10 @@ expect pass tools/content/tests/PlantedTests.cpp '#include "testing/streams/Temp
 expect pass fuzz/planted_fuzzer.cpp '#include "testing/database/PTestObject.h"'
 expect pass game/app/standin/cPlanted.cpp '#include "game/core/world/cWorld.h"'
 expect pass bench/planted_bench.cpp '#include "game/app/standin/cStandinCast.h"'
+expect pass game/app/standin/cPlanted.cpp '#include "game/core/game/cGame.h"'
+expect pass game/core/game/tests/cPlantedTests.cpp '#include "game/core/game/cGame.h"'
+expect pass bench/planted_bench.cpp '#include "game/core/game/cGame.h"'
+expect pass game/core/camera/cPlanted.cpp '#include "game/core/vocabulary/cGameSettings.h"'
 expect pass engine/core/database/PPlanted.cpp 'static const uint32_t PLANTED_SIZE = 4;'
 expect pass engine/core/database/PPlanted.cpp 'static PResult plantedStep(PDatabase* database) {'
 expect pass engine/core/database/PPlanted.cpp 'int32_t PPlanted::attributePlanted = 0;'

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "game/core/game/cGame.h"
 #include "game/core/level/cLevel.h"
 
 using namespace VRDX;
@@ -76,7 +75,7 @@ void cStandinPlayerServices::ResetBoth() {
 }
 
 void cStandinPlayerServices::SpawnAtLevelStart() {
-    const cLevel* level = cGame::Get().GetLevel();
+    const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr) {
         return;
     }

@@ -22,21 +22,21 @@ void cStandinTitlePage::HandleInput(cTkInputDevice* input) {
         mRecord.groupId = cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END);
         mRecord.scriptPath = LEVEL_SCRIPT;
         mRecord.reserved = 0;
-        mpOwner->HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&mRecord);
+        mpOwner->HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&mRecord);
     }
 }
 
 void cStandinPlayPage::Init(cScreenManager* owner, uintptr_t parameter) {
     cStandinScreen::Init(owner, parameter);
     if (owner != nullptr) {
-        owner->HandleMessage(cScreenManager::MSG_START_GAME, 0);
+        owner->HandleMessage(cScreenMessages::MSG_START_GAME, 0);
     }
 }
 
 void cStandinPostGamePage::Update(float dt) {
     cStandinScreen::Update(dt);
     if (mpOwner != nullptr && mFrames == 1) {
-        mpOwner->HandleMessage(cScreenStateMachine::MSG_JUMP,
+        mpOwner->HandleMessage(cScreenMessages::MSG_JUMP,
                                (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_MAIN_MENU]);
     }
 }

@@ -6,9 +6,9 @@
 #include "engine/scene/math/PTransform3.h"
 #include "game/core/entity/cRenderList.h"
 #include "game/core/entity/cZombieSteering.h"
-#include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
+#include "game/core/vocabulary/cAIMessages.h"
 
 using namespace VRDX;
 
@@ -73,7 +73,7 @@ void cStandinZombie::Release() {
 void cStandinZombie::ResetPooled() { Release(); }
 
 void cStandinZombie::HandleMessage(uint32_t message) {
-    if (message == ALERT_MESSAGE && mTarget.IsValid()) {
+    if (message == cAIMessages::MSG_TARGET_FOUND && mTarget.IsValid()) {
         mPursuit = PURSUIT_SECONDS;
     }
 }
@@ -107,7 +107,7 @@ void cStandinZombie::DrawGoal(const cLevel& level) {
 }
 
 void cStandinZombie::PreUpdate(float dt) {
-    const cLevel* level = cGame::Get().GetLevel();
+    const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr) {
         return;
     }
@@ -204,7 +204,7 @@ bool cStandinZombieServices::ZombieLoadAssets(const void*) {
 }
 
 void cStandinZombieServices::Fill() {
-    const cLevel* level = cGame::Get().GetLevel();
+    const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr || level->GetColumns() <= 0) {
         return;
     }
@@ -234,7 +234,7 @@ void cStandinZombieServices::Fill() {
 }
 
 void cStandinZombieServices::ZombieUpdate(float dt) {
-    const cLevel* level = cGame::Get().GetLevel();
+    const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr) {
         return;
     }

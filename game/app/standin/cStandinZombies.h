@@ -56,7 +56,6 @@ public:
     static constexpr float ALIGNMENT_WEIGHT = 0.3f;
     static constexpr float FIRE_WEIGHT = 1.0f;
     static constexpr float TURN_RATE = 4.0f;    // of the motion towards the heading, per second
-    static constexpr uint32_t ALERT_MESSAGE = 5;
 
     // The pool's hooks.
     void Init(uint32_t packedId, const void* pool, const VRDX::PVector3& position, cModelPool* models,

@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "game/core/camera/cCameraSystem.h"
-#include "game/core/game/cGame.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cPlayerServices.h"
 #include "game/core/services/cWorldObjectServices.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/vocabulary/cGameSettings.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 
 using VRDX::PVector3;
 
@@ -170,8 +171,9 @@ PVector3 cFollowCamera::Clamp(const PVector3& previous, const PVector3& move) co
 bool cFollowCamera::Update(float dt, cCameraTransform* transform, int32_t player) {
     const bool twoPlayers = mpSystem != nullptr && mpSystem->IsTwoPlayer();
     const cCameraContext* context = mpSystem != nullptr ? &mpSystem->GetContext() : nullptr;
-    const int32_t gameMode = context != nullptr && context->settings != nullptr ? context->settings->gameMode : 0;
-    const bool near = tweak::iCameraPlayerFollowAmmount.GetInt() <= 80 || gameMode == 2;
+    const int32_t gameMode =
+        context != nullptr && context->settings != nullptr ? context->settings->gameMode : GAME_MODE_FREE;
+    const bool near = tweak::iCameraPlayerFollowAmmount.GetInt() <= 80 || gameMode == GAME_MODE_DEFENCE;
     mFollowPercentage = near && !twoPlayers ? 80.0f : 100.0f;
     cCameraSystem* world = context != nullptr && context->worldCameras != nullptr ? context->worldCameras : mpSystem;
     if (world != nullptr) {
@@ -304,7 +306,7 @@ bool cOrbitCamera::Update(float dt, cCameraTransform* transform, int32_t player)
         mStarted = true;
         static const float kEndParameter = 0.8f;
         if (context != nullptr && context->screen != nullptr) {
-            context->screen->Notify(END_MESSAGE, (uintptr_t)&kEndParameter);
+            context->screen->Notify(cScreenMessages::MSG_WORLD_OBJECT, (uintptr_t)&kEndParameter);
         }
     }
     if (transform == nullptr) {

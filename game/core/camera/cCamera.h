@@ -144,13 +144,12 @@ private:
     left of the player to the right, four units away and two up, looking
     at the player's chest; the post effects fade with cos(t x 90 degrees)
     and, once, 5.6 seconds in, the screen manager hears that the sweep
-    ends (message 49).
+    ends (its world-object message, with 0.8).
 */
 class cOrbitCamera : public cCamera {
 public:
     static constexpr float DURATION = 6.0f;
     static constexpr float MESSAGE_TIME = 5.6f;
-    static constexpr uint32_t END_MESSAGE = 49;
 
     bool Reset() override;
     bool Start(cCameraTransform*, cCameraTransform*) override { return true; }

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/core/game/cGame.h"
 #include "game/core/services/cWorldObjectServices.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/vocabulary/cGameSettings.h"
 
 using VRDX::PVector3;
 
@@ -168,7 +168,9 @@ void cCameraSystem::SetFloatOnAll(float distance) {
     }
 }
 
-bool cCameraSystem::IsTwoPlayer() const { return mContext.settings != nullptr && mContext.settings->playersMode != 0; }
+bool cCameraSystem::IsTwoPlayer() const {
+    return mContext.settings != nullptr && mContext.settings->playersMode != PLAYERS_MODE_ONE;
+}
 
 void cCameraSystem::SetRain(bool on, int32_t kind) {
     if (kind != 2) {

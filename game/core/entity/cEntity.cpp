@@ -1,21 +1,27 @@
 #include "game/core/entity/cEntity.h"
 
-#include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/cNavGrid.h"
 #include "game/core/services/cWorldObjectServices.h"
 #include "game/core/services/cZombieServices.h"
+#include "game/core/vocabulary/cAIMessages.h"
 
 using namespace VRDX;
 
 namespace {
 
-const uint32_t ALERT_MESSAGE = 5;
 const int32_t DECAL_KIND_RAISED = 4;            // a decal of this kind sits higher above the ground
 
+// Bound to nothing until the program binds its own.
+const cEntityBinding NO_BINDING;
+
 } // namespace
+
+const cEntityBinding* cEntity::spBinding = &NO_BINDING;
+
+void cEntity::Bind(const cEntityBinding* binding) { spBinding = binding != nullptr ? binding : &NO_BINDING; }
 
 PVector3 cEntity::GetPosition() const {
     const PVector4& translation = mWorld.col[3];
@@ -27,7 +33,7 @@ void cEntity::SetPosition(const PVector3& position) {
     translation.x = position.x;
     translation.y = position.y;
     translation.z = position.z;
-    cLevel* level = cGame::Get().GetLevel();
+    cLevel* level = spBinding->level;
     if (level == nullptr) {
         return;
     }
@@ -76,11 +82,11 @@ void cEntity::MoveShaped(cLevel& level) {
 }
 
 void cEntity::AlertZombies() {
-    cGame& game = cGame::Get();
-    cLevel* level = game.GetLevel();
-    cZombieServices* zombies = game.GetZombieServices();
+    cLevel* level = spBinding->level;
+    cZombieServices* zombies = spBinding->zombies;
     const int32_t own = GetCell();
-    if (game.mGameOverShown != 0 || level == nullptr || zombies == nullptr || own < 0) {
+    const bool gameOver = spBinding->gameOverShown != nullptr && *spBinding->gameOverShown != 0;
+    if (gameOver || level == nullptr || zombies == nullptr || own < 0) {
         return;
     }
     // The cell itself, then its neighbours 0 to 7 (at the grid's border some of them are the same cell).
@@ -101,7 +107,7 @@ void cEntity::AlertZombies() {
             cZombie* zombie = zombies->AsZombie(entity);
             if (zombie != nullptr) {
                 zombies->SetAlertTarget(zombie, mSelf);
-                zombies->SendBrainMessage(zombie, ALERT_MESSAGE, 0);
+                zombies->SendBrainMessage(zombie, cAIMessages::MSG_TARGET_FOUND, 0);
             }
         }
     }
@@ -138,14 +144,14 @@ bool cEntity::Init(const void* pool, uint16_t serial, uint16_t index, const PVec
 }
 
 void cEntity::SetNodeEnabled(bool enabled) {
-    cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
+    cWorldObjectServices* world = spBinding->worldObjects;
     if (mpShadowDecal != nullptr && world != nullptr) {
         world->SetDecalNodeEnabled(mpShadowDecal, enabled);
     }
 }
 
 void cEntity::SyncAttachedNode() {
-    cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
+    cWorldObjectServices* world = spBinding->worldObjects;
     if (!mSelf.IsValid() || mpShadowDecal == nullptr || world == nullptr) {
         return;
     }
@@ -154,7 +160,7 @@ void cEntity::SyncAttachedNode() {
 }
 
 void cEntity::FindVisibleGridPoint() {
-    const cLevel* level = cGame::Get().GetLevel();
+    const cLevel* level = spBinding->level;
     if (level == nullptr) {
         return;
     }
@@ -190,7 +196,7 @@ void cEntity::FindVisibleGridPoint() {
 }
 
 void cEntity::FindNearestGridPoint() {
-    const cLevel* level = cGame::Get().GetLevel();
+    const cLevel* level = spBinding->level;
     if (level == nullptr) {
         return;
     }

@@ -5,6 +5,7 @@
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cContactHandler.h"
+#include "game/core/entity/cEntityBinding.h"
 #include "game/core/level/cNavGrid.h"
 #include "game/core/memory/cPoolHandle.h"
 
@@ -34,9 +35,11 @@ class cLevel;
       - a point entity that changes cell joins the new cell first, then
         leaves the old one.
 
-    The level is the game's (cGame::GetLevel), the zombies and the shadow
-    decal are reached through the game's seams. Main thread only.
+    The level, the zombies and the shadow decal are reached through the
+    entities' binding (cEntityBinding), which the program binds once for
+    all of them (Bind). Main thread only.
 
+        cEntity::Bind(&binding);                    // the program, once
         entity.Init(&pool, serial, index, position);
         entity.SetPosition(next);                   // cell lists follow
         entity.AlertZombies();                      // the zombies in the 3 x 3 cells around it
@@ -54,6 +57,10 @@ public:
     cEntity() { ResetPooled(); }
     virtual ~cEntity() = default;
 
+    // The binding every entity works with (null: none, every field null); the caller keeps it alive.
+    static void Bind(const cEntityBinding* binding);
+    static const cEntityBinding& GetBinding() { return *spBinding; }
+
     // Virtual operations, in slot order.
     virtual int32_t GetTypeValue() { return 0; }
     virtual bool OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool noReward, bool byFire,
@@ -66,7 +73,7 @@ public:
     virtual int32_t GetCell() const { return mCell; }
     virtual bool Overlaps(const cEntity* other) { return false; }
     // For the entity's own cell and its eight neighbours: every live zombie listed there gets this entity
-    // as its alert target and brain message 5. Nothing while the game-over display runs.
+    // as its alert target and the brain's target-found message. Nothing while the game-over display runs.
     virtual void AlertZombies();
 
     // Self handle, world matrix and motion cleared; cell -1, scale 0, kind 0, no shadow decal.
@@ -114,6 +121,8 @@ private:
     // The point entity's or the shaped entity's half of SetPosition, in a level that holds the cell.
     void MovePoint(cLevel& level, int32_t cell);
     void MoveShaped(cLevel& level);
+
+    static const cEntityBinding* spBinding;
 
     cPoolHandle<cEntity> mSelf;
     const void* mpOwner = nullptr;          // the pool the entity lives in

@@ -1,7 +1,6 @@
 #include "game/core/entity/cZombieSteering.h"
 
 #include "game/core/entity/cEntity.h"
-#include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cWorldObjectServices.h"
@@ -62,7 +61,7 @@ PVector3 cZombieSteering::Alignment(const cEntity& self, const cCellList* list, 
 
 PVector3 cZombieSteering::AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index,
                                     const cLevel& level, const PVector3& accumulator) {
-    cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
+    cWorldObjectServices* world = cEntity::GetBinding().worldObjects;
     if (cell == nullptr || cell->flammable == 0 || world == nullptr || level.GetColumns() <= 0) {
         return accumulator;
     }

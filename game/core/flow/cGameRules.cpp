@@ -2,13 +2,16 @@
 
 #include <cstring>
 
-#include "game/core/game/cGame.h"
 #include "game/core/save/cSaveGame.h"
 #include "game/core/services/cPlayerServices.h"
 #include "game/core/services/cUIServices.h"
 #include "game/core/services/cWorldObjectServices.h"
 #include "game/core/services/cZombieServices.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/vocabulary/cGameSettings.h"
+#include "game/core/vocabulary/cRulesMessages.h"
+#include "game/core/vocabulary/cScreenMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 
 using VRDX::PVector3;
 
@@ -26,15 +29,6 @@ const int32_t ACTION_BACK = 1;
 
 const int32_t ANIM_TUTORIAL_END = 64;
 const int32_t GIBLET_BURSTS = 512;
-
-const int32_t PLAYER_MODE_ONE = 0;
-const int32_t PLAYER_MODE_VERSUS = 2;
-const int32_t GAME_MODE_TIMED = 1;
-const int32_t GAME_MODE_DEFENCE = 2;
-const int32_t GAME_MODE_PEN = 4;
-const int32_t LEVEL_KIND_NORMAL = 0;
-const int32_t LEVEL_KIND_CHALLENGE = 1;
-const int32_t LEVEL_KIND_TUTORIAL = 2;
 
 const int32_t CAMERA_FOLLOW = 2;
 const int32_t CAMERA_INTRO_ORBIT = 6;
@@ -188,7 +182,7 @@ void cGameRules::Update(float dt) {
     if (tweak::bTutorialEnd.GetBool()) {
         // Handled once: the flag goes back to false, so the end (and its save) is not repeated every frame.
         tweak::bTutorialEnd.SetBool(false, false);
-        HandleMessage(37, 0);
+        HandleMessage(cRulesMessages::MSG_TUTORIAL_END, 0);
         mHud.tutorialEnded = 1;
     }
     UpdateTutorialChain();
@@ -209,7 +203,7 @@ void cGameRules::UpdateTutorialChain() {
         mTutorialLoadPending = 0;
         mBinding.context->StopIOThread();
         mBinding.context->RunLevelStartWalk();
-        HandleMessage(37, 0);
+        HandleMessage(cRulesMessages::MSG_TUTORIAL_END, 0);
     }
 }
 
@@ -230,7 +224,7 @@ void cGameRules::SyncHud() {
         mHud.statusText = STATUS_NONE;
     }
     if (GetOwner() != nullptr) {
-        GetOwner()->HandleMessage(4, (uintptr_t)&mHud);
+        GetOwner()->HandleMessage(cRulesMachineMessages::MSG_HUD, (uintptr_t)&mHud);
     }
 }
 
@@ -288,7 +282,7 @@ void cGameRules::StartLevel() {
     mHud.debugCounter = tweak::bDebugCounter.GetBool() ? 1 : 0;
     mHud.statusText = STATUS_NONE;
     if (mBinding.screen != nullptr) {
-        mBinding.screen->HandleMessage(11, 0);
+        mBinding.screen->HandleMessage(cScreenMessages::MSG_LEVEL_STARTED, 0);
     }
 
     mTimeBudget = tweak::fMaxPlayTime.GetFloat();
@@ -303,7 +297,7 @@ void cGameRules::StartLevel() {
     ReadLevelSettings();
 
     cGameSettings& settings = *mBinding.settings;
-    if (settings.playersMode == PLAYER_MODE_ONE) {
+    if (settings.playersMode == PLAYERS_MODE_ONE) {
         players.SetWeaponSetChoice(0);
     }
     context.SetCameraMode(CAMERA_INTRO_ORBIT, nullptr);
@@ -357,10 +351,10 @@ void cGameRules::PlacePlayer(int index, cPlayer* player) {
 
 void cGameRules::ReadLevelSettings() {
     cGameSettings& settings = *mBinding.settings;
-    settings.playersMode = 0;
+    settings.playersMode = PLAYERS_MODE_ONE;
     if (tweak::iNumOfPlayers.GetInt() > 1) {
         const int32_t mode = tweak::iGameplayMode.GetInt();
-        settings.playersMode = mode == 1 || mode == 2 ? mode : 0;
+        settings.playersMode = mode == PLAYERS_MODE_COOP || mode == PLAYERS_MODE_VERSUS ? mode : PLAYERS_MODE_ONE;
     }
 
     const float maxPlayTime = tweak::fMaxPlayTime.GetFloat();
@@ -374,13 +368,13 @@ void cGameRules::ReadLevelSettings() {
     } else if (!(penX > -1 && penY > -1) && maxPlayTime > 0.0f) {
         settings.gameMode = GAME_MODE_TIMED;
     } else {
-        settings.gameMode = tweak::Survival.GetInt() == 1 ? 3 : 0;
+        settings.gameMode = tweak::Survival.GetInt() == 1 ? GAME_MODE_SURVIVAL : GAME_MODE_FREE;
     }
 
     mLevelSettings.playersMode = settings.playersMode;
     mLevelSettings.maxPlayTime = maxPlayTime;
     if (mBinding.screen != nullptr) {
-        mBinding.screen->HandleMessage(3, (uintptr_t)&mLevelSettings);
+        mBinding.screen->HandleMessage(cScreenMessages::MSG_LEVEL_SETTINGS, (uintptr_t)&mLevelSettings);
     }
 }
 
@@ -403,7 +397,7 @@ void cGameRules::UpdateIntro(float dt) {
     }
     SetPhase(PHASE_PLAYING);
     if (GetOwner() != nullptr) {
-        GetOwner()->HandleMessage(6, (uintptr_t)&tweak::iLevelCounter);
+        GetOwner()->HandleMessage(cRulesMachineMessages::MSG_LEVEL_COUNTER, (uintptr_t)&tweak::iLevelCounter);
     }
     const cStringTweakable* voices[2] = {&tweak::acStartVoiceCharacter1, &tweak::acStartVoiceCharacter2};
     const cTweakable* delays[2] = {&tweak::fDelayStartVoicePlayer1, &tweak::fDelayStartVoicePlayer2};
@@ -460,7 +454,7 @@ void cGameRules::UpdateRules(float dt) {
         if (tweak::iLevelCounter.GetInt() < LEVEL_COUNTER_MAX) {
             tweak::iLevelCounter.SetInt(tweak::iLevelCounter.GetInt() + 1, false);
             if (GetOwner() != nullptr) {
-                GetOwner()->HandleMessage(5, (uintptr_t)&tweak::iLevelCounter);
+                GetOwner()->HandleMessage(cRulesMachineMessages::MSG_LEVEL_COUNTER_STEP, (uintptr_t)&tweak::iLevelCounter);
             }
         }
     }
@@ -506,7 +500,7 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
     }
 
     bool livesGone = false;
-    if (settings.playersMode == PLAYER_MODE_VERSUS) {
+    if (settings.playersMode == PLAYERS_MODE_VERSUS) {
         cPlayer* first = players.GetPlayer(0);
         cPlayer* second = players.GetPlayer(1);
         livesGone = first == nullptr || second == nullptr || (players.GetLives(first) == 0 && players.GetLives(second) == 0);
@@ -526,7 +520,7 @@ void cGameRules::UpdateDeadPlayer(int index, cPlayer* player, float dt) {
     mRespawnTimers[index] += dt;
     players.SetInvulnerable(player, true);
     players.SetFrozen(player, true);
-    const bool staysDead = mBinding.settings->playersMode == PLAYER_MODE_VERSUS && players.GetLives(player) == 0;
+    const bool staysDead = mBinding.settings->playersMode == PLAYERS_MODE_VERSUS && players.GetLives(player) == 0;
     if (!staysDead && mRespawnTimers[index] > tweak::kfPlayerRespawnTimer.GetFloat()) {
         mBinding.context->SetDisintegrateAmount(player, 0.0f);
         players.Respawn(players.GetCharacter(player));
@@ -634,7 +628,7 @@ void cGameRules::UpdateEnded(float dt) {
     }
     if (context.IsActionPressed(ACTION_CONFIRM)) {
         if (IsTutorial() && !lastTutorialDone) {
-            HandleMessage(36, 0);
+            HandleMessage(cRulesMessages::MSG_RESTART, 0);
         } else {
             FadeAndLeavePlay(true);
         }
@@ -650,7 +644,7 @@ void cGameRules::FadeAndLeavePlay(bool frontEndMusic) {
         mBinding.context->PlayFrontEndMusic();
     }
     if (mBinding.screen != nullptr) {
-        mBinding.screen->HandleMessage(35, 0);
+        mBinding.screen->HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
     }
 }
 
@@ -658,7 +652,8 @@ void cGameRules::FadeAndLeavePlay(bool frontEndMusic) {
 // Messages
 
 void cGameRules::HandleMessage(uint32_t message, uintptr_t param) {
-    if (message == 8 || message == 9 || message == 11) {
+    if (message == cRulesMessages::MSG_SILENT_8 || message == cRulesMessages::MSG_SILENT_9 ||
+        message == cRulesMessages::MSG_DEFENDED_OBJECT_HIT) {
         return;
     }
     HandleRulesMessage(message, param);
@@ -684,23 +679,23 @@ void cGameRules::Restart() {
     ShowGameOver();
     static const uint8_t NOT_PAUSED = 1;
     if (mBinding.session != nullptr) {
-        mBinding.session->HandleMessage(10, (uintptr_t)&NOT_PAUSED);
+        mBinding.session->HandleMessage(cSessionMessages::MSG_PAUSE, (uintptr_t)&NOT_PAUSED);
     }
     SetPhase(PHASE_INTRO);
 }
 
 void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
     switch (message) {
-    case 4: {
+    case cRulesMessages::MSG_ADD_PLAY_TIME: {
         float extra = 0.0f;
         memcpy(&extra, (const void*)param, sizeof(extra));
         mTimeBudget += extra;
         break;
     }
-    case 36:
+    case cRulesMessages::MSG_RESTART:
         Restart();
         break;
-    case 37:
+    case cRulesMessages::MSG_TUTORIAL_END:
         mBinding.zombies->SetAllWandering();
         mBinding.worldObjects->ReleaseByKind(0);
         mBinding.worldObjects->ReleaseByKind(1);
@@ -709,7 +704,7 @@ void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
             *mBinding.levelInProgress = 0;
         }
         break;
-    case 38: {
+    case cRulesMessages::MSG_RESULTS: {
         cPlayer* first = mBinding.players->GetPlayer(0);
         mBinding.context->AwardLevelMedal(first != nullptr ? mBinding.players->GetScore(first) : 0);
         UnlockRewardsByMedals();
@@ -719,19 +714,19 @@ void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
         }
         break;
     }
-    case 41:
+    case cRulesMessages::MSG_NEXT_TUTORIAL:
         tweak::bNextTutorial.SetBool(true, false);
         break;
-    case 42:
+    case cRulesMessages::MSG_KILL:
         TutorialCount(KILLS, tweak::bTutorialKillCount, tweak::iKillCountTarget, true);
         break;
-    case 43:
+    case cRulesMessages::MSG_COMBO:
         TutorialCount(COMBOS, tweak::bTutorialComboCount, tweak::iComboCountTarget, false);
         break;
-    case 44:
+    case cRulesMessages::MSG_REMOTE_EXPLOSIVE:
         TutorialCount(REMOTE_EXPLOSIVES, tweak::bTutorialRemoteExp, tweak::iRemoteExpTarget, false);
         break;
-    case 45:
+    case cRulesMessages::MSG_BAT_KILL:
         TutorialCount(BAT_KILLS, tweak::bTutorialBatKills, tweak::iBatKillTarget, true);
         break;
     default:
@@ -743,7 +738,7 @@ void cGameRules::TutorialCount(int counter, cTweakable& flag, cTweakable& target
     mTutorialCounters[counter]++;
     if (flag.GetBool() && mTutorialCounters[counter] >= target.GetInt()) {
         flag.SetBool(false, false);
-        HandleMessage(41, 0);
+        HandleMessage(cRulesMessages::MSG_NEXT_TUTORIAL, 0);
     }
     if (progress) {
         const bool inHand = flag.GetBool();
@@ -792,7 +787,7 @@ bool cGameRules::IsTutorial() const {
 }
 
 bool cGameRules::IsOnePlayer() const {
-    return mBinding.settings->playersMode == PLAYER_MODE_ONE;
+    return mBinding.settings->playersMode == PLAYERS_MODE_ONE;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -809,18 +804,18 @@ void cGameRulesMachine::StartRules() {
 
 void cGameRulesMachine::HandleMessage(uint32_t message, uintptr_t param) {
     switch (message) {
-    case 4:
+    case cRulesMachineMessages::MSG_HUD:
         if (mBinding.screen != nullptr) {
-            mBinding.screen->HandleMessage(2, param);
+            mBinding.screen->HandleMessage(cScreenMessages::MSG_HUD, param);
         }
         break;
-    case 5:
+    case cRulesMachineMessages::MSG_LEVEL_COUNTER_STEP:
         mBinding.zombies->GetZombieManager().ResetSpawnQueue();
         mBinding.players->GetWeaponManager().ResetSpawnQueue();
         mBinding.worldObjects->GetPropManager().ResetSpawnQueue();
         mBinding.worldObjects->GetPickupManager().ResetSpawnQueue();
         [[fallthrough]];
-    case 6: {
+    case cRulesMachineMessages::MSG_LEVEL_COUNTER: {
         cTweakable* counter = (cTweakable*)param;
         mBinding.zombies->GetZombieManager().Notify(counter);
         mBinding.players->GetWeaponManager().Notify(counter);
@@ -829,8 +824,8 @@ void cGameRulesMachine::HandleMessage(uint32_t message, uintptr_t param) {
         mBinding.worldObjects->GetPickupManager().Notify(counter);
         break;
     }
-    case 7:
-        mRules.HandleMessage(4, param);
+    case cRulesMachineMessages::MSG_ADD_PLAY_TIME:
+        mRules.HandleMessage(cRulesMessages::MSG_ADD_PLAY_TIME, param);
         break;
     default:
         cStateMachine::HandleMessage(message, param);

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "game/core/services/cUIServices.h"
+#include "game/core/vocabulary/cScreenMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 
 namespace {
 
@@ -42,14 +44,14 @@ bool cGameSession::Attach(cStateMachine* screen) {
 
 void cGameSession::HandleMessage(uint32_t message, uintptr_t param) {
     switch (message) {
-    case 3:
+    case cSessionMessages::MSG_BOOT:
         break;
-    case 4:
+    case cSessionMessages::MSG_HUD:
         if (mpScreen != nullptr) {
-            mpScreen->HandleMessage(2, param);
+            mpScreen->HandleMessage(cScreenMessages::MSG_HUD, param);
         }
         break;
-    case 10:
+    case cSessionMessages::MSG_PAUSE:
         mPaused = *(const uint8_t*)param == 0 ? 1 : 0;
         break;
     default:
@@ -62,13 +64,13 @@ void cGameSession::HandleMessage(uint32_t message, uintptr_t param) {
 // Boot
 
 void cSessionBootState::Update(float) {
-    HandleMessage(3, 0);
+    HandleMessage(cSessionMessages::MSG_BOOT, 0);
 }
 
 void cSessionBootState::HandleMessage(uint32_t message, uintptr_t) {
-    if (message == 3) {
+    if (message == cSessionMessages::MSG_BOOT) {
         ChangeState(cGameSession::FRONT_END_ID, 0, false);
-        GetOwner()->HandleMessage(3, 0);
+        GetOwner()->HandleMessage(cSessionMessages::MSG_BOOT, 0);
     }
 }
 
@@ -84,7 +86,7 @@ void cInGameState::Update(float dt) {
 }
 
 void cInGameState::HandleMessage(uint32_t message, uintptr_t param) {
-    if (message == 2) {
+    if (message == cSessionMessages::MSG_LEAVE_PLAY) {
         ChangeState(cGameSession::FRONT_END_ID, 0, false);
         return;
     }
@@ -116,7 +118,7 @@ void cSessionFrontEndState::Enter(cState*, uintptr_t) {
 }
 
 void cSessionFrontEndState::HandleMessage(uint32_t message, uintptr_t) {
-    if (message == 1) {
+    if (message == cSessionMessages::MSG_START_GAME) {
         ChangeState(cGameSession::IN_GAME_ID, 0, false);
     }
 }

@@ -111,7 +111,7 @@ private:
         session.Attach(screenManager);
         session.Begin();                        // Start with the boot state
         session.Update(dt);                     // first frame: to the front end
-        session.HandleMessage(1, 0);            // a game starts
+        session.HandleMessage(cSessionMessages::MSG_START_GAME, 0);
 
     Messages: 3 does nothing; 4 goes to the screen manager as 2; 10 pauses
     when the byte at param is 0 and resumes otherwise; the rest go to the

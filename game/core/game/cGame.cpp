@@ -5,12 +5,14 @@
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
 #include "engine/render/interface/PRenderInterface.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/services/cUIServices.h"
 #include "game/core/services/cWorldObjectServices.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
+#include "game/core/vocabulary/cGameSettings.h"
 
 using namespace VRDX;
 
@@ -50,6 +52,19 @@ void cGame::BindServices(cPlayerServices& players, cZombieServices& zombies, cWo
     mpZombies = &zombies;
     mpWorldObjects = &worldObjects;
     mpUI = &ui;
+    BindEntities();
+}
+
+void cGame::BindLevel(cLevel* level) {
+    mEntities.level = level;
+    BindEntities();
+}
+
+void cGame::BindEntities() {
+    mEntities.zombies = mpZombies;
+    mEntities.worldObjects = mpWorldObjects;
+    mEntities.gameOverShown = &mGameOverShown;
+    cEntity::Bind(&mEntities);
 }
 
 cEffectPool::cContext cGame::GetEffectPoolContext() {
@@ -112,7 +127,8 @@ void cGame::BindOwnParts() {
     world.tint = &mSceneTint;
     world.screen = this;
     mWorld.Bind(world);
-    mpLevel = &mWorld.GetLevel();
+    mEntities.level = &mWorld.GetLevel();
+    BindEntities();
 
     cScreenBinding screens;
     screens.players = mpPlayers;
@@ -339,7 +355,7 @@ void cGame::Render() {
     if (mpRenderInterface != nullptr) {
         (void)mpRenderInterface->getViewportSize(&width, &height, &rowSize);
     }
-    const bool split = mSettings.playersMode != 0 && !mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU);
+    const bool split = mSettings.playersMode != PLAYERS_MODE_ONE && !mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU);
     if (split) {
         const int32_t half = (int32_t)(width / 2);
         mViewportCount = 2;

@@ -6,6 +6,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/camera/cCameraSystem.h"
+#include "game/core/entity/cEntityBinding.h"
 #include "game/core/flow/cGameSession.h"
 #include "game/core/flow/cStateMachine.h"
 #include "game/core/game/cGameContext.h"
@@ -15,6 +16,7 @@
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/save/cSaveGame.h"
 #include "game/core/screens/cScreenManager.h"
+#include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -36,13 +38,6 @@ class cRulesContext;
 namespace VRDX {
 class PRenderInterface;
 }
-
-// The current game's settings, set at every level start.
-struct cGameSettings {
-    int32_t playersMode = 0;                    // 0 one player, 1 co-operative, 2 versus
-    int32_t gameMode = 0;                       // 0 free, 1 timed, 2 defence, 3 survival, 4 zombie pen
-    int32_t levelKind = 0;                      // 0 normal, 1 challenge, 2 tutorial
-};
 
 /*
 ===============================================================================
@@ -139,9 +134,10 @@ public:
     // What a model pool works with: the global resources' asset table and render list, the game's
     // input/output thread, file device and heaps.
     cModelPool::cContext GetModelPoolContext();
-    // The level that entities are listed in (the world's, once it is there); null: none.
-    void BindLevel(cLevel* level) { mpLevel = level; }
-    cLevel* GetLevel() const { return mpLevel; }
+    // The level that entities are listed in (the world's, once it is there); null: none. The entities reach it,
+    // the zombie and world object seams and the game-over byte through the game's entity binding.
+    void BindLevel(cLevel* level);
+    cLevel* GetLevel() const { return mEntities.level; }
 
     // The screen manager as the game drives it: the game's own (it hears nothing until its Init), or another
     // that a test binds in its place, before Init, until UseOwnScreenManager.
@@ -273,6 +269,7 @@ private:
     };
 
     void BindOwnParts();
+    void BindEntities();
     bool RunStartupStep();
     void EndStartup();
     void StopIOLoop();
@@ -282,7 +279,7 @@ private:
     cZombieServices* mpZombies = nullptr;
     cWorldObjectServices* mpWorldObjects = nullptr;
     cUIServices* mpUI = nullptr;
-    cLevel* mpLevel = nullptr;
+    cEntityBinding mEntities;
     cOwnScreens mOwnScreens{mScreenManager};
     cScreenManagerLink* mpScreens = &mOwnScreens;
     VRDX::PRenderInterface* mpRenderInterface = nullptr;

@@ -8,6 +8,7 @@
 #include "game/core/services/cUIServices.h"
 #include "game/core/services/cWorldObjectServices.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/vocabulary/cGameSettings.h"
 
 using namespace VRDX;
 
@@ -147,9 +148,9 @@ void cGameContext::AwardLevelMedal(uint64_t score) {
 }
 
 void cGameContext::AwardCompletionRewards(int32_t levelKind) {
-    if (levelKind == 0) {
+    if (levelKind == LEVEL_KIND_NORMAL) {
         mGame.mAchievements.UnlockLevelCompletionRewards();
-    } else if (levelKind == 1) {
+    } else if (levelKind == LEVEL_KIND_CHALLENGE) {
         mGame.mAchievements.UnlockChallengeCompletionRewards();
     }
 }

@@ -19,9 +19,9 @@
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/game/cScreenManagerLink.h"
 #include "game/core/camera/cCameraSystem.h"
-#include "game/core/game/cGame.h"
 #include "game/core/services/cUIServices.h"
 #include "game/core/services/cWorldObjectServices.h"
+#include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
@@ -376,7 +376,8 @@ void cGlobalResources::Update(float dt) {
             if (mpCameras[0] != nullptr) {
                 mpCameras[0]->setLocalMatrix(ToMatrix(cameras->GetView(0).transform));
             }
-            const bool twoPlayers = mBinding.settings != nullptr && mBinding.settings->playersMode != 0;
+            const bool twoPlayers =
+                mBinding.settings != nullptr && mBinding.settings->playersMode != PLAYERS_MODE_ONE;
             if (twoPlayers && mpCameras[1] != nullptr) {
                 mpCameras[1]->setLocalMatrix(ToMatrix(cameras->GetView(1).transform));
             }

@@ -78,7 +78,7 @@ void cStartupGroup::StepSplash() {
         }
         break;
     case 4:
-        manager.HandleMessage(cScreenStateMachine::MSG_JUMP,
+        manager.HandleMessage(cScreenMessages::MSG_JUMP,
                               (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_TITLE]);
         break;
     default:
@@ -158,7 +158,7 @@ void cFrontEndGroup::ReturnFromPlayStep() {
     }
     manager.PlaceMenuCamera();
     binding.context->StopIOThread();
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP,
+    manager.HandleMessage(cScreenMessages::MSG_JUMP,
                           (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_POST_GAME]);
     binding.context->SetFaderLevel(1.0f);
     mMenuLevelLoaded = 1;
@@ -176,7 +176,7 @@ void cFrontEndGroup::LevelStep() {
     }
     context.ResetFade();
     context.StopIOThread();
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP,
+    manager.HandleMessage(cScreenMessages::MSG_JUMP,
                           (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_GAMEPLAY]);
     mLoaded = 1;
 }

@@ -1,16 +1,17 @@
 #include "game/core/screens/cScreenManager.h"
 
-#include "game/core/game/cGame.h"
 #include "game/core/services/cPlayerServices.h"
 #include "game/core/services/cUIServices.h"
 #include "game/core/services/cWorldObjectServices.h"
 #include "game/core/services/cZombieServices.h"
+#include "game/core/vocabulary/cGameSettings.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 
 namespace {
 
 constexpr int32_t NO = cScreenManager::NO_ROW;
 
-// The byte the session reads with message 10: 1, not paused.
+// The byte the session reads with its pause message: 1, not paused.
 const uint8_t NOT_PAUSED = 1;
 
 // The height of the menu camera relative to the level.
@@ -75,13 +76,13 @@ int32_t cScreenManager::FindRow(uint64_t id) {
 
 void cScreenStateMachine::HandleMessage(uint32_t message, uintptr_t param) {
     switch (message) {
-    case MSG_JUMP:
+    case cScreenMessages::MSG_JUMP:
         // A null record asks for nothing.
         if (param != 0) {
             RequestGroup(*(const uint64_t*)param, 0);
         }
         break;
-    case MSG_BACK: {
+    case cScreenMessages::MSG_BACK: {
         const cScreenGroup* group = GetCurrentGroup();
         if (group != nullptr && group->GetNextGroupId() != 0) {
             RequestGroup(group->GetNextGroupId(), 0);
@@ -180,37 +181,37 @@ void cScreenManager::HandleMessage(uint32_t message, uintptr_t param) {
     }
     cScreenContext& context = *mBinding.context;
     switch (message) {
-    case 0:
-    case 33:
-    case 34:
+    case cScreenMessages::MSG_NONE:
+    case cScreenMessages::MSG_SILENT_33:
+    case cScreenMessages::MSG_SILENT_34:
         break;
-    case MSG_START_GAME:
+    case cScreenMessages::MSG_START_GAME:
         if (mpSession != nullptr) {
-            mpSession->HandleMessage(1, 0);
+            mpSession->HandleMessage(cSessionMessages::MSG_START_GAME, 0);
         }
         break;
-    case MSG_CHANGE_GROUP:
+    case cScreenMessages::MSG_CHANGE_GROUP:
         if (param != 0) {
             RequestGroup(*(const uint64_t*)param, param);
         }
         break;
-    case MSG_MENU_BACK:
+    case cScreenMessages::MSG_MENU_BACK:
         context.PlaySound(TRANSITION_SOUND);
         mMessagePassed = 0;
-        cScreenStateMachine::HandleMessage(MSG_BACK, param);
+        cScreenStateMachine::HandleMessage(cScreenMessages::MSG_BACK, param);
         break;
-    case MSG_LEAVE_PLAY:
+    case cScreenMessages::MSG_LEAVE_PLAY:
         WeatherOff();
         if (IsCurrentRow(ROW_GAMEPLAY)) {
             mLeavePlay = 1;
         }
         break;
-    case MSG_JUMP:
+    case cScreenMessages::MSG_JUMP:
         context.PlaySound(TRANSITION_SOUND);
-        cScreenStateMachine::HandleMessage(MSG_JUMP, param);
+        cScreenStateMachine::HandleMessage(cScreenMessages::MSG_JUMP, param);
         // Passed on once more; a change is asked for already, so this one is not heard.
         mMessagePassed = 1;
-        cScreenStateMachine::HandleMessage(MSG_JUMP, param);
+        cScreenStateMachine::HandleMessage(cScreenMessages::MSG_JUMP, param);
         break;
     default:
         mMessagePassed = 1;
@@ -259,14 +260,14 @@ void cScreenManager::LeavePlay() {
     context.ReleaseLevel();
     FreezePlayers();
     if (mpSession != nullptr) {
-        mpSession->HandleMessage(2, 0);
-        mpSession->HandleMessage(10, (uintptr_t)&NOT_PAUSED);
+        mpSession->HandleMessage(cSessionMessages::MSG_LEAVE_PLAY, 0);
+        mpSession->HandleMessage(cSessionMessages::MSG_PAUSE, (uintptr_t)&NOT_PAUSED);
     }
     RequestGroup(GROUP_IDS[ROW_FRONT_END], 0);
     mBinding.zombies->StopAll();
     WeatherOff();
     if (mBinding.settings != nullptr) {
-        mBinding.settings->gameMode = 0;
+        mBinding.settings->gameMode = GAME_MODE_FREE;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/core/screens/cScreenContext.h"
 #include "game/core/screens/cScreenGroup.h"
 #include "game/core/screens/cScreenGroups.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 
 namespace VRDX {
 class PDatabase;
@@ -36,9 +37,6 @@ class cUIText;
 */
 class cScreenStateMachine : public cStateMachine {
 public:
-    static constexpr uint32_t MSG_JUMP = 32768;
-    static constexpr uint32_t MSG_BACK = 32769;
-
     explicit cScreenStateMachine(cScreenManager* manager) : mpManager(manager) {}
 
     void HandleMessage(uint32_t message, uintptr_t param) override;
@@ -115,10 +113,6 @@ struct cScreenElements {
 class cScreenManager : public cScreenStateMachine, public cCameraMessageSink {
 public:
     static constexpr int GROUP_COUNT = 26;
-    static constexpr uint32_t MSG_START_GAME = 1;
-    static constexpr uint32_t MSG_CHANGE_GROUP = 5;
-    static constexpr uint32_t MSG_MENU_BACK = 21;
-    static constexpr uint32_t MSG_LEAVE_PLAY = 35;
     static constexpr const char* TRANSITION_SOUND = "MenuTrans";
     static constexpr uint32_t FIRST_SAVE_NOTICE = 294;
     static constexpr uint32_t SECOND_SAVE_NOTICE = 753;

@@ -167,7 +167,7 @@ public:
     void SetStoredTransform(const cCameraTransform& transform) { mStoredTransform = transform; }
     const cCameraTransform& GetStoredTransform() const { return mStoredTransform; }
 
-    int32_t mDifficulty = 0;                    // 0 casual, 1 normal, 2 extreme
+    int32_t mDifficulty = 0;                    // eDifficulty (game/core/vocabulary/cGameSettings.h)
     // The level chosen in the menus (a level, a challenge or a tutorial by the level kind), written by the
     // level selection and by a tutorial's start; and the best one-player score and time that the level's
     // end keeps for it. The rules read and write them through their context.

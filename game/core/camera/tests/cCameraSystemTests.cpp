@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "game/core/camera/cCameraSystem.h"
-#include "game/core/game/cGame.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/vocabulary/cGameSettings.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cRecordingServices.h"
 #include "testing/game/cTestLevel.h"
@@ -222,7 +223,7 @@ TEST_F(cCameraSystemTest, TheOrbitEndsAtSixSecondsAndSendsItsMessageOnce) {
     EXPECT_FLOAT_EQ(View(0).position.y, 2.0f);
     EXPECT_FLOAT_EQ(View(0).position.z, 9.0f);
     cameras.UpdateModes(0.25f);                             // 5.75 s
-    ASSERT_EQ(sink.messages, std::vector<uint32_t>{cOrbitCamera::END_MESSAGE});
+    ASSERT_EQ(sink.messages, std::vector<uint32_t>{cScreenMessages::MSG_WORLD_OBJECT});
     EXPECT_FLOAT_EQ(sink.parameters[0], 0.8f);
     for (int i = 0; i < 8; ++i) {                           // to 7.75 s
         cameras.UpdateModes(0.25f);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "game/core/entity/cEntity.h"
-#include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
@@ -40,20 +39,22 @@ std::string TestGrid() {
     return grid.bytes();
 }
 
-// Entities on the test grid, with the game's level and seams bound to it and to recording doubles.
+// Entities on the test grid, with their binding's level and seams bound to it and to recording doubles.
 class cEntityTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test.files.files["grid"] = TestGrid();
         ASSERT_TRUE(test.LoadAll("grid"));
-        game.BindServices(players, zombies, worldObjects, ui);
-        game.BindLevel(&test.level);
-        game.mGameOverShown = 0;
+        binding.level = &test.level;
+        binding.zombies = &zombies;
+        binding.worldObjects = &worldObjects;
+        binding.gameOverShown = &gameOverShown;
+        cEntity::Bind(&binding);
         for (int i = 0; i < COUNT; ++i) {
             log.Label(&entities[i], "entity" + std::to_string(i));
         }
     }
-    void TearDown() override { game.BindLevel(nullptr); }
+    void TearDown() override { cEntity::Bind(nullptr); }
 
     // Entity i, initialised afresh at the position with a new serial, of the given kind.
     cEntity& Make(int i, const PVector3& position, uint32_t kind = 0) {
@@ -78,13 +79,12 @@ protected:
     }
 
     static const int COUNT = 8;
-    cGame& game = cGame::Get();
     cCallLog log;
-    cRecordingPlayerServices players{log};
     cRecordingZombieServices zombies{log};
     cRecordingWorldObjectServices worldObjects{log};
-    cRecordingUIServices ui{log};
     cTestLevel test;
+    uint8_t gameOverShown = 0;
+    cEntityBinding binding;
     cEntity entities[COUNT];
 };
 
@@ -206,7 +206,7 @@ TEST_F(cEntityTest, AlertZombiesReachesTheZombiesOfTheNineCells) {
 
     // Nothing while the game-over display runs.
     log.Clear();
-    game.mGameOverShown = 1;
+    gameOverShown = 1;
     alerter.AlertZombies();
     EXPECT_TRUE(log.calls.empty());
 }
@@ -281,6 +281,33 @@ TEST_F(cEntityTest, TheShadowDecalFollowsTheEntity) {
     entity.SetShadowDecal(decal);
     entity.SyncAttachedNode();
     EXPECT_TRUE(log.calls.empty());
+}
+
+// Unbound (or bound to nothing) an entity keeps its own fields and reaches no level and no seam.
+TEST_F(cEntityTest, WithoutABindingAnEntityIsListedNowhereAndCallsNoSeam) {
+    cEntity::Bind(nullptr);
+    EXPECT_EQ(cEntity::GetBinding().level, nullptr);
+    cEntity& entity = Make(0, At(3, 1), cEntity::KIND_ZOMBIE);
+    cEntity& neighbour = Make(1, At(3, 2), cEntity::KIND_ZOMBIE);
+    zombies.MakeZombie(1, &neighbour);
+    entity.SetShadowDecal(worldObjects.AddShadowDecal(entity.GetPosition()));
+    log.Clear();
+
+    entity.SetPosition(At(5, 1));
+    entity.AlertZombies();
+    entity.SyncAttachedNode();
+    entity.SetNodeEnabled(false);
+    entity.FindVisibleGridPoint();
+    entity.FindNearestGridPoint();
+    EXPECT_EQ(entity.GetCell(), -1);
+    EXPECT_EQ(entity.GetPosition().x, 11.0f);           // the matrix still takes the position
+    EXPECT_EQ(entity.GetPosition().z, 3.0f);
+    EXPECT_EQ(entity.GetVisibleGridPoint(), -1);
+    EXPECT_EQ(entity.GetNearestGridPoint(), -1);
+    EXPECT_TRUE(log.calls.empty());
+    for (int32_t cell = 0; cell < test.level.GetCellCount(); ++cell) {
+        EXPECT_EQ(List(cell).count, 0) << cell;
+    }
 }
 
 TEST_F(cEntityTest, ResetsClearTheHandleAndTheMembershipFields) {

@@ -4,7 +4,6 @@
 
 #include "game/core/entity/cEntity.h"
 #include "game/core/entity/cZombieSteering.h"
-#include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "testing/game/cRecordingServices.h"
@@ -26,7 +25,7 @@ void ExpectVector(const PVector3& v, float x, float y, float z) {
 class cZombieSteeringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        game.BindLevel(nullptr);
+        cEntity::Bind(nullptr);
         self = &Make(0, PVector3(0.0f, 0.0f, 0.0f), cEntity::KIND_ZOMBIE);
         list.Add(self->GetHandle());                    // the zombie itself is never its own neighbour
     }
@@ -45,7 +44,8 @@ protected:
         return entity;
     }
 
-    cGame& game = cGame::Get();
+    void TearDown() override { cEntity::Bind(nullptr); }
+
     cEntity entities[8];
     cEntity* self = nullptr;
     cCellList list{};
@@ -110,13 +110,10 @@ TEST(cZombieAvoidFireTest, OnlyAFireOlderThan1Point75OnAFlammableCellRepels) {
     test.files.files["grid"] = writer.bytes();
     ASSERT_TRUE(test.LoadAll("grid"));
     cCallLog log;
-    cRecordingPlayerServices players(log);
-    cRecordingZombieServices zombies(log);
     cRecordingWorldObjectServices worldObjects(log);
-    cRecordingUIServices ui(log);
-    cGame& game = cGame::Get();
-    game.BindServices(players, zombies, worldObjects, ui);
-    game.BindLevel(nullptr);
+    cEntityBinding binding;                             // no level: the zombie's cell is not kept
+    binding.worldObjects = &worldObjects;
+    cEntity::Bind(&binding);
     cEntity zombie;
     ASSERT_TRUE(zombie.Init(nullptr, 1, 0, PVector3(1.0f, 0.0f, 2.0f)));
     worldObjects.fireAges[5] = 1.76f;
@@ -146,6 +143,7 @@ TEST(cZombieAvoidFireTest, OnlyAFireOlderThan1Point75OnAFlammableCellRepels) {
         }
     }
     ExpectVector(cZombieSteering::AvoidFire(zombie, nullptr, 5, level, PVector3(2.0f)), 2.0f, 2.0f, 2.0f);
+    cEntity::Bind(nullptr);
 }
 
 } // namespace

@@ -12,9 +12,9 @@
 
 #include "game/core/flow/cGameRules.h"
 #include "game/core/flow/cGameSession.h"
-#include "game/core/game/cGame.h"
 #include "game/core/save/cSaveGame.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/core/vocabulary/cGameSettings.h"
 #include "testing/game/cRecordingServices.h"
 
 // The screen manager as far as the rules see it: every message it is sent.

@@ -119,8 +119,8 @@ TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
                               "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
-        manager.HandleMessage(cScreenManager::MSG_START_GAME, 0);
-        manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
+        manager.HandleMessage(cScreenMessages::MSG_START_GAME, 0);
+        manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
         ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_FRONT_END));
         ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_GAMEPLAY));
         EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::IN_GAME_ID);
@@ -136,7 +136,7 @@ TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
         }
         EXPECT_EQ(PDatabase::getDatabaseCount(), playCount);
 
-        manager.HandleMessage(cScreenManager::MSG_LEAVE_PLAY, 0);
+        manager.HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
         ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
         EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::FRONT_END_ID);
         EXPECT_TRUE(game.mWorld.IsUIWorld());

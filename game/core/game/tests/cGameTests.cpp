@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "game/core/entity/cEntity.h"
 #include "game/core/game/cGame.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/memory/cIndexRing.h"
@@ -59,6 +60,31 @@ TEST(cGameTest, QuitRequestAndBoundServices) {
 }
 
 // Game-core objects are built before anything exists: constructing them calls no seam and no heap.
+// Every entity works with what the game binds for them: its level, its zombie and world object seams and its
+// game-over byte.
+TEST(cGameTest, TheEntitiesGetTheGamesLevelSeamsAndGameOverByte) {
+    cGame& game = cGame::Get();
+    cCallLog log;
+    cRecordingPlayerServices players(log);
+    cRecordingZombieServices zombies(log);
+    cRecordingWorldObjectServices worldObjects(log);
+    cRecordingUIServices ui(log);
+    game.BindServices(players, zombies, worldObjects, ui);
+    cLevel& level = game.mWorld.GetLevel();
+    game.BindLevel(&level);
+    const cEntityBinding& binding = cEntity::GetBinding();
+    EXPECT_EQ(game.GetLevel(), &level);
+    EXPECT_EQ(binding.level, &level);
+    EXPECT_EQ(binding.zombies, &zombies);
+    EXPECT_EQ(binding.worldObjects, &worldObjects);
+    EXPECT_EQ(binding.gameOverShown, &game.mGameOverShown);
+
+    game.BindLevel(nullptr);
+    EXPECT_EQ(cEntity::GetBinding().level, nullptr);
+    EXPECT_EQ(cEntity::GetBinding().zombies, &zombies);
+    EXPECT_TRUE(log.calls.empty());
+}
+
 TEST(cGameTest, GameCoreObjectsConstructWithoutHeapsOrCalls) {
     struct Record {
         uint16_t serial = 0;

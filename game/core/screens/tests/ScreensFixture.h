@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game/cGame.h"
 #include "game/core/screens/cScreenManager.h"
+#include "game/core/vocabulary/cGameSettings.h"
 #include "testing/game/cRecordingServices.h"
 
 class cRecordingScreenContext final : public cScreenContext {
@@ -176,7 +176,7 @@ protected:
 
     // Makes a row current the way the game does: a jump, then frames until the change has happened.
     void GoTo(int32_t row) {
-        manager.HandleMessage(cScreenStateMachine::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[row]);
+        manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[row]);
         for (int i = 0; i < 10 && (!manager.IsCurrentRow(row) || manager.IsChangeRequested()); ++i) {
             manager.UpdateInput(0.1f, nullptr);
         }

@@ -140,7 +140,7 @@ TEST_F(FrontEndTest, AChosenLevelClearsTheOldLevelLoadsTheRecordsScriptAndStarts
     ASSERT_EQ(CurrentRow(), Row::ROW_TITLE);
     context.loadsPending = 1;
     log.Clear();
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     Frames(1);
     ASSERT_EQ(CurrentRow(), Row::ROW_FRONT_END);
     EXPECT_EQ(FrontEnd(manager).GetLevelRecord(), &record);
@@ -182,7 +182,7 @@ TEST_F(FrontEndTest, GibletBurstsAreMadeWhenGibletsAreOnAndAFailedLaunchIsReleas
     context.giblets = true;
     worldObjects.launchSucceeds = false;
     log.Clear();
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     Frames(1);
     ASSERT_EQ(CurrentRow(), Row::ROW_FRONT_END);
     EXPECT_EQ(log.Starting("AllocGib").size(), 512u);
@@ -193,9 +193,9 @@ TEST_F(FrontEndTest, GibletBurstsAreMadeWhenGibletsAreOnAndAFailedLaunchIsReleas
     EXPECT_NE(launches[0].find("(0,0,-100)"), std::string::npos);
 
     worldObjects.launchSucceeds = true;
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
+    manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
     Frames(3);
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     log.Clear();
     Frames(1);
     EXPECT_EQ(log.Starting("Launch").size(), 512u);
@@ -204,7 +204,7 @@ TEST_F(FrontEndTest, GibletBurstsAreMadeWhenGibletsAreOnAndAFailedLaunchIsReleas
 
 TEST_F(FrontEndTest, ARecordWithoutAPathLoadsNothing) {
     const cLevelRecord empty{cScreenManager::GROUP_IDS[Row::ROW_FRONT_END], nullptr, 0};
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&empty);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&empty);
     log.Clear();
     Frames(5);
     EXPECT_EQ(CurrentRow(), Row::ROW_FRONT_END);
@@ -213,7 +213,7 @@ TEST_F(FrontEndTest, ARecordWithoutAPathLoadsNothing) {
 }
 
 TEST_F(FrontEndTest, BackFromPlayLoadsTheImagesThenTheMenuLevelAndGoesToThePostGameGroup) {
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     Frames(4);
     ASSERT_EQ(CurrentRow(), Row::ROW_GAMEPLAY);
 
@@ -221,7 +221,7 @@ TEST_F(FrontEndTest, BackFromPlayLoadsTheImagesThenTheMenuLevelAndGoesToThePostG
     log.notYet["LoadFrontEndImagesTask"] = 1;
     context.loadsPending = 1;
     log.Clear();
-    manager.HandleMessage(cScreenManager::MSG_LEAVE_PLAY, 0);
+    manager.HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
     Frames(2);                                  // the leave request, then the change
     ASSERT_EQ(CurrentRow(), Row::ROW_FRONT_END);
     EXPECT_TRUE(FrontEnd(manager).IsReturnFromPlay());

@@ -74,7 +74,7 @@ TEST_F(ScreenManagerTest, AGroupBoundInARowIsActivatedByShowFirstScreenAndNeverE
     EXPECT_EQ(Count("user Init"), 1);
 
     cLevelRecord record{cScreenManager::GROUP_IDS[Row::ROW_TITLE], nullptr, 0};
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     Frames(1);
     EXPECT_EQ(CurrentRow(), Row::ROW_TITLE);
     EXPECT_TRUE(Has("user ShowFirstScreen startup " + Param(&record)));
@@ -93,13 +93,13 @@ TEST_F(ScreenManagerTest, ASecondRequestBeforeTheChangeIsIgnored) {
     Frames(2);                                  // the in-transition
     log.Clear();
 
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
+    manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
     EXPECT_TRUE(manager.IsChangeRequested());
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP,
+    manager.HandleMessage(cScreenMessages::MSG_JUMP,
                           (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_MAIN_MENU]);
     cLevelRecord record{cScreenManager::GROUP_IDS[Row::ROW_MAIN_MENU], "x.bin", 0};
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
-    manager.HandleMessage(cScreenManager::MSG_MENU_BACK, 0);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    manager.HandleMessage(cScreenMessages::MSG_MENU_BACK, 0);
     EXPECT_EQ(Count("splash BeginTransitionOut"), 1);
     EXPECT_EQ(manager.GetCurrentGroup()->GetTargetId(), cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
 
@@ -124,7 +124,7 @@ TEST_F(ScreenManagerTest, TheChangeWaitsForTheLastOutTransitionThenReleasesAndSt
 
     // Message 5: no sound, and the record goes on as the new group's parameter.
     cLevelRecord record{cScreenManager::GROUP_IDS[Row::ROW_LEVEL_SELECT], "x.bin", 0};
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     EXPECT_FALSE(Has("PlaySound MenuTrans"));
 
     Frames(2);
@@ -158,7 +158,7 @@ TEST_F(ScreenManagerTest, AnUnknownIdLeavesNoGroupAndNothingIsUpdatedOrDrawn) {
     log.Clear();
 
     const uint64_t unknown = 12345;
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP, (uintptr_t)&unknown);
+    manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&unknown);
     Frames(1);
     EXPECT_EQ(manager.GetCurrentStateId(), cStateMachine::NONE_ID);
     EXPECT_EQ(manager.GetCurrentGroup(), nullptr);
@@ -167,7 +167,7 @@ TEST_F(ScreenManagerTest, AnUnknownIdLeavesNoGroupAndNothingIsUpdatedOrDrawn) {
     log.Clear();
     manager.Render();
     manager.HandleMessage(40, 7);
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
+    manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
     Frames(2);
     EXPECT_TRUE(log.Starting("splash").empty());
     EXPECT_EQ(manager.GetCurrentGroup(), nullptr);
@@ -188,8 +188,8 @@ TEST_F(ScreenManagerTest, BeforeInitTheManagerHearsNothing) {
 
 TEST_F(ScreenManagerTest, ARequestWithoutARecordIsNoRequest) {
     manager.Init();
-    manager.HandleMessage(cScreenManager::MSG_CHANGE_GROUP, 0);
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP, 0);
+    manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, 0);
+    manager.HandleMessage(cScreenMessages::MSG_JUMP, 0);
     EXPECT_FALSE(manager.IsChangeRequested());
     Frames(2);
     EXPECT_EQ(CurrentRow(), Row::ROW_STARTUP);
@@ -215,7 +215,7 @@ TEST_F(ScreenManagerTest, BackLeadsToTheRowsBackRowOrOnlyPlaysTheSound) {
         GoTo(c.row);
         ASSERT_TRUE(manager.IsMessagePassed());
         log.Clear();
-        manager.HandleMessage(cScreenManager::MSG_MENU_BACK, 0);
+        manager.HandleMessage(cScreenMessages::MSG_MENU_BACK, 0);
         EXPECT_EQ(log.Starting("PlaySound"), std::vector<std::string>{"PlaySound MenuTrans"});
         EXPECT_FALSE(manager.IsMessagePassed());
         if (c.back == NO) {
@@ -227,7 +227,7 @@ TEST_F(ScreenManagerTest, BackLeadsToTheRowsBackRowOrOnlyPlaysTheSound) {
             Frames(1);
             EXPECT_EQ(CurrentRow(), c.back);
         }
-        manager.HandleMessage(cScreenStateMachine::MSG_JUMP,
+        manager.HandleMessage(cScreenMessages::MSG_JUMP,
                               (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_BLANK]);   // set the flag again
         Frames(1);
     }
@@ -236,7 +236,7 @@ TEST_F(ScreenManagerTest, BackLeadsToTheRowsBackRowOrOnlyPlaysTheSound) {
 TEST_F(ScreenManagerTest, AJumpPlaysTheSoundOncePerMessageAndPassesTheMessageTwice) {
     manager.Init();
     log.Clear();
-    manager.HandleMessage(cScreenStateMachine::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
+    manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
     EXPECT_EQ(Count("PlaySound MenuTrans"), 1);
     EXPECT_TRUE(manager.IsMessagePassed());
     EXPECT_EQ(manager.GetCurrentGroup()->GetTargetId(), cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
@@ -255,9 +255,9 @@ TEST_F(ScreenManagerTest, MessagesReachTheSessionOrTheCurrentGroup) {
     EXPECT_TRUE(log.calls.empty());
     EXPECT_FALSE(manager.IsMessagePassed());
 
-    manager.HandleMessage(cScreenManager::MSG_START_GAME, 9);   // nothing without a session
+    manager.HandleMessage(cScreenMessages::MSG_START_GAME, 9);   // nothing without a session
     manager.AttachSession(&session);
-    manager.HandleMessage(cScreenManager::MSG_START_GAME, 9);
+    manager.HandleMessage(cScreenMessages::MSG_START_GAME, 9);
     manager.HandleMessage(40, 7);
     const std::vector<std::string> expected = {"Background CreateDefault", "Session 1 0", "splash Notify 40 7"};
     EXPECT_EQ(log.calls, expected);
@@ -337,7 +337,7 @@ TEST_F(ScreenManagerTest, LeavingPlayOutsideTheGameplayGroupOnlySwitchesTheWeath
     manager.AttachSession(&session);
     GoTo(Row::ROW_TITLE);
     log.Clear();
-    manager.HandleMessage(cScreenManager::MSG_LEAVE_PLAY, 0);
+    manager.HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
     Frames(2);
     EXPECT_EQ(log.Starting("SetRain"), std::vector<std::string>{"SetRain worldCameras 0 2"});
     EXPECT_FALSE(manager.IsLeavePlayRequested());
@@ -357,7 +357,7 @@ TEST_F(ScreenManagerTest, LeavingPlayReleasesTheLevelAndReturnsThroughTheFrontEn
     Frames(2);
     log.Clear();
 
-    manager.HandleMessage(cScreenManager::MSG_LEAVE_PLAY, 0);
+    manager.HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
     EXPECT_TRUE(manager.IsLeavePlayRequested());
     EXPECT_EQ(log.calls, std::vector<std::string>{"SetRain worldCameras 0 2"});
     log.Clear();

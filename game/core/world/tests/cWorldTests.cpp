@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "game/core/game/cGame.h"
 #include "game/core/memory/cHeap.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
+#include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cRecordingServices.h"

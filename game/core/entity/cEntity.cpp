@@ -15,7 +15,7 @@ namespace {
 const int32_t DECAL_KIND_RAISED = 4;            // a decal of this kind sits higher above the ground
 
 // Bound to nothing until the program binds its own.
-const cEntityBinding NO_BINDING;
+constexpr cEntityBinding NO_BINDING{};
 
 } // namespace
 

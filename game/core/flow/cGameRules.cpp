@@ -354,7 +354,8 @@ void cGameRules::ReadLevelSettings() {
     settings.playersMode = PLAYERS_MODE_ONE;
     if (tweak::iNumOfPlayers.GetInt() > 1) {
         const int32_t mode = tweak::iGameplayMode.GetInt();
-        settings.playersMode = mode == PLAYERS_MODE_COOP || mode == PLAYERS_MODE_VERSUS ? mode : PLAYERS_MODE_ONE;
+        const bool twoPlayers = mode == PLAYERS_MODE_COOP || mode == PLAYERS_MODE_VERSUS;
+        settings.playersMode = twoPlayers ? mode : PLAYERS_MODE_ONE;
     }
 
     const float maxPlayTime = tweak::fMaxPlayTime.GetFloat();
@@ -454,7 +455,8 @@ void cGameRules::UpdateRules(float dt) {
         if (tweak::iLevelCounter.GetInt() < LEVEL_COUNTER_MAX) {
             tweak::iLevelCounter.SetInt(tweak::iLevelCounter.GetInt() + 1, false);
             if (GetOwner() != nullptr) {
-                GetOwner()->HandleMessage(cRulesMachineMessages::MSG_LEVEL_COUNTER_STEP, (uintptr_t)&tweak::iLevelCounter);
+                GetOwner()->HandleMessage(cRulesMachineMessages::MSG_LEVEL_COUNTER_STEP,
+                                          (uintptr_t)&tweak::iLevelCounter);
             }
         }
     }
@@ -520,7 +522,8 @@ void cGameRules::UpdateDeadPlayer(int index, cPlayer* player, float dt) {
     mRespawnTimers[index] += dt;
     players.SetInvulnerable(player, true);
     players.SetFrozen(player, true);
-    const bool staysDead = mBinding.settings->playersMode == PLAYERS_MODE_VERSUS && players.GetLives(player) == 0;
+    const bool staysDead =
+        mBinding.settings->playersMode == PLAYERS_MODE_VERSUS && players.GetLives(player) == 0;
     if (!staysDead && mRespawnTimers[index] > tweak::kfPlayerRespawnTimer.GetFloat()) {
         mBinding.context->SetDisintegrateAmount(player, 0.0f);
         players.Respawn(players.GetCharacter(player));

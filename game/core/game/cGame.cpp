@@ -12,7 +12,6 @@
 #include "game/core/services/cWorldObjectServices.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
-#include "game/core/vocabulary/cGameSettings.h"
 
 using namespace VRDX;
 
@@ -355,7 +354,8 @@ void cGame::Render() {
     if (mpRenderInterface != nullptr) {
         (void)mpRenderInterface->getViewportSize(&width, &height, &rowSize);
     }
-    const bool split = mSettings.playersMode != PLAYERS_MODE_ONE && !mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU);
+    const bool split =
+        mSettings.playersMode != PLAYERS_MODE_ONE && !mWorld.GetCameras().IsActive(cCameraSystem::MODE_MENU);
     if (split) {
         const int32_t half = (int32_t)(width / 2);
         mViewportCount = 2;

@@ -134,8 +134,8 @@ public:
     // What a model pool works with: the global resources' asset table and render list, the game's
     // input/output thread, file device and heaps.
     cModelPool::cContext GetModelPoolContext();
-    // The level that entities are listed in (the world's, once it is there); null: none. The entities reach it,
-    // the zombie and world object seams and the game-over byte through the game's entity binding.
+    // The level that entities are listed in (the world's, once it is there); null: none. The entities reach
+    // it, the zombie and world object seams and the game-over byte through the game's entity binding.
     void BindLevel(cLevel* level);
     cLevel* GetLevel() const { return mEntities.level; }
 

@@ -32,7 +32,8 @@ enum eDifficulty : int32_t {
     DIFFICULTY_EXTREME = 2,
 };
 
-// The current game's settings, set at every level start. The fields hold the values of the enumerations above.
+// The current game's settings, set at every level start; the fields hold the values of the enumerations
+// above.
 struct cGameSettings {
     int32_t playersMode = PLAYERS_MODE_ONE;     // ePlayersMode
     int32_t gameMode = GAME_MODE_FREE;          // eGameMode

@@ -7,7 +7,7 @@ struct cRulesMachineMessages {
     enum eId : uint32_t {
         MSG_HUD = 4,                            // param: the HUD record, on to the screen manager
         MSG_LEVEL_COUNTER_STEP = 5,             // param: the level counter; spawn queues reset, then as 6
-        MSG_LEVEL_COUNTER = 6,                  // param: the level counter; the managers and the script hear it
+        MSG_LEVEL_COUNTER = 6,                  // param: the level counter, for the managers and the script
         MSG_ADD_PLAY_TIME = 7,                  // param: an f32 of seconds (a pick-up), on to the rules
     };
 };

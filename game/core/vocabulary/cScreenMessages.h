@@ -26,7 +26,7 @@ struct cScreenMessages {
         MSG_SILENT_34 = 34,                     // dropped
         MSG_LEAVE_PLAY = 35,
         MSG_MENU_PAGE = 40,                     // from a menu page
-        MSG_WORLD_OBJECT = 49,                  // from a world object (the orbit camera's sweep end among them)
+        MSG_WORLD_OBJECT = 49,                  // from a world object (the orbit camera's sweep end too)
         MSG_JUMP = 32768,                       // param: a group record; the change parameter is 0
         MSG_BACK = 32769,                       // the current group's next group, when it has one
     };

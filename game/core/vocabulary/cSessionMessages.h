@@ -9,8 +9,8 @@ struct cSessionMessages {
     enum eId : uint32_t {
         MSG_START_GAME = 1,                     // the front-end state changes to play
         MSG_LEAVE_PLAY = 2,                     // the in-game state changes back to the front end
-        MSG_BOOT = 3,                           // the boot state's step to the front end; the session drops it
-        MSG_HUD = 4,                            // param: the HUD record, on to the screen manager as its HUD message
+        MSG_BOOT = 3,                           // the boot state's step to the front end; dropped after it
+        MSG_HUD = 4,                            // param: the HUD record, on to the screen manager
         MSG_PAUSE = 10,                         // param: a byte, 0 pauses and anything else resumes
     };
 };

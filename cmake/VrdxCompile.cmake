@@ -25,4 +25,34 @@ if(VRDX_BUILD_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The linker: by default the fastest one installed (mold, then lld, then gold; measured on the test command's
+# links, where the sanitized test programs are many and large); VRDX_LINKER=default keeps the compiler's own.
+set(VRDX_LINKER auto CACHE STRING "Linker: auto, default, mold, lld, gold or bfd")
+include(CheckLinkerFlag)
+set(_vrdx_linker "")
+if(VRDX_LINKER STREQUAL "auto")
+    foreach(_candidate mold lld gold)
+        check_linker_flag(CXX -fuse-ld=${_candidate} VRDX_LINKER_HAS_${_candidate})
+        if(VRDX_LINKER_HAS_${_candidate})
+            set(_vrdx_linker ${_candidate})
+            break()
+        endif()
+    endforeach()
+elseif(NOT VRDX_LINKER STREQUAL "default")
+    set(_vrdx_linker ${VRDX_LINKER})
+endif()
+if(_vrdx_linker)
+    add_link_options(-fuse-ld=${_vrdx_linker})
+endif()
+
+# Unity builds: each target compiles its sources in batches of VRDX_UNITY_BATCH files as one translation
+# unit, which spares the compiler most of the headers every file repeats. A source that cannot share a
+# translation unit sets SKIP_UNITY_BUILD_INCLUSION.
+option(VRDX_UNITY_BUILD "Compile each target's sources in batches (unity build)" OFF)
+set(VRDX_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
+if(VRDX_UNITY_BUILD)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VRDX_UNITY_BATCH})
+endif()
+
 find_package(Threads REQUIRED)

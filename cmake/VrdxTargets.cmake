@@ -76,7 +76,8 @@ endfunction()
 # THREADS marks tests that the ThreadSanitizer build runs as well.
 # GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
 # display server), with the LeakSanitizer suppressions of the GL driver libraries
-# (testing/gl/lsan-gl-driver.supp).
+# (testing/gl/lsan-gl-driver.supp), from an entry point that shuts SDL down and checks for leaks before the
+# process exits (testing/gl/GLTestMain.cpp).
 function(vrdx_test name)
     cmake_parse_arguments(ARG "THREADS;GL" "" "SOURCES;DEPS" ${ARGN})
     if(NOT VRDX_BUILD_TESTS)
@@ -86,7 +87,13 @@ function(vrdx_test name)
         return()
     endif()
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    # GL programs have their own entry point (testing/gl/GLTestMain.cpp), which takes SDL down before the leak check.
+    set(_main GTest::gtest_main)
+    if(ARG_GL)
+        set(_main vrdx_testing_gl_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock ${_main} Threads::Threads)
+    set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name})
     set(_label unit)
     if(ARG_THREADS)
         set(_label threads)
@@ -102,6 +109,23 @@ function(vrdx_test name)
         PROPERTIES LABELS ${_label} TIMEOUT 300 ${_environment})
 endfunction()
 
+# vrdx_test_targets(): the targets vrdx_tests (every test program and the generated files the tests read) and
+# vrdx_fuzzers (every fuzz target), so that a build for one stage of scripts/test.sh builds only what it runs.
+function(vrdx_test_targets)
+    add_custom_target(vrdx_tests)
+    get_property(_tests GLOBAL PROPERTY VRDX_TEST_TARGETS)
+    foreach(_target IN LISTS _tests ITEMS vrdx_content_files vrdx_test_scene_files)
+        if(TARGET ${_target})
+            add_dependencies(vrdx_tests ${_target})
+        endif()
+    endforeach()
+    add_custom_target(vrdx_fuzzers)
+    get_property(_fuzzers GLOBAL PROPERTY VRDX_FUZZER_TARGETS)
+    if(_fuzzers)
+        add_dependencies(vrdx_fuzzers ${_fuzzers})
+    endif()
+endfunction()
+
 # vrdx_bench(<name> SOURCES ... [DEPS ...])
 function(vrdx_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -110,17 +134,24 @@ function(vrdx_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
 
-# vrdx_fuzzer(<name> SOURCES ... [DEPS ...])
+# vrdx_fuzzer(<name> SOURCES ... [DEPS ...] [OPTIONS ...])
 # A reader of outside bytes under fuzzing; its seed inputs live in fuzz/corpus/<name>/.
 # The fuzz build makes a libFuzzer target of it; the test build makes <name>_replay, which a
 # test runs over the corpus so every saved input is checked under the sanitizers.
+# OPTIONS are the libFuzzer flags every run of the target takes (default -max_len=65536: inputs up to
+# 64 KiB); the fuzz build lists them beside the target in fuzzers.txt for scripts/lib/run-fuzzers.sh.
 function(vrdx_fuzzer name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;OPTIONS" ${ARGN})
+    if(NOT ARG_OPTIONS)
+        set(ARG_OPTIONS -max_len=65536)
+    endif()
     if(VRDX_BUILD_FUZZ)
         add_executable(${name} ${ARG_SOURCES})
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-        set_property(GLOBAL APPEND PROPERTY VRDX_FUZZERS ${name})
+        list(JOIN ARG_OPTIONS " " _options)
+        set_property(GLOBAL APPEND PROPERTY VRDX_FUZZERS "${name} ${_options}")
+        set_property(GLOBAL APPEND PROPERTY VRDX_FUZZER_TARGETS ${name})
     elseif(VRDX_BUILD_TESTS AND NOT VRDX_THREAD_TESTS_ONLY)
         # FuzzedDataProvider.h ships with clang's runtime; g++ builds take a copy of that one header.
         file(GLOB _vrdx_fuzzer_headers /usr/lib/llvm-*/lib/clang/*/include/fuzzer/FuzzedDataProvider.h)
@@ -130,6 +161,7 @@ function(vrdx_fuzzer name)
         add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp)
         target_include_directories(${name}_replay SYSTEM PRIVATE ${_vrdx_fuzzer_include})
         target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+        set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name}_replay)
         add_test(NAME ${name}.corpus COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
         set_tests_properties(${name}.corpus PROPERTIES LABELS unit TIMEOUT 300)
     endif()

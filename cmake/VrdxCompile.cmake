@@ -45,14 +45,4 @@ if(_vrdx_linker)
     add_link_options(-fuse-ld=${_vrdx_linker})
 endif()
 
-# Unity builds: each target compiles its sources in batches of VRDX_UNITY_BATCH files as one translation
-# unit, which spares the compiler most of the headers every file repeats. A source that cannot share a
-# translation unit sets SKIP_UNITY_BUILD_INCLUSION.
-option(VRDX_UNITY_BUILD "Compile each target's sources in batches (unity build)" OFF)
-set(VRDX_UNITY_BATCH 8 CACHE STRING "Sources per unity batch")
-if(VRDX_UNITY_BUILD)
-    set(CMAKE_UNITY_BUILD ON)
-    set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VRDX_UNITY_BATCH})
-endif()
-
 find_package(Threads REQUIRED)

@@ -102,6 +102,8 @@ vrdx_print_stages() {
     fi
 }
 trap 'vrdx_print_stages; rm -f "$vrdx_times_file"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 vrdx_ctest() {
     local folder=$1

@@ -11,7 +11,7 @@
 #      as many at once as there are processors.
 # At the end (also when a stage fails) it prints each stage's wall time and processor time, the total, and
 # the figure extrapolated to a 2-processor machine, with a warning when that passes the budget of 40 minutes.
-# Environment: VRDX_FUZZ_SECONDS (default 250) is the fuzzing stage's total wall time; VRDX_SKIP_TSAN=1 and
+# Environment: VRDX_FUZZ_SECONDS (default 260) is the fuzzing stage's total wall time; VRDX_SKIP_TSAN=1 and
 # VRDX_SKIP_FUZZ=1 skip those stages.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
@@ -150,7 +150,7 @@ if [ "${VRDX_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
         -DVRDX_BUILD_BENCH=OFF
     vrdx_stage "build fuzz" work vrdx_build fuzz vrdx_fuzzers
     vrdx_stage "fuzzing" budget "$VRDX_ROOT/scripts/lib/run-fuzzers.sh" "$VRDX_ROOT/build/fuzz" \
-        "${VRDX_FUZZ_SECONDS:-250}" "$VRDX_JOBS"
+        "${VRDX_FUZZ_SECONDS:-260}" "$VRDX_JOBS"
 fi
 
 vrdx_log "all tests passed"

@@ -2,7 +2,8 @@
 # run-fuzzers.sh <fuzz build folder> <total seconds> [jobs]: runs every fuzz target built there, starting
 # from its seeds in fuzz/corpus/<target>/ (new inputs go to a scratch copy), within a total wall-time budget.
 # The targets share the processors: as many run at once as there are processors (or jobs), and each gets
-# the same time, total * jobs / targets seconds (at least 1). Each line of fuzzers.txt names a target and
+# the same time: the budget over the rounds of jobs targets it takes, total / ceil(targets / jobs) seconds
+# (at least 1). Each line of fuzzers.txt names a target and
 # the libFuzzer options it always runs with (vrdx_fuzzer's OPTIONS, e.g. -max_len=65536).
 # Prints each target's executions; fails, after every target has run, when any target failed.
 set -euo pipefail
@@ -25,7 +26,8 @@ done <"$list"
 count=${#targets[@]}
 [ "$count" -gt 0 ] || { echo "no fuzz targets"; exit 0; }
 [ "$jobs" -le "$count" ] || jobs=$count
-seconds=$((total * jobs / count))
+rounds=$(((count + jobs - 1) / jobs))
+seconds=$((total / rounds))
 [ "$seconds" -ge 1 ] || seconds=1
 echo "fuzzing $count targets, $jobs at a time, ${seconds}s each (budget ${total}s)"
 

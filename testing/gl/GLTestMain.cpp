@@ -2,9 +2,10 @@
 //
 // After the tests it shuts SDL down whole, which closes whatever window and context a test left and with
 // them the GL driver's worker threads, and then runs the leak check itself, while the process is down to
-// this one thread and every library is still whole. Left to the sanitizer's own exit handler, the check
-// would run after the driver libraries' destructors, as the very last of them, and under load its thread
-// stopper could catch the driver's teardown half done and fail the whole program after its tests passed.
+// this one thread and every library is still whole. Left to the sanitizer, the check runs from the
+// sanitizer runtime's own library destructor, the last of all, after the GL driver's and LLVM's
+// destructors have torn their state down; under a heavy parallel load that late check failed in its
+// thread stopper ("Tracer caught signal 11") after every test had passed.
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

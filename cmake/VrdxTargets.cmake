@@ -76,8 +76,7 @@ endfunction()
 # THREADS marks tests that the ThreadSanitizer build runs as well.
 # GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
 # display server), with the LeakSanitizer suppressions of the GL driver libraries
-# (testing/gl/lsan-gl-driver.supp), from an entry point that shuts SDL down and checks for leaks before the
-# process exits (testing/gl/GLTestMain.cpp).
+# (testing/gl/lsan-gl-driver.supp).
 function(vrdx_test name)
     cmake_parse_arguments(ARG "THREADS;GL" "" "SOURCES;DEPS" ${ARGN})
     if(NOT VRDX_BUILD_TESTS)

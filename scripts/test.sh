@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Sets up everything and runs every test:
 #   1. installs the missing Debian packages and checks the sources (scripts/lib/check-sources.sh),
-#   2. builds all tests under AddressSanitizer and UndefinedBehaviorSanitizer (the build generates the demo
-#      content, build/asan/content, with the content tool) and runs them,
-#   3. builds the whole suite (and the benchmarks, which do not run) as a plain optimised release build
-#      without sanitizers, build/plain, and runs every test again: faults that the sanitizers' own
-#      allocators hide (a freed block that a plain heap hands out again at once) show there,
-#   4. builds and runs the threading tests under ThreadSanitizer,
-#   5. when clang is there, builds the libFuzzer targets and runs each briefly on its seeds.
-# Environment: VRDX_FUZZ_SECONDS (default 20) bounds each fuzz run; VRDX_SKIP_TSAN=1 and
+#   2. builds everything with all tests under AddressSanitizer and UndefinedBehaviorSanitizer (the build
+#      generates the demo content, build/asan/content, with the content tool) and runs the tests,
+#   3. builds the test programs as a plain optimised release build without sanitizers, build/plain, and runs
+#      every test again: faults that the sanitizers' own allocators hide (a freed block that a plain heap hands
+#      out again at once) show there,
+#   4. builds and runs the threading tests under ThreadSanitizer, on the content the first build generated,
+#   5. when clang is there, builds the libFuzzer targets and runs them on their seeds within a total budget,
+#      as many at once as there are processors.
+# At the end (also when a stage fails) it prints each stage's wall time and processor time, the total, and
+# the figure extrapolated to a 2-processor machine, with a warning when that passes the budget of 40 minutes.
+# Environment: VRDX_FUZZ_SECONDS (default 260) is the fuzzing stage's total wall time; VRDX_SKIP_TSAN=1 and
 # VRDX_SKIP_FUZZ=1 skip those stages.
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
+
+VRDX_BUDGET_SECONDS=2400
 
 # The headless game run's wall time, a figure for the log (the run's test prints it; passing tests are quiet).
 vrdx_print_wall_time() {
@@ -19,39 +24,133 @@ vrdx_print_wall_time() {
         sed "s/^/$1: /" || true
 }
 
-vrdx_install_packages "${VRDX_PACKAGES[@]}"
-"$VRDX_ROOT/scripts/lib/check-sources.sh"
+# vrdx_children_cpu_ms <variable>: sets the variable to the processor time (user + system) of the script's
+# finished children so far, in milliseconds. 'times' runs in this shell: a subshell would count only its own.
+vrdx_times_file=$(mktemp)
+vrdx_children_cpu_ms() {
+    times >"$vrdx_times_file"
+    local line total=0 field minutes seconds
+    line=$(tail -n 1 "$vrdx_times_file")
+    for field in $line; do
+        minutes=${field%%m*}
+        seconds=${field#*m}
+        seconds=${seconds%s}
+        total=$((total + minutes * 60000 + 10#${seconds%.*} * 1000 + 10#${seconds#*.}))
+    done
+    printf -v "$1" '%s' "$total"
+}
+
+vrdx_stage_names=()
+vrdx_stage_walls=()
+vrdx_stage_cpus=()
+vrdx_stage_kinds=()
+
+# vrdx_stage <name> <work|budget> <command...>: runs one stage and records its wall and processor time. A
+# 'work' stage takes its processor time over two processors on a 2-processor machine; a 'budget' stage (the
+# fuzzing, bound by its own wall time) takes the same wall time everywhere.
+vrdx_stage() {
+    local name=$1 kind=$2
+    shift 2
+    local start cpu after
+    start=$(date +%s%N)
+    vrdx_children_cpu_ms cpu
+    vrdx_stage_names+=("$name")
+    vrdx_stage_kinds+=("$kind")
+    vrdx_stage_walls+=(-1)
+    vrdx_stage_cpus+=(0)
+    "$@"
+    local last=$((${#vrdx_stage_names[@]} - 1))
+    vrdx_stage_walls[last]=$((($(date +%s%N) - start) / 1000000))
+    vrdx_children_cpu_ms after
+    vrdx_stage_cpus[last]=$((after - cpu))
+}
+
+vrdx_format_seconds() {
+    local ms=$1
+    printf '%d:%02d' $((ms / 60000)) $((ms / 1000 % 60))
+}
+
+# Prints the stage table and the budget line; a stage that did not finish shows as failed.
+vrdx_print_stages() {
+    local processors
+    processors=$(nproc 2>/dev/null || echo 2)
+    local i wall cpu estimate total=0 totalCpu=0 totalEstimate=0
+    printf '\n== stage times (wall, processor time; 2-processor figure) on %s processors, load %s\n' \
+        "$processors" "$(cut -d ' ' -f 1-3 /proc/loadavg 2>/dev/null || echo '?')"
+    for i in "${!vrdx_stage_names[@]}"; do
+        wall=${vrdx_stage_walls[i]}
+        if [ "$wall" -lt 0 ]; then
+            printf '   %-22s failed\n' "${vrdx_stage_names[i]}"
+            continue
+        fi
+        cpu=${vrdx_stage_cpus[i]}
+        estimate=$wall
+        if [ "${vrdx_stage_kinds[i]}" = work ] && [ "$processors" -gt 2 ] && [ $((cpu / 2)) -gt "$wall" ]; then
+            estimate=$((cpu / 2))
+        fi
+        total=$((total + wall))
+        totalCpu=$((totalCpu + cpu))
+        totalEstimate=$((totalEstimate + estimate))
+        printf '   %-22s %7s %9s %7s\n' "${vrdx_stage_names[i]}" "$(vrdx_format_seconds "$wall")" \
+            "$(vrdx_format_seconds "$cpu")" "$(vrdx_format_seconds "$estimate")"
+    done
+    printf '   %-22s %7s %9s %7s\n' total "$(vrdx_format_seconds "$total")" "$(vrdx_format_seconds "$totalCpu")" \
+        "$(vrdx_format_seconds "$totalEstimate")"
+    if [ "$totalEstimate" -gt $((VRDX_BUDGET_SECONDS * 1000)) ]; then
+        printf 'warning: on 2 processors the test command would take about %s, over its budget of %d minutes\n' \
+            "$(vrdx_format_seconds "$totalEstimate")" $((VRDX_BUDGET_SECONDS / 60))
+    fi
+}
+trap 'vrdx_print_stages; rm -f "$vrdx_times_file"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+vrdx_ctest() {
+    local folder=$1
+    shift
+    ctest --test-dir "$VRDX_ROOT/build/$folder" -j "$VRDX_JOBS" --output-on-failure "$@"
+}
+
+vrdx_checks() {
+    vrdx_install_packages "${VRDX_PACKAGES[@]}"
+    "$VRDX_ROOT/scripts/lib/check-sources.sh"
+}
+vrdx_stage "packages, source check" work vrdx_checks
 
 vrdx_log "tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-vrdx_configure asan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=address,undefined
-vrdx_build asan
+vrdx_stage "configure asan" work vrdx_configure asan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=address,undefined \
+    -DVRDX_BUILD_BENCH=OFF
+vrdx_stage "build asan" work vrdx_build asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$VRDX_ROOT/build/asan" -j "$VRDX_JOBS" --output-on-failure --timeout 600
+vrdx_stage "test asan" work vrdx_ctest asan --timeout 600
 unset ASAN_OPTIONS UBSAN_OPTIONS
 vrdx_print_wall_time asan
 
 vrdx_log "tests in a plain release build"
-vrdx_configure plain -DCMAKE_BUILD_TYPE=Release
-vrdx_build plain
-ctest --test-dir "$VRDX_ROOT/build/plain" -j "$VRDX_JOBS" --output-on-failure --timeout 600
+vrdx_stage "configure plain" work vrdx_configure plain -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_BENCH=OFF
+vrdx_stage "build plain" work vrdx_build plain vrdx_tests
+vrdx_stage "test plain" work vrdx_ctest plain --timeout 600
 vrdx_print_wall_time plain
 
 if [ "${VRDX_SKIP_TSAN:-0}" != 1 ]; then
     vrdx_log "threading tests under ThreadSanitizer"
-    vrdx_configure tsan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=thread -DVRDX_THREAD_TESTS_ONLY=ON \
-        -DVRDX_BUILD_BENCH=OFF
-    vrdx_build tsan
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --test-dir "$VRDX_ROOT/build/tsan" -j "$VRDX_JOBS" -L threads --output-on-failure --timeout 900
+    vrdx_stage "configure tsan" work vrdx_configure tsan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=thread \
+        -DVRDX_THREAD_TESTS_ONLY=ON -DVRDX_BUILD_BENCH=OFF -DVRDX_CONTENT_FROM="$VRDX_ROOT/build/asan/content"
+    vrdx_stage "build tsan" work vrdx_build tsan vrdx_tests
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    vrdx_stage "test tsan" work vrdx_ctest tsan -L threads --timeout 900
+    unset TSAN_OPTIONS
 fi
 
 if [ "${VRDX_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
     vrdx_log "fuzz targets"
-    vrdx_configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DVRDX_SANITIZE=address,undefined -DVRDX_BUILD_FUZZ=ON -DVRDX_BUILD_TESTS=OFF -DVRDX_BUILD_BENCH=OFF
-    vrdx_build fuzz
-    "$VRDX_ROOT/scripts/lib/run-fuzzers.sh" "$VRDX_ROOT/build/fuzz" "${VRDX_FUZZ_SECONDS:-20}"
+    vrdx_stage "configure fuzz" work vrdx_configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DVRDX_SANITIZE=address,undefined -DVRDX_BUILD_FUZZ=ON -DVRDX_BUILD_TESTS=OFF \
+        -DVRDX_BUILD_BENCH=OFF
+    vrdx_stage "build fuzz" work vrdx_build fuzz vrdx_fuzzers
+    vrdx_stage "fuzzing" budget "$VRDX_ROOT/scripts/lib/run-fuzzers.sh" "$VRDX_ROOT/build/fuzz" \
+        "${VRDX_FUZZ_SECONDS:-260}" "$VRDX_JOBS"
 fi
 
 vrdx_log "all tests passed"

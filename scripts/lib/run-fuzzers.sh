@@ -1,23 +1,85 @@
 #!/usr/bin/env bash
-# run-fuzzers.sh <fuzz build folder> <seconds>: runs every fuzz target built there for the
-# given time, starting from its seeds in fuzz/corpus/<target>/ (new inputs go to a scratch copy).
+# run-fuzzers.sh <fuzz build folder> <total seconds> [jobs]: runs every fuzz target built there, starting
+# from its seeds in fuzz/corpus/<target>/ (new inputs go to a scratch copy), within a total wall-time budget.
+# The targets share the processors: as many run at once as there are processors (or jobs), and each gets
+# the same time: the budget over the rounds of jobs targets it takes, total / ceil(targets / jobs) seconds
+# (at least 1). Each line of fuzzers.txt names a target and
+# the libFuzzer options it always runs with (vrdx_fuzzer's OPTIONS, e.g. -max_len=65536).
+# Prints each target's executions; fails, after every target has run, when any target failed.
 set -euo pipefail
 build=$1
-seconds=$2
+total=$2
+jobs=${3:-$(nproc 2>/dev/null || echo 2)}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 list="$build/fuzzers.txt"
 [ -f "$list" ] || { echo "no fuzz targets"; exit 0; }
-while read -r target; do
+case "$total" in '' | *[!0-9]*) echo "the fuzzing budget must be a whole number of seconds: '$total'" >&2; exit 2 ;; esac
+case "$jobs" in '' | 0 | *[!0-9]*) echo "the number of fuzzing jobs must be a positive number: '$jobs'" >&2; exit 2 ;; esac
+
+targets=()
+options=()
+while read -r target rest; do
     [ -n "$target" ] || continue
-    work=$(mktemp -d)
-    if [ -d "$root/fuzz/corpus/$target" ]; then
-        cp -r "$root/fuzz/corpus/$target/." "$work/"
-    fi
-    echo "fuzzing $target for ${seconds}s"
-    "$build/fuzz/$target" -max_total_time="$seconds" -print_final_stats=0 "$work" >"$work.log" 2>&1 || {
-        tail -n 60 "$work.log"
-        echo "fuzz target $target failed"
-        exit 1
-    }
-    rm -rf "$work" "$work.log"
+    targets+=("$target")
+    options+=("$rest")
 done <"$list"
+count=${#targets[@]}
+[ "$count" -gt 0 ] || { echo "no fuzz targets"; exit 0; }
+[ "$jobs" -le "$count" ] || jobs=$count
+rounds=$(((count + jobs - 1) / jobs))
+seconds=$((total / rounds))
+[ "$seconds" -ge 1 ] || seconds=1
+echo "fuzzing $count targets, $jobs at a time, ${seconds}s each (budget ${total}s)"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# run_target <index>: one libFuzzer run in its own scratch folder; its log stays for the summary.
+run_target() {
+    local target=${targets[$1]}
+    local work="$scratch/$target"
+    mkdir -p "$work/corpus"
+    if [ -d "$root/fuzz/corpus/$target" ]; then
+        cp -r "$root/fuzz/corpus/$target/." "$work/corpus/"
+    fi
+    # The options are libFuzzer flags from the build's own list, split on blanks on purpose.
+    # shellcheck disable=SC2086
+    if "$build/fuzz/$target" ${options[$1]} -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
+        touch "$work/passed"
+    fi
+}
+
+running=0
+for i in "${!targets[@]}"; do
+    if [ "$running" -ge "$jobs" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    run_target "$i" &
+    running=$((running + 1))
+done
+wait || true
+
+failed=()
+for target in "${targets[@]}"; do
+    work="$scratch/$target"
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
+    if [ -f "$work/passed" ]; then
+        printf '  %-32s %10s executions\n' "$target" "${runs:-?}"
+    else
+        tail -n 60 "$work/log"
+        for artifact in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
+            [ -e "$artifact" ] || continue
+            mkdir -p "$build/artifacts"
+            cp "$artifact" "$build/artifacts/$target-$(basename "$artifact")"
+            echo "kept the failing input as build/$(basename "$build")/artifacts/$target-$(basename "$artifact")"
+        done
+        echo "fuzz target $target failed"
+        failed+=("$target")
+    fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "failed fuzz targets: ${failed[*]}"
+    exit 1
+fi

@@ -123,7 +123,7 @@ static const PAttributeDescriptor weightsAttributes[] = {
 
 PElementType PMorphModifierWeightsUserDataObject::staticType(
     "MORPHMODIFIERWEIGHTS", &PObject::createFunction<PMorphModifierWeightsUserDataObject>, &PObject::staticType,
-    weightsAttributes, 1);
+    weightsAttributes);
 PElementType PMorphModifierWeightsUserDataObject::weightsType("WEIGHTS", nullptr, nullptr, nullptr, 0);
 
 PMorphModifierWeightsUserDataObject::~PMorphModifierWeightsUserDataObject() {

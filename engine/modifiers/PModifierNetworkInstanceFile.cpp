@@ -144,18 +144,18 @@ uint32_t dataTypeBytes(uint32_t id) {
 PElementType PModifierNetworkInstance::staticType("MODIFIERNETWORKINSTANCE",
                                                   &PObject::createFunction<PModifierNetworkInstance>,
                                                   &PRenderStreamInstance::staticType, instanceAttributes);
-PElementType PModifierNetworkInstance::modifierInputType("MODIFIERNETWORKINSTANCEMODIFIERINPUT", nullptr, nullptr,
-                                                         inputAttributes);
-PElementType PModifierNetworkInstance::dynamicStreamType("MODIFIERNETWORKINSTANCEDYNAMICSTREAM", nullptr, nullptr,
-                                                         dynamicStreamAttributes);
+PElementType PModifierNetworkInstance::modifierInputType("MODIFIERNETWORKINSTANCEMODIFIERINPUT", nullptr,
+                                                         nullptr, inputAttributes);
+PElementType PModifierNetworkInstance::dynamicStreamType("MODIFIERNETWORKINSTANCEDYNAMICSTREAM", nullptr,
+                                                         nullptr, dynamicStreamAttributes);
 PElementType PModifierNetworkInstance::compileType("MODIFIERNETWORKINSTANCECOMPILE", nullptr, nullptr,
                                                    compileAttributes);
 PElementType PModifierNetworkInstance::uniqueInputType("MODIFIERNETWORKINSTANCEUNIQUEINPUT", nullptr, nullptr,
                                                        uniqueInputAttributes);
 PElementType PModifierNetworkInstance::uniqueModifierInputType("MODIFIERNETWORKINSTANCEUNIQUEMODIFIERINPUT",
                                                                nullptr, nullptr, nullptr, 0);
-PElementType PModifierNetworkInstance::dynamicStreamTypeType("MODIFIERNETWORKINSTANCEDYNAMICSTREAMTYPE", nullptr,
-                                                             nullptr, typeAttributes);
+PElementType PModifierNetworkInstance::dynamicStreamTypeType("MODIFIERNETWORKINSTANCEDYNAMICSTREAMTYPE",
+                                                             nullptr, nullptr, typeAttributes);
 PElementType PModifierNetworkInstance::packetSizeIdsType("MODIFIERNETWORKINSTANCEPACKETSIZEIDS", nullptr, nullptr,
                                                          nullptr, 0);
 PElementType PModifierNetworkInstance::packetSizeSourcesType("MODIFIERNETWORKINSTANCEPACKETSIZESOURCES", nullptr,
@@ -166,9 +166,10 @@ PElementType PModifierNetworkInstance::inputElementSizesType("MODIFIERNETWORKINS
                                                              nullptr, nullptr, 0);
 PElementType PModifierNetworkInstance::inputRealignFlagsType("MODIFIERNETWORKINSTANCEINPUTREALIGNFLAGS", nullptr,
                                                              nullptr, nullptr, 0);
-PElementType PModifierNetworkMultiInstance::staticType("MODIFIERNETWORKMULTIINSTANCE",
-                                                       &PObject::createFunction<PModifierNetworkMultiInstance>,
-                                                       &PModifierNetworkInstance::staticType, multiAttributes);
+PElementType
+    PModifierNetworkMultiInstance::staticType("MODIFIERNETWORKMULTIINSTANCE",
+                                              &PObject::createFunction<PModifierNetworkMultiInstance>,
+                                              &PModifierNetworkInstance::staticType, multiAttributes);
 
 PElementType* const PModifierNetworkInstance::fileTypes[] = {
     &PDynamicStream::staticType,

@@ -51,8 +51,7 @@ namespace VRDX {
 
 ===============================================================================
 */
-template <typename T, T* T::*Next, const char* T::*Name = nullptr>
-class PRegistry {
+template <typename T, T* T::*Next, const char* T::*Name = nullptr> class PRegistry {
 public:
     constexpr PRegistry() = default;
     PRegistry(const PRegistry&) = delete;
@@ -81,9 +80,7 @@ public:
     }
 
     // The first listed record of exactly this name; null for a null name or when none.
-    T* find(const char* name) const
-        requires(Name != nullptr)
-    {
+    T* find(const char* name) const requires(Name != nullptr) {
         if (name == nullptr) {
             return nullptr;
         }
@@ -94,9 +91,7 @@ public:
     }
 
     // Lists the record first after checking its name (see above).
-    PResult add(T* record)
-        requires(Name != nullptr)
-    {
+    PResult add(T* record) requires(Name != nullptr) {
         if (record == nullptr || record->*Name == nullptr) {
             return PE_INSUFFICIENT_DATA;
         }

@@ -15,7 +15,7 @@ static const uint32_t POOL_GROW_COUNT = 10;
 // code stay listed across shut-down and a later start-up (terminate frees only the owned records and their
 // pool, which the first findOrCreate that needs a record makes).
 constinit PRegistry<PUserAttributeSemantic, &PUserAttributeSemantic::next, &PUserAttributeSemantic::name>
-    PUserAttributeSemantic::registry; // registration
+    PUserAttributeSemantic::registry;           // registration
 static PFreelist* pool = nullptr;               // registration
 static PSpinLock lock;                          // registration
 

@@ -51,7 +51,6 @@ public:
 private:
     PUserAttributeSemantic(const char* name, bool owned); // fills the record only; the caller lists it
 
-
     const char* name;
     PUserAttributeSemantic* next = nullptr;
     uint8_t owned;

@@ -15,7 +15,8 @@ void PFileParser::registerParser(PFileParser* parser) {
     // Inserting a listed record again would close the list into a ring.
     (void)registry.remove(parser);
     const uint32_t priority = parser->priority;
-    registry.insertBefore(parser, [priority](const PFileParser* listed) { return listed->priority >= priority; });
+    registry.insertBefore(parser,
+                          [priority](const PFileParser* listed) { return listed->priority >= priority; });
 }
 
 void PFileParser::unregisterParser(PFileParser* parser) {

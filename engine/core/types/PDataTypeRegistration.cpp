@@ -12,7 +12,8 @@ uint32_t nextRegisteredId = DATA_TYPE_FIRST_REGISTERED;
 
 constinit PRegistry<PDataTypeRegistration, &PDataTypeRegistration::next> PDataTypeRegistration::registry;
 
-PDataTypeRegistration::PDataTypeRegistration(PDataTypeInfo& typeEntry) : id(nextRegisteredId++), entry(&typeEntry) {
+PDataTypeRegistration::PDataTypeRegistration(PDataTypeInfo& typeEntry)
+    : id(nextRegisteredId++), entry(&typeEntry) {
     typeEntry.id = id;
     registry.pushFront(this);
 }

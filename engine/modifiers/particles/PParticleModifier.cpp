@@ -12,7 +12,8 @@ template <typename Registry> const PModifier* findName(const Registry& registry,
     }
     const auto* mixin = registry.findIf([name](const auto* listed) {
         const PModifier* modifier = listed->getModifier();
-        return modifier != nullptr && modifier->getName() != nullptr && std::strcmp(modifier->getName(), name) == 0;
+        return modifier != nullptr && modifier->getName() != nullptr &&
+               std::strcmp(modifier->getName(), name) == 0;
     });
     return mixin != nullptr ? mixin->getModifier() : nullptr;
 }

@@ -163,10 +163,12 @@ PResult writeTypeName(PParser* writer, int32_t index, const PRenderDataType* typ
 PElementType PParticleModifierBehavior::staticType("PARTICLEMODIFIERBEHAVIOR",
                                                    &PObject::createFunction<PParticleModifierBehavior>,
                                                    &PObject::staticType, behaviorAttributes);
-PElementType PParticleModifierBehavior::elementType("PARTICLEBEHAVIORELEMENT", nullptr, nullptr, elementAttributes);
+PElementType PParticleModifierBehavior::elementType("PARTICLEBEHAVIORELEMENT", nullptr, nullptr,
+                                                    elementAttributes);
 PElementType PParticleModifierBehavior::animationType("PARTICLEBEHAVIORANIMATION", nullptr, nullptr,
                                                       animationAttributes);
-PElementType PParticleModifierBehavior::sortMappingType("PARTICLESORTMAPPING", nullptr, nullptr, mappingAttributes);
+PElementType PParticleModifierBehavior::sortMappingType("PARTICLESORTMAPPING", nullptr, nullptr,
+                                                        mappingAttributes);
 
 void PParticleModifierBehavior::registerTypes() {
     staticType.registerType();

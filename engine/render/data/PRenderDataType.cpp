@@ -27,7 +27,8 @@ constinit PRenderDataType PRenderDataType::skinnableBinormal("SkinnableBinormal"
 constinit PRenderDataType PRenderDataType::skinWeights("SkinWeights");
 constinit PRenderDataType PRenderDataType::skinIndices("SkinIndices");
 
-constinit PRegistry<PRenderDataType, &PRenderDataType::next, &PRenderDataType::name> PRenderDataType::registry;
+constinit PRegistry<PRenderDataType, &PRenderDataType::next, &PRenderDataType::name>
+    PRenderDataType::registry;
 
 PResult PRenderDataType::registerType(PRenderDataType* type) {
     return registry.add(type);

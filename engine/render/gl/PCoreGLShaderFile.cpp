@@ -43,8 +43,8 @@ static const PAttributeDescriptor mappingAttributes[] = {
     {"mapping", &PCoreGLShader::attributeMapping, ATTRIBUTE_TEXT},
 };
 
-PElementType PCoreGLShader::staticType("GLSHADER", &PObject::createFunction<PCoreGLShader>, &PShader::staticType,
-                                       shaderAttributes);
+PElementType PCoreGLShader::staticType("GLSHADER", &PObject::createFunction<PCoreGLShader>,
+                                       &PShader::staticType, shaderAttributes);
 PElementType PCoreGLShader::passType("GLPASS", nullptr, nullptr, passAttributes);
 PElementType PCoreGLShader::stateType("GLSTATE", nullptr, nullptr, nullptr, 0);
 PElementType PCoreGLShader::fixedStateType("GLFIXEDSTATE", nullptr, nullptr, fixedStateAttributes);

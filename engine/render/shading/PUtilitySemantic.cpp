@@ -133,8 +133,8 @@ const PRenderDataType* PUtilitySemantic::findUserBinding(const char* name) {
 }
 
 const char* PUtilitySemantic::findUserBindingName(const PRenderDataType* renderType) {
-    const PSemanticBinding* binding =
-        userBindings.findIf([renderType](const PSemanticBinding* listed) { return listed->renderType == renderType; });
+    const PSemanticBinding* binding = userBindings.findIf(
+        [renderType](const PSemanticBinding* listed) { return listed->renderType == renderType; });
     return binding != nullptr ? binding->name : nullptr;
 }
 
@@ -217,7 +217,8 @@ void PUtilitySemantic::dumpBindings(bool withUserBindings) {
 
 void PUtilitySemantic::dumpUserBindings() {
     uint32_t row = 0;
-    for (const PSemanticBinding* binding = userBindings.getFirst(); binding != nullptr; binding = binding->next) {
+    for (const PSemanticBinding* binding = userBindings.getFirst(); binding != nullptr;
+         binding = binding->next) {
         printBinding(row++, binding->name != nullptr ? binding->name : "", binding->renderType);
     }
 }

@@ -54,7 +54,7 @@ TEST(PRegistryTest, AddAnswersAndOrder) {
     EXPECT_EQ(otherA.next, nullptr);
     EXPECT_EQ(registry.find("a"), &a);
     EXPECT_EQ(registry.find("b"), &b);
-    EXPECT_EQ(registry.find("A"), nullptr);   // exact names
+    EXPECT_EQ(registry.find("A"), nullptr); // exact names
     EXPECT_EQ(registry.find("c"), nullptr);
     EXPECT_EQ(registry.find(nullptr), nullptr);
 }
@@ -67,7 +67,10 @@ TEST(PRegistryTest, RemoveKeepsTheRestInOrder) {
         const char* listAfter;
     };
     const Case cases[] = {
-        {"d", true, "c,b,a"}, {"b", true, "d,c,a"}, {"a", true, "d,c,b"}, {"x", false, "d,c,b,a"},
+        {"d", true, "c,b,a"},
+        {"b", true, "d,c,a"},
+        {"a", true, "d,c,b"},
+        {"x", false, "d,c,b,a"},
     };
     for (const Case& c : cases) {
         Record a{"a"}, b{"b"}, cc{"c"}, d{"d"}, x{"x"};
@@ -95,7 +98,9 @@ TEST(PRegistryTest, RemoveKeepsTheRestInOrder) {
 TEST(PRegistryTest, InsertBeforeKeepsPriorityOrder) {
     Record r1{"1a", 1}, r5{"5", 5}, r3{"3", 3}, r1b{"1b", 1}, r9{"9", 9};
     PlainRegistry registry;
-    const auto atOrAbove = [](int priority) { return [priority](const Record* r) { return r->priority >= priority; }; };
+    const auto atOrAbove = [](int priority) {
+        return [priority](const Record* r) { return r->priority >= priority; };
+    };
     for (Record* r : {&r1, &r5, &r3, &r1b, &r9}) {
         registry.insertBefore(r, atOrAbove(r->priority));
     }

@@ -42,7 +42,7 @@ PUserAttributeSemantic* PUserAttributeSemantic::find(const char* name) {
 }
 
 PResult PUserAttributeSemantic::registerSemantic(PUserAttributeSemantic* semantic) {
-    if (semantic->name == nullptr) {
+    if (semantic == nullptr || semantic->name == nullptr) {
         return PE_INSUFFICIENT_DATA;
     }
     PSpinLockScope scope(lock);

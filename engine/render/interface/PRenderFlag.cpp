@@ -27,7 +27,7 @@ PRenderFlag* PRenderFlag::getFirst() {
 }
 
 PResult PRenderFlag::registerFlag(PRenderFlag* flag) {
-    if (flag->name == nullptr) {
+    if (flag == nullptr || flag->name == nullptr) {
         return PE_INSUFFICIENT_DATA;
     }
     if (find(flag->name) != nullptr) {

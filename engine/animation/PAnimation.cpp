@@ -40,10 +40,9 @@ static const PAttributeDescriptor constantChannelAttributes[] = {
 };
 
 PElementType PAnimation::staticType("ANIMATION", &PObject::createFunction<PAnimation>, &PObject::staticType,
-                                    animationAttributes, 4);
-PElementType PAnimation::channelRefType("CHANNELREF", nullptr, nullptr, channelRefAttributes, 2);
-PElementType PAnimation::constantChannelType("CONSTANTCHANNEL", nullptr, nullptr, constantChannelAttributes,
-                                             3);
+                                    animationAttributes);
+PElementType PAnimation::channelRefType("CHANNELREF", nullptr, nullptr, channelRefAttributes);
+PElementType PAnimation::constantChannelType("CONSTANTCHANNEL", nullptr, nullptr, constantChannelAttributes);
 
 PAnimation::~PAnimation() {
     for (uint32_t i = 0; i < channelCount; i++) {

@@ -24,13 +24,13 @@ static const PAttributeDescriptor weightAttributes[] = {
 };
 
 PElementType PAnimationBlenderController::staticType("ANIMATIONBLENDERCONTROLLER", nullptr,
-                                                     &PAnimationDataSource::staticType, blenderAttributes, 1);
-PElementType PAnimationBlenderController::inputType("BLENDERINPUT", nullptr, nullptr, inputAttributes, 1);
+                                                     &PAnimationDataSource::staticType, blenderAttributes);
+PElementType PAnimationBlenderController::inputType("BLENDERINPUT", nullptr, nullptr, inputAttributes);
 PElementType PAnimationWeightedBlenderController::staticType(
     "ANIMATIONWEIGHTEDBLENDERCONTROLLER", &PObject::createFunction<PAnimationWeightedBlenderController>,
     &PAnimationBlenderController::staticType, nullptr, 0);
 PElementType PAnimationWeightedBlenderController::weightType("BLENDERWEIGHT", nullptr, nullptr,
-                                                             weightAttributes, 1);
+                                                             weightAttributes);
 
 static const char DATA_SOURCE_NAME[] = "Anim Data Source";
 

@@ -23,7 +23,7 @@ static const PAttributeDescriptor channelAttributes[] = {
 };
 
 PElementType PAnimationChannel::staticType("ANIMATIONCHANNEL", &PObject::createFunction<PAnimationChannel>,
-                                           &PObject::staticType, channelAttributes, 2);
+                                           &PObject::staticType, channelAttributes);
 
 // The global list of channels, newest first.
 namespace {

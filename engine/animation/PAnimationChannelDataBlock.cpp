@@ -19,7 +19,7 @@ static const PAttributeDescriptor blockAttributes[] = {
 
 PElementType PAnimationChannelDataBlock::staticType("ANIMATIONCHANNELDATABLOCK",
                                                     &PObject::createFunction<PAnimationChannelDataBlock>,
-                                                    &PObject::staticType, blockAttributes, 2);
+                                                    &PObject::staticType, blockAttributes);
 PElementType PAnimationChannelDataBlock::keysType("KEYS", nullptr, nullptr, nullptr, 0);
 
 PAnimationChannelDataBlock::~PAnimationChannelDataBlock() {

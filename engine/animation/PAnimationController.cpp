@@ -26,11 +26,11 @@ static const PAttributeDescriptor eventControllerAttributes[] = {
 
 PElementType PAnimationController::staticType("ANIMATIONCONTROLLER",
                                               &PObject::createFunction<PAnimationController>,
-                                              &PAnimationDataSource::staticType, controllerAttributes, 2);
+                                              &PAnimationDataSource::staticType, controllerAttributes);
 PElementType PAnimationEventController::staticType("ANIMATIONEVENTCONTROLLER",
                                                    &PObject::createFunction<PAnimationEventController>,
                                                    &PAnimationDataSource::staticType,
-                                                   eventControllerAttributes, 2);
+                                                   eventControllerAttributes);
 
 static const char TIME_CONTROLLER_NAME[] = "Time Controller";
 static const char ANIMATION_NAME[] = "Animation";

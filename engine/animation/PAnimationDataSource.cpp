@@ -14,7 +14,7 @@ static const PAttributeDescriptor dataSourceAttributes[] = {
 };
 
 PElementType PAnimationDataSource::staticType("ANIMATIONDATASOURCE", nullptr,
-                                              &PAnimationHierarchyNode::staticType, dataSourceAttributes, 1);
+                                              &PAnimationHierarchyNode::staticType, dataSourceAttributes);
 
 static const char SLOT_ARRAY_NAME[] = "Slot Array";
 

@@ -22,8 +22,8 @@ static const PAttributeDescriptor eventAttributes[] = {
 
 PElementType PAnimationEventList::staticType("ANIMATIONEVENTLIST",
                                              &PObject::createFunction<PAnimationEventList>,
-                                             &PObject::staticType, eventListAttributes, 1);
-PElementType PAnimationEventList::eventType("ANIMATIONEVENT", nullptr, nullptr, eventAttributes, 2);
+                                             &PObject::staticType, eventListAttributes);
+PElementType PAnimationEventList::eventType("ANIMATIONEVENT", nullptr, nullptr, eventAttributes);
 
 PAnimationEventList::~PAnimationEventList() {
     PMemory::free(events);

@@ -39,12 +39,12 @@ static const PAttributeDescriptor hierarchyAttributes[] = {
 
 PElementType PAnimationNetworkInstance::staticType("ANIMATIONNETWORKINSTANCE",
                                                    &PObject::createFunction<PAnimationNetworkInstance>,
-                                                   &PObject::staticType, instanceAttributes, 1);
-PElementType PAnimationNetworkInstance::renameType("ANIMCLONERENAME", nullptr, nullptr, renameAttributes, 2);
+                                                   &PObject::staticType, instanceAttributes);
+PElementType PAnimationNetworkInstance::renameType("ANIMCLONERENAME", nullptr, nullptr, renameAttributes);
 PElementType PAnimationNetworkInstanceSimpleHierarchy::staticType(
     "ANIMATIONNETWORKINSTANCESIMPLEHIERARCHY",
     &PObject::createFunction<PAnimationNetworkInstanceSimpleHierarchy>,
-    &PAnimationNetworkInstance::staticType, hierarchyAttributes, 1);
+    &PAnimationNetworkInstance::staticType, hierarchyAttributes);
 PElementType PAnimationNetworkInstanceMorphTarget::staticType(
     "ANIMATIONNETWORKINSTANCEMORPHTARGET", &PObject::createFunction<PAnimationNetworkInstanceMorphTarget>,
     &PAnimationNetworkInstance::staticType, nullptr, 0);

@@ -23,8 +23,8 @@ static const PAttributeDescriptor animationRefAttributes[] = {
 };
 
 PElementType PAnimationSet::staticType("ANIMATIONSET", &PObject::createFunction<PAnimationSet>,
-                                       &PAnimationHierarchyNode::staticType, setAttributes, 1);
-PElementType PAnimationSet::animationRefType("ANIMATIONREF", nullptr, nullptr, animationRefAttributes, 1);
+                                       &PAnimationHierarchyNode::staticType, setAttributes);
+PElementType PAnimationSet::animationRefType("ANIMATIONREF", nullptr, nullptr, animationRefAttributes);
 
 static volatile uint32_t stampCounter = 0;
 

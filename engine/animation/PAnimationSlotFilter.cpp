@@ -29,9 +29,8 @@ static const PAttributeDescriptor blockAttributes[] = {
 
 PElementType PAnimationSlotFilter::staticType("ANIMATIONSLOTFILTER",
                                               &PObject::createFunction<PAnimationSlotFilter>,
-                                              &PAnimationDataSource::staticType, filterAttributes, 2);
-PElementType PAnimationSlotFilter::blockType("ANIMATIONSLOTFILTERBLOCK", nullptr, nullptr, blockAttributes,
-                                             2);
+                                              &PAnimationDataSource::staticType, filterAttributes);
+PElementType PAnimationSlotFilter::blockType("ANIMATIONSLOTFILTERBLOCK", nullptr, nullptr, blockAttributes);
 
 static const char DATA_SOURCE_NAME[] = "Anim Data Source";
 

@@ -18,11 +18,11 @@ static const PAttributeDescriptor targetAttributes[] = {
 
 PElementType PAnimationOrvTargetBlenderController::staticType(
     "ANIMATIONORVTARGETBLENDERCONTROLLER", &PObject::createFunction<PAnimationOrvTargetBlenderController>,
-    &PAnimationDataSource::staticType, orvAttributes, 1);
+    &PAnimationDataSource::staticType, orvAttributes);
 PElementType
     PAnimationTargetBlenderController::staticType("ANIMATIONTARGETBLENDERCONTROLLER",
                                                   &PObject::createFunction<PAnimationTargetBlenderController>,
-                                                  &PAnimationDataSource::staticType, targetAttributes, 1);
+                                                  &PAnimationDataSource::staticType, targetAttributes);
 PElementType PAnimationTargetBlenderMorphTarget::staticType(
     "ANIMATIONTARGETBLENDERMORPHTARGET", &PObject::createFunction<PAnimationTargetBlenderMorphTarget>,
     &PAnimationTargetBlenderController::staticType, nullptr, 0);

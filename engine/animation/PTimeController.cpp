@@ -30,10 +30,10 @@ PElementType PTimeController::staticType("TIMECONTROLLER", &PObject::createFunct
                                          &PAnimationHierarchyNode::staticType, nullptr, 0);
 PElementType PTimeIntervalController::staticType("TIMEINTERVALCONTROLLER",
                                                  &PObject::createFunction<PTimeIntervalController>,
-                                                 &PTimeController::staticType, intervalAttributes, 3);
+                                                 &PTimeController::staticType, intervalAttributes);
 PElementType PTimeScaleOffsetController::staticType("TIMESCALEOFFSETCONTROLLER",
                                                     &PObject::createFunction<PTimeScaleOffsetController>,
-                                                    &PTimeController::staticType, scaleOffsetAttributes, 3);
+                                                    &PTimeController::staticType, scaleOffsetAttributes);
 
 static const char TIME_NAME[] = "Time";
 static const char PARENT_NAME[] = "Parent Time Controller";

@@ -35,10 +35,10 @@ static const PAttributeDescriptor connectionAttributes[] = {
 };
 
 PElementType PModifierNetwork::staticType("MODIFIERNETWORK", &PObject::createFunction<PModifierNetwork>,
-                                          &PObject::staticType, networkAttributes, 2);
-PElementType PModifierNetwork::entryType("MODIFIERNETWORKENTRY", nullptr, nullptr, entryAttributes, 1);
+                                          &PObject::staticType, networkAttributes);
+PElementType PModifierNetwork::entryType("MODIFIERNETWORKENTRY", nullptr, nullptr, entryAttributes);
 PElementType PModifierNetwork::connectionType("MODIFIERNETWORKCONNECTION", nullptr, nullptr,
-                                              connectionAttributes, 2);
+                                              connectionAttributes);
 
 namespace {
 

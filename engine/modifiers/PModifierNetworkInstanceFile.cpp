@@ -143,32 +143,33 @@ uint32_t dataTypeBytes(uint32_t id) {
 
 PElementType PModifierNetworkInstance::staticType("MODIFIERNETWORKINSTANCE",
                                                   &PObject::createFunction<PModifierNetworkInstance>,
-                                                  &PRenderStreamInstance::staticType, instanceAttributes, 6);
-PElementType PModifierNetworkInstance::modifierInputType("MODIFIERNETWORKINSTANCEMODIFIERINPUT", nullptr, nullptr,
-                                                         inputAttributes, 2);
-PElementType PModifierNetworkInstance::dynamicStreamType("MODIFIERNETWORKINSTANCEDYNAMICSTREAM", nullptr, nullptr,
-                                                         dynamicStreamAttributes, 1);
+                                                  &PRenderStreamInstance::staticType, instanceAttributes);
+PElementType PModifierNetworkInstance::modifierInputType("MODIFIERNETWORKINSTANCEMODIFIERINPUT", nullptr,
+                                                         nullptr, inputAttributes);
+PElementType PModifierNetworkInstance::dynamicStreamType("MODIFIERNETWORKINSTANCEDYNAMICSTREAM", nullptr,
+                                                         nullptr, dynamicStreamAttributes);
 PElementType PModifierNetworkInstance::compileType("MODIFIERNETWORKINSTANCECOMPILE", nullptr, nullptr,
-                                                   compileAttributes, 11);
+                                                   compileAttributes);
 PElementType PModifierNetworkInstance::uniqueInputType("MODIFIERNETWORKINSTANCEUNIQUEINPUT", nullptr, nullptr,
-                                                       uniqueInputAttributes, 3);
+                                                       uniqueInputAttributes);
 PElementType PModifierNetworkInstance::uniqueModifierInputType("MODIFIERNETWORKINSTANCEUNIQUEMODIFIERINPUT",
                                                                nullptr, nullptr, nullptr, 0);
-PElementType PModifierNetworkInstance::dynamicStreamTypeType("MODIFIERNETWORKINSTANCEDYNAMICSTREAMTYPE", nullptr,
-                                                             nullptr, typeAttributes, 1);
+PElementType PModifierNetworkInstance::dynamicStreamTypeType("MODIFIERNETWORKINSTANCEDYNAMICSTREAMTYPE",
+                                                             nullptr, nullptr, typeAttributes);
 PElementType PModifierNetworkInstance::packetSizeIdsType("MODIFIERNETWORKINSTANCEPACKETSIZEIDS", nullptr, nullptr,
                                                          nullptr, 0);
 PElementType PModifierNetworkInstance::packetSizeSourcesType("MODIFIERNETWORKINSTANCEPACKETSIZESOURCES", nullptr,
                                                              nullptr, nullptr, 0);
 PElementType PModifierNetworkInstance::packetType("MODIFIERNETWORKINSTANCEPACKET", nullptr, nullptr,
-                                                  packetAttributes, 2);
+                                                  packetAttributes);
 PElementType PModifierNetworkInstance::inputElementSizesType("MODIFIERNETWORKINSTANCEINPUTELEMENTSIZES", nullptr,
                                                              nullptr, nullptr, 0);
 PElementType PModifierNetworkInstance::inputRealignFlagsType("MODIFIERNETWORKINSTANCEINPUTREALIGNFLAGS", nullptr,
                                                              nullptr, nullptr, 0);
-PElementType PModifierNetworkMultiInstance::staticType("MODIFIERNETWORKMULTIINSTANCE",
-                                                       &PObject::createFunction<PModifierNetworkMultiInstance>,
-                                                       &PModifierNetworkInstance::staticType, multiAttributes, 1);
+PElementType
+    PModifierNetworkMultiInstance::staticType("MODIFIERNETWORKMULTIINSTANCE",
+                                              &PObject::createFunction<PModifierNetworkMultiInstance>,
+                                              &PModifierNetworkInstance::staticType, multiAttributes);
 
 PElementType* const PModifierNetworkInstance::fileTypes[] = {
     &PDynamicStream::staticType,

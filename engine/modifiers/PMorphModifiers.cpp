@@ -122,8 +122,8 @@ static const PAttributeDescriptor weightsAttributes[] = {
 };
 
 PElementType PMorphModifierWeightsUserDataObject::staticType(
-    "MORPHMODIFIERWEIGHTS", &PObject::createFunction<PMorphModifierWeightsUserDataObject>, &PObject::staticType,
-    weightsAttributes, 1);
+    "MORPHMODIFIERWEIGHTS", &PObject::createFunction<PMorphModifierWeightsUserDataObject>,
+    &PObject::staticType, weightsAttributes);
 PElementType PMorphModifierWeightsUserDataObject::weightsType("WEIGHTS", nullptr, nullptr, nullptr, 0);
 
 PMorphModifierWeightsUserDataObject::~PMorphModifierWeightsUserDataObject() {

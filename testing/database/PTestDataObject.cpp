@@ -16,7 +16,7 @@ static const PAttributeDescriptor dataAttributes[] = {
 };
 
 PElementType PTestDataObject::staticType("TESTDATA", &PObject::createFunction<PTestDataObject>,
-                                         &PObject::staticType, dataAttributes, 2);
+                                         &PObject::staticType, dataAttributes);
 PElementType PTestDataObject::valuesType("TESTDATAVALUES", nullptr, nullptr, nullptr, 0);
 
 void registerTestDataTypes() {

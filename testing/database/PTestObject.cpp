@@ -16,7 +16,7 @@ static const PAttributeDescriptor testAttributes[] = {
 };
 
 PElementType PTestObject::staticType("TESTOBJECT", &PObject::createFunction<PTestObject>,
-                                     &PObject::staticType, testAttributes, 3);
+                                     &PObject::staticType, testAttributes);
 PElementType PTestDerived::staticType("TESTDERIVED", &PObject::createFunction<PTestDerived>,
                                       &PTestObject::staticType, nullptr, 0);
 PElementType PTestHeapObject::staticType("TESTHEAPOBJECT", &PObject::createFunction<PTestHeapObject>,

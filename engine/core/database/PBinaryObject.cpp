@@ -19,7 +19,7 @@ static const PAttributeDescriptor binaryObjectAttributes[] = {
     {"binaryDataSize", &PBinaryObject::attributeBinaryDataSize, ATTRIBUTE_INT}};
 
 PElementType PBinaryObject::staticType("BINARYOBJECT", &PObject::createFunction<PBinaryObject>,
-                                       &PObject::staticType, binaryObjectAttributes, 1);
+                                       &PObject::staticType, binaryObjectAttributes);
 PElementType PBinaryObject::dataType("BINARYDATA", nullptr, nullptr, nullptr, 0);
 
 PBinaryObject::~PBinaryObject() {

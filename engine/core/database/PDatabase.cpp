@@ -31,7 +31,7 @@ static const PAttributeDescriptor databaseAttributes[] = {
     {"up", &PDatabase::attributeUp, ATTRIBUTE_FLOAT3},
 };
 
-PElementType PDatabase::staticType("VRDXDATABASE", nullptr, &PBase::staticType, databaseAttributes, 5);
+PElementType PDatabase::staticType("VRDXDATABASE", nullptr, &PBase::staticType, databaseAttributes);
 
 static const uint32_t ID_BATCH = 16;
 static const char internalDatabaseName[] = "VRDXInternalDatabase";

@@ -15,8 +15,8 @@ static const PAttributeDescriptor typeInfoAttributes[] = {
     {"typeCount", &PDatabase::attributeTypeCount, ATTRIBUTE_INT},
 };
 
-PElementType PDatabase::libraryType("LIBRARY", nullptr, nullptr, libraryAttributes, 1);
-PElementType PDatabase::typeInfoType("TYPEINFO", nullptr, nullptr, typeInfoAttributes, 2);
+PElementType PDatabase::libraryType("LIBRARY", nullptr, nullptr, libraryAttributes);
+PElementType PDatabase::typeInfoType("TYPEINFO", nullptr, nullptr, typeInfoAttributes);
 
 // Nothing adds importers: foreign content that only an importer could read is refused.
 PImporter* PDatabase::getImporterList() {

@@ -20,8 +20,8 @@ static const PAttributeDescriptor objectAttributes[] = {{"id", &PObject::attribu
 static const PAttributeDescriptor userDataAttributes[] = {
     {"object", &PObject::attributeObject, ATTRIBUTE_TEXT}};
 
-PElementType PObject::staticType("XXX", nullptr, &PBase::staticType, objectAttributes, 1);
-PElementType PObject::userDataType("USERDATA", nullptr, nullptr, userDataAttributes, 1);
+PElementType PObject::staticType("XXX", nullptr, &PBase::staticType, objectAttributes);
+PElementType PObject::userDataType("USERDATA", nullptr, nullptr, userDataAttributes);
 
 static const char objectBeingLoaded[] = "objectBeingLoaded";
 

@@ -38,8 +38,8 @@ static const PAttributeDescriptor recordAttributes[] = {
 };
 
 PElementType PUserAttributeList::staticType("USERATTRIBUTELIST", &PObject::createFunction<PUserAttributeList>,
-                                            &PObject::staticType, listAttributes, 1);
-PElementType PUserAttributeList::recordType("USERATTRIBUTE", nullptr, nullptr, recordAttributes, 9);
+                                            &PObject::staticType, listAttributes);
+PElementType PUserAttributeList::recordType("USERATTRIBUTE", nullptr, nullptr, recordAttributes);
 
 static const int32_t* const rowAttributes[4] = {
     &PUserAttributeList::attributeRow0,

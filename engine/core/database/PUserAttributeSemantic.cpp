@@ -1,6 +1,5 @@
 #include "engine/core/database/PUserAttributeSemantic.h"
 
-#include <cstring>
 #include <new>
 
 #include "engine/core/memory/PFreelist.h"
@@ -15,15 +14,15 @@ static const uint32_t POOL_GROW_COUNT = 10;
 // The registry of semantic names is registration, not the state of one engine run: records constructed by
 // code stay listed across shut-down and a later start-up (terminate frees only the owned records and their
 // pool, which the first findOrCreate that needs a record makes).
-static PUserAttributeSemantic* first = nullptr; // registration
+constinit PRegistry<PUserAttributeSemantic, &PUserAttributeSemantic::next, &PUserAttributeSemantic::name>
+    PUserAttributeSemantic::registry;           // registration
 static PFreelist* pool = nullptr;               // registration
 static PSpinLock lock;                          // registration
 
 PUserAttributeSemantic::PUserAttributeSemantic(const char* name) : name(name), owned(0) {
     PSpinLockScope scope(lock);
-    if (name != nullptr && findLocked(name) == nullptr) {
-        next = first;
-        first = this;
+    if (name != nullptr && registry.find(name) == nullptr) {
+        registry.pushFront(this);
     }
 }
 
@@ -34,49 +33,25 @@ PUserAttributeSemantic::~PUserAttributeSemantic() {
     unregisterSemantic(this);
 }
 
-PUserAttributeSemantic* PUserAttributeSemantic::findLocked(const char* name) {
-    for (PUserAttributeSemantic* semantic = first; semantic != nullptr; semantic = semantic->next) {
-        if (std::strcmp(semantic->name, name) == 0) {
-            return semantic;
-        }
-    }
-    return nullptr;
-}
-
-void PUserAttributeSemantic::unlinkLocked(PUserAttributeSemantic* semantic) {
-    for (PUserAttributeSemantic** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == semantic) {
-            *link = semantic->next;
-            semantic->next = nullptr;
-            return;
-        }
-    }
-}
-
 PUserAttributeSemantic* PUserAttributeSemantic::find(const char* name) {
     if (name == nullptr) {
         return nullptr;
     }
     PSpinLockScope scope(lock);
-    return findLocked(name);
+    return registry.find(name);
 }
 
 PResult PUserAttributeSemantic::registerSemantic(PUserAttributeSemantic* semantic) {
-    if (semantic->name == nullptr) {
+    if (semantic == nullptr || semantic->name == nullptr) {
         return PE_INSUFFICIENT_DATA;
     }
     PSpinLockScope scope(lock);
-    if (findLocked(semantic->name) != nullptr) {
-        return PE_DUPLICATE_NAME;
-    }
-    semantic->next = first;
-    first = semantic;
-    return PE_NO_ERROR;
+    return registry.add(semantic);
 }
 
 void PUserAttributeSemantic::unregisterSemantic(PUserAttributeSemantic* semantic) {
     PSpinLockScope scope(lock);
-    unlinkLocked(semantic);
+    (void)registry.remove(semantic);
 }
 
 PUserAttributeSemantic* PUserAttributeSemantic::findOrCreate(const char* name) {
@@ -84,7 +59,7 @@ PUserAttributeSemantic* PUserAttributeSemantic::findOrCreate(const char* name) {
         return nullptr;
     }
     PSpinLockScope scope(lock);
-    PUserAttributeSemantic* semantic = findLocked(name);
+    PUserAttributeSemantic* semantic = registry.find(name);
     if (semantic != nullptr) {
         return semantic;
     }
@@ -102,8 +77,7 @@ PUserAttributeSemantic* PUserAttributeSemantic::findOrCreate(const char* name) {
         return nullptr;
     }
     semantic = new (place) PUserAttributeSemantic(copy, true);
-    semantic->next = first;
-    first = semantic;
+    registry.pushFront(semantic);
     return semantic;
 }
 
@@ -113,16 +87,11 @@ void PUserAttributeSemantic::terminate() {
     PFreelist* ownedPool;
     {
         PSpinLockScope scope(lock);
-        for (PUserAttributeSemantic** link = &first; *link != nullptr;) {
-            PUserAttributeSemantic* semantic = *link;
-            if (semantic->isOwned()) {
-                *link = semantic->next;
-                semantic->next = owned;
-                owned = semantic;
-            } else {
-                link = &semantic->next;
-            }
-        }
+        registry.removeIf([](const PUserAttributeSemantic* semantic) { return semantic->isOwned(); },
+                          [&owned](PUserAttributeSemantic* semantic) {
+                              semantic->next = owned;
+                              owned = semantic;
+                          });
         ownedPool = pool;
         pool = nullptr;
     }
@@ -137,7 +106,7 @@ void PUserAttributeSemantic::terminate() {
 }
 
 PUserAttributeSemantic* PUserAttributeSemantic::getFirst() {
-    return first;
+    return registry.getFirst();
 }
 
 } // namespace VRDX

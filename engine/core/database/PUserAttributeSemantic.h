@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -50,12 +51,12 @@ public:
 private:
     PUserAttributeSemantic(const char* name, bool owned); // fills the record only; the caller lists it
 
-    static PUserAttributeSemantic* findLocked(const char* name);
-    static void unlinkLocked(PUserAttributeSemantic* semantic);
-
     const char* name;
     PUserAttributeSemantic* next = nullptr;
     uint8_t owned;
+
+    static PRegistry<PUserAttributeSemantic, &PUserAttributeSemantic::next, &PUserAttributeSemantic::name>
+        registry;
 };
 
 } // namespace VRDX

@@ -12,7 +12,7 @@ static const PAttributeDescriptor fileAttributes[] = {
 
 PElementType PXMLParser::staticType(&PParser::staticType);
 PElementType PXMLParser::declarationType("?xml", nullptr, nullptr, nullptr, 0);
-PElementType PXMLParser::fileType("VRDXFILE", nullptr, nullptr, fileAttributes, 1);
+PElementType PXMLParser::fileType("VRDXFILE", nullptr, nullptr, fileAttributes);
 
 PXMLParser::PXMLParser(PStream* stream, PDatabase* database) : PParser(stream, database) {
     token = (char*)PMemory::allocate(TOKEN_BUFFER_START);

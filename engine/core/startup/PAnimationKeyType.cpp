@@ -1,10 +1,9 @@
 #include "engine/core/startup/PAnimationKeyType.h"
 
-#include <cstring>
-
 namespace VRDX {
 
-static PAnimationKeyType* first = nullptr;
+constinit PRegistry<PAnimationKeyType, &PAnimationKeyType::next, &PAnimationKeyType::name>
+    PAnimationKeyType::registry;
 
 // Constant-initialised: records made by static constructors anywhere count on from here.
 static uint32_t nextId = BUILT_IN_KEY_TYPE_COUNT;
@@ -36,25 +35,11 @@ PAnimationKeyType::PAnimationKeyType(const char* name, uint32_t componentCount, 
 }
 
 PResult PAnimationKeyType::registerKeyType(PAnimationKeyType* type) {
-    if (type->name == nullptr) {
-        return PE_INSUFFICIENT_DATA;
-    }
-    if (findKeyType(type->name) != nullptr) {
-        return PE_DUPLICATE_NAME;
-    }
-    type->next = first;
-    first = type;
-    return PE_NO_ERROR;
+    return registry.add(type);
 }
 
 PResult PAnimationKeyType::unregisterKeyType(PAnimationKeyType* type) {
-    for (PAnimationKeyType** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == type) {
-            *link = type->next;
-            type->next = nullptr;
-            break;
-        }
-    }
+    (void)registry.remove(type);
     return PE_NO_ERROR;
 }
 
@@ -65,19 +50,11 @@ void PAnimationKeyType::registerBuiltInKeyTypes() {
 }
 
 PAnimationKeyType* PAnimationKeyType::findKeyType(const char* name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    for (PAnimationKeyType* type = first; type != nullptr; type = type->next) {
-        if (std::strcmp(type->name, name) == 0) {
-            return type;
-        }
-    }
-    return nullptr;
+    return registry.find(name);
 }
 
 PAnimationKeyType* PAnimationKeyType::getFirst() {
-    return first;
+    return registry.getFirst();
 }
 
 uint32_t PAnimationKeyType::getKeyTypeCount() {
@@ -88,12 +65,7 @@ PAnimationKeyType* PAnimationKeyType::findKeyTypeById(uint32_t id) {
     if (id < BUILT_IN_KEY_TYPE_COUNT) {
         return &builtIns[id];
     }
-    for (PAnimationKeyType* type = first; type != nullptr; type = type->next) {
-        if (type->id == id) {
-            return type;
-        }
-    }
-    return nullptr;
+    return registry.findIf([id](const PAnimationKeyType* type) { return type->id == id; });
 }
 
 PAnimationKeyType* PAnimationKeyType::getBuiltIn(PAnimationKeyTypeId id) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -103,6 +104,7 @@ private:
     uint32_t id;
 
     static PAnimationKeyType builtIns[BUILT_IN_KEY_TYPE_COUNT];
+    static PRegistry<PAnimationKeyType, &PAnimationKeyType::next, &PAnimationKeyType::name> registry;
 };
 
 } // namespace VRDX

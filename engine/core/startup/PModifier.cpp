@@ -1,46 +1,22 @@
 #include "engine/core/startup/PModifier.h"
 
-#include <cstring>
-
 #include "engine/core/base/PPrint.h"
 
 namespace VRDX {
 
-static PModifier* first = nullptr;
+constinit PRegistry<PModifier, &PModifier::next, &PModifier::name> PModifier::registry;
 
 PResult PModifier::registerModifier(PModifier* modifier) {
-    if (modifier->name == nullptr) {
-        return PE_INSUFFICIENT_DATA;
-    }
-    if (findModifier(modifier->name) != nullptr) {
-        return PE_DUPLICATE_NAME;
-    }
-    modifier->next = first;
-    first = modifier;
-    return PE_NO_ERROR;
+    return registry.add(modifier);
 }
 
 PResult PModifier::unregisterModifier(PModifier* modifier) {
-    for (PModifier** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == modifier) {
-            *link = modifier->next;
-            modifier->next = nullptr;
-            break;
-        }
-    }
+    (void)registry.remove(modifier);
     return PE_NO_ERROR;
 }
 
 PModifier* PModifier::findModifier(const char* name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    for (PModifier* listed = first; listed != nullptr; listed = listed->next) {
-        if (std::strcmp(listed->name, name) == 0) {
-            return listed;
-        }
-    }
-    return nullptr;
+    return registry.find(name);
 }
 
 PResult PModifier::registerInFamily(PModifier** family, PModifier* modifier) {
@@ -56,7 +32,7 @@ PResult PModifier::registerInFamily(PModifier** family, PModifier* modifier) {
 }
 
 PModifier* PModifier::getFirst() {
-    return first;
+    return registry.getFirst();
 }
 
 bool PModifier::validateWritebackStreams() const {

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -266,6 +267,8 @@ private:
     }
 
     PModifier* familyNext = nullptr;
+
+    static PRegistry<PModifier, &PModifier::next, &PModifier::name> registry;
 };
 
 } // namespace VRDX

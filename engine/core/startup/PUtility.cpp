@@ -6,24 +6,14 @@
 
 namespace VRDX {
 
-static PUtility* first = nullptr;
+constinit PRegistry<PUtility, &PUtility::next> PUtility::registry;
 
 PUtility::PUtility(const char* name, uint32_t priority) : name(name), priority(priority) {
-    PUtility** link = &first;
-    while (*link != nullptr && (*link)->priority < priority) {
-        link = &(*link)->next;
-    }
-    next = *link;
-    *link = this;
+    registry.insertBefore(this, [priority](const PUtility* listed) { return listed->priority >= priority; });
 }
 
 PUtility::~PUtility() {
-    for (PUtility** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            return;
-        }
-    }
+    (void)registry.remove(this);
 }
 
 PResult PUtility::initialise() {
@@ -35,7 +25,7 @@ PResult PUtility::terminate() {
 }
 
 PUtility* PUtility::getFirst() {
-    return first;
+    return registry.getFirst();
 }
 
 void PUtility::printf(const char* format, ...) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -62,6 +63,8 @@ private:
     PUtility* next = nullptr;
     const char* name;
     uint32_t priority;
+
+    static PRegistry<PUtility, &PUtility::next> registry;
 };
 
 } // namespace VRDX

@@ -2,7 +2,7 @@
 
 namespace VRDX {
 
-PFileParser* PFileParser::first = nullptr;
+constinit PRegistry<PFileParser, &PFileParser::next> PFileParser::registry;
 
 PFileParser::~PFileParser() {
     unregisterParser(this);
@@ -13,23 +13,14 @@ void PFileParser::registerParser(PFileParser* parser) {
         return;
     }
     // Inserting a listed record again would close the list into a ring.
-    unregisterParser(parser);
-    PFileParser** link = &first;
-    while (*link != nullptr && (*link)->priority < parser->priority) {
-        link = &(*link)->next;
-    }
-    parser->next = *link;
-    *link = parser;
+    (void)registry.remove(parser);
+    const uint32_t priority = parser->priority;
+    registry.insertBefore(parser,
+                          [priority](const PFileParser* listed) { return listed->priority >= priority; });
 }
 
 void PFileParser::unregisterParser(PFileParser* parser) {
-    for (PFileParser** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == parser) {
-            *link = parser->next;
-            parser->next = nullptr;
-            return;
-        }
-    }
+    (void)registry.remove(parser);
 }
 
 static bool equalFolded(const char* a, const char* b) {
@@ -49,16 +40,13 @@ bool PFileParser::hasParser(const char* extension) {
     if (extension == nullptr) {
         return false;
     }
-    for (PFileParser* parser = first; parser != nullptr; parser = parser->next) {
-        if (parser->extension != nullptr && equalFolded(parser->extension, extension)) {
-            return true;
-        }
-    }
-    return false;
+    return registry.findIf([extension](const PFileParser* parser) {
+        return parser->extension != nullptr && equalFolded(parser->extension, extension);
+    }) != nullptr;
 }
 
 PFileParser* PFileParser::getFirst() {
-    return first;
+    return registry.getFirst();
 }
 
 } // namespace VRDX

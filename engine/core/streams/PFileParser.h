@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -66,7 +67,7 @@ private:
     PFileLoadFunction load;
     uint32_t priority;
 
-    static PFileParser* first;
+    static PRegistry<PFileParser, &PFileParser::next> registry;
 };
 
 } // namespace VRDX

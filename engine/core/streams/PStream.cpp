@@ -11,7 +11,7 @@
 namespace VRDX {
 
 PElementType PStream::staticType(&PBase::staticType);
-PStreamHandler* PStream::firstHandler = nullptr;
+constinit PRegistry<PStreamHandler, &PStreamHandler::next> PStream::handlers;
 
 static const size_t ENTIRE_STREAM_PIECE = 2048;
 
@@ -238,19 +238,12 @@ void PStream::registerHandler(PStreamHandler* handler) {
         return;
     }
     // Pushing a listed record again would close the list into a ring.
-    unregisterHandler(handler);
-    handler->next = firstHandler;
-    firstHandler = handler;
+    (void)handlers.remove(handler);
+    handlers.pushFront(handler);
 }
 
 void PStream::unregisterHandler(PStreamHandler* handler) {
-    for (PStreamHandler** link = &firstHandler; *link != nullptr; link = &(*link)->next) {
-        if (*link == handler) {
-            *link = handler->next;
-            handler->next = nullptr;
-            return;
-        }
-    }
+    (void)handlers.remove(handler);
 }
 
 // A filter that refuses the stream answers null; the stream is then closed and deleted.
@@ -259,7 +252,7 @@ PStream* PStream::applyFilters(PStream* opened) {
     bool changed = true;
     while (changed) {
         changed = false;
-        for (PStreamHandler* handler = firstHandler; handler != nullptr; handler = handler->next) {
+        for (PStreamHandler* handler = handlers.getFirst(); handler != nullptr; handler = handler->next) {
             if (handler->filter == nullptr) {
                 continue;
             }
@@ -279,11 +272,9 @@ PStream* PStream::open(const char* name, const char* baseURL, bool readMode) {
     if (baseURL == nullptr) {
         return nullptr;
     }
-    PStreamHandler* handler = firstHandler;
-    while (handler != nullptr &&
-           (handler->scheme == nullptr || strncmp(baseURL, handler->scheme, strlen(handler->scheme)) != 0)) {
-        handler = handler->next;
-    }
+    PStreamHandler* handler = handlers.findIf([baseURL](const PStreamHandler* listed) {
+        return listed->scheme != nullptr && strncmp(baseURL, listed->scheme, strlen(listed->scheme)) == 0;
+    });
     if (handler == nullptr || handler->open == nullptr) {
         return nullptr;
     }

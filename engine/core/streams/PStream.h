@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
+#include "engine/core/streams/PStreamHandler.h"
 #include "engine/core/types/PBase.h"
 
 namespace VRDX {
@@ -154,7 +156,7 @@ private:
 
     static PStream* applyFilters(PStream* stream);
 
-    static PStreamHandler* firstHandler;
+    static PRegistry<PStreamHandler, &PStreamHandler::next> handlers;
 };
 
 } // namespace VRDX

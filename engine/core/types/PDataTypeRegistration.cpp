@@ -6,45 +6,33 @@ namespace VRDX {
 
 namespace {
 
-PDataTypeRegistration* registeredTypes = nullptr;
 uint32_t nextRegisteredId = DATA_TYPE_FIRST_REGISTERED;
 
 } // namespace
 
+constinit PRegistry<PDataTypeRegistration, &PDataTypeRegistration::next> PDataTypeRegistration::registry;
+
 PDataTypeRegistration::PDataTypeRegistration(PDataTypeInfo& typeEntry)
-    : next(registeredTypes), id(nextRegisteredId++), entry(&typeEntry) {
+    : id(nextRegisteredId++), entry(&typeEntry) {
     typeEntry.id = id;
-    registeredTypes = this;
+    registry.pushFront(this);
 }
 
 PDataTypeRegistration::~PDataTypeRegistration() {
-    for (PDataTypeRegistration** link = &registeredTypes; *link != nullptr; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            return;
-        }
-    }
+    (void)registry.remove(this);
 }
 
 const PDataTypeRegistration* PDataTypeRegistration::findById(uint32_t wanted) {
-    for (const PDataTypeRegistration* r = registeredTypes; r != nullptr; r = r->next) {
-        if (r->id == wanted) {
-            return r;
-        }
-    }
-    return nullptr;
+    return registry.findIf([wanted](const PDataTypeRegistration* r) { return r->id == wanted; });
 }
 
 const PDataTypeRegistration* PDataTypeRegistration::findByName(const char* name) {
     if (name == nullptr) {
         return nullptr;
     }
-    for (const PDataTypeRegistration* r = registeredTypes; r != nullptr; r = r->next) {
-        if (r->entry->name != nullptr && std::strcmp(r->entry->name, name) == 0) {
-            return r;
-        }
-    }
-    return nullptr;
+    return registry.findIf([name](const PDataTypeRegistration* r) {
+        return r->entry->name != nullptr && std::strcmp(r->entry->name, name) == 0;
+    });
 }
 
 } // namespace VRDX

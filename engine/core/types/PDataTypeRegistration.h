@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/containers/PRegistry.h"
 #include "engine/core/types/PDataTypeInfo.h"
 
 namespace VRDX {
@@ -39,9 +40,11 @@ public:
     static const PDataTypeRegistration* findByName(const char* name);   // exact match; null when none
 
 private:
-    PDataTypeRegistration* next;
+    PDataTypeRegistration* next = nullptr;
     uint32_t id;
     const PDataTypeInfo* entry;
+
+    static PRegistry<PDataTypeRegistration, &PDataTypeRegistration::next> registry;
 };
 
 } // namespace VRDX

@@ -10,7 +10,7 @@
 
 namespace VRDX {
 
-PElementType* PElementType::first = nullptr;
+constinit PRegistry<PElementType, &PElementType::next> PElementType::registry;
 uint32_t PElementType::typeCount = 0;
 
 // Every registered record with an element name, ordered by (nameHash, name).
@@ -39,12 +39,7 @@ static int compareName(uint32_t hash, const char* name, const PElementType* type
 }
 
 bool PElementType::isListed() const {
-    for (const PElementType* type = first; type != nullptr; type = type->next) {
-        if (type == this) {
-            return true;
-        }
-    }
-    return false;
+    return registry.contains(this);
 }
 
 void PElementType::numberAttributes() {
@@ -77,8 +72,7 @@ void PElementType::registerType() {
     }
     if (!isListed()) {
         numberAttributes();
-        next = first;
-        first = this;
+        registry.pushFront(this);
         typeCount++;
     }
 }
@@ -95,13 +89,8 @@ void PElementType::setInstanceSize(uint32_t size) {
 
 void PElementType::unregister() {
     nameSet.erase(&nameNode);
-    for (PElementType** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            next = nullptr;
-            typeCount--;
-            return;
-        }
+    if (registry.remove(this)) {
+        typeCount--;
     }
 }
 
@@ -178,7 +167,7 @@ bool PElementType::checkAttributeNames(const PAttributeDescriptor* descriptor) c
 
 uint32_t PElementType::countNamedTypes() {
     uint32_t count = 0;
-    for (const PElementType* type = first; type != nullptr; type = type->next) {
+    for (const PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
         if (type->name != nullptr) {
             count++;
         }
@@ -187,7 +176,7 @@ uint32_t PElementType::countNamedTypes() {
 }
 
 PElementType* PElementType::getFirst() {
-    return first;
+    return registry.getFirst();
 }
 
 uint32_t PElementType::getTypeCount() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
 #include "engine/core/containers/PRedBlackTreeNode.h"
+#include "engine/core/containers/PRegistry.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 
 namespace VRDX {
@@ -59,6 +61,11 @@ public:
     // elements, the attribute table may be null.
     PElementType(const char* name, PCreateFunction create, PElementType* parent,
                  const PAttributeDescriptor* attributes, int32_t attributeCount, uint32_t flags = 0);
+    // The same with the attribute table's own length as its count, so no count is written by hand.
+    template <size_t N>
+    PElementType(const char* name, PCreateFunction create, PElementType* parent,
+                 const PAttributeDescriptor (&attributes)[N], uint32_t flags = 0)
+        : PElementType(name, create, parent, attributes, (int32_t)N, flags) {}
     explicit PElementType(PElementType* parent = nullptr);     // a plain class: no name, no attributes
     PElementType(const PElementType&) = delete;
     PElementType& operator=(const PElementType&) = delete;
@@ -137,7 +144,7 @@ private:
     uint32_t nameHash = 0;
     const char* name;
 
-    static PElementType* first;
+    static PRegistry<PElementType, &PElementType::next> registry;
     static uint32_t typeCount;
     static PSortedType* sortedTypes;
     static uint32_t sortedTypeCount;

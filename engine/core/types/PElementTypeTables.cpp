@@ -22,10 +22,10 @@ PResult PElementType::buildTypeTables() {
 
     // primeProduct holds each record's height for now: the longest chain from it down to a descendant.
     uint64_t tallest = 0;
-    for (PElementType* type = first; type != nullptr; type = type->next) {
+    for (PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
         type->primeProduct = 0;
     }
-    for (PElementType* type = first; type != nullptr; type = type->next) {
+    for (PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
         uint64_t steps = 0;
         for (PElementType* ancestor = type; ancestor != nullptr; ancestor = ancestor->parent, steps++) {
             if (ancestor->primeProduct < steps) {
@@ -37,14 +37,14 @@ PResult PElementType::buildTypeTables() {
 
     uint32_t nextPrime = 0;
     for (uint64_t height = tallest + 1; height-- > 0;) {
-        for (PElementType* type = first; type != nullptr; type = type->next) {
+        for (PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
             if (type->primeProduct == height) {
                 type->prime = primes.primes[nextPrime++];
             }
         }
     }
 
-    for (PElementType* type = first; type != nullptr; type = type->next) {
+    for (PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
         uint64_t product = type->prime;
         for (PElementType* ancestor = type->parent; ancestor != nullptr; ancestor = ancestor->parent) {
             if (__builtin_mul_overflow(product, (uint64_t)ancestor->prime, &product)) {
@@ -93,7 +93,7 @@ PResult PElementType::buildSortedTypeTable() {
     const PElementType* object = findByName("XXX");
     uint32_t count = 0;
     if (object != nullptr) {
-        for (const PElementType* type = first; type != nullptr; type = type->next) {
+        for (const PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
             count += type->isA(object) ? 1 : 0;
         }
     }
@@ -104,7 +104,7 @@ PResult PElementType::buildSortedTypeTable() {
         }
         sortedTypeCount = count;
         uint32_t i = 0;
-        for (PElementType* type = first; type != nullptr; type = type->next) {
+        for (PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
             if (type->isA(object)) {
                 sortedTypes[i++] = {type, 0};
             }
@@ -140,7 +140,7 @@ PResult PElementType::buildSortedTypeTable() {
 
 // Types of equal instance size share one pool: the first such type's, under that type's name.
 void PElementType::assignPools() {
-    for (PElementType* type = first; type != nullptr; type = type->next) {
+    for (PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
         type->typeIndex = -1;
     }
     for (uint32_t i = 0; i < sortedTypeCount; i++) {
@@ -185,7 +185,7 @@ PResult PElementType::buildAttributeTable() {
     for (int32_t i = 0; i < size; i++) {
         table[i] = nullptr;
     }
-    for (const PElementType* type = first; type != nullptr; type = type->next) {
+    for (const PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
         for (int32_t i = 0; i < type->attributeCount; i++) {
             table[*type->attributes[i].index] = &type->attributes[i];
         }

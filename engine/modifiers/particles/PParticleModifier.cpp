@@ -6,33 +6,28 @@ namespace VRDX {
 
 namespace {
 
-// The two lists, newest first; changed on the main thread at start-up and shut-down only.
-PParticleModifierMixin* particleModifiers = nullptr;  // registration
-PParticleSortModifierMixin* sortModifiers = nullptr;  // registration
-
-template <typename T> const PModifier* findName(T* head, const char* name) {
+template <typename Registry> const PModifier* findName(const Registry& registry, const char* name) {
     if (name == nullptr) {
         return nullptr;
     }
-    for (T* mixin = head; mixin != nullptr; mixin = mixin->getNext()) {
-        const PModifier* modifier = mixin->getModifier();
-        if (modifier != nullptr && modifier->getName() != nullptr && std::strcmp(modifier->getName(), name) == 0) {
-            return modifier;
-        }
-    }
-    return nullptr;
+    const auto* mixin = registry.findIf([name](const auto* listed) {
+        const PModifier* modifier = listed->getModifier();
+        return modifier != nullptr && modifier->getName() != nullptr &&
+               std::strcmp(modifier->getName(), name) == 0;
+    });
+    return mixin != nullptr ? mixin->getModifier() : nullptr;
 }
 
-template <typename T> T* findRecord(T* head, const PModifier* modifier) {
-    for (T* mixin = head; mixin != nullptr; mixin = mixin->getNext()) {
-        if (mixin->getModifier() == modifier) {
-            return mixin;
-        }
-    }
-    return nullptr;
+template <typename Registry> auto* findRecord(const Registry& registry, const PModifier* modifier) {
+    return registry.findIf([modifier](const auto* listed) { return listed->getModifier() == modifier; });
 }
 
 } // namespace
+
+// The two lists, newest first; changed on the main thread at start-up and shut-down only.
+constinit PRegistry<PParticleModifierMixin, &PParticleModifierMixin::next> PParticleModifierMixin::registry;
+constinit PRegistry<PParticleSortModifierMixin, &PParticleSortModifierMixin::next>
+    PParticleSortModifierMixin::registry;
 
 // Particle modifiers.
 
@@ -40,39 +35,27 @@ void PParticleModifierMixin::add(PParticleModifierMixin* mixin) {
     if (mixin == nullptr || mixin->isListed()) {
         return;
     }
-    mixin->next = particleModifiers;
-    particleModifiers = mixin;
+    registry.pushFront(mixin);
 }
 
 void PParticleModifierMixin::remove(PParticleModifierMixin* mixin) {
-    for (PParticleModifierMixin** link = &particleModifiers; *link != nullptr; link = &(*link)->next) {
-        if (*link == mixin) {
-            *link = mixin->next;
-            mixin->next = nullptr;
-            return;
-        }
-    }
+    (void)registry.remove(mixin);
 }
 
 PParticleModifierMixin* PParticleModifierMixin::getFirst() {
-    return particleModifiers;
+    return registry.getFirst();
 }
 
 bool PParticleModifierMixin::isListed() const {
-    for (const PParticleModifierMixin* mixin = particleModifiers; mixin != nullptr; mixin = mixin->next) {
-        if (mixin == this) {
-            return true;
-        }
-    }
-    return false;
+    return registry.contains(this);
 }
 
 PParticleModifierMixin* PParticleModifierMixin::find(const PModifier* modifier) {
-    return modifier != nullptr ? findRecord(particleModifiers, modifier) : nullptr;
+    return modifier != nullptr ? findRecord(registry, modifier) : nullptr;
 }
 
 const PModifier* PParticleModifierMixin::findByName(const char* name) {
-    return findName(particleModifiers, name);
+    return findName(registry, name);
 }
 
 // Sort modifiers.
@@ -81,39 +64,27 @@ void PParticleSortModifierMixin::add(PParticleSortModifierMixin* mixin) {
     if (mixin == nullptr || mixin->isListed()) {
         return;
     }
-    mixin->next = sortModifiers;
-    sortModifiers = mixin;
+    registry.pushFront(mixin);
 }
 
 void PParticleSortModifierMixin::remove(PParticleSortModifierMixin* mixin) {
-    for (PParticleSortModifierMixin** link = &sortModifiers; *link != nullptr; link = &(*link)->next) {
-        if (*link == mixin) {
-            *link = mixin->next;
-            mixin->next = nullptr;
-            return;
-        }
-    }
+    (void)registry.remove(mixin);
 }
 
 PParticleSortModifierMixin* PParticleSortModifierMixin::getFirst() {
-    return sortModifiers;
+    return registry.getFirst();
 }
 
 bool PParticleSortModifierMixin::isListed() const {
-    for (const PParticleSortModifierMixin* mixin = sortModifiers; mixin != nullptr; mixin = mixin->next) {
-        if (mixin == this) {
-            return true;
-        }
-    }
-    return false;
+    return registry.contains(this);
 }
 
 PParticleSortModifierMixin* PParticleSortModifierMixin::find(const PModifier* modifier) {
-    return modifier != nullptr ? findRecord(sortModifiers, modifier) : nullptr;
+    return modifier != nullptr ? findRecord(registry, modifier) : nullptr;
 }
 
 const PModifier* PParticleSortModifierMixin::findByName(const char* name) {
-    return findName(sortModifiers, name);
+    return findName(registry, name);
 }
 
 const PModifier* findAnyParticleModifier(const char* name) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/core/containers/PRegistry.h"
 #include "engine/core/startup/PModifier.h"
 
 namespace VRDX {
@@ -96,6 +97,8 @@ private:
     uint32_t defaultCount;
     const PParticleBoundsBinding* boundsBindings;
     uint32_t boundsBindingCount;
+
+    static PRegistry<PParticleModifierMixin, &PParticleModifierMixin::next> registry; // registration
 };
 
 // A particle modifier: a stream modifier record with its particle mixin.
@@ -153,6 +156,8 @@ public:
 
 private:
     PParticleSortModifierMixin* next = nullptr;
+
+    static PRegistry<PParticleSortModifierMixin, &PParticleSortModifierMixin::next> registry; // registration
 };
 
 class PParticleSortModifier : public PParticleSortModifierMixin, public PModifier {

@@ -89,10 +89,6 @@ const PEnumName sortTypeNames[] = {
     {nullptr, PParticleModifierBehavior::SORT_NONE},
 };
 
-// The handler lists, newest first.
-PParticleTypeHandler* emissionTypes = nullptr;  // registration
-PParticleTypeHandler* animationTypes = nullptr; // registration
-
 bool equalsFolded(const char* a, const char* b) {
     for (;; a++, b++) {
         const char ca = (*a >= 'A' && *a <= 'Z') ? (char)(*a - 'A' + 'a') : *a;
@@ -124,33 +120,6 @@ template <typename T> PResult resizeArray(T*& array, uint32_t& count, uint32_t w
     array = grown;
     count = wanted;
     return PE_NO_ERROR;
-}
-
-PResult registerHandler(PParticleTypeHandler** head, PParticleTypeHandler* handler,
-                        PParticleTypeHandler** (*nextOf)(PParticleTypeHandler*)) {
-    if (handler == nullptr) {
-        return PE_NULL_POINTER;
-    }
-    for (PParticleTypeHandler* listed = *head; listed != nullptr; listed = listed->getNext()) {
-        if (listed == handler) {
-            return PE_DUPLICATE_NAME;
-        }
-    }
-    *nextOf(handler) = *head;
-    *head = handler;
-    return PE_NO_ERROR;
-}
-
-PResult unregisterHandler(PParticleTypeHandler** head, PParticleTypeHandler* handler,
-                          PParticleTypeHandler** (*nextOf)(PParticleTypeHandler*)) {
-    for (PParticleTypeHandler** link = head; *link != nullptr; link = nextOf(*link)) {
-        if (*link == handler) {
-            *link = *nextOf(handler);
-            *nextOf(handler) = nullptr;
-            return PE_NO_ERROR;
-        }
-    }
-    return PE_NOT_FOUND;
 }
 
 bool isAtEnd(const PParser* parser) {
@@ -193,13 +162,13 @@ PResult writeTypeName(PParser* writer, int32_t index, const PRenderDataType* typ
 
 PElementType PParticleModifierBehavior::staticType("PARTICLEMODIFIERBEHAVIOR",
                                                    &PObject::createFunction<PParticleModifierBehavior>,
-                                                   &PObject::staticType, behaviorAttributes, 10);
-PElementType PParticleModifierBehavior::elementType("PARTICLEBEHAVIORELEMENT", nullptr, nullptr, elementAttributes,
-                                                    5);
+                                                   &PObject::staticType, behaviorAttributes);
+PElementType PParticleModifierBehavior::elementType("PARTICLEBEHAVIORELEMENT", nullptr, nullptr,
+                                                    elementAttributes);
 PElementType PParticleModifierBehavior::animationType("PARTICLEBEHAVIORANIMATION", nullptr, nullptr,
-                                                      animationAttributes, 10);
-PElementType PParticleModifierBehavior::sortMappingType("PARTICLESORTMAPPING", nullptr, nullptr, mappingAttributes,
-                                                        2);
+                                                      animationAttributes);
+PElementType PParticleModifierBehavior::sortMappingType("PARTICLESORTMAPPING", nullptr, nullptr,
+                                                        mappingAttributes);
 
 void PParticleModifierBehavior::registerTypes() {
     staticType.registerType();
@@ -215,32 +184,52 @@ PParticleTypeHandler::~PParticleTypeHandler() {
     (void)PParticleModifierBehavior::unregisterAnimationType(this);
 }
 
+constinit PParticleTypeHandler::Registry PParticleModifierBehavior::emissionTypes;  // registration
+constinit PParticleTypeHandler::Registry PParticleModifierBehavior::animationTypes; // registration
+
+PResult PParticleModifierBehavior::registerHandler(PParticleTypeHandler::Registry& registry,
+                                                   PParticleTypeHandler* handler) {
+    if (handler == nullptr) {
+        return PE_NULL_POINTER;
+    }
+    if (registry.contains(handler)) {
+        return PE_DUPLICATE_NAME;
+    }
+    registry.pushFront(handler);
+    return PE_NO_ERROR;
+}
+
+PResult PParticleModifierBehavior::unregisterHandler(PParticleTypeHandler::Registry& registry,
+                                                     PParticleTypeHandler* handler) {
+    return registry.remove(handler) ? PE_NO_ERROR : PE_NOT_FOUND;
+}
+
 PResult PParticleModifierBehavior::registerEmissionType(PParticleTypeHandler* handler) {
-    return registerHandler(&emissionTypes, handler, [](PParticleTypeHandler* h) { return &h->next; });
+    return registerHandler(emissionTypes, handler);
 }
 
 PResult PParticleModifierBehavior::unregisterEmissionType(PParticleTypeHandler* handler) {
-    return unregisterHandler(&emissionTypes, handler, [](PParticleTypeHandler* h) { return &h->next; });
+    return unregisterHandler(emissionTypes, handler);
 }
 
 PResult PParticleModifierBehavior::registerAnimationType(PParticleTypeHandler* handler) {
-    return registerHandler(&animationTypes, handler, [](PParticleTypeHandler* h) { return &h->next; });
+    return registerHandler(animationTypes, handler);
 }
 
 PResult PParticleModifierBehavior::unregisterAnimationType(PParticleTypeHandler* handler) {
-    return unregisterHandler(&animationTypes, handler, [](PParticleTypeHandler* h) { return &h->next; });
+    return unregisterHandler(animationTypes, handler);
 }
 
 PParticleTypeHandler* PParticleModifierBehavior::getFirstEmissionType() {
-    return emissionTypes;
+    return emissionTypes.getFirst();
 }
 
 PParticleTypeHandler* PParticleModifierBehavior::getFirstAnimationType() {
-    return animationTypes;
+    return animationTypes.getFirst();
 }
 
 PParticleTypeHandler* PParticleModifierBehavior::findEmissionType(const char* name, uint32_t dataType) {
-    for (PParticleTypeHandler* handler = emissionTypes; name != nullptr && handler != nullptr;
+    for (PParticleTypeHandler* handler = emissionTypes.getFirst(); name != nullptr && handler != nullptr;
          handler = handler->getNext()) {
         if (handler->getName() == nullptr || !equalsFolded(handler->getName(), name)) {
             continue;
@@ -257,7 +246,7 @@ PParticleTypeHandler* PParticleModifierBehavior::findEmissionType(const char* na
 
 PParticleTypeHandler* PParticleModifierBehavior::findAnimationType(const char* name, uint32_t sourceDataType,
                                                                   uint32_t targetDataType) {
-    for (PParticleTypeHandler* handler = animationTypes; name != nullptr && handler != nullptr;
+    for (PParticleTypeHandler* handler = animationTypes.getFirst(); name != nullptr && handler != nullptr;
          handler = handler->getNext()) {
         if (handler->getName() == nullptr || !equalsFolded(handler->getName(), name)) {
             continue;

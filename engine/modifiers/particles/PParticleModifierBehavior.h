@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/containers/PRegistry.h"
 #include "engine/core/database/PObject.h"
 #include "engine/scene/math/PVector3.h"
 #include "engine/scene/math/PVector4.h"
@@ -61,6 +62,8 @@ private:
 
     const char* name;
     PParticleTypeHandler* next = nullptr;
+
+    using Registry = PRegistry<PParticleTypeHandler, &PParticleTypeHandler::next>;
 };
 
 // One particle stream of a behaviour: what the stream means, its two emission values (how a particle
@@ -244,6 +247,12 @@ private:
     uint32_t sortType = SORT_CAMERA_INC;
     uint32_t sortMappingCount = 0;
     PParticleSortMapping* sortMappings = nullptr;
+
+    // The handler lists, newest first.
+    static PParticleTypeHandler::Registry emissionTypes;
+    static PParticleTypeHandler::Registry animationTypes;
+    static PResult registerHandler(PParticleTypeHandler::Registry& registry, PParticleTypeHandler* handler);
+    static PResult unregisterHandler(PParticleTypeHandler::Registry& registry, PParticleTypeHandler* handler);
 };
 
 } // namespace VRDX

@@ -32,8 +32,8 @@ static const PAttributeDescriptor streamAttributes[] = {
 };
 
 PElementType PDataBlock::staticType("DATABLOCK", &PObject::createFunction<PDataBlock>,
-                                    &PRenderInterfaceBound::staticType, blockAttributes, 3);
-PElementType PDataBlock::streamElementType("DATABLOCKSTREAM", nullptr, nullptr, streamAttributes, 4);
+                                    &PRenderInterfaceBound::staticType, blockAttributes);
+PElementType PDataBlock::streamElementType("DATABLOCKSTREAM", nullptr, nullptr, streamAttributes);
 PElementType PDataBlock::dataElementType("DATABLOCKDATA", nullptr, nullptr, nullptr, 0);
 
 PDataBlock::PDataBlock(PDatabase* database, const char* id) : PRenderInterfaceBound(database, id) {

@@ -35,11 +35,10 @@ static const PAttributeDescriptor packetSourceAttributes[] = {
 };
 
 PElementType PRenderDataSource::staticType("RENDERDATASOURCE", &PObject::createFunction<PRenderDataSource>,
-                                           &PObject::staticType, sourceAttributes, 4);
-PElementType PRenderDataSource::packetsType("RENDERDATASOURCEPACKETS", nullptr, nullptr, packetsAttributes,
-                                            1);
+                                           &PObject::staticType, sourceAttributes);
+PElementType PRenderDataSource::packetsType("RENDERDATASOURCEPACKETS", nullptr, nullptr, packetsAttributes);
 PElementType PRenderDataSource::packetSourceType("RENDERDATAPACKETSOURCE", nullptr, nullptr,
-                                                 packetSourceAttributes, 1);
+                                                 packetSourceAttributes);
 
 static const size_t PACKET_ALIGNMENT = 128;
 

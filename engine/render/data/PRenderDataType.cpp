@@ -1,7 +1,5 @@
 #include "engine/render/data/PRenderDataType.h"
 
-#include <cstring>
-
 namespace VRDX {
 
 constinit PRenderDataType PRenderDataType::vertex("Vertex");
@@ -29,44 +27,23 @@ constinit PRenderDataType PRenderDataType::skinnableBinormal("SkinnableBinormal"
 constinit PRenderDataType PRenderDataType::skinWeights("SkinWeights");
 constinit PRenderDataType PRenderDataType::skinIndices("SkinIndices");
 
-static PRenderDataType* firstType = nullptr;
+constinit PRegistry<PRenderDataType, &PRenderDataType::next, &PRenderDataType::name>
+    PRenderDataType::registry;
 
 PResult PRenderDataType::registerType(PRenderDataType* type) {
-    if (type->name == nullptr) {
-        return PE_INSUFFICIENT_DATA;
-    }
-    if (find(type->name) != nullptr) {
-        return PE_DUPLICATE_NAME;
-    }
-    type->next = firstType;
-    firstType = type;
-    return PE_NO_ERROR;
+    return registry.add(type);
 }
 
 void PRenderDataType::unregisterType(PRenderDataType* type) {
-    for (PRenderDataType** link = &firstType; *link != nullptr; link = &(*link)->next) {
-        if (*link == type) {
-            *link = type->next;
-            type->next = nullptr;
-            return;
-        }
-    }
+    (void)registry.remove(type);
 }
 
 PRenderDataType* PRenderDataType::find(const char* wanted) {
-    if (wanted == nullptr) {
-        return nullptr;
-    }
-    for (PRenderDataType* type = firstType; type != nullptr; type = type->next) {
-        if (std::strcmp(type->name, wanted) == 0) {
-            return type;
-        }
-    }
-    return nullptr;
+    return registry.find(wanted);
 }
 
 PRenderDataType* PRenderDataType::getFirst() {
-    return firstType;
+    return registry.getFirst();
 }
 
 PResult PRenderDataType::registerEngineTypes() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -75,6 +76,8 @@ private:
     const char* name;
     PRenderDataType* next = nullptr;
     uint8_t perInstance;
+
+    static PRegistry<PRenderDataType, &PRenderDataType::next, &PRenderDataType::name> registry;
 };
 
 } // namespace VRDX

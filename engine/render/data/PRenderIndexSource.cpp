@@ -28,7 +28,7 @@ static const PAttributeDescriptor indexSourceAttributes[] = {
 };
 
 PElementType PRenderIndexSource::staticType("RENDERINDEXSOURCE", &PObject::createFunction<PRenderIndexSource>,
-                                            &PRenderInterfaceBound::staticType, indexSourceAttributes, 6);
+                                            &PRenderInterfaceBound::staticType, indexSourceAttributes);
 PElementType PRenderIndexSource::dataElementType("INDEXSOURCEDATA", nullptr, nullptr, nullptr, 0);
 
 PRenderIndexSource::PRenderIndexSource(PDatabase* database, const char* id)

@@ -20,7 +20,7 @@ static const PAttributeDescriptor streamAttributes[] = {
 };
 
 PElementType PRenderStream::staticType("RENDERSTREAM", &PObject::createFunction<PRenderStream>,
-                                       &PObject::staticType, streamAttributes, 2);
+                                       &PObject::staticType, streamAttributes);
 
 PRenderStream::~PRenderStream() {
     PRenderDataSource* source = castTo<PRenderDataSource>(getParentObject());

@@ -16,7 +16,7 @@ static const PAttributeDescriptor segmentSetAttributes[] = {
 };
 
 PElementType PSegmentSet::staticType("SEGMENTSET", &PObject::createFunction<PSegmentSet>,
-                                     &PObject::staticType, segmentSetAttributes, 1);
+                                     &PObject::staticType, segmentSetAttributes);
 
 PSegmentSet::~PSegmentSet() {
     for (uint32_t i = 0; i < segmentCount; i++) {

@@ -68,10 +68,10 @@ static const PAttributeDescriptor imageBlockAttributes[] = {
 };
 
 PElementType PTexture::staticType("TEXTURE", &PObject::createFunction<PTexture>,
-                                  &PRenderInterfaceBound::staticType, textureAttributes, 24);
+                                  &PRenderInterfaceBound::staticType, textureAttributes);
 PElementType PTexture::imageType("TEXTUREIMAGE", nullptr, nullptr, nullptr, 0);
 PElementType PTexture::mipmapType("TEXTUREMIPMAP", nullptr, nullptr, nullptr, 0);
-PElementType PTexture::imageBlockType("TEXTUREIMAGEBLOCK", nullptr, nullptr, imageBlockAttributes, 2);
+PElementType PTexture::imageBlockType("TEXTUREIMAGEBLOCK", nullptr, nullptr, imageBlockAttributes);
 PElementType PTexture::imageBlockDataType("TEXTUREIMAGEBLOCKDATA", nullptr, nullptr, nullptr, 0);
 
 PTexture::PTexture(PDatabase* database, const char* id) : PRenderInterfaceBound(database, id) {

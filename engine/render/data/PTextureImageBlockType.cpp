@@ -13,7 +13,8 @@
 
 namespace VRDX {
 
-PTextureImageBlockType* PTextureImageBlockType::first = nullptr;
+constinit PRegistry<PTextureImageBlockType, &PTextureImageBlockType::next, &PTextureImageBlockType::name>
+    PTextureImageBlockType::registry;
 
 // The element type that carries a texture's texels, so that the codecs swap their bytes.
 static const PDataTypeInfo* texelElementType(const PTexture* texture) {
@@ -79,37 +80,15 @@ void PTextureImageBlockType::registerBuiltInTypes() {
 }
 
 PResult PTextureImageBlockType::registerType(PTextureImageBlockType* type) {
-    if (type == nullptr || type->name == nullptr) {
-        return PE_INSUFFICIENT_DATA;
-    }
-    if (find(type->name) != nullptr) {
-        return PE_DUPLICATE_NAME;
-    }
-    type->next = first;
-    first = type;
-    return PE_NO_ERROR;
+    return registry.add(type);
 }
 
 void PTextureImageBlockType::unregisterType(PTextureImageBlockType* type) {
-    for (PTextureImageBlockType** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == type) {
-            *link = type->next;
-            type->next = nullptr;
-            return;
-        }
-    }
+    (void)registry.remove(type);
 }
 
 PTextureImageBlockType* PTextureImageBlockType::find(const char* name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    for (PTextureImageBlockType* type = first; type != nullptr; type = type->next) {
-        if (std::strcmp(type->name, name) == 0) {
-            return type;
-        }
-    }
-    return nullptr;
+    return registry.find(name);
 }
 
 static PFreelist* createdTypePool = nullptr;
@@ -145,17 +124,11 @@ PTextureImageBlockType* PTextureImageBlockType::createAtLoad(const char* name) {
 }
 
 void PTextureImageBlockType::releaseCreatedTypes() {
-    PTextureImageBlockType** link = &first;
-    while (*link != nullptr) {
-        PTextureImageBlockType* type = *link;
-        if (!type->createdAtLoad) {
-            link = &type->next;
-            continue;
-        }
-        *link = type->next;
-        PMemory::free((void*)type->name);
-        createdTypePool->free(type);
-    }
+    registry.removeIf([](const PTextureImageBlockType* type) { return type->createdAtLoad; },
+                      [](PTextureImageBlockType* type) {
+                          PMemory::free((void*)type->name);
+                          createdTypePool->free(type);
+                      });
     PMemory::destroy(createdTypePool);
     createdTypePool = nullptr;
 }

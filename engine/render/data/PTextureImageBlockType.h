@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -54,7 +55,7 @@ public:
     static PResult registerType(PTextureImageBlockType* type);
     static void unregisterType(PTextureImageBlockType* type); // nothing when it is not listed
     static PTextureImageBlockType* find(const char* name);    // byte for byte; null for null
-    static PTextureImageBlockType* getFirst() { return first; }
+    static PTextureImageBlockType* getFirst() { return registry.getFirst(); }
     static void registerBuiltInTypes();
 
     // A registered record of plain bytes for a name found in a file; null without memory or when the name
@@ -77,7 +78,8 @@ public:
     bool createdAtLoad = false;
 
 private:
-    static PTextureImageBlockType* first;
+    static PRegistry<PTextureImageBlockType, &PTextureImageBlockType::next, &PTextureImageBlockType::name>
+        registry;
 };
 
 } // namespace VRDX

@@ -43,14 +43,14 @@ static const PAttributeDescriptor mappingAttributes[] = {
     {"mapping", &PCoreGLShader::attributeMapping, ATTRIBUTE_TEXT},
 };
 
-PElementType PCoreGLShader::staticType("GLSHADER", &PObject::createFunction<PCoreGLShader>, &PShader::staticType,
-                                       shaderAttributes, 1);
-PElementType PCoreGLShader::passType("GLPASS", nullptr, nullptr, passAttributes, 2);
+PElementType PCoreGLShader::staticType("GLSHADER", &PObject::createFunction<PCoreGLShader>,
+                                       &PShader::staticType, shaderAttributes);
+PElementType PCoreGLShader::passType("GLPASS", nullptr, nullptr, passAttributes);
 PElementType PCoreGLShader::stateType("GLSTATE", nullptr, nullptr, nullptr, 0);
-PElementType PCoreGLShader::fixedStateType("GLFIXEDSTATE", nullptr, nullptr, fixedStateAttributes, 2);
-PElementType PCoreGLShader::fixedTextureType("GLFIXEDTEXTURE", nullptr, nullptr, fixedTextureAttributes, 7);
-PElementType PCoreGLShader::streamMappingType("GLSTREAM", nullptr, nullptr, mappingAttributes, 1);
-PElementType PCoreGLShader::parameterMappingType("GLPARAMETER", nullptr, nullptr, mappingAttributes, 1);
+PElementType PCoreGLShader::fixedStateType("GLFIXEDSTATE", nullptr, nullptr, fixedStateAttributes);
+PElementType PCoreGLShader::fixedTextureType("GLFIXEDTEXTURE", nullptr, nullptr, fixedTextureAttributes);
+PElementType PCoreGLShader::streamMappingType("GLSTREAM", nullptr, nullptr, mappingAttributes);
+PElementType PCoreGLShader::parameterMappingType("GLPARAMETER", nullptr, nullptr, mappingAttributes);
 
 void PCoreGLShader::registerTypes() {
     passType.registerType();

@@ -31,8 +31,8 @@ static const PAttributeDescriptor streamAttributes[] = {
 };
 
 PElementType PRenderInstance::staticType("RENDERINSTANCE", nullptr, &PRenderInterfaceBound::staticType,
-                                         instanceAttributes, 2);
-PElementType PRenderInstance::streamType("RISTREAM", nullptr, nullptr, streamAttributes, 2);
+                                         instanceAttributes);
+PElementType PRenderInstance::streamType("RISTREAM", nullptr, nullptr, streamAttributes);
 
 // A stream count a file can claim before any group backs it.
 static constexpr uint32_t MAX_FILE_STREAMS = 65536;

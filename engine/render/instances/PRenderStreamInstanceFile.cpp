@@ -32,12 +32,12 @@ static const PAttributeDescriptor multiAttributes[] = {
 
 PElementType PRenderStreamInstance::staticType("RENDERSTREAMINSTANCE",
                                                &PObject::createFunction<PRenderStreamInstance>,
-                                               &PRenderInstance::staticType, streamInstanceAttributes, 2);
-PElementType PRenderStreamInstance::sourceType("RENDERINSTANCESOURCE", nullptr, nullptr, sourceAttributes, 1);
-PElementType PRenderStreamInstance::bindingType("RENDERINSTANCESTREAM", nullptr, nullptr, bindingAttributes, 2);
+                                               &PRenderInstance::staticType, streamInstanceAttributes);
+PElementType PRenderStreamInstance::sourceType("RENDERINSTANCESOURCE", nullptr, nullptr, sourceAttributes);
+PElementType PRenderStreamInstance::bindingType("RENDERINSTANCESTREAM", nullptr, nullptr, bindingAttributes);
 PElementType PRenderStreamMultiInstance::staticType("RENDERSTREAMMULTIINSTANCE",
                                                     &PObject::createFunction<PRenderStreamMultiInstance>,
-                                                    &PRenderStreamInstance::staticType, multiAttributes, 1);
+                                                    &PRenderStreamInstance::staticType, multiAttributes);
 
 // The count only claims: the list grows as the children arrive.
 PResult PRenderStreamInstance::loadSources(PParser* parser, uint32_t claimed) {

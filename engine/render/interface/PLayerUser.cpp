@@ -10,7 +10,7 @@ int32_t PLayerUser::attributeName = 0;
 
 static const PAttributeDescriptor layerAttributes[] = {{"name", &PLayerUser::attributeName, ATTRIBUTE_TEXT}};
 
-PElementType PLayerUser::layerType("LAYER", nullptr, nullptr, layerAttributes, 1);
+PElementType PLayerUser::layerType("LAYER", nullptr, nullptr, layerAttributes);
 
 bool PLayerUser::hasFlag(const PRenderFlag* flag) const {
     return hasAll(flag->getBit());

@@ -1,13 +1,12 @@
 #include "engine/render/interface/PRenderFlag.h"
 
-#include <cstring>
-
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
 
 namespace VRDX {
 
-static PRenderFlag* firstFlag = nullptr;
+constinit PRegistry<PRenderFlag, &PRenderFlag::next, &PRenderFlag::name> PRenderFlag::registry;
+
 static uint64_t nextBit = 1;
 
 PRenderFlag::PRenderFlag(bool owned) : bit(allocateBit()), owned(owned ? 1 : 0) {
@@ -20,23 +19,15 @@ uint64_t PRenderFlag::allocateBit() {
 }
 
 PRenderFlag* PRenderFlag::find(const char* wanted) {
-    if (wanted == nullptr) {
-        return nullptr;
-    }
-    for (PRenderFlag* flag = firstFlag; flag != nullptr; flag = flag->next) {
-        if (std::strcmp(flag->name, wanted) == 0) {
-            return flag;
-        }
-    }
-    return nullptr;
+    return registry.find(wanted);
 }
 
 PRenderFlag* PRenderFlag::getFirst() {
-    return firstFlag;
+    return registry.getFirst();
 }
 
 PResult PRenderFlag::registerFlag(PRenderFlag* flag) {
-    if (flag->name == nullptr) {
+    if (flag == nullptr || flag->name == nullptr) {
         return PE_INSUFFICIENT_DATA;
     }
     if (find(flag->name) != nullptr) {
@@ -46,8 +37,7 @@ PResult PRenderFlag::registerFlag(PRenderFlag* flag) {
     if (flag->bit == 0) {
         return PE_OUT_OF_MEMORY;
     }
-    flag->next = firstFlag;
-    firstFlag = flag;
+    registry.pushFront(flag);
     return PE_NO_ERROR;
 }
 
@@ -88,20 +78,13 @@ PRenderFlag* PRenderFlag::findOrCreate(const char* wanted, bool create) {
 }
 
 PResult PRenderFlag::releaseNamedFlags() {
-    PRenderFlag* kept = nullptr;
-    PRenderFlag* flag = firstFlag;
-    while (flag != nullptr) {
-        PRenderFlag* following = flag->next;
-        if (flag->owned != 0) {
-            PStringPool::get().free((void*)flag->name);
-            PMemory::destroy(flag);
-        } else {
-            flag->next = kept;
-            kept = flag;
-        }
-        flag = following;
-    }
-    firstFlag = kept;
+    registry.removeIf([](const PRenderFlag* flag) { return flag->owned != 0; },
+                      [](PRenderFlag* flag) {
+                          PStringPool::get().free((void*)flag->name);
+                          PMemory::destroy(flag);
+                      });
+    // The flags that stay are relinked in reverse order of their former positions.
+    registry.reverse();
     return PE_NO_ERROR;
 }
 
@@ -109,9 +92,7 @@ PResult PRenderFlag::releaseNamedFlags() {
 // look-up would read it.
 PResult PRenderFlag::terminate() {
     (void)releaseNamedFlags();
-    while (PRenderFlag* flag = firstFlag) {
-        firstFlag = flag->next;
-        flag->next = nullptr;
+    while (PRenderFlag* flag = registry.popFront()) {
         flag->name = nullptr;
     }
     return PE_NO_ERROR;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 #include "engine/core/types/PMemoryBase.h"
 
 namespace VRDX {
@@ -65,6 +66,8 @@ private:
     PRenderFlag* next = nullptr;
     uint64_t bit;
     uint8_t owned;
+
+    static PRegistry<PRenderFlag, &PRenderFlag::next, &PRenderFlag::name> registry;
 };
 
 } // namespace VRDX

@@ -27,7 +27,7 @@ static const PAttributeDescriptor boundAttributes[] = {
 };
 
 PElementType PRenderInterfaceBound::staticType("RENDERINTERFACEBOUND", nullptr, &PObject::staticType,
-                                               boundAttributes, 7);
+                                               boundAttributes);
 
 // What a load assumes for an absent attribute; save writes only what differs from it.
 static const int32_t LOAD_DEFAULT_STRATEGY = 64;

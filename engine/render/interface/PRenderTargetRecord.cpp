@@ -14,6 +14,6 @@ static const PAttributeDescriptor renderTargetAttributes[] = {
     {"mip", &PRenderTargetRecord::attributeMip, ATTRIBUTE_INT},
 };
 
-PElementType PRenderTargetRecord::staticType("RENDERTARGET", nullptr, nullptr, renderTargetAttributes, 3);
+PElementType PRenderTargetRecord::staticType("RENDERTARGET", nullptr, nullptr, renderTargetAttributes);
 
 } // namespace VRDX

@@ -31,8 +31,8 @@ static const PAttributeDescriptor skinJointAttributes[] = {
 };
 
 PElementType PSkinNode::staticType("SKINNODE", &PObject::createFunction<PSkinNode>, &PRenderNode::staticType,
-                                   skinAttributes, 3);
-PElementType PSkinNode::jointType("SKINJOINT", nullptr, nullptr, skinJointAttributes, 1);
+                                   skinAttributes);
+PElementType PSkinNode::jointType("SKINJOINT", nullptr, nullptr, skinJointAttributes);
 
 PSkinNode::~PSkinNode() {
     PSkinNode::removeAllUserData();

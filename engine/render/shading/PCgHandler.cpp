@@ -2,7 +2,7 @@
 
 namespace VRDX {
 
-PCgHandler* PCgHandler::first = nullptr;
+constinit PRegistry<PCgHandler, &PCgHandler::next> PCgHandler::registry;
 
 PCgHandler::~PCgHandler() {
     unlink();
@@ -17,29 +17,17 @@ const PCgProfileRecord* PCgHandler::queryProfile(uint32_t) const {
 }
 
 bool PCgHandler::isLinked() const {
-    for (const PCgHandler* handler = first; handler != nullptr; handler = handler->next) {
-        if (handler == this) {
-            return true;
-        }
-    }
-    return false;
+    return registry.contains(this);
 }
 
 void PCgHandler::link() {
     if (!isLinked()) {
-        next = first;
-        first = this;
+        registry.pushFront(this);
     }
 }
 
 void PCgHandler::unlink() {
-    for (PCgHandler** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            next = nullptr;
-            return;
-        }
-    }
+    (void)registry.remove(this);
 }
 
 } // namespace VRDX

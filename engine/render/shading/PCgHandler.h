@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -46,11 +47,11 @@ public:
     void unlink(); // nothing when not listed
     bool isLinked() const;
     PCgHandler* getNext() const { return next; }
-    static PCgHandler* getFirst() { return first; }
+    static PCgHandler* getFirst() { return registry.getFirst(); }
 
 private:
     PCgHandler* next = nullptr;
-    static PCgHandler* first;
+    static PRegistry<PCgHandler, &PCgHandler::next> registry;
 };
 
 } // namespace VRDX

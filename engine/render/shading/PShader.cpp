@@ -15,7 +15,7 @@ static const PAttributeDescriptor shaderAttributes[] = {
     {"parameterCount", &PShader::attributeParameterCount, ATTRIBUTE_INT},
 };
 
-PElementType PShader::staticType("SHADER", nullptr, &PObject::staticType, shaderAttributes, 2);
+PElementType PShader::staticType("SHADER", nullptr, &PObject::staticType, shaderAttributes);
 
 const float PShader::zeroValues[16] = {};
 

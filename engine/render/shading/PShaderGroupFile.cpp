@@ -33,9 +33,9 @@ static const PAttributeDescriptor streamDefinitionAttributes[] = {
 };
 
 PElementType PShaderGroup::staticType("SHADERGROUP", &PObject::createFunction<PShaderGroup>,
-                                      &PObject::staticType, groupAttributes, 6);
+                                      &PObject::staticType, groupAttributes);
 PElementType PShaderGroup::streamDefinitionType("SHADERSTREAMDEFINITION", nullptr, nullptr,
-                                                streamDefinitionAttributes, 2);
+                                                streamDefinitionAttributes);
 
 // The lists below grow as their children arrive, never from the counts the file claims.
 

@@ -65,8 +65,7 @@ static const PAttributeDescriptor passAttributes[] = {
 };
 static_assert(sizeof(passAttributes) / sizeof(passAttributes[0]) == PShaderGroupPass::PASS_ATTRIBUTE_COUNT);
 
-PElementType PShaderGroupPass::elementType("SHADERGROUPPASS", nullptr, nullptr, passAttributes,
-                                           PShaderGroupPass::PASS_ATTRIBUTE_COUNT);
+PElementType PShaderGroupPass::elementType("SHADERGROUPPASS", nullptr, nullptr, passAttributes);
 
 namespace {
 

@@ -25,7 +25,7 @@ static const PAttributeDescriptor instanceAttributes[] = {
 };
 
 PElementType PShaderInstance::staticType("SHADERINSTANCE", &PObject::createFunction<PShaderInstance>,
-                                         &PObject::staticType, instanceAttributes, 4);
+                                         &PObject::staticType, instanceAttributes);
 
 static constexpr uint32_t PRIORITY_BITS = 0xF0000000u;
 

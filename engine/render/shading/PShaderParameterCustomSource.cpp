@@ -1,10 +1,10 @@
 #include "engine/render/shading/PShaderParameterCustomSource.h"
 
-#include <cstring>
-
 namespace VRDX {
 
-PShaderParameterCustomSource* PShaderParameterCustomSource::first = nullptr;
+constinit PRegistry<PShaderParameterCustomSource, &PShaderParameterCustomSource::next,
+                    &PShaderParameterCustomSource::name>
+    PShaderParameterCustomSource::registry;
 
 PResult PShaderParameterCustomSource::setRenderInstanceParameter(PRenderInterface* renderInterface,
                                                                  PShaderProgramCodeBinding* binding,
@@ -28,37 +28,15 @@ PResult PShaderParameterCustomSource::setShaderInstanceParameter(PRenderInterfac
 }
 
 PResult PShaderParameterCustomSource::registerSource(PShaderParameterCustomSource* source) {
-    if (source->name == nullptr) {
-        return PE_INSUFFICIENT_DATA;
-    }
-    if (find(source->name) != nullptr) {
-        return PE_DUPLICATE_NAME;
-    }
-    source->next = first;
-    first = source;
-    return PE_NO_ERROR;
+    return registry.add(source);
 }
 
 void PShaderParameterCustomSource::unregisterSource(PShaderParameterCustomSource* source) {
-    for (PShaderParameterCustomSource** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == source) {
-            *link = source->next;
-            source->next = nullptr;
-            return;
-        }
-    }
+    (void)registry.remove(source);
 }
 
 PShaderParameterCustomSource* PShaderParameterCustomSource::find(const char* wanted) {
-    if (wanted == nullptr) {
-        return nullptr;
-    }
-    for (PShaderParameterCustomSource* source = first; source != nullptr; source = source->next) {
-        if (std::strcmp(source->name, wanted) == 0) {
-            return source;
-        }
-    }
-    return nullptr;
+    return registry.find(wanted);
 }
 
 } // namespace VRDX

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 
 namespace VRDX {
 
@@ -84,7 +85,9 @@ public:
     uint32_t kind;
 
 private:
-    static PShaderParameterCustomSource* first;
+    static PRegistry<PShaderParameterCustomSource, &PShaderParameterCustomSource::next,
+                     &PShaderParameterCustomSource::name>
+        registry;
 };
 
 } // namespace VRDX

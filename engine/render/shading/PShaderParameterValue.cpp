@@ -27,7 +27,7 @@ static const PAttributeDescriptor definitionAttributes[] = {
 };
 
 PElementType PShaderParameterDefinition::elementType("SHADERINPUTDEFINITION", nullptr, nullptr,
-                                                     definitionAttributes, 3);
+                                                     definitionAttributes);
 
 int32_t PShaderParameterValue::attributeParameterID = 0;
 int32_t PShaderParameterValue::attributeType = 0;
@@ -47,7 +47,7 @@ static const PAttributeDescriptor valueAttributes[] = {
     {"object", &PShaderParameterValue::attributeObject, ATTRIBUTE_TEXT},
 };
 
-PElementType PShaderParameterValue::elementType("SHADERINPUT", nullptr, nullptr, valueAttributes, 7);
+PElementType PShaderParameterValue::elementType("SHADERINPUT", nullptr, nullptr, valueAttributes);
 
 // Written and read by every thread that loads or draws: the increments must not be lost.
 static volatile uint32_t changeCounter = 0;

@@ -16,7 +16,7 @@ static const PAttributeDescriptor programAttributes[] = {
 };
 
 PElementType PShaderProgram::staticType("SHADERPROGRAM", &PObject::createFunction<PShaderProgram>,
-                                        &PObject::staticType, programAttributes, 1);
+                                        &PObject::staticType, programAttributes);
 
 PShaderProgram::~PShaderProgram() {
     (void)setCodeCount(0); // to no blocks: nothing is allocated

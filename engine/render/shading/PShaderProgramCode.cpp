@@ -12,44 +12,25 @@ namespace VRDX {
 PShaderProgramCodeType PShaderProgramCodeType::cgSource("CgSource");
 PShaderProgramCodeType PShaderProgramCodeType::cgBinary("CgBinary");
 PShaderProgramCodeType PShaderProgramCodeType::cgBinaryAlternate("CgBinaryAlternate");
-PShaderProgramCodeType* PShaderProgramCodeType::first = nullptr;
+constinit PRegistry<PShaderProgramCodeType, &PShaderProgramCodeType::next, &PShaderProgramCodeType::name>
+    PShaderProgramCodeType::registry;
 
 bool PShaderProgramCodeType::isListed() const {
-    for (const PShaderProgramCodeType* type = first; type != nullptr; type = type->next) {
-        if (type == this) {
-            return true;
-        }
-    }
-    return false;
+    return registry.contains(this);
 }
 
 void PShaderProgramCodeType::registerType() {
     if (!isListed()) {
-        next = first;
-        first = this;
+        registry.pushFront(this);
     }
 }
 
 void PShaderProgramCodeType::unregister() {
-    for (PShaderProgramCodeType** link = &first; *link != nullptr; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            next = nullptr;
-            return;
-        }
-    }
+    (void)registry.remove(this);
 }
 
 PShaderProgramCodeType* PShaderProgramCodeType::find(const char* wanted) {
-    if (wanted == nullptr) {
-        return nullptr;
-    }
-    for (PShaderProgramCodeType* type = first; type != nullptr; type = type->next) {
-        if (std::strcmp(type->name, wanted) == 0) {
-            return type;
-        }
-    }
-    return nullptr;
+    return registry.find(wanted);
 }
 
 void PShaderProgramCodeType::registerBuiltInTypes() {

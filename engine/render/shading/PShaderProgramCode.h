@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/containers/PRegistry.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/core/types/PElementType.h"
 #include "engine/core/types/PMemoryBase.h"
@@ -40,7 +41,7 @@ public:
     void registerType(); // at the head of the list; nothing when it is listed already
     void unregister();   // nothing when it is not listed
     static PShaderProgramCodeType* find(const char* name); // null for null or none
-    static PShaderProgramCodeType* getFirst() { return first; }
+    static PShaderProgramCodeType* getFirst() { return registry.getFirst(); }
     static void registerBuiltInTypes(); // cgSource, cgBinary, cgBinaryAlternate
 
     static PShaderProgramCodeType cgSource;
@@ -53,7 +54,8 @@ private:
     const char* name;
     PShaderProgramCodeType* next = nullptr;
 
-    static PShaderProgramCodeType* first;
+    static PRegistry<PShaderProgramCodeType, &PShaderProgramCodeType::next, &PShaderProgramCodeType::name>
+        registry;
 };
 
 /*

@@ -34,9 +34,9 @@ static const PAttributeDescriptor streamAttributes[] = {
     {"cgStreamRenderType", &PShaderProgramCode::attributeStreamRenderType, ATTRIBUTE_TEXT},
 };
 
-PElementType PShaderProgramCode::elementType("SHADERPROGRAMCODE", nullptr, nullptr, codeAttributes, 7);
+PElementType PShaderProgramCode::elementType("SHADERPROGRAMCODE", nullptr, nullptr, codeAttributes);
 PElementType PShaderProgramCode::codeBlockType("SHADERPROGRAMCODEBLOCK", nullptr, nullptr, nullptr, 0);
-PElementType PShaderProgramCode::streamType("CGSTREAM", nullptr, nullptr, streamAttributes, 3);
+PElementType PShaderProgramCode::streamType("CGSTREAM", nullptr, nullptr, streamAttributes);
 
 // The streams grow as their elements arrive, never from the count the file claims.
 PResult PShaderProgramCode::loadStreams(PParser* parser, uint32_t claimed) {

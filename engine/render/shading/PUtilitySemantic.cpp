@@ -11,7 +11,8 @@
 
 namespace VRDX {
 
-PSemanticBinding* PUtilitySemantic::firstUserBinding = nullptr;
+constinit PRegistry<PSemanticBinding, &PSemanticBinding::next, &PSemanticBinding::name>
+    PUtilitySemantic::userBindings;
 
 namespace {
 
@@ -127,22 +128,14 @@ const char* PUtilitySemantic::findSemanticName(const PRenderDataType* renderType
 }
 
 const PRenderDataType* PUtilitySemantic::findUserBinding(const char* name) {
-    for (const PSemanticBinding* binding = firstUserBinding; binding != nullptr && name != nullptr;
-         binding = binding->next) {
-        if (binding->name != nullptr && std::strcmp(binding->name, name) == 0) {
-            return binding->renderType;
-        }
-    }
-    return nullptr;
+    const PSemanticBinding* binding = userBindings.find(name);
+    return binding != nullptr ? binding->renderType : nullptr;
 }
 
 const char* PUtilitySemantic::findUserBindingName(const PRenderDataType* renderType) {
-    for (const PSemanticBinding* binding = firstUserBinding; binding != nullptr; binding = binding->next) {
-        if (binding->renderType == renderType) {
-            return binding->name;
-        }
-    }
-    return nullptr;
+    const PSemanticBinding* binding = userBindings.findIf(
+        [renderType](const PSemanticBinding* listed) { return listed->renderType == renderType; });
+    return binding != nullptr ? binding->name : nullptr;
 }
 
 const PRenderDataType* PUtilitySemantic::findRenderTypeForVarying(const char* name) {
@@ -224,7 +217,8 @@ void PUtilitySemantic::dumpBindings(bool withUserBindings) {
 
 void PUtilitySemantic::dumpUserBindings() {
     uint32_t row = 0;
-    for (const PSemanticBinding* binding = firstUserBinding; binding != nullptr; binding = binding->next) {
+    for (const PSemanticBinding* binding = userBindings.getFirst(); binding != nullptr;
+         binding = binding->next) {
         printBinding(row++, binding->name != nullptr ? binding->name : "", binding->renderType);
     }
 }
@@ -239,18 +233,11 @@ const PRenderDataType* PUtilitySemantic::getBindingRenderType(uint32_t row) {
 
 void PUtilitySemantic::addUserBinding(PSemanticBinding* binding) {
     removeUserBinding(binding);
-    binding->next = firstUserBinding;
-    firstUserBinding = binding;
+    userBindings.pushFront(binding);
 }
 
 void PUtilitySemantic::removeUserBinding(PSemanticBinding* binding) {
-    for (PSemanticBinding** link = &firstUserBinding; *link != nullptr; link = &(*link)->next) {
-        if (*link == binding) {
-            *link = binding->next;
-            binding->next = nullptr;
-            return;
-        }
-    }
+    (void)userBindings.remove(binding);
 }
 
 uint32_t packBytes(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/containers/PRegistry.h"
 #include "engine/core/startup/PUtility.h"
 
 namespace VRDX {
@@ -61,7 +62,7 @@ public:
     static void removeUserBinding(PSemanticBinding* binding);
 
 private:
-    static PSemanticBinding* firstUserBinding;
+    static PRegistry<PSemanticBinding, &PSemanticBinding::next, &PSemanticBinding::name> userBindings;
 };
 
 // c in bits 24 to 31, d in 16 to 23, a in 8 to 15, b in 0 to 7 (the low byte of each).

@@ -31,7 +31,7 @@ static const PAttributeDescriptor cameraAttributes[] = {
 };
 
 PElementType PCameraNode::staticType("CAMERANODE", &PObject::createFunction<PCameraNode>, &PNode::staticType,
-                                     cameraAttributes, 9);
+                                     cameraAttributes);
 
 PCameraNode::PCameraNode(PDatabase* database, const char* id) : PNode(database, id) {
     updateProjection();

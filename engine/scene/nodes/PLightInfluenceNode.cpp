@@ -14,7 +14,8 @@ namespace VRDX {
 
 // Behaviours.
 
-static PLightInfluenceBehavior* firstBehavior = nullptr;
+constinit PRegistry<PLightInfluenceBehavior, &PLightInfluenceBehavior::next, &PLightInfluenceBehavior::name>
+    PLightInfluenceBehavior::registry;
 
 PLightInfluenceBehavior::~PLightInfluenceBehavior() {
     unregister();
@@ -27,33 +28,19 @@ PResult PLightInfluenceBehavior::registerBehavior() {
     if (registered || find(name) != nullptr) {
         return PE_DUPLICATE_NAME;
     }
-    next = firstBehavior;
-    firstBehavior = this;
+    registry.pushFront(this);
     registered = true;
     return PE_NO_ERROR;
 }
 
 void PLightInfluenceBehavior::unregister() {
-    for (PLightInfluenceBehavior** link = &firstBehavior; *link != nullptr; link = &(*link)->next) {
-        if (*link == this) {
-            *link = next;
-            break;
-        }
-    }
+    (void)registry.remove(this);
     next = nullptr;
     registered = false;
 }
 
 PLightInfluenceBehavior* PLightInfluenceBehavior::find(const char* name) {
-    if (name == nullptr) {
-        return nullptr;
-    }
-    for (PLightInfluenceBehavior* behavior = firstBehavior; behavior != nullptr; behavior = behavior->next) {
-        if (std::strcmp(behavior->name, name) == 0) {
-            return behavior;
-        }
-    }
-    return nullptr;
+    return registry.find(name);
 }
 
 // The node's enabled lights, in list order.
@@ -133,8 +120,8 @@ static const PAttributeDescriptor influenceAttributes[] = {
 
 PElementType PLightInfluenceNode::staticType("LIGHTINFLUENCENODE",
                                              &PObject::createFunction<PLightInfluenceNode>,
-                                             &PNode::staticType, influenceNodeAttributes, 2);
-PElementType PLightInfluenceNode::influenceType("LIGHTINFLUENCE", nullptr, nullptr, influenceAttributes, 1);
+                                             &PNode::staticType, influenceNodeAttributes);
+PElementType PLightInfluenceNode::influenceType("LIGHTINFLUENCE", nullptr, nullptr, influenceAttributes);
 
 PLightInfluenceNode::PLightInfluenceNode(PDatabase* database, const char* id)
     : PNode(database, id), behavior(PLightInfluenceBehavior::find("Replace")) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/containers/PRegistry.h"
 #include "engine/scene/nodes/PNode.h"
 
 namespace VRDX {
@@ -59,6 +60,9 @@ public:
 
 private:
     bool registered = false;
+
+    static PRegistry<PLightInfluenceBehavior, &PLightInfluenceBehavior::next, &PLightInfluenceBehavior::name>
+        registry;
 };
 
 /*

@@ -23,7 +23,7 @@ static const PAttributeDescriptor lightAttributes[] = {
 };
 
 PElementType PLightNode::staticType("LIGHTNODE", &PObject::createFunction<PLightNode>, &PNode::staticType,
-                                    lightAttributes, 5);
+                                    lightAttributes);
 
 static const char* const kindNames[] = {"point", "directional", "ambient", "spot"};
 

@@ -20,8 +20,7 @@ static const PAttributeDescriptor nodeAttributes[] = {
     {"isEnabled", &PNode::attributeIsEnabled, ATTRIBUTE_INT},
 };
 
-PElementType PNode::staticType("NODE", &PObject::createFunction<PNode>, &PObject::staticType, nodeAttributes,
-                               4);
+PElementType PNode::staticType("NODE", &PObject::createFunction<PNode>, &PObject::staticType, nodeAttributes);
 PElementType PNode::transformType("TRANSFORM", nullptr, nullptr, nullptr, 0);
 PElementType PNode::boundingBoxType("BOUNDINGBOX", nullptr, nullptr, nullptr, 0);
 

@@ -20,7 +20,7 @@ static const PAttributeDescriptor portalAttributes[] = {
 };
 
 PElementType PVisiblePortalNode::staticType("VISIBLEPORTALNODE", &PObject::createFunction<PVisiblePortalNode>,
-                                            &PNode::staticType, portalAttributes, 2);
+                                            &PNode::staticType, portalAttributes);
 PElementType PPortalNode::staticType("PORTALNODE", &PObject::createFunction<PPortalNode>,
                                      &PVisiblePortalNode::staticType, nullptr, 0);
 

@@ -12,7 +12,7 @@ static const PAttributeDescriptor skeletonAttributes[] = {
 };
 
 PElementType PSkeleton::staticType("SKELETON", &PObject::createFunction<PSkeleton>, &PObject::staticType,
-                                   skeletonAttributes, 1);
+                                   skeletonAttributes);
 PElementType PSkeleton::inverseBindType("INVERSEBINDMATRIX", nullptr, nullptr, nullptr, 0);
 
 PResult PSkeleton::setMatrixCount(uint32_t count) {

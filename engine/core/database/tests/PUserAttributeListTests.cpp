@@ -336,6 +336,7 @@ TEST_F(UserAttributeTest, SemanticsAreSharedByNameAndOwnedOnesGoAtShutDown) {
     EXPECT_EQ(PUserAttributeSemantic::registerSemantic(&twin), PE_DUPLICATE_NAME);
     PUserAttributeSemantic unnamed(nullptr);
     EXPECT_EQ(PUserAttributeSemantic::registerSemantic(&unnamed), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PUserAttributeSemantic::registerSemantic(nullptr), PE_INSUFFICIENT_DATA);
     EXPECT_EQ(PUserAttributeSemantic::find(nullptr), nullptr);
     EXPECT_EQ(PUserAttributeSemantic::findOrCreate(nullptr), nullptr);
 

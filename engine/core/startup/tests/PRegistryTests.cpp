@@ -57,6 +57,13 @@ TEST(PModifier, NamesAreUniqueAndFamiliesListEachMemberOnce) {
     // The records unregister themselves as they go out of scope.
 }
 
+// A null record is refused like a record without a name, not followed.
+TEST(PModifier, ANullRecordIsRefused) {
+    EXPECT_EQ(PModifier::registerModifier(nullptr), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PAnimationKeyType::registerKeyType(nullptr), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PModifier::unregisterModifier(nullptr), PE_NO_ERROR);
+}
+
 TEST(PModifier, ARecordGoingOutOfScopeLeavesTheRegistry) {
     {
         PlainModifier temporary("Temporary");

@@ -43,6 +43,7 @@ TEST(RenderDataTypes, PlugInTypesGoInFrontAndNamesStayUnique) {
     PRenderDataType unnamed(nullptr);
     EXPECT_EQ(PRenderDataType::registerType(&second), PE_DUPLICATE_NAME);
     EXPECT_EQ(PRenderDataType::registerType(&unnamed), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PRenderDataType::registerType(nullptr), PE_INSUFFICIENT_DATA);
     EXPECT_EQ(PRenderDataType::find("Vertex"), &PRenderDataType::vertex);
 
     PRenderDataType particle("ParticleSize", 1);

@@ -132,6 +132,7 @@ TEST_F(RenderFlagTest, RegistrationRefusesMissingAndRepeatedNames) {
     PRenderFlag* registered = PRenderFlag::findOrCreate("taken", true);
     PRenderFlag unnamed;
     EXPECT_EQ(PRenderFlag::registerFlag(&unnamed), PE_INSUFFICIENT_DATA);
+    EXPECT_EQ(PRenderFlag::registerFlag(nullptr), PE_INSUFFICIENT_DATA);
     EXPECT_EQ(unnamed.setName(nullptr), PE_NULL_POINTER);
     EXPECT_EQ(unnamed.setName("taken"), PE_INVALID_VALUE);
     EXPECT_EQ(unnamed.getName(), nullptr);

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -178,4 +179,41 @@ TEST(SceneViewer, TheParticleShowcasePlaysAsTimeMovesOn) {
     };
     EXPECT_EQ(distinct(viewer.frames.front()), 0u) << "nothing emitted yet";
     EXPECT_GT(distinct(viewer.frames.back()), 100u) << "particles on screen";
+}
+
+// Every scene the content tool writes shows something headless: after a second of play the frame holds more
+// than one colour. A scene root without an enabled camera gets a fitted one and says so.
+TEST(SceneViewer, EveryGeneratedSceneShowsSomething) {
+    const char* const scenes[] = {
+        "demo.vrdx",       "cullsphere.vrdx",      "geometry.vrdx.gz", "zones.vrdx",       "nodes.vrdx",
+        "mesh.vrdx.gz",    "skin.vrdx",            "morph.vrdx.gz",    "character.vrdx.gz", "instances.vrdx",
+        "shaders.vrdx",    "particles.vrdx",       "animation.vrdx.gz", "modifiers.vrdx.gz", "characterclips.vrdx.gz",
+        "emitters.vrdx",
+    };
+    TempFolder folder;
+    std::string text = "RenderFrame()\n";
+    for (int i = 0; i < 4; i++) {
+        text += "Animate(0.25)\nRenderFrame()\n";
+    }
+    const std::string script = folder.write("s.txt", text + "Quit()\n");
+    std::string summary;
+    for (const char* name : scenes) {
+        SCOPED_TRACE(name);
+        PrintCapture capture;
+        VRDX::PTimeController::setGlobalTime(0.0f);
+        ObservedViewer viewer(160, 120);
+        runMain({"@" + script, std::string(VRDX_CONTENT_DIR) + "/scenes/" + name});
+        EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
+        ASSERT_EQ(viewer.lastFrame.size(), 160u * 120 * 3);
+        size_t drawn = 0;
+        for (size_t i = 0; i < 160 * 120; i++) {
+            drawn += viewer.lastFrame[i * 3] != viewer.lastFrame[0] ||
+                     viewer.lastFrame[i * 3 + 1] != viewer.lastFrame[1] ||
+                     viewer.lastFrame[i * 3 + 2] != viewer.lastFrame[2];
+        }
+        EXPECT_GT(drawn, 160u * 120 / 100) << capture.output;
+        summary += std::string(name) + ": " + std::to_string(drawn) + " pixels drawn" +
+                   (capture.output.find("one fitted to its bounds") != std::string::npos ? ", fitted camera\n" : "\n");
+    }
+    std::printf("%s", summary.c_str());
 }

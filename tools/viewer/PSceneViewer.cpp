@@ -8,6 +8,10 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/animation/PTimeController.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/tools/PCameraControls.h"
+#include "engine/scene/tools/PSceneTools.h"
+#include "engine/scene/traversal/PVisitorFindCamera.h"
 
 PSceneViewer::PSceneViewer(const char* defaultScene) : defaultScene(defaultScene) {
     applicationSettings.setTitle("Scene Viewer");
@@ -32,7 +36,58 @@ bool PSceneViewer::InitScene() {
         return false;
     }
     sceneDatabase = VRDX::PLinkResolver::findDatabase(sceneId);
-    return sceneDatabase != nullptr;
+    if (sceneDatabase == nullptr) {
+        return false;
+    }
+    (void)addFittedCameras();
+    return true;
+}
+
+uint32_t PSceneViewer::addFittedCameras() {
+    uint32_t added = 0;
+    for (VRDX::PSceneEntry* scene = sceneDatabase->getFirstScene(); scene != nullptr; scene = scene->next) {
+        VRDX::PNode* root = VRDX::castTo<VRDX::PNode>(scene->root);
+        VRDX::PVisitorFindCamera enabled(true);
+        if (root == nullptr || enabled.search(root) != nullptr) {
+            continue;
+        }
+        VRDX::PVector3 low(0.0f), high(0.0f);
+        (void)VRDX::Extra::getSceneBounds(root, &low, &high);
+        // A scene without drawn bounds (or only a point of them) still gets a box to look at.
+        const VRDX::PVector3 size = high - low;
+        const float pad = size.x > 0.0f || size.y > 0.0f || size.z > 0.0f ? 0.0f : 1.0f;
+        low = low - VRDX::PVector3(pad);
+        high = high + VRDX::PVector3(pad);
+        const VRDX::PVector3 centre = (low + high) * 0.5f;
+        const float radius = (high - low).length() * 0.5f;
+
+        char id[64];
+        std::snprintf(id, sizeof(id), "PSceneViewer.camera%u", added);
+        VRDX::PCameraNode* camera = sceneDatabase->createObject<VRDX::PCameraNode>(id, nullptr);
+        if (camera == nullptr || root->appendChild(camera) != VRDX::PE_NO_ERROR) {
+            continue;
+        }
+        camera->setPerspective(true);
+        camera->setFOV(FITTED_FOV);
+        camera->setNearPlane(radius * 0.01f);
+        camera->setFarPlane(radius * 20.0f);
+        camera->setAspect(height > 0 ? (float)width / (float)height : 1.0f);
+        // A three-quarter view from above and to the right: yaw about up, then pitch down about the right axis,
+        // backed off along the view axis and then brought in until the box fills the view.
+        VRDX::PMatrix4 world =
+            VRDX::PMatrix4::multiply(VRDX::Extra::rotationMatrix(FITTED_YAW, VRDX::PVector3(0.0f, 1.0f, 0.0f)),
+                                     VRDX::Extra::rotationMatrix(FITTED_PITCH, VRDX::PVector3(1.0f, 0.0f, 0.0f)));
+        world.setCol(3, VRDX::PVector4(centre + world.getCol(2).getXYZ() * (radius * 4.0f), 1.0f));
+        (void)VRDX::Extra::setCameraWorldMatrix(camera, world);
+        (void)VRDX::Extra::fitCameraToBox(camera, low, high);
+        camera->updateProjection();
+        camera->updateViewMatrices();
+        print("PSceneViewer: %s has no enabled camera; one fitted to its bounds (%g %g %g) to (%g %g %g)\n",
+              root->getID() != nullptr ? root->getID() : "a scene root", (double)low.x, (double)low.y,
+              (double)low.z, (double)high.x, (double)high.y, (double)high.z);
+        added++;
+    }
+    return added;
 }
 
 bool PSceneViewer::Animate() {

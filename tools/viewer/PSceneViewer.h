@@ -27,6 +27,17 @@
 
     A scene that cannot be loaded is reported and ends the program.
 
+    A scene root without an enabled camera gets one (addFittedCameras):
+    a perspective camera under the root, looking at the root's drawn
+    bounds from above and to the side and brought in along its view
+    until the bounds fill the view, with one printed line
+
+        "PSceneViewer: <root> has no enabled camera; one fitted to its
+         bounds (x y z) to (x y z)"
+
+    Animate moves the engine-wide time on with the frames, so animations,
+    morphs, skins and particles play.
+
 ===============================================================================
 */
 class PSceneViewer : public PApplication {
@@ -40,10 +51,17 @@ public:
     bool Animate() override;
     bool ReleaseScene() override;
 
+    // A fitted camera for every scene root without an enabled one; the number added.
+    uint32_t addFittedCameras();
+
     const char* getScenePath() const { return scenePath; }
     VRDX::PDatabaseKey getSceneId() const { return sceneId; }
 
 private:
+    static constexpr float FITTED_FOV = 50.0f;      // degrees
+    static constexpr float FITTED_YAW = 0.6f;       // radians
+    static constexpr float FITTED_PITCH = -0.45f;
+
     const char* defaultScene;
     char scenePath[PATH_SIZE] = "";
     VRDX::PDatabaseKey sceneId = 0;

@@ -68,6 +68,18 @@ float PParticleModifierNetworkInstance::advanceTime(float now) {
     return dt;
 }
 
+uint32_t PParticleModifierNetworkInstance::takeRandomSeed() {
+    if (!randomSeeded) {
+        setRandomSeed(getNameHash());
+    }
+    return randomStream.nextSeed();
+}
+
+void PParticleModifierNetworkInstance::setRandomSeed(uint32_t seed) {
+    randomStream.seed(seed);
+    randomSeeded = true;
+}
+
 uint32_t PParticleModifierNetworkInstance::takeWholeEmissionCount() {
     if (std::isnan(emissionAccumulator)) {
         emissionAccumulator = 0.0f;

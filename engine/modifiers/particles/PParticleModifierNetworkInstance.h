@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/scene/math/PRandom.h"
 #include "engine/scene/math/PVector3.h"
 
 namespace VRDX {
@@ -24,6 +25,11 @@ class PParticleModifierBehavior;
         emissionAccumulator  particles owed but not yet emitted; only the
                              fraction below 1 stays after each frame
         behavior             the emitter's tunable values, owned
+        random stream        where the seeds of its frames' draws come
+                             from (takeRandomSeed), started from its
+                             name's hash the first time, or from
+                             setRandomSeed; so a frame's particles do not
+                             depend on the worker that runs them
         position bounds      the particles' bounding box, which the
                              particle kernel keeps in the modifier state
 
@@ -79,6 +85,10 @@ public:
     void setLastTime(float time) { lastTime = time; }
     float getEmissionAccumulator() const { return emissionAccumulator; }
     void setEmissionAccumulator(float value) { emissionAccumulator = value; }
+    // The seed of one frame's draws, the next from the instance's own stream (30 bits).
+    uint32_t takeRandomSeed();
+    // Restarts the stream; until this or the first takeRandomSeed it starts from the name's hash.
+    void setRandomSeed(uint32_t seed);
 
     // Attaches a behaviour (null detaches), deleting the one before. The instance becomes the behaviour's
     // owner when both are in one database and that makes no cycle. The behaviour attached already: 0 and
@@ -113,6 +123,8 @@ private:
     float emissionAccumulator = 0.0f;
     uint32_t positionBoundsOffset = NO_BOUNDS; // bytes into modifierState
     PParticleModifierBehavior* behavior = nullptr;
+    PRandomStream randomStream;
+    bool randomSeeded = false;
 };
 
 /*

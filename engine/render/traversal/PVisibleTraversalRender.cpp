@@ -21,8 +21,16 @@ void PVisibleTraversalRender::nodeInView(PNode*, uintptr_t) {
 void PVisibleTraversalRender::renderInstanceList(PRenderInstance* first) {
     for (PRenderInstance* instance = first; instance != nullptr; instance = instance->next) {
         const PShaderGroup* group = instance->getShaderGroup();
-        if (group != nullptr && (group->getPassConfigUnion() & renderMask) != 0) {
-            (void)instance->updateForTraversal(id, camera);
+        if (group == nullptr || (group->getPassConfigUnion() & renderMask) == 0) {
+            continue;
+        }
+        // An instance saved unbuilt compiles on first use, before its blocks are prepared; one that still
+        // cannot prepare them (no node to read, no memory) stays out of the frame: its kernels would read
+        // blocks that are not there.
+        if (!instance->isBuilt()) {
+            (void)instance->rebuild();
+        }
+        if (instance->updateForTraversal(id, camera)) {
             queueRenderInstance(instance);
         }
     }

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -178,4 +179,46 @@ TEST(SceneViewer, TheParticleShowcasePlaysAsTimeMovesOn) {
     };
     EXPECT_EQ(distinct(viewer.frames.front()), 0u) << "nothing emitted yet";
     EXPECT_GT(distinct(viewer.frames.back()), 100u) << "particles on screen";
+}
+
+// The content tool's scenes that hold something to draw show it headless: after a second of play the frame holds
+// more than one colour. Those whose roots have no enabled camera (skin, instances) get a fitted one and say so;
+// the skinned figure's body is processed only once its blocks are prepared.
+TEST(SceneViewer, GeneratedScenesShowSomething) {
+    struct Case {
+        const char* name;
+        bool fitted;
+    };
+    const Case scenes[] = {
+        {"demo.vrdx", false}, {"cullsphere.vrdx", false}, {"geometry.vrdx.gz", false},
+        {"skin.vrdx", true},  {"instances.vrdx", true},   {"emitters.vrdx", false},
+    };
+    TempFolder folder;
+    std::string text = "RenderFrame()\n";
+    for (int i = 0; i < 4; i++) {
+        text += "Animate(0.25)\nRenderFrame()\n";
+    }
+    const std::string script = folder.write("s.txt", text + "Quit()\n");
+    std::string summary;
+    for (const Case& scene : scenes) {
+        const char* name = scene.name;
+        SCOPED_TRACE(name);
+        PrintCapture capture;
+        VRDX::PTimeController::setGlobalTime(0.0f);
+        ObservedViewer viewer(160, 120);
+        runMain({"@" + script, std::string(VRDX_CONTENT_DIR) + "/scenes/" + name});
+        EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
+        ASSERT_EQ(viewer.lastFrame.size(), 160u * 120 * 3);
+        size_t drawn = 0;
+        for (size_t i = 0; i < 160 * 120; i++) {
+            drawn += viewer.lastFrame[i * 3] != viewer.lastFrame[0] ||
+                     viewer.lastFrame[i * 3 + 1] != viewer.lastFrame[1] ||
+                     viewer.lastFrame[i * 3 + 2] != viewer.lastFrame[2];
+        }
+        EXPECT_GT(drawn, 160u * 120 / 400) << capture.output;
+        const bool fitted = capture.output.find("has no enabled camera; one fitted to its bounds") != std::string::npos;
+        EXPECT_EQ(fitted, scene.fitted) << capture.output;
+        summary += std::string(name) + ": " + std::to_string(drawn) + " pixels drawn" + (fitted ? ", fitted camera\n" : "\n");
+    }
+    std::printf("%s", summary.c_str());
 }

@@ -257,12 +257,12 @@ constexpr Rules RULES[EFFECT_COUNT] = {
 // ---------------------------------------------------------------------------------------------------------
 
 // One of the 256 values -1, -127/128, ..., 127/128.
-inline float spread() { return (float)((random15() & 255) - 128) * 0.0078125f; }
+inline float spread(PRandomStream& random) { return (float)((random.next15() & 255) - 128) * 0.0078125f; }
 
-inline void spreadVector(const float base[3], const float range[3], float out[3]) {
-    const float z = spread();
-    const float y = spread();
-    const float x = spread();
+inline void spreadVector(PRandomStream& random, const float base[3], const float range[3], float out[3]) {
+    const float z = spread(random);
+    const float y = spread(random);
+    const float x = spread(random);
     out[0] = base[0] + range[0] * x;
     out[1] = base[1] + range[1] * y;
     out[2] = base[2] + range[2] * z;
@@ -296,27 +296,27 @@ void ringVelocity(float x, float y, float z, float speed, float out[3]) {
 
 namespace {
 
-inline void emit(const LayoutShape& shape, const Emission& e, Particle& p) {
+inline void emit(PRandomStream& random, const LayoutShape& shape, const Emission& e, Particle& p) {
     if (shape.positionSpread) {
-        spreadVector(e.position, e.positionSpread, p.position);
+        spreadVector(random, e.position, e.positionSpread, p.position);
     } else {
         std::memcpy(p.position, e.position, sizeof(p.position));
     }
-    p.lifetime = shape.lifetimeSpread ? e.lifetime + e.lifetimeSpread * spread() : e.lifetime;
+    p.lifetime = shape.lifetimeSpread ? e.lifetime + e.lifetimeSpread * spread(random) : e.lifetime;
     if (shape.velocity == VELOCITY_SPREAD) {
-        spreadVector(e.velocity, e.velocitySpread, p.velocity);
+        spreadVector(random, e.velocity, e.velocitySpread, p.velocity);
     } else if (shape.velocity == VELOCITY_RING) {
-        const float z = spread();
-        const float y = spread();
-        const float x = spread();
+        const float z = spread(random);
+        const float y = spread(random);
+        const float x = spread(random);
         ringVelocity(x, y, z, e.velocity[0], p.velocity);
     } else {
         std::memcpy(p.velocity, e.velocity, sizeof(p.velocity));
     }
     p.size = e.size;
     std::memcpy(p.colour, e.colour, sizeof(p.colour));
-    p.angle = shape.angleSpread ? e.angle + e.angleSpread * spread() : e.angle;
-    p.angularVelocity = e.angularVelocity + e.angularVelocitySpread * spread();
+    p.angle = shape.angleSpread ? e.angle + e.angleSpread * spread(random) : e.angle;
+    p.angularVelocity = e.angularVelocity + e.angularVelocitySpread * spread(random);
 }
 
 inline void move(Particle& p, float dt) {
@@ -479,6 +479,7 @@ void effectKernel(const void* block, uint32_t count, const void* const* inputs, 
     std::memcpy(&header, block, sizeof(header));
     const Emission emission = readEmission(shape, (const float*)block);
     uint32_t budget = header.budget;
+    PRandomStream random(header.seed);
 
     float* state = (float*)context->state;
     float low[3] = {1000000.0f, 1000000.0f, 1000000.0f};
@@ -520,7 +521,7 @@ void effectKernel(const void* block, uint32_t count, const void* const* inputs, 
             p.lifetime = 0.0f;
             if (budget > 0) {
                 budget--;
-                emit(shape, emission, p);
+                emit(random, shape, emission, p);
             }
         }
         if (p.lifetime > 0.0f) {
@@ -541,7 +542,10 @@ void effectKernel(const void* block, uint32_t count, const void* const* inputs, 
 
     std::memcpy(state, low, sizeof(low));
     std::memcpy(state + 4, high, sizeof(high));
-    // The next chunk of this frame emits only what is left: the job that runs the chunks owns the block.
+    // The next chunk of this frame emits only what is left and goes on drawing where this one stopped: the
+    // job that runs the chunks owns the block.
+    const uint32_t seed = random.nextSeed();
+    std::memcpy((uint32_t*)block + 7, &seed, sizeof(seed));
     std::memcpy((uint32_t*)block + 9, &budget, sizeof(budget));
 }
 
@@ -614,7 +618,7 @@ const PEffect* findEffect(const char* name) {
 uint32_t getEffectBlockSize(PEffectLayout layout) { return layoutWords(LAYOUTS[layout]) * 4; }
 
 void writeEffectBlock(PEffectLayout layout, const PEffectSettings* settings, float dt, uint32_t budget,
-                      void* block) {
+                      void* block, uint32_t seed) {
     const uint32_t size = getEffectBlockSize(layout);
     std::memset(block, 0, size);
     PEffectBlockHeader header = {};
@@ -630,6 +634,7 @@ void writeEffectBlock(PEffectLayout layout, const PEffectSettings* settings, flo
     }
     header.dt = dt;
     header.budget = budget;
+    header.seed = seed;
     std::memcpy(block, &header, sizeof(header));
 }
 

@@ -30,7 +30,8 @@ namespace VRDX {
 
         0-3   collision plane a, b, c, d      8   dt (float)
         4-6   force field                     9   budget (u32), counted
-        7     unused                              down and written back
+        7     random seed (u32), written          down and written back
+              back
         10    coefficient of restitution      11- emission values, in the
                                                   effect's layout
 
@@ -49,11 +50,14 @@ namespace VRDX {
 
     A spread value is base + spread x r, r = ((random15() & 255) - 128) /
     128; a spread vector draws z, then y, then x; one emission draws in
-    stream order. Each worker thread has its own generator, so the values
-    depend on which worker ran the job.
+    stream order. The draws come from a PRandomStream seeded with word 7,
+    not from the thread's generator: the particle instance gives each
+    frame's block a seed from its own stream, so a frame's particles are
+    the same whichever worker runs the job. Each chunk writes back the
+    seed the next chunk of the frame goes on with.
 
         PEffectSettings settings = {};              // from the behaviour
-        writeEffectBlock(EFFECTS[0].layout, &settings, dt, budget, block);
+        writeEffectBlock(EFFECTS[0].layout, &settings, dt, budget, block, seed);
         EFFECTS[0].kernel(block, n, inputs, outputs, &context);
 
 ===============================================================================
@@ -81,7 +85,7 @@ enum PEffectLayout : uint32_t { EFFECT_LAYOUT_A, EFFECT_LAYOUT_B, EFFECT_LAYOUT_
 struct PEffectBlockHeader {
     float plane[4];
     float force[3];
-    uint32_t unused;
+    uint32_t seed;
     float dt;
     uint32_t budget;
     float restitution;
@@ -98,9 +102,9 @@ struct PEffectSettings {
 
 uint32_t getEffectBlockSize(PEffectLayout layout);
 
-// Fills getEffectBlockSize(layout) bytes; settings null zero-fills all but dt and budget.
+// Fills getEffectBlockSize(layout) bytes; settings null zero-fills all but dt, budget and seed.
 void writeEffectBlock(PEffectLayout layout, const PEffectSettings* settings, float dt, uint32_t budget,
-                      void* block);
+                      void* block, uint32_t seed = 0);
 
 // One effect: its name ("ashes"), its modifier's name ("ashesModifier"), its layout, its kernel and its
 // default emission values (what a new emitter's behaviour starts with).

@@ -73,7 +73,8 @@ const void* prepareEffect(uint32_t, PModifierNetworkInstance* instance, const PN
         }
     }
     const uint32_t budget = particles != nullptr ? particles->takeWholeEmissionCount() : 0;
-    writeEffectBlock(layout, behavior != nullptr ? &settings : nullptr, dt, budget, block);
+    const uint32_t seed = particles != nullptr ? particles->takeRandomSeed() : 0;
+    writeEffectBlock(layout, behavior != nullptr ? &settings : nullptr, dt, budget, block, seed);
     return block;
 }
 

@@ -26,8 +26,8 @@ class PParticleSortModifier;
     particle instance's clock with the engine-wide animation time, adds
     rate x dt to the emission accumulator and writes the effect's block:
     the behaviour's plane, force, restitution and emission values in the
-    effect's layout, dt and the whole particles owed (without a behaviour
-    all zero but dt and that budget). An instance that is not a particle
+    effect's layout, dt, the whole particles owed and the instance's next
+    random seed (without a behaviour all zero but dt, budget and seed). An instance that is not a particle
     instance gets dt 0 and no budget.
 
     The sort modifier reorders position, colour and lifetime (new streams)

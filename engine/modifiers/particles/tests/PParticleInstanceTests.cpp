@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/modifiers/PModifierNetwork.h"
@@ -119,6 +120,29 @@ TEST_F(InstanceTest, ClockAndEmissionCount) {
 
 // Replacing deletes the old behaviour (which leaves the database); the attached one again changes nothing;
 // deleting the behaviour on its own detaches it; the instance goes with its behaviour.
+// The seeds of an instance's frames come from its own stream: started from its name, the same for the same name
+// and seed whatever the thread's generator did, apart for another name, restarted by setRandomSeed.
+TEST_F(InstanceTest, RandomSeedsFollowTheInstanceNotTheThread) {
+    Instance* first = make<Instance>("sparks");
+    std::vector<uint32_t> seeds;
+    for (int i = 0; i < 8; i++) {
+        seeds.push_back(first->takeRandomSeed());
+        EXPECT_LT(seeds.back(), 1u << 30);
+        (void)random15();
+    }
+    PRandomStream byName(first->getNameHash());
+    for (uint32_t seed : seeds) {
+        EXPECT_EQ(seed, byName.nextSeed());
+    }
+    Instance* other = make<Instance>("smoke");
+    EXPECT_NE(other->takeRandomSeed(), seeds[0]);
+    other->setRandomSeed(first->getNameHash());
+    seedRandom(12345);
+    for (uint32_t seed : seeds) {
+        EXPECT_EQ(other->takeRandomSeed(), seed);
+    }
+}
+
 TEST_F(InstanceTest, OwnsItsBehavior) {
     Instance* instance = make<Instance>("owner");
     Behavior* first = behavior("firstBehavior", 1.0f);

@@ -56,6 +56,22 @@ TEST(PRandomTest, SeedingRepeatsTheSequence) {
     EXPECT_NE(draw(200), first);
 }
 
+// A stream is the thread generator's sequence for the same seed, and neither disturbs the other.
+TEST(PRandomTest, StreamsRepeatTheThreadSequenceAndStayApart) {
+    seedRandom(99);
+    const std::vector<int32_t> thread = draw(200);
+    PRandomStream stream(99);
+    seedRandom(99);
+    for (int i = 0; i < 200; i++) {
+        ASSERT_EQ(stream.next15(), thread[i]) << i;
+        (void)random15();
+    }
+    PRandomStream a(5), b(5);
+    const uint32_t seed = a.nextSeed();
+    EXPECT_LT(seed, 1u << 30);
+    EXPECT_EQ(seed, (uint32_t)b.next15() << 15 | (uint32_t)b.next15());
+}
+
 TEST(PRandomTest, DerivedFunctionsStayInTheirRanges) {
     seedRandom(3);
     bool sawBase = false;

@@ -44,8 +44,8 @@ struct Particles {
 
     // One frame in chunks of at most chunk particles, updating in place as a network with writeback does.
     void step(const PEffect& effect, const PEffectSettings* settings, float dt, uint32_t budget,
-              uint32_t chunk = 16) {
-        writeEffectBlock(effect.layout, settings, dt, budget, block);
+              uint32_t chunk = 16, uint32_t seed = 0) {
+        writeEffectBlock(effect.layout, settings, dt, budget, block, seed);
         for (uint32_t first = 0; first < count; first += chunk) {
             const uint32_t n = count - first < chunk ? count - first : chunk;
             void* streams[EFFECT_STREAM_COUNT] = {&position[3 * first], &lifetime[first], &velocity[3 * first],
@@ -134,12 +134,12 @@ TEST(EffectBlock, WordsFollowTheLayout) {
     for (const Case& c : cases) {
         uint32_t block[EFFECT_MAX_BLOCK_SIZE / 4 + 1];
         std::memset(block, 0xEE, sizeof(block));
-        writeEffectBlock(c.layout, &settings, 0.25f, 3, block);
+        writeEffectBlock(c.layout, &settings, 0.25f, 3, block, 0x2ABCDEF);
         ASSERT_EQ(getEffectBlockSize(c.layout), (11 + c.words.size()) * 4);
         const float* words = (const float*)block;
         EXPECT_EQ(words[3], 7.0f);
         EXPECT_EQ(words[5], -2.0f);
-        EXPECT_EQ(block[7], 0u);
+        EXPECT_EQ(block[7], 0x2ABCDEFu);
         EXPECT_EQ(words[8], 0.25f);
         EXPECT_EQ(block[9], 3u);
         EXPECT_EQ(words[10], 0.5f);
@@ -394,11 +394,10 @@ TEST(EffectKernels, SpreadsTakeTheTwoHundredFiftySixSteps) {
         settings.values[EFFECT_VELOCITY][0][c] = 0.0f;
         settings.values[EFFECT_VELOCITY][1][c] = 1.0f;
     }
-    seedRandom(7);
     std::set<int> steps;
-    for (int round = 0; round < 40; round++) {
+    for (uint32_t round = 0; round < 40; round++) {
         Particles particles(64);
-        particles.step(ashes, &settings, 0.1f, 64);
+        particles.step(ashes, &settings, 0.1f, 64, 16, round);
         for (float v : particles.velocity) {
             const float r = v * 128.0f;
             ASSERT_EQ(r, std::nearbyint(r));

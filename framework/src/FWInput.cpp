@@ -5,9 +5,7 @@
 #include <cmath>
 
 #include "framework/src/FWWindow.h"
-#include "platform/input/PSDLEvents.h"
-
-using VRDX::PSDLInputState;
+#include "platform/input/PInputSnapshot.h"
 
 static FWInputDevice* devices[FWInputDevice::DEVICE_COUNT] = {};
 static bool joysticksStarted = false;
@@ -117,10 +115,10 @@ FWInputDevice* FWInputDevice::add(std::unique_ptr<FWInputDevice> device) {
     return nullptr;
 }
 
-void FWInputDevice::createDevices() {
+void FWInputDevice::createDevices(const VRDX::PInputSnapshot& input) {
     deleteAll();
-    add(std::make_unique<FWMouseDevice>());
-    add(std::make_unique<FWKeyboardDevice>());
+    add(std::make_unique<FWMouseDevice>(input));
+    add(std::make_unique<FWKeyboardDevice>(input));
     joysticksStarted = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     if (!joysticksStarted) {
         return;
@@ -170,9 +168,9 @@ static int32_t toWord(int64_t value) {
 
 void FWMouseDevice::update() {
     static const uint32_t sdlButtons[3] = {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT};
-    const int64_t motionX = PSDLInputState::getMotionTotalX();
-    const int64_t motionY = PSDLInputState::getMotionTotalY();
-    const int64_t wheel = PSDLInputState::getWheelTotal();
+    const int64_t motionX = input.getMotionTotalX();
+    const int64_t motionY = input.getMotionTotalY();
+    const int64_t wheel = input.getWheelTotal();
     if (!started) {
         lastMotionX = motionX;
         lastMotionY = motionY;
@@ -180,17 +178,17 @@ void FWMouseDevice::update() {
         started = true;
     }
     if (windowRelative) {
-        const int32_t x = PSDLInputState::getMouseX();
-        const int32_t y = PSDLInputState::getMouseY();
+        const int32_t x = input.getMouseX();
+        const int32_t y = input.getMouseY();
         axes[0] = toWord(x);
         axes[3] = toWord(y);
         axes[6] = 0;
         FWWindow* window = FWWindow::getWindow();
         const FWWindowSettings* client = window != nullptr ? window->getSettings() : nullptr;
-        const bool inside = client != nullptr && PSDLInputState::isMouseInWindow() && x >= 0 && y >= 0 &&
+        const bool inside = client != nullptr && input.isMouseInWindow() && x >= 0 && y >= 0 &&
                             (uint32_t)x < client->width && (uint32_t)y < client->height;
         for (int32_t i = 0; i < 3; i++) {
-            const bool isDown = PSDLInputState::isMouseButtonDown(sdlButtons[i]);
+            const bool isDown = input.isMouseButtonDown(sdlButtons[i]);
             if (inside || !isDown) {
                 buttonState[i] = isDown ? 1 : 0;
             }
@@ -200,7 +198,7 @@ void FWMouseDevice::update() {
         axes[3] = toWord(motionY - lastMotionY);
         axes[6] = toWord(wheel - lastWheel);
         for (int32_t i = 0; i < 3; i++) {
-            buttonState[i] = PSDLInputState::isMouseButtonDown(sdlButtons[i]) ? 1 : 0;
+            buttonState[i] = input.isMouseButtonDown(sdlButtons[i]) ? 1 : 0;
         }
     }
     lastMotionX = motionX;
@@ -246,7 +244,7 @@ int32_t FWKeyboardDevice::getScancode(int32_t code) {
 void FWKeyboardDevice::update() {
     for (int32_t k = 0; k < KEY_COUNT; k++) {
         const int32_t scancode = keyScancodes[k];
-        keyState[k] = scancode != SDL_SCANCODE_UNKNOWN && PSDLInputState::isKeyDown(scancode) ? 1 : 0;
+        keyState[k] = scancode != SDL_SCANCODE_UNKNOWN && input.isKeyDown(scancode) ? 1 : 0;
     }
     updateChannels();
 }

@@ -5,6 +5,10 @@
 
 class FWInputDevice;
 
+namespace VRDX {
+class PInputSnapshot;
+}
+
 // Framework key codes: 10..25 are device buttons (the mouse's left, middle and right are 10, 11 and 12),
 // 26 and above keys (FW_KEY_A + k is letter k).
 enum FWInputCode : int32_t {
@@ -86,9 +90,10 @@ public:
     runs once per pass of the message loop, deleteAll empties it when the
     window goes.
 
-    The keyboard and the mouse read what the event pump left
-    (PSDLInputState), so injected events count like real ones; there is
-    one of each. Each SDL joystick attached at start-up becomes a pad.
+    The keyboard and the mouse read the window's input snapshot
+    (PInputSnapshot) of the frame, so injected events count like real
+    ones; there is one of each. Each SDL joystick attached at start-up
+    becomes a pad.
 
     Raw state: ten axis words, the states of button codes 10..25 and of
     key codes 26..281. The axis word each channel id reads: id 0 word 0,
@@ -103,7 +108,7 @@ public:
     always false, and so is a pad's "down" that the application reads from
     it.
 
-        FWInputDevice::createDevices();
+        FWInputDevice::createDevices(window->getInput());
         FWInputDevice* mouse = FWInputDevice::find(FWInputDevice::MOUSE, 0);
         FWInputChannel* left = mouse->addChannel(FW_MOUSE_LEFT);
         FWInputDevice::updateAll();
@@ -137,10 +142,10 @@ public:
     bool isButtonDown(int32_t code) const;      // the second button table: always false
     int32_t getAxisWord(int32_t word) const;
 
-    // The table: createDevices empties it, starts the joysticks and adds a mouse, a keyboard and one pad
-    // per joystick. add takes a device into the first free slot (null, and the device deleted, when the
+    // The table: createDevices empties it, starts the joysticks and adds a mouse and a keyboard over the
+    // snapshot, and one pad per joystick. add takes a device into the first free slot (null, and the device deleted, when the
     // table is full).
-    static void createDevices();
+    static void createDevices(const VRDX::PInputSnapshot& input);
     static FWInputDevice* add(std::unique_ptr<FWInputDevice> device);
     static void updateAll();
     static void deleteAll();
@@ -165,6 +170,8 @@ private:
 // pointer leaves can still go up. Otherwise it reports motion and wheel since its last update.
 class FWMouseDevice : public FWInputDevice {
 public:
+    explicit FWMouseDevice(const VRDX::PInputSnapshot& input) : input(input) {}
+
     Type getType() const override { return MOUSE; }
     void update() override;
 
@@ -172,6 +179,7 @@ public:
     bool isWindowRelative() const { return windowRelative; }
 
 private:
+    const VRDX::PInputSnapshot& input;
     bool windowRelative = false;
     int64_t lastMotionX = 0;
     int64_t lastMotionY = 0;
@@ -181,11 +189,16 @@ private:
 
 class FWKeyboardDevice : public FWInputDevice {
 public:
+    explicit FWKeyboardDevice(const VRDX::PInputSnapshot& input) : input(input) {}
+
     Type getType() const override { return KEYBOARD; }
     void update() override;
 
     // The SDL scancode of framework key code `code`; 0 for codes that name no key.
     static int32_t getScancode(int32_t code);
+
+private:
+    const VRDX::PInputSnapshot& input;
 };
 
 // A game pad over an SDL joystick, which it opens and closes. A pad whose joystick went away keeps its

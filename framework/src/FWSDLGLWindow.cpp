@@ -19,12 +19,12 @@ void FWSDLGLWindow::setContextCreator(ContextCreator creator) {
 
 FWSDLGLWindow::FWSDLGLWindow(int argc, char** argv, const FWWindowSettings& windowSettings,
                              const FWApplicationSettings& applicationSettings)
-    : FWWindow(argc, argv, applicationSettings), settings(windowSettings.resolved()) {
+    : FWWindow(argc, argv, applicationSettings), pump(&input), settings(windowSettings.resolved()) {
     if (!createWindow(applicationSettings)) {
         return;
     }
     created = true;
-    FWInputDevice::createDevices();
+    FWInputDevice::createDevices(input);
     inputStarted = true;
     onCreate(applicationSettings);
 }
@@ -102,6 +102,7 @@ void FWSDLGLWindow::swapBuffers() {
 }
 
 bool FWSDLGLWindow::pumpMessages() {
+    input.beginFrame();
     SDL_Event event;
     while (pump.poll(&event)) {
         if (VRDX::PSDLEventPump::isQuit(event)) {
@@ -109,6 +110,7 @@ bool FWSDLGLWindow::pumpMessages() {
         }
         handleEvent(event);
     }
+    input.samplePads();
     return true;
 }
 
@@ -158,36 +160,17 @@ void FWSDLGLWindow::handleEvent(const SDL_Event& event) {
     case SDL_QUIT:
         destroy();
         break;
-    case SDL_TEXTINPUT: {
-        // One character message per byte; the event's own onChar(-1) comes before the first.
-        const char* text = event.text.text;
-        for (size_t i = 0; i < sizeof(event.text.text) && text[i] != '\0'; i++) {
-            if (i > 0) {
-                application->onChar(-1);
-            }
-            application->onChar(text[i]);
-        }
-        break;
-    }
-    case SDL_KEYDOWN: {
-        // Keys that type a control character, which SDL's text events leave out.
-        char typed = 0;
-        switch (event.key.keysym.scancode) {
-        case SDL_SCANCODE_BACKSPACE: typed = 8; break;
-        case SDL_SCANCODE_TAB: typed = 9; break;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: typed = 13; break;
-        case SDL_SCANCODE_ESCAPE: typed = 27; break;
-        default: break;
-        }
-        if (typed != 0) {
-            application->onChar(-1);
-            application->onChar(typed);
-        }
-        break;
-    }
     default:
         break;
+    }
+    // One character message per typed byte; a text event's own onChar(-1) comes before its first byte.
+    char typed[sizeof(event.text.text)];
+    const int32_t count = VRDX::PInputSnapshot::getTypedCharacters(event, typed, (int32_t)sizeof(typed));
+    for (int32_t i = 0; i < count; i++) {
+        if (i > 0 || event.type != SDL_TEXTINPUT) {
+            application->onChar(-1);
+        }
+        application->onChar(typed[i]);
     }
 }
 

@@ -28,8 +28,11 @@ union SDL_Event;
     that is kept. isCreated is false when no window could be made at all;
     nothing else has run then.
 
-    Events (handleEvent, for each one pumpMessages takes) become what the
-    application handles, each after onChar(-1):
+    pumpMessages is one frame of the window's input snapshot: it begins the
+    frame, takes every waiting event through the pump (which writes it into
+    the snapshot) and samples the pads. Events (handleEvent, for each one
+    pumpMessages takes) become what the application handles, each after
+    onChar(-1):
         minimised                     onDeactivate, resize(0, 0)
         restored or maximised         onActivate, resize to the client size
         size changed                  onActivate, resize to the new size
@@ -37,6 +40,8 @@ union SDL_Event;
         window closed, system quit    destroy
         text typed                    onChar for each byte, each after onChar(-1)
         Backspace, Tab, Enter, Escape onChar(8, 9, 13, 27) after onChar(-1)
+    The characters are those the snapshot takes for its text
+    (PInputSnapshot::getTypedCharacters).
     Once the window is destroyed its events are passed over.
 
     Three roads end the program, and each ends in the quit message

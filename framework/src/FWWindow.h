@@ -7,6 +7,7 @@
 #include "framework/src/FWApplication.h"
 #include "framework/src/FWDebugConsole.h"
 #include "platform/gl/PGLContext.h"
+#include "platform/input/PInputSnapshot.h"
 
 /*
 ===============================================================================
@@ -23,6 +24,10 @@
     and reads the application's argument file: when that file opens, its
     words replace the arguments, split like a command line. The file's
     text and the word table live as long as the window.
+
+    The window owns the program's input snapshot (getInput): the platform
+    window fills it from its events, once per pass of the message loop,
+    and every reader of input reads it (PInputSnapshot).
 
     onCreate runs once the final context exists: it starts the framework
     timer, starts the debug font renderer, makes the debug console when the
@@ -58,6 +63,7 @@ public:
     bool isInitialised() const { return initialised; }
     bool isRunning() const { return running; }
     FWDebugConsole* getDebugConsole() { return debugConsole ? console.get() : nullptr; }
+    VRDX::PInputSnapshot& getInput() { return input; }
 
     static FWWindow* getWindow();               // null while none exists
 
@@ -70,6 +76,7 @@ protected:
     bool debugConsole = false;
     bool initialised = false;
     bool running = false;
+    VRDX::PInputSnapshot input;
 
 private:
     int argc;

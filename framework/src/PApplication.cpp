@@ -23,6 +23,7 @@
 #include "framework/src/FWTimer.h"
 #include "framework/src/FWWindow.h"
 #include "framework/src/PApplicationScript.h"
+#include "platform/input/PInputSnapshot.h"
 #include "platform/files/PWholeFile.h"
 
 using VRDX::PResult;
@@ -65,6 +66,7 @@ const char* PApplication::getLastErrorText() const {
 void PApplication::initPlatform() {
     FWWindow* window = FWWindow::getWindow();
     windowRecord = window != nullptr ? window->getRenderWindowRecord() : VRDX::PRenderWindowRecord{};
+    inputSnapshot = window != nullptr ? &window->getInput() : nullptr;
     platformHandle = &windowRecord;
     if (VRDX::PPlatform::getCurrentDirectory(currentDirectory, sizeof(currentDirectory)) != VRDX::PE_NO_ERROR) {
         currentDirectory[0] = '\0';
@@ -314,9 +316,10 @@ void PApplication::onShutdown() {
 }
 
 void PApplication::sampleInput() {
-    if (keyboardDevice != nullptr) {
+    if (keyboardDevice != nullptr && inputSnapshot != nullptr) {
         for (int32_t c = 0; c < 256; c++) {
-            const uint8_t state = c < 128 && keyboardDevice->wasPressed(FWCharacterToKeyCode((uint8_t)c)) ? 1 : 0;
+            const int32_t key = c < 128 ? FWCharacterToKeyCode((uint8_t)c) : 0;
+            const uint8_t state = key != 0 && inputSnapshot->isKeyDown(FWKeyboardDevice::getScancode(key)) ? 1 : 0;
             if (state != keyDown[c]) {
                 keyPressed[c] = state;
             }

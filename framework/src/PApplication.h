@@ -11,6 +11,7 @@
 
 namespace VRDX {
 class PDatabase;
+class PInputSnapshot;
 class PRenderInterface;
 } // namespace VRDX
 
@@ -52,6 +53,12 @@ struct PSampleCameraMove {
     measures from the end of initialisation. Last the framework mouse
     (window-relative, channels x, y and its three buttons), the first pad
     (eight channels) and the first keyboard are taken.
+
+    Input: the key tables (keyPressed, keyDown) are the character keys of
+    the window's input snapshot (taken in initPlatform), read each frame
+    through the framework keyboard's character table; the pad and the
+    mouse come through the framework devices, which read the same
+    snapshot.
 
     Frame, one per rendered pass: Resize on the very first frame; the
     keyboard and pad sampled; CheckQuit; the frame time from the window's
@@ -224,6 +231,7 @@ protected:
     FWInputDevice* mouseDevice = nullptr;
     FWInputDevice* keyboardDevice = nullptr;
     FWInputDevice* padDevice = nullptr;
+    VRDX::PInputSnapshot* inputSnapshot = nullptr; // the window's; null without a window
     FWNullDebugFontRenderer debugFont;
     float framesPerSecond = 0.0f;
     bool framesPerSecondUpdated = false;

@@ -10,10 +10,11 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/interface/PRenderInterface.h"
-#include "framework/src/FWInput.h"
 #include "framework/src/FWSDLGLWindow.h"
 #include "game/core/game/cGame.h"
 #include "platform/gl/PSDLDisplay.h"
+#include "platform/input/PInputSnapshot.h"
+#include "platform/input/PVirtualKeys.h"
 #include "platform/online/POnline.h"
 
 cGameApplication::cGameApplication() : mGame(cGame::Get()) {
@@ -143,20 +144,12 @@ bool cGameApplication::InitApplication(char**, int) {
 }
 
 void cGameApplication::SampleNavigationKeys() {
-    static const int32_t KEYS[cTkInputDevice::NAVIGATION_KEY_COUNT] = {FW_KEY_UP,   FW_KEY_DOWN,   FW_KEY_LEFT,
-                                                                        FW_KEY_RIGHT, FW_KEY_RETURN, FW_KEY_ESCAPE};
+    static constexpr int32_t KEYS[cTkInputDevice::NAVIGATION_KEY_COUNT] = {
+        VRDX::PVK_UP, VRDX::PVK_DOWN, VRDX::PVK_LEFT, VRDX::PVK_RIGHT, VRDX::PVK_RETURN, VRDX::PVK_ESCAPE};
     for (int32_t key = 0; key < cTkInputDevice::NAVIGATION_KEY_COUNT; ++key) {
-        bool down = keyboardDevice != nullptr && keyboardDevice->wasPressed(KEYS[key]);
-        if (key == cTkInputDevice::KEY_ENTER && mScriptEnter != 0) {
-            down = true;
-        }
-        if (key == cTkInputDevice::KEY_ESCAPE && mScriptEscape != 0) {
-            down = true;
-        }
-        mGame.mInput.SetNavigationKey(key, down);
+        mGame.mInput.SetNavigationKey(key, inputSnapshot != nullptr && inputSnapshot->isVirtualKeyDown(KEYS[key]));
     }
-    mScriptEnter = 0;
-    mScriptEscape = 0;
+    mGame.mInput.SetInput(inputSnapshot);
     mGame.mInput.SetKeyboard(keyboardDevice);
     mGame.mInput.SetMouseChannels(mouseChannels[0], mouseChannels[1], mouseChannels[2], mouseChannels[3],
                                   mouseChannels[4]);
@@ -210,12 +203,13 @@ void cGameApplication::FinishLoadJobs() {
 }
 
 bool cGameApplication::CheckQuit() {
-    // A script's Keypress sets its character for this call alone: keep Enter or Escape for the next frame.
-    if (keyPressed['R'] != 0) {
-        mScriptEnter = 1;
+    // A script's Keypress sets its character for this call alone: Return and Escape go into the snapshot as
+    // presses through the next frame.
+    if (inputSnapshot != nullptr && keyPressed['R'] != 0) {
+        inputSnapshot->pressKey(VRDX::PVirtualKeys::getScancode(VRDX::PVK_RETURN));
     }
-    if (keyPressed['E'] != 0) {
-        mScriptEscape = 1;
+    if (inputSnapshot != nullptr && keyPressed['E'] != 0) {
+        inputSnapshot->pressKey(VRDX::PVirtualKeys::getScancode(VRDX::PVK_ESCAPE));
     }
     return true;
 }

@@ -30,8 +30,10 @@ class cGame;
                        prints), cGame::Init, the media path and the render
                        interface handed to the game
       Animate          below the last start-up step one step per frame,
-                       after it the six navigation keys and the keyboard
-                       and mouse handed to the input device; then, unless
+                       after it the six navigation keys (by virtual-key
+                       code, from the window's input snapshot), the
+                       snapshot itself, the keyboard and the mouse handed
+                       to the input device; then, unless
                        the game asked to quit, cGame::Update with the
                        frame time (at most 0.1 s; not a number counts 0.1)
       Render           cGame::Render while there is a render interface
@@ -44,8 +46,10 @@ class cGame;
                        it runs once however the program ends
 
     In a command script, Keypress(Return) and Keypress(Escape) (their
-    first, upper-case letter) hold Enter or Escape down for the next
-    Animate, and every Animate waits for the input/output jobs in hand:
+    first, upper-case letter) press Enter or Escape in the input snapshot
+    through the next frame, the road a real key takes (so, like a real
+    key, a press during the start-up steps is not seen by the navigation
+    keys), and every Animate waits for the input/output jobs in hand:
     script time comes only from Animate, one frame per command.
 
         cGameApplication application;           // reads settings.xml
@@ -103,8 +107,6 @@ private:
 
     cGame& mGame;
     uint8_t mLastChar = NO_CHAR;
-    uint8_t mScriptEnter = 0;                   // the script's Keypress, held for the next Animate
-    uint8_t mScriptEscape = 0;
     bool mOnlineStarted = false;
     bool mReleased = false;
     std::atomic<uint32_t> mJobsDone{0};

@@ -350,6 +350,20 @@ bool PSDLPads::setPadVibration(uint32_t user, uint16_t left, uint16_t right) {
     return true;
 }
 
+int32_t PSDLPads::getJoystickGuids(PJoystickGuid* guids, int32_t capacity) {
+    int32_t count = 0;
+    if (startCount == 0) {
+        return 0;
+    }
+    for (const Device& device : devices) {
+        if (count < capacity && device.joystick != nullptr && !device.xbox &&
+            SDL_JoystickGetAttached(device.joystick)) {
+            guids[count++] = device.guid;
+        }
+    }
+    return count;
+}
+
 bool PSDLPads::isJoystickAttached(const PJoystickGuid& guid) {
     return findJoystick(guid) != nullptr;
 }

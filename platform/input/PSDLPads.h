@@ -126,6 +126,8 @@ public:
     // The joystick of that GUID: false, and a centred state with no button down, when it is not attached.
     static bool isJoystickAttached(const PJoystickGuid& guid);
     static bool getJoystickState(const PJoystickGuid& guid, PJoystickState* state);
+    // The GUIDs of the attached joysticks (those getJoystickState reads), at most `capacity`; their count.
+    static int32_t getJoystickGuids(PJoystickGuid* guids, int32_t capacity);
 
     static bool isXboxController(uint16_t vendor, uint16_t product);
 

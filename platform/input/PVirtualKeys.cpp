@@ -4,7 +4,6 @@
 
 #include <array>
 
-#include "platform/input/PSDLEvents.h"
 
 namespace VRDX {
 
@@ -108,17 +107,14 @@ constexpr KeyTables keyTables = makeKeyTables();
 
 } // namespace
 
-bool PVirtualKeys::isDown(int32_t code) {
-    if (code < 0 || code >= CODE_COUNT) {
-        return false;
-    }
-    if (keyTables.mouse[code] != 0) {
-        return PSDLInputState::isMouseButtonDown(keyTables.mouse[code]);
-    }
-    const uint16_t first = keyTables.first[code];
-    const uint16_t second = keyTables.second[code];
-    return (first != SDL_SCANCODE_UNKNOWN && PSDLInputState::isKeyDown(first)) ||
-           (second != SDL_SCANCODE_UNKNOWN && PSDLInputState::isKeyDown(second));
+void PVirtualKeys::getScancodes(int32_t code, int32_t* first, int32_t* second) {
+    const bool inTable = code >= 0 && code < CODE_COUNT;
+    *first = inTable ? keyTables.first[code] : 0;
+    *second = inTable ? keyTables.second[code] : 0;
+}
+
+uint8_t PVirtualKeys::getMouseButton(int32_t code) {
+    return code >= 0 && code < CODE_COUNT ? keyTables.mouse[code] : 0;
 }
 
 int32_t PVirtualKeys::getScancode(int32_t code) {

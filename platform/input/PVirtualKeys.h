@@ -35,19 +35,18 @@ enum PVirtualKey : int32_t {
 
     PVirtualKeys
 
-    The asynchronous key state of the platform, asked by virtual-key code:
-    isDown is true while the key or mouse button is held, as the events
-    that went through the pump left it (PSDLInputState), so injected events
-    count like real ones.
+    Windows virtual-key codes over SDL's keys and mouse buttons: which
+    keys a code names. A key is down by its code when the input snapshot
+    has one of those keys down (PInputSnapshot::isVirtualKeyDown).
 
     Keys map to SDL scancodes: letters, digits, F1..F24, arrows, the editing
     and navigation keys, Shift, Control and Alt (the plain code for either
     side, the sided codes for one), the keypad, the punctuation of a US
     keyboard, Pause, Print Screen and the locks. Return is either Enter key.
     Codes 1, 2, 4, 5 and 6 are the mouse's left, right, middle and two side
-    buttons. Codes that name nothing, and codes outside 0..255, are up.
+    buttons. Codes that name nothing, and codes outside 0..255, name no key.
 
-        if (PVirtualKeys::isDown(PVK_UP)) { ... }
+        if (input.isVirtualKeyDown(PVK_UP)) { ... }
 
 ===============================================================================
 */
@@ -55,10 +54,13 @@ class PVirtualKeys {
 public:
     static constexpr int32_t CODE_COUNT = 256;
 
-    static bool isDown(int32_t code);
     // The SDL scancode of a key's code (the left one where a plain code names both sides); 0 for the mouse
     // buttons and for codes that name no key.
     static int32_t getScancode(int32_t code);
+    // Both keys of a code (the second is 0 unless the code names two keys); 0 and 0 for no key.
+    static void getScancodes(int32_t code, int32_t* first, int32_t* second);
+    // SDL's number of the mouse button a code names; 0 for every other code.
+    static uint8_t getMouseButton(int32_t code);
 };
 
 } // namespace VRDX

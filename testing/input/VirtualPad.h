@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/input/PInputSnapshot.h"
 #include "platform/input/PSDLEvents.h"
 #include "platform/input/PSDLPads.h"
 
@@ -127,10 +128,18 @@ private:
     SDL_Joystick* joystick = nullptr;
 };
 
-// Takes every waiting event through the pump, as the message loop does.
-inline void pumpAll(PSDLEventPump& pump) {
+// Takes every waiting event through the pump, as the message loop does; when the pump feeds an input snapshot,
+// that is one frame of it (begun, the events, the pads sampled unless samplePads is false).
+inline void pumpAll(PSDLEventPump& pump, bool samplePads = true) {
+    PInputSnapshot* input = pump.getInput();
+    if (input != nullptr) {
+        input->beginFrame();
+    }
     SDL_Event event;
     while (pump.poll(&event)) {
+    }
+    if (input != nullptr && samplePads) {
+        input->samplePads();
     }
 }
 

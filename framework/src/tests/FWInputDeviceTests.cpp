@@ -15,7 +15,6 @@ namespace {
 class InputDevices : public ::testing::Test {
 protected:
     void SetUp() override {
-        FWTesting::releaseInput();
         window = std::make_unique<FWSDLGLWindow>(0, nullptr, application.getWindowSettings(),
                                                  application.getApplicationSettings());
         ASSERT_TRUE(window->isCreated()) << VRDX::PSDLGLContext::getLastError();

@@ -106,12 +106,6 @@ inline void pushEventOfType(uint32_t type) {
     SDL_PushEvent(&event);
 }
 
-// Keys and buttons that an earlier test of the program pressed and never let go stay down in the input
-// state that the pumped events keep: a test that reads the devices starts from none.
-inline void releaseInput() {
-    VRDX::PSDLInputState::reset();
-}
-
 inline void pushKey(SDL_Scancode code, bool down) {
     SDL_Event event = {};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;

@@ -240,7 +240,6 @@ public:
 };
 
 std::unique_ptr<FWSDLGLWindow> makeWindow(PApplication& application, int argc = 0, char** argv = nullptr) {
-    FWTesting::releaseInput();
     return std::make_unique<FWSDLGLWindow>(argc, argv, application.getWindowSettings(),
                                            application.getApplicationSettings());
 }

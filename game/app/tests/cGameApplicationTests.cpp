@@ -5,20 +5,32 @@
 #include <limits>
 
 #include "engine/core/base/PError.h"
+#include "framework/src/FWInput.h"
 #include "game/app/cGameApplication.h"
 #include "platform/gl/PSDLDisplay.h"
+#include "platform/input/PInputSnapshot.h"
+#include "platform/input/PVirtualKeys.h"
 #include "game/core/game/tests/GameFixture.h"
 
 using namespace VRDX;
 
 namespace {
 
-// The application over the game fixture: no window, the frame time set by hand, and the recording screen
-// manager's "ScreensUpdateInput <dt>" telling each game update and the time it got.
+// The application over the game fixture: no window but an input snapshot of its own in the window's place,
+// the frame time set by hand, and the recording screen manager's "ScreensUpdateInput <dt>" telling each game
+// update and the time it got.
 class TestApplication final : public cGameApplication {
 public:
     explicit TestApplication(const cTkSettings& settings, DisplayModeChange changeMode = nullptr)
-        : cGameApplication(settings, changeMode) {}
+        : cGameApplication(settings, changeMode) {
+        inputSnapshot = &snapshot;
+        keyboardDevice = &keyboard;
+    }
+    // The window's part of a pass: the snapshot's frame begins, and the framework keyboard reads it.
+    void Pass() {
+        snapshot.beginFrame();
+        keyboard.update();
+    }
     void AdoptGame() { mGameInitialised = true; }    // the fixture ran the game's Init
     void PressScriptKey(uint8_t key) {
         keyPressed[key] = 1;
@@ -26,6 +38,9 @@ public:
         keyPressed[key] = 0;
     }
     bool IsQuitting() const { return quit; }
+
+    PInputSnapshot snapshot;
+    FWKeyboardDevice keyboard{snapshot};
 
     // The database's creation fails with this answer when it is not PE_NO_ERROR.
     PResult databaseFailure = PE_NO_ERROR;
@@ -107,8 +122,8 @@ TEST_F(cGameApplicationTest, FrameTimeIsLimitedToATenthOfASecond) {
     }
 }
 
-// Below the last start-up step each frame runs one step and still updates the game; the script's Enter waits
-// for the frame that samples the keys.
+// Below the last start-up step each frame runs one step and still updates the game; the keys are not sampled
+// (a script's Enter is a press in the snapshot, as a real key's would be).
 TEST_F(cGameApplicationTest, StartupFramesRunOneStepAndTheUpdate) {
     ASSERT_EQ(game.mStartupStep, 0);
     application->PressScriptKey('R');
@@ -118,6 +133,44 @@ TEST_F(cGameApplicationTest, StartupFramesRunOneStepAndTheUpdate) {
     EXPECT_GT(game.mStartupStep, 0);
     EXPECT_EQ(Updates(), std::vector<std::string>{"ScreensUpdateInput 0.05"});
     WaitForJobs();
+}
+
+// A key and a pad button injected into the snapshot reach the game's input device in the same frame, one in
+// its keys table and the other in its pad record; a script's Keypress(Return) is Enter in the snapshot for the
+// next frame alone, counted in frames.
+TEST_F(cGameApplicationTest, AKeyAndAPadButtonReachTheInputDeviceThroughTheSnapshotInOneFrame) {
+    LoadMenuWorld();
+    game.mPadMode = cTkInputFacts::PAD_XINPUT;
+    game.mInput.Init();                          // device 0, the pads started
+    PInputSnapshot& input = application->snapshot;
+    application->SetFrameTime(0.05);
+
+    input.setKey(PVirtualKeys::getScancode(PVK_ESCAPE), true);
+    application->Pass();
+    PPadState pad;
+    pad.buttons = PPadState::A | PPadState::DPAD_LEFT;
+    input.setPadState(0, pad);
+    ASSERT_TRUE(application->Animate());
+    EXPECT_TRUE(game.mInput.IsKeyDown(cTkInputDevice::KEY_ESCAPE));
+    EXPECT_TRUE(game.mInput.IsKeyDown(27)) << "Escape's character, from the same key";
+    EXPECT_FALSE(game.mInput.IsKeyDown(cTkInputDevice::KEY_ENTER));
+    ASSERT_TRUE(game.mInput.IsPadActive());
+    ASSERT_NE(game.mInput.GetPad(0), nullptr);
+    EXPECT_EQ(game.mInput.GetPad(0)->mXInputState.buttons, pad.buttons);
+
+    input.setKey(PVirtualKeys::getScancode(PVK_ESCAPE), false);
+    application->PressScriptKey('R');
+    const bool held[] = {true, false, false};
+    for (bool down : held) {
+        application->Pass();
+        input.samplePads();                      // no pad is attached: the injected one is gone
+        ASSERT_TRUE(application->Animate());
+        EXPECT_EQ(game.mInput.IsKeyDown(cTkInputDevice::KEY_ENTER), down);
+        EXPECT_EQ(game.mInput.IsKeyDown(13), down) << "Enter's character, from the same key";
+        EXPECT_FALSE(game.mInput.IsKeyDown(cTkInputDevice::KEY_ESCAPE));
+        EXPECT_FALSE(game.mInput.IsPadActive());
+    }
+    game.mInput.Shutdown();
 }
 
 // A quit request: the next frame skips the update, the idle pass releases the game once and sets quit.

@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "platform/input/PInputSnapshot.h"
 #include "platform/input/PSDLEvents.h"
 
 using namespace VRDX;
@@ -26,74 +27,74 @@ SDL_Event motionEvent(int32_t x, int32_t y, int32_t dx, int32_t dy) {
 
 } // namespace
 
-TEST(InputState, KeysFollowTheirEvents) {
-    PSDLInputState::reset();
-    PSDLInputState::handleEvent(keyEvent(SDL_SCANCODE_Q, true));
-    PSDLInputState::handleEvent(keyEvent(SDL_SCANCODE_LEFT, true));
-    EXPECT_TRUE(PSDLInputState::isKeyDown(SDL_SCANCODE_Q));
-    EXPECT_TRUE(PSDLInputState::isKeyDown(SDL_SCANCODE_LEFT));
-    PSDLInputState::handleEvent(keyEvent(SDL_SCANCODE_Q, false));
-    EXPECT_FALSE(PSDLInputState::isKeyDown(SDL_SCANCODE_Q));
-    EXPECT_TRUE(PSDLInputState::isKeyDown(SDL_SCANCODE_LEFT));
+TEST(InputSnapshot, KeysFollowTheirEvents) {
+    PInputSnapshot input;
+    input.handleEvent(keyEvent(SDL_SCANCODE_Q, true));
+    input.handleEvent(keyEvent(SDL_SCANCODE_LEFT, true));
+    EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_Q));
+    EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_LEFT));
+    input.handleEvent(keyEvent(SDL_SCANCODE_Q, false));
+    EXPECT_FALSE(input.isKeyDown(SDL_SCANCODE_Q));
+    EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_LEFT));
 
     // A scancode beyond the table is passed over; questions outside it answer false.
-    PSDLInputState::handleEvent(keyEvent((SDL_Scancode)100000, true));
-    EXPECT_FALSE(PSDLInputState::isKeyDown(100000));
-    EXPECT_FALSE(PSDLInputState::isKeyDown(-1));
-    PSDLInputState::reset();
-    EXPECT_FALSE(PSDLInputState::isKeyDown(SDL_SCANCODE_LEFT));
+    input.handleEvent(keyEvent((SDL_Scancode)100000, true));
+    EXPECT_FALSE(input.isKeyDown(100000));
+    EXPECT_FALSE(input.isKeyDown(-1));
+    input.reset();
+    EXPECT_FALSE(input.isKeyDown(SDL_SCANCODE_LEFT));
 }
 
-TEST(InputState, TheMouseKeepsItsPositionButtonsAndRunningTotals) {
-    PSDLInputState::reset();
-    EXPECT_FALSE(PSDLInputState::isMouseInWindow()) << "nothing known before the first event";
-    PSDLInputState::handleEvent(motionEvent(10, 20, 4, -3));
-    PSDLInputState::handleEvent(motionEvent(15, 18, 5, -2));
-    EXPECT_EQ(PSDLInputState::getMouseX(), 15);
-    EXPECT_EQ(PSDLInputState::getMouseY(), 18);
-    EXPECT_TRUE(PSDLInputState::isMouseInWindow());
-    EXPECT_EQ(PSDLInputState::getMotionTotalX(), 9);
-    EXPECT_EQ(PSDLInputState::getMotionTotalY(), -5);
+TEST(InputSnapshot, TheMouseKeepsItsPositionButtonsAndRunningTotals) {
+    PInputSnapshot input;
+    EXPECT_FALSE(input.isMouseInWindow()) << "nothing known before the first event";
+    input.handleEvent(motionEvent(10, 20, 4, -3));
+    input.handleEvent(motionEvent(15, 18, 5, -2));
+    EXPECT_EQ(input.getMouseX(), 15);
+    EXPECT_EQ(input.getMouseY(), 18);
+    EXPECT_TRUE(input.isMouseInWindow());
+    EXPECT_EQ(input.getMotionTotalX(), 9);
+    EXPECT_EQ(input.getMotionTotalY(), -5);
 
     SDL_Event button = {};
     button.type = SDL_MOUSEBUTTONDOWN;
     button.button.button = SDL_BUTTON_RIGHT;
     button.button.x = -4;
     button.button.y = 7;
-    PSDLInputState::handleEvent(button);
-    EXPECT_TRUE(PSDLInputState::isMouseButtonDown(SDL_BUTTON_RIGHT));
-    EXPECT_FALSE(PSDLInputState::isMouseButtonDown(SDL_BUTTON_LEFT));
-    EXPECT_EQ(PSDLInputState::getMouseX(), -4) << "a button event moves the pointer too";
+    input.handleEvent(button);
+    EXPECT_TRUE(input.isMouseButtonDown(SDL_BUTTON_RIGHT));
+    EXPECT_FALSE(input.isMouseButtonDown(SDL_BUTTON_LEFT));
+    EXPECT_EQ(input.getMouseX(), -4) << "a button event moves the pointer too";
     button.button.button = 0;                   // no such button
-    PSDLInputState::handleEvent(button);
+    input.handleEvent(button);
     button.button.button = 200;
-    PSDLInputState::handleEvent(button);
-    EXPECT_FALSE(PSDLInputState::isMouseButtonDown(0));
-    EXPECT_FALSE(PSDLInputState::isMouseButtonDown(200));
+    input.handleEvent(button);
+    EXPECT_FALSE(input.isMouseButtonDown(0));
+    EXPECT_FALSE(input.isMouseButtonDown(200));
 
     SDL_Event wheel = {};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.y = 2;
-    PSDLInputState::handleEvent(wheel);
+    input.handleEvent(wheel);
     wheel.wheel.y = 1;
     wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
-    PSDLInputState::handleEvent(wheel);
-    EXPECT_EQ(PSDLInputState::getWheelTotal(), 1);
+    input.handleEvent(wheel);
+    EXPECT_EQ(input.getWheelTotal(), 1);
 
     SDL_Event leave = {};
     leave.type = SDL_WINDOWEVENT;
     leave.window.event = SDL_WINDOWEVENT_LEAVE;
-    PSDLInputState::handleEvent(leave);
-    EXPECT_FALSE(PSDLInputState::isMouseInWindow());
+    input.handleEvent(leave);
+    EXPECT_FALSE(input.isMouseInWindow());
     leave.window.event = SDL_WINDOWEVENT_ENTER;
-    PSDLInputState::handleEvent(leave);
-    EXPECT_TRUE(PSDLInputState::isMouseInWindow());
+    input.handleEvent(leave);
+    EXPECT_TRUE(input.isMouseInWindow());
 }
 
 TEST(EventPump, TheApplicationsQuitIsItsOwnEventAndEveryEventUpdatesTheState) {
-    PSDLInputState::reset();
+    PInputSnapshot input;
     EXPECT_FALSE(PSDLEventPump::postQuit()) << "no pump holds the queue yet";
-    PSDLEventPump pump;
+    PSDLEventPump pump(&input);
     ASSERT_TRUE(pump.isReady()) << SDL_GetError();
     SDL_Event event = {};
     EXPECT_FALSE(pump.poll(&event)) << "the queue starts empty";
@@ -107,7 +108,7 @@ TEST(EventPump, TheApplicationsQuitIsItsOwnEventAndEveryEventUpdatesTheState) {
 
     ASSERT_TRUE(pump.poll(&event));
     EXPECT_EQ(event.type, (uint32_t)SDL_KEYDOWN);
-    EXPECT_TRUE(PSDLInputState::isKeyDown(SDL_SCANCODE_SPACE)) << "the pump updated the state";
+    EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_SPACE)) << "the pump updated the state";
     ASSERT_TRUE(pump.poll(&event));
     EXPECT_EQ(event.type, (uint32_t)SDL_QUIT);
     EXPECT_FALSE(PSDLEventPump::isQuit(event)) << "the system's quit is not the application's";

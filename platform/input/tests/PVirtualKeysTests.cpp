@@ -3,32 +3,32 @@
 
 #include <vector>
 
-#include "platform/input/PSDLEvents.h"
+#include "platform/input/PInputSnapshot.h"
 #include "platform/input/PVirtualKeys.h"
 
 using namespace VRDX;
 
 namespace {
 
-void key(SDL_Scancode code, bool down) {
+void key(PInputSnapshot& input, SDL_Scancode code, bool down) {
     SDL_Event event = {};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.keysym.scancode = code;
-    PSDLInputState::handleEvent(event);
+    input.handleEvent(event);
 }
 
-void button(uint8_t which, bool down) {
+void button(PInputSnapshot& input, uint8_t which, bool down) {
     SDL_Event event = {};
     event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     event.button.button = which;
-    PSDLInputState::handleEvent(event);
+    input.handleEvent(event);
 }
 
 // Every code that answers true, for checking that one key answers to its codes and no others.
-std::vector<int32_t> codesDown() {
+std::vector<int32_t> codesDown(const PInputSnapshot& input) {
     std::vector<int32_t> down;
     for (int32_t code = 0; code < PVirtualKeys::CODE_COUNT; code++) {
-        if (PVirtualKeys::isDown(code)) {
+        if (input.isVirtualKeyDown(code)) {
             down.push_back(code);
         }
     }
@@ -99,13 +99,13 @@ TEST(VirtualKeys, EachKeyAnswersToItsWindowsCodes) {
         {SDL_SCANCODE_SCROLLLOCK, {0x91}},
         {SDL_SCANCODE_VOLUMEUP, {}}, // no code of the table
     };
-    PSDLInputState::reset();
-    EXPECT_TRUE(codesDown().empty());
+    PInputSnapshot input;
+    EXPECT_TRUE(codesDown(input).empty());
     for (const auto& c : cases) {
-        key(c.key, true);
-        EXPECT_EQ(codesDown(), c.codes) << SDL_GetScancodeName(c.key);
-        key(c.key, false);
-        EXPECT_TRUE(codesDown().empty()) << SDL_GetScancodeName(c.key);
+        key(input, c.key, true);
+        EXPECT_EQ(codesDown(input), c.codes) << SDL_GetScancodeName(c.key);
+        key(input, c.key, false);
+        EXPECT_TRUE(codesDown(input).empty()) << SDL_GetScancodeName(c.key);
     }
     EXPECT_EQ(PVirtualKeys::getScancode(0x57), SDL_SCANCODE_W);
     EXPECT_EQ(PVirtualKeys::getScancode(0x10), SDL_SCANCODE_LSHIFT);
@@ -114,7 +114,7 @@ TEST(VirtualKeys, EachKeyAnswersToItsWindowsCodes) {
 }
 
 TEST(VirtualKeys, MouseButtonsHaveTheirCodesAndCodesOutsideTheTableAreUp) {
-    PSDLInputState::reset();
+    PInputSnapshot input;
     const struct {
         uint8_t button;
         int32_t code;
@@ -123,17 +123,17 @@ TEST(VirtualKeys, MouseButtonsHaveTheirCodesAndCodesOutsideTheTableAreUp) {
         {SDL_BUTTON_X1, 0x05},   {SDL_BUTTON_X2, 0x06},
     };
     for (const auto& c : buttons) {
-        button(c.button, true);
-        EXPECT_EQ(codesDown(), std::vector<int32_t>{c.code}) << (int)c.button;
-        button(c.button, false);
+        button(input, c.button, true);
+        EXPECT_EQ(codesDown(input), std::vector<int32_t>{c.code}) << (int)c.button;
+        button(input, c.button, false);
     }
-    key(SDL_SCANCODE_A, true);
-    button(SDL_BUTTON_LEFT, true);
+    key(input, SDL_SCANCODE_A, true);
+    button(input, SDL_BUTTON_LEFT, true);
     for (int32_t code : {-1, -0x41, 256, 0x141, INT32_MIN, INT32_MAX}) {
-        EXPECT_FALSE(PVirtualKeys::isDown(code)) << code;
+        EXPECT_FALSE(input.isVirtualKeyDown(code)) << code;
     }
-    EXPECT_TRUE(PVirtualKeys::isDown(PVK_LBUTTON));
-    EXPECT_TRUE(PVirtualKeys::isDown(0x41));
+    EXPECT_TRUE(input.isVirtualKeyDown(PVK_LBUTTON));
+    EXPECT_TRUE(input.isVirtualKeyDown(0x41));
 }
 
 } // namespace

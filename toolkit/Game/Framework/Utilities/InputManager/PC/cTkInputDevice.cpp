@@ -2,6 +2,7 @@
 
 #include "engine/core/base/PPrint.h"
 #include "framework/src/FWInput.h"
+#include "platform/input/PInputSnapshot.h"
 #include "platform/input/PVirtualKeys.h"
 
 int32_t cTkInputDevice::sDeviceCounter = 0;
@@ -196,8 +197,7 @@ void cTkInputDevice::Poll(float dt) {
         for (int32_t i = 0; i < KEY_BINDING_COUNT; i++) {
             if (mBindingLatch[i]) {
                 const uint32_t code = mFacts.GetBinding(i);
-                mBindingLatch[i] = code < (uint32_t)VRDX::PVirtualKeys::CODE_COUNT &&
-                                   VRDX::PVirtualKeys::isDown((int32_t)code);
+                mBindingLatch[i] = IsVirtualKeyDown(code);
             }
         }
     }
@@ -222,15 +222,16 @@ void cTkInputDevice::Poll(float dt) {
 
     const uint32_t padMode = mFacts.GetPadMode();
     if (padMode == cTkInputFacts::PAD_DINPUT && mPad.mDeviceIndex == 0) {
-        mPad.mDirectInputConnected =
-            mPad.mDIPadCreated && VRDX::PSDLPads::getJoystickState(mPad.mDIPadGuid, &mPad.mJoyState);
+        mPad.mJoyState = VRDX::PJoystickState();
+        mPad.mDirectInputConnected = mPad.mDIPadCreated && mPad.mpInput != nullptr &&
+                                     mPad.mpInput->getJoystickState(mPad.mDIPadGuid, &mPad.mJoyState);
         mPad.mActive = mPad.mActive || mPad.mDirectInputConnected;
     }
     if (padMode == cTkInputFacts::PAD_XINPUT && mPad.mDeviceIndex == 0) {
         mPad.mXInputState = VRDX::PPadState();
         const uint32_t user = mFacts.GetXInputId();
-        mPad.mXInputConnected =
-            user < VRDX::PSDLPads::USER_COUNT && VRDX::PSDLPads::getPadState(user, &mPad.mXInputState);
+        mPad.mXInputConnected = user < VRDX::PSDLPads::USER_COUNT && mPad.mpInput != nullptr &&
+                                mPad.mpInput->getPadState(user, &mPad.mXInputState);
         if (mPad.mXInputConnected) {
             mPad.mActive = true;
             mPad.mXInputUser = user;
@@ -348,8 +349,7 @@ float cTkInputDevice::GetKeyBindingValue(int32_t index, bool consume) {
         const bool down = mPad.mMouseDown[button] && (!consume || !mPad.mMouseHeld[button]);
         return down ? 1.0f : 0.0f;
     }
-    const bool down =
-        code < (uint32_t)VRDX::PVirtualKeys::CODE_COUNT && VRDX::PVirtualKeys::isDown((int32_t)code);
+    const bool down = IsVirtualKeyDown(code);
     if (!consume) {
         return down ? 1.0f : 0.0f;
     }
@@ -358,6 +358,11 @@ float cTkInputDevice::GetKeyBindingValue(int32_t index, bool consume) {
         return 1.0f;
     }
     return 0.0f;
+}
+
+bool cTkInputDevice::IsVirtualKeyDown(uint32_t code) const {
+    return mPad.mpInput != nullptr && code < (uint32_t)VRDX::PVirtualKeys::CODE_COUNT &&
+           mPad.mpInput->isVirtualKeyDown((int32_t)code);
 }
 
 float cTkInputDevice::GetPadSlotValue(int32_t slot) const {

@@ -9,6 +9,10 @@
 class FWInputChannel;
 class FWInputDevice;
 
+namespace VRDX {
+class PInputSnapshot;
+}
+
 // The input record of one device: what was read this frame, and from what. GetPad hands it out while
 // something was read.
 struct cTkInputPad {
@@ -24,6 +28,7 @@ struct cTkInputPad {
     FWInputChannel* mpMouseRight = nullptr;  // 12
     FWInputChannel* mpMouseMiddle = nullptr; // 11
     FWInputDevice* mpKeyboard = nullptr;
+    const VRDX::PInputSnapshot* mpInput = nullptr; // the frame's input: key bindings, pads and joysticks
     VRDX::PPadState mXInputState; // last pad state
     uint16_t mVibrationLeft = 0;  // last motor speeds sent
     uint16_t mVibrationRight = 0;
@@ -51,8 +56,13 @@ struct cTkInputPad {
     The keyboard, the mouse and one game pad as 26 numbered game actions
     with values from 0 to 1, and the pad's rumble. The game object owns
     one: Reset at game init, Init during start-up, Update once a frame
-    after the application handed over the framework keyboard, the mouse
-    channels and the six navigation keys.
+    after the application handed over the window's input snapshot, the
+    framework keyboard, the mouse channels and the six navigation keys.
+    Everything it reads comes from that one snapshot of the frame: the
+    key bindings by virtual-key code, the pad and the joystick straight
+    from it, the character keys through the framework keyboard and the
+    mouse through its channels, both of which read it too. Without a
+    snapshot no binding is down and no pad is connected.
 
     The pad is chosen by the settings' pad mode: 1, the pad of the XInput
     id (0..3; PSDLPads' users); 2, the joystick the GUID text names (not an
@@ -92,6 +102,7 @@ struct cTkInputPad {
         input.Reset();
         input.Init();
         // each frame:
+        input.SetInput(&window->getInput());
         input.SetKeyboard(keyboard);
         input.SetMouseChannels(x, y, left, right, middle);
         input.SetNavigationKey(cTkInputDevice::KEY_ENTER, enterDown);
@@ -168,6 +179,7 @@ public:
     void SetMouseChannels(FWInputChannel* x, FWInputChannel* y, FWInputChannel* left, FWInputChannel* right,
                           FWInputChannel* middle);
     void SetKeyboard(FWInputDevice* keyboard) { mPad.mpKeyboard = keyboard; }
+    void SetInput(const VRDX::PInputSnapshot* input) { mPad.mpInput = input; }
     void SetNavigationKey(int32_t key, bool down); // eNavigationKey; others are passed over
 
     // The keys table; codes outside 0..255 answer false and change nothing.
@@ -194,6 +206,7 @@ private:
     bool IsMenuInput() const;
     float GetKeyValue(int32_t code, bool consume);
     float GetKeyBindingValue(int32_t index, bool consume);
+    bool IsVirtualKeyDown(uint32_t code) const; // in the frame's snapshot
     float GetPadSlotValue(int32_t slot) const;
     float GetPadButtonValue(uint32_t code) const;
     float GetPadAxisValue(uint32_t axis) const;

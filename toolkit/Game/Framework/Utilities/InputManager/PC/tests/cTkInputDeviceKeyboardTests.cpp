@@ -6,6 +6,7 @@
 #include "framework/src/FWApplication.h"
 #include "framework/src/FWInput.h"
 #include "framework/src/FWSDLGLWindow.h"
+#include "platform/input/PInputSnapshot.h"
 #include "platform/input/PVirtualKeys.h"
 #include "testing/input/VirtualPad.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
@@ -96,8 +97,9 @@ protected:
             VRDX::PVK_UP,    VRDX::PVK_DOWN,   VRDX::PVK_LEFT,
             VRDX::PVK_RIGHT, VRDX::PVK_RETURN, VRDX::PVK_ESCAPE};
         for (int32_t key = 0; key < cTkInputDevice::NAVIGATION_KEY_COUNT; key++) {
-            input.SetNavigationKey(key, VRDX::PVirtualKeys::isDown(navigation[key]));
+            input.SetNavigationKey(key, window->getInput().isVirtualKeyDown(navigation[key]));
         }
+        input.SetInput(&window->getInput());
         input.SetKeyboard(keyboard);
         input.SetMouseChannels(x, y, left, right, middle);
         input.Update(FRAME);

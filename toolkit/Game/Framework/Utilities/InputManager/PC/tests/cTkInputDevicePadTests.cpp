@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/src/FWInput.h"
+#include "platform/input/PInputSnapshot.h"
 #include "platform/input/PSDLEvents.h"
 #include "platform/input/PSDLPads.h"
 #include "testing/PrintCapture.h"
@@ -40,8 +41,8 @@ size_t count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// An input device started in XInput mode for a pad player in play, the event pump and a framework
-// keyboard fed by it, as the application hands them over each frame.
+// An input device started in XInput mode for a pad player in play, the event pump, the input snapshot it
+// fills and a framework keyboard over that, as the application hands them over each frame.
 class PadInput : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,14 +56,16 @@ protected:
     void frame(float dt = FRAME) {
         pumpAll(pump);
         keyboard.update();
+        input.SetInput(&snapshot);
         input.SetKeyboard(&keyboard);
         input.Update(dt);
     }
 
-    PSDLEventPump pump;
+    VRDX::PInputSnapshot snapshot;
+    PSDLEventPump pump{&snapshot};
     Facts facts;
     cTkInputDevice input{facts};
-    FWKeyboardDevice keyboard;
+    FWKeyboardDevice keyboard{snapshot};
 };
 
 TEST_F(PadInput, SticksTriggersAndButtonsOfAnXInputPad) {
@@ -189,6 +192,7 @@ TEST_F(PadInput, ThePadOfTheXInputIdIsReadAndAPadUnpluggedIsFoundAgain) {
     // Only device 0 reads pads.
     cTkInputDevice second(facts);
     second.Reset();
+    second.SetInput(&snapshot);
     ASSERT_GT(second.GetDeviceIndex(), 0);
     second.Update(FRAME);
     EXPECT_FALSE(second.IsPadActive());
@@ -274,6 +278,7 @@ TEST_F(PadInput, EveryActionAnswersFromItsSourcesAsTheInputKindSays) {
                 pad.setAxis(row.pad, 32767);
             }
             frame();
+            other.SetInput(&snapshot);
             other.SetKeyboard(&keyboard);
             other.Update(FRAME);
 

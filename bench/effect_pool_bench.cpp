@@ -40,7 +40,7 @@
 #include "game/core/entity/cRenderList.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 
 using namespace VRDX;
 

@@ -66,14 +66,14 @@ double Milliseconds(Clock::duration duration) { return std::chrono::duration<dou
 
 // The world update's first call into the cast (the zombie pool's pre-update) and its last (the giblets) mark its
 // time inside the game's update.
-class ProbeZombies final : public cStandinZombieServices {
+class ProbeZombies final : public cStandinZombies {
 public:
     cPoolControl& GetZombiePool() override {
         if (armed) {
             armed = false;
             start = Clock::now();
         }
-        return cStandinZombieServices::GetZombiePool();
+        return cStandinZombies::GetZombiePool();
     }
     bool armed = false;
     Clock::time_point start;
@@ -182,7 +182,7 @@ struct Game {
             Frame();
         }
         Bench::mustSucceed(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
-        Bench::mustSucceed(zombies.GetPool().Count() == cStandinZombieServices::ZOMBIE_COUNT);
+        Bench::mustSucceed(zombies.GetPool().Count() == cStandinZombies::ZOMBIE_COUNT);
         Bench::mustSucceed(Extra::bindAllShadersAndSources(renderInterface));
         for (int32_t i = 0; i < WARM_FRAMES; ++i) {
             Frame();
@@ -236,7 +236,7 @@ struct Game {
     PCoreGLRenderInterface* glInterface = nullptr;
     Testing::CountingRenderInterface counting;
     PRenderInterface* renderInterface = nullptr;
-    cStandinPlayerServices players;
+    cStandinRoster players;
     ProbeZombies zombies;
     ProbeWorldObjects objects;
     cNullUIServices ui;

@@ -5,8 +5,8 @@
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/cNavGrid.h"
-#include "game/core/services/cWorldObjectServices.h"
-#include "game/core/services/cZombieServices.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
 
 using namespace VRDX;
 
@@ -78,7 +78,7 @@ void cEntity::MoveShaped(cLevel& level) {
 void cEntity::AlertZombies() {
     cGame& game = cGame::Get();
     cLevel* level = game.GetLevel();
-    cZombieServices* zombies = game.GetZombieServices();
+    cZombiesRole* zombies = game.GetRoles().zombies;
     const int32_t own = GetCell();
     if (game.mGameOverShown != 0 || level == nullptr || zombies == nullptr || own < 0) {
         return;
@@ -138,19 +138,19 @@ bool cEntity::Init(const void* pool, uint16_t serial, uint16_t index, const PVec
 }
 
 void cEntity::SetNodeEnabled(bool enabled) {
-    cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
-    if (mpShadowDecal != nullptr && world != nullptr) {
-        world->SetDecalNodeEnabled(mpShadowDecal, enabled);
+    cDecalsRole* decals = cGame::Get().GetRoles().decals;
+    if (mpShadowDecal != nullptr && decals != nullptr) {
+        decals->SetDecalNodeEnabled(mpShadowDecal, enabled);
     }
 }
 
 void cEntity::SyncAttachedNode() {
-    cWorldObjectServices* world = cGame::Get().GetWorldObjectServices();
-    if (!mSelf.IsValid() || mpShadowDecal == nullptr || world == nullptr) {
+    cDecalsRole* decals = cGame::Get().GetRoles().decals;
+    if (!mSelf.IsValid() || mpShadowDecal == nullptr || decals == nullptr) {
         return;
     }
-    const float height = world->GetDecalKind(mpShadowDecal) == DECAL_KIND_RAISED ? 0.15f : 0.05f;
-    world->PlaceDecal(mpShadowDecal, GetAimPoint() + PVector3(0.0f, height, 0.0f), 1.0f);
+    const float height = decals->GetDecalKind(mpShadowDecal) == DECAL_KIND_RAISED ? 0.15f : 0.05f;
+    decals->PlaceDecal(mpShadowDecal, GetAimPoint() + PVector3(0.0f, height, 0.0f), 1.0f);
 }
 
 void cEntity::FindVisibleGridPoint() {

@@ -35,7 +35,7 @@ class cLevel;
         leaves the old one.
 
     The level is the game's (cGame::GetLevel), the zombies and the shadow
-    decal are reached through the game's seams. Main thread only.
+    decal are reached through the game's roles. Main thread only.
 
         entity.Init(&pool, serial, index, position);
         entity.SetPosition(next);                   // cell lists follow

@@ -24,7 +24,7 @@
 #include "game/core/entity/cRenderList.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cGlobalScene.h"
 

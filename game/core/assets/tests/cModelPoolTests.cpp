@@ -34,7 +34,7 @@
 #include "game/core/memory/cHeapTable.h"
 #include "testing/game/cCallLog.h"
 #include "testing/game/cGlobalScene.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 
 using namespace VRDX;

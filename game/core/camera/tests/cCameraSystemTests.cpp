@@ -8,7 +8,7 @@
 #include "game/core/game/cGame.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
 

@@ -8,7 +8,7 @@
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
 

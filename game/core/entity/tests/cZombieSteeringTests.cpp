@@ -7,7 +7,7 @@
 #include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
 

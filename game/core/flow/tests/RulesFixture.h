@@ -15,7 +15,7 @@
 #include "game/core/game/cGame.h"
 #include "game/core/save/cSaveGame.h"
 #include "game/core/tweak/cCoreTweakables.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 
 // The screen manager as far as the rules see it: every message it is sent.
 class cRecordingMachine : public cStateMachine {

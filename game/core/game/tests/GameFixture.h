@@ -11,10 +11,10 @@
 #include "engine/registration/PEngineRuntime.h"
 #include "game/core/game/cGame.h"
 #include "game/core/game/tests/RecordingScreens.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "platform/audio/PAudioOutput.h"
 #include "testing/audio/SoundTestProject.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/render/RecordingRenderInterface.h"
 #include "testing/streams/TempFolder.h"
 

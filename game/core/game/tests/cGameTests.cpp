@@ -7,7 +7,7 @@
 #include "game/core/memory/cIndexRing.h"
 #include "game/core/memory/cObjectPool.h"
 #include "game/core/popups/cPopupList.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 
 namespace {
 

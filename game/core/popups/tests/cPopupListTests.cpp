@@ -7,7 +7,7 @@
 
 #include "game/core/popups/cPopupList.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "game/core/game/cGame.h"
 #include "game/core/screens/cScreenManager.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 
 class cRecordingScreenContext final : public cScreenContext {
 public:

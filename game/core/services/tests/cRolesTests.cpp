@@ -5,8 +5,8 @@
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector2.h"
-#include "game/core/services/null/cNullServices.h"
-#include "testing/game/cRecordingServices.h"
+#include "game/core/services/null/cNullRoles.h"
+#include "testing/game/cRecordingRoles.h"
 
 namespace {
 

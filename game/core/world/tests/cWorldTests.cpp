@@ -12,7 +12,7 @@
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"

@@ -5,7 +5,7 @@
 
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"

@@ -18,7 +18,7 @@
 #include "game/core/level/cLevel.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"

@@ -79,7 +79,7 @@ public:
     Clock::time_point start;
 };
 
-class ProbeWorldObjects final : public cNullWorldObjectServices {
+class ProbeGibs final : public cNullGibs {
 public:
     void GibUpdate(float) override { end = Clock::now(); }
     Clock::time_point end;
@@ -159,7 +159,11 @@ struct Game {
         zombies.Bind(game.GetModelPoolContext());
         game.mSound.SetOutput(&SilentOutput());
         game.SetGlobalDatabase(globalDb);
-        game.BindServices(players, zombies, objects, ui);
+        cRoles roles = nulls.Roles();
+        roles.roster = &players;
+        roles.zombies = &zombies;
+        roles.gibs = &gibs;
+        game.BindRoles(roles);
         game.BindScreenManager(screens);
         Bench::mustSucceed(game.Init());
         game.SetRenderInterface(renderInterface);
@@ -238,8 +242,8 @@ struct Game {
     PRenderInterface* renderInterface = nullptr;
     cStandinRoster players;
     ProbeZombies zombies;
-    ProbeWorldObjects objects;
-    cNullUIServices ui;
+    ProbeGibs gibs;
+    cNullRoles nulls;
     PlayScreens screens;
 };
 
@@ -309,7 +313,7 @@ void BM_GameFrame(benchmark::State& state) {
         const Clock::time_point rendered = Clock::now();
         draws += game.counting.counts.draws;
         frames.push_back(Milliseconds(rendered - start));
-        const double world = Milliseconds(game.objects.end - game.zombies.start);
+        const double world = Milliseconds(game.gibs.end - game.zombies.start);
         worlds.push_back(world);
         rules.push_back(Milliseconds(updated - start) - world);
         renders.push_back(Milliseconds(rendered - updated));

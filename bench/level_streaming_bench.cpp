@@ -293,14 +293,14 @@ void BM_NodeCloneItem(benchmark::State& state) {
 void BM_PooledItem(benchmark::State& state) {
     Game& game = TheGame();
     static Prop prop;
-    cNullPlayerServices players;
+    cNullCharacterModels models;
     cModelPool::cContext context;
     context.assets = prop.table.get();
     context.renderList = &game.renderList;
     context.ioThread = &game.ioThread;
     context.files = &game.files;
     context.heaps = &game.heaps;
-    context.players = &players;
+    context.characterModels = &models;
     double seconds = 0;
     for (auto _ : state) {
         cModelPool pool;

@@ -39,8 +39,9 @@ protected:
         level.files.files["G.grd"] = GridWriter(16, 12).bytes();
         ASSERT_TRUE(level.LoadAll("G.grd"));
         cCameraContext context;
-        context.players = &players;
-        context.worldObjects = &objects;
+        context.roster = &roster;
+        context.props = &props;
+        context.decals = &decals;
         context.level = &level.level;
         context.settings = &settings;
         context.screen = &sink;
@@ -52,16 +53,17 @@ protected:
     void TearDown() override { tweak::iCameraPlayerFollowAmmount.Reset(); }
 
     void SetPlayer(int i, const PVector3& position) {
-        players.players[i].live = true;
-        players.players[i].position = position;
+        roster.players[i].live = true;
+        roster.players[i].position = position;
     }
 
     cCameraTransform& View(int i) { return cameras.GetView(i).transform; }
 
     VRDX::Testing::PrintCapture capture;
     cCallLog log;
-    cRecordingPlayerServices players{log};
-    cRecordingWorldObjectServices objects{log};
+    cRecordingRoster roster{log};
+    cRecordingProps props{log};
+    cRecordingDecals decals{log};
     cRecordingSink sink;
     cGameSettings settings;
     cTestLevel level;
@@ -250,7 +252,7 @@ TEST_F(cCameraSystemTest, ThePropFrameSpawnsOneDefencePropAndKeepsItWhileItLives
     EXPECT_FLOAT_EQ(View(0).position.x, 6.0f);
     EXPECT_FLOAT_EQ(View(0).position.y, 16.0f);
     EXPECT_FLOAT_EQ(View(0).position.z, 19.0f);
-    objects.props[0].destroyed = true;
+    props.props[0].destroyed = true;
     cameras.FrameModes(0);
     EXPECT_EQ(log.Starting("SpawnProp").size(), 2u);
 }

@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         test.files.files["grid"] = TestGrid();
         ASSERT_TRUE(test.LoadAll("grid"));
-        game.BindServices(players, zombies, worldObjects, ui);
+        game.BindRoles(roles.Roles());
         game.BindLevel(&test.level);
         game.mGameOverShown = 0;
         for (int i = 0; i < COUNT; ++i) {
@@ -80,10 +80,7 @@ protected:
     static const int COUNT = 8;
     cGame& game = cGame::Get();
     cCallLog log;
-    cRecordingPlayerServices players{log};
-    cRecordingZombieServices zombies{log};
-    cRecordingWorldObjectServices worldObjects{log};
-    cRecordingUIServices ui{log};
+    cRecordingRoles roles{log};
     cTestLevel test;
     cEntity entities[COUNT];
 };
@@ -192,9 +189,9 @@ TEST_F(cEntityTest, AlertZombiesReachesTheZombiesOfTheNineCells) {
     cEntity& released = Make(2, At(2, 1), cEntity::KIND_ZOMBIE);
     Make(3, At(3, 0), cEntity::KIND_PROP);
     Make(4, At(6, 1), cEntity::KIND_ZOMBIE);           // two cells away
-    zombies.MakeZombie(1, &diagonal);
-    zombies.MakeZombie(2, &released);
-    zombies.MakeZombie(4, &entities[4]);
+    roles.zombies.MakeZombie(1, &diagonal);
+    roles.zombies.MakeZombie(2, &released);
+    roles.zombies.MakeZombie(4, &entities[4]);
     released.ResetPooled();                             // its stale entry stays in cell (2, 1)
     log.Label(&alerter, "alerter");
 
@@ -202,7 +199,7 @@ TEST_F(cEntityTest, AlertZombiesReachesTheZombiesOfTheNineCells) {
     const std::string target = "alerter#" + std::to_string(alerter.GetSerial());
     EXPECT_EQ(log.calls,
               (std::vector<std::string>{"SetAlertTarget zombie1 " + target, "SendBrainMessage zombie1 5 0"}));
-    EXPECT_EQ(zombies.zombies[1].alertTarget, alerter.GetHandle());
+    EXPECT_EQ(roles.zombies.zombies[1].alertTarget, alerter.GetHandle());
 
     // Nothing while the game-over display runs.
     log.Clear();
@@ -262,11 +259,11 @@ TEST_F(cEntityTest, TheShadowDecalFollowsTheEntity) {
     entity.SetNodeEnabled(true);
     EXPECT_TRUE(log.calls.empty());
 
-    entity.SetShadowDecal(worldObjects.AddShadowDecal(entity.GetPosition()));
+    entity.SetShadowDecal(roles.decals.AddShadowDecal(entity.GetPosition()));
     log.Clear();
     entity.SyncAttachedNode();
     entity.SetNodeEnabled(false);
-    worldObjects.decalKind = 4;
+    roles.decals.decalKind = 4;
     entity.SyncAttachedNode();
     EXPECT_EQ(log.calls,
               (std::vector<std::string>{"PlaceDecal decal (3,1.05,5) 1", "SetDecalNodeEnabled decal 0",

@@ -110,18 +110,15 @@ TEST(cZombieAvoidFireTest, OnlyAFireOlderThan1Point75OnAFlammableCellRepels) {
     test.files.files["grid"] = writer.bytes();
     ASSERT_TRUE(test.LoadAll("grid"));
     cCallLog log;
-    cRecordingPlayerServices players(log);
-    cRecordingZombieServices zombies(log);
-    cRecordingWorldObjectServices worldObjects(log);
-    cRecordingUIServices ui(log);
+    cRecordingRoles roles(log);
     cGame& game = cGame::Get();
-    game.BindServices(players, zombies, worldObjects, ui);
+    game.BindRoles(roles.Roles());
     game.BindLevel(nullptr);
     cEntity zombie;
     ASSERT_TRUE(zombie.Init(nullptr, 1, 0, PVector3(1.0f, 0.0f, 2.0f)));
-    worldObjects.fireAges[5] = 1.76f;
-    worldObjects.fireAges[6] = 1.75f;
-    worldObjects.fireAges[0] = 9.0f;                    // burning, but the cell is not flammable
+    roles.fires.fireAges[5] = 1.76f;
+    roles.fires.fireAges[6] = 1.75f;
+    roles.fires.fireAges[0] = 9.0f;                    // burning, but the cell is not flammable
     const cLevel& level = test.level;
     struct Case {
         const char* name;

@@ -81,10 +81,7 @@ protected:
         script.setString(0, "sGridAssetsPath", "NONE");
         files.files[SCRIPT] = script.bytes();
         cWorldBinding binding;
-        binding.players = &players;
-        binding.zombies = &zombies;
-        binding.worldObjects = &objects;
-        binding.ui = &ui;
+        binding.roles = WorldRoles();
         binding.ioThread = &ioThread;
         binding.files = &files;
         binding.heaps = &heaps;
@@ -102,13 +99,29 @@ protected:
 
     void TearDown() override { engine.stop(); }
 
+    // The world's roles: the recording world objects, the null players, zombies and user interface.
+    cRoles WorldRoles() {
+        cRoles bound = nulls.Roles();
+        bound.props = &roles.props;
+        bound.pickups = &roles.pickups;
+        bound.fires = &roles.fires;
+        bound.gibs = &roles.gibs;
+        bound.decals = &roles.decals;
+        bound.effects = &roles.effects;
+        bound.postEffects = &roles.postEffects;
+        bound.weather = &roles.weather;
+        bound.playerLights = &roles.playerLights;
+        return bound;
+    }
+
     // What every test binds the resources to: the world, the cameras, the settings and the world objects.
     cGlobalResourcesBinding ResourcesBinding() {
         cGlobalResourcesBinding binding;
         binding.world = &world;
         binding.cameras = &cameras;
         binding.settings = &settings;
-        binding.worldObjects = &objects;
+        binding.postEffects = &roles.postEffects;
+        binding.decals = &roles.decals;
         return binding;
     }
 
@@ -134,10 +147,8 @@ protected:
     PRootNode* root = nullptr;
     PCameraNode* camera[2] = {};
     cCallLog log;
-    cNullPlayerServices players;
-    cNullZombieServices zombies;
-    cRecordingWorldObjectServices objects{log};
-    cNullUIServices ui;
+    cRecordingRoles roles{log};
+    cNullRoles nulls;
     cTkIOThread ioThread;
     cMemoryFileDevice files;
     cHeapManager heaps;
@@ -259,7 +270,7 @@ protected:
         cGlobalResourcesTest::SetUp();
         cGlobalResourcesBinding binding = ResourcesBinding();
         binding.ioThread = &ioThread;
-        binding.ui = &recordingUi;
+        binding.textStyles = &roles.textStyles;
         binding.screens = &screens;
         binding.session = &session;
         resources.Bind(binding);
@@ -276,7 +287,6 @@ protected:
         return result;
     }
 
-    cRecordingUIServices recordingUi{log};
     RecordingScreens screens{log};
     cGameSession session;
     std::vector<int32_t> states;

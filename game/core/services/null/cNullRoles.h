@@ -95,7 +95,7 @@ private:
     cNullPoolControl mPlayers;
 };
 
-class cNullCharacterModels final : public cCharacterModelsRole {
+class cNullCharacterModels : public cCharacterModelsRole {
 public:
     void PlayAnimOnce(cModelInstance*, int32_t, float, float, float, float) override {}
     void PlayAnimLoop(cModelInstance*, int32_t, float, float) override {}
@@ -106,7 +106,7 @@ public:
     void CreateAnimInstance(cPooledModel*) override {}
 };
 
-class cNullWeapons final : public cWeaponsRole {
+class cNullWeapons : public cWeaponsRole {
 public:
     void ClearCharges(cWeaponInventory*) override {}
     void SetDynamiteKind(cWeaponInventory*, int32_t) override {}
@@ -126,7 +126,7 @@ private:
     cNullSpawnManager mWeapons;
 };
 
-class cNullProjectiles final : public cProjectilesRole {
+class cNullProjectiles : public cProjectilesRole {
 public:
     void ProjectileReset() override {}
     bool ProjectileLoadAssets() override { return true; }
@@ -165,7 +165,7 @@ private:
 
 // World objects and effects.
 
-class cNullProps final : public cPropsRole {
+class cNullProps : public cPropsRole {
 public:
     cSpawnManager& GetPropManager() override { return mProps; }
     cPoolHandle<cProp> SpawnProp(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, int32_t) override {
@@ -185,7 +185,7 @@ private:
     cNullPoolControl mPropPool;
 };
 
-class cNullPickups final : public cPickupsRole {
+class cNullPickups : public cPickupsRole {
 public:
     cSpawnManager& GetPickupManager() override { return mPickups; }
     void ClearDropConfigs() override {}
@@ -201,7 +201,7 @@ private:
     cNullPoolControl mPickupPool;
 };
 
-class cNullFires final : public cFiresRole {
+class cNullFires : public cFiresRole {
 public:
     void ReleaseByKind(int32_t) override {}
     bool FireClear() override { return true; }
@@ -215,7 +215,7 @@ private:
     cNullPoolControl mFirePool;
 };
 
-class cNullGibs final : public cGibsRole {
+class cNullGibs : public cGibsRole {
 public:
     cPoolHandle<cGib> GibSpawn(const VRDX::PVector3&, const VRDX::PVector3&) override { return cPoolHandle<cGib>(); }
     cPoolHandle<cGib> AllocGib() override { return cPoolHandle<cGib>(); }
@@ -230,7 +230,7 @@ private:
     cNullPoolControl mGibPool;
 };
 
-class cNullDecals final : public cDecalsRole {
+class cNullDecals : public cDecalsRole {
 public:
     void DecalReset() override {}
     void ClearDecals(int32_t, int32_t) override {}
@@ -255,14 +255,14 @@ public:
     }
 };
 
-class cNullPostEffects final : public cPostEffectsRole {
+class cNullPostEffects : public cPostEffectsRole {
 public:
     void PostEffectsRender() override {}
     void PostEffectsResetParams() override {}
     void PostEffectsLoad(VRDX::PDatabase*, int32_t, int32_t) override {}
 };
 
-class cNullWeather final : public cWeatherRole {
+class cNullWeather : public cWeatherRole {
 public:
     void SetRain(cCameraSystem*, bool, int32_t) override {}
     bool StartRain(cCameraSystem*) override { return true; }
@@ -270,7 +270,7 @@ public:
     void UpdateRain(cCameraSystem*, float) override {}
 };
 
-class cNullPlayerLights final : public cPlayerLightsRole {
+class cNullPlayerLights : public cPlayerLightsRole {
 public:
     bool PlayerLightsLoad() override { return true; }
     void PlayerLightsUpdate(float) override {}
@@ -279,7 +279,7 @@ public:
 
 // User interface.
 
-class cNullTextStyles final : public cTextStylesRole {
+class cNullTextStyles : public cTextStylesRole {
 public:
     void InitUIObjects() override {}
     bool DefineTextStyles() override { return true; }
@@ -295,7 +295,7 @@ public:
     void UpdateTextStyle(int32_t, float) override {}
 };
 
-class cNullImageSets final : public cImageSetsRole {
+class cNullImageSets : public cImageSetsRole {
 public:
     void UnloadAllImageSets() override {}
     void UnloadImageSet(int32_t) override {}
@@ -306,7 +306,7 @@ public:
     void ClearImageRegistry() override {}
 };
 
-class cNullHud final : public cHudRole {
+class cNullHud : public cHudRole {
 public:
     void InitUnlockNotices() override {}
     bool PushUnlockNotice(int32_t) override { return true; }
@@ -315,7 +315,7 @@ public:
     void WorldToScreen(VRDX::PVector2& point, float, float, float, uint32_t) override;
 };
 
-class cNullFader final : public cFaderRole {
+class cNullFader : public cFaderRole {
 public:
     void SetFaderColour(int32_t, float, float, float, float) override {}
     void ScaleFaderColour(float) override {}

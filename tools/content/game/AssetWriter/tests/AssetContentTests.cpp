@@ -186,14 +186,14 @@ TEST_F(GameContentTest, ClipListsFitTheSharedBuffer) {
 TEST_F(GameContentTest, PoolsOfAGeneratedAssetCloneIt) {
     auto table = std::make_unique<cAssetTable>();
     table->Load();
-    cNullPlayerServices players;
+    cNullCharacterModels models;
     cModelPool::cContext context;
     context.assets = table.get();
     context.renderList = &renderList;
     context.ioThread = &ioThread;
     context.files = &files;
     context.heaps = &heaps;
-    context.players = &players;
+    context.characterModels = &models;
 
     cModelPool crates;
     crates.Bind(context);

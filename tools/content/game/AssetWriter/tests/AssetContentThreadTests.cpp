@@ -57,7 +57,7 @@ TEST(AssetContentThreadTest, JobsCloneIntoTheSceneWhileTheMainThreadWalksIt) {
     auto level = std::make_unique<cLevel>();
     level->Bind(ioThread, files, heaps, &renderList);
     level->Reset();
-    cNullPlayerServices players;
+    cNullCharacterModels models;
     cModelPool pool;
     cModelPool::cContext context;
     context.assets = table.get();
@@ -65,7 +65,7 @@ TEST(AssetContentThreadTest, JobsCloneIntoTheSceneWhileTheMainThreadWalksIt) {
     context.ioThread = &ioThread;
     context.files = &files;
     context.heaps = &heaps;
-    context.players = &players;
+    context.characterModels = &models;
     pool.Bind(context);
     pool.Reset();
 

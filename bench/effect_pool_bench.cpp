@@ -40,7 +40,7 @@
 #include "game/core/entity/cRenderList.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 
 using namespace VRDX;
 
@@ -52,7 +52,7 @@ const auto LOCK_HELD = std::chrono::microseconds(100);
 const auto LOCK_PERIOD = std::chrono::microseconds(500);
 
 // The particle manager's part: an ashes point emitter per instance, made in the scene and handed over detached.
-class cBenchParticles final : public cNullWorldObjectServices {
+class cBenchParticles final : public cNullEffects {
 public:
     cEffectInstance* CreateEffect(int32_t, const PMatrix4&, float) override {
         const PModifier* ashes = PParticleModifierMixin::findByName("ashesModifier");

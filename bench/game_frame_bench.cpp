@@ -66,20 +66,20 @@ double Milliseconds(Clock::duration duration) { return std::chrono::duration<dou
 
 // The world update's first call into the cast (the zombie pool's pre-update) and its last (the giblets) mark its
 // time inside the game's update.
-class ProbeZombies final : public cStandinZombieServices {
+class ProbeZombies final : public cStandinZombies {
 public:
     cPoolControl& GetZombiePool() override {
         if (armed) {
             armed = false;
             start = Clock::now();
         }
-        return cStandinZombieServices::GetZombiePool();
+        return cStandinZombies::GetZombiePool();
     }
     bool armed = false;
     Clock::time_point start;
 };
 
-class ProbeWorldObjects final : public cNullWorldObjectServices {
+class ProbeGibs final : public cNullGibs {
 public:
     void GibUpdate(float) override { end = Clock::now(); }
     Clock::time_point end;
@@ -159,7 +159,11 @@ struct Game {
         zombies.Bind(game.GetModelPoolContext());
         game.mSound.SetOutput(&SilentOutput());
         game.SetGlobalDatabase(globalDb);
-        game.BindServices(players, zombies, objects, ui);
+        cRoles roles = nulls.Roles();
+        roles.roster = &players;
+        roles.zombies = &zombies;
+        roles.gibs = &gibs;
+        game.BindRoles(roles);
         game.BindScreenManager(screens);
         Bench::mustSucceed(game.Init());
         game.SetRenderInterface(renderInterface);
@@ -182,7 +186,7 @@ struct Game {
             Frame();
         }
         Bench::mustSucceed(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
-        Bench::mustSucceed(zombies.GetPool().Count() == cStandinZombieServices::ZOMBIE_COUNT);
+        Bench::mustSucceed(zombies.GetPool().Count() == cStandinZombies::ZOMBIE_COUNT);
         Bench::mustSucceed(Extra::bindAllShadersAndSources(renderInterface));
         for (int32_t i = 0; i < WARM_FRAMES; ++i) {
             Frame();
@@ -236,10 +240,10 @@ struct Game {
     PCoreGLRenderInterface* glInterface = nullptr;
     Testing::CountingRenderInterface counting;
     PRenderInterface* renderInterface = nullptr;
-    cStandinPlayerServices players;
+    cStandinRoster players;
     ProbeZombies zombies;
-    ProbeWorldObjects objects;
-    cNullUIServices ui;
+    ProbeGibs gibs;
+    cNullRoles nulls;
     PlayScreens screens;
 };
 
@@ -309,7 +313,7 @@ void BM_GameFrame(benchmark::State& state) {
         const Clock::time_point rendered = Clock::now();
         draws += game.counting.counts.draws;
         frames.push_back(Milliseconds(rendered - start));
-        const double world = Milliseconds(game.objects.end - game.zombies.start);
+        const double world = Milliseconds(game.gibs.end - game.zombies.start);
         worlds.push_back(world);
         rules.push_back(Milliseconds(updated - start) - world);
         renders.push_back(Milliseconds(rendered - updated));

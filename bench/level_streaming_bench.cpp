@@ -35,7 +35,7 @@
 #include "game/core/level/cLevel.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "tools/content/game/GridWriter/Arenas.h"
@@ -293,14 +293,14 @@ void BM_NodeCloneItem(benchmark::State& state) {
 void BM_PooledItem(benchmark::State& state) {
     Game& game = TheGame();
     static Prop prop;
-    cNullPlayerServices players;
+    cNullCharacterModels models;
     cModelPool::cContext context;
     context.assets = prop.table.get();
     context.renderList = &game.renderList;
     context.ioThread = &game.ioThread;
     context.files = &game.files;
     context.heaps = &game.heaps;
-    context.players = &players;
+    context.characterModels = &models;
     double seconds = 0;
     for (auto _ : state) {
         cModelPool pool;

@@ -21,7 +21,7 @@
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/vocabulary/cGameSettings.h"
@@ -87,10 +87,7 @@ struct Fixture {
         script.setString(0, "sGridAssetsPath", "NONE");
         files.files["ui.bin"] = script.bytes();
         cWorldBinding binding;
-        binding.players = &players;
-        binding.zombies = &zombies;
-        binding.worldObjects = &objects;
-        binding.ui = &ui;
+        binding.roles = roles.Roles();
         binding.ioThread = &ioThread;
         binding.files = &files;
         binding.heaps = &heaps;
@@ -107,7 +104,8 @@ struct Fixture {
         resourcesBinding.world = &world;
         resourcesBinding.cameras = &world.GetCameras();
         resourcesBinding.settings = &settings;
-        resourcesBinding.worldObjects = &objects;
+        resourcesBinding.postEffects = &roles.postEffects;
+        resourcesBinding.decals = &roles.decals;
         resources.Bind(resourcesBinding);
         resources.Init(database, ioThread.GetLock());
         resources.SetRenderInterface(&renderInterface);
@@ -121,10 +119,7 @@ struct Fixture {
     PRootNode* root = nullptr;
     PCameraNode* camera = nullptr;
     PRenderNode* queued[QUEUED] = {};
-    cNullPlayerServices players;
-    cNullZombieServices zombies;
-    cNullWorldObjectServices objects;
-    cNullUIServices ui;
+    cNullRoles roles;
     cTkIOThread ioThread;
     cMemoryFileDevice files;
     cHeapManager heaps;

@@ -5,7 +5,7 @@
 #include "game/app/cGameComposition.h"
 
 int main(int argc, char** argv) {
-    cGameComposition composition;               // the seams bound before the game starts
+    cGameComposition composition;               // the roles bound before the game starts
     cGameApplication application;
     composition.Bind();
     (void)FWMain(argc, argv);                   // ends 1 in every case; the application tells how the run went

@@ -8,7 +8,7 @@
 
     cGameComposition
 
-    What the program binds to the game object's seams before the game's
+    What the program binds to the game object's roles before the game's
     Init: the cast (players, zombies, world objects, user interface), the
     zombies' model pool over the game's own asset table, render list,
     input/output thread, file device and heaps, and the pages of the

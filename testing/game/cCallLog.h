@@ -14,9 +14,9 @@
 
     cCallLog
 
-    One ordered list of the calls that the recording doubles of the game's
-    service seams receive, so that a test sees the order across
-    subsystems ("ZombieUpdate 0.1", "UpdatePlayers 0.1 input", ...). Each
+    One ordered list of the calls that the recording forms of the game's
+    roles receive (testing/game/cRecordingRoles.h), so that a test sees
+    the order across subsystems ("ZombieUpdate 0.1", "UpdatePlayers 0.1 input", ...). Each
     line is the operation's name and its arguments separated by blanks:
     numbers as printed by %g, booleans as 0 or 1, vectors as (x,y,z),
     pointers by the label a test or a double gave them ("null" for none,

@@ -2,4 +2,11 @@
 
 #include "game/core/game/cGame.h"
 
-void cStandinCast::BindGame(cGame& game) { game.BindServices(players, zombies, worldObjects, ui); }
+void cStandinCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
+
+cRoles cStandinCast::Roles() {
+    cRoles roles = nulls.Roles();
+    roles.roster = &players;
+    roles.zombies = &zombies;
+    return roles;
+}

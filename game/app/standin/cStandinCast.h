@@ -3,7 +3,7 @@
 #include "game/app/standin/cStandinPlayers.h"
 #include "game/app/standin/cStandinZombies.h"
 #include "game/core/assets/cModelPool.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 
 class cGame;
 
@@ -12,25 +12,25 @@ class cGame;
 
     cStandinCast
 
-    The services the program runs with while the players, zombies, world
+    The roles the program runs with while the players, zombies, world
     objects and user interface subsystems are still to come: the
-    stand-in players and zombies, and the null world objects and user
-    interface. Each member goes when its subsystem lands; the frame
-    benchmark keeps running on whatever the cast then is.
+    stand-in roster and zombies, and the null form of every other role.
+    Each stand-in goes when its subsystem lands; the frame benchmark
+    keeps running on whatever the cast then is.
 
         cStandinCast cast;
         cast.Bind(modelContext);                // the zombies' model pool
-        cast.BindGame(cGame::Get());            // the game's seams
-        world binding: cast.players, cast.zombies, cast.worldObjects, cast.ui
+        cast.BindGame(cGame::Get());            // the game's roles: cast.Roles()
 
 ===============================================================================
 */
 struct cStandinCast {
     void Bind(const cModelPool::cContext& models) { zombies.Bind(models); }
     void BindGame(cGame& game);
+    // The null roles with the stand-ins in their places.
+    cRoles Roles();
 
-    cStandinPlayerServices players;
-    cStandinZombieServices zombies;
-    cNullWorldObjectServices worldObjects;
-    cNullUIServices ui;
+    cStandinRoster players;
+    cStandinZombies zombies;
+    cNullRoles nulls;
 };

@@ -69,12 +69,12 @@ void cStandinPlayer::Walk(float dt) {
     AlertZombies();
 }
 
-void cStandinPlayerServices::ResetBoth() {
+void cStandinRoster::ResetBoth() {
     mPlayers.ClearBits();
     mPlayers.ResetRecords();
 }
 
-void cStandinPlayerServices::SpawnAtLevelStart() {
+void cStandinRoster::SpawnAtLevelStart() {
     const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr) {
         return;
@@ -87,38 +87,38 @@ void cStandinPlayerServices::SpawnAtLevelStart() {
     }
 }
 
-void cStandinPlayerServices::UpdatePlayers(float dt, cTkInputDevice*) {
+void cStandinRoster::UpdatePlayers(float dt, cTkInputDevice*) {
     mPlayers.ForEachLive([dt](cStandinPlayer& player) { player.Walk(dt); });
 }
 
-cStandinPlayer* cStandinPlayerServices::GetStandin(int index) {
+cStandinPlayer* cStandinRoster::GetStandin(int index) {
     return index >= 0 && index < PLAYER_COUNT ? mPlayers.GetHandle((uint16_t)index).Get() : nullptr;
 }
 
-// The seam's player is opaque; here it is always one of the two records.
-cPlayer* cStandinPlayerServices::GetPlayer(int index) { return reinterpret_cast<cPlayer*>(GetStandin(index)); }
+// The role's player is opaque; here it is always one of the two records.
+cPlayer* cStandinRoster::GetPlayer(int index) { return reinterpret_cast<cPlayer*>(GetStandin(index)); }
 
-void cStandinPlayerServices::SetPosition(cPlayer* player, const PVector3& position) {
+void cStandinRoster::SetPosition(cPlayer* player, const PVector3& position) {
     if (player != nullptr) {
         reinterpret_cast<cStandinPlayer*>(player)->SetPosition(position);
     }
 }
 
-PVector3 cStandinPlayerServices::GetPosition(const cPlayer* player) {
+PVector3 cStandinRoster::GetPosition(const cPlayer* player) {
     return player != nullptr ? reinterpret_cast<const cStandinPlayer*>(player)->GetPosition() : PVector3(0.0f);
 }
 
-void cStandinPlayerServices::ResetForLevel(cPlayer* player) {
+void cStandinRoster::ResetForLevel(cPlayer* player) {
     if (player != nullptr) {
         reinterpret_cast<cStandinPlayer*>(player)->mLives = cStandinPlayer::LIVES;
     }
 }
 
-int32_t cStandinPlayerServices::GetLives(const cPlayer* player) {
+int32_t cStandinRoster::GetLives(const cPlayer* player) {
     return player != nullptr ? reinterpret_cast<const cStandinPlayer*>(player)->mLives : 0;
 }
 
-void cStandinPlayerServices::SetLives(cPlayer* player, int32_t lives) {
+void cStandinRoster::SetLives(cPlayer* player, int32_t lives) {
     if (player != nullptr) {
         reinterpret_cast<cStandinPlayer*>(player)->mLives = lives;
     }

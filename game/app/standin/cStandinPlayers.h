@@ -5,7 +5,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/memory/cObjectPool.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 
 class cLevel;
 
@@ -73,24 +73,24 @@ private:
 /*
 ===============================================================================
 
-    cStandinPlayerServices
+    cStandinRoster
 
     The players the program runs with until the players subsystem lands:
-    two stand-in players behind the player seam. The level start
+    two stand-in players behind the roster role. The level start
     (SpawnAtLevelStart) makes both, player 0 on the outer round and
     player 1 on the inner one, half a round apart; UpdatePlayers walks
     them. GetPlayer, GetPosition, SetPosition, the lives (3 at the level
     start) and the health (always full, never dead) answer for them; the
     rest answers as the null players do.
 
-        cStandinPlayerServices players;
+        cStandinRoster players;
         world binding: players = &players;
         ... level loaded ...
         players.SpawnAtLevelStart();            // the level start does this
 
 ===============================================================================
 */
-class cStandinPlayerServices final : public cNullPlayerServices {
+class cStandinRoster final : public cNullRoster {
 public:
     static constexpr int32_t PLAYER_COUNT = 2;
 

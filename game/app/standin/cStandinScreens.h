@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "game/core/screens/cScreenGroups.h"
-#include "game/core/services/cUIServices.h"
+#include "game/core/services/cUIRoles.h"
 
 class cScreenManager;
 

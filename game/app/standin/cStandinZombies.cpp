@@ -180,30 +180,30 @@ void cStandinZombie::PlaceModel() {
     mpModel->SetTransform(transform);
 }
 
-void cStandinZombieServices::Bind(const cModelPool::cContext& models) {
+void cStandinZombies::Bind(const cModelPool::cContext& models) {
     mContext = models;
     mModels.Bind(models);
 }
 
-void cStandinZombieServices::ZombieReset() {
+void cStandinZombies::ZombieReset() {
     mZombies.ClearBits();
     mZombies.ResetRecords();
     mModels.Reset();
     mMade = 0;
 }
 
-cStandinZombie* cStandinZombieServices::Spawn(const PVector3& position) {
+cStandinZombie* cStandinZombies::Spawn(const PVector3& position) {
     cPool::Handle handle = mZombies.Alloc(&mZombies, position, &mModels, mContext.renderList);
     return handle.Get();
 }
 
-bool cStandinZombieServices::ZombieLoadAssets(const void*) {
+bool cStandinZombies::ZombieLoadAssets(const void*) {
     (void)mModels.Create(ZOMBIE_COUNT, ZOMBIE_ASSET);
     mMade = 0;
     return true;
 }
 
-void cStandinZombieServices::Fill() {
+void cStandinZombies::Fill() {
     const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr || level->GetColumns() <= 0) {
         return;
@@ -233,7 +233,7 @@ void cStandinZombieServices::Fill() {
     }
 }
 
-void cStandinZombieServices::ZombieUpdate(float dt) {
+void cStandinZombies::ZombieUpdate(float dt) {
     const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr) {
         return;
@@ -241,7 +241,7 @@ void cStandinZombieServices::ZombieUpdate(float dt) {
     mZombies.ForEachLive([level, dt](cStandinZombie& zombie) { zombie.Steer(*level, dt); });
 }
 
-void cStandinZombieServices::ZombieUnload() {
+void cStandinZombies::ZombieUnload() {
     mZombies.ReleaseAll();
     mZombies.ClearBits();
     // The copies leave the scene; the items themselves go with the heaps' rewind.
@@ -252,12 +252,12 @@ void cStandinZombieServices::ZombieUnload() {
     mMade = 0;
 }
 
-cStandinZombie* cStandinZombieServices::FromSeam(cZombie* zombie) {
-    // The seam's zombie is opaque; here it is always one of this pool's records (AsZombie made it).
+cStandinZombie* cStandinZombies::FromSeam(cZombie* zombie) {
+    // The role's zombie is opaque; here it is always one of this pool's records (AsZombie made it).
     return reinterpret_cast<cStandinZombie*>(zombie);
 }
 
-cZombie* cStandinZombieServices::AsZombie(cEntity* entity) {
+cZombie* cStandinZombies::AsZombie(cEntity* entity) {
     // One of the records when its address is that of a record of the pool.
     const uintptr_t first = (uintptr_t)&mZombies.Record(0);
     const uintptr_t at = (uintptr_t)entity;
@@ -271,19 +271,19 @@ cZombie* cStandinZombieServices::AsZombie(cEntity* entity) {
     return reinterpret_cast<cZombie*>(&mZombies.Record((int)slot));
 }
 
-void cStandinZombieServices::SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) {
+void cStandinZombies::SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) {
     if (zombie != nullptr) {
         FromSeam(zombie)->SetAlertTarget(target);
     }
 }
 
-void cStandinZombieServices::SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t) {
+void cStandinZombies::SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t) {
     if (zombie != nullptr) {
         FromSeam(zombie)->HandleMessage(message);
     }
 }
 
-void cStandinZombieServices::SetGoalPosition(cZombie* zombie, const PVector3& goal) {
+void cStandinZombies::SetGoalPosition(cZombie* zombie, const PVector3& goal) {
     if (zombie != nullptr) {
         FromSeam(zombie)->SetGoal(goal);
     }

@@ -6,7 +6,7 @@
 #include "game/core/assets/cModelPool.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/memory/cObjectPool.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 
 class cLevel;
 class cRenderList;
@@ -96,10 +96,10 @@ private:
 /*
 ===============================================================================
 
-    cStandinZombieServices
+    cStandinZombies
 
     The zombies the program runs with until the zombies subsystem lands:
-    a pool of ZOMBIE_COUNT stand-in zombies behind the zombie seam, and a
+    a pool of ZOMBIE_COUNT stand-in zombies behind the zombies role, and a
     model pool of the zombies' asset (row 1 of the asset table) with one
     copy per zombie. The world drives them like the real manager: the
     pool's PreUpdate draws the wandering goals, ZombieUpdate steers every
@@ -118,13 +118,13 @@ private:
     AsZombie answers the stand-in records only, by address. Everything
     else answers as the null zombies do.
 
-        cStandinZombieServices zombies;
+        cStandinZombies zombies;
         zombies.Bind(modelContext);             // the asset table, render list, heaps
         world binding: zombies = &zombies;      // the world loads, updates and unloads them
 
 ===============================================================================
 */
-class cStandinZombieServices : public cNullZombieServices {
+class cStandinZombies : public cNullZombies {
 public:
     static constexpr int32_t ZOMBIE_COUNT = 100;
     static constexpr int32_t ZOMBIE_ASSET = 1;
@@ -153,17 +153,17 @@ public:
     cModelPool& GetModels() { return mModels; }
 
 private:
-    // The spawner of the seam: a level-counter notification fills the pool, nothing else does anything.
+    // The spawner of the role: a level-counter notification fills the pool, nothing else does anything.
     class cManager final : public cSpawnManager {
     public:
-        explicit cManager(cStandinZombieServices& owner) : mOwner(owner) {}
+        explicit cManager(cStandinZombies& owner) : mOwner(owner) {}
         void Spawn(const cSpawnRecord&) override {}
         void Notify(cTweakable*) override { mOwner.Fill(); }
         void ResetSpawnQueue() override {}
         void UpdateSpawnQueue(float) override {}
 
     private:
-        cStandinZombieServices& mOwner;
+        cStandinZombies& mOwner;
     };
 
     cStandinZombie* FromSeam(cZombie* zombie);

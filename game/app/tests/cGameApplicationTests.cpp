@@ -72,7 +72,7 @@ protected:
         GameFixture::SetUp();
         settings.language = 0;
         application = std::make_unique<TestApplication>(settings);
-        game.BindServices(players, zombies, objects, ui);
+        game.BindRoles(Roles());
         game.BindScreenManager(screens);
         InitGame();
         application->AdoptGame();

@@ -13,7 +13,7 @@
 #include "engine/scene/tools/PSceneTools.h"
 #include "game/core/entity/cRenderList.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cWorldRoles.h"
 
 using namespace VRDX;
 

@@ -11,7 +11,7 @@ namespace VRDX {
 struct PVector3;
 }
 class cRenderList;
-class cWorldObjectServices;
+class cEffectsRole;
 
 /*
 ===============================================================================
@@ -69,7 +69,7 @@ class cEffectPool {
 public:
     // What the pools work with; the same for every pool of the game.
     struct cContext {
-        cWorldObjectServices* particles = nullptr;  // the particle manager: CreateEffect, AddTimedEffect, SetTransform
+        cEffectsRole* particles = nullptr;          // the particle manager: CreateEffect, AddTimedEffect, SetTransform
         cHeapManager* heaps = nullptr;              // the Characters heap
         const cRenderList* scene = nullptr;         // the game's render list: its database is the global scene
     };

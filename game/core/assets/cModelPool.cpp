@@ -11,7 +11,7 @@
 #include "game/core/entity/cRenderList.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/cPlayerServices.h"
+#include "game/core/services/cPlayerRoles.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
@@ -176,8 +176,8 @@ void cModelPool::StreamedJob(uintptr_t argument, uintptr_t) {
         if (pool->mContext.renderList != nullptr) {
             (void)pool->mContext.renderList->InstantiateAssetEntry(row, item);
         }
-        if (pool->mContext.players != nullptr) {
-            pool->mContext.players->BuildAnimationNetworkB(item);
+        if (pool->mContext.characterModels != nullptr) {
+            pool->mContext.characterModels->BuildAnimationNetworkB(item);
         }
         item->Detach();
     }
@@ -203,8 +203,8 @@ void cModelPool::CharactersJob(uintptr_t argument, uintptr_t) {
         cModelInstance* item = static_cast<cModelInstance*>(pool->mpItems[i]);
         const int32_t variantB = random15() % b;
         const int32_t variantA = random15() % a;
-        if (pool->mContext.players != nullptr) {
-            pool->mContext.players->Assemble(item, pool->mContext.renderList, sVariantList, (size_t)size, item,
+        if (pool->mContext.characterModels != nullptr) {
+            pool->mContext.characterModels->Assemble(item, pool->mContext.renderList, sVariantList, (size_t)size, item,
                                              variantA, variantB);
         }
         item->Detach();

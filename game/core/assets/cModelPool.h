@@ -9,7 +9,7 @@
 
 class cAssetTable;
 class cHeapManager;
-class cPlayerServices;
+class cCharacterModelsRole;
 class cRenderList;
 class cTkFileDevice;
 class cTkIOThread;
@@ -46,7 +46,7 @@ class cTkIOThread;
     VARIANT_LIST_SIZE bytes: one character job runs at a time.
 
     Streamed items' animation networks and character assembly belong to
-    the player subsystem (cPlayerServices); with its stand-in the items
+    the player subsystem (cCharacterModelsRole); without it the items
     keep what the game core makes of them.
 
         pool.Bind(context);
@@ -71,7 +71,7 @@ public:
         cTkIOThread* ioThread = nullptr;
         cTkFileDevice* files = nullptr;
         cHeapManager* heaps = nullptr;
-        cPlayerServices* players = nullptr;
+        cCharacterModelsRole* characterModels = nullptr;
     };
 
     void Bind(const cContext& context);

@@ -4,8 +4,8 @@
 
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/level/cLevel.h"
-#include "game/core/services/cPlayerServices.h"
-#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/vocabulary/cScreenMessages.h"
@@ -108,14 +108,14 @@ bool cFollowCamera::GetTarget(int32_t player, PVector3* target) const {
         return true;
     }
     const cCameraContext* context = mpSystem != nullptr ? &mpSystem->GetContext() : nullptr;
-    if (context == nullptr || context->players == nullptr) {
+    if (context == nullptr || context->roster == nullptr) {
         return false;
     }
-    const cPlayer* record = context->players->GetPlayer(player);
+    const cPlayer* record = context->roster->GetPlayer(player);
     if (record == nullptr) {
         return false;
     }
-    *target = context->players->GetPosition(record);
+    *target = context->roster->GetPosition(record);
     return true;
 }
 
@@ -218,15 +218,15 @@ bool cFollowCamera::Update(float dt, cCameraTransform* transform, int32_t player
 
 bool cMidpointCamera::GetMidpoint(PVector3* midpoint) const {
     const cCameraContext* context = mpSystem != nullptr ? &mpSystem->GetContext() : nullptr;
-    if (context == nullptr || context->players == nullptr) {
+    if (context == nullptr || context->roster == nullptr) {
         return false;
     }
     PVector3 sum(0.0f);
     int count = 0;
     for (int32_t i = 0; i < 2; ++i) {
-        const cPlayer* player = context->players->GetPlayer(i);
+        const cPlayer* player = context->roster->GetPlayer(i);
         if (player != nullptr) {
-            sum += context->players->GetPosition(player);
+            sum += context->roster->GetPosition(player);
             ++count;
         }
     }
@@ -262,9 +262,9 @@ bool cMidpointPropCamera::Frame(cCameraTransform* transform) {
     if (transform == nullptr || !GetMidpoint(&midpoint)) {
         return true;
     }
-    cWorldObjectServices* objects = mpSystem->GetContext().worldObjects;
-    if (objects != nullptr && !objects->IsPropAlive(mProp)) {
-        mProp = objects->SpawnProp(DEFENCE_PROP_KIND, midpoint, PVector3(0.0f), 0);
+    cPropsRole* props = mpSystem->GetContext().props;
+    if (props != nullptr && !props->IsPropAlive(mProp)) {
+        mProp = props->SpawnProp(DEFENCE_PROP_KIND, midpoint, PVector3(0.0f), 0);
     }
     PlaceAtMidpoint(transform, midpoint);
     return true;
@@ -294,10 +294,10 @@ bool cOrbitCamera::Update(float dt, cCameraTransform* transform, int32_t player)
     PVector3& target = mTargets[player & 1];
     const cCameraContext* context = mpSystem != nullptr ? &mpSystem->GetContext() : nullptr;
     if (target.lengthSquared() <= (1.0f / 65536.0f) * (1.0f / 65536.0f) && context != nullptr &&
-        context->players != nullptr) {
-        const cPlayer* record = context->players->GetPlayer(player);
+        context->roster != nullptr) {
+        const cPlayer* record = context->roster->GetPlayer(player);
         if (record != nullptr) {
-            target = context->players->GetPosition(record);
+            target = context->roster->GetPosition(record);
         }
     }
     float fade = cosf(t * PI * 0.5f);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/vocabulary/cGameSettings.h"
 
@@ -82,10 +82,10 @@ void cCameraSystem::SelectMode(cCameraTransform* transform, int32_t index) {
         a = VRDX::normalize(a);
         b = VRDX::normalize(b);
         c = VRDX::normalize(c);
-        if (mContext.worldObjects != nullptr) {
+        if (mContext.decals != nullptr) {
             const int32_t kinds[] = {0, 2, 3};           // blood, scorch, zombie pen
             for (int32_t kind : kinds) {
-                mContext.worldObjects->ClearDecals(kind, 0);
+                mContext.decals->ClearDecals(kind, 0);
             }
         }
     } else if (index == MODE_MIDPOINT) {

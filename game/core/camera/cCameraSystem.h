@@ -4,8 +4,9 @@
 
 #include "game/core/camera/cCamera.h"
 
-class cPlayerServices;
-class cWorldObjectServices;
+class cRosterRole;
+class cPropsRole;
+class cDecalsRole;
 class cLevel;
 struct cGameSettings;
 
@@ -21,8 +22,9 @@ protected:
 // What a camera system reads and calls while it runs. Every pointer may be null: a mode then works without
 // it (no players: the transforms stay where they are; no level: the grid is empty at the origin).
 struct cCameraContext {
-    cPlayerServices* players = nullptr;
-    cWorldObjectServices* worldObjects = nullptr;
+    cRosterRole* roster = nullptr;
+    cPropsRole* props = nullptr;                // the midpoint camera's defended object
+    cDecalsRole* decals = nullptr;
     const cLevel* level = nullptr;
     const cGameSettings* settings = nullptr;
     cCameraSystem* worldCameras = nullptr;      // the world's set, whose distance the follow update sets

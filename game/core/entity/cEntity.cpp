@@ -4,8 +4,8 @@
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/cNavGrid.h"
-#include "game/core/services/cWorldObjectServices.h"
-#include "game/core/services/cZombieServices.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
 #include "game/core/vocabulary/cAIMessages.h"
 
 using namespace VRDX;
@@ -83,7 +83,7 @@ void cEntity::MoveShaped(cLevel& level) {
 
 void cEntity::AlertZombies() {
     cLevel* level = spBinding->level;
-    cZombieServices* zombies = spBinding->zombies;
+    cZombiesRole* zombies = spBinding->zombies;
     const int32_t own = GetCell();
     const bool gameOver = spBinding->gameOverShown != nullptr && *spBinding->gameOverShown != 0;
     if (gameOver || level == nullptr || zombies == nullptr || own < 0) {
@@ -144,19 +144,19 @@ bool cEntity::Init(const void* pool, uint16_t serial, uint16_t index, const PVec
 }
 
 void cEntity::SetNodeEnabled(bool enabled) {
-    cWorldObjectServices* world = spBinding->worldObjects;
-    if (mpShadowDecal != nullptr && world != nullptr) {
-        world->SetDecalNodeEnabled(mpShadowDecal, enabled);
+    cDecalsRole* decals = spBinding->decals;
+    if (mpShadowDecal != nullptr && decals != nullptr) {
+        decals->SetDecalNodeEnabled(mpShadowDecal, enabled);
     }
 }
 
 void cEntity::SyncAttachedNode() {
-    cWorldObjectServices* world = spBinding->worldObjects;
-    if (!mSelf.IsValid() || mpShadowDecal == nullptr || world == nullptr) {
+    cDecalsRole* decals = spBinding->decals;
+    if (!mSelf.IsValid() || mpShadowDecal == nullptr || decals == nullptr) {
         return;
     }
-    const float height = world->GetDecalKind(mpShadowDecal) == DECAL_KIND_RAISED ? 0.15f : 0.05f;
-    world->PlaceDecal(mpShadowDecal, GetAimPoint() + PVector3(0.0f, height, 0.0f), 1.0f);
+    const float height = decals->GetDecalKind(mpShadowDecal) == DECAL_KIND_RAISED ? 0.15f : 0.05f;
+    decals->PlaceDecal(mpShadowDecal, GetAimPoint() + PVector3(0.0f, height, 0.0f), 1.0f);
 }
 
 void cEntity::FindVisibleGridPoint() {

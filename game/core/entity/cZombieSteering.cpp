@@ -3,7 +3,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
-#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cWorldRoles.h"
 
 using namespace VRDX;
 
@@ -61,12 +61,12 @@ PVector3 cZombieSteering::Alignment(const cEntity& self, const cCellList* list, 
 
 PVector3 cZombieSteering::AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index,
                                     const cLevel& level, const PVector3& accumulator) {
-    cWorldObjectServices* world = cEntity::GetBinding().worldObjects;
-    if (cell == nullptr || cell->flammable == 0 || world == nullptr || level.GetColumns() <= 0) {
+    cFiresRole* fires = cEntity::GetBinding().fires;
+    if (cell == nullptr || cell->flammable == 0 || fires == nullptr || level.GetColumns() <= 0) {
         return accumulator;
     }
-    const cFire* fire = world->GetCellFire(index);
-    if (fire == nullptr || !(world->GetFireAge(fire) > FIRE_AGE)) {
+    const cFire* fire = fires->GetCellFire(index);
+    if (fire == nullptr || !(fires->GetFireAge(fire) > FIRE_AGE)) {
         return accumulator;
     }
     const PVector3 centre = level.CellToWorld(index % level.GetColumns(), index / level.GetColumns());

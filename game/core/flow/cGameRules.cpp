@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "game/core/save/cSaveGame.h"
-#include "game/core/services/cPlayerServices.h"
-#include "game/core/services/cUIServices.h"
-#include "game/core/services/cWorldObjectServices.h"
-#include "game/core/services/cZombieServices.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/vocabulary/cRulesMessages.h"
@@ -208,15 +208,15 @@ void cGameRules::UpdateTutorialChain() {
 }
 
 void cGameRules::SyncHud() {
-    cPlayer* player = mBinding.players->GetPlayer(0);
+    cPlayer* player = mBinding.roles.roster->GetPlayer(0);
     if (player != nullptr) {
-        cPlayerServices& players = *mBinding.players;
-        mHud.health = players.GetHealth(player);
-        mHud.lives = players.GetLives(player);
-        mHud.score = players.GetScore(player);
-        mHud.streak = players.GetStreak(player);
-        mHud.dynamite = players.GetDynamiteCount(player);
-        const float charge = players.GetWeaponCharge(player);
+        cRosterRole& roster = *mBinding.roles.roster;
+        mHud.health = roster.GetHealth(player);
+        mHud.lives = roster.GetLives(player);
+        mHud.score = roster.GetScore(player);
+        mHud.streak = roster.GetStreak(player);
+        mHud.dynamite = roster.GetDynamiteCount(player);
+        const float charge = roster.GetWeaponCharge(player);
         mHud.weaponCharge = charge < 0.0f ? -1 : (int32_t)(charge + 0.99f);
     }
     mHud.time = mTimeBudget;
@@ -232,21 +232,25 @@ void cGameRules::SyncHud() {
 // The level start
 
 void cGameRules::StartLevel() {
-    cPlayerServices& players = *mBinding.players;
-    cZombieServices& zombies = *mBinding.zombies;
-    cWorldObjectServices& objects = *mBinding.worldObjects;
+    cRosterRole& roster = *mBinding.roles.roster;
+    cWeaponsRole& weapons = *mBinding.roles.weapons;
+    cZombiesRole& zombies = *mBinding.roles.zombies;
+    cPropsRole& props = *mBinding.roles.props;
+    cPickupsRole& pickups = *mBinding.roles.pickups;
+    cFiresRole& fires = *mBinding.roles.fires;
+    cDecalsRole& decals = *mBinding.roles.decals;
     cRulesContext& context = *mBinding.context;
 
     if (mBinding.levelInProgress != nullptr) {
         *mBinding.levelInProgress = 1;
     }
-    players.GetPlayerPool().Clear();
-    players.GetWeaponPool().Clear();
-    players.FinishExplosions();
-    objects.GetPickupPool().Clear();
-    objects.GetFirePool().Clear();
+    roster.GetPlayerPool().Clear();
+    weapons.GetWeaponPool().Clear();
+    weapons.FinishExplosions();
+    pickups.GetPickupPool().Clear();
+    fires.GetFirePool().Clear();
     zombies.GetZombiePool().Clear();
-    objects.GetPropPool().Clear();
+    props.GetPropPool().Clear();
     context.ReleaseRain();
     context.FreeLoadedSoundData();
     zombies.ClearLevelRecords();
@@ -258,22 +262,22 @@ void cGameRules::StartLevel() {
     mHud.tutorialProgress[1] = 0;
 
     context.StartRain();
-    players.SpawnAtLevelStart();
+    roster.SpawnAtLevelStart();
     context.RunStartOfPlayWalk();
-    objects.RunPropLevelStartWalk();
-    objects.ClearDropConfigs();
-    objects.LoadDropConfigs();
+    props.RunPropLevelStartWalk();
+    pickups.ClearDropConfigs();
+    pickups.LoadDropConfigs();
 
     for (int i = 0; i < 2; i++) {
-        cPlayer* player = players.GetPlayer(i);
+        cPlayer* player = roster.GetPlayer(i);
         if (player == nullptr) {
             continue;
         }
-        players.ResetForLevel(player);
-        players.SetFrozen(player, true);
-        players.SetDynamiteCount(player, (float)tweak::iStartDynamite.GetInt());
-        players.ClearLevelCounters(player);
-        players.SetDynamiteCount(players.GetInventory(player), tweak::iStartDynamite.GetInt());
+        roster.ResetForLevel(player);
+        roster.SetFrozen(player, true);
+        roster.SetDynamiteCount(player, (float)tweak::iStartDynamite.GetInt());
+        roster.ClearLevelCounters(player);
+        weapons.SetDynamiteCount(roster.GetInventory(player), tweak::iStartDynamite.GetInt());
         PlacePlayer(i, player);
     }
 
@@ -289,16 +293,16 @@ void cGameRules::StartLevel() {
     tweak::iLevelCounter.SetInt(tweak::iLevelCounterStart.GetInt(), false);
     mLevelCounterTimer = 0.0f;
 
-    objects.ClearPickupCounters();
-    objects.ClearDecals(0, 0);
-    objects.ClearDecals(0, 2);
-    objects.ClearDecals(0, 3);
+    pickups.ClearPickupCounters();
+    decals.ClearDecals(0, 0);
+    decals.ClearDecals(0, 2);
+    decals.ClearDecals(0, 3);
 
     ReadLevelSettings();
 
     cGameSettings& settings = *mBinding.settings;
     if (settings.playersMode == PLAYERS_MODE_ONE) {
-        players.SetWeaponSetChoice(0);
+        weapons.SetWeaponSetChoice(0);
     }
     context.SetCameraMode(CAMERA_INTRO_ORBIT, nullptr);
 
@@ -320,16 +324,16 @@ void cGameRules::StartLevel() {
         const PVector3 position(tweak::kfDefensePosX.GetFloat() + 5.0f, tweak::kfDefensePosY.GetFloat(),
                                 tweak::kfDefensePosZ.GetFloat());
         if (tweak::bIsDefenseObjectKickable.GetBool()) {
-            objects.SpawnProp(PROP_DEFENDED_KICKABLE, position, PVector3(0.0f), 0);
+            props.SpawnProp(PROP_DEFENDED_KICKABLE, position, PVector3(0.0f), 0);
         } else {
             const float angle = tweak::fDefenseObjectRotation.GetFloat() * 3.1415f / 180.0f;
-            objects.SpawnProp(PROP_DEFENDED, position, PVector3(0.0f, angle, 0.0f), 0);
+            props.SpawnProp(PROP_DEFENDED, position, PVector3(0.0f, angle, 0.0f), 0);
         }
     }
     const PVector3 switchPosition(tweak::fSwitchX.GetFloat(), 0.0f, tweak::fSwitchZ.GetFloat());
     for (const SwitchRow& row : SWITCHES) {
         if (row.enabled->GetBool()) {
-            objects.SpawnProp(row.kind, switchPosition, PVector3(0.0f), 0);
+            props.SpawnProp(row.kind, switchPosition, PVector3(0.0f), 0);
         }
     }
     if (tweak::kbRainForever.GetBool()) {
@@ -346,7 +350,7 @@ void cGameRules::PlacePlayer(int index, cPlayer* player) {
         cellX += index;
         position = PVector3(2.0f * (float)cellX + origin.x + 1.0f, origin.y, 2.0f * (float)cellY + origin.z + 1.0f);
     }
-    mBinding.players->SetPosition(player, position);
+    mBinding.roles.roster->SetPosition(player, position);
 }
 
 void cGameRules::ReadLevelSettings() {
@@ -365,7 +369,7 @@ void cGameRules::ReadLevelSettings() {
         settings.gameMode = GAME_MODE_DEFENCE;
     } else if (penX > -1 && penY > -1 && maxPlayTime > 0.0f) {
         settings.gameMode = GAME_MODE_PEN;
-        mBinding.worldObjects->AddZombiePen(mBinding.context->CellToWorld(penX, penY), 0);
+        mBinding.roles.decals->AddZombiePen(mBinding.context->CellToWorld(penX, penY), 0);
     } else if (!(penX > -1 && penY > -1) && maxPlayTime > 0.0f) {
         settings.gameMode = GAME_MODE_TIMED;
     } else {
@@ -392,7 +396,7 @@ void cGameRules::UpdateIntro(float dt) {
         return;
     }
 
-    cPlayer* first = mBinding.players->GetPlayer(0);
+    cPlayer* first = mBinding.roles.roster->GetPlayer(0);
     if (first != nullptr) {
         mBinding.context->SetCameraMode(CAMERA_FOLLOW, first);
     }
@@ -412,10 +416,10 @@ void cGameRules::UpdateIntro(float dt) {
 
 void cGameRules::BeginPlay() {
     for (int i = 0; i < 2; i++) {
-        cPlayer* player = mBinding.players->GetPlayer(i);
+        cPlayer* player = mBinding.roles.roster->GetPlayer(i);
         if (player != nullptr) {
-            mBinding.players->SetFrozen(player, false);
-            mBinding.players->SetInvulnerable(player, false);
+            mBinding.roles.roster->SetFrozen(player, false);
+            mBinding.roles.roster->SetInvulnerable(player, false);
         }
         mRespawnTimers[i] = 0.0f;
     }
@@ -423,13 +427,13 @@ void cGameRules::BeginPlay() {
 }
 
 void cGameRules::UpdateRules(float dt) {
-    cPlayerServices& players = *mBinding.players;
+    cRosterRole& roster = *mBinding.roles.roster;
     const cGameSettings& settings = *mBinding.settings;
 
     if (DebugFlag(DEBUG_FLAG_INVINCIBLE)) {
         for (int i = 0; i < 2; i++) {
-            if (cPlayer* player = players.GetPlayer(i)) {
-                players.SetInvulnerable(player, true);
+            if (cPlayer* player = roster.GetPlayer(i)) {
+                roster.SetInvulnerable(player, true);
             }
         }
     }
@@ -461,22 +465,22 @@ void cGameRules::UpdateRules(float dt) {
         }
     }
 
-    cWorldObjectServices& objects = *mBinding.worldObjects;
-    const bool defenceAlive = !objects.HasDefendedObject() || objects.IsPropAlive(objects.GetDefendedObject());
+    cPropsRole& props = *mBinding.roles.props;
+    const bool defenceAlive = !props.HasDefendedObject() || props.IsPropAlive(props.GetDefendedObject());
 
     for (int i = 0; i < 2; i++) {
-        cPlayer* player = players.GetPlayer(i);
+        cPlayer* player = roster.GetPlayer(i);
         if (player == nullptr) {
             continue;
         }
         CheckGameOver(i, defenceAlive);
-        if (players.IsDead(player)) {
+        if (roster.IsDead(player)) {
             UpdateDeadPlayer(i, player, dt);
         }
     }
 
-    if (cPlayer* first = players.GetPlayer(0)) {
-        mHud.lives = players.GetLives(first);
+    if (cPlayer* first = roster.GetPlayer(0)) {
+        mHud.lives = roster.GetLives(first);
     }
     mHud.levelCounter = tweak::iLevelCounter.GetInt();
 }
@@ -485,17 +489,17 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
     if (mGameOverReason != GAME_OVER_NONE) {
         return;
     }
-    cPlayerServices& players = *mBinding.players;
+    cRosterRole& roster = *mBinding.roles.roster;
     const cGameSettings& settings = *mBinding.settings;
-    cPlayer* player = players.GetPlayer(index);
+    cPlayer* player = roster.GetPlayer(index);
 
     if (mTimeBudget < 0.0f) {
-        players.DieTimeOut(players.GetCharacter(player));
+        roster.DieTimeOut(roster.GetCharacter(player));
         SetPhase(PHASE_ENDED);
         mGameOverReason = GAME_OVER_TIME;
         mBinding.context->PlaySound("GameOverTimed");
     } else if (settings.gameMode == GAME_MODE_DEFENCE && !defenceAlive) {
-        players.DieDefenceLost(players.GetCharacter(player));
+        roster.DieDefenceLost(roster.GetCharacter(player));
         SetPhase(PHASE_ENDED);
         mGameOverReason = GAME_OVER_DEFENCE;
         mBinding.context->PlaySound(tweak::bIsDefenseObjectKickable.GetBool() ? "GameOverTeddy" : "GameOverDefence");
@@ -503,11 +507,11 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
 
     bool livesGone = false;
     if (settings.playersMode == PLAYERS_MODE_VERSUS) {
-        cPlayer* first = players.GetPlayer(0);
-        cPlayer* second = players.GetPlayer(1);
-        livesGone = first == nullptr || second == nullptr || (players.GetLives(first) == 0 && players.GetLives(second) == 0);
+        cPlayer* first = roster.GetPlayer(0);
+        cPlayer* second = roster.GetPlayer(1);
+        livesGone = first == nullptr || second == nullptr || (roster.GetLives(first) == 0 && roster.GetLives(second) == 0);
     } else {
-        livesGone = players.GetLives(player) == 0;
+        livesGone = roster.GetLives(player) == 0;
     }
     if (livesGone) {
         SetPhase(PHASE_ENDED);
@@ -517,16 +521,16 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
 }
 
 void cGameRules::UpdateDeadPlayer(int index, cPlayer* player, float dt) {
-    cPlayerServices& players = *mBinding.players;
-    players.SetDynamiteKind(players.GetInventory(player), 0);
+    cRosterRole& roster = *mBinding.roles.roster;
+    cWeaponsRole& weapons = *mBinding.roles.weapons;
+    weapons.SetDynamiteKind(roster.GetInventory(player), 0);
     mRespawnTimers[index] += dt;
-    players.SetInvulnerable(player, true);
-    players.SetFrozen(player, true);
-    const bool staysDead =
-        mBinding.settings->playersMode == PLAYERS_MODE_VERSUS && players.GetLives(player) == 0;
+    roster.SetInvulnerable(player, true);
+    roster.SetFrozen(player, true);
+    const bool staysDead = mBinding.settings->playersMode == PLAYERS_MODE_VERSUS && roster.GetLives(player) == 0;
     if (!staysDead && mRespawnTimers[index] > tweak::kfPlayerRespawnTimer.GetFloat()) {
         mBinding.context->SetDisintegrateAmount(player, 0.0f);
-        players.Respawn(players.GetCharacter(player));
+        roster.Respawn(roster.GetCharacter(player));
     }
     if (mRespawnTimers[index] > RESPAWN_WRAP_SECONDS) {
         mRespawnTimers[index] = 0.0f;
@@ -534,22 +538,25 @@ void cGameRules::UpdateDeadPlayer(int index, cPlayer* player, float dt) {
 }
 
 void cGameRules::LevelFinished(int32_t previousPhase) {
-    cPlayerServices& players = *mBinding.players;
-    cWorldObjectServices& objects = *mBinding.worldObjects;
+    cRosterRole& roster = *mBinding.roles.roster;
+    cCharacterModelsRole& characterModels = *mBinding.roles.characterModels;
+    cWeaponsRole& weapons = *mBinding.roles.weapons;
+    cPropsRole& props = *mBinding.roles.props;
+    cFiresRole& fires = *mBinding.roles.fires;
     cRulesContext& context = *mBinding.context;
 
     if (mBinding.levelInProgress != nullptr) {
         *mBinding.levelInProgress = 0;
     }
-    mBinding.zombies->SetAllWandering();
-    objects.ReleaseByKind(0);
-    objects.ReleaseByKind(1);
+    mBinding.roles.zombies->SetAllWandering();
+    fires.ReleaseByKind(0);
+    fires.ReleaseByKind(1);
     context.ReleaseGiblets();
-    objects.StopActiveSwitchEffect();
+    props.StopActiveSwitchEffect();
 
     if (IsOnePlayer()) {
-        if (cPlayer* first = players.GetPlayer(0)) {
-            const uint64_t score = players.GetScore(first);
+        if (cPlayer* first = roster.GetPlayer(0)) {
+            const uint64_t score = roster.GetScore(first);
             if (score >= context.GetBestScore()) {
                 context.SetBestScore(score);
             }
@@ -560,25 +567,25 @@ void cGameRules::LevelFinished(int32_t previousPhase) {
     }
 
     for (int i = 0; i < 2; i++) {
-        cPlayer* player = players.GetPlayer(i);
+        cPlayer* player = roster.GetPlayer(i);
         if (player == nullptr) {
             continue;
         }
         if (!IsTutorial()) {
-            players.Die(players.GetCharacter(player), 0);
+            roster.Die(roster.GetCharacter(player), 0);
         } else {
-            players.PlayAnimOnce(players.GetModel(players.GetCharacter(player)), ANIM_TUTORIAL_END, 1.0f, 0.2f, 0.0f,
-                                 0.01f);
+            characterModels.PlayAnimOnce(roster.GetModel(roster.GetCharacter(player)), ANIM_TUTORIAL_END, 1.0f, 0.2f,
+                                         0.0f, 0.01f);
             context.ResetPlayerAnimationValue(player);
         }
-        players.SetFrozen(player, true);
+        roster.SetFrozen(player, true);
         if (previousPhase != PHASE_INTRO) {
-            players.SetInvulnerable(player, true);
+            roster.SetInvulnerable(player, true);
         }
-        cWeaponInventory* inventory = players.GetInventory(player);
-        players.ClearCharges(inventory);
-        players.SetLevelOver(player, true);
-        players.SetDynamiteKind(inventory, 0);
+        cWeaponInventory* inventory = roster.GetInventory(player);
+        weapons.ClearCharges(inventory);
+        roster.SetLevelOver(player, true);
+        weapons.SetDynamiteKind(inventory, 0);
     }
 
     if (mBinding.save != nullptr) {
@@ -593,12 +600,12 @@ void cGameRules::ShowGameOver() {
     mHud.gameOverReason = mGameOverReason;
     mHud.gameOver = 1;
     mHud.statusText = STATUS_GAME_OVER;
-    mBinding.worldObjects->GetPropPool().ReleaseAll();
-    mBinding.zombies->StopAll();
+    mBinding.roles.props->GetPropPool().ReleaseAll();
+    mBinding.roles.zombies->StopAll();
     for (int i = 0; i < 2; i++) {
-        if (cPlayer* player = mBinding.players->GetPlayer(i)) {
-            if (cWeaponUseState* state = mBinding.players->GetWeaponUseState(player)) {
-                mBinding.players->Stop(state);
+        if (cPlayer* player = mBinding.roles.roster->GetPlayer(i)) {
+            if (cWeaponUseState* state = mBinding.roles.roster->GetWeaponUseState(player)) {
+                mBinding.roles.weapons->Stop(state);
             }
         }
     }
@@ -639,9 +646,9 @@ void cGameRules::UpdateEnded(float dt) {
 }
 
 void cGameRules::FadeAndLeavePlay(bool frontEndMusic) {
-    if (mBinding.ui != nullptr) {
-        mBinding.ui->SetFaderColour(0, 1.0f, 1.0f, 1.0f, 1.0f);
-        mBinding.ui->SetFaderColour(1, 0.5f, 0.5f, 0.5f, 0.5f);
+    if (mBinding.roles.fader != nullptr) {
+        mBinding.roles.fader->SetFaderColour(0, 1.0f, 1.0f, 1.0f, 1.0f);
+        mBinding.roles.fader->SetFaderColour(1, 0.5f, 0.5f, 0.5f, 0.5f);
     }
     if (frontEndMusic) {
         mBinding.context->PlayFrontEndMusic();
@@ -663,21 +670,22 @@ void cGameRules::HandleMessage(uint32_t message, uintptr_t param) {
 }
 
 void cGameRules::Restart() {
-    cPlayerServices& players = *mBinding.players;
-    mBinding.zombies->SetAllWandering();
-    mBinding.worldObjects->ReleaseByKind(0);
-    mBinding.worldObjects->ReleaseByKind(1);
-    mBinding.worldObjects->StopActiveSwitchEffect();
+    cRosterRole& roster = *mBinding.roles.roster;
+    cWeaponsRole& weapons = *mBinding.roles.weapons;
+    mBinding.roles.zombies->SetAllWandering();
+    mBinding.roles.fires->ReleaseByKind(0);
+    mBinding.roles.fires->ReleaseByKind(1);
+    mBinding.roles.props->StopActiveSwitchEffect();
     for (int i = 0; i < 2; i++) {
-        cPlayer* player = players.GetPlayer(i);
+        cPlayer* player = roster.GetPlayer(i);
         if (player == nullptr) {
             continue;
         }
-        players.SetFrozen(player, true);
-        players.SetInvulnerable(player, true);
-        cWeaponInventory* inventory = players.GetInventory(player);
-        players.ClearCharges(inventory);
-        players.SetDynamiteKind(inventory, 0);
+        roster.SetFrozen(player, true);
+        roster.SetInvulnerable(player, true);
+        cWeaponInventory* inventory = roster.GetInventory(player);
+        weapons.ClearCharges(inventory);
+        weapons.SetDynamiteKind(inventory, 0);
     }
     ShowGameOver();
     static const uint8_t NOT_PAUSED = 1;
@@ -699,17 +707,17 @@ void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
         Restart();
         break;
     case cRulesMessages::MSG_TUTORIAL_END:
-        mBinding.zombies->SetAllWandering();
-        mBinding.worldObjects->ReleaseByKind(0);
-        mBinding.worldObjects->ReleaseByKind(1);
+        mBinding.roles.zombies->SetAllWandering();
+        mBinding.roles.fires->ReleaseByKind(0);
+        mBinding.roles.fires->ReleaseByKind(1);
         SetPhase(PHASE_ENDED);
         if (mBinding.levelInProgress != nullptr) {
             *mBinding.levelInProgress = 0;
         }
         break;
     case cRulesMessages::MSG_RESULTS: {
-        cPlayer* first = mBinding.players->GetPlayer(0);
-        mBinding.context->AwardLevelMedal(first != nullptr ? mBinding.players->GetScore(first) : 0);
+        cPlayer* first = mBinding.roles.roster->GetPlayer(0);
+        mBinding.context->AwardLevelMedal(first != nullptr ? mBinding.roles.roster->GetScore(first) : 0);
         UnlockRewardsByMedals();
         const int32_t kind = mBinding.settings->levelKind;
         if (kind == LEVEL_KIND_NORMAL || kind == LEVEL_KIND_CHALLENGE) {
@@ -776,8 +784,8 @@ void cGameRules::UnlockRewardsByMedals() {
         if (allRewards) {
             continue;
         }
-        if (mBinding.ui != nullptr) {
-            mBinding.ui->PushUnlockNotice(reward.notice);
+        if (mBinding.roles.hud != nullptr) {
+            mBinding.roles.hud->PushUnlockNotice(reward.notice);
         }
         for (int i = 0; i < reward.byteCount; i++) {
             bytes[i] = 1;
@@ -813,18 +821,18 @@ void cGameRulesMachine::HandleMessage(uint32_t message, uintptr_t param) {
         }
         break;
     case cRulesMachineMessages::MSG_LEVEL_COUNTER_STEP:
-        mBinding.zombies->GetZombieManager().ResetSpawnQueue();
-        mBinding.players->GetWeaponManager().ResetSpawnQueue();
-        mBinding.worldObjects->GetPropManager().ResetSpawnQueue();
-        mBinding.worldObjects->GetPickupManager().ResetSpawnQueue();
+        mBinding.roles.zombies->GetZombieManager().ResetSpawnQueue();
+        mBinding.roles.weapons->GetWeaponManager().ResetSpawnQueue();
+        mBinding.roles.props->GetPropManager().ResetSpawnQueue();
+        mBinding.roles.pickups->GetPickupManager().ResetSpawnQueue();
         [[fallthrough]];
     case cRulesMachineMessages::MSG_LEVEL_COUNTER: {
         cTweakable* counter = (cTweakable*)param;
-        mBinding.zombies->GetZombieManager().Notify(counter);
-        mBinding.players->GetWeaponManager().Notify(counter);
-        mBinding.worldObjects->GetPropManager().Notify(counter);
+        mBinding.roles.zombies->GetZombieManager().Notify(counter);
+        mBinding.roles.weapons->GetWeaponManager().Notify(counter);
+        mBinding.roles.props->GetPropManager().Notify(counter);
         mBinding.context->NotifyLevelScript(counter);
-        mBinding.worldObjects->GetPickupManager().Notify(counter);
+        mBinding.roles.pickups->GetPickupManager().Notify(counter);
         break;
     }
     case cRulesMachineMessages::MSG_ADD_PLAY_TIME:

@@ -4,12 +4,9 @@
 
 #include "engine/scene/math/PVector3.h"
 #include "game/core/flow/cStateMachine.h"
+#include "game/core/services/cRoles.h"
 
 class cPlayer;
-class cPlayerServices;
-class cZombieServices;
-class cWorldObjectServices;
-class cUIServices;
 class cSaveGame;
 class cTweakable;
 struct cGameSettings;
@@ -110,10 +107,7 @@ struct cLevelSettingsMessage {
 // What the rules work with; bound once before the session starts. debugFlags and levelInProgress belong
 // to the game object.
 struct cGameRulesBinding {
-    cPlayerServices* players = nullptr;
-    cZombieServices* zombies = nullptr;
-    cWorldObjectServices* worldObjects = nullptr;
-    cUIServices* ui = nullptr;
+    cRoles roles;
     cRulesContext* context = nullptr;
     cStateMachine* screen = nullptr;            // the screen manager
     cStateMachine* session = nullptr;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/core/services/cUIServices.h"
+#include "game/core/services/cUIRoles.h"
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/vocabulary/cSessionMessages.h"
 

@@ -8,8 +8,8 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/cUIServices.h"
-#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 
@@ -45,30 +45,22 @@ cGame& cGame::Get() {
     return game;
 }
 
-void cGame::BindServices(cPlayerServices& players, cZombieServices& zombies, cWorldObjectServices& worldObjects,
-                         cUIServices& ui) {
-    mpPlayers = &players;
-    mpZombies = &zombies;
-    mpWorldObjects = &worldObjects;
-    mpUI = &ui;
-    BindEntities();
-}
-
 void cGame::BindLevel(cLevel* level) {
     mEntities.level = level;
     BindEntities();
 }
 
 void cGame::BindEntities() {
-    mEntities.zombies = mpZombies;
-    mEntities.worldObjects = mpWorldObjects;
+    mEntities.zombies = mRoles.zombies;
+    mEntities.decals = mRoles.decals;
+    mEntities.fires = mRoles.fires;
     mEntities.gameOverShown = &mGameOverShown;
     cEntity::Bind(&mEntities);
 }
 
 cEffectPool::cContext cGame::GetEffectPoolContext() {
     cEffectPool::cContext context;
-    context.particles = mpWorldObjects;
+    context.particles = mRoles.effects;
     context.heaps = &gHeapManager;
     context.scene = &mGlobalResources.GetRenderList();
     return context;
@@ -91,10 +83,7 @@ void cGame::BindScreenManager(cScreenManagerLink& screens) {
 
 void cGame::BindRules(cRulesContext& context) {
     cGameRulesBinding binding;
-    binding.players = mpPlayers;
-    binding.zombies = mpZombies;
-    binding.worldObjects = mpWorldObjects;
-    binding.ui = mpUI;
+    binding.roles = mRoles;
     binding.context = &context;
     binding.screen = &GetScreenManager();
     binding.save = &mSaveGame;
@@ -113,10 +102,7 @@ void cGame::SetRenderInterface(PRenderInterface* renderInterface) {
 
 void cGame::BindOwnParts() {
     cWorldBinding world;
-    world.players = mpPlayers;
-    world.zombies = mpZombies;
-    world.worldObjects = mpWorldObjects;
-    world.ui = mpUI;
+    world.roles = mRoles;
     world.ioThread = &mIOThread;
     world.files = &mFileDevice;
     world.heaps = &gHeapManager;
@@ -130,17 +116,15 @@ void cGame::BindOwnParts() {
     BindEntities();
 
     cScreenBinding screens;
-    screens.players = mpPlayers;
-    screens.zombies = mpZombies;
-    screens.worldObjects = mpWorldObjects;
-    screens.ui = mpUI;
+    screens.roles = mRoles;
     screens.context = &mContext;
     screens.settings = &mSettings;
     mScreenManager.Bind(screens);
 
     cCameraContext cameras;
-    cameras.players = mpPlayers;
-    cameras.worldObjects = mpWorldObjects;
+    cameras.roster = mRoles.roster;
+    cameras.props = mRoles.props;
+    cameras.decals = mRoles.decals;
     cameras.level = &mWorld.GetLevel();
     cameras.settings = &mSettings;
     cameras.worldCameras = &mWorld.GetCameras();
@@ -151,9 +135,10 @@ void cGame::BindOwnParts() {
     resources.world = &mWorld;
     resources.cameras = &mWorld.GetCameras();
     resources.settings = &mSettings;
-    resources.worldObjects = mpWorldObjects;
+    resources.decals = mRoles.decals;
+    resources.postEffects = mRoles.postEffects;
     resources.ioThread = &mIOThread;
-    resources.ui = mpUI;
+    resources.textStyles = mRoles.textStyles;
     resources.screens = mpScreens;
     resources.session = &mSession;
     mGlobalResources.Bind(resources);
@@ -177,15 +162,15 @@ bool cGame::Init(cHeapManager::BlockSource heapSource) {
         RequestQuit();
         ready = false;
     }
-    if (mpUI != nullptr) {
-        mpUI->InitUIObjects();
+    if (mRoles.textStyles != nullptr) {
+        mRoles.textStyles->InitUIObjects();
     }
     BindOwnParts();
     BindRules(mContext);
     mSession.Begin();
     mFileDevice.ResetRootPath();
-    if (mpWorldObjects != nullptr) {
-        mpWorldObjects->DecalReset();
+    if (mRoles.decals != nullptr) {
+        mRoles.decals->DecalReset();
     }
     mGlobalResources.Init(mGlobalDatabase, mIOThread.GetLock());
     mInput.Reset();
@@ -273,13 +258,13 @@ bool cGame::RunStartupStep() {
         mStartupStep = 4;
         [[fallthrough]];
     case 4:
-        if (mpWorldObjects != nullptr && !mpWorldObjects->ParticleLoad(gHeapManager.GetHeap(HEAP_CHARACTERS))) {
+        if (mRoles.effects != nullptr && !mRoles.effects->ParticleLoad(gHeapManager.GetHeap(HEAP_CHARACTERS))) {
             return false;
         }
         mStartupStep = 5;
         [[fallthrough]];
     case 5:
-        if (mpUI != nullptr && !mpUI->DefineTextStyles()) {
+        if (mRoles.textStyles != nullptr && !mRoles.textStyles->DefineTextStyles()) {
             return false;
         }
         mStartupStep = 6;
@@ -298,8 +283,8 @@ bool cGame::RunStartupStep() {
         mWorld.Init();
         mStartupStep = LAST_STARTUP_STEP;
         // Step 8 runs once, as the tail of 7.
-        if (mpUI != nullptr) {
-            mpUI->InitUnlockNotices();
+        if (mRoles.hud != nullptr) {
+            mRoles.hud->InitUnlockNotices();
         }
         return true;
     default:                                    // no step 2; 8 and above are done
@@ -316,16 +301,16 @@ void cGame::Update(float dt) {
         mGlobalResources.Update(dt);
     }
     mIOThread.JoinIfFinished();
-    if (mpUI != nullptr) {
+    if (mRoles.textStyles != nullptr) {
         for (int32_t style : UPDATED_TEXT_STYLES) {
-            mpUI->UpdateTextStyle(style, dt);
+            mRoles.textStyles->UpdateTextStyle(style, dt);
         }
     }
     mSound.Update(dt);
     mAchievements.UpdateComboTimer(dt);
     mInput.Update(dt);
-    if (mpWorldObjects != nullptr) {
-        mpWorldObjects->UpdateTimedEffects(dt);
+    if (mRoles.effects != nullptr) {
+        mRoles.effects->UpdateTimedEffects(dt);
     }
     if (!paused) {
         mSession.Update(dt);
@@ -384,8 +369,8 @@ bool cGame::IsReadyForShutdown() {
     if (!mIOThread.IsLoopFinished()) {
         return false;
     }
-    if (mpUI != nullptr) {
-        mpUI->UnloadAllImageSets();
+    if (mRoles.imageSets != nullptr) {
+        mRoles.imageSets->UnloadAllImageSets();
     }
     (void)mSound.StopAll();
     (void)mFileDevice.PrepareShutdown();
@@ -457,7 +442,7 @@ void cGame::SetRewardGiven(bool challenge, int32_t index) {
     }
 }
 
-bool cGame::PushUnlockNotice(int32_t notice) { return mpUI != nullptr && mpUI->PushUnlockNotice(notice); }
+bool cGame::PushUnlockNotice(int32_t notice) { return mRoles.hud != nullptr && mRoles.hud->PushUnlockNotice(notice); }
 
 void cGame::SendScreenMessage(int32_t message, int32_t value) {
     int32_t parameter = value;

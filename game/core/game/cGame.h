@@ -16,6 +16,7 @@
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/save/cSaveGame.h"
 #include "game/core/screens/cScreenManager.h"
+#include "game/core/services/cRoles.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
@@ -28,10 +29,6 @@
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamLeaderboard.h"
 #include "toolkit/Game/Framework/Utilities/Strings/cTkStringTable.h"
 
-class cPlayerServices;
-class cZombieServices;
-class cWorldObjectServices;
-class cUIServices;
 class cLevel;
 class cRulesContext;
 
@@ -55,11 +52,11 @@ class PRenderInterface;
     Its members come in a fixed construction order; each constructor only
     builds its members in place and clears fields. Nothing is taken from
     the heaps or the engine until Init. The neighbouring subsystems are
-    reached through their seams, which the program binds once at start-up
-    (BindServices, before Init); until then the accessors answer null.
+    reached through their roles, which the program binds once at start-up
+    (BindRoles, before Init); until then every role pointer is null.
 
         cGame& game = cGame::Get();
-        game.BindServices(players, zombies, worldObjects, ui);
+        game.BindRoles(roles);                  // one object per role (cRoles)
         game.SetLanguage(settings.language);
         game.Init();
         game.SetMediaRoot(".");
@@ -122,12 +119,11 @@ public:
 
     virtual void RequestQuit() { mQuitRequest = 1; }
 
-    void BindServices(cPlayerServices& players, cZombieServices& zombies, cWorldObjectServices& worldObjects,
-                      cUIServices& ui);
-    cPlayerServices* GetPlayerServices() const { return mpPlayers; }
-    cZombieServices* GetZombieServices() const { return mpZombies; }
-    cWorldObjectServices* GetWorldObjectServices() const { return mpWorldObjects; }
-    cUIServices* GetUIServices() const { return mpUI; }
+    void BindRoles(const cRoles& roles) {
+        mRoles = roles;
+        BindEntities();
+    }
+    const cRoles& GetRoles() const { return mRoles; }
     // What the managers' effect pools work with: the bound world objects' particle manager, the game's heaps
     // and the global scene (through the game's render list). Their asset loaders bind each pool to it.
     cEffectPool::cContext GetEffectPoolContext();
@@ -145,7 +141,7 @@ public:
     void UseOwnScreenManager() { BindScreenManager(mOwnScreens); }
     cScreenManagerLink& GetScreens() { return *mpScreens; }
     cStateMachine& GetScreenManager() { return mpScreens->GetMachine(); }
-    // Hands the session and its rules the bound seams, the screen manager, the progress record and the
+    // Hands the session and its rules the bound roles, the screen manager, the progress record and the
     // game's settings; the context reaches the world and the program. Init binds the game's own context.
     void BindRules(cRulesContext& context);
     // The engine database of the global scene ("GlobalDB"), made by the application before Init.
@@ -275,10 +271,7 @@ private:
     void StopIOLoop();
     void RenderViewport(int32_t view, int32_t x, int32_t y, int32_t width, int32_t height);
 
-    cPlayerServices* mpPlayers = nullptr;
-    cZombieServices* mpZombies = nullptr;
-    cWorldObjectServices* mpWorldObjects = nullptr;
-    cUIServices* mpUI = nullptr;
+    cRoles mRoles;
     cEntityBinding mEntities;
     cOwnScreens mOwnScreens{mScreenManager};
     cScreenManagerLink* mpScreens = &mOwnScreens;

@@ -5,8 +5,8 @@
 #include "game/core/engine/cOptimiseDatabase.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/memory/cHeapManager.h"
-#include "game/core/services/cUIServices.h"
-#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/vocabulary/cGameSettings.h"
 
@@ -48,24 +48,24 @@ void cGameContext::SetCameraFieldOfView(float degrees) {
 void cGameContext::RenderScene(int32_t) { (void)mGame.mGlobalResources.Render(); }
 
 void cGameContext::ReleaseGiblets() {
-    if (cWorldObjectServices* objects = mGame.GetWorldObjectServices()) {
-        (void)objects->GetGibPool().ReleaseAll();
+    if (cGibsRole* gibs = mGame.GetRoles().gibs) {
+        (void)gibs->GetGibPool().ReleaseAll();
     }
 }
 
 void cGameContext::LaunchGibletBursts(int32_t count, float x, float y, float z) {
-    cWorldObjectServices* objects = mGame.GetWorldObjectServices();
-    if (objects == nullptr) {
+    cGibsRole* gibs = mGame.GetRoles().gibs;
+    if (gibs == nullptr) {
         return;
     }
     const PVector3 position(x, y, z);
     for (int32_t i = 0; i < count; ++i) {
-        const cPoolHandle<cGib> gib = objects->AllocGib();
+        const cPoolHandle<cGib> gib = gibs->AllocGib();
         if (gib.record == nullptr) {
             break;                              // the pool is full
         }
-        if (!objects->Launch(gib.record, position)) {
-            objects->FreeGib(gib);
+        if (!gibs->Launch(gib.record, position)) {
+            gibs->FreeGib(gib);
         }
     }
 }
@@ -195,13 +195,13 @@ void cGameContext::OptimiseGlobalDatabase() {
 }
 
 void cGameContext::SetFaderLevel(float level) {
-    if (cUIServices* ui = mGame.GetUIServices()) {
-        ui->SetFaderLevel(level);
+    if (cFaderRole* fader = mGame.GetRoles().fader) {
+        fader->SetFaderLevel(level);
     }
 }
 
 void cGameContext::ResetFade() {
-    if (cUIServices* ui = mGame.GetUIServices()) {
-        ui->ResetFade();
+    if (cFaderRole* fader = mGame.GetRoles().fader) {
+        fader->ResetFade();
     }
 }

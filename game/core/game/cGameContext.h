@@ -15,7 +15,7 @@ class cGame;
     The rules' and the screens' context over the game object: the world
     (its loads, update, unload, level number and bests, level script and
     level grid), the world's camera system, the global scene camera and
-    database, the giblets and the rain through the world objects' seam,
+    database, the giblets and the rain through the world objects' roles,
     the input/output thread, the first pad of the input device, the sound
     manager and the music cues, the string table, the save notices, the
     heaps, the fader and the medal award of the achievements. A member of

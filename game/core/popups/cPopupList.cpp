@@ -4,7 +4,7 @@
 
 #include "engine/core/base/PPrint.h"
 #include "engine/scene/math/PVector2.h"
-#include "game/core/services/cUIServices.h"
+#include "game/core/services/cUIRoles.h"
 
 namespace {
 
@@ -117,13 +117,13 @@ void cPopup::Start() {
     mState = SET_UP;
 }
 
-void cPopup::Update(float dt, cScoreOwner* owner, cUIServices* ui) {
+void cPopup::Update(float dt, cScoreOwner* owner, cHudRole* hud) {
     float x = mScreen[0];
     float y = mScreen[1];
     if (mScreenAnchored == 0) {
         VRDX::PVector2 point(0.0f, 0.0f);
-        if (ui != nullptr) {
-            ui->WorldToScreen(point, mWorld[0], mWorld[1], mWorld[2], mViewport);
+        if (hud != nullptr) {
+            hud->WorldToScreen(point, mWorld[0], mWorld[1], mWorld[2], mViewport);
         }
         x = point.x;
         y = point.y - RAISE;
@@ -235,7 +235,7 @@ void cPopupList::Update(float dt) {
         Retire(mActive);
     }
     for (uint32_t at = mActive; at != NONE; at = mEntries[at].mNext) {
-        mEntries[at].Update(dt, mpScoreOwner, mpUI);
+        mEntries[at].Update(dt, mpScoreOwner, mpHud);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 class cUIText;
-class cUIServices;
+class cHudRole;
 class cScoreOwner;
 
 /*
@@ -54,7 +54,7 @@ private:
     enum eState : uint8_t { FREE, SET_UP, ACTIVE };
 
     void Start();
-    void Update(float dt, cScoreOwner* owner, cUIServices* ui);
+    void Update(float dt, cScoreOwner* owner, cHudRole* hud);
 
     float mExpiry = 0.0f;
     float mDuration = 0.0f;
@@ -115,7 +115,7 @@ public:
     void Update(float dt);
     void Draw();
 
-    void BindServices(cUIServices* ui) { mpUI = ui; }
+    void BindHud(cHudRole* hud) { mpHud = hud; }
     void SetScoreOwner(cScoreOwner* owner) { mpScoreOwner = owner; }
 
     cPopup& GetEntry(int index) { return mEntries[index]; }
@@ -132,5 +132,5 @@ private:
     uint32_t mFree = NONE;
     cPopup mEntries[COUNT];
     cScoreOwner* mpScoreOwner = nullptr;
-    cUIServices* mpUI = nullptr;
+    cHudRole* mpHud = nullptr;
 };

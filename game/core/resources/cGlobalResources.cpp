@@ -19,8 +19,8 @@
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/game/cScreenManagerLink.h"
 #include "game/core/camera/cCameraSystem.h"
-#include "game/core/services/cUIServices.h"
-#include "game/core/services/cWorldObjectServices.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -60,7 +60,7 @@ const cStyleRow STYLES[] = {
     {7, FONT_B, 24.0f, 8.0f, {0, 0, 0, 1}, {N(10), N(60), N(15), 1}, {N(20), 1, N(10), 1}},
 };
 
-void SetStyle(cUIServices& ui, const cStyleRow& row) {
+void SetStyle(cTextStylesRole& ui, const cStyleRow& row) {
     ui.SetFont(row.style, row.font);
     ui.SetSize(row.style, row.size);
     ui.SetOutlineWidth(row.style, row.outlineWidth);
@@ -149,16 +149,16 @@ void cGlobalResources::LoadAssetTableJob(uintptr_t resources, uintptr_t) {
 
 void cGlobalResources::LoadDecalsJob(uintptr_t resources, uintptr_t) {
     cGlobalResources* self = (cGlobalResources*)resources;
-    if (self->mBinding.worldObjects != nullptr) {
-        self->mBinding.worldObjects->DecalLoad(PLinkResolver::findDatabase(self->mDatabase));
+    if (self->mBinding.decals != nullptr) {
+        self->mBinding.decals->DecalLoad(PLinkResolver::findDatabase(self->mDatabase));
     }
     self->AdvanceLoadState();
 }
 
 void cGlobalResources::LoadFontsJob(uintptr_t resources, uintptr_t) {
     cGlobalResources* self = (cGlobalResources*)resources;
-    if (self->mBinding.ui != nullptr) {
-        self->mBinding.ui->LoadUIFontsAndAtlases();
+    if (self->mBinding.textStyles != nullptr) {
+        self->mBinding.textStyles->LoadUIFontsAndAtlases();
     }
     self->SetFontState(FONTS_LOADED);
 }
@@ -176,7 +176,7 @@ bool cGlobalResources::DefineInGameTextStyles() {
         }
         return false;
     }
-    if (cUIServices* ui = mBinding.ui) {
+    if (cTextStylesRole* ui = mBinding.textStyles) {
         ui->SetFont(1, FONT_B);
         ui->SetSize(1, 16.0f);
         for (const cStyleRow& row : STYLES) {
@@ -281,9 +281,9 @@ bool cGlobalResources::MakeSlotBufferAndPostEffects() {
     if (mpRenderInterface != nullptr) {
         (void)mpRenderInterface->getViewportSize(&width, &height, &rowSize);
     }
-    if (mBinding.worldObjects != nullptr) {
-        mBinding.worldObjects->PostEffectsResetParams();
-        mBinding.worldObjects->PostEffectsLoad(PLinkResolver::findDatabase(mDatabase), (int32_t)width,
+    if (mBinding.postEffects != nullptr) {
+        mBinding.postEffects->PostEffectsResetParams();
+        mBinding.postEffects->PostEffectsLoad(PLinkResolver::findDatabase(mDatabase), (int32_t)width,
                                                (int32_t)height);
     }
     return true;
@@ -304,8 +304,8 @@ int32_t cGlobalResources::Load() {
         [[fallthrough]];
     case 7:
         MakeCameras();
-        if (mBinding.ui != nullptr) {
-            mBinding.ui->EnsureTransformStack();
+        if (mBinding.textStyles != nullptr) {
+            mBinding.textStyles->EnsureTransformStack();
         }
         if (mBinding.screens != nullptr) {
             mBinding.screens->Init();
@@ -418,7 +418,7 @@ PResult cGlobalResources::Render() {
 }
 
 void cGlobalResources::RenderPostEffects() {
-    if (GetLoadState() == LOADED && mBinding.worldObjects != nullptr) {
-        mBinding.worldObjects->PostEffectsRender();
+    if (GetLoadState() == LOADED && mBinding.postEffects != nullptr) {
+        mBinding.postEffects->PostEffectsRender();
     }
 }

@@ -21,9 +21,10 @@ class cCameraSystem;
 class cGameSession;
 class cScreenManagerLink;
 class cTkIOThread;
-class cUIServices;
+class cDecalsRole;
+class cPostEffectsRole;
+class cTextStylesRole;
 class cWorld;
-class cWorldObjectServices;
 struct cGameSettings;
 
 // What the global resources read each frame, bound once by the program's composition.
@@ -31,11 +32,12 @@ struct cGlobalResourcesBinding {
     const cWorld* world = nullptr;              // its not-ready flag holds everything back until its first load
     cCameraSystem* cameras = nullptr;           // the game's camera system: the views' transforms and index
     const cGameSettings* settings = nullptr;
-    cWorldObjectServices* worldObjects = nullptr;   // the post-processing chain and the decals
+    cPostEffectsRole* postEffects = nullptr;
+    cDecalsRole* decals = nullptr;
     // What the loader needs beyond the frame: the thread its jobs run on, the user interface (fonts, text
     // styles, its transform stack) and the screen manager it starts and attaches to the session.
     cTkIOThread* ioThread = nullptr;
-    cUIServices* ui = nullptr;
+    cTextStylesRole* textStyles = nullptr;
     cScreenManagerLink* screens = nullptr;
     cGameSession* session = nullptr;
 };

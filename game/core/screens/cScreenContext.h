@@ -3,12 +3,9 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
+#include "game/core/services/cRoles.h"
 
 class cCameraSystem;
-class cPlayerServices;
-class cZombieServices;
-class cWorldObjectServices;
-class cUIServices;
 struct cCameraTransform;
 struct cGameSettings;
 
@@ -70,10 +67,7 @@ public:
 
 // What the screen manager works with; bound once before Init.
 struct cScreenBinding {
-    cPlayerServices* players = nullptr;
-    cZombieServices* zombies = nullptr;
-    cWorldObjectServices* worldObjects = nullptr;
-    cUIServices* ui = nullptr;
+    cRoles roles;
     cScreenContext* context = nullptr;
     cGameSettings* settings = nullptr;          // the game mode is reset when play is left
 };

@@ -1,7 +1,7 @@
 #include "game/core/screens/cScreenGroup.h"
 
 #include "game/core/screens/cScreenManager.h"
-#include "game/core/services/cUIServices.h"
+#include "game/core/services/cUIRoles.h"
 
 cScreenManager& cScreenGroup::Home() const {
     // Start wrote the owner: the manager whose table lists this group.
@@ -57,7 +57,7 @@ void cScreenGroup::SwitchToScreen(cUIScreen* screen, uintptr_t param) {
 }
 
 void cScreenGroup::UpdateScreens(float dt, cTkInputDevice* input) {
-    cUIServices* ui = Home().GetBinding().ui;
+    const cRoles& roles = Home().GetBinding().roles;
     bool done = mChangePending != 0;
     for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
         screen->Update(dt);
@@ -69,12 +69,12 @@ void cScreenGroup::UpdateScreens(float dt, cTkInputDevice* input) {
             if (screen->TransitionInStep(dt)) {
                 done = false;
             }
-        } else if (screen->IsActive() && !ui->IsLayoutEditorEditing()) {
+        } else if (screen->IsActive() && !roles.hud->IsLayoutEditorEditing()) {
             screen->HandleInput(input);
         }
     }
     if (mChangePending != 0 && done) {
-        ui->FlushReleaseQueue();
+        roles.imageSets->FlushReleaseQueue();
         mChangePending = 0;
         // This group is exited and the target entered before ChangeState returns.
         ChangeState(mTargetId, mChangeParam, false);

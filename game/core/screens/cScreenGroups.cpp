@@ -1,10 +1,10 @@
 #include "game/core/screens/cScreenGroups.h"
 
 #include "game/core/screens/cScreenManager.h"
-#include "game/core/services/cPlayerServices.h"
-#include "game/core/services/cUIServices.h"
-#include "game/core/services/cWorldObjectServices.h"
-#include "game/core/services/cZombieServices.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
 
 // ---------------------------------------------------------------------------------------------------------
 // Start-up group
@@ -68,7 +68,7 @@ void cStartupGroup::StepSplash() {
             }
             mpOther->SetActive(false);
         }
-        manager.GetBinding().ui->UnloadImageSet(3);
+        manager.GetBinding().roles.imageSets->UnloadImageSet(3);
         manager.GetBinding().context->OptimiseGlobalDatabase();
         mSplashState = 3;
         break;
@@ -99,15 +99,15 @@ void cFrontEndGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* prev
         mReturnFromPlay = 1;
         mImagesLoaded = 0;
         mMenuLevelLoaded = 0;
-        binding.ui->UnloadImageSet(6);
+        binding.roles.imageSets->UnloadImageSet(6);
         context.OptimiseGlobalDatabase();
     } else {
         // A level was chosen: whatever still lives in the menu level goes.
         Home().FreezePlayers();
-        binding.zombies->KillAll();
-        binding.worldObjects->GetPropPool().ReleaseAll();
-        binding.zombies->StopAll();
-        binding.players->FinishExplosions();
+        binding.roles.zombies->KillAll();
+        binding.roles.props->GetPropPool().ReleaseAll();
+        binding.roles.zombies->StopAll();
+        binding.roles.weapons->FinishExplosions();
         context.ReleaseLevel();
         context.UnloadWorld();
         mReturnFromPlay = 0;
@@ -121,9 +121,9 @@ void cFrontEndGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* prev
     if (context.AreGibletsEnabled()) {
         const VRDX::PVector3 below(0.0f, 0.0f, -100.0f);
         for (int i = 0; i < GIBLET_BURSTS; ++i) {
-            const cPoolHandle<cGib> gib = binding.worldObjects->AllocGib();
-            if (gib.Get() != nullptr && !binding.worldObjects->Launch(gib.Get(), below)) {
-                binding.worldObjects->FreeGib(gib);
+            const cPoolHandle<cGib> gib = binding.roles.gibs->AllocGib();
+            if (gib.Get() != nullptr && !binding.roles.gibs->Launch(gib.Get(), below)) {
+                binding.roles.gibs->FreeGib(gib);
             }
         }
     }
@@ -148,7 +148,7 @@ void cFrontEndGroup::ReturnFromPlayStep() {
         return;
     }
     if (mImagesLoaded == 0) {
-        if (!binding.ui->LoadFrontEndImagesTask()) {
+        if (!binding.roles.imageSets->LoadFrontEndImagesTask()) {
             return;
         }
         mImagesLoaded = 1;

@@ -1,9 +1,9 @@
 #include "game/core/screens/cScreenManager.h"
 
-#include "game/core/services/cPlayerServices.h"
-#include "game/core/services/cUIServices.h"
-#include "game/core/services/cWorldObjectServices.h"
-#include "game/core/services/cZombieServices.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/vocabulary/cSessionMessages.h"
 
@@ -159,8 +159,8 @@ void cScreenManager::Init() {
     mNoticeCreated = 0;
     mMessagePassed = 0;
     mChangeRequested = 0;
-    mBinding.ui->ResetHudMessages();
-    mBinding.ui->ClearImageRegistry();
+    mBinding.roles.hud->ResetHudMessages();
+    mBinding.roles.imageSets->ClearImageRegistry();
     Start(mTable, GROUP_IDS[ROW_STARTUP]);
 }
 
@@ -244,7 +244,7 @@ void cScreenManager::UpdateInput(float dt, cTkInputDevice* input) {
     if (context.GetStartupStep() == 8 && !IsCurrentRow(ROW_FRONT_END) && !IsCurrentRow(ROW_GAMEPLAY)) {
         // The level behind the menus stays alive.
         context.UpdateWorld(dt);
-        mBinding.worldObjects->UpdateRain(context.GetWorldCameras(), dt);
+        mBinding.roles.weather->UpdateRain(context.GetWorldCameras(), dt);
     }
 
     if (mLeavePlay != 0) {
@@ -264,7 +264,7 @@ void cScreenManager::LeavePlay() {
         mpSession->HandleMessage(cSessionMessages::MSG_PAUSE, (uintptr_t)&NOT_PAUSED);
     }
     RequestGroup(GROUP_IDS[ROW_FRONT_END], 0);
-    mBinding.zombies->StopAll();
+    mBinding.roles.zombies->StopAll();
     WeatherOff();
     if (mBinding.settings != nullptr) {
         mBinding.settings->gameMode = GAME_MODE_FREE;
@@ -305,23 +305,24 @@ void cScreenManager::Render() {
 }
 
 void cScreenManager::FreezePlayers() {
-    cPlayerServices& players = *mBinding.players;
+    cRosterRole& roster = *mBinding.roles.roster;
+    cWeaponsRole& weapons = *mBinding.roles.weapons;
     for (int i = 0; i < 2; ++i) {
-        cPlayer* player = players.GetPlayer(i);
+        cPlayer* player = roster.GetPlayer(i);
         if (player == nullptr) {
             continue;
         }
-        players.SetFrozen(player, true);
-        players.SetInvulnerable(player, true);
-        cWeaponInventory* inventory = players.GetInventory(player);
+        roster.SetFrozen(player, true);
+        roster.SetInvulnerable(player, true);
+        cWeaponInventory* inventory = roster.GetInventory(player);
         if (inventory != nullptr) {
-            players.ClearCharges(inventory);
+            weapons.ClearCharges(inventory);
         }
     }
 }
 
 void cScreenManager::WeatherOff() {
-    mBinding.worldObjects->SetRain(mBinding.context->GetWorldCameras(), false, 2);
+    mBinding.roles.weather->SetRain(mBinding.context->GetWorldCameras(), false, 2);
 }
 
 void cScreenManager::PlaceMenuCamera() {

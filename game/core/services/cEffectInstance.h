@@ -13,7 +13,7 @@ class cEffectPool;
     cEffectInstance
 
     One ready-made particle effect as the particle manager makes it
-    (cWorldObjectServices::CreateEffect) and the effect pools keep it: the
+    (cEffectsRole::CreateEffect) and the effect pools keep it: the
     emitter node with its particle network instances, and how the effect
     is placed: two emission vectors, the behaviour elements they are
     written into (SetTransform turns them by the world transform), whether

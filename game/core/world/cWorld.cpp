@@ -5,10 +5,10 @@
 #include "game/core/memory/cHeap.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/cPlayerServices.h"
-#include "game/core/services/cUIServices.h"
-#include "game/core/services/cWorldObjectServices.h"
-#include "game/core/services/cZombieServices.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
@@ -45,8 +45,9 @@ void cWorld::Bind(const cWorldBinding& binding) {
         }
     }
     cCameraContext context;
-    context.players = binding.players;
-    context.worldObjects = binding.worldObjects;
+    context.roster = binding.roles.roster;
+    context.props = binding.roles.props;
+    context.decals = binding.roles.decals;
     context.level = &mLevel;
     context.settings = binding.settings;
     context.worldCameras = &mCameras;
@@ -76,26 +77,29 @@ void cWorld::SetScriptLoading(bool loading) {
 
 void cWorld::Init() {
     mLevel.Reset();
-    if (mBinding.players != nullptr) {
-        mBinding.players->ResetBoth();
+    const cRoles& roles = mBinding.roles;
+    if (roles.roster != nullptr) {
+        roles.roster->ResetBoth();
     }
-    if (mBinding.zombies != nullptr) {
-        mBinding.zombies->ZombieReset();
+    if (roles.zombies != nullptr) {
+        roles.zombies->ZombieReset();
     }
-    if (mBinding.players != nullptr) {
-        mBinding.players->WeaponReset();
+    if (roles.weapons != nullptr) {
+        roles.weapons->WeaponReset();
     }
     mCameras.Reset();
     mCameras.SetRain(false, 2);
-    if (mBinding.worldObjects != nullptr) {
-        mBinding.worldObjects->GetFirePool().ResetRecords();
-        mBinding.worldObjects->PickupReset();
+    if (roles.fires != nullptr) {
+        roles.fires->GetFirePool().ResetRecords();
     }
-    if (mBinding.players != nullptr) {
-        mBinding.players->ProjectileReset();
+    if (roles.pickups != nullptr) {
+        roles.pickups->PickupReset();
     }
-    if (mBinding.worldObjects != nullptr) {
-        mBinding.worldObjects->GibReset();
+    if (roles.projectiles != nullptr) {
+        roles.projectiles->ProjectileReset();
+    }
+    if (roles.gibs != nullptr) {
+        roles.gibs->GibReset();
     }
     mLevelCounterTimer = 0.0f;
     mState = STATE_INITIAL;
@@ -184,26 +188,24 @@ bool cWorld::LoadScriptAsync(const char* path) {
 }
 
 void cWorld::NotifyManagers(cTweakable* counter) {
-    if (mBinding.zombies != nullptr) {
-        mBinding.zombies->GetZombieManager().Notify(counter);
+    const cRoles& roles = mBinding.roles;
+    if (roles.zombies != nullptr) {
+        roles.zombies->GetZombieManager().Notify(counter);
     }
-    if (mBinding.players != nullptr) {
-        mBinding.players->GetWeaponManager().Notify(counter);
+    if (roles.weapons != nullptr) {
+        roles.weapons->GetWeaponManager().Notify(counter);
     }
-    if (mBinding.worldObjects != nullptr) {
-        mBinding.worldObjects->GetPropManager().Notify(counter);
+    if (roles.props != nullptr) {
+        roles.props->GetPropManager().Notify(counter);
     }
     mLevelScript.Notify(counter);
-    if (mBinding.worldObjects != nullptr) {
-        mBinding.worldObjects->GetPickupManager().Notify(counter);
+    if (roles.pickups != nullptr) {
+        roles.pickups->GetPickupManager().Notify(counter);
     }
 }
 
 bool cWorld::RunState() {
-    cPlayerServices* players = mBinding.players;
-    cZombieServices* zombies = mBinding.zombies;
-    cWorldObjectServices* objects = mBinding.worldObjects;
-    cUIServices* ui = mBinding.ui;
+    const cRoles& roles = mBinding.roles;
     const void* script = mpScriptBuffer;
     switch (mState) {
     case STATE_INITIAL:
@@ -211,13 +213,13 @@ bool cWorld::RunState() {
         mState = STATE_IMAGES_RELEASED;
         [[fallthrough]];
     case STATE_IMAGES_RELEASED:
-        if (!mbUIWorld && ui != nullptr && !ui->UnloadGameImageSets()) {
+        if (!mbUIWorld && roles.imageSets != nullptr && !roles.imageSets->UnloadGameImageSets()) {
             return false;
         }
         mState = STATE_IMAGES_LOADING;
         [[fallthrough]];
     case STATE_IMAGES_LOADING:
-        if (!mbUIWorld && ui != nullptr && !ui->LoadGameImagesTask()) {
+        if (!mbUIWorld && roles.imageSets != nullptr && !roles.imageSets->LoadGameImagesTask()) {
             return false;
         }
         mState = STATE_LEVEL_START;
@@ -236,25 +238,25 @@ bool cWorld::RunState() {
         mState = STATE_PLAYER_ASSETS;
         [[fallthrough]];
     case STATE_PLAYER_ASSETS:
-        if (players != nullptr && !players->LoadPlayerAssets()) {
+        if (roles.roster != nullptr && !roles.roster->LoadPlayerAssets()) {
             return false;
         }
         mState = STATE_PROP_ASSETS;
         [[fallthrough]];
     case STATE_PROP_ASSETS:
-        if (objects != nullptr && !objects->PropLoadAssets(script)) {
+        if (roles.props != nullptr && !roles.props->PropLoadAssets(script)) {
             return false;
         }
         mState = STATE_WEAPON_ASSETS;
         [[fallthrough]];
     case STATE_WEAPON_ASSETS:
-        if (players != nullptr && !players->WeaponLoadAssets(script)) {
+        if (roles.weapons != nullptr && !roles.weapons->WeaponLoadAssets(script)) {
             return false;
         }
         mState = STATE_ZOMBIE_ASSETS;
         [[fallthrough]];
     case STATE_ZOMBIE_ASSETS:
-        if (zombies != nullptr && !zombies->ZombieLoadAssets(script)) {
+        if (roles.zombies != nullptr && !roles.zombies->ZombieLoadAssets(script)) {
             return false;
         }
         mState = STATE_RAIN;
@@ -266,43 +268,45 @@ bool cWorld::RunState() {
         mState = STATE_FIRE;
         [[fallthrough]];
     case STATE_FIRE:
-        if (objects != nullptr && !objects->FireClear()) {
+        if (roles.fires != nullptr && !roles.fires->FireClear()) {
             return false;
         }
         mState = STATE_PICKUP_ASSETS;
         [[fallthrough]];
     case STATE_PICKUP_ASSETS:
-        if (objects != nullptr && !objects->PickupLoadAssets(script)) {
+        if (roles.pickups != nullptr && !roles.pickups->PickupLoadAssets(script)) {
             return false;
         }
         mState = STATE_PROJECTILE_ASSETS;
         [[fallthrough]];
     case STATE_PROJECTILE_ASSETS:
-        if (players != nullptr && !players->ProjectileLoadAssets()) {
+        if (roles.projectiles != nullptr && !roles.projectiles->ProjectileLoadAssets()) {
             return false;
         }
         mState = STATE_GIBLET_ASSETS;
         [[fallthrough]];
     case STATE_GIBLET_ASSETS:
-        if (objects != nullptr && !objects->GibLoadAssets()) {
+        if (roles.gibs != nullptr && !roles.gibs->GibLoadAssets()) {
             return false;
         }
         mState = STATE_PLAYER_LIGHT;
         [[fallthrough]];
     case STATE_PLAYER_LIGHT:
-        if (objects != nullptr && !objects->PlayerLightsLoad()) {
+        if (roles.playerLights != nullptr && !roles.playerLights->PlayerLightsLoad()) {
             return false;
         }
         if (mbUIWorld) {
-            if (zombies != nullptr) {
-                zombies->GetZombieManager().ResetSpawnQueue();
+            if (roles.zombies != nullptr) {
+                roles.zombies->GetZombieManager().ResetSpawnQueue();
             }
-            if (players != nullptr) {
-                players->GetWeaponManager().ResetSpawnQueue();
+            if (roles.weapons != nullptr) {
+                roles.weapons->GetWeaponManager().ResetSpawnQueue();
             }
-            if (objects != nullptr) {
-                objects->GetPropManager().ResetSpawnQueue();
-                objects->GetPickupManager().ResetSpawnQueue();
+            if (roles.props != nullptr) {
+                roles.props->GetPropManager().ResetSpawnQueue();
+            }
+            if (roles.pickups != nullptr) {
+                roles.pickups->GetPickupManager().ResetSpawnQueue();
             }
             NotifyManagers(&tweak::iUIWorldLevelCounter);
         }
@@ -330,17 +334,15 @@ void cWorld::ForceZombieIdleSpeed() {
 }
 
 void cWorld::Update(float dt) {
-    cPlayerServices* players = mBinding.players;
-    cZombieServices* zombies = mBinding.zombies;
-    cWorldObjectServices* objects = mBinding.worldObjects;
-    if (zombies != nullptr) {
-        zombies->GetZombiePool().PreUpdate(dt);
-        zombies->ZombieUpdate(dt);
-        zombies->GetZombieManager().UpdateSpawnQueue(dt);
+    const cRoles& roles = mBinding.roles;
+    if (roles.zombies != nullptr) {
+        roles.zombies->GetZombiePool().PreUpdate(dt);
+        roles.zombies->ZombieUpdate(dt);
+        roles.zombies->GetZombieManager().UpdateSpawnQueue(dt);
     }
     if (!mbUIWorld) {
-        if (players != nullptr) {
-            players->UpdatePlayers(dt, mBinding.input);
+        if (roles.roster != nullptr) {
+            roles.roster->UpdatePlayers(dt, mBinding.input);
         }
     } else if (mState == STATE_PLAYING) {
         ForceZombieIdleSpeed();
@@ -352,27 +354,31 @@ void cWorld::Update(float dt) {
             NotifyManagers(&tweak::iUIWorldLevelCounter);
         }
     }
-    if (players != nullptr) {
+    if (roles.weapons != nullptr) {
         // The weapon manager's frame: its pool, its spawn queue, the players collecting weapons.
-        players->GetWeaponPool().Update(dt);
-        players->GetWeaponManager().UpdateSpawnQueue(dt);
-        players->CollectWeapons(dt);
+        roles.weapons->GetWeaponPool().Update(dt);
+        roles.weapons->GetWeaponManager().UpdateSpawnQueue(dt);
+        roles.weapons->CollectWeapons(dt);
     }
-    if (objects != nullptr) {
-        objects->GetPropManager().UpdateSpawnQueue(dt);
-        objects->GetPropPool().Update(dt);
+    if (roles.props != nullptr) {
+        roles.props->GetPropManager().UpdateSpawnQueue(dt);
+        roles.props->GetPropPool().Update(dt);
     }
     mCameras.UpdateRain(dt);
-    if (objects != nullptr) {
-        objects->PlayerLightsUpdate(dt);
-        objects->FireUpdate(dt);
-        objects->PickupUpdate(dt);
+    if (roles.playerLights != nullptr) {
+        roles.playerLights->PlayerLightsUpdate(dt);
     }
-    if (players != nullptr) {
-        players->ProjectileUpdate(dt);
+    if (roles.fires != nullptr) {
+        roles.fires->FireUpdate(dt);
     }
-    if (objects != nullptr) {
-        objects->GibUpdate(dt);
+    if (roles.pickups != nullptr) {
+        roles.pickups->PickupUpdate(dt);
+    }
+    if (roles.projectiles != nullptr) {
+        roles.projectiles->ProjectileUpdate(dt);
+    }
+    if (roles.gibs != nullptr) {
+        roles.gibs->GibUpdate(dt);
     }
     if (mBinding.tint != nullptr) {
         mBinding.tint->Recover(dt);
@@ -384,33 +390,35 @@ bool cWorld::Unload() {
         return true;
     }
     mbUnloading = true;
-    cPlayerServices* players = mBinding.players;
-    cZombieServices* zombies = mBinding.zombies;
-    cWorldObjectServices* objects = mBinding.worldObjects;
-    if (players != nullptr) {
-        players->GetPlayerPool().ResetLive();
+    const cRoles& roles = mBinding.roles;
+    if (roles.roster != nullptr) {
+        roles.roster->GetPlayerPool().ResetLive();
     }
-    if (objects != nullptr) {
-        objects->GetPropPool().ResetLive();
+    if (roles.props != nullptr) {
+        roles.props->GetPropPool().ResetLive();
     }
-    if (zombies != nullptr) {
-        zombies->ZombieUnload();
+    if (roles.zombies != nullptr) {
+        roles.zombies->ZombieUnload();
     }
-    if (players != nullptr) {
-        players->GetWeaponPool().ResetLive();
+    if (roles.weapons != nullptr) {
+        roles.weapons->GetWeaponPool().ResetLive();
     }
     mCameras.ReleaseRain();
-    if (objects != nullptr) {
-        objects->PlayerLightsRelease();
-        objects->StopFireSound();
-        objects->GetFirePool().ResetLive();
-        objects->GetPickupPool().ResetLive();
+    if (roles.playerLights != nullptr) {
+        roles.playerLights->PlayerLightsRelease();
     }
-    if (players != nullptr) {
-        players->GetProjectilePool().ResetLive();
+    if (roles.fires != nullptr) {
+        roles.fires->StopFireSound();
+        roles.fires->GetFirePool().ResetLive();
     }
-    if (objects != nullptr) {
-        objects->GetGibPool().ResetLive();
+    if (roles.pickups != nullptr) {
+        roles.pickups->GetPickupPool().ResetLive();
+    }
+    if (roles.projectiles != nullptr) {
+        roles.projectiles->GetProjectilePool().ResetLive();
+    }
+    if (roles.gibs != nullptr) {
+        roles.gibs->GetGibPool().ResetLive();
     }
     if (mBinding.heaps != nullptr) {
         mBinding.heaps->ResetAll();
@@ -424,26 +432,26 @@ bool cWorld::Unload() {
 }
 
 void cWorld::ReleaseAll() {
-    cPlayerServices* players = mBinding.players;
-    cZombieServices* zombies = mBinding.zombies;
-    cWorldObjectServices* objects = mBinding.worldObjects;
-    if (players != nullptr) {
-        players->GetPlayerPool().ResetLive();
+    const cRoles& roles = mBinding.roles;
+    if (roles.roster != nullptr) {
+        roles.roster->GetPlayerPool().ResetLive();
     }
-    if (objects != nullptr) {
-        objects->GetPropPool().ResetLive();
+    if (roles.props != nullptr) {
+        roles.props->GetPropPool().ResetLive();
     }
-    if (zombies != nullptr) {
-        zombies->GetZombiePool().ResetLive();
+    if (roles.zombies != nullptr) {
+        roles.zombies->GetZombiePool().ResetLive();
     }
-    if (players != nullptr) {
-        players->GetWeaponPool().ResetLive();
+    if (roles.weapons != nullptr) {
+        roles.weapons->GetWeaponPool().ResetLive();
     }
-    if (objects != nullptr) {
-        objects->GetFirePool().ResetLive();
-        objects->GetPickupPool().ResetLive();
+    if (roles.fires != nullptr) {
+        roles.fires->GetFirePool().ResetLive();
     }
-    if (players != nullptr) {
-        players->GetProjectilePool().ResetLive();
+    if (roles.pickups != nullptr) {
+        roles.pickups->GetPickupPool().ResetLive();
+    }
+    if (roles.projectiles != nullptr) {
+        roles.projectiles->GetProjectilePool().ResetLive();
     }
 }

@@ -7,11 +7,8 @@
 #include "game/core/level/cLevel.h"
 #include "game/core/level/script/cLevelScript.h"
 #include "game/core/level/script/cScriptImage.h"
+#include "game/core/services/cRoles.h"
 
-class cPlayerServices;
-class cZombieServices;
-class cWorldObjectServices;
-class cUIServices;
 class cHeapManager;
 class cTkFileDevice;
 class cTkInputDevice;
@@ -31,12 +28,9 @@ struct cSceneTint {
 };
 
 // What the world works with, bound once by the program's composition before Init. The managers live in
-// their subsystems and are reached through their seams; input may be null (the players get none).
+// their subsystems and are reached through their roles; input may be null (the players get none).
 struct cWorldBinding {
-    cPlayerServices* players = nullptr;
-    cZombieServices* zombies = nullptr;
-    cWorldObjectServices* worldObjects = nullptr;
-    cUIServices* ui = nullptr;
+    cRoles roles;
     cTkIOThread* ioThread = nullptr;
     cTkFileDevice* files = nullptr;
     cHeapManager* heaps = nullptr;
@@ -55,7 +49,7 @@ struct cWorldBinding {
 
     The container of everything that lives in a level: the managers of
     players, props, zombies, weapons, fire, pick-ups, projectiles and
-    giblets (reached through the seams of their subsystems), the world's
+    giblets (reached through the roles of their subsystems), the world's
     camera system with the weather, the level script walker and the level.
     It loads a level as a chain of states polled once a frame, updates the
     managers in a fixed order each frame, ticks the level counter of a
@@ -129,7 +123,7 @@ public:
     cWorld(const cWorld&) = delete;
     cWorld& operator=(const cWorld&) = delete;
 
-    // The seams and services; binds the level and the camera system too. Once, before Init.
+    // The roles and services; binds the level and the camera system too. Once, before Init.
     void Bind(const cWorldBinding& binding);
 
     void Init();

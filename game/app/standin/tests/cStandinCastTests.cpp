@@ -71,7 +71,7 @@ protected:
         }
         renderList.SetDatabase(scene);
         assets.Load();
-        ASSERT_TRUE(assets.GetRow(cStandinZombieServices::ZOMBIE_ASSET)->HasNode());
+        ASSERT_TRUE(assets.GetRow(cStandinZombies::ZOMBIE_ASSET)->HasNode());
 
         ioThread.Init();
         ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
@@ -86,10 +86,7 @@ protected:
         cast.BindGame(cGame::Get());
 
         cWorldBinding binding;
-        binding.players = &cast.players;
-        binding.zombies = &cast.zombies;
-        binding.worldObjects = &cast.worldObjects;
-        binding.ui = &cast.ui;
+        binding.roles = cast.Roles();
         binding.ioThread = &ioThread;
         binding.files = &files;
         binding.heaps = &heaps;
@@ -149,17 +146,17 @@ protected:
 
 TEST_F(cStandinCastTest, ZombiesFlockAndChaseOnWalkableCellsOnly) {
     Load();
-    cStandinZombieServices::cPool& zombies = cast.zombies.GetPool();
-    ASSERT_EQ(zombies.Count(), cStandinZombieServices::ZOMBIE_COUNT);
+    cStandinZombies::cPool& zombies = cast.zombies.GetPool();
+    ASSERT_EQ(zombies.Count(), cStandinZombies::ZOMBIE_COUNT);
     int32_t pursuing = 0;
     float travelled = 0.0f;
     for (int frame = 0; frame < 600; ++frame) {
-        PVector3 before[cStandinZombieServices::ZOMBIE_COUNT];
-        for (int i = 0; i < cStandinZombieServices::ZOMBIE_COUNT; ++i) {
+        PVector3 before[cStandinZombies::ZOMBIE_COUNT];
+        for (int i = 0; i < cStandinZombies::ZOMBIE_COUNT; ++i) {
             before[i] = zombies.Record(i).GetPosition();
         }
         Frame();
-        for (int i = 0; i < cStandinZombieServices::ZOMBIE_COUNT; ++i) {
+        for (int i = 0; i < cStandinZombies::ZOMBIE_COUNT; ++i) {
             const cStandinZombie& zombie = zombies.Record(i);
             const PVector3 at = zombie.GetPosition();
             ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.z)) << "zombie " << i << " frame " << frame;
@@ -170,7 +167,7 @@ TEST_F(cStandinCastTest, ZombiesFlockAndChaseOnWalkableCellsOnly) {
             pursuing += zombie.IsPursuing() ? 1 : 0;
         }
     }
-    EXPECT_GT(travelled / cStandinZombieServices::ZOMBIE_COUNT, 2.0f) << "they wander";
+    EXPECT_GT(travelled / cStandinZombies::ZOMBIE_COUNT, 2.0f) << "they wander";
     EXPECT_GT(pursuing, 0) << "the players' alerts reach them";
     EXPECT_EQ(Level().GetRefusedAdds(), 0);
 }
@@ -180,10 +177,10 @@ TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
         SCOPED_TRACE("level load " + std::to_string(round));
         Load();
         cModelPool& models = cast.zombies.GetModels();
-        ASSERT_EQ(models.GetCapacity(), cStandinZombieServices::ZOMBIE_COUNT);
+        ASSERT_EQ(models.GetCapacity(), cStandinZombies::ZOMBIE_COUNT);
         EXPECT_EQ(models.GetFreeCount(), 0);
-        cStandinZombieServices::cPool& zombies = cast.zombies.GetPool();
-        for (int i = 0; i < cStandinZombieServices::ZOMBIE_COUNT; ++i) {
+        cStandinZombies::cPool& zombies = cast.zombies.GetPool();
+        for (int i = 0; i < cStandinZombies::ZOMBIE_COUNT; ++i) {
             const cModelItem* model = zombies.Record(i).GetModel();
             ASSERT_NE(model, nullptr);
             ASSERT_NE(model->GetNode(), nullptr);
@@ -218,7 +215,7 @@ TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
 
 TEST_F(cStandinCastTest, ThePlayersRoundsLieOnWalkableCellsAndAlertTheZombiesTheyPass) {
     Load();
-    for (int32_t i = 0; i < cStandinPlayerServices::PLAYER_COUNT; ++i) {
+    for (int32_t i = 0; i < cStandinRoster::PLAYER_COUNT; ++i) {
         SCOPED_TRACE("player " + std::to_string(i));
         cStandinPath path;
         path.Make(Level(), cStandinPath::INSETS[i]);
@@ -236,7 +233,7 @@ TEST_F(cStandinCastTest, ThePlayersRoundsLieOnWalkableCellsAndAlertTheZombiesThe
     cStandinPlayer* player = cast.players.GetStandin(0);
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(cast.zombies.AsZombie(player), nullptr);
-    cStandinZombieServices::cPool& zombies = cast.zombies.GetPool();
+    cStandinZombies::cPool& zombies = cast.zombies.GetPool();
     cStandinZombie& zombie = zombies.Record(0);
     EXPECT_NE(cast.zombies.AsZombie(&zombie), nullptr);
     zombie.SetPosition(player->GetPosition() + PVector3(1.0f, 0.0f, 0.0f));

@@ -24,7 +24,7 @@
 #include "game/core/entity/cRenderList.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cGlobalScene.h"
 
@@ -49,7 +49,7 @@ bool IsIdentity(const PMatrix4& m) {
 // The particle manager as the pools see it: each CreateEffect builds a real point emitter of the ashes effect
 // in the scene database (parked, then detached, as the manager hands it over); with makeEmitters off it
 // answers effects without emitter. AddTimedEffect and SetTransform are recorded.
-class cTestParticleManager final : public cNullWorldObjectServices {
+class cTestParticleManager final : public cNullEffects {
 public:
     struct TimedCall {
         cEffectInstance* instance;

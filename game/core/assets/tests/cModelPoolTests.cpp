@@ -34,7 +34,7 @@
 #include "game/core/memory/cHeapTable.h"
 #include "testing/game/cCallLog.h"
 #include "testing/game/cGlobalScene.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 
 using namespace VRDX;
@@ -112,7 +112,7 @@ protected:
         context.ioThread = &ioThread;
         context.files = &files;
         context.heaps = &heaps;
-        context.players = &players;
+        context.characterModels = &models;
     }
     void TearDown() override { engine.stop(); }
 
@@ -126,7 +126,7 @@ protected:
     cMemoryFileDevice files;
     cHeapManager heaps;
     cCallLog log;
-    cRecordingPlayerServices players{log};
+    cRecordingCharacterModels models{log};
     cModelPool::cContext context;
 };
 

@@ -9,7 +9,7 @@
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
 
@@ -40,8 +40,9 @@ protected:
         level.files.files["G.grd"] = GridWriter(16, 12).bytes();
         ASSERT_TRUE(level.LoadAll("G.grd"));
         cCameraContext context;
-        context.players = &players;
-        context.worldObjects = &objects;
+        context.roster = &roster;
+        context.props = &props;
+        context.decals = &decals;
         context.level = &level.level;
         context.settings = &settings;
         context.screen = &sink;
@@ -53,16 +54,17 @@ protected:
     void TearDown() override { tweak::iCameraPlayerFollowAmmount.Reset(); }
 
     void SetPlayer(int i, const PVector3& position) {
-        players.players[i].live = true;
-        players.players[i].position = position;
+        roster.players[i].live = true;
+        roster.players[i].position = position;
     }
 
     cCameraTransform& View(int i) { return cameras.GetView(i).transform; }
 
     VRDX::Testing::PrintCapture capture;
     cCallLog log;
-    cRecordingPlayerServices players{log};
-    cRecordingWorldObjectServices objects{log};
+    cRecordingRoster roster{log};
+    cRecordingProps props{log};
+    cRecordingDecals decals{log};
     cRecordingSink sink;
     cGameSettings settings;
     cTestLevel level;
@@ -251,7 +253,7 @@ TEST_F(cCameraSystemTest, ThePropFrameSpawnsOneDefencePropAndKeepsItWhileItLives
     EXPECT_FLOAT_EQ(View(0).position.x, 6.0f);
     EXPECT_FLOAT_EQ(View(0).position.y, 16.0f);
     EXPECT_FLOAT_EQ(View(0).position.z, 19.0f);
-    objects.props[0].destroyed = true;
+    props.props[0].destroyed = true;
     cameras.FrameModes(0);
     EXPECT_EQ(log.Starting("SpawnProp").size(), 2u);
 }

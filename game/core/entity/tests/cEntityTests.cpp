@@ -7,7 +7,7 @@
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
 
@@ -46,8 +46,9 @@ protected:
         test.files.files["grid"] = TestGrid();
         ASSERT_TRUE(test.LoadAll("grid"));
         binding.level = &test.level;
-        binding.zombies = &zombies;
-        binding.worldObjects = &worldObjects;
+        binding.zombies = &roles.zombies;
+        binding.decals = &roles.decals;
+        binding.fires = &roles.fires;
         binding.gameOverShown = &gameOverShown;
         cEntity::Bind(&binding);
         for (int i = 0; i < COUNT; ++i) {
@@ -80,8 +81,7 @@ protected:
 
     static const int COUNT = 8;
     cCallLog log;
-    cRecordingZombieServices zombies{log};
-    cRecordingWorldObjectServices worldObjects{log};
+    cRecordingRoles roles{log};
     cTestLevel test;
     uint8_t gameOverShown = 0;
     cEntityBinding binding;
@@ -192,9 +192,9 @@ TEST_F(cEntityTest, AlertZombiesReachesTheZombiesOfTheNineCells) {
     cEntity& released = Make(2, At(2, 1), cEntity::KIND_ZOMBIE);
     Make(3, At(3, 0), cEntity::KIND_PROP);
     Make(4, At(6, 1), cEntity::KIND_ZOMBIE);           // two cells away
-    zombies.MakeZombie(1, &diagonal);
-    zombies.MakeZombie(2, &released);
-    zombies.MakeZombie(4, &entities[4]);
+    roles.zombies.MakeZombie(1, &diagonal);
+    roles.zombies.MakeZombie(2, &released);
+    roles.zombies.MakeZombie(4, &entities[4]);
     released.ResetPooled();                             // its stale entry stays in cell (2, 1)
     log.Label(&alerter, "alerter");
 
@@ -202,7 +202,7 @@ TEST_F(cEntityTest, AlertZombiesReachesTheZombiesOfTheNineCells) {
     const std::string target = "alerter#" + std::to_string(alerter.GetSerial());
     EXPECT_EQ(log.calls,
               (std::vector<std::string>{"SetAlertTarget zombie1 " + target, "SendBrainMessage zombie1 5 0"}));
-    EXPECT_EQ(zombies.zombies[1].alertTarget, alerter.GetHandle());
+    EXPECT_EQ(roles.zombies.zombies[1].alertTarget, alerter.GetHandle());
 
     // Nothing while the game-over display runs.
     log.Clear();
@@ -262,11 +262,11 @@ TEST_F(cEntityTest, TheShadowDecalFollowsTheEntity) {
     entity.SetNodeEnabled(true);
     EXPECT_TRUE(log.calls.empty());
 
-    entity.SetShadowDecal(worldObjects.AddShadowDecal(entity.GetPosition()));
+    entity.SetShadowDecal(roles.decals.AddShadowDecal(entity.GetPosition()));
     log.Clear();
     entity.SyncAttachedNode();
     entity.SetNodeEnabled(false);
-    worldObjects.decalKind = 4;
+    roles.decals.decalKind = 4;
     entity.SyncAttachedNode();
     EXPECT_EQ(log.calls,
               (std::vector<std::string>{"PlaceDecal decal (3,1.05,5) 1", "SetDecalNodeEnabled decal 0",
@@ -289,8 +289,8 @@ TEST_F(cEntityTest, WithoutABindingAnEntityIsListedNowhereAndCallsNoSeam) {
     EXPECT_EQ(cEntity::GetBinding().level, nullptr);
     cEntity& entity = Make(0, At(3, 1), cEntity::KIND_ZOMBIE);
     cEntity& neighbour = Make(1, At(3, 2), cEntity::KIND_ZOMBIE);
-    zombies.MakeZombie(1, &neighbour);
-    entity.SetShadowDecal(worldObjects.AddShadowDecal(entity.GetPosition()));
+    roles.zombies.MakeZombie(1, &neighbour);
+    entity.SetShadowDecal(roles.decals.AddShadowDecal(entity.GetPosition()));
     log.Clear();
 
     entity.SetPosition(At(5, 1));

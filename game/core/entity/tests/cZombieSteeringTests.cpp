@@ -6,7 +6,7 @@
 #include "game/core/entity/cZombieSteering.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
 
@@ -110,15 +110,15 @@ TEST(cZombieAvoidFireTest, OnlyAFireOlderThan1Point75OnAFlammableCellRepels) {
     test.files.files["grid"] = writer.bytes();
     ASSERT_TRUE(test.LoadAll("grid"));
     cCallLog log;
-    cRecordingWorldObjectServices worldObjects(log);
+    cRecordingRoles roles(log);
     cEntityBinding binding;                             // no level: the zombie's cell is not kept
-    binding.worldObjects = &worldObjects;
+    binding.fires = &roles.fires;
     cEntity::Bind(&binding);
     cEntity zombie;
     ASSERT_TRUE(zombie.Init(nullptr, 1, 0, PVector3(1.0f, 0.0f, 2.0f)));
-    worldObjects.fireAges[5] = 1.76f;
-    worldObjects.fireAges[6] = 1.75f;
-    worldObjects.fireAges[0] = 9.0f;                    // burning, but the cell is not flammable
+    roles.fires.fireAges[5] = 1.76f;
+    roles.fires.fireAges[6] = 1.75f;
+    roles.fires.fireAges[0] = 9.0f;                    // burning, but the cell is not flammable
     const cLevel& level = test.level;
     struct Case {
         const char* name;

@@ -15,7 +15,7 @@
 #include "game/core/save/cSaveGame.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/vocabulary/cGameSettings.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 
 // The screen manager as far as the rules see it: every message it is sent.
 class cRecordingMachine : public cStateMachine {
@@ -149,7 +149,7 @@ private:
 };
 
 struct RulesFixture : ::testing::Test {
-    RulesFixture() : players(log), zombies(log), objects(log), ui(log), context(log) {}
+    RulesFixture() : roles(log), context(log) {}
 
     void SetUp() override {
         for (int i = 0; i < CORE_TWEAKABLE_COUNT; i++) {
@@ -159,24 +159,21 @@ struct RulesFixture : ::testing::Test {
         log.Clear();
         log.notYet.clear();
         screen.messages.clear();
-        for (auto& player : players.players) {
-            player = cRecordingPlayerServices::Player();
+        for (auto& player : roles.roster.players) {
+            player = cRecordingRoster::Player();
         }
-        objects.defendedObject = cPoolHandle<cProp>();
-        objects.propsSpawned = 0;
+        roles.props.defendedObject = cPoolHandle<cProp>();
+        roles.props.propsSpawned = 0;
         context.ResetFields();
         settings = cGameSettings();
         memset(debugFlags, 0, sizeof(debugFlags));
         levelInProgress = 0;
-        players.players[0].live = true;
-        players.players[0].lives = 3;
+        roles.roster.players[0].live = true;
+        roles.roster.players[0].lives = 3;
         log.Label(&tweak::iLevelCounter, "iLevelCounter");
         save = std::make_unique<cCountingSaveGame>();
         save->mProfile.ResetProgress();
-        binding.players = &players;
-        binding.zombies = &zombies;
-        binding.worldObjects = &objects;
-        binding.ui = &ui;
+        binding.roles = roles.Roles();
         binding.context = &context;
         binding.screen = &screen;
         binding.save = save.get();
@@ -217,10 +214,7 @@ struct RulesFixture : ::testing::Test {
     }
 
     cCallLog log;
-    cRecordingPlayerServices players;
-    cRecordingZombieServices zombies;
-    cRecordingWorldObjectServices objects;
-    cRecordingUIServices ui;
+    cRecordingRoles roles;
     cRecordingRulesContext context;
     cRecordingMachine screen;
     std::unique_ptr<cCountingSaveGame> save;

@@ -50,7 +50,7 @@ TEST_F(RulesTest, IntroCountsInAndStartsPlay) {
         EXPECT_EQ(log.Starting("SetCameraMode"), std::vector<std::string>{"SetCameraMode 2 player0"});
         EXPECT_EQ(log.Starting("LevelScript Notify"), std::vector<std::string>{"LevelScript Notify iLevelCounter"});
         EXPECT_TRUE(log.Starting("ZombieManager ResetSpawnQueue").empty());
-        EXPECT_FALSE(players.players[0].frozen);
+        EXPECT_FALSE(roles.roster.players[0].frozen);
         EXPECT_EQ(screen.Count(2), 1);                      // the HUD record, every frame
     }
 }
@@ -118,7 +118,7 @@ TEST_F(RulesTest, GameOverTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
-        players.players[1].live = c.second;
+        roles.roster.players[1].live = c.second;
         tweak::iNumOfPlayers.SetInt(c.playersMode == 0 ? 1 : 2, true);
         tweak::iGameplayMode.SetInt(c.playersMode, true);
         tweak::fMaxPlayTime.SetFloat(c.maxPlayTime, true);
@@ -127,11 +127,12 @@ TEST_F(RulesTest, GameOverTable) {
         StartPlaying();
         ASSERT_EQ(settings.playersMode, c.playersMode);
         if (c.gameMode == 2) {
-            objects.defendedObject = cPoolHandle<cProp>{(cProp*)&objects.props[0], objects.props[0].serial, 0};
-            objects.props[0].destroyed = c.defenceLost;
+            cRecordingProps& props = roles.props;
+            props.defendedObject = cPoolHandle<cProp>{(cProp*)&props.props[0], props.props[0].serial, 0};
+            props.props[0].destroyed = c.defenceLost;
         }
-        players.players[0].lives = c.lives0;
-        players.players[1].lives = c.lives1;
+        roles.roster.players[0].lives = c.lives0;
+        roles.roster.players[1].lives = c.lives1;
         session->Update(1.5f);
         EXPECT_EQ(Rules().GetGameOverReason(), c.reason);
         EXPECT_EQ(Rules().GetPhase(), c.reason == 0 ? cGameRulesBase::PHASE_PLAYING : cGameRulesBase::PHASE_ENDED);
@@ -155,7 +156,7 @@ TEST_F(RulesTest, EndedDisplayRetryAndQuit) {
         SetUp();
         tweak::fMaxPlayTime.SetFloat(c.reason == 3 ? 1.0f : 0.0f, true);
         StartPlaying();
-        players.players[0].lives = c.reason == 1 ? 0 : 3;
+        roles.roster.players[0].lives = c.reason == 1 ? 0 : 3;
         session->Update(1.5f);
         ASSERT_EQ(Rules().GetGameOverReason(), c.reason);
         EXPECT_EQ(save->saves, 1);
@@ -177,7 +178,7 @@ TEST_F(RulesTest, EndedDisplayRetryAndQuit) {
     // Confirm leaves play: fader, front-end music, 35.
     SetUp();
     StartPlaying();
-    players.players[0].lives = 0;
+    roles.roster.players[0].lives = 0;
     session->Update(0.1f);
     Run(4.5f, 0.5f);                                        // past the delay and the second after it
     EXPECT_EQ(screen.Count(35), 0);
@@ -190,7 +191,7 @@ TEST_F(RulesTest, EndedDisplayRetryAndQuit) {
 }
 
 TEST_F(RulesTest, StartLevelOrderAndPlacement) {
-    players.players[1].live = true;
+    roles.roster.players[1].live = true;
     EnterPlay();
     const std::vector<std::string> pools = {"PlayerPool Clear", "WeaponPool Clear", "PickupPool Clear",
                                             "FirePool Clear",   "ZombiePool Clear", "PropPool Clear"};
@@ -201,9 +202,9 @@ TEST_F(RulesTest, StartLevelOrderAndPlacement) {
         }
     }
     EXPECT_EQ(seen, pools);
-    EXPECT_EQ(Position(players.players[0].position), "7 0 9");
-    EXPECT_EQ(Position(players.players[1].position), "9 0 9");
-    EXPECT_TRUE(players.players[0].frozen);
+    EXPECT_EQ(Position(roles.roster.players[0].position), "7 0 9");
+    EXPECT_EQ(Position(roles.roster.players[1].position), "9 0 9");
+    EXPECT_TRUE(roles.roster.players[0].frozen);
     EXPECT_EQ(screen.Ids().front(), 11u);
     EXPECT_EQ(log.Starting("PlayMusicTrack"), std::vector<std::string>{"PlayMusicTrack Track1"});
     EXPECT_EQ(log.Starting("SetCameraMode"), std::vector<std::string>{"SetCameraMode 6 null"});
@@ -212,7 +213,7 @@ TEST_F(RulesTest, StartLevelOrderAndPlacement) {
     context.hasStart = false;
     context.origin = VRDX::PVector3(100.0f, 5.0f, 100.0f);
     EnterPlay();
-    EXPECT_EQ(Position(players.players[0].position), "8 0 8");
+    EXPECT_EQ(Position(roles.roster.players[0].position), "8 0 8");
 }
 
 TEST_F(RulesTest, ReadLevelSettingsTable) {
@@ -289,9 +290,9 @@ TEST_F(RulesTest, HudRecord) {
         float charge;
         int32_t shown;
     } cases[] = {{-1.0f, -1}, {0.0f, 0}, {0.01f, 1}, {2.0f, 2}, {2.5f, 3}, {-0.5f, -1}};
-    players.players[0].score = 4242;
+    roles.roster.players[0].score = 4242;
     for (const Case& c : cases) {
-        players.players[0].weaponCharge = c.charge;
+        roles.roster.players[0].weaponCharge = c.charge;
         session->Update(0.01f);
         EXPECT_EQ(Rules().GetHud().weaponCharge, c.shown) << c.charge;
     }

@@ -11,10 +11,10 @@
 #include "engine/registration/PEngineRuntime.h"
 #include "game/core/game/cGame.h"
 #include "game/core/game/tests/RecordingScreens.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "platform/audio/PAudioOutput.h"
 #include "testing/audio/SoundTestProject.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/render/RecordingRenderInterface.h"
 #include "testing/streams/TempFolder.h"
 
@@ -56,8 +56,8 @@ private:
 };
 
 // The game object over a running engine with "GlobalDB", a silent sound output, a render interface without
-// a graphics library and a fresh working folder (the game reads its files below it). The seams record into
-// one call log, but for the players and zombies. Each test initialises the one game object afresh.
+// a graphics library and a fresh working folder (the game reads its files below it). The roles record into
+// one call log, but for the players' and zombies', which are null. Each test initialises the one game object afresh.
 class GameFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,7 +70,7 @@ protected:
         ASSERT_EQ(result, VRDX::PE_NO_ERROR);
         game.mSound.SetOutput(&audio);
         game.SetGlobalDatabase(database);
-        game.BindServices(players, zombies, objects, ui);
+        game.BindRoles(Roles());
         game.BindScreenManager(screens);
         game.SetLanguage(0);
         for (uint32_t& binding : game.mBindings) {
@@ -147,6 +147,17 @@ protected:
     }
 
     LockedPrintCapture capture;
+    // The recording roles, but the null players and zombies.
+    cRoles Roles() {
+        cRoles bound = roles.Roles();
+        bound.roster = &nulls.roster;
+        bound.characterModels = &nulls.characterModels;
+        bound.weapons = &nulls.weapons;
+        bound.projectiles = &nulls.projectiles;
+        bound.zombies = &nulls.zombies;
+        return bound;
+    }
+
     VRDX::Testing::TempFolder folder;
     char oldFolder[4096] = {};
     VRDX::PEngineRuntime engine;
@@ -154,10 +165,8 @@ protected:
     VRDX::PNullAudioOutput audio;
     SizedRenderInterface renderInterface;
     cCallLog log;
-    cNullPlayerServices players;
-    cNullZombieServices zombies;
-    cRecordingWorldObjectServices objects{log};
-    cRecordingUIServices ui{log};
+    cRecordingRoles roles{log};
+    cNullRoles nulls;
     RecordingScreens screens{log};
     std::vector<int32_t> steps;
     cGame& game = cGame::Get();

@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        game.BindServices(nullPlayers, nullZombies, nullObjects, nullUi);
+        game.BindRoles(nulls.Roles());
         game.UseOwnScreenManager();
     }
 
@@ -84,10 +84,6 @@ protected:
         EXPECT_LT(std::fabs(right / ahead), std::tan(19.1f * 3.14159265f / 180.0f) * 16.0f / 9.0f);
     }
 
-    cNullPlayerServices nullPlayers;
-    cNullZombieServices nullZombies;
-    cNullWorldObjectServices nullObjects;
-    cNullUIServices nullUi;
     cScreenManager& manager = game.mScreenManager;
 };
 

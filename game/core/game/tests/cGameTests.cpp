@@ -8,7 +8,7 @@
 #include "game/core/memory/cIndexRing.h"
 #include "game/core/memory/cObjectPool.h"
 #include "game/core/popups/cPopupList.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 
 namespace {
 
@@ -28,13 +28,13 @@ TEST(cGameTest, GetBuildsOneObjectWithClearedFieldsAndNothingElse) {
     for (uint32_t binding : game.mBindings) {
         EXPECT_EQ(binding, 0u);
     }
-    EXPECT_EQ(game.GetPlayerServices(), nullptr);
-    EXPECT_EQ(game.GetUIServices(), nullptr);
+    EXPECT_EQ(game.GetRoles().roster, nullptr);
+    EXPECT_EQ(game.GetRoles().hud, nullptr);
     // Building it took nothing from the heaps: they are not even set up.
     EXPECT_FALSE(gHeapManager.IsSetUp());
 }
 
-TEST(cGameTest, QuitRequestAndBoundServices) {
+TEST(cGameTest, QuitRequestAndBoundRoles) {
     cGame& game = cGame::Get();
     game.RequestQuit();
     EXPECT_EQ(game.mQuitRequest, 1);
@@ -42,46 +42,41 @@ TEST(cGameTest, QuitRequestAndBoundServices) {
     EXPECT_EQ(game.mLanguage, 3);
 
     cCallLog log;
-    cRecordingPlayerServices players(log);
-    cRecordingZombieServices zombies(log);
-    cRecordingWorldObjectServices worldObjects(log);
-    cRecordingUIServices ui(log);
-    game.BindServices(players, zombies, worldObjects, ui);
-    EXPECT_EQ(game.GetPlayerServices(), &players);
-    EXPECT_EQ(game.GetZombieServices(), &zombies);
-    EXPECT_EQ(game.GetWorldObjectServices(), &worldObjects);
-    EXPECT_EQ(game.GetUIServices(), &ui);
+    cRecordingRoles roles(log);
+    game.BindRoles(roles.Roles());
+    EXPECT_EQ(game.GetRoles().roster, &roles.roster);
+    EXPECT_EQ(game.GetRoles().zombies, &roles.zombies);
+    EXPECT_EQ(game.GetRoles().props, &roles.props);
+    EXPECT_EQ(game.GetRoles().hud, &roles.hud);
     // The effect pools reach the bound particle manager, the game's heaps and the global scene's render list.
     const cEffectPool::cContext effects = game.GetEffectPoolContext();
-    EXPECT_EQ(effects.particles, &worldObjects);
+    EXPECT_EQ(effects.particles, &roles.effects);
     EXPECT_EQ(effects.heaps, &gHeapManager);
     EXPECT_EQ(effects.scene, &game.mGlobalResources.GetRenderList());
     EXPECT_TRUE(log.calls.empty());             // binding calls nothing
 }
 
 // Game-core objects are built before anything exists: constructing them calls no seam and no heap.
-// Every entity works with what the game binds for them: its level, its zombie and world object seams and its
+// Every entity works with what the game binds for them: its level, the zombie, decal and fire roles and its
 // game-over byte.
-TEST(cGameTest, TheEntitiesGetTheGamesLevelSeamsAndGameOverByte) {
+TEST(cGameTest, TheEntitiesGetTheGamesLevelRolesAndGameOverByte) {
     cGame& game = cGame::Get();
     cCallLog log;
-    cRecordingPlayerServices players(log);
-    cRecordingZombieServices zombies(log);
-    cRecordingWorldObjectServices worldObjects(log);
-    cRecordingUIServices ui(log);
-    game.BindServices(players, zombies, worldObjects, ui);
+    cRecordingRoles roles(log);
+    game.BindRoles(roles.Roles());
     cLevel& level = game.mWorld.GetLevel();
     game.BindLevel(&level);
     const cEntityBinding& binding = cEntity::GetBinding();
     EXPECT_EQ(game.GetLevel(), &level);
     EXPECT_EQ(binding.level, &level);
-    EXPECT_EQ(binding.zombies, &zombies);
-    EXPECT_EQ(binding.worldObjects, &worldObjects);
+    EXPECT_EQ(binding.zombies, &roles.zombies);
+    EXPECT_EQ(binding.decals, &roles.decals);
+    EXPECT_EQ(binding.fires, &roles.fires);
     EXPECT_EQ(binding.gameOverShown, &game.mGameOverShown);
 
     game.BindLevel(nullptr);
     EXPECT_EQ(cEntity::GetBinding().level, nullptr);
-    EXPECT_EQ(cEntity::GetBinding().zombies, &zombies);
+    EXPECT_EQ(cEntity::GetBinding().zombies, &roles.zombies);
     EXPECT_TRUE(log.calls.empty());
 }
 
@@ -180,11 +175,8 @@ TEST(cGameTest, TheGameAnswersTheInputDevicesAndTheAchievementsQuestions) {
     EXPECT_EQ(profile.GetChallengeMedal(2), 3);
     EXPECT_EQ(link.GetMedal(true, 2), 3);
     cCallLog log;
-    cRecordingPlayerServices players(log);
-    cRecordingZombieServices zombies(log);
-    cRecordingWorldObjectServices worldObjects(log);
-    cRecordingUIServices ui(log);
-    game.BindServices(players, zombies, worldObjects, ui);
+    cRecordingRoles roles(log);
+    game.BindRoles(roles.Roles());
     (void)link.PushUnlockNotice(7);
     EXPECT_EQ(log.Starting("PushUnlockNotice"), (std::vector<std::string>{"PushUnlockNotice 7"}));
     profile.ResetProgress();
@@ -198,11 +190,8 @@ namespace {
 TEST(cGameTest, TheRulesContextWorksOnTheWorldAndTheGiblets) {
     cGame& game = cGame::Get();
     cCallLog log;
-    cRecordingPlayerServices players(log);
-    cRecordingZombieServices zombies(log);
-    cRecordingWorldObjectServices worldObjects(log);
-    cRecordingUIServices ui(log);
-    game.BindServices(players, zombies, worldObjects, ui);
+    cRecordingRoles roles(log);
+    game.BindRoles(roles.Roles());
     cRulesContext& context = game.mContext;
 
     context.SetLevelNumber(6);
@@ -213,13 +202,13 @@ TEST(cGameTest, TheRulesContextWorksOnTheWorldAndTheGiblets) {
     EXPECT_EQ(game.mWorld.mBestScore, 12345u);
     EXPECT_FLOAT_EQ(game.mWorld.mBestTime, 61.5f);
 
-    worldObjects.launchSucceeds = false;
+    roles.gibs.launchSucceeds = false;
     context.LaunchGibletBursts(2, 0.0f, 0.0f, -100.0f);
     EXPECT_EQ(log.Starting("AllocGib").size(), 2u);
     EXPECT_EQ(log.Starting("Launch").size(), 2u);
     EXPECT_EQ(log.Starting("FreeGib").size(), 2u);
     log.Clear();
-    worldObjects.launchSucceeds = true;
+    roles.gibs.launchSucceeds = true;
     context.LaunchGibletBursts(3, 0.0f, 0.0f, -100.0f);
     EXPECT_EQ(log.Starting("Launch").size(), 3u);
     EXPECT_TRUE(log.Starting("FreeGib").empty());

@@ -7,19 +7,19 @@
 
 #include "game/core/popups/cPopupList.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 
 namespace {
 
 // A list with a recording text per entry, the recording user interface (a world point (x, y, z) lands
 // at (x, z)) and a recording score owner, all logging to one call log.
 struct Popups {
-    Popups() : ui(log), owner(log) {
+    Popups() : hud(log), owner(log) {
         list = std::make_unique<cPopupList>();
         for (int i = 0; i < cPopupList::COUNT; ++i) {
             list->GetEntry(i).BindText(&texts[i]);
         }
-        list->BindServices(&ui);
+        list->BindHud(&hud);
         list->SetScoreOwner(&owner);
         list->Init();
     }
@@ -43,7 +43,7 @@ struct Popups {
     }
 
     cCallLog log;
-    cRecordingUIServices ui;
+    cRecordingHud hud;
     cRecordingScoreOwner owner;
     cRecordingText texts[cPopupList::COUNT];
     std::unique_ptr<cPopupList> list;

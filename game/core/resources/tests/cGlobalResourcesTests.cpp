@@ -19,14 +19,14 @@
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cGlobalScene.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "testing/render/RecordingRenderInterface.h"
 #include "tools/content/game/ScriptWriter/ScriptWriter.h"
@@ -82,10 +82,7 @@ protected:
         script.setString(0, "sGridAssetsPath", "NONE");
         files.files[SCRIPT] = script.bytes();
         cWorldBinding binding;
-        binding.players = &players;
-        binding.zombies = &zombies;
-        binding.worldObjects = &objects;
-        binding.ui = &ui;
+        binding.roles = WorldRoles();
         binding.ioThread = &ioThread;
         binding.files = &files;
         binding.heaps = &heaps;
@@ -103,13 +100,29 @@ protected:
 
     void TearDown() override { engine.stop(); }
 
+    // The world's roles: the recording world objects, the null players, zombies and user interface.
+    cRoles WorldRoles() {
+        cRoles bound = nulls.Roles();
+        bound.props = &roles.props;
+        bound.pickups = &roles.pickups;
+        bound.fires = &roles.fires;
+        bound.gibs = &roles.gibs;
+        bound.decals = &roles.decals;
+        bound.effects = &roles.effects;
+        bound.postEffects = &roles.postEffects;
+        bound.weather = &roles.weather;
+        bound.playerLights = &roles.playerLights;
+        return bound;
+    }
+
     // What every test binds the resources to: the world, the cameras, the settings and the world objects.
     cGlobalResourcesBinding ResourcesBinding() {
         cGlobalResourcesBinding binding;
         binding.world = &world;
         binding.cameras = &cameras;
         binding.settings = &settings;
-        binding.worldObjects = &objects;
+        binding.postEffects = &roles.postEffects;
+        binding.decals = &roles.decals;
         return binding;
     }
 
@@ -135,10 +148,8 @@ protected:
     PRootNode* root = nullptr;
     PCameraNode* camera[2] = {};
     cCallLog log;
-    cNullPlayerServices players;
-    cNullZombieServices zombies;
-    cRecordingWorldObjectServices objects{log};
-    cNullUIServices ui;
+    cRecordingRoles roles{log};
+    cNullRoles nulls;
     cTkIOThread ioThread;
     cMemoryFileDevice files;
     cHeapManager heaps;
@@ -260,7 +271,7 @@ protected:
         cGlobalResourcesTest::SetUp();
         cGlobalResourcesBinding binding = ResourcesBinding();
         binding.ioThread = &ioThread;
-        binding.ui = &recordingUi;
+        binding.textStyles = &roles.textStyles;
         binding.screens = &screens;
         binding.session = &session;
         resources.Bind(binding);
@@ -277,7 +288,6 @@ protected:
         return result;
     }
 
-    cRecordingUIServices recordingUi{log};
     RecordingScreens screens{log};
     cGameSession session;
     std::vector<int32_t> states;

@@ -13,7 +13,7 @@
 
 #include "game/core/screens/cScreenManager.h"
 #include "game/core/vocabulary/cGameSettings.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 
 class cRecordingScreenContext final : public cScreenContext {
 public:
@@ -142,10 +142,7 @@ protected:
         context.LabelCameras();
         log.Label(&manager, "manager");
         cScreenBinding binding;
-        binding.players = &players;
-        binding.zombies = &zombies;
-        binding.worldObjects = &worldObjects;
-        binding.ui = &ui;
+        binding.roles = roles.Roles();
         binding.context = &context;
         binding.settings = &settings;
         manager.Bind(binding);
@@ -201,10 +198,7 @@ protected:
     }
 
     cCallLog log;
-    cRecordingPlayerServices players{log};
-    cRecordingZombieServices zombies{log};
-    cRecordingWorldObjectServices worldObjects{log};
-    cRecordingUIServices ui{log};
+    cRecordingRoles roles{log};
     cRecordingScreenContext context{log};
     cRecordingSession session{log};
     cRecordingBackground background{log};

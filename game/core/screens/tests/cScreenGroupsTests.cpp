@@ -126,7 +126,7 @@ TEST_F(ScreensFixture, SplashStateOneWaitsForTheFlagAndHoldsTheMenuLevelBack) {
 class FrontEndTest : public ScreensFixture {
 protected:
     FrontEndTest() {
-        players.players[0].live = true;
+        roles.roster.players[0].live = true;
         context.startupStep = 8;
         manager.Init();
         manager.AttachSession(&session);
@@ -180,7 +180,7 @@ TEST_F(FrontEndTest, AChosenLevelClearsTheOldLevelLoadsTheRecordsScriptAndStarts
 
 TEST_F(FrontEndTest, GibletBurstsAreMadeWhenGibletsAreOnAndAFailedLaunchIsReleased) {
     context.giblets = true;
-    worldObjects.launchSucceeds = false;
+    roles.gibs.launchSucceeds = false;
     log.Clear();
     manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
     Frames(1);
@@ -192,7 +192,7 @@ TEST_F(FrontEndTest, GibletBurstsAreMadeWhenGibletsAreOnAndAFailedLaunchIsReleas
     const std::vector<std::string> launches = log.Starting("Launch");
     EXPECT_NE(launches[0].find("(0,0,-100)"), std::string::npos);
 
-    worldObjects.launchSucceeds = true;
+    roles.gibs.launchSucceeds = true;
     manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
     Frames(3);
     manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
@@ -217,7 +217,7 @@ TEST_F(FrontEndTest, BackFromPlayLoadsTheImagesThenTheMenuLevelAndGoesToThePostG
     Frames(4);
     ASSERT_EQ(CurrentRow(), Row::ROW_GAMEPLAY);
 
-    ui.layoutEditorEditing = false;
+    roles.hud.layoutEditorEditing = false;
     log.notYet["LoadFrontEndImagesTask"] = 1;
     context.loadsPending = 1;
     log.Clear();

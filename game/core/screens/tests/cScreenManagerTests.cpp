@@ -332,7 +332,7 @@ TEST_F(ScreenManagerTest, TheSaveNoticeShowsString294WhenBothFlagsAreSet) {
 }
 
 TEST_F(ScreenManagerTest, LeavingPlayOutsideTheGameplayGroupOnlySwitchesTheWeatherOff) {
-    players.players[0].live = true;
+    roles.roster.players[0].live = true;
     manager.Init();
     manager.AttachSession(&session);
     GoTo(Row::ROW_TITLE);
@@ -347,8 +347,8 @@ TEST_F(ScreenManagerTest, LeavingPlayOutsideTheGameplayGroupOnlySwitchesTheWeath
 }
 
 TEST_F(ScreenManagerTest, LeavingPlayReleasesTheLevelAndReturnsThroughTheFrontEndGroup) {
-    players.players[0].live = true;
-    players.players[1].live = true;
+    roles.roster.players[0].live = true;
+    roles.roster.players[1].live = true;
     settings.gameMode = 1;
     AddScreen(Row::ROW_GAMEPLAY, "hud", 2);
     manager.Init();
@@ -430,12 +430,12 @@ TEST_F(ScreenManagerTest, ScreensGetNoInputWhileTheLayoutEditorEdits) {
     log.Clear();
     Frames(1);
     EXPECT_EQ(Count("splash HandleInput"), 1);
-    ui.layoutEditorEditing = true;
+    roles.hud.layoutEditorEditing = true;
     Frames(1);
     EXPECT_EQ(Count("splash HandleInput"), 1);
     EXPECT_EQ(Count("splash Update 0.1"), 2);
     splash.active = false;
-    ui.layoutEditorEditing = false;
+    roles.hud.layoutEditorEditing = false;
     Frames(1);
     EXPECT_EQ(Count("splash HandleInput"), 1);
 }

@@ -12,7 +12,7 @@
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cRecordingServices.h"
+#include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
@@ -82,10 +82,7 @@ protected:
         ASSERT_FALSE(files.files["Assets/GameData/Levels/MENU9/MENU9.grd"].empty());
 
         cWorldBinding binding;
-        binding.players = &players;
-        binding.zombies = &zombies;
-        binding.worldObjects = &objects;
-        binding.ui = &ui;
+        binding.roles = roles.Roles();
         binding.ioThread = &ioThread;
         binding.files = &files;
         binding.heaps = &heaps;
@@ -134,10 +131,7 @@ protected:
 
     VRDX::Testing::PrintCapture capture;
     cCallLog log;
-    cRecordingPlayerServices players{log};
-    cRecordingZombieServices zombies{log};
-    cRecordingWorldObjectServices objects{log};
-    cRecordingUIServices ui{log};
+    cRecordingRoles roles{log};
     cTkIOThread ioThread;
     cMemoryFileDevice files;
     cHeapManager heaps;
@@ -189,11 +183,11 @@ TEST_F(cWorldTest, AMenuLevelLoadsThroughEveryStateInOrderAndAnswersTrueOnce) {
         "PickupManager ResetSpawnQueue", "ZombieManager Notify ptr",     "WeaponManager Notify ptr",
         "PropManager Notify ptr",        "PickupManager Notify ptr"};
     EXPECT_EQ(CallsOf({"ZombieManager", "WeaponManager", "PropManager", "PickupManager"}), expected);
-    EXPECT_EQ(zombies.zombieManager.notified, &tweak::iUIWorldLevelCounter);
+    EXPECT_EQ(roles.zombies.zombieManager.notified, &tweak::iUIWorldLevelCounter);
     EXPECT_EQ(world.GetLevelScript().GetNotifiedValue(), &tweak::iUIWorldLevelCounter);
     // The script buffer is the first block of "World Data", handed to the asset loaders.
     EXPECT_EQ(world.GetScriptBuffer(), heaps.GetHeap(HEAP_WORLD_DATA)->GetBase());
-    EXPECT_EQ(objects.lastScript, world.GetScriptBuffer());
+    EXPECT_EQ(roles.pickups.lastScript, world.GetScriptBuffer());
 }
 
 TEST_F(cWorldTest, APlayableLevelWaitsForTheImageSetsAndNotifiesNoOne) {

@@ -5,7 +5,7 @@
 
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
@@ -37,15 +37,9 @@ TEST(cWorldThreadTest, TheScriptIsReadOnTheInputOutputThreadWhileTheWorldPolls) 
     files.files["menu.bin"] = script.bytes();
     cHeapManager heaps;
     ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
-    cNullPlayerServices players;
-    cNullZombieServices zombies;
-    cNullWorldObjectServices objects;
-    cNullUIServices ui;
+    cNullRoles roles;
     cWorldBinding binding;
-    binding.players = &players;
-    binding.zombies = &zombies;
-    binding.worldObjects = &objects;
-    binding.ui = &ui;
+    binding.roles = roles.Roles();
     binding.ioThread = &ioThread;
     binding.files = &files;
     binding.heaps = &heaps;

@@ -26,7 +26,7 @@
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/vocabulary/cGameSettings.h"
@@ -105,10 +105,7 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
     ASSERT_TRUE(files.SetRootPath(""));
     cTweakableRegistry registry;
     registry.Register(&gIdleSpeed);
-    cNullPlayerServices players;
-    cNullZombieServices zombies;
-    cNullWorldObjectServices objects;
-    cNullUIServices ui;
+    cNullRoles roles;
     cGameSettings gameSettings;
     cSceneTint tint;
     cCameraSystem cameras;
@@ -116,10 +113,7 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
     cWorld world;
 
     cWorldBinding binding;
-    binding.players = &players;
-    binding.zombies = &zombies;
-    binding.worldObjects = &objects;
-    binding.ui = &ui;
+    binding.roles = roles.Roles();
     binding.ioThread = &ioThread;
     binding.files = &files;
     binding.heaps = &heaps;
@@ -133,7 +127,8 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
     resourcesBinding.world = &world;
     resourcesBinding.cameras = &cameras;
     resourcesBinding.settings = &gameSettings;
-    resourcesBinding.worldObjects = &objects;
+    resourcesBinding.postEffects = &roles.postEffects;
+    resourcesBinding.decals = &roles.decals;
     resources.Bind(resourcesBinding);
     resources.Init(globalDb, ioThread.GetLock());
     resources.SetRenderInterface(gl);

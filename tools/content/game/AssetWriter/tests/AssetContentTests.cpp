@@ -26,7 +26,7 @@
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
 #include "game/core/tweak/cCoreTweakables.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -186,14 +186,14 @@ TEST_F(GameContentTest, ClipListsFitTheSharedBuffer) {
 TEST_F(GameContentTest, PoolsOfAGeneratedAssetCloneIt) {
     auto table = std::make_unique<cAssetTable>();
     table->Load();
-    cNullPlayerServices players;
+    cNullCharacterModels models;
     cModelPool::cContext context;
     context.assets = table.get();
     context.renderList = &renderList;
     context.ioThread = &ioThread;
     context.files = &files;
     context.heaps = &heaps;
-    context.players = &players;
+    context.characterModels = &models;
 
     cModelPool crates;
     crates.Bind(context);

@@ -18,7 +18,7 @@
 #include "game/core/level/cLevel.h"
 #include "game/core/memory/cHeapManager.h"
 #include "game/core/memory/cHeapTable.h"
-#include "game/core/services/null/cNullServices.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -57,7 +57,7 @@ TEST(AssetContentThreadTest, JobsCloneIntoTheSceneWhileTheMainThreadWalksIt) {
     auto level = std::make_unique<cLevel>();
     level->Bind(ioThread, files, heaps, &renderList);
     level->Reset();
-    cNullPlayerServices players;
+    cNullCharacterModels models;
     cModelPool pool;
     cModelPool::cContext context;
     context.assets = table.get();
@@ -65,7 +65,7 @@ TEST(AssetContentThreadTest, JobsCloneIntoTheSceneWhileTheMainThreadWalksIt) {
     context.ioThread = &ioThread;
     context.files = &files;
     context.heaps = &heaps;
-    context.players = &players;
+    context.characterModels = &models;
     pool.Bind(context);
     pool.Reset();
 

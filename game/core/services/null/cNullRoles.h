@@ -1,22 +1,29 @@
 #pragma once
 
-#include "game/core/services/cPlayerServices.h"
-#include "game/core/services/cUIServices.h"
-#include "game/core/services/cWorldObjectServices.h"
-#include "game/core/services/cZombieServices.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cRoles.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
 
 /*
 ===============================================================================
 
-    Null services
+    Null roles
 
     What the program runs with until a subsystem lands: every polled step
     answers done, every question the empty answer (false, 0, a null record
     or handle), and every pool is an empty one. Each class goes when the
-    issue that brings the real service replaces it in the program's
-    composition. The program's stand-ins for the players and the zombies
-    derive from the null players and zombies and answer only what they
-    act out.
+    issue that brings the real role replaces it in the program's
+    composition. The program's stand-ins for the roster and the zombies
+    derive from the null roster and zombies and answer only what they act
+    out.
+
+    cNullRoles holds one of each and binds them all:
+
+        cNullRoles nulls;
+        cRoles roles = nulls.Roles();
+        roles.roster = &standinPlayers;         // a role the program does have
 
 ===============================================================================
 */
@@ -44,7 +51,9 @@ public:
     void UpdateSpawnQueue(float) override {}
 };
 
-class cNullPlayerServices : public cPlayerServices {
+// Players and weapons.
+
+class cNullRoster : public cRosterRole {
 public:
     void SpawnAtLevelStart() override {}
     void UpdatePlayers(float, cTkInputDevice*) override {}
@@ -76,17 +85,18 @@ public:
     cPlayerCharacter* GetCharacter(cPlayer*) override { return nullptr; }
     float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
 
-    void ClearCharges(cWeaponInventory*) override {}
-    void SetDynamiteKind(cWeaponInventory*, int32_t) override {}
-    void SetDynamiteCount(cWeaponInventory*, int32_t) override {}
-    void Stop(cWeaponUseState*) override {}
-
     void Die(cPlayerCharacter*, int32_t) override {}
     void DieTimeOut(cPlayerCharacter*) override {}
     void DieDefenceLost(cPlayerCharacter*) override {}
     void Respawn(cPlayerCharacter*) override {}
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
 
+private:
+    cNullPoolControl mPlayers;
+};
+
+class cNullCharacterModels : public cCharacterModelsRole {
+public:
     void PlayAnimOnce(cModelInstance*, int32_t, float, float, float, float) override {}
     void PlayAnimLoop(cModelInstance*, int32_t, float, float) override {}
     void FadeOutAnim(cModelInstance*, int32_t, float) override {}
@@ -94,6 +104,14 @@ public:
     void Assemble(cModelInstance*, cRenderList*, const char*, size_t, cModelItem*, int32_t, int32_t) override {}
     void BuildAnimationNetworkB(cStreamedModel*) override {}
     void CreateAnimInstance(cPooledModel*) override {}
+};
+
+class cNullWeapons : public cWeaponsRole {
+public:
+    void ClearCharges(cWeaponInventory*) override {}
+    void SetDynamiteKind(cWeaponInventory*, int32_t) override {}
+    void SetDynamiteCount(cWeaponInventory*, int32_t) override {}
+    void Stop(cWeaponUseState*) override {}
 
     cSpawnManager& GetWeaponManager() override { return mWeapons; }
     void FinishExplosions() override {}
@@ -103,19 +121,25 @@ public:
     cPoolControl& GetWeaponPool() override { return mWeaponPool; }
     void SetWeaponSetChoice(int32_t) override {}
 
+private:
+    cNullPoolControl mWeaponPool;
+    cNullSpawnManager mWeapons;
+};
+
+class cNullProjectiles : public cProjectilesRole {
+public:
     void ProjectileReset() override {}
     bool ProjectileLoadAssets() override { return true; }
     void ProjectileUpdate(float) override {}
     cPoolControl& GetProjectilePool() override { return mProjectilePool; }
 
 private:
-    cNullPoolControl mPlayers;
-    cNullPoolControl mWeaponPool;
     cNullPoolControl mProjectilePool;
-    cNullSpawnManager mWeapons;
 };
 
-class cNullZombieServices : public cZombieServices {
+// Zombies.
+
+class cNullZombies : public cZombiesRole {
 public:
     cSpawnManager& GetZombieManager() override { return mZombies; }
     void SetAllWandering() override {}
@@ -139,31 +163,10 @@ private:
     cNullPoolControl mZombiePool;
 };
 
-class cNullWorldObjectServices : public cWorldObjectServices {
+// World objects and effects.
+
+class cNullProps : public cPropsRole {
 public:
-    void PostEffectsRender() override {}
-    void PostEffectsResetParams() override {}
-    void PostEffectsLoad(VRDX::PDatabase*, int32_t, int32_t) override {}
-
-    void DecalReset() override {}
-    void ClearDecals(int32_t, int32_t) override {}
-    void AddZombiePen(const VRDX::PVector3&, int32_t) override {}
-    cDecal* AddShadowDecal(const VRDX::PVector3&) override { return nullptr; }
-    void SetDecalNodeEnabled(cDecal*, bool) override {}
-    int32_t GetDecalKind(const cDecal*) override { return 0; }
-    void PlaceDecal(cDecal*, const VRDX::PVector3&, float) override {}
-    void DecalLoad(VRDX::PDatabase*) override {}
-
-    void UpdateTimedEffects(float) override {}
-    bool ParticleLoad(cHeap*) override { return true; }
-    cEffectInstance* CreateEffect(int32_t, const VRDX::PMatrix4&, float) override { return nullptr; }
-    void AddTimedEffect(cEffectInstance*, const VRDX::PVector3&, float, float, float) override {}
-    void SetTransform(cEffectInstance*, const VRDX::PMatrix4&) override {}
-    int32_t Start(cAttachedEffects*, int32_t, const VRDX::PVector3&, int32_t, const void*, const VRDX::PVector3&, bool,
-                  float) override {
-        return -1;
-    }
-
     cSpawnManager& GetPropManager() override { return mProps; }
     cPoolHandle<cProp> SpawnProp(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, int32_t) override {
         return cPoolHandle<cProp>();
@@ -177,6 +180,13 @@ public:
     cPoolControl& GetPropPool() override { return mPropPool; }
     void StopActiveSwitchEffect() override {}
 
+private:
+    cNullSpawnManager mProps;
+    cNullPoolControl mPropPool;
+};
+
+class cNullPickups : public cPickupsRole {
+public:
     cSpawnManager& GetPickupManager() override { return mPickups; }
     void ClearDropConfigs() override {}
     void LoadDropConfigs() override {}
@@ -186,6 +196,13 @@ public:
     void PickupUpdate(float) override {}
     cPoolControl& GetPickupPool() override { return mPickupPool; }
 
+private:
+    cNullSpawnManager mPickups;
+    cNullPoolControl mPickupPool;
+};
+
+class cNullFires : public cFiresRole {
+public:
     void ReleaseByKind(int32_t) override {}
     bool FireClear() override { return true; }
     void FireUpdate(float) override {}
@@ -194,6 +211,12 @@ public:
     float GetFireAge(const cFire*) override { return 0.0f; }
     cPoolControl& GetFirePool() override { return mFirePool; }
 
+private:
+    cNullPoolControl mFirePool;
+};
+
+class cNullGibs : public cGibsRole {
+public:
     cPoolHandle<cGib> GibSpawn(const VRDX::PVector3&, const VRDX::PVector3&) override { return cPoolHandle<cGib>(); }
     cPoolHandle<cGib> AllocGib() override { return cPoolHandle<cGib>(); }
     bool Launch(cGib*, const VRDX::PVector3&) override { return false; }
@@ -203,30 +226,64 @@ public:
     void GibUpdate(float) override {}
     cPoolControl& GetGibPool() override { return mGibPool; }
 
+private:
+    cNullPoolControl mGibPool;
+};
+
+class cNullDecals : public cDecalsRole {
+public:
+    void DecalReset() override {}
+    void ClearDecals(int32_t, int32_t) override {}
+    void AddZombiePen(const VRDX::PVector3&, int32_t) override {}
+    cDecal* AddShadowDecal(const VRDX::PVector3&) override { return nullptr; }
+    void SetDecalNodeEnabled(cDecal*, bool) override {}
+    int32_t GetDecalKind(const cDecal*) override { return 0; }
+    void PlaceDecal(cDecal*, const VRDX::PVector3&, float) override {}
+    void DecalLoad(VRDX::PDatabase*) override {}
+};
+
+class cNullEffects : public cEffectsRole {
+public:
+    void UpdateTimedEffects(float) override {}
+    bool ParticleLoad(cHeap*) override { return true; }
+    cEffectInstance* CreateEffect(int32_t, const VRDX::PMatrix4&, float) override { return nullptr; }
+    void AddTimedEffect(cEffectInstance*, const VRDX::PVector3&, float, float, float) override {}
+    void SetTransform(cEffectInstance*, const VRDX::PMatrix4&) override {}
+    int32_t Start(cAttachedEffects*, int32_t, const VRDX::PVector3&, int32_t, const void*, const VRDX::PVector3&, bool,
+                  float) override {
+        return -1;
+    }
+};
+
+class cNullPostEffects : public cPostEffectsRole {
+public:
+    void PostEffectsRender() override {}
+    void PostEffectsResetParams() override {}
+    void PostEffectsLoad(VRDX::PDatabase*, int32_t, int32_t) override {}
+};
+
+class cNullWeather : public cWeatherRole {
+public:
     void SetRain(cCameraSystem*, bool, int32_t) override {}
     bool StartRain(cCameraSystem*) override { return true; }
     void ReleaseRain(cCameraSystem*) override {}
     void UpdateRain(cCameraSystem*, float) override {}
+};
 
+class cNullPlayerLights : public cPlayerLightsRole {
+public:
     bool PlayerLightsLoad() override { return true; }
     void PlayerLightsUpdate(float) override {}
     void PlayerLightsRelease() override {}
-
-private:
-    cNullSpawnManager mProps;
-    cNullSpawnManager mPickups;
-    cNullPoolControl mPropPool;
-    cNullPoolControl mPickupPool;
-    cNullPoolControl mFirePool;
-    cNullPoolControl mGibPool;
 };
 
-class cNullUIServices final : public cUIServices {
+// User interface.
+
+class cNullTextStyles : public cTextStylesRole {
 public:
     void InitUIObjects() override {}
     bool DefineTextStyles() override { return true; }
     void LoadUIFontsAndAtlases() override {}
-    void InitUnlockNotices() override {}
     void EnsureTransformStack() override {}
 
     void SetFont(int32_t, int32_t) override {}
@@ -236,9 +293,10 @@ public:
     void SetColour(int32_t, int32_t, float, float, float, float) override {}
     void CopyTextStyle(int32_t, int32_t) override {}
     void UpdateTextStyle(int32_t, float) override {}
+};
 
-    bool PushUnlockNotice(int32_t) override { return true; }
-
+class cNullImageSets : public cImageSetsRole {
+public:
     void UnloadAllImageSets() override {}
     void UnloadImageSet(int32_t) override {}
     bool LoadFrontEndImagesTask() override { return true; }
@@ -246,12 +304,43 @@ public:
     bool LoadGameImagesTask() override { return true; }
     void FlushReleaseQueue() override {}
     void ClearImageRegistry() override {}
+};
 
+class cNullHud : public cHudRole {
+public:
+    void InitUnlockNotices() override {}
+    bool PushUnlockNotice(int32_t) override { return true; }
     bool IsLayoutEditorEditing() override { return false; }
     void ResetHudMessages() override {}
+    void WorldToScreen(VRDX::PVector2& point, float, float, float, uint32_t) override;
+};
 
+class cNullFader : public cFaderRole {
+public:
     void SetFaderColour(int32_t, float, float, float, float) override {}
     void ScaleFaderColour(float) override {}
+};
 
-    void WorldToScreen(VRDX::PVector2& point, float, float, float, uint32_t) override;
+// One null form of every role.
+struct cNullRoles {
+    cRoles Roles();
+
+    cNullRoster roster;
+    cNullCharacterModels characterModels;
+    cNullWeapons weapons;
+    cNullProjectiles projectiles;
+    cNullZombies zombies;
+    cNullProps props;
+    cNullPickups pickups;
+    cNullFires fires;
+    cNullGibs gibs;
+    cNullDecals decals;
+    cNullEffects effects;
+    cNullPostEffects postEffects;
+    cNullWeather weather;
+    cNullPlayerLights playerLights;
+    cNullTextStyles textStyles;
+    cNullImageSets imageSets;
+    cNullHud hud;
+    cNullFader fader;
 };

@@ -7,9 +7,6 @@
 #include "game/core/memory/cObjectPool.h"
 #include "game/core/services/cSpawnManager.h"
 
-namespace VRDX {
-struct PVector3;
-}
 class cPlayer;
 class cPlayerCharacter;
 class cWeaponInventory;
@@ -24,25 +21,28 @@ class cTkInputDevice;
 /*
 ===============================================================================
 
-    cPlayerServices
+    The player and weapons roles
 
-    What the game core asks of the players and weapons subsystem: the
-    player, weapon and projectile managers, the player records and what
-    hangs off them (character, weapon inventory, weapon-use state, model).
-    The records stay opaque here: the game core reads and writes their
-    fields only through the accessors below, never by layout.
+    What the game core asks of the player and weapons subsystem, one role
+    for each of its parts: the roster (player manager, player records and
+    their characters), the character models, the weapons and the
+    projectiles. The records stay opaque here: the game core reads and
+    writes their fields only through the operations below, never by
+    layout.
 
     Players are reached by slot: GetPlayer(i) is the record of the live
     player in slot i (the player pool's handle of slot i, when valid), or
     null. The managers' pools are driven as a whole through cPoolControl
     (the world's unload, the level start, the game's shut-down).
 
-    One object of the subsystem answers all of this; the program binds it
-    to the game object at start-up. Main thread only.
+    The program binds one object per role at start-up (cRoles). Main
+    thread only.
 
 ===============================================================================
 */
-class cPlayerServices {
+
+// The player manager, the player records and their characters.
+class cRosterRole {
 public:
     // Player manager.
     virtual void SpawnAtLevelStart() = 0;
@@ -77,12 +77,6 @@ public:
     // The current weapon's charge; negative without a weapon or when it is unlimited.
     virtual float GetWeaponCharge(const cPlayer* player) = 0;
 
-    // Weapon inventory and weapon-use state.
-    virtual void ClearCharges(cWeaponInventory* inventory) = 0;
-    virtual void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) = 0;
-    virtual void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) = 0;
-    virtual void Stop(cWeaponUseState* state) = 0;
-
     // Player character.
     virtual void Die(cPlayerCharacter* character, int32_t argument) = 0;
     virtual void DieTimeOut(cPlayerCharacter* character) = 0;
@@ -90,7 +84,12 @@ public:
     virtual void Respawn(cPlayerCharacter* character) = 0;
     virtual cModelInstance* GetModel(cPlayerCharacter* character) = 0;
 
-    // Character models and pooled models.
+    virtual ~cRosterRole() = default;
+};
+
+// The character models and pooled models: their animations and assembly.
+class cCharacterModelsRole {
+public:
     virtual void PlayAnimOnce(cModelInstance* model, int32_t animation, float rate, float blend, float start,
                               float end) = 0;
     virtual void PlayAnimLoop(cModelInstance* model, int32_t animation, float rate, float blend) = 0;
@@ -101,6 +100,18 @@ public:
     virtual void BuildAnimationNetworkB(cStreamedModel* item) = 0;
     virtual void CreateAnimInstance(cPooledModel* item) = 0;
 
+    virtual ~cCharacterModelsRole() = default;
+};
+
+// The weapon manager, the weapon inventories and the weapon-use states.
+class cWeaponsRole {
+public:
+    // Weapon inventory and weapon-use state.
+    virtual void ClearCharges(cWeaponInventory* inventory) = 0;
+    virtual void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) = 0;
+    virtual void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) = 0;
+    virtual void Stop(cWeaponUseState* state) = 0;
+
     // Weapon manager.
     virtual cSpawnManager& GetWeaponManager() = 0;
     virtual void FinishExplosions() = 0;
@@ -110,11 +121,16 @@ public:
     virtual cPoolControl& GetWeaponPool() = 0;
     virtual void SetWeaponSetChoice(int32_t choice) = 0;   // 0 none, 1 to 4 a fixed set
 
-    // Projectile manager.
+    virtual ~cWeaponsRole() = default;
+};
+
+// The projectile manager.
+class cProjectilesRole {
+public:
     virtual void ProjectileReset() = 0;
     virtual bool ProjectileLoadAssets() = 0;
     virtual void ProjectileUpdate(float dt) = 0;
     virtual cPoolControl& GetProjectilePool() = 0;
 
-    virtual ~cPlayerServices() = default;
+    virtual ~cProjectilesRole() = default;
 };

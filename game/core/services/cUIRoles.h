@@ -102,30 +102,34 @@ public:
 /*
 ===============================================================================
 
-    cUIServices
+    The user interface roles
 
     What the game core asks of the user interface subsystem beyond its
-    elements: start-up of the shared objects, fonts and text styles, the
-    unlock notices, image sets, the release queue, the layout editor, the
-    screen fader and the projection of world points to the virtual screen.
+    elements, one role for each of its parts: the text styles (start-up of
+    the shared objects, fonts, the shared text styles and the 2D transform
+    stack), the image sets (with the release queue and the image
+    registry), the HUD (the unlock notices, the layout editor's messages
+    and the projection of world points to the virtual screen) and the
+    screen fader.
 
     Text styles are numbered as the game's shared styles (1 to 7); fonts 0
     ("GOODDOG.FNT") and 1 ("GRXFOO.FNT"). Colours are RGBA from 0 to 1;
     SetColour's index 0 sets the whole gradient, 1 its bottom.
 
-    One object of the subsystem answers all of this; the program binds it
-    to the game object at start-up. Main thread only, except
-    LoadUIFontsAndAtlases, which runs as a job on the input/output thread.
+    The program binds one object per role at start-up (cRoles). Main
+    thread only, except LoadUIFontsAndAtlases, which runs as a job on the
+    input/output thread.
 
 ===============================================================================
 */
-class cUIServices {
+
+// Start-up of the shared objects, fonts and the shared text styles.
+class cTextStylesRole {
 public:
     // Start-up.
     virtual void InitUIObjects() = 0;
     virtual bool DefineTextStyles() = 0;            // one step; true when finished
     virtual void LoadUIFontsAndAtlases() = 0;       // the body of the input/output job
-    virtual void InitUnlockNotices() = 0;
     virtual void EnsureTransformStack() = 0;
 
     // Shared text styles.
@@ -137,10 +141,12 @@ public:
     virtual void CopyTextStyle(int32_t to, int32_t from) = 0;
     virtual void UpdateTextStyle(int32_t style, float dt) = 0;
 
-    // Unlock notices.
-    virtual bool PushUnlockNotice(int32_t notice) = 0;     // false when the ring of 47 is full
+    virtual ~cTextStylesRole() = default;
+};
 
-    // Image sets and element resources.
+// Image sets and element resources.
+class cImageSetsRole {
+public:
     virtual void UnloadAllImageSets() = 0;
     virtual void UnloadImageSet(int32_t set) = 0;
     virtual bool LoadFrontEndImagesTask() = 0;      // one step; true when done
@@ -149,11 +155,29 @@ public:
     virtual void FlushReleaseQueue() = 0;
     virtual void ClearImageRegistry() = 0;
 
+    virtual ~cImageSetsRole() = default;
+};
+
+// The HUD: unlock notices, the layout editor and the projection to the virtual screen.
+class cHudRole {
+public:
+    // Unlock notices.
+    virtual void InitUnlockNotices() = 0;
+    virtual bool PushUnlockNotice(int32_t notice) = 0;     // false when the ring of 47 is full
+
     // Layout editor.
     virtual bool IsLayoutEditorEditing() = 0;
     virtual void ResetHudMessages() = 0;
 
-    // Screen fader.
+    // A world point in the virtual screen of a viewport (split screen: half width, viewport 1 shifted).
+    virtual void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) = 0;
+
+    virtual ~cHudRole() = default;
+};
+
+// The screen fader.
+class cFaderRole {
+public:
     virtual void SetFaderColour(int32_t which, float r, float g, float b, float a) = 0;   // 0 or 1
     virtual void ScaleFaderColour(float scale) = 0;
     // The fader's level (clamped to 0..1 unless it holds) and its reset; a user interface without a fader
@@ -161,8 +185,5 @@ public:
     virtual void SetFaderLevel(float level) {}
     virtual void ResetFade() {}
 
-    // A world point in the virtual screen of a viewport (split screen: half width, viewport 1 shifted).
-    virtual void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) = 0;
-
-    virtual ~cUIServices() = default;
+    virtual ~cFaderRole() = default;
 };

@@ -15,7 +15,7 @@ class cZombie;
 /*
 ===============================================================================
 
-    cZombieServices
+    cZombiesRole
 
     What the game core asks of the zombies subsystem: the zombie manager
     (whose pool the world pre-updates every frame through cPoolControl),
@@ -27,12 +27,12 @@ class cZombie;
     other entity), so that the game core never casts a record it does not
     know.
 
-    One object of the subsystem answers all of this; the program binds it
-    to the game object at start-up. Main thread only.
+    The program binds one object to the role at start-up (cRoles). Main
+    thread only.
 
 ===============================================================================
 */
-class cZombieServices {
+class cZombiesRole {
 public:
     // Zombie manager.
     virtual cSpawnManager& GetZombieManager() = 0;
@@ -53,5 +53,5 @@ public:
     virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
     virtual void ForwardHit(cZombie* zombie, float a, float b) = 0;
 
-    virtual ~cZombieServices() = default;
+    virtual ~cZombiesRole() = default;
 };

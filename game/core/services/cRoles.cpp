@@ -1,0 +1,8 @@
+// The roles are abstract classes; this unit gives their library a body and checks that each header stands on
+// its own.
+#include "game/core/services/cRoles.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cSpawnManager.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"

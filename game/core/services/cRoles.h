@@ -1,0 +1,77 @@
+#pragma once
+
+class cRosterRole;
+class cCharacterModelsRole;
+class cWeaponsRole;
+class cProjectilesRole;
+class cZombiesRole;
+class cPropsRole;
+class cPickupsRole;
+class cFiresRole;
+class cGibsRole;
+class cDecalsRole;
+class cEffectsRole;
+class cPostEffectsRole;
+class cWeatherRole;
+class cPlayerLightsRole;
+class cTextStylesRole;
+class cImageSetsRole;
+class cHudRole;
+class cFaderRole;
+
+/*
+===============================================================================
+
+    cRoles
+
+    The objects that answer what the game core asks of the subsystems
+    around it, one pointer per role. The program's composition fills one
+    record at start-up (cGame::BindRoles); the game object hands copies to
+    the bindings that need them, and narrower bindings take only the role
+    they use. A null pointer is a role that is not bound: callers that can
+    run without it check.
+
+        subsystem                    roles                      lands in
+        players and weapons          roster, characterModels,   game/player
+                                     weapons, projectiles
+        zombies                      zombies                    game/zombies
+        world objects and effects    props, pickups, fires,     game/world
+                                     gibs, decals, effects,
+                                     postEffects, weather,
+                                     playerLights
+        user interface               textStyles, imageSets,     game/ui
+                                     hud, fader
+
+    Each role has one null form (game/core/services/null: every step done,
+    every answer empty) and one recording form for the tests
+    (testing/game/cRecordingRoles.h).
+
+===============================================================================
+*/
+struct cRoles {
+    // Players and weapons.
+    cRosterRole* roster = nullptr;
+    cCharacterModelsRole* characterModels = nullptr;
+    cWeaponsRole* weapons = nullptr;
+    cProjectilesRole* projectiles = nullptr;
+
+    // Zombies.
+    cZombiesRole* zombies = nullptr;
+
+    // World objects and effects.
+    cPropsRole* props = nullptr;
+    cPickupsRole* pickups = nullptr;
+    cFiresRole* fires = nullptr;
+    cGibsRole* gibs = nullptr;
+    cDecalsRole* decals = nullptr;
+    cEffectsRole* effects = nullptr;
+    cPostEffectsRole* postEffects = nullptr;
+    cWeatherRole* weather = nullptr;
+    cPlayerLightsRole* playerLights = nullptr;
+
+    // User interface.
+    cTextStylesRole* textStyles = nullptr;
+    cImageSetsRole* imageSets = nullptr;
+    cHudRole* hud = nullptr;
+    cFaderRole* fader = nullptr;
+};

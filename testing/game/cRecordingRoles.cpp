@@ -1,0 +1,142 @@
+#include "testing/game/cRecordingRoles.h"
+
+#include <string>
+
+// Players.
+
+cRecordingRoster::cRecordingRoster(cCallLog& log) : cRecordingObject(log), playerPool(log, "PlayerPool") {
+    for (int i = 0; i < 2; ++i) {
+        // The tokens know their player: the inventory, character and model calls find the player by them.
+        mInventories[i].index = i;
+        mCharacters[i].index = i;
+        mWeaponStates[i].index = i;
+        mModels[i].index = i;
+        const std::string n = std::to_string(i);
+        mLog.Label(&players[i], "player" + n);
+        mLog.Label(&mInventories[i], "inventory" + n);
+        mLog.Label(&mCharacters[i], "character" + n);
+        mLog.Label(&mWeaponStates[i], "weaponState" + n);
+        mLog.Label(&mModels[i], "model" + n);
+    }
+}
+
+cPlayer* cRecordingRoster::GetPlayer(int index) {
+    if (index < 0 || index >= 2 || !players[index].live) {
+        return nullptr;
+    }
+    return (cPlayer*)&players[index];
+}
+
+// Zombies.
+
+cRecordingZombies::cRecordingZombies(cCallLog& log)
+    : cRecordingObject(log), zombiePool(log, "ZombiePool"), zombieManager(log, "ZombieManager") {
+    for (int i = 0; i < ZOMBIES; ++i) {
+        mLog.Label(&zombies[i], "zombie" + std::to_string(i));
+    }
+}
+
+cZombie* cRecordingZombies::AsZombie(cEntity* entity) {
+    for (Zombie& zombie : zombies) {
+        if (entity != nullptr && zombie.entity == entity) {
+            return (cZombie*)&zombie;
+        }
+    }
+    return nullptr;
+}
+
+// World objects.
+
+cRecordingProps::cRecordingProps(cCallLog& log)
+    : cRecordingObject(log), propPool(log, "PropPool"), propManager(log, "PropManager") {
+    for (int i = 0; i < PROPS; ++i) {
+        mLog.Label(&props[i], "prop" + std::to_string(i));
+    }
+}
+
+cPoolHandle<cProp> cRecordingProps::SpawnProp(int32_t kind, const VRDX::PVector3& position,
+                                              const VRDX::PVector3& rotation, int32_t flag) {
+    VRDX_RECORD(kind, position, rotation, flag);
+    if (propsSpawned >= PROPS) {
+        return cPoolHandle<cProp>();
+    }
+    Prop& prop = props[propsSpawned];
+    prop.serial = (uint16_t)(propsSpawned + 1);
+    prop.kind = kind;
+    prop.destroyed = false;
+    const uint16_t index = (uint16_t)propsSpawned++;
+    return cPoolHandle<cProp>((cProp*)&prop, prop.serial, index);
+}
+
+bool cRecordingProps::IsPropAlive(const cPoolHandle<cProp>& handle) {
+    const Prop* prop = (const Prop*)handle.record;
+    return prop != nullptr && prop->serial == handle.serial && !prop->destroyed;
+}
+
+cRecordingFires::cRecordingFires(cCallLog& log) : cRecordingObject(log), firePool(log, "FirePool") {
+    for (int i = 0; i < CELLS; ++i) {
+        fireAges[i] = -1.0f;
+        mLog.Label(&fireAges[i], "fire" + std::to_string(i));
+    }
+}
+
+cFire* cRecordingFires::GetCellFire(int32_t cell) {
+    VRDX_RECORD(cell);
+    if (cell < 0 || cell >= CELLS || fireAges[cell] < 0.0f) {
+        return nullptr;
+    }
+    return (cFire*)&fireAges[cell];
+}
+
+cRecordingGibs::cRecordingGibs(cCallLog& log) : cRecordingObject(log), gibPool(log, "GibPool") {
+    mLog.Label(&mGib, "gib");
+}
+
+// User interface.
+
+bool cRecordingScreen::Transition(bool& running) {
+    if (mStepsLeft < 0) {
+        mStepsLeft = transitionSteps;
+    }
+    if (--mStepsLeft > 0) {
+        return true;
+    }
+    mStepsLeft = -1;
+    running = false;
+    return false;
+}
+
+void cRecordingHud::WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) {
+    VRDX_RECORD(x, y, z, viewport);
+    point = projection ? projection(x, y, z, viewport) : VRDX::PVector2(x + (viewport == 1 ? 320.0f : 0.0f), z);
+}
+
+// All of them.
+
+cRecordingRoles::cRecordingRoles(cCallLog& log)
+    : roster(log), characterModels(log), weapons(log), projectiles(log), zombies(log), props(log), pickups(log),
+      fires(log), gibs(log), decals(log), effects(log), postEffects(log), weather(log), playerLights(log),
+      textStyles(log), imageSets(log), hud(log), fader(log) {}
+
+cRoles cRecordingRoles::Roles() {
+    cRoles roles;
+    roles.roster = &roster;
+    roles.characterModels = &characterModels;
+    roles.weapons = &weapons;
+    roles.projectiles = &projectiles;
+    roles.zombies = &zombies;
+    roles.props = &props;
+    roles.pickups = &pickups;
+    roles.fires = &fires;
+    roles.gibs = &gibs;
+    roles.decals = &decals;
+    roles.effects = &effects;
+    roles.postEffects = &postEffects;
+    roles.weather = &weather;
+    roles.playerLights = &playerLights;
+    roles.textStyles = &textStyles;
+    roles.imageSets = &imageSets;
+    roles.hud = &hud;
+    roles.fader = &fader;
+    return roles;
+}

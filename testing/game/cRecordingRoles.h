@@ -1,0 +1,652 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/scene/math/PVector2.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cRoles.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
+#include "testing/game/cCallLog.h"
+
+/*
+===============================================================================
+
+    Recording forms of the roles
+
+    Each recording form appends every call it receives to one shared
+    cCallLog, so a test of the game core sees what it asked of the
+    neighbouring subsystems and in which order, and answers from plain
+    fields a test can set. Opaque records (players, zombies, props...) are
+    small records of the form's own, handed out as the role's pointer types
+    and labelled in the log ("player0", "zombie3", "inventory1").
+
+    Every entry is written one way: VRDX_RECORD(arguments...) inside the
+    operation, which logs the operation's own name and its arguments, and
+    Step() for a polled step (cCallLog::Step). So a recorded operation is
+    one line:
+
+        void ClearDecals(int32_t kind, int32_t ring) override { VRDX_RECORD(kind, ring); }
+
+    cRecordingRoles holds one form of every role on one log:
+
+        cCallLog log;
+        cRecordingRoles roles(log);
+        game.BindRoles(roles.Roles());
+        ...                                     // run the code under test
+        EXPECT_EQ(log.Starting("Zombie"), ...);
+
+    Pools, spawn managers and screens are recording objects too: their
+    lines start with their name ("ZombiePool PreUpdate 0.1",
+    "ZombieManager Notify").
+
+===============================================================================
+*/
+
+// The entry of the operation it is written in: the operation's name and the arguments given.
+#define VRDX_RECORD(...) Record(__func__ __VA_OPT__(, ) __VA_ARGS__)
+
+// What every recording form shares: the log, and the name its lines start with (none for a role).
+class cRecordingObject {
+public:
+    explicit cRecordingObject(cCallLog& log, const char* name = "") : mLog(log), mName(name) {}
+
+protected:
+    template <typename... Args>
+    void Record(const char* operation, const Args&... args) {
+        mLog.Add(mName.empty() ? operation : (mName + " " + operation).c_str(), args...);
+    }
+    // Records the polled step and answers whether it is done.
+    bool Step(const char* operation) { return mLog.Step(operation); }
+
+    cCallLog& mLog;
+    std::string mName;
+};
+
+// A handle the forms give out for a record of player i (inventory, character, weapon-use state, model).
+struct cRecordingToken {
+    int index;
+};
+
+class cRecordingPool final : public cPoolControl, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    bool ReleaseAll() override {
+        VRDX_RECORD();
+        return true;
+    }
+    void Clear() override { VRDX_RECORD(), count = 0; }
+    void ClearBits() override { VRDX_RECORD(), count = 0; }
+    void ResetRecords() override { VRDX_RECORD(), count = 0; }
+    void ResetLive() override { VRDX_RECORD(); }
+    void Update(float dt) override { VRDX_RECORD(dt); }
+    void PreUpdate(float dt) override { VRDX_RECORD(dt); }
+    int32_t Count() const override { return count; }
+    int32_t GetCapacity() const override { return capacity; }
+
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+
+class cRecordingSpawnManager final : public cSpawnManager, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void Spawn(const cSpawnRecord& record) override { VRDX_RECORD((const void*)&record); }
+    void Notify(cTweakable* levelCounter) override { notified = levelCounter, VRDX_RECORD(levelCounter); }
+    void ResetSpawnQueue() override { VRDX_RECORD(); }
+    void UpdateSpawnQueue(float dt) override { VRDX_RECORD(dt); }
+
+    cTweakable* notified = nullptr;
+};
+
+// Players and weapons.
+
+class cRecordingRoster final : public cRosterRole, cRecordingObject {
+public:
+    // The fields a player record carries for the game core.
+    struct Player {
+        bool live = false;
+        bool frozen = false;
+        bool invulnerable = false;
+        bool dead = false;
+        bool levelOver = false;
+        int32_t lives = 0;
+        float health = 0.0f;
+        uint64_t score = 0;
+        int32_t streak = 0;
+        float dynamite = 0.0f;
+        float weaponCharge = -1.0f;
+        VRDX::PVector3 position = VRDX::PVector3(0.0f);
+    };
+
+    explicit cRecordingRoster(cCallLog& log);
+
+    void SpawnAtLevelStart() override { VRDX_RECORD(); }
+    void UpdatePlayers(float dt, cTkInputDevice* input) override { VRDX_RECORD(dt, input); }
+    bool LoadPlayerAssets() override { return Step(__func__); }
+    cPlayer* GetPlayer(int index) override;
+    cPoolControl& GetPlayerPool() override { return playerPool; }
+    void ResetBoth() override { VRDX_RECORD(); }
+
+    void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
+    void SetPosition(cPlayer* player, const VRDX::PVector3& position) override {
+        Of(player).position = position, VRDX_RECORD(player, position);
+    }
+    VRDX::PVector3 GetPosition(const cPlayer* player) override { return Of(player).position; }
+    bool IsFrozen(const cPlayer* player) override { return Of(player).frozen; }
+    void SetFrozen(cPlayer* player, bool frozen) override { Of(player).frozen = frozen, VRDX_RECORD(player, frozen); }
+    bool IsInvulnerable(const cPlayer* player) override { return Of(player).invulnerable; }
+    void SetInvulnerable(cPlayer* player, bool invulnerable) override {
+        Of(player).invulnerable = invulnerable, VRDX_RECORD(player, invulnerable);
+    }
+    bool IsDead(const cPlayer* player) override { return Of(player).dead; }
+    int32_t GetLives(const cPlayer* player) override { return Of(player).lives; }
+    void SetLives(cPlayer* player, int32_t lives) override { Of(player).lives = lives, VRDX_RECORD(player, lives); }
+    float GetHealth(const cPlayer* player) override { return Of(player).health; }
+    uint64_t GetScore(const cPlayer* player) override { return Of(player).score; }
+    int32_t GetStreak(const cPlayer* player) override { return Of(player).streak; }
+    void SetStreak(cPlayer* player, int32_t streak) override { Of(player).streak = streak, VRDX_RECORD(player, streak); }
+    float GetDynamiteCount(const cPlayer* player) override { return Of(player).dynamite; }
+    void SetDynamiteCount(cPlayer* player, float count) override {
+        Of(player).dynamite = count, VRDX_RECORD(player, count);
+    }
+    void ClearLevelCounters(cPlayer* player) override { VRDX_RECORD(player); }
+    void SetLevelOver(cPlayer* player, bool over) override { Of(player).levelOver = over, VRDX_RECORD(player, over); }
+    cWeaponInventory* GetInventory(cPlayer* player) override {
+        return (cWeaponInventory*)&mInventories[IndexOf(player)];
+    }
+    cWeaponUseState* GetWeaponUseState(cPlayer* player) override {
+        return (cWeaponUseState*)&mWeaponStates[IndexOf(player)];
+    }
+    cPlayerCharacter* GetCharacter(cPlayer* player) override {
+        return (cPlayerCharacter*)&mCharacters[IndexOf(player)];
+    }
+    float GetWeaponCharge(const cPlayer* player) override { return Of(player).weaponCharge; }
+
+    void Die(cPlayerCharacter* character, int32_t argument) override { VRDX_RECORD(character, argument); }
+    void DieTimeOut(cPlayerCharacter* character) override { VRDX_RECORD(character); }
+    void DieDefenceLost(cPlayerCharacter* character) override { VRDX_RECORD(character); }
+    void Respawn(cPlayerCharacter* character) override { VRDX_RECORD(character); }
+    cModelInstance* GetModel(cPlayerCharacter* character) override {
+        return (cModelInstance*)&mModels[((const cRecordingToken*)character)->index];
+    }
+
+    Player players[2];
+    cRecordingPool playerPool;
+
+private:
+    Player& Of(const cPlayer* player) { return *(Player*)player; }
+    int IndexOf(const cPlayer* player) const { return (int)((const Player*)player - players); }
+
+    cRecordingToken mInventories[2];
+    cRecordingToken mCharacters[2];
+    cRecordingToken mWeaponStates[2];
+    cRecordingToken mModels[2];
+};
+
+class cRecordingCharacterModels final : public cCharacterModelsRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void PlayAnimOnce(cModelInstance* model, int32_t animation, float rate, float blend, float start,
+                      float end) override {
+        VRDX_RECORD(model, animation, rate, blend, start, end);
+    }
+    void PlayAnimLoop(cModelInstance* model, int32_t animation, float rate, float blend) override {
+        VRDX_RECORD(model, animation, rate, blend);
+    }
+    void FadeOutAnim(cModelInstance* model, int32_t animation, float time) override {
+        VRDX_RECORD(model, animation, time);
+    }
+    void SyncAnimTime(cModelInstance* model, float rate, int32_t network) override {
+        VRDX_RECORD(model, rate, network);
+    }
+    void Assemble(cModelInstance* model, cRenderList* renderList, const char*, size_t size, cModelItem* item,
+                  int32_t variantA, int32_t variantB) override {
+        VRDX_RECORD(model, renderList, size, item, variantA, variantB);
+    }
+    void BuildAnimationNetworkB(cStreamedModel* item) override { VRDX_RECORD(item); }
+    void CreateAnimInstance(cPooledModel* item) override { VRDX_RECORD(item); }
+};
+
+class cRecordingWeapons final : public cWeaponsRole, cRecordingObject {
+public:
+    // What the weapons keep of player i's inventory (the roster's "inventory<i>").
+    struct Inventory {
+        int32_t dynamiteKind = 0;
+        int32_t dynamiteSticks = 0;
+    };
+
+    explicit cRecordingWeapons(cCallLog& log)
+        : cRecordingObject(log), weaponPool(log, "WeaponPool"), weaponManager(log, "WeaponManager") {}
+
+    void ClearCharges(cWeaponInventory* inventory) override { VRDX_RECORD(inventory); }
+    void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) override {
+        Of(inventory).dynamiteKind = kind, VRDX_RECORD(inventory, kind);
+    }
+    void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) override {
+        Of(inventory).dynamiteSticks = count, VRDX_RECORD(inventory, count);
+    }
+    void Stop(cWeaponUseState* state) override { VRDX_RECORD(state); }
+
+    cSpawnManager& GetWeaponManager() override { return weaponManager; }
+    void FinishExplosions() override { VRDX_RECORD(); }
+    void WeaponReset() override { VRDX_RECORD(); }
+    bool WeaponLoadAssets(const void* script) override { return lastScript = script, Step(__func__); }
+    void CollectWeapons(float dt) override { VRDX_RECORD(dt); }
+    cPoolControl& GetWeaponPool() override { return weaponPool; }
+    void SetWeaponSetChoice(int32_t choice) override { weaponSetChoice = choice, VRDX_RECORD(choice); }
+
+    Inventory inventories[2];
+    int32_t weaponSetChoice = -1;
+    const void* lastScript = nullptr;
+    cRecordingPool weaponPool;
+    cRecordingSpawnManager weaponManager;
+
+private:
+    Inventory& Of(const cWeaponInventory* inventory) {
+        return inventories[((const cRecordingToken*)inventory)->index];
+    }
+};
+
+class cRecordingProjectiles final : public cProjectilesRole, cRecordingObject {
+public:
+    explicit cRecordingProjectiles(cCallLog& log) : cRecordingObject(log), projectilePool(log, "ProjectilePool") {}
+
+    void ProjectileReset() override { VRDX_RECORD(); }
+    bool ProjectileLoadAssets() override { return Step(__func__); }
+    void ProjectileUpdate(float dt) override { VRDX_RECORD(dt); }
+    cPoolControl& GetProjectilePool() override { return projectilePool; }
+
+    cRecordingPool projectilePool;
+};
+
+// Zombies.
+
+class cRecordingZombies final : public cZombiesRole, cRecordingObject {
+public:
+    // A zombie record as the game core sees it.
+    struct Zombie {
+        cEntity* entity = nullptr;
+        cPoolHandle<cEntity> alertTarget;
+        VRDX::PVector3 goal = VRDX::PVector3(0.0f);
+        bool hasGoal = false;
+    };
+    static const int ZOMBIES = 8;
+
+    explicit cRecordingZombies(cCallLog& log);
+
+    // Makes entity count as zombie i.
+    void MakeZombie(int i, cEntity* entity) { zombies[i].entity = entity; }
+    cZombie* GetZombie(int i) { return (cZombie*)&zombies[i]; }
+
+    cSpawnManager& GetZombieManager() override { return zombieManager; }
+    void SetAllWandering() override { VRDX_RECORD(); }
+    void StopAll() override { VRDX_RECORD(); }
+    void KillAll() override { VRDX_RECORD(); }
+    void ClearLevelRecords() override { VRDX_RECORD(); }
+    void ZombieReset() override { VRDX_RECORD(); }
+    bool ZombieLoadAssets(const void* script) override { return lastScript = script, Step(__func__); }
+    void ZombieUpdate(float dt) override { VRDX_RECORD(dt); }
+    void ZombieUnload() override { VRDX_RECORD(); }
+    cPoolControl& GetZombiePool() override { return zombiePool; }
+
+    cZombie* AsZombie(cEntity* entity) override;
+    void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override {
+        Of(zombie).alertTarget = target, VRDX_RECORD(zombie, target);
+    }
+    void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) override {
+        VRDX_RECORD(zombie, message, parameter);
+    }
+    void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override {
+        Of(zombie).goal = goal, Of(zombie).hasGoal = true, VRDX_RECORD(zombie, goal);
+    }
+    void ForwardHit(cZombie* zombie, float a, float b) override { VRDX_RECORD(zombie, a, b); }
+
+    Zombie zombies[ZOMBIES];
+    const void* lastScript = nullptr;
+    cRecordingPool zombiePool;
+    cRecordingSpawnManager zombieManager;
+
+private:
+    static Zombie& Of(cZombie* zombie) { return *(Zombie*)zombie; }
+};
+
+// World objects and effects.
+
+class cRecordingProps final : public cPropsRole, cRecordingObject {
+public:
+    // A prop record: kind, and whether it has been destroyed.
+    struct Prop {
+        uint16_t serial = 0;
+        int32_t kind = -1;
+        bool destroyed = false;
+        uint16_t GetSerial() const { return serial; }
+    };
+    static const int PROPS = 8;
+
+    explicit cRecordingProps(cCallLog& log);
+
+    cSpawnManager& GetPropManager() override { return propManager; }
+    cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position, const VRDX::PVector3& rotation,
+                                 int32_t flag) override;
+    bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
+    void SetRotationY(cProp* prop, float angle) override { VRDX_RECORD(prop, angle); }
+    bool HasDefendedObject() override { return defendedObject.record != nullptr; }
+    cPoolHandle<cProp> GetDefendedObject() override { return defendedObject; }
+    void RunPropLevelStartWalk() override { VRDX_RECORD(); }
+    bool PropLoadAssets(const void* script) override { return lastScript = script, Step(__func__); }
+    cPoolControl& GetPropPool() override { return propPool; }
+    void StopActiveSwitchEffect() override { VRDX_RECORD(); }
+
+    Prop props[PROPS];
+    const void* lastScript = nullptr;          // of the last asset load
+    int32_t propsSpawned = 0;
+    cPoolHandle<cProp> defendedObject;
+    cRecordingPool propPool;
+    cRecordingSpawnManager propManager;
+};
+
+class cRecordingPickups final : public cPickupsRole, cRecordingObject {
+public:
+    explicit cRecordingPickups(cCallLog& log)
+        : cRecordingObject(log), pickupPool(log, "PickupPool"), pickupManager(log, "PickupManager") {}
+
+    cSpawnManager& GetPickupManager() override { return pickupManager; }
+    void ClearDropConfigs() override { VRDX_RECORD(); }
+    void LoadDropConfigs() override { VRDX_RECORD(); }
+    void ClearPickupCounters() override { VRDX_RECORD(); }
+    void PickupReset() override { VRDX_RECORD(); }
+    bool PickupLoadAssets(const void* script) override { return lastScript = script, Step(__func__); }
+    void PickupUpdate(float dt) override { VRDX_RECORD(dt); }
+    cPoolControl& GetPickupPool() override { return pickupPool; }
+
+    const void* lastScript = nullptr;          // of the last asset load
+    cRecordingPool pickupPool;
+    cRecordingSpawnManager pickupManager;
+};
+
+class cRecordingFires final : public cFiresRole, cRecordingObject {
+public:
+    static const int CELLS = 16;
+
+    explicit cRecordingFires(cCallLog& log);
+
+    void ReleaseByKind(int32_t kind) override { VRDX_RECORD(kind); }
+    bool FireClear() override { return Step(__func__); }
+    void FireUpdate(float dt) override { VRDX_RECORD(dt); }
+    void StopFireSound() override { VRDX_RECORD(); }
+    cFire* GetCellFire(int32_t cell) override;
+    float GetFireAge(const cFire* fire) override { return *(const float*)fire; }
+    cPoolControl& GetFirePool() override { return firePool; }
+
+    float fireAges[CELLS];                      // by cell; a negative age: no fire there (all, at first)
+    cRecordingPool firePool;
+};
+
+class cRecordingGibs final : public cGibsRole, cRecordingObject {
+public:
+    explicit cRecordingGibs(cCallLog& log);
+
+    cPoolHandle<cGib> GibSpawn(const VRDX::PVector3& position, const VRDX::PVector3& direction) override {
+        VRDX_RECORD(position, direction);
+        return cPoolHandle<cGib>();
+    }
+    cPoolHandle<cGib> AllocGib() override { return VRDX_RECORD(), cPoolHandle<cGib>((cGib*)&mGib, 1, 0); }
+    bool Launch(cGib* gib, const VRDX::PVector3& position) override {
+        return VRDX_RECORD(gib, position), launchSucceeds;
+    }
+    void FreeGib(const cPoolHandle<cGib>& gib) override { VRDX_RECORD((const void*)gib.record); }
+    void GibReset() override { VRDX_RECORD(); }
+    bool GibLoadAssets() override { return Step(__func__); }
+    void GibUpdate(float dt) override { VRDX_RECORD(dt); }
+    cPoolControl& GetGibPool() override { return gibPool; }
+
+    bool launchSucceeds = true;
+    cRecordingPool gibPool;
+
+private:
+    cRecordingToken mGib{0};
+};
+
+class cRecordingDecals final : public cDecalsRole, cRecordingObject {
+public:
+    explicit cRecordingDecals(cCallLog& log) : cRecordingObject(log) { mLog.Label(&mDecal, "decal"); }
+
+    void DecalReset() override { VRDX_RECORD(); }
+    void ClearDecals(int32_t kind, int32_t ring) override { VRDX_RECORD(kind, ring); }
+    void AddZombiePen(const VRDX::PVector3& position, int32_t flag) override { VRDX_RECORD(position, flag); }
+    cDecal* AddShadowDecal(const VRDX::PVector3& position) override {
+        return VRDX_RECORD(position), (cDecal*)&mDecal;
+    }
+    void SetDecalNodeEnabled(cDecal* decal, bool enabled) override { VRDX_RECORD(decal, enabled); }
+    int32_t GetDecalKind(const cDecal*) override { return decalKind; }
+    void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override {
+        VRDX_RECORD(decal, position, scale);
+    }
+    void DecalLoad(VRDX::PDatabase* database) override { VRDX_RECORD(database); }
+
+    int32_t decalKind = 0;                      // what GetDecalKind answers
+
+private:
+    cRecordingToken mDecal{0};
+};
+
+class cRecordingEffects final : public cEffectsRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void UpdateTimedEffects(float dt) override { VRDX_RECORD(dt); }
+    bool ParticleLoad(cHeap* heap) override { return lastHeap = heap, Step(__func__); }
+    cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override {
+        return VRDX_RECORD(effect, transform, value), createdEffect;
+    }
+    void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float start,
+                        float end) override {
+        VRDX_RECORD(instance, position, rate, start, end);
+    }
+    void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override {
+        VRDX_RECORD(instance, transform);
+    }
+    int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
+                  const void* placement, const VRDX::PVector3& axis, bool flag, float value) override {
+        return VRDX_RECORD(effects, effect, offset, bone, placement, axis, flag, value), attachedSlot;
+    }
+
+    cHeap* lastHeap = nullptr;                  // of the last particle load step
+    int32_t attachedSlot = 0;
+    cEffectInstance* createdEffect = nullptr;
+};
+
+class cRecordingPostEffects final : public cPostEffectsRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void PostEffectsRender() override { VRDX_RECORD(); }
+    void PostEffectsResetParams() override { VRDX_RECORD(); }
+    void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override {
+        VRDX_RECORD(database, width, height);
+    }
+};
+
+class cRecordingWeather final : public cWeatherRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void SetRain(cCameraSystem* cameras, bool on, int32_t kind) override { VRDX_RECORD(cameras, on, kind); }
+    bool StartRain(cCameraSystem*) override { return Step(__func__); }
+    void ReleaseRain(cCameraSystem* cameras) override { VRDX_RECORD(cameras); }
+    void UpdateRain(cCameraSystem* cameras, float dt) override { VRDX_RECORD(cameras, dt); }
+};
+
+class cRecordingPlayerLights final : public cPlayerLightsRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    bool PlayerLightsLoad() override { return Step(__func__); }
+    void PlayerLightsUpdate(float dt) override { VRDX_RECORD(dt); }
+    void PlayerLightsRelease() override { VRDX_RECORD(); }
+};
+
+// User interface.
+
+// A text element that keeps what it was last told.
+class cRecordingText final : public cUIText {
+public:
+    void SetText(const char16_t* value) override { text = value != nullptr ? value : u""; }
+    void SetVisible(bool value) override { visible = value; }
+    void SetPositionPixels(float px, float py) override {
+        x = px;
+        y = py;
+    }
+    void SetAlpha(float value) override { alpha = value; }
+    void Update(float) override { ++updates; }
+    void Render() override { ++renders; }
+    void Reset() override { ++resets; }
+    void ReleaseResources() override { ++releases; }
+    void Refresh() override { ++refreshes; }
+
+    std::u16string text;
+    bool visible = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    float alpha = -1.0f;
+    int updates = 0;
+    int renders = 0;
+    int resets = 0;
+    int releases = 0;
+    int refreshes = 0;
+};
+
+class cRecordingScoreOwner final : public cScoreOwner, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void AddScore(int64_t score, int32_t multiplier) override { VRDX_RECORD(score, multiplier); }
+};
+
+// A screen whose transitions run for as many steps as a test sets.
+class cRecordingScreen final : public cUIScreen, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void Reset() override { VRDX_RECORD(); }
+    void Init(cScreenManager* owner, uintptr_t parameter) override { VRDX_RECORD(owner, parameter); }
+    void Notify(uint32_t message, uintptr_t parameter) override { VRDX_RECORD(message, parameter); }
+    void HandleInput(cTkInputDevice*) override { VRDX_RECORD(); }
+    void BeginTransitionIn() override { VRDX_RECORD(), transitioningIn = true; }
+    void BeginTransitionOut() override { VRDX_RECORD(), transitioningOut = true; }
+    bool TransitionInStep(float dt) override { return VRDX_RECORD(dt), Transition(transitioningIn); }
+    bool TransitionOutStep(float dt) override { return VRDX_RECORD(dt), Transition(transitioningOut); }
+    void Update(float dt) override { VRDX_RECORD(dt); }
+    void Render() override { VRDX_RECORD(); }
+    void ReleaseResources() override { VRDX_RECORD(); }
+
+    cUIScreen* GetNextScreen() const override { return next; }
+    bool IsActive() const override { return active; }
+    void SetActive(bool value) override { active = value; }
+    bool IsTransitioningIn() const override { return transitioningIn; }
+    bool IsTransitioningOut() const override { return transitioningOut; }
+    int32_t GetPageState() const override { return pageState; }
+
+    cUIScreen* next = nullptr;
+    bool active = false;
+    bool transitioningIn = false;
+    bool transitioningOut = false;
+    int32_t pageState = 0;
+    int transitionSteps = 1;                    // steps each transition takes
+
+private:
+    // One step of a transition; clears its flag and answers false on the last.
+    bool Transition(bool& running);
+
+    int mStepsLeft = -1;
+};
+
+class cRecordingTextStyles final : public cTextStylesRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void InitUIObjects() override { VRDX_RECORD(); }
+    bool DefineTextStyles() override { return Step(__func__); }
+    void LoadUIFontsAndAtlases() override { VRDX_RECORD(); }
+    void EnsureTransformStack() override { VRDX_RECORD(); }
+
+    void SetFont(int32_t style, int32_t font) override { VRDX_RECORD(style, font); }
+    void SetSize(int32_t style, float size) override { VRDX_RECORD(style, size); }
+    void SetOutlineWidth(int32_t style, float width) override { VRDX_RECORD(style, width); }
+    void SetOutlineColour(int32_t style, float r, float g, float b, float a) override {
+        VRDX_RECORD(style, r, g, b, a);
+    }
+    void SetColour(int32_t style, int32_t index, float r, float g, float b, float a) override {
+        VRDX_RECORD(style, index, r, g, b, a);
+    }
+    void CopyTextStyle(int32_t to, int32_t from) override { VRDX_RECORD(to, from); }
+    void UpdateTextStyle(int32_t style, float dt) override { VRDX_RECORD(style, dt); }
+};
+
+class cRecordingImageSets final : public cImageSetsRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void UnloadAllImageSets() override { VRDX_RECORD(); }
+    void UnloadImageSet(int32_t set) override { VRDX_RECORD(set); }
+    bool LoadFrontEndImagesTask() override { return Step(__func__); }
+    bool UnloadGameImageSets() override { return Step(__func__); }
+    bool LoadGameImagesTask() override { return Step(__func__); }
+    void FlushReleaseQueue() override { VRDX_RECORD(); }
+    void ClearImageRegistry() override { VRDX_RECORD(); }
+};
+
+class cRecordingHud final : public cHudRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void InitUnlockNotices() override { VRDX_RECORD(); }
+    bool PushUnlockNotice(int32_t notice) override { return VRDX_RECORD(notice), noticeRoom-- > 0; }
+    bool IsLayoutEditorEditing() override { return layoutEditorEditing; }
+    void ResetHudMessages() override { VRDX_RECORD(); }
+    // By default a world point (x, y, z) lands at (x, z) of viewport 0 and 320 further right in viewport 1.
+    void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) override;
+
+    std::function<VRDX::PVector2(float x, float y, float z, uint32_t viewport)> projection;
+    bool layoutEditorEditing = false;
+    int32_t noticeRoom = 47;
+};
+
+class cRecordingFader final : public cFaderRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    void SetFaderColour(int32_t which, float r, float g, float b, float a) override { VRDX_RECORD(which, r, g, b, a); }
+    void ScaleFaderColour(float scale) override { VRDX_RECORD(scale); }
+};
+
+// One recording form of every role, all on one log.
+struct cRecordingRoles {
+    explicit cRecordingRoles(cCallLog& log);
+    cRoles Roles();
+
+    cRecordingRoster roster;
+    cRecordingCharacterModels characterModels;
+    cRecordingWeapons weapons;
+    cRecordingProjectiles projectiles;
+    cRecordingZombies zombies;
+    cRecordingProps props;
+    cRecordingPickups pickups;
+    cRecordingFires fires;
+    cRecordingGibs gibs;
+    cRecordingDecals decals;
+    cRecordingEffects effects;
+    cRecordingPostEffects postEffects;
+    cRecordingWeather weather;
+    cRecordingPlayerLights playerLights;
+    cRecordingTextStyles textStyles;
+    cRecordingImageSets imageSets;
+    cRecordingHud hud;
+    cRecordingFader fader;
+};

@@ -38,8 +38,8 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/entity/cRenderList.h"
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
 #include "game/core/services/null/cNullServices.h"
 
 using namespace VRDX;

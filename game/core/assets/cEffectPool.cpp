@@ -12,7 +12,7 @@
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/tools/PSceneTools.h"
 #include "game/core/entity/cRenderList.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapTable.h"
 #include "game/core/services/cWorldObjectServices.h"
 
 using namespace VRDX;

@@ -6,7 +6,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cContactHandler.h"
 #include "game/core/level/cNavGrid.h"
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cPoolHandle.h"
 
 class cCollisionShapeSet;
 class cDecal;

@@ -10,7 +10,7 @@
 #include "game/core/flow/cStateMachine.h"
 #include "game/core/game/cGameContext.h"
 #include "game/core/game/cScreenManagerLink.h"
-#include "game/core/memory/cHeapManager.h"
+#include "heaps/cHeapManager.h"
 #include "game/core/music/cMusicCues.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/save/cSaveGame.h"

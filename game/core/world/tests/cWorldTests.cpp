@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "game/core/game/cGame.h"
-#include "game/core/memory/cHeap.h"
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeap.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"

@@ -15,7 +15,7 @@
 #include "game/core/assets/cAssetEntry.h"
 #include "game/core/engine/cDatabaseCloner.h"
 #include "game/core/engine/cGameTraversals.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 
 using namespace VRDX;
 

@@ -8,7 +8,7 @@
 #include "engine/scene/nodes/PNode.h"
 #include "game/core/assets/cAssetPath.h"
 #include "game/core/assets/cAssetTable.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "game/core/services/cPlayerServices.h"

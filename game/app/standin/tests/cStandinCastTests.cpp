@@ -17,7 +17,7 @@
 #include "game/app/standin/cStandinCast.h"
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/engine/cEngineObjects.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 #include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
 #include "heaps/cHeapManager.h"

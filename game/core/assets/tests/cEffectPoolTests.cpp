@@ -21,7 +21,7 @@
 #include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/engine/cEngineObjects.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "game/core/services/null/cNullServices.h"

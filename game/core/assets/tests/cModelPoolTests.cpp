@@ -29,7 +29,7 @@
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/engine/cEngineObjects.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/game/cCallLog.h"

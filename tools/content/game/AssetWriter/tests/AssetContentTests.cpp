@@ -21,7 +21,7 @@
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/engine/cEngineObjects.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 #include "game/core/level/cLevel.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"

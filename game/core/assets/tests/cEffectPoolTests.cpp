@@ -9,7 +9,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/modifiers/particles/PParticleEmitterBuilders.h"
+#include "engine/builders/PParticleEmitterBuilders.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleModifier.h"
 #include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"

@@ -1,4 +1,4 @@
-#include "engine/modifiers/particles/PParticleEmitterBuilders.h"
+#include "engine/builders/PParticleEmitterBuilders.h"
 
 #include "engine/builders/PGeneratedGeometry.h"
 #include "engine/core/containers/PArray.h"

@@ -3,7 +3,7 @@
 #include "engine/animation/PTimeController.h"
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/POwner.h"

@@ -41,7 +41,7 @@
 #include "game/app/standin/cStandinCast.h"
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/game/cGame.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/world/cWorld.h"
 #include "platform/audio/PAudioOutput.h"

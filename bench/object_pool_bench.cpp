@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/BenchTiming.h"
-#include "game/core/memory/cObjectPool.h"
+#include "heaps/cObjectPool.h"
 
 namespace {
 

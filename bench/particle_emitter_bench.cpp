@@ -30,7 +30,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
-#include "engine/modifiers/particles/PParticleEmitterBuilders.h"
+#include "engine/builders/PParticleEmitterBuilders.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleKernels.h"
 #include "engine/modifiers/particles/PParticleModifier.h"

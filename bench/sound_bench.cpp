@@ -16,7 +16,7 @@
 
 #include "bench/BenchCheck.h"
 #include "bench/BenchTiming.h"
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 #include "platform/audio/PAudioMemory.h"
 #include "platform/audio/PAudioMixer.h"
 #include "platform/audio/PAudioOutput.h"

@@ -15,18 +15,16 @@ endfunction()
 
 # vrdx_layer_of(<folder> <out>): the layer of a source folder, lowest first: core (engine/core), scene
 # (engine/scene), render (engine/render), engine (the engine's other folders), platform, framework,
-# heaps (game/core/memory), toolkit, game, app (game/app: the program and its stand-ins, above the game's
-# subsystems); testing and tools stand beside them.
+# heaps (heaps/: the game's heaps and pools), toolkit, game, app (game/app: the program and its stand-ins, above
+# the game's subsystems); testing and tools stand beside them.
 function(vrdx_layer_of folder out)
     file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${folder})
     if(_relative MATCHES "^game/app(/|$)")
         set(${out} app PARENT_SCOPE)
-    elseif(_relative MATCHES "^game/core/memory(/|$)")
-        # The game's heaps lie below the toolkit, whose file device and string tables allocate from them.
-        set(${out} heaps PARENT_SCOPE)
     elseif(_relative MATCHES "^engine/(core|scene|render)(/|$)")
         set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
-    elseif(_relative MATCHES "^(engine|platform|framework|toolkit|game|testing|tools)(/|$)")
+    elseif(_relative MATCHES "^(engine|platform|framework|heaps|toolkit|game|testing|tools)(/|$)")
+        # heaps: the game's heaps lie below the toolkit, whose file device and string tables allocate from them.
         set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
     else()
         set(${out} other PARENT_SCOPE)

@@ -14,6 +14,7 @@
 #include "engine/animation/PTimeController.h"
 #include "engine/core/database/PAnimationUpdateHooks.h"
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/startup/PEngineClock.h"
 #include "engine/core/startup/PStartupHooks.h"
 
 namespace VRDX {
@@ -43,6 +44,8 @@ PResult terminateAnimationJobs() {
 }
 
 void registerAnimationModule() {
+    // The engine clock reads the animation time: the particle effects step by it.
+    setEngineClock(&PTimeController::getGlobalTime);
     PAnimationHierarchyNode::staticType.registerType();
     PAnimationDataSource::staticType.registerType();
     PTimeController::staticType.registerType();

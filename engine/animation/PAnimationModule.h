@@ -28,7 +28,8 @@ namespace VRDX {
     global channel list (PAnimationChannel::initialize and terminate) and
     of the network instances' jobs (initializeAnimationJobs: the engine's
     queued pool, the job freelist and the databases' animation update
-    hooks; terminateAnimationJobs).
+    hooks; terminateAnimationJobs), and installs the global time
+    (PTimeController::getGlobalTime) as the engine clock's reader.
     The engine's key types are registered by engine start-up itself.
 
 ===============================================================================

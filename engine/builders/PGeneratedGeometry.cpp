@@ -5,7 +5,7 @@
 
 #include "engine/builders/PRenderDataTools.h"
 #include "engine/builders/internal/PUniqueObject.h"
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/types/PDataTypeInfo.h"

@@ -4,7 +4,7 @@
 
 #include "engine/builders/internal/PUniqueObject.h"
 #include "engine/core/base/PPrint.h"
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/PMemory.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PMemory.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/containers/PClaimedCount.h"
 #include "engine/core/database/PParser.h"
 #include "engine/core/platform/PMemory.h"

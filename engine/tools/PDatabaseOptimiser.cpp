@@ -6,7 +6,7 @@
 #include "engine/animation/PAnimation.h"
 #include "engine/animation/PAnimationChannel.h"
 #include "engine/animation/PAnimationChannelDataBlock.h"
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/POwner.h"

@@ -4,15 +4,30 @@
 #   random numbers  No C or C++ source calls the C library's rand() or srand(): the project draws its random
 #                   numbers from VRDX::random15 and the functions beside it (engine/scene/math/PRandom.h),
 #                   whose state is per thread and can be seeded for tests.
-#   layers          A source includes only what lies below it (the include path is written from the root):
-#                     engine/core        engine/core only
-#                     engine/scene       nothing of engine/render
-#                     engine             nothing of framework, toolkit, game, testing, tools, bench or fuzz
-#                     tools/content      nothing of testing (shipped content is built from engine types)
-#                     game/app           the program and its stand-ins: nothing but game/app includes it
-#                                        (tools, bench, fuzz and testing may)
-#                   Tests (a tests/ folder) may also include testing/; tools, bench, fuzz and testing include
-#                   anything else.
+#   layers          A source includes only what lies at its own layer or below it (the include path is written
+#                   from the root). The layers, lowest first, and what each may include besides itself:
+#                     engine/core         -
+#                     engine/scene        engine/core
+#                     platform            engine/core
+#                     engine/render       engine/core, engine/scene, platform
+#                     engine/modifiers    and engine/render
+#                     engine/animation    and engine/modifiers
+#                     engine (the rest)   and engine/animation (builders, tools, registration)
+#                     framework           the engine and platform
+#                     heaps               the engine and platform (the game's heaps, below the toolkit)
+#                     toolkit             the framework and heaps
+#                     game/core           the toolkit
+#                     game/player         game/core
+#                     game/zombies        game/player
+#                     game/world          game/zombies
+#                     game/ui             game/world
+#                     game/app            game/ui (the program composes the game; nothing of the game includes it)
+#                   Tests (a tests/ folder) may also include testing/, and in the engine anything of the engine;
+#                   tools, bench, fuzz and testing include anything but: tools/content nothing of testing (shipped
+#                   content is built from engine types).
+#   circles         No circle between folders: following the includes from folder to folder (a folder's internal/
+#                   counts as the folder; tests are left out) never leads back to where it started. The named
+#                   edges of CIRCLE_EXCEPTIONS below are passed over while the circles they close are taken apart.
 #   game object     game/core/game/cGame.h is the composition's: in game/ only game/app and game/core/game (their
 #                   tests too) include it; the rest of the game gets the narrow binding made for it (the world's,
 #                   the cameras', the screens', the entities', the settings header). Tools, bench, fuzz and
@@ -24,11 +39,19 @@
 #                   (thread_local) and registration that outlives one engine run (marked "// registration")
 #                   are the exceptions.
 set -euo pipefail
+
+# Folder edges ("from -> to") that the circle rule passes over for now, each closing a known circle; empty the list
+# as they go. The level's cell lists hold entity handles (level/cCellList.h includes entity/cEntity.h), while the
+# entities keep their cell membership through the level.
+CIRCLE_EXCEPTIONS=(
+    "game/core/level -> game/core/entity"
+)
+
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)
 cd "$root"
 
 dirs=()
-for dir in engine platform framework toolkit game tools testing bench fuzz; do
+for dir in engine platform framework heaps toolkit game tools testing bench fuzz; do
     [ -d "$dir" ] && dirs+=("$dir")
 done
 [ ${#dirs[@]} -eq 0 ] && exit 0
@@ -44,13 +67,48 @@ if grep -rnE "${sources[@]}" '(^|[^[:alnum:]_.>])s?rand[[:space:]]*\(' "${dirs[@
 fi
 
 # Each include as "file:line:path", judged by the including file's place.
-if ! { grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "${dirs[@]}" || true; } | awk '
+includes=$(grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"' "${dirs[@]}" || true)
+
+if ! printf '%s\n' "$includes" | awk '
     function startsWith(text, prefix) { return substr(text, 1, length(prefix)) == prefix }
     function refuse(message) {
         printf "%s:%s: includes \"%s\": %s\n", file, line, target, message
         bad = 1
     }
-    {
+    # The layer of a path (see the header), or "" for the code beside the layers.
+    function layerOf(path,    parts) {
+        split(path, parts, "/")
+        if (parts[1] == "engine") {
+            return parts[2] ~ /^(core|scene|render|modifiers|animation)$/ ? "engine/" parts[2] : "engine"
+        }
+        if (parts[1] ~ /^(platform|framework|heaps|toolkit)$/) {
+            return parts[1]
+        }
+        if (parts[1] == "game" && parts[2] ~ /^(core|player|zombies|world|ui|app)$/) {
+            return "game/" parts[2]
+        }
+        return ""
+    }
+    BEGIN {
+        # What each layer may include besides itself.
+        below["engine/core"] = ""
+        below["engine/scene"] = "engine/core"
+        below["platform"] = "engine/core"
+        below["engine/render"] = "engine/core engine/scene platform"
+        below["engine/modifiers"] = below["engine/render"] " engine/render"
+        below["engine/animation"] = below["engine/modifiers"] " engine/modifiers"
+        below["engine"] = below["engine/animation"] " engine/animation"
+        below["framework"] = below["engine"] " engine"
+        below["heaps"] = below["engine"] " engine"
+        below["toolkit"] = below["framework"] " framework heaps"
+        below["game/core"] = below["toolkit"] " toolkit"
+        below["game/player"] = below["game/core"] " game/core"
+        below["game/zombies"] = below["game/player"] " game/player"
+        below["game/world"] = below["game/zombies"] " game/zombies"
+        below["game/ui"] = below["game/world"] " game/world"
+        below["game/app"] = below["game/ui"] " game/ui"
+    }
+    $0 != "" {
         split($0, parts, ":")
         file = parts[1]; line = parts[2]
         target = $0
@@ -69,20 +127,16 @@ if ! { grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"
         if (test && startsWith(target, "testing/")) {
             next
         }
-        if (startsWith(file, "engine/core/")) {
-            if (!startsWith(target, "engine/core/") && !(test && startsWith(target, "engine/"))) {
-                refuse("engine/core includes nothing above it")
-            }
-        } else if (startsWith(file, "engine/scene/") && startsWith(target, "engine/render/") && !test) {
-            refuse("engine/scene includes nothing of engine/render")
+        from = layerOf(file); to = layerOf(target)
+        if (from != "" && to != "" && from != to && index(" " below[from] " ", " " to " ") == 0 &&
+            !(test && startsWith(from, "engine") && startsWith(to, "engine"))) {
+            refuse(from " includes nothing of " to ", a layer above it or beside it")
         }
-        if (startsWith(file, "engine/") &&
-            (target ~ /^(framework|toolkit|game|testing|tools|bench|fuzz)\//)) {
-            refuse("the engine includes nothing of the framework, toolkit, game or the test and tool code")
+        if (from != "" && !test && target ~ /^(testing|tools|bench|fuzz)\//) {
+            refuse(from " includes nothing of the test and tool code")
         }
-        if (startsWith(target, "game/app/") && !startsWith(file, "game/app/") &&
-            (file ~ /^(engine|platform|framework|toolkit|game)\//)) {
-            refuse("game/app lies above the game core, the toolkit and the engine")
+        if (startsWith(file, "engine/") && target ~ /^(tools|bench|fuzz)\//) {
+            refuse("the engine includes nothing of the test and tool code")
         }
         if (startsWith(file, "tools/content/") && !test && startsWith(target, "testing/")) {
             refuse("shipped content is built from engine types, not the test fixtures")
@@ -90,6 +144,79 @@ if ! { grep -rnE "${sources[@]}" '^[[:space:]]*#[[:space:]]*include[[:space:]]+"
     }
     END { exit bad }'; then
     echo "check-sources: an include crosses the layers above (see the header of scripts/lib/check-sources.sh)" >&2
+    failed=1
+fi
+
+# The includes between folders as edges, tests left out and internal/ folded into its folder; a circle is a folder
+# that its own edges lead back to. For each folder the shortest way back is found; a circle is told from its first
+# folder by name, with one include for each of its edges.
+if ! printf '%s\n' "$includes" | awk -v exceptions="$(printf '%s\n' "${CIRCLE_EXCEPTIONS[@]}")" '
+    function folderOf(path) {
+        sub(/\/[^\/]*$/, "", path)
+        sub(/\/internal(\/.*)?$/, "", path)
+        return path
+    }
+    BEGIN {
+        count = split(exceptions, listed, "\n")
+        for (i = 1; i <= count; i++) {
+            if (listed[i] != "") {
+                skip[listed[i]] = 1
+            }
+        }
+    }
+    $0 != "" {
+        split($0, parts, ":")
+        file = parts[1]
+        target = $0
+        sub(/^[^"]*"/, "", target); sub(/".*$/, "", target)
+        if (file ~ /\/tests\// || target !~ /\//) {
+            next
+        }
+        from = folderOf(file); to = folderOf(target)
+        if (from == to || ((from " -> " to) in skip) || ((from SUBSEP to) in example)) {
+            next
+        }
+        example[from SUBSEP to] = parts[1] ":" parts[2] " includes \"" target "\""
+        next_of[from] = next_of[from] " " to
+        folders[from] = 1; folders[to] = 1
+    }
+    END {
+        for (start in folders) {
+            # Breadth first from start: the shortest way back to it, if any.
+            split("", parent); split("", queue)
+            head = 1; tail = 1; queue[1] = start; found = 0
+            while (head <= tail && !found) {
+                at = queue[head++]
+                n = split(next_of[at], targets, " ")
+                for (i = 1; i <= n && !found; i++) {
+                    to = targets[i]
+                    if (to == start) {
+                        parent[start] = at; found = 1
+                    } else if (!(to in parent)) {
+                        parent[to] = at; queue[++tail] = to
+                    }
+                }
+            }
+            if (!found) {
+                continue
+            }
+            # The circle from start round to start; told only from its first folder by name.
+            way = start; ways = ""; least = start; at = start
+            do {
+                before = parent[at]
+                ways = "    " example[before SUBSEP at] "\n" ways
+                way = before " -> " way
+                if (before < least) least = before
+                at = before
+            } while (at != start)
+            if (least == start) {
+                printf "folders in a circle: %s\n%s", way, ways
+                bad = 1
+            }
+        }
+        exit bad
+    }'; then
+    echo "check-sources: the includes close a circle between folders; each folder includes only folders that never include it back" >&2
     failed=1
 fi
 

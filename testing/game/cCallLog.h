@@ -7,7 +7,7 @@
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector3.h"
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cPoolHandle.h"
 
 /*
 ===============================================================================

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapTable.h"
 
 int32_t cMemoryFileDevice::Read(const char* path, void* buffer, cHeap*, size_t capacity, void** block) {
     ++reads;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/core/level/cLevel.h"
-#include "game/core/memory/cHeapManager.h"
+#include "heaps/cHeapManager.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/modifiers/particles/PParticleEmitterBuilders.h"
+#include "engine/builders/PParticleEmitterBuilders.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleKernels.h"
 #include "engine/modifiers/particles/PParticleModifier.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 
 namespace VRDX {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/containers/PRedBlackTree.h"
 #include "engine/core/database/PDatabaseListEntry.h"
 #include "engine/core/database/PObject.h"

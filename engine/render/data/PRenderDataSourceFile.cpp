@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/database/PParser.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PAttributeDescriptor.h"

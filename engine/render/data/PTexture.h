@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/interface/PRenderInterfaceBound.h"
 

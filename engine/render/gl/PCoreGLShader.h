@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/render/gl/PCoreGLRenderState.h"
 #include "engine/render/interface/PRenderTargetRecord.h"

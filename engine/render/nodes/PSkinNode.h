@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/math/PMatrix4.h"
 

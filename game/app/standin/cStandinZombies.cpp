@@ -4,7 +4,7 @@
 
 #include "engine/scene/math/PRandom.h"
 #include "engine/scene/math/PTransform3.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 #include "game/core/entity/cZombieSteering.h"
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"

@@ -5,7 +5,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/entity/cEntity.h"
-#include "game/core/memory/cObjectPool.h"
+#include "heaps/cObjectPool.h"
 #include "game/core/services/null/cNullRoles.h"
 
 class cLevel;

@@ -11,8 +11,8 @@
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/tools/PSceneTools.h"
-#include "game/core/entity/cRenderList.h"
-#include "game/core/memory/cHeapTable.h"
+#include "game/core/assets/cRenderList.h"
+#include "heaps/cHeapTable.h"
 #include "game/core/services/cWorldRoles.h"
 
 using namespace VRDX;

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "engine/core/database/PDatabase.h"
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cIndexRing.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cIndexRing.h"
 #include "game/core/services/cEffectInstance.h"
 
 namespace VRDX {

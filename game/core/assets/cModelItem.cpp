@@ -3,7 +3,7 @@
 #include "engine/animation/PTimeController.h"
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/POwner.h"
@@ -15,7 +15,7 @@
 #include "game/core/assets/cAssetEntry.h"
 #include "game/core/engine/cDatabaseCloner.h"
 #include "game/core/engine/cGameTraversals.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 
 using namespace VRDX;
 

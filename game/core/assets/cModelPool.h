@@ -5,7 +5,7 @@
 #include "engine/core/platform/PSpinLock.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "game/core/assets/cModelItem.h"
-#include "game/core/memory/cIndexRing.h"
+#include "heaps/cIndexRing.h"
 
 class cAssetTable;
 class cHeapManager;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cPoolHandle.h"
 
 class cCameraSystem;
 class cProp;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cPoolHandle.h"
 
 class cEntity;
 

@@ -7,7 +7,7 @@
 #include "game/core/entity/cContactHandler.h"
 #include "game/core/entity/cEntityBinding.h"
 #include "game/core/level/cNavGrid.h"
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cPoolHandle.h"
 
 class cCollisionShapeSet;
 class cDecal;

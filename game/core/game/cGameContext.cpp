@@ -4,7 +4,7 @@
 #include "game/core/game/cGame.h"
 #include "game/core/engine/cOptimiseDatabase.h"
 #include "game/core/level/script/cScriptRecords.h"
-#include "game/core/memory/cHeapManager.h"
+#include "heaps/cHeapManager.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"

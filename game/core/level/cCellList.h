@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "game/core/entity/cEntity.h"
-#include "game/core/memory/cHeapTable.h"
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cHeapTable.h"
+#include "heaps/cPoolHandle.h"
 
 /*
 ===============================================================================

@@ -10,8 +10,8 @@
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/core/platform/PSpinLock.h"
 #include "game/core/level/cCellList.h"
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 

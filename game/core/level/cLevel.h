@@ -11,7 +11,7 @@
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cGridImage.h"
 #include "game/core/level/script/cScriptRecords.h"
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cPoolHandle.h"
 
 namespace VRDX {
 class PTexture;

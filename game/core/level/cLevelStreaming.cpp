@@ -15,7 +15,7 @@
 #include "game/core/assets/cAssetPath.h"
 #include "game/core/engine/cGameTraversals.h"
 #include "game/core/engine/cOptimiseDatabase.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"

@@ -17,7 +17,7 @@
 #include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/tools/PSceneTools.h"
 #include "game/core/engine/cEngineObjects.h"
-#include "game/core/game/cScreenManagerLink.h"
+#include "game/core/screens/cScreenManagerLink.h"
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"

@@ -9,7 +9,7 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/camera/cCamera.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 
 namespace VRDX {
 class PCameraNode;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
-#include "game/core/memory/cObjectPool.h"
+#include "heaps/cObjectPool.h"
 #include "game/core/services/cSpawnManager.h"
 
 class cPlayer;

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "game/core/memory/cObjectPool.h"
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cObjectPool.h"
+#include "heaps/cPoolHandle.h"
 #include "game/core/services/cSpawnManager.h"
 
 namespace VRDX {

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/core/base/PPrint.h"
-#include "game/core/level/script/cScriptRecords.h"
 #include "game/core/tweak/cTweakable.h"
 
 constinit cTweakableRegistry gTweakableRegistry;
@@ -102,14 +101,6 @@ cTweakable* cTweakableRegistry::Writable(const char* name, bool lock, bool* done
     return tweakable;
 }
 
-cTweakable* cTweakableRegistry::Writable(const cScriptAction& action, bool lock, bool* done) const {
-    char name[cScriptAction::NAME_SIZE + 1];
-    const size_t length = action.NameLength();
-    std::memcpy(name, action.name, length);
-    name[length] = 0;
-    return Writable(name, lock, done);
-}
-
 namespace {
 
 // Unknown name false; locked and not locking true, unchanged; otherwise the write, true.
@@ -160,42 +151,6 @@ bool cTweakableRegistry::SetStringByName(const char* name, const char* text, boo
     bool done;
     cTweakable* tweakable = Writable(name, lock, &done);
     return Apply(tweakable, done, [&](cTweakable& t) { t.SetString(text, lock); });
-}
-
-bool cTweakableRegistry::SetInt(const cScriptAction& action, bool lock) {
-    bool done;
-    cTweakable* tweakable = Writable(action, lock, &done);
-    return Apply(tweakable, done, [&](cTweakable& t) { t.SetInt(action.intValue, lock); });
-}
-
-bool cTweakableRegistry::AddInt(const cScriptAction& action, bool lock) {
-    bool done;
-    cTweakable* tweakable = Writable(action, lock, &done);
-    return Apply(tweakable, done, [&](cTweakable& t) { t.AddInt(action.intValue, lock); });
-}
-
-bool cTweakableRegistry::SetFloat(const cScriptAction& action, bool lock) {
-    bool done;
-    cTweakable* tweakable = Writable(action, lock, &done);
-    return Apply(tweakable, done, [&](cTweakable& t) { t.SetFloat(action.floatValue, lock); });
-}
-
-bool cTweakableRegistry::AddFloat(const cScriptAction& action, bool lock) {
-    bool done;
-    cTweakable* tweakable = Writable(action, lock, &done);
-    return Apply(tweakable, done, [&](cTweakable& t) { t.AddFloat(action.floatValue, lock); });
-}
-
-bool cTweakableRegistry::SetBool(const cScriptAction& action, bool lock) {
-    bool done;
-    cTweakable* tweakable = Writable(action, lock, &done);
-    return Apply(tweakable, done, [&](cTweakable& t) { t.SetBool(action.boolValue != 0, lock); });
-}
-
-bool cTweakableRegistry::SetString(const cScriptAction& action, bool lock) {
-    bool done;
-    cTweakable* tweakable = Writable(action, lock, &done);
-    return Apply(tweakable, done, [&](cTweakable& t) { t.SetString(action.string, action.StringLength(), lock); });
 }
 
 bool RegisterTweakables(cTweakableRegistry& registry, const cTweakableRegistration* calls, int count) {

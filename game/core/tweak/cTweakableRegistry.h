@@ -59,6 +59,8 @@ public:
     bool SetBoolByName(const char* name, bool value, bool lock);
     bool SetStringByName(const char* name, const char* text, bool lock);
 
+    // The setters of the script walker, defined with the level scripts (game/core/level/script) that own the
+    // action record.
     bool SetInt(const cScriptAction& action, bool lock);
     bool AddInt(const cScriptAction& action, bool lock);
     bool SetFloat(const cScriptAction& action, bool lock);
@@ -79,7 +81,6 @@ private:
     // The tweakable that a write with this lock may change: null for an unknown name, and *done true
     // (the write is over) for a locked one.
     cTweakable* Writable(const char* name, bool lock, bool* done) const;
-    cTweakable* Writable(const cScriptAction& action, bool lock, bool* done) const;
 
     cSlot mSlots[BUCKET_COUNT][BUCKET_SIZE] = {};
     int32_t mCount = 0;

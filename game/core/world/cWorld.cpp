@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "game/core/memory/cHeap.h"
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeap.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"

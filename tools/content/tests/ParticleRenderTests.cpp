@@ -19,7 +19,7 @@
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileParser.h"
-#include "engine/modifiers/particles/PParticleEmitterBuilders.h"
+#include "engine/builders/PParticleEmitterBuilders.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleKernels.h"
 #include "engine/modifiers/particles/PParticleModifier.h"

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 #include "game/core/music/cMusicCues.h"
 #include "platform/audio/PAudioOutput.h"
 #include "platform/audio/PSoundSystem.h"

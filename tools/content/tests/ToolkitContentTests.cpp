@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
 #include "toolkit/Game/Framework/Utilities/Strings/cTkStringTable.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/animation/PTimeController.h"
 #include "engine/core/memory/PScratchAllocator.h"
+#include "engine/core/startup/PEngineClock.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PModifierSceneAccess.h"
 #include "engine/modifiers/particles/PParticleModifier.h"
@@ -41,7 +41,7 @@ PParticleEmission effectDefaults[EFFECT_COUNT][EFFECT_STREAM_COUNT];
 template <uint32_t N>
 const void* prepareEffect(uint32_t, PModifierNetworkInstance* instance, const PNode*, uint32_t* inOutSize) {
     PParticleModifierNetworkInstance* particles = castTo<PParticleModifierNetworkInstance>(instance);
-    const float dt = particles != nullptr ? particles->advanceTime(PTimeController::getGlobalTime()) : 0.0f;
+    const float dt = particles != nullptr ? particles->advanceTime(getEngineTime()) : 0.0f;
     const PEffectLayout layout = EFFECTS[N].layout;
     const uint32_t size = getEffectBlockSize(layout);
     void* block = PScratchAllocator::get().allocate(size);

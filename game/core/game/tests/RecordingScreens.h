@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/core/flow/cStateMachine.h"
-#include "game/core/game/cScreenManagerLink.h"
+#include "game/core/screens/cScreenManagerLink.h"
 #include "testing/game/cCallLog.h"
 
 // A screen manager that records what the game asks of it (in the services' call log) and answers the

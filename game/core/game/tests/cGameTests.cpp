@@ -4,9 +4,9 @@
 
 #include "game/core/entity/cEntity.h"
 #include "game/core/game/cGame.h"
-#include "game/core/memory/cHeapTable.h"
-#include "game/core/memory/cIndexRing.h"
-#include "game/core/memory/cObjectPool.h"
+#include "heaps/cHeapTable.h"
+#include "heaps/cIndexRing.h"
+#include "heaps/cObjectPool.h"
 #include "game/core/popups/cPopupList.h"
 #include "testing/game/cRecordingRoles.h"
 

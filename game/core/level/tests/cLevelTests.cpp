@@ -8,7 +8,7 @@
 
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"

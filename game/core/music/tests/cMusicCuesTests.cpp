@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 #include "game/core/music/cMusicCues.h"
 #include "game/core/save/cProfile.h"
 #include "platform/audio/PAudioOutput.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "game/core/memory/cHeap.h"
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeap.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/vocabulary/cGameSettings.h"

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"

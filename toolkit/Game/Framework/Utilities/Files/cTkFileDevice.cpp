@@ -5,8 +5,8 @@
 
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
-#include "game/core/memory/cHeap.h"
-#include "game/core/memory/cHeapManager.h"
+#include "heaps/cHeap.h"
+#include "heaps/cHeapManager.h"
 #include "platform/files/PWholeFile.h"
 
 using namespace VRDX;

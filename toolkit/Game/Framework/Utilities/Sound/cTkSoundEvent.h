@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cPoolHandle.h"
 
 namespace VRDX {
 class PSoundEvent;

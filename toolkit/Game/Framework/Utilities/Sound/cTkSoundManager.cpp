@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/core/base/PPrint.h"
-#include "game/core/memory/cHeap.h"
+#include "heaps/cHeap.h"
 #include "platform/audio/PSoundSystem.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/base/PResult.h"
 #include "engine/core/platform/PSpinLock.h"
-#include "game/core/memory/cObjectPool.h"
+#include "heaps/cObjectPool.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
 
 class cHeap;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/platform/PMemory.h"
-#include "game/core/memory/cHeap.h"
+#include "heaps/cHeap.h"
 #include "platform/online/POnline.h"
 
 using namespace VRDX;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/core/base/PPrint.h"
-#include "game/core/memory/cHeap.h"
+#include "heaps/cHeap.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 
 static const char16_t EMPTY_STRING[] = u"";

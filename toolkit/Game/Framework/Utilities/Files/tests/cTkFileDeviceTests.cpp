@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cLinearHeap.h"
 #include "testing/PrintCapture.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 #include "platform/audio/PAudioOutput.h"
 #include "platform/audio/PSoundSystem.h"
 #include "testing/PrintCapture.h"

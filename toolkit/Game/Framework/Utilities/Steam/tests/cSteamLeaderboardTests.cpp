@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 #include "platform/online/POnline.h"
 #include "platform/online/POnlineMemory.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamLeaderboard.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 #include "testing/PrintCapture.h"
 #include "testing/SeedCorpus.h"
 #include "testing/streams/TempFolder.h"

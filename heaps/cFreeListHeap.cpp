@@ -1,4 +1,4 @@
-#include "game/core/memory/cFreeListHeap.h"
+#include "heaps/cFreeListHeap.h"
 
 #include <cstring>
 

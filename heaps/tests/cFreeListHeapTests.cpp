@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "game/core/memory/cFreeListHeap.h"
+#include "heaps/cFreeListHeap.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/core/memory/cHeap.h"
+#include "heaps/cHeap.h"
 
 void cHeap::SetDefaultAlign(uint32_t alignment) {
     mDefaultAlign = alignment;

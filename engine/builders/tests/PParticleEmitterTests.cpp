@@ -12,7 +12,7 @@
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PModifierNetwork.h"
-#include "engine/modifiers/particles/PParticleEmitterBuilders.h"
+#include "engine/builders/PParticleEmitterBuilders.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleKernels.h"
 #include "engine/modifiers/particles/PParticleModifier.h"

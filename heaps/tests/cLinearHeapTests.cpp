@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 
 namespace {
 

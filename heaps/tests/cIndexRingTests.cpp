@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/core/memory/cIndexRing.h"
+#include "heaps/cIndexRing.h"
 #include "testing/PrintCapture.h"
 
 namespace {

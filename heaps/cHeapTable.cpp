@@ -1,4 +1,4 @@
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapTable.h"
 
 const cHeapConfig kGameHeaps[HEAP_COUNT] = {
     {HEAP_KIND_LINEAR, "Static Heap", 0},

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/memory/cHeapTable.h"
+#include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "engine/modifiers/particles/PParticleEmitterBuilders.h"
+#include "engine/builders/PParticleEmitterBuilders.h"
 
 #include "engine/builders/PGeneratedGeometry.h"
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/platform/POwner.h"

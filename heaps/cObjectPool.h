@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cPoolHandle.h"
 
 /*
 ===============================================================================

@@ -1,4 +1,4 @@
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/core/memory/cHeapManager.h"
-#include "game/core/memory/cPoolHandle.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cPoolHandle.h"
 
 // The game's eight heaps, in table order.
 enum eGameHeap : int {

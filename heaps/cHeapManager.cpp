@@ -1,11 +1,11 @@
-#include "game/core/memory/cHeapManager.h"
+#include "heaps/cHeapManager.h"
 
 #include <cstdlib>
 #include <new>
 
 #include "engine/core/base/PPrint.h"
-#include "game/core/memory/cFreeListHeap.h"
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cFreeListHeap.h"
+#include "heaps/cLinearHeap.h"
 
 constinit cHeapManager gHeapManager;
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/core/memory/cObjectPool.h"
+#include "heaps/cObjectPool.h"
 
 namespace {
 

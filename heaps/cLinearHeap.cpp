@@ -1,4 +1,4 @@
-#include "game/core/memory/cLinearHeap.h"
+#include "heaps/cLinearHeap.h"
 
 static const uint32_t DEFAULT_ALIGNMENT = 4;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/containers/PArray.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/core/containers/PClaimedCount.h"
 
 using namespace VRDX;

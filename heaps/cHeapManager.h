@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/core/memory/cHeap.h"
+#include "heaps/cHeap.h"
 
 // The kinds of heap a configuration row can ask for.
 enum eHeapKind : uint32_t {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/scene/nodes/PNode.h"
-#include "game/core/entity/cRenderList.h"
+#include "game/core/assets/cRenderList.h"
 #include "testing/scene/NodeTest.h"
 
 using VRDX::PE_NO_ERROR;

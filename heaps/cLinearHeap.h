@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/core/memory/cHeap.h"
+#include "heaps/cHeap.h"
 
 /*
 ===============================================================================

@@ -377,6 +377,18 @@ int32_t POnlineStore::readRemote(const char* name, void* buffer, uint32_t size) 
     return (int32_t)capacity;
 }
 
+uint64_t POnlineStore::remoteSize(const char* name) {
+    if (!POnlineText::isRemoteName(name)) {
+        return 0;
+    }
+    if (!isLocal()) {
+        const auto found = mRemote.find(name);
+        return found != mRemote.end() ? found->second.size() : 0;
+    }
+    PWholeFile file;
+    return file.open(pathOf(std::string("remote/") + name).c_str()) == PE_NO_ERROR ? file.getSize() : 0;
+}
+
 bool POnlineStore::remoteExists(const char* name) {
     if (!POnlineText::isRemoteName(name)) {
         return false;

@@ -91,6 +91,7 @@ public:
     bool writeRemote(const char* name, const void* data, size_t size);
     int32_t readRemote(const char* name, void* buffer, uint32_t size);     // bytes read
     bool remoteExists(const char* name);
+    uint64_t remoteSize(const char* name);      // 0 for a missing file
 
     // Every write fails (memory store; for tests).
     void setFailWrites(bool fail) { mFailWrites = fail; }

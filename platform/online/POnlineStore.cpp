@@ -61,6 +61,10 @@ bool POnlineStore::openFolder(const std::string& folder, const std::string& seed
     }
     mFolder = root;
     mSeedFolder = seedFolder;
+    // What writes that never ended (a process killed in them) left behind.
+    for (const char* sub : {"", "/remote", "/leaderboards"}) {
+        PWholeFile::removeStaleTemporaries((root + sub).c_str());
+    }
     loadUsers();
     loadAchievements();
     return true;

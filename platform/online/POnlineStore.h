@@ -32,6 +32,8 @@ namespace VRDX {
 
     Folders are made 0700, files written 0600, every write whole and
     atomic (PWholeFile): a failed write leaves the old file as it was.
+    Opening the folder removes the new files that writes of earlier runs
+    left when they never ended (PWholeFile::removeStaleTemporaries).
 
     A file the store cannot take (it does not parse, is larger than 16 MB,
     or cannot be read) is reported with its path and line, moved aside as

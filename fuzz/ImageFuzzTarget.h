@@ -60,6 +60,7 @@ inline void checkTexture(PTexture* texture) {
 inline PTexture* loadImageInput(PObject* (*loader)(PStream*, PDatabase*), const uint8_t* data, size_t size) {
     PDatabase* database = imageDatabase();
     Testing::MemoryStream stream(std::string((const char*)data, size));
+    stream.sizeKnown = true;                    // as a file's stream knows its size: claims are judged by it
     PObject* object = loader(&stream, database);
     check(object == nullptr || castTo<PTexture>(object) != nullptr);
     check(Testing::countObjects(database, &PTexture::staticType) == (object != nullptr ? 1u : 0u));

@@ -1,12 +1,14 @@
 // Reads the input as the text of a settings file. Whatever it holds, the size stays the default or lies
 // within 1..16384 on both sides, the pad mode is one of three, the GUID text ends inside its field, and the
-// four stick codes are either all written or all left at 0.
+// four stick codes are either all written or all left at 0. The reader runs on a thread with the stack of
+// the program's main thread, where the game reads its settings.
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzStack.h"
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
 
 using namespace VRDX;
@@ -14,7 +16,7 @@ using namespace VRDX;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text((const char*)data, size);
     cTkSettings settings;
-    cTkSettingsReader::ReadSettingsText(text.c_str(), &settings);
+    Fuzz::onStack(Fuzz::MAIN_THREAD_STACK, [&] { cTkSettingsReader::ReadSettingsText(text.c_str(), &settings); });
     const bool defaultSize = settings.width == 1280 && settings.height == 720;
     Fuzz::check(defaultSize || (settings.width >= 1 && settings.width <= 16384 && settings.height >= 1 &&
                                 settings.height <= 16384));

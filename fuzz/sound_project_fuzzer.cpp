@@ -1,14 +1,17 @@
 // Reads the input as the text of a sound project. A project that reads has a name, named groups and named
 // events with 1 to 64 playbacks, at most 8 parameters each with min <= max, volumes in 0..1, pitches in
 // -4..4 octaves, all finite, and wave paths that are empty (refused, and listed as such) or lie below the
-// project's folder; one that does not read is empty and says why.
+// project's folder; one that does not read is empty and says why. The reader runs on a thread with the
+// stack of the input/output thread, which reads the project in the game.
 
 #include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzStack.h"
 #include "platform/audio/PSoundProjectReader.h"
+#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
 using namespace VRDX;
 
@@ -21,8 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PSoundProjectText project;
     int line = -1;
     std::string reason;
-    if (!PSoundProjectReader::read((const char*)data, size, "Assets/GameData/Audio/GRX.fev", &project, &line,
-                                   &reason)) {
+    bool read = false;
+    Fuzz::onStack(cTkIOThread::STACK_SIZE, [&] {
+        read = PSoundProjectReader::read((const char*)data, size, "Assets/GameData/Audio/GRX.fev", &project, &line,
+                                         &reason);
+    });
+    if (!read) {
         Fuzz::check(!reason.empty() && line >= 0);
         Fuzz::check(project.name.empty() && project.groups.empty() && project.refusedWaves.empty());
         return 0;

@@ -7,5 +7,5 @@ void cGameComposition::Bind() {
     cast.Bind(game.GetModelPoolContext());
     cast.BindGame(game);
     game.UseOwnScreenManager();
-    screens.Install(game.mScreenManager);
+    screens.Install(game.mScreenManager, &game.mSaveGame);
 }

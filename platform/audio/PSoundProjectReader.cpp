@@ -173,7 +173,13 @@ bool PSoundProjectReader::read(const char* text, size_t size, const char* projec
         return false;
     }
     TiXmlDocument document;
-    PXmlText::parse(&document, text, size, TIXML_ENCODING_UTF8);
+    PXmlText::Depth depth;
+    if (!PXmlText::parse(&document, text, size, TIXML_ENCODING_UTF8, &depth)) {
+        *line = depth.line;
+        *reason = "elements nested " + std::to_string(depth.deepest) + " deep, more than " +
+                  std::to_string(PXmlText::MAX_DEPTH);
+        return false;
+    }
     if (document.Error()) {
         *line = document.ErrorRow() > 0 ? document.ErrorRow() : 1;
         *reason = std::string("not XML: ") + document.ErrorDesc();

@@ -54,7 +54,8 @@ struct PSoundParameterInfo {
     refusedWaves, so it loads without data while the rest of the project
     works.
 
-    Anything else (bad XML, a missing name or wave, a number or flag that
+    Anything else (bad XML, elements nested deeper than
+    PXmlText::MAX_DEPTH, a missing name or wave, a number or flag that
     does not read, a value out of range, min above max) refuses the whole
     project: read answers false with the line and the reason.
 

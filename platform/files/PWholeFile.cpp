@@ -1,14 +1,18 @@
 #include "platform/files/PWholeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "engine/core/base/PPrint.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/streams/PPathResolver.h"
@@ -201,6 +205,81 @@ PResult PWholeFile::write(const char* path, const void* data, size_t size, uint3
     // A creation can fall within the folder's current time stamp: the cached listing would miss it.
     PPathResolver::forgetFolderOf(resolved);
     return PE_NO_ERROR;
+}
+
+bool PWholeFile::isTemporaryName(const char* name) {
+    const size_t suffix = sizeof(TEMPORARY_SUFFIX) - 1;
+    const size_t length = name != nullptr ? strlen(name) : 0;
+    if (length <= suffix || name[length - suffix] != '.') {
+        return false;
+    }
+    // Both letter cases, as most of mkstemp's suffixes have and words (".backup") do not.
+    bool lower = false;
+    bool upper = false;
+    for (size_t i = length - suffix + 1; i < length; i++) {
+        const char c = name[i];
+        lower = lower || (c >= 'a' && c <= 'z');
+        upper = upper || (c >= 'A' && c <= 'Z');
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    return lower && upper;
+}
+
+// When this process started, in nanoseconds of the real-time clock; 0 when the system does not say. The
+// start is counted in clock ticks since boot; the boot lies as far before now as the boot-time clock says.
+static int64_t processStartTime() {
+    FILE* stat = fopen("/proc/self/stat", "r");
+    if (stat == nullptr) {
+        return 0;
+    }
+    char text[1024] = {};
+    const size_t length = fread(text, 1, sizeof(text) - 1, stat);
+    fclose(stat);
+    // The fields after the command's closing parenthesis: state is field 3, the start time field 22.
+    const char* at = (const char*)memrchr(text, ')', length);
+    unsigned long long ticks = 0;
+    if (at == nullptr || sscanf(at + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d "
+                                         "%*d %llu", &ticks) != 1) {
+        return 0;
+    }
+    struct timespec now;
+    struct timespec sinceBoot;
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    if (perSecond <= 0 || clock_gettime(CLOCK_REALTIME, &now) != 0 || clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0) {
+        return 0;
+    }
+    const int64_t boot = ((int64_t)now.tv_sec - sinceBoot.tv_sec) * 1000000000 + (now.tv_nsec - sinceBoot.tv_nsec);
+    return boot + (int64_t)(ticks / (unsigned long long)perSecond) * 1000000000 +
+           (int64_t)(ticks % (unsigned long long)perSecond) * (1000000000 / perSecond);
+}
+
+uint32_t PWholeFile::removeStaleTemporaries(const char* folder) {
+    const int64_t started = processStartTime();
+    DIR* listing = folder != nullptr && started != 0 ? opendir(folder) : nullptr;
+    if (listing == nullptr) {
+        return 0;
+    }
+    uint32_t removed = 0;
+    const int folderFile = dirfd(listing);
+    while (const struct dirent* entry = readdir(listing)) {
+        struct stat status;
+        if (!isTemporaryName(entry->d_name) || fstatat(folderFile, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode)) {
+            continue;
+        }
+        const int64_t changed = (int64_t)status.st_mtim.tv_sec * 1000000000 + status.st_mtim.tv_nsec;
+        if (changed < started && unlinkat(folderFile, entry->d_name, 0) == 0) {
+            VRDX::printf("%s/%s: removed, the new file of a write that never ended\n", folder, entry->d_name);
+            removed++;
+        }
+    }
+    closedir(listing);
+    if (removed != 0) {
+        PPathResolver::forgetFolderOf((std::string(folder) + "/x").c_str());
+    }
+    return removed;
 }
 
 } // namespace VRDX

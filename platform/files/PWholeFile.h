@@ -35,6 +35,14 @@ namespace VRDX {
     file whole or the new one whole. A failed write leaves the old file as
     it was and removes what it made.
 
+    A write that never ended (the process was killed in it) leaves its new
+    file behind, named as the target plus "." and six letters or digits.
+    removeStaleTemporaries removes those of a folder that are older than
+    the running program and whose six characters hold both letter cases
+    (as most of mkstemp's do; a word such as ".backup" never counts, and
+    the rare temporary without them stays); a program calls it at start-up for the folders
+    it writes into (the online store does for its own).
+
     Codes: 1 null path or buffer, 10 the file or its folder is missing,
     11 access refused or not a regular file, 12 a read-only file system,
     3 the file is larger than the capacity, 17 the file shrank while it was
@@ -61,6 +69,13 @@ public:
     static PResult read(const char* path, void* buffer, size_t capacity, size_t* bytesRead);
     // Replaces the file's content with size bytes of data; the file gets the permission bits mode.
     static PResult write(const char* path, const void* data, size_t size, uint32_t mode = DEFAULT_MODE);
+
+    // Removes the regular files of the folder named as a write's new file ("<name>.XXXXXX", six letters or
+    // digits of both cases) that were last changed before this program started; each removal is printed. Answers how
+    // many were removed.
+    static uint32_t removeStaleTemporaries(const char* folder);
+    // True for a file name a write's new file may have and no word has.
+    static bool isTemporaryName(const char* name);
 
     // The code of a failed call from its error number.
     static PResult resultOf(int error);

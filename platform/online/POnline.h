@@ -129,6 +129,8 @@ public:
     // Reads at most size bytes from the file's start; answers the bytes read (0 for a missing file).
     virtual int32_t fileRead(const char* name, void* buffer, uint32_t size) = 0;
     virtual bool fileExists(const char* name) = 0;
+    // The file's size in bytes; 0 for a missing file.
+    virtual uint64_t getFileSize(const char* name) = 0;
 
 protected:
     ~POnlineRemoteStorage() = default;

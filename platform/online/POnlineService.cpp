@@ -236,6 +236,10 @@ int32_t POnlineService::fileRead(const char* name, void* buffer, uint32_t size) 
     return mStore.readRemote(name, buffer, size);
 }
 
+uint64_t POnlineService::getFileSize(const char* name) {
+    return mStore.remoteSize(name);
+}
+
 bool POnlineService::fileExists(const char* name) {
     mMemory.counters.fileExists++;
     return mStore.remoteExists(name);

@@ -66,6 +66,7 @@ public:
     uint32_t getAppId() override;
     void setOverlayNotificationPosition(int32_t position) override;
     // POnlineRemoteStorage
+    uint64_t getFileSize(const char* name) override;
     bool fileWrite(const char* name, const void* data, uint32_t size) override;
     int32_t fileRead(const char* name, void* buffer, uint32_t size) override;
     bool fileExists(const char* name) override;

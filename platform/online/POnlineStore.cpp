@@ -61,6 +61,10 @@ bool POnlineStore::openFolder(const std::string& folder, const std::string& seed
     }
     mFolder = root;
     mSeedFolder = seedFolder;
+    // What writes that never ended (a process killed in them) left behind.
+    for (const char* sub : {"", "/remote", "/leaderboards"}) {
+        PWholeFile::removeStaleTemporaries((root + sub).c_str());
+    }
     loadUsers();
     loadAchievements();
     return true;
@@ -375,6 +379,18 @@ int32_t POnlineStore::readRemote(const char* name, void* buffer, uint32_t size) 
     }
     memcpy(buffer, bytes.data(), capacity);
     return (int32_t)capacity;
+}
+
+uint64_t POnlineStore::remoteSize(const char* name) {
+    if (!POnlineText::isRemoteName(name)) {
+        return 0;
+    }
+    if (!isLocal()) {
+        const auto found = mRemote.find(name);
+        return found != mRemote.end() ? found->second.size() : 0;
+    }
+    PWholeFile file;
+    return file.open(pathOf(std::string("remote/") + name).c_str()) == PE_NO_ERROR ? file.getSize() : 0;
 }
 
 bool POnlineStore::remoteExists(const char* name) {

@@ -32,6 +32,8 @@ namespace VRDX {
 
     Folders are made 0700, files written 0600, every write whole and
     atomic (PWholeFile): a failed write leaves the old file as it was.
+    Opening the folder removes the new files that writes of earlier runs
+    left when they never ended (PWholeFile::removeStaleTemporaries).
 
     A file the store cannot take (it does not parse, is larger than 16 MB,
     or cannot be read) is reported with its path and line, moved aside as
@@ -91,6 +93,7 @@ public:
     bool writeRemote(const char* name, const void* data, size_t size);
     int32_t readRemote(const char* name, void* buffer, uint32_t size);     // bytes read
     bool remoteExists(const char* name);
+    uint64_t remoteSize(const char* name);      // 0 for a missing file
 
     // Every write fails (memory store; for tests).
     void setFailWrites(bool fail) { mFailWrites = fail; }

@@ -61,10 +61,16 @@ PResult saveDatabase(PDatabaseKey id, bool binary) {
         return PE_WRITE_PROTECTED;
     }
     const PResult result = database->saveToStream(stream.get(), binary);
-    if (result != PE_NO_ERROR) {
-        return result;                          // the handle closes the stream, which drops the new file
+    // A failed write is the file layer's to explain, whichever layer saw it first (a writer whose write
+    // failed answers its own code). The handle closes the stream, which drops the new file.
+    const PResult written = file->getWriteResult();
+    if (written != PE_NO_ERROR) {
+        return written;
     }
-    return file->commit() == PE_NO_ERROR ? PE_NO_ERROR : PE_UNKNOWN_ERROR;
+    if (result != PE_NO_ERROR) {
+        return result;
+    }
+    return file->commit();
 }
 
 // The database's writer lock is taken once, so that a load or save in progress ends first.

@@ -72,7 +72,9 @@ PResult loadDatabase(const char* path, PDatabaseKey* id, bool threaded, bool pro
 // to a new file beside it that takes its place only once all of them are on the disk, so a save that fails
 // leaves the old file as it was and no new file behind. PE_RESOURCE_UNAVAILABLE no such database,
 // PE_INSUFFICIENT_INFORMATION no name or base path, PE_ACCESS_DENIED no stream, PE_WRITE_PROTECTED not
-// writable, PE_UNKNOWN_ERROR the codec or a write failed.
+// writable; a write that failed answers the file layer's reason (PFileStream::getWriteResult:
+// PE_RESOURCE_UNAVAILABLE for a full disk or the file size limit) whichever layer saw it first, a failed
+// commit its own; otherwise the codec's failure.
 PResult saveDatabase(PDatabaseKey id, bool binary);
 // Deletes the database with every database of its dependency closure that nothing outside the closure
 // references; databases whose links form a cycle and that only each other hold go together. A database that

@@ -420,6 +420,10 @@ void PFileStream::discardReplacement() {
     replacedPath = nullptr;
 }
 
+PResult PFileStream::getWriteResult() const {
+    return writeError == 0 ? PE_NO_ERROR : commitFailure(writeError);
+}
+
 PResult PFileStream::commit() {
     if (file == INVALID_FILE || !writing) {
         return PE_NOT_INITIALIZED;

@@ -81,6 +81,10 @@ public:
     // also of a write before: the new file is then gone and the old one as it was. A stream written in place
     // answers whether its bytes reached the file.
     PResult commit();
+    // The file layer's reason for the first failed write (PE_RESOURCE_UNAVAILABLE for a full disk, a quota or
+    // the file size limit, PE_WRITE_PROTECTED for a read-only file system, PE_UNKNOWN_ERROR for any other);
+    // PE_NO_ERROR while every write succeeded.
+    PResult getWriteResult() const;
 
     static PElementType staticType;
 

@@ -14,6 +14,7 @@ PElementType PStream::staticType(&PBase::staticType);
 constinit PRegistry<PStreamHandler, &PStreamHandler::next> PStream::handlers;
 
 static const size_t ENTIRE_STREAM_PIECE = 2048;
+static const size_t ENTIRE_STREAM_PIECES = 64;
 
 static bool isAligned(const void* address, uint32_t alignment) {
     return (uintptr_t)address % alignment == 0;
@@ -172,65 +173,76 @@ bool PStream::close() {
     return flushed;
 }
 
-// One block, sized from the stream's own count when it has one (a single read then fills it), else grown by
-// doubling from ENTIRE_STREAM_PIECE. The block always keeps one byte more than was asked for: a read that
-// fills it says the stream goes on, and a read that does not leaves room for the terminating zero.
+// A stream that knows its length is read into one block of that size (a single read fills it). Any other is
+// read into pieces, each as large as all before it together, and only a stream that ended within the limit is
+// copied into one block: a stream refused for its length never holds more than the limit and a byte.
 void* PStream::readEntireStream(size_t* size, bool zeroTerminate, size_t limit, PResult* result) {
     if (size != nullptr) {
         *size = 0;
     }
     setResult(result, PE_NO_ERROR);
+    // One byte past the limit is enough to know the stream is too long.
+    const size_t most = limit < SIZE_MAX ? limit + 1 : SIZE_MAX;
+    size_t first = ENTIRE_STREAM_PIECE;
     const int64_t rawLeft = rawBytesLeft();
-    size_t capacity = ENTIRE_STREAM_PIECE - 1;
     if (rawLeft >= 0) {
+        // One byte more than the count: a read that fills the block says the stream goes on.
         const uint64_t left = (uint64_t)rawLeft + (fill - readPosition);
-        capacity = left < (uint64_t)SIZE_MAX ? (size_t)left : SIZE_MAX;
+        first = left < (uint64_t)SIZE_MAX ? (size_t)left + 1 : SIZE_MAX;
     }
-    capacity = umin(capacity, limit);
-    capacity += capacity < SIZE_MAX ? 1 : 0;
-    PMemoryHolder block(PMemory::allocate(capacity));
-    if (block.get() == nullptr) {
-        setResult(result, PE_OUT_OF_MEMORY);
-        return nullptr;
-    }
+    struct Piece {
+        PMemoryHolder block;
+        size_t filled = 0;
+    };
+    // Each piece at least doubles the total, so this many cover any size.
+    Piece pieces[ENTIRE_STREAM_PIECES];
+    size_t count = 0;
     size_t total = 0;
     for (;;) {
-        // One byte past the limit is enough to know the stream is too long.
-        size_t wanted = capacity - total;
-        if (wanted > limit - total) {
-            wanted = limit - total + 1;
+        const size_t wanted = umin(count == 0 ? first : umax(total, ENTIRE_STREAM_PIECE), most - total);
+        if (count == ENTIRE_STREAM_PIECES) {
+            setResult(result, PE_OUT_OF_MEMORY);
+            return nullptr;
         }
-        const size_t count = read((uint8_t*)block.get() + total, wanted);
-        total += count;
+        Piece& piece = pieces[count++];
+        piece.block.reset(PMemory::allocate(wanted));
+        if (piece.block.get() == nullptr) {
+            setResult(result, PE_OUT_OF_MEMORY);
+            return nullptr;
+        }
+        piece.filled = read(piece.block.get(), wanted);
+        total += piece.filled;
         if (total > limit) {
             setResult(result, PE_OUT_OF_RANGE);
             return nullptr;
         }
-        if (count < wanted) {
-            break;                              // the end: total < capacity, so the terminator fits
+        if (piece.filled < wanted) {
+            break;                              // the end, with room for the terminating zero behind it
         }
-        if (capacity == SIZE_MAX) {
+    }
+    PMemoryHolder whole;
+    if (count == 1) {
+        whole.reset(pieces[0].block.release());
+    } else {
+        whole.reset(PMemory::allocate(total + 1));
+        if (whole.get() == nullptr) {
             setResult(result, PE_OUT_OF_MEMORY);
             return nullptr;
         }
-        // Never more than the limit allows plus the probing byte.
-        const size_t most = limit < SIZE_MAX ? limit + 1 : SIZE_MAX;
-        capacity = umin(capacity <= SIZE_MAX / 2 ? capacity * 2 : SIZE_MAX, most);
-        PMemoryHolder grown(PMemory::allocate(capacity));
-        if (grown.get() == nullptr) {
-            setResult(result, PE_OUT_OF_MEMORY);
-            return nullptr;
+        size_t at = 0;
+        for (size_t i = 0; i < count; i++) {
+            memcpy((uint8_t*)whole.get() + at, pieces[i].block.get(), pieces[i].filled);
+            at += pieces[i].filled;
+            pieces[i].block.reset(nullptr);
         }
-        memcpy(grown.get(), block.get(), total);
-        block.reset(grown.release());
     }
     if (zeroTerminate) {
-        ((uint8_t*)block.get())[total] = 0;
+        ((uint8_t*)whole.get())[total] = 0;
     }
     if (size != nullptr) {
         *size = total + (zeroTerminate ? 1 : 0);
     }
-    return block.release();
+    return whole.release();
 }
 
 void PStream::registerHandler(PStreamHandler* handler) {

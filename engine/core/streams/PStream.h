@@ -81,6 +81,12 @@ public:
     // The bytes a raw read would still deliver, when the stream knows them (a regular file), else -1. Only
     // a hint for sizing a block: the source may end earlier or later than it said.
     virtual int64_t rawBytesLeft() const { return -1; }
+    // The most bytes a raw read could still deliver, as far as the stream can tell (a decoding stream
+    // answers what its source's bytes can expand to), else UINT64_MAX.
+    virtual uint64_t rawMostBytesLeft() const {
+        const int64_t left = rawBytesLeft();
+        return left >= 0 ? (uint64_t)left : UINT64_MAX;
+    }
 
     // Buffered operations.
     size_t read(void* destination, size_t n);   // the bytes delivered; fewer only at the end
@@ -107,6 +113,14 @@ public:
     // when asked. Damage a read met shows in the status, not here.
     void* readEntireStream(size_t* size, bool zeroTerminate, size_t limit = SIZE_MAX,
                            PResult* result = nullptr);
+
+    // The most bytes reads could still deliver (the buffered ones and rawMostBytesLeft), UINT64_MAX when
+    // the stream cannot tell. Loaders refuse a header whose claim the bytes left cannot hold before they
+    // allocate for it.
+    uint64_t getMostBytesLeft() const {
+        const uint64_t raw = rawMostBytesLeft();
+        return raw == UINT64_MAX ? raw : raw + (fill - readPosition);
+    }
 
     PResult getStatus() const { return status; }
     void setStatus(PResult code) { status = code; }

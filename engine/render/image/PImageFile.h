@@ -21,7 +21,9 @@ class PStream;
     (up to 64 MiB) into one block of that size, and a larger one into a
     block that doubles as the bytes arrive (readClaimedCount), so a header
     cannot make a load allocate more than 64 MiB or twice what the file
-    holds. Header fields are assembled from bytes, never read through
+    holds. A claim larger than what the stream can still deliver
+    (PStream::getMostBytesLeft: a plain file's size, what compressed bytes
+    can expand to) is refused before anything is allocated for it. Header fields are assembled from bytes, never read through
     casts.
 
     defaultImageAlpha is the alpha the PNG and TGA loaders give pixels
@@ -34,7 +36,9 @@ extern uint8_t defaultImageAlpha;
 // The largest claim that is allocated in one piece before its bytes have arrived.
 const uint64_t IMAGE_WHOLE_CLAIM = 64u << 20;
 
-// count bytes of the stream into the (empty) array. PE_INSUFFICIENT_DATA when the stream ends first,
+// False when the stream cannot deliver count more bytes.
+bool canHoldClaim(const PStream* stream, uint64_t count);
+// count bytes of the stream into the (empty) array. PE_INSUFFICIENT_DATA when the stream ends first (or cannot hold the claim),
 // PE_OUT_OF_MEMORY without memory; the array is then empty.
 PResult readImageBytes(PStream* stream, uint64_t count, PArray<uint8_t>* bytes);
 

@@ -81,6 +81,9 @@ typedef void (*PInflateRefill)(PInflateState* state);
 */
 class PInflateState {
 public:
+    // Deflate data decodes to at most this many bytes per compressed byte (a 258-byte match in one bit, and
+    // a little more for the block's codes).
+    static const uint32_t MAX_EXPANSION = 1032;
     static const uint32_t WINDOW_SIZE = 40960;
     static const uint32_t HISTORY_SIZE = 32768;
     static const uint32_t STOP_POSITION = HISTORY_SIZE + 7500;

@@ -94,4 +94,15 @@ bool PInflateStream::rawSeek(int64_t n) {
     return true;
 }
 
+uint64_t PInflateStream::rawMostBytesLeft() const {
+    const uint64_t source = this->source ? this->source->getMostBytesLeft() : 0;
+    // The input block's bytes not decoded yet, and what the decoder holds decoded and not handed out.
+    const uint64_t taken = INPUT_SIZE;
+    const uint64_t held = PInflateState::WINDOW_SIZE + PInflateState::STEP_ROOM;
+    if (source >= (UINT64_MAX - held) / PInflateState::MAX_EXPANSION - taken) {
+        return UINT64_MAX;
+    }
+    return (source + taken) * PInflateState::MAX_EXPANSION + held;
+}
+
 } // namespace VRDX

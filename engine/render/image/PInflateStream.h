@@ -62,6 +62,8 @@ public:
     bool rawClose() override { return false; } // the source closes with the inflate stream
     bool isOpen() const override { return source.isOpen(); }
     bool rawOpen(const char* name, const char* baseURL, bool readMode) override { return false; }
+    // What the source's bytes and those taken from it can decode to at most.
+    uint64_t rawMostBytesLeft() const override;
     PResult finishReading() override;
 
     const PInflateState& getDecoder() const { return decoder; }

@@ -308,6 +308,9 @@ PObject* PUtilityDDS::loadTexture(PStream* stream, PDatabase* database) {
     }
     chain.bytes = PTexture::computeImageOffset(format.texelFormat, header.width, header.height, chain.depth,
                                                chain.levels + 1);
+    if (!canHoldClaim(stream, chain.bytes * chain.faces)) {
+        return nullptr;                         // the file is too short for its header: nothing allocated
+    }
     POwner<PTexture> texture(chain.bytes * chain.faces <= IMAGE_WHOLE_CLAIM
                                  ? readInPlace(header, format, chain, stream, database)
                                  : readThenAdopt(header, format, chain, stream, database));

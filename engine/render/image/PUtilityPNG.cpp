@@ -604,11 +604,22 @@ bool decodeRows(const PPNGInfo& info, PInflateState* state, PTexture* texture) {
     return true;
 }
 
+// True when the image data left in the stream can decode to the header's pixels: deflate data expands at most
+// PInflateState::MAX_EXPANSION times, so a header claiming more than that is declined before the texture is
+// made (a few bytes claiming a gigabyte of texels).
+bool canHoldPixels(const PPNGInfo& info, const PStream* stream) {
+    const PPNGHeader& header = info.header;
+    const uint64_t bitsPerPixel = (uint64_t)header.bitDepth * samplesPerPixel(header.colourType);
+    const uint64_t pixelBytes = (uint64_t)header.height * ((bitsPerPixel * header.width + 7) / 8);
+    const uint64_t left = stream->getMostBytesLeft();
+    return left >= UINT64_MAX / PInflateState::MAX_EXPANSION || left * PInflateState::MAX_EXPANSION >= pixelBytes;
+}
+
 } // namespace
 
 PObject* PUtilityPNG::loadTexture(PStream* stream, PDatabase* database) {
     PPNGInfo info;
-    if (!readInfo(stream, &info) || !acceptable(info)) {
+    if (!readInfo(stream, &info) || !acceptable(info) || !canHoldPixels(info, stream)) {
         return nullptr;
     }
     PHeapOwner<PImageDataFeed> feed = makeHeapOwner<PImageDataFeed>();

@@ -1,5 +1,6 @@
 #include "game/app/standin/cStandinScreens.h"
 
+#include "game/core/save/cSaveGame.h"
 #include "game/core/screens/cScreenManager.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
@@ -12,6 +13,16 @@ void cStandinScreen::Reset() {
 void cStandinScreen::Init(cScreenManager* owner, uintptr_t) {
     mpOwner = owner;
     mFrames = 0;
+}
+
+void cStandinProfilePage::Update(float dt) {
+    cStandinScreen::Update(dt);
+    if (mpSave != nullptr && mFrames == 1) {
+        mpSave->ResetAndLoad();
+        if (!mpSave->ValidateLoaded()) {
+            (void)mpSave->Save();               // a failed save is printed and keeps the old file
+        }
+    }
 }
 
 void cStandinTitlePage::HandleInput(cTkInputDevice* input) {
@@ -41,7 +52,8 @@ void cStandinPostGamePage::Update(float dt) {
     }
 }
 
-void cStandinScreens::Install(cScreenManager& manager) {
+void cStandinScreens::Install(cScreenManager& manager, cSaveGame* save) {
+    other.SetSaveGame(save);
     static_cast<cStartupGroup&>(manager.GetGroup(cScreenManager::ROW_STARTUP)).SetSplashPages(&splash, &other);
     manager.GetGroup(cScreenManager::ROW_STARTUP).SetScreen(&splash);
     manager.GetGroup(cScreenManager::ROW_TITLE).SetScreen(&title);

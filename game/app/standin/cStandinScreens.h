@@ -5,6 +5,7 @@
 #include "game/core/screens/cScreenGroups.h"
 #include "game/core/services/cUIRoles.h"
 
+class cSaveGame;
 class cScreenManager;
 
 /*
@@ -17,9 +18,13 @@ class cScreenManager;
     transitions, and sends the manager what the real page of its group
     will send, so the game goes from start-up through a level and back.
 
-      cStandinSplashPage   start-up's splash and second page: their page
-                           state reaches the start-up group's "done"
-                           value after FRAMES updates
+      cStandinSplashPage   start-up's splash page: its page state reaches
+                           the start-up group's "done" value after FRAMES
+                           updates
+      cStandinProfilePage  start-up's second page, the same, and on its
+                           first update it loads the progress record: a
+                           record the check replaced (a damaged file) is
+                           saved at once
       cStandinTitlePage    the title (row 10): confirm sends message 5
                            with the level record of Level1_timed
       cStandinPlayPage     the gameplay group (row 5): message 1 on its
@@ -31,7 +36,7 @@ class cScreenManager;
     groups, before the game's Init starts the table:
 
         cStandinScreens screens;
-        screens.Install(game.mScreenManager);
+        screens.Install(game.mScreenManager, &game.mSaveGame);
 
 ===============================================================================
 */
@@ -73,6 +78,18 @@ private:
     int32_t mDoneState;
 };
 
+class cStandinProfilePage final : public cStandinScreen {
+public:
+    explicit cStandinProfilePage(int32_t doneState) : mDoneState(doneState) {}
+    void SetSaveGame(cSaveGame* save) { mpSave = save; }
+    void Update(float dt) override;
+    int32_t GetPageState() const override { return mFrames >= cStandinSplashPage::FRAMES ? mDoneState : 0; }
+
+private:
+    int32_t mDoneState;
+    cSaveGame* mpSave = nullptr;
+};
+
 class cStandinTitlePage final : public cStandinScreen {
 public:
     static constexpr const char* LEVEL_SCRIPT = "Assets/GameData/Levels/Scripts/Level1_timed.bin";
@@ -93,10 +110,11 @@ public:
 };
 
 struct cStandinScreens {
-    void Install(cScreenManager& manager);
+    // save: the record the profile page loads (null: none is loaded).
+    void Install(cScreenManager& manager, cSaveGame* save = nullptr);
 
     cStandinSplashPage splash{cStartupGroup::SPLASH_PAGE_DONE};
-    cStandinSplashPage other{cStartupGroup::OTHER_PAGE_DONE};
+    cStandinProfilePage other{cStartupGroup::OTHER_PAGE_DONE};
     cStandinTitlePage title;
     cStandinPlayPage play;
     cStandinPostGamePage postGame;

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/streams/TempFolder.h"
@@ -67,42 +72,26 @@ std::string ReadText(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// The program itself, headless, over the demo content: start-up to the title over MENU9, Return, the level
-// load of Level1_timed on ARENA1, the orbit of the intro, play until the 15-second time-out, Return on the
-// game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate per frame, and the
-// program finishes its load jobs inside each frame, so the frame counts below hold on any machine; each has
-// a margin of dozens of frames over what the run needs.
-TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
-    VRDX::Testing::TempFolder folder;
-    ASSERT_FALSE(folder.path.empty());
-    const std::string home = folder.path + "/home";
-    const std::string data = folder.path + "/data";
-    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(data.c_str(), 0700), 0);
-
-    struct Step {
-        int frames;                             // Animate(0.1) commands first
-        std::string command;
-    };
-    const std::string shot = folder.path + "/";
-    const Step steps[] = {
-        {150, "RenderFrame(" + shot + "menu.bmp)"},     // the title from frame 81
-        {0, "Keypress(Return)"},
-        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 353 to 414
-        {100, "RenderFrame(" + shot + "play.bmp)"},     // play until the time-out near frame 564
-        {300, "Keypress(Return)"},
-        {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from frame 837
-        {0, "Quit()"},
-    };
+// A run of the program: its script, the folder it works in, and a file size limit (0: none).
+struct GameRunSetup {
+    std::string folder;                         // a temporary folder of the test's: home, data, the script
     std::string script;
-    for (const Step& step : steps) {
-        for (int i = 0; i < step.frames; ++i) {
-            script += "Animate(0.1)\n";
-        }
-        script += step.command + "\n";
-    }
-    const std::string flow = folder.path + "/flow.txt";
-    std::ofstream(flow) << script;
+    std::string workingFolder = VRDX_CONTENT_DIR;
+    rlim_t fileSizeLimit = 0;
+    int status = 0;
+    std::string output;
+    double seconds = 0.0;
+};
+
+// Runs the program headless with the run's script over a local online store in the run's folder ("data");
+// the process starts with SIGXFSZ at its default action, as a shell starts it.
+void RunGame(GameRunSetup* run) {
+    const std::string home = run->folder + "/home";
+    const std::string data = run->folder + "/data";
+    mkdir(home.c_str(), 0700);
+    mkdir(data.c_str(), 0700);
+    const std::string flow = run->folder + "/flow.txt";
+    std::ofstream(flow) << run->script;
 
     std::vector<std::string> environment = {"HOME=" + home, "XDG_DATA_HOME=" + data, "GRX_ONLINE=local",
                                             "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
@@ -121,32 +110,106 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     std::string argument = "@" + flow;
     char* argv[] = {program.data(), argument.data(), nullptr};
 
-    const std::string log = folder.path + "/run.log";
+    const std::string log = run->folder + "/run.log";
     posix_spawn_file_actions_t actions;
     ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
     ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 0);
     ASSERT_EQ(posix_spawn_file_actions_adddup2(&actions, 1, 2), 0);
+    posix_spawnattr_t attributes;
+    ASSERT_EQ(posix_spawnattr_init(&attributes), 0);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    ASSERT_EQ(posix_spawnattr_setsigdefault(&attributes, &defaults), 0);
+    ASSERT_EQ(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF), 0);
     char oldFolder[4096] = {};
     ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
-    ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);         // the game reads its files below its working folder
+    ASSERT_EQ(chdir(run->workingFolder.c_str()), 0);   // the game reads its files below its working folder
+    // The limit is inherited by the child; this process writes nothing until it is lifted again.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    if (run->fileSizeLimit != 0) {
+        struct rlimit limited = saved;
+        limited.rlim_cur = run->fileSizeLimit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
     pid_t child = 0;
     const auto started = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, envp.data());
+    setrlimit(RLIMIT_FSIZE, &saved);
     ASSERT_EQ(chdir(oldFolder), 0);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     ASSERT_EQ(spawned, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(waitpid(child, &run->status, 0), child);
+    run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run->output = ReadText(log);
+}
+
+// count Animate(0.1) commands, then the command.
+std::string Frames(int count, const std::string& command) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "Animate(0.1)\n";
+    }
+    return text + command + "\n";
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        count++;
+    }
+    return count;
+}
+
+// A whole progress record as the game saves it: its size field stamped, nothing else set.
+std::string SavedRecord() {
+    std::string record(22776, '\0');
+    const uint32_t size = 22776;
+    std::memcpy(&record[19904], &size, sizeof(size));
+    return record;
+}
+
+// The program itself, headless, over the demo content: start-up to the title over MENU9, Return, the level
+// load of Level1_timed on ARENA1, the orbit of the intro, play until the 15-second time-out, Return on the
+// game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate per frame, and the
+// program finishes its load jobs inside each frame, so the frame counts below hold on any machine; each has
+// a margin of dozens of frames over what the run needs.
+TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
+    VRDX::Testing::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string data = folder.path + "/data";
+
+    struct Step {
+        int frames;                             // Animate(0.1) commands first
+        std::string command;
+    };
+    const std::string shot = folder.path + "/";
+    const Step steps[] = {
+        {150, "RenderFrame(" + shot + "menu.bmp)"},     // the title from frame 81
+        {0, "Keypress(Return)"},
+        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 353 to 414
+        {100, "RenderFrame(" + shot + "play.bmp)"},     // play until the time-out near frame 564
+        {300, "Keypress(Return)"},
+        {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from frame 837
+        {0, "Quit()"},
+    };
+    GameRunSetup run;
+    run.folder = folder.path;
+    for (const Step& step : steps) {
+        run.script += Frames(step.frames, step.command);
+    }
+    RunGame(&run);
     // The run's wall time as a figure for the log, never a limit: the frame counts above hold on any machine.
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    const size_t commands = (size_t)std::count(script.begin(), script.end(), '\n');
-    std::printf("[ wall time ] the run took %.2f s for %zu script commands, %.1f ms each\n", seconds, commands,
-                1000.0 * seconds / (double)commands);
-    RecordProperty("wall_seconds", std::to_string(seconds));
-    const std::string output = ReadText(log);
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
-    for (const char* unexpected : {"runtime error", "ERROR", "rror:", "failed", "not saved"}) {
+    const size_t commands = (size_t)std::count(run.script.begin(), run.script.end(), '\n');
+    std::printf("[ wall time ] the run took %.2f s for %zu script commands, %.1f ms each\n", run.seconds, commands,
+                1000.0 * run.seconds / (double)commands);
+    RecordProperty("wall_seconds", std::to_string(run.seconds));
+    const std::string& output = run.output;
+    ASSERT_TRUE(WIFEXITED(run.status)) << output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << output;
+    for (const char* unexpected : {"runtime error", "ERROR", "rror:", "failed", "not saved", "damaged"}) {
         EXPECT_EQ(output.find(unexpected), std::string::npos) << output;
     }
 
@@ -177,6 +240,118 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     uint32_t sizeField = 0;
     std::memcpy(&sizeField, save.data() + 19904, sizeof(sizeField));
     EXPECT_EQ(sizeField, 22776u);
+}
+
+// The content folder as links to the demo content's files, but for the given files (paths as the content
+// spells them), which get the given bytes.
+void MirrorContent(const std::string& from, const std::string& to,
+                   const std::vector<std::pair<std::string, std::string>>& replaced) {
+    mkdir(to.c_str(), 0700);
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        std::vector<std::pair<std::string, std::string>> below;
+        bool replacedHere = false;
+        for (const auto& [path, bytes] : replaced) {
+            if (path == name) {
+                std::ofstream(to + "/" + name, std::ios::binary) << bytes;
+                replacedHere = true;
+            } else if (path.compare(0, name.size() + 1, name + "/") == 0) {
+                below.push_back({path.substr(name.size() + 1), bytes});
+            }
+        }
+        if (!below.empty()) {
+            MirrorContent(entry.path().string(), to + "/" + name, below);
+        } else if (!replacedHere) {
+            std::filesystem::create_symlink(entry.path(), to + "/" + name);
+        }
+    }
+}
+
+// A settings file nested 50,000 deep and a sound project nested 1,200 deep (which used to end the program on
+// the main thread's and the input/output thread's stacks): one message each, and the game reaches the title
+// over MENU9 with the settings' defaults and without sound.
+TEST(GameRun, DeepSettingsAndSoundProjectReachTheTitle) {
+    VRDX::Testing::TempFolder folder;
+    std::string settings = "<Settings>";
+    for (int i = 0; i < 50000; ++i) {
+        settings += "<a>";
+    }
+    std::string project = "<SoundProject name=\"GRX\">";
+    for (int i = 0; i < 1200; ++i) {
+        project += "\n<Group name=\"G\">";
+    }
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.workingFolder = folder.path + "/content";
+    MirrorContent(VRDX_CONTENT_DIR, run.workingFolder,
+                  {{"settings.xml", settings}, {"Assets/GameData/Audio/GRX.fev", project}});
+    run.script = Frames(150, "RenderFrame(" + folder.path + "/menu.bmp)") + "Quit()\n";
+    RunGame(&run);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    EXPECT_EQ(Count(run.output, "settings.xml(1): elements nested 50001 deep, more than 256"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "GRX.fev(257): elements nested 1201 deep, more than 256"), 1u) << run.output;
+    EXPECT_EQ(Count(run.output, "nested"), 2u) << run.output;
+    const std::vector<int> counts = CountFloors(folder.path + "/menu.bmp");
+    ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
+    EXPECT_GE(counts[MENU9_BLUE], 500);
+}
+
+// A GRX.SAV that is no record (a megabyte of junk): start-up keeps its bytes as GRX.SAV.damaged, says so,
+// and saves a new record in its place.
+TEST(GameRun, ADamagedSaveIsKeptAsideAtStartUp) {
+    VRDX::Testing::TempFolder folder;
+    const std::string remote = folder.path + "/data/grallox/remote";
+    std::filesystem::create_directories(remote);
+    std::string junk(1u << 20, '\0');
+    for (size_t i = 0; i < junk.size(); ++i) {
+        junk[i] = (char)(i * 7919 % 251);
+    }
+    std::ofstream(remote + "/GRX.SAV", std::ios::binary) << junk;
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.script = Frames(100, "Quit()");
+    RunGame(&run);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    EXPECT_EQ(Count(run.output, "GRX.SAV is damaged (longer than a record); its bytes are kept as GRX.SAV.damaged"),
+              1u)
+        << run.output;
+    EXPECT_TRUE(ReadText(remote + "/GRX.SAV.damaged") == junk);
+    const std::string save = ReadText(remote + "/GRX.SAV");
+    ASSERT_EQ(save.size(), 22776u);
+    uint32_t sizeField = 0;
+    std::memcpy(&sizeField, save.data() + 19904, sizeof(sizeField));
+    EXPECT_EQ(sizeField, 22776u);
+}
+
+// Under a 16 KiB file size limit (ulimit -f 16) the level's save cannot be written: the program says so and
+// goes on, the old GRX.SAV stays byte for byte, no new file is left beside it, and the run ends well. A
+// temporary that an earlier run left is gone after start-up.
+TEST(GameRun, ASaveUnderTheFileSizeLimitFailsAndKeepsTheOldFile) {
+    VRDX::Testing::TempFolder folder;
+    const std::string remote = folder.path + "/data/grallox/remote";
+    std::filesystem::create_directories(remote);
+    const std::string old = SavedRecord();
+    std::ofstream(remote + "/GRX.SAV", std::ios::binary) << old;
+    std::ofstream(remote + "/GRX.SAV.Ab12Cd", std::ios::binary) << std::string(4096, 'x');
+    const struct timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (remote + "/GRX.SAV.Ab12Cd").c_str(), hourAgo, 0), 0);
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.fileSizeLimit = 16 * 1024;
+    run.script = Frames(150, "Keypress(Return)") + Frames(650, "Quit()");   // past the level's end near 564
+    RunGame(&run);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    EXPECT_NE(run.output.find("GRX.SAV was not saved; the last save is kept"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("GRX.SAV.Ab12Cd: removed"), std::string::npos) << run.output;
+    EXPECT_TRUE(ReadText(remote + "/GRX.SAV") == old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(remote)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"GRX.SAV"});
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "game/core/save/cSaveGame.h"
 
+#include <cstring>
+#include <initializer_list>
+#include <vector>
+
 namespace {
 
 const int FIRST_LEVELS[] = {0, 1, 2, 3, 7, 11, 15, 19, 23};
@@ -26,15 +30,50 @@ bool cSaveGame::Save() {
     return cTkSteamSaveDevice::Save();
 }
 
+// Why a loaded file is no record of either layout, or null when it is one. A record of this layout or the
+// earlier one is the whole block; the earlier one's medals (what its conversion reads) lie in 0 to 4.
+const char* cSaveGame::FindDamage() const {
+    if (!HasLoadedFile()) {
+        return nullptr;
+    }
+    if (GetLoadedFileSize() != cProfile::BLOCK_SIZE) {
+        return GetLoadedFileSize() < cProfile::BLOCK_SIZE ? "shorter than a record" : "longer than a record";
+    }
+    const int32_t size = mProfile.GetSizeField();
+    if (size == (int32_t)cProfile::BLOCK_SIZE || size == 0) {
+        return nullptr;
+    }
+    const uint8_t* bytes = mProfile.GetBytes();
+    for (uint32_t offset : {EARLIER_LEVEL_MEDALS, EARLIER_CHALLENGE_MEDALS}) {
+        const int count = offset == EARLIER_LEVEL_MEDALS ? EARLIER_LEVEL_COUNT : cProfile::CHALLENGE_COUNT;
+        for (int i = 0; i < count; i++) {
+            int32_t medal;
+            memcpy(&medal, bytes + offset + 4 * i, sizeof(medal));
+            if (medal < 0 || medal > cProfile::MEDAL_MAX) {
+                return "neither this record's layout nor the earlier one";
+            }
+        }
+    }
+    return nullptr;
+}
+
 bool cSaveGame::Load() {
     mProfile.ResetProgress();
     PointAtBlock();
+    const std::vector<uint8_t> before(mProfile.GetBytes(), mProfile.GetBytes() + cProfile::BLOCK_SIZE);
     const bool read = cTkSteamSaveDevice::Load();
+    const char* damage = FindDamage();
+    mReplaced = damage != nullptr;
+    if (mReplaced) {
+        // Kept aside before anything can overwrite it; the game goes on with the record it had before.
+        (void)KeepDamagedFile(damage);
+        memcpy(mProfile.GetBytes(), before.data(), before.size());
+    }
     for (int level : FIRST_LEVELS) {
         mProfile.UnlockLevel(level);
     }
     mProfile.SanitizeLoaded();
-    return read;
+    return read && !mReplaced;
 }
 
 bool cSaveGame::Reset(float argument) {
@@ -49,7 +88,7 @@ bool cSaveGame::ValidateLoaded() {
         mProfile.ConvertEarlierLayout();
     }
     mProfile.SanitizeLoaded();
-    return true;
+    return !mReplaced;
 }
 
 bool cSaveGame::ResetOptions() {

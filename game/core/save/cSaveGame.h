@@ -18,10 +18,15 @@
 
     Save stamps the size field and writes the block; a failed write keeps
     the old file. Load (reset and load) starts from the first-run record
-    and reads the file over it when there is one; a short file fills only
-    the start. ValidateLoaded then judges the block: a size field other
-    than 22,776 or 0 marks a record of the earlier layout, which is
-    converted in place.
+    and reads the file over it when there is one. A file that is no
+    record (cut, longer than a record, or neither this layout nor the
+    earlier one: its size field says earlier, its medals say otherwise)
+    is damaged: its bytes are kept as "GRX.SAV.damaged" (cTkSteamSaveDevice
+    ::KeepDamagedFile, printed) and the game goes on with the first-run
+    record. ValidateLoaded then judges the block: a size field other than
+    22,776 or 0 marks a record of the earlier layout, which is converted
+    in place; it answers false for a replaced record, which the caller
+    saves.
 
         cSaveGame& save = game.mSaveGame;
         save.Load();
@@ -44,8 +49,8 @@ public:
     // First-run progress, the device pointed at the block, then the completion query.
     virtual bool Reset(float argument);
 
-    // Converts a block of the earlier layout and makes loaded bytes safe to use. Always true: the
-    // record is kept.
+    // Converts a block of the earlier layout and makes loaded bytes safe to use. True when the loaded
+    // record is kept; false when Load found the file damaged and replaced it by a new record (to be saved).
     bool ValidateLoaded();
     // First-run options and progress, then Save.
     bool ResetOptions();
@@ -58,8 +63,15 @@ public:
     cProfile mProfile;
 
 private:
+    // Where the earlier layout kept the medals its conversion reads.
+    static constexpr uint32_t EARLIER_LEVEL_MEDALS = 400;
+    static constexpr uint32_t EARLIER_CHALLENGE_MEDALS = 508;
+    static constexpr int EARLIER_LEVEL_COUNT = 18;
+
     void PointAtBlock() { SetBuffer(mProfile.GetBytes(), cProfile::BLOCK_SIZE); }
+    const char* FindDamage() const;
 
     uint64_t mPendingScore = 0;
     uint32_t mPendingLevelIndex = 0;
+    bool mReplaced = false;                     // the last Load found the file damaged
 };

@@ -116,6 +116,16 @@ TEST_F(AudioMixerTest, StopsFadePausesAndImmediateStops) {
     }
     EXPECT_TRUE(mixer.hasEnded(0, fading.sequence));
 
+    // The voice starts again after its faded stop at its full level, and holds it: no fade is left over.
+    const PMixStart again = command(0, flat, 1, true);
+    ASSERT_TRUE(mixer.start(again));
+    out = render(2000);
+    for (int i = 0; i < 2000; i++) {
+        ASSERT_FLOAT_EQ(out[2 * i], 0.5f) << i;
+    }
+    EXPECT_FALSE(mixer.hasEnded(0, again.sequence));
+    mixer.stop(0, again.sequence, true);
+
     const PMixStart never = command(1, flat);
     ASSERT_TRUE(mixer.start(never));
     mixer.stop(1, never.sequence, true);

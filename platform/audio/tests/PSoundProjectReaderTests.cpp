@@ -106,6 +106,36 @@ TEST(SoundProjectReader, RefusesWavePathsOutsideTheProjectFolder) {
 }
 
 // Every fault refuses the whole project with the line it is on and what it is.
+// count events, each inside the one before, one a line.
+std::string nestedEvents(int count) {
+    std::string text;
+    for (int i = 0; i < count; i++) {
+        text += "<Event name=\"E" + std::to_string(i) + "\" wave=\"a.wav\">\n";
+    }
+    for (int i = 0; i < count; i++) {
+        text += "</Event>\n";
+    }
+    return text;
+}
+
+// A project nested as deep as the reader takes reads as any other: elements it does not know are passed over.
+TEST(SoundProjectReader, ReadsAProjectAtTheDepthBound) {
+    std::string text = "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\">";
+    for (int i = 3; i < 256; i++) {
+        text += "<Note>";
+    }
+    for (int i = 3; i < 256; i++) {
+        text += "</Note>";
+    }
+    text += "</Event></Group></SoundProject>";
+    PSoundProjectText project;
+    int line = 0;
+    std::string reason;
+    ASSERT_TRUE(read(text, &project, &line, &reason)) << reason;
+    ASSERT_EQ(project.groups.size(), 1u);
+    EXPECT_EQ(project.groups[0].events.size(), 1u);
+}
+
 TEST(SoundProjectReader, RefusesBrokenProjectsWithTheirLine) {
     struct Case {
         const char* what;
@@ -151,6 +181,9 @@ TEST(SoundProjectReader, RefusesBrokenProjectsWithTheirLine) {
          12, "more than 8"},
         {"a 0 byte inside", head + "<Event name=\"A\"" + std::string(1, '\0') + " wave=\"a.wav\" />\n" + tail,
          0, "0 byte"},
+        // Refused before the parser's recursion could run out of the loading thread's stack.
+        {"1,200 levels", head + nestedEvents(1198) + tail, 257, "elements nested 1200 deep, more than 256"},
+        {"50,000 levels", head + nestedEvents(49998) + tail, 257, "elements nested 50000 deep"},
     };
     for (const Case& c : cases) {
         PSoundProjectText project;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <csignal>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/files/PWholeFile.h"
+#include "testing/PrintCapture.h"
 #include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
@@ -161,6 +164,36 @@ TEST(PWholeFileTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(result, PE_RESOURCE_UNAVAILABLE);
     EXPECT_EQ(folder.read("save.dat"), "the old save");
     EXPECT_EQ(folderEntries(folder.path), std::vector<std::string>{"save.dat"});
+}
+
+// The new files of writes that never ended are removed once their time is before this program's start; a
+// file of the same shape written since, and anything of another shape, stay.
+TEST(PWholeFileTest, StaleTemporariesAreRemoved) {
+    TempFolder folder;
+    const auto age = [&](const std::string& name) {
+        const struct timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (folder.path + "/" + name).c_str(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    folder.write("GRX.SAV", "the save");
+    for (const char* name : {"GRX.SAV.Ab12Cd", "users.tsv.z9Yq0w", "GRX.SAV", "notes.backup", "GRX.SAV.damaged",
+                             "GRX.SAV.Ab12C", "GRX.SAV.Ab_2Cd", "GRX.SAV.ab12cd", "GRX.SAV.AB12CD"}) {
+        folder.write(name, "bytes");
+        age(name);
+    }
+    folder.write("GRX.SAV.Fresh1", "being written now");
+    std::filesystem::create_directory(folder.path + "/folder.AAAAAA");
+    age("folder.AAAAAA");
+    std::filesystem::create_symlink("GRX.SAV", folder.path + "/link.BBBBBB");
+    age("link.BBBBBB");
+
+    VRDX::Testing::PrintCapture capture;
+    EXPECT_EQ(PWholeFile::removeStaleTemporaries(folder.path.c_str()), 2u);
+    EXPECT_EQ(folderEntries(folder.path),
+              (std::vector<std::string>{"GRX.SAV", "GRX.SAV.AB12CD", "GRX.SAV.Ab12C", "GRX.SAV.Ab_2Cd",
+                                        "GRX.SAV.Fresh1", "GRX.SAV.ab12cd",
+                                        "GRX.SAV.damaged", "folder.AAAAAA", "link.BBBBBB", "notes.backup"}));
+    EXPECT_NE(capture.output.find("GRX.SAV.Ab12Cd: removed"), std::string::npos) << capture.output;
+    EXPECT_EQ(PWholeFile::removeStaleTemporaries((folder.path + "/missing").c_str()), 0u);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -220,6 +222,25 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheOldFile) {
     EXPECT_NE(capture.output.find("GRX.SAV was not written"), std::string::npos) << capture.output;
     EXPECT_EQ(temp.read("store/remote/GRX.SAV"), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store + "/remote"), {}), 1);   // no leftovers
+}
+
+// A save killed in its write (the file size limit's signal, a power cut) leaves its new file: the store
+// removes such files from its folders when it opens, once they are older than the program, and says so.
+TEST_F(LocalStoreTest, OpeningRemovesWhatUnfinishedWritesLeft) {
+    const std::string old(3000, 'o');
+    temp.write("store/remote/GRX.SAV", old);
+    temp.write("store/remote/GRX.SAV.x7QpZ2", std::string(1000, 'n'));
+    temp.write("store/leaderboards/Level1.tsv.Kq93aB", "");
+    for (const char* name : {"store/remote/GRX.SAV.x7QpZ2", "store/leaderboards/Level1.tsv.Kq93aB"}) {
+        const struct timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (temp.path + "/" + name).c_str(), hourAgo, 0), 0);
+    }
+    PrintCapture capture;
+    ASSERT_TRUE(startLocal());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store + "/remote"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store + "/leaderboards"), {}), 0);
+    EXPECT_EQ(temp.read("store/remote/GRX.SAV"), old);
+    EXPECT_NE(capture.output.find("GRX.SAV.x7QpZ2: removed"), std::string::npos) << capture.output;
 }
 
 // Remote files read at most the buffer; a shorter file fills only the start.

@@ -1,6 +1,11 @@
+#include <linux/capability.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -103,7 +108,7 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheOldFileAsItWas) {
         }
         {
             FileSizeLimit limit(4096);
-            EXPECT_EQ(saveDatabase(level->getId(), binary), PE_UNKNOWN_ERROR);
+            EXPECT_EQ(saveDatabase(level->getId(), binary), PE_RESOURCE_UNAVAILABLE);
         }
         EXPECT_EQ(temp.read("level.vrdx"), before);
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"level.vrdx"});
@@ -118,6 +123,86 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheOldFileAsItWas) {
         EXPECT_NE(findObject("level.vrdx", "more 2999"), nullptr);
         EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
         std::filesystem::remove(temp.path + "/level.vrdx");
+    }
+}
+
+// What a save that the disk refuses answers, in a child process: a full disk (a small file system of its own,
+// mounted in the child's own mount namespace), a folder the process may not write to, the file size limit.
+// The answer is the file layer's reason, whatever layer saw the failure first, and the old file stays.
+TEST_F(SafeSaveTest, AFailedWriteAnswersTheFileLayersReason) {
+    enum Failure { FULL_DISK, READ_ONLY_FOLDER, FILE_SIZE_LIMIT };
+    const struct {
+        const char* name;
+        Failure failure;
+        PResult expected;
+    } cases[] = {
+        {"full disk", FULL_DISK, PE_RESOURCE_UNAVAILABLE},
+        {"read-only folder", READ_ONLY_FOLDER, PE_WRITE_PROTECTED},
+        {"file size limit", FILE_SIZE_LIMIT, PE_RESOURCE_UNAVAILABLE},
+    };
+    const int CANNOT_SET_UP = 200;
+    const std::string folder = temp.path + "/disk";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directory(folder);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A small disk of the child's own, holding the old file, then filled up by the save.
+            if (c.failure == FULL_DISK &&
+                (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)) {
+                _exit(CANNOT_SET_UP);
+            }
+            PResult result = PE_NO_ERROR;
+            const PDatabaseKey id = PDatabase::createDatabase("level.vrdx", ("file:" + folder).c_str(), &result);
+            PDatabase* level = PLinkResolver::findDatabase(id);
+            level->createObject<PTestObject>("old", nullptr);
+            if (saveDatabase(id, true) != PE_NO_ERROR) {
+                _exit(CANNOT_SET_UP);
+            }
+            for (uint32_t i = 0; i < 3000; i++) {
+                level->createObject<PTestObject>(("a zombie with a long name " + std::to_string(i)).c_str(),
+                                                 nullptr);
+            }
+            if (c.failure == READ_ONLY_FOLDER) {
+                // Without the capabilities that let the superuser write anywhere.
+                __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+                __user_cap_data_struct data[2] = {};
+                if (chmod(folder.c_str(), 0500) != 0 || syscall(SYS_capget, &header, data) != 0) {
+                    _exit(CANNOT_SET_UP);
+                }
+                for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
+                    data[capability / 32].effective &= ~(1u << (capability % 32));
+                }
+                if (syscall(SYS_capset, &header, data) != 0) {
+                    _exit(CANNOT_SET_UP);
+                }
+            }
+            if (c.failure == FILE_SIZE_LIMIT) {
+                signal(SIGXFSZ, SIG_IGN);
+                struct rlimit limit = {4096, 4096};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            result = saveDatabase(id, true);
+            // The old file whole and nothing beside it.
+            int entries = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
+                entries++;
+            }
+            const bool kept = entries == 1 && std::filesystem::file_size(folder + "/level.vrdx") < 4096;
+            _exit(kept ? (int)result : 100 + (int)result);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        chmod(folder.c_str(), 0700);
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == CANNOT_SET_UP) {
+            printf("%s: this machine does not let a test make that failure\n", c.name);
+            continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), (int)c.expected) << "100 and more: the old file was not kept";
     }
 }
 

@@ -264,7 +264,8 @@ TEST_F(SearchPathTest, SaveDatabaseReportsAFailingFinalWrite) {
     }
     PDatabase* database = makeDatabase("full", "file:/dev");
     database->createObject<PTestObject>("small", nullptr);
-    EXPECT_EQ(saveDatabase(database->getId(), true), PE_UNKNOWN_ERROR);
+    // The device is full: the file layer's reason, not the writer's.
+    EXPECT_EQ(saveDatabase(database->getId(), true), PE_RESOURCE_UNAVAILABLE);
 }
 
 namespace {

@@ -224,6 +224,16 @@ TEST_F(PFileStreamTest, ASkipPastTheEndFailsAlsoWhenItSeeks) {
     EXPECT_TRUE(stream->skip(10000 - buffer));              // exactly to the end
     EXPECT_EQ(stream->getc(), -1);
     delete stream;
+
+    // A seek of whole buffers that ends exactly at the end of the file is a skip that succeeded.
+    folder.write("three.bin", pattern(3 * buffer));
+    stream = PStream::open("three.bin", url.c_str(), true);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream->read(head.data(), buffer), buffer);
+    EXPECT_TRUE(stream->skip(2 * buffer));
+    EXPECT_EQ(stream->getc(), -1);
+    EXPECT_FALSE(stream->skip(1));
+    delete stream;
 }
 
 TEST_F(PFileStreamTest, WritingOverAFileLeavesOnlyWhatWasWritten) {

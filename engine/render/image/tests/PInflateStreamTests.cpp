@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/render/image/PUtilityInflate.h"
 #include "engine/render/image/tests/DeflateWriter.h"
 #include "engine/render/image/tests/ZlibOracle.h"
+#include "testing/PeakMemory.h"
 #include "testing/streams/MemoryStream.h"
 #include "testing/streams/TempFolder.h"
 
@@ -56,6 +58,33 @@ protected:
     TempFolder folder;
     std::string url;
 };
+
+// A gzip bomb (sixteen members of 16 MiB of zeros each, 256 MiB from a few hundred kilobytes) read whole within
+// a limit of 64 MiB is refused with PE_OUT_OF_RANGE, and the read never holds much more than the limit: no two
+// copies of what it read. Measured in a child process, address space and resident set alike.
+TEST_F(PInflateStreamTest, AWholeReadRefusedForItsLengthStaysNearTheLimit) {
+    const std::string member = compress(std::string(16u << 20, '\0'), Wrapper::GZIP, 9);
+    std::string bomb;
+    for (int i = 0; i < 16; i++) {
+        bomb += member;
+    }
+    folder.write("bomb.gz", bomb);
+    const size_t limit = 64u << 20;
+    const PeakMemory peak = measurePeakMemory([&] {
+        PStreamHandle stream(open("bomb.gz"));
+        size_t size = 0;
+        PResult result = PE_NO_ERROR;
+        void* block = stream->readEntireStream(&size, false, limit, &result);
+        if (block != nullptr || result != PE_OUT_OF_RANGE) {
+            _exit(3);
+        }
+    });
+    ASSERT_TRUE(peak.measured) << "not refused for its length";
+    std::printf("a 256 MiB bomb (%zu bytes) refused at a 64 MiB limit: peak growth %.1f MB address space, "
+                "%.1f MB resident\n", bomb.size(), peak.addressBytes / 1e6, peak.residentBytes / 1e6);
+    EXPECT_LT(peak.addressBytes, limit + limit / 4);
+    EXPECT_LT(peak.residentBytes, limit + limit / 4);
+}
 
 // Every optional header field, levels and strategies: the stream hands out exactly the original bytes.
 TEST_F(PInflateStreamTest, GzipFilesReadAsTheirPlainBytes) {

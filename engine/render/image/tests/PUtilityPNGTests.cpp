@@ -1,8 +1,11 @@
+#include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "engine/render/image/PUtilityPNG.h"
 #include "engine/render/image/tests/ImageLoadTest.h"
 #include "engine/render/image/tests/PngTestFiles.h"
+#include "testing/PeakMemory.h"
 
 namespace VRDX::Testing {
 
@@ -127,6 +130,30 @@ TEST_F(PngLoadTest, EachFilterOnWideImagesDecodesLikeLibpng) {
 
 // The vector Average and Paeth and the branch-free Paeth give what the plain byte-at-a-time filters give, for
 // every filter type and pixel size, on rows of random bytes; Paeth for every left, above and above-left byte.
+// A 74-byte file whose header claims 16384 x 16384 RGBA (a gigabyte of texels) is declined before the texture
+// is made: deflate cannot expand its few bytes that far.
+TEST_F(PngLoadTest, AClaimTheBytesCannotHoldIsDeclinedBeforeAllocating) {
+    const std::vector<uint8_t> small = writePng({16, 16, PNG_COLOR_TYPE_RGBA, 8, false}, 3);
+    std::vector<uint8_t> tiny = writePng({1, 1, PNG_COLOR_TYPE_RGBA, 8, false}, 3);
+    // The IHDR payload follows the signature and the chunk's length and type.
+    const uint8_t side[4] = {0x00, 0x00, 0x40, 0x00};
+    std::memcpy(&tiny[16], side, 4);
+    std::memcpy(&tiny[20], side, 4);
+    ASSERT_LT(tiny.size(), 100u);
+    const PeakMemory peak = measurePeakMemory([&] {
+        MemoryStream file(std::string(tiny.begin(), tiny.end()));
+        file.sizeKnown = true;                  // as a file on the disk knows its size
+        if (PUtilityPNG::loadTexture(&file, database) != nullptr) {
+            _exit(3);
+        }
+    });
+    ASSERT_TRUE(peak.measured) << "the load made a texture, or the child failed";
+    std::printf("the %zu-byte claim of 16384 x 16384 RGBA: peak growth %.1f MB address space, %.1f MB resident\n",
+                tiny.size(), peak.addressBytes / 1e6, peak.residentBytes / 1e6);
+    EXPECT_LT(peak.addressBytes, 64u << 20);
+    EXPECT_NE(loadImage(PUtilityPNG::loadTexture, small), nullptr) << "a file that holds its claim loads";
+}
+
 TEST(PngFilterTest, FastFiltersMatchThePortableOnes) {
     std::mt19937 random(7);
     for (uint32_t bpp = 1; bpp <= 8; bpp++) {

@@ -108,24 +108,69 @@ TEST_F(SaveGameTest, LoadedBlocksAreJudged) {
     EXPECT_EQ(profile.GetLevelScore(4, 1), 4321u);
     EXPECT_EQ(profile.GetLevelScore(9, 0), 0u);
 
-    // A short file fills the start of a first-run block; a long one only the block.
-    temp.write(SAVE_FILE, std::string(100, '\x02'));
+    // A whole block of this layout whose medals and names run out of their bounds: kept, made safe.
+    std::string ones(cProfile::BLOCK_SIZE, '\x01');
+    const int32_t stamp = (int32_t)cProfile::BLOCK_SIZE;
+    memcpy(&ones[cProfile::OFFSET_SIZE], &stamp, sizeof(stamp));
+    temp.write(SAVE_FILE, ones);
     EXPECT_TRUE(save->ResetAndLoad());
-    EXPECT_EQ(BlockBytes().substr(0, 100), std::string(100, '\x02'));
-    EXPECT_EQ(profile.GetHighScore(0, 0), 100000u);
-    EXPECT_EQ(profile.GetSizeField(), 0);
-    temp.write(SAVE_FILE, std::string(30000, '\x01'));
-    EXPECT_TRUE(save->ResetAndLoad());
-    // Bytes of 1 everywhere: a size field of the earlier layout, medals of 0x01010101 clamped and every
-    // name cut to 15 units.
     EXPECT_TRUE(save->ValidateLoaded());
     for (int level = 0; level < 48; level++) {
         EXPECT_LE(profile.GetLevelMedal(level), 4);
     }
-    EXPECT_EQ(profile.GetChallengeMedal(21), 0);           // challenges 10 to 21 are not read
     char16_t name[cProfile::NAME_UNITS];
     profile.GetHighScoreName(47, 9, name);
     EXPECT_EQ(std::u16string(name), std::u16string(15, (char16_t)0x0101));
+}
+
+// A file that is no record (cut, random, all 0xFF, a megabyte, empty) is replaced by a first-run record, and
+// its bytes are kept beside it as GRX.SAV.damaged (one copy, the newest) before anything overwrites it; the
+// message names the copy. The next save writes the new record and leaves the copy.
+TEST_F(SaveGameTest, ADamagedFileIsKeptAsideAndReplacedByANewRecord) {
+    ASSERT_TRUE(POnline::init());
+    std::string random(cProfile::BLOCK_SIZE, '\0');
+    uint32_t state = 12345;
+    for (char& byte : random) {
+        state = state * 1103515245u + 12345u;
+        byte = (char)(state >> 24);
+    }
+    std::string saved(cProfile::BLOCK_SIZE, '\0');
+    {
+        auto fresh = std::make_unique<cSaveGame>();
+        fresh->Init();
+        fresh->ResetAndLoad();
+        fresh->mProfile.SetSizeField(0);
+        saved = std::string((const char*)fresh->mProfile.GetBytes(), cProfile::BLOCK_SIZE);
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut", saved.substr(0, 20000), "shorter than a record"},
+        {"random", random, "neither this record's layout nor the earlier one"},
+        {"all 0xFF", std::string(cProfile::BLOCK_SIZE, '\xff'), "neither this record's layout nor the earlier one"},
+        {"a megabyte", std::string(1u << 20, 'x'), "longer than a record"},
+        {"empty", "", "shorter than a record"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp.write(SAVE_FILE, c.bytes);
+        PrintCapture print;
+        EXPECT_FALSE(save->ResetAndLoad());
+        EXPECT_FALSE(save->ValidateLoaded());
+        EXPECT_TRUE(BlockBytes() == saved) << "a first-run record";
+        EXPECT_TRUE(temp.read(std::string(SAVE_FILE) + ".damaged") == c.bytes);
+        EXPECT_EQ(print.output, std::string("cTkSteamSaveDevice: GRX.SAV is damaged (") + c.reason +
+                                    "); its bytes are kept as GRX.SAV.damaged beside it, and a new record takes "
+                                    "its place\n");
+        EXPECT_TRUE(temp.read(SAVE_FILE) == c.bytes) << "untouched until the next save";
+        ASSERT_TRUE(save->Save());
+        EXPECT_EQ(temp.read(SAVE_FILE).size(), cProfile::BLOCK_SIZE);
+        EXPECT_TRUE(temp.read(std::string(SAVE_FILE) + ".damaged") == c.bytes);
+        EXPECT_TRUE(save->ResetAndLoad());
+        EXPECT_TRUE(save->ValidateLoaded());
+    }
 }
 
 // A save that fails (the services refuse the write) reports it and leaves the last save whole.

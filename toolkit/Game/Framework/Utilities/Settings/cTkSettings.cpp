@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/base/PPrint.h"
 #include "platform/xml/PXmlText.h"
 
 namespace {
@@ -170,22 +171,30 @@ bool readText(const char* fileName, std::vector<char>* text) {
     return read;
 }
 
+// Parses the text; false (said once) when its elements nest too deep to be a settings file, which then reads
+// as missing.
+bool parseText(TiXmlDocument* document, const char* text, size_t size, const char* fileName) {
+    VRDX::PXmlText::Depth depth;
+    if (VRDX::PXmlText::parse(document, text, size, TIXML_DEFAULT_ENCODING, &depth)) {
+        return true;
+    }
+    VRDX::printf("%s(%d): elements nested %u deep, more than %u; the settings file is not read\n", fileName,
+            depth.line, depth.deepest, VRDX::PXmlText::MAX_DEPTH);
+    return false;
+}
+
 } // namespace
 
 void cTkSettingsReader::ReadSettings(const char* fileName, cTkSettings* settings) {
     std::vector<char> text;
-    const bool read = fileName != nullptr && readText(fileName, &text);
     TiXmlDocument document;
-    if (read) {
-        VRDX::PXmlText::parse(&document, text.data(), text.size(), TIXML_DEFAULT_ENCODING);
-    }
+    const bool read = fileName != nullptr && readText(fileName, &text) &&
+                      parseText(&document, text.data(), text.size(), fileName);
     readDocument(read ? &document : nullptr, settings);
 }
 
 void cTkSettingsReader::ReadSettingsText(const char* text, cTkSettings* settings) {
     TiXmlDocument document;
-    if (text != nullptr) {
-        VRDX::PXmlText::parse(&document, text, strlen(text), TIXML_DEFAULT_ENCODING);
-    }
-    readDocument(text != nullptr ? &document : nullptr, settings);
+    const bool read = text != nullptr && parseText(&document, text, strlen(text), "settings text");
+    readDocument(read ? &document : nullptr, settings);
 }

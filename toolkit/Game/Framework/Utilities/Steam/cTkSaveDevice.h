@@ -67,15 +67,36 @@ protected:
     was. Load reads at most the block's size, and only when the file
     exists: a shorter file fills only the start of the block, and without
     a file (or without the services) the block keeps its bytes. The
-    progress record judges what it loaded.
+    progress record judges what it loaded (GetLoadedFileSize tells a cut
+    or an overlong file).
+
+    A file the record finds damaged is kept for the player to rescue
+    before anything overwrites it: KeepDamagedFile copies its bytes whole,
+    atomically, to "GRX.SAV.damaged" (one copy, the newest) and prints
+    where. The game never reads that copy. When the copy cannot be made,
+    Save leaves the damaged file alone for the rest of the run.
 
 ===============================================================================
 */
 class cTkSteamSaveDevice : public cTkSaveDevice {
 public:
     static const char* const FILE_NAME;         // "GRX.SAV"
+    static const char* const DAMAGED_FILE_NAME; // "GRX.SAV.damaged"
+    static const uint64_t MAX_DAMAGED_FILE = 100u << 20;   // larger files are not copied (or overwritten)
 
     bool Save() override;
     bool Load() override;
     virtual bool IsComplete(float argument);    // true
+
+    // Whether the last Load found the file, and its size (0 when there was none).
+    bool HasLoadedFile() const { return mLoadedFile; }
+    uint64_t GetLoadedFileSize() const { return mLoadedFileSize; }
+    // Copies the file the last Load read to DAMAGED_FILE_NAME; reason says what is wrong with it. False
+    // (printed) when it could not be kept: the file is then never overwritten in this run.
+    bool KeepDamagedFile(const char* reason);
+
+private:
+    uint64_t mLoadedFileSize = 0;
+    bool mLoadedFile = false;
+    bool mKeepFile = false;                     // holds what could not be kept aside
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/PrintCapture.h"
 #include "testing/SeedCorpus.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
@@ -218,6 +219,39 @@ TEST(cTkSettingsTest, NothingPastTheEndOfTheTextIsRead) {
     cTkSettings fromFile;
     cTkSettingsReader::ReadSettings(path.c_str(), &fromFile);
     expectSame(fromFile, expected);
+}
+
+// A settings file nested deeper than the reader takes reads as a missing one, with one message naming it and
+// its depth; one at the bound reads as any other.
+TEST(cTkSettingsTest, AFileNestedTooDeepReadsAsMissing) {
+    const auto nested = [](int levels) {
+        std::string text = "<Settings><Property name=\"Bloom\" value=\"1\"/>";
+        for (int i = 1; i < levels; i++) {
+            text += "<a>";
+        }
+        for (int i = 1; i < levels; i++) {
+            text += "</a>";
+        }
+        return text + "</Settings>";
+    };
+    TempFolder folder;
+    cTkSettings defaults;
+    writeSticks(defaults);
+    for (const int levels : {257, 50000, 1000000}) {
+        SCOPED_TRACE(levels);
+        const std::string path = folder.write("settings.xml", nested(levels));
+        VRDX::Testing::PrintCapture capture;
+        cTkSettings settings;
+        cTkSettingsReader::ReadSettings(path.c_str(), &settings);
+        expectSame(settings, defaults);
+        EXPECT_EQ(capture.output, path + "(1): elements nested " + std::to_string(levels) +
+                                      " deep, more than 256; the settings file is not read\n");
+    }
+    VRDX::Testing::PrintCapture capture;
+    cTkSettings edge;
+    cTkSettingsReader::ReadSettingsText(nested(256).c_str(), &edge);
+    EXPECT_EQ(edge.bloom, 1);
+    EXPECT_EQ(capture.output, "");
 }
 
 TEST(cTkSettingsTest, ReadsTheFile) {

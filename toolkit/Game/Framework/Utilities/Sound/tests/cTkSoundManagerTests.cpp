@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,8 @@
 #include "testing/PrintCapture.h"
 #include "testing/audio/SoundTestProject.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "platform/audio/PSoundProjectReader.h"
+#include "platform/xml/PXmlText.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundManager.h"
 
 namespace {
@@ -280,6 +283,81 @@ TEST_F(SoundManagerTest, AMissingProjectPrintsOneErrorAndPlaysNothing) {
     sound.PauseAll(true);
     EXPECT_TRUE(sound.StopAll());
     EXPECT_EQ(sound.GetLiveCount(), 0);
+}
+
+// A project whose elements nest deeper than the reader takes (a file far beyond any the content tool writes)
+// is refused on the running input/output thread, on that thread's own stack, with one message; the game
+// goes on without sound as with a missing project.
+TEST_F(SoundManagerTest, ADeeplyNestedProjectIsRefusedOnTheThreadThatReadsIt) {
+    const std::string path = project.folder.path + "/Audio/Deep.fev";
+    std::string text = "<SoundProject name=\"Deep\">";
+    for (int i = 0; i < 50000; i++) {
+        text += "<Group name=\"G\">";
+    }
+    project.folder.write("Audio/Deep.fev", text);
+    Testing::PrintCapture print;
+    thread.Start();
+    for (int frames = 0; !sound.Init(path.c_str(), &heap); frames++) {
+        sound.Update(0.016f);
+        ASSERT_LT(frames, 1000000);
+        std::this_thread::yield();
+    }
+    thread.Stop();
+    while (!thread.HasThreadExited()) {
+        std::this_thread::yield();
+    }
+    thread.JoinIfFinished();
+    EXPECT_EQ(std::count(print.output.begin(), print.output.end(), '\n'), 1) << print.output;
+    EXPECT_NE(print.output.find("Deep.fev(1): elements nested 50001 deep, more than 256"), std::string::npos)
+        << print.output;
+    EXPECT_EQ(sound.GetSfxGroup(), nullptr);
+    EXPECT_FALSE(sound.PlaySfx("Tone").IsValid());
+}
+
+// The deepest project the reader takes, read on a stack the size of the input/output thread's, uses at most
+// half of it: the stack is painted, and what the read left unpainted is its use (printed for the record).
+TEST(SoundManager, TheDeepestProjectReadsWithinHalfTheIOThreadsStack) {
+    std::string text = "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\">";
+    for (uint32_t i = 4; i < VRDX::PXmlText::MAX_DEPTH; i++) {
+        text += "<Note a=\"1\">";
+    }
+    text += "<Parameter/>";
+    for (uint32_t i = 4; i < VRDX::PXmlText::MAX_DEPTH; i++) {
+        text += "</Note>";
+    }
+    text += "</Event></Group></SoundProject>";
+    struct Read {
+        const std::string* text;
+        bool read;
+    } work = {&text, false};
+    std::vector<uint8_t> stack(cTkIOThread::STACK_SIZE, 0xA5);
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstack(&attributes, stack.data(), stack.size()), 0);
+    pthread_t reader;
+    ASSERT_EQ(pthread_create(&reader, &attributes,
+                             [](void* argument) -> void* {
+                                 Read* work = (Read*)argument;
+                                 VRDX::PSoundProjectText project;
+                                 int line = 0;
+                                 std::string reason;
+                                 work->read = VRDX::PSoundProjectReader::read(work->text->data(), work->text->size(),
+                                                                              "GRX.fev", &project, &line, &reason);
+                                 return nullptr;
+                             },
+                             &work),
+              0);
+    ASSERT_EQ(pthread_join(reader, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(work.read);
+    size_t untouched = 0;
+    while (untouched < stack.size() && stack[untouched] == 0xA5) {
+        untouched++;
+    }
+    const size_t used = stack.size() - untouched;
+    printf("the deepest project took %zu of the input/output thread's %u stack bytes\n", used,
+           cTkIOThread::STACK_SIZE);
+    EXPECT_LT(used, cTkIOThread::STACK_SIZE / 2);
 }
 
 // Without an output driver, or without memory, the game runs silent: Init answers true at once and every

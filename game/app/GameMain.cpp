@@ -1,10 +1,26 @@
-// The game's entry: the application (it reads settings.xml), then the framework's window and message loop.
+// The game's entry: the command line checked, the working folder checked for content, then the application
+// (it reads settings.xml) and the framework's window and message loop.
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "framework/src/FWSDLGLWindow.h"
 #include "game/app/cGameApplication.h"
 #include "game/app/cGameComposition.h"
 
 int main(int argc, char** argv) {
+    const int answer = FWCheckArguments(argc, argv, cGameApplication::Usage(), stdout, stderr);
+    if (answer != FW_ARGUMENTS_RUN) {
+        return answer;                          // --help: 0; an option or argument it does not take: 2
+    }
+    char folder[4096] = ".";
+    if (getcwd(folder, sizeof(folder)) == nullptr) {
+        std::snprintf(folder, sizeof(folder), ".");
+    }
+    if (!cGameApplication::CheckContentFolder(folder, stderr)) {
+        return 1;
+    }
     cGameComposition composition;               // the seams bound before the game starts
     cGameApplication application;
     composition.Bind();

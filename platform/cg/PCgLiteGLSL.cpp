@@ -264,7 +264,9 @@ void Writer::writeStruct(const PStruct& record) {
     for (const PDeclaration& member : record.members) {
         out += "    " + declarationType(member) + " " + mapIdentifier(member.name);
         if (member.arraySize != 0) {
-            out += "[" + std::to_string(member.arraySize) + "]";
+            out += '[';
+            out += std::to_string(member.arraySize);
+            out += ']';
         }
         out += ";\n";
     }

@@ -114,7 +114,10 @@ bool Parser::findClose(uint32_t open, uint32_t* close) {
             }
         }
     }
-    return fail(at(open).line, std::string("'") + std::string(at(open).text) + "' not closed");
+    std::string message = "'";
+    message += at(open).text;
+    message += "' not closed";
+    return fail(at(open).line, message);
 }
 
 bool Parser::parseSemantic(PDeclaration* declaration) {

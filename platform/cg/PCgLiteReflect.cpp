@@ -6,6 +6,13 @@ namespace VRDX::CgLite {
 
 namespace {
 
+std::string declaredTwice(std::string_view name) {
+    std::string message = "'";
+    message += name;
+    message += "' declared twice";
+    return message;
+}
+
 // Which names the function bodies use: a name alone ("uv", "uv.x"), a name followed by '.' and a member
 // ("IN.uv"), and a name used whole (not followed by '.').
 struct PUses {
@@ -120,7 +127,9 @@ bool Reflector::addUniform(const PDeclaration& declaration, CGenum nameSpace, bo
         }
         if (item.arraySize != 0) {
             for (uint32_t i = item.arraySize; i-- > 0;) {
-                const std::string element = "[" + std::to_string(i) + "]";
+                std::string element = "[";
+                element += std::to_string(i);
+                element += ']';
                 pending.push_back({item.type, 0, item.name + element, item.symbol + element, std::string(),
                                    index, item.referenced});
             }
@@ -261,12 +270,12 @@ bool Reflector::run() {
     std::set<std::string_view> names;
     for (const PDeclaration& declaration : source.uniforms) {
         if (!names.insert(declaration.name).second) {
-            return fail(declaration.line, "'" + std::string(declaration.name) + "' declared twice");
+            return fail(declaration.line, declaredTwice(declaration.name));
         }
     }
     for (const PDeclaration& declaration : source.parameters) {
         if (!names.insert(declaration.name).second) {
-            return fail(declaration.line, "'" + std::string(declaration.name) + "' declared twice");
+            return fail(declaration.line, declaredTwice(declaration.name));
         }
     }
     PUses entryUses;

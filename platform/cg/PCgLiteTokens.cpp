@@ -26,7 +26,12 @@ const char SINGLES[] = "+-*/%=<>!&|^~?:;,.(){}[]";
 } // namespace
 
 std::string formatError(uint32_t line, const std::string& message) {
-    return "(" + std::to_string(line) + ") : error: " + message + "\n";
+    std::string text = "(";
+    text += std::to_string(line);
+    text += ") : error: ";
+    text += message;
+    text += "\n";
+    return text;
 }
 
 std::string toUpper(std::string_view text) {

@@ -21,7 +21,10 @@ std::string ranked(const POnlineBoard& board) {
     std::string text;
     for (size_t i = 0; i < board.getCount(); i++) {
         const POnlineBoard::Row& row = board.getRow(i);
-        text += (i != 0 ? " " : "") + std::string(board.getName(row)) + ":" + std::to_string(row.score);
+        text += i != 0 ? " " : "";
+        text += board.getName(row);
+        text += ':';
+        text += std::to_string(row.score);
     }
     return text;
 }
@@ -158,7 +161,7 @@ TEST(POnlineBoardTest, UndoRestoresTheBoardExactly) {
 TEST(POnlineBoardTest, GlobalAndAroundRanges) {
     POnlineBoard board;
     for (int i = 1; i <= 20; i++) {
-        board.upload("u" + std::to_string(i), 1000 - i, true);  // u1 is rank 1
+        board.upload(std::string("u").append(std::to_string(i)), 1000 - i, true);  // u1 is rank 1
     }
     const struct {
         const char* what;

@@ -11,6 +11,7 @@
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/memory/PFreelist.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -148,7 +149,7 @@ TEST_F(ObjectTest, LookupsFollowAddsRenamesAndRemovalsAmongSharedHashes) {
             id += letters[rest % 3];
         }
         ids.push_back(id);
-        ids.push_back("x" + id.substr(0, 3) + std::to_string(n % 7));
+        ids.push_back(join("x", id.substr(0, 3), n % 7));
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -227,7 +228,7 @@ TEST_F(ObjectTest, EachWalkSeesEveryObjectInOrderWhateverChangedSinceTheLast) {
     int made = 0;
     const auto add = [&](int count) {
         for (int i = 0; i < count; i++, made++) {
-            const std::string id = "n" + std::to_string(made * 7919 % 100003);
+            const std::string id = join("n", made * 7919 % 100003);
             live[id] = make(database, id.c_str());
         }
     };

@@ -9,6 +9,7 @@
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/platform/PSemaphore.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -33,7 +34,7 @@ static bool collect(PDatabase* database, void* context) {
 TEST_F(RegistryTest, DatabaseIdsEnumerateInAscendingOrderOnce) {
     std::vector<PDatabaseKey> made;
     for (int i = 0; i < 5; i++) {
-        made.push_back(createTestDatabase(("d" + std::to_string(i)).c_str())->getId());
+        made.push_back(createTestDatabase(join("d", i).c_str())->getId());
     }
     ASSERT_EQ(PLinkResolver::deleteDatabase(made[2]), PE_NO_ERROR);
     made.erase(made.begin() + 2);
@@ -74,10 +75,10 @@ TEST_F(RegistryTest, NamesFollowRenamesAndDeletionsAmongManyDatabases) {
     const int count = 500;
     std::vector<PDatabaseKey> ids;
     for (int i = 0; i < count; i++) {
-        ids.push_back(createTestDatabase(("n" + std::to_string(i) + ".vrdx").c_str())->getId());
+        ids.push_back(createTestDatabase(join("n", i, ".vrdx").c_str())->getId());
     }
     for (int i = 0; i < count; i += 7) {
-        ASSERT_EQ(PLinkResolver::findDatabase(ids[i])->setName(("r" + std::to_string(i) + ".vrdx").c_str()),
+        ASSERT_EQ(PLinkResolver::findDatabase(ids[i])->setName(join("r", i, ".vrdx").c_str()),
                   PE_NO_ERROR);
     }
     for (int i = 3; i < count; i += 7) {
@@ -265,7 +266,7 @@ TEST_F(RegistryTest, PresizeGrowsTheTypePoolOnce) {
     EXPECT_EQ(pool->getCapacity(), 50u);
     EXPECT_EQ(pool->getElementSize() % 16, 0u);
     for (int i = 0; i < 50; i++) {
-        make(a, ("o" + std::to_string(i)).c_str());
+        make(a, join("o", i).c_str());
     }
     EXPECT_EQ(pool->getChunkCount(), 1u);
     EXPECT_EQ(presize(&PTestHeapObject::staticType, a, 50), PE_NO_ERROR) << "heap types have no pool";

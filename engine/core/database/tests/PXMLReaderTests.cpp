@@ -4,6 +4,7 @@
 
 #include "engine/core/database/tests/XMLTest.h"
 #include "engine/core/types/PDataTypeInfo.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -177,7 +178,7 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
         {"text where an element belongs", databaseFile("loose text\n" + object), PE_CORRUPT_DATA},
         {"an end tag with nothing open", whole + "</VRDXFILE>\n", PE_CORRUPT_DATA},
         {"a token over the limit",
-         databaseFile("<" + std::string(PXMLParser::MAX_TOKEN_BYTES, 'N') + " />\n"), PE_CORRUPT_DATA},
+         databaseFile(join("<", std::string(PXMLParser::MAX_TOKEN_BYTES, 'N'), " />\n")), PE_CORRUPT_DATA},
         {"text after the declaration", "<?xml ?>\ntext VRDX\n", PE_CORRUPT_DATA},
         {"no VRDXFILE", "<?xml ?>\n<VRDXDATABASE >\n" + tail, PE_CORRUPT_DATA},
     };

@@ -1,6 +1,9 @@
 #include "testing/game/cRecordingServices.h"
 
 #include <string>
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 // Players.
 
@@ -100,7 +103,7 @@ bool cRecordingPlayerServices::WeaponLoadAssets(const void* script) {
 cRecordingZombieServices::cRecordingZombieServices(cCallLog& log)
     : zombiePool(log, "ZombiePool"), zombieManager(log, "ZombieManager"), mLog(log) {
     for (int i = 0; i < ZOMBIES; ++i) {
-        mLog.Label(&zombies[i], "zombie" + std::to_string(i));
+        mLog.Label(&zombies[i], join("zombie", i));
     }
 }
 
@@ -139,11 +142,11 @@ cRecordingWorldObjectServices::cRecordingWorldObjectServices(cCallLog& log)
     : propPool(log, "PropPool"), pickupPool(log, "PickupPool"), firePool(log, "FirePool"), gibPool(log, "GibPool"),
       propManager(log, "PropManager"), pickupManager(log, "PickupManager"), mLog(log) {
     for (int i = 0; i < PROPS; ++i) {
-        mLog.Label(&props[i], "prop" + std::to_string(i));
+        mLog.Label(&props[i], join("prop", i));
     }
     for (int i = 0; i < 16; ++i) {
         fireAges[i] = -1.0f;
-        mLog.Label(&fireAges[i], "fire" + std::to_string(i));
+        mLog.Label(&fireAges[i], join("fire", i));
     }
     mLog.Label(&mDecal, "decal");
     mLog.Label(&mGib, "gib");

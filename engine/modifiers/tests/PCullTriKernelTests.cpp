@@ -17,6 +17,7 @@
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/scene/math/PMatrix4.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -260,7 +261,7 @@ TEST_F(CullTriTest, CompileRefusesIndicesPastTheirPacket) {
     };
     uint32_t n = 0;
     for (const Case& c : cases) {
-        const std::string id = "cull" + std::to_string(n++);
+        const std::string id = join("cull", n++);
         PRenderDataSource* source = database->createObject<PRenderDataSource>((id + "Source").c_str(), nullptr);
         ASSERT_NE(source, nullptr);
         const uint32_t total = c.vertices[0] + c.vertices[1];

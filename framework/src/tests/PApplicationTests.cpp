@@ -29,6 +29,9 @@
 #include "testing/PrintCapture.h"
 #include "testing/render/RecordingRenderInterface.h"
 #include "testing/streams/TempFolder.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using Log = std::vector<std::string>;
 using VRDX::Testing::PrintCapture;
@@ -160,7 +163,7 @@ public:
         return PApplication::CheckQuit();
     }
     bool Resize() override {
-        log.push_back("Resize " + std::to_string(width) + "x" + std::to_string(height));
+        log.push_back(join("Resize ", width, "x", height));
         PApplication::Resize();
         return step("Resize");
     }

@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/online/POnlineBoard.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -96,7 +99,7 @@ TEST(POnlineBoardTest, DamagedFilesFailAtTheirLineAndKeepTheRows) {
 TEST(POnlineBoardTest, UserNamedTwiceAmongManyRows) {
     std::string text;
     for (int i = 0; i < 5000; i++) {
-        text += "user" + std::to_string(i) + "\t" + std::to_string(i) + "\t" + std::to_string(i + 1) + "\n";
+        text += join("user", i, "\t", i, "\t", i + 1, "\n");
     }
     POnlineBoard board = boardOf(text);
     EXPECT_EQ(board.getCount(), 5000u);

@@ -98,7 +98,7 @@ TEST_F(ObjectTest, TheNameTreeOrdersByUnsignedHashThenUnsignedBytes) {
     PDatabase* database = createTestDatabase("a.vrdx");
     std::vector<std::string> ids = {"I", "i", "\xE9", "NODE", "node"};
     for (int i = 0; i < 40; i++) {
-        ids.push_back("object" + std::to_string(i * 7919));
+        ids.push_back(join("object", i * 7919));
     }
     for (const std::string& id : ids) {
         make(database, id.c_str());
@@ -235,8 +235,8 @@ TEST_F(ObjectTest, EachWalkSeesEveryObjectInOrderWhateverChangedSinceTheLast) {
     add(300);                                   // an empty tree takes many
     check("first walk");
     add(5);                                     // a few join one by one; one of them goes before it does
-    delete database->findObject(("n" + std::to_string(304 * 7919 % 100003)).c_str());
-    live.erase("n" + std::to_string(304 * 7919 % 100003));
+    delete database->findObject((join("n", 304 * 7919 % 100003)).c_str());
+    live.erase(join("n", 304 * 7919 % 100003));
     check("after a few adds");
     add(400);                                   // many merge with the tree
     PObject* renamed = live.begin()->second;

@@ -18,7 +18,7 @@ using RegistryTest = DatabaseTest;
 // Links one object of from to one object of to, in code.
 static void link(PDatabase* from, PDatabase* to) {
     PTestObject* owner =
-        from->createObject<PTestObject>(("to" + std::to_string(to->getId())).c_str(), nullptr);
+        from->createObject<PTestObject>((join("to", to->getId())).c_str(), nullptr);
     PTestObject* target = static_cast<PTestObject*>(to->findObject("target"));
     if (target == nullptr) {
         target = to->createObject<PTestObject>("target", nullptr);
@@ -85,8 +85,8 @@ TEST_F(RegistryTest, NamesFollowRenamesAndDeletionsAmongManyDatabases) {
         ASSERT_EQ(PLinkResolver::deleteDatabase(ids[i]), PE_NO_ERROR);
     }
     for (int i = 0; i < count; i++) {
-        const std::string name = "n" + std::to_string(i) + ".vrdx";
-        const std::string renamed = "r" + std::to_string(i) + ".vrdx";
+        const std::string name = join("n", i, ".vrdx");
+        const std::string renamed = join("r", i, ".vrdx");
         PDatabaseKey found = 0;
         const PResult byName = PLinkResolver::findOrLoadDatabase(&found, name.c_str(), nullptr, false);
         const PResult byNewName = PLinkResolver::findOrLoadDatabase(&found, renamed.c_str(), nullptr, false);
@@ -112,7 +112,7 @@ TEST_F(RegistryTest, AReferencedDatabaseIsKeptUntilTheLinkGoes) {
     EXPECT_EQ(PLinkResolver::deleteDatabase(bId), PE_INSUFFICIENT_INFORMATION);
     EXPECT_TRUE(PLinkResolver::isReferencedBy(b, a->getId()));
     EXPECT_FALSE(PLinkResolver::isReferencedBy(a, bId));
-    PTestObject* owner = static_cast<PTestObject*>(a->findObject(("to" + std::to_string(bId)).c_str()));
+    PTestObject* owner = static_cast<PTestObject*>(a->findObject((join("to", bId)).c_str()));
     ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
     EXPECT_EQ(PLinkResolver::deleteDatabase(bId), PE_NO_ERROR);
 }
@@ -143,7 +143,7 @@ TEST_F(RegistryTest, WalksVisitEachDatabaseOnceDepthFirst) {
 TEST_F(RegistryTest, WalksOverManyDatabasesVisitThemAll) {
     std::vector<PDatabase*> chain;
     for (int i = 0; i < 100; i++) {
-        chain.push_back(createTestDatabase(("chain" + std::to_string(i)).c_str()));
+        chain.push_back(createTestDatabase((join("chain", i)).c_str()));
         if (i > 0) {
             link(chain[i - 1], chain[i]);
         }
@@ -178,7 +178,7 @@ TEST_F(RegistryTest, AReadLockSpreadsOneBitAlongTheDependencies) {
         link(c, outside);
         EXPECT_EQ(outside->getLock().getReaders(), bit);
         PTestObject* owner =
-            static_cast<PTestObject*>(c->findObject(("to" + std::to_string(outside->getId())).c_str()));
+            static_cast<PTestObject*>(c->findObject((join("to", outside->getId())).c_str()));
         ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
         EXPECT_EQ(outside->getLock().getReaders(), 0u);
     }

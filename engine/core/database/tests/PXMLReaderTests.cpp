@@ -184,7 +184,7 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        PDatabase* database = createTestDatabase(("broken" + std::to_string(n++)).c_str());
+        PDatabase* database = createTestDatabase((join("broken", n++)).c_str());
         ASSERT_NE(database, nullptr);
         EXPECT_EQ(loadFromBytes(database, c.text), c.expected) << c.what;
         if (c.expected == PE_NO_ERROR) {
@@ -247,7 +247,7 @@ TEST_F(XMLReaderTest, NamesMetAgainKeepTheirOwnMeaning) {
 TEST_F(XMLReaderTest, LoadDispatch) {
     const std::string file = databaseFile("<TESTOBJECT id=\"a\"  />\n");
     for (uint32_t bufferSize : {2048u, 4096u, 65536u}) {
-        PDatabase* database = createTestDatabase(("dispatch" + std::to_string(bufferSize)).c_str());
+        PDatabase* database = createTestDatabase((join("dispatch", bufferSize)).c_str());
         EXPECT_EQ(loadFromBytes(database, file, bufferSize), PE_NO_ERROR) << bufferSize;
         EXPECT_NE(database->findObject("a"), nullptr) << bufferSize;
     }

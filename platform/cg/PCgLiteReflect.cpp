@@ -6,6 +6,13 @@ namespace VRDX::CgLite {
 
 namespace {
 
+std::string tooMany(uint32_t most, const char* what) {
+    std::string message = "more than ";
+    message += std::to_string(most);
+    message += what;
+    return message;
+}
+
 std::string declaredTwice(std::string_view name) {
     std::string message = "'";
     message += name;
@@ -103,7 +110,7 @@ bool Reflector::addUniform(const PDeclaration& declaration, CGenum nameSpace, bo
         const PPending item = pending.back();
         pending.pop_back();
         if (parameters.size() >= MAX_PARAMETERS) {
-            return fail(declaration.line, "more than " + std::to_string(MAX_PARAMETERS) + " parameters");
+            return fail(declaration.line, tooMany(MAX_PARAMETERS, " parameters"));
         }
         PParameter parameter;
         parameter.name = item.name;
@@ -123,7 +130,7 @@ bool Reflector::addUniform(const PDeclaration& declaration, CGenum nameSpace, bo
         }
         const size_t children = item.arraySize != 0 ? item.arraySize : record != nullptr ? record->members.size() : 0;
         if (parameters.size() + pending.size() + children > MAX_PARAMETERS) {
-            return fail(declaration.line, "more than " + std::to_string(MAX_PARAMETERS) + " parameters");
+            return fail(declaration.line, tooMany(MAX_PARAMETERS, " parameters"));
         }
         if (item.arraySize != 0) {
             for (uint32_t i = item.arraySize; i-- > 0;) {
@@ -172,7 +179,7 @@ bool Reflector::bindLeaf(PParameter* leaf, const std::string& semantic, PDeclara
 
 bool Reflector::addVarying(const PDeclaration& declaration) {
     if (parameters.size() + 1 >= MAX_PARAMETERS) {
-        return fail(declaration.line, "more than " + std::to_string(MAX_PARAMETERS) + " parameters");
+        return fail(declaration.line, tooMany(MAX_PARAMETERS, " parameters"));
     }
     PUses uses;
     uses.collect(source.tokens, source.bodyFirst, source.bodyLast);
@@ -199,7 +206,7 @@ bool Reflector::addVarying(const PDeclaration& declaration) {
         return fail(declaration.line, "the members of '" + parameter.name + "' carry its semantics");
     }
     if (parameters.size() + record->members.size() >= MAX_PARAMETERS) {
-        return fail(declaration.line, "more than " + std::to_string(MAX_PARAMETERS) + " parameters");
+        return fail(declaration.line, tooMany(MAX_PARAMETERS, " parameters"));
     }
     parameter.type = CG_STRUCT;
     const bool whole = uses.wholeNames.count(declaration.name) != 0;
@@ -256,7 +263,7 @@ bool Reflector::assignTextureUnits() {
             unit++;
         }
         if (unit == MAX_TEXTURE_UNITS) {
-            return fail(0, "more than " + std::to_string(MAX_TEXTURE_UNITS) + " samplers");
+            return fail(0, tooMany(MAX_TEXTURE_UNITS, " samplers"));
         }
         taken[unit] = true;
         parameter.resource = CG_TEXUNIT0 + (CGresource)unit;

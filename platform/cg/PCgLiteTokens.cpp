@@ -64,7 +64,9 @@ std::string_view splitSemantic(std::string_view semantic, uint32_t* index, bool*
 
 bool tokenize(std::string_view text, std::vector<PToken>* tokens, std::string* listing) {
     if (text.size() > MAX_SOURCE_BYTES) {
-        *listing = formatError(0, "program text larger than " + std::to_string(MAX_SOURCE_BYTES) + " bytes");
+        *listing = formatError(0, std::string("program text larger than ")
+                                      .append(std::to_string(MAX_SOURCE_BYTES))
+                                      .append(" bytes"));
         return false;
     }
     tokens->clear();
@@ -168,7 +170,8 @@ bool tokenize(std::string_view text, std::vector<PToken>* tokens, std::string* l
                 i++;
             } else {
                 const unsigned value = (unsigned char)c;
-                *listing = formatError(line, "unexpected character (code " + std::to_string(value) + ")");
+                *listing = formatError(
+                    line, std::string("unexpected character (code ").append(std::to_string(value)).append(")"));
                 return false;
             }
         }

@@ -106,7 +106,7 @@ void PSDLGLContext::findFenceCalls() {
 }
 
 void PSDLGLContext::waitForFrames(uint32_t ahead) {
-    // A fence that cannot be waited for (a lost context) is given up rather than waited on for ever.
+    // In steps of 0.1 s until the fence is signalled; a wait that fails (a lost context) gives the fence up.
     static constexpr uint64_t WAIT_NANOSECONDS = 100000000;
     while (fenceCount > ahead) {
         for (;;) {
@@ -155,6 +155,9 @@ void PSDLGLContext::swapBuffers() {
     SDL_GL_SwapWindow(window);
     // Without a display to wait for (the offscreen driver's swap returns at once) frames would pile up in
     // the driver unbounded.
+    if (getCurrent() != this) {
+        return;                                 // the fences belong to this context's commands
+    }
     if (fenceSync == nullptr) {
         glFinish();
         return;

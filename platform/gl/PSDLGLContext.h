@@ -43,8 +43,8 @@ struct PSDLGLSettings {
     destructor deletes the context and the window and gives back its use
     of the video subsystem.
 
-    swapBuffers shows the back buffer and bounds what the driver holds in
-    flight: after each swap it sets a fence, and before a swap would leave
+    swapBuffers shows the back buffer and, while the context is current,
+    bounds what the driver holds in flight: after each swap it sets a fence, and before a swap would leave
     more than MAX_FRAMES_AHEAD frames unfinished it waits for the oldest
     fence (flushing the commands before it). Without fences (a context
     below GL 3.2 without GL_ARB_sync) each swap finishes its frame.

@@ -26,7 +26,8 @@ namespace VRDX::Testing {
     A program run as a child process for the tests of whole programs:
     started in a given folder with a clean headless environment (SDL's
     offscreen video and dummy audio, HOME and XDG_DATA_HOME inside the
-    test's folder, the sanitizers' options and PATH kept, plus what the
+    test's folder, the sanitizers' options and PATH kept (the leak checker
+    lists no suppressions), plus what the
     test adds), its standard output and error together in a log file. wait
     blocks until it ends; waitAtMost gives up after a generous number of
     10 ms polls (a bound against a hang, never a timing check) and then
@@ -57,11 +58,15 @@ public:
         std::vector<std::string> environment = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
                                                 "GRX_ONLINE=local", "SDL_VIDEODRIVER=offscreen",
                                                 "SDL_AUDIODRIVER=dummy"};
-        for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"}) {
+        for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
             if (const char* value = getenv(name)) {
                 environment.push_back(std::string(name) + "=" + value);
             }
         }
+        // The leak checker's list of the suppressions it used stays out of the child's output.
+        const char* leakOptions = getenv("LSAN_OPTIONS");
+        environment.push_back(std::string("LSAN_OPTIONS=") + (leakOptions != nullptr ? leakOptions : "") +
+                              ":print_suppressions=0");
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         mkdir(home.c_str(), 0700);
         mkdir((home + "/data").c_str(), 0700);

@@ -191,7 +191,6 @@ TEST_F(CullTriTest, SelectionRules) {
 
 // Node space: the same square seen through a node at x = 10 (its inverse world moves the camera and planes).
 TEST_F(CullTriTest, NodeSpaceMovesCameraAndPlanes) {
-    const PMatrix4 identity = PMatrix4::identity();
     const PMatrix4 camera = PMatrix4::fromAxesAndTranslation(PVector3(1, 0, 0), PVector3(0, 1, 0), PVector3(0, 0, 1),
                                                              PVector3(10, 0, 5));
     const PMatrix4 world = PMatrix4::fromAxesAndTranslation(PVector3(1, 0, 0), PVector3(0, 1, 0), PVector3(0, 0, 1),

@@ -43,7 +43,8 @@ protected:
     static std::string lightIds(const PRootNode* root) {
         std::string ids;
         for (const PPointerList::Node* n = root->getLights().getFirst(); n->next != nullptr; n = n->next) {
-            ids += (ids.empty() ? "" : ",") + std::string(((PNode*)n->value)->getID());
+            ids += ids.empty() ? "" : ",";
+            ids += ((PNode*)n->value)->getID();
         }
         return ids;
     }
@@ -52,7 +53,8 @@ protected:
         const PTraversalContext* context = PTraversalContext::fromArgument(argument);
         std::string ids;
         for (uint32_t i = 0; context != nullptr && i < context->lightCount; i++) {
-            ids += (ids.empty() ? "" : ",") + std::string(context->lights[i]->getID());
+            ids += ids.empty() ? "" : ",";
+            ids += context->lights[i]->getID();
         }
         return ids;
     }

@@ -31,6 +31,9 @@
 #include "testing/animation/AnimationRecords.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/streams/TempFolder.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using namespace VRDX::Testing;
@@ -86,12 +89,12 @@ struct Fixture {
         PAnimationSet* set = database->createObject<PAnimationSet>("set", nullptr);
         require(set != nullptr);
         for (uint32_t clip = 0; clip < CLIPS; clip++) {
-            const std::string name = "clip" + std::to_string(clip);
+            const std::string name = join("clip", clip);
             PAnimation* animation = database->createObject<PAnimation>(name.c_str(), nullptr);
             require(animation != nullptr);
             PAnimationChannelDataBlock* times = makeBlock(database, name + ".times", KEY_TYPE_TIME, 0);
             for (uint32_t joint = 0; joint < JOINTS; joint++) {
-                const std::string target = "joint" + std::to_string(joint);
+                const std::string target = join("joint", joint);
                 const PAnimationKeyTypeId types[2] = {KEY_TYPE_ROTATION, KEY_TYPE_TRANSLATION};
                 for (uint32_t t = 0; t < 2; t++) {
                     const std::string id = name + "." + target + (t == 0 ? ".r" : ".t");
@@ -150,7 +153,7 @@ void record(benchmark::State& state, const char* name, double total) {
 PDatabase* loadAnimations(uint32_t serial) {
     PStream* file = PFileStream::create(FILE_NAME, fixture().url.c_str(), true);
     PStream* stream = PUtilityInflate::openFilter(file);
-    PDatabase* database = createTestDatabase(("bench-load" + std::to_string(serial) + ".vrdx").c_str());
+    PDatabase* database = createTestDatabase((join("bench-load", serial, ".vrdx")).c_str());
     database->getLock().lockWrite();
     PResult result = database->loadFromStream(stream);
     database->unlock();

@@ -34,6 +34,9 @@
 #include "engine/core/threads/PThreadPoolQueued.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/nodes/PNode.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -88,7 +91,7 @@ struct Fixture {
                 }
                 PAnimationChannel* rotation = channel(base + "R", times, turns);
                 PAnimationChannel* translation = channel(base + "T", times, moves);
-                const std::string joint = "joint" + std::to_string(j);
+                const std::string joint = join("joint", j);
                 Bench::mustSucceed(clips[c]->addChannel(rotation, joint.c_str()));
                 Bench::mustSucceed(clips[c]->addChannel(translation, joint.c_str()));
                 plainChannels[c].push_back({rotation, translation});
@@ -102,12 +105,12 @@ struct Fixture {
         loop->setLocalRange(CLIP_LENGTH);
         Bench::mustSucceed(loop->setParent(clock, links()));
         for (uint32_t i = 0; i < CHARACTERS; i++) {
-            const std::string prefix = "c" + std::to_string(i) + ".";
+            const std::string prefix = join("c", i, ".");
             PNode* figure = make<PNode>(prefix + "figure");
             std::vector<PNode*> joints;
             for (uint32_t j = 0; j < JOINTS; j++) {
                 PNode* joint = make<PNode>(prefix + std::to_string(j));
-                Bench::mustSucceed(joint->setNickname(("joint" + std::to_string(j)).c_str()));
+                Bench::mustSucceed(joint->setNickname((join("joint", j)).c_str()));
                 Bench::mustSucceed((j == 0 ? figure : joints[j - 1])->appendChild(joint));
                 joints.push_back(joint);
             }
@@ -258,7 +261,7 @@ void BM_NetworkFrame(benchmark::State& state) {
         total += elapsed;
     }
     if (state.iterations() != 0) {
-        figures()[workers == 0 ? "network inline" : "network " + std::to_string(workers) + " workers"] =
+        figures()[workers == 0 ? "network inline" : join("network ", workers, " workers")] =
             total / (double)state.iterations();
     }
     f.usePool(0);

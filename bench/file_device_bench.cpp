@@ -18,6 +18,9 @@
 #include "bench/BenchTiming.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -34,9 +37,9 @@ struct Files {
         }
         folder.write("BIG.BIN", bytes);
         for (int i = 0; i < SMALL_FILES; i++) {
-            const std::string name = "File" + std::to_string(i) + ".bin";
+            const std::string name = join("File", i, ".bin");
             folder.write("Assets/GameData/Levels/" + name, std::string(4096, 'x'));
-            folder.write("EXACT/GAMEDATA/LEVELS/FILE" + std::to_string(i) + ".BIN", std::string(4096, 'x'));
+            folder.write(join("EXACT/GAMEDATA/LEVELS/FILE", i, ".BIN"), std::string(4096, 'x'));
         }
         // As the game runs: the content below the working folder, and an empty root path.
         if (chdir(folder.path.c_str()) != 0) {
@@ -92,7 +95,7 @@ void BM_DeviceExactCaseOpens(benchmark::State& state) {
     char buffer[4096];
     int i = 0;
     const double seconds = Bench::timed(state, [&] {
-        const std::string path = "Exact\\GameData\\Levels\\File" + std::to_string(i++ % SMALL_FILES) + ".bin";
+        const std::string path = join("Exact\\GameData\\Levels\\File", i++ % SMALL_FILES, ".bin");
         if (files().device.ReadFile(path.c_str(), buffer, sizeof(buffer)) != 4096) {
             state.SkipWithError("the device did not find the file");
         }
@@ -104,7 +107,7 @@ void BM_DeviceResolvedCaseOpens(benchmark::State& state) {
     char buffer[4096];
     int i = 0;
     const double seconds = Bench::timed(state, [&] {
-        const std::string path = "Assets\\GameData\\Levels\\File" + std::to_string(i++ % SMALL_FILES) + ".bin";
+        const std::string path = join("Assets\\GameData\\Levels\\File", i++ % SMALL_FILES, ".bin");
         if (files().device.ReadFile(path.c_str(), buffer, sizeof(buffer)) != 4096) {
             state.SkipWithError("the device did not find the file");
         }

@@ -29,6 +29,9 @@
 #include "testing/render/RenderRecords.h"
 #include "testing/streams/MemoryStream.h"
 #include "testing/streams/TempFolder.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -235,7 +238,7 @@ struct ImageFiles {
                                         0};
             const std::vector<uint8_t> pixels = picture(SIDE, SIDE, depth / 8, 4);
             tga.insert(tga.end(), pixels.begin(), pixels.end());
-            write("true" + std::to_string(depth) + ".tga", tga);
+            write(join("true", depth, ".tga"), tga);
         }
     }
     void write(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -54,6 +54,9 @@
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PRootNode.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -301,14 +304,14 @@ struct Characters {
         Bench::mustSucceed(network != nullptr && std::strcmp(network->getID(), "skinTransformLight") == 0);
         for (uint32_t c = 0; c < CHARACTERS; c++) {
             PRenderDataSource* source =
-                f.mesh("body" + std::to_string(c), CHARACTER_VERTICES,
+                f.mesh(join("body", c), CHARACTER_VERTICES,
                        {{&PRenderDataType::skinnableVertex, DATA_TYPE_FLOAT3},
                         {&PRenderDataType::skinnableNormal, DATA_TYPE_FLOAT3},
                         {&PRenderDataType::skinWeights, DATA_TYPE_FLOAT4},
                         {&PRenderDataType::skinIndices, DATA_TYPE_UCHAR4}});
             sources.push_back(source);
             // Outputs: 0 world vertex, 1 world normal (Skin), 2 screen vertex, 3 colour.
-            instances.push_back(f.instance("character" + std::to_string(c), source, network, {2, 3},
+            instances.push_back(f.instance(join("character", c), source, network, {2, 3},
                                            (float)c - 20.0f));
             bytes += instances.back()->getVertexBytesNeeded();
         }
@@ -361,7 +364,7 @@ void BM_SkinnedFrame(benchmark::State& state) {
     Characters& c = *characters;
     std::vector<Rounds::Variant> variants;
     for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
-        const std::string name = workers == 0 ? "frame inline" : "frame " + std::to_string(workers) + " workers";
+        const std::string name = workers == 0 ? "frame inline" : join("frame ", workers, " workers");
         variants.push_back({name, [&f, &c, workers, name](std::map<std::string, std::vector<double>>& samples) {
                                 f.usePool(workers);
                                 const Clock::time_point start = Clock::now();
@@ -393,12 +396,12 @@ struct SmallInstances {
         PModifierNetwork* network = PModifierNetwork::getBuiltInNetwork(1);
         Bench::mustSucceed(network != nullptr && std::strcmp(network->getID(), "transformLight") == 0);
         for (uint32_t i = 0; i < SMALL_INSTANCES; i++) {
-            PRenderDataSource* source = f.mesh("small" + std::to_string(i), SMALL_VERTICES,
+            PRenderDataSource* source = f.mesh(join("small", i), SMALL_VERTICES,
                                                {{&PRenderDataType::vertex, DATA_TYPE_FLOAT3},
                                                 {&PRenderDataType::normal, DATA_TYPE_FLOAT3}});
             sources.push_back(source);
             // Outputs: 0 screen vertex, 1 colour.
-            instances.push_back(f.instance("smallInstance" + std::to_string(i), source, network, {0, 1},
+            instances.push_back(f.instance(join("smallInstance", i), source, network, {0, 1},
                                            (float)(i % 30) - 15.0f));
             bytes += instances.back()->getVertexBytesNeeded();
         }
@@ -439,7 +442,7 @@ void BM_SmallInstances(benchmark::State& state) {
     std::vector<Rounds::Variant> variants;
     for (const uint32_t workers : {0u, 4u}) {
         const std::string name =
-            workers == 0 ? "small instance inline" : "small instance " + std::to_string(workers) + " workers";
+            workers == 0 ? "small instance inline" : join("small instance ", workers, " workers");
         variants.push_back({name, [&f, &s, workers, name](std::map<std::string, std::vector<double>>& samples) {
                                 f.usePool(workers);
                                 samples[name].push_back(f.frame(s.instances, s.buffer) / SMALL_INSTANCES);

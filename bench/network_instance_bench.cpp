@@ -26,6 +26,9 @@
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/modifiers/ModifierRecords.h"
 #include "testing/render/RenderRecords.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using namespace VRDX::Testing;
@@ -70,7 +73,7 @@ std::string level(bool instances) {
                                    {DATA_TYPE_UCHAR4, &PRenderDataType::skinIndices},
                                    {DATA_TYPE_FLOAT2, &PRenderDataType::st}};
     for (uint32_t m = 0; m < MESHES; m++) {
-        const std::string id = "mesh" + std::to_string(m);
+        const std::string id = join("mesh", m);
         PRenderDataSource* mesh = database->createObject<PRenderDataSource>(id.c_str(), &result);
         Bench::mustSucceed(result);
         Bench::mustSucceed(mesh->createInterleavedStreams(5, pairs, VERTICES));
@@ -78,7 +81,7 @@ std::string level(bool instances) {
             continue;
         }
         PModifierNetworkInstance* instance =
-            database->createObject<PModifierNetworkInstance>(("instance" + std::to_string(m)).c_str(), &result);
+            database->createObject<PModifierNetworkInstance>((join("instance", m)).c_str(), &result);
         Bench::mustSucceed(result);
         Bench::mustSucceed(instance->addSource(mesh, PLinkHandler::getDefault()));
         Bench::mustSucceed(instance->setNetwork(network, true));

@@ -21,6 +21,9 @@
 #include "platform/online/POnline.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamLeaderboard.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -57,7 +60,7 @@ struct Store {
         const std::string me = loginName();
         std::string text;
         for (int i = 0; i < ROWS; i++) {
-            text += (i == ROWS / 2 ? me : "player" + std::to_string(rows[(size_t)i].order)) + "\t" +
+            text += (i == ROWS / 2 ? me : join("player", rows[(size_t)i].order)) + "\t" +
                     std::to_string(rows[(size_t)i].score) + "\t" + std::to_string(rows[(size_t)i].order) +
                     "\n";
         }

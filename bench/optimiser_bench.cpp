@@ -22,6 +22,9 @@
 #include "engine/render/data/PTextureImageBlockType.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/tools/PDatabaseOptimiser.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -43,11 +46,11 @@ void use(PDatabase* database, PObject* object, const std::string& id) {
 PDatabase* buildLevel(int serial) {
     PResult result = PE_NO_ERROR;
     PDatabase* database = PLinkResolver::findDatabase(
-        PDatabase::createDatabase(("level" + std::to_string(serial) + ".vrdx").c_str(), "file:bench", &result));
+        PDatabase::createDatabase((join("level", serial, ".vrdx")).c_str(), "file:bench", &result));
     Bench::mustSucceed(result);
     float values[FLOATS];
     for (uint32_t i = 0; i < BLOCKS; i++) {
-        const std::string id = "block" + std::to_string(i);
+        const std::string id = join("block", i);
         PDataBlock* block = database->createObject<PDataBlock>(id.c_str(), &result);
         Bench::mustSucceed(result);
         Bench::mustSucceed(block->initialiseSingleStream(FLOATS / 3, getDataTypeInfo(DATA_TYPE_FLOAT3),
@@ -60,7 +63,7 @@ PDatabase* buildLevel(int serial) {
         use(database, block, id);
     }
     for (uint32_t i = 0; i < TEXTURES; i++) {
-        const std::string id = "texture" + std::to_string(i);
+        const std::string id = join("texture", i);
         PTexture* texture = database->createObject<PTexture>(id.c_str(), &result);
         Bench::mustSucceed(result);
         Bench::mustSucceed(texture->setFormat2D(16, 16, TEXEL_U8X4, 0));

@@ -1,19 +1,38 @@
 #!/usr/bin/env bash
-# Sets up and runs the game: installs the missing Debian packages, builds the release build, generates the
-# demo content (build/release/content) and starts the game (game/app) in that folder, which holds its files
-# and its settings.xml. Arguments go to the game ("@script" runs a command script). Without a display
-# (neither DISPLAY nor WAYLAND_DISPLAY) the game runs headless through SDL's offscreen driver; without
-# arguments it then plays a command script from the title into a level and writes build/release/play.bmp.
+# Sets up and runs the game: installs the missing Debian packages, builds the game and the content tool of the
+# release build (nothing else), generates the demo content once (build/release/content) and starts the game
+# (game/app) in that folder, which holds its files and its settings.xml. Arguments go to the game ("@script"
+# runs a command script; a relative script path is taken from the folder run.sh was started in; --help lists
+# them). Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the game runs headless through SDL's
+# offscreen driver; without arguments it then plays a command script from the title into a level and writes
+# build/release/play.bmp.
+# VRDX_RUN_BUILT=<build folder> runs the game of a folder that is already built, with its content, without
+# installing or building anything (the tests run run.sh so).
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
-vrdx_install_packages "${VRDX_PACKAGES[@]}"
-vrdx_configure release -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_TESTS=OFF
-vrdx_build release
-vrdx_generate_content release
+if [ -n "${VRDX_RUN_BUILT:-}" ]; then
+    build=$(cd "$VRDX_RUN_BUILT" && pwd)
+else
+    build="$VRDX_ROOT/build/release"
+    vrdx_install_packages "${VRDX_PACKAGES[@]}"
+    vrdx_configure release -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_TESTS=OFF
+    vrdx_build release grallox
+    vrdx_generate_content release
+fi
 
-game="$VRDX_ROOT/build/release/game/app/grallox"
-cd "$VRDX_ROOT/build/release/content"
+# The game starts in its content folder: a script named relative to where run.sh started is made absolute.
+args=()
+for arg in "$@"; do
+    if [ "${arg:0:1}" = "@" ] && [ "${arg:1:1}" != "/" ] && [ -n "${arg:1}" ]; then
+        arg="@$PWD/${arg:1}"
+    fi
+    args+=("$arg")
+done
+set -- ${args[@]+"${args[@]}"}
+
+game="$build/game/app/grallox"
+cd "$build/content"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     exec "$game" "$@"
 fi
@@ -23,9 +42,9 @@ if [ $# -gt 0 ]; then
     vrdx_log "no display: the game runs headless"
     exec "$game" "$@"
 fi
-vrdx_log "no display: playing the demo headless into build/release/play.bmp"
-shot="$VRDX_ROOT/build/release/play.bmp"
-script="$VRDX_ROOT/build/release/run-script.txt"
+vrdx_log "no display: playing the demo headless into $build/play.bmp"
+shot="$build/play.bmp"
+script="$build/run-script.txt"
 rm -f "$shot"
 {
     for _ in $(seq 150); do echo 'Animate(0.1)'; done

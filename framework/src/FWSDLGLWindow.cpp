@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "framework/src/FWInput.h"
+#include "framework/src/FWQuitSignals.h"
 #include "platform/gl/PSDLDisplay.h"
 
 using VRDX::PSDLGLContext;
@@ -87,6 +88,10 @@ bool FWSDLGLWindow::makeCurrent() {
         glEnable(GL_MULTISAMPLE);
     }
     return true;
+}
+
+double FWSDLGLWindow::getFramePeriod() const {
+    return context != nullptr ? context->getFramePeriod() : 0.0;
 }
 
 void FWSDLGLWindow::releaseCurrent() {
@@ -205,6 +210,7 @@ int FWMain(int argc, char** argv) {
         VRDX::PSDLDisplay::showMessageBox("Error", "There is no application to run.");
         return 1;
     }
+    FWQuitSignals signals;                      // SIGINT and SIGTERM end the loop through the normal shut-down
     const int count = argc > 0 ? argc - 1 : 0;
     char** words = argc > 0 ? argv + 1 : argv;
     std::unique_ptr<FWSDLGLWindow> window = std::make_unique<FWSDLGLWindow>(

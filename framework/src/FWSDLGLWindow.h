@@ -46,8 +46,8 @@ union SDL_Event;
 
     Three roads end the program, and each ends in the quit message
     (FWPostQuitMessage, a private event, never SDL's own quit): onInit or
-    onIdle answers false and the next idle pass destroys the window; the
-    window is closed (or the system quits) and it is destroyed at once; or
+    onIdle answers false (or a SIGINT or SIGTERM came, FWQuitSignals.h)
+    and the next idle pass destroys the window; the window is closed (or the system quits) and it is destroyed at once; or
     the application posts the quit message itself. destroy runs onShutdown
     only when onInit succeeded, releases the input devices, the debug text
     and the context, and posts the quit message; it runs once. Deleting a
@@ -69,6 +69,7 @@ public:
 
     void* getWindowHandle() const override;     // the SDL_Window; null once destroyed
     FWWindowSettings* getSettings() override { return &settings; }
+    double getFramePeriod() const override;
     bool makeCurrent() override;                // also enables multisampling when the buffer has samples
     void releaseCurrent() override;
     void swapBuffers() override;
@@ -100,7 +101,8 @@ private:
 // The program's entry, called by main once the application exists: makes the window from the
 // application's settings with the arguments after the program name, runs the message loop (waiting
 // events, then an idle pass and a render pass, never blocking) until the quit message, deletes the
-// window and answers 1. A window that cannot be made is reported (a message box, or stderr without a
+// window and answers 1. While it runs, SIGINT and SIGTERM end the loop through the window's normal
+// shut-down (FWQuitSignals). A window that cannot be made is reported (a message box, or stderr without a
 // display) and answers 1 as well.
 int FWMain(int argc, char** argv);
 

@@ -46,3 +46,24 @@ double FWTimer::getFrameStartSeconds() {
 void FWTimer::setClock(const FWClock* newClock) {
     clock = newClock != nullptr ? newClock : &monotonicClock;
 }
+
+uint64_t FWFramePacer::schedule(uint64_t now, uint64_t period) {
+    if (period == 0) {
+        next = 0;
+        return now;
+    }
+    if (next == 0 || now > next + period) {
+        next = now;
+    }
+    const uint64_t wake = next > now ? next : now;
+    next += period;
+    return wake;
+}
+
+void FWFramePacer::sleepUntil(uint64_t monotonicNanoseconds) {
+    timespec until = {};
+    until.tv_sec = (time_t)(monotonicNanoseconds / 1000000000u);
+    until.tv_nsec = (long)(monotonicNanoseconds % 1000000000u);
+    // A signal cuts the wait short: the loop then sees what the signal asked at once.
+    (void)clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}

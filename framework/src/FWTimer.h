@@ -80,3 +80,33 @@ private:
     static bool paused;
     static uint64_t frameStart;
 };
+
+/*
+===============================================================================
+
+    FWFramePacer
+
+    Keeps a loop at a frame rate when nothing else does (a headless window
+    whose swap returns at once). schedule takes the clock's time at the end
+    of a frame and the frame period (both in nanoseconds) and answers the
+    time to wait until: frames follow one period apart; a loop more than a
+    period behind starts its schedule again from now rather than rushing
+    to catch up, and a period of 0 never waits. sleepUntil waits on the
+    monotonic clock.
+
+        FWMonotonicClock clock;
+        FWFramePacer pacer;
+        for (;;) { ...frame...; FWFramePacer::sleepUntil(pacer.schedule(clock.getNanoseconds(), period)); }
+
+===============================================================================
+*/
+class FWFramePacer {
+public:
+    uint64_t schedule(uint64_t now, uint64_t period);
+    void reset() { next = 0; }
+
+    static void sleepUntil(uint64_t monotonicNanoseconds);
+
+private:
+    uint64_t next = 0;                          // when the next frame may start; 0 before the first
+};

@@ -5,6 +5,7 @@
 
 #include "framework/src/FWCommandLine.h"
 #include "framework/src/FWInput.h"
+#include "framework/src/FWQuitSignals.h"
 #include "framework/src/FWTimer.h"
 #include "platform/files/PWholeFile.h"
 
@@ -83,7 +84,8 @@ void FWWindow::update() {
         console->expire();
     }
     FWApplication* application = FWApplication::getApplication();
-    running = application != nullptr && application->onIdle();
+    // SIGINT or SIGTERM end the run like a closed window: the next idle pass tears it down.
+    running = application != nullptr && application->onIdle() && !FWQuitSignals::received();
 }
 
 void FWWindow::render() {

@@ -48,6 +48,8 @@ public:
     virtual bool makeCurrent() = 0;
     virtual void releaseCurrent() = 0;
     virtual void swapBuffers() = 0;
+    // Seconds a frame should last when the swap does not keep the display's pace (headless), else 0.
+    virtual double getFramePeriod() const { return 0.0; }
 
     // What the render interface is set up on: {window handle, context}.
     VRDX::PRenderWindowRecord getRenderWindowRecord() const { return {getWindowHandle(), getGLContext()}; }

@@ -1,5 +1,9 @@
 #include "framework/src/PApplication.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/startup/PProcessBuffer.h"
+#include "engine/core/types/PEngineSettings.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
@@ -77,6 +82,27 @@ void PApplication::initPlatform() {
     }
 }
 
+// Why a command script could not be read: the system's words for a file that does not open, else the load's.
+static void describeUnreadableScript(const char* path, PResult result, char* text, size_t size) {
+    char buffer[128] = "";
+    const char* reason = VRDX::PError::getErrorString(result);
+    struct stat info = {};
+    if (result == VRDX::PE_FILE_NOT_FOUND) {
+        if (stat(path, &info) != 0) {
+            reason = strerror_r(errno, buffer, sizeof(buffer));
+        } else if (S_ISDIR(info.st_mode)) {
+            reason = strerror_r(EISDIR, buffer, sizeof(buffer));
+        } else if (access(path, R_OK) != 0) {
+            reason = strerror_r(errno, buffer, sizeof(buffer));
+        }
+    } else if (result == VRDX::PE_OUT_OF_RANGE) {
+        std::snprintf(buffer, sizeof(buffer), "larger than the load size limit of %llu bytes",
+                      (unsigned long long)VRDX::getLoadSizeLimit());
+        reason = buffer;
+    }
+    std::snprintf(text, size, "%s", reason);
+}
+
 bool PApplication::onInit(int argc, char** argv) {
     quit = false;
     initialisedWell = false;
@@ -122,11 +148,19 @@ bool PApplication::onInit(int argc, char** argv) {
     }
 
     frameFunction = &PApplication::Frame;
+    pacer.reset();
     if (argc > 0 && argv != nullptr && argv[0] != nullptr && argv[0][0] == '@') {
-        scriptProxy = PApplicationScriptProxy::create(this, argv[0] + 1);
-        if (scriptProxy != nullptr) {
-            frameFunction = &PApplication::scriptedFrame;
+        // A script that cannot be read ends the run: the frames it asked for would never come.
+        PResult loaded = VRDX::PE_NO_ERROR;
+        scriptProxy = PApplicationScriptProxy::create(this, argv[0] + 1, &loaded);
+        if (scriptProxy == nullptr) {
+            char reason[256];
+            describeUnreadableScript(argv[0] + 1, loaded, reason, sizeof(reason));
+            print("PApplication::onInit: the command script \"%s\" could not be read: %s\n", argv[0] + 1, reason);
+            engine.stop();                      // no step of the application ran yet: none to release
+            return false;
         }
+        frameFunction = &PApplication::scriptedFrame;
         argv++;
         argc--;
     }
@@ -404,6 +438,19 @@ bool PApplication::scriptedFrame() {
 void PApplication::onRender() {
     if (!(this->*frameFunction)()) {
         quit = true;
+    }
+    paceFrame();
+}
+
+void PApplication::paceFrame() {
+    // A script runs as fast as it can; a normal frame keeps the display's rate where the swap does not wait
+    // for a display (headless), instead of spinning a core on frames nobody sees.
+    FWWindow* window = FWWindow::getWindow();
+    const double period = isScripted() || quit || window == nullptr ? 0.0 : window->getFramePeriod();
+    const uint64_t now = pacingClock.getNanoseconds();
+    const uint64_t wake = pacer.schedule(now, (uint64_t)(period * 1e9));
+    if (wake > now) {
+        FWFramePacer::sleepUntil(wake);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/registration/PEngineRuntime.h"
 #include "framework/src/FWApplication.h"
 #include "framework/src/FWDebugConsole.h"
+#include "framework/src/FWTimer.h"
 #include "platform/gl/PGLContext.h"
 
 namespace VRDX {
@@ -70,6 +71,10 @@ struct PSampleCameraMove {
 
     (likewise Resize and Render) and ends the program: a false frame sets
     quit, and quit makes onIdle answer false.
+
+    An unscripted run whose window swaps without waiting for a display
+    (headless) is paced to the display's rate after each frame (onRender,
+    FWFramePacer); a scripted run is never paced.
 
     onShutdown (from the window, after a successful onInit): Cleanup runs
     ReleaseScene, deletes the render interface (renderInterface reads
@@ -183,6 +188,7 @@ protected:
     uint32_t moveSceneCameras(const PSampleCameraMove& move);
 
     void initPlatform();
+    void paceFrame();
     void sampleInput();
     void attachInputChannels();
     void detachInputChannels();
@@ -237,6 +243,8 @@ protected:
     bool framesPerSecondUpdated = false;
     uint32_t frameRateFrames = 0;               // frames and seconds gathered towards the next rate
     float frameRateTime = 0.0f;
+    FWFramePacer pacer;                         // unscripted frames where nothing else paces them
+    FWMonotonicClock pacingClock;
 
 private:
     VRDX::PEngineRuntime engine;                // started by onInit, stopped by Cleanup

@@ -50,21 +50,36 @@ bool PApplicationScriptBuffer::take(void* block, size_t bytes) {
     return true;
 }
 
-bool PApplicationScriptBuffer::load(const char* fileName) {
+bool PApplicationScriptBuffer::load(const char* fileName, VRDX::PResult* result) {
+    VRDX::PResult answer = VRDX::PE_FILE_NOT_FOUND;
     VRDX::PStream* stream = VRDX::PFileStream::create(fileName, nullptr, true);
     if (stream == nullptr) {
+        if (result != nullptr) {
+            *result = answer;
+        }
         return false;
     }
     size_t bytes = 0;
-    void* block = stream->isOpen() ? stream->readEntireStream(&bytes, true, (size_t)VRDX::getLoadSizeLimit())
-                                   : nullptr;
+    void* block = nullptr;
+    if (stream->isOpen()) {
+        block = stream->readEntireStream(&bytes, true, (size_t)VRDX::getLoadSizeLimit(), &answer);
+    }
     if (block != nullptr && stream->finishReading() != VRDX::PE_NO_ERROR) {
         VRDX::PMemory::free(block);             // the device failed part-way: no half a script
         block = nullptr;
+        answer = VRDX::PE_UNKNOWN_ERROR;
     }
     (void)stream->close(); // a read stream has nothing to flush
     delete stream;
-    return take(block, bytes);
+    const VRDX::PResult refused = block == nullptr ? VRDX::PE_UNKNOWN_ERROR : VRDX::PE_OUT_OF_RANGE;
+    const bool taken = take(block, bytes);
+    if (!taken && answer == VRDX::PE_NO_ERROR) {
+        answer = refused;                       // a stream without a block of its own, or over 4 GiB
+    }
+    if (result != nullptr) {
+        *result = taken ? VRDX::PE_NO_ERROR : answer;
+    }
+    return taken;
 }
 
 bool PApplicationScriptBuffer::setText(const char* text, size_t length) {
@@ -100,9 +115,10 @@ PApplicationScriptProxy::PApplicationScriptProxy(PApplication* application) : PA
 }
 
 std::unique_ptr<PApplicationScriptProxy> PApplicationScriptProxy::create(PApplication* application,
-                                                                         const char* fileName) {
+                                                                         const char* fileName,
+                                                                         VRDX::PResult* result) {
     std::unique_ptr<PApplicationScriptProxy> proxy = std::make_unique<PApplicationScriptProxy>(application);
-    if (!proxy->load(fileName)) {
+    if (!proxy->load(fileName, result)) {
         return nullptr;
     }
     return proxy;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/base/PResult.h"
 #include "engine/core/platform/PMemory.h"
 
 class PApplication;
@@ -31,8 +32,9 @@ public:
     PApplicationScriptBuffer& operator=(const PApplicationScriptBuffer&) = delete;
 
     // False (nothing loaded) when the file does not open, a read fails, it is larger than the load size
-    // limit (getLoadSizeLimit) or memory runs out.
-    bool load(const char* fileName);
+    // limit (getLoadSizeLimit) or memory runs out; result (when given) then says which: PE_FILE_NOT_FOUND,
+    // PE_UNKNOWN_ERROR, PE_OUT_OF_RANGE, PE_OUT_OF_MEMORY.
+    bool load(const char* fileName, VRDX::PResult* result = nullptr);
     bool setText(const char* text, size_t length); // false without memory or for more than 4 GiB
     bool isLoaded() const { return data.get() != nullptr; }
 
@@ -128,8 +130,10 @@ class PApplicationScriptProxy : public PApplicationScript {
 public:
     explicit PApplicationScriptProxy(PApplication* application); // registers the framework's commands
 
-    // A proxy with the file's text; null when the file cannot be read (or memory runs out).
-    static std::unique_ptr<PApplicationScriptProxy> create(PApplication* application, const char* fileName);
+    // A proxy with the file's text; null when the file cannot be read (or memory runs out), with load's
+    // reason in result when it is given.
+    static std::unique_ptr<PApplicationScriptProxy> create(PApplication* application, const char* fileName,
+                                                           VRDX::PResult* result = nullptr);
 
     // The next command's name and arguments, each ended by a zero written into the text.
     bool parseCommand(char** name, char** arguments);

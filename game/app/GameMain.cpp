@@ -1,12 +1,27 @@
-// The game's entry: the application (it reads settings.xml), then the framework's window and message loop.
+// The game's entry: the command line checked, the working folder checked for content, then the application
+// (it reads settings.xml) and the framework's window and message loop.
+
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "framework/src/FWSDLGLWindow.h"
 #include "game/app/cGameApplication.h"
 #include "game/app/cGameComposition.h"
 
 int main(int argc, char** argv) {
+    const int answer = FWCheckArguments(argc, argv, cGameApplication::Usage(), stdout, stderr);
+    if (answer != FW_ARGUMENTS_RUN) {
+        return answer;                          // --help: 0; an option or argument it does not take: 2
+    }
+    char folder[4096] = ".";
+    if (getcwd(folder, sizeof(folder)) == nullptr) {
+        std::snprintf(folder, sizeof(folder), ".");
+    }
+    if (!cGameApplication::CheckContentFolder(folder, stderr)) {
+        return 1;
+    }
     // A write past the file size limit fails with its error (and the old file stays, as on a full disk)
     // instead of ending the program.
     signal(SIGXFSZ, SIG_IGN);

@@ -1,7 +1,10 @@
 #include "game/app/cGameApplication.h"
 
-#include <cmath>
+#include <dirent.h>
 #include <sched.h>
+#include <strings.h>
+
+#include <cmath>
 
 #include <SDL2/SDL.h>
 
@@ -90,6 +93,55 @@ const char* cGameApplication::FullscreenErrorText(int32_t answer) {
         return "Fullscreen: Cannot change to fullscreen mode due to unknown error.\n"
                "Try choosing a different resolution and try again.\nRestoring back to windowed mode.";
     }
+}
+
+const FWProgramUsage& cGameApplication::Usage() {
+    static const FWProgramUsage usage = {
+        "grallox",
+        "[@script]",
+        0,
+        "Grallox, an arcade zombie game seen from above, for one or two players. It plays the content in its\n"
+        "working folder (settings.xml and the Assets folder): scripts/run.sh generates the demo content into\n"
+        "build/release/content and starts the game there. Without a display it runs headless through SDL's\n"
+        "offscreen driver (SDL_VIDEODRIVER=offscreen).\n"
+        "  @script  runs the command script in that file instead of the normal frame\n",
+        "  Return             starts and confirms (the title starts a level; the game over goes back)\n"
+        "  Escape             goes back\n"
+        "  arrow keys         move through the menus\n"
+        "  mouse              the pointer and its buttons\n"
+        "The players' keys are the bindings in settings.xml. No key quits the program: close the window, or\n"
+        "send SIGINT (Ctrl+C) or SIGTERM, which end it through its normal shut-down.\n"
+        "In a script, Keypress(Return) and Keypress(Escape) hold Enter and Escape down for the next Animate\n"
+        "(the game reads the first letter, R or E); other characters and Mousepress do not reach the game.\n",
+    };
+    return usage;
+}
+
+static bool HoldsName(const char* folder, const char* wanted) {
+    DIR* directory = opendir(folder);
+    if (directory == nullptr) {
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = readdir(directory)) {
+        if (strcasecmp(entry->d_name, wanted) == 0) {
+            found = true;
+            break;
+        }
+    }
+    closedir(directory);
+    return found;
+}
+
+bool cGameApplication::CheckContentFolder(const char* folder, FILE* err) {
+    if (HoldsName(folder, SETTINGS_FILE) || HoldsName(folder, ASSET_ROOT)) {
+        return true;
+    }
+    std::fprintf(err,
+                 "grallox: no game content in %s (neither %s nor the %s folder): start the game in its content "
+                 "folder, build/release/content from scripts/run.sh\n",
+                 folder, SETTINGS_FILE, ASSET_ROOT);
+    return false;
 }
 
 float cGameApplication::ClampFrameTime(double seconds) {

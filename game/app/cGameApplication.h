@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "engine/core/database/PDatabase.h"
+#include "framework/src/FWProgramArguments.h"
 #include "framework/src/PApplication.h"
 #include "platform/gl/PSDLDisplay.h"
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
@@ -62,6 +64,7 @@ class cGameApplication : public PApplication {
 public:
     static constexpr const char* TITLE = "Grallox";
     static constexpr const char* SETTINGS_FILE = "settings.xml";
+    static constexpr const char* ASSET_ROOT = "Assets";         // the folder every asset path starts in
     static constexpr const char* GLOBAL_DATABASE = "GlobalDB";
     static constexpr float MAX_FRAME_TIME = 0.1f;
     static constexpr uint8_t NO_CHAR = 0xFF;
@@ -85,6 +88,13 @@ public:
     bool CheckQuit() override;
     bool Render() override;
     bool ReleaseApplication() override;
+
+    // The program's command line and keys, for --help (FWProgramArguments.h).
+    static const FWProgramUsage& Usage();
+    // The folder holds game content: the settings file or the asset root (names compared without regard to
+    // ASCII case, as the game's file device finds them). When it holds neither, one line on err says so and
+    // where the content is, and the answer is false: a run there would find none of its files.
+    static bool CheckContentFolder(const char* folder, FILE* err);
 
     // The frame time the game update gets for a frame of the given length.
     static float ClampFrameTime(double seconds);

@@ -86,7 +86,9 @@ std::string convert(const std::string& expression, uint32_t from, uint32_t to) {
     if (to < from) {
         return "(" + expression + ")." + std::string("xyzw").substr(0, to);
     }
-    std::string widened = (to == 1 ? std::string("float") : "vec" + std::to_string(to)) + "(" + expression;
+    std::string widened = to == 1 ? std::string("float") : std::string("vec").append(std::to_string(to));
+    widened += '(';
+    widened += expression;
     for (uint32_t k = from; k < to; k++) {
         widened += k == 3 ? ", 1.0" : ", 0.0";
     }
@@ -264,7 +266,9 @@ void Writer::writeStruct(const PStruct& record) {
     for (const PDeclaration& member : record.members) {
         out += "    " + declarationType(member) + " " + mapIdentifier(member.name);
         if (member.arraySize != 0) {
-            out += "[" + std::to_string(member.arraySize) + "]";
+            out += '[';
+            out += std::to_string(member.arraySize);
+            out += ']';
         }
         out += ";\n";
     }
@@ -274,7 +278,7 @@ void Writer::writeStruct(const PStruct& record) {
 void Writer::writeUniform(const PDeclaration& declaration) {
     out += "uniform " + declarationType(declaration) + " " + UNIFORM_PREFIX + std::string(declaration.name);
     if (declaration.arraySize != 0) {
-        out += "[" + std::to_string(declaration.arraySize) + "]";
+        out += std::string("[").append(std::to_string(declaration.arraySize)) + "]";
     }
     out += ";\n";
 }
@@ -422,7 +426,7 @@ bool Writer::writeMain() {
     out.swap(saved);
     body = saved;
     for (int32_t attribute : attributes) {
-        out += "attribute vec4 vrdx_attr" + std::to_string(attribute) + ";\n";
+        out += std::string("attribute vec4 vrdx_attr").append(std::to_string(attribute)) + ";\n";
     }
     out += "\nvoid main()\n{\n" + body + "}\n";
     return true;
@@ -529,7 +533,7 @@ bool bindInput(PStage stage, const std::string& semantic, PVaryingBinding* bindi
         return true;
     };
     auto generic = [&](uint32_t attribute) {
-        found.expression = "vrdx_attr" + std::to_string(attribute);
+        found.expression = std::string("vrdx_attr").append(std::to_string(attribute));
         found.width = 4;
         found.resource = CG_ATTR0 + (CGresource)attribute;
         found.index = attribute;
@@ -547,7 +551,8 @@ bool bindInput(PStage stage, const std::string& semantic, PVaryingBinding* bindi
         } else if ((base == "COLOR" && index == 1) || (base == "SPECULAR" && !numbered)) {
             ok = builtIn("gl_SecondaryColor", 4, CG_COLOR0 + 1, 1);
         } else if (base == "TEXCOORD" && index < MAX_TEXCOORDS) {
-            ok = builtIn("gl_MultiTexCoord" + std::to_string(index), 4, CG_TEXCOORD0 + (CGresource)index, index);
+            ok = builtIn(std::string("gl_MultiTexCoord").append(std::to_string(index)), 4,
+                         CG_TEXCOORD0 + (CGresource)index, index);
         } else if (base == "FOGCOORD" && !numbered) {
             ok = builtIn("gl_FogCoord", 1, CG_FOGCOORD, 0);
         } else if (base == "BLENDWEIGHT" && index == 0) {
@@ -569,7 +574,8 @@ bool bindInput(PStage stage, const std::string& semantic, PVaryingBinding* bindi
         } else if ((base == "COLOR" && index == 1) || (base == "SPECULAR" && !numbered)) {
             ok = builtIn("gl_SecondaryColor", 4, CG_COLOR0 + 1, 1);
         } else if (base == "TEXCOORD" && index < MAX_TEXCOORDS) {
-            ok = builtIn("gl_TexCoord[" + std::to_string(index) + "]", 4, CG_TEXCOORD0 + (CGresource)index, index);
+            ok = builtIn(std::string("gl_TexCoord[").append(std::to_string(index)) + "]", 4,
+                         CG_TEXCOORD0 + (CGresource)index, index);
         } else if ((base == "WPOS" || base == "POSITION") && index == 0) {
             ok = builtIn("gl_FragCoord", 4, CG_WPOS, 0);
         } else if ((base == "FOG" || base == "FOGCOORD") && index == 0) {
@@ -598,7 +604,8 @@ bool bindOutput(PStage stage, const std::string& semantic, bool fragData, PVaryi
         } else if ((base == "COLOR" && index == 1) || (base == "SPECULAR" && !numbered)) {
             found = {"gl_FrontSecondaryColor", 4, CG_COLOR0 + 1, 1, -1};
         } else if (base == "TEXCOORD" && index < MAX_TEXCOORDS) {
-            found = {"gl_TexCoord[" + std::to_string(index) + "]", 4, CG_TEXCOORD0 + (CGresource)index, index, -1};
+            found = {std::string("gl_TexCoord[").append(std::to_string(index)) + "]", 4,
+                     CG_TEXCOORD0 + (CGresource)index, index, -1};
         } else if (base == "PSIZE" && index == 0) {
             found = {"gl_PointSize", 1, CG_PSIZE, 0, -1};
         } else if ((base == "FOG" || base == "FOGC" || base == "FOGCOORD") && index == 0) {
@@ -608,7 +615,9 @@ bool bindOutput(PStage stage, const std::string& semantic, bool fragData, PVaryi
         }
     } else {
         if (base == "COLOR" && index < 4) {
-            found = {fragData ? "gl_FragData[" + std::to_string(index) + "]" : std::string("gl_FragColor"), 4,
+            found = {fragData ? std::string("gl_FragData[").append(std::to_string(index)) + "]"
+                              : std::string("gl_FragColor"),
+                     4,
                      CG_COLOR0 + (CGresource)index, index, -1};
             ok = fragData || index == 0;
         } else if (base == "DEPTH" && index == 0) {

@@ -114,7 +114,10 @@ bool Parser::findClose(uint32_t open, uint32_t* close) {
             }
         }
     }
-    return fail(at(open).line, std::string("'") + std::string(at(open).text) + "' not closed");
+    std::string message = "'";
+    message += at(open).text;
+    message += "' not closed";
+    return fail(at(open).line, message);
 }
 
 bool Parser::parseSemantic(PDeclaration* declaration) {
@@ -158,7 +161,7 @@ bool Parser::parseDeclarator(PDeclaration* declaration, bool allowArray) {
             size = size * 10 + (uint32_t)(c - '0');
         }
         if (!valid || size == 0 || size > MAX_ARRAY_SIZE) {
-            return fail("array size from 1 to " + std::to_string(MAX_ARRAY_SIZE) + " expected");
+            return fail(std::string("array size from 1 to ").append(std::to_string(MAX_ARRAY_SIZE)) + " expected");
         }
         declaration->arraySize = size;
         position++;

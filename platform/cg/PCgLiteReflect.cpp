@@ -6,6 +6,20 @@ namespace VRDX::CgLite {
 
 namespace {
 
+std::string tooMany(uint32_t most, const char* what) {
+    std::string message = "more than ";
+    message += std::to_string(most);
+    message += what;
+    return message;
+}
+
+std::string declaredTwice(std::string_view name) {
+    std::string message = "'";
+    message += name;
+    message += "' declared twice";
+    return message;
+}
+
 // Which names the function bodies use: a name alone ("uv", "uv.x"), a name followed by '.' and a member
 // ("IN.uv"), and a name used whole (not followed by '.').
 struct PUses {
@@ -96,7 +110,7 @@ bool Reflector::addUniform(const PDeclaration& declaration, CGenum nameSpace, bo
         const PPending item = pending.back();
         pending.pop_back();
         if (parameters.size() >= MAX_PARAMETERS) {
-            return fail(declaration.line, "more than " + std::to_string(MAX_PARAMETERS) + " parameters");
+            return fail(declaration.line, tooMany(MAX_PARAMETERS, " parameters"));
         }
         PParameter parameter;
         parameter.name = item.name;
@@ -116,11 +130,13 @@ bool Reflector::addUniform(const PDeclaration& declaration, CGenum nameSpace, bo
         }
         const size_t children = item.arraySize != 0 ? item.arraySize : record != nullptr ? record->members.size() : 0;
         if (parameters.size() + pending.size() + children > MAX_PARAMETERS) {
-            return fail(declaration.line, "more than " + std::to_string(MAX_PARAMETERS) + " parameters");
+            return fail(declaration.line, tooMany(MAX_PARAMETERS, " parameters"));
         }
         if (item.arraySize != 0) {
             for (uint32_t i = item.arraySize; i-- > 0;) {
-                const std::string element = "[" + std::to_string(i) + "]";
+                std::string element = "[";
+                element += std::to_string(i);
+                element += ']';
                 pending.push_back({item.type, 0, item.name + element, item.symbol + element, std::string(),
                                    index, item.referenced});
             }
@@ -163,7 +179,7 @@ bool Reflector::bindLeaf(PParameter* leaf, const std::string& semantic, PDeclara
 
 bool Reflector::addVarying(const PDeclaration& declaration) {
     if (parameters.size() + 1 >= MAX_PARAMETERS) {
-        return fail(declaration.line, "more than " + std::to_string(MAX_PARAMETERS) + " parameters");
+        return fail(declaration.line, tooMany(MAX_PARAMETERS, " parameters"));
     }
     PUses uses;
     uses.collect(source.tokens, source.bodyFirst, source.bodyLast);
@@ -190,7 +206,7 @@ bool Reflector::addVarying(const PDeclaration& declaration) {
         return fail(declaration.line, "the members of '" + parameter.name + "' carry its semantics");
     }
     if (parameters.size() + record->members.size() >= MAX_PARAMETERS) {
-        return fail(declaration.line, "more than " + std::to_string(MAX_PARAMETERS) + " parameters");
+        return fail(declaration.line, tooMany(MAX_PARAMETERS, " parameters"));
     }
     parameter.type = CG_STRUCT;
     const bool whole = uses.wholeNames.count(declaration.name) != 0;
@@ -247,7 +263,7 @@ bool Reflector::assignTextureUnits() {
             unit++;
         }
         if (unit == MAX_TEXTURE_UNITS) {
-            return fail(0, "more than " + std::to_string(MAX_TEXTURE_UNITS) + " samplers");
+            return fail(0, tooMany(MAX_TEXTURE_UNITS, " samplers"));
         }
         taken[unit] = true;
         parameter.resource = CG_TEXUNIT0 + (CGresource)unit;
@@ -261,12 +277,12 @@ bool Reflector::run() {
     std::set<std::string_view> names;
     for (const PDeclaration& declaration : source.uniforms) {
         if (!names.insert(declaration.name).second) {
-            return fail(declaration.line, "'" + std::string(declaration.name) + "' declared twice");
+            return fail(declaration.line, declaredTwice(declaration.name));
         }
     }
     for (const PDeclaration& declaration : source.parameters) {
         if (!names.insert(declaration.name).second) {
-            return fail(declaration.line, "'" + std::string(declaration.name) + "' declared twice");
+            return fail(declaration.line, declaredTwice(declaration.name));
         }
     }
     PUses entryUses;

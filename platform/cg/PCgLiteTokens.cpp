@@ -26,7 +26,12 @@ const char SINGLES[] = "+-*/%=<>!&|^~?:;,.(){}[]";
 } // namespace
 
 std::string formatError(uint32_t line, const std::string& message) {
-    return "(" + std::to_string(line) + ") : error: " + message + "\n";
+    std::string text = "(";
+    text += std::to_string(line);
+    text += ") : error: ";
+    text += message;
+    text += "\n";
+    return text;
 }
 
 std::string toUpper(std::string_view text) {
@@ -59,7 +64,9 @@ std::string_view splitSemantic(std::string_view semantic, uint32_t* index, bool*
 
 bool tokenize(std::string_view text, std::vector<PToken>* tokens, std::string* listing) {
     if (text.size() > MAX_SOURCE_BYTES) {
-        *listing = formatError(0, "program text larger than " + std::to_string(MAX_SOURCE_BYTES) + " bytes");
+        *listing = formatError(0, std::string("program text larger than ")
+                                      .append(std::to_string(MAX_SOURCE_BYTES))
+                                      .append(" bytes"));
         return false;
     }
     tokens->clear();
@@ -163,7 +170,8 @@ bool tokenize(std::string_view text, std::vector<PToken>* tokens, std::string* l
                 i++;
             } else {
                 const unsigned value = (unsigned char)c;
-                *listing = formatError(line, "unexpected character (code " + std::to_string(value) + ")");
+                *listing = formatError(
+                    line, std::string("unexpected character (code ").append(std::to_string(value)).append(")"));
                 return false;
             }
         }

@@ -1,5 +1,7 @@
 #include "platform/gl/PSDLGLContext.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
 #include <link.h>
@@ -77,6 +79,7 @@ PSDLGLContext* PSDLGLContext::create(const PSDLGLSettings& settings) {
             }
             dl_iterate_phdr(keepDriverLibrary, nullptr);
             setCurrent(made);
+            made->findFenceCalls();
             return made;
         }
         if (window != nullptr) {
@@ -88,6 +91,36 @@ PSDLGLContext* PSDLGLContext::create(const PSDLGLSettings& settings) {
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
+}
+
+void PSDLGLContext::findFenceCalls() {
+    if (getVersionNumber() < 32 && !hasExtension("GL_ARB_sync")) {
+        return;
+    }
+    fenceSync = (void* (*)(uint32_t, uint32_t))getProcAddress("glFenceSync");
+    clientWaitSync = (uint32_t(*)(void*, uint32_t, uint64_t))getProcAddress("glClientWaitSync");
+    deleteSync = (void (*)(void*))getProcAddress("glDeleteSync");
+    if (fenceSync == nullptr || clientWaitSync == nullptr || deleteSync == nullptr) {
+        fenceSync = nullptr;
+    }
+}
+
+void PSDLGLContext::waitForFrames(uint32_t ahead) {
+    // In steps of 0.1 s until the fence is signalled; a wait that fails (a lost context) gives the fence up.
+    static constexpr uint64_t WAIT_NANOSECONDS = 100000000;
+    while (fenceCount > ahead) {
+        for (;;) {
+            const uint32_t answer = clientWaitSync(fences[0], GL_SYNC_FLUSH_COMMANDS_BIT, WAIT_NANOSECONDS);
+            if (answer != GL_TIMEOUT_EXPIRED) {
+                break;
+            }
+        }
+        deleteSync(fences[0]);
+        fenceCount--;
+        for (uint32_t i = 0; i < fenceCount; i++) {
+            fences[i] = fences[i + 1];
+        }
+    }
 }
 
 PSDLGLContext::~PSDLGLContext() {
@@ -120,6 +153,33 @@ void* PSDLGLContext::getProcAddress(const char* name) const {
 
 void PSDLGLContext::swapBuffers() {
     SDL_GL_SwapWindow(window);
+    // Without a display to wait for (the offscreen driver's swap returns at once) frames would pile up in
+    // the driver unbounded.
+    if (getCurrent() != this) {
+        return;                                 // the fences belong to this context's commands
+    }
+    if (fenceSync == nullptr) {
+        glFinish();
+        return;
+    }
+    waitForFrames(MAX_FRAMES_AHEAD - 1);
+    void* fence = fenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (fence != nullptr) {
+        fences[fenceCount++] = fence;
+    }
+}
+
+double PSDLGLContext::getFramePeriod() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool headless = driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+                          std::strcmp(driver, "dummy") == 0;
+    if (!headless && SDL_GL_GetSwapInterval() != 0) {
+        return 0.0;
+    }
+    SDL_DisplayMode mode;
+    const int rate = SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate
+                                                                                          : DEFAULT_REFRESH_RATE;
+    return 1.0 / (double)rate;
 }
 
 const char* PSDLGLContext::getLastError() {

@@ -43,6 +43,15 @@ struct PSDLGLSettings {
     destructor deletes the context and the window and gives back its use
     of the video subsystem.
 
+    swapBuffers shows the back buffer and, while the context is current,
+    bounds what the driver holds in flight: after each swap it sets a fence, and before a swap would leave
+    more than MAX_FRAMES_AHEAD frames unfinished it waits for the oldest
+    fence (flushing the commands before it). Without fences (a context
+    below GL 3.2 without GL_ARB_sync) each swap finishes its frame.
+    getFramePeriod is the display's frame time in seconds when the swap
+    does not wait for the display (headless, or no swap interval), so that
+    a caller can pace itself; 0 when the swap already keeps the pace.
+
     Mesa's driver libraries keep process-wide state that unloading them
     does not give back; once a context exists they stay loaded until the
     process ends, so what they hold stays reachable instead of looking like
@@ -67,7 +76,11 @@ public:
     void release() override;
     void* getProcAddress(const char* name) const override;
 
+    static constexpr uint32_t MAX_FRAMES_AHEAD = 2;
+    static constexpr int32_t DEFAULT_REFRESH_RATE = 60;  // frames a second when the display names none
+
     void swapBuffers();
+    double getFramePeriod() const;
     SDL_Window* getWindow() const { return window; }
     PRenderWindowRecord getWindowRecord() { return {window, this}; }
     uint32_t getSamples() const { return samples; } // multisample count of the back buffer, 0 for none
@@ -78,9 +91,18 @@ private:
     PSDLGLContext(SDL_Window* window, void* context, uint32_t samples)
         : window(window), context(context), samples(samples) {}
 
+    void findFenceCalls();
+    void waitForFrames(uint32_t ahead);         // until at most that many fences are unsignalled
+
     SDL_Window* window;
     void* context; // SDL_GLContext
     uint32_t samples;
+    // The fence calls (null without fences) and the fences of the frames in flight, oldest first.
+    void* (*fenceSync)(uint32_t, uint32_t) = nullptr;
+    uint32_t (*clientWaitSync)(void*, uint32_t, uint64_t) = nullptr;
+    void (*deleteSync)(void*) = nullptr;
+    void* fences[MAX_FRAMES_AHEAD] = {};
+    uint32_t fenceCount = 0;
 };
 
 } // namespace VRDX

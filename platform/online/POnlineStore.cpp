@@ -109,7 +109,11 @@ bool POnlineStore::writeFile(const std::string& path, const std::string& text) {
 
 void POnlineStore::setAside(const std::string& path, int line, const char* reason) {
     for (int attempt = 0; attempt < 10; attempt++) {
-        const std::string aside = path + (attempt == 0 ? ".bad" : ".bad." + std::to_string(attempt));
+        std::string aside = path + ".bad";
+        if (attempt != 0) {
+            aside += '.';
+            aside += std::to_string(attempt);
+        }
         int moved = renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE);
         if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // A file system that cannot refuse to replace: look first.

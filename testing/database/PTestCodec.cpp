@@ -8,6 +8,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PAttributeDescriptor.h"
 #include "engine/core/types/PDataTypeInfo.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -146,7 +147,7 @@ PResult PTestCodec::writeAttribute(int32_t index, int32_t typeCode, const void* 
     if (value == nullptr) {
         return PE_NULL_POINTER;
     }
-    std::string line = "attr " + std::to_string(typeCode) + " " + attributeName(index) + "=";
+    std::string line = join("attr ", typeCode, " ") + attributeName(index) + "=";
     switch (typeCode) {
     case ATTRIBUTE_TEXT:
         line += (const char*)value;

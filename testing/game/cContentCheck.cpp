@@ -19,6 +19,9 @@
 #include "game/core/level/script/cScriptVocabulary.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 namespace {
 
@@ -139,7 +142,7 @@ bool cContentCheck::Read(const std::string& path, const std::string& namedBy, si
                              ? device.Read(path.c_str(), buffer->data(), nullptr, capacity)
                              : -1;
     if (read < 0) {
-        AddProblem(path, namedBy, "cannot be read whole (larger than " + std::to_string(capacity) + " bytes?)");
+        AddProblem(path, namedBy, join("cannot be read whole (larger than ", capacity, " bytes?)"));
         return false;
     }
     *size = (size_t)read;
@@ -280,7 +283,7 @@ void cContentCheck::CheckLevelAssets(const std::string& assets, const std::strin
 void cContentCheck::CheckAssetTable() {
     for (int32_t id = 1; id < cAssetTable::ROW_COUNT; ++id) {
         const cAssetTable::cRow& row = cAssetTable::ROWS[id];
-        const std::string namedBy = "asset row " + std::to_string(id);
+        const std::string namedBy = join("asset row ", id);
         char path[cAssetEntry::PATH_SIZE];
         if (!cAssetPath::Format(path, "%s", row.path)) {
             AddProblem(row.path, namedBy, "names no file (too long)");

@@ -4,6 +4,7 @@
 #include "engine/render/interface/PShaderContext.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -108,8 +109,7 @@ bool ShaderRecordingInterface::destroyShaderContext(PShaderContext* context) {
 
 PResult ShaderRecordingInterface::allocateDynamicBuffers(uint32_t vertexBytes, uint32_t indices16,
                                                          uint32_t indices32) {
-    events.push_back("allocate " + std::to_string(vertexBytes) + " " + std::to_string(indices16) + " " +
-                     std::to_string(indices32));
+    events.push_back(join("allocate ", vertexBytes, " ", indices16, " ", indices32));
     const bool none = vertexBytes == 0 && indices16 == 0 && indices32 == 0;
     if (refuseDynamicBuffers && !none) {
         return PE_NOT_INITIALIZED;
@@ -124,14 +124,14 @@ PResult ShaderRecordingInterface::allocateDynamicBuffers(uint32_t vertexBytes, u
 
 void ShaderRecordingInterface::mapDynamicBuffers(uint32_t set, void** vertices, uint16_t** indices16,
                                                  uint32_t** indices32) {
-    events.push_back("map " + std::to_string(set));
+    events.push_back(join("map ", set));
     *vertices = set < 2 && !vertexSets[set].empty() ? vertexSets[set].data() : nullptr;
     *indices16 = set < 2 && !index16Sets[set].empty() ? index16Sets[set].data() : nullptr;
     *indices32 = set < 2 && !index32Sets[set].empty() ? index32Sets[set].data() : nullptr;
 }
 
 PResult ShaderRecordingInterface::unmapDynamicBuffers(uint32_t set) {
-    events.push_back("unmap " + std::to_string(set));
+    events.push_back(join("unmap ", set));
     return set < 2 ? PE_NO_ERROR : PE_OUT_OF_RANGE;
 }
 

@@ -50,13 +50,13 @@ bool addCompiledProps(PDatabase* database, PNode* root, PLightNode* sun) {
         return false;
     }
     for (int row = 0; row < 2; row++) {
-        const std::string rowId = "row" + std::to_string(row);
+        const std::string rowId = std::string("row").append(std::to_string(row));
         PNode* line = addNode<PNode>(database, props, rowId.c_str(), placed(0.0f, 0.0f, 2.0f * (float)row));
         if (line == nullptr) {
             return false;
         }
         for (int i = 0; i < 3; i++) {
-            const std::string id = "crate" + std::to_string(row) + std::to_string(i);
+            const std::string id = std::string("crate").append(std::to_string(row)).append(std::to_string(i));
             if (addBox<PRenderNode>(database, line, id.c_str(),
                                     placed(1.5f * (float)i, 0.5f, 0.0f, 0.3f * (float)i), 0.5f) == nullptr) {
                 return false;

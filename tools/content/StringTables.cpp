@@ -72,7 +72,8 @@ std::u16string StringTables::text(int language, uint32_t number) {
     for (const char* at = PLACEHOLDERS[language]; *at != 0; at++) {
         placeholder += (char16_t)*at;
     }
-    for (char digit : " " + std::to_string(number)) {
+    placeholder += u' ';
+    for (char digit : std::to_string(number)) {
         placeholder += (char16_t)digit;
     }
     return placeholder;

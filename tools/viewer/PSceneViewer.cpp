@@ -17,6 +17,24 @@ PSceneViewer::PSceneViewer(const char* defaultScene) : defaultScene(defaultScene
     applicationSettings.setTitle("Scene Viewer");
 }
 
+const FWProgramUsage& PSceneViewer::Usage() {
+    static const FWProgramUsage usage = {
+        "vrdx_viewer",
+        "[@script] [scene]",
+        1,
+        "The engine's sample viewer: shows one scene file in a window (headless through SDL's offscreen\n"
+        "driver, SDL_VIDEODRIVER=offscreen) with the sample camera.\n"
+        "  @script  runs the command script in that file instead of the normal frame\n"
+        "  scene    the scene file (a path or a file: URL); without one, the demo scene it was built with\n",
+        "  Q                  quits\n"
+        "  left mouse button  orbits the camera about the world's origin\n"
+        "  right button       dollies it, middle button pans it\n"
+        "SIGINT (Ctrl+C) and SIGTERM end the viewer through its normal shut-down.\n"
+        "In a script, Keypress(Q) quits; Mousepress(x,y) starts an orbit at x,y without moving the camera.\n",
+    };
+    return usage;
+}
+
 bool PSceneViewer::InitApplication(char** argv, int argc) {
     const char* path = argc > 0 && argv != nullptr && argv[0] != nullptr ? argv[0] : defaultScene;
     if (path == nullptr || std::strlen(path) >= sizeof(scenePath)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/database/PDatabase.h"
+#include "framework/src/FWProgramArguments.h"
 #include "framework/src/PApplication.h"
 
 /*
@@ -25,7 +26,9 @@
         vrdx_viewer @shots.txt scenes/mesh.vrdx.gz
             with shots.txt holding: Animate(0.5) RenderFrame(shot.bmp) Quit()
 
-    A scene that cannot be loaded is reported and ends the program.
+    A scene that cannot be loaded is reported and ends the program, as
+    does a script that cannot be read; --help prints the usage (Usage),
+    and an option or a word more than these two ends it with code 2.
 
     A scene root without an enabled camera gets one (addFittedCameras):
     a perspective camera under the root, looking at the root's drawn
@@ -45,6 +48,9 @@ public:
     static constexpr int32_t PATH_SIZE = 1024;
 
     explicit PSceneViewer(const char* defaultScene);
+
+    // The viewer's command line and keys, for --help (FWProgramArguments.h).
+    static const FWProgramUsage& Usage();
 
     bool InitApplication(char** argv, int argc) override;
     bool InitScene() override;

@@ -13,6 +13,7 @@
 #include "engine/animation/tests/AnimationTest.h"
 #include "testing/SeedCorpus.h"
 #include "testing/database/SceneFiles.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -134,7 +135,7 @@ protected:
 
     // Loads one element script into a database of its own and answers what the load answers.
     PResult loadScript(const std::function<void(PTestCodec&)>& script) {
-        PDatabase* into = createTestDatabase(("script" + std::to_string(scripts++) + ".vrdx").c_str());
+        PDatabase* into = createTestDatabase((join("script", scripts++, ".vrdx")).c_str());
         PTestCodec codec(into);
         script(codec);
         const PResult result = loadFromCodec(into, codec);

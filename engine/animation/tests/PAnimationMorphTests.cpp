@@ -15,6 +15,7 @@
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -60,7 +61,7 @@ protected:
         ASSERT_EQ(shapes->setModifier(0, PModifier::findModifier("Morph33")), PE_NO_ERROR);
         ASSERT_EQ(shapes->build(), PE_NO_ERROR);
         for (uint32_t s = 0; s < 3; s++) {
-            PRenderDataSource* source = make<PRenderDataSource>("shape" + std::to_string(s));
+            PRenderDataSource* source = make<PRenderDataSource>(join("shape", s));
             ASSERT_EQ(source->createStreams(1, false), PE_NO_ERROR);
             ASSERT_EQ(source->getStream(0)->getDataBlock()->initialiseSingleStream(
                           SHAPE_VERTICES, getDataTypeInfo(DATA_TYPE_FLOAT3), &PRenderDataType::vertex),
@@ -134,7 +135,7 @@ TEST_F(MorphNetworkTest, AnimatedWeightsDriveTheBlend) {
     for (const uint32_t workers : {0u, 4u}) {
         usePool(workers);
         for (const Key& key : keys) {
-            SCOPED_TRACE("time " + std::to_string(key.time) + ", workers " + std::to_string(workers));
+            SCOPED_TRACE(join("time ", key.time, ", workers ", workers));
             frame(key.time);
             EXPECT_EQ(weightsOf(face), (std::vector<float>{key.weights[0], key.weights[1], key.weights[2], 0.0f}))
                 << "the fourth weight of a three-weight slot is 0";

@@ -13,6 +13,7 @@
 #include "engine/scene/nodes/PRootNode.h"
 #include "testing/PrintCapture.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -137,7 +138,7 @@ TEST_F(NetworkTest, CompileRefusesCyclesAndOversizedNodes) {
     std::vector<PAnimationDataSource*> readers;
     for (int i = 0; i < 33; i++) {
         PAnimationOrvTargetBlenderController* pass =
-            make<PAnimationOrvTargetBlenderController>("pass" + std::to_string(i));
+            make<PAnimationOrvTargetBlenderController>(join("pass", i));
         EXPECT_EQ(pass->setAnimationSet(set, links()), PE_NO_ERROR);
         EXPECT_EQ(pass->setDataSource(walker, links()), PE_NO_ERROR);
         readers.push_back(pass);
@@ -155,7 +156,7 @@ TEST_F(NetworkTest, CompileRefusesCyclesAndOversizedNodes) {
     // Forty blenders each reading the one before twice: 2^40 paths, refused without walking them.
     PAnimationDataSource* below = walker;
     for (int i = 0; i < 40; i++) {
-        below = makeBlender("twice" + std::to_string(i), set, {below, below}, {});
+        below = makeBlender(join("twice", i), set, {below, below}, {});
     }
     PAnimationNetworkInstanceSimpleHierarchy* tangled =
         make<PAnimationNetworkInstanceSimpleHierarchy>("tangled");
@@ -181,7 +182,7 @@ TEST_F(NetworkTest, CompileRefusesCyclesAndOversizedNodes) {
 TEST_F(NetworkTest, SlotNeedBeyondTheMemoryIsSkipped) {
     std::vector<Track> tracks;
     for (int i = 0; i < 200; i++) {
-        tracks.push_back({"j" + std::to_string(i), KEY_TYPE_TRANSLATION, {0}, {1, 2, 3}});
+        tracks.push_back({join("j", i), KEY_TYPE_TRANSLATION, {0}, {1, 2, 3}});
     }
     PAnimationSet* set = makeSet("set", {makeAnimation("many", tracks)});
     PNode* figure = makeJoint("figure", nullptr);
@@ -437,7 +438,7 @@ TEST_F(NetworkTest, ControllersPlayTheKeysAtEveryTime) {
         const float length = std::sqrt(dotQuaternion(rotation.data(), rotation.data()));
         const float q[4] = {rotation[0] / length, rotation[1] / length, rotation[2] / length,
                             rotation[3] / length};
-        expectUpper3x3(hip, rotationColumns(q), ("t = " + std::to_string(t)).c_str());
+        expectUpper3x3(hip, rotationColumns(q), (join("t = ", t)).c_str());
     }
 }
 
@@ -626,7 +627,7 @@ TEST_F(NetworkTest, WeightedBlendsSlotBySlot) {
 TEST_F(NetworkTest, SlotFiltersLeaveTheirBlockedSlotsEmpty) {
     std::vector<Track> tracks;
     for (int i = 0; i < 10; i++) {
-        tracks.push_back({"j" + std::to_string(i), KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}});
+        tracks.push_back({join("j", i), KEY_TYPE_TRANSLATION, {0}, {0, 0, 0}});
     }
     PAnimationSet* set = makeSet("set", {makeAnimation("a", tracks)});
     PAnimationSlotFilter* filter = make<PAnimationSlotFilter>("filter");
@@ -795,7 +796,7 @@ TEST_F(NetworkTest, WorkersAndInlineEvaluationAgree) {
         makeSet("set", {makeAnimation("walk", walkTracks), makeAnimation("wave", waveTracks)});
     std::vector<PNode*> all;
     for (int figureIndex = 0; figureIndex < 40; figureIndex++) {
-        const std::string prefix = "f" + std::to_string(figureIndex);
+        const std::string prefix = join("f", figureIndex);
         PNode* figure = make<PNode>(prefix);
         PNode* parent = figure;
         for (const std::string& joint : joints) {

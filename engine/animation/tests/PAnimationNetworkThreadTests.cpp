@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/animation/tests/NetworkTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -24,7 +25,7 @@ TEST_F(NetworkTest, TwoHundredInstancesRunInBatchesOnWorkers) {
     PAnimationSet* set = makeSet("set", {makeAnimation("walk", tracks)});
     std::vector<PNode*> hips;
     for (int i = 0; i < 200; i++) {
-        const std::string prefix = "f" + std::to_string(i);
+        const std::string prefix = join("f", i);
         PNode* figure = make<PNode>(prefix);
         PNode* parent = figure;
         for (const std::string& joint : joints) {

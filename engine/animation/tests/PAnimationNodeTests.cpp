@@ -10,6 +10,7 @@
 #include "engine/animation/PTimeController.h"
 #include "engine/animation/tests/AnimationTest.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -307,7 +308,7 @@ TEST_F(NetworkTest, AHundredThousandFiltersWalkOnASmallStack) {
     const uint32_t length = 100000;
     PAnimationDataSource* previous = makeController("player");
     for (uint32_t i = 0; i < length; i++) {
-        PAnimationSlotFilter* filter = makeSource<PAnimationSlotFilter>(("f" + std::to_string(i)).c_str());
+        PAnimationSlotFilter* filter = makeSource<PAnimationSlotFilter>((join("f", i)).c_str());
         ASSERT_EQ(filter->setDataSource(previous, links()), PE_NO_ERROR);
         previous = filter;
     }

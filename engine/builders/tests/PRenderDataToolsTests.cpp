@@ -17,6 +17,7 @@
 #include "engine/render/interface/PPrimitive.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -94,7 +95,7 @@ TEST_F(RenderDataToolsTest, DecompressingGivesTheValuesBackWithinTheirStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(getDataTypeInfo(c.dataType)->name);
         PRenderDataSource* source =
-            makeFloatSource("s" + std::to_string(c.target), {{DATA_TYPE_FLOAT3, VERTEX, values}});
+            makeFloatSource(join("s", c.target), {{DATA_TYPE_FLOAT3, VERTEX, values}});
         PRenderStream* stream = source->getStream(0);
         ASSERT_EQ(Extra::compressStream(stream, c.target), PE_NO_ERROR);
         EXPECT_EQ(stream->getDataTypeName(), getDataTypeInfo(c.dataType));
@@ -281,7 +282,7 @@ TEST_F(RenderDataToolsTest, ExpandingIndicesGathersEveryStream) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
-        PRenderDataSource* source = makeFloatSource("indexed" + std::to_string(n++),
+        PRenderDataSource* source = makeFloatSource(join("indexed", n++),
                                                     {{DATA_TYPE_FLOAT, VERTEX, {0, 1, 2, 3, 4, 5, 6}},
                                                      {DATA_TYPE_FLOAT2, ST, std::vector<float>(14, 0.5f)}});
         const std::string indexId = std::string(source->getID()) + "_indices";
@@ -378,7 +379,7 @@ TEST_F(RenderDataToolsTest, FindsTheSegmentSetTheInstancesShare) {
     PRenderDataSource* parts[3];
     for (uint32_t i = 0; i < 3; i++) {
         parts[i] = makeFloatSource(
-            "part" + std::to_string(i),
+            join("part", i),
             {{DATA_TYPE_FLOAT3, VERTEX, {0, 0, 0}}, {DATA_TYPE_FLOAT3, i == 1 ? COLOR : NORMAL, {0, 0, 1}}});
     }
     ASSERT_EQ(mesh->setSegment(0, parts[0]), PE_NO_ERROR);

@@ -15,6 +15,7 @@
 #include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderParameterType.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -43,7 +44,7 @@ protected:
 
     // A set of three cubes' sources: each segment has Vertex, Normal and ST streams and triangles.
     PSegmentSet* threeSegments() {
-        PSegmentSet* set = make<PSegmentSet>("parts" + std::to_string(sets++));
+        PSegmentSet* set = make<PSegmentSet>(join("parts", sets++));
         EXPECT_EQ(set->setSegmentCount(3), PE_NO_ERROR);
         for (uint32_t i = 0; i < 3; i++) {
             PSegmentSet* cube = Extra::createCubeSegmentSet(database, 1.0f, 0.0f, 0.0f, 1, nullptr);

@@ -17,6 +17,7 @@
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/scene/math/PMatrix4.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -190,7 +191,6 @@ TEST_F(CullTriTest, SelectionRules) {
 
 // Node space: the same square seen through a node at x = 10 (its inverse world moves the camera and planes).
 TEST_F(CullTriTest, NodeSpaceMovesCameraAndPlanes) {
-    const PMatrix4 identity = PMatrix4::identity();
     const PMatrix4 camera = PMatrix4::fromAxesAndTranslation(PVector3(1, 0, 0), PVector3(0, 1, 0), PVector3(0, 0, 1),
                                                              PVector3(10, 0, 5));
     const PMatrix4 world = PMatrix4::fromAxesAndTranslation(PVector3(1, 0, 0), PVector3(0, 1, 0), PVector3(0, 0, 1),
@@ -260,7 +260,7 @@ TEST_F(CullTriTest, CompileRefusesIndicesPastTheirPacket) {
     };
     uint32_t n = 0;
     for (const Case& c : cases) {
-        const std::string id = "cull" + std::to_string(n++);
+        const std::string id = join("cull", n++);
         PRenderDataSource* source = database->createObject<PRenderDataSource>((id + "Source").c_str(), nullptr);
         ASSERT_NE(source, nullptr);
         const uint32_t total = c.vertices[0] + c.vertices[1];

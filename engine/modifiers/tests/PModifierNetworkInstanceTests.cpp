@@ -20,6 +20,7 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "testing/database/SceneFiles.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -55,7 +56,7 @@ protected:
         EXPECT_EQ(group->setStreamCount((uint32_t)types.size()), PE_NO_ERROR);
         uint32_t i = 0;
         for (const PRenderDataType* type : types) {
-            EXPECT_EQ(group->setStreamDefinition(i, ("in" + std::to_string(i)).c_str(), type), PE_NO_ERROR);
+            EXPECT_EQ(group->setStreamDefinition(i, (join("in", i)).c_str(), type), PE_NO_ERROR);
             i++;
         }
         PShaderInstance* material = make<PShaderInstance>(id);
@@ -197,7 +198,7 @@ TEST_F(NetworkInstanceTest, AutomaticBindingCases) {
     };
     uint32_t n = 0;
     for (const Case& c : cases) {
-        const std::string id = "case" + std::to_string(n++);
+        const std::string id = join("case", n++);
         PModifierNetworkInstance* instance = makeInstance(id.c_str(), {mesh, plain});
         ASSERT_EQ(instance->setNetwork(c.network, true), PE_NO_ERROR) << c.name;
         EXPECT_EQ(instance->setShaderInstance(makeMaterial((id + "m").c_str(), c.shader), true), c.expected)
@@ -450,7 +451,7 @@ TEST_F(NetworkInstanceTest, PacketPlansSizeEveryPacket) {
     uint32_t n = 0;
     for (const Case& c : cases) {
         EchoPacketModifier echo(c.indexType);
-        const std::string id = "packets" + std::to_string(n++);
+        const std::string id = join("packets", n++);
         PModifierNetwork* network = PModifierNetwork::create(database, (id + "Network").c_str(), nullptr);
         ASSERT_EQ(network->setModifierCount(1), PE_NO_ERROR);
         ASSERT_EQ(network->setModifier(0, &echo), PE_NO_ERROR);

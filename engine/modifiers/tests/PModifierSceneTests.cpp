@@ -18,6 +18,7 @@
 #include "engine/scene/nodes/PTraversalContext.h"
 #include "engine/scene/nodes/PVisibleTraversal.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -82,7 +83,7 @@ protected:
     std::vector<PLightNode*> light(const std::vector<PVector3>& positions) {
         std::vector<PLightNode*> lights;
         for (size_t i = 0; i < positions.size(); i++) {
-            PLightNode* lamp = make<PLightNode>("lamp" + std::to_string(i));
+            PLightNode* lamp = make<PLightNode>(join("lamp", i));
             lamp->setLocalMatrix(translation(positions[i].x, positions[i].y, positions[i].z));
             const float colour[4] = {(float)i, 0.0f, 0.0f, 1.0f};
             lamp->setColor(colour);

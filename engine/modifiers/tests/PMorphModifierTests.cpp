@@ -15,6 +15,7 @@
 #include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
 #include "testing/database/SceneFiles.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -202,7 +203,7 @@ TEST_F(MorphTest, WeightsObjectFileForm) {
     for (const Case& c : cases) {
         std::string damaged = text;
         damaged.replace(at, std::strlen("weightCount=\"3\""), c.replacement);
-        PDatabase* copy = createTestDatabase(("damaged" + std::to_string(n++) + ".xml").c_str());
+        PDatabase* copy = createTestDatabase((join("damaged", n++, ".xml")).c_str());
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(loadFromBytes(copy, damaged), PE_CORRUPT_DATA) << c.what;
         (void)PLinkResolver::deleteDatabase(copy->getId());

@@ -136,7 +136,8 @@ void PCoreGLCgHandler::compileProgram(const PShaderProgramCode* code, CGcontext 
     for (const PCgCompileOption* option = PUtilityCg::getCompileOptions(profile); option != nullptr;
          option = option->next) {
         if (option->enabled && option->profileOption && option->text != nullptr) {
-            profileOptions += (profileOptions.empty() ? "" : ",") + std::string(option->text);
+            profileOptions += profileOptions.empty() ? "" : ",";
+            profileOptions += option->text;
         }
     }
     if (!profileOptions.empty()) {

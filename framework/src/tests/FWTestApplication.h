@@ -10,6 +10,7 @@
 
 #include "framework/src/FWApplication.h"
 #include "platform/input/PSDLEvents.h"
+#include "testing/TextJoin.h"
 
 namespace FWTesting {
 
@@ -66,7 +67,7 @@ public:
     void onChar(char c) override { log.push_back(c == -1 ? std::string("char -1") : std::string("char ") + c); }
     void onRender() override { renders++; }
     void onResize(const FWWindowSettings& settings) override {
-        log.push_back("resize " + std::to_string(settings.width) + "x" + std::to_string(settings.height));
+        log.push_back(VRDX::Testing::join("resize ", settings.width, "x", settings.height));
     }
 
     // The log without the "char -1" entries.

@@ -1,12 +1,14 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/src/FWInput.h"
+#include "framework/src/FWQuitSignals.h"
 #include "framework/src/FWSDLGLWindow.h"
 #include "framework/src/tests/FWTestApplication.h"
 #include "platform/input/PSDLEvents.h"
@@ -239,6 +241,27 @@ TEST(Window, TheApplicationsOwnQuitEndsTheLoopWithoutShutdown) {
     EXPECT_EQ(application.shutdowns, 0);
     EXPECT_EQ(FWInputDevice::find(FWInputDevice::MOUSE, 0), nullptr);
     EXPECT_FALSE(FWPostQuitMessage()) << "no window holds the queue any more";
+}
+
+TEST(Window, SigintOrSigtermEndsTheLoopThroughTheShutdown) {
+    for (const int number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(number);
+        struct sigaction before = {};
+        ASSERT_EQ(sigaction(number, nullptr, &before), 0);
+        RecordingApplication application;
+        application.onIdlePass[3] = [number] { ASSERT_EQ(raise(number), 0); };
+        char program[] = "zephal";
+        char* argv[] = {program, nullptr};
+        EXPECT_EQ(FWMain(1, argv), 1);
+        EXPECT_EQ(application.idles, 3);
+        EXPECT_EQ(application.renders, 2) << "the pass that took the signal renders no more";
+        EXPECT_EQ(application.shutdowns, 1) << "the window's own shut-down ran";
+        EXPECT_EQ(FWWindow::getWindow(), nullptr);
+        struct sigaction after = {};
+        ASSERT_EQ(sigaction(number, nullptr, &after), 0);
+        EXPECT_EQ(after.sa_handler, before.sa_handler) << "the handler before the loop is back";
+        EXPECT_FALSE(FWQuitSignals::received());
+    }
 }
 
 TEST(Window, AFailedInitOrIdleEndsTheProgramShuttingDownOnlyAfterASuccessfulInit) {

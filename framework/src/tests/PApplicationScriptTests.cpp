@@ -6,6 +6,9 @@
 #include "framework/src/PApplication.h"
 #include "framework/src/PApplicationScript.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 namespace {
 
@@ -13,18 +16,17 @@ namespace {
 class ScriptedApplication : public PApplication {
 public:
     bool Animate() override {
-        log.push_back("Animate " + std::to_string(delta) + " " + std::to_string(elapsed));
+        log.push_back(join("Animate ", delta, " ", elapsed));
         return animateAnswer;
     }
     bool CheckQuit() override {
         std::string line = "CheckQuit";
         if (mouseOrbit) {
-            line += " click " + std::to_string(mouseX) + "," + std::to_string(mouseY) + " delta " +
-                    std::to_string(mouseDeltaX) + "," + std::to_string(mouseDeltaY);
+            line += join(" click ", mouseX, ",", mouseY, " delta ", mouseDeltaX, ",", mouseDeltaY);
         }
         for (int c = 0; c < 256; c++) {
             if (keyPressed[c] != 0) {
-                line += " key " + std::to_string(c);
+                line += join(" key ", c);
             }
         }
         log.push_back(line);

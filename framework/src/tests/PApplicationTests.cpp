@@ -29,6 +29,9 @@
 #include "testing/PrintCapture.h"
 #include "testing/render/RecordingRenderInterface.h"
 #include "testing/streams/TempFolder.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using Log = std::vector<std::string>;
 using VRDX::Testing::PrintCapture;
@@ -160,7 +163,7 @@ public:
         return PApplication::CheckQuit();
     }
     bool Resize() override {
-        log.push_back("Resize " + std::to_string(width) + "x" + std::to_string(height));
+        log.push_back(join("Resize ", width, "x", height));
         PApplication::Resize();
         return step("Resize");
     }
@@ -669,18 +672,29 @@ TEST_F(Scripts, EndAsTheirCommandsSay) {
     }
 }
 
-TEST_F(Scripts, AMissingOrUnreadableScriptKeepsTheNormalFrameAndDropsTheArgument) {
+TEST_F(Scripts, AScriptThatCannotBeReadEndsTheRunWithItsPathAndReason) {
     // A script above the load size limit is not read at all.
     const std::string large = script("Quit()" + std::string(200, ' '));
     VRDX::setLoadSizeLimit(100);
-    for (const std::string& path : {folder.path + "/none.txt", large}) {
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {folder.path + "/none.txt", "No such file or directory"},
+        {folder.path, "Is a directory"},
+        {large, "larger than the load size limit of 100 bytes"},
+    };
+    for (const auto& c : cases) {
+        capture.clear();
         TestApplication application;
         application.quitAtFrame = 2;
-        runMain({"@" + path, "scene.vrdx"});
-        EXPECT_FALSE(application.isScripted()) << path;
-        EXPECT_EQ(application.arguments, (Log{"scene.vrdx"})) << path;
-        EXPECT_EQ(application.getFrameCount(), 2u) << path;
-        EXPECT_TRUE(application.hasSucceeded()) << path;
+        runMain({"@" + c.path, "scene.vrdx"});
+        EXPECT_EQ(capture.output, "PApplication::onInit: the command script \"" + c.path +
+                                      "\" could not be read: " + c.reason + "\n");
+        EXPECT_EQ(application.getFrameCount(), 0u) << c.path;
+        EXPECT_TRUE(application.arguments.empty()) << "no step of the application ran: " << c.path;
+        EXPECT_FALSE(application.hasSucceeded()) << c.path;
+        EXPECT_EQ(application.getRenderInterface(), nullptr) << c.path;
     }
     VRDX::setLoadSizeLimit(VRDX::DEFAULT_LOAD_SIZE_LIMIT);
 }

@@ -36,12 +36,12 @@ void onFree(const volatile void*) {
         mixingAllocations.fetch_add(1, std::memory_order_relaxed);
     }
 }
-#endif
 
 PResult countFinished(PSoundEvent*, int32_t, void*, void*, void* count) {
     ++*(int*)count;
     return PE_NO_ERROR;
 }
+#endif
 
 // SDL's dummy driver takes the sound in real time without hardware: one second of effects reaches the
 // device thread, which mixes without allocating or freeing anything.

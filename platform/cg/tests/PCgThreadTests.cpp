@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/cg/PCg.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 namespace {
 
@@ -20,9 +23,7 @@ TEST(CgThreads, ContextsOnSeveralThreadsCompileIndependently) {
     for (int t = 0; t < THREADS; t++) {
         threads.emplace_back([t, &failures] {
             CGcontext context = cgCreateContext();
-            const std::string good = "uniform float4 tint" + std::to_string(t) +
-                                     ";\nfloat4 main(float2 uv : TEXCOORD0) : COLOR { return tint" +
-                                     std::to_string(t) + " * uv.x; }\n";
+            const std::string good = join("uniform float4 tint", t, ";\nfloat4 main(float2 uv : TEXCOORD0) : COLOR { return tint", t, " * uv.x; }\n");
             for (int round = 0; round < ROUNDS; round++) {
                 // Every other thread also fails a compile, whose error stays on that thread.
                 if (t % 2 == 1 &&
@@ -33,7 +34,7 @@ TEST(CgThreads, ContextsOnSeveralThreadsCompileIndependently) {
                 }
                 CGprogram program = cgCreateProgram(context, CG_SOURCE, good.c_str(), CG_PROFILE_ARBFP1, "main",
                                                     nullptr);
-                const std::string name = "tint" + std::to_string(t);
+                const std::string name = join("tint", t);
                 if (program == nullptr || cgGetError() != CG_NO_ERROR ||
                     cgGetNamedParameter(program, name.c_str()) == nullptr ||
                     std::string(cgGetProgramString(program, CG_COMPILED_PROGRAM)).find("vrdx_u_" + name) ==

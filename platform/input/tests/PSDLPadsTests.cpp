@@ -10,6 +10,9 @@
 #include "platform/input/PSDLEvents.h"
 #include "platform/input/PSDLPads.h"
 #include "testing/input/VirtualPad.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using VRDX::Testing::pumpAll;
@@ -297,7 +300,7 @@ TEST_F(Pads, JoysticksAreChosenByGuidAndXboxPadsAreLeftToThePads) {
 TEST_F(Pads, ADevicePassedOverWhileTheTableWasFullIsOpenedWhenARecordFrees) {
     std::vector<std::unique_ptr<VirtualPad>> sticks;
     for (int i = 0; i <= PSDLPads::DEVICE_COUNT; i++) {
-        sticks.push_back(std::make_unique<VirtualPad>(VirtualPad::JOYSTICK, "stick " + std::to_string(i)));
+        sticks.push_back(std::make_unique<VirtualPad>(VirtualPad::JOYSTICK, join("stick ", i)));
         ASSERT_TRUE(sticks.back()->attach()) << i;
     }
     pumpAll(pump);

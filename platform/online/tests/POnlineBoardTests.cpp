@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "platform/online/POnlineBoard.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -21,7 +24,10 @@ std::string ranked(const POnlineBoard& board) {
     std::string text;
     for (size_t i = 0; i < board.getCount(); i++) {
         const POnlineBoard::Row& row = board.getRow(i);
-        text += (i != 0 ? " " : "") + std::string(board.getName(row)) + ":" + std::to_string(row.score);
+        text += i != 0 ? " " : "";
+        text += board.getName(row);
+        text += ':';
+        text += std::to_string(row.score);
     }
     return text;
 }
@@ -93,7 +99,7 @@ TEST(POnlineBoardTest, DamagedFilesFailAtTheirLineAndKeepTheRows) {
 TEST(POnlineBoardTest, UserNamedTwiceAmongManyRows) {
     std::string text;
     for (int i = 0; i < 5000; i++) {
-        text += "user" + std::to_string(i) + "\t" + std::to_string(i) + "\t" + std::to_string(i + 1) + "\n";
+        text += join("user", i, "\t", i, "\t", i + 1, "\n");
     }
     POnlineBoard board = boardOf(text);
     EXPECT_EQ(board.getCount(), 5000u);
@@ -158,7 +164,7 @@ TEST(POnlineBoardTest, UndoRestoresTheBoardExactly) {
 TEST(POnlineBoardTest, GlobalAndAroundRanges) {
     POnlineBoard board;
     for (int i = 1; i <= 20; i++) {
-        board.upload("u" + std::to_string(i), 1000 - i, true);  // u1 is rank 1
+        board.upload(std::string("u").append(std::to_string(i)), 1000 - i, true);  // u1 is rank 1
     }
     const struct {
         const char* what;

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "platform/online/POnlineCallbacks.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -16,11 +19,11 @@ struct Receiver {
     POnlineHandler<Receiver, POnlineUserStatsReceived> stats{this, &Receiver::onStats};
 
     void onFound(const POnlineLeaderboardFound* answer, bool ioFailure, POnlineCall call) {
-        log += "found " + std::to_string(answer->board) + (ioFailure ? " io" : "") + " call " +
+        log += join("found ", answer->board) + (ioFailure ? " io" : "") + " call " +
                std::to_string(call) + ";";
     }
     void onStats(const POnlineUserStatsReceived* answer, bool, POnlineCall call) {
-        log += "stats " + std::to_string(answer->result) + " call " + std::to_string(call) + ";";
+        log += join("stats ", answer->result, " call ", call, ";");
     }
 };
 

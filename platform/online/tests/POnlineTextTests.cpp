@@ -7,6 +7,9 @@
 
 #include "platform/online/POnlineText.h"
 #include "testing/SeedCorpus.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -208,8 +211,7 @@ TEST(POnlineTextTest, WriteSeedCorpus) {
     }
     std::string rows;
     for (int i = 0; i < 40; i++) {
-        rows += "user" + std::to_string(i % 37) + "x" + std::to_string(i) + "\t" +
-                std::to_string((i * 7919) % 1000 - 300) + "\t" + std::to_string(i + 1) + "\n";
+        rows += join("user", i % 37, "x", i, "\t", (i * 7919) % 1000 - 300, "\t", i + 1, "\n");
     }
     VRDX::Testing::writeSeeds(
         folder, {

@@ -5,6 +5,7 @@
 #include "engine/core/database/PAnimationUpdateHooks.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -29,13 +30,13 @@ protected:
     void addInstances(int count) {
         // Newest first in the type list: create in reverse so that the walk meets i0, i1, ...
         for (int i = count - 1; i >= 0; i--) {
-            ASSERT_NE(database->createObject<PTestDerived>(("i" + std::to_string(i)).c_str(), nullptr),
+            ASSERT_NE(database->createObject<PTestDerived>(join("i", i).c_str(), nullptr),
                       nullptr);
         }
     }
     void answer(int instance, PResult result, int times = 1000) {
         PTestObject* object =
-            static_cast<PTestObject*>(database->findObject(("i" + std::to_string(instance)).c_str()));
+            static_cast<PTestObject*>(database->findObject(join("i", instance).c_str()));
         object->value = result;
         object->fixupResult = (PResult)times; // how many more times the answer holds
     }

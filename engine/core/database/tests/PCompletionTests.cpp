@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/database/tests/DatabaseTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -109,7 +110,7 @@ class CompletionGraphTest : public DatabaseTest {
 protected:
     void make(int count) {
         for (int i = 0; i < count; i++) {
-            databases.push_back(createTestDatabase(("g" + std::to_string(i) + ".vrdx").c_str()));
+            databases.push_back(createTestDatabase(join("g", i, ".vrdx").c_str()));
             targets.push_back(databases.back()->createObject<PTestObject>("o", nullptr));
             databases.back()->markLoaded();
         }
@@ -118,8 +119,8 @@ protected:
     // A link from database from to object id of database to, resolved by a later step.
     void request(int from, int to, const char* id = "o") {
         PTestObject* linker = databases[from]->createObject<PTestObject>(
-            ("to" + std::to_string(to) + id).c_str(), nullptr);
-        const std::string text = "g" + std::to_string(to) + ".vrdx#" + id;
+            join("to", to, id).c_str(), nullptr);
+        const std::string text = join("g", to, ".vrdx#", id);
         ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(linker, text.c_str(), &linker->link), PE_NO_ERROR);
     }
 

@@ -14,6 +14,7 @@
 #include "engine/core/streams/PStreamHandle.h"
 #include "engine/core/types/PEngineSettings.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -87,7 +88,7 @@ std::string randomBytes(size_t size, uint32_t seed) {
 std::string text(size_t size) {
     std::string lines;
     for (uint32_t i = 0; lines.size() < size; i++) {
-        lines += "zombie " + std::to_string(i * 7919 % 1000) + " shambles down the street\n";
+        lines += join("zombie ", i * 7919 % 1000, " shambles down the street\n");
     }
     lines.resize(size);
     return lines;
@@ -158,7 +159,7 @@ protected:
         if (first == nullptr || second == nullptr || second->link != first) {
             return "<not the scene>";
         }
-        return "scene " + std::to_string(first->value) + " " + std::to_string(second->value);
+        return join("scene ", first->value, " ", second->value);
     }
 
     TempFolder temp;
@@ -214,17 +215,17 @@ TEST_F(DamagedFileTest, DamagedGzipFilesNeverLoad) {
             const size_t at = header + random() % (file.size() - header - 8);
             std::string bytes = file;
             bytes[at] = (char)(bytes[at] ^ (1 << (random() % 8)));
-            damages.push_back({"data byte " + std::to_string(at), bytes, PE_NO_ERROR});
+            damages.push_back({join("data byte ", at), bytes, PE_NO_ERROR});
         }
         for (size_t at : {file.size() - 8, file.size() - 5, file.size() - 4, file.size() - 1}) {
             std::string bytes = file;
             bytes[at] = (char)(bytes[at] ^ 0x10);
-            damages.push_back({"trailer byte " + std::to_string(at), bytes, PE_CORRUPT_DATA});
+            damages.push_back({join("trailer byte ", at), bytes, PE_CORRUPT_DATA});
         }
         for (size_t cut : {(size_t)2, (size_t)11, file.size() / 2, file.size() - 8, file.size() - 1}) {
             if (cut < file.size()) {
                 damages.push_back(
-                    {"cut at " + std::to_string(cut), file.substr(0, cut), PE_INSUFFICIENT_DATA});
+                    {join("cut at ", cut), file.substr(0, cut), PE_INSUFFICIENT_DATA});
             }
         }
         damages.push_back({"trailing garbage", file + "GARBAGE", PE_CORRUPT_DATA});

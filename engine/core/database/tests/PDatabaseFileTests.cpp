@@ -8,6 +8,7 @@
 #include "engine/core/streams/PStream.h"
 #include "testing/SeedCorpus.h"
 #include "testing/streams/TempFolder.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -204,7 +205,7 @@ TEST_F(DatabaseFileTest, AlternateCyclesWriteTheSameBytes) {
     std::string file = save(buildScene());
     std::vector<std::string> files;
     for (int cycle = 1; cycle <= 4; cycle++) {
-        PDatabase* database = loadResolved(("cycle" + std::to_string(cycle) + ".vrdx").c_str(), file);
+        PDatabase* database = loadResolved((join("cycle", cycle, ".vrdx")).c_str(), file);
         ASSERT_NE(database, nullptr);
         file = save(database);
         files.push_back(file);
@@ -470,7 +471,7 @@ TEST_F(DatabaseFileTest, LargeBlocksRoundTrip) {
     }
     const std::string file = save(source);
     for (uint32_t bufferSize : {2048u, 3001u, 65536u}) {
-        const std::string name = "large-" + std::to_string(bufferSize) + ".vrdx";
+        const std::string name = join("large-", bufferSize, ".vrdx");
         PDatabase* copy = createTestDatabase(name.c_str());
         ASSERT_EQ(loadFromBytes(copy, file, bufferSize), PE_NO_ERROR) << bufferSize;
         PBinaryObject* loaded = castTo<PBinaryObject>(copy->findObject("blob"));

@@ -5,6 +5,7 @@
 
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/tests/DatabaseTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -17,9 +18,9 @@ const char* const NAMES[2] = {"t0.vrdx", "t1.vrdx"};
 // own database (a forward link, except for the last, which links back to o0).
 void script(PTestCodec& codec, int database) {
     for (int k = 0; k < OBJECTS; k++) {
-        const std::string id = "o" + std::to_string(k);
+        const std::string id = join("o", k);
         const std::string link = k % 2 == 0 ? std::string(NAMES[1 - database]) + "#" + id
-                                            : "#o" + std::to_string((k + 1) % OBJECTS);
+                                            : join("#o", (k + 1) % OBJECTS);
         codec.element("TESTOBJECT")
             .text(PObject::attributeId, id.c_str())
             .number(PTestObject::attributeValue, k);
@@ -106,11 +107,11 @@ TEST_F(DatabaseThreadTest, TwoLoadersResolveEachOthersLinksWhileAThirdThreadRead
         EXPECT_EQ(database->getReferenceCount(), (uint32_t)OBJECTS / 2);
         for (int k = 0; k < OBJECTS; k++) {
             PTestObject* object =
-                static_cast<PTestObject*>(database->findObject(("o" + std::to_string(k)).c_str()));
+                static_cast<PTestObject*>(database->findObject((join("o", k)).c_str()));
             ASSERT_NE(object, nullptr);
             PObject* expected = k % 2 == 0
                                     ? other->findObject(object->getID())
-                                    : database->findObject(("o" + std::to_string((k + 1) % OBJECTS)).c_str());
+                                    : database->findObject((join("o", (k + 1) % OBJECTS)).c_str());
             EXPECT_EQ(object->link, expected) << database->getName() << " " << object->getID();
             EXPECT_GE(object->fixupCount.load(), 1u);
         }

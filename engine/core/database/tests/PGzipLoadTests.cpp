@@ -5,6 +5,7 @@
 #include "engine/core/database/tests/SceneLoadTest.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/streams/PStreamHandle.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -24,7 +25,7 @@ protected:
     std::vector<Original> originals() {
         std::string text;
         for (int i = 0; i < 400; i++) {
-            text += "line " + std::to_string(i * 7919 % 1000) + ": the zombies are coming\n";
+            text += join("line ", i * 7919 % 1000, ": the zombies are coming\n");
         }
         writeScene(temp, "scene.vrdx", {{"first", 11, ""}, {"second", 22, "#first"}});
         writeScene(temp, "text.vrdx", {{"first", 11, ""}, {"second", 22, "#first"}}, false, true);

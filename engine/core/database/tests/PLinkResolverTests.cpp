@@ -7,6 +7,7 @@
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/platform/PSemaphore.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -162,7 +163,7 @@ TEST_F(LinkResolverTest, RetryAppendsTheFailedRequestsBehindThePendingOnes) {
     PDatabase* a = createTestDatabase("a.vrdx");
     PTestObject* owners[4];
     for (int i = 0; i < 4; i++) {
-        owners[i] = make(a, ("o" + std::to_string(i)).c_str());
+        owners[i] = make(a, join("o", i).c_str());
     }
     for (int i = 0; i < 2; i++) {
         ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owners[i], "#absent", &owners[i]->link), PE_NO_ERROR);

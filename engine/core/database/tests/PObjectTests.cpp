@@ -11,6 +11,7 @@
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/database/tests/DatabaseTest.h"
 #include "engine/core/memory/PFreelist.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -97,7 +98,7 @@ TEST_F(ObjectTest, TheNameTreeOrdersByUnsignedHashThenUnsignedBytes) {
     PDatabase* database = createTestDatabase("a.vrdx");
     std::vector<std::string> ids = {"I", "i", "\xE9", "NODE", "node"};
     for (int i = 0; i < 40; i++) {
-        ids.push_back("object" + std::to_string(i * 7919));
+        ids.push_back(join("object", i * 7919));
     }
     for (const std::string& id : ids) {
         make(database, id.c_str());
@@ -148,7 +149,7 @@ TEST_F(ObjectTest, LookupsFollowAddsRenamesAndRemovalsAmongSharedHashes) {
             id += letters[rest % 3];
         }
         ids.push_back(id);
-        ids.push_back("x" + id.substr(0, 3) + std::to_string(n % 7));
+        ids.push_back(join("x", id.substr(0, 3), n % 7));
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
@@ -227,15 +228,15 @@ TEST_F(ObjectTest, EachWalkSeesEveryObjectInOrderWhateverChangedSinceTheLast) {
     int made = 0;
     const auto add = [&](int count) {
         for (int i = 0; i < count; i++, made++) {
-            const std::string id = "n" + std::to_string(made * 7919 % 100003);
+            const std::string id = join("n", made * 7919 % 100003);
             live[id] = make(database, id.c_str());
         }
     };
     add(300);                                   // an empty tree takes many
     check("first walk");
     add(5);                                     // a few join one by one; one of them goes before it does
-    delete database->findObject(("n" + std::to_string(304 * 7919 % 100003)).c_str());
-    live.erase("n" + std::to_string(304 * 7919 % 100003));
+    delete database->findObject((join("n", 304 * 7919 % 100003)).c_str());
+    live.erase(join("n", 304 * 7919 % 100003));
     check("after a few adds");
     add(400);                                   // many merge with the tree
     PObject* renamed = live.begin()->second;

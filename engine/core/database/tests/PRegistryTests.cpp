@@ -9,6 +9,7 @@
 #include "engine/core/memory/PFreelist.h"
 #include "engine/core/platform/PSemaphore.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -17,7 +18,7 @@ using RegistryTest = DatabaseTest;
 // Links one object of from to one object of to, in code.
 static void link(PDatabase* from, PDatabase* to) {
     PTestObject* owner =
-        from->createObject<PTestObject>(("to" + std::to_string(to->getId())).c_str(), nullptr);
+        from->createObject<PTestObject>((join("to", to->getId())).c_str(), nullptr);
     PTestObject* target = static_cast<PTestObject*>(to->findObject("target"));
     if (target == nullptr) {
         target = to->createObject<PTestObject>("target", nullptr);
@@ -33,7 +34,7 @@ static bool collect(PDatabase* database, void* context) {
 TEST_F(RegistryTest, DatabaseIdsEnumerateInAscendingOrderOnce) {
     std::vector<PDatabaseKey> made;
     for (int i = 0; i < 5; i++) {
-        made.push_back(createTestDatabase(("d" + std::to_string(i)).c_str())->getId());
+        made.push_back(createTestDatabase(join("d", i).c_str())->getId());
     }
     ASSERT_EQ(PLinkResolver::deleteDatabase(made[2]), PE_NO_ERROR);
     made.erase(made.begin() + 2);
@@ -74,18 +75,18 @@ TEST_F(RegistryTest, NamesFollowRenamesAndDeletionsAmongManyDatabases) {
     const int count = 500;
     std::vector<PDatabaseKey> ids;
     for (int i = 0; i < count; i++) {
-        ids.push_back(createTestDatabase(("n" + std::to_string(i) + ".vrdx").c_str())->getId());
+        ids.push_back(createTestDatabase(join("n", i, ".vrdx").c_str())->getId());
     }
     for (int i = 0; i < count; i += 7) {
-        ASSERT_EQ(PLinkResolver::findDatabase(ids[i])->setName(("r" + std::to_string(i) + ".vrdx").c_str()),
+        ASSERT_EQ(PLinkResolver::findDatabase(ids[i])->setName(join("r", i, ".vrdx").c_str()),
                   PE_NO_ERROR);
     }
     for (int i = 3; i < count; i += 7) {
         ASSERT_EQ(PLinkResolver::deleteDatabase(ids[i]), PE_NO_ERROR);
     }
     for (int i = 0; i < count; i++) {
-        const std::string name = "n" + std::to_string(i) + ".vrdx";
-        const std::string renamed = "r" + std::to_string(i) + ".vrdx";
+        const std::string name = join("n", i, ".vrdx");
+        const std::string renamed = join("r", i, ".vrdx");
         PDatabaseKey found = 0;
         const PResult byName = PLinkResolver::findOrLoadDatabase(&found, name.c_str(), nullptr, false);
         const PResult byNewName = PLinkResolver::findOrLoadDatabase(&found, renamed.c_str(), nullptr, false);
@@ -111,7 +112,7 @@ TEST_F(RegistryTest, AReferencedDatabaseIsKeptUntilTheLinkGoes) {
     EXPECT_EQ(PLinkResolver::deleteDatabase(bId), PE_INSUFFICIENT_INFORMATION);
     EXPECT_TRUE(PLinkResolver::isReferencedBy(b, a->getId()));
     EXPECT_FALSE(PLinkResolver::isReferencedBy(a, bId));
-    PTestObject* owner = static_cast<PTestObject*>(a->findObject(("to" + std::to_string(bId)).c_str()));
+    PTestObject* owner = static_cast<PTestObject*>(a->findObject((join("to", bId)).c_str()));
     ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
     EXPECT_EQ(PLinkResolver::deleteDatabase(bId), PE_NO_ERROR);
 }
@@ -142,7 +143,7 @@ TEST_F(RegistryTest, WalksVisitEachDatabaseOnceDepthFirst) {
 TEST_F(RegistryTest, WalksOverManyDatabasesVisitThemAll) {
     std::vector<PDatabase*> chain;
     for (int i = 0; i < 100; i++) {
-        chain.push_back(createTestDatabase(("chain" + std::to_string(i)).c_str()));
+        chain.push_back(createTestDatabase((join("chain", i)).c_str()));
         if (i > 0) {
             link(chain[i - 1], chain[i]);
         }
@@ -177,7 +178,7 @@ TEST_F(RegistryTest, AReadLockSpreadsOneBitAlongTheDependencies) {
         link(c, outside);
         EXPECT_EQ(outside->getLock().getReaders(), bit);
         PTestObject* owner =
-            static_cast<PTestObject*>(c->findObject(("to" + std::to_string(outside->getId())).c_str()));
+            static_cast<PTestObject*>(c->findObject((join("to", outside->getId())).c_str()));
         ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(owner, &owner->link), PE_NO_ERROR);
         EXPECT_EQ(outside->getLock().getReaders(), 0u);
     }
@@ -265,7 +266,7 @@ TEST_F(RegistryTest, PresizeGrowsTheTypePoolOnce) {
     EXPECT_EQ(pool->getCapacity(), 50u);
     EXPECT_EQ(pool->getElementSize() % 16, 0u);
     for (int i = 0; i < 50; i++) {
-        make(a, ("o" + std::to_string(i)).c_str());
+        make(a, join("o", i).c_str());
     }
     EXPECT_EQ(pool->getChunkCount(), 1u);
     EXPECT_EQ(presize(&PTestHeapObject::staticType, a, 50), PE_NO_ERROR) << "heap types have no pool";

@@ -17,6 +17,7 @@
 #include "engine/core/streams/PStreamHandle.h"
 #include "engine/registration/PEngineModules.h"
 #include "testing/database/PTestDataObject.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -63,7 +64,7 @@ protected:
         EXPECT_EQ(result, PE_NO_ERROR);
         PDatabase* database = PLinkResolver::findDatabase(id);
         for (uint32_t i = 0; i < count; i++) {
-            const std::string name = "a zombie with a long name " + std::to_string(i);
+            const std::string name = join("a zombie with a long name ", i);
             database->createObject<PTestObject>(name.c_str(), nullptr)->value = value;
         }
         return database;
@@ -95,7 +96,7 @@ TEST_F(SafeSaveTest, AFailedSaveLeavesTheOldFileAsItWas) {
 
         // Much more than the stream's buffer, so that bytes reach the new file before the failure.
         for (uint32_t i = 0; i < 3000; i++) {
-            level->createObject<PTestObject>(("more " + std::to_string(i)).c_str(), nullptr);
+            level->createObject<PTestObject>((join("more ", i)).c_str(), nullptr);
         }
         if (!binary) {
             PTestDataObject* refused = level->createObject<PTestDataObject>("refused", nullptr);

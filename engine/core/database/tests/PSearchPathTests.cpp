@@ -11,6 +11,7 @@
 #include "engine/core/streams/PFileParser.h"
 #include "engine/core/streams/PStream.h"
 #include "engine/core/streams/PStreamHandle.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -176,7 +177,7 @@ TEST_F(SearchPathTest, LinksCannotLeaveTheSearchedFolders) {
     };
     std::vector<ObjectSpec> objects = {{"good", 1, "sub/../inside.vrdx#x"}};
     for (const std::string& link : bad) {
-        objects.push_back({"bad" + std::to_string(objects.size()), 0, link});
+        objects.push_back({join("bad", objects.size()), 0, link});
     }
     writeScene(temp, "game/scene.vrdx", objects);
     ASSERT_EQ(chdir((temp.path + "/game").c_str()), 0);

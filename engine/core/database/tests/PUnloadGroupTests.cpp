@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/database/tests/SceneLoadTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -102,8 +103,8 @@ TEST_F(UnloadGroupTest, LongChainsUnloadWithoutRecursion) {
     const int FILES = 300;
     std::vector<std::pair<std::string, std::string>> files;
     for (int i = 0; i < FILES; i++) {
-        files.push_back({"f" + std::to_string(i) + ".vrdx",
-                         i + 1 < FILES ? "f" + std::to_string(i + 1) + ".vrdx" : ""});
+        files.push_back({join("f", i, ".vrdx"),
+                         i + 1 < FILES ? join("f", i + 1, ".vrdx") : ""});
     }
     writeFiles(files);
     const PDatabaseKey first = load("f0.vrdx");

@@ -4,6 +4,7 @@
 
 #include "engine/core/database/tests/XMLTest.h"
 #include "engine/core/types/PDataTypeInfo.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -177,13 +178,13 @@ TEST_F(XMLReaderTest, BrokenFilesFailTheLoad) {
         {"text where an element belongs", databaseFile("loose text\n" + object), PE_CORRUPT_DATA},
         {"an end tag with nothing open", whole + "</VRDXFILE>\n", PE_CORRUPT_DATA},
         {"a token over the limit",
-         databaseFile("<" + std::string(PXMLParser::MAX_TOKEN_BYTES, 'N') + " />\n"), PE_CORRUPT_DATA},
+         databaseFile(join("<", std::string(PXMLParser::MAX_TOKEN_BYTES, 'N'), " />\n")), PE_CORRUPT_DATA},
         {"text after the declaration", "<?xml ?>\ntext VRDX\n", PE_CORRUPT_DATA},
         {"no VRDXFILE", "<?xml ?>\n<VRDXDATABASE >\n" + tail, PE_CORRUPT_DATA},
     };
     int n = 0;
     for (const auto& c : cases) {
-        PDatabase* database = createTestDatabase(("broken" + std::to_string(n++)).c_str());
+        PDatabase* database = createTestDatabase((join("broken", n++)).c_str());
         ASSERT_NE(database, nullptr);
         EXPECT_EQ(loadFromBytes(database, c.text), c.expected) << c.what;
         if (c.expected == PE_NO_ERROR) {
@@ -246,7 +247,7 @@ TEST_F(XMLReaderTest, NamesMetAgainKeepTheirOwnMeaning) {
 TEST_F(XMLReaderTest, LoadDispatch) {
     const std::string file = databaseFile("<TESTOBJECT id=\"a\"  />\n");
     for (uint32_t bufferSize : {2048u, 4096u, 65536u}) {
-        PDatabase* database = createTestDatabase(("dispatch" + std::to_string(bufferSize)).c_str());
+        PDatabase* database = createTestDatabase((join("dispatch", bufferSize)).c_str());
         EXPECT_EQ(loadFromBytes(database, file, bufferSize), PE_NO_ERROR) << bufferSize;
         EXPECT_NE(database->findObject("a"), nullptr) << bufferSize;
     }

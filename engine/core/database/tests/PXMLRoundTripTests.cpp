@@ -6,6 +6,7 @@
 #include "engine/core/database/PBinaryObject.h"
 #include "engine/core/database/tests/XMLTest.h"
 #include "testing/SeedCorpus.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -119,7 +120,7 @@ TEST_F(XMLRoundTripTest, AlternateCyclesWriteTheSameText) {
     std::string file = save(buildScene("scene.vrdx"));
     std::vector<std::string> files;
     for (int cycle = 1; cycle <= 4; cycle++) {
-        PDatabase* database = reloadScene("cycle" + std::to_string(cycle) + ".vrdx", file);
+        PDatabase* database = reloadScene(join("cycle", cycle, ".vrdx"), file);
         ASSERT_NE(database, nullptr);
         file = save(database);
         files.push_back(file);

@@ -6,6 +6,7 @@
 
 #include "engine/core/database/PXMLText.h"
 #include "engine/core/database/tests/XMLTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -82,7 +83,7 @@ std::vector<std::string> everyByteTexts(bool xmlCharactersOnly) {
     texts.push_back(all);
     texts.push_back(std::string(all.rbegin(), all.rend()));
     for (size_t i = 0; i < all.size(); i += 17) {
-        texts.push_back("x" + all.substr(i, 17) + all.substr(i, 1) + "y");
+        texts.push_back(join("x", all.substr(i, 17), all.substr(i, 1), "y"));
     }
     return texts;
 }
@@ -102,7 +103,7 @@ protected:
         for (size_t i = 0; i < objects.size(); i++) {
             EXPECT_EQ(objects[i]->setLinkTo(objects[(i + 1) % objects.size()]), PE_NO_ERROR);
             PTestDataObject* chars =
-                database->createObject<PTestDataObject>(("chars " + std::to_string(i)).c_str(), nullptr);
+                database->createObject<PTestDataObject>((join("chars ", i)).c_str(), nullptr);
             EXPECT_TRUE(chars->setBlock(DATA_TYPE_CHAR, (uint32_t)texts[i].size()));
             std::memcpy(chars->values, texts[i].data(), texts[i].size());
         }
@@ -162,7 +163,7 @@ TEST_F(XMLTextTest, EveryTextRoundTrips) {
         EXPECT_EQ(object->value, (int32_t)i);
         ASSERT_NE(object->link, nullptr);
         EXPECT_EQ(object->link->getID(), texts[(i + 1) % texts.size()]);
-        const std::string charsId = "chars " + std::to_string(i);
+        const std::string charsId = join("chars ", i);
         PTestDataObject* chars = castTo<PTestDataObject>(copy->findObject(charsId.c_str()));
         ASSERT_NE(chars, nullptr);
         EXPECT_EQ(chars->getBytes(), texts[i]);
@@ -187,12 +188,12 @@ TEST_F(XMLTextTest, AStrictParserReadsTheSameTexts) {
     for (size_t i = 0; i < texts.size(); i++) {
         SCOPED_TRACE(i);
         ASSERT_EQ(linkOf.count(latin1ToUtf8(texts[i])), 1u);
-        EXPECT_EQ(linkOf[latin1ToUtf8(texts[i])], "#" + latin1ToUtf8(texts[(i + 1) % texts.size()]));
+        EXPECT_EQ(linkOf[latin1ToUtf8(texts[i])], join("#", latin1ToUtf8(texts[(i + 1) % texts.size()])));
     }
     // Each char data block stands between quotes in its element's text.
     const std::string& data = reading.text.at("TESTDATAVALUES");
     for (const std::string& text : texts) {
-        EXPECT_NE(data.find("\"" + latin1ToUtf8(text) + "\""), std::string::npos);
+        EXPECT_NE(data.find(join("\"", latin1ToUtf8(text), "\"")), std::string::npos);
     }
 }
 

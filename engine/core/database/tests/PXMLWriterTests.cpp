@@ -12,6 +12,7 @@
 #include "engine/core/database/tests/XMLTest.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/core/types/PPackedFloat.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -99,7 +100,7 @@ TEST_F(XMLWriterTest, DataValuesByBaseType) {
     std::string integerLines;
     for (size_t i = 0; i < integers.size(); i++) {
         integers[i] = (int32_t)i - 3;
-        integerLines += (i == 16 ? "\n" : "") + std::to_string(integers[i]) + " ";
+        integerLines += join(i == 16 ? "\n" : "", integers[i], " ");
     }
     std::vector<uint8_t> bytes(33);
     std::string byteLines;

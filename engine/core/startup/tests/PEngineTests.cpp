@@ -21,6 +21,9 @@
 #include "engine/core/threads/PThreadPoolQueued.h"
 #include "engine/core/threads/tests/ThreadCount.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using VRDX::Testing::threadsOfThisProcess;
@@ -70,7 +73,7 @@ template <int slot> PResult recordHook() {
     events += hookNames[slot];
     switch (slot) {
     case HOOK_REGISTER_RENDER_DATA_TYPES:
-        events += "(keys " + std::to_string(countKeyTypes()) + ")";
+        events += join("(keys ", countKeyTypes(), ")");
         break;
     case HOOK_INITIALIZE_ANIMATION_CHANNELS:
         events += PStringPool::get().isEnabled() ? "(strings)" : "(no strings)";
@@ -82,10 +85,10 @@ template <int slot> PResult recordHook() {
         poolSeenByJobs = PThreadPool::getQueuedPool();
         break;
     case HOOK_TERMINATE_IMAGE_BLOCK_TYPES:
-        events += "(databases " + std::to_string(PDatabase::getDatabaseCount()) + ")";
+        events += join("(databases ", PDatabase::getDatabaseCount(), ")");
         break;
     case HOOK_TERMINATE_SHADER_VALUE_FREELIST:
-        events += "(databases " + std::to_string(PDatabase::getDatabaseCount()) + ")";
+        events += join("(databases ", PDatabase::getDatabaseCount(), ")");
         break;
     default:
         break;

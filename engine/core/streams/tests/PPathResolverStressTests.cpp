@@ -6,6 +6,9 @@
 
 #include "engine/core/streams/PPathResolver.h"
 #include "testing/streams/TempFolder.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using VRDX::Testing::TempFolder;
@@ -16,7 +19,7 @@ TEST(PPathResolverStress, FourThreadsShareTheListingCache) {
     TempFolder folder;
     const int folders = 80;
     for (int i = 0; i < folders; i++) {
-        folder.write("Dir" + std::to_string(i) + "/File" + std::to_string(i) + ".bin", "x");
+        folder.write(join("Dir", i, "/File", i, ".bin"), "x");
     }
     const int threadCount = 4;
     std::vector<int> failures(threadCount, 0);

@@ -10,6 +10,9 @@
 
 #include "engine/core/streams/PPathResolver.h"
 #include "testing/streams/TempFolder.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using VRDX::Testing::TempFolder;
@@ -128,7 +131,7 @@ TEST_F(PPathResolverFolderTest, CachedListingsFollowTheFolder) {
 TEST_F(PPathResolverFolderTest, ListingsBeyondTheCacheLimitAreReadAgain) {
     const int folders = 150;
     for (int i = 0; i < folders; i++) {
-        folder.write("Dir" + std::to_string(i) + "/File.bin", "x");
+        folder.write(join("Dir", i, "/File.bin"), "x");
     }
     for (int round = 0; round < 2; round++) {
         for (int i = 0; i < folders; i++) {

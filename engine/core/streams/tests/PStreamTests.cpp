@@ -10,6 +10,9 @@
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandler.h"
 #include "testing/streams/MemoryStream.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using VRDX::Testing::MemoryStream;
@@ -278,8 +281,7 @@ TEST_F(PStreamTest, ReadEntireStreamAnswersTheSameWhateverSizeTheStreamTells) {
     for (const Told& told : tolds) {
         for (size_t size : sizes) {
             for (bool zeroTerminate : {false, true}) {
-                SCOPED_TRACE("known " + std::to_string(told.known) + " skew " + std::to_string(told.skew) +
-                             " size " + std::to_string(size) + " zero " + std::to_string(zeroTerminate));
+                SCOPED_TRACE(join("known ", told.known, " skew ", told.skew, " size ", size, " zero ", zeroTerminate));
                 std::string content = pattern(size + 5, (uint32_t)size);
                 MemoryStream stream(content);
                 stream.sizeKnown = told.known;
@@ -330,7 +332,7 @@ TEST_F(PStreamTest, ReadEntireStreamOfAFailingSourceKeepsTheFailureInTheStatus) 
     const size_t failures[] = {0, 100, 2048, 5000};
     for (size_t failAt : failures) {
         for (bool known : {false, true}) {
-            SCOPED_TRACE("fail at " + std::to_string(failAt) + " known " + std::to_string(known));
+            SCOPED_TRACE(join("fail at ", failAt, " known ", known));
             std::string content = pattern(10000);
             MemoryStream stream(content);
             stream.failAt = failAt;

@@ -9,6 +9,9 @@
 #include "engine/core/types/PHashName.h"
 #include "engine/core/types/tests/TypeRegistryFixture.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using VRDX::Testing::TypeRegistryTest;
@@ -242,7 +245,7 @@ TEST_F(TypeRegistryTest, GeneratedTreeIsAAndSortedTableMatchAncestry) {
         do {
             parent = (int)(generator() % (uint32_t)i);
         } while (depth[parent] >= 6);
-        names.push_back(i % 7 == 0 ? std::string() : "TYPE" + std::to_string(i));
+        names.push_back(i % 7 == 0 ? std::string() : join("TYPE", i));
         types.push_back(&add(names.back().empty() ? nullptr : names.back().c_str(), types[parent]));
         depth.push_back(depth[parent] + 1);
     }

@@ -17,6 +17,7 @@
 #include "engine/render/interface/PPrimitive.h"
 #include "testing/PrintCapture.h"
 #include "testing/render/RecordingRenderInterface.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -374,7 +375,7 @@ TEST_F(InstanceTest, InstancedGeometrySourcesAndDraws) {
     recorder.log.clear();
     EXPECT_TRUE(instanced->draw(&recorder));
     EXPECT_EQ(instanced->getCopyCount(), 8u) << "one copy per particle";
-    EXPECT_EQ(recorder.log, "drawArraysRepeated " + std::to_string(PRIMITIVE_TRIANGLES) + " 0 3 8\n")
+    EXPECT_EQ(recorder.log, join("drawArraysRepeated ", PRIMITIVE_TRIANGLES, " 0 3 8\n"))
         << "the geometry's own vertices, once per particle";
 }
 

@@ -10,6 +10,7 @@
 #include "testing/modifiers/ModifierRecords.h"
 #include "testing/modifiers/ParticleRecords.h"
 #include "testing/render/RenderRecords.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -30,7 +31,7 @@ protected:
     // A new database loaded from bytes with the links inside it resolved; the caller deletes it.
     static PDatabase* loadCopy(const std::string& bytes, PResult* result) {
         static int serial = 0;
-        PDatabase* copy = createTestDatabase(("particleCopy" + std::to_string(serial++) + ".vrdx").c_str());
+        PDatabase* copy = createTestDatabase((join("particleCopy", serial++, ".vrdx")).c_str());
         EXPECT_NE(copy, nullptr);
         *result = copy != nullptr ? loadFromBytes(copy, bytes) : PE_OUT_OF_MEMORY;
         if (copy != nullptr) {

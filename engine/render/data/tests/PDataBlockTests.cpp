@@ -8,6 +8,7 @@
 #include "engine/core/types/PEngineSettings.h"
 #include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PTexture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -145,7 +146,7 @@ TEST_F(DataBlockTest, FlagAttributesLoadWithTheirDefaultsAndSaveOnlyWhenTheyDiff
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string id = "block" + std::to_string(n++);
+        const std::string id = join("block", n++);
         PTestCodec codec(database);
         scriptBlockStart(codec, id.c_str(), 0, 0, 0);
         if (c.attribute != nullptr) {
@@ -221,7 +222,7 @@ TEST_F(DataBlockTest, StreamsReachingPastTheSizeAreCorrupt) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string id = "block" + std::to_string(n++);
+        const std::string id = join("block", n++);
         std::vector<uint8_t> data((size_t)c.size, 0x5A);
         PTestCodec codec(database);
         scriptBlock(codec, id.c_str(), c.elementCount, c.size, c.dataType, c.stride, c.offset, data.data());

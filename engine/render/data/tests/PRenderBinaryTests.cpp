@@ -12,6 +12,7 @@
 #include "testing/SeedCorpus.h"
 #include "testing/database/SceneFiles.h"
 #include "testing/render/SampleMesh.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -242,7 +243,7 @@ TEST_F(RenderBinaryTest, ClaimsTheFileDoesNotBackAreRefused) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        PDatabase* target = createTestDatabase(("claims" + std::to_string(n++)).c_str());
+        PDatabase* target = createTestDatabase((join("claims", n++)).c_str());
         ASSERT_NE(target, nullptr);
         PTestCodec codec(target);
         c.script(codec);
@@ -269,7 +270,7 @@ TEST_F(RenderBinaryTest, WriteSeedCorpus) {
     PRenderDataSource* source = make<PRenderDataSource>("part");
     ASSERT_EQ(source->setStreamCount(3, false), PE_NO_ERROR);
     for (uint32_t i = 0; i < 3; i++) {
-        PRenderStream* stream = make<PRenderStream>(("stream" + std::to_string(i)).c_str());
+        PRenderStream* stream = make<PRenderStream>((join("stream", i)).c_str());
         ASSERT_EQ(stream->setDataBlock(block, (int32_t)i, PLinkHandler::getDefault()), PE_NO_ERROR);
         ASSERT_EQ(source->setStream(i, stream), PE_NO_ERROR);
     }

@@ -6,6 +6,7 @@
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -349,7 +350,7 @@ TEST_F(DataSourceTest, PacketRecordsMustMatchTheTables) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        PDatabase* fresh = createTestDatabase(("case" + std::to_string(n++)).c_str());
+        PDatabase* fresh = createTestDatabase((join("case", n++)).c_str());
         ASSERT_NE(fresh, nullptr);
         PTestCodec codec(fresh);
         scriptSource(codec, 1, c.packetCount, c.listCount);
@@ -406,7 +407,7 @@ TEST_F(DataSourceTest, BindingRefusesIndicesPastTheVertices) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PDatabase* fresh = createTestDatabase(("fit" + std::to_string(n++)).c_str());
+        PDatabase* fresh = createTestDatabase((join("fit", n++)).c_str());
         ASSERT_NE(fresh, nullptr);
         PRenderDataSource* source = fresh->createObject<PRenderDataSource>("source", nullptr);
         const PStreamTypeId pairs[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex}};

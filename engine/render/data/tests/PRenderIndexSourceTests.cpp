@@ -3,6 +3,7 @@
 #include "engine/render/data/PDynamicIndexSource.h"
 #include "engine/render/data/PRenderIndexSource.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -53,7 +54,7 @@ TEST_F(IndexSourceTest, TheRangeCoversEveryIndexButTheRestartValue) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string id = "source" + std::to_string(n++);
+        const std::string id = join("source", n++);
         PRenderIndexSource* source = makeSource(id.c_str(), c.format, c.indices);
         source->setPrimitiveRestart(c.restart, c.restartValue);
         EXPECT_EQ(source->updateIndexRange(), PE_NO_ERROR) << id;
@@ -150,7 +151,7 @@ TEST_F(IndexSourceTest, ARangeTheFileDoesNotGiveIsComputedOnLoad) {
     const Case cases[] = {{9, 2, 4, 8}, {3, 3, 4, 8}, {-1, -1, 4, 8}, {0, 20, 0, 20}};
     int n = 0;
     for (const Case& c : cases) {
-        const std::string id = "source" + std::to_string(n++);
+        const std::string id = join("source", n++);
         PTestCodec codec(database);
         codec.element("RENDERINDEXSOURCE")
             .text(PObject::attributeId, id.c_str())
@@ -193,7 +194,7 @@ TEST_F(IndexSourceTest, MalformedSourcesAreCorrupt) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        const std::string id = "source" + std::to_string(n++);
+        const std::string id = join("source", n++);
         PTestCodec codec(database);
         codec.element("RENDERINDEXSOURCE")
             .text(PObject::attributeId, id.c_str())

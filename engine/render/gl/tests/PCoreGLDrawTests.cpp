@@ -11,6 +11,7 @@
 #include "engine/render/gl/PCoreGLExtensions.h"
 #include "testing/PrintCapture.h"
 #include "testing/gl/GLTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -243,11 +244,10 @@ TEST_F(DrawTest, StreamParametersComeFromAPoolOfSixteenAndStepPerRepetition) {
     varyingLog = &log;
     PCoreGLRenderInterface::varyingCalls = {
         [](void* p, GLint components, GLenum, GLsizei stride, const void*) {
-            varyingLog->calls.push_back("pointer " + std::to_string((uintptr_t)p) + " " + std::to_string(components) +
-                                        " " + std::to_string(stride));
+            varyingLog->calls.push_back(join("pointer ", (uintptr_t)p, " ", components, " ", stride));
         },
-        [](void* p) { varyingLog->calls.push_back("enable " + std::to_string((uintptr_t)p)); },
-        [](void* p) { varyingLog->calls.push_back("disable " + std::to_string((uintptr_t)p)); },
+        [](void* p) { varyingLog->calls.push_back(join("enable ", (uintptr_t)p)); },
+        [](void* p) { varyingLog->calls.push_back(join("disable ", (uintptr_t)p)); },
         [](void*, const float* values) { varyingLog->values.push_back(values[0]); },
         [](void* p) { return (uintptr_t)p == 2; },
     };

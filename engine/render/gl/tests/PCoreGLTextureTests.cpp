@@ -11,6 +11,7 @@
 #include "engine/render/gl/PCoreGLTextureFormats.h"
 #include "testing/PrintCapture.h"
 #include "testing/gl/GLTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -269,7 +270,7 @@ TEST_F(TextureTest, CompressedSidesThatAreNotPowersOfTwoGoUpAsWholeBlocks) {
         GLint uploadedHeight;
     };
     for (const Case& c : {Case{50, 30, 52, 32}, Case{64, 16, 64, 16}, Case{6, 8, 8, 8}}) {
-        const std::string id = "dxt" + std::to_string(c.width) + "x" + std::to_string(c.height);
+        const std::string id = join("dxt", c.width, "x", c.height);
         PTexture* texture = makeTexture(id.c_str(), c.width, c.height, TEXEL_DXT1);
         gl->bindTexture(texture);
         EXPECT_EQ(levelParameter(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), c.uploadedWidth) << id;

@@ -8,6 +8,7 @@
 
 #include "engine/render/image/tests/DdsTestWriter.h"
 #include "engine/render/image/tests/PngTestFiles.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -41,8 +42,7 @@ TEST(ImageSeeds, WriteSeedCorpus) {
     uint32_t seed = 1;
     for (const PngKind& kind : pngs) {
         const std::vector<uint8_t> file = writePng(kind, seed);
-        const std::string name = "type" + std::to_string(kind.colourType) + "-depth" +
-                                 std::to_string(kind.bitDepth) + (kind.interlaced ? "-adam7" : "");
+        const std::string name = join("type", kind.colourType, "-depth", kind.bitDepth) + (kind.interlaced ? "-adam7" : "");
         writeSeed(folder, "png_fuzzer", name + ".png", file);
         if (seed++ % 3 == 0) {
             writeSeed(folder, "png_fuzzer", name + "-cut.png", cut(file, 20));

@@ -10,6 +10,9 @@
 #include "engine/render/image/tests/DeflateWriter.h"
 #include "engine/render/image/tests/InflateFeeder.h"
 #include "engine/render/image/tests/ZlibOracle.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 using namespace VRDX::Testing;
@@ -605,7 +608,7 @@ TEST(PInflateStateTest, GzipMembersAreCheckedWhole) {
         for (size_t piece : {(size_t)1, (size_t)7, (size_t)SIZE_MAX}) {
             for (size_t readSize : {(size_t)4096, (size_t)1 << 20}) {
                 Decoded decoded = inflateAll(c.input, piece, readSize);
-                SCOPED_TRACE("pieces of " + std::to_string(piece) + ", reads of " + std::to_string(readSize));
+                SCOPED_TRACE(join("pieces of ", piece, ", reads of ", readSize));
                 EXPECT_EQ(decoded.error, c.error);
                 EXPECT_TRUE(decoded.output == c.output) << decoded.output.size();
                 EXPECT_EQ(decoded.finished, c.error == PE_NO_ERROR);

@@ -5,6 +5,7 @@
 #include "engine/render/image/tests/DdsTestWriter.h"
 #include "engine/render/image/tests/ImageLoadTest.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -273,8 +274,8 @@ TEST_F(DdsLoadTest, TheEngineWriterReadsBackIdentical) {
                           {TEXEL_DXT5, 8, 8, 1, true}};
     uint32_t seed = 20;
     for (const Case& c : cases) {
-        PTexture* texture = c.cube ? make<PCubeMapTexture>(("cube" + std::to_string(seed)).c_str())
-                                   : make<PTexture>(("plain" + std::to_string(seed)).c_str());
+        PTexture* texture = c.cube ? make<PCubeMapTexture>((join("cube", seed)).c_str())
+                                   : make<PTexture>((join("plain", seed)).c_str());
         ASSERT_EQ(texture->setFormat2D(c.width, c.height, c.format, c.levels), PE_NO_ERROR);
         for (uint32_t i = 0; i < texture->getImageBlockCount(); i++) {
             const PTextureImageBlock* block = texture->getImageBlock(i);
@@ -285,8 +286,8 @@ TEST_F(DdsLoadTest, TheEngineWriterReadsBackIdentical) {
         ASSERT_EQ(PUtilityDDS::saveTexture(texture, &out), PE_NO_ERROR) << c.format;
         out.close();
 
-        PTexture* again = c.cube ? make<PCubeMapTexture>(("again" + std::to_string(seed)).c_str())
-                                 : make<PTexture>(("again" + std::to_string(seed)).c_str());
+        PTexture* again = c.cube ? make<PCubeMapTexture>((join("again", seed)).c_str())
+                                 : make<PTexture>((join("again", seed)).c_str());
         MemoryStream in(out.written);
         ASSERT_EQ(PUtilityDDS::reloadTexture(again, &in, 0), PE_NO_ERROR) << c.format;
         EXPECT_EQ(again->getTexelFormat(), c.format);

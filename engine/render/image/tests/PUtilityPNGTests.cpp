@@ -6,6 +6,7 @@
 #include "engine/render/image/tests/ImageLoadTest.h"
 #include "engine/render/image/tests/PngTestFiles.h"
 #include "testing/PeakMemory.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -62,8 +63,7 @@ TEST_F(PngLoadTest, EveryColourTypeAndDepthDecodesLikeLibpng) {
                     const PngKind png = {size[0],    size[1],    kind.colourType,
                                          kind.depth, interlaced, transparent};
                     const std::string what =
-                        "type " + std::to_string(kind.colourType) + " depth " + std::to_string(kind.depth) +
-                        " " + std::to_string(size[0]) + "x" + std::to_string(size[1]) +
+                        join("type ", kind.colourType, " depth ", kind.depth, " ", size[0], "x", size[1]) +
                         (interlaced ? " interlaced" : "") + (transparent >= 0 ? " tRNS" : "");
                     expectLikeLibpng(writePng(png, seed++), what);
                     PTexture* last = castTo<PTexture>(database->findObject("texture"));
@@ -118,8 +118,7 @@ TEST_F(PngLoadTest, EachFilterOnWideImagesDecodesLikeLibpng) {
                     PngKind kind = {301, 47, colourType, depth, interlaced};
                     kind.filters = filter.filters;
                     kind.idatBytes = 5000;
-                    const std::string what = "type " + std::to_string(colourType) + " depth " +
-                                             std::to_string(depth) + " " + filter.name +
+                    const std::string what = join("type ", colourType, " depth ", depth, " ") + filter.name +
                                              (interlaced ? " interlaced" : "");
                     expectLikeLibpng(writePng(kind, seed++), what);
                 }
@@ -256,19 +255,19 @@ TEST_F(PngLoadTest, FilesTheFormatForbidsOrThatEndEarlyAreDeclinedWithoutATrace)
     for (size_t i = 0; i < 8; i++) {
         std::vector<uint8_t> file = good;
         file[i] ^= 0x20;
-        bad.push_back({"signature byte " + std::to_string(i), file});
+        bad.push_back({join("signature byte ", i), file});
     }
     for (const auto& [colour, depth] : std::vector<std::pair<uint8_t, uint8_t>>{
              {2, 2}, {2, 4}, {6, 1}, {4, 4}, {3, 16}, {0, 3}, {1, 8}, {5, 8}, {7, 8}}) {
         std::vector<uint8_t> file = good;
         file[AT_COLOUR] = colour;
         file[AT_DEPTH] = depth;
-        bad.push_back({"colour " + std::to_string(colour) + " depth " + std::to_string(depth), file});
+        bad.push_back({join("colour ", colour, " depth ", depth), file});
     }
     for (uint32_t width : {0u, 16385u, 0x80000000u}) {
         std::vector<uint8_t> file = good;
         putBig32(file, AT_WIDTH, width);
-        bad.push_back({"width " + std::to_string(width), file});
+        bad.push_back({join("width ", width), file});
     }
     std::vector<uint8_t> noPalette = good;
     noPalette[findChunk(good, "PLTE") + 4] = 'x';
@@ -285,7 +284,7 @@ TEST_F(PngLoadTest, FilesTheFormatForbidsOrThatEndEarlyAreDeclinedWithoutATrace)
     const size_t idat = findChunk(good, "IDAT");
     for (size_t cut : {idat + 6, idat + 12, idat + 20}) {
         bad.push_back(
-            {"cut at " + std::to_string(cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
+            {join("cut at ", cut), std::vector<uint8_t>(good.begin(), good.begin() + cut)});
     }
     std::vector<uint8_t> hugeIdat = good;
     putBig32(hugeIdat, idat, 0x7FFFFFFF);

@@ -5,6 +5,7 @@
 #include "engine/render/instances/tests/RenderInstanceTest.h"
 #include "engine/core/types/PHashName.h"
 #include "testing/database/SceneFiles.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -16,7 +17,7 @@ const PRenderDataType* const ST = &PRenderDataType::st;
 class RenderInstanceFileTest : public RenderInstanceTest {
 protected:
     PResult loadRaw(const std::string& bytes, PDatabase** loaded) {
-        const std::string name = "loaded" + std::to_string(loads++) + ".vrdx";
+        const std::string name = join("loaded", loads++, ".vrdx");
         PDatabase* into = createTestDatabase(name.c_str());
         const PResult result = loadFromBytes(into, bytes);
         (void)PLinkResolver::resolveRequestsForDatabase(into);

@@ -10,6 +10,7 @@
 #include "engine/scene/nodes/PNode.h"
 #include "testing/PrintCapture.h"
 #include "testing/render/RecordingRenderInterface.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -113,7 +114,7 @@ TEST_F(StreamBindingTest, DefinitionsTakeTheFirstFreeStreamOfTheirType) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string id = "case" + std::to_string(n++);
+        const std::string id = join("case", n++);
         PRenderStreamInstance* instance = makeInstance({first, second}, id.c_str());
         PShaderGroup* group = makeGroup((id + "g").c_str(), c.definitions);
         PShaderInstance* material = makeMaterial((id + "m").c_str(), group);

@@ -20,6 +20,7 @@
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/render/RenderRecords.h"
 #include "testing/render/RenderRecordsTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -59,7 +60,7 @@ protected:
         EXPECT_EQ(group->setStreamCount((uint32_t)types.size()), PE_NO_ERROR);
         uint32_t i = 0;
         for (const PRenderDataType* type : types) {
-            const std::string name = "in" + std::to_string(i);
+            const std::string name = join("in", i);
             EXPECT_EQ(group->setStreamDefinition(i++, name.c_str(), type), PE_NO_ERROR);
         }
         group->setDefaultRenderSortPriority(priority);

@@ -22,6 +22,7 @@
 #include "testing/PrintCapture.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -141,7 +142,7 @@ TEST_F(SkinTest, PaletteHoldsEachJointInSkinSpaceAndBoundsFollowThePose) {
     for (uint32_t i = 0; i < 3; i++) {
         // skin world x palette[i] = joint world
         const PMatrix4 back = PTransform3::multiplyToMatrix4(skin->getWorldMatrix(), skin->getMatrixPalette()[i]);
-        expectNear(back, joints[i]->getWorldMatrix(), 1e-5f, "joint " + std::to_string(i));
+        expectNear(back, joints[i]->getWorldMatrix(), 1e-5f, join("joint ", i));
     }
     expectBoundsHoldThePose();
     const PVector3 before = skin->getBoundsMax();
@@ -251,7 +252,7 @@ TEST_F(SkinTest, JointsComeFirstAndSkinsLastAmongSiblings) {
     };
     int serial = 0;
     for (const Case& c : cases) {
-        PNode* parent = make<PNode>(("parent" + std::to_string(serial++)).c_str());
+        PNode* parent = make<PNode>((join("parent", serial++)).c_str());
         std::vector<std::string> names;
         for (int i = 0; c.order[i] != '\0'; i++) {
             const std::string id = std::string(1, c.order[i]) + std::to_string(i) + "_" + std::to_string(serial);
@@ -272,7 +273,7 @@ TEST_F(SkinTest, JointsComeFirstAndSkinsLastAmongSiblings) {
 // A fresh database loaded from the bytes; its load result in *result.
 PDatabase* loadCopy(const std::string& bytes, PResult* result) {
     static int serial = 0;
-    PDatabase* copy = createTestDatabase(("copy" + std::to_string(serial++) + ".vrdx").c_str());
+    PDatabase* copy = createTestDatabase((join("copy", serial++, ".vrdx")).c_str());
     EXPECT_NE(copy, nullptr);
     *result = loadFromBytes(copy, bytes);
     return copy;

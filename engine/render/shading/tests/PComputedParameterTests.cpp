@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/render/shading/PShader.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -145,8 +146,7 @@ std::string difference(const float* values, const Reference& expected) {
             const double want = expected.m[row][column];
             const double got = values[4 * column + row];
             if (std::fabs(got - want) > 2e-5 * std::fmax(1.0, std::fabs(want))) {
-                return "(" + std::to_string(row) + ", " + std::to_string(column) +
-                       "): " + std::to_string(got) + " against " + std::to_string(want);
+                return join("(", row, ", ", column, "): ", got, " against ", want);
             }
         }
     }

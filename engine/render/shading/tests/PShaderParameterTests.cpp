@@ -10,6 +10,7 @@
 #include "engine/render/shading/PShaderParameterCustomSource.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/scene/nodes/PLightNode.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -290,12 +291,12 @@ class CountingHandler : public PShaderParameterCustomHandler {
 public:
     PResult setRenderInstanceParameter(PRenderInterface*, PShaderProgramCodeBinding*, PRenderInstance*,
                                        uint32_t index, uint32_t pass) override {
-        calls += "render " + std::to_string(index) + "/" + std::to_string(pass) + ";";
+        calls += join("render ", index, "/", pass, ";");
         return PE_UNKNOWN_ERROR;
     }
     PResult setShaderInstanceParameter(PRenderInterface*, PShaderProgramCodeBinding*, uint32_t index,
                                        uint32_t pass) override {
-        calls += "shader " + std::to_string(index) + "/" + std::to_string(pass) + ";";
+        calls += join("shader ", index, "/", pass, ";");
         return PE_NO_ERROR;
     }
     std::string calls;

@@ -14,6 +14,7 @@
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/render/shading/PShaderProgram.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -36,7 +37,7 @@ std::string parametersOf(const PShaderGroup* group) {
                std::to_string(definition->format);
         const PShaderParameterValue* value = group->findParameterValue(i);
         if (value != nullptr) {
-            out += "=" + std::to_string(value->data[0]) + "," + std::to_string(value->data[3]);
+            out += join("=", value->data[0], ",", value->data[3]);
         }
         out += " ";
     }

@@ -2,6 +2,7 @@
 
 #include "engine/render/shading/PShaderParameterObject.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -66,7 +67,7 @@ std::string ShadingTest::xmlScene(const std::string& elements) {
 }
 
 PResult ShadingTest::loadXml(const std::string& elements, PDatabase** loaded) {
-    const std::string name = "loaded" + std::to_string(loads++) + ".vrdx";
+    const std::string name = join("loaded", loads++, ".vrdx");
     PDatabase* into = createTestDatabase(name.c_str());
     EXPECT_NE(into, nullptr);
     const PResult result = loadFromBytes(into, xmlScene(elements));

@@ -17,6 +17,7 @@
 #include "engine/render/traversal/PRenderQueueTree.h"
 #include "engine/render/traversal/tests/RenderTraversalTest.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -145,7 +146,7 @@ TEST_F(RenderBatchTest, ModeFollowsTheNeeds) {
 // Not built: rebuilt before its processing starts, in both modes.
 TEST_F(RenderBatchTest, UnbuiltInstancesAreRebuilt) {
     for (uint32_t bytes : {0u, 8u}) {
-        std::vector<ProcessingRenderInstance*> instances = makeInstances(2, bytes, 0, nullptr, "b" + std::to_string(bytes));
+        std::vector<ProcessingRenderInstance*> instances = makeInstances(2, bytes, 0, nullptr, join("b", bytes));
         ASSERT_EQ(instances[0]->rebuild(), PE_NO_ERROR);
         ASSERT_FALSE(instances[1]->isBuilt());
         ASSERT_EQ(drawList(instances), PE_NO_ERROR);
@@ -222,7 +223,7 @@ TEST_F(RenderBatchTest, InterfaceBuffersWhenTheModeFlagIsSet) {
     const Events maps = eventsOf("map ");
     ASSERT_EQ(maps.size(), 9u);
     for (size_t i = 0; i < maps.size(); i++) {
-        EXPECT_EQ(maps[i], "map " + std::to_string(i % 2)) << i;
+        EXPECT_EQ(maps[i], join("map ", i % 2)) << i;
     }
     EXPECT_EQ(countOf("unmap "), 9u);
     EXPECT_EQ(instances[36]->vertexPlace, renderInterface.vertexSets[0].data() + 36 * 32);

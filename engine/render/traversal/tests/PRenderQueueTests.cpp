@@ -10,6 +10,7 @@
 #include "engine/render/traversal/PRenderQueueTree.h"
 #include "engine/scene/math/PRandom.h"
 #include "testing/render/RenderSceneTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -82,7 +83,7 @@ TEST_F(RenderQueueTest, NeedsAddUpByIndexWidth) {
     const Need needs[] = {{100, 0}, {0, 30}, {50, -40}, {7, -2}, {0xF0000000u, INT32_MIN}, {0x20000000u, 12}};
     PRenderQueueTree queue;
     for (size_t i = 0; i < sizeof needs / sizeof needs[0]; i++) {
-        ProcessingRenderInstance* instance = makeInstance("i" + std::to_string(i), material);
+        ProcessingRenderInstance* instance = makeInstance(join("i", i), material);
         instance->setNeeds(needs[i].bytes, needs[i].indices);
         ASSERT_TRUE(queue.insert(instance, i));
     }

@@ -14,6 +14,7 @@
 #include "engine/scene/nodes/PVisibleTraversal.h"
 #include "testing/PrintCapture.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -104,11 +105,11 @@ protected:
         PNode* top = make<PNode>(database, "top");
         top->setLocalMatrix(translation(1.0f, 2.0f, 3.0f));
         for (uint32_t c = 0; c < compileCount; c++) {
-            PCompileNode* compile = make<PCompileNode>(database, "c" + std::to_string(c));
+            PCompileNode* compile = make<PCompileNode>(database, join("c", c));
             compile->setLocalMatrix(translation((float)c, 0.0f, -1.0f));
             std::vector<PNode*> members = {compile};
             for (uint32_t k = 1; k < 50; k++) {
-                const std::string id = "c" + std::to_string(c) + "." + std::to_string(k);
+                const std::string id = join("c", c, ".", k);
                 const bool drawn = k % 3 != 0;
                 const bool kept = (k + c) % 5 != 0;
                 keptCount += drawn && kept ? 1 : 0;
@@ -146,7 +147,7 @@ TEST_F(CompileNodeTest, WorkersGiveTheSameResultAsThePlainWalk) {
     for (uint32_t workers : {0u, 2u, 4u, 8u}) {
         SCOPED_TRACE(workers);
         JobPool jobs(workers);
-        PDatabase* database = createTestDatabase(("scene" + std::to_string(workers) + ".vrdx").c_str());
+        PDatabase* database = createTestDatabase((join("scene", workers, ".vrdx")).c_str());
         ASSERT_NE(database, nullptr);
         keptCount = 0;
         PNode* top = buildScene(database, 40);
@@ -262,8 +263,8 @@ TEST_F(CompileNodeTest, PlainNodeWhereNoJobCanRun) {
     PNode* top = make<PNode>(database, "top");
     std::vector<PCompileNode*> compiles;
     for (int c = 0; c < 3; c++) {
-        PCompileNode* compile = make<PCompileNode>(database, "c" + std::to_string(c));
-        ASSERT_EQ(compile->appendChild(draw(database, "d" + std::to_string(c), true, 1)), PE_NO_ERROR);
+        PCompileNode* compile = make<PCompileNode>(database, join("c", c));
+        ASSERT_EQ(compile->appendChild(draw(database, join("d", c), true, 1)), PE_NO_ERROR);
         ASSERT_EQ(top->appendChild(compile), PE_NO_ERROR);
         compiles.push_back(compile);
     }
@@ -319,7 +320,7 @@ TEST_F(CompileNodeTest, OversizedSubtreeIsRefused) {
     ASSERT_EQ(top->appendChild(compile), PE_NO_ERROR);
     PNode* last = nullptr;
     for (uint32_t i = 0; i < PCompileNode::MAX_NODES; i++) {
-        last = make<PNode>(database, "n" + std::to_string(i));
+        last = make<PNode>(database, join("n", i));
         ASSERT_EQ(compile->addLoadedChild(last), PE_NO_ERROR);
     }
     PrintCapture print;

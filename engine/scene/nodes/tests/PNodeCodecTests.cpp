@@ -7,6 +7,7 @@
 #include "testing/SeedCorpus.h"
 #include "testing/database/SceneFiles.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -74,7 +75,7 @@ TEST_P(NodeCodecTest, ADeepChainRoundTripsOnASmallStack) {
     PNode* top = makeNode("n0");
     PNode* parent = top;
     for (uint32_t i = 1; i < COUNT; i++) {
-        PNode* child = makeNode(("n" + std::to_string(i)).c_str());
+        PNode* child = makeNode((join("n", i)).c_str());
         ASSERT_EQ(parent->addLoadedChild(child), PE_NO_ERROR);
         parent = child;
     }
@@ -111,7 +112,7 @@ TEST_F(NodeBinaryTest, WriteSeedCorpus) {
     PDatabase* chain = createTestDatabase("chain.vrdx");
     PNode* parent = chain->createObject<PNode>("c0", nullptr);
     for (int i = 1; i < 64; i++) {
-        PNode* child = chain->createObject<PNode>(("c" + std::to_string(i)).c_str(), nullptr);
+        PNode* child = chain->createObject<PNode>((join("c", i)).c_str(), nullptr);
         (void)parent->addLoadedChild(child);
         parent = child;
     }
@@ -120,7 +121,7 @@ TEST_F(NodeBinaryTest, WriteSeedCorpus) {
     PDatabase* flat = createTestDatabase("flat.vrdx");
     PNode* root = flat->createObject<PNode>("root", nullptr);
     for (int i = 0; i < 40; i++) {
-        (void)root->addChild(flat->createObject<PNode>(("f" + std::to_string(i)).c_str(), nullptr));
+        (void)root->addChild(flat->createObject<PNode>((join("f", i)).c_str(), nullptr));
     }
     seeds["flat"] = savedBytes(flat, true);
 

@@ -6,6 +6,7 @@
 #include "engine/core/database/PSceneCloner.h"
 #include "engine/scene/nodes/PTraversal.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -71,7 +72,7 @@ public:
             }
             clearPresence();
             if (kind == 0) {
-                const std::string id = "n" + std::to_string(at / 5);
+                const std::string id = join("n", at / 5);
                 std::strcpy((char*)getSlot(PObject::attributeId), id.c_str());
                 setPresent(PObject::attributeId);
             }
@@ -121,7 +122,7 @@ protected:
     PNode* buildChain() {
         std::vector<PNode*> chain;
         for (uint32_t i = 0; i < COUNT; i++) {
-            chain.push_back(makeNode(("n" + std::to_string(i)).c_str()));
+            chain.push_back(makeNode((join("n", i)).c_str()));
             chain.back()->setLocalMatrix(translation(1.0f, 0.0f, 0.0f));
         }
         for (uint32_t i = COUNT - 1; i > 0; i--) {
@@ -179,7 +180,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesWalksSavesAndDeletes) {
 TEST_F(DeepTreeTest, ASiblingChainOf200000NodesWalksAndDeletes) {
     PNode* root = makeNode("root");
     for (uint32_t i = 0; i < COUNT; i++) {
-        ASSERT_EQ(root->addChild(makeNode(("n" + std::to_string(i)).c_str())), PE_NO_ERROR);
+        ASSERT_EQ(root->addChild(makeNode((join("n", i)).c_str())), PE_NO_ERROR);
     }
     onSmallStack([&] {
         CountingVisitor levels;
@@ -208,7 +209,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesLoads) {
     EXPECT_EQ(countObjects(database, &PNode::staticType), COUNT);
     PNode* deepest = nullptr;
     EXPECT_EQ(depthOf(top, &deepest), COUNT);
-    EXPECT_STREQ(deepest->getID(), ("n" + std::to_string(COUNT - 1)).c_str());
+    EXPECT_STREQ(deepest->getID(), (join("n", COUNT - 1)).c_str());
     onSmallStack([&] {
         deepest->updateWorldMatrix();
         EXPECT_EQ(deepest->getWorldMatrix().getCol(3).x, (float)COUNT);
@@ -247,7 +248,7 @@ TEST_F(DeepTreeTest, AChainOf200000NodesClones) {
     PNode* copyDeepest = nullptr;
     EXPECT_EQ(depthOf(copy, &copyDeepest), COUNT);
     EXPECT_STREQ(copy->getID(), "n0");
-    EXPECT_STREQ(copyDeepest->getID(), ("n" + std::to_string(COUNT - 1)).c_str());
+    EXPECT_STREQ(copyDeepest->getID(), (join("n", COUNT - 1)).c_str());
     EXPECT_EQ(copyDeepest->getDatabase(), target);
     EXPECT_STREQ(copyDeepest->getNickname(), "deepest");
     EXPECT_EQ(copyDeepest->getNodeMask(), 7u);
@@ -289,7 +290,7 @@ TEST_F(DeepTreeTest, AFailureAtTheBottomOfA200000DeepCloneLeavesNothingBehind) {
     depthOf(top, &deepest);
     PTestObject* texture = database->createObject<PTestObject>("texture", nullptr);
     ASSERT_EQ(deepest->addUserData(texture, PLinkHandler::getDefault()), PE_NO_ERROR);
-    PNode* middle = castTo<PNode>(database->findObject(("n" + std::to_string(COUNT / 2)).c_str()));
+    PNode* middle = castTo<PNode>(database->findObject((join("n", COUNT / 2)).c_str()));
     ASSERT_NE(middle, nullptr);
     PNode* outside = makeNode("outside");
     ASSERT_EQ(middle->addUserData(outside, PLinkHandler::getDefault()), PE_NO_ERROR);

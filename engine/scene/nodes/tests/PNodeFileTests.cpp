@@ -4,6 +4,7 @@
 #include "engine/core/database/PLinkHandler.h"
 #include "testing/scene/NodeTest.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -11,8 +12,7 @@ using NodeFileTest = NodeTest;
 
 // The writer log of the data elements scriptNodeData reads.
 static std::string dataLog(float x) {
-    return "begin TRANSFORM\nvalues float 16: 1 0 0 0 0 1 0 0 0 0 1 0 " + std::to_string((int)x) +
-           " 0 0 1\nend TRANSFORM\nbegin BOUNDINGBOX\nvalues float 6: -1 -1 -1 1 1 1\nend BOUNDINGBOX\n";
+    return join("begin TRANSFORM\nvalues float 16: 1 0 0 0 0 1 0 0 0 0 1 0 ", (int)x, " 0 0 1\nend TRANSFORM\nbegin BOUNDINGBOX\nvalues float 6: -1 -1 -1 1 1 1\nend BOUNDINGBOX\n");
 }
 
 // A parent whose file holds children A, B, C loads them as C, B, A and saves them as C, B, A. Attributes
@@ -109,7 +109,7 @@ TEST_F(NodeFileTest, MalformedNodeFailsAndKeepsWhatItRead) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const std::string id = "half" + std::to_string(n++);
+        const std::string id = join("half", n++);
         SCOPED_TRACE(id);
         PTestCodec file(database);
         file.element("NODE").text(PObject::attributeId, id.c_str()).number(PNode::attributeNodeMask, 9);

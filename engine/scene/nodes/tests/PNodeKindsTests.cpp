@@ -15,6 +15,7 @@
 #include "testing/PrintCapture.h"
 #include "testing/database/SceneFiles.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -42,7 +43,8 @@ protected:
     static std::string lightIds(const PRootNode* root) {
         std::string ids;
         for (const PPointerList::Node* n = root->getLights().getFirst(); n->next != nullptr; n = n->next) {
-            ids += (ids.empty() ? "" : ",") + std::string(((PNode*)n->value)->getID());
+            ids += ids.empty() ? "" : ",";
+            ids += ((PNode*)n->value)->getID();
         }
         return ids;
     }
@@ -51,7 +53,8 @@ protected:
         const PTraversalContext* context = PTraversalContext::fromArgument(argument);
         std::string ids;
         for (uint32_t i = 0; context != nullptr && i < context->lightCount; i++) {
-            ids += (ids.empty() ? "" : ",") + std::string(context->lights[i]->getID());
+            ids += ids.empty() ? "" : ",";
+            ids += context->lights[i]->getID();
         }
         return ids;
     }
@@ -171,11 +174,11 @@ TEST_F(NodeKindsTest, ManyLightsRegisterInLinearTime) {
     PRootNode* root = make<PRootNode>("scene");
     PNode* group = makeNode("group");
     for (uint32_t i = 0; i < COUNT; i++) {
-        ASSERT_EQ(group->addChild(light(("l" + std::to_string(i)).c_str())), PE_NO_ERROR);
+        ASSERT_EQ(group->addChild(light((join("l", i)).c_str())), PE_NO_ERROR);
     }
     ASSERT_EQ(root->addChild(group), PE_NO_ERROR);
     EXPECT_EQ(root->getLightCount(), COUNT);
-    EXPECT_STREQ(((PNode*)root->getLights().getFirst()->value)->getID(), ("l" + std::to_string(COUNT - 1)).c_str());
+    EXPECT_STREQ(((PNode*)root->getLights().getFirst()->value)->getID(), (join("l", COUNT - 1)).c_str());
     ASSERT_EQ(database->addScene(root), PE_NO_ERROR);
     PDatabase* copy = reloadBytes("many.vrdx", savedBytes(database, true));
     ASSERT_NE(copy, nullptr);
@@ -209,7 +212,7 @@ TEST_F(NodeKindsTest, LightElementsNeedAKnownTypeAndAColour) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        const std::string id = "light" + std::to_string(n++);
+        const std::string id = join("light", n++);
         SCOPED_TRACE(id + " " + (c.type != nullptr ? c.type : "(none)"));
         PTestCodec file(database);
         file.element("LIGHTNODE").text(PObject::attributeId, id.c_str());
@@ -270,7 +273,7 @@ TEST_F(NodeKindsTest, SelectNearestLights) {
     };
     std::vector<PLightNode*> all;
     for (int i = 0; i < 5; i++) {
-        all.push_back(light(("l" + std::to_string(i)).c_str()));
+        all.push_back(light((join("l", i)).c_str()));
     }
     for (const auto& c : cases) {
         std::vector<PLightNode*> lights;
@@ -465,7 +468,7 @@ TEST_F(NodeKindsTest, LightInfluenceBehaviours) {
     for (const auto& c_ : cases) {
         SCOPED_TRACE(std::string(c_.behavior) + " " + std::to_string(n));
         PTestCodec file(database);
-        const std::string id = "influence" + std::to_string(n++);
+        const std::string id = join("influence", n++);
         file.element("LIGHTINFLUENCENODE").text(PObject::attributeId, id.c_str());
         file.number(PLightInfluenceNode::attributeLightCount, (int32_t)c_.influences.size());
         file.text(PLightInfluenceNode::attributeBehavior, c_.behavior);
@@ -527,7 +530,7 @@ TEST_F(NodeKindsTest, LightInfluenceFiles) {
     light("y");
     int n = 0;
     for (const auto& c : cases) {
-        const std::string id = "file" + std::to_string(n++);
+        const std::string id = join("file", n++);
         SCOPED_TRACE(id);
         PTestCodec file(database);
         file.element("LIGHTINFLUENCENODE").text(PObject::attributeId, id.c_str());

@@ -7,6 +7,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "testing/scene/NodeTest.h"
 #include "testing/database/PTestObject.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -162,7 +163,7 @@ TEST_F(NodeTreeTest, DeletingTheRootDeletesEveryNodeOnce) {
     PTestObject* datum = database->createObject<PTestObject>("datum", nullptr);
     std::vector<std::string> ids;
     for (int i = 0; i < 7; i++) {
-        const std::string childId = "c" + std::to_string(i);
+        const std::string childId = join("c", i);
         PRecordingNode* child = makeRecorder(childId.c_str());
         ASSERT_EQ(root->addChild(child), PE_NO_ERROR);
         ids.push_back(childId);

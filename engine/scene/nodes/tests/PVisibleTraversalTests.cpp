@@ -11,6 +11,7 @@
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PVisibleTraversal.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
 
 namespace VRDX::Testing {
 
@@ -163,9 +164,9 @@ TEST_F(VisibleTraversalTest, TransformWalk) {
     std::vector<PNode*> chain;
     std::vector<PNode*> leaves;
     for (uint32_t i = 0; i < COUNT; i++) {
-        chain.push_back(makeNode(("d" + std::to_string(i)).c_str()));
+        chain.push_back(makeNode((join("d", i)).c_str()));
         chain.back()->setLocalMatrix(translation(1.0f, 0.0f, 0.0f));
-        leaves.push_back(makeNode(("l" + std::to_string(i)).c_str()));
+        leaves.push_back(makeNode((join("l", i)).c_str()));
     }
     for (uint32_t i = COUNT; i-- > 0;) {
         PNode* parent = i > 0 ? chain[i - 1] : top;

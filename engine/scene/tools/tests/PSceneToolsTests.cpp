@@ -122,7 +122,8 @@ void buildLeaves(SceneToolsTest* test, PDatabase* database, PRootNode** rootOut)
 std::string children(const PNode* node) {
     std::string ids;
     for (const PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        ids += (ids.empty() ? "" : ",") + std::string(child->getID());
+        ids += ids.empty() ? "" : ",";
+        ids += child->getID();
     }
     return ids;
 }

@@ -29,6 +29,9 @@
 #include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -174,7 +177,7 @@ TEST_F(cStandinCastTest, ZombiesFlockAndChaseOnWalkableCellsOnly) {
 
 TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
     for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE("level load " + std::to_string(round));
+        SCOPED_TRACE(join("level load ", round));
         Load();
         cModelPool& models = cast.zombies.GetModels();
         ASSERT_EQ(models.GetCapacity(), cStandinZombies::ZOMBIE_COUNT);
@@ -216,7 +219,7 @@ TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
 TEST_F(cStandinCastTest, ThePlayersRoundsLieOnWalkableCellsAndAlertTheZombiesTheyPass) {
     Load();
     for (int32_t i = 0; i < cStandinRoster::PLAYER_COUNT; ++i) {
-        SCOPED_TRACE("player " + std::to_string(i));
+        SCOPED_TRACE(join("player ", i));
         cStandinPath path;
         path.Make(Level(), cStandinPath::INSETS[i]);
         ASSERT_GT(path.Length(), 8.0f);

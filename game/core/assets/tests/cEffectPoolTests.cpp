@@ -27,6 +27,9 @@
 #include "game/core/services/null/cNullRoles.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cGlobalScene.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -314,8 +317,7 @@ TEST_F(cEffectPoolTest, AHeapThatRunsOutGivesASmallerPool) {
         EXPECT_TRUE(pool.Create(4, 12));
         EXPECT_EQ(pool.GetCapacity(), c.instances);
         EXPECT_EQ((int32_t)particles.created.size(), c.instances);
-        const std::string line = "Effect pool of effect 12: room for " + std::to_string(c.instances) +
-                                 " of 4 instances in the Characters heap\n";
+        const std::string line = join("Effect pool of effect 12: room for ", c.instances, " of 4 instances in the Characters heap\n");
         EXPECT_EQ(print.output, c.message ? line : std::string());
 
         for (int32_t i = 0; i < c.instances; ++i) {

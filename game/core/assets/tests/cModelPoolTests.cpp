@@ -36,6 +36,9 @@
 #include "testing/game/cGlobalScene.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -364,7 +367,7 @@ TEST_F(cModelItemTest, SettersWriteEveryMaterialAndNothingWithoutMaterials) {
     // A pooled model holds six materials.
     cPooledModel pooled;
     for (int i = 0; i < 8; ++i) {
-        (void)pooled.AddMaterial(MakeMaterial("m" + std::to_string(i)));
+        (void)pooled.AddMaterial(MakeMaterial(join("m", i)));
     }
     EXPECT_EQ(pooled.GetMaterialCount(), cPooledModel::MATERIAL_CAPACITY);
     pooled.SetFireAmount(0.5f);
@@ -469,7 +472,7 @@ TEST_F(cModelItemTest, SyncAnimTimeMovesTheOffsetByTheSourceTime) {
 class cAssetEntryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("asset_entry_" + std::to_string(getpid()));
+        folder = std::filesystem::temp_directory_path() / (join("asset_entry_", getpid()));
         std::filesystem::create_directories(folder / "ASSETS");
         ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
         ASSERT_EQ(chdir(folder.c_str()), 0);

@@ -5,6 +5,9 @@
 #include "engine/scene/nodes/PNode.h"
 #include "game/core/assets/cRenderList.h"
 #include "testing/scene/NodeTest.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using VRDX::PE_NO_ERROR;
 using VRDX::PNode;
@@ -13,7 +16,7 @@ namespace {
 
 class cRenderListTest : public VRDX::Testing::NodeTest {
 protected:
-    PNode* Node(int i) { return makeNode(("n" + std::to_string(i)).c_str()); }
+    PNode* Node(int i) { return makeNode((join("n", i)).c_str()); }
 
     cRenderList list;
 };

@@ -19,6 +19,9 @@
 #include "game/core/engine/cDatabaseCloner.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/engine/cGameTraversals.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -68,13 +71,13 @@ public:
 TEST_F(cGameEngineTest, TheCollectingWalkKeeps256AndStopsAtTheNextNode) {
     PNode* root = Add<PNode>(nullptr, "root");
     for (int i = 0; i < 300; ++i) {
-        Add<PRenderNode>(root, "box" + std::to_string(i));
+        Add<PRenderNode>(root, join("box", i));
     }
     CountingSceneTraversal walk(&PRenderNode::staticType);
     (void)walk.traverse(root);
     ASSERT_EQ(walk.count, cSceneTraversal::CAPACITY);
     for (int i = 0; i < walk.count; ++i) {
-        EXPECT_EQ(std::string(walk.nodes[i]->getID()), "box" + std::to_string(i));
+        EXPECT_EQ(std::string(walk.nodes[i]->getID()), join("box", i));
     }
     EXPECT_EQ(walk.visits, 1 + 256 + 1);        // the root, the matches, and the one that stopped the walk
 

@@ -10,6 +10,9 @@
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using VRDX::PMatrix4;
 using VRDX::PVector3;
@@ -52,7 +55,7 @@ protected:
         binding.gameOverShown = &gameOverShown;
         cEntity::Bind(&binding);
         for (int i = 0; i < COUNT; ++i) {
-            log.Label(&entities[i], "entity" + std::to_string(i));
+            log.Label(&entities[i], join("entity", i));
         }
     }
     void TearDown() override { cEntity::Bind(nullptr); }
@@ -199,7 +202,7 @@ TEST_F(cEntityTest, AlertZombiesReachesTheZombiesOfTheNineCells) {
     log.Label(&alerter, "alerter");
 
     alerter.AlertZombies();
-    const std::string target = "alerter#" + std::to_string(alerter.GetSerial());
+    const std::string target = join("alerter#", alerter.GetSerial());
     EXPECT_EQ(log.calls,
               (std::vector<std::string>{"SetAlertTarget zombie1 " + target, "SendBrainMessage zombie1 5 0"}));
     EXPECT_EQ(roles.zombies.zombies[1].alertTarget, alerter.GetHandle());

@@ -17,6 +17,7 @@
 #include "testing/game/cRecordingRoles.h"
 #include "testing/render/RecordingRenderInterface.h"
 #include "testing/streams/TempFolder.h"
+#include "testing/TextJoin.h"
 
 // A render interface with a target of a size the test chooses; the end of the frame is noted too.
 class SizedRenderInterface final : public VRDX::Testing::RecordingRenderInterface {
@@ -133,7 +134,7 @@ protected:
         using namespace VRDX::Testing;
         std::string events;
         for (int i = 0; i < 10; ++i) {
-            const std::string name = "Track" + std::to_string(i);
+            const std::string name = VRDX::Testing::join("Track", i);
             folder.write("Assets/GameData/Audio/Music/" + name + ".wav",
                          waveBytes(sineSamples(500.0, 0.05, 48000, 0.5), 1, 48000));
             events += "    <Event name=\"" + name + "\" wave=\"Music/" + name + ".wav\" loop=\"1\" maxPlaybacks=\"1\" />\n";

@@ -8,6 +8,9 @@
 #include "testing/PrintCapture.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using VRDX::Tools::GridWriter;
 
@@ -120,7 +123,7 @@ TEST(cLevelStreamingTest, AFullLoadedFileTableRefusesMoreScenes) {
     GridWriter grid(32, 32);
     for (int32_t row = 0; row < 32; ++row) {
         for (int32_t column = 0; column < 32; ++column) {
-            grid.cell(column, row).scene = "ASSETS/C" + std::to_string(row * 32 + column) + ".VRDX";
+            grid.cell(column, row).scene = join("ASSETS/C", row * 32 + column, ".VRDX");
         }
     }
     cTestLevel test;

@@ -9,6 +9,9 @@
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "testing/PrintCapture.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 namespace {
 
@@ -174,7 +177,7 @@ TEST(cTweakableTest, ATwentyFirstNameInOneBucketIsRefusedWithOneLine) {
     // Names that share one bucket, found by the bucket function itself.
     std::vector<std::string> names;
     for (int i = 0; names.size() < 21; ++i) {
-        std::string name = "t" + std::to_string(i);
+        std::string name = join("t", i);
         if (cTweakableRegistry::Bucket(name.c_str()) == 17) {
             names.push_back(name);
         }

@@ -138,8 +138,9 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     if (built && variants > 0) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         for (int i = 0; i < variants && parent != nullptr; ++i) {
-            built = built && addNode<PNode>(database, parent, "Head" + std::to_string(i)) != nullptr &&
-                    addNode<PNode>(database, parent, "Body" + std::to_string(i)) != nullptr;
+            built = built &&
+                    addNode<PNode>(database, parent, std::string("Head").append(std::to_string(i))) != nullptr &&
+                    addNode<PNode>(database, parent, std::string("Body").append(std::to_string(i))) != nullptr;
         }
     }
     built = built && parent != nullptr &&

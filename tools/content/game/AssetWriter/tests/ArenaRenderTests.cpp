@@ -38,6 +38,9 @@
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "tools/content/Picture.h"
 #include "tools/content/game/AssetWriter/GameScenes.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -186,7 +189,7 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
             continue;
         }
         const std::array<int, 3> seen = at(place);
-        SCOPED_TRACE("cell " + std::to_string(cell));
+        SCOPED_TRACE(join("cell ", cell));
         EXPECT_GT(seen[0] + seen[1] + seen[2], 0) << "drawn";
         for (int c = 0; c < 3; c++) {
             const int brightest = std::max({Tools::Picture::CHECKER_LIGHT[c], Tools::Picture::CHECKER_DARK[c],

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 namespace {
 
@@ -29,7 +32,7 @@ bool waitUntil(const std::function<bool()>& condition) {
 }
 
 bool taskAlive(pid_t tid) {
-    return access(("/proc/self/task/" + std::to_string(tid)).c_str(), F_OK) == 0;
+    return access((join("/proc/self/task/", tid)).c_str(), F_OK) == 0;
 }
 
 // What the jobs of one test write: the order they ran in, under a mutex.

@@ -10,6 +10,9 @@
 #include "testing/SeedCorpus.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using VRDX::Testing::TempFolder;
 
@@ -274,7 +277,7 @@ TEST(cTkSettingsTest, WriteSeedCorpus) {
     }
     std::map<std::string, std::string> seeds;
     for (size_t i = 0; i < cases().size(); i++) {
-        seeds["case-" + std::to_string(i)] = settingsText(cases()[i].properties);
+        seeds[join("case-", i)] = settingsText(cases()[i].properties);
     }
     seeds["incomplete"] = "<Settings><Property value=\"1\"/><Property name=\"Bloom\"/></Settings>";
     seeds["nested"] = "<Root><Settings><Property name=\"Bloom\" value=\"1\"/></Settings></Root>";

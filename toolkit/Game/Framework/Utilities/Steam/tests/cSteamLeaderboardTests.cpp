@@ -9,6 +9,9 @@
 #include "platform/online/POnline.h"
 #include "platform/online/POnlineMemory.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamLeaderboard.h"
+#include "testing/TextJoin.h"
+
+using VRDX::Testing::join;
 
 using namespace VRDX;
 
@@ -69,8 +72,7 @@ struct LeaderboardTest : ::testing::Test {
         ASSERT_TRUE(memory->setUsers(users.c_str()));
         std::string rows;
         for (int i = 0; i < 20; i++) {
-            rows += "u" + std::to_string(i) + "\t" + std::to_string(5000 - 100 * i) + "\t" +
-                    std::to_string(10 + i) + "\n";
+            rows += join("u", i, "\t", 5000 - 100 * i, "\t", 10 + i, "\n");
         }
         rows += "ana\t4500\t1\nlong\t4500\t99\nme\t3000\t50\nbo\t100\t2\n";
         ASSERT_TRUE(memory->setBoard("graveyard_timed_normal", rows.c_str()));

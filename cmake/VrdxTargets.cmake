@@ -74,7 +74,15 @@ endfunction()
 # THREADS marks tests that the ThreadSanitizer build runs as well.
 # GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
 # display server), with the LeakSanitizer suppressions of the GL driver libraries
-# (testing/gl/lsan-gl-driver.supp).
+# (testing/gl/lsan-gl-driver.supp) and intercept_tls_get_addr=0. The driver libraries are loaded at run time
+# and keep thread-local variables, which glibc gives each thread in a block it mallocs on first use. The
+# sanitizer runtime (GCC 12's) watches __tls_get_addr to record such blocks as leak-check roots, and guesses a
+# block's extent: a block that starts 16 bytes into a page it takes for an old glibc's, and reads its start
+# and size from the 16 bytes before it, which here are the allocator's chunk header. The leak check at exit
+# then scans from a near-null address and its thread stopper dies ("Tracer caught signal 11: addr=0xa10"),
+# after every test passed, in whichever run the allocator happened to place the block there. With the
+# interception off the runtime records nothing; the blocks stay roots all the same, as the check counts
+# every chunk the dynamic linker allocated as reachable and scans it.
 function(vrdx_test name)
     cmake_parse_arguments(ARG "THREADS;GL" "" "SOURCES;DEPS" ${ARGN})
     if(NOT VRDX_BUILD_TESTS)
@@ -94,7 +102,7 @@ function(vrdx_test name)
     if(ARG_GL)
         # One value per property: gtest_discover_tests flattens list values.
         set(_environment ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION
-            LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/testing/gl/lsan-gl-driver.supp)
+            LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/testing/gl/lsan-gl-driver.supp:intercept_tls_get_addr=0)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

@@ -36,6 +36,12 @@ void appendPart(std::string& text, Number value) {
     text += std::to_string(value);
 }
 
+// An enumerator is written as its number, never taken for a character.
+template <typename Enum, typename = std::enable_if_t<std::is_enum_v<Enum>>, typename = void>
+void appendPart(std::string& text, Enum value) {
+    text += std::to_string(static_cast<long long>(value));
+}
+
 template <typename... Parts>
 std::string join(const Parts&... parts) {
     std::string text;

@@ -512,6 +512,9 @@ TEST_F(EmitterTest, ThePrepareStepWritesTheBlock) {
     const uint32_t* bare = (const uint32_t*)prepare(3, instance, camera, &size);
     ASSERT_NE(bare, nullptr);
     for (uint32_t w = 0; w < 29; w++) {
+        if (w == 7) {
+            continue;                   // the random seed the effect kernels draw this frame's spreads from
+        }
         if (w == 8) {
             EXPECT_EQ(((const float*)bare)[w], 0.25f);
         } else {

@@ -118,25 +118,4 @@ cRecordingRoles::cRecordingRoles(cCallLog& log)
       fires(log), gibs(log), decals(log), effects(log), postEffects(log), weather(log), playerLights(log),
       textStyles(log), imageSets(log), hud(log), fader(log) {}
 
-cRoles cRecordingRoles::Roles() {
-    cRoles roles;
-    roles.roster = &roster;
-    roles.characterModels = &characterModels;
-    roles.weapons = &weapons;
-    roles.projectiles = &projectiles;
-    roles.zombies = &zombies;
-    roles.props = &props;
-    roles.pickups = &pickups;
-    roles.fires = &fires;
-    roles.gibs = &gibs;
-    roles.decals = &decals;
-    roles.effects = &effects;
-    roles.postEffects = &postEffects;
-    roles.weather = &weather;
-    roles.playerLights = &playerLights;
-    roles.textStyles = &textStyles;
-    roles.imageSets = &imageSets;
-    roles.hud = &hud;
-    roles.fader = &fader;
-    return roles;
-}
+cRoles cRecordingRoles::Roles() { return RolesOf(*this); }

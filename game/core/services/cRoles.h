@@ -75,3 +75,29 @@ struct cRoles {
     cHudRole* hud = nullptr;
     cFaderRole* fader = nullptr;
 };
+
+// The record of a set of forms that holds one member per role under the role's own name (the null forms, the
+// recording forms): every role bound to its member.
+template <typename Forms>
+cRoles RolesOf(Forms& forms) {
+    cRoles roles;
+    roles.roster = &forms.roster;
+    roles.characterModels = &forms.characterModels;
+    roles.weapons = &forms.weapons;
+    roles.projectiles = &forms.projectiles;
+    roles.zombies = &forms.zombies;
+    roles.props = &forms.props;
+    roles.pickups = &forms.pickups;
+    roles.fires = &forms.fires;
+    roles.gibs = &forms.gibs;
+    roles.decals = &forms.decals;
+    roles.effects = &forms.effects;
+    roles.postEffects = &forms.postEffects;
+    roles.weather = &forms.weather;
+    roles.playerLights = &forms.playerLights;
+    roles.textStyles = &forms.textStyles;
+    roles.imageSets = &forms.imageSets;
+    roles.hud = &forms.hud;
+    roles.fader = &forms.fader;
+    return roles;
+}

@@ -317,6 +317,10 @@ TEST_F(SoundManagerTest, ADeeplyNestedProjectIsRefusedOnTheThreadThatReadsIt) {
 // The deepest project the reader takes, read on a stack the size of the input/output thread's, uses at most
 // half of it: the stack is painted, and what the read left unpainted is its use (printed for the record).
 TEST(SoundManager, TheDeepestProjectReadsWithinHalfTheIOThreadsStack) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's runtime needs more stack than the input/output thread has; the measure is "
+                    "taken in the other builds";
+#endif
     std::string text = "<SoundProject name=\"P\"><Group name=\"G\"><Event name=\"A\" wave=\"a.wav\">";
     for (uint32_t i = 4; i < VRDX::PXmlText::MAX_DEPTH; i++) {
         text += "<Note a=\"1\">";

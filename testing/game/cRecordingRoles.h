@@ -275,6 +275,9 @@ public:
         cPoolHandle<cEntity> alertTarget;
         VRDX::PVector3 goal = VRDX::PVector3(0.0f);
         bool hasGoal = false;
+        const void* bodyModel = nullptr;        // what the body reads answer
+        VRDX::PVector3 bodyPosition = VRDX::PVector3(0.0f);
+        bool bodySkipped = false;
     };
     static const int ZOMBIES = 8;
 
@@ -306,6 +309,9 @@ public:
         Of(zombie).goal = goal, Of(zombie).hasGoal = true, VRDX_RECORD(zombie, goal);
     }
     void ForwardHit(cZombie* zombie, float a, float b) override { VRDX_RECORD(zombie, a, b); }
+    const void* GetBodyModel(cZombie* zombie) override { return Of(zombie).bodyModel; }
+    VRDX::PVector3 GetBodyPosition(cZombie* zombie) override { return Of(zombie).bodyPosition; }
+    bool IsBodySkipped(cZombie* zombie) override { return Of(zombie).bodySkipped; }
 
     Zombie zombies[ZOMBIES];
     const void* lastScript = nullptr;

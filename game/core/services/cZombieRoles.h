@@ -25,7 +25,8 @@ class cZombie;
     An entity met in a level cell is a zombie when its kind flags say so;
     AsZombie turns such an entity into its zombie record (null for any
     other entity), so that the game core never casts a record it does not
-    know.
+    know. The world's collision sweeps read a zombie's body through the
+    role as well (GetBodyModel, GetBodyPosition, IsBodySkipped).
 
     The program binds one object to the role at start-up (cRoles). Main
     thread only.
@@ -52,6 +53,14 @@ public:
     virtual void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) = 0;
     virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
     virtual void ForwardHit(cZombie* zombie, float a, float b) = 0;
+
+    // What the collision sweeps read of a zombie met in a level cell: the model its body moves with (the
+    // super zombie's for kind 5, else the normal one), that model's position, and whether the body stays
+    // out of the crowd (its removal flag set, or its brain in the spawn state or the exploder's slow
+    // pursuit).
+    virtual const void* GetBodyModel(cZombie* zombie) = 0;
+    virtual VRDX::PVector3 GetBodyPosition(cZombie* zombie) = 0;
+    virtual bool IsBodySkipped(cZombie* zombie) = 0;
 
     virtual ~cZombiesRole() = default;
 };

@@ -157,6 +157,9 @@ public:
     void SendBrainMessage(cZombie*, uint32_t, uintptr_t) override {}
     void SetGoalPosition(cZombie*, const VRDX::PVector3&) override {}
     void ForwardHit(cZombie*, float, float) override {}
+    const void* GetBodyModel(cZombie*) override { return nullptr; }
+    VRDX::PVector3 GetBodyPosition(cZombie*) override { return VRDX::PVector3(0.0f); }
+    bool IsBodySkipped(cZombie*) override { return true; }
 
 private:
     cNullSpawnManager mZombies;

@@ -44,9 +44,8 @@ public:
     cZombie* AsZombie(cEntity* entity) override {
         return entity >= mEntities && entity < mEntities + ZOMBIES ? (cZombie*)entity : nullptr;
     }
-    const void* GetBodyModel(cZombie* zombie) override { return zombie; }
-    PVector3 GetBodyPosition(cZombie* zombie) override { return ((cEntity*)zombie)->GetPosition(); }
-    bool IsBodySkipped(cZombie*) override { return false; }
+    PVector3 GetBodyPosition(const cZombie* zombie) override { return ((const cEntity*)zombie)->GetPosition(); }
+    bool IsSweptThrough(const cZombie*) override { return false; }
 
 private:
     cEntity* mEntities;
@@ -138,7 +137,7 @@ void BM_SweepMoveZombieFrame(benchmark::State& state) {
         PVector3 total(0.0f);
         for (int i = 0; i < ZOMBIES; ++i) {
             PVector3 position = block->zombies[i].GetPosition();
-            (void)SweepMoveZombie(block->test.level, &block->role, &block->zombies[i], position,
+            (void)SweepMoveZombie(block->test.level, &block->role, (const cZombie*)&block->zombies[i], position,
                                   position + StepOf(i, frame));
             total = total + position;
         }

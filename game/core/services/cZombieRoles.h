@@ -19,14 +19,15 @@ class cZombie;
 
     What the game core asks of the zombies subsystem: the zombie manager
     (whose pool the world pre-updates every frame through cPoolControl),
-    the horde-wide switches of the rules and the screen groups, and the few
-    zombie record operations of the entity and steering code.
+    the horde-wide switches of the rules and the screen groups, the few
+    zombie record operations of the entity and steering code, and the
+    fields that players (the crowd slowdown) and the world's collision
+    queries (the zombie-against-zombie sweep) read.
 
     An entity met in a level cell is a zombie when its kind flags say so;
     AsZombie turns such an entity into its zombie record (null for any
     other entity), so that the game core never casts a record it does not
-    know. The world's collision sweeps read a zombie's body through the
-    role as well (GetBodyModel, GetBodyPosition, IsBodySkipped).
+    know.
 
     The program binds one object to the role at start-up (cRoles). Main
     thread only.
@@ -54,13 +55,13 @@ public:
     virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
     virtual void ForwardHit(cZombie* zombie, float a, float b) = 0;
 
-    // What the collision sweeps read of a zombie met in a level cell: the model its body moves with (the
-    // super zombie's for kind 5, else the normal one), that model's position, and whether the body stays
-    // out of the crowd (its removal flag set, or its brain in the spawn state or the exploder's slow
-    // pursuit).
-    virtual const void* GetBodyModel(cZombie* zombie) = 0;
-    virtual VRDX::PVector3 GetBodyPosition(cZombie* zombie) = 0;
-    virtual bool IsBodySkipped(cZombie* zombie) = 0;
+    // What players and the collision queries read of a zombie met in a cell list.
+    virtual bool IsDead(const cZombie* zombie) = 0;
+    // The body's position, from its model (the super zombie's own model for that kind).
+    virtual VRDX::PVector3 GetBodyPosition(const cZombie* zombie) = 0;
+    // True when the sweeps of other zombies pass through it: its removal is asked for, or its brain is in the
+    // spawn state or the exploder's slow pursuit.
+    virtual bool IsSweptThrough(const cZombie* zombie) = 0;
 
     virtual ~cZombiesRole() = default;
 };

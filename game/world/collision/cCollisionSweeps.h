@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/scene/math/PVector3.h"
-#include "game/world/collision/cSweepContact.h"
+#include "game/core/services/cSweepContact.h"
 
 class cCollisionShapeSet;
 

@@ -75,18 +75,18 @@ cCellSet UnderReach(const cLevel& level, const PVector3& point) {
     return set;
 }
 
-// One query's sweep: its cells, the mover's radius and kind, and for zombies the role and the mover's model.
+// One query's sweep: its cells, the mover's radius and kind, and for zombies the role and the mover's record.
 struct cSweep {
     const cLevel& level;
     cCellSet cells;
     float radius;
     eMover mover = eMover::STATIC;
     cZombiesRole* zombies = nullptr;
-    const void* model = nullptr;
+    const cZombie* self = nullptr;
 
     bool SweepZombie(cEntity& entity, const PVector3& start, const PVector3& delta, cSweepContact& contact) const {
         cZombie* zombie = zombies != nullptr ? zombies->AsZombie(&entity) : nullptr;
-        if (zombie == nullptr || zombies->GetBodyModel(zombie) == model || zombies->IsBodySkipped(zombie)) {
+        if (zombie == nullptr || zombie == self || zombies->IsSweptThrough(zombie)) {
             return false;
         }
         return SweepBodies(zombies->GetBodyPosition(zombie), 2.0f * radius, start, delta, contact);
@@ -174,9 +174,9 @@ bool SweepMovePlayer(const cLevel& level, PVector3& position, const PVector3& ta
     return Slide(sweep, position, target, 1.0f, firstHit);
 }
 
-bool SweepMoveZombie(const cLevel& level, cZombiesRole* zombies, const void* model, PVector3& position,
+bool SweepMoveZombie(const cLevel& level, cZombiesRole* zombies, const cZombie* mover, PVector3& position,
                      const PVector3& target) {
-    const cSweep sweep{level, UnderReach(level, position), ZOMBIE_RADIUS, eMover::ZOMBIE, zombies, model};
+    const cSweep sweep{level, UnderReach(level, position), ZOMBIE_RADIUS, eMover::ZOMBIE, zombies, mover};
     bool firstHit;
     (void)Slide(sweep, position, target, FLT_MAX, firstHit);
     return firstHit;

@@ -5,6 +5,7 @@
 
 class cEntity;
 class cLevel;
+class cZombie;
 class cZombiesRole;
 
 /*
@@ -46,8 +47,9 @@ class cZombiesRole;
     SweepMoveZombie whether the first did.
 
     Zombie bodies: a zombie listed in a cell (read through the zombie
-    role) is skipped when its body model is the mover's own, or the role
-    says it is out of the crowd; otherwise the two bodies of radius 0.5
+    role) is skipped when it is the mover, or the role says the sweeps
+    pass through it; otherwise, at its body's position, the two bodies of
+    radius 0.5
     meet as SweepBodies with the combined radius 1.0, where overlapping
     bodies give negative times and push the mover back. Without a zombie
     role, zombies do not block. Only live cell entries count.
@@ -67,8 +69,8 @@ class cZombiesRole;
 
 bool SlideMove(const cLevel& level, VRDX::PVector3& position, const VRDX::PVector3& target, float radius);
 bool SweepMovePlayer(const cLevel& level, VRDX::PVector3& position, const VRDX::PVector3& target);
-// model: the mover's body model, which its own cell entry answers through GetBodyModel.
-bool SweepMoveZombie(const cLevel& level, cZombiesRole* zombies, const void* model, VRDX::PVector3& position,
+// mover: the moving zombie's record, whose own cell entries it passes through.
+bool SweepMoveZombie(const cLevel& level, cZombiesRole* zombies, const cZombie* mover, VRDX::PVector3& position,
                      const VRDX::PVector3& target);
 // The position goes to the contact on the plane, or the whole way; its y becomes the target's. True: a contact.
 bool SegmentHitsShapes(const cLevel& level, VRDX::PVector3& position, const VRDX::PVector3& target, float radius);

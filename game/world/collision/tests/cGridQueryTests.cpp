@@ -203,36 +203,35 @@ TEST_F(cGridQueryTest, PlayersStopOnlyAtBlockingProps) {
     ExpectAt(player, 5.0f, 0.0f, 1.0f);
 }
 
-// Zombies meet the other zombies' bodies where the zombie role puts them; the mover's own body, bodies out of
-// the crowd and other kinds of entities are passed through, and without a zombie role no zombie blocks.
+// Zombies meet the other zombies' bodies where the zombie role puts them; the mover itself, bodies the sweeps
+// pass through and other kinds of entities are passed through, and without a zombie role no zombie blocks.
 TEST_F(cGridQueryTest, ZombiesSkipThemselvesAndBodiesOutOfTheCrowd) {
     cCallLog log;
     cRecordingRoles roles(log);
-    const int model = 0;                                    // the mover's body model: any address
+    cZombie* mover = roles.zombies.GetZombie(0);
     const PVector3 start(1.0f, 0.0f, 5.5f);
     const PVector3 target(3.0f, 0.0f, 5.5f);
 
     roles.zombies.MakeZombie(0, &Make(0, PVector3(2.0f, 0.0f, 5.5f), cEntity::KIND_ZOMBIE));
-    roles.zombies.zombies[0].bodyModel = &model;            // itself
-    roles.zombies.zombies[0].bodyPosition = PVector3(2.0f, 0.0f, 5.5f);
+    roles.zombies.zombies[0].position = PVector3(2.0f, 0.0f, 5.5f);     // the mover's own entry
     roles.zombies.MakeZombie(1, &Make(1, PVector3(2.2f, 0.0f, 5.5f), cEntity::KIND_ZOMBIE));
-    roles.zombies.zombies[1].bodyPosition = PVector3(2.2f, 0.0f, 5.5f);
-    roles.zombies.zombies[1].bodySkipped = true;            // removed, spawning or creeping up
+    roles.zombies.zombies[1].position = PVector3(2.2f, 0.0f, 5.5f);
+    roles.zombies.zombies[1].sweptThrough = true;           // removed, spawning or creeping up
     Make(2, PVector3(2.0f, 0.0f, 5.5f), cEntity::KIND_PLAYER);
 
     PVector3 position = start;
-    EXPECT_FALSE(SweepMoveZombie(test.level, &roles.zombies, &model, position, target));
+    EXPECT_FALSE(SweepMoveZombie(test.level, &roles.zombies, mover, position, target));
     ExpectAt(position, 3.0f, 0.0f, 5.5f);
 
     // Listed in a cell of the reach; its body is where its model is, in the way.
     roles.zombies.MakeZombie(3, &Make(3, PVector3(3.0f, 0.0f, 7.5f), cEntity::KIND_ZOMBIE));
-    roles.zombies.zombies[3].bodyPosition = PVector3(2.5f, 0.0f, 5.5f);
+    roles.zombies.zombies[3].position = PVector3(2.5f, 0.0f, 5.5f);
     position = start;
-    EXPECT_TRUE(SweepMoveZombie(test.level, &roles.zombies, &model, position, target));
+    EXPECT_TRUE(SweepMoveZombie(test.level, &roles.zombies, mover, position, target));
     ExpectAt(position, 1.5f, 0.0f, 5.5f);                   // bodies of 0.5 each touch at 1.0 apart
 
     position = start;
-    EXPECT_FALSE(SweepMoveZombie(test.level, nullptr, &model, position, target));
+    EXPECT_FALSE(SweepMoveZombie(test.level, nullptr, mover, position, target));
     ExpectAt(position, 3.0f, 0.0f, 5.5f);
     EXPECT_TRUE(log.calls.empty());                         // the reads record nothing
 }

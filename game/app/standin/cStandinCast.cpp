@@ -8,5 +8,6 @@ cRoles cStandinCast::Roles() {
     cRoles roles = nulls.Roles();
     roles.roster = &players;
     roles.zombies = &zombies;
+    roles.collision = &collision;
     return roles;
 }

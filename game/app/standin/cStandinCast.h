@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/app/standin/cStandinCollision.h"
 #include "game/app/standin/cStandinPlayers.h"
 #include "game/app/standin/cStandinZombies.h"
 #include "game/core/assets/cModelPool.h"
@@ -14,7 +15,8 @@ class cGame;
 
     The roles the program runs with while the players, zombies, world
     objects and user interface subsystems are still to come: the
-    stand-in roster and zombies, and the null form of every other role.
+    stand-in roster and zombies, the stand-in collision queries (bodies
+    stay on walkable cells), and the null form of every other role.
     Each stand-in goes when its subsystem lands; the frame benchmark
     keeps running on whatever the cast then is.
 
@@ -32,5 +34,6 @@ struct cStandinCast {
 
     cStandinRoster players;
     cStandinZombies zombies;
+    cStandinCollision collision;
     cNullRoles nulls;
 };

@@ -4,7 +4,8 @@
 
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
-    cast.Bind(game.GetModelPoolContext());
+    playerLink.Bind(game);
+    cast.Bind(game.GetModelPoolContext(), &playerLink);
     cast.BindGame(game);
     game.UseOwnScreenManager();
     screens.Install(game.mScreenManager, &game.mSaveGame);

@@ -92,6 +92,27 @@ bool cPlayerManager::LoadAssets() {
     }
 }
 
+void cPlayerManager::UnloadPlayers() {
+    ReleaseAll();
+    cModelPool* pools[] = {&mCharacters, &mGrabbingHands};
+    auto unload = [this](cModelPool& pool) {
+        for (int32_t i = 0; pool.GetItem(i) != nullptr; ++i) {
+            pool.GetItem(i)->ReleaseClone(mBinding.models.renderList);
+        }
+        pool.Reset();
+    };
+    for (cModelPool* pool : pools) {
+        unload(*pool);
+    }
+    for (cModelPool& pool : mGiblets) {
+        unload(pool);
+    }
+    for (cModelPool& pool : mDropIn) {
+        unload(pool);
+    }
+    mLoaderState = 0;
+}
+
 cPlayer* cPlayerManager::GetRecord(int32_t index) {
     if (index < 0 || index >= PLAYER_COUNT) {
         return nullptr;

@@ -101,6 +101,7 @@ public:
     cPlayer* GetPlayer(int index) override { return GetRecord(index); }
     cPoolControl& GetPlayerPool() override { return mPlayers; }
     void ResetBoth() override { Reset(); }
+    void UnloadPlayers() override;
 
     // cRosterRole: the player records.
     void ResetForLevel(cPlayer* player) override;

@@ -131,6 +131,7 @@ public:
     cPlayer* GetPlayer(int index) override;
     cPoolControl& GetPlayerPool() override { return playerPool; }
     void ResetBoth() override { VRDX_RECORD(); }
+    void UnloadPlayers() override { VRDX_RECORD(); }
 
     void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
     void SetPosition(cPlayer* player, const VRDX::PVector3& position) override {

@@ -51,6 +51,9 @@ public:
     virtual cPlayer* GetPlayer(int index) = 0;      // slot 0 or 1; null when not live
     virtual cPoolControl& GetPlayerPool() = 0;
     virtual void ResetBoth() = 0;                   // both records and the player model pools
+    // The world's unload: every live player released, the copies of the player model pools out of the scene
+    // and deleted, the pools to be made again (their items go with the heaps' rewind).
+    virtual void UnloadPlayers() = 0;
 
     // Player record.
     virtual void ResetForLevel(cPlayer* player) = 0;

@@ -61,6 +61,7 @@ public:
     cPlayer* GetPlayer(int) override { return nullptr; }
     cPoolControl& GetPlayerPool() override { return mPlayers; }
     void ResetBoth() override {}
+    void UnloadPlayers() override {}
 
     void ResetForLevel(cPlayer*) override {}
     void SetPosition(cPlayer*, const VRDX::PVector3&) override {}

@@ -7,6 +7,17 @@ void cGameComposition::Bind() {
     playerLink.Bind(game);
     cast.Bind(game.GetModelPoolContext(), &playerLink);
     cast.BindGame(game);
+    // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
+    // each, null until the subsystem brings its registration call.
+    cSubsystemTweakables& tweakables = game.mSubsystemTweakables;
+    // Players and weapons.
+    tweakables.players = nullptr;
+    // Zombies.
+    tweakables.zombies = nullptr;
+    // World objects and effects.
+    tweakables.world = nullptr;
+    // User interface.
+    tweakables.ui = nullptr;
     game.UseOwnScreenManager();
     screens.Install(game.mScreenManager, &game.mSaveGame);
 }

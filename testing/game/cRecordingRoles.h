@@ -243,9 +243,13 @@ public:
     void CollectWeapons(float dt) override { VRDX_RECORD(dt); }
     cPoolControl& GetWeaponPool() override { return weaponPool; }
     void SetWeaponSetChoice(int32_t choice) override { weaponSetChoice = choice, VRDX_RECORD(choice); }
+    cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override {
+        return VRDX_RECORD(type, position), createdWeapon;
+    }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
+    cWeapon* createdWeapon = nullptr;           // what CreateWeapon answers
     const void* lastScript = nullptr;
     cRecordingPool weaponPool;
     cRecordingSpawnManager weaponManager;

@@ -9,6 +9,7 @@
 
 class cPlayer;
 class cPlayerCharacter;
+class cWeapon;
 class cWeaponInventory;
 class cWeaponUseState;
 class cModelInstance;
@@ -123,6 +124,8 @@ public:
     virtual void CollectWeapons(float dt) = 0;
     virtual cPoolControl& GetWeaponPool() = 0;
     virtual void SetWeaponSetChoice(int32_t choice) = 0;   // 0 none, 1 to 4 a fixed set
+    // A weapon of the type made at the position while fewer than the type's limit exist; null otherwise.
+    virtual cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) = 0;
 
     virtual ~cWeaponsRole() = default;
 };

@@ -122,6 +122,7 @@ public:
     void CollectWeapons(float) override {}
     cPoolControl& GetWeaponPool() override { return mWeaponPool; }
     void SetWeaponSetChoice(int32_t) override {}
+    cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
 
 private:
     cNullPoolControl mWeaponPool;

@@ -1,6 +1,7 @@
 #include "game/app/cGameComposition.h"
 
 #include "game/core/game/cGame.h"
+#include "game/player/cPlayerTweakables.h"
 
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
@@ -11,7 +12,7 @@ void cGameComposition::Bind() {
     // each, null until the subsystem brings its registration call.
     cSubsystemTweakables& tweakables = game.mSubsystemTweakables;
     // Players and weapons.
-    tweakables.players = nullptr;
+    tweakables.players = RegisterPlayerTweakables;
     // Zombies.
     tweakables.zombies = nullptr;
     // World objects and effects.

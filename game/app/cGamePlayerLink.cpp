@@ -28,6 +28,4 @@ void cGamePlayerLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
     mpGame->GetScreenManager().HandleMessage(message, parameter);
 }
 
-void cGamePlayerLink::SetGlobalLightColour(float, float, float) {}
-
 void cGamePlayerLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }

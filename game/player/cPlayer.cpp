@@ -26,6 +26,8 @@ constexpr float PI = std::numbers::pi_v<float>;
 constexpr uint8_t VIEW_FLAG_NO_RING = 0x40;
 constexpr uint32_t MSG_PAUSE_REQUESTED = 19;
 constexpr int32_t DECAL_STATE_RAISED = 4;
+constexpr const char* SECOND_PLAYER_TEXTURE = "Second_Char_Diffuse.dds";
+constexpr int32_t PICKUP_DYNAMITE = 2;
 
 } // namespace
 
@@ -94,6 +96,8 @@ void cPlayer::Reset() {
     mOutOfPlay = 0;
     mPowerUpOn = 0;
     mpRingDecal = nullptr;
+    mRemoteExplosives.Clear();
+    mEffects.Reset(nullptr);
     mInputDisabled = 0;
     mPlayerIndex = 0;
     LoadStartValues(0, mStartColumn);
@@ -146,6 +150,7 @@ bool cPlayer::Spawn(int32_t column) {
     mStrongestHit = 0.0f;
     mHitIntervalLeft = 0.0f;
     mHitCount = 0;
+    mEffects.Reset(mBody.GetModel());
     mRampageEffectStarted = 0;
     mSpeedEffectStarted = 0;
     mForcedStrafe = 0;
@@ -166,7 +171,9 @@ void cPlayer::ResetForLevel() {
     const cPlayerBinding* binding = Binding();
     if (binding != nullptr && binding->game != nullptr) {
         binding->game->PlaySfx("PickUpEffectEnd");
-        binding->game->SetGlobalLightColour(1.0f, 1.0f, 1.0f);
+    }
+    if (PVector3* light = cEntity::GetBinding().lightColour) {
+        *light = PVector3(1.0f, 1.0f, 1.0f);
     }
     mInputDisabled = 0;
     mSpeedMultiplier = 1.0f;
@@ -174,10 +181,15 @@ void cPlayer::ResetForLevel() {
 }
 
 bool cPlayer::Release() {
+    const cPlayerBinding* binding = Binding();
+    if (binding != nullptr && binding->roles.effects != nullptr) {
+        (void)binding->roles.effects->StopAllAttached(&mEffects);
+    }
     if (mBody.HasPlacedModel() && mpManager != nullptr && mpManager->GetBinding().models.renderList != nullptr) {
         mpManager->GetBinding().models.renderList->Remove(mBody.GetModel()->GetNode());
     }
     mBody.Release();
+    cEntity::Release();
     GiveBackRing();
     mpInput = nullptr;
     return true;
@@ -215,14 +227,32 @@ bool cPlayer::Overlaps(const cEntity* other) {
 void cPlayer::SetPlayerIndex(int32_t index) {
     mPlayerIndex = index;
     LoadStartValues(index, mStartColumn);
+    const cPlayerBinding* binding = Binding();
+    if (index == 1 && mBody.HasPlacedModel() && binding != nullptr && binding->roles.imageSets != nullptr) {
+        if (PTexture* texture = binding->roles.imageSets->GetPlayerTexture(SECOND_PLAYER_TEXTURE)) {
+            mBody.GetModel()->SetSamplerTexture("ColorSampler", nullptr, texture);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The player ring
 
-void cPlayer::ShowPlayerRing() {}
+void cPlayer::ShowPlayerRing() {
+    cDecalsRole* decals = cEntity::GetBinding().decals;
+    if (mpRingDecal == nullptr && decals != nullptr) {
+        mpRingDecal = decals->AddPlayerRing(mPlayerIndex, GetAimPoint());
+    }
+}
 
-void cPlayer::GiveBackRing() { mpRingDecal = nullptr; }
+// The body's own colours come back with the ring (the model's colour samplers, with the character models).
+void cPlayer::GiveBackRing() {
+    cDecalsRole* decals = cEntity::GetBinding().decals;
+    if (mpRingDecal != nullptr && decals != nullptr) {
+        decals->ReturnPlayerRing(mpRingDecal);
+    }
+    mpRingDecal = nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // The frame
@@ -335,7 +365,10 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
         }
     }
 
-    // 18, 19: the attached effects and the colour flash.
+    // 18. The attached effects (19, the colour flash, comes with its Part).
+    if (binding != nullptr && binding->roles.effects != nullptr) {
+        binding->roles.effects->UpdateAttached(&mEffects, dt);
+    }
 
     // 20. The shadow decal follows.
     SyncAttachedNode();
@@ -366,11 +399,24 @@ void cPlayer::UpdateDebugWeaponKeys(cPlayerInput* input) {
         manager.mDebugWeaponIndex = manager.mDebugWeaponIndex - 1 < 0 ? count - 1 : manager.mDebugWeaponIndex - 1;
     }
     const int32_t type = cPlayerManager::DEBUG_WEAPONS[manager.mDebugWeaponIndex];
-    cWeaponsRole* weapons = manager.GetBinding().roles.weapons;
-    if (weapons != nullptr && type != cPlayerManager::WEAPON_DYNAMITE) {
-        weapons->ClearCharges(&mInventory);
+    const cRoles& roles = manager.GetBinding().roles;
+    cWeapon* weapon = roles.weapons != nullptr ? roles.weapons->CreateWeapon(type, PVector3(0.1f, 0.1f, 0.1f)) : nullptr;
+    if (type == cPlayerManager::WEAPON_DYNAMITE) {
+        // Dynamite comes as a pick-up collected at once; a weapon made stays where it was made.
+        if (roles.pickups != nullptr) {
+            const cPoolHandle<cPickup> pickup = roles.pickups->SpawnPickup(PVector3(0.0f), PICKUP_DYNAMITE, PVector3(0.0f));
+            if (pickup.Get() != nullptr) {
+                roles.pickups->Collect(pickup.Get(), this);
+            }
+        }
+    } else {
+        if (roles.weapons != nullptr) {
+            roles.weapons->ClearCharges(&mInventory);
+        }
+        if (weapon != nullptr) {
+            PickupWeapon(weapon, true);
+        }
     }
-    (void)type;
     manager.mDebugKeyHandled = true;
 }
 
@@ -463,7 +509,7 @@ float cPlayer::SlowDownByZombies(float dt) {
                 }
                 cEntity* entity = list->entries[i].Get();
                 cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
-                if (zombie == nullptr) {
+                if (zombie == nullptr || zombies->IsDead(zombie)) {
                     continue;
                 }
                 const float w = (radius - (position - entity->GetPosition()).length()) / radius;

@@ -4,6 +4,8 @@
 
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
+#include "game/core/services/cAttachedEffects.h"
+#include "game/core/services/cPropHandleRing.h"
 #include "game/player/cPlayerCharacter.h"
 #include "game/player/cWeaponInventory.h"
 
@@ -155,6 +157,10 @@ public:
     float GetCrowdFactor() const { return mCrowdFactor; }
     void SetCrowdFactor(float factor) { mCrowdFactor = factor; }
     cDecal* GetRingDecal() const { return mpRingDecal; }
+    cAttachedEffects& GetEffects() { return mEffects; }
+    cPropHandleRing& GetRemoteExplosives() { return mRemoteExplosives; }
+    // A weapon handed over (forced: whatever the player holds); its Part comes later.
+    void PickupWeapon(cWeapon* weapon, bool forced) {}
     const VRDX::PVector3& GetSpawnPosition() const { return mSpawnPosition; }
     cPlayerManager* GetManager() const { return mpManager; }
     // The input the update was handed this frame (null: no active record).
@@ -202,7 +208,8 @@ private:
     float mStrongestHit = 0.0f;
     float mHitIntervalLeft = 0.0f;
     int32_t mHitCount = 0;
-    // @@RECORDS@@
+    cPropHandleRing mRemoteExplosives;
+    cAttachedEffects mEffects;
     uint8_t mFlashRunning = 0;
     uint8_t mRampageTextureShown = 0;
     float mFlashClock = 0.0f;

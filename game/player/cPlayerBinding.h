@@ -40,7 +40,8 @@ protected:
     player ring), the developer weapon marker, the control type (3 mouse
     and keyboard, 4 pad) and mouse sensitivity of the progress record, the
     window's client size and a cursor warp for the mouse aim, the screen
-    manager's messages, the global light colour and sound effects by name.
+    manager's messages and sound effects by name. (The light colour and
+    the game-over byte come through the entities' binding.)
     The program answers it from the game object (game/app); tests answer
     from plain fields.
 
@@ -58,7 +59,6 @@ public:
     virtual bool GetClientSize(int32_t* width, int32_t* height) = 0;
     virtual void WarpCursor(int32_t x, int32_t y) = 0;
     virtual void SendScreenMessage(uint32_t message, uintptr_t parameter) = 0;
-    virtual void SetGlobalLightColour(float r, float g, float b) = 0;
     virtual void PlaySfx(const char* name) = 0;
 
 protected:

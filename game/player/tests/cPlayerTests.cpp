@@ -6,7 +6,9 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/player/cPlayerManager.h"
@@ -45,7 +47,6 @@ struct cFakeGame final : cPlayerGameLink {
     }
     void WarpCursor(int32_t x, int32_t y) override { told += "warp " + std::to_string(x) + "," + std::to_string(y) + ";"; }
     void SendScreenMessage(uint32_t message, uintptr_t) override { told += "message " + std::to_string(message) + ";"; }
-    void SetGlobalLightColour(float, float, float) override { told += "light;"; }
     void PlaySfx(const char* name) override { told += std::string("sfx ") + name + ";"; }
 
     bool paused = false;
@@ -189,7 +190,7 @@ TEST_F(cPlayerTest, LevelStartPutsBothPlayersOnTheFirstPlayerStartWithTheirStart
             EXPECT_EQ(player->GetMultiplierFloat(), 0.0f);
         }
     }
-    EXPECT_EQ(game.told.find("sfx PickUpEffectEnd;light;"), 0u) << game.told;
+    EXPECT_EQ(game.told.find("sfx PickUpEffectEnd;"), 0u) << game.told;
 }
 
 TEST_F(cPlayerTest, ASecondCreateOfAnIndexAnswersTheExistingPlayer) {
@@ -540,6 +541,133 @@ TEST_F(cPlayerTest, TheFirstPlayerAsksForThePauseWithItsInput) {
     first.SetInputDisabled(true);
     Update(0.1f);
     EXPECT_EQ(game.told, "");
+}
+
+TEST_F(cPlayerTest, TheRingComesWithLivesAndGoesAtGameOverOrWithoutThem) {
+    cPlayer& player = Make(0, PVector3(9.0f, 0.0f, 9.0f));
+    struct Case {
+        const char* name;
+        bool ringBefore;
+        int32_t lives;
+        bool gameOver;
+        uint8_t viewFlags;
+        const char* calls;          // the ring's calls of one update
+        bool ringAfter;
+    } cases[] = {
+        {"requested", false, 3, false, 0, "AddPlayerRing 0 (9,0,9)|PlaceDecal ring0 (9,0.05,9) 1", true},
+        {"kept and following", true, 3, false, 0, "PlaceDecal ring0 (9,0.05,9) 1", true},
+        {"given back without lives", true, 0, false, 0, "ReturnPlayerRing ring0", false},
+        {"none without lives", false, 0, false, 0, "", false},
+        {"given back at game over", true, 3, true, 0, "ReturnPlayerRing ring0", false},
+        {"not requested under view flag 0x40", false, 3, false, 0x40, "", false},
+        {"kept under view flag 0x40", true, 3, false, 0x40, "PlaceDecal ring0 (9,0.05,9) 1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gameOverShown = 0;
+        game.viewFlags = 0;
+        player.SetLives(3);
+        if (c.ringBefore != (player.GetRingDecal() != nullptr)) {
+            c.ringBefore ? player.ShowPlayerRing() : players.ReleaseAll();
+        }
+        if (players.GetPlayer(0) == nullptr) {
+            Make(0, PVector3(9.0f, 0.0f, 9.0f));
+        }
+        ASSERT_EQ(players.GetPlayer(0), &player);
+        player.SetLives(c.lives);
+        gameOverShown = c.gameOver ? 1 : 0;
+        game.viewFlags = c.viewFlags;
+        log.Clear();
+        Update(0.1f);
+        std::string calls;
+        for (const std::string& line : log.calls) {
+            if (line.find("Ring") != std::string::npos || line.find("ring") != std::string::npos) {
+                calls += (calls.empty() ? "" : "|") + line;
+            }
+        }
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(player.GetRingDecal() != nullptr, c.ringAfter);
+    }
+}
+
+TEST_F(cPlayerTest, DebugKeysStepThroughTheWeaponsOnceAPressAndWrapBothWays) {
+    game.weaponDebug = true;
+    cPlayer& player = Make(0, PVector3(9.0f, 0.0f, 9.0f));
+    log.Label(&player, "player0");
+    log.Label(&player.GetInventory(), "inventory0");
+    const int32_t next = cPlayerManager::KEY_NEXT_WEAPON;
+    const int32_t previous = cPlayerManager::KEY_PREVIOUS_WEAPON;
+    struct Frame {
+        int32_t key;                // 0: none held
+        const char* calls;          // the weapon and pick-up calls of the update
+    } frames[] = {
+        {next, "CreateWeapon 3 (0.1,0.1,0.1)|ClearCharges inventory0"},    // the first ']' gives the shotgun
+        {next, ""},                                                          // held: once
+        {0, ""},
+        {previous, "CreateWeapon 0 (0.1,0.1,0.1)|ClearCharges inventory0"},
+        {0, ""},
+        {previous, "CreateWeapon 11 (0.1,0.1,0.1)|ClearCharges inventory0"},  // below the first: the last
+        {0, ""},
+        {next, "CreateWeapon 0 (0.1,0.1,0.1)|ClearCharges inventory0"},      // past the last: the first
+    };
+    auto WeaponCalls = [this]() {
+        std::string calls;
+        for (const std::string& line : log.calls) {
+            if (line.rfind("CreateWeapon", 0) == 0 || line.rfind("ClearCharges", 0) == 0 ||
+                line.rfind("SpawnPickup", 0) == 0 || line.rfind("Collect", 0) == 0) {
+                calls += (calls.empty() ? "" : "|") + line;
+            }
+        }
+        return calls;
+    };
+    for (size_t i = 0; i < sizeof(frames) / sizeof(frames[0]); ++i) {
+        SCOPED_TRACE(i);
+        input.keys.clear();
+        if (frames[i].key != 0) {
+            input.keys[frames[i].key] = true;
+        }
+        log.Clear();
+        Update(0.1f);
+        EXPECT_EQ(WeaponCalls(), frames[i].calls);
+    }
+    // Seven presses on from the gun: the dynamite, a pick-up collected at once and no charges cleared.
+    for (int press = 0; press < 8; ++press) {
+        input.keys.clear();
+        Update(0.1f);
+        input.keys[next] = true;
+        log.Clear();
+        Update(0.1f);
+    }
+    EXPECT_EQ(WeaponCalls(), "CreateWeapon 7 (0.1,0.1,0.1)|SpawnPickup (0,0,0) 2 (0,0,0)|Collect pickup player0");
+
+    // A held key during a kick, or without the developer marker, changes nothing.
+    input.keys.clear();
+    Update(0.1f);
+    input.keys[next] = true;
+    player.GetBody().SetActionState(cPlayerCharacter::STATE_KICKING);
+    log.Clear();
+    Update(0.1f);
+    EXPECT_EQ(WeaponCalls(), "");
+    player.GetBody().SetActionState(cPlayerCharacter::STATE_NORMAL);
+    game.weaponDebug = false;
+    Update(0.1f);
+    EXPECT_EQ(WeaponCalls(), "");
+}
+
+TEST_F(cPlayerTest, UnloadReleasesThePlayersWithTheirEffectsAndRing) {
+    cPlayer& player = Make(0, PVector3(9.0f, 0.0f, 9.0f));
+    log.Label(&player.GetEffects(), "effects0");
+    Update(0.1f);
+    ASSERT_NE(player.GetRingDecal(), nullptr);
+    const int32_t cell = player.GetCell();
+    log.Clear();
+    players.UnloadPlayers();
+    EXPECT_EQ(log.Starting("StopAllAttached"), std::vector<std::string>{"StopAllAttached effects0"});
+    EXPECT_EQ(log.Starting("ReturnPlayerRing"), std::vector<std::string>{"ReturnPlayerRing ring0"});
+    EXPECT_EQ(players.GetPlayer(0), nullptr);
+    EXPECT_EQ(player.GetCell(), -1);
+    EXPECT_EQ(test.level.GetCellList(cell)->count, 0);
+    EXPECT_EQ(players.GetLoaderState(), 0);
 }
 
 TEST_F(cPlayerTest, ReleaseAndResetLeaveNoLiveRecord) {

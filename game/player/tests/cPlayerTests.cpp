@@ -226,6 +226,42 @@ TEST_F(cPlayerTest, FindNearestPlayerKeepsTheFirstOnATieAndSkipsPlayersOutOfPlay
     }
 }
 
+TEST_F(cPlayerTest, AssetLoadingMakesOnePoolACallAndWaitsForItsJob) {
+    cPlayerBinding binding = players.GetBinding();
+    binding.models.ioThread = &test.ioThread;
+    players.Bind(binding);
+    players.Reset();
+    struct Call {
+        bool runJobsFirst;          // the input/output jobs queued so far done before the call
+        bool done;
+        int32_t state, subState;
+    } calls[] = {
+        {false, false, 1, 7},       // the player characters queued
+        {false, false, 1, 7},       // still loading: the state stays
+        {true, false, 2, 7},        // the grabbing hands queued
+        {true, false, 3, 7},        // the giblets, a pool a call
+        {true, false, 3, 8},   {true, false, 3, 9},   {true, false, 3, 10}, {true, false, 3, 11},
+        {true, false, 3, 13},  {true, false, 3, 14},  {true, false, 3, 15}, {true, false, 3, 19},
+        {true, false, 4, 19},       // the last giblets done: on to 4, but this call answers false
+        {true, false, 4, 19},       // the drop-in queued
+        {true, false, 5, 19},       // the drop-in sparks queued
+        {true, true, 0, 19},
+    };
+    for (size_t i = 0; i < sizeof(calls) / sizeof(calls[0]); ++i) {
+        SCOPED_TRACE(i);
+        if (calls[i].runJobsFirst) {
+            while (test.ioThread.RunNextJob()) {
+            }
+        }
+        EXPECT_EQ(players.LoadAssets(), calls[i].done);
+        EXPECT_EQ(players.GetLoaderState(), calls[i].state);
+        EXPECT_EQ(players.GetLoaderSubState(), calls[i].subState);
+    }
+    EXPECT_EQ(players.GetCharacterPool().GetAssetId(), cPlayerManager::CHARACTER_ASSET);
+    // Made once: a second load answers true in one call.
+    EXPECT_TRUE(players.LoadAssets());
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Pad control
 

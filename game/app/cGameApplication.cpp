@@ -202,6 +202,7 @@ void cGameApplication::SampleNavigationKeys() {
         mGame.mInput.SetNavigationKey(key, inputSnapshot != nullptr && inputSnapshot->isVirtualKeyDown(KEYS[key]));
     }
     mGame.mInput.SetInput(inputSnapshot);
+    mGame.mInput.SetWindow(windowRecord.window);
     mGame.mInput.SetKeyboard(keyboardDevice);
     mGame.mInput.SetMouseChannels(mouseChannels[0], mouseChannels[1], mouseChannels[2], mouseChannels[3],
                                   mouseChannels[4]);

@@ -20,5 +20,6 @@ cRoles cStandinCast::Roles() {
     roles.roster = &players;
     roles.zombies = &zombies;
     roles.characterModels = &characterModels;
+    roles.collision = &collision;
     return roles;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/app/standin/cStandinCharacterModels.h"
+#include "game/app/standin/cStandinCollision.h"
 #include "game/app/standin/cStandinZombies.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/null/cNullRoles.h"
@@ -15,10 +16,10 @@ class cGame;
 
     The roles the program runs with while the zombies, world objects and
     user interface subsystems are still to come: the players (the player
-    manager answers the roster), the stand-in zombies and character
-    models, and the null form of every other role. Each stand-in goes when
-    its subsystem lands; the frame benchmark keeps running on whatever the
-    cast then is.
+    manager answers the roster), the stand-in zombies, character models
+    and collision queries (bodies stay on walkable cells), and the null
+    form of every other role. Each stand-in goes when its subsystem lands;
+    the frame benchmark keeps running on whatever the cast then is.
 
         cStandinCast cast;
         cast.Bind(modelContext, &link);         // the model pools; the players' game link
@@ -37,5 +38,6 @@ struct cStandinCast {
     cPlayerManager players;
     cStandinCharacterModels characterModels;
     cStandinZombies zombies;
+    cStandinCollision collision;
     cNullRoles nulls;
 };

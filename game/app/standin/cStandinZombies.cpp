@@ -4,6 +4,7 @@
 
 #include "engine/scene/math/PRandom.h"
 #include "engine/scene/math/PTransform3.h"
+#include "game/app/standin/cStandinCollision.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/core/entity/cZombieSteering.h"
 #include "game/core/level/cCellList.h"
@@ -149,19 +150,11 @@ void cStandinZombie::Steer(const cLevel& level, float dt) {
     const PVector3 motion = GetMotion() + (velocity - GetMotion()) * follow;
 
     // Onto walkable cells only: the whole step, or its slide along one axis, or none.
-    const PVector3 step = motion * dt;
-    const PVector3 tries[3] = {own + step, PVector3(own.x + step.x, own.y, own.z),
-                               PVector3(own.x, own.y, own.z + step.z)};
-    bool moved = false;
-    for (const PVector3& next : tries) {
-        if (IsWalkable(level, next)) {
-            SetMotion((next - own) / (dt > 0.0f ? dt : 1.0f));
-            SetPosition(next);
-            moved = true;
-            break;
-        }
-    }
-    if (!moved) {
+    PVector3 next = own;
+    if (cStandinCollision::Step(level, next, own + motion * dt) != cStandinCollision::STEP_NONE) {
+        SetMotion((next - own) / (dt > 0.0f ? dt : 1.0f));
+        SetPosition(next);
+    } else {
         SetMotion(PVector3(0.0f));
         mGoalTime = 0.0f;                       // a new goal on the next frame
     }

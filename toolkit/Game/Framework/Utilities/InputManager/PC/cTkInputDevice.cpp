@@ -3,6 +3,7 @@
 #include "engine/core/base/PPrint.h"
 #include "framework/src/FWInput.h"
 #include "platform/input/PInputSnapshot.h"
+#include "platform/input/PSDLWindowCursor.h"
 #include "platform/input/PVirtualKeys.h"
 
 int32_t cTkInputDevice::sDeviceCounter = 0;
@@ -96,6 +97,12 @@ cTkInputDevice::cTkInputDevice(const cTkInputFacts& facts) : mFacts(facts) {
 cTkInputDevice::~cTkInputDevice() {
     Shutdown();
 }
+
+bool cTkInputDevice::GetClientSize(int32_t* width, int32_t* height) const {
+    return VRDX::PSDLWindowCursor::getClientSize(mpWindow, width, height);
+}
+
+bool cTkInputDevice::WarpCursor(int32_t x, int32_t y) { return VRDX::PSDLWindowCursor::warpCursor(mpWindow, x, y); }
 
 void cTkInputDevice::Reset() {
     Shutdown();

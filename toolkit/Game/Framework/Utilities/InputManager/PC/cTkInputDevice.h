@@ -180,6 +180,13 @@ public:
                           FWInputChannel* middle);
     void SetKeyboard(FWInputDevice* keyboard) { mPad.mpKeyboard = keyboard; }
     void SetInput(const VRDX::PInputSnapshot* input) { mPad.mpInput = input; }
+    // The game's window, as the framework hands it out (null: none), for the two calls below.
+    void SetWindow(void* window) { mpWindow = window; }
+
+    // The window's client area in pixels; false and 0 x 0 without a window.
+    bool GetClientSize(int32_t* width, int32_t* height) const;
+    // The system cursor to (x, y) of the client area; false, and nothing done, without a window.
+    bool WarpCursor(int32_t x, int32_t y);
     void SetNavigationKey(int32_t key, bool down); // eNavigationKey; others are passed over
 
     // The keys table; codes outside 0..255 answer false and change nothing.
@@ -226,6 +233,7 @@ private:
     bool mNavigationKeys[NAVIGATION_KEY_COUNT] = {};
     bool mBindingLatch[KEY_BINDING_COUNT] = {};
     bool mPadsOpen = false; // this device holds PSDLPads started
+    void* mpWindow = nullptr; // the game's window, handed over with the input
 
     static int32_t sDeviceCounter;
 };

@@ -180,6 +180,32 @@ TEST_F(KeyboardInput, ABoundKeyIsHeldPlainlyAndTakenOncePerPressWhenConsumed) {
     frame();
 }
 
+// The window's client size and the cursor warp reach the game through the device; without a window both
+// answer false and do nothing.
+TEST_F(KeyboardInput, TheClientSizeAndTheCursorWarpNeedTheWindow) {
+    int32_t width = -1;
+    int32_t height = -1;
+    EXPECT_FALSE(input.GetClientSize(&width, &height));
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    EXPECT_FALSE(input.WarpCursor(80, 60));
+
+    input.SetWindow(window->getWindowHandle());
+    EXPECT_TRUE(input.GetClientSize(&width, &height));
+    EXPECT_EQ(width, 160);
+    EXPECT_EQ(height, 120);
+    pushMouseMotion(10, 20);
+    frame();
+    VRDX::PVector3 at;
+    input.GetMousePosition(&at);
+    EXPECT_EQ(at.x, 10.0f);
+    EXPECT_TRUE(input.WarpCursor(width / 2, height / 2));
+    frame();
+    input.GetMousePosition(&at);
+    EXPECT_EQ(at.x, 80.0f);
+    EXPECT_EQ(at.y, 60.0f);
+}
+
 TEST_F(KeyboardInput, CharacterKeysComeThroughTheCharacterTable) {
     pushKey(SDL_SCANCODE_Q, true);
     pushKey(SDL_SCANCODE_5, true);

@@ -16,14 +16,6 @@ void cGamePlayerLink::SetMouseSensitivity(int32_t sensitivity) {
     mpGame->mSaveGame.mProfile.SetMouseSensitivity(sensitivity);
 }
 
-bool cGamePlayerLink::GetClientSize(int32_t* width, int32_t* height) {
-    *width = 0;
-    *height = 0;
-    return false;
-}
-
-void cGamePlayerLink::WarpCursor(int32_t, int32_t) {}
-
 void cGamePlayerLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
     mpGame->GetScreenManager().HandleMessage(message, parameter);
 }

@@ -543,19 +543,17 @@ void cPlayer::AimByMouse(float dt, cPlayerInput* input, float scale) {
     if (mBody.IsAimLocked() || (control != 2 && control != CONTROL_MOUSE)) {
         return;
     }
-    const cPlayerBinding* binding = Binding();
-    cPlayerGameLink* game = binding != nullptr ? binding->game : nullptr;
     int32_t width = 0;
     int32_t height = 0;
     // Without a client area (no window, or one of no size) there is nothing to aim in this frame.
-    if (game == nullptr || !game->GetClientSize(&width, &height) || width <= 0 || height <= 0) {
+    if (!input->GetClientSize(&width, &height) || width <= 0 || height <= 0) {
         return;
     }
     const PVector3 cursor = input->GetCursor();
     float cx = cursor.x / (float)width * VIRTUAL_WIDTH;
     float cy = cursor.y / (float)height * VIRTUAL_HEIGHT;
     if (cx < 0.0f || cx > VIRTUAL_WIDTH || cy < 0.0f || cy > VIRTUAL_HEIGHT) {
-        game->WarpCursor(width / 2, height / 2);
+        input->WarpCursor(width / 2, height / 2);
         cx = VIRTUAL_WIDTH * 0.5f;
         cy = VIRTUAL_HEIGHT * 0.5f;
         mLastCursor[0] = cx;

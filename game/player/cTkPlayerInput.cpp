@@ -23,3 +23,18 @@ VRDX::PVector3 cTkPlayerInput::GetCursor() {
     }
     return cursor;
 }
+
+bool cTkPlayerInput::GetClientSize(int32_t* width, int32_t* height) {
+    if (mpDevice == nullptr) {
+        *width = 0;
+        *height = 0;
+        return false;
+    }
+    return mpDevice->GetClientSize(width, height);
+}
+
+void cTkPlayerInput::WarpCursor(int32_t x, int32_t y) {
+    if (mpDevice != nullptr) {
+        (void)mpDevice->WarpCursor(x, y);
+    }
+}

@@ -10,8 +10,8 @@ class cTkInputDevice;
     cTkPlayerInput
 
     The game's input device as a player's input: the actions' values (not
-    consumed), the virtual keys of the frame's input snapshot and the
-    mouse position. Active while the device answers an input record for
+    consumed), the virtual keys of the frame's input snapshot, the mouse
+    position, and the window's client size and cursor warp. Active while the device answers an input record for
     the slot (GetPad).
 
         cTkPlayerInput input;
@@ -28,6 +28,8 @@ public:
     float GetAction(int32_t action) override;
     bool IsKeyDown(int32_t virtualKey) override;
     VRDX::PVector3 GetCursor() override;
+    bool GetClientSize(int32_t* width, int32_t* height) override;
+    void WarpCursor(int32_t x, int32_t y) override;
 
 private:
     cTkInputDevice* mpDevice = nullptr;

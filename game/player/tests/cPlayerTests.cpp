@@ -32,7 +32,7 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 
-// The game around the players, as plain fields; the warps and messages it was given, in order.
+// The game around the players, as plain fields; the messages and sounds it was given, in order.
 struct cFakeGame final : cPlayerGameLink {
     bool IsPaused() override { return paused; }
     uint8_t GetViewFlags() override { return viewFlags; }
@@ -40,12 +40,6 @@ struct cFakeGame final : cPlayerGameLink {
     int32_t GetControlType() override { return controlType; }
     int32_t GetMouseSensitivity() override { return sensitivity; }
     void SetMouseSensitivity(int32_t value) override { sensitivity = value; }
-    bool GetClientSize(int32_t* w, int32_t* h) override {
-        *w = width;
-        *h = height;
-        return window;
-    }
-    void WarpCursor(int32_t x, int32_t y) override { told += "warp " + std::to_string(x) + "," + std::to_string(y) + ";"; }
     void SendScreenMessage(uint32_t message, uintptr_t) override { told += "message " + std::to_string(message) + ";"; }
     void PlaySfx(const char* name) override { told += std::string("sfx ") + name + ";"; }
 
@@ -54,13 +48,10 @@ struct cFakeGame final : cPlayerGameLink {
     bool weaponDebug = false;
     int32_t controlType = cPlayer::CONTROL_PAD;
     int32_t sensitivity = 150;
-    bool window = true;
-    int32_t width = 640;
-    int32_t height = 480;
     std::string told;
 };
 
-// A player's controls this frame: action values, keys held and the cursor.
+// A player's controls this frame: action values, keys held, the cursor and the client area; the warps asked for.
 struct cFakeInput final : cPlayerInput {
     float GetAction(int32_t action) override {
         const auto found = actions.find(action);
@@ -68,6 +59,12 @@ struct cFakeInput final : cPlayerInput {
     }
     bool IsKeyDown(int32_t key) override { return keys.count(key) != 0 && keys[key]; }
     PVector3 GetCursor() override { return cursor; }
+    bool GetClientSize(int32_t* w, int32_t* h) override {
+        *w = width;
+        *h = height;
+        return window;
+    }
+    void WarpCursor(int32_t x, int32_t y) override { warps += std::to_string(x) + "," + std::to_string(y) + ";"; }
 
     // The left stick centred, nothing else held.
     void Centre() {
@@ -79,6 +76,10 @@ struct cFakeInput final : cPlayerInput {
     std::map<int32_t, float> actions;
     std::map<int32_t, bool> keys;
     PVector3 cursor = PVector3(0.0f);
+    bool window = true;
+    int32_t width = 640;
+    int32_t height = 480;
+    std::string warps;
 };
 
 // Angles compared modulo a whole turn.
@@ -455,8 +456,8 @@ TEST_F(cPlayerTest, DirectionKeysMoveAtFullSpeedWhateverTheMultiplier) {
 
 TEST_F(cPlayerTest, MouseAimFollowsTheCursorWithinTheVirtualScreen) {
     game.controlType = cPlayer::CONTROL_MOUSE;
-    game.width = 1280;                          // twice the virtual screen: half a unit a pixel
-    game.height = 960;
+    input.width = 1280;                          // twice the virtual screen: half a unit a pixel
+    input.height = 960;
     game.sensitivity = 20;
     cPlayer& player = Make(0, PVector3(9.0f, 0.0f, 9.0f));
     struct Step {
@@ -465,7 +466,7 @@ TEST_F(cPlayerTest, MouseAimFollowsTheCursorWithinTheVirtualScreen) {
         bool aimLock;
         PVector3 offset;            // after the step
         PVector3 last;
-        const char* told;
+        const char* warps;
     } steps[] = {
         // From the reset's (0, 1): the cursor at (640, 480) reads (320, 240): deltas 320 and 239, clamped.
         {"first move clamps", PVector3(640.0f, 480.0f, 0.0f), false, PVector3(20.0f, 20.0f, 0.0f),
@@ -475,7 +476,7 @@ TEST_F(cPlayerTest, MouseAimFollowsTheCursorWithinTheVirtualScreen) {
          PVector3(318.5f, 240.0f, 0.0f), ""},
         // Outside on one axis: both re-centred, no aim movement, the cursor warped to the client's centre.
         {"outside", PVector3(-4.0f, 100.0f, 0.0f), false, PVector3(19.0f, 20.0f, 0.0f),
-         PVector3(320.0f, 240.0f, 0.0f), "warp 640,480;"},
+         PVector3(320.0f, 240.0f, 0.0f), "640,480;"},
         // The aim lock holds everything.
         {"aim lock", PVector3(0.0f, 0.0f, 0.0f), true, PVector3(19.0f, 20.0f, 0.0f), PVector3(320.0f, 240.0f, 0.0f),
          ""},
@@ -486,7 +487,7 @@ TEST_F(cPlayerTest, MouseAimFollowsTheCursorWithinTheVirtualScreen) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
-        game.told.clear();
+        input.warps.clear();
         input.Centre();
         input.actions[cTkInputDevice::ACTION_LOCK_ON] = s.aimLock ? 1.0f : 0.0f;
         input.cursor = s.cursor;
@@ -494,7 +495,7 @@ TEST_F(cPlayerTest, MouseAimFollowsTheCursorWithinTheVirtualScreen) {
         Update(0.1f);
         EXPECT_EQ(player.GetMouseAimOffset(), s.offset);
         EXPECT_EQ(player.GetLastCursor(), s.last);
-        EXPECT_EQ(game.told, s.told);
+        EXPECT_EQ(input.warps, s.warps);
         const PVector3 o = s.offset;
         const float n = std::sqrt(o.x * o.x + o.y * o.y);
         if (s.aimLock) {
@@ -518,9 +519,9 @@ TEST_F(cPlayerTest, WithoutAClientAreaTheMouseAimsNothing) {
     } cases[] = {{"no window", false, 640, 480}, {"zero width", true, 0, 480}, {"zero height", true, 640, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        game.window = c.window;
-        game.width = c.width;
-        game.height = c.height;
+        input.window = c.window;
+        input.width = c.width;
+        input.height = c.height;
         input.cursor = PVector3(100.0f, 100.0f, 0.0f);
         Update(0.1f);
         EXPECT_EQ(player.GetMouseAimOffset(), PVector3(0.0f, 1.0f, 0.0f));

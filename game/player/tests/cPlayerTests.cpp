@@ -259,8 +259,11 @@ TEST_F(cPlayerTest, AssetLoadingMakesOnePoolACallAndWaitsForItsJob) {
         EXPECT_EQ(players.GetLoaderSubState(), calls[i].subState);
     }
     EXPECT_EQ(players.GetCharacterPool().GetAssetId(), cPlayerManager::CHARACTER_ASSET);
-    // Made once: a second load answers true in one call.
+    // Made once: a second load runs through without jobs, stopping only where the giblets end.
+    EXPECT_FALSE(players.LoadAssets());
+    EXPECT_EQ(players.GetLoaderState(), 4);
     EXPECT_TRUE(players.LoadAssets());
+    EXPECT_FALSE(test.ioThread.RunNextJob());
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,16 +1,18 @@
 #include "game/app/cGameComposition.h"
 
 #include "game/core/game/cGame.h"
+#include "game/player/cPlayerTweakables.h"
 
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
-    cast.Bind(game.GetModelPoolContext());
+    playerLink.Bind(game);
+    cast.Bind(game.GetModelPoolContext(), &playerLink);
     cast.BindGame(game);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.
     cSubsystemTweakables& tweakables = game.mSubsystemTweakables;
     // Players and weapons.
-    tweakables.players = nullptr;
+    tweakables.players = RegisterPlayerTweakables;
     // Zombies.
     tweakables.zombies = nullptr;
     // World objects and effects.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/app/cGamePlayerLink.h"
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
 
@@ -28,6 +29,7 @@ class cGameComposition {
 public:
     void Bind();
 
+    cGamePlayerLink playerLink;
     cStandinCast cast;
     cStandinScreens screens;
 };

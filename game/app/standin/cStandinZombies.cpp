@@ -281,3 +281,7 @@ void cStandinZombies::SetGoalPosition(cZombie* zombie, const PVector3& goal) {
         FromSeam(zombie)->SetGoal(goal);
     }
 }
+
+PVector3 cStandinZombies::GetBodyPosition(const cZombie* zombie) {
+    return zombie != nullptr ? reinterpret_cast<const cStandinZombie*>(zombie)->GetPosition() : PVector3(0.0f);
+}

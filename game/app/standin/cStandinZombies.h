@@ -115,8 +115,9 @@ private:
     order, off its centre by a small amount of its own. A level without
     walkable cells gets none.
 
-    AsZombie answers the stand-in records only, by address. Everything
-    else answers as the null zombies do.
+    AsZombie answers the stand-in records only, by address, and
+    GetBodyPosition their positions. Everything else answers as the null
+    zombies do.
 
         cStandinZombies zombies;
         zombies.Bind(modelContext);             // the asset table, render list, heaps
@@ -144,6 +145,8 @@ public:
     void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override;
     void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) override;
     void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override;
+    // Its entity's position; a stand-in zombie is never dead and never passed through.
+    VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override;
 
     // Makes one zombie at the position (the level must hold it); null when the pool is full.
     cStandinZombie* Spawn(const VRDX::PVector3& position);

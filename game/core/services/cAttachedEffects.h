@@ -25,7 +25,7 @@ class cModelInstance;
     SetSlotPosition, StopAllAttached), so the game core and the
     subsystems share one layout without sharing the particle manager.
 
-        effects.Reset(model);                   // the owner's model, clock 0
+        effects.Init(model);                    // the owner's model, clock 0
         int32_t slot = roles.effects->Start(&effects, ...);
         roles.effects->UpdateAttached(&effects, dt);
         roles.effects->StopAllAttached(&effects);
@@ -52,7 +52,7 @@ struct cAttachedEffects {
     static constexpr int32_t SLOT_COUNT = 10;
 
     // Every slot free, the owner model set, clock 0.
-    void Reset(cModelInstance* model) {
+    void Init(cModelInstance* model) {
         for (cAttachedEffect& slot : slots) {
             slot = cAttachedEffect();
         }

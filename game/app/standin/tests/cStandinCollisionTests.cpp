@@ -85,10 +85,18 @@ TEST_F(cStandinCollisionTest, WithoutALevelNothingBlocks) {
     EXPECT_EQ(Text(at), Text(PVector3(9, 0, 5)));
 }
 
-// The program's cast answers the queries with the stand-in.
-TEST(cStandinCastCollisionTest, TheCastBindsTheStandinCollision) {
+// The program's cast answers the queries with the stand-in, and its zombies give the sweeps their positions.
+TEST(cStandinCastCollisionTest, TheCastBindsTheStandinCollisionAndItsZombiesAnswerTheirPositions) {
     auto cast = std::make_unique<cStandinCast>();
     EXPECT_EQ(cast->Roles().collision, &cast->collision);
+
+    cStandinZombie& record = cast->zombies.GetPool().Record(3);
+    record.SetPosition(PVector3(3.0f, 0.0f, 5.0f));
+    cZombie* zombie = cast->zombies.AsZombie(&record);
+    ASSERT_NE(zombie, nullptr);
+    EXPECT_EQ(Text(cast->zombies.GetBodyPosition(zombie)), Text(PVector3(3.0f, 0.0f, 5.0f)));
+    EXPECT_FALSE(cast->zombies.IsDead(zombie));
+    EXPECT_FALSE(cast->zombies.IsSweptThrough(zombie));
 }
 
 } // namespace

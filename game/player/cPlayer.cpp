@@ -97,7 +97,7 @@ void cPlayer::Reset() {
     mPowerUpOn = 0;
     mpRingDecal = nullptr;
     mRemoteExplosives.Clear();
-    mEffects.Reset(nullptr);
+    mEffects.Init(nullptr);
     mInputDisabled = 0;
     mPlayerIndex = 0;
     LoadStartValues(0, mStartColumn);
@@ -150,7 +150,7 @@ bool cPlayer::Spawn(int32_t column) {
     mStrongestHit = 0.0f;
     mHitIntervalLeft = 0.0f;
     mHitCount = 0;
-    mEffects.Reset(mBody.GetModel());
+    mEffects.Init(mBody.GetModel());
     mRampageEffectStarted = 0;
     mSpeedEffectStarted = 0;
     mForcedStrafe = 0;

@@ -11,8 +11,9 @@
     What the program binds to the game object's roles before the game's
     Init: the cast (players, zombies, world objects, user interface), the
     zombies' model pool over the game's own asset table, render list,
-    input/output thread, file device and heaps, and the pages of the
-    screen groups. Until the remaining subsystems land these are the
+    input/output thread, file device and heaps, the pages of the screen
+    groups, and the subsystems' tweakable registrations (one slot each,
+    run by the game's Init after the core's, in subsystem order). Until the remaining subsystems land these are the
     stand-ins of game/app/standin; each is replaced here when its
     subsystem arrives.
 

@@ -6,6 +6,11 @@ void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cast.Bind(game.GetModelPoolContext());
     cast.BindGame(game);
+    // The user interface in place of the cast's null UI roles.
+    ui.Bind({&game.mGlobalResources, &game.mSettings});
+    cRoles roles = game.GetRoles();
+    ui.FillRoles(roles);
+    game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.
     cSubsystemTweakables& tweakables = game.mSubsystemTweakables;
@@ -16,7 +21,7 @@ void cGameComposition::Bind() {
     // World objects and effects.
     tweakables.world = nullptr;
     // User interface.
-    tweakables.ui = nullptr;
+    tweakables.ui = cUserInterface::RegisterTweakables;
     game.UseOwnScreenManager();
     screens.Install(game.mScreenManager, &game.mSaveGame);
 }

@@ -2,6 +2,7 @@
 
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
+#include "game/ui/cUserInterface.h"
 
 /*
 ===============================================================================
@@ -9,7 +10,8 @@
     cGameComposition
 
     What the program binds to the game object's roles before the game's
-    Init: the cast (players, zombies, world objects, user interface), the
+    Init: the cast (players, zombies, world objects), the user interface
+    (game/ui, in place of the cast's null UI roles), the
     zombies' model pool over the game's own asset table, render list,
     input/output thread, file device and heaps, the pages of the screen
     groups, and the subsystems' tweakable registrations (one slot each,
@@ -30,4 +32,5 @@ public:
 
     cStandinCast cast;
     cStandinScreens screens;
+    cUserInterface ui;
 };

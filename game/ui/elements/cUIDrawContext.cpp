@@ -1,6 +1,7 @@
 #include "game/ui/elements/cUIDrawContext.h"
 
 #include "engine/render/interface/PRenderInterface.h"
+#include "game/core/resources/cGlobalResources.h"
 #include "game/ui/elements/cUIElement.h"
 
 cUIDrawContext& cUIDrawContext::Get() {
@@ -8,7 +9,22 @@ cUIDrawContext& cUIDrawContext::Get() {
     return context;
 }
 
+VRDX::PDatabaseKey cUIDrawContext::Database() const {
+    if (database != 0 || resources == nullptr) {
+        return database;
+    }
+    return resources->GetDatabase();
+}
+
+VRDX::PRenderInterface* cUIDrawContext::RenderInterface() const {
+    if (renderInterface != nullptr || resources == nullptr) {
+        return renderInterface;
+    }
+    return resources->GetRenderInterface();
+}
+
 float cUIDrawContext::ViewportAspect() const {
+    VRDX::PRenderInterface* renderInterface = RenderInterface();
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t row = 0;

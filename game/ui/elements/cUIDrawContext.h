@@ -7,6 +7,7 @@ class PRenderInterface;
 class PShaderProgram;
 class PTexture;
 }
+class cGlobalResources;
 
 /*
 ===============================================================================
@@ -20,14 +21,17 @@ class PTexture;
     no fill texture, and the program-wide pair of image programs, made by
     the first image that needs them and used by every later one.
 
-    The user interface binds it once at start-up (cUserInterface::Bind);
-    tests bind their own database and interface. A drawable without a
+    The user interface binds the game's global resources at start-up
+    (cUserInterface::InitUIObjects), whose database and render interface
+    are read when needed, since both come later; tests bind their own
+    database and interface, which take precedence. A drawable without a
     database creates nothing and one without a render interface draws
     nothing and lays out as on a 4:3 screen.
 
         cUIDrawContext& context = cUIDrawContext::Get();
         context.database = globalDb;
         context.renderInterface = renderInterface;
+        ... context.Database(), context.RenderInterface() ...
 
     Unbind forgets the database and its programs (the database is going).
     Main thread only.
@@ -40,8 +44,12 @@ struct cUIDrawContext {
     VRDX::PTexture* whiteSquare = nullptr;
     VRDX::PShaderProgram* vertexProgram = nullptr;
     VRDX::PShaderProgram* fragmentProgram = nullptr;
+    const cGlobalResources* resources = nullptr;
 
     static cUIDrawContext& Get();
+
+    VRDX::PDatabaseKey Database() const;
+    VRDX::PRenderInterface* RenderInterface() const;
 
     void Unbind() { *this = cUIDrawContext(); }
     // The aspect factor of the bound interface's viewport (1 without one).

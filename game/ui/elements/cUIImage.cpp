@@ -174,7 +174,7 @@ void cUIImage::TransformRows(const PMatrix4& composite, float rows[4][4]) {
 
 void cUIImage::Render() {
     UpdateVertexData();
-    PRenderInterface* renderInterface = cUIDrawContext::Get().renderInterface;
+    PRenderInterface* renderInterface = cUIDrawContext::Get().RenderInterface();
     if (mpRenderInstance == nullptr || mpTexture == nullptr || mpShaderInstance == nullptr ||
         renderInterface == nullptr) {
         return;
@@ -294,7 +294,7 @@ void cUIImage::Create(const PVector4& pixels, const PVector4& size, PTexture* te
     mUVDirty = 1;
     mColourDirty = 1;
     if (mpSegmentSet == nullptr) {
-        mDatabase = cUIDrawContext::Get().database;
+        mDatabase = cUIDrawContext::Get().Database();
         (void)MakeRenderObjects();
     } else {
         SetTexture(texture, 1.0f, 1.0f);

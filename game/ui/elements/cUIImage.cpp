@@ -232,7 +232,9 @@ void cUIImage::UpdateVertexData() {
 }
 
 void cUIImage::ReleaseResources() {
-    PDatabase* database = mDatabase != 0 ? PLinkResolver::lockDatabase(mDatabase, false) : nullptr;
+    const bool holds =
+        mpRenderInstance != nullptr || mpShaderInstance != nullptr || mpShaderGroup != nullptr || mpSegmentSet != nullptr;
+    PDatabase* database = holds && mDatabase != 0 ? PLinkResolver::lockDatabase(mDatabase, false) : nullptr;
     if (database != nullptr) {
         DeleteObject(mpRenderInstance);
         DeleteObject(mpShaderInstance);

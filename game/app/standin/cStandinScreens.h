@@ -40,7 +40,7 @@ class cScreenManager;
 
 ===============================================================================
 */
-class cStandinScreen : public cUIScreen {
+class cStandinScreen : public cUIScreenLink {
 public:
     void Reset() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
@@ -53,7 +53,7 @@ public:
     void Update(float) override { ++mFrames; }
     void Render() override {}
     void ReleaseResources() override {}
-    cUIScreen* GetNextScreen() const override { return nullptr; }
+    cUIScreenLink* GetNextScreen() const override { return nullptr; }
     bool IsActive() const override { return mActive; }
     void SetActive(bool active) override { mActive = active; }
     bool IsTransitioningIn() const override { return false; }

@@ -5,7 +5,10 @@
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cast.Bind(game.GetModelPoolContext());
-    cast.BindGame(game);
+    textStyles.Bind(&game.mFileDevice, &game, &game.mInput, &game.mGlobalResources);
+    cRoles roles = cast.Roles();
+    roles.textStyles = &textStyles;
+    game.BindRoles(roles);
     game.UseOwnScreenManager();
     screens.Install(game.mScreenManager, &game.mSaveGame);
 }

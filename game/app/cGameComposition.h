@@ -2,6 +2,7 @@
 
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
+#include "game/ui/cUITextStyles.h"
 
 /*
 ===============================================================================
@@ -11,8 +12,8 @@
     What the program binds to the game object's roles before the game's
     Init: the cast (players, zombies, world objects, user interface), the
     zombies' model pool over the game's own asset table, render list,
-    input/output thread, file device and heaps, and the pages of the
-    screen groups. Until the remaining subsystems land these are the
+    input/output thread, file device and heaps, the user interface's
+    text styles and fonts, and the pages of the screen groups. Until the remaining subsystems land these are the
     stand-ins of game/app/standin; each is replaced here when its
     subsystem arrives.
 
@@ -28,5 +29,6 @@ public:
     void Bind();
 
     cStandinCast cast;
+    cUITextStyles textStyles;
     cStandinScreens screens;
 };

@@ -13,7 +13,9 @@
     Init: the cast (players, zombies, world objects, user interface), the
     zombies' model pool over the game's own asset table, render list,
     input/output thread, file device and heaps, the user interface's
-    text styles and fonts, and the pages of the screen groups. Until the remaining subsystems land these are the
+    text styles and fonts, the pages of the screen groups, and the
+    subsystems' tweakable registrations (one slot each, run by the game's
+    Init after the core's, in subsystem order). Until the remaining subsystems land these are the
     stand-ins of game/app/standin; each is replaced here when its
     subsystem arrives.
 

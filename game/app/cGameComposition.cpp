@@ -5,7 +5,7 @@
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cast.Bind(game.GetModelPoolContext());
-    textStyles.Bind(&game.mFileDevice, &game, &game.mInput, &game.mGlobalResources);
+    textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
     cRoles roles = cast.Roles();
     roles.textStyles = &textStyles;
     game.BindRoles(roles);

@@ -1,7 +1,5 @@
 #include "game/ui/cUITextStyles.h"
 
-#include "engine/render/interface/PRenderInterface.h"
-#include "game/core/resources/cGlobalResources.h"
 #include "game/ui/elements/cTextStyle.h"
 #include "game/ui/elements/cUITransformStack.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
@@ -18,12 +16,10 @@ cUITextStyles::~cUITextStyles() {
     cUIText::SetEnvironment(nullptr);
 }
 
-void cUITextStyles::Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input,
-                         const cGlobalResources* resources) {
+void cUITextStyles::Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input) {
     mpFiles = files;
     mpFacts = facts;
     mpInput = input;
-    mpResources = resources;
     cUIText::SetEnvironment(this);
 }
 
@@ -103,17 +99,11 @@ void cUITextStyles::UpdateTextStyle(int32_t style, float dt) {
     }
 }
 
-void cUITextStyles::GetViewportSize(int32_t* width, int32_t* height) {
-    uint32_t w = 0, h = 0, rowSize = 0;
-    VRDX::PRenderInterface* renderInterface = mpResources != nullptr ? mpResources->GetRenderInterface() : nullptr;
-    if (renderInterface == nullptr || renderInterface->getViewportSize(&w, &h, &rowSize) != VRDX::PE_NO_ERROR) {
-        w = h = 0;
-    }
-    *width = (int32_t)w;
-    *height = (int32_t)h;
-}
-
 bool cUITextStyles::SwapShoulderCodes() {
     return mpFacts != nullptr && mpInput != nullptr && mpFacts->GetControlType() == cTkInputFacts::CONTROL_PAD &&
            mpInput->IsPadActive();
+}
+
+VRDX::PTexture* cUITextStyles::GetIconAtlas(bool) {
+    return nullptr;
 }

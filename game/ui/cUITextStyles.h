@@ -10,7 +10,6 @@ class cTextStyle;
 class cTkFileDevice;
 class cTkInputDevice;
 class cTkInputFacts;
-class cGlobalResources;
 
 /*
 ===============================================================================
@@ -19,8 +18,9 @@ class cGlobalResources;
 
     The user interface's text-styles role: the two fonts, the shared text
     styles the game core defines and changes by number, and what every
-    text asks when it lays out (cUITextEnvironment: the viewport's size
-    and whether a pad swaps the "L1" and "L2" icons).
+    text asks when it lays out (cUITextEnvironment: whether a pad swaps
+    the "L1" and "L2" icons, and the icon atlases, which the image sets
+    bring later: until then icons draw nothing).
 
     Style numbers 1 to 7 are gTextStyleSmall, gTextStyleTitle,
     gTextStylePrompt, gTextStyleExtras, gTextStyleTiny,
@@ -38,7 +38,7 @@ class cGlobalResources;
     as its cRoles::textStyles:
 
         cUITextStyles textStyles;
-        textStyles.Bind(&game.mFileDevice, &game, &game.mInput, &game.mGlobalResources);
+        textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
         roles.textStyles = &textStyles;
 
     Main thread only, except LoadUIFontsAndAtlases.
@@ -54,11 +54,9 @@ public:
     cUITextStyles(const cUITextStyles&) = delete;
     cUITextStyles& operator=(const cUITextStyles&) = delete;
 
-    // The file device the fonts are read through, the game's control type, the input device (a pad in use)
-    // and the global resources, whose render interface's viewport texts lay out for (any may be null: 4:3,
-    // no swap). Makes this object every text's environment.
-    void Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input,
-              const cGlobalResources* resources);
+    // The file device the fonts are read through, the game's control type and the input device (a pad in
+    // use); any may be null (no fonts, no swap). Makes this object every text's environment.
+    void Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input);
 
     // cTextStylesRole
     void InitUIObjects() override;
@@ -74,8 +72,8 @@ public:
     void UpdateTextStyle(int32_t style, float dt) override;
 
     // cUITextEnvironment
-    void GetViewportSize(int32_t* width, int32_t* height) override;
     bool SwapShoulderCodes() override;
+    VRDX::PTexture* GetIconAtlas(bool menuAtlas) override;
 
     // The style of a number (null outside 1 to 7) and a font (null outside 0 and 1).
     static cTextStyle* Style(int32_t style);
@@ -85,6 +83,5 @@ private:
     cTkFileDevice* mpFiles = nullptr;
     const cTkInputFacts* mpFacts = nullptr;
     const cTkInputDevice* mpInput = nullptr;
-    const cGlobalResources* mpResources = nullptr;
     cFont mFonts[2];
 };

@@ -2,10 +2,32 @@
 
 #include <cstring>
 
+#include "engine/builders/PGeneratedGeometry.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PUniqueName.h"
+#include "engine/core/platform/POwner.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/data/PSegmentSet.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/instances/PRenderStreamInstance.h"
+#include "engine/render/interface/PPrimitive.h"
+#include "engine/render/shading/PRenderStateNames.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderGroupPass.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderProgramCode.h"
 #include "game/ui/elements/cFont.h"
 #include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUIDrawContext.h"
+#include "game/ui/elements/cUIReleaseQueue.h"
+#include "game/ui/elements/cUITransformStack.h"
 
-using VRDX::PVector4;
+using namespace VRDX;
 
 namespace {
 
@@ -23,6 +45,16 @@ const float ICON_CELLS[16][4] = {
     {0.75f, 0.0f, 1.0f, 0.25f},  {0.25f, 0.0f, 0.5f, 0.25f},  {0.5f, 0.0f, 0.75f, 0.25f}, {0.0f, 0.0f, 0.25f, 0.25f},
 };
 
+// Position (clip space), texture coordinate, colour: one block each.
+const PStreamTypeId TEXT_STREAMS[3] = {{DATA_TYPE_FLOAT2, &PRenderDataType::vertex},
+                                       {DATA_TYPE_FLOAT2, &PRenderDataType::st},
+                                       {DATA_TYPE_FLOAT4, &PRenderDataType::color}};
+
+template <typename T> void DeleteObject(T*& object) {
+    POwner<T> owned(object);
+    object = nullptr;
+}
+
 constexpr char16_t LINE_FEED = 10;
 constexpr char16_t SPACE = 32;
 
@@ -36,7 +68,9 @@ float Ramp(float elapsed, float duration) {
 
 cUIText::cUIText() = default;
 
-cUIText::~cUIText() = default;
+cUIText::~cUIText() {
+    ReleaseResources();
+}
 
 void cUIText::SetEnvironment(cUITextEnvironment* environment) {
     gpEnvironment = environment;
@@ -59,6 +93,17 @@ void cUIText::Reset() {
     mLargeIcons = 0;
     mFlag = 0;
     mCreated = false;
+    mDatabase = 0;
+    mpSegmentSet = nullptr;
+    mpDataSource = nullptr;
+    mpShaderGroup = nullptr;
+    mpShaderInstance = nullptr;
+    mpRenderInstance = nullptr;
+    mVertexCapacity = 0;
+    mQueued = false;
+    for (cUIImage& image : mIconImages) {
+        image.Reset();
+    }
 }
 
 void cUIText::SetPositionPixels(const PVector4& pixels) {
@@ -103,9 +148,23 @@ void cUIText::Create(const PVector4& pixels, const char16_t* text, cTextStyleBas
     mPulseActive = mFlashActive = false;
     mPulseDuration = mPulseElapsed = 0.0f;
     mFlashAmount = mFlashElapsed = mFlashDuration = mLayoutFlashAmount = 0.0f;
-    (void)doNotQueue;
+    if (mIcons != 0) {
+        PTexture* atlas = gpEnvironment != nullptr ? gpEnvironment->GetIconAtlas(menuAtlas) : nullptr;
+        for (cUIImage& image : mIconImages) {
+            image.Create(PVector4(320.0f, 280.0f, 0.0f, 0.0f), PVector4(40.0f, 40.0f, 0.0f, 0.0f), atlas, 1, 0, 1);
+        }
+    }
     CountItems(mpText, &mItemCount, &mIconCodeCount);
     mCreated = false;
+
+    if (mDatabase == 0) {
+        mDatabase = cUIDrawContext::Get().database;
+    }
+    PDatabaseWriteLock lock(mDatabase, false);
+    PDatabase* database = mDatabase != 0 ? lock.get() : nullptr;
+    if (database != nullptr) {
+        (void)MakeRenderObjects();
+    }
     if (mpStyle == nullptr) {
         mWidth = 0.0f;
         OnLayoutChanged();
@@ -113,9 +172,18 @@ void cUIText::Create(const PVector4& pixels, const char16_t* text, cTextStyleBas
         mWidth = MeasureWidth(mpText, Length());
         mLineCount = CountLines();
         OnLayoutChanged();
+        SetPageTexture();
         if (mItemCount != 0) {
             CreateGeometry();
         }
+    }
+    if (mpShaderInstance == nullptr) {
+        mId = -1;                               // nothing to draw with: not queued
+    } else if (!doNotQueue && !mQueued) {
+        mId = cUIReleaseQueue::Get().Add(this);
+        mQueued = mId >= 0;
+    } else if (doNotQueue && !mQueued) {
+        mId = -1;
     }
 }
 
@@ -141,6 +209,7 @@ void cUIText::SetStyle(cTextStyleBase* style) {
     mLineCount = mpStyle != nullptr ? CountLines() : mLineCount;
     OnLayoutChanged();
     (void)BuildGlyphs();
+    SetPageTexture();
 }
 
 void cUIText::SetAlignment(int32_t alignment) {
@@ -164,6 +233,9 @@ void cUIText::Update(float dt) {
     if (mPulseActive) {
         mPulseElapsed += dt;
         mAlpha = Ramp(mPulseElapsed, mPulseDuration);
+        for (cUIImage& image : mIconImages) {
+            image.SetAlpha(mAlpha);
+        }
         if (mPulseDuration < mPulseElapsed) {
             mPulseActive = false;
             mPulseElapsed = 0.0f;
@@ -177,6 +249,9 @@ void cUIText::Update(float dt) {
             mFlashElapsed = 0.0f;
             mFlashAmount = 0.0f;
         }
+    }
+    for (cUIImage& image : mIconImages) {
+        image.Update(dt);
     }
 }
 
@@ -198,32 +273,190 @@ bool cUIText::NeedsLayout() const {
 }
 
 void cUIText::Render() {
-    if (mpStyle == nullptr) {
-        return;
+    if (mpStyle != nullptr) {
+        const float styleAlpha = mpStyle->GetAlpha();
+        mpStyle->SetAlpha(mAlpha);
+        if (NeedsLayout()) {
+            (void)BuildGlyphs();
+        }
+        mpStyle->SetAlpha(styleAlpha);
+        if (mpRenderInstance != nullptr && mpShaderInstance != nullptr && mItemCount != 0) {
+            float rows[4][4];
+            cUIImage::TransformRows(cUITransformStack::Get().GetComposite(), rows);
+            static const char* const ROW_NAMES[4] = {"lTransform0", "lTransform1", "lTransform2", "lTransform3"};
+            for (int r = 0; r < 4; ++r) {
+                (void)mpShaderInstance->setParameterVector(ROW_NAMES[r], rows[r]);
+            }
+            cUIDrawContext::Get().DrawAtOnce(mpRenderInstance, mpShaderInstance);
+        }
     }
-    const float styleAlpha = mpStyle->GetAlpha();
-    mpStyle->SetAlpha(mAlpha);
-    if (NeedsLayout()) {
-        (void)BuildGlyphs();
+    for (int32_t i = 0; i < mIconCodeCount && i < ICON_IMAGES; i++) {
+        mIconImages[i].Render();
     }
-    mpStyle->SetAlpha(styleAlpha);
 }
 
 void cUIText::ReleaseResources() {
+    if (mIcons != 0) {
+        for (cUIImage& image : mIconImages) {
+            image.ReleaseResources();
+        }
+    }
+    {
+        PDatabaseWriteLock lock(mDatabase, false);
+        if (mDatabase != 0 && lock.get() != nullptr) {
+            ReleaseGeometry();
+            DeleteObject(mpShaderInstance);
+            DeleteObject(mpShaderGroup);
+        }
+    }
+    // Without the database the objects went with it.
+    mpSegmentSet = nullptr;
+    mpDataSource = nullptr;
+    mpRenderInstance = nullptr;
+    mpShaderInstance = nullptr;
+    mpShaderGroup = nullptr;
+    mVertexCapacity = 0;
+    if (mQueued) {
+        cUIReleaseQueue::Get().Remove(mId, this);
+        mId = -1;
+        mQueued = false;
+    }
     mCreated = false;
 }
 
-void cUIText::Refresh() {}
+void cUIText::Refresh() {
+    for (cUIImage& image : mIconImages) {
+        image.Refresh();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Render objects (the caller holds the database's writer lock)
+
+bool cUIText::MakeRenderObjects() {
+    PDatabase* database = PLinkResolver::findDatabase(mDatabase);
+    cUIDrawContext& context = cUIDrawContext::Get();
+    if (database == nullptr ||
+        !cUIDrawContext::LoadProgram(database, &context.textVertexProgram, "textVertexProgram", VERTEX_PROGRAM,
+                                     PShaderProgramCode::KIND_VERTEX) ||
+        !cUIDrawContext::LoadProgram(database, &context.textFragmentProgram, "textFragmentProgram",
+                                     FRAGMENT_PROGRAM, PShaderProgramCode::KIND_FRAGMENT)) {
+        return false;
+    }
+    PResult result = PE_NO_ERROR;
+    if (mpShaderGroup == nullptr) {
+        PUniqueName groupName(database, "cgShaderGroup");
+        mpShaderGroup = groupName.getName() != nullptr
+                            ? Extra::createShaderGroup(context.textVertexProgram, context.textFragmentProgram,
+                                                       database, groupName.getName(), &result)
+                            : nullptr;
+    }
+    if (mpShaderGroup != nullptr && mpShaderInstance == nullptr) {
+        PUniqueName instanceName(database, "sampleShader");
+        POwner<PShaderInstance> instance(instanceName.getName() != nullptr
+                                             ? database->createObject<PShaderInstance>(instanceName.getName(), &result)
+                                             : nullptr);
+        if (instance != nullptr && instance->setShaderGroup(mpShaderGroup) == PE_NO_ERROR) {
+            mpShaderInstance = instance.release();
+        }
+    }
+    if (mpShaderInstance == nullptr) {
+        return false;
+    }
+    ApplyRenderState();
+    return true;
+}
+
+void cUIText::ApplyRenderState() {
+    PShaderGroupPass* pass = mpShaderGroup->getPass(0);
+    if (pass == nullptr) {
+        return;
+    }
+    pass->setBlend(true, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
+    pass->setAlphaTest(true, COMPARE_ALWAYS, 0.0f);
+    pass->setColorMask(true, true, true, false);
+    pass->setDepthTest(false, COMPARE_LESS);
+    pass->setDepthMask(false);
+}
+
+void cUIText::SetPageTexture() {
+    const cFont* font = mpStyle != nullptr ? mpStyle->GetFont() : nullptr;
+    if (mpShaderInstance != nullptr && font != nullptr && font->GetPageTexture() != nullptr) {
+        (void)mpShaderInstance->setParameterTexture("textureMap", font->GetPageTexture());
+        (void)mpShaderInstance->updateSortKey();
+    }
+}
+
+bool cUIText::MakeGeometry(PDatabase* database, uint32_t vertices) {
+    PResult result = PE_NO_ERROR;
+    PUniqueName setName(database, "RenderDataSource");
+    mpSegmentSet = setName.getName() != nullptr
+                       ? Extra::createSegmentSet(database, setName.getName(), vertices, 0, DATA_TYPE_USHORT,
+                                                 PRIMITIVE_TRIANGLES, 3, TEXT_STREAMS, &result)
+                       : nullptr;
+    mpDataSource = mpSegmentSet != nullptr ? mpSegmentSet->getSegment(0) : nullptr;
+    if (mpDataSource == nullptr || mpShaderInstance == nullptr) {
+        return false;
+    }
+    PUniqueName renderName(database, "RenderInstance");
+    POwner<PRenderStreamInstance> instance(
+        renderName.getName() != nullptr ? database->createObject<PRenderStreamInstance>(renderName.getName(), &result)
+                                        : nullptr);
+    PLinkHandler* handler = PLinkHandler::getDefault();
+    if (instance != nullptr && instance->addSource(mpDataSource, handler) == PE_NO_ERROR &&
+        instance->setIndexSource(mpDataSource, handler) == PE_NO_ERROR &&
+        instance->setShaderInstance(mpShaderInstance, true) == PE_NO_ERROR) {
+        mpRenderInstance = instance.release();
+    }
+    mVertexCapacity = vertices;
+    return mpRenderInstance != nullptr;
+}
+
+void cUIText::ReleaseGeometry() {
+    DeleteObject(mpRenderInstance);
+    // The set takes its source and the source its streams; the streams' blocks go with them here.
+    PDataBlock* blocks[3] = {};
+    for (uint32_t i = 0; mpDataSource != nullptr && i < 3; ++i) {
+        PRenderStream* stream = mpDataSource->getStream(i);
+        blocks[i] = stream != nullptr ? stream->getDataBlock() : nullptr;
+    }
+    DeleteObject(mpSegmentSet);
+    for (PDataBlock*& block : blocks) {
+        DeleteObject(block);
+    }
+    mpDataSource = nullptr;
+    mVertexCapacity = 0;
+}
+
+// The layout's vertices into the three streams; past them, degenerate vertices at the origin.
+void cUIText::Upload() {
+    for (uint32_t stream = 0; mpDataSource != nullptr && stream < 3; stream++) {
+        PRenderStream* renderStream = mpDataSource->getStream(stream);
+        PDataBlock* block = renderStream != nullptr ? renderStream->getDataBlock() : nullptr;
+        if (block == nullptr || block->getData() == nullptr || block->getElementCount() < mVertexCapacity) {
+            continue;
+        }
+        const PStreamDescriptor* descriptor = block->getStream(0);
+        const uint32_t floats = stream == 2 ? 4 : 2;
+        for (uint32_t vertex = 0; vertex < mVertexCapacity; vertex++) {
+            float* out = (float*)(block->getData() + descriptor->offset + vertex * descriptor->stride);
+            if (vertex >= mVertices.size()) {
+                std::memset(out, 0, floats * sizeof(float));
+                continue;
+            }
+            const cTextVertex& v = mVertices[vertex];
+            const float values[3][4] = {{v.x, v.y, 0.0f, 0.0f}, {v.u, v.v, 0.0f, 0.0f}, {v.r, v.g, v.b, v.a}};
+            std::memcpy(out, values[stream], floats * sizeof(float));
+        }
+        block->markBoundDataDirty(true, false);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Layout
 
 float cUIText::Aspect() const {
-    int32_t width = 0, height = 0;
-    if (gpEnvironment != nullptr) {
-        gpEnvironment->GetViewportSize(&width, &height);
-    }
-    return AspectFactor(width, height);
+    return cUIDrawContext::Get().ViewportAspect();
 }
 
 int32_t cUIText::Length() const {
@@ -363,6 +596,7 @@ void cUIText::WriteQuad(cTextVertex* out, float left, float right, float top, fl
 }
 
 bool cUIText::BuildGlyphs() {
+    PDatabaseWriteLock lock(mDatabase, false);
     if (!mCreated) {
         CreateGeometry();                       // the first call makes the geometry; the next render lays out
         return false;
@@ -378,6 +612,11 @@ void cUIText::CreateGeometry() {
 
 void cUIText::LayOut(bool record) {
     mVertices.resize((size_t)mItemCount * VERTICES_PER_ITEM);
+    PDatabase* database = mDatabase != 0 && mpShaderInstance != nullptr ? PLinkResolver::findDatabase(mDatabase) : nullptr;
+    if (database != nullptr && mVertices.size() > mVertexCapacity) {
+        ReleaseGeometry();                      // grown past the streams: new ones of the text's size
+        (void)MakeGeometry(database, (uint32_t)mVertices.size());
+    }
     if (record) {
         mLayoutCount++;
     }
@@ -410,6 +649,10 @@ void cUIText::LayOut(bool record) {
         mLayoutFlashAmount = mFlashAmount;
     }
     mLayoutOutline = outline;
+    if (mpShaderInstance != nullptr) {
+        const float stroke[4] = {outline.x, outline.y, outline.z, outline.w};
+        (void)mpShaderInstance->setParameterVector("strokeCol", stroke);
+    }
 
     mLineCount = 1;
     const cFont* font = mpStyle != nullptr ? mpStyle->GetFont() : nullptr;
@@ -460,6 +703,13 @@ void cUIText::LayOut(bool record) {
             placement.width = placement.height = mLargeIcons != 0 ? 1.5f * size : size;
             placement.u0 = uv[0], placement.vBottom = uv[1], placement.u1 = uv[2], placement.vTop = uv[3];
             placement.icon = icon;
+            cUIImage& image = mIconImages[icons];
+            image.SetSizePixels(placement.width, placement.height);
+            image.SetPositionPixels(PVector4(placement.x, placement.y, 0.0f, 0.0f));
+            image.SetCornerUV(uv[0], uv[1], 0);
+            image.SetCornerUV(uv[0], uv[3], 1);
+            image.SetCornerUV(uv[2], uv[1], 2);
+            image.SetCornerUV(uv[2], uv[3], 3);
             icons++;
             penX += 0.55f * q;
             skip = true;
@@ -484,6 +734,7 @@ void cUIText::LayOut(bool record) {
         }
         item++;
     }
+    Upload();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,19 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/database/PDatabase.h"
 #include "engine/scene/math/PVector4.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/ui/elements/cUIElement.h"
+#include "game/ui/elements/cUIImage.h"
 
 class cFont;
 class cTextStyleBase;
+namespace VRDX {
+class PRenderDataSource;
+class PRenderStreamInstance;
+class PSegmentSet;
+class PShaderGroup;
+class PShaderInstance;
+class PTexture;
+}
 
-// What a text asks of the program when it lays out: the viewport's size in pixels (for the aspect factor)
-// and whether "L1" and "L2" show swapped (a pad active in its pad mode, control type 4).
+// What a text asks of the program beyond the draw context: whether "L1" and "L2" show swapped (a pad active
+// in its pad mode, control type 4) and the icon atlas of its icon codes (the menu-button atlas when asked for,
+// else the pad's or the keyboard's; null: icons draw nothing).
 class cUITextEnvironment {
 public:
-    virtual void GetViewportSize(int32_t* width, int32_t* height) = 0;
     virtual bool SwapShoulderCodes() = 0;
+    virtual VRDX::PTexture* GetIconAtlas(bool menuAtlas) = 0;
 
     virtual ~cUITextEnvironment() = default;
 };
@@ -82,6 +93,8 @@ public:
     static constexpr int32_t ALIGN_CENTRE = 2;
     static constexpr int32_t ALIGN_NONE = 5;
     static constexpr int32_t VERTICES_PER_ITEM = 6;
+    static constexpr const char* VERTEX_PROGRAM = "TEXT_VERT.CGV";
+    static constexpr const char* FRAGMENT_PROGRAM = "TEXT_FRAG.CGF";
 
     cUIText();
     ~cUIText() override;
@@ -150,8 +163,17 @@ public:
     uint32_t GetLayoutCount() const { return mLayoutCount; }
     // The icon atlas cell of an icon: (u0, v bottom, u1, v top).
     static void GetIconUV(int32_t icon, float uv[4]);
+    cUIImage& GetIconImage(int32_t index) { return mIconImages[index]; }
+    VRDX::PShaderInstance* GetShaderInstance() const { return mpShaderInstance; }
+    VRDX::PRenderStreamInstance* GetRenderInstance() const { return mpRenderInstance; }
 
 protected:
+    bool MakeRenderObjects();
+    bool MakeGeometry(VRDX::PDatabase* database, uint32_t vertices);
+    void ReleaseGeometry();
+    void Upload();
+    void ApplyRenderState();
+    void SetPageTexture();
     static int32_t CodeAt(const char16_t* text, int32_t i, int32_t codesBefore);
     void CreateGeometry();
     void LayOut(bool record);                   // record: keep the inputs as the last layout's
@@ -197,6 +219,16 @@ protected:
     float mFlashDuration = 0.0f;
     std::vector<cTextVertex> mVertices;
     uint32_t mLayoutCount = 0;
+    cUIImage mIconImages[ICON_IMAGES];
+    // The render objects, in the draw context's database.
+    VRDX::PDatabaseKey mDatabase = 0;
+    VRDX::PSegmentSet* mpSegmentSet = nullptr;
+    VRDX::PRenderDataSource* mpDataSource = nullptr;
+    VRDX::PShaderGroup* mpShaderGroup = nullptr;
+    VRDX::PShaderInstance* mpShaderInstance = nullptr;
+    VRDX::PRenderStreamInstance* mpRenderInstance = nullptr;
+    uint32_t mVertexCapacity = 0;               // of the streams; the vertices past the layout's are degenerate
+    bool mQueued = false;
 };
 
 // Inserts "," between groups of group characters counted from the right of a digit string, in place. capacity

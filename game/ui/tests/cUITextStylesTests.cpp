@@ -56,17 +56,13 @@ TEST(cUITextStyles, LoadsBothFontsFromTheContent) {
     cTkPCFileDevice files;
     ASSERT_TRUE(files.SetRootPath(VRDX_CONTENT_DIR "/"));
     cUITextStyles role;
-    role.Bind(&files, nullptr, nullptr, nullptr);
+    role.Bind(&files, nullptr, nullptr);
     role.LoadUIFontsAndAtlases();
     EXPECT_EQ(role.Font(0)->GetCharCount(), 256u);
     EXPECT_EQ(role.Font(1)->GetCharCount(), 256u);
     EXPECT_EQ(role.Font(0)->GetKerningPairCount(), 0u);
     EXPECT_GT(role.Font(1)->GetKerningPairCount(), 0u);
     EXPECT_FALSE(role.Font(1)->IsKerningEnabled());
-    // Without a render interface texts lay out for 4:3 and never swap the shoulder codes.
-    int32_t width = -1, height = -1;
-    role.GetViewportSize(&width, &height);
-    EXPECT_EQ(width, 0);
-    EXPECT_EQ(height, 0);
+    // Without the game's answers the shoulder codes never swap.
     EXPECT_FALSE(role.SwapShoulderCodes());
 }

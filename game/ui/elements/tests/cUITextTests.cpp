@@ -5,24 +5,34 @@
 
 #include "game/ui/elements/cFont.h"
 #include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUIText.h"
 #include "game/ui/elements/tests/FontBytes.h"
+#include "testing/render/RecordingRenderInterface.h"
 
 using VRDX::PVector4;
 
 namespace {
 
-// A viewport of a given size, and the shoulder codes swapped or not.
+// The shoulder codes swapped or not; no icon atlas.
 class cTestEnvironment : public cUITextEnvironment {
 public:
-    void GetViewportSize(int32_t* width, int32_t* height) override {
-        *width = this->width;
-        *height = this->height;
-    }
     bool SwapShoulderCodes() override { return swap; }
+    VRDX::PTexture* GetIconAtlas(bool) override { return nullptr; }
 
-    int32_t width = 640, height = 480;
     bool swap = false;
+};
+
+// A render interface that answers a viewport of its size.
+class cViewport : public VRDX::Testing::RecordingRenderInterface {
+public:
+    VRDX::PResult getViewportSize(uint32_t* w, uint32_t* h, uint32_t* rowSize) override {
+        *w = width;
+        *h = height;
+        *rowSize = width * 4;
+        return VRDX::PE_NO_ERROR;
+    }
+    uint32_t width = 640, height = 480;
 };
 
 // Every glyph 10 x 20 texels with offset (1, 2) and advance 12, so that at size 24 (s = 0.05) on a 4:3
@@ -41,8 +51,13 @@ protected:
         style.SetFont(&font);
         style.SetSize(24.0f);
         cUIText::SetEnvironment(&environment);
+        cUIDrawContext::Get().Unbind();
+        cUIDrawContext::Get().renderInterface = &viewport;
     }
-    void TearDown() override { cUIText::SetEnvironment(nullptr); }
+    void TearDown() override {
+        cUIText::SetEnvironment(nullptr);
+        cUIDrawContext::Get().Unbind();
+    }
 
     // A created text laid out once at render.
     void Make(cUIText& text, const char16_t* string, int32_t alignment, float wrap = 0.0f, float x = 100.0f,
@@ -58,6 +73,7 @@ protected:
     cFont font;
     cTextStyle style;
     cTestEnvironment environment;
+    cViewport viewport;
 };
 
 } // namespace
@@ -265,8 +281,8 @@ TEST_F(cUITextLayout, PulseRampsTheAlphaAndKeepsItWhenItStops) {
 }
 
 TEST_F(cUITextLayout, AspectNarrowsGlyphsOnAWideViewport) {
-    environment.width = 1280;
-    environment.height = 720;
+    viewport.width = 1280;
+    viewport.height = 720;
     cUIText text;
     Make(text, u"HELLO", cUIText::ALIGN_LEFT);
     EXPECT_NEAR(text.GetWidth(), 5 * STEP * 0.75f, 1e-6f);

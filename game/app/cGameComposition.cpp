@@ -5,10 +5,11 @@
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cast.Bind(game.GetModelPoolContext());
-    cast.BindGame(game);
-    // The user interface in place of the cast's null UI roles.
+    textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
+    // The user interface in place of the cast's null UI roles, the text styles held by it.
     ui.Bind({&game.mGlobalResources, &game.mSettings});
-    cRoles roles = game.GetRoles();
+    ui.BindTextStyles(&textStyles);
+    cRoles roles = cast.Roles();
     ui.FillRoles(roles);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot

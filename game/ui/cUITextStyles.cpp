@@ -1,0 +1,109 @@
+#include "game/ui/cUITextStyles.h"
+
+#include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUITransformStack.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputFacts.h"
+
+namespace {
+
+constexpr const char* FONT_FILES[2] = {"GOODDOG.FNT", "GRXFOO.FNT"};
+constexpr bool FONT_KERNING[2] = {false, true};
+
+} // namespace
+
+cUITextStyles::~cUITextStyles() {
+    cUIText::SetEnvironment(nullptr);
+}
+
+void cUITextStyles::Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input) {
+    mpFiles = files;
+    mpFacts = facts;
+    mpInput = input;
+    cUIText::SetEnvironment(this);
+}
+
+cTextStyle* cUITextStyles::Style(int32_t style) {
+    cTextStyle* const styles[STYLE_COUNT] = {&gTextStyleSmall, &gTextStyleTitle,         &gTextStylePrompt,
+                                             &gTextStyleExtras, &gTextStyleTiny, &gTextStyleMenuHighlight,
+                                             &gTextStyleMenu};
+    return style >= 1 && style <= STYLE_COUNT ? styles[style - 1] : nullptr;
+}
+
+cFont* cUITextStyles::Font(int32_t font) {
+    return font == 0 || font == 1 ? &mFonts[font] : nullptr;
+}
+
+void cUITextStyles::InitUIObjects() {
+    InitSharedTextStyles();
+    cUITransformStack::Get();
+}
+
+bool cUITextStyles::DefineTextStyles() {
+    DefineTextStylesStep2(&mFonts[0], &mFonts[1]);
+    return true;
+}
+
+void cUITextStyles::LoadUIFontsAndAtlases() {
+    for (int32_t font = 0; font < 2; font++) {
+        mFonts[font].Init(mpFiles);
+        (void)mFonts[font].Load(FONT_FILES[font], FONT_KERNING[font]);
+    }
+}
+
+void cUITextStyles::EnsureTransformStack() {
+    cUITransformStack::Get();
+}
+
+void cUITextStyles::SetFont(int32_t style, int32_t font) {
+    if (cTextStyle* target = Style(style)) {
+        target->SetFont(Font(font));
+    }
+}
+
+void cUITextStyles::SetSize(int32_t style, float size) {
+    if (cTextStyle* target = Style(style)) {
+        target->SetSize(size);
+    }
+}
+
+void cUITextStyles::SetOutlineWidth(int32_t style, float width) {
+    if (cTextStyle* target = Style(style)) {
+        target->SetOutlineWidth(width);
+    }
+}
+
+void cUITextStyles::SetOutlineColour(int32_t style, float r, float g, float b, float a) {
+    if (cTextStyle* target = Style(style)) {
+        target->SetOutlineColour(r, g, b, a);
+    }
+}
+
+void cUITextStyles::SetColour(int32_t style, int32_t index, float r, float g, float b, float a) {
+    if (cTextStyle* target = Style(style)) {
+        target->SetColour(index, r, g, b, a);
+    }
+}
+
+void cUITextStyles::CopyTextStyle(int32_t to, int32_t from) {
+    cTextStyle* target = Style(to);
+    const cTextStyle* source = Style(from);
+    if (target != nullptr && source != nullptr) {
+        target->Assign(*source);
+    }
+}
+
+void cUITextStyles::UpdateTextStyle(int32_t style, float dt) {
+    if (cTextStyle* target = Style(style)) {
+        target->Update(dt);
+    }
+}
+
+bool cUITextStyles::SwapShoulderCodes() {
+    return mpFacts != nullptr && mpInput != nullptr && mpFacts->GetControlType() == cTkInputFacts::CONTROL_PAD &&
+           mpInput->IsPadActive();
+}
+
+VRDX::PTexture* cUITextStyles::GetIconAtlas(bool) {
+    return nullptr;
+}

@@ -21,5 +21,5 @@ void cGameComposition::Bind() {
     // User interface.
     tweakables.ui = nullptr;
     game.UseOwnScreenManager();
-    screens.Install(game.mScreenManager, &game.mSaveGame);
+    screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
 }

@@ -24,5 +24,5 @@ void cGameComposition::Bind() {
     // User interface.
     tweakables.ui = cUserInterface::RegisterTweakables;
     game.UseOwnScreenManager();
-    screens.Install(game.mScreenManager, &game.mSaveGame);
+    screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
 }

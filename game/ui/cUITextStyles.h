@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/core/database/PDatabase.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/ui/elements/cFont.h"
 #include "game/ui/elements/cUIText.h"
@@ -30,7 +31,10 @@ class cTkInputFacts;
 
       InitUIObjects           Init of the shared styles the game
                               initialises; the transform stack
-      LoadUIFontsAndAtlases   both fonts, on the input/output thread
+      LoadUIFontsAndAtlases   both fonts, on the input/output thread, with
+                              their pages loaded into the font
+                              database ("FONT.VRDX.GZ" beside them,
+                              loaded once and kept to the end)
       DefineTextStyles        the second group of shared styles, at once
       CopyTextStyle           Assign
 
@@ -83,5 +87,8 @@ private:
     cTkFileDevice* mpFiles = nullptr;
     const cTkInputFacts* mpFacts = nullptr;
     const cTkInputDevice* mpInput = nullptr;
+    void LoadPage(cFont& font);
+
     cFont mFonts[2];
+    VRDX::PDatabaseKey mPageDatabase = 0;
 };

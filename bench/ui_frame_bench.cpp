@@ -1,10 +1,11 @@
-// A user-interface frame: 100 images of 32 x 32 virtual pixels drawn as the game draws them (each cUIImage's
-// Render: its transform rows and flash amount set, then its render instance drawn at once through the render
-// interface), against the same 100 textured, vertex-coloured quads written once into one vertex buffer and
-// drawn with raw GL in one call through one linked program of a vertex and a fragment shader. Both draw into
-// the same headless 640 x 480 window (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise) with the
-// same blend state and finish the frame with glFinish. The texts of a frame are not part of it yet.
-// The program prints each run's time as a ratio of the fastest.
+// A user-interface frame: 100 images of 32 x 32 virtual pixels and 20 texts of 12 characters in the shared menu
+// style (the content's GRXFOO.FNT on a white page) drawn as the game draws them (each element's Render: its
+// transform rows set, then its render instance drawn at once through the render interface), against the same
+// quads (100 images and a quad per character) written once into one vertex buffer and drawn with raw GL in one
+// call through one linked program of a vertex and a fragment shader. Both draw into the same headless
+// 640 x 480 window (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise) with the same blend state and
+// finish the frame with glFinish. The images alone are measured too. The program prints each run's time as a
+// ratio of the fastest.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,9 +27,12 @@
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
+#include "game/ui/elements/cFont.h"
+#include "game/ui/elements/cTextStyle.h"
 #include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUIImage.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
+#include "game/ui/elements/cUIText.h"
 #include "game/ui/elements/cUITransformStack.h"
 #include "platform/gl/PSDLGLContext.h"
 
@@ -37,6 +43,9 @@ namespace {
 constexpr int32_t WIDTH = 640;
 constexpr int32_t HEIGHT = 480;
 constexpr int IMAGES = 100;
+constexpr int TEXTS = 20;
+constexpr int CHARACTERS = 12;
+constexpr const char16_t* TEXT = u"SCORE 123456";
 constexpr int FLOATS_PER_VERTEX = 8;    // position 2, texture coordinate 2, colour 4
 
 const char* const RAW_VERTEX = R"(#version 120
@@ -67,6 +76,8 @@ struct Scene {
     PCoreGLRenderInterface* gl = nullptr;
     PDatabaseKey database = 0;
     std::vector<std::unique_ptr<cUIImage>> images;
+    cFont font;
+    std::vector<std::unique_ptr<cUIText>> texts;
     GLuint program = 0;
     GLuint buffer = 0;
     GLuint texture = 0;
@@ -109,14 +120,26 @@ bool BuildRaw(Scene* into) {
     into->uv = glGetAttribLocation(into->program, "uv");
     into->colour = glGetAttribLocation(into->program, "colour");
     std::vector<float> vertices;
-    for (int i = 0; i < IMAGES; ++i) {
+    // The images' quads, then one 16 x 24 quad per character of the texts.
+    for (int i = 0; i < IMAGES + TEXTS * CHARACTERS; ++i) {
         float x = 0.0f;
         float y = 0.0f;
-        ImagePlace(i, &x, &y);
+        float width = 32.0f;
+        float height = 32.0f;
+        if (i < IMAGES) {
+            ImagePlace(i, &x, &y);
+        } else {
+            const int character = (i - IMAGES) % CHARACTERS;
+            const int text = (i - IMAGES) / CHARACTERS;
+            x = 20.0f + 320.0f * (float)(text % 2) + 16.0f * (float)character;
+            y = 10.0f + 46.0f * (float)(text / 2);
+            width = 16.0f;
+            height = 24.0f;
+        }
         const float left = 2.0f * x / 640.0f - 1.0f;
-        const float right = left + 2.0f * 32.0f / 640.0f;
+        const float right = left + 2.0f * width / 640.0f;
         const float top = 1.0f - 2.0f * y / 480.0f;
-        const float bottom = top - 2.0f * 32.0f / 480.0f;
+        const float bottom = top - 2.0f * height / 480.0f;
         const float corners[6][4] = {{left, bottom, 0, 0}, {left, top, 0, 1}, {right, bottom, 1, 0},
                                      {right, bottom, 1, 0}, {left, top, 0, 1}, {right, top, 1, 1}};
         for (const auto& corner : corners) {
@@ -188,6 +211,23 @@ bool BuildScene(Scene* into) {
         }
         into->images.push_back(std::move(image));
     }
+    std::ifstream in(std::string(VRDX_CONTENT_DIR) + "/Assets/GameData/UI/Font/GRXFOO.FNT", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!into->font.Parse((const uint8_t*)bytes.data(), bytes.size(), true)) {
+        std::fprintf(stderr, "GRXFOO.FNT could not be read from %s\n", VRDX_CONTENT_DIR);
+        return false;
+    }
+    into->font.SetPageTexture(white);
+    InitSharedTextStyles();
+    DefineTextStylesStep2(&into->font, &into->font);
+    for (int i = 0; i < TEXTS; ++i) {
+        auto text = std::make_unique<cUIText>();
+        text->Reset();
+        text->Create(20.0f + 320.0f * (float)(i % 2), 10.0f + 46.0f * (float)(i / 2), TEXT, &gTextStyleMenu,
+                     cUIText::ALIGN_LEFT, 0.0f, false, false);
+        text->Render();     // the first layout
+        into->texts.push_back(std::move(text));
+    }
     return BuildRaw(into);
 }
 
@@ -200,6 +240,20 @@ void BM_HundredImages(benchmark::State& state) {
         glFinish();
     }
     state.SetItemsProcessed((int64_t)state.iterations() * IMAGES);
+}
+
+void BM_HundredImagesAndTwentyTexts(benchmark::State& state) {
+    for (auto _ : state) {
+        scene->gl->clear(3);
+        for (const auto& image : scene->images) {
+            image->Render();
+        }
+        for (const auto& text : scene->texts) {
+            text->Render();
+        }
+        glFinish();
+    }
+    state.SetItemsProcessed((int64_t)state.iterations() * (IMAGES + TEXTS));
 }
 
 void BM_SameQuadsOneBufferRawGL(benchmark::State& state) {
@@ -219,7 +273,7 @@ void BM_SameQuadsOneBufferRawGL(benchmark::State& state) {
         glVertexAttribPointer((GLuint)scene->position, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
         glVertexAttribPointer((GLuint)scene->uv, 2, GL_FLOAT, GL_FALSE, stride, (const void*)(2 * sizeof(float)));
         glVertexAttribPointer((GLuint)scene->colour, 4, GL_FLOAT, GL_FALSE, stride, (const void*)(4 * sizeof(float)));
-        glDrawArrays(GL_TRIANGLES, 0, IMAGES * 6);
+        glDrawArrays(GL_TRIANGLES, 0, (IMAGES + TEXTS * CHARACTERS) * 6);
         glDisableVertexAttribArray((GLuint)scene->position);
         glDisableVertexAttribArray((GLuint)scene->uv);
         glDisableVertexAttribArray((GLuint)scene->colour);
@@ -227,7 +281,7 @@ void BM_SameQuadsOneBufferRawGL(benchmark::State& state) {
         glUseProgram(0);
         glFinish();
     }
-    state.SetItemsProcessed((int64_t)state.iterations() * IMAGES);
+    state.SetItemsProcessed((int64_t)state.iterations() * (IMAGES + TEXTS));
 }
 
 // Prints the usual table, then each run's time as a ratio of the fastest run.
@@ -257,6 +311,7 @@ private:
 } // namespace
 
 BENCHMARK(BM_HundredImages)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HundredImagesAndTwentyTexts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SameQuadsOneBufferRawGL)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -277,6 +332,9 @@ int main(int argc, char** argv) {
         }
         for (auto& image : built.images) {
             image->ReleaseResources();
+        }
+        for (auto& text : built.texts) {
+            text->ReleaseResources();
         }
         cUIReleaseQueue::Get().Reset();
         cUIDrawContext::Get().Unbind();

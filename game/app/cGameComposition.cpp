@@ -6,8 +6,15 @@
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     playerLink.Bind(game);
-    cast.Bind(game.GetModelPoolContext(), &playerLink);
-    cast.BindGame(game);
+    textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
+    // The user interface in place of the cast's null UI roles, the text styles held by it; the players take
+    // the whole record.
+    ui.Bind({&game.mGlobalResources, &game.mSettings});
+    ui.BindTextStyles(&textStyles);
+    cRoles roles = cast.Roles();
+    ui.FillRoles(roles);
+    cast.Bind(game.GetModelPoolContext(), &playerLink, &roles);
+    game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.
     cSubsystemTweakables& tweakables = game.mSubsystemTweakables;
@@ -18,7 +25,7 @@ void cGameComposition::Bind() {
     // World objects and effects.
     tweakables.world = nullptr;
     // User interface.
-    tweakables.ui = nullptr;
+    tweakables.ui = cUserInterface::RegisterTweakables;
     game.UseOwnScreenManager();
-    screens.Install(game.mScreenManager, &game.mSaveGame);
+    screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
 }

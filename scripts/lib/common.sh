@@ -11,6 +11,7 @@ VRDX_PACKAGES=(
     libglm-dev libtinyxml-dev libpugixml-dev libpng-dev libdeflate-dev gzip
     libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev
     glslang-tools
+    libfreetype-dev fonts-dejavu-core
     mold
 )
 

@@ -658,7 +658,7 @@ private:
 // User interface.
 
 // A text element that keeps what it was last told.
-class cRecordingText final : public cUIText {
+class cRecordingText final : public cUITextLink {
 public:
     void SetText(const char16_t* value) override { text = value != nullptr ? value : u""; }
     void SetVisible(bool value) override { visible = value; }
@@ -693,7 +693,7 @@ public:
 };
 
 // A screen whose transitions run for as many steps as a test sets.
-class cRecordingScreen final : public cUIScreen, cRecordingObject {
+class cRecordingScreen final : public cUIScreenLink, cRecordingObject {
 public:
     using cRecordingObject::cRecordingObject;
 
@@ -709,14 +709,14 @@ public:
     void Render() override { VRDX_RECORD(); }
     void ReleaseResources() override { VRDX_RECORD(); }
 
-    cUIScreen* GetNextScreen() const override { return next; }
+    cUIScreenLink* GetNextScreen() const override { return next; }
     bool IsActive() const override { return active; }
     void SetActive(bool value) override { active = value; }
     bool IsTransitioningIn() const override { return transitioningIn; }
     bool IsTransitioningOut() const override { return transitioningOut; }
     int32_t GetPageState() const override { return pageState; }
 
-    cUIScreen* next = nullptr;
+    cUIScreenLink* next = nullptr;
     bool active = false;
     bool transitioningIn = false;
     bool transitioningOut = false;

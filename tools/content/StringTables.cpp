@@ -26,6 +26,7 @@ const Text TEXTS[] = {
     {1,
      {u"Zombies \u2620 \U0001F9DF", u"Zombis \u2620 \U0001F9DF", u"Zombi \u2620 \U0001F9DF",
       u"Zombies \u2620 \U0001F9DF", u"Zombis \u2620 \U0001F9DF"}},
+    {2, {u"PRESS ENTER", u"APPUYEZ SUR ENTR\u00c9E", u"PREMI INVIO", u"ENTER DR\u00dcCKEN", u"PULSA INTRO"}},
 };
 
 // The placeholder word of each language.

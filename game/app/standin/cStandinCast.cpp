@@ -2,12 +2,12 @@
 
 #include "game/core/game/cGame.h"
 
-void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link) {
+void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles) {
     cModelPool::cContext context = models;
     context.characterModels = &characterModels;
     zombies.Bind(context);
     cPlayerBinding binding;
-    binding.roles = Roles();
+    binding.roles = roles != nullptr ? *roles : Roles();
     binding.game = link;
     binding.models = context;
     players.Bind(binding);

@@ -2,7 +2,10 @@
 
 #include "game/core/save/cSaveGame.h"
 #include "game/core/screens/cScreenManager.h"
+#include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUIDrawContext.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
+#include "toolkit/Game/Framework/Utilities/Strings/cTkStringTable.h"
 
 void cStandinScreen::Reset() {
     mpOwner = nullptr;
@@ -37,6 +40,21 @@ void cStandinTitlePage::HandleInput(cTkInputDevice* input) {
     }
 }
 
+void cStandinTitlePage::Render() {
+    const char16_t* caption = mpStrings != nullptr ? mpStrings->GetString(CAPTION_TEXT) : nullptr;
+    if (caption == nullptr || caption[0] == 0 || gTextStyleMenu.GetFont() == nullptr ||
+        cUIDrawContext::Get().database == 0) {
+        return;                                 // no text, no fonts yet, or nothing to draw with
+    }
+    if (mCaption.GetShaderInstance() == nullptr) {
+        mCaption.Reset();
+        mCaption.Create(CAPTION_X, CAPTION_Y, caption, &gTextStyleMenu, cUIText::ALIGN_CENTRE, 0.0f, false, false);
+    } else if (mCaption.GetText() != caption) {
+        mCaption.SetText(caption);
+    }
+    mCaption.Render();
+}
+
 void cStandinPlayPage::Init(cScreenManager* owner, uintptr_t parameter) {
     cStandinScreen::Init(owner, parameter);
     if (owner != nullptr) {
@@ -52,8 +70,9 @@ void cStandinPostGamePage::Update(float dt) {
     }
 }
 
-void cStandinScreens::Install(cScreenManager& manager, cSaveGame* save) {
+void cStandinScreens::Install(cScreenManager& manager, cSaveGame* save, cTkStringTable* strings) {
     other.SetSaveGame(save);
+    title.SetStrings(strings);
     static_cast<cStartupGroup&>(manager.GetGroup(cScreenManager::ROW_STARTUP)).SetSplashPages(&splash, &other);
     manager.GetGroup(cScreenManager::ROW_STARTUP).SetScreen(&splash);
     manager.GetGroup(cScreenManager::ROW_TITLE).SetScreen(&title);

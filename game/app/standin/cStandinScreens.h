@@ -4,9 +4,11 @@
 
 #include "game/core/screens/cScreenGroups.h"
 #include "game/core/services/cUIRoles.h"
+#include "game/ui/elements/cUIText.h"
 
 class cSaveGame;
 class cScreenManager;
+class cTkStringTable;
 
 /*
 ===============================================================================
@@ -26,7 +28,10 @@ class cScreenManager;
                            record the check replaced (a damaged file) is
                            saved at once
       cStandinTitlePage    the title (row 10): confirm sends message 5
-                           with the level record of Level1_timed
+                           with the level record of Level1_timed; it
+                           draws the string table's caption text in
+                           gTextStyleMenu, centred low on the screen,
+                           once the fonts and the draw context are there
       cStandinPlayPage     the gameplay group (row 5): message 1 on its
                            activation, so play begins
       cStandinPostGamePage the post-game group (row 14): after one
@@ -36,11 +41,11 @@ class cScreenManager;
     groups, before the game's Init starts the table:
 
         cStandinScreens screens;
-        screens.Install(game.mScreenManager, &game.mSaveGame);
+        screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
 
 ===============================================================================
 */
-class cStandinScreen : public cUIScreen {
+class cStandinScreen : public cUIScreenLink {
 public:
     void Reset() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
@@ -53,7 +58,7 @@ public:
     void Update(float) override { ++mFrames; }
     void Render() override {}
     void ReleaseResources() override {}
-    cUIScreen* GetNextScreen() const override { return nullptr; }
+    cUIScreenLink* GetNextScreen() const override { return nullptr; }
     bool IsActive() const override { return mActive; }
     void SetActive(bool active) override { mActive = active; }
     bool IsTransitioningIn() const override { return false; }
@@ -93,10 +98,20 @@ private:
 class cStandinTitlePage final : public cStandinScreen {
 public:
     static constexpr const char* LEVEL_SCRIPT = "Assets/GameData/Levels/Scripts/Level1_timed.bin";
+    static constexpr uint32_t CAPTION_TEXT = 2;         // of the string table
+    static constexpr float CAPTION_X = 320.0f;          // virtual pixels, the caption's centre
+    static constexpr float CAPTION_Y = 400.0f;
+
+    void SetStrings(cTkStringTable* strings) { mpStrings = strings; }
     void HandleInput(cTkInputDevice* input) override;
+    void Render() override;
+    void ReleaseResources() override { mCaption.ReleaseResources(); }
+    const cUIText& GetCaption() const { return mCaption; }
 
 private:
     cLevelRecord mRecord;
+    cTkStringTable* mpStrings = nullptr;
+    cUIText mCaption;
 };
 
 class cStandinPlayPage final : public cStandinScreen {
@@ -110,8 +125,9 @@ public:
 };
 
 struct cStandinScreens {
-    // save: the record the profile page loads (null: none is loaded).
-    void Install(cScreenManager& manager, cSaveGame* save = nullptr);
+    // save: the record the profile page loads (null: none is loaded); strings: the table of the title's
+    // caption (null: no caption).
+    void Install(cScreenManager& manager, cSaveGame* save = nullptr, cTkStringTable* strings = nullptr);
 
     cStandinSplashPage splash{cStartupGroup::SPLASH_PAGE_DONE};
     cStandinProfilePage other{cStartupGroup::OTHER_PAGE_DONE};

@@ -98,6 +98,33 @@ std::vector<int> CountFloors(const std::string& path) {
     return counts;
 }
 
+// The caption's green glyph pixels (green well above red and blue) in the band of the virtual screen where the
+// title page centres its caption: x 160 to 480, y 380 to 440 of 640 x 480; -1 when the file is not a 24-bit BMP.
+int CountCaptionGreen(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
+        return -1;
+    }
+    auto u32 = [&bytes](size_t at) { return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 |
+                                            (uint32_t)bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24; };
+    const uint32_t offset = u32(10);
+    const int32_t width = (int32_t)u32(18);
+    const int32_t height = (int32_t)u32(22);
+    const size_t row = ((size_t)width * 3 + 3) / 4 * 4;
+    if ((bytes[28] | bytes[29] << 8) != 24 || width <= 0 || height <= 0 || offset + row * (size_t)height > bytes.size()) {
+        return -1;
+    }
+    int count = 0;
+    for (int32_t y = height * 380 / 480; y < height * 440 / 480; ++y) {
+        for (int32_t x = width / 4; x < width * 3 / 4; ++x) {
+            const uint8_t* p = &bytes[offset + (size_t)(height - 1 - y) * row + (size_t)x * 3];
+            count += p[1] > p[2] + 60 && p[1] > p[0] + 60 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 std::string ReadText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -270,6 +297,10 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
             }
         }
     }
+
+    // The title page's caption, in the menu style's green.
+    EXPECT_GE(CountCaptionGreen(shot + "menu.bmp"), 200);
+    EXPECT_EQ(CountCaptionGreen(shot + "play.bmp"), 0);
 
     // The level's end saved the progress record: the whole block, its size field stamped.
     const std::string save = ReadText(data + "/grallox/remote/GRX.SAV");

@@ -17,7 +17,7 @@ const float VIEW_HEIGHT = 0.0f;
 const float AWAY_HEIGHT = 1000000.0f;
 
 // A UTF-16 copy of short ASCII text for a widget.
-void SetAsciiText(cUIText* text, const char* ascii) {
+void SetAsciiText(cUITextLink* text, const char* ascii) {
     char16_t units[32] = {};
     for (int i = 0; i < 31 && ascii[i] != 0; i++) {
         units[i] = (char16_t)(uint8_t)ascii[i];
@@ -106,7 +106,7 @@ void cInGameState::Render() {
 
 void cSessionFrontEndState::Init() {
     mActive = 0;
-    for (cUIText* text : mpTexts) {
+    for (cUITextLink* text : mpTexts) {
         if (text != nullptr) {
             text->Reset();
         }
@@ -126,7 +126,7 @@ void cSessionFrontEndState::HandleMessage(uint32_t message, uintptr_t) {
 // ---------------------------------------------------------------------------------------------------------
 // Animation viewer
 
-void cAnimViewerState::Bind(cAnimViewerContext* context, cUIText* texts[3]) {
+void cAnimViewerState::Bind(cAnimViewerContext* context, cUITextLink* texts[3]) {
     mpContext = context;
     for (int i = 0; i < 3; i++) {
         mpTexts[i] = texts[i];
@@ -211,7 +211,7 @@ void cAnimViewerState::Render() {
     if (mpContext != nullptr) {
         mpContext->RenderScene();
     }
-    for (cUIText* text : mpTexts) {
+    for (cUITextLink* text : mpTexts) {
         if (text != nullptr) {
             text->Render();
         }

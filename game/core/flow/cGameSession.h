@@ -5,8 +5,8 @@
 #include "game/core/flow/cGameRules.h"
 #include "game/core/flow/cStateMachine.h"
 
-class cUIText;
-class cUIImage;
+class cUITextLink;
+class cUIImageLink;
 
 // What the animation viewer shows in one slot.
 struct cAnimViewerSlot {
@@ -62,14 +62,14 @@ public:
     void Enter(cState* previous, uintptr_t param) override;
     void HandleMessage(uint32_t message, uintptr_t param) override;
 
-    void BindTexts(cUIText* first, cUIText* second) {
+    void BindTexts(cUITextLink* first, cUITextLink* second) {
         mpTexts[0] = first;
         mpTexts[1] = second;
     }
     int32_t IsActive() const { return mActive; }
 
 private:
-    cUIText* mpTexts[2] = {};
+    cUITextLink* mpTexts[2] = {};
     int32_t mActive = 0;
 };
 
@@ -82,7 +82,7 @@ public:
     void Update(float dt) override;
     void Render() override;
 
-    void Bind(cAnimViewerContext* context, cUIText* texts[3]);
+    void Bind(cAnimViewerContext* context, cUITextLink* texts[3]);
     // Adds a slot; false when all 32 are taken.
     bool AddSlot(const cAnimViewerSlot& slot);
     int32_t GetSelected() const { return mSelected; }
@@ -90,7 +90,7 @@ public:
 
 private:
     cAnimViewerContext* mpContext = nullptr;
-    cUIText* mpTexts[3] = {};
+    cUITextLink* mpTexts[3] = {};
     cAnimViewerSlot mSlots[SLOT_COUNT];
     int32_t mSelected = 0;
     int32_t mSlotCount = 0;

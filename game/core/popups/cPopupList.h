@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-class cUIText;
+class cUITextLink;
 class cHudRole;
 class cScoreOwner;
 
@@ -41,10 +41,10 @@ public:
     void SetMultiplier(int32_t multiplier) { mMultiplier = multiplier; }
     void SetViewport(uint32_t viewport) { mViewport = viewport; }
     void SetVisible(bool visible) { mVisible = visible ? 1 : 0; }
-    cUIText* GetText() const { return mpText; }
+    cUITextLink* GetText() const { return mpText; }
     char16_t* GetTextBuffer() { return mTextBuffer; }
 
-    void BindText(cUIText* text) { mpText = text; }
+    void BindText(cUITextLink* text) { mpText = text; }
 
     float GetExpiry() const { return mExpiry; }
     int32_t GetScore() const { return mScore; }
@@ -64,7 +64,7 @@ private:
     int32_t mScore = 0;
     int32_t mMultiplier = 0;
     uint32_t mViewport = 0;
-    cUIText* mpText = nullptr;
+    cUITextLink* mpText = nullptr;
     char16_t mTextBuffer[TEXT_SIZE] = {};
     float mWorld[3] = {};
     float mTarget[2] = {};

@@ -9,24 +9,24 @@ cScreenManager& cScreenGroup::Home() const {
 }
 
 void cScreenGroup::HandleMessage(uint32_t message, uintptr_t param) {
-    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+    for (cUIScreenLink* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
         screen->Notify(message, param);
     }
 }
 
 void cScreenGroup::Exit(cState*, uintptr_t) {
-    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+    for (cUIScreenLink* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
         screen->ReleaseResources();
     }
 }
 
 void cScreenGroup::Render() {
-    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+    for (cUIScreenLink* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
         screen->Render();
     }
 }
 
-void cScreenGroup::SetScreen(cUIScreen* screen) {
+void cScreenGroup::SetScreen(cUIScreenLink* screen) {
     mpFirstScreen = screen;
     if (screen != nullptr) {
         screen->Reset();
@@ -47,7 +47,7 @@ void cScreenGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup*, uintp
     }
 }
 
-void cScreenGroup::SwitchToScreen(cUIScreen* screen, uintptr_t param) {
+void cScreenGroup::SwitchToScreen(cUIScreenLink* screen, uintptr_t param) {
     mpFirstScreen = screen;
     if (screen != nullptr) {
         screen->Init(mpManager, param);
@@ -59,7 +59,7 @@ void cScreenGroup::SwitchToScreen(cUIScreen* screen, uintptr_t param) {
 void cScreenGroup::UpdateScreens(float dt, cTkInputDevice* input) {
     const cRoles& roles = Home().GetBinding().roles;
     bool done = mChangePending != 0;
-    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+    for (cUIScreenLink* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
         screen->Update(dt);
         if (screen->IsTransitioningOut()) {
             if (screen->TransitionOutStep(dt)) {
@@ -83,7 +83,7 @@ void cScreenGroup::UpdateScreens(float dt, cTkInputDevice* input) {
 
 void cScreenGroup::RequestChange(uint64_t id, uintptr_t param) {
     mChangeParam = param;
-    for (cUIScreen* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
+    for (cUIScreenLink* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
         screen->BeginTransitionOut();
     }
     mTargetId = id;

@@ -5,7 +5,7 @@
 #include "game/core/flow/cStateMachine.h"
 
 class cScreenManager;
-class cUIScreen;
+class cUIScreenLink;
 class cTkInputDevice;
 
 /*
@@ -33,7 +33,7 @@ class cTkInputDevice;
     request.
 
     Groups live in a screen manager's table (the owner that Start writes
-    is that manager); the screen seam (cUIScreen) is how the user
+    is that manager); the screen seam (cUIScreenLink) is how the user
     interface puts screens into them: SetScreen in a group's Init, or
     SwitchToScreen while it is current.
 
@@ -46,7 +46,7 @@ public:
     void Render() override;                                            // every screen's Render
 
     // The screen becomes the list (Reset, unless null); manager, change, next and target are cleared.
-    virtual void SetScreen(cUIScreen* screen);
+    virtual void SetScreen(cUIScreenLink* screen);
     // The activation: stores the manager; the first screen's Init (manager, param), in-transition, active.
     virtual void ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param);
     // The per-frame step: screens' updates, transitions and input, then the pending change.
@@ -55,9 +55,9 @@ public:
     virtual void RequestChange(uint64_t id, uintptr_t param);
 
     // The screen becomes the list and is started: Init (manager, param), in-transition, active.
-    void SwitchToScreen(cUIScreen* screen, uintptr_t param);
+    void SwitchToScreen(cUIScreenLink* screen, uintptr_t param);
 
-    cUIScreen* GetFirstScreen() const { return mpFirstScreen; }
+    cUIScreenLink* GetFirstScreen() const { return mpFirstScreen; }
     cScreenManager* GetManager() const { return mpManager; }
     uint64_t GetTargetId() const { return mTargetId; }
     uint64_t GetNextGroupId() const { return mNextGroupId; }
@@ -71,7 +71,7 @@ protected:
 
     uint64_t mTargetId = 0;                     // where the pending change goes
     uint64_t mNextGroupId = 0;                  // where message 21 (back) leads; 0: nowhere
-    cUIScreen* mpFirstScreen = nullptr;
+    cUIScreenLink* mpFirstScreen = nullptr;
     cScreenManager* mpManager = nullptr;        // set by the activation; the screens' owner
     uintptr_t mChangeParam = 0;
     uint8_t mChangePending = 0;

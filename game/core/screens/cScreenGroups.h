@@ -49,7 +49,7 @@ public:
     void UpdateScreens(float dt, cTkInputDevice* input) override;
 
     // The page shown first (its page state reaching 3 ends it) and the one after it (state 4).
-    void SetSplashPages(cUIScreen* splash, cUIScreen* other) {
+    void SetSplashPages(cUIScreenLink* splash, cUIScreenLink* other) {
         mpSplash = splash;
         mpOther = other;
     }
@@ -63,8 +63,8 @@ private:
     void LoadMenuLevel();
     void StepSplash();
 
-    cUIScreen* mpSplash = nullptr;
-    cUIScreen* mpOther = nullptr;
+    cUIScreenLink* mpSplash = nullptr;
+    cUIScreenLink* mpOther = nullptr;
     int32_t mSplashState = 0;
     uint8_t mSplashFlag = 0;
     const char* mpMenuLevelPath = nullptr;

@@ -282,8 +282,8 @@ void cScreenManager::Render() {
     cScreenContext& context = *mBinding.context;
     const bool first = context.GetSaveFlagA();
     const bool shown = first || context.GetSaveFlagB();
-    cUIText* text = mElements.noticeText;
-    cUIImage* image = mElements.noticeImage;
+    cUITextLink* text = mElements.noticeText;
+    cUIImageLink* image = mElements.noticeImage;
     if (text != nullptr) {
         if (shown) {
             text->SetText(context.GetString(first ? FIRST_SAVE_NOTICE : SECOND_SAVE_NOTICE));

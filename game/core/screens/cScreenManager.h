@@ -12,9 +12,9 @@
 namespace VRDX {
 class PDatabase;
 }
-class cUIAnimatedImage;
-class cUIImage;
-class cUIText;
+class cUIAnimatedImageLink;
+class cUIImageLink;
+class cUITextLink;
 
 /*
 ===============================================================================
@@ -56,11 +56,11 @@ protected:
 // The elements the manager draws and updates, made by the user interface: the animated background with the
 // shared databases it lists, and the save notice (an image and a text). Any of them may be null.
 struct cScreenElements {
-    cUIAnimatedImage* background = nullptr;
+    cUIAnimatedImageLink* background = nullptr;
     VRDX::PDatabase* const* databases = nullptr;
     int32_t databaseCount = 0;
-    cUIImage* noticeImage = nullptr;
-    cUIText* noticeText = nullptr;
+    cUIImageLink* noticeImage = nullptr;
+    cUITextLink* noticeText = nullptr;
 };
 
 /*

@@ -13,7 +13,7 @@ class cScreenManager;
 /*
 ===============================================================================
 
-    cUIText, cUIImage, cUIAnimatedImage, cUIScreen
+    cUITextLink, cUIImageLink, cUIAnimatedImageLink, cUIScreenLink
 
     The user-interface elements that game-core objects hold or drive, as the
     operations the game core calls on them. The user interface subsystem's
@@ -25,7 +25,7 @@ class cScreenManager;
 
 ===============================================================================
 */
-class cUIText {
+class cUITextLink {
 public:
     virtual void SetText(const char16_t* text) = 0;
     virtual void SetVisible(bool visible) = 0;
@@ -37,29 +37,29 @@ public:
     virtual void ReleaseResources() = 0;
     virtual void Refresh() = 0;
 
-    virtual ~cUIText() = default;
+    virtual ~cUITextLink() = default;
 };
 
-class cUIImage {
+class cUIImageLink {
 public:
     virtual void CreateDefault() = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual void Render() = 0;
 
-    virtual ~cUIImage() = default;
+    virtual ~cUIImageLink() = default;
 };
 
-class cUIAnimatedImage {
+class cUIAnimatedImageLink {
 public:
     virtual void CreateDefault() = 0;
     virtual void Update(float dt) = 0;
     virtual bool AddDatabase(VRDX::PDatabase* database) = 0;   // false once it holds 160
     virtual void Render() = 0;
 
-    virtual ~cUIAnimatedImage() = default;
+    virtual ~cUIAnimatedImageLink() = default;
 };
 
-class cUIScreen {
+class cUIScreenLink {
 public:
     virtual void Reset() = 0;
     virtual void Init(cScreenManager* owner, uintptr_t parameter) = 0;   // owner: where its messages go
@@ -73,14 +73,14 @@ public:
     virtual void Render() = 0;
     virtual void ReleaseResources() = 0;
 
-    virtual cUIScreen* GetNextScreen() const = 0;
+    virtual cUIScreenLink* GetNextScreen() const = 0;
     virtual bool IsActive() const = 0;
     virtual void SetActive(bool active) = 0;
     virtual bool IsTransitioningIn() const = 0;
     virtual bool IsTransitioningOut() const = 0;
     virtual int32_t GetPageState() const = 0;
 
-    virtual ~cUIScreen() = default;
+    virtual ~cUIScreenLink() = default;
 };
 
 /*
@@ -115,7 +115,8 @@ public:
 
     Text styles are numbered as the game's shared styles (1 to 7); fonts 0
     ("GOODDOG.FNT") and 1 ("GRXFOO.FNT"). Colours are RGBA from 0 to 1;
-    SetColour's index 0 sets the whole gradient, 1 its bottom.
+    colour 0 is a glyph's lower edge, colour 1 its upper edge: SetColour's
+    index 0 sets both, 1 only the upper edge.
 
     The program binds one object per role at start-up (cRoles). Main
     thread only, except LoadUIFontsAndAtlases, which runs as a job on the

@@ -5,7 +5,8 @@
 // The engine starts as the game starts it; every scene is built in code from the engine's own classes and
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
 // programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
-// kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), the particle sprites and a scene of emitters, a scene
+// kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), the user interface's two
+// bitmap fonts with their pages (rendered with FreeType from the DejaVu faces), the particle sprites and a scene of emitters, a scene
 // of geometry made with the engine's builders and generators, the animation fixture and the modifier network
 // fixture; then the settings file, the string tables, the sound project with its waves, the online store's
 // seed, the level scripts and grids, a zoned scene of rooms joined by portals, the asset table's model scenes
@@ -23,6 +24,7 @@
 #include "tools/content/CullSphereScene.h"
 #include "tools/content/DemoCharacter.h"
 #include "tools/content/DemoScene.h"
+#include "tools/content/FontWriter.h"
 #include "tools/content/GeometryScene.h"
 #include "tools/content/InstanceScene.h"
 #include "tools/content/MeshScene.h"
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
                          Tools::ShaderSources::write(folder, &files) && Tools::InstanceScene::write(folder, &files) &&
                          Tools::SkinScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
+                         Tools::FontWriter::write(folder, &files) &&
                          Tools::ParticleTextures::write(folder, &files) &&
                          Tools::ParticleScene::write(folder, &files) &&
                          Tools::GeometryScene::write(folder, storeNames, &files) &&

@@ -88,7 +88,7 @@ private:
 TEST_F(SessionTest, AnimationViewerSteps) {
     cRecordingViewerContext viewerContext(log);
     cRecordingText texts[3];
-    cUIText* textPointers[3] = {&texts[0], &texts[1], &texts[2]};
+    cUITextLink* textPointers[3] = {&texts[0], &texts[1], &texts[2]};
     cAnimViewerState& viewer = session->GetAnimViewer();
     viewer.Bind(&viewerContext, textPointers);
     viewer.Update(0.1f);

@@ -105,7 +105,7 @@ private:
 };
 
 // A text and an image of the save notice.
-class cRecordingImage final : public cUIImage {
+class cRecordingImage final : public cUIImageLink {
 public:
     explicit cRecordingImage(cCallLog& log) : mLog(log) {}
     void CreateDefault() override { mLog.Add("NoticeImage CreateDefault"); }
@@ -117,7 +117,7 @@ private:
     cCallLog& mLog;
 };
 
-class cRecordingBackground final : public cUIAnimatedImage {
+class cRecordingBackground final : public cUIAnimatedImageLink {
 public:
     explicit cRecordingBackground(cCallLog& log) : mLog(log) {}
     void CreateDefault() override { mLog.Add("Background CreateDefault"); }

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/database/PDatabase.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/ui/elements/cFont.h"
+#include "game/ui/elements/cUIText.h"
+
+class cTextStyle;
+class cTkFileDevice;
+class cTkInputDevice;
+class cTkInputFacts;
+
+/*
+===============================================================================
+
+    cUITextStyles
+
+    The user interface's text-styles role: the two fonts, the shared text
+    styles the game core defines and changes by number, and what every
+    text asks when it lays out (cUITextEnvironment: whether a pad swaps
+    the "L1" and "L2" icons, and the icon atlases, which the image sets
+    bring later: until then icons draw nothing).
+
+    Style numbers 1 to 7 are gTextStyleSmall, gTextStyleTitle,
+    gTextStylePrompt, gTextStyleExtras, gTextStyleTiny,
+    gTextStyleMenuHighlight and gTextStyleMenu; other numbers change
+    nothing. Fonts 0 and 1 are "GOODDOG.FNT" (no kerning) and
+    "GRXFOO.FNT" (its kerning loaded, never enabled).
+
+      InitUIObjects           Init of the shared styles the game
+                              initialises; the transform stack
+      LoadUIFontsAndAtlases   both fonts, on the input/output thread, with
+                              their pages loaded into the font
+                              database ("FONT.VRDX.GZ" beside them,
+                              loaded once and kept to the end)
+      DefineTextStyles        the second group of shared styles, at once
+      CopyTextStyle           Assign
+
+    The program makes one, binds what it reads and hands it to the game
+    as its cRoles::textStyles:
+
+        cUITextStyles textStyles;
+        textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
+        roles.textStyles = &textStyles;
+
+    Main thread only, except LoadUIFontsAndAtlases.
+
+===============================================================================
+*/
+class cUITextStyles final : public cTextStylesRole, public cUITextEnvironment {
+public:
+    static constexpr int32_t STYLE_COUNT = 7;
+
+    cUITextStyles() = default;
+    ~cUITextStyles() override;
+    cUITextStyles(const cUITextStyles&) = delete;
+    cUITextStyles& operator=(const cUITextStyles&) = delete;
+
+    // The file device the fonts are read through, the game's control type and the input device (a pad in
+    // use); any may be null (no fonts, no swap). Makes this object every text's environment.
+    void Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input);
+
+    // cTextStylesRole
+    void InitUIObjects() override;
+    bool DefineTextStyles() override;
+    void LoadUIFontsAndAtlases() override;
+    void EnsureTransformStack() override;
+    void SetFont(int32_t style, int32_t font) override;
+    void SetSize(int32_t style, float size) override;
+    void SetOutlineWidth(int32_t style, float width) override;
+    void SetOutlineColour(int32_t style, float r, float g, float b, float a) override;
+    void SetColour(int32_t style, int32_t index, float r, float g, float b, float a) override;
+    void CopyTextStyle(int32_t to, int32_t from) override;
+    void UpdateTextStyle(int32_t style, float dt) override;
+
+    // cUITextEnvironment
+    bool SwapShoulderCodes() override;
+    VRDX::PTexture* GetIconAtlas(bool menuAtlas) override;
+
+    // The style of a number (null outside 1 to 7) and a font (null outside 0 and 1).
+    static cTextStyle* Style(int32_t style);
+    cFont* Font(int32_t font);
+
+private:
+    cTkFileDevice* mpFiles = nullptr;
+    const cTkInputFacts* mpFacts = nullptr;
+    const cTkInputDevice* mpInput = nullptr;
+    void LoadPage(cFont& font);
+
+    cFont mFonts[2];
+    VRDX::PDatabaseKey mPageDatabase = 0;
+};

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/math/PVector4.h"
+
+class cFont;
+class cUIText;
+
+/*
+===============================================================================
+
+    cTextStyleBase, cTextStyleSimple, cTextStyle
+
+    What a text looks like: its font, its size in virtual pixels (the
+    height the font's tallest glyph is scaled to), a two-colour vertical
+    gradient, an overall alpha that replaces every colour's own, and an
+    outline (width and colour). Texts (cUIText) point to a style and read
+    it at each layout, so a change of a shared style shows on every text
+    that uses it at its next render.
+
+    Colour 0 lies on the lower edge of every glyph, colour 1 on its upper
+    edge. SetColour (0, ...) sets both, (1, ...) colour 1 only, any other
+    index nothing. SetOutlineWidth fixes the eight outline offsets from
+    the size current at that moment: d = (size / 100) x width / 640, in
+    the order (-d, -d), (0, -d), (d, -d), (d, 0), (d, d), (0, d), (-d, d),
+    (-d, 0); a later size keeps them. Assign copies every field.
+
+    Only cTextStyle has an outline (HasOutline); the base and the simple
+    style keep its fields unused. Constructed styles are black (both
+    colours and the outline), size 32, alpha 1; Init makes both colours
+    white and, for cTextStyle, the outline black and 0 wide.
+
+        cTextStyle style;
+        style.Init();
+        style.SetFont(&font);
+        style.SetSize(24.0f);
+        style.SetOutlineWidth(8.0f);
+        style.SetColour(0, 10 / 255.0f, 60 / 255.0f, 15 / 255.0f, 1.0f);
+
+    The game's shared styles are the gTextStyle... objects below, made
+    in two start-up steps once the fonts are loaded (DefineTextStylesStep1
+    and DefineTextStylesStep2, font 1 and font 2 as loaded from
+    "GOODDOG.FNT" and "GRXFOO.FNT"); InitSharedTextStyles runs Init of the
+    ones the game initialises before that. Main thread only.
+
+===============================================================================
+*/
+class cTextStyleBase {
+public:
+    static constexpr int OUTLINE_OFFSETS = 8;
+
+    cTextStyleBase();
+    virtual ~cTextStyleBase() = default;
+
+    virtual void Init();
+    virtual void Refresh() {}
+    virtual bool SetFont(cFont* font);
+    virtual void Update(float) {}
+    virtual bool ReleaseResources() { return true; }
+    virtual bool HasOutline() const { return false; }
+
+    void SetSize(float size) { mSize = size; }
+    float GetSize() const { return mSize; }
+    void SetAlpha(float alpha) { mAlpha = alpha; }
+    float GetAlpha() const { return mAlpha; }
+    cFont* GetFont() const { return mpFont; }
+
+    void SetColour(int32_t which, float r, float g, float b, float a);
+    void SetOutlineColour(float r, float g, float b, float a);
+    void SetOutlineWidth(float width);
+    float GetOutlineWidth() const { return mOutlineWidth; }
+    // The colour with the style's alpha written into it first.
+    const VRDX::PVector4& GetColour(int32_t which);
+    const VRDX::PVector4& GetOutlineColour();
+    // The colour as stored, alpha untouched.
+    const VRDX::PVector4& PeekColour(int32_t which) const { return which == 0 ? mColour0 : mColour1; }
+    const VRDX::PVector4& PeekOutlineColour() const { return mOutlineColour; }
+    const VRDX::PVector4& GetOutlineOffset(int i) const { return mOutlineOffsets[i]; }
+
+    void Assign(const cTextStyleBase& other);
+
+protected:
+    cUIText* mpText = nullptr;                  // the text being drawn by the immediate operations
+    cFont* mpFont = nullptr;
+    VRDX::PVector4 mColour0;                    // lower edge
+    VRDX::PVector4 mColour1;                    // upper edge
+    float mSize = 32.0f;
+    float mAlpha = 1.0f;
+    VRDX::PVector4 mOutlineOffsets[OUTLINE_OFFSETS];     // x, y normalised; z, w 0
+    VRDX::PVector4 mOutlineColour;
+    float mOutlineWidth = 0.0f;
+};
+
+class cTextStyleSimple : public cTextStyleBase {
+public:
+    void Refresh() override { (void)ReleaseResources(); }
+};
+
+class cTextStyle : public cTextStyleBase {
+public:
+    void Init() override;
+    bool ReleaseResources() override { return true; }
+    bool HasOutline() const override { return true; }
+};
+
+// The game's shared styles.
+extern cTextStyle gTextStyleSmall;
+extern cTextStyle gTextStyleTitle;
+extern cTextStyle gTextStylePrompt;
+extern cTextStyle gTextStyleExtras;
+extern cTextStyle gTextStyleTiny;
+extern cTextStyle gTextStyleMenuHighlight;
+extern cTextStyle gTextStyleMenu;
+extern cTextStyle gTextStylePopup;
+extern cTextStyle gTextStyleDark;
+extern cTextStyle gTextStyleCombo;
+extern cTextStyle gTextStyleLabel;
+extern cTextStyle gTextStyleHeading;
+extern cTextStyle gTextStyleHeadingLarge;
+extern cTextStyle gTextStyleCaption;
+extern cTextStyle gTextStyleHudBlue;
+extern cTextStyle gTextStyleHudScore;
+extern cTextStyle gTextStyleHudPlayer;
+extern cTextStyle gTextStyleMenuLocked;
+extern cTextStyle gTextStyleMenuLockedHighlight;
+extern cTextStyle gTextStyleBigHighlight;
+extern cTextStyle gTextStyleBig;
+extern cTextStyle gTextStyleSmallTeal;
+extern cTextStyle gTextStyleFigure;
+extern cTextStyle gTextStyleScoreBronze;
+extern cTextStyle gTextStyleScoreSilver;
+extern cTextStyle gTextStyleScoreGold;
+extern cTextStyle gTextStyleScoreDev;
+extern cTextStyle gTextStyleHudTimer;
+extern cTextStyle gTextStyleGrey;
+extern cTextStyle gTextStyleHudMedium;
+extern cTextStyle gTextStyleHudLarge;
+
+// Init of the shared styles the game initialises at start-up (the rest keep their constructed values).
+void InitSharedTextStyles();
+// The styles of the first start-up step (after the fonts load) and of the second.
+void DefineTextStylesStep1(cFont* font1, cFont* font2);
+void DefineTextStylesStep2(cFont* font1, cFont* font2);

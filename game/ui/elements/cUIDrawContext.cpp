@@ -1,0 +1,79 @@
+#include "game/ui/elements/cUIDrawContext.h"
+
+#include <cstdio>
+
+#include "engine/render/instances/PRenderStreamInstance.h"
+#include "engine/render/interface/PRenderInterface.h"
+#include "engine/render/shading/PShaderProgram.h"
+#include "engine/render/shading/PUtilityCg.h"
+#include "engine/render/traversal/PRenderBatch.h"
+#include "game/core/resources/cGlobalResources.h"
+#include "game/ui/elements/cUIElement.h"
+
+cUIDrawContext& cUIDrawContext::Get() {
+    static cUIDrawContext context;  // the program's one, made on first use
+    return context;
+}
+
+VRDX::PDatabaseKey cUIDrawContext::Database() const {
+    if (database != 0 || resources == nullptr) {
+        return database;
+    }
+    return resources->GetDatabase();
+}
+
+VRDX::PRenderInterface* cUIDrawContext::RenderInterface() const {
+    if (renderInterface != nullptr || resources == nullptr) {
+        return renderInterface;
+    }
+    return resources->GetRenderInterface();
+}
+
+float cUIDrawContext::ViewportAspect() const {
+    VRDX::PRenderInterface* renderInterface = RenderInterface();
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t row = 0;
+    if (renderInterface == nullptr || renderInterface->getViewportSize(&width, &height, &row) != VRDX::PE_NO_ERROR) {
+        return 1.0f;
+    }
+    return cUIElement::AspectFactor((int32_t)width, (int32_t)height);
+}
+
+bool cUIDrawContext::LoadProgram(VRDX::PDatabase* database, VRDX::PShaderProgram** slot, const char* id,
+                                 const char* file, uint32_t kind) {
+    using namespace VRDX;
+    if (*slot != nullptr) {
+        return true;
+    }
+    PShaderProgram* found = castTo<PShaderProgram>(database->findObject(id));
+    if (found == nullptr) {
+        char source[128];
+        char binary[160];
+        std::snprintf(source, sizeof(source), "ASSETS/GAMEDATA/SHADERS/%s", file);
+        std::snprintf(binary, sizeof(binary), "ASSETS/GAMEDATA/SHADERS/COMPILED/%sPO", file);
+        PResult result = PE_NO_ERROR;
+        found = PUtilityCg::createShaderProgram(database, id, source, binary, kind, &result);
+    }
+    *slot = found;
+    return found != nullptr;
+}
+
+void cUIDrawContext::DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const {
+    using namespace VRDX;
+    PRenderInterface* renderInterface = RenderInterface();
+    if (renderInterface == nullptr || instance == nullptr) {
+        return;
+    }
+    PShaderContext* context = renderInterface->createShaderContext(nullptr, 0xFFFFFFFFu);
+    if (context == nullptr) {
+        return;
+    }
+    if (!instance->isBuilt()) {
+        (void)instance->rebuild();
+    }
+    PRenderBindingCache cache(context, 0);
+    (void)cache.drawInstance(instance, shaderInstance);
+    cache.end();
+    (void)renderInterface->destroyShaderContext(context);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/core/database/PDatabase.h"
+
+namespace VRDX {
+class PRenderInterface;
+class PRenderStreamInstance;
+class PShaderInstance;
+class PShaderProgram;
+class PTexture;
+}
+class cGlobalResources;
+
+/*
+===============================================================================
+
+    cUIDrawContext
+
+    Where the drawables of the user interface make and draw their render
+    objects: the engine database they are created in (the game's global
+    scene), the render interface they draw through and query for the
+    viewport, the shared white square that bars take when they are given
+    no fill texture, and the program-wide pairs of image and text
+    programs, made by the first drawable that needs them and used by every
+    later one.
+
+    The user interface binds the game's global resources at start-up
+    (cUserInterface::InitUIObjects), whose database and render interface
+    are read when needed, since both come later; tests bind their own
+    database and interface, which take precedence. A drawable without a
+    database creates nothing and one without a render interface draws
+    nothing and lays out as on a 4:3 screen.
+
+        cUIDrawContext& context = cUIDrawContext::Get();
+        context.database = globalDb;
+        context.renderInterface = renderInterface;
+        ... context.Database(), context.RenderInterface() ...
+
+    Unbind forgets the database and its programs (the database is going).
+    Main thread only.
+
+===============================================================================
+*/
+struct cUIDrawContext {
+    VRDX::PDatabaseKey database = 0;
+    VRDX::PRenderInterface* renderInterface = nullptr;
+    VRDX::PTexture* whiteSquare = nullptr;
+    VRDX::PShaderProgram* vertexProgram = nullptr;
+    VRDX::PShaderProgram* fragmentProgram = nullptr;
+    VRDX::PShaderProgram* textVertexProgram = nullptr;
+    VRDX::PShaderProgram* textFragmentProgram = nullptr;
+    const cGlobalResources* resources = nullptr;
+
+    static cUIDrawContext& Get();
+
+    VRDX::PDatabaseKey Database() const;
+    VRDX::PRenderInterface* RenderInterface() const;
+
+    // The program slot filled from the database's object of that id or, without one, from the Cg file
+    // "ASSETS/GAMEDATA/SHADERS/<file>" (its compiled form "ASSETS/GAMEDATA/SHADERS/COMPILED/<file>PO");
+    // false when neither gives a program. kind: PShaderProgramCode's.
+    static bool LoadProgram(VRDX::PDatabase* database, VRDX::PShaderProgram** slot, const char* id, const char* file,
+                            uint32_t kind);
+    // Draws the instance at once, in every pass, in a shader context of its own (nothing without a render
+    // interface).
+    void DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const;
+    void Unbind() { *this = cUIDrawContext(); }
+    // The aspect factor of the bound interface's viewport (1 without one).
+    float ViewportAspect() const;
+};

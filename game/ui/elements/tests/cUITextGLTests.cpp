@@ -1,0 +1,217 @@
+// Texts drawn for real: a hidden window, the engine and the GL interface, a database over the content folder
+// (for the text programs), a font made here whose page is solid glyph with a thin outline band, and the pixels
+// read back.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/render/data/PTexelFormat.h"
+#include "engine/render/data/PTexture.h"
+#include "game/ui/elements/cFont.h"
+#include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUIDrawContext.h"
+#include "game/ui/elements/cUIReleaseQueue.h"
+#include "game/ui/elements/cUIText.h"
+#include "game/ui/elements/cUITransformStack.h"
+#include "game/ui/elements/tests/FontBytes.h"
+#include "testing/gl/EngineGLWindow.h"
+
+namespace {
+
+using namespace VRDX;
+
+// Icon codes drawn from the test's atlas.
+class cAtlasEnvironment : public cUITextEnvironment {
+public:
+    bool SwapShoulderCodes() override { return false; }
+    PTexture* GetIconAtlas(bool) override { return atlas; }
+    PTexture* atlas = nullptr;
+};
+
+class UITextGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(view.open(640, 480));
+        PResult result = PE_NO_ERROR;
+        id = PDatabase::createDatabase("uiTexts", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
+        ASSERT_EQ(result, PE_NO_ERROR);
+        database = PLinkResolver::findDatabase(id);
+        ASSERT_NE(database, nullptr);
+        cUIDrawContext& context = cUIDrawContext::Get();
+        context.Unbind();
+        context.database = id;
+        context.renderInterface = view.gl;
+        cUIReleaseQueue::Get().Reset();
+        cUITransformStack::Get().Clear();
+        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
+
+        // Every glyph a full cell of the page: alpha (the glyph) and red (glyph and outline) 255.
+        cTestFontBytes bytes;
+        bytes.sameHeight = true;
+        const std::string file = bytes.Build(false);
+        ASSERT_TRUE(font.Parse((const uint8_t*)file.data(), file.size(), false));
+        font.SetPageTexture(Texture("page", 255, 255, 255, 255));
+        environment.atlas = Texture("atlas", 0, 0, 255, 255);
+        cUIText::SetEnvironment(&environment);
+    }
+    void TearDown() override {
+        cUIText::SetEnvironment(nullptr);
+        cUIReleaseQueue::Get().Reset();
+        cUIDrawContext::Get().Unbind();
+        cUITransformStack::Get().Clear();
+        if (id != 0) {
+            EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
+        }
+        view.close();
+    }
+    // A 4 x 4 texture of one colour, sampled without filtering.
+    PTexture* Texture(const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+        PResult result = PE_NO_ERROR;
+        PTexture* texture = database->createObject<PTexture>(name, &result);
+        EXPECT_NE(texture, nullptr);
+        texture->setAutomipmap(false);
+        EXPECT_EQ(texture->setFormat2D(4, 4, TEXEL_U8X4, 0), PE_NO_ERROR);
+        texture->setMinFilter(0);
+        texture->setMagFilter(0);
+        uint8_t* texels = texture->getImageData(0);
+        for (int i = 0; i < 16; ++i) {
+            texels[4 * i] = r;
+            texels[4 * i + 1] = g;
+            texels[4 * i + 2] = b;
+            texels[4 * i + 3] = a;
+        }
+        return texture;
+    }
+    // The frame: cleared, the elements drawn, the window read with rows from the top.
+    std::vector<uint8_t> Frame(const std::vector<cUIElement*>& elements) {
+        EXPECT_TRUE(view.gl->beginScene(3));
+        for (cUIElement* element : elements) {
+            element->Render();
+        }
+        std::vector<uint8_t> rgba((size_t)640 * 480 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        EXPECT_TRUE(view.gl->endScene());
+        std::vector<uint8_t> top(rgba.size());
+        for (int32_t y = 0; y < 480; ++y) {
+            std::copy(rgba.begin() + (size_t)(479 - y) * 640 * 4, rgba.begin() + (size_t)(480 - y) * 640 * 4,
+                      top.begin() + (size_t)y * 640 * 4);
+        }
+        return top;
+    }
+    // The bounding box of pixels whose channel is above 20: x0, y0, x1, y1 inclusive, from the top left.
+    static std::array<int32_t, 4> Lit(const std::vector<uint8_t>& rgba, int channel) {
+        std::array<int32_t, 4> box = {640, 480, -1, -1};
+        for (int32_t y = 0; y < 480; ++y) {
+            for (int32_t x = 0; x < 640; ++x) {
+                if (rgba[((size_t)y * 640 + x) * 4 + channel] > 20) {
+                    box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+                }
+            }
+        }
+        return box;
+    }
+    size_t ObjectCount() const {
+        size_t count = 0;
+        for (PDatabase::TypeIterator i = database->beginObjects(); i.get() != nullptr; i.next()) {
+            ++count;
+        }
+        return count;
+    }
+
+    Testing::EngineGLWindow view;
+    PDatabaseKey id = 0;
+    PDatabase* database = nullptr;
+    cFont font;
+    cAtlasEnvironment environment;
+};
+
+// The locked menu style's gradient: grey 76 on the glyph's lower edge, 114 on its upper edge.
+TEST_F(UITextGL, MenuLockedGlyphsGradeFromTheirLowerToTheirUpperEdge) {
+    InitSharedTextStyles();
+    DefineTextStylesStep2(&font, &font);
+    cUIText text;
+    text.Reset();
+    text.Create(100.0f, 100.0f, u"I", &gTextStyleMenuLocked, cUIText::ALIGN_LEFT, 0.0f, false, false);
+    ASSERT_NE(text.GetShaderInstance(), nullptr);
+    EXPECT_GE(text.GetId(), 0);
+    text.Render();                              // the first layout with the style's colours
+    const std::vector<uint8_t> rgba = Frame({&text});
+    // The glyph: 10 x 20 texels of a 20-high font at 24 pixels: 16 x 24 pixels from (100 + 1.6, 100 + 2.4).
+    const std::array<int32_t, 4> box = Lit(rgba, 1);
+    EXPECT_NEAR(box[0], 101, 1);
+    EXPECT_NEAR(box[1], 102, 1);
+    EXPECT_NEAR(box[2], 117, 1);
+    EXPECT_NEAR(box[3], 125, 1);
+    const int32_t x = (box[0] + box[2]) / 2;
+    const uint8_t* bottom = &rgba[((size_t)box[3] * 640 + x) * 4];
+    const uint8_t* top = &rgba[((size_t)box[1] * 640 + x) * 4];
+    EXPECT_NEAR(bottom[0], 76, 1.5);
+    EXPECT_NEAR(bottom[1], 76, 1.5);
+    EXPECT_NEAR(top[0], 114, 1.5);
+    EXPECT_NEAR(top[2], 114, 1.5);
+    text.ReleaseResources();
+    EXPECT_EQ(cUIReleaseQueue::Get().GetCount(), 0);
+}
+
+// An icon code draws its icon image from the atlas where the layout placed it; a longer text grows the streams.
+TEST_F(UITextGL, IconsAndGrowingTexts) {
+    cTextStyle style;
+    style.Init();
+    style.SetFont(&font);
+    style.SetSize(24.0f);
+    style.SetColour(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    cUIText text;
+    text.Reset();
+    text.Create(100.0f, 100.0f, u"A/XB", &style, cUIText::ALIGN_LEFT, 0.0f, false, true);
+    text.Render();
+    std::vector<uint8_t> rgba = Frame({&text});
+    const cTextIconPlacement& icon = text.GetIconPlacement(0);
+    EXPECT_NEAR(icon.x, 100.0f + 19.2f, 1e-3f);
+    const std::array<int32_t, 4> blue = Lit(rgba, 2);
+    EXPECT_NEAR(blue[0], 119, 1);               // the icon image: 24 x 24 at the pen
+    EXPECT_NEAR(blue[1], 100, 1);
+    EXPECT_NEAR(blue[3], 123, 1);
+    const int32_t shortRight = Lit(rgba, 1)[2];
+
+    static const char16_t longer[] = u"A/XBCDEFGH";
+    text.SetText(longer);
+    rgba = Frame({&text});
+    EXPECT_GT(Lit(rgba, 1)[2], shortRight + 100);
+    text.ReleaseResources();
+}
+
+TEST_F(UITextGL, CreateAndReleaseCyclesLeaveTheDatabaseAsItWas) {
+    cTextStyle style;
+    style.Init();
+    style.SetFont(&font);
+    cUIText warm;  // the program-wide programs are made by the first text and stay
+    warm.Reset();
+    warm.Create(0.0f, 0.0f, u"AB", &style, 0, 0.0f, false, false);
+    warm.ReleaseResources();
+    const size_t before = ObjectCount();
+    cUIText text;
+    text.Reset();
+    for (int i = 0; i < 1000; ++i) {
+        text.Create(0.0f, 0.0f, i % 3 == 0 ? u"SCORE" : u"AB", &style, 0, 0.0f, false, false);
+        if (i % 100 == 0) {
+            (void)Frame({&text});
+        }
+        if (i % 2 == 0) {
+            text.ReleaseResources();
+        } else {
+            cUIReleaseQueue::Get().Flush();
+        }
+        ASSERT_EQ(cUIReleaseQueue::Get().GetCount(), 0);
+    }
+    EXPECT_EQ(ObjectCount(), before);
+    EXPECT_EQ(text.GetId(), -1);
+}
+
+} // namespace

@@ -217,6 +217,8 @@ TEST_F(cUITextLayout, RebuiltOnlyWhenAnInputChanges) {
     const uint32_t first = text.GetLayoutCount();
     text.Render();
     EXPECT_EQ(text.GetLayoutCount(), first);
+    text.SetStyle(&style);                      // lays out at once
+    EXPECT_EQ(text.GetLayoutCount(), first + 1);
 
     struct Change {
         const char* what;

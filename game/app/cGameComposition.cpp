@@ -6,8 +6,12 @@ void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cast.Bind(game.GetModelPoolContext());
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
+    textStyles.BindResources(&ui.GetResources());
+    // The user interface in place of the cast's null UI roles, the text styles held by it.
+    ui.Bind({&game.mGlobalResources, &game.mSettings});
+    ui.BindTextStyles(&textStyles);
     cRoles roles = cast.Roles();
-    roles.textStyles = &textStyles;
+    ui.FillRoles(roles);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.
@@ -19,7 +23,7 @@ void cGameComposition::Bind() {
     // World objects and effects.
     tweakables.world = nullptr;
     // User interface.
-    tweakables.ui = nullptr;
+    tweakables.ui = cUserInterface::RegisterTweakables;
     game.UseOwnScreenManager();
     screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
 }

@@ -3,6 +3,7 @@
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
+#include "game/ui/cUserInterface.h"
 
 /*
 ===============================================================================
@@ -10,10 +11,11 @@
     cGameComposition
 
     What the program binds to the game object's roles before the game's
-    Init: the cast (players, zombies, world objects, user interface), the
-    zombies' model pool over the game's own asset table, render list,
-    input/output thread, file device and heaps, the user interface's
-    text styles and fonts, the pages of the screen groups, and the
+    Init: the cast (players, zombies, world objects), the user interface
+    (game/ui, in place of the cast's null UI roles) with its text styles
+    and fonts, the zombies' model pool over the game's own asset table,
+    render list, input/output thread, file device and heaps, the pages of
+    the screen groups, and the
     subsystems' tweakable registrations (one slot each, run by the game's
     Init after the core's, in subsystem order). Until the remaining subsystems land these are the
     stand-ins of game/app/standin; each is replaced here when its
@@ -33,4 +35,5 @@ public:
     cStandinCast cast;
     cUITextStyles textStyles;
     cStandinScreens screens;
+    cUserInterface ui;
 };

@@ -7,6 +7,7 @@
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PUtilityCg.h"
 #include "engine/render/traversal/PRenderBatch.h"
+#include "game/core/resources/cGlobalResources.h"
 #include "game/ui/elements/cUIElement.h"
 
 cUIDrawContext& cUIDrawContext::Get() {
@@ -14,7 +15,22 @@ cUIDrawContext& cUIDrawContext::Get() {
     return context;
 }
 
+VRDX::PDatabaseKey cUIDrawContext::Database() const {
+    if (database != 0 || resources == nullptr) {
+        return database;
+    }
+    return resources->GetDatabase();
+}
+
+VRDX::PRenderInterface* cUIDrawContext::RenderInterface() const {
+    if (renderInterface != nullptr || resources == nullptr) {
+        return renderInterface;
+    }
+    return resources->GetRenderInterface();
+}
+
 float cUIDrawContext::ViewportAspect() const {
+    VRDX::PRenderInterface* renderInterface = RenderInterface();
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t row = 0;
@@ -45,6 +61,7 @@ bool cUIDrawContext::LoadProgram(VRDX::PDatabase* database, VRDX::PShaderProgram
 
 void cUIDrawContext::DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const {
     using namespace VRDX;
+    PRenderInterface* renderInterface = RenderInterface();
     if (renderInterface == nullptr || instance == nullptr) {
         return;
     }

@@ -9,6 +9,7 @@ class PShaderInstance;
 class PShaderProgram;
 class PTexture;
 }
+class cGlobalResources;
 
 /*
 ===============================================================================
@@ -23,14 +24,17 @@ class PTexture;
     programs, made by the first drawable that needs them and used by every
     later one.
 
-    The user interface binds it once at start-up (cUserInterface::Bind);
-    tests bind their own database and interface. A drawable without a
+    The user interface binds the game's global resources at start-up
+    (cUserInterface::InitUIObjects), whose database and render interface
+    are read when needed, since both come later; tests bind their own
+    database and interface, which take precedence. A drawable without a
     database creates nothing and one without a render interface draws
     nothing and lays out as on a 4:3 screen.
 
         cUIDrawContext& context = cUIDrawContext::Get();
         context.database = globalDb;
         context.renderInterface = renderInterface;
+        ... context.Database(), context.RenderInterface() ...
 
     Unbind forgets the database and its programs (the database is going).
     Main thread only.
@@ -45,8 +49,12 @@ struct cUIDrawContext {
     VRDX::PShaderProgram* fragmentProgram = nullptr;
     VRDX::PShaderProgram* textVertexProgram = nullptr;
     VRDX::PShaderProgram* textFragmentProgram = nullptr;
+    const cGlobalResources* resources = nullptr;
 
     static cUIDrawContext& Get();
+
+    VRDX::PDatabaseKey Database() const;
+    VRDX::PRenderInterface* RenderInterface() const;
 
     // The program slot filled from the database's object of that id or, without one, from the Cg file
     // "ASSETS/GAMEDATA/SHADERS/<file>" (its compiled form "ASSETS/GAMEDATA/SHADERS/COMPILED/<file>PO");

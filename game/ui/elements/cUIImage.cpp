@@ -1,7 +1,5 @@
 #include "game/ui/elements/cUIImage.h"
 
-#include <cstdio>
-
 #include "engine/builders/PGeneratedGeometry.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PUniqueName.h"
@@ -22,8 +20,6 @@
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PShaderProgramCode.h"
-#include "engine/render/shading/PUtilityCg.h"
-#include "engine/render/traversal/PRenderBatch.h"
 #include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/elements/cUITransformStack.h"
@@ -66,21 +62,6 @@ void WriteStream(PRenderDataSource* source, uint32_t stream, const float* values
         }
     }
     block->markBoundDataDirty(true, false);
-}
-
-// The instance drawn at once, in every pass, in a shader context of its own.
-void DrawAtOnce(PRenderInterface* renderInterface, PRenderStreamInstance* instance, PShaderInstance* shaderInstance) {
-    PShaderContext* context = renderInterface->createShaderContext(nullptr, 0xFFFFFFFFu);
-    if (context == nullptr) {
-        return;
-    }
-    if (!instance->isBuilt()) {
-        (void)instance->rebuild();
-    }
-    PRenderBindingCache cache(context, 0);
-    (void)cache.drawInstance(instance, shaderInstance);
-    cache.end();
-    (void)renderInterface->destroyShaderContext(context);
 }
 
 template <typename T> void DeleteObject(T*& object) {
@@ -174,7 +155,7 @@ void cUIImage::TransformRows(const PMatrix4& composite, float rows[4][4]) {
 
 void cUIImage::Render() {
     UpdateVertexData();
-    PRenderInterface* renderInterface = cUIDrawContext::Get().renderInterface;
+    PRenderInterface* renderInterface = cUIDrawContext::Get().RenderInterface();
     if (mpRenderInstance == nullptr || mpTexture == nullptr || mpShaderInstance == nullptr ||
         renderInterface == nullptr) {
         return;
@@ -186,7 +167,7 @@ void cUIImage::Render() {
         (void)mpShaderInstance->setParameterVector(ROW_NAMES[r], rows[r]);
     }
     (void)mpShaderInstance->setParameterFloat("flashAmmount", mFlashAmount);
-    DrawAtOnce(renderInterface, mpRenderInstance, mpShaderInstance);
+    cUIDrawContext::Get().DrawAtOnce(mpRenderInstance, mpShaderInstance);
 }
 
 void cUIImage::GetClipCorners(float out[8]) const {
@@ -232,7 +213,9 @@ void cUIImage::UpdateVertexData() {
 }
 
 void cUIImage::ReleaseResources() {
-    PDatabase* database = mDatabase != 0 ? PLinkResolver::lockDatabase(mDatabase, false) : nullptr;
+    const bool holds =
+        mpRenderInstance != nullptr || mpShaderInstance != nullptr || mpShaderGroup != nullptr || mpSegmentSet != nullptr;
+    PDatabase* database = holds && mDatabase != 0 ? PLinkResolver::lockDatabase(mDatabase, false) : nullptr;
     if (database != nullptr) {
         DeleteObject(mpRenderInstance);
         DeleteObject(mpShaderInstance);
@@ -294,7 +277,7 @@ void cUIImage::Create(const PVector4& pixels, const PVector4& size, PTexture* te
     mUVDirty = 1;
     mColourDirty = 1;
     if (mpSegmentSet == nullptr) {
-        mDatabase = cUIDrawContext::Get().database;
+        mDatabase = cUIDrawContext::Get().Database();
         (void)MakeRenderObjects();
     } else {
         SetTexture(texture, 1.0f, 1.0f);
@@ -305,35 +288,10 @@ void cUIImage::Create(const PVector4& pixels, const PVector4& size, PTexture* te
 
 bool cUIImage::LoadShaders(PDatabase* database) {
     cUIDrawContext& context = cUIDrawContext::Get();
-    struct Program {
-        PShaderProgram** slot;
-        const char* id;
-        const char* file;
-        uint32_t kind;
-    };
-    const Program programs[2] = {
-        {&context.vertexProgram, "vertexProgram", VERTEX_PROGRAM, PShaderProgramCode::KIND_VERTEX},
-        {&context.fragmentProgram, "fragmentProgram", FRAGMENT_PROGRAM, PShaderProgramCode::KIND_FRAGMENT},
-    };
-    for (const Program& program : programs) {
-        if (*program.slot != nullptr) {
-            continue;
-        }
-        PShaderProgram* found = castTo<PShaderProgram>(database->findObject(program.id));
-        if (found == nullptr) {
-            char source[128];
-            char binary[160];
-            std::snprintf(source, sizeof(source), "ASSETS/GAMEDATA/SHADERS/%s", program.file);
-            std::snprintf(binary, sizeof(binary), "ASSETS/GAMEDATA/SHADERS/COMPILED/%sPO", program.file);
-            PResult result = PE_NO_ERROR;
-            found = PUtilityCg::createShaderProgram(database, program.id, source, binary, program.kind, &result);
-        }
-        if (found == nullptr) {
-            return false;
-        }
-        *program.slot = found;
-    }
-    return true;
+    return cUIDrawContext::LoadProgram(database, &context.vertexProgram, "vertexProgram", VERTEX_PROGRAM,
+                                       PShaderProgramCode::KIND_VERTEX) &&
+           cUIDrawContext::LoadProgram(database, &context.fragmentProgram, "fragmentProgram", FRAGMENT_PROGRAM,
+                                       PShaderProgramCode::KIND_FRAGMENT);
 }
 
 void cUIImage::ApplyRenderState() {

@@ -158,7 +158,7 @@ void cUIText::Create(const PVector4& pixels, const char16_t* text, cTextStyleBas
     mCreated = false;
 
     if (mDatabase == 0) {
-        mDatabase = cUIDrawContext::Get().database;
+        mDatabase = cUIDrawContext::Get().Database();
     }
     PDatabaseWriteLock lock(mDatabase, false);
     PDatabase* database = mDatabase != 0 ? lock.get() : nullptr;

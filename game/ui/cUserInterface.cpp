@@ -1,0 +1,71 @@
+#include "game/ui/cUserInterface.h"
+
+#include "engine/scene/math/PVector2.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "game/core/engine/cOptimiseDatabase.h"
+#include "game/core/resources/cGlobalResources.h"
+#include "game/core/services/cRoles.h"
+#include "game/core/vocabulary/cGameSettings.h"
+#include "game/ui/cUITweakables.h"
+#include "game/ui/elements/WorldToScreen.h"
+#include "game/ui/elements/cUIDrawContext.h"
+#include "game/ui/elements/cUIReleaseQueue.h"
+#include "game/ui/elements/cUITransformStack.h"
+
+// Image sets.
+
+void cUIImageSets::UnloadImageSet(int32_t set) {
+    mResources.UnloadImageSet(set);
+    if (mBinding.resources != nullptr && mBinding.resources->GetDatabase() != 0) {
+        (void)OptimiseLoadedDatabase(mBinding.resources->GetDatabase());
+    }
+}
+
+void cUIImageSets::UnloadAllImageSets() {
+    for (int32_t set : {6, 3, 2, 1}) {
+        UnloadImageSet(set);
+    }
+}
+
+bool cUIImageSets::UnloadGameImageSets() {
+    UnloadImageSet(2);
+    return true;
+}
+
+void cUIImageSets::FlushReleaseQueue() { cUIReleaseQueue::Get().Flush(); }
+
+void cUIImageSets::ClearImageRegistry() { cUIReleaseQueue::Get().Reset(); }
+
+// HUD.
+
+void cUIHud::WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) {
+    const VRDX::PCameraNode* camera =
+        mBinding.resources != nullptr ? mBinding.resources->GetCamera((int32_t)viewport) : nullptr;
+    if (camera == nullptr) {
+        return;
+    }
+    const int32_t mode = mBinding.settings != nullptr ? mBinding.settings->playersMode : PLAYERS_MODE_ONE;
+    const bool twoViews = mode == PLAYERS_MODE_COOP || mode == PLAYERS_MODE_VERSUS;
+    (void)::WorldToScreen(point, camera->getViewProjectionMatrix(), x, y, z, viewport, twoViews);
+}
+
+// The user interface.
+
+void cUserInterface::FillRoles(cRoles& roles) {
+    roles.textStyles = this;
+    roles.imageSets = &mImageSets;
+    roles.hud = &mHud;
+    roles.fader = &mFader;
+}
+
+bool cUserInterface::RegisterTweakables(cTweakableRegistry& registry) { return RegisterUITweakables(registry); }
+
+void cUserInterface::InitUIObjects() {
+    cUIDrawContext& context = cUIDrawContext::Get();
+    context.Unbind();
+    context.resources = mBinding.resources;
+    mResources.ClearImageSetHandles();
+    mpStyles->InitUIObjects();
+}
+
+void cUserInterface::EnsureTransformStack() { (void)cUITransformStack::Get(); }

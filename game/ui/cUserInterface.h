@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/null/cNullRoles.h"
+#include "game/ui/cUIFader.h"
+#include "game/ui/cUIResources.h"
+
+class cGlobalResources;
+class cTweakableRegistry;
+struct cGameSettings;
+struct cRoles;
+
+// What the user interface reads from the game: its global scene (the database the elements are made in, the
+// render interface, the views' cameras) and the settings (the players mode). Bound once by the composition.
+struct cUserInterfaceBinding {
+    const cGlobalResources* resources = nullptr;
+    const cGameSettings* settings = nullptr;
+};
+
+/*
+===============================================================================
+
+    cUIImageSets, cUIHud
+
+    The image sets role: the UI database slots and the release queue.
+    Every image set release unloads its slot and then optimises the game's
+    scene database; UnloadAllImageSets releases slots 6, 3, 2 and 1 in
+    that order, UnloadGameImageSets slot 2. FlushReleaseQueue drops the
+    render resources of every queued element; ClearImageRegistry forgets
+    the queue without releasing (the screen manager's start). The image
+    load tasks answer done at once until the image jobs exist.
+
+    The HUD role: WorldToScreen with the view's camera and the players
+    mode (two views side by side in co-operative and versus play); the
+    unlock notices and the layout editor answer as empty.
+
+===============================================================================
+*/
+class cUIImageSets : public cImageSetsRole {
+public:
+    cUIImageSets(cUIResources& resources, const cUserInterfaceBinding& binding)
+        : mResources(resources), mBinding(binding) {}
+
+    void UnloadAllImageSets() override;
+    void UnloadImageSet(int32_t set) override;
+    bool LoadFrontEndImagesTask() override { return true; }
+    bool UnloadGameImageSets() override;
+    bool LoadGameImagesTask() override { return true; }
+    void FlushReleaseQueue() override;
+    void ClearImageRegistry() override;
+    VRDX::PTexture* GetPlayerTexture(const char*) override { return nullptr; }
+
+private:
+    cUIResources& mResources;
+    const cUserInterfaceBinding& mBinding;
+};
+
+class cUIHud : public cHudRole {
+public:
+    explicit cUIHud(const cUserInterfaceBinding& binding) : mBinding(binding) {}
+
+    void InitUnlockNotices() override {}
+    bool PushUnlockNotice(int32_t) override { return true; }
+    bool IsLayoutEditorEditing() override { return false; }
+    void ResetHudMessages() override {}
+    void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) override;
+
+private:
+    const cUserInterfaceBinding& mBinding;
+};
+
+/*
+===============================================================================
+
+    cUserInterface
+
+    The user interface as the game core sees it: one object per UI role,
+    bound in the program's composition in place of the null forms.
+
+        text styles     this object: the UI's start-up (InitUIObjects: the
+                        draw context bound to the game's scene, the slot
+                        table cleared, then the shared styles' start-up),
+                        the transform stack; the style operations go to
+                        the text-styles object it holds (BindTextStyles),
+                        the null form until one is given
+        image sets      cUIImageSets
+        hud             cUIHud
+        fader           cUIFader
+
+        cUserInterface ui;
+        ui.Bind({&game.mGlobalResources, &game.mSettings});
+        ui.FillRoles(roles);                    // textStyles, imageSets, hud, fader
+        game.mSubsystemTweakables.ui = cUserInterface::RegisterTweakables;
+
+    Main thread only, but for LoadUIFontsAndAtlases (a job on the
+    input/output thread).
+
+===============================================================================
+*/
+class cUserInterface : public cTextStylesRole {
+public:
+    cUserInterface() : mImageSets(mResources, mBinding), mHud(mBinding) {}
+    cUserInterface(const cUserInterface&) = delete;
+    cUserInterface& operator=(const cUserInterface&) = delete;
+
+    void Bind(const cUserInterfaceBinding& binding) { mBinding = binding; }
+    void BindTextStyles(cTextStylesRole* styles) { mpStyles = styles != nullptr ? styles : &mNullStyles; }
+    void FillRoles(cRoles& roles);
+    static bool RegisterTweakables(cTweakableRegistry& registry);
+
+    // cTextStylesRole.
+    void InitUIObjects() override;
+    bool DefineTextStyles() override { return mpStyles->DefineTextStyles(); }
+    void LoadUIFontsAndAtlases() override { mpStyles->LoadUIFontsAndAtlases(); }
+    void EnsureTransformStack() override;
+    void SetFont(int32_t style, int32_t font) override { mpStyles->SetFont(style, font); }
+    void SetSize(int32_t style, float size) override { mpStyles->SetSize(style, size); }
+    void SetOutlineWidth(int32_t style, float width) override { mpStyles->SetOutlineWidth(style, width); }
+    void SetOutlineColour(int32_t style, float r, float g, float b, float a) override {
+        mpStyles->SetOutlineColour(style, r, g, b, a);
+    }
+    void SetColour(int32_t style, int32_t index, float r, float g, float b, float a) override {
+        mpStyles->SetColour(style, index, r, g, b, a);
+    }
+    void CopyTextStyle(int32_t to, int32_t from) override { mpStyles->CopyTextStyle(to, from); }
+    void UpdateTextStyle(int32_t style, float dt) override { mpStyles->UpdateTextStyle(style, dt); }
+
+    cUIResources& GetResources() { return mResources; }
+    cUIImageSets& GetImageSets() { return mImageSets; }
+    cUIHud& GetHud() { return mHud; }
+    cUIFader& GetFader() { return mFader; }
+
+private:
+    cUserInterfaceBinding mBinding;
+    cUIResources mResources;
+    cUIImageSets mImageSets;
+    cUIHud mHud;
+    cUIFader mFader;
+    cNullTextStyles mNullStyles;
+    cTextStylesRole* mpStyles = &mNullStyles;
+};

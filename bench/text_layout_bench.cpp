@@ -16,7 +16,7 @@
 
 namespace {
 
-const char16_t TEXT[] = u"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG AND RUNS AWAY NOW";
+const char16_t TEXT[] = u"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG AND THEN RUNS ON";
 static_assert(sizeof(TEXT) / sizeof(TEXT[0]) == 61);
 
 struct Setup {

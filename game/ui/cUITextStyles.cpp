@@ -4,6 +4,7 @@
 
 #include "engine/core/base/PPrint.h"
 #include "game/ui/cUIResources.h"
+#include "game/ui/elements/cUIDrawContext.h"
 
 #include "game/ui/elements/cTextStyle.h"
 #include "game/ui/elements/cUITransformStack.h"
@@ -18,14 +19,16 @@ constexpr bool FONT_KERNING[2] = {false, true};
 } // namespace
 
 cUITextStyles::~cUITextStyles() {
-    cUIText::SetEnvironment(nullptr);
+    cUIDrawContext& context = cUIDrawContext::Get();
+    if (context.textEnvironment == this) {
+        context.textEnvironment = nullptr;
+    }
 }
 
 void cUITextStyles::Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input) {
     mpFiles = files;
     mpFacts = facts;
     mpInput = input;
-    cUIText::SetEnvironment(this);
 }
 
 cTextStyle* cUITextStyles::Style(int32_t style) {
@@ -40,6 +43,7 @@ cFont* cUITextStyles::Font(int32_t font) {
 }
 
 void cUITextStyles::InitUIObjects() {
+    cUIDrawContext::Get().textEnvironment = this;
     InitSharedTextStyles();
     cUITransformStack::Get();
 }

@@ -59,7 +59,7 @@ public:
     cUITextStyles& operator=(const cUITextStyles&) = delete;
 
     // The file device the fonts are read through, the game's control type and the input device (a pad in
-    // use); any may be null (no fonts, no swap). Makes this object every text's environment.
+    // use); any may be null (no fonts, no swap). InitUIObjects makes this object every text's environment.
     void Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input);
     // The UI database slots the font pages load into (null: the fonts have no pages).
     void BindResources(cUIResources* resources) { mpResources = resources; }

@@ -50,14 +50,11 @@ protected:
         style.Init();
         style.SetFont(&font);
         style.SetSize(24.0f);
-        cUIText::SetEnvironment(&environment);
         cUIDrawContext::Get().Unbind();
         cUIDrawContext::Get().renderInterface = &viewport;
+        cUIDrawContext::Get().textEnvironment = &environment;
     }
-    void TearDown() override {
-        cUIText::SetEnvironment(nullptr);
-        cUIDrawContext::Get().Unbind();
-    }
+    void TearDown() override { cUIDrawContext::Get().Unbind(); }
 
     // A created text laid out once at render.
     void Make(cUIText& text, const char16_t* string, int32_t alignment, float wrap = 0.0f, float x = 100.0f,

@@ -15,7 +15,6 @@
 #include "engine/render/interface/PRenderInterface.h"
 #include "framework/src/FWSDLGLWindow.h"
 #include "game/core/game/cGame.h"
-#include "game/ui/elements/cUIDrawContext.h"
 #include "platform/gl/PSDLDisplay.h"
 #include "platform/input/PInputSnapshot.h"
 #include "platform/input/PVirtualKeys.h"
@@ -193,11 +192,6 @@ bool cGameApplication::InitApplication(char**, int) {
     mGameInitialised = true;
     mGame.SetMediaRoot(currentDirectory);
     mGame.SetRenderInterface(renderInterface);
-    // The user interface's drawables make their render objects in the global scene and draw through the
-    // game's interface.
-    cUIDrawContext& drawing = cUIDrawContext::Get();
-    drawing.database = global;
-    drawing.renderInterface = renderInterface;
     return true;
 }
 
@@ -312,7 +306,6 @@ bool cGameApplication::ReleaseApplication() {
     if (mGameInitialised) {
         mGame.Shutdown();
         mGame.SetRenderInterface(nullptr);
-        cUIDrawContext::Get().Unbind();
     }
     return true;
 }

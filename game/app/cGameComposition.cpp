@@ -7,6 +7,7 @@ void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     playerLink.Bind(game);
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
+    textStyles.BindResources(&ui.GetResources());
     // The user interface in place of the cast's null UI roles, the text styles held by it; the players take
     // the whole record.
     ui.Bind({&game.mGlobalResources, &game.mSettings});

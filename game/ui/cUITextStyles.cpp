@@ -1,15 +1,10 @@
 #include "game/ui/cUITextStyles.h"
 
-#include <cstdio>
 #include <cstring>
 
-#include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
-#include "engine/core/database/PDatabaseReadLock.h"
-#include "engine/core/database/PSceneLoader.h"
-#include "engine/core/streams/PFileParser.h"
-#include "engine/render/data/PTexture.h"
-#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
+#include "game/ui/cUIResources.h"
+#include "game/ui/elements/cUIDrawContext.h"
 
 #include "game/ui/elements/cTextStyle.h"
 #include "game/ui/elements/cUITransformStack.h"
@@ -20,19 +15,20 @@ namespace {
 
 constexpr const char* FONT_FILES[2] = {"GOODDOG.FNT", "GRXFOO.FNT"};
 constexpr bool FONT_KERNING[2] = {false, true};
-constexpr const char* FONT_DATABASE = "FONT.VRDX.GZ";
 
 } // namespace
 
 cUITextStyles::~cUITextStyles() {
-    cUIText::SetEnvironment(nullptr);
+    cUIDrawContext& context = cUIDrawContext::Get();
+    if (context.textEnvironment == this) {
+        context.textEnvironment = nullptr;
+    }
 }
 
 void cUITextStyles::Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input) {
     mpFiles = files;
     mpFacts = facts;
     mpInput = input;
-    cUIText::SetEnvironment(this);
 }
 
 cTextStyle* cUITextStyles::Style(int32_t style) {
@@ -47,6 +43,7 @@ cFont* cUITextStyles::Font(int32_t font) {
 }
 
 void cUITextStyles::InitUIObjects() {
+    cUIDrawContext::Get().textEnvironment = this;
     InitSharedTextStyles();
     cUITransformStack::Get();
 }
@@ -64,35 +61,22 @@ void cUITextStyles::LoadUIFontsAndAtlases() {
     }
 }
 
-// The font's page texture from its file, into the font database (loaded by the first page).
+// The font's page texture, named by the font file, from UI database slot 0.
 void cUITextStyles::LoadPage(cFont& font) {
-    char path[cTkFileDevice::PATH_SIZE];
-    char folder[cTkFileDevice::PATH_SIZE];
-    if (mpFiles == nullptr || font.GetPageName()[0] == 0 || !mpFiles->MakeFullName(cFont::FOLDER, folder)) {
+    const char* page = font.GetPageName();
+    if (mpResources == nullptr || page[0] == 0) {
         return;
     }
-    if (mPageDatabase == 0) {
-        const int length = std::snprintf(path, sizeof(path), "%s%s", folder, FONT_DATABASE);
-        VRDX::PDatabaseKey loaded = 0;
-        if (length < 0 || length >= (int)sizeof(path) ||
-            VRDX::loadDatabase(path, &loaded, false, true) != VRDX::PE_NO_ERROR) {
-            VRDX::printf("cUITextStyles: the font database %s did not load\n", path);
-            return;
-        }
-        mPageDatabase = loaded;
-    }
-    // The page is named by the font file: only a bare file name, found beside the font database.
-    const char* page = font.GetPageName();
+    // Only a bare file name: the page lies beside the font database.
     if (std::strpbrk(page, "/\\:") != nullptr || std::strcmp(page, "..") == 0) {
         VRDX::printf("cUITextStyles: the font page name \"%s\" is not a file name of the font folder\n", page);
         return;
     }
-    VRDX::PDatabaseWriteLock lock(mPageDatabase, true);
-    VRDX::PResult result = VRDX::PE_NO_ERROR;
-    VRDX::PObject* loaded = lock.get() != nullptr ? VRDX::PFileParser::loadFile(page, lock.get(), &result) : nullptr;
-    font.SetPageTexture(VRDX::castTo<VRDX::PTexture>(loaded));
-    if (font.GetPageTexture() == nullptr) {
-        VRDX::printf("cUITextStyles: the font page %s did not load: %s\n", page, VRDX::PError::getErrorString(result));
+    cTextureRef texture;
+    (void)mpResources->LoadUIDatabase(texture, page, cUIResources::SLOT_FILES[0], 0);
+    font.SetPageTexture(texture.Get());
+    if (texture.Get() == nullptr) {
+        VRDX::printf("cUITextStyles: the font page %s did not load\n", page);
     }
 }
 

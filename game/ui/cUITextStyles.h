@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "engine/core/database/PDatabase.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/ui/elements/cFont.h"
 #include "game/ui/elements/cUIText.h"
 
 class cTextStyle;
+class cUIResources;
 class cTkFileDevice;
 class cTkInputDevice;
 class cTkInputFacts;
@@ -32,9 +32,8 @@ class cTkInputFacts;
       InitUIObjects           Init of the shared styles the game
                               initialises; the transform stack
       LoadUIFontsAndAtlases   both fonts, on the input/output thread, with
-                              their pages loaded into the font
-                              database ("FONT.VRDX.GZ" beside them,
-                              loaded once and kept to the end)
+                              their pages from UI database slot 0
+                              ("FONT.VRDX.GZ" beside them)
       DefineTextStyles        the second group of shared styles, at once
       CopyTextStyle           Assign
 
@@ -43,6 +42,7 @@ class cTkInputFacts;
 
         cUITextStyles textStyles;
         textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
+        textStyles.BindResources(&ui.GetResources());
         roles.textStyles = &textStyles;
 
     Main thread only, except LoadUIFontsAndAtlases.
@@ -59,8 +59,10 @@ public:
     cUITextStyles& operator=(const cUITextStyles&) = delete;
 
     // The file device the fonts are read through, the game's control type and the input device (a pad in
-    // use); any may be null (no fonts, no swap). Makes this object every text's environment.
+    // use); any may be null (no fonts, no swap). InitUIObjects makes this object every text's environment.
     void Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input);
+    // The UI database slots the font pages load into (null: the fonts have no pages).
+    void BindResources(cUIResources* resources) { mpResources = resources; }
 
     // cTextStylesRole
     void InitUIObjects() override;
@@ -89,6 +91,6 @@ private:
     const cTkInputDevice* mpInput = nullptr;
     void LoadPage(cFont& font);
 
+    cUIResources* mpResources = nullptr;
     cFont mFonts[2];
-    VRDX::PDatabaseKey mPageDatabase = 0;
 };

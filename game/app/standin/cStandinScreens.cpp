@@ -43,7 +43,7 @@ void cStandinTitlePage::HandleInput(cTkInputDevice* input) {
 void cStandinTitlePage::Render() {
     const char16_t* caption = mpStrings != nullptr ? mpStrings->GetString(CAPTION_TEXT) : nullptr;
     if (caption == nullptr || caption[0] == 0 || gTextStyleMenu.GetFont() == nullptr ||
-        cUIDrawContext::Get().database == 0) {
+        cUIDrawContext::Get().Database() == 0) {
         return;                                 // no text, no fonts yet, or nothing to draw with
     }
     if (mCaption.GetShaderInstance() == nullptr) {

@@ -10,6 +10,7 @@ class PShaderProgram;
 class PTexture;
 }
 class cGlobalResources;
+class cUITextEnvironment;
 
 /*
 ===============================================================================
@@ -50,6 +51,7 @@ struct cUIDrawContext {
     VRDX::PShaderProgram* textVertexProgram = nullptr;
     VRDX::PShaderProgram* textFragmentProgram = nullptr;
     const cGlobalResources* resources = nullptr;
+    cUITextEnvironment* textEnvironment = nullptr;  // what texts ask of the program (null: no swap, no atlas)
 
     static cUIDrawContext& Get();
 

@@ -31,8 +31,6 @@ using namespace VRDX;
 
 namespace {
 
-cUITextEnvironment* gpEnvironment = nullptr;
-
 // The icon codes in icon order; "L1" and "L2" swap with a pad in use.
 const char16_t ICON_CODES[16][3] = {u"/T", u"/O", u"/S", u"/X", u"/D", u"/U", u"/L", u"/R",
                                     u"L1", u"L2", u"R1", u"R2", u"L3", u"R3", u"#L", u"#R"};
@@ -70,10 +68,6 @@ cUIText::cUIText() = default;
 
 cUIText::~cUIText() {
     ReleaseResources();
-}
-
-void cUIText::SetEnvironment(cUITextEnvironment* environment) {
-    gpEnvironment = environment;
 }
 
 void cUIText::Reset() {
@@ -149,7 +143,8 @@ void cUIText::Create(const PVector4& pixels, const char16_t* text, cTextStyleBas
     mPulseDuration = mPulseElapsed = 0.0f;
     mFlashAmount = mFlashElapsed = mFlashDuration = mLayoutFlashAmount = 0.0f;
     if (mIcons != 0) {
-        PTexture* atlas = gpEnvironment != nullptr ? gpEnvironment->GetIconAtlas(menuAtlas) : nullptr;
+        cUITextEnvironment* environment = cUIDrawContext::Get().textEnvironment;
+        PTexture* atlas = environment != nullptr ? environment->GetIconAtlas(menuAtlas) : nullptr;
         for (cUIImage& image : mIconImages) {
             image.Create(PVector4(320.0f, 280.0f, 0.0f, 0.0f), PVector4(40.0f, 40.0f, 0.0f, 0.0f), atlas, 1, 0, 1);
         }
@@ -473,7 +468,8 @@ int32_t cUIText::CodeAt(const char16_t* text, int32_t i, int32_t codesBefore) {
     }
     for (int32_t icon = 0; icon < 16; icon++) {
         if (text[i] == ICON_CODES[icon][0] && text[i + 1] == ICON_CODES[icon][1]) {
-            const bool swap = (icon == 8 || icon == 9) && gpEnvironment != nullptr && gpEnvironment->SwapShoulderCodes();
+            cUITextEnvironment* environment = cUIDrawContext::Get().textEnvironment;
+            const bool swap = (icon == 8 || icon == 9) && environment != nullptr && environment->SwapShoulderCodes();
             return swap ? 17 - icon : icon;
         }
     }

@@ -22,7 +22,7 @@ class PShaderInstance;
 class PTexture;
 }
 
-// What a text asks of the program beyond the draw context: whether "L1" and "L2" show swapped (a pad active
+// What a text asks of the program (the draw context's textEnvironment): whether "L1" and "L2" show swapped (a pad active
 // in its pad mode, control type 4) and the icon atlas of its icon codes (the menu-button atlas when asked for,
 // else the pad's or the keyboard's; null: icons draw nothing).
 class cUITextEnvironment {
@@ -98,9 +98,6 @@ public:
 
     cUIText();
     ~cUIText() override;
-
-    // The program's answers for every text (null: a 4:3 viewport, no swap).
-    static void SetEnvironment(cUITextEnvironment* environment);
 
     // cUIElement and the core's face.
     void Reset() override;

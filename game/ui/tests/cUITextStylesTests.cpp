@@ -2,6 +2,7 @@
 
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUIDrawContext.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 
 // The role's numbers reach the game's shared styles and fonts, and the core's first definition step through
@@ -65,4 +66,15 @@ TEST(cUITextStyles, LoadsBothFontsFromTheContent) {
     EXPECT_FALSE(role.Font(1)->IsKerningEnabled());
     // Without the game's answers the shoulder codes never swap.
     EXPECT_FALSE(role.SwapShoulderCodes());
+}
+
+TEST(cUITextStyles, StartUpMakesItTheTextsEnvironmentUntilItGoes) {
+    cUIDrawContext::Get().Unbind();
+    {
+        cUITextStyles role;
+        EXPECT_EQ(cUIDrawContext::Get().textEnvironment, nullptr);
+        role.InitUIObjects();
+        EXPECT_EQ(cUIDrawContext::Get().textEnvironment, &role);
+    }
+    EXPECT_EQ(cUIDrawContext::Get().textEnvironment, nullptr);
 }

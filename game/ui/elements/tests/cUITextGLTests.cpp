@@ -58,10 +58,9 @@ protected:
         ASSERT_TRUE(font.Parse((const uint8_t*)file.data(), file.size(), false));
         font.SetPageTexture(Texture("page", 255, 255, 255, 255));
         environment.atlas = Texture("atlas", 0, 0, 255, 255);
-        cUIText::SetEnvironment(&environment);
+        cUIDrawContext::Get().textEnvironment = &environment;
     }
     void TearDown() override {
-        cUIText::SetEnvironment(nullptr);
         cUIReleaseQueue::Get().Reset();
         cUIDrawContext::Get().Unbind();
         cUITransformStack::Get().Clear();

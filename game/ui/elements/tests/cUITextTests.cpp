@@ -50,14 +50,11 @@ protected:
         style.Init();
         style.SetFont(&font);
         style.SetSize(24.0f);
-        cUIText::SetEnvironment(&environment);
         cUIDrawContext::Get().Unbind();
         cUIDrawContext::Get().renderInterface = &viewport;
+        cUIDrawContext::Get().textEnvironment = &environment;
     }
-    void TearDown() override {
-        cUIText::SetEnvironment(nullptr);
-        cUIDrawContext::Get().Unbind();
-    }
+    void TearDown() override { cUIDrawContext::Get().Unbind(); }
 
     // A created text laid out once at render.
     void Make(cUIText& text, const char16_t* string, int32_t alignment, float wrap = 0.0f, float x = 100.0f,
@@ -217,6 +214,8 @@ TEST_F(cUITextLayout, RebuiltOnlyWhenAnInputChanges) {
     const uint32_t first = text.GetLayoutCount();
     text.Render();
     EXPECT_EQ(text.GetLayoutCount(), first);
+    text.SetStyle(&style);                      // lays out at once
+    EXPECT_EQ(text.GetLayoutCount(), first + 1);
 
     struct Change {
         const char* what;

@@ -20,7 +20,7 @@ struct TgaFile {
 std::vector<uint8_t> writeTga(const TgaFile& file, const std::vector<uint8_t>& pixels) {
     const uint16_t mapLength =
         file.mapEntryBits != 0 ? (uint16_t)(file.map.size() / (file.mapEntryBits / 8)) : 0;
-    std::vector<uint8_t> out = {(uint8_t)file.id.size(),
+    const uint8_t header[18] = {(uint8_t)file.id.size(),
                                 (uint8_t)(file.map.empty() ? 0 : 1),
                                 file.imageType,
                                 0,
@@ -38,6 +38,9 @@ std::vector<uint8_t> writeTga(const TgaFile& file, const std::vector<uint8_t>& p
                                 (uint8_t)(file.height >> 8),
                                 file.pixelBits,
                                 file.descriptor};
+    std::vector<uint8_t> out;
+    out.reserve(sizeof(header) + file.id.size() + file.map.size() + pixels.size());
+    out.insert(out.end(), header, header + sizeof(header));
     out.insert(out.end(), file.id.begin(), file.id.end());
     out.insert(out.end(), file.map.begin(), file.map.end());
     out.insert(out.end(), pixels.begin(), pixels.end());

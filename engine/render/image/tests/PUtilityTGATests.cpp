@@ -1,6 +1,9 @@
 #include "engine/render/image/PUtilityTGA.h"
 #include "engine/render/image/tests/ImageLoadTest.h"
 
+#include <cstring>
+#include <utility>
+
 namespace VRDX::Testing {
 
 namespace {
@@ -38,12 +41,17 @@ std::vector<uint8_t> writeTga(const TgaFile& file, const std::vector<uint8_t>& p
                                 (uint8_t)(file.height >> 8),
                                 file.pixelBits,
                                 file.descriptor};
-    std::vector<uint8_t> out;
-    out.reserve(sizeof(header) + file.id.size() + file.map.size() + pixels.size());
-    out.insert(out.end(), header, header + sizeof(header));
-    out.insert(out.end(), file.id.begin(), file.id.end());
-    out.insert(out.end(), file.map.begin(), file.map.end());
-    out.insert(out.end(), pixels.begin(), pixels.end());
+    std::vector<uint8_t> out(sizeof(header) + file.id.size() + file.map.size() + pixels.size());
+    size_t at = 0;
+    for (const auto& [data, size] : {std::pair<const void*, size_t>{header, sizeof(header)},
+                                     {file.id.data(), file.id.size()},
+                                     {file.map.data(), file.map.size()},
+                                     {pixels.data(), pixels.size()}}) {
+        if (size != 0) {
+            std::memcpy(out.data() + at, data, size);
+            at += size;
+        }
+    }
     return out;
 }
 

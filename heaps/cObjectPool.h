@@ -204,8 +204,10 @@ public:
     void SetBit(int slot) {
         if (slot >= 0 && slot < N) {
             mUsed[slot >> 5] |= Bit(slot);
-            while (mFirstOpenWord < kWords - 1 && mUsed[mFirstOpenWord] == UINT32_MAX) {
-                ++mFirstOpenWord;
+            if constexpr (kWords > 1) {             // a single word is always the first open one
+                while (mFirstOpenWord < kWords - 1 && mUsed[mFirstOpenWord] == UINT32_MAX) {
+                    ++mFirstOpenWord;
+                }
             }
         }
     }
@@ -290,7 +292,11 @@ private:
             uint32_t bits;
             while ((bits = mUsed[word] & above) != 0) {
                 above = ~(bits ^ (bits - 1));       // clears the lowest set bit and everything below it
-                f(word * 32 + std::countr_zero(bits));
+                const int slot = word * 32 + std::countr_zero(bits);
+                if (slot >= N) {
+                    return;                         // slots past the records never have a bit
+                }
+                f(slot);
             }
         }
     }

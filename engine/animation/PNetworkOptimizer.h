@@ -157,7 +157,6 @@ private:
 
     Entry* entries = nullptr;
     uint32_t capacity = 0;
-    int32_t spare = -1;
 };
 
 } // namespace VRDX

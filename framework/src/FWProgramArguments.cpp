@@ -15,7 +15,9 @@ static const char SCRIPT_TEXT[] =
     "  Mousepress(x,y)    a left-button press at pixel x,y, without motion, for one frame's key check\n"
     "  StartFrame()       nothing\n"
     "  CollectProfile()   nothing\n"
-    "  Quit()             ends the program\n";
+    "  Quit()             ends the program\n"
+    "Environment: VRDX_WORKERS=n sets the engine's worker threads (0 to 64, 0 for none; one per processor by\n"
+    "default); a script draws the same frames with any number.\n";
 
 void FWPrintUsage(FILE* out, const FWProgramUsage& usage) {
     std::fprintf(out, "Usage: %s %s\n       %s --help\n\n%s\n%s\nKeys:\n%s", usage.program, usage.synopsis,

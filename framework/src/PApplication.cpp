@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 
 #include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PAnimationSlot.h"
@@ -103,6 +104,22 @@ static void describeUnreadableScript(const char* path, PResult result, char* tex
     std::snprintf(text, size, "%s", reason);
 }
 
+int32_t PApplication::workerCountFromEnvironment() {
+    const char* text = getenv("VRDX_WORKERS");
+    if (text == nullptr || text[0] == '\0') {
+        return -1;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long count = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || count < 0 || count > MAX_WORKERS_FROM_ENVIRONMENT) {
+        print("PApplication::onInit: VRDX_WORKERS=\"%.32s\" is no count from 0 to %d; one worker per processor\n", text,
+              (int)MAX_WORKERS_FROM_ENVIRONMENT);
+        return -1;
+    }
+    return (int32_t)count;
+}
+
 bool PApplication::onInit(int argc, char** argv) {
     quit = false;
     initialisedWell = false;
@@ -134,7 +151,9 @@ bool PApplication::onInit(int argc, char** argv) {
     startTime = FWTimer::getSeconds();
     initPlatform();
 
-    // The engine with one worker per processor this process may run on and a 16 MiB process buffer.
+    // The engine with one worker per processor this process may run on (or VRDX_WORKERS of them) and a 16 MiB
+    // process buffer.
+    engine.setWorkerCount(workerCountFromEnvironment());
     const PResult started = engine.start(errorCallback);
     if (started != VRDX::PE_NO_ERROR) {
         // A start-up step that failed without a report still names its code.

@@ -45,7 +45,8 @@ struct PSampleCameraMove {
     onInit (from the window, once its context exists): resets the state,
     takes the current directory (mediaPath is "file:" and that folder, or
     empty when it cannot be read), installs errorCallback and starts the
-    engine (one worker per processor the process may run on, a 16 MiB
+    engine (one worker per processor the process may run on, or as many as
+    the environment's VRDX_WORKERS says, 0 to 64, 0 for none; a 16 MiB
     process buffer). A first argument "@file" is dropped from the
     arguments and, when the file can be read, makes the frame function the
     command script's (PApplicationScript.h). Then Init: InitApplication,
@@ -248,4 +249,7 @@ protected:
 
 private:
     VRDX::PEngineRuntime engine;                // started by onInit, stopped by Cleanup
+    static constexpr long MAX_WORKERS_FROM_ENVIRONMENT = 64;
+    // VRDX_WORKERS as a worker count; -1 (one per processor) when unset, or, with a printed line, not a count.
+    int32_t workerCountFromEnvironment();
 };

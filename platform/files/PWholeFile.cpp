@@ -16,12 +16,9 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/streams/PPathResolver.h"
+#include "engine/core/streams/PTemporaryName.h"
 
 namespace VRDX {
-
-// The suffix mkstemp fills in; the new file of a write lies beside its target under the target's name
-// and this suffix.
-static const char TEMPORARY_SUFFIX[] = ".XXXXXX";
 
 // The path as this system names it, in a block of the engine heap; null when the path is null or memory
 // runs out (*result says which).
@@ -174,15 +171,14 @@ PResult PWholeFile::write(const char* path, const void* data, size_t size, uint3
         return result;
     }
     const size_t length = strlen(resolved);
-    PMemoryHolder temporaryBlock(PMemory::allocate(length + sizeof(TEMPORARY_SUFFIX)));
+    PMemoryHolder temporaryBlock(PMemory::allocate(length + PTemporaryName::SUFFIX_LENGTH + 1));
     char* temporary = (char*)temporaryBlock.get();
     if (temporary == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
     memcpy(temporary, resolved, length);
-    memcpy(temporary + length, TEMPORARY_SUFFIX, sizeof(TEMPORARY_SUFFIX));
 
-    const int file = mkostemp(temporary, O_CLOEXEC);
+    const int file = PTemporaryName::create(temporary, length, 0600);
     if (file < 0) {
         return resultOf(errno);
     }
@@ -208,23 +204,7 @@ PResult PWholeFile::write(const char* path, const void* data, size_t size, uint3
 }
 
 bool PWholeFile::isTemporaryName(const char* name) {
-    const size_t suffix = sizeof(TEMPORARY_SUFFIX) - 1;
-    const size_t length = name != nullptr ? strlen(name) : 0;
-    if (length <= suffix || name[length - suffix] != '.') {
-        return false;
-    }
-    // Both letter cases, as most of mkstemp's suffixes have and words (".backup") do not.
-    bool lower = false;
-    bool upper = false;
-    for (size_t i = length - suffix + 1; i < length; i++) {
-        const char c = name[i];
-        lower = lower || (c >= 'a' && c <= 'z');
-        upper = upper || (c >= 'A' && c <= 'Z');
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
-            return false;
-        }
-    }
-    return lower && upper;
+    return PTemporaryName::matches(name);
 }
 
 // When this process started, in nanoseconds of the real-time clock; 0 when the system does not say. The

@@ -36,12 +36,13 @@ namespace VRDX {
     it was and removes what it made.
 
     A write that never ended (the process was killed in it) leaves its new
-    file behind, named as the target plus "." and six letters or digits.
-    removeStaleTemporaries removes those of a folder that are older than
-    the running program and whose six characters hold both letter cases
-    (as most of mkstemp's do; a word such as ".backup" never counts, and
-    the rare temporary without them stays); a program calls it at start-up for the folders
-    it writes into (the online store does for its own).
+    file behind, named as the target plus the suffix every atomic write of
+    this system gives its new file (PTemporaryName: ".vrdx-new-" and six
+    letters or digits; the engine's PFileStream::createReplacement makes
+    the same). removeStaleTemporaries removes the files of a folder with
+    exactly that name shape that are older than the running program; a
+    program calls it at start-up for the folders it writes into (the online
+    store does for its own).
 
     Codes: 1 null path or buffer, 10 the file or its folder is missing,
     11 access refused or not a regular file, 12 a read-only file system,
@@ -70,11 +71,11 @@ public:
     // Replaces the file's content with size bytes of data; the file gets the permission bits mode.
     static PResult write(const char* path, const void* data, size_t size, uint32_t mode = DEFAULT_MODE);
 
-    // Removes the regular files of the folder named as a write's new file ("<name>.XXXXXX", six letters or
-    // digits of both cases) that were last changed before this program started; each removal is printed. Answers how
-    // many were removed.
+    // Removes the regular files of the folder named as a write's new file ("<name>.vrdx-new-" and six letters
+    // or digits) that were last changed before this program started; each removal is printed. Answers how many
+    // were removed.
     static uint32_t removeStaleTemporaries(const char* folder);
-    // True for a file name a write's new file may have and no word has.
+    // True for exactly the file names an atomic write gives its new file.
     static bool isTemporaryName(const char* name);
 
     // The code of a failed call from its error number.

@@ -1,16 +1,12 @@
 #include "testing/cg/GlslValidator.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
-extern char** environ;
+#include "testing/process/ChildProcess.h"
 
 namespace VRDX::Testing {
 
@@ -26,26 +22,15 @@ bool GlslValidator::validate(const std::string& glsl, bool vertex, std::string* 
         std::ofstream file(path, std::ios::binary);
         file << glsl;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    char* const argv[] = {(char*)"glslangValidator", (char*)path.c_str(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "glslangValidator", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = -1;
-    if (spawned == 0) {
-        waitpid(child, &status, 0);
-    }
-    std::ifstream printed(output);
-    std::stringstream text;
-    text << printed.rdbuf();
-    *messages = spawned == 0 ? text.str() : "glslangValidator could not be started (glslang-tools)";
+    ChildProcess child;
+    const bool spawned = child.start("glslangValidator", {path}, folder, folder, output);
+    const bool passed = spawned && child.wait() && child.exitCode == 0;
+    *messages = spawned ? child.output() : "glslangValidator could not be started (glslang-tools)";
     std::remove(output.c_str());
     std::remove(path.c_str());
+    rmdir((std::string(folder) + "/data").c_str());   // the child's data folder below its home
     rmdir(folder);
-    return spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return passed;
 }
 
 bool GlslValidator::translateAndValidate(const char* source, bool vertex, std::string* messages) {

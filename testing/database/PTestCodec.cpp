@@ -160,7 +160,10 @@ PResult PTestCodec::writeAttribute(int32_t index, int32_t typeCode, const void* 
     case ATTRIBUTE_FLOAT3:
     case ATTRIBUTE_FLOAT4:
         for (int32_t i = 0; i <= typeCode - ATTRIBUTE_FLOAT; i++) {
-            line += (i > 0 ? "," : "") + std::to_string(((const float*)value)[i]);
+            if (i > 0) {
+                line += ',';
+            }
+            line += std::to_string(((const float*)value)[i]);
         }
         break;
     default:

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -28,10 +29,15 @@ namespace VRDX::Testing {
     offscreen video and dummy audio, HOME and XDG_DATA_HOME inside the
     test's folder, the sanitizers' options and PATH kept (the leak checker
     lists no suppressions), plus what the
-    test adds), its standard output and error together in a log file. wait
-    blocks until it ends; waitAtMost gives up after a generous number of
-    10 ms polls (a bound against a hang, never a timing check) and then
-    kills it.
+    test adds; an entry the test adds replaces the one of the same name),
+    its standard output and error together in a log file. Every signal
+    starts at its default action, as a shell starts a program, so a write
+    past fileSizeLimit (the child's RLIMIT_FSIZE, as `ulimit -f` sets it; 0
+    keeps this process's) ends the child with SIGXFSZ unless the program
+    ignores that signal itself. A program named without a folder is looked
+    for in PATH. wait blocks until it ends; waitAtMost gives up after a
+    generous number of 10 ms polls (a bound against a hang, never a timing
+    check) and then kills it.
 
         ChildProcess child;
         ASSERT_TRUE(child.start(program, {"--help"}, folder, home, log));
@@ -67,7 +73,19 @@ public:
         const char* leakOptions = getenv("LSAN_OPTIONS");
         environment.push_back(std::string("LSAN_OPTIONS=") + (leakOptions != nullptr ? leakOptions : "") +
                               ":print_suppressions=0");
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+        for (const std::string& entry : extraEnvironment) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            bool replaced = false;
+            for (std::string& present : environment) {
+                if (present.compare(0, name.size(), name) == 0) {
+                    present = entry;
+                    replaced = true;
+                }
+            }
+            if (!replaced) {
+                environment.push_back(entry);
+            }
+        }
         mkdir(home.c_str(), 0700);
         mkdir((home + "/data").c_str(), 0700);
         std::vector<std::string> words = {program};
@@ -100,7 +118,20 @@ public:
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setsigdefault(&attributes, &all);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-        const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+        // The limit is inherited by the child; this process writes nothing until it is lifted again.
+        struct rlimit saved = {};
+        const bool limited = fileSizeLimit != 0 && getrlimit(RLIMIT_FSIZE, &saved) == 0;
+        if (limited) {
+            struct rlimit lowered = saved;
+            lowered.rlim_cur = fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &lowered);
+        }
+        const int spawned = program.find('/') == std::string::npos
+                                ? posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data())
+                                : posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+        if (limited) {
+            setrlimit(RLIMIT_FSIZE, &saved);
+        }
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
@@ -150,16 +181,19 @@ public:
         nanosleep(&step, nullptr);
     }
 
+    rlim_t fileSizeLimit = 0;                   // set before start: the child's file size limit in bytes (0: none)
     pid_t pid = 0;
     bool ended = false;
     int exitCode = -1;                          // the exit code when it exited, else -1
     int endSignal = 0;                          // the signal that ended it, else 0
+    int status = 0;                             // the wait status, for WIFEXITED and its kin
 
 private:
-    void finish(int status) {
+    void finish(int waitStatus) {
         ended = true;
-        exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        endSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        status = waitStatus;
+        exitCode = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+        endSignal = WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
     }
 
     std::string log;

@@ -109,7 +109,8 @@ PMatrix4 translation(float x, float y, float z) {
 std::string childIds(const PNode* node) {
     std::string ids;
     for (const PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
-        ids += (ids.empty() ? "" : ",") + std::string(child->getID());
+        ids += ids.empty() ? "" : ",";
+        ids += child->getID();
     }
     return ids;
 }

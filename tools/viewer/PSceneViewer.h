@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/database/PDatabase.h"
+#include "engine/scene/math/PVector3.h"
 #include "framework/src/FWProgramArguments.h"
 #include "framework/src/PApplication.h"
 
@@ -38,11 +39,28 @@
         "PSceneViewer: <root> has no enabled camera; one fitted to its
          bounds (x y z) to (x y z)"
 
+    A file that draws nothing of its own (loader fixtures: no scene root,
+    or roots without a render instance) gets a preview (addPreview): a
+    root of the viewer's, "PSceneViewer.preview", with each of the file's
+    indexed data sources with positions drawn in the engine's untextured
+    default group, side by side, or a stand-in cube when the file has none
+    (animation data, shader programs), and one printed line
+
+        "PSceneViewer: <file> has no drawn scene; its <n> data sources
+         with positions are shown"
+        "PSceneViewer: <file> has nothing to draw; a cube stands in for it"
+
+    The preview root then gets a fitted camera like any root.
+
     Animate moves the engine-wide time on with the frames, so animations,
     morphs, skins and particles play.
 
 ===============================================================================
 */
+namespace VRDX {
+class PNode;
+}
+
 class PSceneViewer : public PApplication {
 public:
     static constexpr int32_t PATH_SIZE = 1024;
@@ -57,6 +75,14 @@ public:
     bool Animate() override;
     bool ReleaseScene() override;
 
+    // A GL shader for each shader group of the scene without one; those of groups without programs draw
+    // through the fixed pipeline, their streams mapped by render type (positions, normals, colours, texture
+    // coordinates).
+    void mapFixedPipelineStreams();
+    // For a file that draws nothing of its own (no scene root, or no render instance below one): a scene
+    // root of the viewer's holding the file's indexed data sources with positions, or a stand-in cube when
+    // there are none, and one printed line; the number of nodes added.
+    uint32_t addPreview();
     // A fitted camera for every scene root without an enabled one; the number added.
     uint32_t addFittedCameras();
 
@@ -71,4 +97,7 @@ private:
     const char* defaultScene;
     char scenePath[PATH_SIZE] = "";
     VRDX::PDatabaseKey sceneId = 0;
+    VRDX::PNode* previewRoot = nullptr;         // the preview's root and the box of what it placed
+    VRDX::PVector3 previewLow = VRDX::PVector3(0.0f);
+    VRDX::PVector3 previewHigh = VRDX::PVector3(0.0f);
 };

@@ -315,8 +315,8 @@ TEST_F(NetworkTest, RenamedTargetsSaveAPairAndBindAgainAfterLoading) {
     makeJoint("hip", figure);
     PLightNode* lamp = make<PLightNode>("lamp");
     ASSERT_EQ(figure->appendChild(lamp), PE_NO_ERROR);
-    PAnimationNetworkInstanceSimpleHierarchy* instance = makeInstance(
-        "instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure);
+    ASSERT_NE(makeInstance("instance", makeRoot("root", set, makeController("c", set, set->getAnimation(0))), figure),
+              nullptr);
     ASSERT_EQ(lamp->setID("lamp_1"), PE_NO_ERROR);
 
     for (const bool binary : {true, false}) {

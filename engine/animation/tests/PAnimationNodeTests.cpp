@@ -20,11 +20,13 @@ namespace {
 class RecordingVisitor : public PAnimationHierarchyVisitContext {
 public:
     bool enter(PAnimationHierarchyNode* node, void* argument) override {
-        log += "+" + std::string(node->getID()) + "(" + nameOf(argument) + ") ";
+        log += "+";
+        log += std::string(node->getID()) + "(" + nameOf(argument) + ") ";
         return node != refuse;
     }
     void leave(PAnimationHierarchyNode* node, void* argument) override {
-        log += "-" + std::string(node->getID()) + "(" + nameOf(argument) + ") ";
+        log += "-";
+        log += std::string(node->getID()) + "(" + nameOf(argument) + ") ";
     }
     static std::string nameOf(void* argument) {
         return argument != nullptr ? static_cast<PObject*>(argument)->getID() : "-";
@@ -37,7 +39,8 @@ public:
 std::string idsOf(PAnimationHierarchyNode* const* nodes, uint32_t count) {
     std::string ids;
     for (uint32_t i = 0; i < count; i++) {
-        ids += (i != 0 ? "," : "") + std::string(nodes[i]->getID());
+        ids += i != 0 ? "," : "";
+        ids += nodes[i]->getID();
     }
     return ids;
 }

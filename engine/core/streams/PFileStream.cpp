@@ -15,6 +15,7 @@
 #include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PPathResolver.h"
 #include "engine/core/streams/PStreamHandler.h"
+#include "engine/core/streams/PTemporaryName.h"
 
 namespace VRDX {
 
@@ -288,25 +289,6 @@ uint32_t PFileStream::getBlockSize(const char* baseURL, const char* name) {
 
 // Replacements.
 
-// The suffix of a replacement's new file: "." and six letters or digits, tried until one is free.
-static const size_t SUFFIX_LENGTH = 7;
-static const uint32_t SUFFIX_TRIES = 100;
-static uint32_t suffixCounter = 0;
-
-static void makeSuffix(char* suffix) {
-    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    uint64_t value = ((uint64_t)now.tv_nsec * 0x9E3779B97F4A7C15ull) ^ ((uint64_t)getpid() << 32) ^
-                     __atomic_add_fetch(&suffixCounter, 1, __ATOMIC_RELAXED) * 0xBF58476D1CE4E5B9ull;
-    suffix[0] = '.';
-    for (size_t i = 1; i < SUFFIX_LENGTH; i++) {
-        suffix[i] = LETTERS[value % (sizeof(LETTERS) - 1)];
-        value /= sizeof(LETTERS) - 1;
-    }
-    suffix[SUFFIX_LENGTH] = 0;
-}
-
 // A copy of text in an engine-heap block; null when memory runs out.
 static char* copyToHeap(const char* text) {
     const size_t size = strlen(text) + 1;
@@ -374,19 +356,16 @@ bool PFileStream::openReplacement(const char* name, const char* baseURL) {
         return false;
     }
     const size_t length = strlen(target);
-    char* temporary = (char*)PMemory::allocate(length + SUFFIX_LENGTH + 1);
+    char* temporary = (char*)PMemory::allocate(length + PTemporaryName::SUFFIX_LENGTH + 1);
     if (temporary == nullptr) {
         PMemory::free(target);
         return false;
     }
     memcpy(temporary, target, length);
-    int error = EEXIST;
-    for (uint32_t i = 0; i < SUFFIX_TRIES && file == INVALID_FILE && error == EEXIST; i++) {
-        makeSuffix(temporary + length);
-        file = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-        error = errno;
-    }
-    if (file == INVALID_FILE) {
+    file = PTemporaryName::create(temporary, length, exists ? 0600 : 0666);
+    const int error = errno;
+    if (file < 0) {
+        file = INVALID_FILE;
         const int probe = openForReading(target);
         if (probe >= 0) {
             ::close(probe);

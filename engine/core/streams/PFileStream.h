@@ -25,7 +25,7 @@ namespace VRDX {
 
     A replacement (createReplacement) is the engine's atomic write, for
     saves: the bytes go to a new file beside the named one (its name and a
-    suffix ".XXXXXX"), and only commit puts it in the named file's place,
+    suffix of PTemporaryName), and only commit puts it in the named file's place,
     once every byte and the flush to the disk have succeeded, by renaming it
     over the old file (which keeps its permission bits; a symbolic link is
     followed). A write that failed, a stream closed without commit and a

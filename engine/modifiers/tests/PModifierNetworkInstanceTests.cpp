@@ -210,7 +210,8 @@ TEST_F(NetworkInstanceTest, AutomaticBindingCases) {
         std::string bindings;
         for (uint32_t slot = 0; slot < instance->getStreamCount(); slot++) {
             const PStreamBinding pair = instance->getStreamBinding(slot);
-            bindings += (slot > 0 ? " " : "") + std::to_string(pair.source) + "." + std::to_string(pair.stream);
+            bindings += slot > 0 ? " " : "";
+            bindings += std::to_string(pair.source) + "." + std::to_string(pair.stream);
         }
         EXPECT_EQ(bindings, c.bindings) << c.name;
     }

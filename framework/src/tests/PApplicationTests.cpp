@@ -619,6 +619,12 @@ namespace {
 class Scripts : public ::testing::Test {
 protected:
     std::string script(const std::string& text) { return folder.write("run.txt", text); }
+    // The argument that runs the text as a script: "@" and the file's path.
+    std::string scriptArgument(const std::string& text) {
+        std::string word = "@";
+        word += script(text);
+        return word;
+    }
 
     TempFolder folder;
     PrintCapture capture;
@@ -632,7 +638,7 @@ TEST_F(Scripts, AnimateRenderQuitTakesThreeFramesAndWritesTheScreenshot) {
     application.getWindowSettings().multisample = 1;
     application.drawPattern = true;
     application.keepFrame = true;
-    runMain({"@" + script("Animate(0.5)\nRenderFrame(" + shot + ")\nQuit()\n"), "scene.vrdx"});
+    runMain({scriptArgument("Animate(0.5)\nRenderFrame(" + shot + ")\nQuit()\n"), "scene.vrdx"});
     EXPECT_TRUE(application.isScripted());
     EXPECT_EQ(application.arguments, (Log{"scene.vrdx"})) << "the script argument is dropped";
     EXPECT_EQ(application.getFrameCount(), 3u);
@@ -665,7 +671,7 @@ TEST_F(Scripts, EndAsTheirCommandsSay) {
     for (const auto& c : cases) {
         capture.clear();
         TestApplication application;
-        runMain({"@" + script(c.text)});
+        runMain({scriptArgument(c.text)});
         EXPECT_EQ(application.getFrameCount(), (uint32_t)c.renders) << c.name;
         EXPECT_EQ(application.hasSucceeded(), c.succeeded) << c.name;
         EXPECT_EQ(capture.output, c.printed) << c.name;
@@ -705,7 +711,7 @@ TEST_F(Scripts, TimeComesOnlyFromAnimate) {
     FWTimer::setClock(&clock);
     std::unique_ptr<FWSDLGLWindow> window;
     {
-        std::string argument = "@" + script("Animate(0.25) Animate(0.25) Quit()");
+        std::string argument = scriptArgument("Animate(0.25) Animate(0.25) Quit()");
         char* argv[] = {argument.data(), nullptr};
         window = makeWindow(application, 1, argv);
     }

@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,9 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "testing/process/ChildProcess.h"
 #include "testing/streams/TempFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -144,64 +140,18 @@ struct GameRunSetup {
 // Runs the program headless with the run's script over a local online store in the run's folder ("data");
 // the process starts with SIGXFSZ at its default action, as a shell starts it.
 void RunGame(GameRunSetup* run) {
-    const std::string home = run->folder + "/home";
-    const std::string data = run->folder + "/data";
-    mkdir(home.c_str(), 0700);
-    mkdir(data.c_str(), 0700);
     const std::string flow = run->folder + "/flow.txt";
     std::ofstream(flow) << run->script;
-
-    std::vector<std::string> environment = {"HOME=" + home, "XDG_DATA_HOME=" + data, "GRX_ONLINE=local",
-                                            "SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
-    const char* keep[] = {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS"};
-    for (const char* name : keep) {
-        if (const char* value = getenv(name)) {
-            environment.push_back(std::string(name) + "=" + value);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::string program = VRDX_GAME_PROGRAM;
-    std::string argument = "@" + flow;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-
-    const std::string log = run->folder + "/run.log";
-    posix_spawn_file_actions_t actions;
-    ASSERT_EQ(posix_spawn_file_actions_init(&actions), 0);
-    ASSERT_EQ(posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 0);
-    ASSERT_EQ(posix_spawn_file_actions_adddup2(&actions, 1, 2), 0);
-    posix_spawnattr_t attributes;
-    ASSERT_EQ(posix_spawnattr_init(&attributes), 0);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGXFSZ);
-    ASSERT_EQ(posix_spawnattr_setsigdefault(&attributes, &defaults), 0);
-    ASSERT_EQ(posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF), 0);
-    char oldFolder[4096] = {};
-    ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
-    ASSERT_EQ(chdir(run->workingFolder.c_str()), 0);   // the game reads its files below its working folder
-    // The limit is inherited by the child; this process writes nothing until it is lifted again.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    if (run->fileSizeLimit != 0) {
-        struct rlimit limited = saved;
-        limited.rlim_cur = run->fileSizeLimit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    pid_t child = 0;
+    mkdir((run->folder + "/data").c_str(), 0700);
+    VRDX::Testing::ChildProcess child;
+    child.fileSizeLimit = run->fileSizeLimit;
     const auto started = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, envp.data());
-    setrlimit(RLIMIT_FSIZE, &saved);
-    ASSERT_EQ(chdir(oldFolder), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ASSERT_EQ(spawned, 0);
-    ASSERT_EQ(waitpid(child, &run->status, 0), child);
+    ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + flow}, run->workingFolder, run->folder + "/home",
+                            run->folder + "/run.log", {"XDG_DATA_HOME=" + run->folder + "/data"}));
+    ASSERT_TRUE(child.wait());
     run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    run->output = ReadText(log);
+    run->status = child.status;
+    run->output = child.output();
 }
 
 // count Animate(0.1) commands, then the command.
@@ -402,9 +352,9 @@ TEST(GameRun, ASaveUnderTheFileSizeLimitFailsAndKeepsTheOldFile) {
     std::filesystem::create_directories(remote);
     const std::string old = SavedRecord();
     std::ofstream(remote + "/GRX.SAV", std::ios::binary) << old;
-    std::ofstream(remote + "/GRX.SAV.Ab12Cd", std::ios::binary) << std::string(4096, 'x');
+    std::ofstream(remote + "/GRX.SAV.vrdx-new-Ab12Cd", std::ios::binary) << std::string(4096, 'x');
     const struct timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (remote + "/GRX.SAV.Ab12Cd").c_str(), hourAgo, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, (remote + "/GRX.SAV.vrdx-new-Ab12Cd").c_str(), hourAgo, 0), 0);
     GameRunSetup run;
     run.folder = folder.path;
     run.fileSizeLimit = 16 * 1024;
@@ -413,7 +363,7 @@ TEST(GameRun, ASaveUnderTheFileSizeLimitFailsAndKeepsTheOldFile) {
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
     EXPECT_NE(run.output.find("GRX.SAV was not saved; the last save is kept"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("GRX.SAV.Ab12Cd: removed"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("GRX.SAV.vrdx-new-Ab12Cd: removed"), std::string::npos) << run.output;
     EXPECT_TRUE(ReadText(remote + "/GRX.SAV") == old);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(remote)) {

@@ -30,6 +30,22 @@ void RestartParticles(const cEffectInstance& instance) {
     }
 }
 
+// Each copy of the effect draws its own particles. Copies may share their instances' names, and a stream started
+// from the name alone would make them all alike; the seed comes from the effect and the copy's place in the
+// pool instead, so copies differ and a run draws what the last one drew, whatever threads draw.
+void SeedCopy(const cEffectInstance& instance, int32_t effect, int32_t copy) {
+    if (instance.emitter == nullptr) {
+        return;
+    }
+    const uint32_t seed = ((uint32_t)effect + 1u) * 0x85EBCA6Bu ^ ((uint32_t)copy + 1u) * 0x9E3779B9u;
+    for (PRenderInstance* render = instance.emitter->getNode()->getRenderInstanceList(); render != nullptr;
+         render = render->next) {
+        if (PParticleModifierNetworkInstance* particles = castTo<PParticleModifierNetworkInstance>(render)) {
+            particles->setRandomSeed(seed);
+        }
+    }
+}
+
 } // namespace
 
 PDatabaseKey cEffectPool::GetSceneDatabase() const {
@@ -63,6 +79,7 @@ bool cEffectPool::Create(int32_t count, int32_t effect) {
             *instance = *filled;
         }
         instance->pool = this;
+        SeedCopy(*instance, effect, made);
         items[made++] = instance;
     }
     if (made < count) {

@@ -43,6 +43,11 @@ class cEffectsRole;
         Release (instance)      back into the ring: emission 0, placed at
                                 the identity, detached from the scene
 
+    Each copy's particle network instances are seeded apart
+    (setRandomSeed from the effect and the copy's place in the pool, not
+    from their names, which copies may share): copies draw different
+    particles, and a run draws the same particles as the last.
+
     Restarting an instance sets the time base of each of its particle
     network instances to the engine's animation time and zeroes their
     "ParticleLifetime" streams, so a re-used instance never shows what

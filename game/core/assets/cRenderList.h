@@ -65,7 +65,7 @@ public:
     void Flush();
 
     int32_t GetCount() const { return mCount; }
-    VRDX::PNode* GetNode(int32_t i) const { return i >= 0 && i < mCount ? mNodes[i] : nullptr; }
+    VRDX::PNode* GetNode(int32_t i) const { return i >= 0 && i < mCount && i < CAPACITY ? mNodes[i] : nullptr; }
     int32_t GetPairCount() const { return mPairCount; }
     cPair GetPair(int32_t i) const;
     // Entries refused because their list was full, since the game began.

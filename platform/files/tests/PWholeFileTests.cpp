@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/streams/PFileStream.h"
+#include "engine/core/streams/PStreamHandle.h"
+#include "engine/core/streams/PTemporaryName.h"
 #include "platform/files/PWholeFile.h"
 #include "testing/PrintCapture.h"
 #include "testing/streams/TempFolder.h"
@@ -166,6 +170,66 @@ TEST(PWholeFileTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(folderEntries(folder.path), std::vector<std::string>{"save.dat"});
 }
 
+// The one name shape of an atomic write's new file: the target's name, ".vrdx-new-" and six letters or digits;
+// anything else a user may keep beside a save is no temporary.
+TEST(PWholeFileTest, TemporaryNamesMatchExactlyOneShape) {
+    const struct {
+        const char* name;
+        bool temporary;
+    } cases[] = {
+        {"GRX.SAV.vrdx-new-Ab12Cd", true},
+        {"GRX.SAV.vrdx-new-abcdef", true},   // one letter case
+        {"GRX.SAV.vrdx-new-ABCDEF", true},
+        {"GRX.SAV.vrdx-new-012345", true},
+        {"x.vrdx-new-000000", true},
+        {".vrdx-new-Ab12Cd", false},         // no target name before it
+        {"GRX.SAV.vrdx-new-Ab12C", false},   // five
+        {"GRX.SAV.vrdx-new-Ab12Cde", false}, // seven
+        {"GRX.SAV.vrdx-new-Ab_2Cd", false},
+        {"GRX.SAV.vrdx-new-Ab 2Cd", false},
+        {"GRX.SAV.vrdx-old-Ab12Cd", false},
+        {"GRX.SAV.VRDX-NEW-Ab12Cd", false},  // the marker is exact, not case-folded
+        {"GRX.SAV.Ab12Cd", false},           // the old mkstemp shape
+        {"GRX.SAV.damaged", false},
+        {"notes.backup", false},
+        {"GRX.SAV", false},
+        {"", false},
+        {"dir/GRX.SAV.vrdx-new-Ab12Cd", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PWholeFile::isTemporaryName(c.name), c.temporary) << c.name;
+    }
+    EXPECT_FALSE(PWholeFile::isTemporaryName(nullptr));
+}
+
+// Both atomic writers make their new file under the one shape the clean-up looks for.
+TEST(PWholeFileTest, EveryAtomicWriterNamesItsNewFileInTheOneShape) {
+    TempFolder folder;
+    const std::string target = folder.path + "/GRX.SAV";
+    std::vector<char> path(target.size() + PTemporaryName::SUFFIX_LENGTH + 1);
+    memcpy(path.data(), target.data(), target.size());
+    std::vector<std::string> made;
+    for (int i = 0; i < 3; i++) {
+        const int file = PTemporaryName::create(path.data(), target.size(), 0600);
+        ASSERT_GE(file, 0);
+        close(file);
+        made.push_back(std::filesystem::path(path.data()).filename().string());
+        EXPECT_TRUE(PWholeFile::isTemporaryName(made.back().c_str())) << made.back();
+    }
+    EXPECT_EQ(folderEntries(folder.path).size(), 3u) << "each create takes a free name";
+
+    TempFolder other;
+    {
+        PStreamHandle stream(PFileStream::createReplacement("save.vrdx", ("file:" + other.path).c_str()));
+        ASSERT_TRUE(stream);
+        const std::vector<std::string> names = folderEntries(other.path);
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_TRUE(PWholeFile::isTemporaryName(names[0].c_str())) << names[0];
+        EXPECT_EQ(names[0].rfind("save.vrdx.", 0), 0u) << names[0];
+    }
+    EXPECT_TRUE(folderEntries(other.path).empty()) << "a replacement closed without commit removes its new file";
+}
+
 // The new files of writes that never ended are removed once their time is before this program's start; a
 // file of the same shape written since, and anything of another shape, stay.
 TEST(PWholeFileTest, StaleTemporariesAreRemoved) {
@@ -175,24 +239,24 @@ TEST(PWholeFileTest, StaleTemporariesAreRemoved) {
         ASSERT_EQ(utimensat(AT_FDCWD, (folder.path + "/" + name).c_str(), hourAgo, AT_SYMLINK_NOFOLLOW), 0);
     };
     folder.write("GRX.SAV", "the save");
-    for (const char* name : {"GRX.SAV.Ab12Cd", "users.tsv.z9Yq0w", "GRX.SAV", "notes.backup", "GRX.SAV.damaged",
-                             "GRX.SAV.Ab12C", "GRX.SAV.Ab_2Cd", "GRX.SAV.ab12cd", "GRX.SAV.AB12CD"}) {
+    for (const char* name : {"GRX.SAV.vrdx-new-Ab12Cd", "users.tsv.vrdx-new-z9yq0w", "GRX.SAV", "notes.backup",
+                             "GRX.SAV.damaged", "GRX.SAV.Ab12Cd", "GRX.SAV.vrdx-new-Ab12C"}) {
         folder.write(name, "bytes");
         age(name);
     }
-    folder.write("GRX.SAV.Fresh1", "being written now");
-    std::filesystem::create_directory(folder.path + "/folder.AAAAAA");
-    age("folder.AAAAAA");
-    std::filesystem::create_symlink("GRX.SAV", folder.path + "/link.BBBBBB");
-    age("link.BBBBBB");
+    folder.write("GRX.SAV.vrdx-new-Fresh1", "being written now");
+    std::filesystem::create_directory(folder.path + "/folder.vrdx-new-AAAAAA");
+    age("folder.vrdx-new-AAAAAA");
+    std::filesystem::create_symlink("GRX.SAV", folder.path + "/link.vrdx-new-BBBBBB");
+    age("link.vrdx-new-BBBBBB");
 
     VRDX::Testing::PrintCapture capture;
     EXPECT_EQ(PWholeFile::removeStaleTemporaries(folder.path.c_str()), 2u);
     EXPECT_EQ(folderEntries(folder.path),
-              (std::vector<std::string>{"GRX.SAV", "GRX.SAV.AB12CD", "GRX.SAV.Ab12C", "GRX.SAV.Ab_2Cd",
-                                        "GRX.SAV.Fresh1", "GRX.SAV.ab12cd",
-                                        "GRX.SAV.damaged", "folder.AAAAAA", "link.BBBBBB", "notes.backup"}));
-    EXPECT_NE(capture.output.find("GRX.SAV.Ab12Cd: removed"), std::string::npos) << capture.output;
+              (std::vector<std::string>{"GRX.SAV", "GRX.SAV.Ab12Cd", "GRX.SAV.damaged", "GRX.SAV.vrdx-new-Ab12C",
+                                        "GRX.SAV.vrdx-new-Fresh1", "folder.vrdx-new-AAAAAA", "link.vrdx-new-BBBBBB",
+                                        "notes.backup"}));
+    EXPECT_NE(capture.output.find("GRX.SAV.vrdx-new-Ab12Cd: removed"), std::string::npos) << capture.output;
     EXPECT_EQ(PWholeFile::removeStaleTemporaries((folder.path + "/missing").c_str()), 0u);
 }
 

@@ -229,9 +229,9 @@ TEST_F(LocalStoreTest, FailedWriteKeepsTheOldFile) {
 TEST_F(LocalStoreTest, OpeningRemovesWhatUnfinishedWritesLeft) {
     const std::string old(3000, 'o');
     temp.write("store/remote/GRX.SAV", old);
-    temp.write("store/remote/GRX.SAV.x7QpZ2", std::string(1000, 'n'));
-    temp.write("store/leaderboards/Level1.tsv.Kq93aB", "");
-    for (const char* name : {"store/remote/GRX.SAV.x7QpZ2", "store/leaderboards/Level1.tsv.Kq93aB"}) {
+    temp.write("store/remote/GRX.SAV.vrdx-new-x7QpZ2", std::string(1000, 'n'));
+    temp.write("store/leaderboards/Level1.tsv.vrdx-new-Kq93aB", "");
+    for (const char* name : {"store/remote/GRX.SAV.vrdx-new-x7QpZ2", "store/leaderboards/Level1.tsv.vrdx-new-Kq93aB"}) {
         const struct timespec hourAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, (temp.path + "/" + name).c_str(), hourAgo, 0), 0);
     }
@@ -240,7 +240,7 @@ TEST_F(LocalStoreTest, OpeningRemovesWhatUnfinishedWritesLeft) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store + "/remote"), {}), 1);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(store + "/leaderboards"), {}), 0);
     EXPECT_EQ(temp.read("store/remote/GRX.SAV"), old);
-    EXPECT_NE(capture.output.find("GRX.SAV.x7QpZ2: removed"), std::string::npos) << capture.output;
+    EXPECT_NE(capture.output.find("GRX.SAV.vrdx-new-x7QpZ2: removed"), std::string::npos) << capture.output;
 }
 
 // Remote files read at most the buffer; a shorter file fills only the start.

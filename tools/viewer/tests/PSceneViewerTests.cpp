@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -181,28 +182,39 @@ TEST(SceneViewer, TheParticleShowcasePlaysAsTimeMovesOn) {
     EXPECT_GT(distinct(viewer.frames.back()), 100u) << "particles on screen";
 }
 
-// The content tool's scenes that hold something to draw show it headless: after a second of play the frame holds
-// more than one colour. Those whose roots have no enabled camera (skin, instances) get a fitted one and say so;
-// the skinned figure's body is processed only once its blocks are prepared.
-TEST(SceneViewer, GeneratedScenesShowSomething) {
+// Every scene the content tool writes shows something headless: after a second of play the frame holds more than
+// the clear colour. Roots without an enabled camera (skin, instances, and the viewer's own preview root) get a
+// fitted one and say so; loader fixtures that draw nothing of their own get the viewer's preview, their data
+// sources or a stand-in cube, with a line that says which. Each last frame is kept in the build folder
+// (viewer-shots/<scene>.bmp) for the README's list.
+TEST(SceneViewer, EveryGeneratedSceneShowsSomething) {
+    enum Preview { NONE, SOURCES, CUBE };
     struct Case {
         const char* name;
         bool fitted;
+        Preview preview;
     };
     const Case scenes[] = {
-        {"demo.vrdx", false}, {"cullsphere.vrdx", false}, {"geometry.vrdx.gz", false},
-        {"skin.vrdx", true},  {"instances.vrdx", true},   {"emitters.vrdx", false},
+        {"demo.vrdx", false, NONE},          {"cullsphere.vrdx", false, NONE},  {"geometry.vrdx.gz", false, NONE},
+        {"skin.vrdx", true, NONE},           {"instances.vrdx", true, NONE},    {"emitters.vrdx", false, NONE},
+        {"zones.vrdx", false, NONE},         {"mesh.vrdx.gz", true, SOURCES},   {"nodes.vrdx", true, CUBE},
+        {"morph.vrdx.gz", true, CUBE},       {"character.vrdx.gz", true, CUBE}, {"shaders.vrdx", true, CUBE},
+        {"particles.vrdx", true, CUBE},      {"animation.vrdx.gz", true, CUBE}, {"modifiers.vrdx.gz", true, CUBE},
+        {"characterclips.vrdx.gz", true, CUBE},
     };
     TempFolder folder;
-    std::string text = "RenderFrame()\n";
-    for (int i = 0; i < 4; i++) {
-        text += "Animate(0.25)\nRenderFrame()\n";
-    }
-    const std::string script = folder.write("s.txt", text + "Quit()\n");
+    const std::string shots = std::string(VRDX_BUILD_DIR) + "/viewer-shots";
+    std::filesystem::create_directories(shots);
     std::string summary;
     for (const Case& scene : scenes) {
         const char* name = scene.name;
         SCOPED_TRACE(name);
+        std::string text = "RenderFrame()\n";
+        for (int i = 0; i < 4; i++) {
+            text += "Animate(0.25)\nRenderFrame()\n";
+        }
+        const std::string shot = shots + "/" + std::string(name).substr(0, std::string(name).find('.')) + ".bmp";
+        const std::string script = folder.write("s.txt", text + "RenderFrame(" + shot + ")\nQuit()\n");
         PrintCapture capture;
         VRDX::PTimeController::setGlobalTime(0.0f);
         ObservedViewer viewer(160, 120);
@@ -218,7 +230,12 @@ TEST(SceneViewer, GeneratedScenesShowSomething) {
         EXPECT_GT(drawn, 160u * 120 / 400) << capture.output;
         const bool fitted = capture.output.find("has no enabled camera; one fitted to its bounds") != std::string::npos;
         EXPECT_EQ(fitted, scene.fitted) << capture.output;
-        summary += std::string(name) + ": " + std::to_string(drawn) + " pixels drawn" + (fitted ? ", fitted camera\n" : "\n");
+        const bool sources = capture.output.find("data sources with positions are shown") != std::string::npos;
+        const bool cube = capture.output.find("has nothing to draw; a cube stands in for it") != std::string::npos;
+        EXPECT_EQ(sources, scene.preview == SOURCES) << capture.output;
+        EXPECT_EQ(cube, scene.preview == CUBE) << capture.output;
+        summary += std::string(name) + ": " + std::to_string(drawn) + " pixels drawn" + (fitted ? ", fitted camera" : "") +
+                   (sources ? ", its data sources" : cube ? ", a stand-in cube" : "") + "\n";
     }
     std::printf("%s", summary.c_str());
 }

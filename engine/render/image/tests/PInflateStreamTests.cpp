@@ -59,31 +59,40 @@ protected:
     std::string url;
 };
 
-// A gzip bomb (sixteen members of 16 MiB of zeros each, 256 MiB from a few hundred kilobytes) read whole within
-// a limit of 64 MiB is refused with PE_OUT_OF_RANGE, and the read never holds much more than the limit: no two
-// copies of what it read. Measured in a child process, address space and resident set alike.
+// Gzip bombs (members of 16 MiB of zeros each: 256 MiB, 1 GiB and 4 GiB from a few kilobytes per member) read
+// whole within a limit are refused with PE_OUT_OF_RANGE, and the read never holds much more than the limit: no
+// two copies of what it read. The last two stand at the default limit of 256 MiB; a member's size field says 16
+// MiB whatever the whole holds. Measured in a child process, address space and resident set alike.
 TEST_F(PInflateStreamTest, AWholeReadRefusedForItsLengthStaysNearTheLimit) {
     const std::string member = compress(std::string(16u << 20, '\0'), Wrapper::GZIP, 9);
-    std::string bomb;
-    for (int i = 0; i < 16; i++) {
-        bomb += member;
-    }
-    folder.write("bomb.gz", bomb);
-    const size_t limit = 64u << 20;
-    const PeakMemory peak = measurePeakMemory([&] {
-        PStreamHandle stream(open("bomb.gz"));
-        size_t size = 0;
-        PResult result = PE_NO_ERROR;
-        void* block = stream->readEntireStream(&size, false, limit, &result);
-        if (block != nullptr || result != PE_OUT_OF_RANGE) {
-            _exit(3);
+    const struct {
+        int members;
+        size_t limit;
+    } bombs[] = {{16, 64u << 20}, {64, 256u << 20}, {256, 256u << 20}};
+    for (const auto& b : bombs) {
+        std::string bomb;
+        bomb.reserve(member.size() * (size_t)b.members);
+        for (int i = 0; i < b.members; i++) {
+            bomb += member;
         }
-    });
-    ASSERT_TRUE(peak.measured) << "not refused for its length";
-    std::printf("a 256 MiB bomb (%zu bytes) refused at a 64 MiB limit: peak growth %.1f MB address space, "
-                "%.1f MB resident\n", bomb.size(), peak.addressBytes / 1e6, peak.residentBytes / 1e6);
-    EXPECT_LT(peak.addressBytes, limit + limit / 4);
-    EXPECT_LT(peak.residentBytes, limit + limit / 4);
+        const std::string name = "bomb" + std::to_string(b.members) + ".gz";
+        folder.write(name, bomb);
+        const PeakMemory peak = measurePeakMemory([&] {
+            PStreamHandle stream(open(name));
+            size_t size = 0;
+            PResult result = PE_NO_ERROR;
+            void* block = stream->readEntireStream(&size, false, b.limit, &result);
+            if (block != nullptr || result != PE_OUT_OF_RANGE) {
+                _exit(3);
+            }
+        });
+        ASSERT_TRUE(peak.measured) << name << ": not refused for its length";
+        std::printf("a %d MiB bomb (%zu bytes) refused at a %zu MiB limit: peak growth %.1f MB address space, "
+                    "%.1f MB resident\n",
+                    b.members * 16, bomb.size(), b.limit >> 20, peak.addressBytes / 1e6, peak.residentBytes / 1e6);
+        EXPECT_LT(peak.addressBytes, b.limit + b.limit / 4) << name;
+        EXPECT_LT(peak.residentBytes, b.limit + b.limit / 4) << name;
+    }
 }
 
 // Every optional header field, levels and strategies: the stream hands out exactly the original bytes.

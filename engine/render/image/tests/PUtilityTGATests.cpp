@@ -1,6 +1,9 @@
 #include "engine/render/image/PUtilityTGA.h"
 #include "engine/render/image/tests/ImageLoadTest.h"
 
+#include <cstring>
+#include <utility>
+
 namespace VRDX::Testing {
 
 namespace {
@@ -20,7 +23,7 @@ struct TgaFile {
 std::vector<uint8_t> writeTga(const TgaFile& file, const std::vector<uint8_t>& pixels) {
     const uint16_t mapLength =
         file.mapEntryBits != 0 ? (uint16_t)(file.map.size() / (file.mapEntryBits / 8)) : 0;
-    std::vector<uint8_t> out = {(uint8_t)file.id.size(),
+    const uint8_t header[18] = {(uint8_t)file.id.size(),
                                 (uint8_t)(file.map.empty() ? 0 : 1),
                                 file.imageType,
                                 0,
@@ -38,9 +41,17 @@ std::vector<uint8_t> writeTga(const TgaFile& file, const std::vector<uint8_t>& p
                                 (uint8_t)(file.height >> 8),
                                 file.pixelBits,
                                 file.descriptor};
-    out.insert(out.end(), file.id.begin(), file.id.end());
-    out.insert(out.end(), file.map.begin(), file.map.end());
-    out.insert(out.end(), pixels.begin(), pixels.end());
+    std::vector<uint8_t> out(sizeof(header) + file.id.size() + file.map.size() + pixels.size());
+    size_t at = 0;
+    for (const auto& [data, size] : {std::pair<const void*, size_t>{header, sizeof(header)},
+                                     {file.id.data(), file.id.size()},
+                                     {file.map.data(), file.map.size()},
+                                     {pixels.data(), pixels.size()}}) {
+        if (size != 0) {
+            std::memcpy(out.data() + at, data, size);
+            at += size;
+        }
+    }
     return out;
 }
 

@@ -98,7 +98,8 @@ protected:
                     }
                 }
             }
-            out += (i > 0 ? " " : "") + std::to_string(pair.source) + "." + std::to_string(pair.stream) + "=" + at;
+            out += i > 0 ? " " : "";
+            out += std::to_string(pair.source) + "." + std::to_string(pair.stream) + "=" + at;
         }
         return out;
     }

@@ -62,7 +62,8 @@ protected:
     static std::string listOf(const PVisibleRenderNode* node) {
         std::string ids;
         for (const PRenderInstance* i = node->getRenderInstanceList(); i != nullptr; i = i->next) {
-            ids += (ids.empty() ? "" : ",") + std::string(i->getID());
+            ids += ids.empty() ? "" : ",";
+            ids += i->getID();
         }
         return ids;
     }

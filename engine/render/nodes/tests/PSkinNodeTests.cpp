@@ -255,7 +255,8 @@ TEST_F(SkinTest, JointsComeFirstAndSkinsLastAmongSiblings) {
         PNode* parent = make<PNode>((join("parent", serial++)).c_str());
         std::vector<std::string> names;
         for (int i = 0; c.order[i] != '\0'; i++) {
-            const std::string id = std::string(1, c.order[i]) + std::to_string(i) + "_" + std::to_string(serial);
+            std::string id(1, c.order[i]);
+            id += std::to_string(i) + "_" + std::to_string(serial);
             PNode* node = c.order[i] == 'j'   ? static_cast<PNode*>(make<PJointNode>(id.c_str()))
                           : c.order[i] == 's' ? static_cast<PNode*>(make<PSkinNode>(id.c_str()))
                                               : make<PNode>(id.c_str());
@@ -264,7 +265,8 @@ TEST_F(SkinTest, JointsComeFirstAndSkinsLastAmongSiblings) {
         std::string ids;
         for (PNode* child = parent->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
             const std::string id = child->getID();
-            ids += (ids.empty() ? "" : ",") + id.substr(0, id.find('_'));
+            ids += ids.empty() ? "" : ",";
+            ids += id.substr(0, id.find('_'));
         }
         EXPECT_EQ(ids, c.expected) << c.order << (c.append ? " appended" : " added");
     }

@@ -192,6 +192,25 @@ TEST_F(cEffectPoolTest, CapacityFourGivesFourTakesThenNull) {
     EXPECT_EQ(pool.Take(), nullptr);
 }
 
+// Copies of one effect draw from streams of their own, and a pool made again draws the same streams.
+TEST_F(cEffectPoolTest, EachCopyDrawsItsOwnRepeatableStream) {
+    const auto firstSeeds = [&](cEffectPool& pool) {
+        pool.Bind(context);
+        EXPECT_TRUE(pool.Create(3, 0));
+        std::vector<uint32_t> seeds;
+        while (cEffectInstance* instance = pool.Take()) {
+            seeds.push_back(ParticlesOf(instance)->takeRandomSeed());
+        }
+        return seeds;
+    };
+    cEffectPool first;
+    const std::vector<uint32_t> seeds = firstSeeds(first);
+    ASSERT_EQ(seeds.size(), 3u);
+    EXPECT_EQ(std::set<uint32_t>(seeds.begin(), seeds.end()).size(), 3u) << seeds[0] << " " << seeds[1] << " " << seeds[2];
+    cEffectPool again;
+    EXPECT_EQ(firstSeeds(again), seeds);
+}
+
 // A released instance is stopped, placed at the identity and detached; taken again it comes back with every
 // particle dead and its clock at the engine's time, so nothing of its last use shows.
 TEST_F(cEffectPoolTest, AReleasedInstanceComesBackRestarted) {

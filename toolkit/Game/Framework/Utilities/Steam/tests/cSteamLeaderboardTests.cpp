@@ -21,8 +21,9 @@ namespace {
 std::string text(const sLeaderboardView& view) {
     std::string result;
     for (int32_t i = 0; i < view.count; i++) {
-        result += (i != 0 ? " " : "") + std::string(view.rows[i].name) + ":" +
-                  std::to_string(view.rows[i].rank) + ":" + std::to_string(view.rows[i].score);
+        result += i != 0 ? " " : "";
+        result += std::string(view.rows[i].name) + ":" + std::to_string(view.rows[i].rank) + ":" +
+                  std::to_string(view.rows[i].score);
     }
     return result;
 }

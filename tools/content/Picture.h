@@ -49,6 +49,16 @@ public:
     enum ParticleShape : uint32_t { PARTICLE_BLOB, PARTICLE_SPARK, PARTICLE_SPECK, PARTICLE_RING };
     static Picture particle(uint32_t size, const uint8_t colour[3], ParticleShape shape);
 
+    // The post-processing chain's look-ups, alpha 255. turbulence: red and green a smooth integer ripple
+    // around 128 (the haze's bend), blue 128. fireLookup: width x 1, black up to FIRE_THRESHOLD of the
+    // width, then rising through red and orange to yellow. vignette: white, darkening only in the outer
+    // VIGNETTE_BORDER texels of each side (to a quarter at the very edge).
+    static constexpr uint32_t FIRE_THRESHOLD_PERCENT = 85;
+    static constexpr uint32_t VIGNETTE_BORDER = 6;
+    static Picture turbulence(uint32_t size);
+    static Picture fireLookup(uint32_t width);
+    static Picture vignette(uint32_t size);
+
     Picture halved() const;
 
     uint32_t getWidth() const { return width; }

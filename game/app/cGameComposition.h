@@ -2,6 +2,7 @@
 
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
+#include "game/world/cWorldObjects.h"
 
 /*
 ===============================================================================
@@ -9,7 +10,9 @@
     cGameComposition
 
     What the program binds to the game object's roles before the game's
-    Init: the cast (players, zombies, world objects, user interface), the
+    Init: the cast (players, zombies, world objects, user interface) with
+    the world objects' decals, effects and post-processing answered by
+    game/world's cWorldObjects, the
     zombies' model pool over the game's own asset table, render list,
     input/output thread, file device and heaps, and the pages of the
     screen groups. Until the remaining subsystems land these are the
@@ -28,5 +31,6 @@ public:
     void Bind();
 
     cStandinCast cast;
+    cWorldObjects world;
     cStandinScreens screens;
 };

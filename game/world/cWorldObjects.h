@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/services/cEffectInstance.h"
+#include "game/core/services/cRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/world/effects/cDecalManager.h"
+#include "game/world/effects/cParticleManager.h"
+#include "game/world/effects/cPostEffects.h"
+
+class cGlobalResources;
+class cSteamAchievements;
+class cTkIOThread;
+class cWorld;
+
+/*
+===============================================================================
+
+    cWorldObjects
+
+    The world objects and effects subsystem as the game core reaches it:
+    one object that answers the world roles (cWorldRoles.h) with the
+    subsystem's parts. So far it owns and answers
+
+        decals          cDecalManager
+        effects         cParticleManager, the effect instances
+        postEffects     cPostEffects
+
+    and leaves the props, pick-ups, fires, giblets, weather and player
+    lights to the roles it is handed (the null forms until their parts
+    land): Answer writes its own roles into a role record and keeps the
+    others.
+
+        cWorldObjects world;
+        world.Bind(binding);                    // the game's global resources, thread, switches
+        cRoles roles = cast.Roles();
+        world.Answer(roles);
+        game.BindRoles(roles);
+
+    ClearDecals takes (kind, ring) from two callers: the rules pass
+    (0, ring), the camera (kind, 0); the non-zero one is cleared. The
+    timed effects' (start, end) of the role are (lifetime, emission
+    duration).
+
+    Main thread only, but the decal load (an input/output job).
+
+===============================================================================
+*/
+class cWorldObjects final : public cDecalsRole,
+                            public cEffectsRole,
+                            public cPostEffectsRole,
+                            private cDecalWorld {
+public:
+    struct cBinding {
+        cGlobalResources* resources = nullptr;  // the global scene's database and render interface
+        cTkIOThread* ioThread = nullptr;        // the particle load's thread; its lock is the loader lock
+        const uint8_t* decals = nullptr;        // the settings' "Decals" switch; null: on
+        const int32_t* levelKind = nullptr;     // 2: a tutorial level
+        cWorld* world = nullptr;                // the level's light map
+        cSteamAchievements* achievements = nullptr;
+    };
+
+    cWorldObjects() = default;
+    cWorldObjects(const cWorldObjects&) = delete;
+    cWorldObjects& operator=(const cWorldObjects&) = delete;
+
+    void Bind(const cBinding& binding);
+    void Answer(cRoles& roles);
+
+    cDecalManager& GetDecals() { return mDecals; }
+    cParticleManager& GetParticles() { return mParticles; }
+    cPostEffects& GetPostEffects() { return mPostEffects; }
+
+    // cDecalsRole
+    void DecalReset() override;
+    void ClearDecals(int32_t kind, int32_t ring) override;
+    void AddZombiePen(const VRDX::PVector3& position, int32_t flag) override;
+    cDecal* AddShadowDecal(const VRDX::PVector3& position) override;
+    void SetDecalNodeEnabled(cDecal* decal, bool enabled) override;
+    int32_t GetDecalKind(const cDecal* decal) override;
+    void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override;
+    void DecalLoad(VRDX::PDatabase* database) override;
+
+    // cEffectsRole
+    void UpdateTimedEffects(float dt) override;
+    bool ParticleLoad(cHeap* heap) override;
+    cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override;
+    void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
+                        float emissionDuration) override;
+    void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override;
+    int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
+                  const void* placement, const VRDX::PVector3& axis, bool flag, float value) override;
+
+    // cPostEffectsRole
+    void PostEffectsRender() override;
+    void PostEffectsResetParams() override;
+    void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override;
+
+private:
+    // cDecalWorld
+    bool AreDecalsOn() override;
+    VRDX::PVector3 GetLightColour(const VRDX::PVector3& position) override;
+    int32_t GetLevelKind() override;
+    void OnBloodRingWrapped() override;
+
+    cBinding mBinding;
+    cDecalManager mDecals;
+    cParticleManager mParticles;
+    cPostEffects mPostEffects;
+    cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
+};

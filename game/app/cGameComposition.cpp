@@ -1,6 +1,7 @@
 #include "game/app/cGameComposition.h"
 
 #include "game/core/game/cGame.h"
+#include "game/world/effects/cWorldTweakables.h"
 
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
@@ -16,6 +17,17 @@ void cGameComposition::Bind() {
     cRoles roles = cast.Roles();
     world.Answer(roles);
     game.BindRoles(roles);
+    // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
+    // each, null until the subsystem brings its registration call.
+    cSubsystemTweakables& tweakables = game.mSubsystemTweakables;
+    // Players and weapons.
+    tweakables.players = nullptr;
+    // Zombies.
+    tweakables.zombies = nullptr;
+    // World objects and effects.
+    tweakables.world = RegisterWorldTweakables;
+    // User interface.
+    tweakables.ui = nullptr;
     game.UseOwnScreenManager();
     screens.Install(game.mScreenManager, &game.mSaveGame);
 }

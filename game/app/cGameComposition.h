@@ -14,8 +14,9 @@
     the world objects' decals, effects and post-processing answered by
     game/world's cWorldObjects, the
     zombies' model pool over the game's own asset table, render list,
-    input/output thread, file device and heaps, and the pages of the
-    screen groups. Until the remaining subsystems land these are the
+    input/output thread, file device and heaps, the pages of the screen
+    groups, and the subsystems' tweakable registrations (one slot each,
+    run by the game's Init after the core's, in subsystem order). Until the remaining subsystems land these are the
     stand-ins of game/app/standin; each is replaced here when its
     subsystem arrives.
 

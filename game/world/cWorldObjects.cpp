@@ -1,6 +1,7 @@
 #include "game/world/cWorldObjects.h"
 
 #include "engine/scene/math/PMatrix4.h"
+#include "game/core/assets/cEffectPool.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/world/cWorld.h"
 #include "game/world/effects/cEffectPlacement.h"
@@ -28,7 +29,7 @@ void cWorldObjects::Bind(const cBinding& binding) {
 void cWorldObjects::Answer(cRoles& roles) {
     roles.decals = this;
     roles.effects = this;
-    // postEffects: once the frame binds the scene target (BeginSceneRender)
+    roles.postEffects = this;
 }
 
 // Decals.
@@ -37,7 +38,37 @@ void cWorldObjects::DecalReset() { mDecals.Reset(); }
 
 void cWorldObjects::ClearDecals(int32_t kind, int32_t ring) { mDecals.ClearDecals(ring != 0 ? ring : kind); }
 
-void cWorldObjects::AddZombiePen(const PVector3& position, int32_t) { (void)mDecals.AddZombiePen(position, 0.0f, 0.0f); }
+void cWorldObjects::AddZombiePen(const PVector3& position, int32_t) {
+    if (mDecals.AddZombiePen(position, 0.0f, 0.0f) != nullptr) {
+        mPenCentre = position;
+    }
+}
+
+void cWorldObjects::AddBloodDecal(const PVector3& position, float fadeTime, float fadeDuration, int32_t) {
+    (void)mDecals.AddBloodDecal(position, fadeTime, fadeDuration);
+}
+
+void cWorldObjects::AddScorchMark(const PVector3& position, float fadeTime, float fadeDuration) {
+    (void)mDecals.AddScorchMark(position, fadeTime, fadeDuration);
+}
+
+cDecal* cWorldObjects::AddPlayerRing(int32_t player, const PVector3& position) {
+    return mDecals.AddPlayerRing(player, position);
+}
+
+void cWorldObjects::ReturnPlayerRing(cDecal* ring) { mDecals.ReturnPlayerRing(ring); }
+
+cDecal* cWorldObjects::GetRing(int32_t ring, int32_t& count) {
+    const cDecalManager::cRing found = mDecals.GetRing(ring);
+    count = found.count;
+    return found.first;
+}
+
+PVector3 cWorldObjects::GetZombiePenSize() { return mDecals.GetZombiePenSize(); }
+
+PVector3 cWorldObjects::GetZombiePenCentre() { return AreDecalsOn() ? mPenCentre : PVector3(0.0f); }
+
+void cWorldObjects::DecalUpdateFades(float dt) { mDecals.UpdateFades(dt); }
 
 cDecal* cWorldObjects::AddShadowDecal(const PVector3& position) { return mDecals.AddShadowDecal(position, 0); }
 
@@ -97,9 +128,33 @@ void cWorldObjects::SetTransform(cEffectInstance* instance, const PMatrix4& tran
     cEffectPlacement::SetTransform(instance, transform);
 }
 
-int32_t cWorldObjects::Start(cAttachedEffects*, int32_t, const PVector3&, int32_t, const void*, const PVector3&, bool,
-                             float) {
-    return -1;                                  // attached effects: no shared pools yet
+int32_t cWorldObjects::Start(cAttachedEffects* effects, int32_t effect, const PVector3& offset, int32_t bone,
+                             const void* placement, const PVector3& axis, bool flag, float value) {
+    return mAttached.Start(effects, effect, offset.x, offset.y, offset.z, bone, placement != nullptr, axis, flag,
+                           value);
+}
+
+void cWorldObjects::UpdateAttached(cAttachedEffects* effects, float dt) { mAttached.Update(effects, dt); }
+
+void cWorldObjects::StopSlot(cAttachedEffects* effects, int32_t slot) { mAttached.StopSlot(effects, slot); }
+
+void cWorldObjects::ReleaseSlot(cAttachedEffects* effects, int32_t slot) { mAttached.ReleaseSlot(effects, slot); }
+
+void cWorldObjects::SetSlotPosition(cAttachedEffects* effects, int32_t slot, const PVector3& offset) {
+    mAttached.SetSlotPosition(effects, slot, offset);
+}
+
+bool cWorldObjects::StopAllAttached(cAttachedEffects* effects) { return mAttached.StopAll(effects); }
+
+bool cWorldObjects::SpawnOriented(int32_t effect, const PVector3& position, const PVector3& direction, float rate,
+                                  float lifetime, float emissionDuration) {
+    cEffectPool* pool = mAttached.GetSharedPool(effect);
+    cEffectInstance* next = pool != nullptr ? pool->PeekNext() : nullptr;
+    if (next == nullptr || !pool->SpawnAt(position, rate, lifetime, emissionDuration)) {
+        return false;
+    }
+    cEffectPlacement::SetTransform(next, cAttachedEffectRunner::Oriented(position, direction));
+    return true;
 }
 
 // The post-processing chain.
@@ -116,3 +171,16 @@ void cWorldObjects::PostEffectsResetParams() { mPostEffects.ResetParams(); }
 void cWorldObjects::PostEffectsLoad(PDatabase* database, int32_t width, int32_t height) {
     (void)mPostEffects.Load(database, width, height);
 }
+
+void cWorldObjects::PostEffectsUpdate(float dt) { mPostEffects.Update(dt); }
+
+// The scene is drawn off screen into the chain's scene target, once the chain is loaded.
+void cWorldObjects::PostEffectsBeginScene() {
+    if (mBinding.resources != nullptr && mPostEffects.IsLoaded()) {
+        mPostEffects.SetRenderInterface(mBinding.resources->GetRenderInterface());
+    }
+}
+
+void cWorldObjects::SetBloomSubtractor(const PVector3& subtractor) { mPostEffects.SetBloomSubtractor(subtractor); }
+
+PVector3 cWorldObjects::GetColourScale() { return mPostEffects.GetColourScale(); }

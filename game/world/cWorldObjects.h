@@ -5,10 +5,12 @@
 #include "game/core/services/cEffectInstance.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cWorldRoles.h"
+#include "game/world/effects/cAttachedEffectRunner.h"
 #include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cParticleManager.h"
 #include "game/world/effects/cPostEffects.h"
 
+class cEffectPool;
 class cGlobalResources;
 class cSteamAchievements;
 class cTkIOThread;
@@ -23,8 +25,11 @@ class cWorld;
     one object that answers the world roles (cWorldRoles.h) with the
     subsystem's parts. So far it owns and answers
 
-        decals          cDecalManager
-        effects         cParticleManager, the effect instances
+        decals          cDecalManager (the pen's centre: where it was
+                        last placed)
+        effects         cParticleManager, the effect instances, the
+                        entities' attached effects over the shared
+                        pools (cAttachedEffectRunner)
         postEffects     cPostEffects
 
     and leaves the props, pick-ups, fires, giblets, weather and player
@@ -39,9 +44,9 @@ class cWorld;
         game.BindRoles(roles);
 
     ClearDecals takes (kind, ring) from two callers: the rules pass
-    (0, ring), the camera (kind, 0); the non-zero one is cleared. The
-    timed effects' (start, end) of the role are (lifetime, emission
-    duration).
+    (0, ring), the camera (kind, 0); the non-zero one is cleared. Start
+    unpacks (duration, emission duration, rate) from its offset; a
+    placement asks for the direction, flag is sticky, value the spread.
 
     Main thread only, but the decal load (an input/output job).
 
@@ -81,6 +86,14 @@ public:
     int32_t GetDecalKind(const cDecal* decal) override;
     void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override;
     void DecalLoad(VRDX::PDatabase* database) override;
+    void AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration, int32_t flag) override;
+    void AddScorchMark(const VRDX::PVector3& position, float fadeTime, float fadeDuration) override;
+    cDecal* AddPlayerRing(int32_t player, const VRDX::PVector3& position) override;
+    void ReturnPlayerRing(cDecal* ring) override;
+    cDecal* GetRing(int32_t ring, int32_t& count) override;
+    VRDX::PVector3 GetZombiePenSize() override;
+    VRDX::PVector3 GetZombiePenCentre() override;
+    void DecalUpdateFades(float dt) override;
 
     // cEffectsRole
     void UpdateTimedEffects(float dt) override;
@@ -91,11 +104,24 @@ public:
     void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override;
     int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                   const void* placement, const VRDX::PVector3& axis, bool flag, float value) override;
+    void UpdateAttached(cAttachedEffects* effects, float dt) override;
+    void StopSlot(cAttachedEffects* effects, int32_t slot) override;
+    void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override;
+    void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) override;
+    bool StopAllAttached(cAttachedEffects* effects) override;
+    bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
+                       float lifetime, float emissionDuration) override;
+    // The shared pool of an effect id that entities attach from (registered by the pool's owner).
+    void SetSharedPool(int32_t effect, cEffectPool* pool) { mAttached.SetSharedPool(effect, pool); }
 
     // cPostEffectsRole
     void PostEffectsRender() override;
     void PostEffectsResetParams() override;
     void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override;
+    void PostEffectsUpdate(float dt) override;
+    void PostEffectsBeginScene() override;
+    void SetBloomSubtractor(const VRDX::PVector3& subtractor) override;
+    VRDX::PVector3 GetColourScale() override;
 
 private:
     // cDecalWorld
@@ -108,5 +134,7 @@ private:
     cDecalManager mDecals;
     cParticleManager mParticles;
     cPostEffects mPostEffects;
+    cAttachedEffectRunner mAttached;
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
+    VRDX::PVector3 mPenCentre = VRDX::PVector3(0.0f);
 };

@@ -57,6 +57,10 @@ cRecordingProps::cRecordingProps(cCallLog& log)
 cPoolHandle<cProp> cRecordingProps::SpawnProp(int32_t kind, const VRDX::PVector3& position,
                                               const VRDX::PVector3& rotation, int32_t flag) {
     VRDX_RECORD(kind, position, rotation, flag);
+    return Allocate(kind);
+}
+
+cPoolHandle<cProp> cRecordingProps::Allocate(int32_t kind) {
     if (propsSpawned >= PROPS) {
         return cPoolHandle<cProp>();
     }
@@ -66,6 +70,37 @@ cPoolHandle<cProp> cRecordingProps::SpawnProp(int32_t kind, const VRDX::PVector3
     prop.destroyed = false;
     const uint16_t index = (uint16_t)propsSpawned++;
     return cPoolHandle<cProp>((cProp*)&prop, prop.serial, index);
+}
+
+cPoolHandle<cProp> cRecordingProps::SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
+                                                    const VRDX::PVector3& velocity) {
+    VRDX_RECORD(type, position, flag, velocity);
+    cPoolHandle<cProp> prop = Allocate(type);
+    if (prop.record != nullptr) {
+        Of(prop.record).velocity = velocity;
+    }
+    return prop;
+}
+
+cProp* cRecordingProps::AsProp(cEntity* entity) {
+    for (Prop& prop : props) {
+        if (entity != nullptr && prop.entity == entity) {
+            return (cProp*)&prop;
+        }
+    }
+    return nullptr;
+}
+
+void cRecordingProps::DetonateOldest(cPropHandleRing& ring) {
+    while (ring.Count() > 0) {
+        const cPoolHandle<cProp> prop = ring.PopOldest();
+        if (IsPropAlive(prop)) {
+            Of(prop.record).destroyed = true;
+            VRDX_RECORD(prop.record);
+            return;
+        }
+    }
+    VRDX_RECORD((const void*)nullptr);
 }
 
 bool cRecordingProps::IsPropAlive(const cPoolHandle<cProp>& handle) {
@@ -86,6 +121,11 @@ cFire* cRecordingFires::GetCellFire(int32_t cell) {
         return nullptr;
     }
     return (cFire*)&fireAges[cell];
+}
+
+cDecal* cRecordingDecals::AddPlayerRing(int32_t player, const VRDX::PVector3& position) {
+    VRDX_RECORD(player, position);
+    return player == 0 || player == 1 ? (cDecal*)&mRings[player] : nullptr;
 }
 
 cRecordingGibs::cRecordingGibs(cCallLog& log) : cRecordingObject(log), gibPool(log, "GibPool") {
@@ -116,6 +156,6 @@ void cRecordingHud::WorldToScreen(VRDX::PVector2& point, float x, float y, float
 cRecordingRoles::cRecordingRoles(cCallLog& log)
     : roster(log), characterModels(log), weapons(log), projectiles(log), zombies(log), props(log), pickups(log),
       fires(log), gibs(log), decals(log), effects(log), postEffects(log), weather(log), playerLights(log),
-      textStyles(log), imageSets(log), hud(log), fader(log) {}
+      collision(log), textStyles(log), imageSets(log), hud(log), fader(log) {}
 
 cRoles cRecordingRoles::Roles() { return RolesOf(*this); }

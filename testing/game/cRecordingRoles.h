@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/scene/math/PVector2.h"
+#include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cPropHandleRing.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"
@@ -275,6 +277,9 @@ public:
         cPoolHandle<cEntity> alertTarget;
         VRDX::PVector3 goal = VRDX::PVector3(0.0f);
         bool hasGoal = false;
+        bool dead = false;
+        bool sweptThrough = false;
+        VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
     };
     static const int ZOMBIES = 8;
 
@@ -307,6 +312,10 @@ public:
     }
     void ForwardHit(cZombie* zombie, float a, float b) override { VRDX_RECORD(zombie, a, b); }
 
+    bool IsDead(const cZombie* zombie) override { return Of(zombie).dead; }
+    VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override { return Of(zombie).position; }
+    bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
+
     Zombie zombies[ZOMBIES];
     const void* lastScript = nullptr;
     cRecordingPool zombiePool;
@@ -314,17 +323,22 @@ public:
 
 private:
     static Zombie& Of(cZombie* zombie) { return *(Zombie*)zombie; }
+    static const Zombie& Of(const cZombie* zombie) { return *(const Zombie*)zombie; }
 };
 
 // World objects and effects.
 
 class cRecordingProps final : public cPropsRole, cRecordingObject {
 public:
-    // A prop record: kind, and whether it has been destroyed.
+    // A prop record: kind, whether it has been destroyed, its fields and the entity it counts as.
     struct Prop {
         uint16_t serial = 0;
         int32_t kind = -1;
         bool destroyed = false;
+        int32_t chain = 0;
+        int32_t owner = -1;
+        VRDX::PVector3 velocity = VRDX::PVector3(0.0f);
+        cEntity* entity = nullptr;
         uint16_t GetSerial() const { return serial; }
     };
     static const int PROPS = 8;
@@ -343,18 +357,50 @@ public:
     cPoolControl& GetPropPool() override { return propPool; }
     void StopActiveSwitchEffect() override { VRDX_RECORD(); }
 
+    cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
+                                       const VRDX::PVector3& velocity) override;
+    cProp* AsProp(cEntity* entity) override;
+    cEntity* GetPropEntity(cProp* prop) override { return Of(prop).entity; }
+    int32_t GetPropType(const cProp* prop) override { return Of(prop).kind; }
+    int32_t GetPropChain(const cProp* prop) override { return Of(prop).chain; }
+    void SetPropChain(cProp* prop, int32_t chain) override { Of(prop).chain = chain, VRDX_RECORD(prop, chain); }
+    void SetPropVelocity(cProp* prop, const VRDX::PVector3& velocity) override {
+        Of(prop).velocity = velocity, VRDX_RECORD(prop, velocity);
+    }
+    void SetPropOwner(cProp* prop, int32_t player) override { Of(prop).owner = player, VRDX_RECORD(prop, player); }
+    void SetPropTransform(cProp* prop, const VRDX::PMatrix4& transform) override { VRDX_RECORD(prop, transform); }
+    void PlayKickSound(cProp* prop) override { VRDX_RECORD(prop); }
+    // Pops until a live prop comes out, which is destroyed ("DetonateOldest prop2", or "null" for none).
+    void DetonateOldest(cPropHandleRing& ring) override;
+    cModelItem* GetUfoModel() override { return ufoModel; }
+    void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
+                                bool noBlast) override {
+        VRDX_RECORD(position, chain, sparePlayers, owner, noBlast);
+    }
+
+    // Makes entity count as prop i.
+    void MakeProp(int i, cEntity* entity) { props[i].entity = entity; }
+
     Prop props[PROPS];
+    cModelItem* ufoModel = nullptr;
     const void* lastScript = nullptr;          // of the last asset load
     int32_t propsSpawned = 0;
     cPoolHandle<cProp> defendedObject;
     cRecordingPool propPool;
     cRecordingSpawnManager propManager;
+
+private:
+    static Prop& Of(cProp* prop) { return *(Prop*)prop; }
+    static const Prop& Of(const cProp* prop) { return *(const Prop*)prop; }
+    cPoolHandle<cProp> Allocate(int32_t kind);
 };
 
 class cRecordingPickups final : public cPickupsRole, cRecordingObject {
 public:
     explicit cRecordingPickups(cCallLog& log)
-        : cRecordingObject(log), pickupPool(log, "PickupPool"), pickupManager(log, "PickupManager") {}
+        : cRecordingObject(log), pickupPool(log, "PickupPool"), pickupManager(log, "PickupManager") {
+        mLog.Label(&mPickup, "pickup");
+    }
 
     cSpawnManager& GetPickupManager() override { return pickupManager; }
     void ClearDropConfigs() override { VRDX_RECORD(); }
@@ -365,9 +411,21 @@ public:
     void PickupUpdate(float dt) override { VRDX_RECORD(dt); }
     cPoolControl& GetPickupPool() override { return pickupPool; }
 
+    void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override {
+        VRDX_RECORD(position, special, launch);
+    }
+    cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3& position, int32_t kind,
+                                     const VRDX::PVector3& launch) override {
+        return VRDX_RECORD(position, kind, launch), cPoolHandle<cPickup>((cPickup*)&mPickup, 1, 0);
+    }
+    void Collect(cPickup* pickup, cPlayer* player) override { VRDX_RECORD(pickup, player); }
+
     const void* lastScript = nullptr;          // of the last asset load
     cRecordingPool pickupPool;
     cRecordingSpawnManager pickupManager;
+
+private:
+    cRecordingToken mPickup{0};                 // "pickup"
 };
 
 class cRecordingFires final : public cFiresRole, cRecordingObject {
@@ -384,6 +442,25 @@ public:
     float GetFireAge(const cFire* fire) override { return *(const float*)fire; }
     cPoolControl& GetFirePool() override { return firePool; }
 
+    bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) override {
+        return VRDX_RECORD((const void*)target.record, player), ignites;
+    }
+    void IgniteCell(int32_t cell) override { VRDX_RECORD(cell); }
+    // A handle's record is its cell's age ("fire3"), live while the age is not negative.
+    cFire* GetLiveFire(const cPoolHandle<cFire>& fire) override {
+        return fire.record != nullptr && *(const float*)fire.record >= 0.0f ? fire.record : nullptr;
+    }
+    void SetFirePosition(cFire* fire, const VRDX::PVector3& position) override { VRDX_RECORD(fire, position); }
+    float GetFireIntensity(const cFire*) override { return intensity; }
+    void SetFireIntensity(cFire* fire, float value) override { intensity = value, VRDX_RECORD(fire, value); }
+    int32_t GetFirePlayer(const cFire*) override { return creditedPlayer; }
+    void SetFirePlayer(cFire* fire, int32_t player) override { creditedPlayer = player, VRDX_RECORD(fire, player); }
+    void ReleaseFire(cFire* fire) override { VRDX_RECORD(fire); }
+    bool IsBurntOut(const cFire* fire) override { return *(const float*)fire > 7.25f; }
+
+    bool ignites = true;                        // what IgniteCharacter answers
+    float intensity = 0.0f;                     // of every fire
+    int32_t creditedPlayer = 0;
     float fireAges[CELLS];                      // by cell; a negative age: no fire there (all, at first)
     cRecordingPool firePool;
 };
@@ -415,7 +492,11 @@ private:
 
 class cRecordingDecals final : public cDecalsRole, cRecordingObject {
 public:
-    explicit cRecordingDecals(cCallLog& log) : cRecordingObject(log) { mLog.Label(&mDecal, "decal"); }
+    explicit cRecordingDecals(cCallLog& log) : cRecordingObject(log) {
+        mLog.Label(&mDecal, "decal");
+        mLog.Label(&mRings[0], "ring0");
+        mLog.Label(&mRings[1], "ring1");
+    }
 
     void DecalReset() override { VRDX_RECORD(); }
     void ClearDecals(int32_t kind, int32_t ring) override { VRDX_RECORD(kind, ring); }
@@ -430,10 +511,29 @@ public:
     }
     void DecalLoad(VRDX::PDatabase* database) override { VRDX_RECORD(database); }
 
+    void AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration, int32_t flag) override {
+        VRDX_RECORD(position, fadeTime, fadeDuration, flag);
+    }
+    void AddScorchMark(const VRDX::PVector3& position, float fadeTime, float fadeDuration) override {
+        VRDX_RECORD(position, fadeTime, fadeDuration);
+    }
+    // Player i's ring is "ring<i>"; null for another player.
+    cDecal* AddPlayerRing(int32_t player, const VRDX::PVector3& position) override;
+    void ReturnPlayerRing(cDecal* ring) override { VRDX_RECORD(ring); }
+    cDecal* GetRing(int32_t ring, int32_t& count) override {
+        return VRDX_RECORD(ring), count = 0, nullptr;
+    }
+    VRDX::PVector3 GetZombiePenSize() override { return penSize; }
+    VRDX::PVector3 GetZombiePenCentre() override { return penCentre; }
+    void DecalUpdateFades(float dt) override { VRDX_RECORD(dt); }
+
     int32_t decalKind = 0;                      // what GetDecalKind answers
+    VRDX::PVector3 penSize = VRDX::PVector3(0.0f);
+    VRDX::PVector3 penCentre = VRDX::PVector3(0.0f);
 
 private:
     cRecordingToken mDecal{0};
+    cRecordingToken mRings[2] = {{0}, {1}};
 };
 
 class cRecordingEffects final : public cEffectsRole, cRecordingObject {
@@ -445,9 +545,9 @@ public:
     cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override {
         return VRDX_RECORD(effect, transform, value), createdEffect;
     }
-    void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float start,
-                        float end) override {
-        VRDX_RECORD(instance, position, rate, start, end);
+    void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
+                        float emissionDuration) override {
+        VRDX_RECORD(instance, position, rate, lifetime, emissionDuration);
     }
     void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override {
         VRDX_RECORD(instance, transform);
@@ -456,9 +556,21 @@ public:
                   const void* placement, const VRDX::PVector3& axis, bool flag, float value) override {
         return VRDX_RECORD(effects, effect, offset, bone, placement, axis, flag, value), attachedSlot;
     }
+    void UpdateAttached(cAttachedEffects* effects, float dt) override { VRDX_RECORD(effects, dt); }
+    void StopSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
+    void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override { VRDX_RECORD(effects, slot); }
+    void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) override {
+        VRDX_RECORD(effects, slot, offset);
+    }
+    bool StopAllAttached(cAttachedEffects* effects) override { return VRDX_RECORD(effects), true; }
+    bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
+                       float lifetime, float emissionDuration) override {
+        return VRDX_RECORD(effect, position, direction, rate, lifetime, emissionDuration), spawnsOriented;
+    }
 
     cHeap* lastHeap = nullptr;                  // of the last particle load step
     int32_t attachedSlot = 0;
+    bool spawnsOriented = true;
     cEffectInstance* createdEffect = nullptr;
 };
 
@@ -471,6 +583,12 @@ public:
     void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override {
         VRDX_RECORD(database, width, height);
     }
+    void PostEffectsUpdate(float dt) override { VRDX_RECORD(dt); }
+    void PostEffectsBeginScene() override { VRDX_RECORD(); }
+    void SetBloomSubtractor(const VRDX::PVector3& subtractor) override { VRDX_RECORD(subtractor); }
+    VRDX::PVector3 GetColourScale() override { return colourScale; }
+
+    VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
 };
 
 class cRecordingWeather final : public cWeatherRole, cRecordingObject {
@@ -481,6 +599,9 @@ public:
     bool StartRain(cCameraSystem*) override { return Step(__func__); }
     void ReleaseRain(cCameraSystem* cameras) override { VRDX_RECORD(cameras); }
     void UpdateRain(cCameraSystem* cameras, float dt) override { VRDX_RECORD(cameras, dt); }
+    bool IsRaining() override { return raining; }
+
+    bool raining = false;
 };
 
 class cRecordingPlayerLights final : public cPlayerLightsRole, cRecordingObject {
@@ -490,6 +611,43 @@ public:
     bool PlayerLightsLoad() override { return Step(__func__); }
     void PlayerLightsUpdate(float dt) override { VRDX_RECORD(dt); }
     void PlayerLightsRelease() override { VRDX_RECORD(); }
+};
+
+// Every move records its mover and ends where the test says: the whole way, unless stop is set, when the
+// position stays and the move answers a hit.
+class cRecordingCollision final : public cCollisionRole, cRecordingObject {
+public:
+    using cRecordingObject::cRecordingObject;
+
+    bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override {
+        return VRDX_RECORD(position, target, radius), Move(position, target);
+    }
+    bool SweepMovePlayer(VRDX::PVector3& position, const VRDX::PVector3& target) override {
+        return VRDX_RECORD(position, target), Move(position, target);
+    }
+    bool SweepMoveZombie(cZombie* mover, VRDX::PVector3& position, const VRDX::PVector3& target) override {
+        return VRDX_RECORD(mover, position, target), Move(position, target);
+    }
+    bool SegmentHitsShapes(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override {
+        return VRDX_RECORD(position, target, radius), Move(position, target);
+    }
+    bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override {
+        return VRDX_RECORD(position, target, radius), Move(position, target);
+    }
+    cPoolHandle<cEntity> FindKickable(const VRDX::PVector3& position, float radius) override {
+        return VRDX_RECORD(position, radius), kickable;
+    }
+
+    bool stop = false;
+    cPoolHandle<cEntity> kickable;              // what FindKickable answers
+
+private:
+    bool Move(VRDX::PVector3& position, const VRDX::PVector3& target) const {
+        if (!stop) {
+            position = target;
+        }
+        return stop;
+    }
 };
 
 // User interface.
@@ -600,6 +758,11 @@ public:
     bool LoadGameImagesTask() override { return Step(__func__); }
     void FlushReleaseQueue() override { VRDX_RECORD(); }
     void ClearImageRegistry() override { VRDX_RECORD(); }
+    VRDX::PTexture* GetPlayerTexture(const char* name) override {
+        return VRDX_RECORD(name), playerTexture;
+    }
+
+    VRDX::PTexture* playerTexture = nullptr;    // what GetPlayerTexture answers
 };
 
 class cRecordingHud final : public cHudRole, cRecordingObject {
@@ -645,6 +808,7 @@ struct cRecordingRoles {
     cRecordingPostEffects postEffects;
     cRecordingWeather weather;
     cRecordingPlayerLights playerLights;
+    cRecordingCollision collision;
     cRecordingTextStyles textStyles;
     cRecordingImageSets imageSets;
     cRecordingHud hud;

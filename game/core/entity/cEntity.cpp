@@ -124,6 +124,25 @@ void cEntity::ResetTransform() {
     mpShadowDecal = nullptr;
 }
 
+void cEntity::Release() {
+    cLevel* level = spBinding->level;
+    if (level != nullptr) {
+        const int32_t columns = level->GetColumns();
+        if (mOccupied.IsSet()) {
+            for (int32_t row = mOccupied.firstRow; row <= mOccupied.lastRow; ++row) {
+                for (int32_t column = mOccupied.firstColumn; column <= mOccupied.lastColumn; ++column) {
+                    cLevel::RemoveFromCellList(level->GetCellList(row * columns + column), this, mSelf.serial);
+                }
+            }
+        } else if (mCell >= 0) {
+            cLevel::RemoveFromCellList(level->GetCellList(mCell), this, mSelf.serial);
+        }
+    }
+    mOccupied = cCellRect();
+    mWorld = PMatrix4::identity();
+    mCell = -1;
+}
+
 void cEntity::ResetPooled() {
     ResetTransform();
     mOccupied = cCellRect();

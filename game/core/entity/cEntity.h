@@ -80,6 +80,9 @@ public:
     void ResetTransform();
     // ResetTransform, and no shapes, no occupied rectangle (a released pooled record: serial 0).
     void ResetPooled();
+    // The entity leaves the level: identity matrix, out of its cell's list (a shaped entity out of every cell
+    // it covered), cell -1. The self handle, kind and shapes stay.
+    void Release();
     // Takes the self handle from its pool; motion and kind 0, scale 1, no cell, no shapes; then SetPosition.
     bool Init(const void* pool, uint16_t serial, uint16_t index, const VRDX::PVector3& position);
 

@@ -55,6 +55,8 @@ void cGame::BindEntities() {
     mEntities.decals = mRoles.decals;
     mEntities.fires = mRoles.fires;
     mEntities.gameOverShown = &mGameOverShown;
+    mEntities.lightColour = &mLightColour;
+    mEntities.frontEndFallback = &mFrontEndFallback;
     cEntity::Bind(&mEntities);
 }
 
@@ -150,10 +152,17 @@ void cGame::BindOwnParts() {
 bool cGame::Init(cHeapManager::BlockSource heapSource) {
     mQuitRequest = 0;
     mMainThreadId = std::this_thread::get_id();
-    // The game core's tweakables join the registry once per program, ahead of any level script.
+    // The game core's tweakables join the registry once per program, ahead of any level script, and the
+    // subsystems' after them, in subsystem order.
     if (gTweakableRegistry.Find(tweak::sGridDataPath.GetName()) == nullptr &&
         !RegisterCoreTweakables(gTweakableRegistry)) {
         VRDX::printf("cGame::Init: the game's tweakables could not all be registered\n");
+    }
+    if (mSubsystemTweakablesRegistered == 0) {
+        mSubsystemTweakablesRegistered = 1;
+        if (!RegisterSubsystemTweakables(gTweakableRegistry, mSubsystemTweakables)) {
+            VRDX::printf("cGame::Init: the subsystems' tweakables could not all be registered\n");
+        }
     }
     bool ready = true;
     if (!gHeapManager.Setup(kGameHeaps, HEAP_COUNT, heapSource)) {
@@ -181,6 +190,7 @@ bool cGame::Init(cHeapManager::BlockSource heapSource) {
     mIOThread.Init();
     mStartupStep = 0;
     mGameOverShown = 0;
+    mLightColour = VRDX::PVector3(1.0f);
     mViewportCount = 1;
     mpMediaRoot = nullptr;
     mMusic.Reset();

@@ -17,6 +17,7 @@
 #include "game/core/save/cSaveGame.h"
 #include "game/core/screens/cScreenManager.h"
 #include "game/core/services/cRoles.h"
+#include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/core/world/cWorld.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
@@ -235,6 +236,14 @@ public:
     int32_t mViewportCount = 1;
     cSceneTint mSceneTint;                      // blackened by the weather, back to its base in the world update
     uint8_t mLevelInProgress = 0;               // set by the level start, cleared when play ends
+    // The scene lights' colour: (1, 1, 1), raised during a rampage; back to white at each Init.
+    VRDX::PVector3 mLightColour = VRDX::PVector3(1.0f);
+    // Where the front-end zombies' death slide looks when player slot 0 holds no player.
+    VRDX::PVector3 mFrontEndFallback = VRDX::PVector3(0.0f);
+    // The subsystems' tweakable registrations, run once by the first Init after the core's (the composition
+    // fills them before).
+    cSubsystemTweakables mSubsystemTweakables;
+    uint8_t mSubsystemTweakablesRegistered = 0;
     cGameContext mContext;                      // the rules' and the screens' view of the game
 
 private:

@@ -14,6 +14,7 @@ class cEffectsRole;
 class cPostEffectsRole;
 class cWeatherRole;
 class cPlayerLightsRole;
+class cCollisionRole;
 class cTextStylesRole;
 class cImageSetsRole;
 class cHudRole;
@@ -38,7 +39,7 @@ class cFaderRole;
         world objects and effects    props, pickups, fires,     game/world
                                      gibs, decals, effects,
                                      postEffects, weather,
-                                     playerLights
+                                     playerLights, collision
         user interface               textStyles, imageSets,     game/ui
                                      hud, fader
 
@@ -68,6 +69,7 @@ struct cRoles {
     cPostEffectsRole* postEffects = nullptr;
     cWeatherRole* weather = nullptr;
     cPlayerLightsRole* playerLights = nullptr;
+    cCollisionRole* collision = nullptr;
 
     // User interface.
     cTextStylesRole* textStyles = nullptr;
@@ -95,6 +97,7 @@ cRoles RolesOf(Forms& forms) {
     roles.postEffects = &forms.postEffects;
     roles.weather = &forms.weather;
     roles.playerLights = &forms.playerLights;
+    roles.collision = &forms.collision;
     roles.textStyles = &forms.textStyles;
     roles.imageSets = &forms.imageSets;
     roles.hud = &forms.hud;

@@ -5,6 +5,7 @@
 namespace VRDX {
 struct PVector2;
 class PDatabase;
+class PTexture;
 }
 class cTkInputDevice;
 class cScreenManager;
@@ -154,6 +155,9 @@ public:
     virtual bool LoadGameImagesTask() = 0;          // one step; true when done
     virtual void FlushReleaseQueue() = 0;
     virtual void ClearImageRegistry() = 0;
+    // A player texture loaded with the HUD images ("Second_Char_Diffuse.dds", "Main_Char_rampage.dds",
+    // "Second_Char_rampage.dds"), by its file name; null when not loaded.
+    virtual VRDX::PTexture* GetPlayerTexture(const char* name) = 0;
 
     virtual ~cImageSetsRole() = default;
 };

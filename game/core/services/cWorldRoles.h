@@ -12,12 +12,18 @@ struct PMatrix4;
 class PDatabase;
 }
 class cHeap;
+class cEntity;
 class cProp;
 class cFire;
 class cGib;
 class cDecal;
+class cPickup;
+class cPlayer;
+class cZombie;
+class cModelItem;
 class cEffectInstance;
-class cAttachedEffects;
+struct cAttachedEffects;
+struct cPropHandleRing;
 class cCameraSystem;
 
 /*
@@ -28,12 +34,16 @@ class cCameraSystem;
     What the game core asks of the world objects and effects subsystem,
     one role for each of its parts: the props, pick-ups, fires and
     giblets, the decals, the particle effects, the post-processing chain,
-    the weather (the rain that the world's camera system carries) and the
-    player lights.
+    the weather (the rain that the world's camera system carries), the
+    player lights, and the collision queries of movers against the level.
 
-    Props, fires and giblets stay opaque records: a prop handle is valid
-    only through IsPropAlive, a fire is read through its age. Positions and
-    transforms are the engine's vector and matrix types.
+    Props, fires, giblets, pick-ups and decals stay opaque records: a prop
+    handle is valid only through IsPropAlive, a fire handle through
+    GetLiveFire, and their fields are read and written through the
+    operations below. Positions and transforms are the engine's vector and
+    matrix types. The entities' attached effects (cAttachedEffects) and
+    the players' ring of thrown explosives (cPropHandleRing) are plain
+    records of the game core that the roles work on.
 
     The program binds one object per role at start-up (cRoles). Main
     thread only.
@@ -56,6 +66,30 @@ public:
     virtual cPoolControl& GetPropPool() = 0;
     virtual void StopActiveSwitchEffect() = 0;
 
+    // A prop thrown or dropped with a start velocity (flag as SpawnProp's); the null handle when the pool is
+    // full.
+    virtual cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
+                                               const VRDX::PVector3& velocity) = 0;
+    // The prop record of an entity met in a cell list (null for any other entity), and back.
+    virtual cProp* AsProp(cEntity* entity) = 0;
+    virtual cEntity* GetPropEntity(cProp* prop) = 0;
+    // Prop fields: type, chain count, velocity and owner player index.
+    virtual int32_t GetPropType(const cProp* prop) = 0;
+    virtual int32_t GetPropChain(const cProp* prop) = 0;
+    virtual void SetPropChain(cProp* prop, int32_t chain) = 0;
+    virtual void SetPropVelocity(cProp* prop, const VRDX::PVector3& velocity) = 0;
+    virtual void SetPropOwner(cProp* prop, int32_t player) = 0;
+    // The world transform, passed on to the prop's model; the prop type's kick sound.
+    virtual void SetPropTransform(cProp* prop, const VRDX::PMatrix4& transform) = 0;
+    virtual void PlayKickSound(cProp* prop) = 0;
+    // Pops the ring until a live prop comes out and hits that one with 1000 damage.
+    virtual void DetonateOldest(cPropHandleRing& ring) = 0;
+    // The UFO switch effect's model while that arena effect runs, else null (its transform through the model).
+    virtual cModelItem* GetUfoModel() = 0;
+    // The dynamite blast through the weapon manager's explosion slots; noBlast: radius 0, the owner's own.
+    virtual void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers,
+                                        int32_t owner, bool noBlast) = 0;
+
     virtual ~cPropsRole() = default;
 };
 
@@ -71,6 +105,14 @@ public:
     virtual void PickupUpdate(float dt) = 0;
     virtual cPoolControl& GetPickupPool() = 0;
 
+    // A zombie killed at the position: counted (special: the burning kills' counter) and the due drop made.
+    virtual void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) = 0;
+    // A pick-up of a kind (5 the rampage) launched from the position; the null handle when none could be made.
+    virtual cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3& position, int32_t kind,
+                                             const VRDX::PVector3& launch) = 0;
+    // Applies the pick-up to the player (speed-up, rampage, ammunition).
+    virtual void Collect(cPickup* pickup, cPlayer* player) = 0;
+
     virtual ~cPickupsRole() = default;
 };
 
@@ -84,6 +126,21 @@ public:
     virtual cFire* GetCellFire(int32_t cell) = 0;   // the live fire burning in a level cell, or null
     virtual float GetFireAge(const cFire* fire) = 0;
     virtual cPoolControl& GetFirePool() = 0;
+
+    // Sets a character on fire (the igniting player credited); false when it did not catch.
+    virtual bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) = 0;
+    // Sets a level cell on fire when it can burn and nothing burns there yet.
+    virtual void IgniteCell(int32_t cell) = 0;
+    // The fire of a handle while it is still the same fire, else null.
+    virtual cFire* GetLiveFire(const cPoolHandle<cFire>& fire) = 0;
+    // Fire fields: position, intensity, credited player.
+    virtual void SetFirePosition(cFire* fire, const VRDX::PVector3& position) = 0;
+    virtual float GetFireIntensity(const cFire* fire) = 0;
+    virtual void SetFireIntensity(cFire* fire, float intensity) = 0;
+    virtual int32_t GetFirePlayer(const cFire* fire) = 0;
+    virtual void SetFirePlayer(cFire* fire, int32_t player) = 0;
+    virtual void ReleaseFire(cFire* fire) = 0;
+    virtual bool IsBurntOut(const cFire* fire) = 0;
 
     virtual ~cFiresRole() = default;
 };
@@ -115,6 +172,23 @@ public:
     virtual void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) = 0;
     virtual void DecalLoad(VRDX::PDatabase* database) = 0;                  // an input/output job
 
+    // The next blood stain and scorch mark under the position, fading over the last fadeDuration seconds of
+    // fadeTime (blood: a fade time of 0 stays).
+    virtual void AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration, int32_t flag) = 0;
+    virtual void AddScorchMark(const VRDX::PVector3& position, float fadeTime, float fadeDuration) = 0;
+    // Player 0's or 1's ring decal placed at the position, null when decals are off; ReturnPlayerRing gives it
+    // back (node off, record free).
+    virtual cDecal* AddPlayerRing(int32_t player, const VRDX::PVector3& position) = 0;
+    virtual void ReturnPlayerRing(cDecal* ring) = 0;
+    // The first record of ring 0 blood, 1 shadows, 2 scorch or 3 zombie pen and its count; null (count 0)
+    // for another number or while decals are off.
+    virtual cDecal* GetRing(int32_t ring, int32_t& count) = 0;
+    // The zombie pen's sizes (x, y, z) and centre; zeros while decals are off.
+    virtual VRDX::PVector3 GetZombiePenSize() = 0;
+    virtual VRDX::PVector3 GetZombiePenCentre() = 0;
+    // The frame's fades, from the global scene's update.
+    virtual void DecalUpdateFades(float dt) = 0;
+
     virtual ~cDecalsRole() = default;
 };
 
@@ -124,11 +198,31 @@ public:
     virtual void UpdateTimedEffects(float dt) = 0;
     virtual bool ParticleLoad(cHeap* heap) = 0;     // one loader step; true when finished
     virtual cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) = 0;
-    virtual void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float start,
-                                float end) = 0;
+    // Into the timed list: released once lifetime has passed, emitting for the first emissionDuration seconds.
+    virtual void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
+                                float emissionDuration) = 0;
     virtual void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) = 0;
+
+    // Attached effects. Start takes the first free slot of the set for the effect id and answers it, or -1
+    // (no owner model, all ten busy, an effect without a shared pool). Its arguments pack the slot's start:
+    //     offset      (duration, emission duration, emission rate); duration 0 or less: until stopped
+    //     bone        the owner model's named node the effect follows
+    //     placement   non-null: the effect is turned along axis (use direction)
+    //     axis        the direction
+    //     flag        sticky: kept past its times until StopSlot
+    //     value       spread (0: none)
     virtual int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
                           const void* placement, const VRDX::PVector3& axis, bool flag, float value) = 0;
+    // The set's clock and the effects on their bones.
+    virtual void UpdateAttached(cAttachedEffects* effects, float dt) = 0;
+    virtual void StopSlot(cAttachedEffects* effects, int32_t slot) = 0;         // sticky off: its times apply
+    virtual void ReleaseSlot(cAttachedEffects* effects, int32_t slot) = 0;      // the instance back to its pool
+    virtual void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) = 0;
+    virtual bool StopAllAttached(cAttachedEffects* effects) = 0;               // every slot released
+    // A timed effect of the effect's shared pool at the position, turned along the direction; false when the
+    // pool is empty or missing.
+    virtual bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction,
+                               float rate, float lifetime, float emissionDuration) = 0;
 
     virtual ~cEffectsRole() = default;
 };
@@ -139,6 +233,12 @@ public:
     virtual void PostEffectsRender() = 0;
     virtual void PostEffectsResetParams() = 0;
     virtual void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) = 0;
+    // The frame's step of the chain (from the global scene's update) and its start of the scene render.
+    virtual void PostEffectsUpdate(float dt) = 0;
+    virtual void PostEffectsBeginScene() = 0;
+    // The bloom subtractor (eased back towards 0.5 each frame) and the colour scale, by colour component.
+    virtual void SetBloomSubtractor(const VRDX::PVector3& subtractor) = 0;
+    virtual VRDX::PVector3 GetColourScale() = 0;
 
     virtual ~cPostEffectsRole() = default;
 };
@@ -150,6 +250,7 @@ public:
     virtual bool StartRain(cCameraSystem* cameras) = 0;
     virtual void ReleaseRain(cCameraSystem* cameras) = 0;
     virtual void UpdateRain(cCameraSystem* cameras, float dt) = 0;
+    virtual bool IsRaining() = 0;                   // rain falls: no fire starts, zombies walk slower
 
     virtual ~cWeatherRole() = default;
 };
@@ -162,4 +263,24 @@ public:
     virtual void PlayerLightsRelease() = 0;         // the light node, destroyed when present
 
     virtual ~cPlayerLightsRole() = default;
+};
+
+// The movers' queries against the level: the collision shapes of the cells around them and the entities
+// listed there. Positions move in place; each answers whether something was hit (SweepMoveGib: whether the
+// giblet landed on a box top).
+class cCollisionRole {
+public:
+    // Towards the target against the static shapes of the 3 x 3 cells around it, sliding along the first contact.
+    virtual bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) = 0;
+    // A player's circle (radius 0.5): static shapes and the blocking props of the 3 x 3 cells, one slide.
+    virtual bool SweepMovePlayer(VRDX::PVector3& position, const VRDX::PVector3& target) = 0;
+    // A zombie's circle (radius 0.5): static shapes and cell entities around it; mover is skipped.
+    virtual bool SweepMoveZombie(cZombie* mover, VRDX::PVector3& position, const VRDX::PVector3& target) = 0;
+    // A flat move to the first contact (or the whole way); the position's y becomes the target's.
+    virtual bool SegmentHitsShapes(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) = 0;
+    virtual bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) = 0;
+    // The first prop of the 3 x 3 cells around the position within the radius on the ground; null when none.
+    virtual cPoolHandle<cEntity> FindKickable(const VRDX::PVector3& position, float radius) = 0;
+
+    virtual ~cCollisionRole() = default;
 };

@@ -19,8 +19,10 @@ class cZombie;
 
     What the game core asks of the zombies subsystem: the zombie manager
     (whose pool the world pre-updates every frame through cPoolControl),
-    the horde-wide switches of the rules and the screen groups, and the few
-    zombie record operations of the entity and steering code.
+    the horde-wide switches of the rules and the screen groups, the few
+    zombie record operations of the entity and steering code, and the
+    fields that players (the crowd slowdown) and the world's collision
+    queries (the zombie-against-zombie sweep) read.
 
     An entity met in a level cell is a zombie when its kind flags say so;
     AsZombie turns such an entity into its zombie record (null for any
@@ -52,6 +54,14 @@ public:
     virtual void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) = 0;
     virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
     virtual void ForwardHit(cZombie* zombie, float a, float b) = 0;
+
+    // What players and the collision queries read of a zombie met in a cell list.
+    virtual bool IsDead(const cZombie* zombie) = 0;
+    // The body's position, from its model (the super zombie's own model for that kind).
+    virtual VRDX::PVector3 GetBodyPosition(const cZombie* zombie) = 0;
+    // True when the sweeps of other zombies pass through it: its removal is asked for, or its brain is in the
+    // spawn state or the exploder's slow pursuit.
+    virtual bool IsSweptThrough(const cZombie* zombie) = 0;
 
     virtual ~cZombiesRole() = default;
 };

@@ -156,7 +156,12 @@ bool cTweakableRegistry::SetStringByName(const char* name, const char* text, boo
 bool RegisterTweakables(cTweakableRegistry& registry, const cTweakableRegistration* calls, int count) {
     bool all = true;
     for (int i = 0; i < count; ++i) {
-        all = calls[i](registry) && all;
+        all = (calls[i] == nullptr || calls[i](registry)) && all;
     }
     return all;
+}
+
+bool RegisterSubsystemTweakables(cTweakableRegistry& registry, const cSubsystemTweakables& calls) {
+    const cTweakableRegistration order[] = {calls.players, calls.zombies, calls.world, calls.ui};
+    return RegisterTweakables(registry, order, (int)(sizeof(order) / sizeof(order[0])));
 }

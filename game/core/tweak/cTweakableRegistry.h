@@ -91,5 +91,17 @@ extern cTweakableRegistry gTweakableRegistry;
 
 // One subsystem's registration call; the program runs them in a fixed order, subsystem by subsystem.
 using cTweakableRegistration = bool (*)(cTweakableRegistry& registry);
-// Runs the calls in order; false when any of them refused a tweakable (all of them run).
+// Runs the calls in order, skipping null ones; false when any of them refused a tweakable (all of them run).
 bool RegisterTweakables(cTweakableRegistry& registry, const cTweakableRegistration* calls, int count);
+
+// The registration calls of the subsystems above the game core, which the program runs after the core's
+// (RegisterCoreTweakables), in this order. The composition fills one slot per subsystem; a null slot is a
+// subsystem without tweakables of its own yet.
+struct cSubsystemTweakables {
+    cTweakableRegistration players = nullptr;   // players and weapons
+    cTweakableRegistration zombies = nullptr;
+    cTweakableRegistration world = nullptr;     // world objects and effects
+    cTweakableRegistration ui = nullptr;        // user interface
+};
+// Runs the subsystems' calls in the order above; false when any of them refused a tweakable.
+bool RegisterSubsystemTweakables(cTweakableRegistry& registry, const cSubsystemTweakables& calls);

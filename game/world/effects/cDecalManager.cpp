@@ -308,6 +308,14 @@ cDecal* cDecalManager::AddZombiePen(const PVector3& position, float fadeTime, fl
     return decal;
 }
 
+void cDecalManager::ReturnPlayerRing(cDecal* ring) {
+    for (cDecal& own : mRings) {
+        if (&own == ring && IsOn()) {
+            Free(ring);
+        }
+    }
+}
+
 void cDecalManager::ClearDecals(int32_t ring) {
     if (!IsOn()) {
         return;

@@ -124,6 +124,7 @@ public:
     cDecal* AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration);
     cDecal* AddScorchMark(const VRDX::PVector3& position, float fadeTime, float fadeDuration);
     cDecal* AddZombiePen(const VRDX::PVector3& position, float fadeTime, float fadeDuration);
+    void ReturnPlayerRing(cDecal* ring);        // node off, record free
     void ClearDecals(int32_t ring);
     cRing GetRing(int32_t ring);
     VRDX::PVector3 GetZombiePenSize();

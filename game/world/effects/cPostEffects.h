@@ -89,6 +89,7 @@ public:
     int32_t GetVariant() const { return mVariant; }
     float GetTime() const { return mTime; }
     const VRDX::PVector3& GetBloomSubtractor() const { return mBloomSubtractor; }
+    const VRDX::PVector3& GetColourScale() const { return mColourScale; }
     bool IsCaptureRequested() const { return mCaptureRequested != 0; }
     VRDX::PTexture* GetSceneTarget() const { return mpSceneTarget; }
     VRDX::PTexture* GetFeedbackTarget() const { return mpFeedbackTarget; }

@@ -19,6 +19,7 @@
 #include "game/core/engine/cDatabaseCloner.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/engine/cGameTraversals.h"
+#include "game/core/engine/cLightHandle.h"
 #include "testing/TextJoin.h"
 
 using VRDX::Testing::join;
@@ -188,6 +189,45 @@ TEST_F(cGameEngineTest, CreationOperationsHangTheObjectIn) {
     EXPECT_EQ(children, 3);
     EXPECT_EQ(cNode::CreateChildRenderNode(nullptr, "x", &result), nullptr);
     EXPECT_EQ(result, PE_NULL_POINTER);
+}
+
+// A light handle writes the owner's light and marks it changed; unbound, or bound to an owner without a light,
+// it writes nothing.
+TEST_F(cGameEngineTest, ALightHandleWritesTheBoundLightOnly) {
+    PRootNode* root = cDatabase::CreateRootNode(source, "root", nullptr);
+    ASSERT_NE(root, nullptr);
+    cLightTarget target;
+    cLightHandle handle;
+    handle.SetColour(1.0f, 0.0f, 0.0f);                 // unbound: nothing to write, nothing breaks
+    handle.Bind(&target);
+    EXPECT_FALSE(handle.IsBound());
+    handle.SetPosition(PVector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(target.changed, 0);
+
+    target.node = cNode::CreateChildLightNode(root, "Light", nullptr);
+    ASSERT_NE(target.node, nullptr);
+    const float alpha = target.node->getColor().w;
+    handle.SetColour(0.0f, 10.0f, 10.0f);
+    EXPECT_EQ(target.changed, 1);
+    EXPECT_EQ(target.node->getColor().x, 0.0f);
+    EXPECT_EQ(target.node->getColor().y, 10.0f);
+    EXPECT_EQ(target.node->getColor().z, 10.0f);
+    EXPECT_EQ(target.node->getColor().w, alpha);
+    target.changed = 0;
+    handle.SetPosition(PVector3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(target.changed, 1);
+    const PVector4& translation = target.node->getLocalMatrix().col[3];
+    EXPECT_EQ(translation.x, 1.0f);
+    EXPECT_EQ(translation.y, 2.0f);
+    EXPECT_EQ(translation.z, 3.0f);
+    EXPECT_EQ(translation.w, 1.0f);
+    EXPECT_EQ(target.node->getLocalMatrix().col[0].x, 1.0f);    // the rest of the matrix kept
+
+    handle.Bind(nullptr);
+    target.changed = 0;
+    handle.SetColour(1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(target.changed, 0);
+    EXPECT_EQ(target.node->getColor().y, 10.0f);
 }
 
 TEST_F(cGameEngineTest, LookAtPlacesTheNodeLookingDownItsNegativeZ) {

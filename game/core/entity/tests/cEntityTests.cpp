@@ -152,6 +152,54 @@ TEST_F(cEntityTest, AShapedEntityIsListedInEveryCellItsShapesCover) {
     EXPECT_EQ(CellsOf(entity), (std::vector<int32_t>{22, 23, 30, 31}));
 }
 
+// Release takes an entity out of the level and keeps its identity: a point entity and a shaped one leave every
+// list they were in, and placed again in the same cell they are listed afresh.
+TEST_F(cEntityTest, ReleaseLeavesTheCellListsAndKeepsTheHandle) {
+    cCollisionShapeSet shapes;
+    ASSERT_TRUE(shapes.AddShape(cCollisionShapeSet::AABB, -1.5f, 1.5f, -0.5f, 0.5f, 0.5f));
+    cEntity& point = Make(0, At(2, 1), cEntity::KIND_PLAYER);
+    cEntity& shaped = Make(1, PVector3(-10.0f, 0.0f, -10.0f));
+    shaped.SetShapes(&shapes);
+    shaped.SetPosition(At(5, 2));                       // x 9.5 to 12.5: columns 4 to 6 of row 2
+    cEntity& neighbour = Make(2, At(2, 1));
+    ASSERT_EQ(CellsOf(shaped), (std::vector<int32_t>{20, 21, 22}));
+    const cPoolHandle<cEntity> handle = point.GetHandle();
+
+    point.Release();
+    shaped.Release();
+    for (cEntity* released : {&point, &shaped}) {
+        EXPECT_EQ(released->GetCell(), -1);
+        EXPECT_TRUE(CellsOf(*released).empty());
+        const PMatrix4 identity = PMatrix4::identity();
+        for (int c = 0; c < 4; ++c) {
+            const PVector4& column = released->GetWorldMatrix().col[c];
+            EXPECT_EQ(column.x, identity.col[c].x) << "column " << c;
+            EXPECT_EQ(column.y, identity.col[c].y) << "column " << c;
+            EXPECT_EQ(column.z, identity.col[c].z) << "column " << c;
+            EXPECT_EQ(column.w, identity.col[c].w) << "column " << c;
+        }
+        EXPECT_FALSE(released->GetOccupiedCells().IsSet());
+    }
+    EXPECT_EQ(point.GetHandle(), handle);
+    EXPECT_TRUE(point.GetHandle().IsValid());
+    EXPECT_EQ(point.GetKindFlags(), cEntity::KIND_PLAYER);
+    EXPECT_EQ(shaped.GetShapes(), &shapes);
+    EXPECT_EQ(CellsOf(neighbour), std::vector<int32_t>{10});   // the other entity of the cell stays
+
+    // Placed again where it was: listed there once more.
+    point.SetPosition(At(2, 1));
+    EXPECT_EQ(CellsOf(point), std::vector<int32_t>{10});
+    shaped.SetPosition(At(5, 2));
+    EXPECT_EQ(CellsOf(shaped), (std::vector<int32_t>{20, 21, 22}));
+
+    // Without a level only the entity's own fields change.
+    cEntity::Bind(nullptr);
+    point.Release();
+    EXPECT_EQ(point.GetCell(), -1);
+    cEntity::Bind(&binding);
+    EXPECT_EQ(CellsOf(point), std::vector<int32_t>{10});
+}
+
 TEST_F(cEntityTest, RemovalStopsAtTheFirstStaleEntry) {
     cEntity& stale = Make(0, At(2, 0));
     cEntity& entity = Make(1, At(2, 0));

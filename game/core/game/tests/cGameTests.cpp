@@ -73,6 +73,8 @@ TEST(cGameTest, TheEntitiesGetTheGamesLevelRolesAndGameOverByte) {
     EXPECT_EQ(binding.decals, &roles.decals);
     EXPECT_EQ(binding.fires, &roles.fires);
     EXPECT_EQ(binding.gameOverShown, &game.mGameOverShown);
+    EXPECT_EQ(binding.lightColour, &game.mLightColour);
+    EXPECT_EQ(binding.frontEndFallback, &game.mFrontEndFallback);
 
     game.BindLevel(nullptr);
     EXPECT_EQ(cEntity::GetBinding().level, nullptr);

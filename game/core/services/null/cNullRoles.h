@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/scene/math/PVector3.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cUIRoles.h"
@@ -158,6 +159,10 @@ public:
     void SetGoalPosition(cZombie*, const VRDX::PVector3&) override {}
     void ForwardHit(cZombie*, float, float) override {}
 
+    bool IsDead(const cZombie*) override { return false; }
+    VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
+    bool IsSweptThrough(const cZombie*) override { return false; }
+
 private:
     cNullSpawnManager mZombies;
     cNullPoolControl mZombiePool;
@@ -180,6 +185,22 @@ public:
     cPoolControl& GetPropPool() override { return mPropPool; }
     void StopActiveSwitchEffect() override {}
 
+    cPoolHandle<cProp> SpawnPropMoving(int32_t, const VRDX::PVector3&, int32_t, const VRDX::PVector3&) override {
+        return cPoolHandle<cProp>();
+    }
+    cProp* AsProp(cEntity*) override { return nullptr; }
+    cEntity* GetPropEntity(cProp*) override { return nullptr; }
+    int32_t GetPropType(const cProp*) override { return 0; }
+    int32_t GetPropChain(const cProp*) override { return 0; }
+    void SetPropChain(cProp*, int32_t) override {}
+    void SetPropVelocity(cProp*, const VRDX::PVector3&) override {}
+    void SetPropOwner(cProp*, int32_t) override {}
+    void SetPropTransform(cProp*, const VRDX::PMatrix4&) override {}
+    void PlayKickSound(cProp*) override {}
+    void DetonateOldest(cPropHandleRing&) override {}
+    cModelItem* GetUfoModel() override { return nullptr; }
+    void SpawnDynamiteExplosion(const VRDX::PVector3&, int32_t, bool, int32_t, bool) override {}
+
 private:
     cNullSpawnManager mProps;
     cNullPoolControl mPropPool;
@@ -196,6 +217,12 @@ public:
     void PickupUpdate(float) override {}
     cPoolControl& GetPickupPool() override { return mPickupPool; }
 
+    void OnZombieKilled(const VRDX::PVector3&, bool, const VRDX::PVector3&) override {}
+    cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3&, int32_t, const VRDX::PVector3&) override {
+        return cPoolHandle<cPickup>();
+    }
+    void Collect(cPickup*, cPlayer*) override {}
+
 private:
     cNullSpawnManager mPickups;
     cNullPoolControl mPickupPool;
@@ -210,6 +237,17 @@ public:
     cFire* GetCellFire(int32_t) override { return nullptr; }
     float GetFireAge(const cFire*) override { return 0.0f; }
     cPoolControl& GetFirePool() override { return mFirePool; }
+
+    bool IgniteCharacter(const cPoolHandle<cEntity>&, int32_t) override { return false; }
+    void IgniteCell(int32_t) override {}
+    cFire* GetLiveFire(const cPoolHandle<cFire>&) override { return nullptr; }
+    void SetFirePosition(cFire*, const VRDX::PVector3&) override {}
+    float GetFireIntensity(const cFire*) override { return 0.0f; }
+    void SetFireIntensity(cFire*, float) override {}
+    int32_t GetFirePlayer(const cFire*) override { return 0; }
+    void SetFirePlayer(cFire*, int32_t) override {}
+    void ReleaseFire(cFire*) override {}
+    bool IsBurntOut(const cFire*) override { return false; }
 
 private:
     cNullPoolControl mFirePool;
@@ -240,6 +278,15 @@ public:
     int32_t GetDecalKind(const cDecal*) override { return 0; }
     void PlaceDecal(cDecal*, const VRDX::PVector3&, float) override {}
     void DecalLoad(VRDX::PDatabase*) override {}
+
+    void AddBloodDecal(const VRDX::PVector3&, float, float, int32_t) override {}
+    void AddScorchMark(const VRDX::PVector3&, float, float) override {}
+    cDecal* AddPlayerRing(int32_t, const VRDX::PVector3&) override { return nullptr; }
+    void ReturnPlayerRing(cDecal*) override {}
+    cDecal* GetRing(int32_t, int32_t& count) override { return count = 0, nullptr; }
+    VRDX::PVector3 GetZombiePenSize() override { return VRDX::PVector3(0.0f); }
+    VRDX::PVector3 GetZombiePenCentre() override { return VRDX::PVector3(0.0f); }
+    void DecalUpdateFades(float) override {}
 };
 
 class cNullEffects : public cEffectsRole {
@@ -253,6 +300,14 @@ public:
                   float) override {
         return -1;
     }
+    void UpdateAttached(cAttachedEffects*, float) override {}
+    void StopSlot(cAttachedEffects*, int32_t) override {}
+    void ReleaseSlot(cAttachedEffects*, int32_t) override {}
+    void SetSlotPosition(cAttachedEffects*, int32_t, const VRDX::PVector3&) override {}
+    bool StopAllAttached(cAttachedEffects*) override { return true; }
+    bool SpawnOriented(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, float, float, float) override {
+        return false;
+    }
 };
 
 class cNullPostEffects : public cPostEffectsRole {
@@ -260,6 +315,11 @@ public:
     void PostEffectsRender() override {}
     void PostEffectsResetParams() override {}
     void PostEffectsLoad(VRDX::PDatabase*, int32_t, int32_t) override {}
+    void PostEffectsUpdate(float) override {}
+    void PostEffectsBeginScene() override {}
+    void SetBloomSubtractor(const VRDX::PVector3&) override {}
+    // The reset chain's colour scale: no change to any component.
+    VRDX::PVector3 GetColourScale() override { return VRDX::PVector3(1.0f); }
 };
 
 class cNullWeather : public cWeatherRole {
@@ -268,6 +328,7 @@ public:
     bool StartRain(cCameraSystem*) override { return true; }
     void ReleaseRain(cCameraSystem*) override {}
     void UpdateRain(cCameraSystem*, float) override {}
+    bool IsRaining() override { return false; }
 };
 
 class cNullPlayerLights : public cPlayerLightsRole {
@@ -275,6 +336,27 @@ public:
     bool PlayerLightsLoad() override { return true; }
     void PlayerLightsUpdate(float) override {}
     void PlayerLightsRelease() override {}
+};
+
+// Nothing blocks: every move goes the whole way.
+class cNullCollision : public cCollisionRole {
+public:
+    bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float) override {
+        return position = target, false;
+    }
+    bool SweepMovePlayer(VRDX::PVector3& position, const VRDX::PVector3& target) override {
+        return position = target, false;
+    }
+    bool SweepMoveZombie(cZombie*, VRDX::PVector3& position, const VRDX::PVector3& target) override {
+        return position = target, false;
+    }
+    bool SegmentHitsShapes(VRDX::PVector3& position, const VRDX::PVector3& target, float) override {
+        return position = target, false;
+    }
+    bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float) override {
+        return position = target, false;
+    }
+    cPoolHandle<cEntity> FindKickable(const VRDX::PVector3&, float) override { return cPoolHandle<cEntity>(); }
 };
 
 // User interface.
@@ -304,6 +386,7 @@ public:
     bool LoadGameImagesTask() override { return true; }
     void FlushReleaseQueue() override {}
     void ClearImageRegistry() override {}
+    VRDX::PTexture* GetPlayerTexture(const char*) override { return nullptr; }
 };
 
 class cNullHud : public cHudRole {
@@ -339,6 +422,7 @@ struct cNullRoles {
     cNullPostEffects postEffects;
     cNullWeather weather;
     cNullPlayerLights playerLights;
+    cNullCollision collision;
     cNullTextStyles textStyles;
     cNullImageSets imageSets;
     cNullHud hud;

@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector2.h"
+#include "game/core/services/cAttachedEffects.h"
+#include "game/core/services/cPropHandleRing.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "testing/game/cRecordingRoles.h"
 
 namespace {
+
+std::string Text(const VRDX::PVector3& v) {
+    return std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+}
 
 // Every pointer of a roles record, in member order.
 std::vector<const void*> Pointers(const cRoles& roles) {
@@ -26,7 +33,7 @@ TEST(cRolesTest, NullAndRecordingSetsBindEveryRole) {
     cRecordingRoles recording(log);
     for (const cRoles& roles : {nulls.Roles(), recording.Roles()}) {
         const std::vector<const void*> pointers = Pointers(roles);
-        EXPECT_EQ(pointers.size(), 18u);
+        EXPECT_EQ(pointers.size(), 19u);
         for (size_t i = 0; i < pointers.size(); ++i) {
             EXPECT_NE(pointers[i], nullptr) << "role " << i;
             for (size_t j = 0; j < i; ++j) {
@@ -73,6 +80,46 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     nulls.hud.WorldToScreen(point, 1.0f, 2.0f, 3.0f, 1);
     EXPECT_EQ(point.x, 0.0f);
     EXPECT_EQ(point.y, 0.0f);
+
+    // The operations of players, zombies and the world's objects answer empty too.
+    EXPECT_FALSE(nulls.zombies.IsDead(nullptr));
+    EXPECT_FALSE(nulls.zombies.IsSweptThrough(nullptr));
+    EXPECT_EQ(nulls.props.SpawnPropMoving(2, origin, 0, origin).record, nullptr);
+    EXPECT_EQ(nulls.props.AsProp(nullptr), nullptr);
+    EXPECT_EQ(nulls.props.GetUfoModel(), nullptr);
+    EXPECT_EQ(nulls.pickups.SpawnPickup(origin, 5, origin).record, nullptr);
+    EXPECT_FALSE(nulls.fires.IgniteCharacter(cPoolHandle<cEntity>(), 0));
+    EXPECT_EQ(nulls.fires.GetLiveFire(cPoolHandle<cFire>()), nullptr);
+    EXPECT_FALSE(nulls.weather.IsRaining());
+    EXPECT_EQ(nulls.decals.AddPlayerRing(0, origin), nullptr);
+    int32_t count = 7;
+    EXPECT_EQ(nulls.decals.GetRing(0, count), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(nulls.decals.GetZombiePenSize().x, 0.0f);
+    EXPECT_EQ(nulls.effects.SpawnOriented(0, origin, origin, 1.0f, 1.0f, 1.0f), false);
+    EXPECT_EQ(nulls.postEffects.GetColourScale().y, 1.0f);     // the reset chain's: no change
+    EXPECT_EQ(nulls.imageSets.GetPlayerTexture("Main_Char_rampage.dds"), nullptr);
+    cPropHandleRing ring;
+    ring.Push(cPoolHandle<cProp>((cProp*)&ring, 1, 0));
+    nulls.props.DetonateOldest(ring);
+    EXPECT_EQ(ring.Count(), 1);                                 // nothing to set off: the ring keeps it
+
+    // Nothing blocks a mover: every move goes the whole way and reports no hit.
+    const VRDX::PVector3 target(3.0f, 1.0f, -2.0f);
+    cNullCollision& collision = nulls.collision;
+    const std::function<bool(VRDX::PVector3&)> moves[] = {
+        [&](VRDX::PVector3& at) { return collision.SlideMove(at, target, 1.0f); },
+        [&](VRDX::PVector3& at) { return collision.SweepMovePlayer(at, target); },
+        [&](VRDX::PVector3& at) { return collision.SweepMoveZombie(nullptr, at, target); },
+        [&](VRDX::PVector3& at) { return collision.SegmentHitsShapes(at, target, 0.5f); },
+        [&](VRDX::PVector3& at) { return collision.SweepMoveGib(at, target, 0.5f); },
+    };
+    for (const auto& move : moves) {
+        VRDX::PVector3 at(0.0f);
+        EXPECT_FALSE(move(at));
+        EXPECT_EQ(Text(at), Text(target));
+    }
+    EXPECT_EQ(collision.FindKickable(origin, 2.0f).record, nullptr);
 
     // Every pool is empty and every walk over it does nothing.
     cPoolControl* pools[] = {&nulls.roster.GetPlayerPool(), &nulls.weapons.GetWeaponPool(),
@@ -164,6 +211,158 @@ TEST(cRecordingRolesTest, RecordsKeepWhatTheGameCoreWrites) {
     roles.props.props[0].destroyed = true;
     EXPECT_FALSE(roles.props.IsPropAlive(prop));
     EXPECT_EQ(log.calls.back(), "SpawnProp 4 (1,2,3) (0,0,0) 0");
+}
+
+// Every operation the players, zombies and world objects reach across the seams is one line of the log, with
+// its arguments in order.
+TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
+    cCallLog log;
+    cRecordingRoles roles(log);
+    const VRDX::PVector3 a(1.0f, 2.0f, 3.0f);
+    const VRDX::PVector3 b(0.0f, 0.5f, -1.0f);
+    cAttachedEffects attached;
+    log.Label(&attached, "attached");
+    roles.zombies.MakeZombie(1, nullptr);
+    cZombie* zombie = roles.zombies.GetZombie(1);
+    cPoolHandle<cProp> prop = roles.props.SpawnProp(4, a, b, 0);
+    log.Clear();
+    cPlayer* player = nullptr;
+    cFire* fire = roles.fires.GetCellFire(-1);
+    log.Clear();
+    VRDX::PVector3 at(0.0f);
+    int32_t count = 0;
+
+    struct Row {
+        std::function<void()> call;
+        const char* line;
+    };
+    const Row rows[] = {
+        {[&] { roles.props.SpawnPropMoving(3, a, 1, b); }, "SpawnPropMoving 3 (1,2,3) 1 (0,0.5,-1)"},
+        {[&] { roles.props.SetPropChain(prop.record, 2); }, "SetPropChain prop0 2"},
+        {[&] { roles.props.SetPropVelocity(prop.record, b); }, "SetPropVelocity prop0 (0,0.5,-1)"},
+        {[&] { roles.props.SetPropOwner(prop.record, 1); }, "SetPropOwner prop0 1"},
+        {[&] { roles.props.SetPropTransform(prop.record, VRDX::PMatrix4()); }, "SetPropTransform prop0 matrix"},
+        {[&] { roles.props.PlayKickSound(prop.record); }, "PlayKickSound prop0"},
+        {[&] { roles.props.SpawnDynamiteExplosion(a, 3, true, 1, false); }, "SpawnDynamiteExplosion (1,2,3) 3 1 1 0"},
+        {[&] { roles.pickups.OnZombieKilled(a, true, b); }, "OnZombieKilled (1,2,3) 1 (0,0.5,-1)"},
+        {[&] { roles.pickups.SpawnPickup(a, 5, b); }, "SpawnPickup (1,2,3) 5 (0,0.5,-1)"},
+        {[&] { roles.pickups.Collect(roles.pickups.SpawnPickup(a, 0, b).record, player); },
+         "SpawnPickup (1,2,3) 0 (0,0.5,-1)|Collect pickup null"},
+        {[&] { roles.fires.IgniteCharacter(cPoolHandle<cEntity>(), 1); }, "IgniteCharacter null 1"},
+        {[&] { roles.fires.IgniteCell(9); }, "IgniteCell 9"},
+        {[&] { roles.fires.SetFirePosition(fire, a); }, "SetFirePosition null (1,2,3)"},
+        {[&] { roles.fires.SetFireIntensity(fire, 0.5f); }, "SetFireIntensity null 0.5"},
+        {[&] { roles.fires.SetFirePlayer(fire, 1); }, "SetFirePlayer null 1"},
+        {[&] { roles.fires.ReleaseFire(fire); }, "ReleaseFire null"},
+        {[&] { roles.decals.AddBloodDecal(a, 0.0f, 0.0f, 1); }, "AddBloodDecal (1,2,3) 0 0 1"},
+        {[&] { roles.decals.AddScorchMark(a, 30.0f, 2.0f); }, "AddScorchMark (1,2,3) 30 2"},
+        {[&] { roles.decals.ReturnPlayerRing(roles.decals.AddPlayerRing(1, a)); },
+         "AddPlayerRing 1 (1,2,3)|ReturnPlayerRing ring1"},
+        {[&] { roles.decals.GetRing(4, count); }, "GetRing 4"},
+        {[&] { roles.decals.DecalUpdateFades(0.25f); }, "DecalUpdateFades 0.25"},
+        {[&] { roles.effects.UpdateAttached(&attached, 0.25f); }, "UpdateAttached attached 0.25"},
+        {[&] { roles.effects.StopSlot(&attached, 3); }, "StopSlot attached 3"},
+        {[&] { roles.effects.ReleaseSlot(&attached, 3); }, "ReleaseSlot attached 3"},
+        {[&] { roles.effects.SetSlotPosition(&attached, 2, a); }, "SetSlotPosition attached 2 (1,2,3)"},
+        {[&] { roles.effects.StopAllAttached(&attached); }, "StopAllAttached attached"},
+        {[&] { roles.effects.SpawnOriented(21, a, b, 40.0f, 2.0f, 0.5f); },
+         "SpawnOriented 21 (1,2,3) (0,0.5,-1) 40 2 0.5"},
+        {[&] { roles.effects.AddTimedEffect(nullptr, a, 40.0f, 2.0f, 0.5f); }, "AddTimedEffect null (1,2,3) 40 2 0.5"},
+        {[&] { roles.postEffects.PostEffectsUpdate(0.25f); }, "PostEffectsUpdate 0.25"},
+        {[&] { roles.postEffects.PostEffectsBeginScene(); }, "PostEffectsBeginScene"},
+        {[&] { roles.postEffects.SetBloomSubtractor(a); }, "SetBloomSubtractor (1,2,3)"},
+        {[&] { roles.collision.SlideMove(at, a, 1.0f); }, "SlideMove (0,0,0) (1,2,3) 1"},
+        {[&] { roles.collision.SweepMovePlayer(at, b); }, "SweepMovePlayer (1,2,3) (0,0.5,-1)"},
+        {[&] { roles.collision.SweepMoveZombie(zombie, at, a); }, "SweepMoveZombie zombie1 (0,0.5,-1) (1,2,3)"},
+        {[&] { roles.collision.SegmentHitsShapes(at, b, 0.5f); }, "SegmentHitsShapes (1,2,3) (0,0.5,-1) 0.5"},
+        {[&] { roles.collision.SweepMoveGib(at, a, 0.5f); }, "SweepMoveGib (0,0.5,-1) (1,2,3) 0.5"},
+        {[&] { roles.collision.FindKickable(a, 2.0f); }, "FindKickable (1,2,3) 2"},
+        {[&] { roles.imageSets.GetPlayerTexture("Second_Char_Diffuse.dds"); },
+         "GetPlayerTexture Second_Char_Diffuse.dds"},
+    };
+    for (const Row& row : rows) {
+        log.Clear();
+        row.call();
+        std::string joined;
+        for (const std::string& line : log.calls) {
+            joined += (joined.empty() ? "" : "|") + line;
+        }
+        EXPECT_EQ(joined, row.line);
+    }
+}
+
+// The recording doubles keep what a test needs to see the effect: prop fields, a zombie's reads, a stopped
+// move.
+TEST(cRecordingRolesTest, SeamRecordsKeepTheirFields) {
+    cCallLog log;
+    cRecordingRoles roles(log);
+    cPoolHandle<cProp> prop = roles.props.SpawnPropMoving(7, VRDX::PVector3(0.0f), 0, VRDX::PVector3(0.0f, 4.0f, 0.0f));
+    roles.props.SetPropChain(prop.record, 2);
+    roles.props.SetPropOwner(prop.record, 1);
+    EXPECT_EQ(roles.props.GetPropType(prop.record), 7);
+    EXPECT_EQ(roles.props.GetPropChain(prop.record), 2);
+    EXPECT_EQ(roles.props.props[0].owner, 1);
+    EXPECT_EQ(roles.props.props[0].velocity.y, 4.0f);
+    int entity = 0;
+    roles.props.MakeProp(0, (cEntity*)&entity);
+    EXPECT_EQ(roles.props.AsProp((cEntity*)&entity), prop.record);
+    EXPECT_EQ(roles.props.GetPropEntity(prop.record), (cEntity*)&entity);
+
+    roles.zombies.zombies[2].dead = true;
+    roles.zombies.zombies[2].position = VRDX::PVector3(4.0f, 0.0f, 5.0f);
+    EXPECT_TRUE(roles.zombies.IsDead(roles.zombies.GetZombie(2)));
+    EXPECT_FALSE(roles.zombies.IsDead(roles.zombies.GetZombie(3)));
+    EXPECT_EQ(roles.zombies.GetBodyPosition(roles.zombies.GetZombie(2)).z, 5.0f);
+
+    VRDX::PVector3 at(1.0f, 0.0f, 1.0f);
+    roles.collision.stop = true;
+    EXPECT_TRUE(roles.collision.SweepMovePlayer(at, VRDX::PVector3(9.0f)));
+    EXPECT_EQ(Text(at), Text(VRDX::PVector3(1.0f, 0.0f, 1.0f)));
+    roles.collision.stop = false;
+    EXPECT_FALSE(roles.collision.SweepMovePlayer(at, VRDX::PVector3(9.0f)));
+    EXPECT_EQ(Text(at), Text(VRDX::PVector3(9.0f)));
+
+    roles.fires.fireAges[3] = 8.0f;
+    roles.fires.fireAges[4] = 1.0f;
+    EXPECT_TRUE(roles.fires.IsBurntOut(roles.fires.GetCellFire(3)));
+    EXPECT_FALSE(roles.fires.IsBurntOut(roles.fires.GetCellFire(4)));
+    EXPECT_EQ(roles.fires.GetLiveFire(cPoolHandle<cFire>(roles.fires.GetCellFire(4), 1, 4)), roles.fires.GetCellFire(4));
+    EXPECT_EQ(roles.fires.GetLiveFire(cPoolHandle<cFire>((cFire*)&roles.fires.fireAges[5], 1, 5)), nullptr);
+}
+
+// The ring of thrown explosives keeps the newest 30, oldest first; setting off the oldest passes over props
+// that are gone already.
+TEST(cPropHandleRingTest, KeepsTheNewestThirtyAndDetonatesTheOldestAlive) {
+    cCallLog log;
+    cRecordingRoles roles(log);
+    cPropHandleRing ring;
+    EXPECT_EQ(ring.PopOldest().record, nullptr);
+    cPoolHandle<cProp> props[3];
+    for (cPoolHandle<cProp>& prop : props) {
+        prop = roles.props.SpawnProp(2, VRDX::PVector3(0.0f), VRDX::PVector3(0.0f), 0);
+        ring.Push(prop);
+    }
+    roles.props.props[0].destroyed = true;              // the oldest blew up on its own
+    log.Clear();
+    roles.props.DetonateOldest(ring);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"DetonateOldest prop1"});
+    EXPECT_EQ(ring.Count(), 1);
+    EXPECT_EQ(ring.PopOldest(), props[2]);
+    log.Clear();
+    roles.props.DetonateOldest(ring);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"DetonateOldest null"});
+
+    // Thirty-two pushes: the first two gave way, and the ring wraps in order.
+    cProp* const base = (cProp*)&ring;
+    for (uint16_t i = 0; i < 32; ++i) {
+        ring.Push(cPoolHandle<cProp>(base, (uint16_t)(i + 1), i));
+    }
+    EXPECT_EQ(ring.Count(), cPropHandleRing::CAPACITY);
+    for (uint16_t i = 2; i < 32; ++i) {
+        EXPECT_EQ(ring.PopOldest().index, i);
+    }
+    EXPECT_EQ(ring.Count(), 0);
+    EXPECT_EQ(ring.PopOldest().record, nullptr);
 }
 
 } // namespace

@@ -136,6 +136,43 @@ TEST(cTweakableTest, TheProgramsListRegistersEveryNameOnceWithRoomInEveryBucket)
     EXPECT_EQ(total, CORE_TWEAKABLE_COUNT);
 }
 
+// The subsystems' calls after the core's: in subsystem order, a missing subsystem skipped, every call run even
+// after one refused, and the refusal answered.
+std::string& CallOrder() {
+    static std::string order;
+    return order;
+}
+cTweakable iPlayerSample("iPlayerSample", (int32_t)1);
+cTweakable iWorldSample("iWorldSample", (int32_t)2);
+bool RegisterPlayerSample(cTweakableRegistry& registry) {
+    CallOrder() += "players ";
+    return registry.Register(&iPlayerSample);
+}
+bool RegisterZombieSample(cTweakableRegistry&) {
+    CallOrder() += "zombies ";
+    return false;
+}
+bool RegisterWorldSample(cTweakableRegistry& registry) {
+    CallOrder() += "world ";
+    return registry.Register(&iWorldSample);
+}
+
+TEST(cTweakableTest, SubsystemCallsRunInSubsystemOrderSkippingTheMissing) {
+    auto registry = CoreRegistry();
+    cSubsystemTweakables calls;
+    EXPECT_TRUE(RegisterSubsystemTweakables(*registry, calls));     // none there yet
+    EXPECT_EQ(registry->GetCount(), CORE_TWEAKABLE_COUNT);
+
+    calls.world = RegisterWorldSample;
+    calls.zombies = RegisterZombieSample;
+    calls.players = RegisterPlayerSample;
+    CallOrder().clear();
+    EXPECT_FALSE(RegisterSubsystemTweakables(*registry, calls));
+    EXPECT_EQ(CallOrder(), "players zombies world ");
+    EXPECT_EQ(registry->Find("iWorldSample"), &iWorldSample);
+    EXPECT_EQ(registry->GetCount(), CORE_TWEAKABLE_COUNT + 2);
+}
+
 TEST(cTweakableTest, BucketsFoldCaseAndMatchesDoNot) {
     // h = length, then (h << 4) ^ lower(c) ^ (h >> 28) per byte; bucket h mod 350.
     const struct {

@@ -4,6 +4,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/world/cWorld.h"
+#include "game/world/collision/cGridQueries.h"
 #include "game/world/effects/cEffectPlacement.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamAchievements.h"
@@ -30,6 +31,8 @@ void cWorldObjects::Answer(cRoles& roles) {
     roles.decals = this;
     roles.effects = this;
     roles.postEffects = this;
+    roles.collision = this;
+    mpZombies = roles.zombies;
 }
 
 // Decals.
@@ -184,3 +187,50 @@ void cWorldObjects::PostEffectsBeginScene() {
 void cWorldObjects::SetBloomSubtractor(const PVector3& subtractor) { mPostEffects.SetBloomSubtractor(subtractor); }
 
 PVector3 cWorldObjects::GetColourScale() { return mPostEffects.GetColourScale(); }
+
+// Collision queries, over the world's level (off its grid, or before it is loaded, everything moves freely).
+
+bool cWorldObjects::SlideMove(PVector3& position, const PVector3& target, float radius) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SlideMove(mBinding.world->GetLevel(), position, target, radius);
+}
+
+bool cWorldObjects::SweepMovePlayer(PVector3& position, const PVector3& target) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SweepMovePlayer(mBinding.world->GetLevel(), position, target);
+}
+
+bool cWorldObjects::SweepMoveZombie(cZombie* mover, PVector3& position, const PVector3& target) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SweepMoveZombie(mBinding.world->GetLevel(), mpZombies, mover, position, target);
+}
+
+bool cWorldObjects::SegmentHitsShapes(PVector3& position, const PVector3& target, float radius) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SegmentHitsShapes(mBinding.world->GetLevel(), position, target, radius);
+}
+
+bool cWorldObjects::SweepMoveGib(PVector3& position, const PVector3& target, float radius) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SweepMoveGib(mBinding.world->GetLevel(), position, target, radius);
+}
+
+cPoolHandle<cEntity> cWorldObjects::FindKickable(const PVector3& position, float radius) {
+    return mBinding.world != nullptr ? ::FindKickable(mBinding.world->GetLevel(), position, radius)
+                                     : cPoolHandle<cEntity>();
+}

@@ -15,6 +15,8 @@ class cGlobalResources;
 class cSteamAchievements;
 class cTkIOThread;
 class cWorld;
+class cZombiesRole;
+class cLevel;
 
 /*
 ===============================================================================
@@ -31,6 +33,9 @@ class cWorld;
                         entities' attached effects over the shared
                         pools (cAttachedEffectRunner)
         postEffects     cPostEffects
+        collision       the movers' grid queries (game/world/collision)
+                        over the world's level, zombies read through the
+                        zombie role of the record Answer completes
 
     and leaves the props, pick-ups, fires, giblets, weather and player
     lights to the roles it is handed (the null forms until their parts
@@ -55,6 +60,7 @@ class cWorld;
 class cWorldObjects final : public cDecalsRole,
                             public cEffectsRole,
                             public cPostEffectsRole,
+                            public cCollisionRole,
                             private cDecalWorld {
 public:
     struct cBinding {
@@ -123,6 +129,14 @@ public:
     void SetBloomSubtractor(const VRDX::PVector3& subtractor) override;
     VRDX::PVector3 GetColourScale() override;
 
+    // cCollisionRole
+    bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
+    bool SweepMovePlayer(VRDX::PVector3& position, const VRDX::PVector3& target) override;
+    bool SweepMoveZombie(cZombie* mover, VRDX::PVector3& position, const VRDX::PVector3& target) override;
+    bool SegmentHitsShapes(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
+    bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
+    cPoolHandle<cEntity> FindKickable(const VRDX::PVector3& position, float radius) override;
+
 private:
     // cDecalWorld
     bool AreDecalsOn() override;
@@ -135,6 +149,7 @@ private:
     cParticleManager mParticles;
     cPostEffects mPostEffects;
     cAttachedEffectRunner mAttached;
+    cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
     VRDX::PVector3 mPenCentre = VRDX::PVector3(0.0f);
 };

@@ -1,6 +1,6 @@
 // The game's CPU frame on ARENA1 in co-operative play, over the generated content: the game object started up,
-// the level loaded and play begun, with the stand-in cast (two players walking their rounds and alerting
-// zombies, a hundred zombies flocking over the cell lists, each with a pooled copy of the zombies' model) and a
+// the level loaded and play begun, with the cast (two players at the level start, a hundred stand-in zombies
+// flocking over the cell lists, each with a pooled copy of the zombies' model) and a
 // screen manager whose gameplay group is current. Each iteration is one frame, cGame::Update(1/60) and
 // cGame::Render (two viewports) through a counting render interface: traversal, culling, the render queue and
 // its batches run; no graphics library, no raster.
@@ -164,6 +164,10 @@ struct Game {
         roles.zombies = &zombies;
         roles.gibs = &gibs;
         game.BindRoles(roles);
+        cPlayerBinding playerBinding;
+        playerBinding.roles = roles;
+        playerBinding.models = game.GetModelPoolContext();
+        players.Bind(playerBinding);
         game.BindScreenManager(screens);
         Bench::mustSucceed(game.Init());
         game.SetRenderInterface(renderInterface);
@@ -240,7 +244,7 @@ struct Game {
     PCoreGLRenderInterface* glInterface = nullptr;
     Testing::CountingRenderInterface counting;
     PRenderInterface* renderInterface = nullptr;
-    cStandinRoster players;
+    cPlayerManager players;
     ProbeZombies zombies;
     ProbeGibs gibs;
     cNullRoles nulls;

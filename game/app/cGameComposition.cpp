@@ -1,11 +1,11 @@
 #include "game/app/cGameComposition.h"
 
 #include "game/core/game/cGame.h"
+#include "game/player/cPlayerTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
-    cast.Bind(game.GetModelPoolContext());
     cWorldObjects::cBinding binding;
     binding.resources = &game.mGlobalResources;
     binding.ioThread = &game.mIOThread;
@@ -14,14 +14,15 @@ void cGameComposition::Bind() {
     binding.world = &game.mWorld;
     binding.achievements = &game.mAchievements;
     world.Bind(binding);
-    cRoles roles = cast.Roles();
-    world.Answer(roles);
-    game.BindRoles(roles);
+    cast.world = &world;
+    playerLink.Bind(game);
+    cast.Bind(game.GetModelPoolContext(), &playerLink);
+    cast.BindGame(game);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.
     cSubsystemTweakables& tweakables = game.mSubsystemTweakables;
     // Players and weapons.
-    tweakables.players = nullptr;
+    tweakables.players = RegisterPlayerTweakables;
     // Zombies.
     tweakables.zombies = nullptr;
     // World objects and effects.

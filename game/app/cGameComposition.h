@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/app/cGamePlayerLink.h"
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/world/cWorldObjects.h"
@@ -11,8 +12,8 @@
 
     What the program binds to the game object's roles before the game's
     Init: the cast (players, zombies, world objects, user interface) with
-    the world objects' decals, effects and post-processing answered by
-    game/world's cWorldObjects, the
+    the world objects' decals, effects, post-processing and collision
+    answered by game/world's cWorldObjects, the
     zombies' model pool over the game's own asset table, render list,
     input/output thread, file device and heaps, the pages of the screen
     groups, and the subsystems' tweakable registrations (one slot each,
@@ -31,6 +32,7 @@ class cGameComposition {
 public:
     void Bind();
 
+    cGamePlayerLink playerLink;
     cStandinCast cast;
     cWorldObjects world;
     cStandinScreens screens;

@@ -133,6 +133,7 @@ public:
     cPlayer* GetPlayer(int index) override;
     cPoolControl& GetPlayerPool() override { return playerPool; }
     void ResetBoth() override { VRDX_RECORD(); }
+    void UnloadPlayers() override { VRDX_RECORD(); }
 
     void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
     void SetPosition(cPlayer* player, const VRDX::PVector3& position) override {
@@ -242,9 +243,13 @@ public:
     void CollectWeapons(float dt) override { VRDX_RECORD(dt); }
     cPoolControl& GetWeaponPool() override { return weaponPool; }
     void SetWeaponSetChoice(int32_t choice) override { weaponSetChoice = choice, VRDX_RECORD(choice); }
+    cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override {
+        return VRDX_RECORD(type, position), createdWeapon;
+    }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
+    cWeapon* createdWeapon = nullptr;           // what CreateWeapon answers
     const void* lastScript = nullptr;
     cRecordingPool weaponPool;
     cRecordingSpawnManager weaponManager;

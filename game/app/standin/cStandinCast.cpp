@@ -2,11 +2,26 @@
 
 #include "game/core/game/cGame.h"
 
+void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link) {
+    cModelPool::cContext context = models;
+    context.characterModels = &characterModels;
+    zombies.Bind(context);
+    cPlayerBinding binding;
+    binding.roles = Roles();
+    binding.game = link;
+    binding.models = context;
+    players.Bind(binding);
+}
+
 void cStandinCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
 
 cRoles cStandinCast::Roles() {
     cRoles roles = nulls.Roles();
     roles.roster = &players;
     roles.zombies = &zombies;
+    roles.characterModels = &characterModels;
+    if (world != nullptr) {
+        world->Answer(roles);
+    }
     return roles;
 }

@@ -38,6 +38,37 @@ bool IsFloor(Floor floor, int r, int g, int b) {
     }
 }
 
+// The player model's tint (the content tool's asset 12: red over blue over green, its checker's light and dark
+// squares alike); neither floor, walls, red markers nor zombies match it.
+bool IsPlayerColour(int r, int g, int b) { return r > g + 50 && b > g + 5 && r > b + 40; }
+
+// The pixels of the player's colour within radius pixels (a square) of (x, y), counted from the top left, in a
+// 24-bit bottom-up BMP file; -1 when the file is not one.
+int CountPlayerPixels(const std::string& path, int x, int y, int radius) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
+        return -1;
+    }
+    auto u32 = [&bytes](size_t at) { return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 |
+                                            (uint32_t)bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24; };
+    const uint32_t offset = u32(10);
+    const int32_t width = (int32_t)u32(18);
+    const int32_t height = (int32_t)u32(22);
+    const size_t row = ((size_t)width * 3 + 3) / 4 * 4;
+    if ((bytes[28] | bytes[29] << 8) != 24 || width <= 0 || height <= 0 || offset + row * (size_t)height > bytes.size()) {
+        return -1;
+    }
+    int count = 0;
+    for (int32_t py = std::max(0, y - radius); py <= std::min(height - 1, y + radius); ++py) {
+        for (int32_t px = std::max(0, x - radius); px <= std::min(width - 1, x + radius); ++px) {
+            const uint8_t* p = &bytes[offset + (size_t)(height - 1 - py) * row + (size_t)px * 3];
+            count += IsPlayerColour(p[2], p[1], p[0]) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // The pixels of each floor in a 24-bit bottom-up BMP file; empty when the file is not one.
 std::vector<int> CountFloors(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -213,16 +244,22 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
         EXPECT_EQ(output.find(unexpected), std::string::npos) << output;
     }
 
+    // The screen point of ARENA1's player start (the centre of its cell) where the frame shows the level: the
+    // intro's orbit at its frame and the play camera behind player 0, who stands there until play ends.
     struct Shot {
         const char* name;
         Floor floor;
+        int startX, startY;                     // -1: the level's start is not in the frame
     };
-    const Shot shots[] = {{"menu.bmp", MENU9_BLUE},
-                          {"intro.bmp", ARENA1_ORANGE},
-                          {"play.bmp", ARENA1_ORANGE},
-                          {"back.bmp", MENU1_MAGENTA}};
+    const Shot shots[] = {{"menu.bmp", MENU9_BLUE, -1, -1},
+                          {"intro.bmp", ARENA1_ORANGE, 1006, 384},
+                          {"play.bmp", ARENA1_ORANGE, 622, 205},
+                          {"back.bmp", MENU1_MAGENTA, -1, -1}};
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
+        if (s.startX >= 0) {
+            EXPECT_GE(CountPlayerPixels(shot + s.name, s.startX, s.startY, 24), 100) << "the player's model";
+        }
         const std::vector<int> counts = CountFloors(shot + s.name);
         ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
         for (int f = 0; f < FLOOR_COUNT; ++f) {

@@ -197,10 +197,13 @@ void cModelPool::CharactersJob(uintptr_t argument, uintptr_t) {
         }
     }
     pool->SetVariantListSize(size);
+    const cAssetEntry* row =
+        pool->mContext.assets != nullptr ? pool->mContext.assets->GetRow(pool->mAssetId) : nullptr;
     const int32_t a = pool->mVariantsA > 0 ? pool->mVariantsA : 1;
     const int32_t b = pool->mVariantsB > 0 ? pool->mVariantsB : 1;
     for (int32_t i = 0; i < pool->mItemCount; ++i) {
         cModelInstance* item = static_cast<cModelInstance*>(pool->mpItems[i]);
+        item->SetAsset(row);
         const int32_t variantB = random15() % b;
         const int32_t variantA = random15() % a;
         if (pool->mContext.characterModels != nullptr) {

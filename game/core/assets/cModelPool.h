@@ -40,7 +40,8 @@ class cTkIOThread;
     changes nothing. Its template matrix is the first item's node local
     matrix. Items and the item array come from the Characters heap at
     alignment 128; a heap that runs out gives a smaller pool (an item is
-    never null). The character job draws the body variant first, then
+    never null). Each character item knows its asset row before it is
+    assembled. The character job draws the body variant first, then
     the head variant (each random15 modulo its count, a count of 0 taken
     as 1), and reads the variant list into the one shared buffer of
     VARIANT_LIST_SIZE bytes: one character job runs at a time.

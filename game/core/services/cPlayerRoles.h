@@ -9,6 +9,7 @@
 
 class cPlayer;
 class cPlayerCharacter;
+class cWeapon;
 class cWeaponInventory;
 class cWeaponUseState;
 class cModelInstance;
@@ -51,6 +52,9 @@ public:
     virtual cPlayer* GetPlayer(int index) = 0;      // slot 0 or 1; null when not live
     virtual cPoolControl& GetPlayerPool() = 0;
     virtual void ResetBoth() = 0;                   // both records and the player model pools
+    // The world's unload: every live player released, the copies of the player model pools out of the scene
+    // and deleted, the pools to be made again (their items go with the heaps' rewind).
+    virtual void UnloadPlayers() = 0;
 
     // Player record.
     virtual void ResetForLevel(cPlayer* player) = 0;
@@ -120,6 +124,8 @@ public:
     virtual void CollectWeapons(float dt) = 0;
     virtual cPoolControl& GetWeaponPool() = 0;
     virtual void SetWeaponSetChoice(int32_t choice) = 0;   // 0 none, 1 to 4 a fixed set
+    // A weapon of the type made at the position while fewer than the type's limit exist; null otherwise.
+    virtual cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) = 0;
 
     virtual ~cWeaponsRole() = default;
 };

@@ -392,7 +392,7 @@ bool cWorld::Unload() {
     mbUnloading = true;
     const cRoles& roles = mBinding.roles;
     if (roles.roster != nullptr) {
-        roles.roster->GetPlayerPool().ResetLive();
+        roles.roster->UnloadPlayers();
     }
     if (roles.props != nullptr) {
         roles.props->GetPropPool().ResetLive();

@@ -1,6 +1,6 @@
-// The stand-in cast on ARENA1 in play, loaded through the world from the generated content: the zombies stay on
-// walkable cells while they flock and chase, their pooled models come back to the pool, and the players' rounds
-// lie on walkable cells inside the arena and alert the zombies they pass.
+// The cast on ARENA1 in play, loaded through the world from the generated content: the stand-in zombies stay on
+// walkable cells while they flock, their pooled models come back to the pool, they chase a player that alerts
+// them, and the players stand on the level's start cell with their character models in the scene.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "game/core/assets/cRenderList.h"
 #include "game/core/game/cGame.h"
 #include "game/core/level/cCellList.h"
+#include "game/core/level/script/cScriptRecords.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "game/core/tweak/cCoreTweakables.h"
@@ -151,7 +152,6 @@ TEST_F(cStandinCastTest, ZombiesFlockAndChaseOnWalkableCellsOnly) {
     Load();
     cStandinZombies::cPool& zombies = cast.zombies.GetPool();
     ASSERT_EQ(zombies.Count(), cStandinZombies::ZOMBIE_COUNT);
-    int32_t pursuing = 0;
     float travelled = 0.0f;
     for (int frame = 0; frame < 600; ++frame) {
         PVector3 before[cStandinZombies::ZOMBIE_COUNT];
@@ -167,11 +167,9 @@ TEST_F(cStandinCastTest, ZombiesFlockAndChaseOnWalkableCellsOnly) {
             // Listed in the cell it stands in.
             ASSERT_EQ(zombie.GetCell(), Level().WorldToCell(at)) << "zombie " << i << " frame " << frame;
             travelled += (at - before[i]).length();
-            pursuing += zombie.IsPursuing() ? 1 : 0;
         }
     }
     EXPECT_GT(travelled / cStandinZombies::ZOMBIE_COUNT, 2.0f) << "they wander";
-    EXPECT_GT(pursuing, 0) << "the players' alerts reach them";
     EXPECT_EQ(Level().GetRefusedAdds(), 0);
 }
 
@@ -216,39 +214,44 @@ TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
     }
 }
 
-TEST_F(cStandinCastTest, ThePlayersRoundsLieOnWalkableCellsAndAlertTheZombiesTheyPass) {
+TEST_F(cStandinCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChaseThem) {
     Load();
-    for (int32_t i = 0; i < cStandinRoster::PLAYER_COUNT; ++i) {
+    // Both on the centre of the first player start, each with a character cloned from its asset in the scene.
+    const cLevel& level = Level();
+    const cLevelObject* start = nullptr;
+    for (int32_t i = 0; i < level.GetObjectCount() && start == nullptr; ++i) {
+        start = level.GetObject(i)->kind == 0 ? level.GetObject(i) : nullptr;
+    }
+    ASSERT_NE(start, nullptr);
+    const PVector3 centre = level.GetOrigin() + PVector3(2.0f * (float)start->column + 1.0f, 0.0f,
+                                                         2.0f * (float)start->row + 1.0f);
+    for (int32_t i = 0; i < tweak::iNumOfPlayers.GetInt(); ++i) {
         SCOPED_TRACE(join("player ", i));
-        cStandinPath path;
-        path.Make(Level(), cStandinPath::INSETS[i]);
-        ASSERT_GT(path.Length(), 8.0f);
-        for (float d = 0.0f; d < path.Length(); d += 0.25f) {
-            const PVector3 at = path.At(d);
-            ASSERT_NE(Level().WorldToCell(at), -1) << d;
-            ASSERT_TRUE(cStandinZombie::IsWalkable(Level(), at)) << d;
-        }
-        EXPECT_FLOAT_EQ((path.At(path.Length()) - path.At(0.0f)).length(), 0.0f) << "a closed round";
-        ASSERT_NE(cast.players.GetPlayer(i), nullptr);
+        cPlayer* player = cast.players.GetPlayer(i);
+        ASSERT_NE(player, nullptr);
+        EXPECT_FLOAT_EQ(player->GetPosition().x, centre.x);
+        EXPECT_FLOAT_EQ(player->GetPosition().z, centre.z);
+        const cModelInstance* model = player->GetBody().GetModel();
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetNode(), nullptr);
+        EXPECT_EQ(model->GetNode()->getParent(), root);
+        EXPECT_FLOAT_EQ(model->GetNode()->getLocalMatrix().getCol(3).x, centre.x);
+        EXPECT_FLOAT_EQ(model->GetNode()->getLocalMatrix().getCol(3).z, centre.z);
     }
 
-    // A zombie next to player 0 takes it as its target, and only the players' pool records are no zombies.
-    cStandinPlayer* player = cast.players.GetStandin(0);
-    ASSERT_NE(player, nullptr);
+    // A zombie next to player 0 takes it as its target when alerted, and the players' records are no zombies.
+    cPlayer* player = cast.players.GetPlayer(0);
     EXPECT_EQ(cast.zombies.AsZombie(player), nullptr);
     cStandinZombies::cPool& zombies = cast.zombies.GetPool();
     cStandinZombie& zombie = zombies.Record(0);
     EXPECT_NE(cast.zombies.AsZombie(&zombie), nullptr);
-    zombie.SetPosition(player->GetPosition() + PVector3(1.0f, 0.0f, 0.0f));
-    float distance = (zombie.GetPosition() - player->GetPosition()).length();
+    zombie.SetPosition(player->GetPosition() + PVector3(1.5f, 0.0f, 0.0f));
+    player->AlertZombies();
     for (int frame = 0; frame < 30; ++frame) {
         Frame();
         ASSERT_TRUE(zombie.IsPursuing()) << frame;
     }
-    // Run at 2.5 units a second behind a player that walks at 3: it keeps up within a few units.
-    distance = (zombie.GetPosition() - player->GetPosition()).length();
-    EXPECT_LT(distance, 3.0f);
-    EXPECT_EQ(cast.players.GetPosition(cast.players.GetPlayer(0)).x, player->GetPosition().x);
+    EXPECT_LT((zombie.GetPosition() - player->GetPosition()).length(), 1.5f) << "it closes in";
 }
 
 } // namespace

@@ -62,6 +62,7 @@ public:
     cPlayer* GetPlayer(int) override { return nullptr; }
     cPoolControl& GetPlayerPool() override { return mPlayers; }
     void ResetBoth() override {}
+    void UnloadPlayers() override {}
 
     void ResetForLevel(cPlayer*) override {}
     void SetPosition(cPlayer*, const VRDX::PVector3&) override {}
@@ -121,6 +122,7 @@ public:
     void CollectWeapons(float) override {}
     cPoolControl& GetWeaponPool() override { return mWeaponPool; }
     void SetWeaponSetChoice(int32_t) override {}
+    cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
 
 private:
     cNullPoolControl mWeaponPool;

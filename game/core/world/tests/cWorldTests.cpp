@@ -345,7 +345,7 @@ TEST_F(cWorldTest, UnloadReleasesEveryLiveRecordRewindsTheHeapsAndAReloadReadsAF
     log.Clear();
     EXPECT_TRUE(world.Unload());
     const std::vector<std::string> expected = {
-        "PlayerPool ResetLive", "PropPool ResetLive",  "ZombieUnload",          "WeaponPool ResetLive",
+        "UnloadPlayers",        "PropPool ResetLive",  "ZombieUnload",          "WeaponPool ResetLive",
         "PlayerLightsRelease",  "StopFireSound",       "FirePool ResetLive",    "PickupPool ResetLive",
         "ProjectilePool ResetLive", "GibPool ResetLive"};
     EXPECT_EQ(log.calls, expected);

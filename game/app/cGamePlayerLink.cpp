@@ -1,0 +1,31 @@
+#include "game/app/cGamePlayerLink.h"
+
+#include "game/core/game/cGame.h"
+
+bool cGamePlayerLink::IsPaused() { return mpGame->mSession.IsPaused(); }
+
+uint8_t cGamePlayerLink::GetViewFlags() { return mpGame->mCameraSystem.GetViewFlags(); }
+
+bool cGamePlayerLink::IsWeaponDebugOn() { return mpGame->mDebugFlags[cGame::DEBUG_WEAPON] != 0; }
+
+int32_t cGamePlayerLink::GetControlType() { return mpGame->GetControlType(); }
+
+int32_t cGamePlayerLink::GetMouseSensitivity() { return mpGame->mSaveGame.mProfile.GetMouseSensitivity(); }
+
+void cGamePlayerLink::SetMouseSensitivity(int32_t sensitivity) {
+    mpGame->mSaveGame.mProfile.SetMouseSensitivity(sensitivity);
+}
+
+bool cGamePlayerLink::GetClientSize(int32_t* width, int32_t* height) {
+    *width = 0;
+    *height = 0;
+    return false;
+}
+
+void cGamePlayerLink::WarpCursor(int32_t, int32_t) {}
+
+void cGamePlayerLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
+    mpGame->GetScreenManager().HandleMessage(message, parameter);
+}
+
+void cGamePlayerLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }

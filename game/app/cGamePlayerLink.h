@@ -1,0 +1,40 @@
+#pragma once
+
+#include "game/player/cPlayerBinding.h"
+
+class cGame;
+
+/*
+===============================================================================
+
+    cGamePlayerLink
+
+    The players' view of the game object (cPlayerGameLink): the session's
+    pause, the camera system's view flags, the developer weapon marker,
+    the progress record's control type and mouse sensitivity, the screen
+    manager's messages, the sound effects and the window's client area.
+
+        cGamePlayerLink link;
+        link.Bind(cGame::Get());                // before the first frame
+        binding.game = &link;
+
+===============================================================================
+*/
+class cGamePlayerLink final : public cPlayerGameLink {
+public:
+    void Bind(cGame& game) { mpGame = &game; }
+
+    bool IsPaused() override;
+    uint8_t GetViewFlags() override;
+    bool IsWeaponDebugOn() override;
+    int32_t GetControlType() override;
+    int32_t GetMouseSensitivity() override;
+    void SetMouseSensitivity(int32_t sensitivity) override;
+    bool GetClientSize(int32_t* width, int32_t* height) override;
+    void WarpCursor(int32_t x, int32_t y) override;
+    void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
+    void PlaySfx(const char* name) override;
+
+private:
+    cGame* mpGame = nullptr;
+};

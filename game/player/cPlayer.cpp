@@ -1,0 +1,582 @@
+#include "game/player/cPlayer.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/scene/math/PMatrix4.h"
+#include "engine/scene/math/PTransform3.h"
+#include "game/core/assets/cModelItem.h"
+#include "game/core/assets/cRenderList.h"
+#include "game/core/level/cCellList.h"
+#include "game/core/level/cLevel.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cUIRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
+#include "game/player/cPlayerBinding.h"
+#include "game/player/cPlayerManager.h"
+#include "game/player/cPlayerTweakables.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
+
+using namespace VRDX;
+
+namespace {
+
+constexpr float PI = std::numbers::pi_v<float>;
+constexpr uint8_t VIEW_FLAG_NO_RING = 0x40;
+constexpr uint32_t MSG_PAUSE_REQUESTED = 19;
+constexpr int32_t DECAL_STATE_RAISED = 4;
+constexpr const char* SECOND_PLAYER_TEXTURE = "Second_Char_Diffuse.dds";
+constexpr int32_t PICKUP_DYNAMITE = 2;
+
+} // namespace
+
+// Rows by (player index, start-values column); only column 1 holds values.
+const cPlayer::cStartValues cPlayer::START_VALUES[2][START_COLUMNS] = {
+    {{}, {0, 1, 0.0f, 3, 10.0f}},
+    {{}, {0, 1, 0.0f, 1, 5.0f}},
+};
+
+const cPlayerBinding* cPlayer::Binding() const {
+    return mpManager != nullptr ? &mpManager->GetBinding() : nullptr;
+}
+
+int32_t cPlayer::GetControlType() const {
+    const cPlayerBinding* binding = Binding();
+    return binding != nullptr && binding->game != nullptr ? binding->game->GetControlType() : CONTROL_MOUSE;
+}
+
+int32_t cPlayer::GetMouseSensitivity() const {
+    const cPlayerBinding* binding = Binding();
+    return binding != nullptr && binding->game != nullptr ? binding->game->GetMouseSensitivity() : 0;
+}
+
+void cPlayer::SetMouseSensitivity(int32_t sensitivity) {
+    const cPlayerBinding* binding = Binding();
+    if (binding != nullptr && binding->game != nullptr) {
+        binding->game->SetMouseSensitivity(sensitivity);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Life of a record
+
+void cPlayer::LoadStartValues(int32_t index, int32_t column) {
+    const cStartValues& row = START_VALUES[index & 1][column >= 0 && column < START_COLUMNS ? column : 0];
+    mScore = row.score;
+    SetMultiplier(row.multiplier);
+    mLives = row.lives;
+    mHealth = row.health;
+    ClearLevelCounters();
+}
+
+void cPlayer::ClearLevelCounters() {
+    for (int32_t& counter : mLevelCounters) {
+        counter = 0;
+    }
+}
+
+void cPlayer::Reset() {
+    cEntity::ResetPooled();
+    mpInput = nullptr;
+    mBody.Reset();
+    mInventory.Reset();
+    mScore = 0;
+    SetMultiplier(0);
+    mLives = 0;
+    mHealth = 0.0f;
+    mSpeedMultiplier = 1.0f;
+    mPowerUpTimeLeft = 0.0f;
+    mPowerUpDuration = 0.0f;
+    mPenTimer = 0.0f;
+    mSpeedUpDuration = 0.0f;
+    mSpeedUpTimer = 0.0f;
+    mControlsLocked = 0;
+    mProtected = 0;
+    mOutOfPlay = 0;
+    mPowerUpOn = 0;
+    mpRingDecal = nullptr;
+    mRemoteExplosives.Clear();
+    mEffects.Reset(nullptr);
+    mInputDisabled = 0;
+    mPlayerIndex = 0;
+    LoadStartValues(0, mStartColumn);
+    mLastCursor[0] = 0.0f;
+    mLastCursor[1] = 1.0f;
+    mAimOffset[0] = 0.0f;
+    mAimOffset[1] = 1.0f;
+}
+
+bool cPlayer::Init(uint32_t packedId, cPlayerManager* owner, const PVector3& position) {
+    mpManager = owner;
+    const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
+    (void)cEntity::Init(owner != nullptr ? (const void*)&owner->GetPool() : nullptr, self.serial, self.index,
+                        position);
+    mSpeedMultiplier = 1.0f;
+    cDecalsRole* decals = cEntity::GetBinding().decals;
+    if (GetShadowDecal() == nullptr && decals != nullptr) {
+        SetShadowDecal(decals->AddShadowDecal(GetPosition()));
+        SetNodeEnabled(false);
+    }
+    return true;
+}
+
+bool cPlayer::Spawn(int32_t column) {
+    SetNodeEnabled(true);
+    mFlashClock = 0.0f;
+    mFlashRunning = 0;
+    mRampageTextureShown = 0;
+    mStartColumn = column;
+    mSpawnPosition = GetPosition();
+    mBody.Init(this, &mInventory, GetHandle(), mpManager != nullptr ? &mpManager->GetCharacterPool() : nullptr);
+    mBody.SetPosition(mSpawnPosition);
+    SetKindFlags(GetKindFlags() | KIND_PLAYER);
+    for (uint8_t& latch : mButtonLatches) {
+        latch = 0;
+    }
+    mAnnounceWeapons = 0;
+    mCrowdRange = CROWD_RANGE;
+    mCrowdFactor = 1.0f;
+    mAnnounceWeapons = 1;
+    SetVisibleGridPoint(-1);
+    if (mBody.HasPlacedModel()) {
+        // The model stands where the player does and joins the scene with the next flush.
+        SetPosition(mSpawnPosition);
+        cRenderList* renderList = mpManager->GetBinding().models.renderList;
+        if (renderList != nullptr) {
+            (void)renderList->Add(mBody.GetModel()->GetNode());
+        }
+    }
+    mStrongestHit = 0.0f;
+    mHitIntervalLeft = 0.0f;
+    mHitCount = 0;
+    mEffects.Reset(mBody.GetModel());
+    mRampageEffectStarted = 0;
+    mSpeedEffectStarted = 0;
+    mForcedStrafe = 0;
+    mPowerUpFlashThreshold = 0.0f;
+    return true;
+}
+
+void cPlayer::ResetForLevel() {
+    mHealth = FULL_HEALTH;
+    mLives = tweak::iPlayerInitialLives.GetInt();
+    mScore = 0;
+    SetMultiplier(0);
+    mPowerUpOn = 0;
+    mPowerUpTimeLeft = 0.0f;
+    mProtected = 0;
+    mPowerUpFlashThreshold = 0.0f;
+    mPowerUpDuration = 0.0f;
+    const cPlayerBinding* binding = Binding();
+    if (binding != nullptr && binding->game != nullptr) {
+        binding->game->PlaySfx("PickUpEffectEnd");
+    }
+    if (PVector3* light = cEntity::GetBinding().lightColour) {
+        *light = PVector3(1.0f, 1.0f, 1.0f);
+    }
+    mInputDisabled = 0;
+    mSpeedMultiplier = 1.0f;
+    mOutOfPlay = 0;
+}
+
+bool cPlayer::Release() {
+    const cPlayerBinding* binding = Binding();
+    if (binding != nullptr && binding->roles.effects != nullptr) {
+        (void)binding->roles.effects->StopAllAttached(&mEffects);
+    }
+    if (mBody.HasPlacedModel() && mpManager != nullptr && mpManager->GetBinding().models.renderList != nullptr) {
+        mpManager->GetBinding().models.renderList->Remove(mBody.GetModel()->GetNode());
+    }
+    mBody.Release();
+    cEntity::Release();
+    GiveBackRing();
+    mpInput = nullptr;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Entity operations
+
+PVector3 cPlayer::GetPosition() const {
+    return mBody.HasPlacedModel() ? mBody.GetModel()->GetTransform().col[3] : cEntity::GetPosition();
+}
+
+PVector3 cPlayer::GetAimPoint() const { return GetPosition(); }
+
+void cPlayer::SetPosition(const PVector3& position) {
+    cEntity::SetPosition(position);
+    mBody.SetPosition(position);
+    if (mBody.HasPlacedModel()) {
+        PTransform3 transform = mBody.GetModel()->GetTransform();
+        transform.col[3] = position;
+        mBody.GetModel()->SetTransform(transform);
+    }
+}
+
+bool cPlayer::Overlaps(const cEntity* other) {
+    if (other == nullptr) {
+        return false;
+    }
+    const PVector3 d = GetPosition() - other->GetPosition();
+    const float r = GetScale();
+    const float s = other->GetScale();
+    return d.x * d.x + d.y * d.y + d.z * d.z < r * r + s * s;
+}
+
+void cPlayer::SetPlayerIndex(int32_t index) {
+    mPlayerIndex = index;
+    LoadStartValues(index, mStartColumn);
+    const cPlayerBinding* binding = Binding();
+    if (index == 1 && mBody.HasPlacedModel() && binding != nullptr && binding->roles.imageSets != nullptr) {
+        if (PTexture* texture = binding->roles.imageSets->GetPlayerTexture(SECOND_PLAYER_TEXTURE)) {
+            mBody.GetModel()->SetSamplerTexture("ColorSampler", nullptr, texture);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The player ring
+
+void cPlayer::ShowPlayerRing() {
+    cDecalsRole* decals = cEntity::GetBinding().decals;
+    if (mpRingDecal == nullptr && decals != nullptr) {
+        mpRingDecal = decals->AddPlayerRing(mPlayerIndex, GetAimPoint());
+    }
+}
+
+// The body's own colours come back with the ring (the model's colour samplers, with the character models).
+void cPlayer::GiveBackRing() {
+    cDecalsRole* decals = cEntity::GetBinding().decals;
+    if (mpRingDecal != nullptr && decals != nullptr) {
+        decals->ReturnPlayerRing(mpRingDecal);
+    }
+    mpRingDecal = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The frame
+
+void cPlayer::Update(float dt, cPlayerInput* input) {
+    const cPlayerBinding* binding = Binding();
+    cPlayerGameLink* game = binding != nullptr ? binding->game : nullptr;
+    // 1. Nothing while the session is paused.
+    if (game != nullptr && game->IsPaused()) {
+        return;
+    }
+    mpInput = input;
+    const uint8_t* gameOverByte = cEntity::GetBinding().gameOverShown;
+    const bool gameOver = gameOverByte != nullptr && *gameOverByte != 0;
+
+    // 2. The ring: given back at game over or without lives, requested otherwise.
+    if (mpRingDecal != nullptr && (gameOver || mLives < 1)) {
+        GiveBackRing();
+    }
+    const uint8_t viewFlags = game != nullptr ? game->GetViewFlags() : 0;
+    if (mpRingDecal == nullptr && (viewFlags & VIEW_FLAG_NO_RING) == 0 && !gameOver && mLives > 0) {
+        ShowPlayerRing();
+    }
+
+    // 3.
+    mTouchedByZombie = 0;
+
+    // 4. Movement and aim.
+    if (input == nullptr || GetControlType() == CONTROL_PAD) {
+        MoveByPad(dt, input, 1.0f);
+    } else {
+        AimByMouse(dt, input, 1.0f);
+    }
+
+    // 5. Buttons (their Part comes later); without input the latches are cleared.
+    if (input == nullptr || mInputDisabled != 0) {
+        for (uint8_t& latch : mButtonLatches) {
+            latch = 0;
+        }
+    }
+
+    // 6, 7. The kick and the body's locomotion.
+    mBody.UpdateLocomotion(dt);
+
+    // 8. Motion and world matrix: the body's base transform facing the model's forward axis.
+    SetMotion(mBody.GetMoveVector());
+    const PTransform3& base = mBody.GetBaseTransform();
+    const PVector3 forward = mBody.HasPlacedModel() ? mBody.GetModel()->GetTransform().col[2] : base.col[2];
+    PMatrix4 world = PMatrix4::identity();
+    world.setCol(0, PVector4(base.col[0].x, base.col[0].y, base.col[0].z, 0.0f));
+    world.setCol(1, PVector4(base.col[1].x, base.col[1].y, base.col[1].z, 0.0f));
+    world.setCol(2, PVector4(forward.x, forward.y, forward.z, 0.0f));
+    const PVector3& position = mBody.GetPosition();
+    world.setCol(3, PVector4(position.x, position.y, position.z, 1.0f));
+    SetMatrix(world);
+
+    // 9. The first player's pause request.
+    if (input != nullptr && mInputDisabled == 0 && mPlayerIndex == 0 &&
+        input->GetAction(cTkInputDevice::ACTION_START) != 0.0f && game != nullptr) {
+        game->SendScreenMessage(MSG_PAUSE_REQUESTED, 0);
+    }
+
+    // 10. Debug weapon keys.
+    if (game != nullptr && game->IsWeaponDebugOn()) {
+        UpdateDebugWeaponKeys(input);
+    }
+
+    // 11.
+    FindVisibleGridPoint();
+    FindNearestGridPoint();
+
+    // 12. Speed-up timer.
+    if (mSpeedUpTimer != -1.0f) {
+        mSpeedUpTimer -= dt;
+    }
+    if (mPowerUpOn == 0 && mSpeedUpTimer < 0.0f) {
+        mSpeedMultiplier = 1.0f;
+    }
+
+    // 13. The ring follows the player.
+    cDecalsRole* decals = cEntity::GetBinding().decals;
+    if (mpRingDecal != nullptr && decals != nullptr) {
+        PVector3 at = GetAimPoint();
+        at.y = decals->GetDecalKind(mpRingDecal) == DECAL_STATE_RAISED ? 0.15f : 0.05f;
+        decals->PlaceDecal(mpRingDecal, at, 1.0f);
+    }
+
+    // 14. Power-up time (the flash and the effect's end come with their Part).
+    if (mPowerUpOn != 0) {
+        mPowerUpTimeLeft -= dt;
+        if (mPowerUpTimeLeft < mPowerUpFlashThreshold && mFlashRunning == 0) {
+            mFlashRunning = 1;
+        }
+        if (mPowerUpTimeLeft < 0.0f) {
+            mPowerUpOn = 0;
+        }
+    } else if (mFlashRunning != 0) {
+        mFlashRunning = 0;
+    }
+
+    // 15, 16: the pick-up effect and the effect on nearby zombies come with their Parts.
+
+    // 17. Damage interval.
+    if (mHitIntervalLeft > 0.0f) {
+        mHitIntervalLeft -= dt;
+        if (mHitIntervalLeft <= 0.0f) {
+            mHitIntervalLeft = 0.0f;
+            mHitCount = 0;
+            mStrongestHit = 0.0f;
+        }
+    }
+
+    // 18. The attached effects (19, the colour flash, comes with its Part).
+    if (binding != nullptr && binding->roles.effects != nullptr) {
+        binding->roles.effects->UpdateAttached(&mEffects, dt);
+    }
+
+    // 20. The shadow decal follows.
+    SyncAttachedNode();
+
+    // 21: the zombie pen's damage comes with its Part.
+}
+
+void cPlayer::UpdateDebugWeaponKeys(cPlayerInput* input) {
+    if (mpManager == nullptr) {
+        return;
+    }
+    cPlayerManager& manager = *mpManager;
+    const int32_t state = mBody.GetActionState();
+    const bool next = input != nullptr && input->IsKeyDown(cPlayerManager::KEY_NEXT_WEAPON);
+    const bool previous = input != nullptr && input->IsKeyDown(cPlayerManager::KEY_PREVIOUS_WEAPON);
+    if (input == nullptr || (state != cPlayerCharacter::STATE_NORMAL && state != cPlayerCharacter::STATE_WEAPON_BUSY) ||
+        (!next && !previous)) {
+        manager.mDebugKeyHandled = false;
+        return;
+    }
+    if (manager.mDebugKeyHandled) {
+        return;
+    }
+    constexpr int32_t count = (int32_t)(sizeof(cPlayerManager::DEBUG_WEAPONS) / sizeof(cPlayerManager::DEBUG_WEAPONS[0]));
+    if (next) {
+        manager.mDebugWeaponIndex = manager.mDebugWeaponIndex + 1 >= count ? 0 : manager.mDebugWeaponIndex + 1;
+    } else {
+        manager.mDebugWeaponIndex = manager.mDebugWeaponIndex - 1 < 0 ? count - 1 : manager.mDebugWeaponIndex - 1;
+    }
+    const int32_t type = cPlayerManager::DEBUG_WEAPONS[manager.mDebugWeaponIndex];
+    const cRoles& roles = manager.GetBinding().roles;
+    cWeapon* weapon = roles.weapons != nullptr ? roles.weapons->CreateWeapon(type, PVector3(0.1f, 0.1f, 0.1f)) : nullptr;
+    if (type == cPlayerManager::WEAPON_DYNAMITE) {
+        // Dynamite comes as a pick-up collected at once; a weapon made stays where it was made.
+        if (roles.pickups != nullptr) {
+            const cPoolHandle<cPickup> pickup = roles.pickups->SpawnPickup(PVector3(0.0f), PICKUP_DYNAMITE, PVector3(0.0f));
+            if (pickup.Get() != nullptr) {
+                roles.pickups->Collect(pickup.Get(), this);
+            }
+        }
+    } else {
+        if (roles.weapons != nullptr) {
+            roles.weapons->ClearCharges(&mInventory);
+        }
+        if (weapon != nullptr) {
+            PickupWeapon(weapon, true);
+        }
+    }
+    manager.mDebugKeyHandled = true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Movement and aim
+
+void cPlayer::MoveByPad(float dt, cPlayerInput* input, float scale) {
+    float x = 0.0f;
+    float z = 0.0f;
+    if (mControlsLocked == 0 && input != nullptr && mInputDisabled == 0) {
+        x = (2.0f * input->GetAction(cTkInputDevice::ACTION_LEFT_X) - 1.0f) * scale;
+        z = -(2.0f * input->GetAction(cTkInputDevice::ACTION_LEFT_Y) - 1.0f) * scale;
+        if (std::fabs(x) < 0.5f) {
+            if (input->GetAction(cTkInputDevice::ACTION_RIGHT) > 0.5f) {
+                x = scale;
+            }
+            if (input->GetAction(cTkInputDevice::ACTION_LEFT) > 0.5f) {
+                x = -scale;
+            }
+        }
+        if (std::fabs(z) < 0.5f) {
+            if (input->GetAction(cTkInputDevice::ACTION_UP) > 0.5f) {
+                z = scale;
+            }
+            if (input->GetAction(cTkInputDevice::ACTION_DOWN) > 0.5f) {
+                z = -scale;
+            }
+        }
+    }
+    float m = x * x + z * z;
+    float strafe = input != nullptr ? input->GetAction(cTkInputDevice::ACTION_STRAFE) : 0.0f;
+    if (mForcedStrafe != 0) {
+        strafe = 1.0f;
+    }
+    if (m <= 0.5f) {
+        m = 0.0f;
+        if (std::fabs(strafe) > 0.5f) {
+            mBody.SetStrafeLock(true);
+        } else {
+            mBody.ClearStrafeLock();
+        }
+    } else {
+        // z is not zero here unless x carries the deflection; x / -z then reads +-infinity, whose arc tangent
+        // is the quarter turn, and the sign flip below turns it the right way.
+        float heading = std::atan(x / -z);
+        if (z >= 0.0f) {
+            heading += PI;
+        }
+        if (z >= -CENTRED_Z && z <= CENTRED_Z) {
+            heading = -heading;
+        }
+        mBody.SetMoveHeading(heading);
+        if (input == nullptr || std::fabs(strafe) >= 0.5f || mInputDisabled != 0) {
+            mBody.SetStrafeLock(true);
+            mBody.ClearAimLock();
+            const PVector3& facing = mBody.GetLockedFacing();
+            const float d = facing.x * std::cos(heading) + facing.z * std::sin(heading);
+            const float lateral = tweak::fLateralStrafeSpeedFactor.GetFloat();
+            const float back = tweak::fBackStrafeSpeedFactor.GetFloat();
+            const float f = d < 0.0f ? lateral - back : 1.0f - lateral;
+            m = ((m - 0.3f) / 0.7f) * (lateral + f * d);
+        } else {
+            mBody.ClearStrafeLock();
+            m = (m - 0.3f) / 0.7f;
+            if (input != nullptr && std::fabs(input->GetAction(cTkInputDevice::ACTION_LOCK_ON)) >= 0.5f) {
+                mBody.SetAimLock(true);
+            } else {
+                mBody.ClearAimLock();
+            }
+        }
+    }
+    m = std::fmin(m, 1.0f);
+    mBody.SetMoveSpeed(mBody.GetMaximumSpeed() * m * mSpeedMultiplier * SlowDownByZombies(dt));
+}
+
+float cPlayer::SlowDownByZombies(float dt) {
+    const cEntityBinding& entities = cEntity::GetBinding();
+    const cLevel* level = entities.level;
+    cZombiesRole* zombies = entities.zombies;
+    const float radius = tweak::fRadiusZombiesAffectPlayer.GetFloat();
+    float crowd = 0.0f;
+    if (level != nullptr && zombies != nullptr && radius > 0.0f) {
+        const PVector3 position = GetPosition();
+        const int32_t cell = level->WorldToCell(position);
+        for (int32_t direction = 0; direction < 4 && cell >= 0; ++direction) {
+            const cCellList* list = level->GetCellList(level->NeighbourCell(direction, cell));
+            for (int32_t i = 0; list != nullptr && i < list->count && i < cCellList::CAPACITY; ++i) {
+                if (!list->IsLive(i)) {
+                    continue;
+                }
+                cEntity* entity = list->entries[i].Get();
+                cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
+                if (zombie == nullptr || zombies->IsDead(zombie)) {
+                    continue;
+                }
+                const float w = (radius - (position - entity->GetPosition()).length()) / radius;
+                if (w > 0.0f) {
+                    crowd += w;
+                }
+            }
+        }
+    }
+    crowd *= mCrowdRange;
+    const float target = std::fmax(1.0f - crowd, tweak::fMaxSpeedDecreaseByZombies.GetFloat());
+    float factor = mCrowdFactor;
+    if (target > factor) {
+        factor = std::fmin(factor + tweak::fAccelerationByZombies.GetFloat() * dt, target);
+    } else if (target < factor) {
+        factor = std::fmax(factor - tweak::fDisaccelerationByZombies.GetFloat() * dt, target);
+    }
+    mCrowdFactor = factor;
+    return factor;
+}
+
+void cPlayer::AimByMouse(float dt, cPlayerInput* input, float scale) {
+    (void)dt;
+    (void)scale;
+    if (mControlsLocked != 0 || input == nullptr || mInputDisabled != 0) {
+        return;
+    }
+    mBody.SetAimLock(std::fabs(input->GetAction(cTkInputDevice::ACTION_LOCK_ON)) >= 0.5f);
+    mBody.SetStrafeLock(std::fabs(input->GetAction(cTkInputDevice::ACTION_STRAFE)) >= 0.5f);
+    const int32_t control = GetControlType();
+    if (mBody.IsAimLocked() || (control != 2 && control != CONTROL_MOUSE)) {
+        return;
+    }
+    const cPlayerBinding* binding = Binding();
+    cPlayerGameLink* game = binding != nullptr ? binding->game : nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    // Without a client area (no window, or one of no size) there is nothing to aim in this frame.
+    if (game == nullptr || !game->GetClientSize(&width, &height) || width <= 0 || height <= 0) {
+        return;
+    }
+    const PVector3 cursor = input->GetCursor();
+    float cx = cursor.x / (float)width * VIRTUAL_WIDTH;
+    float cy = cursor.y / (float)height * VIRTUAL_HEIGHT;
+    if (cx < 0.0f || cx > VIRTUAL_WIDTH || cy < 0.0f || cy > VIRTUAL_HEIGHT) {
+        game->WarpCursor(width / 2, height / 2);
+        cx = VIRTUAL_WIDTH * 0.5f;
+        cy = VIRTUAL_HEIGHT * 0.5f;
+        mLastCursor[0] = cx;
+        mLastCursor[1] = cy;
+    }
+    AccumulateMouseAim((int32_t)(cx - mLastCursor[0]), (int32_t)(cy - mLastCursor[1]));
+    mLastCursor[0] = cx;
+    mLastCursor[1] = cy;
+    const float length = std::sqrt(mAimOffset[0] * mAimOffset[0] + mAimOffset[1] * mAimOffset[1]);
+    if (length > 0.0f) {
+        const float nx = mAimOffset[0] / length;
+        const float ny = std::fmax(-1.0f, std::fmin(1.0f, mAimOffset[1] / length));
+        mBody.SetMoveHeading(nx > 0.0f ? std::acos(ny) : -std::acos(ny));
+    }
+}
+
+void cPlayer::AccumulateMouseAim(int32_t dx, int32_t dy) {
+    const float limit = (float)GetMouseSensitivity();
+    const int32_t deltas[2] = {dx, dy};
+    for (int i = 0; i < 2; ++i) {
+        const float sum = std::trunc(mAimOffset[i] + (float)deltas[i]);
+        mAimOffset[i] = std::fmax(-limit, std::fmin(limit, sum));
+    }
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/math/PVector3.h"
+#include "game/core/entity/cEntity.h"
+#include "game/core/services/cAttachedEffects.h"
+#include "game/core/services/cPropHandleRing.h"
+#include "game/player/cPlayerCharacter.h"
+#include "game/player/cWeaponInventory.h"
+
+class cDecal;
+class cPlayerInput;
+class cPlayerManager;
+struct cPlayerBinding;
+
+/*
+===============================================================================
+
+    cPlayer
+
+    One player: an entity of the player kind with its body, weapon list,
+    remote-explosive ring, attached effects and per-player game values.
+    The player manager holds two in a pool (slot 0 is the first player).
+
+    Life of a record:
+        Reset (pooled reset)    zeroes the values, loads the start values
+                                of (index 0, current column)
+        Init (pool allocation)  handle, radius 1, position, a shadow decal
+                                (its node kept off)
+        Spawn (column)          shadow on, the body with its model (drawn
+                                through the render list), start weapons,
+                                crowd slowdown 200 / 1.0, effects cleared
+        ResetForLevel           10.0 health, iPlayerInitialLives lives,
+                                score and multiplier 0, power-up off,
+                                light colour white, input on, in play
+        Release (pool release)  effects stopped, model out of the scene and
+                                back to its pool, entity released, ring
+                                decal given back
+
+    Start values: a table by (player index, column); only column 1 holds
+    values: index 0 score 0, multiplier 1, 3 lives, 10.0 health; index 1
+    score 0, multiplier 1, 1 life, 5.0 health. Loading a row also zeroes
+    the nine per-level counters.
+
+    Update (dt, input or null) runs the player's frame in a fixed order of
+    21 steps; nothing at all while the session is paused. Movement and
+    aim (MoveByPad, AimByMouse, SlowDownByZombies, AccumulateMouseAim)
+    follow the controls of the slot: pad control reads the left stick
+    (squared deflection at most 0.5 stands; strafing scales by the
+    direction against the locked facing: 1.0 ahead, 0.5 sideways, 0.33
+    back) and slows down in a crowd of zombies in the four edge cells
+    around; mouse control turns the heading towards the accumulated cursor
+    offset, whole numbers within +-sensitivity, the cursor scaled from the
+    client area to 640 x 480 and re-centred when it leaves it.
+
+        cPlayerManager players;                 // the pool of two
+        players.Bind(binding);
+        players.SpawnAtLevelStart();
+        players.UpdatePlayers(dt, &inputDevice);
+
+===============================================================================
+*/
+class cPlayer final : public cEntity {
+public:
+    static constexpr float FULL_HEALTH = 10.0f;
+    static constexpr int32_t LEVEL_COUNTER_COUNT = 9;
+    static constexpr int32_t START_COLUMN = 1;
+    static constexpr int32_t START_COLUMNS = 12;
+    static constexpr float CROWD_RANGE = 200.0f;
+    static constexpr int32_t BODY_EFFECT_SLOTS = 13;
+    static constexpr int32_t CONTROL_MOUSE = 3;
+    static constexpr int32_t CONTROL_PAD = 4;
+    // The virtual screen the mouse aim works in.
+    static constexpr float VIRTUAL_WIDTH = 640.0f;
+    static constexpr float VIRTUAL_HEIGHT = 480.0f;
+    // Within this of zero the stick's forward axis counts as centred.
+    static constexpr float CENTRED_Z = 1.5258789e-05f;
+
+    struct cStartValues {
+        uint64_t score;
+        int32_t multiplier;
+        float unused;
+        int32_t lives;
+        float health;
+    };
+    static const cStartValues START_VALUES[2][START_COLUMNS];
+
+    // Pool hooks.
+    void ResetRecord() { Reset(); }
+    bool Init(uint32_t packedId, cPlayerManager* owner, const VRDX::PVector3& position);
+    bool Release();
+
+    void Reset();
+    bool Spawn(int32_t column);
+    void ResetForLevel();
+    void Update(float dt, cPlayerInput* input);
+
+    // Entity operations.
+    VRDX::PVector3 GetAimPoint() const override;
+    VRDX::PVector3 GetPosition() const override;
+    void SetPosition(const VRDX::PVector3& position) override;
+    bool Overlaps(const cEntity* other) override;
+
+    void SetPlayerIndex(int32_t index);
+    void LoadStartValues(int32_t index, int32_t column);
+
+    // Movement and aim.
+    void MoveByPad(float dt, cPlayerInput* input, float scale);
+    void AimByMouse(float dt, cPlayerInput* input, float scale);
+    void AccumulateMouseAim(int32_t dx, int32_t dy);
+    float SlowDownByZombies(float dt);
+    int32_t GetMouseSensitivity() const;
+    void SetMouseSensitivity(int32_t sensitivity);
+
+    // The player ring decal, when it has none and lives are left.
+    void ShowPlayerRing();
+
+    // Accessors of the rules, the HUD and the pick-ups.
+    int32_t GetPlayerIndex() const { return mPlayerIndex; }
+    cPlayerCharacter& GetBody() { return mBody; }
+    const cPlayerCharacter& GetBody() const { return mBody; }
+    cWeaponInventory& GetInventory() { return mInventory; }
+    cWeapon* GetCurrentWeapon() const { return mInventory.GetCurrentWeapon(); }
+    bool AreControlsLocked() const { return mControlsLocked != 0; }
+    void SetControlsLocked(bool locked) { mControlsLocked = locked ? 1 : 0; }
+    bool IsProtected() const { return mProtected != 0; }
+    void SetProtected(bool on) { mProtected = on ? 1 : 0; }
+    bool IsOutOfPlay() const { return mOutOfPlay != 0; }
+    void SetOutOfPlay(bool out) { mOutOfPlay = out ? 1 : 0; }
+    bool IsInputDisabled() const { return mInputDisabled != 0; }
+    void SetInputDisabled(bool disabled) { mInputDisabled = disabled ? 1 : 0; }
+    bool IsPowerUpOn() const { return mPowerUpOn != 0; }
+    float GetPowerUpTimeLeft() const { return mPowerUpTimeLeft; }
+    VRDX::PVector3 GetMouseAimOffset() const { return VRDX::PVector3(mAimOffset[0], mAimOffset[1], 0.0f); }
+    VRDX::PVector3 GetLastCursor() const { return VRDX::PVector3(mLastCursor[0], mLastCursor[1], 0.0f); }
+    void AddLife() { mLives++; }
+    void RestoreHealth() { mHealth = FULL_HEALTH; }
+    uint64_t GetScore() const { return mScore; }
+    int32_t GetMultiplier() const { return mMultiplier; }
+    float GetMultiplierFloat() const { return mMultiplierFloat; }
+    void SetMultiplier(int32_t multiplier) {
+        mMultiplier = multiplier;
+        mMultiplierFloat = (float)multiplier;
+    }
+    int32_t GetLives() const { return mLives; }
+    void SetLives(int32_t lives) { mLives = lives; }
+    float GetHealth() const { return mHealth; }
+    float GetDynamite() const { return mDynamite; }
+    void SetDynamite(float count) { mDynamite = count; }
+    void ClearLevelCounters();
+    int32_t GetLevelCounter(int32_t i) const { return mLevelCounters[i]; }
+    bool IsForcedStrafe() const { return mForcedStrafe != 0; }
+    void SetForcedStrafe(bool on) { mForcedStrafe = on ? 1 : 0; }
+    float GetSpeedMultiplier() const { return mSpeedMultiplier; }
+    void SetSpeedMultiplier(float multiplier) { mSpeedMultiplier = multiplier; }
+    float GetCrowdFactor() const { return mCrowdFactor; }
+    void SetCrowdFactor(float factor) { mCrowdFactor = factor; }
+    cDecal* GetRingDecal() const { return mpRingDecal; }
+    cAttachedEffects& GetEffects() { return mEffects; }
+    cPropHandleRing& GetRemoteExplosives() { return mRemoteExplosives; }
+    // A weapon handed over (forced: whatever the player holds); its Part comes later.
+    void PickupWeapon(cWeapon* weapon, bool forced) {}
+    const VRDX::PVector3& GetSpawnPosition() const { return mSpawnPosition; }
+    cPlayerManager* GetManager() const { return mpManager; }
+    // The input the update was handed this frame (null: no active record).
+    cPlayerInput* GetInput() const { return mpInput; }
+    int32_t GetControlType() const;
+
+private:
+    const cPlayerBinding* Binding() const;
+    void GiveBackRing();
+    void UpdateDebugWeaponKeys(cPlayerInput* input);
+
+    cPlayerManager* mpManager = nullptr;
+    cPlayerInput* mpInput = nullptr;
+
+    int32_t mPlayerIndex = 0;
+    cDecal* mpRingDecal = nullptr;
+    int32_t mStartColumn = START_COLUMN;
+    cPlayerCharacter mBody;
+    uint64_t mScore = 0;
+    int32_t mMultiplier = 0;
+    float mMultiplierFloat = 0.0f;
+    int32_t mLives = 0;
+    float mHealth = 0.0f;
+    float mDynamite = 0.0f;
+    int32_t mLevelCounters[LEVEL_COUNTER_COUNT] = {};
+    VRDX::PVector3 mSpawnPosition = VRDX::PVector3(0.0f);
+    cWeaponInventory mInventory;
+    float mKickTimer = 0.0f;
+    uint8_t mButtonLatches[3] = {};
+    uint8_t mControlsLocked = 0;
+    uint8_t mAnnounceWeapons = 0;
+    uint8_t mProtected = 0;
+    uint8_t mOutOfPlay = 0;
+    float mPenTimer = 0.0f;
+    float mPowerUpDuration = 0.0f;
+    float mCrowdRange = CROWD_RANGE;
+    float mCrowdFactor = 1.0f;
+    float mSpeedMultiplier = 1.0f;
+    float mSpeedUpDuration = 0.0f;
+    float mSpeedUpTimer = 0.0f;
+    uint8_t mPowerUpOn = 0;
+    float mPowerUpTimeLeft = 0.0f;
+    float mPowerUpFlashThreshold = 0.0f;
+    uint8_t mTouchedByZombie = 0;
+    float mStrongestHit = 0.0f;
+    float mHitIntervalLeft = 0.0f;
+    int32_t mHitCount = 0;
+    cPropHandleRing mRemoteExplosives;
+    cAttachedEffects mEffects;
+    uint8_t mFlashRunning = 0;
+    uint8_t mRampageTextureShown = 0;
+    float mFlashClock = 0.0f;
+    int32_t mRampageEffectSlots[BODY_EFFECT_SLOTS] = {};
+    uint8_t mRampageEffectStarted = 0;
+    int32_t mSpeedEffectSlots[BODY_EFFECT_SLOTS] = {};
+    uint8_t mSpeedEffectStarted = 0;
+    uint8_t mForcedStrafe = 0;
+    uint8_t mInputDisabled = 0;
+    float mLastCursor[2] = {0.0f, 1.0f};
+    float mAimOffset[2] = {0.0f, 1.0f};
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/math/PVector3.h"
+#include "game/core/assets/cModelPool.h"
+#include "game/core/services/cRoles.h"
+
+/*
+===============================================================================
+
+    cPlayerInput
+
+    What one player reads of its controls in a frame: the game actions
+    (0..25, each a value 0..1, never consumed), a key by its virtual-key
+    code (the debug weapon keys '[' and ']') and the cursor in client
+    pixels. The player update gets one while the input record of its slot
+    is active, null otherwise; the program's form reads the game's input
+    device (cTkPlayerInput), tests give their own.
+
+===============================================================================
+*/
+class cPlayerInput {
+public:
+    virtual float GetAction(int32_t action) = 0;
+    virtual bool IsKeyDown(int32_t virtualKey) = 0;
+    virtual VRDX::PVector3 GetCursor() = 0;
+
+protected:
+    ~cPlayerInput() = default;
+};
+
+/*
+===============================================================================
+
+    cPlayerGameLink
+
+    What the players read of the game around them and tell it, beside the
+    roles: the session's pause, the camera system's view flags (0x40: no
+    player ring), the developer weapon marker, the control type (3 mouse
+    and keyboard, 4 pad) and mouse sensitivity of the progress record, the
+    window's client size and a cursor warp for the mouse aim, the screen
+    manager's messages and sound effects by name. (The light colour and
+    the game-over byte come through the entities' binding.)
+    The program answers it from the game object (game/app); tests answer
+    from plain fields.
+
+===============================================================================
+*/
+class cPlayerGameLink {
+public:
+    virtual bool IsPaused() = 0;
+    virtual uint8_t GetViewFlags() = 0;
+    virtual bool IsWeaponDebugOn() = 0;
+    virtual int32_t GetControlType() = 0;
+    virtual int32_t GetMouseSensitivity() = 0;
+    virtual void SetMouseSensitivity(int32_t sensitivity) = 0;
+    // False when there is no window: no client area to aim in.
+    virtual bool GetClientSize(int32_t* width, int32_t* height) = 0;
+    virtual void WarpCursor(int32_t x, int32_t y) = 0;
+    virtual void SendScreenMessage(uint32_t message, uintptr_t parameter) = 0;
+    virtual void PlaySfx(const char* name) = 0;
+
+protected:
+    ~cPlayerGameLink() = default;
+};
+
+/*
+===============================================================================
+
+    cPlayerBinding
+
+    Everything the player manager and its players work with, bound once
+    by the program before the game's Init (cPlayerManager::Bind): the
+    roles of the neighbouring subsystems, the game link and what the
+    model pools work with. The level, the game-over byte and the shadow
+    decals come through the entities' own binding (cEntity::GetBinding).
+    A null role or link is a subsystem that is not there: the work that
+    needs it is skipped.
+
+===============================================================================
+*/
+struct cPlayerBinding {
+    cRoles roles;
+    cPlayerGameLink* game = nullptr;
+    cModelPool::cContext models;
+};

@@ -1,0 +1,282 @@
+#include "game/player/cPlayerManager.h"
+
+#include <cfloat>
+
+#include "game/core/level/cLevel.h"
+#include "game/core/level/script/cScriptRecords.h"
+#include "game/core/tweak/cCoreTweakables.h"
+
+using namespace VRDX;
+
+void cPlayerManager::Bind(const cPlayerBinding& binding) {
+    mBinding = binding;
+    mCharacters.Bind(binding.models);
+    mGrabbingHands.Bind(binding.models);
+    for (cModelPool& pool : mGiblets) {
+        pool.Bind(binding.models);
+    }
+    for (cModelPool& pool : mDropIn) {
+        pool.Bind(binding.models);
+    }
+}
+
+void cPlayerManager::Reset() {
+    mPlayers.ClearBits();
+    mPlayers.ResetRecords();
+    mCharacters.Reset();
+    mGrabbingHands.Reset();
+    for (cModelPool& pool : mGiblets) {
+        pool.Reset();
+    }
+    for (cModelPool& pool : mDropIn) {
+        pool.Reset();
+    }
+    mLoaderState = 0;
+    mLoaderSubState = 0;
+}
+
+bool cPlayerManager::LoadAssets() {
+    for (;;) {
+        switch (mLoaderState) {
+        case 0:
+            mPlayers.ClearBits();
+            mLoaderSubState = GIBLET_SUB_STATES[0];
+            mLoaderState = 1;
+            break;
+        case 1:
+            if (!mCharacters.CreateCharactersAsync(2, CHARACTER_ASSET, 1, 1)) {
+                return false;
+            }
+            mLoaderState = 2;
+            break;
+        case 2:
+            if (!mGrabbingHands.CreateCharactersAsync(4, GRABBING_HANDS_ASSET, 0, 0)) {
+                return false;
+            }
+            mLoaderState = 3;
+            break;
+        case 3: {
+            const int32_t sub = mLoaderSubState >= 0 && mLoaderSubState < GIBLET_POOL_COUNT ? mLoaderSubState : 0;
+            if (!mGiblets[sub].CreateAsync(10, GIBLET_ASSET_BASE + sub)) {
+                return false;
+            }
+            int32_t next = -1;
+            for (size_t i = 0; i + 1 < sizeof(GIBLET_SUB_STATES) / sizeof(GIBLET_SUB_STATES[0]); ++i) {
+                if (GIBLET_SUB_STATES[i] == sub) {
+                    next = GIBLET_SUB_STATES[i + 1];
+                }
+            }
+            if (next < 0) {
+                mLoaderState = 4;
+                return false;                   // the call that finishes the giblets answers false
+            }
+            mLoaderSubState = next;
+            break;
+        }
+        case 4:
+            if (!mDropIn[0].CreateAsync(2, DROP_IN_ASSET)) {
+                return false;
+            }
+            mLoaderState = 5;
+            break;
+        case 5:
+            if (!mDropIn[1].CreateAsync(2, DROP_IN_SPARKS_ASSET)) {
+                return false;
+            }
+            mLoaderState = 0;
+            return true;
+        default:
+            mLoaderState = 0;
+            break;
+        }
+    }
+}
+
+void cPlayerManager::UnloadPlayers() {
+    ReleaseAll();
+    cModelPool* pools[] = {&mCharacters, &mGrabbingHands};
+    auto unload = [this](cModelPool& pool) {
+        for (int32_t i = 0; pool.GetItem(i) != nullptr; ++i) {
+            pool.GetItem(i)->ReleaseClone(mBinding.models.renderList);
+        }
+        pool.Reset();
+    };
+    for (cModelPool* pool : pools) {
+        unload(*pool);
+    }
+    for (cModelPool& pool : mGiblets) {
+        unload(pool);
+    }
+    for (cModelPool& pool : mDropIn) {
+        unload(pool);
+    }
+    mLoaderState = 0;
+}
+
+cPlayer* cPlayerManager::GetRecord(int32_t index) {
+    if (index < 0 || index >= PLAYER_COUNT) {
+        return nullptr;
+    }
+    const cPool::Handle handle = mPlayers.GetHandle((uint16_t)index);
+    return handle.IsValid() ? handle.Get() : nullptr;
+}
+
+cPoolHandle<cPlayer> cPlayerManager::CreatePlayer(const PVector3& position, int32_t index) {
+    if (mPlayers.Count() < index + 1) {
+        cPool::Handle handle = mPlayers.Alloc(this, position);
+        if (handle.IsValid()) {
+            (void)handle.Get()->Spawn(cPlayer::START_COLUMN);
+        }
+        return handle;
+    }
+    return index >= 0 && index < PLAYER_COUNT ? mPlayers.GetHandle((uint16_t)index) : cPool::Handle();
+}
+
+void cPlayerManager::SpawnAtLevelStart() {
+    PVector3 position(DEFAULT_START_X, 0.0f, DEFAULT_START_Z);
+    if (const cLevel* level = cEntity::GetBinding().level) {
+        for (int32_t i = 0; i < level->GetObjectCount(); ++i) {
+            const cLevelObject* object = level->GetObject(i);
+            if (object->kind == 0) {
+                const PVector3& origin = level->GetOrigin();
+                position = PVector3(origin.x + cLevel::CELL_SIZE * (float)object->column + 1.0f, origin.y,
+                                    origin.z + cLevel::CELL_SIZE * (float)object->row + 1.0f);
+                break;
+            }
+        }
+    }
+    const int32_t count = tweak::iNumOfPlayers.GetInt();
+    for (int32_t i = 0; i < count && i < PLAYER_COUNT; ++i) {
+        const cPool::Handle handle = CreatePlayer(position, i);
+        if (handle.IsValid()) {
+            handle.Get()->SetPlayerIndex(i);
+        }
+    }
+}
+
+void cPlayerManager::UpdatePlayers(float dt, cTkInputDevice* input) {
+    mDeviceInput.Bind(input);
+    for (int32_t slot = 0; slot < PLAYER_COUNT; ++slot) {
+        if (!mPlayers.IsLive(slot)) {
+            continue;
+        }
+        cPlayerInput* record = nullptr;
+        if (mpInputOverride != nullptr) {
+            record = mOverrideActive ? mpInputOverride : nullptr;
+        } else if (mDeviceInput.IsActive(slot)) {
+            record = &mDeviceInput;
+        }
+        mPlayers.Record(slot).Update(dt, record);
+    }
+}
+
+cPoolHandle<cPlayer> cPlayerManager::FindNearestPlayer(const PVector3& point) {
+    cPool::Handle nearest;
+    float best = FLT_MAX;
+    for (int32_t slot = 0; slot < PLAYER_COUNT; ++slot) {
+        const cPool::Handle handle = mPlayers.GetHandle((uint16_t)slot);
+        if (!handle.IsValid() || handle.Get()->IsOutOfPlay()) {
+            continue;
+        }
+        const PVector3 d = handle.Get()->GetPosition() - point;
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (distance < best) {
+            best = distance;
+            nearest = handle;
+        }
+    }
+    return nearest;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The roster role
+
+void cPlayerManager::ResetForLevel(cPlayer* player) {
+    if (player != nullptr) {
+        player->ResetForLevel();
+    }
+}
+
+void cPlayerManager::SetPosition(cPlayer* player, const PVector3& position) {
+    if (player != nullptr) {
+        player->SetPosition(position);
+    }
+}
+
+PVector3 cPlayerManager::GetPosition(const cPlayer* player) {
+    return player != nullptr ? player->GetPosition() : PVector3(0.0f);
+}
+
+bool cPlayerManager::IsFrozen(const cPlayer* player) { return player != nullptr && player->AreControlsLocked(); }
+
+void cPlayerManager::SetFrozen(cPlayer* player, bool frozen) {
+    if (player != nullptr) {
+        player->SetControlsLocked(frozen);
+    }
+}
+
+bool cPlayerManager::IsInvulnerable(const cPlayer* player) { return player != nullptr && player->IsProtected(); }
+
+void cPlayerManager::SetInvulnerable(cPlayer* player, bool invulnerable) {
+    if (player != nullptr) {
+        player->SetProtected(invulnerable);
+    }
+}
+
+bool cPlayerManager::IsDead(const cPlayer* player) { return player != nullptr && player->IsOutOfPlay(); }
+
+int32_t cPlayerManager::GetLives(const cPlayer* player) { return player != nullptr ? player->GetLives() : 0; }
+
+void cPlayerManager::SetLives(cPlayer* player, int32_t lives) {
+    if (player != nullptr) {
+        player->SetLives(lives);
+    }
+}
+
+float cPlayerManager::GetHealth(const cPlayer* player) { return player != nullptr ? player->GetHealth() : 0.0f; }
+
+uint64_t cPlayerManager::GetScore(const cPlayer* player) { return player != nullptr ? player->GetScore() : 0; }
+
+int32_t cPlayerManager::GetStreak(const cPlayer* player) {
+    return player != nullptr ? player->GetMultiplier() : 0;
+}
+
+void cPlayerManager::SetStreak(cPlayer* player, int32_t streak) {
+    if (player != nullptr) {
+        player->SetMultiplier(streak);
+    }
+}
+
+float cPlayerManager::GetDynamiteCount(const cPlayer* player) {
+    return player != nullptr ? player->GetDynamite() : 0.0f;
+}
+
+void cPlayerManager::SetDynamiteCount(cPlayer* player, float count) {
+    if (player != nullptr) {
+        player->SetDynamite(count);
+    }
+}
+
+void cPlayerManager::ClearLevelCounters(cPlayer* player) {
+    if (player != nullptr) {
+        player->ClearLevelCounters();
+    }
+}
+
+void cPlayerManager::SetLevelOver(cPlayer* player, bool over) {
+    if (player != nullptr) {
+        player->SetInputDisabled(over);
+    }
+}
+
+cWeaponInventory* cPlayerManager::GetInventory(cPlayer* player) {
+    return player != nullptr ? &player->GetInventory() : nullptr;
+}
+
+cPlayerCharacter* cPlayerManager::GetCharacter(cPlayer* player) {
+    return player != nullptr ? &player->GetBody() : nullptr;
+}
+
+cModelInstance* cPlayerManager::GetModel(cPlayerCharacter* character) {
+    return character != nullptr ? character->GetModel() : nullptr;
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/assets/cModelPool.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/player/cPlayer.h"
+#include "game/player/cPlayerBinding.h"
+#include "game/player/cTkPlayerInput.h"
+#include "heaps/cObjectPool.h"
+
+/*
+===============================================================================
+
+    cPlayerManager
+
+    The world's two players in a pool (slot 0 the first player), the model
+    pools the players draw from, and the roster role the game core asks
+    them through (frozen is the controls lock, invulnerable the protected
+    flag, dead out of play, the streak the score multiplier, level over the
+    disabled input).
+
+    LoadAssets makes the model pools one step a call until it answers
+    true: state 0 clears the pool and goes on; 1 two player characters
+    (asset 12); 2 four grabbing hands (asset 96); 3 ten streamed models of
+    each giblet asset 72 + sub-state, sub-states 7, 8, 9, 10, 11, 13, 14,
+    15 and 19; 4 two drop-in models (asset 94); 5 two drop-in sparks
+    (asset 95), then back to 0 with true. A pool still loading keeps the
+    state (false); a finished one goes straight on in the same call, but
+    the call that finishes state 3 answers false.
+
+    SpawnAtLevelStart makes iNumOfPlayers players on the centre of the
+    first player start of kind 0 (both on the same cell), or at (8, 0, 8)
+    without one, each with its index and start values; the second gets
+    its colour texture. FindNearestPlayer answers the live, in-play player
+    nearest to a point (ties keep slot 0). UpdatePlayers runs slot 0 then
+    slot 1 with the input of its slot (none when the slot's record is not
+    active).
+
+    The debug weapon keys share one handled flag and one weapon index for
+    the whole game: they live here.
+
+        cPlayerManager players;
+        players.Bind(binding);
+        players.Reset();
+        while (!players.LoadAssets()) { ...next frame... }
+        players.SpawnAtLevelStart();
+        players.UpdatePlayers(dt, &input);
+
+===============================================================================
+*/
+class cPlayerManager final : public cRosterRole {
+public:
+    static constexpr int32_t PLAYER_COUNT = 2;
+    static constexpr int32_t CHARACTER_ASSET = 12;
+    static constexpr int32_t GRABBING_HANDS_ASSET = 96;
+    static constexpr int32_t GIBLET_ASSET_BASE = 72;
+    static constexpr int32_t GIBLET_POOL_COUNT = 20;
+    static constexpr int32_t DROP_IN_ASSET = 94;
+    static constexpr int32_t DROP_IN_SPARKS_ASSET = 95;
+    static constexpr int32_t GIBLET_SUB_STATES[9] = {7, 8, 9, 10, 11, 13, 14, 15, 19};
+    // The debug weapon keys' list: every weapon type but the plank.
+    static constexpr int32_t DEBUG_WEAPONS[12] = {0, 3, 8, 6, 1, 12, 5, 4, 7, 9, 10, 11};
+    static constexpr int32_t WEAPON_DYNAMITE = 7;
+    static constexpr int32_t KEY_PREVIOUS_WEAPON = 0xDB;   // '['
+    static constexpr int32_t KEY_NEXT_WEAPON = 0xDD;       // ']'
+    static constexpr float DEFAULT_START_X = 8.0f;
+    static constexpr float DEFAULT_START_Z = 8.0f;
+
+    using cPool = cObjectPool<cPlayer, PLAYER_COUNT>;
+
+    void Bind(const cPlayerBinding& binding);
+    const cPlayerBinding& GetBinding() const { return mBinding; }
+    // The input the players read instead of the game's input device (tests); null: the device's.
+    void SetInputOverride(cPlayerInput* input, bool active) {
+        mpInputOverride = input;
+        mOverrideActive = active;
+    }
+
+    void Reset();
+    bool LoadAssets();
+    cPoolHandle<cPlayer> CreatePlayer(const VRDX::PVector3& position, int32_t index);
+    cPoolHandle<cPlayer> FindNearestPlayer(const VRDX::PVector3& point);
+    void ReleaseAll() { (void)mPlayers.ReleaseAll(); }
+    void ResetEntities() { mPlayers.ResetLive(); }
+
+    cPool& GetPool() { return mPlayers; }
+    cModelPool& GetCharacterPool() { return mCharacters; }
+    int32_t GetLoaderState() const { return mLoaderState; }
+    int32_t GetLoaderSubState() const { return mLoaderSubState; }
+    cPlayer* GetRecord(int32_t index);
+
+    // Debug weapon keys: the game-wide handled flag and index.
+    bool mDebugKeyHandled = false;
+    int32_t mDebugWeaponIndex = 0;
+
+    // cRosterRole: the player manager.
+    void SpawnAtLevelStart() override;
+    void UpdatePlayers(float dt, cTkInputDevice* input) override;
+    bool LoadPlayerAssets() override { return LoadAssets(); }
+    cPlayer* GetPlayer(int index) override { return GetRecord(index); }
+    cPoolControl& GetPlayerPool() override { return mPlayers; }
+    void ResetBoth() override { Reset(); }
+    void UnloadPlayers() override;
+
+    // cRosterRole: the player records.
+    void ResetForLevel(cPlayer* player) override;
+    void SetPosition(cPlayer* player, const VRDX::PVector3& position) override;
+    VRDX::PVector3 GetPosition(const cPlayer* player) override;
+    bool IsFrozen(const cPlayer* player) override;
+    void SetFrozen(cPlayer* player, bool frozen) override;
+    bool IsInvulnerable(const cPlayer* player) override;
+    void SetInvulnerable(cPlayer* player, bool invulnerable) override;
+    bool IsDead(const cPlayer* player) override;
+    int32_t GetLives(const cPlayer* player) override;
+    void SetLives(cPlayer* player, int32_t lives) override;
+    float GetHealth(const cPlayer* player) override;
+    uint64_t GetScore(const cPlayer* player) override;
+    int32_t GetStreak(const cPlayer* player) override;
+    void SetStreak(cPlayer* player, int32_t streak) override;
+    float GetDynamiteCount(const cPlayer* player) override;
+    void SetDynamiteCount(cPlayer* player, float count) override;
+    void ClearLevelCounters(cPlayer* player) override;
+    void SetLevelOver(cPlayer* player, bool over) override;
+    cWeaponInventory* GetInventory(cPlayer* player) override;
+    cWeaponUseState* GetWeaponUseState(cPlayer*) override { return nullptr; }
+    cPlayerCharacter* GetCharacter(cPlayer* player) override;
+    float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
+
+    // cRosterRole: the player characters (death and respawn come with their Part).
+    void Die(cPlayerCharacter*, int32_t) override {}
+    void DieTimeOut(cPlayerCharacter*) override {}
+    void DieDefenceLost(cPlayerCharacter*) override {}
+    void Respawn(cPlayerCharacter*) override {}
+    cModelInstance* GetModel(cPlayerCharacter* character) override;
+
+private:
+    cPlayerBinding mBinding;
+    cPool mPlayers;
+    int32_t mLoaderState = 0;
+    int32_t mLoaderSubState = 0;
+    cModelPool mCharacters;
+    cModelPool mGrabbingHands;
+    cModelPool mGiblets[GIBLET_POOL_COUNT];
+    cModelPool mDropIn[2];
+    cTkPlayerInput mDeviceInput;
+    cPlayerInput* mpInputOverride = nullptr;
+    bool mOverrideActive = false;
+};

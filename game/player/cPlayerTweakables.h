@@ -1,0 +1,54 @@
+#pragma once
+
+#include "game/core/tweak/cCoreTweakables.h"
+
+/*
+===============================================================================
+
+    The player subsystem's tweakables
+
+    The tuning values the players read, each a static object in namespace
+    tweak named as the tweakable itself and holding its default from the
+    start, as the game core's are:
+
+        const float lateral = tweak::fLateralStrafeSpeedFactor.GetFloat();
+
+    RegisterPlayerTweakables is the subsystem's one registration call; the
+    program makes it after the game core's (RegisterCoreTweakables), in
+    subsystem order. iNumPlayerGibs and acSecondaryControl are registered
+    so that level scripts may set them; nothing reads them.
+
+===============================================================================
+*/
+
+// X(kind, name, default) for every tweakable of the players, kind one of INT, FLOAT, BOOL, STRING.
+#define VRDX_PLAYER_TWEAKABLES(X)                                                                             \
+    /* Player record. */                                                                                      \
+    X(INT, iNumPlayerGibs, 7)                                                                                 \
+    X(INT, iPlayerInitialLives, 3)                                                                            \
+    X(STRING, acPrimaryDefaultWeapon, "SHOTGUN")                                                              \
+    X(STRING, acSecondaryDefaultWeapon, "PLANK")                                                              \
+    /* Movement and aim. */                                                                                   \
+    X(FLOAT, fMaximumPlayerSpeed, 5.0f)                                                                       \
+    X(FLOAT, fLateralStrafeSpeedFactor, 0.5f)                                                                 \
+    X(FLOAT, fBackStrafeSpeedFactor, 0.33f)                                                                   \
+    X(FLOAT, fAccelerationByZombies, 2.0f)                                                                    \
+    X(FLOAT, fDisaccelerationByZombies, 1.0f)                                                                 \
+    X(FLOAT, fRadiusZombiesAffectPlayer, 2.0f)                                                                \
+    X(FLOAT, fMaxSpeedDecreaseByZombies, 0.4f)                                                                \
+    X(STRING, acSecondaryControl, "Strafe")
+
+#define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
+
+namespace tweak {
+VRDX_PLAYER_TWEAKABLES(VRDX_DECLARE_TWEAKABLE)
+} // namespace tweak
+
+#undef VRDX_DECLARE_TWEAKABLE
+
+// The players' tweakables in registration order.
+extern cTweakable* const PLAYER_TWEAKABLES[];
+extern const int PLAYER_TWEAKABLE_COUNT;
+
+// Registers them; false when the registry refused any (a name taken, a full bucket).
+bool RegisterPlayerTweakables(cTweakableRegistry& registry);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "game/player/cPlayerBinding.h"
+
+class cTkInputDevice;
+
+/*
+===============================================================================
+
+    cTkPlayerInput
+
+    The game's input device as a player's input: the actions' values (not
+    consumed), the virtual keys of the frame's input snapshot and the
+    mouse position. Active while the device answers an input record for
+    the slot (GetPad).
+
+        cTkPlayerInput input;
+        input.Bind(&device);
+        if (input.IsActive(slot)) { player.Update(dt, &input); }
+
+===============================================================================
+*/
+class cTkPlayerInput final : public cPlayerInput {
+public:
+    void Bind(cTkInputDevice* device) { mpDevice = device; }
+    bool IsActive(int32_t slot) const;
+
+    float GetAction(int32_t action) override;
+    bool IsKeyDown(int32_t virtualKey) override;
+    VRDX::PVector3 GetCursor() override;
+
+private:
+    cTkInputDevice* mpDevice = nullptr;
+    int32_t mSlot = 0;
+};

@@ -100,6 +100,12 @@ Picture Picture::particle(uint32_t size, const uint8_t colour[3], ParticleShape 
                 alpha = off < width ? (uint32_t)(255 * (width - off) / width) : 0;
                 break;
             }
+            case PARTICLE_HOOP: {
+                const uint64_t inner = r2 * 36 / 100; // 0.6 of the radius, squared
+                const uint64_t outer = r2 * 90 / 100; // 0.95 of the radius, squared
+                alpha = d2 >= inner && d2 <= outer ? 255 : 0;
+                break;
+            }
             }
             picture.set(x, y, colour[0], colour[1], colour[2], (uint8_t)alpha);
         }

@@ -45,8 +45,9 @@ public:
     // A soft particle sprite of size x size texels in the colour, its alpha a shape around the centre:
     // PARTICLE_BLOB falls from 255 at the centre to 0 at the edge, PARTICLE_SPARK is a small blob with a
     // cross of thin rays, PARTICLE_SPECK a blob of half the radius, PARTICLE_RING a soft band at about
-    // 0.7 of the radius. Integer arithmetic only, so the same bytes on every machine.
-    enum ParticleShape : uint32_t { PARTICLE_BLOB, PARTICLE_SPARK, PARTICLE_SPECK, PARTICLE_RING };
+    // 0.7 of the radius, PARTICLE_HOOP an opaque band from 0.6 to 0.95 of the radius (a decal ring that
+    // shows round what stands on it). Integer arithmetic only, so the same bytes on every machine.
+    enum ParticleShape : uint32_t { PARTICLE_BLOB, PARTICLE_SPARK, PARTICLE_SPECK, PARTICLE_RING, PARTICLE_HOOP };
     static Picture particle(uint32_t size, const uint8_t colour[3], ParticleShape shape);
 
     // The post-processing chain's look-ups, alpha 255. turbulence: red and green a smooth integer ripple

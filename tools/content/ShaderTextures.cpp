@@ -11,8 +11,8 @@ namespace VRDX::Tools {
 // The names keep the spellings the game asks for (one with a space).
 const ParticleTextures::Sprite ShaderTextures::DECALS[DECAL_COUNT] = {
     {"BLOB_SHADOW", {0, 0, 0}, Picture::PARTICLE_BLOB},
-    {"PLAYER1_RING", {250, 230, 40}, Picture::PARTICLE_RING},
-    {"PLAYER2_RING", {40, 220, 235}, Picture::PARTICLE_RING},
+    {"PLAYER1_RING", {250, 230, 40}, Picture::PARTICLE_HOOP},
+    {"PLAYER2_RING", {40, 220, 235}, Picture::PARTICLE_HOOP},
     {"BLOOD STAIN_01", {120, 8, 8}, Picture::PARTICLE_BLOB},
     {"BLOOD STAIN_02", {110, 12, 10}, Picture::PARTICLE_SPECK},
     {"BLOOD STAIN_03", {135, 10, 12}, Picture::PARTICLE_BLOB},

@@ -173,6 +173,7 @@ void cDecalManager::CreateDecalNode(cDecal* decal, float sizeX, float sizeZ, int
         PMatrix4::multiply(PMatrix4::rotationY(angle), PMatrix4::scale(PVector3(sizeX, 1.0f, sizeZ))));
     (void)node->setEnabled(false);
     decal->shaderInstance = shader;
+    decal->extra = sizeX;
     decal->node = node.release();
     SetColour(decal, 1.0f, 1.0f, 1.0f, 1.0f);
 }
@@ -364,7 +365,7 @@ void cDecalManager::PlaceDecal(cDecal* decal, const PVector3& position, float sc
     decal->position = PVector3(position.x, decal->position.y, position.z);
     const PMatrix4& m = decal->node->getLocalMatrix();
     const float length = std::sqrt(m.getCol(0).x * m.getCol(0).x + m.getCol(0).z * m.getCol(0).z);
-    const float factor = length > 0.0f && scale > 0.0f ? scale / length : 1.0f;
+    const float factor = length > 0.0f && scale > 0.0f ? scale * decal->extra / length : 1.0f;
     const PVector4 x(m.getCol(0).x * factor, m.getCol(0).y * factor, m.getCol(0).z * factor, 0.0f);
     const PVector4 z(m.getCol(2).x * factor, m.getCol(2).y * factor, m.getCol(2).z * factor, 0.0f);
     decal->node->setLocalMatrix(PMatrix4::fromColumns(x, m.getCol(1), z, PVector4(decal->position, 1.0f)));

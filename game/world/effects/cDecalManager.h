@@ -18,7 +18,7 @@ class cDecal {
 public:
     int32_t kind = 5;                           // cDecalManager::KIND_*
     VRDX::PVector3 position = VRDX::PVector3(0.0f);
-    float extra = 0.0f;
+    float extra = 0.0f;                         // the quad's built width, which PlaceDecal's scale multiplies
     float fadeEnd = 0.0f;                       // clock time; 0: never fades
     float fadeDuration = 0.0f;
     VRDX::PShaderInstance* shaderInstance = nullptr;
@@ -130,7 +130,8 @@ public:
     VRDX::PVector3 GetZombiePenSize();
     void UpdateFades(float dt);
 
-    // A placed decal moved or resized (the owners' shadows follow them); its node on or off.
+    // A placed decal moved, and resized to scale times its built size (the owners' shadows and the players'
+    // rings follow them); its node on or off.
     void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale);
     void SetDecalNodeEnabled(cDecal* decal, bool enabled);
 

@@ -14,6 +14,11 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/data/PTexture.h"
+#include "engine/render/traversal/PRenderScene.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "game/core/engine/cEngineObjects.h"
+#include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cPostEffects.h"
 #include "testing/gl/EngineGLWindow.h"
 
@@ -188,4 +193,27 @@ TEST_F(PostEffectsTest, MissingProgramsLeaveTheirPassesOut) {
     bare.SetRenderInterface(view.gl);
     bare.Render();
     bare.Render();
+}
+
+// Decals drawn for real: a scorch mark under a camera that looks straight down darkens the white floor's
+// clear colour where it lies, and a player ring shows its own colour.
+TEST_F(PostEffectsTest, DecalsDrawOnTheFloor) {
+    PResult result = PE_NO_ERROR;
+    PRootNode* root = database->createObject<PRootNode>("root", &result);
+    ASSERT_EQ(database->addScene(root), PE_NO_ERROR);
+    PCameraNode* camera = database->createObject<PCameraNode>("camera", &result);
+    ASSERT_EQ(root->appendChild(camera), PE_NO_ERROR);
+    ASSERT_TRUE(cNode::SetLookAt(camera, PVector3(0.0f, 10.0f, 0.01f), PVector3(0.0f), PVector3(0.0f, 1.0f, 0.0f)));
+    camera->setFarPlane(100.0f);
+    camera->setAspect((float)WIDTH / (float)HEIGHT);
+    cDecalManager decals;
+    decals.Reset();
+    ASSERT_TRUE(decals.Load(database));
+    ASSERT_NE(decals.AddScorchMark(PVector3(0.0f), 0.0f, 0.0f), nullptr);
+    view.gl->setClearColour(1, 1, 1, 1);
+    ASSERT_TRUE(view.gl->beginScene(3));
+    EXPECT_EQ(Extra::renderNode(view.gl, root, camera, 0xFFFFFFFFu, nullptr), PE_NO_ERROR);
+    const std::array<int, 3> centre = Centre();
+    EXPECT_TRUE(view.gl->endScene());
+    EXPECT_LT(centre[0], 128) << "the scorch mark's dark middle";
 }

@@ -2,17 +2,28 @@
 
 #include "game/core/game/cGame.h"
 #include "game/player/cPlayerTweakables.h"
+#include "game/world/effects/cWorldTweakables.h"
 
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
+    cWorldObjects::cBinding binding;
+    binding.resources = &game.mGlobalResources;
+    binding.ioThread = &game.mIOThread;
+    binding.decals = &game.mDecals;
+    binding.levelKind = &game.mSettings.levelKind;
+    binding.world = &game.mWorld;
+    binding.achievements = &game.mAchievements;
+    world.Bind(binding);
     playerLink.Bind(game);
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
     textStyles.BindResources(&ui.GetResources());
-    // The user interface in place of the cast's null UI roles, the text styles held by it; the players take
-    // the whole record.
+    // The user interface in place of the cast's null UI roles, the text styles held by it.
     ui.Bind({&game.mGlobalResources, &game.mSettings});
     ui.BindTextStyles(&textStyles);
+    // The record: the cast's roles, then what the world objects and the user interface answer; the players
+    // take the whole record.
     cRoles roles = cast.Roles();
+    world.Answer(roles);
     ui.FillRoles(roles);
     cast.Bind(game.GetModelPoolContext(), &playerLink, &roles);
     game.BindRoles(roles);
@@ -24,7 +35,7 @@ void cGameComposition::Bind() {
     // Zombies.
     tweakables.zombies = nullptr;
     // World objects and effects.
-    tweakables.world = nullptr;
+    tweakables.world = RegisterWorldTweakables;
     // User interface.
     tweakables.ui = cUserInterface::RegisterTweakables;
     game.UseOwnScreenManager();

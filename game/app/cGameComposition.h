@@ -5,6 +5,7 @@
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
+#include "game/world/cWorldObjects.h"
 
 /*
 ===============================================================================
@@ -12,13 +13,14 @@
     cGameComposition
 
     What the program binds to the game object's roles before the game's
-    Init: the cast (players, zombies, world objects), the user interface
-    (game/ui, in place of the cast's null UI roles) with its text styles
-    and fonts, the zombies' model pool over the game's own asset table,
-    render list, input/output thread, file device and heaps, the pages of
-    the screen groups, and the
-    subsystems' tweakable registrations (one slot each, run by the game's
-    Init after the core's, in subsystem order). Until the remaining subsystems land these are the
+    Init: the cast (players, zombies and the stand-ins still in place),
+    game/world's cWorldObjects for the decals, effects, post-processing
+    and collision, the user interface (game/ui, in place of the null UI
+    roles) with its text styles and fonts, the zombies' model pool over
+    the game's own asset table, render list, input/output thread, file
+    device and heaps, the pages of the screen groups, and the subsystems'
+    tweakable registrations (one slot each, run by the game's Init after
+    the core's, in subsystem order). Until the remaining subsystems land these are the
     stand-ins of game/app/standin; each is replaced here when its
     subsystem arrives.
 
@@ -35,6 +37,7 @@ public:
 
     cGamePlayerLink playerLink;
     cStandinCast cast;
+    cWorldObjects world;
     cUITextStyles textStyles;
     cStandinScreens screens;
     cUserInterface ui;

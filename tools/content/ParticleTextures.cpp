@@ -83,7 +83,12 @@ const ParticleTextures::Sprite* ParticleTextures::find(const char* name) {
 }
 
 bool ParticleTextures::write(const std::string& root, int* fileCount) {
-    const std::string folder = root + "/" + FOLDER;
+    return writeSprites(root, FOLDER, SPRITES, SPRITE_COUNT, fileCount);
+}
+
+bool ParticleTextures::writeSprites(const std::string& root, const char* subfolder, const Sprite* sprites,
+                                    uint32_t count, int* fileCount) {
+    const std::string folder = root + "/" + subfolder;
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
     if (failure) {
@@ -97,7 +102,8 @@ bool ParticleTextures::write(const std::string& root, int* fileCount) {
         return report("*", "no database", result);
     }
     bool ok = true;
-    for (const Sprite& sprite : SPRITES) {
+    for (uint32_t i = 0; i < count; i++) {
+        const Sprite& sprite = sprites[i];
         PTexture* texture = makeTexture(database, sprite);
         // The writer writes rows as the texture holds them and the loader turns them over.
         ok = texture != nullptr && texture->flipVertically() == PE_NO_ERROR;

@@ -48,6 +48,9 @@ public:
 
     // False, with the failure printed, when a file could not be written.
     static bool write(const std::string& root, int* fileCount);
+    // Any sprites written the same way into root/folder, one <NAME>.DDS each (the decal textures use it).
+    static bool writeSprites(const std::string& root, const char* folder, const Sprite* sprites, uint32_t count,
+                             int* fileCount);
 };
 
 } // namespace VRDX::Tools

@@ -100,8 +100,61 @@ Picture Picture::particle(uint32_t size, const uint8_t colour[3], ParticleShape 
                 alpha = off < width ? (uint32_t)(255 * (width - off) / width) : 0;
                 break;
             }
+            case PARTICLE_HOOP: {
+                const uint64_t inner = r2 * 36 / 100; // 0.6 of the radius, squared
+                const uint64_t outer = r2 * 90 / 100; // 0.95 of the radius, squared
+                alpha = d2 >= inner && d2 <= outer ? 255 : 0;
+                break;
+            }
             }
             picture.set(x, y, colour[0], colour[1], colour[2], (uint8_t)alpha);
+        }
+    }
+    return picture;
+}
+
+Picture Picture::turbulence(uint32_t size) {
+    Picture picture(size, size);
+    // A triangle wave in each direction, mixed, so that the bend is smooth and tiles.
+    const auto wave = [size](uint32_t t) {
+        const uint32_t phase = t % size;
+        return (int32_t)(phase < size / 2 ? phase : size - phase) * 2 * 96 / (int32_t)size - 48;
+    };
+    for (uint32_t y = 0; y < size; y++) {
+        for (uint32_t x = 0; x < size; x++) {
+            const int32_t r = 128 + wave(x + 2 * y) / 2 + wave(3 * x) / 4;
+            const int32_t g = 128 + wave(2 * x + y) / 2 + wave(3 * y) / 4;
+            picture.set(x, y, (uint8_t)r, (uint8_t)g, 128, 255);
+        }
+    }
+    return picture;
+}
+
+Picture Picture::fireLookup(uint32_t width) {
+    Picture picture(width, 1);
+    const uint32_t start = width * FIRE_THRESHOLD_PERCENT / 100;
+    for (uint32_t x = 0; x < width; x++) {
+        if (x < start) {
+            picture.set(x, 0, 0, 0, 0, 255);
+            continue;
+        }
+        const uint32_t span = width - start;
+        const uint32_t t = (x - start) * 255 / (span > 1 ? span - 1 : 1); // 0 .. 255 over the hot end
+        picture.set(x, 0, (uint8_t)(128 + t / 2), (uint8_t)(t * 200 / 255), (uint8_t)(t * 40 / 255), 255);
+    }
+    return picture;
+}
+
+Picture Picture::vignette(uint32_t size) {
+    Picture picture(size, size);
+    for (uint32_t y = 0; y < size; y++) {
+        for (uint32_t x = 0; x < size; x++) {
+            const uint32_t dx = x < size - 1 - x ? x : size - 1 - x;
+            const uint32_t dy = y < size - 1 - y ? y : size - 1 - y;
+            const uint32_t edge = dx < dy ? dx : dy; // texels to the nearest side
+            const uint32_t shade =
+                edge >= VIGNETTE_BORDER ? 255 : 64 + (255 - 64) * edge / VIGNETTE_BORDER;
+            picture.set(x, y, (uint8_t)shade, (uint8_t)shade, (uint8_t)shade, 255);
         }
     }
     return picture;

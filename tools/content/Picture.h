@@ -45,9 +45,20 @@ public:
     // A soft particle sprite of size x size texels in the colour, its alpha a shape around the centre:
     // PARTICLE_BLOB falls from 255 at the centre to 0 at the edge, PARTICLE_SPARK is a small blob with a
     // cross of thin rays, PARTICLE_SPECK a blob of half the radius, PARTICLE_RING a soft band at about
-    // 0.7 of the radius. Integer arithmetic only, so the same bytes on every machine.
-    enum ParticleShape : uint32_t { PARTICLE_BLOB, PARTICLE_SPARK, PARTICLE_SPECK, PARTICLE_RING };
+    // 0.7 of the radius, PARTICLE_HOOP an opaque band from 0.6 to 0.95 of the radius (a decal ring that
+    // shows round what stands on it). Integer arithmetic only, so the same bytes on every machine.
+    enum ParticleShape : uint32_t { PARTICLE_BLOB, PARTICLE_SPARK, PARTICLE_SPECK, PARTICLE_RING, PARTICLE_HOOP };
     static Picture particle(uint32_t size, const uint8_t colour[3], ParticleShape shape);
+
+    // The post-processing chain's look-ups, alpha 255. turbulence: red and green a smooth integer ripple
+    // around 128 (the haze's bend), blue 128. fireLookup: width x 1, black up to FIRE_THRESHOLD of the
+    // width, then rising through red and orange to yellow. vignette: white, darkening only in the outer
+    // VIGNETTE_BORDER texels of each side (to a quarter at the very edge).
+    static constexpr uint32_t FIRE_THRESHOLD_PERCENT = 85;
+    static constexpr uint32_t VIGNETTE_BORDER = 6;
+    static Picture turbulence(uint32_t size);
+    static Picture fireLookup(uint32_t width);
+    static Picture vignette(uint32_t size);
 
     Picture halved() const;
 

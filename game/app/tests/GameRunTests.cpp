@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,9 +39,13 @@ bool IsFloor(Floor floor, int r, int g, int b) {
 // squares alike); neither floor, walls, red markers nor zombies match it.
 bool IsPlayerColour(int r, int g, int b) { return r > g + 50 && b > g + 5 && r > b + 40; }
 
-// The pixels of the player's colour within radius pixels (a square) of (x, y), counted from the top left, in a
-// 24-bit bottom-up BMP file; -1 when the file is not one.
-int CountPlayerPixels(const std::string& path, int x, int y, int radius) {
+// Player 0's ring decal (the content's PLAYER1_RING, yellow: its green within 30 of its red), which no floor
+// test counts.
+bool IsRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
+
+// The pixels of a colour within radius pixels (a square) of (x, y), counted from the top left, in a 24-bit
+// bottom-up BMP file; -1 when the file is not one.
+int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)(int, int, int)) {
     std::ifstream file(path, std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
@@ -59,7 +64,7 @@ int CountPlayerPixels(const std::string& path, int x, int y, int radius) {
     for (int32_t py = std::max(0, y - radius); py <= std::min(height - 1, y + radius); ++py) {
         for (int32_t px = std::max(0, x - radius); px <= std::min(width - 1, x + radius); ++px) {
             const uint8_t* p = &bytes[offset + (size_t)(height - 1 - py) * row + (size_t)px * 3];
-            count += IsPlayerColour(p[2], p[1], p[0]) ? 1 : 0;
+            count += match(p[2], p[1], p[0]) ? 1 : 0;
         }
     }
     return count;
@@ -235,7 +240,10 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         if (s.startX >= 0) {
-            EXPECT_GE(CountPlayerPixels(shot + s.name, s.startX, s.startY, 24), 100) << "the player's model";
+            EXPECT_GE(CountPixels(shot + s.name, s.startX, s.startY, 24, IsPlayerColour), 100) << "the player's model";
+        }
+        if (std::string(s.name) == "play.bmp") {
+            EXPECT_GE(CountPixels(shot + s.name, s.startX, s.startY, 48, IsRingColour), 10) << "player 0's ring";
         }
         const std::vector<int> counts = CountFloors(shot + s.name);
         ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";

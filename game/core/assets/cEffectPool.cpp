@@ -116,7 +116,12 @@ bool cEffectPool::SpawnAt(const PVector3& position, float rate, float start, flo
     if (instance->emitter == nullptr) {
         return false;
     }
+    // Shown like a taken instance: below the scene root (the timed list detaches it when it comes back).
     PDatabaseWriteLock scene(GetSceneDatabase(), false);
+    PNode* root = Extra::getFirstRootNode(scene.get());
+    if (root != nullptr) {
+        (void)root->addChild(instance->emitter->getNode());
+    }
     RestartParticles(*instance);
     return true;
 }

@@ -33,7 +33,8 @@ class cEffectsRole;
                                 when none is free, or when the next one
                                 has no emitter (it then stays where it is)
         SpawnAt (position, rate, start, end)
-                                the next free instance handed to the
+                                the next free instance, attached and
+                                restarted as by Take, handed to the
                                 particle manager's timed list, which places
                                 it, sets its rate and starts and stops it
                                 at its clock plus the two offsets; false

@@ -364,6 +364,9 @@ void cGlobalResources::Update(float dt) {
     if (!IsWorldReady()) {
         return;
     }
+    if (mBinding.postEffects != nullptr) {
+        mBinding.postEffects->PostEffectsUpdate(dt);
+    }
     mRenderList.Flush();
     {
         PDatabaseWriteLock lock(mDatabase, false);
@@ -384,6 +387,9 @@ void cGlobalResources::Update(float dt) {
         }
     }
     mShaderClock += dt;
+    if (mBinding.decals != nullptr) {
+        mBinding.decals->DecalUpdateFades(dt);
+    }
     if (mpTime != nullptr) {
         mpTime->data[0] = mShaderClock;
         mpTime->stamp();
@@ -391,9 +397,13 @@ void cGlobalResources::Update(float dt) {
 }
 
 void cGlobalResources::BeginSceneRender() {
-    (void)GetLoadState();
+    const bool loaded = GetLoadState() == LOADED;
     if (mpRenderInterface == nullptr) {
         return;
+    }
+    // Loaded, the scene is drawn off screen into the post-processing chain's scene target.
+    if (loaded && mBinding.postEffects != nullptr) {
+        mBinding.postEffects->PostEffectsBeginScene();
     }
     mpRenderInterface->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
     (void)mpRenderInterface->clear(CLEAR_COLOUR | CLEAR_DEPTH);

@@ -63,13 +63,16 @@ struct cGlobalResourcesBinding {
         resources.RenderPostEffects();
 
     Update does nothing until the world has finished its first load; then
-    it flushes the render list into the scene (the nodes queued since the
-    last frame join it now, the last queued first), advances the engine's
-    animation time and runs the database's animation update under its
-    writer lock, places camera 0 (and camera 1 in two-player play) from
-    the camera system's views, and advances the shader clock, which the
-    shared parameter "time" takes. The clock starts at 0 and is never
-    reset: paused, it stands still.
+    it steps the post-processing chain, flushes the render list into the
+    scene (the nodes queued since the last frame join it now, the last
+    queued first), advances the engine's animation time and runs the
+    database's animation update under its writer lock, places camera 0
+    (and camera 1 in two-player play) from the camera system's views,
+    advances the shader clock, steps the decals' fades, and hands the
+    clock to the shared parameter "time". The clock starts at 0 and is
+    never reset: paused, it stands still. BeginSceneRender, once loaded,
+    has the chain bind its scene target first, so that the scene is drawn
+    off screen; it clears what is bound in every state.
 
     Render draws the whole database from the camera of the view being
     drawn; the render holds the database's read lock, so input/output jobs

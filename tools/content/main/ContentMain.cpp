@@ -6,7 +6,8 @@
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
 // programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
 // kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), the user interface's two
-// bitmap fonts with their pages (rendered with FreeType from the DejaVu faces), the particle sprites and a scene of emitters, a scene
+// bitmap fonts with their pages (rendered with FreeType from the DejaVu faces), the particle sprites, the decal and
+// post-processing textures and a scene of emitters, a scene
 // of geometry made with the engine's builders and generators, the animation fixture and the modifier network
 // fixture; then the settings file, the string tables, the sound project with its waves, the online store's
 // seed, the level scripts and grids, a zoned scene of rooms joined by portals, the asset table's model scenes
@@ -33,6 +34,7 @@
 #include "tools/content/NodeScene.h"
 #include "tools/content/ParticleScene.h"
 #include "tools/content/ParticleTextures.h"
+#include "tools/content/ShaderTextures.h"
 #include "tools/content/OnlineSeed.h"
 #include "tools/content/SettingsFile.h"
 #include "tools/content/ShaderSources.h"
@@ -83,6 +85,7 @@ int main(int argc, char** argv) {
                          Tools::TextureFiles::write(folder, &files) &&
                          Tools::FontWriter::write(folder, &files) &&
                          Tools::ParticleTextures::write(folder, &files) &&
+                         Tools::ShaderTextures::write(folder, &files) &&
                          Tools::ParticleScene::write(folder, &files) &&
                          Tools::GeometryScene::write(folder, storeNames, &files) &&
                          Tools::AnimationFixture::write(folder, storeNames, &files) &&

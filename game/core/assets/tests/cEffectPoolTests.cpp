@@ -297,6 +297,7 @@ TEST_F(cEffectPoolTest, SpawnAtHandsTheInstanceToTheTimedList) {
     EXPECT_EQ(call.end, 1.5f);
     EXPECT_EQ(ParticlesOf(only)->getLastTime(), 7.5f);
     EXPECT_EQ(Lifetimes(only)[PARTICLES - 1], 0.0f);
+    EXPECT_EQ(only->emitter->getNode()->getParent(), root) << "shown in the scene";
     EXPECT_EQ(pool.GetFreeCount(), 0);
 
     EXPECT_FALSE(pool.SpawnAt(PVector3(0.0f), 1.0f, 0.0f, 1.0f));

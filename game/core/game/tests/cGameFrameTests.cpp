@@ -61,7 +61,10 @@ TEST_F(cGameFrameTest, UpdateRunsInOrderAndAPauseHoldsOnlyTheSceneAndTheSession)
     const uint8_t resume = 1;
     game.mSession.HandleMessage(10, (uintptr_t)&resume);
     game.Update(0.25f);
-    EXPECT_EQ(FrameCalls(), expected);
+    // Running, the global scene's update steps the post-processing chain first.
+    std::vector<std::string> running = expected;
+    running.insert(running.begin(), "PostEffectsUpdate 0.25");
+    EXPECT_EQ(FrameCalls(), running);
     EXPECT_FLOAT_EQ(game.mGlobalResources.GetShaderClock(), 0.25f);
     EXPECT_EQ(game.mSession.GetCurrentStateId(), cGameSession::FRONT_END_ID);   // the boot state's first frame
 }
@@ -116,7 +119,8 @@ TEST_F(cGameFrameTest, RenderOrderAndWhenTheGlobalSceneIsDrawn) {
     camera->setAspect(1.0f);
     game.Render();
     EXPECT_FLOAT_EQ(camera->getAspect(), 1280.0f / 720.0f);        // drawn from camera 0 over the whole area
-    EXPECT_EQ(FrameCalls(), (std::vector<std::string>{"ScreensAskGroup", "PostEffectsRender", "ScreensRender"}));
+    EXPECT_EQ(FrameCalls(), (std::vector<std::string>{"PostEffectsBeginScene", "ScreensAskGroup", "PostEffectsRender",
+                                                      "ScreensRender"}));
     const std::string& frame = renderInterface.log;
     EXPECT_EQ(frame.find("clear 3"), frame.find("clear")) << frame;  // the scene begins with colour and depth
     EXPECT_LT(frame.find("setViewport 0 0 1280 720\nsetScissor 0 0 1280 720\nclear 2"), frame.find("endScene"));

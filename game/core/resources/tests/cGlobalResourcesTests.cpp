@@ -246,6 +246,34 @@ TEST_F(cGlobalResourcesTest, BeginSceneRenderClearsAndThePostEffectsRunOnceLoade
     EXPECT_EQ(log.Starting("PostEffectsRender").size(), 1u);
 }
 
+// The frame's steps of the chain and the decals: nothing before the world's first load; then the chain's update
+// opens the frame and the decal fades close it, once a frame each. The scene render starts in the chain's target
+// only once the global resources are loaded.
+TEST_F(cGlobalResourcesTest, TheFrameStepsTheChainFirstAndTheDecalsLast) {
+    log.Clear();
+    resources.Update(0.25f);
+    resources.BeginSceneRender();
+    EXPECT_TRUE(log.Starting("PostEffects").empty()) << log.Joined();
+    EXPECT_TRUE(log.Starting("DecalUpdateFades").empty()) << log.Joined();
+    LoadWorld();
+    log.Clear();
+    resources.Update(0.25f);
+    resources.Update(0.25f);
+    std::vector<std::string> steps;
+    for (const std::string& call : log.calls) {
+        if (call.rfind("PostEffects", 0) == 0 || call.rfind("Decal", 0) == 0) {
+            steps.push_back(call.substr(0, call.find(' ')));
+        }
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"PostEffectsUpdate", "DecalUpdateFades", "PostEffectsUpdate",
+                                               "DecalUpdateFades"}));
+    resources.BeginSceneRender();
+    EXPECT_TRUE(log.Starting("PostEffectsBeginScene").empty());
+    resources.SetLoadState(cGlobalResources::LOADED);
+    resources.BeginSceneRender();
+    EXPECT_EQ(log.Starting("PostEffectsBeginScene").size(), 1u);
+}
+
 TEST_F(cGlobalResourcesTest, RenderDrawsFromTheCameraOfTheCurrentView) {
     LoadWorld();
     // The drawn camera takes the target's aspect, 64 / 48; the other keeps its own.

@@ -227,7 +227,7 @@ bool writeCellScene(const std::string& root, const std::string& path, const std:
     const std::string name = arena + kind + (collision ? "Solid" : "Cell");
     PRootNode* scene = addNode<PRootNode>(database, nullptr, name);
     const float* colour = ArenaScenes::cellColour(arena, kind);
-    const float height = kind == "FLOOR" || kind == "GRASS" ? 0.05f : 1.5f;
+    const float height = kind == "FLOOR" || kind == "GRASS" ? ArenaScenes::FLOOR_HEIGHT : 1.5f;
     PNode* solid = nullptr;
     bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR &&
                  addBox(database, scene, name, PVector3(0.0f), PVector3(2.0f, height, 2.0f), colour, true) &&

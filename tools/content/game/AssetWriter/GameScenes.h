@@ -76,6 +76,8 @@ public:
     static constexpr unsigned LIGHT_MAP_TEXELS = 4;
     // The tint of a cell's material, which multiplies its checker texture: the walls' and the other arenas'.
     static constexpr float CELL_COLOUR[4] = {0.4f, 0.4f, 0.45f, 1.0f};
+    // The top of the flat floor and grass boxes: below the decals, which lie at 0.05.
+    static constexpr float FLOOR_HEIGHT = 0.02f;
     // The floor and grass tints of the arenas a scripted run shows, so that a screenshot tells them apart:
     // MENU9 blue, ARENA1 orange, MENU1 magenta.
     static constexpr float MENU9_FLOOR[4] = {0.3f, 0.35f, 0.95f, 1.0f};

@@ -174,7 +174,7 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
         return std::array<int, 3>{rgb[i], rgb[i + 1], rgb[i + 2]};
     };
 
-    // Walkable cells with a scene are floor or grass: flat boxes 0.05 high. Probe the centre of the top face
+    // Walkable cells with a scene are floor or grass: flat boxes FLOOR_HEIGHT high. Probe the centre of the top face
     // of those the camera sees: the checker (filtered between its texels) tinted by the cell colour, so
     // drawn, and no channel above the brightest texel times the tint.
     int probed = 0;
@@ -184,7 +184,7 @@ TEST(ArenaRender, Menu9DrawnFromTheMenuCameraShowsItsFloorCells) {
         if (record == nullptr || centre == nullptr || record->walkable == 0 || record->nameOffset == 0) {
             continue;
         }
-        const std::array<int, 2> place = project(camera, PVector3(centre->x, origin.y + 0.05f, centre->z));
+        const std::array<int, 2> place = project(camera, PVector3(centre->x, origin.y + Tools::ArenaScenes::FLOOR_HEIGHT, centre->z));
         if (!onScreen(place)) {
             continue;
         }

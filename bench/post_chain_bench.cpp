@@ -1,0 +1,155 @@
+// The post-processing chain at 1280 x 720 on the headless window (SDL's offscreen driver, Mesa llvmpipe unless
+// SDL_VIDEODRIVER says otherwise), over the generated content's programs and look-ups: one frame is the scene
+// target cleared, the six off-screen passes and the final pass, finished with glFinish. Its peer is seven
+// textured full-screen copies in raw GL (a fixed-function textured quad over the back buffer, seven times, then
+// glFinish): the bare cost of the pixels the chain moves. Both run in interleaved rounds; the medians' wall
+// times are printed, and the chain's as a ratio of the copies' last.
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/platform/PMemory.h"
+#include "engine/registration/PEngineRuntime.h"
+#include "engine/render/gl/PCoreGLRenderInterface.h"
+#include "game/world/effects/cPostEffects.h"
+#include "platform/gl/PSDLGLContext.h"
+
+using namespace VRDX;
+
+namespace {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+constexpr int ROUNDS = 9;
+constexpr int FRAMES = 5;                       // a round's frames of each contender
+
+double Seconds(const std::function<void()>& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < FRAMES; ++i) {
+        frame();
+    }
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / FRAMES;
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// A full-screen texture of the window's size and the fixed-function state that copies it.
+GLuint MakeCopySource() {
+    std::vector<unsigned char> texels((size_t)WIDTH * HEIGHT * 4);
+    for (size_t i = 0; i < texels.size(); ++i) {
+        texels[i] = (unsigned char)(i * 7);
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, WIDTH, HEIGHT, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    return texture;
+}
+
+void SevenCopies(GLuint texture) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (int copy = 0; copy < 7; ++copy) {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0), glVertex2f(-1, -1);
+        glTexCoord2f(1, 0), glVertex2f(1, -1);
+        glTexCoord2f(1, 1), glVertex2f(1, 1);
+        glTexCoord2f(0, 1), glVertex2f(-1, 1);
+        glEnd();
+    }
+    glDisable(GL_TEXTURE_2D);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const std::string content = argc > 1 ? argv[1] : VRDX_CONTENT_DIR;
+    if (chdir(content.c_str()) != 0) {
+        std::fprintf(stderr, "post_chain_bench: no content folder %s\n", content.c_str());
+        return 1;
+    }
+    PSDLGLSettings settings;
+    settings.width = WIDTH;
+    settings.height = HEIGHT;
+    std::unique_ptr<PSDLGLContext> window(PSDLGLContext::create(settings));
+    if (window == nullptr) {
+        std::fprintf(stderr, "post_chain_bench: no GL context: %s\n", PSDLGLContext::getLastError());
+        return 1;
+    }
+    PEngineRuntime engine;
+    if (engine.start() != PE_NO_ERROR) {
+        return 1;
+    }
+    int result = 1;
+    PCoreGLRenderInterface* gl = PMemory::create<PCoreGLRenderInterface>();
+    {
+        PRenderWindowRecord record = window->getWindowRecord();
+        gl->initialiseContext(&record);
+        gl->setViewport(0, 0, WIDTH, HEIGHT);
+        PResult made = PE_NO_ERROR;
+        const PDatabaseKey id = PDatabase::createDatabase("postBench", nullptr, &made);
+        PDatabase* database = PLinkResolver::findDatabase(id);
+        cPostEffects post;
+        if (database != nullptr && post.Load(database, WIDTH, HEIGHT)) {
+            post.ResetParams();
+            post.SetRenderInterface(gl);
+            const GLuint texture = MakeCopySource();
+            const auto chain = [&]() {
+                post.BindScene();
+                gl->setClearColour(0.3f, 0.2f, 0.1f, 1.0f);
+                (void)gl->clear(3);
+                post.Update(1.0f / 60.0f);
+                post.Render();
+            };
+            const auto copies = [&]() { SevenCopies(texture); };
+            std::vector<double> chainTimes;
+            std::vector<double> copyTimes;
+            (void)Seconds(chain);               // the first frame clears the haze and uploads the look-ups
+            (void)Seconds(copies);
+            for (int round = 0; round < ROUNDS; ++round) {
+                if (round % 2 == 0) {
+                    chainTimes.push_back(Seconds(chain));
+                    copyTimes.push_back(Seconds(copies));
+                } else {
+                    copyTimes.push_back(Seconds(copies));
+                    chainTimes.push_back(Seconds(chain));
+                }
+            }
+            glDeleteTextures(1, &texture);
+            const double chainMedian = Median(chainTimes);
+            const double copyMedian = Median(copyTimes);
+            std::printf("post chain, 1280 x 720, 7 passes      %8.2f ms a frame\n", chainMedian * 1e3);
+            std::printf("seven textured copies in raw GL       %8.2f ms a frame\n", copyMedian * 1e3);
+            std::printf("post chain / seven raw copies: %.2fx\n", chainMedian / copyMedian);
+            result = 0;
+        }
+    }
+    window->makeCurrent();
+    PMemory::destroy(gl);
+    engine.stop();
+    return result;
+}

@@ -1,0 +1,236 @@
+#include "game/world/cWorldObjects.h"
+
+#include "engine/scene/math/PMatrix4.h"
+#include "game/core/assets/cEffectPool.h"
+#include "game/core/resources/cGlobalResources.h"
+#include "game/core/world/cWorld.h"
+#include "game/world/collision/cGridQueries.h"
+#include "game/world/effects/cEffectPlacement.h"
+#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "toolkit/Game/Framework/Utilities/Steam/cSteamAchievements.h"
+
+using namespace VRDX;
+
+namespace {
+
+constexpr int32_t BLOOD_ACHIEVEMENT = 0;
+
+PMatrix4 Translation(const PVector3& position) {
+    return PMatrix4::fromAxesAndTranslation(PVector3(1.0f, 0.0f, 0.0f), PVector3(0.0f, 1.0f, 0.0f),
+                                            PVector3(0.0f, 0.0f, 1.0f), position);
+}
+
+} // namespace
+
+void cWorldObjects::Bind(const cBinding& binding) {
+    mBinding = binding;
+    mDecals.Bind(this);
+}
+
+void cWorldObjects::Answer(cRoles& roles) {
+    roles.decals = this;
+    roles.effects = this;
+    roles.postEffects = this;
+    roles.collision = this;
+    mpZombies = roles.zombies;
+}
+
+// Decals.
+
+void cWorldObjects::DecalReset() { mDecals.Reset(); }
+
+void cWorldObjects::ClearDecals(int32_t kind, int32_t ring) { mDecals.ClearDecals(ring != 0 ? ring : kind); }
+
+void cWorldObjects::AddZombiePen(const PVector3& position, int32_t) {
+    if (mDecals.AddZombiePen(position, 0.0f, 0.0f) != nullptr) {
+        mPenCentre = position;
+    }
+}
+
+void cWorldObjects::AddBloodDecal(const PVector3& position, float fadeTime, float fadeDuration, int32_t) {
+    (void)mDecals.AddBloodDecal(position, fadeTime, fadeDuration);
+}
+
+void cWorldObjects::AddScorchMark(const PVector3& position, float fadeTime, float fadeDuration) {
+    (void)mDecals.AddScorchMark(position, fadeTime, fadeDuration);
+}
+
+cDecal* cWorldObjects::AddPlayerRing(int32_t player, const PVector3& position) {
+    return mDecals.AddPlayerRing(player, position);
+}
+
+void cWorldObjects::ReturnPlayerRing(cDecal* ring) { mDecals.ReturnPlayerRing(ring); }
+
+cDecal* cWorldObjects::GetRing(int32_t ring, int32_t& count) {
+    const cDecalManager::cRing found = mDecals.GetRing(ring);
+    count = found.count;
+    return found.first;
+}
+
+PVector3 cWorldObjects::GetZombiePenSize() { return mDecals.GetZombiePenSize(); }
+
+PVector3 cWorldObjects::GetZombiePenCentre() { return AreDecalsOn() ? mPenCentre : PVector3(0.0f); }
+
+void cWorldObjects::DecalUpdateFades(float dt) { mDecals.UpdateFades(dt); }
+
+cDecal* cWorldObjects::AddShadowDecal(const PVector3& position) { return mDecals.AddShadowDecal(position, 0); }
+
+void cWorldObjects::SetDecalNodeEnabled(cDecal* decal, bool enabled) { mDecals.SetDecalNodeEnabled(decal, enabled); }
+
+int32_t cWorldObjects::GetDecalKind(const cDecal* decal) {
+    return decal != nullptr ? decal->kind : cDecalManager::KIND_FREE;
+}
+
+void cWorldObjects::PlaceDecal(cDecal* decal, const PVector3& position, float scale) {
+    mDecals.PlaceDecal(decal, position, scale);
+}
+
+void cWorldObjects::DecalLoad(PDatabase* database) { (void)mDecals.Load(database); }
+
+bool cWorldObjects::AreDecalsOn() { return mBinding.decals == nullptr || *mBinding.decals != 0; }
+
+PVector3 cWorldObjects::GetLightColour(const PVector3& position) {
+    return mBinding.world != nullptr ? mBinding.world->GetLevel().SampleLightColour(position) : PVector3(0.0f);
+}
+
+int32_t cWorldObjects::GetLevelKind() { return mBinding.levelKind != nullptr ? *mBinding.levelKind : 0; }
+
+void cWorldObjects::OnBloodRingWrapped() {
+    if (mBinding.achievements != nullptr) {
+        mBinding.achievements->SetPaintFlag(true);
+        mBinding.achievements->CheckAchievement(BLOOD_ACHIEVEMENT);
+    }
+}
+
+// Particle effects.
+
+void cWorldObjects::UpdateTimedEffects(float dt) { mParticles.UpdateTimedEffects(dt); }
+
+bool cWorldObjects::ParticleLoad(cHeap*) {
+    if (mParticles.GetLoadState() == cParticleManager::STATE_NOT_STARTED) {
+        mParticles.Init(mBinding.ioThread != nullptr ? mBinding.ioThread->GetLock() : nullptr, mBinding.ioThread);
+    }
+    if (mBinding.resources == nullptr) {
+        return true;                            // no scene to make effects in: nothing to wait for
+    }
+    mParticles.SetRenderInterface(mBinding.resources->GetRenderInterface());
+    return mParticles.Load(mBinding.resources->GetDatabase());
+}
+
+cEffectInstance* cWorldObjects::CreateEffect(int32_t effect, const PMatrix4& transform, float) {
+    mCreated = *mParticles.CreateEffect(effect, transform);
+    return &mCreated;
+}
+
+void cWorldObjects::AddTimedEffect(cEffectInstance* instance, const PVector3& position, float rate, float lifetime,
+                                   float emissionDuration) {
+    mParticles.AddTimedEffect(instance, Translation(position), rate, lifetime, emissionDuration);
+}
+
+void cWorldObjects::SetTransform(cEffectInstance* instance, const PMatrix4& transform) {
+    cEffectPlacement::SetTransform(instance, transform);
+}
+
+int32_t cWorldObjects::Start(cAttachedEffects* effects, int32_t effect, const PVector3& offset, int32_t bone,
+                             const void* placement, const PVector3& axis, bool flag, float value) {
+    return mAttached.Start(effects, effect, offset.x, offset.y, offset.z, bone, placement != nullptr, axis, flag,
+                           value);
+}
+
+void cWorldObjects::UpdateAttached(cAttachedEffects* effects, float dt) { mAttached.Update(effects, dt); }
+
+void cWorldObjects::StopSlot(cAttachedEffects* effects, int32_t slot) { mAttached.StopSlot(effects, slot); }
+
+void cWorldObjects::ReleaseSlot(cAttachedEffects* effects, int32_t slot) { mAttached.ReleaseSlot(effects, slot); }
+
+void cWorldObjects::SetSlotPosition(cAttachedEffects* effects, int32_t slot, const PVector3& offset) {
+    mAttached.SetSlotPosition(effects, slot, offset);
+}
+
+bool cWorldObjects::StopAllAttached(cAttachedEffects* effects) { return mAttached.StopAll(effects); }
+
+bool cWorldObjects::SpawnOriented(int32_t effect, const PVector3& position, const PVector3& direction, float rate,
+                                  float lifetime, float emissionDuration) {
+    cEffectPool* pool = mAttached.GetSharedPool(effect);
+    cEffectInstance* next = pool != nullptr ? pool->PeekNext() : nullptr;
+    if (next == nullptr || !pool->SpawnAt(position, rate, lifetime, emissionDuration)) {
+        return false;
+    }
+    cEffectPlacement::SetTransform(next, cAttachedEffectRunner::Oriented(position, direction));
+    return true;
+}
+
+// The post-processing chain.
+
+void cWorldObjects::PostEffectsRender() {
+    if (mBinding.resources != nullptr) {
+        mPostEffects.SetRenderInterface(mBinding.resources->GetRenderInterface());
+    }
+    mPostEffects.Render();
+}
+
+void cWorldObjects::PostEffectsResetParams() { mPostEffects.ResetParams(); }
+
+void cWorldObjects::PostEffectsLoad(PDatabase* database, int32_t width, int32_t height) {
+    (void)mPostEffects.Load(database, width, height);
+}
+
+void cWorldObjects::PostEffectsUpdate(float dt) { mPostEffects.Update(dt); }
+
+// The scene is drawn off screen into the chain's scene target, once the chain is loaded.
+void cWorldObjects::PostEffectsBeginScene() {
+    if (mBinding.resources != nullptr && mPostEffects.IsLoaded()) {
+        mPostEffects.SetRenderInterface(mBinding.resources->GetRenderInterface());
+    }
+}
+
+void cWorldObjects::SetBloomSubtractor(const PVector3& subtractor) { mPostEffects.SetBloomSubtractor(subtractor); }
+
+PVector3 cWorldObjects::GetColourScale() { return mPostEffects.GetColourScale(); }
+
+// Collision queries, over the world's level (off its grid, or before it is loaded, everything moves freely).
+
+bool cWorldObjects::SlideMove(PVector3& position, const PVector3& target, float radius) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SlideMove(mBinding.world->GetLevel(), position, target, radius);
+}
+
+bool cWorldObjects::SweepMovePlayer(PVector3& position, const PVector3& target) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SweepMovePlayer(mBinding.world->GetLevel(), position, target);
+}
+
+bool cWorldObjects::SweepMoveZombie(cZombie* mover, PVector3& position, const PVector3& target) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SweepMoveZombie(mBinding.world->GetLevel(), mpZombies, mover, position, target);
+}
+
+bool cWorldObjects::SegmentHitsShapes(PVector3& position, const PVector3& target, float radius) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SegmentHitsShapes(mBinding.world->GetLevel(), position, target, radius);
+}
+
+bool cWorldObjects::SweepMoveGib(PVector3& position, const PVector3& target, float radius) {
+    if (mBinding.world == nullptr) {
+        position = target;
+        return false;
+    }
+    return ::SweepMoveGib(mBinding.world->GetLevel(), position, target, radius);
+}
+
+cPoolHandle<cEntity> cWorldObjects::FindKickable(const PVector3& position, float radius) {
+    return mBinding.world != nullptr ? ::FindKickable(mBinding.world->GetLevel(), position, radius)
+                                     : cPoolHandle<cEntity>();
+}

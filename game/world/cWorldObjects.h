@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/services/cEffectInstance.h"
+#include "game/core/services/cRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/world/effects/cAttachedEffectRunner.h"
+#include "game/world/effects/cDecalManager.h"
+#include "game/world/effects/cParticleManager.h"
+#include "game/world/effects/cPostEffects.h"
+
+class cEffectPool;
+class cGlobalResources;
+class cSteamAchievements;
+class cTkIOThread;
+class cWorld;
+class cZombiesRole;
+class cLevel;
+
+/*
+===============================================================================
+
+    cWorldObjects
+
+    The world objects and effects subsystem as the game core reaches it:
+    one object that answers the world roles (cWorldRoles.h) with the
+    subsystem's parts. So far it owns and answers
+
+        decals          cDecalManager (the pen's centre: where it was
+                        last placed)
+        effects         cParticleManager, the effect instances, the
+                        entities' attached effects over the shared
+                        pools (cAttachedEffectRunner)
+        postEffects     cPostEffects
+        collision       the movers' grid queries (game/world/collision)
+                        over the world's level, zombies read through the
+                        zombie role of the record Answer completes
+
+    and leaves the props, pick-ups, fires, giblets, weather and player
+    lights to the roles it is handed (the null forms until their parts
+    land): Answer writes its own roles into a role record and keeps the
+    others.
+
+        cWorldObjects world;
+        world.Bind(binding);                    // the game's global resources, thread, switches
+        cRoles roles = cast.Roles();
+        world.Answer(roles);
+        game.BindRoles(roles);
+
+    ClearDecals takes (kind, ring) from two callers: the rules pass
+    (0, ring), the camera (kind, 0); the non-zero one is cleared. Start
+    unpacks (duration, emission duration, rate) from its offset; a
+    placement asks for the direction, flag is sticky, value the spread.
+
+    Main thread only, but the decal load (an input/output job).
+
+===============================================================================
+*/
+class cWorldObjects final : public cDecalsRole,
+                            public cEffectsRole,
+                            public cPostEffectsRole,
+                            public cCollisionRole,
+                            private cDecalWorld {
+public:
+    struct cBinding {
+        cGlobalResources* resources = nullptr;  // the global scene's database and render interface
+        cTkIOThread* ioThread = nullptr;        // the particle load's thread; its lock is the loader lock
+        const uint8_t* decals = nullptr;        // the settings' "Decals" switch; null: on
+        const int32_t* levelKind = nullptr;     // 2: a tutorial level
+        cWorld* world = nullptr;                // the level's light map
+        cSteamAchievements* achievements = nullptr;
+    };
+
+    cWorldObjects() = default;
+    cWorldObjects(const cWorldObjects&) = delete;
+    cWorldObjects& operator=(const cWorldObjects&) = delete;
+
+    void Bind(const cBinding& binding);
+    void Answer(cRoles& roles);
+
+    cDecalManager& GetDecals() { return mDecals; }
+    cParticleManager& GetParticles() { return mParticles; }
+    cPostEffects& GetPostEffects() { return mPostEffects; }
+
+    // cDecalsRole
+    void DecalReset() override;
+    void ClearDecals(int32_t kind, int32_t ring) override;
+    void AddZombiePen(const VRDX::PVector3& position, int32_t flag) override;
+    cDecal* AddShadowDecal(const VRDX::PVector3& position) override;
+    void SetDecalNodeEnabled(cDecal* decal, bool enabled) override;
+    int32_t GetDecalKind(const cDecal* decal) override;
+    void PlaceDecal(cDecal* decal, const VRDX::PVector3& position, float scale) override;
+    void DecalLoad(VRDX::PDatabase* database) override;
+    void AddBloodDecal(const VRDX::PVector3& position, float fadeTime, float fadeDuration, int32_t flag) override;
+    void AddScorchMark(const VRDX::PVector3& position, float fadeTime, float fadeDuration) override;
+    cDecal* AddPlayerRing(int32_t player, const VRDX::PVector3& position) override;
+    void ReturnPlayerRing(cDecal* ring) override;
+    cDecal* GetRing(int32_t ring, int32_t& count) override;
+    VRDX::PVector3 GetZombiePenSize() override;
+    VRDX::PVector3 GetZombiePenCentre() override;
+    void DecalUpdateFades(float dt) override;
+
+    // cEffectsRole
+    void UpdateTimedEffects(float dt) override;
+    bool ParticleLoad(cHeap* heap) override;
+    cEffectInstance* CreateEffect(int32_t effect, const VRDX::PMatrix4& transform, float value) override;
+    void AddTimedEffect(cEffectInstance* instance, const VRDX::PVector3& position, float rate, float lifetime,
+                        float emissionDuration) override;
+    void SetTransform(cEffectInstance* instance, const VRDX::PMatrix4& transform) override;
+    int32_t Start(cAttachedEffects* effects, int32_t effect, const VRDX::PVector3& offset, int32_t bone,
+                  const void* placement, const VRDX::PVector3& axis, bool flag, float value) override;
+    void UpdateAttached(cAttachedEffects* effects, float dt) override;
+    void StopSlot(cAttachedEffects* effects, int32_t slot) override;
+    void ReleaseSlot(cAttachedEffects* effects, int32_t slot) override;
+    void SetSlotPosition(cAttachedEffects* effects, int32_t slot, const VRDX::PVector3& offset) override;
+    bool StopAllAttached(cAttachedEffects* effects) override;
+    bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
+                       float lifetime, float emissionDuration) override;
+    // The shared pool of an effect id that entities attach from (registered by the pool's owner).
+    void SetSharedPool(int32_t effect, cEffectPool* pool) { mAttached.SetSharedPool(effect, pool); }
+
+    // cPostEffectsRole
+    void PostEffectsRender() override;
+    void PostEffectsResetParams() override;
+    void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override;
+    void PostEffectsUpdate(float dt) override;
+    void PostEffectsBeginScene() override;
+    void SetBloomSubtractor(const VRDX::PVector3& subtractor) override;
+    VRDX::PVector3 GetColourScale() override;
+
+    // cCollisionRole
+    bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
+    bool SweepMovePlayer(VRDX::PVector3& position, const VRDX::PVector3& target) override;
+    bool SweepMoveZombie(cZombie* mover, VRDX::PVector3& position, const VRDX::PVector3& target) override;
+    bool SegmentHitsShapes(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
+    bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
+    cPoolHandle<cEntity> FindKickable(const VRDX::PVector3& position, float radius) override;
+
+private:
+    // cDecalWorld
+    bool AreDecalsOn() override;
+    VRDX::PVector3 GetLightColour(const VRDX::PVector3& position) override;
+    int32_t GetLevelKind() override;
+    void OnBloodRingWrapped() override;
+
+    cBinding mBinding;
+    cDecalManager mDecals;
+    cParticleManager mParticles;
+    cPostEffects mPostEffects;
+    cAttachedEffectRunner mAttached;
+    cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
+    cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
+    VRDX::PVector3 mPenCentre = VRDX::PVector3(0.0f);
+};

@@ -1,0 +1,352 @@
+#include "game/world/effects/cPostEffects.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/builders/PGeneratedGeometry.h"
+#include "engine/builders/PRenderDataTools.h"
+#include "engine/builders/PRenderInstanceBuilders.h"
+#include "engine/core/base/PError.h"
+#include "engine/core/base/PPrint.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/streams/PFileParser.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/data/PTexelFormat.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/instances/PRenderInstance.h"
+#include "engine/render/interface/PPrimitive.h"
+#include "engine/render/interface/PRenderInterface.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/shading/PRenderStateNames.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderProgram.h"
+#include "engine/render/shading/PUtilityCg.h"
+#include "engine/render/traversal/PRenderBatch.h"
+#include "game/core/engine/cEngineObjects.h"
+
+using namespace VRDX;
+
+namespace {
+
+constexpr uint32_t CLEAR_COLOUR = 0x1;
+constexpr const char* SHADERS = "ASSETS/GAMEDATA/SHADERS/";
+constexpr float HAZE_RISE = 0.0055555557f;     // one 180th of the screen upwards a frame
+
+struct cPassFiles {
+    const char* vertex;
+    const char* fragment;
+};
+
+// The ten groups in load order: feedback, bloom blur 1 and 2, finals 0..4, clamp, the two composites.
+const cPassFiles PASS_FILES[] = {
+    {"FEEDBACK_VERT.CGV", "FEEDBACK.CGF"},
+    {"BLOOM_VERT.CGV", "BLOOM_FRAG.CGF"},
+    {"BLOOM_VERT.CGV", "BLOOM_FRAG.CGF"},
+    {"FULLSCREEN_VERT.CGV", "FINAL_COMP.CGF"},
+    {"FULLSCREEN_VERT.CGV", "FINAL_COMP_COMIC.CGF"},
+    {"FULLSCREEN_VERT.CGV", "FINAL_COMP_TAKE_ON_ME.CGF"},
+    {"FULLSCREEN_VERT.CGV", "FINAL_COMP.CGF"},
+    {"FULLSCREEN_VERT.CGV", "FINAL_COMP_BANDW.CGF"},
+    {"BLOOM_VERT.CGV", "BLOOM_FRAG_CLAMP.CGF"},
+    {"BLOOM_VERT.CGV", "BLOOM_FRAG_COMPOSITE.CGF"},
+    {"BLOOM_VERT.CGV", "BLUR_FRAG_COMPOSITE.CGF"},
+};
+
+PShaderProgram* LoadProgram(PDatabase* database, const char* id, const char* file, uint32_t kind) {
+    char source[256];
+    char compiled[256];
+    std::snprintf(source, sizeof(source), "%s%s", SHADERS, file);
+    std::snprintf(compiled, sizeof(compiled), "%sCOMPILED/%sPO", SHADERS, file);
+    PResult result = PE_NO_ERROR;
+    PShaderProgram* program = PUtilityCg::createShaderProgram(database, id, source, compiled, kind, &result);
+    if (program == nullptr) {
+        VRDX::printf("cPostEffects: the program %s was not loaded: %s\n", source, PError::getErrorString(result));
+    }
+    return program;
+}
+
+} // namespace
+
+PTexture* cPostEffects::MakeTarget(const char* name, uint32_t format) {
+    PResult result = PE_NO_ERROR;
+    char id[64];
+    std::snprintf(id, sizeof(id), "post_%s", name);
+    PTexture* texture = mpDatabase->createObject<PTexture>(id, &result);
+    if (texture != nullptr) {
+        result = texture->setFormat2D((uint32_t)mWidth, (uint32_t)mHeight, format, 0);
+        texture->setAutomipmap(false);
+        texture->setRenderTarget(true);
+    }
+    if (texture == nullptr || result != PE_NO_ERROR) {
+        VRDX::printf("cPostEffects: the render target %s was not made: %s\n", name, PError::getErrorString(result));
+    }
+    return texture;
+}
+
+PTexture* cPostEffects::LoadTexture(const char* path) {
+    PResult result = PE_NO_ERROR;
+    PTexture* texture = castTo<PTexture>(PFileParser::loadFile(path, mpDatabase, &result));
+    if (texture == nullptr) {
+        VRDX::printf("cPostEffects: the texture %s was not loaded: %s\n", path, PError::getErrorString(result));
+        return nullptr;
+    }
+    texture->setAutomipmap(false);
+    return texture;
+}
+
+// A quad over the whole screen: positions and texture coordinates both from (0, 0) to (1, 1); the full-screen
+// programs turn the positions into clip space.
+bool cPostEffects::MakeQuad() {
+    const PStreamTypeId streams[] = {{DATA_TYPE_FLOAT3, &PRenderDataType::vertex},
+                                     {DATA_TYPE_FLOAT2, &PRenderDataType::st}};
+    PResult result = PE_NO_ERROR;
+    mpQuad = Extra::createRenderDataSource(mpDatabase, "post_fullScreenQuad", 4, 6, DATA_TYPE_USHORT,
+                                           PRIMITIVE_TRIANGLES, 2, streams, &result);
+    if (mpQuad == nullptr) {
+        VRDX::printf("cPostEffects: the full-screen quad was not made: %s\n", PError::getErrorString(result));
+        return false;
+    }
+    const float corners[4][5] = {{0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+                                 {1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+                                 {1.0f, 1.0f, 0.0f, 1.0f, 1.0f},
+                                 {0.0f, 1.0f, 0.0f, 0.0f, 1.0f}};
+    for (uint32_t i = 0; i < 4; i++) {
+        std::memcpy(mpQuad->getStream(0)->getElementData() + i * 3 * sizeof(float), corners[i], 3 * sizeof(float));
+        std::memcpy(mpQuad->getStream(1)->getElementData() + i * 2 * sizeof(float), corners[i] + 3,
+                    2 * sizeof(float));
+    }
+    const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+    std::memcpy(mpQuad->getIndexSource()->getIndices(), triangles, sizeof(triangles));
+    if (mpQuad->getIndexSource()->updateIndexRange() != PE_NO_ERROR) {
+        return false;
+    }
+    mpPassNode = mpDatabase->createObject<PVisibleRenderNode>("post_passes", &result);
+    return mpPassNode != nullptr;
+}
+
+bool cPostEffects::MakePass(int32_t pass, const char* vertexFile, const char* fragmentFile) {
+    char id[64];
+    std::snprintf(id, sizeof(id), "post_vertexProgram%d", (int)pass);
+    PShaderProgram* vertex = LoadProgram(mpDatabase, id, vertexFile, PShaderProgramCode::KIND_VERTEX);
+    std::snprintf(id, sizeof(id), "post_fragmentProgram%d", (int)pass);
+    PShaderProgram* fragment = LoadProgram(mpDatabase, id, fragmentFile, PShaderProgramCode::KIND_FRAGMENT);
+    if (vertex == nullptr || fragment == nullptr) {
+        return false;
+    }
+    PResult result = PE_NO_ERROR;
+    std::snprintf(id, sizeof(id), "post_cgShaderGroup%d", (int)pass);
+    PShaderGroup* group = Extra::createShaderGroup(vertex, fragment, mpDatabase, id, &result);
+    std::snprintf(id, sizeof(id), "post_sampleShader%d", (int)pass);
+    PShaderInstance* shader = group != nullptr ? cShaderGroup::CreateInstance(group, mpDatabase, id, &result) : nullptr;
+    if (shader == nullptr || mpQuad == nullptr || mpPassNode == nullptr ||
+        (result = Extra::createRenderStreamInstance(mpPassNode, mpQuad, shader)) != PE_NO_ERROR) {
+        VRDX::printf("cPostEffects: the pass %s / %s was not made: %s\n", vertexFile, fragmentFile,
+                     PError::getErrorString(result));
+        return false;
+    }
+    mpShaders[pass] = shader;
+    mpInstances[pass] = mpPassNode->getRenderInstanceList();    // the builder puts the new one first
+    return true;
+}
+
+bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
+    if (database == nullptr) {
+        return false;
+    }
+    PDatabaseWriteLock lock(database->getId(), false);
+    if (lock.get() == nullptr) {
+        return false;
+    }
+    mpDatabase = database;
+    mWidth = width > 0 ? width : 1;
+    mHeight = height > 0 ? height : 1;
+    mpFeedbackTarget = MakeTarget("pBufTex", TEXEL_U8X4);
+    mpSceneTarget = MakeTarget("rttFireTexture", TEXEL_U8X4);
+    mpDepthTarget = MakeTarget("DepthTexture", TEXEL_DEPTH24);
+    mpBlurTargetA = MakeTarget("mpBlurredTextureA", TEXEL_U8X4);
+    mpBlurTargetB = MakeTarget("mpBlurredTextureB", TEXEL_U8X4);
+    mpBlurTargetC = MakeTarget("mpBlurredTextureC", TEXEL_U8X4);
+    mpCaptureTarget = MakeTarget("mpCaptureTexture", TEXEL_U8X4);
+
+    mpTurbulence = LoadTexture("file:ASSETS/GAMEDATA/SHADERS/TEXTURES/TURBULENCE.TGA");
+    mpFireLookup = LoadTexture("file:ASSETS/GAMEDATA/SHADERS/TEXTURES/FIRE_LOOKUP.TGA");
+    mpVignette = LoadTexture("file:ASSETS/GAMEDATA/SHADERS/TEXTURES/VIGNETTE.TGA");
+    if (mpFireLookup != nullptr) {
+        mpFireLookup->setMinFilter(0);
+        mpFireLookup->setMagFilter(0);
+        mpFireLookup->setWrapS(0);
+        mpFireLookup->setWrapT(0);
+    }
+
+    (void)MakeQuad();
+    for (int32_t pass = 0; pass < PASS_COUNT; ++pass) {
+        (void)MakePass(pass, PASS_FILES[pass].vertex, PASS_FILES[pass].fragment);
+    }
+    SetTexture(PASS_FEEDBACK, "texture", mpSceneTarget);
+    SetTexture(PASS_FEEDBACK, "turbulence", mpTurbulence);
+    SetTexture(PASS_BLOOM_1, "texture", mpFeedbackTarget);
+    SetTexture(PASS_BLOOM_2, "texture", mpBlurTargetA);
+    for (int32_t variant = 0; variant < VARIANT_COUNT; ++variant) {
+        SetTexture(PASS_FINAL_0 + variant, "screenbuffer", mpSceneTarget);
+        SetTexture(PASS_FINAL_0 + variant, "texture", mpFeedbackTarget);
+        SetTexture(PASS_FINAL_0 + variant, "fireLookup", mpFireLookup);
+        SetTexture(PASS_FINAL_0 + variant, "vignette", mpVignette);
+    }
+    SetTexture(PASS_CLAMP, "texture", mpSceneTarget);
+    SetTexture(PASS_BLOOM_COMPOSITE, "texture", mpBlurTargetB);
+    SetTexture(PASS_BLUR_COMPOSITE, "texture", mpBlurTargetB);
+    return true;
+}
+
+void cPostEffects::ResetParams() {
+    mVariant = 0;
+    mBlurMode = BLUR_MODE_BLOOM;
+    mTime = 0.0f;
+    mSepia = 0.0f;
+    mBloomSubtractor = PVector3(0.5f);
+    mColourScale = PVector3(1.0f);
+    mFilterFlag = 0;
+}
+
+void cPostEffects::Update(float dt) {
+    mTime += dt;
+    const float s = mBloomSubtractor.x + (0.5f - mBloomSubtractor.x) * 0.05f;
+    mBloomSubtractor = PVector3(s * mColourScale.x, s * mColourScale.y, s * mColourScale.z);
+}
+
+void cPostEffects::SetRenderInterface(PRenderInterface* renderInterface) {
+    mpRenderInterface = renderInterface;
+    BindScene();
+}
+
+void cPostEffects::BindScene() { BindTarget(mpSceneTarget, mpDepthTarget, mWidth, mHeight); }
+
+void cPostEffects::BindTarget(PTexture* colour, PTexture* depth, int32_t width, int32_t height) {
+    if (mpRenderInterface == nullptr) {
+        return;
+    }
+    if (width != 0 && depth != nullptr) {
+        (void)depth->setFormat2D((uint32_t)width, (uint32_t)height, TEXEL_DEPTH24, 0);
+    }
+    (void)mpRenderInterface->setRenderTarget(0, colour, 0, 0, 0);
+    (void)mpRenderInterface->setDepthTarget(depth, 0, 0, 0);
+}
+
+void cPostEffects::SetVector(int32_t pass, const char* name, float x, float y, float z, float w) {
+    if (mpShaders[pass] != nullptr) {
+        const float value[4] = {x, y, z, w};
+        (void)mpShaders[pass]->setParameterVector(name, value);
+    }
+}
+
+void cPostEffects::SetFloat(int32_t pass, const char* name, float value) {
+    if (mpShaders[pass] != nullptr) {
+        (void)mpShaders[pass]->setParameterFloat(name, value);
+    }
+}
+
+void cPostEffects::SetTexture(int32_t pass, const char* name, PTexture* texture) {
+    if (mpShaders[pass] != nullptr && texture != nullptr) {
+        (void)mpShaders[pass]->setParameterTexture(name, texture);
+    }
+}
+
+// One pass over the whole target: depth test off, blended by source alpha.
+void cPostEffects::DrawInstance(int32_t pass) {
+    if (mpInstances[pass] == nullptr) {
+        return;
+    }
+    (void)Extra::renderRenderInstance(mpInstances[pass], mpRenderInterface, nullptr, 0xFFFFFFFFu, nullptr);
+}
+
+void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
+    const int32_t final = PASS_FINAL_0 + mVariant;
+    SetFloat(final, "fSepia", mVariant == 0 ? mSepia : 0.0f);
+    BindTarget(colour, depth, 0, 0);
+    (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
+    (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
+    DrawInstance(final);
+    (void)mpRenderInterface->setDepthTest(true, COMPARE_LESS);
+    (void)mpRenderInterface->setDepthMask(true);
+}
+
+void cPostEffects::Render() {
+    if (mpRenderInterface == nullptr || mpDatabase == nullptr) {
+        return;
+    }
+    PRenderInterface& ri = *mpRenderInterface;
+    // The chain covers the whole window, whatever viewport the scene was drawn in.
+    ri.setViewport(0, 0, mWidth, mHeight);
+    ri.setScissor(0, 0, mWidth, mHeight);
+    const auto blended = [&ri]() {
+        (void)ri.setDepthTest(false, COMPARE_LESS);
+        (void)ri.setBlend(true, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
+    };
+    if (!mFeedbackCleared) {
+        mFeedbackCleared = true;
+        (void)ri.setDepthTest(false, COMPARE_LESS);
+        BindTarget(mpFeedbackTarget, nullptr, 0, 0);
+        ri.setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
+        (void)ri.clear(CLEAR_COLOUR);
+    }
+
+    // 1. The bright pass's subtractor.
+    if (mVariant == 3) {
+        SetVector(PASS_CLAMP, "vBloomSubtractor", 1.0f, 0.0f, 1.0f, 0.0f);
+    } else if (mBlurMode == BLUR_MODE_BLUR) {
+        SetVector(PASS_CLAMP, "vBloomSubtractor", 0.0f, 0.0f, 0.0f, 0.0f);
+        SetFloat(PASS_BLUR_COMPOSITE, "fBlurParameter", mBlurParameter);
+    } else {
+        SetVector(PASS_CLAMP, "vBloomSubtractor", mBloomSubtractor.x, mBloomSubtractor.y, mBloomSubtractor.z, 0.0f);
+    }
+    SetVector(PASS_CLAMP, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
+    // 2. The clamp into blur B.
+    BindTarget(mpBlurTargetB, mpDepthTarget, 0, 0);
+    blended();
+    DrawInstance(PASS_CLAMP);
+    // 3. Blur B blurred into blur C.
+    SetVector(PASS_BLOOM_1, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
+    SetTexture(PASS_BLOOM_1, "texture", mpBlurTargetB);
+    BindTarget(mpBlurTargetC, mpDepthTarget, 0, 0);
+    blended();
+    DrawInstance(PASS_BLOOM_1);
+    // 4. The scene over the haze buffer.
+    SetVector(PASS_FEEDBACK, "fUVOffset", std::sin(0.3f * mTime) / 400.0f, -0.5f * mTime, 0.0f, 0.0f);
+    BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
+    (void)ri.setDepthMask(false);
+    blended();
+    DrawInstance(PASS_FEEDBACK);
+    // 5, 6. The haze blurred into itself, shifted up and sideways.
+    const float wobble =
+        (std::sin(1.3f * mTime) * 0.35f + std::sin(0.2f * mTime) * 0.5f + std::sin(2.5f * mTime) * 0.15f) / 400.0f;
+    SetVector(PASS_BLOOM_1, "fUVOffset", wobble, -HAZE_RISE, 0.0f, 0.0f);
+    SetVector(PASS_BLOOM_2, "fUVOffset", wobble, -HAZE_RISE, 0.0f, 0.0f);
+    SetTexture(PASS_BLOOM_1, "texture", mpFeedbackTarget);
+    BindTarget(mpBlurTargetA, mpDepthTarget, 0, 0);
+    blended();
+    DrawInstance(PASS_BLOOM_1);
+    BindTarget(mpFeedbackTarget, mpDepthTarget, 0, 0);
+    blended();
+    DrawInstance(PASS_BLOOM_2);
+    // 7. Bloom (or blur) over the scene.
+    const int32_t composite = mBlurMode == BLUR_MODE_BLUR ? PASS_BLUR_COMPOSITE : PASS_BLOOM_COMPOSITE;
+    SetVector(composite, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
+    SetTexture(composite, "texture", mpBlurTargetC);
+    SetTexture(composite, "screenbuf", mpSceneTarget);
+    BindTarget(mpSceneTarget, mpDepthTarget, 0, 0);
+    blended();
+    DrawInstance(composite);
+    // 8. The final image onto the back buffer; 9. again into the capture when asked.
+    DrawFinal(nullptr, nullptr);
+    if (mCaptureRequested != 0) {
+        DrawFinal(mpCaptureTarget, mpDepthTarget);
+        BindTarget(nullptr, nullptr, 0, 0);
+        mCaptureRequested = 0;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "game/core/tweak/cTweakable.h"
+
+class cTweakableRegistry;
+
+/*
+===============================================================================
+
+    The world's tweakables
+
+    The tuning values of the world objects and effects, each a static
+    object in namespace tweak named as the tweakable itself, holding its
+    default from the start. So far the zombie pen's size in level-grid
+    cells (2.0 units each); the props, fire, pick-ups and giblets add
+    theirs here.
+
+        const float width = tweak::kfZombiePenWidthInGrids.GetFloat() * 2.0f;
+
+    RegisterWorldTweakables is the subsystem's one registration call, run
+    in the program's fixed list after the game core's.
+
+===============================================================================
+*/
+
+#define VRDX_WORLD_TWEAKABLES(X)                                                                              \
+    X(FLOAT, kfZombiePenWidthInGrids, 1.0f)                                                                   \
+    X(FLOAT, kfZombiePenHeightInGrids, 1.0f)
+
+#define VRDX_DECLARE_WORLD_TWEAKABLE(kind, name, value) extern constinit cTweakable name;
+
+namespace tweak {
+VRDX_WORLD_TWEAKABLES(VRDX_DECLARE_WORLD_TWEAKABLE)
+} // namespace tweak
+
+#undef VRDX_DECLARE_WORLD_TWEAKABLE
+
+bool RegisterWorldTweakables(cTweakableRegistry& registry);

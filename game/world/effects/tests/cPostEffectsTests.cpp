@@ -1,0 +1,219 @@
+// The post-processing chain drawn on a hidden window (Mesa llvmpipe) with the content's programs and look-ups:
+// a scene reaches the back buffer through every pass, the colour looks, the capture, and the controls' update.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/traversal/PRenderScene.h"
+#include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "game/core/engine/cEngineObjects.h"
+#include "game/world/effects/cDecalManager.h"
+#include "game/world/effects/cPostEffects.h"
+#include "testing/gl/EngineGLWindow.h"
+
+using namespace VRDX;
+
+namespace {
+
+constexpr int WIDTH = 64;
+constexpr int HEIGHT = 48;
+
+class PostEffectsTest : public ::testing::Test {
+protected:
+    // The look-ups are "file:" names, found from the working folder as the game finds them.
+    void SetUp() override {
+        ASSERT_NE(getcwd(mFolder, sizeof(mFolder)), nullptr);
+        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
+        ASSERT_NO_FATAL_FAILURE(view.open(WIDTH, HEIGHT));
+        PResult result = PE_NO_ERROR;
+        const PDatabaseKey id =
+            PDatabase::createDatabase("postTest", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
+        ASSERT_EQ(result, PE_NO_ERROR);
+        database = PLinkResolver::findDatabase(id);
+        ASSERT_NE(database, nullptr);
+    }
+
+    void TearDown() override { EXPECT_EQ(chdir(mFolder), 0); }
+
+    // A loaded chain whose scene target holds one plain colour, as a drawn scene would.
+    void LoadWithScene(const float colour[3]) {
+        ASSERT_TRUE(post.Load(database, WIDTH, HEIGHT));
+        post.ResetParams();
+        post.SetRenderInterface(view.gl);   // binds the scene target
+        DrawScene(colour);
+    }
+    void DrawScene(const float colour[3]) {
+        post.BindScene();
+        view.gl->setClearColour(colour[0], colour[1], colour[2], 1.0f);
+        ASSERT_TRUE(view.gl->clear(3));
+    }
+    static std::array<int, 3> Centre() {
+        uint8_t rgba[4] = {};
+        glReadPixels(WIDTH / 2, HEIGHT / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return {rgba[0], rgba[1], rgba[2]};
+    }
+    std::array<int, 3> CentreOf(PTexture* texture) {
+        view.gl->bindTexture(texture);
+        std::vector<uint8_t> bytes((size_t)WIDTH * HEIGHT * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        const size_t at = ((size_t)(HEIGHT / 2) * WIDTH + WIDTH / 2) * 4;
+        return {bytes[at], bytes[at + 1], bytes[at + 2]};
+    }
+
+    char mFolder[4096] = {};
+    Testing::EngineGLWindow view;
+    PDatabase* database = nullptr;
+    cPostEffects post;
+};
+
+void ExpectNear(const std::array<int, 3>& got, const std::array<int, 3>& want, int tolerance) {
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(got[c], want[c], tolerance) << "channel " << c;
+    }
+}
+
+} // namespace
+
+// A dim scene (below the bloom's subtractor, below the fire look-up's threshold) comes out in its own colour in
+// the middle of the screen, and the haze buffer holds some of it: the feedback and blur passes ran.
+TEST_F(PostEffectsTest, ASceneReachesTheBackBufferThroughEveryPass) {
+    const float scene[3] = {0.2f, 0.45f, 0.3f};
+    ASSERT_NO_FATAL_FAILURE(LoadWithScene(scene));
+    post.Render();
+    ExpectNear(Centre(), {51, 115, 77}, 6);
+    const std::array<int, 3> haze = CentreOf(post.GetFeedbackTarget());
+    EXPECT_GT(haze[1], 0) << "the feedback pass blended the scene into the haze";
+    EXPECT_LT(haze[1], 115);
+}
+
+// A bright scene gains bloom: the clamp, both blurs and the composite add what lies above the subtractor.
+TEST_F(PostEffectsTest, BrightPartsBloom) {
+    const float scene[3] = {0.9f, 0.2f, 0.2f};
+    ASSERT_NO_FATAL_FAILURE(LoadWithScene(scene));
+    post.Render();
+    const std::array<int, 3> lit = Centre();
+    EXPECT_EQ(lit[0], 255) << "0.9 + the bloom of 0.4 saturates";
+    EXPECT_NEAR(lit[1], 51, 6);
+}
+
+// The colour looks by variant: black and white gives grey; variant 3 is the plain final with the bright pass's
+// subtractor (1, 0, 1, 0), so green blooms fully; sepia tones variant 0 only.
+TEST_F(PostEffectsTest, VariantsChangeTheLook) {
+    const float scene[3] = {0.3f, 0.2f, 0.1f};
+    ASSERT_NO_FATAL_FAILURE(LoadWithScene(scene));
+    struct Row {
+        int variant;
+        float sepia;
+    };
+    const Row rows[] = {{4, 0.0f}, {3, 0.0f}, {0, 1.0f}, {1, 1.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.variant);
+        post.SetVariant(row.variant);
+        post.SetSepia(row.sepia, row.sepia != 0.0f);
+        DrawScene(scene);
+        post.Render();
+        const std::array<int, 3> c = Centre();
+        switch (row.variant) {
+        case 4:
+            EXPECT_EQ(c[0], c[1]);
+            EXPECT_EQ(c[1], c[2]);
+            EXPECT_GT(c[0], 20);
+            break;
+        case 3:
+            EXPECT_GT(c[1], 80) << "green doubled by the bloom";
+            EXPECT_NEAR(c[0], 77, 8) << "red not bloomed";
+            break;
+        case 0: {
+            const float grey = 0.299f * 77 + 0.587f * 51 + 0.114f * 26;
+            ExpectNear(c, {(int)(grey * 1.07f), (int)(grey * 0.74f), (int)(grey * 0.43f)}, 6);
+            break;
+        }
+        default:
+            EXPECT_NE(c[0], c[2]) << "the comic look has no sepia";
+            break;
+        }
+    }
+}
+
+// A capture request draws the final image into the capture target once, equal to the back buffer, and clears.
+TEST_F(PostEffectsTest, ACaptureEqualsTheBackBufferAndIsServedOnce) {
+    const float scene[3] = {0.1f, 0.3f, 0.4f};
+    ASSERT_NO_FATAL_FAILURE(LoadWithScene(scene));
+    post.RequestCapture();
+    post.Render();
+    EXPECT_FALSE(post.IsCaptureRequested());
+    ExpectNear(CentreOf(post.GetCaptureTarget()), Centre(), 1);
+}
+
+// The subtractor moves 5 % of its distance to 0.5 a frame with a colour scale of 1, from any start, and the
+// scale multiplies it in.
+TEST(PostEffectsUpdate, TheSubtractorConvergesToOneHalf) {
+    for (float start : {0.0f, 0.5f, 1.0f, 3.0f}) {
+        cPostEffects post;
+        post.ResetParams();
+        post.SetBloomSubtractor(PVector3(start));
+        post.Update(0.016f);
+        EXPECT_FLOAT_EQ(post.GetBloomSubtractor().x, start + (0.5f - start) * 0.05f);
+        for (int frame = 0; frame < 400; ++frame) {
+            post.Update(0.016f);
+        }
+        EXPECT_NEAR(post.GetBloomSubtractor().x, 0.5f, 1e-4f) << start;
+        EXPECT_NEAR(post.GetTime(), 401 * 0.016f, 1e-3f);
+    }
+    cPostEffects scaled;
+    scaled.ResetParams();
+    scaled.SetColourScale(PVector3(2.0f, 1.0f, 0.0f));
+    scaled.Update(0.0f);
+    EXPECT_FLOAT_EQ(scaled.GetBloomSubtractor().x, 1.0f);
+    EXPECT_FLOAT_EQ(scaled.GetBloomSubtractor().y, 0.5f);
+    EXPECT_FLOAT_EQ(scaled.GetBloomSubtractor().z, 0.0f);
+}
+
+// Without a database the load fails; over a folder without the programs and look-ups it loads, and the chain
+// draws nothing and breaks nothing.
+TEST_F(PostEffectsTest, MissingProgramsLeaveTheirPassesOut) {
+    EXPECT_FALSE(post.Load(nullptr, WIDTH, HEIGHT));
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey id = PDatabase::createDatabase("emptyPost", "file:/nonexistent-folder", &result);
+    PDatabase* empty = PLinkResolver::findDatabase(id);
+    ASSERT_NE(empty, nullptr);
+    cPostEffects bare;
+    ASSERT_TRUE(bare.Load(empty, WIDTH, HEIGHT));
+    bare.SetRenderInterface(view.gl);
+    bare.Render();
+    bare.Render();
+}
+
+// Decals drawn for real: a scorch mark under a camera that looks straight down darkens the white floor's
+// clear colour where it lies, and a player ring shows its own colour.
+TEST_F(PostEffectsTest, DecalsDrawOnTheFloor) {
+    PResult result = PE_NO_ERROR;
+    PRootNode* root = database->createObject<PRootNode>("root", &result);
+    ASSERT_EQ(database->addScene(root), PE_NO_ERROR);
+    PCameraNode* camera = database->createObject<PCameraNode>("camera", &result);
+    ASSERT_EQ(root->appendChild(camera), PE_NO_ERROR);
+    ASSERT_TRUE(cNode::SetLookAt(camera, PVector3(0.0f, 10.0f, 0.01f), PVector3(0.0f), PVector3(0.0f, 1.0f, 0.0f)));
+    camera->setFarPlane(100.0f);
+    camera->setAspect((float)WIDTH / (float)HEIGHT);
+    cDecalManager decals;
+    decals.Reset();
+    ASSERT_TRUE(decals.Load(database));
+    ASSERT_NE(decals.AddScorchMark(PVector3(0.0f), 0.0f, 0.0f), nullptr);
+    view.gl->setClearColour(1, 1, 1, 1);
+    ASSERT_TRUE(view.gl->beginScene(3));
+    EXPECT_EQ(Extra::renderNode(view.gl, root, camera, 0xFFFFFFFFu, nullptr), PE_NO_ERROR);
+    const std::array<int, 3> centre = Centre();
+    EXPECT_TRUE(view.gl->endScene());
+    EXPECT_LT(centre[0], 128) << "the scorch mark's dark middle";
+}

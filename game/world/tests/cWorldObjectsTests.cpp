@@ -1,0 +1,156 @@
+// The world objects as the game core reaches them through its roles, on the real engine and the content: the
+// entities' attached effects over shared pools, and the decal operations' answers and switch.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/modifiers/particles/PParticleEmitterNode.h"
+#include "engine/registration/PEngineRuntime.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "game/core/assets/cEffectPool.h"
+#include "game/core/assets/cRenderList.h"
+#include "game/core/services/cAttachedEffects.h"
+#include "game/world/cWorldObjects.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
+#include "testing/game/cGlobalScene.h"
+
+using namespace VRDX;
+
+namespace {
+
+// The engine, the global scene, the particles loaded from the content folder (the working folder, as the game
+// runs), and a shared pool of four blood effects (id 0).
+class cWorldObjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
+        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
+        ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
+        renderList.SetDatabase(scene);
+        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
+            {HEAP_KIND_LINEAR, "Static Heap", 0},
+            {HEAP_KIND_LINEAR, "Graphics", 0},
+            {HEAP_KIND_LINEAR, "Characters", 1 << 16},
+        };
+        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
+        cWorldObjects::cBinding binding;
+        binding.decals = &decalSwitch;
+        world.Bind(binding);
+        cParticleManager& particles = world.GetParticles();
+        particles.Init(nullptr, nullptr);
+        EXPECT_FALSE(particles.Load(scene));
+        ASSERT_TRUE(particles.Load(scene));
+        pool.Bind({&world, &heaps, &renderList});
+        ASSERT_TRUE(pool.Create(4, 0));
+        world.SetSharedPool(0, &pool);
+        effects.Reset(reinterpret_cast<cModelInstance*>(&modelStandIn));
+    }
+    void TearDown() override {
+        engine.stop();
+        EXPECT_EQ(chdir(folder), 0);
+    }
+    // (duration, emission duration, rate) as the role packs them.
+    int32_t Start(int32_t effect, float duration, float emission, bool sticky) {
+        return world.Start(&effects, effect, PVector3(duration, emission, 40.0f), 0, nullptr, PVector3(0.0f), sticky,
+                           0.0f);
+    }
+    void Advance(float seconds) {
+        for (float t = 0.0f; t < seconds - 1e-4f; t += 0.1f) {
+            world.UpdateAttached(&effects, 0.1f);
+        }
+    }
+
+    char folder[4096] = {};
+    PEngineRuntime engine;
+    PDatabaseKey scene = 0;
+    PRootNode* root = nullptr;
+    cRenderList renderList;
+    cHeapManager heaps;
+    uint8_t decalSwitch = 1;
+    cWorldObjects world;
+    cEffectPool pool;
+    int modelStandIn = 0;
+    cAttachedEffects effects;
+};
+
+} // namespace
+
+// An effect without a shared pool (3), an owner without a model, or an empty pool: no slot. An attached effect
+// emits for its emission duration and goes back to its pool at its duration.
+TEST_F(cWorldObjectsTest, AttachedEffectsRunTheirTimesOnSharedPools) {
+    world.SetSharedPool(3, &pool);              // never a shared-pool effect
+    EXPECT_EQ(Start(3, 1.0f, 1.0f, false), -1);
+    EXPECT_EQ(Start(7, 1.0f, 1.0f, false), -1) << "no pool registered";
+    cAttachedEffects ownerless;
+    EXPECT_EQ(world.Start(&ownerless, 0, PVector3(1.0f), 0, nullptr, PVector3(0.0f), false, 0.0f), -1);
+
+    const int32_t slot = Start(0, 2.0f, 0.5f, false);
+    ASSERT_EQ(slot, 0);
+    cEffectInstance* instance = effects.slots[slot].instance;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->emitter->getNode()->getParent(), root);
+    EXPECT_EQ(instance->emitter->getEmissionRate(), 40.0f);
+    EXPECT_EQ(pool.GetFreeCount(), 3);
+    Advance(0.6f);
+    EXPECT_EQ(instance->emitter->getEmissionRate(), 0.0f);
+    EXPECT_EQ(effects.slots[slot].active, 1);
+    Advance(1.5f);
+    EXPECT_EQ(effects.slots[slot].active, 0);
+    EXPECT_EQ(pool.GetFreeCount(), 4);
+    EXPECT_EQ(instance->emitter->getNode()->getParent(), nullptr);
+
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Start(0, 0.0f, 0.0f, false), i);
+    }
+    EXPECT_EQ(Start(0, 0.0f, 0.0f, false), -1) << "the pool is empty";
+    EXPECT_TRUE(world.StopAllAttached(&effects));
+    EXPECT_EQ(pool.GetFreeCount(), 4);
+}
+
+// A sticky effect outlives its times; StopSlot makes them count again from where the slot stands.
+TEST_F(cWorldObjectsTest, AStickyEffectLastsUntilStopSlot) {
+    const int32_t slot = Start(0, 1.0f, 0.5f, true);
+    ASSERT_GE(slot, 0);
+    Advance(5.0f);
+    EXPECT_EQ(effects.slots[slot].active, 1);
+    EXPECT_GT(effects.slots[slot].instance->emitter->getEmissionRate(), 0.0f) << "still emitting";
+    world.StopSlot(&effects, slot);
+    Advance(0.3f);
+    EXPECT_EQ(effects.slots[slot].instance->emitter->getEmissionRate(), 0.0f);
+    Advance(1.0f);
+    EXPECT_EQ(effects.slots[slot].active, 0);
+    EXPECT_EQ(pool.GetFreeCount(), 4);
+}
+
+// The decal answers through the role: ClearDecals clears the non-zero of (kind, ring); GetRing(4) is none; with
+// decals off nothing is placed and the pen has no size or centre.
+TEST_F(cWorldObjectsTest, DecalAnswersAndTheSwitch) {
+    ASSERT_TRUE(world.GetDecals().Load(PLinkResolver::findDatabase(scene)));
+    cDecal* ring = world.AddPlayerRing(0, PVector3(1.0f, 0.0f, 1.0f));
+    ASSERT_NE(ring, nullptr);
+    world.AddScorchMark(PVector3(2.0f), 0.0f, 0.0f);
+    int32_t count = -1;
+    cDecal* scorch = world.GetRing(2, count);
+    ASSERT_EQ(count, 20);
+    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_SCORCH);
+    world.ClearDecals(0, 4);                    // the rules: the player rings
+    EXPECT_EQ(world.GetDecalKind(ring), cDecalManager::KIND_FREE);
+    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_SCORCH);
+    world.ClearDecals(2, 0);                    // the camera: the scorch ring
+    EXPECT_EQ(world.GetDecalKind(&scorch[0]), cDecalManager::KIND_FREE);
+    EXPECT_EQ(world.GetRing(4, count), nullptr);
+    EXPECT_EQ(count, 0);
+
+    world.AddZombiePen(PVector3(6.0f, 0.0f, 8.0f), 0);
+    EXPECT_EQ(world.GetZombiePenCentre().x, 6.0f);
+    decalSwitch = 0;
+    EXPECT_EQ(world.AddPlayerRing(1, PVector3(0.0f)), nullptr);
+    EXPECT_EQ(world.AddShadowDecal(PVector3(0.0f)), nullptr);
+    EXPECT_EQ(world.GetRing(0, count), nullptr);
+    EXPECT_EQ(world.GetZombiePenSize().x, 0.0f);
+    EXPECT_EQ(world.GetZombiePenCentre().x, 0.0f);
+}

@@ -47,7 +47,7 @@ protected:
         pool.Bind({&world, &heaps, &renderList});
         ASSERT_TRUE(pool.Create(4, 0));
         world.SetSharedPool(0, &pool);
-        effects.Reset(reinterpret_cast<cModelInstance*>(&modelStandIn));
+        effects.Init(reinterpret_cast<cModelInstance*>(&modelStandIn));
     }
     void TearDown() override {
         engine.stop();

@@ -26,6 +26,7 @@
 #include "platform/gl/PSDLGLContext.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/render/RenderRecords.h"
+#include "bench/BenchRatioReporter.h"
 
 using namespace VRDX;
 
@@ -130,30 +131,6 @@ void BM_DrawsAsRawGL(benchmark::State& state) {
     state.SetItemsProcessed((int64_t)state.iterations() * SOURCES * REPEATS);
 }
 
-// Prints the usual table, then each run's time as a ratio of the fastest run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double best = 0;
-        for (const auto& [name, time] : times) {
-            best = best == 0 || time < best ? time : best;
-        }
-        for (const auto& [name, time] : times) {
-            std::printf("%-40s %.2fx the best\n", name.c_str(), time / best);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(BM_DrawsThroughTheInterface)->Unit(benchmark::kMillisecond);
@@ -171,7 +148,7 @@ int main(int argc, char** argv) {
         scene = &built;
         if (runtime.result == PE_NO_ERROR && database != nullptr && buildScene(&built, database)) {
             benchmark::Initialize(&argc, argv);
-            RatioReporter reporter;
+            VRDX::Bench::RatioReporter reporter;
             benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::Shutdown();
             result = 0;

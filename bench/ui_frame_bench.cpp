@@ -35,6 +35,7 @@
 #include "game/ui/elements/cUIText.h"
 #include "game/ui/elements/cUITransformStack.h"
 #include "platform/gl/PSDLGLContext.h"
+#include "bench/BenchRatioReporter.h"
 
 using namespace VRDX;
 
@@ -284,30 +285,6 @@ void BM_SameQuadsOneBufferRawGL(benchmark::State& state) {
     state.SetItemsProcessed((int64_t)state.iterations() * (IMAGES + TEXTS));
 }
 
-// Prints the usual table, then each run's time as a ratio of the fastest run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double best = 0;
-        for (const auto& [name, time] : times) {
-            best = best == 0 || time < best ? time : best;
-        }
-        for (const auto& [name, time] : times) {
-            std::printf("%-40s %.2fx the best\n", name.c_str(), time / best);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 BENCHMARK(BM_HundredImages)->Unit(benchmark::kMicrosecond);
@@ -322,7 +299,7 @@ int main(int argc, char** argv) {
         scene = &built;
         if (BuildScene(&built)) {
             benchmark::Initialize(&argc, argv);
-            RatioReporter reporter;
+            VRDX::Bench::RatioReporter reporter;
             benchmark::RunSpecifiedBenchmarks(&reporter);
             benchmark::Shutdown();
             result = 0;

@@ -46,5 +46,12 @@ std::string cCallLog::Text(float value) {
 }
 
 std::string cCallLog::Text(const VRDX::PVector3& v) {
-    return "(" + Text(v.x) + "," + Text(v.y) + "," + Text(v.z) + ")";
+    std::string text = "(";
+    text += Text(v.x);
+    text += ',';
+    text += Text(v.y);
+    text += ',';
+    text += Text(v.z);
+    text += ')';
+    return text;
 }

@@ -167,8 +167,7 @@ bool FontWriter::render(const Font& font, std::vector<uint8_t>* fnt, std::vector
     }
 
     // The file.
-    fnt->clear();
-    fnt->insert(fnt->end(), {'B', 'M', 'F', 3});
+    *fnt = {'B', 'M', 'F', 3};
     std::vector<uint8_t> info;
     put16(info, font.pixelSize);
     put8(info, 0);                              // bit field

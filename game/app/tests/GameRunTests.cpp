@@ -43,13 +43,25 @@ bool IsPlayerColour(int r, int g, int b) { return r > g + 50 && b > g + 5 && r >
 // test counts.
 bool IsRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
 
-// The pixels of a colour within radius pixels (a square) of (x, y), counted from the top left, in a 24-bit
-// bottom-up BMP file; -1 when the file is not one.
-int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)(int, int, int)) {
+// A 24-bit bottom-up BMP file's pixels: Pixel(x, y) counts rows from the top; empty when the file is not one.
+struct cBmpPixels {
+    std::vector<uint8_t> bytes;
+    size_t offset = 0;
+    size_t row = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool Empty() const { return width <= 0; }
+    // The pixel at x, y: its blue, green and red bytes.
+    const uint8_t* Pixel(int32_t x, int32_t y) const { return &bytes[offset + (size_t)(height - 1 - y) * row + (size_t)x * 3]; }
+};
+
+cBmpPixels ReadBmp(const std::string& path) {
+    cBmpPixels bmp;
     std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        return -1;
+        return bmp;
     }
     auto u32 = [&bytes](size_t at) { return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 |
                                             (uint32_t)bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24; };
@@ -58,12 +70,27 @@ int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)
     const int32_t height = (int32_t)u32(22);
     const size_t row = ((size_t)width * 3 + 3) / 4 * 4;
     if ((bytes[28] | bytes[29] << 8) != 24 || width <= 0 || height <= 0 || offset + row * (size_t)height > bytes.size()) {
+        return bmp;
+    }
+    bmp.bytes = std::move(bytes);
+    bmp.offset = offset;
+    bmp.row = row;
+    bmp.width = width;
+    bmp.height = height;
+    return bmp;
+}
+
+// The pixels of a colour within radius pixels (a square) of (x, y), counted from the top left, in a 24-bit
+// bottom-up BMP file; -1 when the file is not one.
+int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)(int, int, int)) {
+    const cBmpPixels bmp = ReadBmp(path);
+    if (bmp.Empty()) {
         return -1;
     }
     int count = 0;
-    for (int32_t py = std::max(0, y - radius); py <= std::min(height - 1, y + radius); ++py) {
-        for (int32_t px = std::max(0, x - radius); px <= std::min(width - 1, x + radius); ++px) {
-            const uint8_t* p = &bytes[offset + (size_t)(height - 1 - py) * row + (size_t)px * 3];
+    for (int32_t py = std::max(0, y - radius); py <= std::min(bmp.height - 1, y + radius); ++py) {
+        for (int32_t px = std::max(0, x - radius); px <= std::min(bmp.width - 1, x + radius); ++px) {
+            const uint8_t* p = bmp.Pixel(px, py);
             count += match(p[2], p[1], p[0]) ? 1 : 0;
         }
     }
@@ -72,25 +99,14 @@ int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)
 
 // The pixels of each floor in a 24-bit bottom-up BMP file; empty when the file is not one.
 std::vector<int> CountFloors(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        return {};
-    }
-    auto u32 = [&bytes](size_t at) { return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 |
-                                            (uint32_t)bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24; };
-    const uint32_t offset = u32(10);
-    const int32_t width = (int32_t)u32(18);
-    const int32_t height = (int32_t)u32(22);
-    const uint32_t bits = bytes[28] | bytes[29] << 8;
-    const size_t row = ((size_t)width * 3 + 3) / 4 * 4;
-    if (bits != 24 || width <= 0 || height <= 0 || offset + row * (size_t)height > bytes.size()) {
+    const cBmpPixels bmp = ReadBmp(path);
+    if (bmp.Empty()) {
         return {};
     }
     std::vector<int> counts(FLOOR_COUNT, 0);
-    for (int32_t y = 0; y < height; y += 2) {
-        for (int32_t x = 0; x < width; x += 2) {
-            const uint8_t* p = &bytes[offset + (size_t)y * row + (size_t)x * 3];
+    for (int32_t y = 0; y < bmp.height; y += 2) {
+        for (int32_t x = 0; x < bmp.width; x += 2) {
+            const uint8_t* p = bmp.Pixel(x, bmp.height - 1 - y);     // every other stored row
             for (int f = 0; f < FLOOR_COUNT; ++f) {
                 counts[f] += IsFloor((Floor)f, p[2], p[1], p[0]) ? 1 : 0;
             }
@@ -102,24 +118,14 @@ std::vector<int> CountFloors(const std::string& path) {
 // The caption's green glyph pixels (green well above red and blue) in the band of the virtual screen where the
 // title page centres its caption: x 160 to 480, y 380 to 440 of 640 x 480; -1 when the file is not a 24-bit BMP.
 int CountCaptionGreen(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        return -1;
-    }
-    auto u32 = [&bytes](size_t at) { return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 |
-                                            (uint32_t)bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24; };
-    const uint32_t offset = u32(10);
-    const int32_t width = (int32_t)u32(18);
-    const int32_t height = (int32_t)u32(22);
-    const size_t row = ((size_t)width * 3 + 3) / 4 * 4;
-    if ((bytes[28] | bytes[29] << 8) != 24 || width <= 0 || height <= 0 || offset + row * (size_t)height > bytes.size()) {
+    const cBmpPixels bmp = ReadBmp(path);
+    if (bmp.Empty()) {
         return -1;
     }
     int count = 0;
-    for (int32_t y = height * 380 / 480; y < height * 440 / 480; ++y) {
-        for (int32_t x = width / 4; x < width * 3 / 4; ++x) {
-            const uint8_t* p = &bytes[offset + (size_t)(height - 1 - y) * row + (size_t)x * 3];
+    for (int32_t y = bmp.height * 380 / 480; y < bmp.height * 440 / 480; ++y) {
+        for (int32_t x = bmp.width / 4; x < bmp.width * 3 / 4; ++x) {
+            const uint8_t* p = bmp.Pixel(x, y);
             count += p[1] > p[2] + 60 && p[1] > p[0] + 60 ? 1 : 0;
         }
     }

@@ -483,7 +483,7 @@ bool PApplication::onIdle() {
     if (quit) {
         return false;
     }
-    if (keyPressed['Q'] != 0) {
+    if (keyPressed[(uint8_t)'Q'] != 0) {
         quit = true;
     }
     cameraInputChanged = false;
@@ -577,7 +577,7 @@ bool PApplication::Animate() {
 }
 
 bool PApplication::CheckQuit() {
-    if (keyPressed['Q'] != 0) {
+    if (keyPressed[(uint8_t)'Q'] != 0) {
         quit = true;
     }
     return true;

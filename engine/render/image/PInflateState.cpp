@@ -44,7 +44,6 @@ static bool hasBmi2() {
 #endif
 
 static const uint32_t LONGEST_MATCH = 258;
-static const uint32_t LITERAL_BITS_AT_MOST = 15;                // a literal's code
 static const uint32_t MATCH_BITS_AT_MOST = 15 + 5 + 15 + 13;   // a length and a distance with extra bits
 static const size_t DIRECT_LIMIT = 1u << 30;                    // positions stay far below 2^32
 typedef PHuffmanTable PH;

@@ -36,6 +36,7 @@ public:
     // The first texture of the database as the next frame; false once the list is full.
     bool AddDatabase(VRDX::PDatabase* database) override;
 
+    using cUIImage::Create;                     // a plain image's Create stays callable
     void Create(const VRDX::PVector4& pixels, const VRDX::PVector4& size, VRDX::PTexture* firstFrame,
                 uint8_t keepAspect, uint8_t centred, float frameTime, uint8_t doNotQueue);
     void NextFrame();

@@ -33,7 +33,11 @@ protected:
         usleep(100);
     }
 
-    bool PassUntilRow(int32_t row, int limit = 20000) {
+    // The passes a step may take while the input/output thread works: far more than it needs on an idle machine,
+    // so that a loaded one still finishes (the bound only matters when the step never ends).
+    static constexpr int PASS_LIMIT = 200000;
+
+    bool PassUntilRow(int32_t row, int limit = PASS_LIMIT) {
         for (int i = 0; i < limit; ++i) {
             if (manager.IsCurrentRow(row)) {
                 return true;
@@ -91,7 +95,7 @@ protected:
 // play left with message 35 (the session back in the front end, ui_level1 behind the post-game group).
 TEST_F(cGameRoundsTest, ThreeRoundsIntoPlayAndBackToTheMenus) {
     InitGame();
-    for (int i = 0; i < 20000 && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++i) {
+    for (int i = 0; i < PASS_LIMIT && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++i) {
         Pass();
     }
     ASSERT_EQ(game.mStartupStep, cGame::LAST_STARTUP_STEP);

@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+#include "engine/core/platform/POwner.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/data/PSegmentSet.h"
 #include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "engine/render/shading/PShaderProgram.h"
@@ -76,4 +81,26 @@ void cUIDrawContext::DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PSh
     (void)cache.drawInstance(instance, shaderInstance);
     cache.end();
     (void)renderInterface->destroyShaderContext(context);
+}
+
+void cUIDrawContext::DeleteGeometry(VRDX::PRenderStreamInstance*& instance, VRDX::PSegmentSet*& set,
+                                    VRDX::PRenderDataSource*& source) {
+    using namespace VRDX;
+    POwner<PRenderStreamInstance> ownedInstance(instance);
+    instance = nullptr;
+    ownedInstance.reset();
+    // The set takes its source and the source its streams; the streams' blocks stay in the database unless they
+    // go too.
+    PDataBlock* blocks[3] = {};
+    for (uint32_t i = 0; source != nullptr && i < 3; ++i) {
+        PRenderStream* stream = source->getStream(i);
+        blocks[i] = stream != nullptr ? stream->getDataBlock() : nullptr;
+    }
+    POwner<PSegmentSet> ownedSet(set);
+    set = nullptr;
+    source = nullptr;
+    ownedSet.reset();
+    for (PDataBlock* block : blocks) {
+        POwner<PDataBlock> ownedBlock(block);
+    }
 }

@@ -3,8 +3,10 @@
 #include "engine/core/database/PDatabase.h"
 
 namespace VRDX {
+class PRenderDataSource;
 class PRenderInterface;
 class PRenderStreamInstance;
+class PSegmentSet;
 class PShaderInstance;
 class PShaderProgram;
 class PTexture;
@@ -66,6 +68,11 @@ struct cUIDrawContext {
     // Draws the instance at once, in every pass, in a shader context of its own (nothing without a render
     // interface).
     void DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const;
+    // Deletes an element's geometry: its render instance, its segment set (which takes the data source and its
+    // streams) and the streams' data blocks, and clears the four pointers. The caller holds the database's
+    // writer lock.
+    static void DeleteGeometry(VRDX::PRenderStreamInstance*& instance, VRDX::PSegmentSet*& set,
+                               VRDX::PRenderDataSource*& source);
     void Unbind() { *this = cUIDrawContext(); }
     // The aspect factor of the bound interface's viewport (1 without one).
     float ViewportAspect() const;

@@ -217,20 +217,9 @@ void cUIImage::ReleaseResources() {
         mpRenderInstance != nullptr || mpShaderInstance != nullptr || mpShaderGroup != nullptr || mpSegmentSet != nullptr;
     PDatabase* database = holds && mDatabase != 0 ? PLinkResolver::lockDatabase(mDatabase, false) : nullptr;
     if (database != nullptr) {
-        DeleteObject(mpRenderInstance);
+        cUIDrawContext::DeleteGeometry(mpRenderInstance, mpSegmentSet, mpDataSource);
         DeleteObject(mpShaderInstance);
         DeleteObject(mpShaderGroup);
-        // The set takes its source and the source its streams; the streams' blocks stay in the database
-        // unless they go too.
-        PDataBlock* blocks[3] = {};
-        for (uint32_t i = 0; mpDataSource != nullptr && i < 3; ++i) {
-            PRenderStream* stream = mpDataSource->getStream(i);
-            blocks[i] = stream != nullptr ? stream->getDataBlock() : nullptr;
-        }
-        DeleteObject(mpSegmentSet);
-        for (PDataBlock*& block : blocks) {
-            DeleteObject(block);
-        }
         database->unlock();
     }
     // Without the database the objects went with it.

@@ -408,18 +408,7 @@ bool cUIText::MakeGeometry(PDatabase* database, uint32_t vertices) {
 }
 
 void cUIText::ReleaseGeometry() {
-    DeleteObject(mpRenderInstance);
-    // The set takes its source and the source its streams; the streams' blocks go with them here.
-    PDataBlock* blocks[3] = {};
-    for (uint32_t i = 0; mpDataSource != nullptr && i < 3; ++i) {
-        PRenderStream* stream = mpDataSource->getStream(i);
-        blocks[i] = stream != nullptr ? stream->getDataBlock() : nullptr;
-    }
-    DeleteObject(mpSegmentSet);
-    for (PDataBlock*& block : blocks) {
-        DeleteObject(block);
-    }
-    mpDataSource = nullptr;
+    cUIDrawContext::DeleteGeometry(mpRenderInstance, mpSegmentSet, mpDataSource);
     mVertexCapacity = 0;
 }
 

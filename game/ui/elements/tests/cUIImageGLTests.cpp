@@ -17,6 +17,7 @@
 #include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/elements/cUITransformStack.h"
+#include "game/ui/elements/tests/UIFrames.h"
 #include "testing/gl/EngineGLWindow.h"
 
 namespace {
@@ -54,38 +55,11 @@ protected:
         view.close();
     }
     PTexture* Texture(const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-        PResult result = PE_NO_ERROR;
-        PTexture* texture = database->createObject<PTexture>(name, &result);
-        EXPECT_NE(texture, nullptr);
-        texture->setAutomipmap(false);
-        EXPECT_EQ(texture->setFormat2D(4, 4, TEXEL_U8X4, 0), PE_NO_ERROR);
-        texture->setMinFilter(0);
-        texture->setMagFilter(0);
-        uint8_t* texels = texture->getImageData(0);
-        for (int i = 0; i < 16; ++i) {
-            texels[4 * i] = r;
-            texels[4 * i + 1] = g;
-            texels[4 * i + 2] = b;
-            texels[4 * i + 3] = a;
-        }
-        return texture;
+        return SolidTexture(database, name, r, g, b, a);
     }
     // The frame: cleared, the elements drawn, the whole window read (rows from the top).
     std::vector<uint8_t> Frame(const std::vector<cUIElement*>& elements) {
-        EXPECT_TRUE(view.gl->beginScene(3));
-        for (cUIElement* element : elements) {
-            element->Render();
-        }
-        std::vector<uint8_t> rgba((size_t)mWidth * mHeight * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, mWidth, mHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        EXPECT_TRUE(view.gl->endScene());
-        std::vector<uint8_t> top((size_t)mWidth * mHeight * 4);
-        for (int32_t y = 0; y < mHeight; ++y) {
-            std::copy(rgba.begin() + (size_t)(mHeight - 1 - y) * mWidth * 4,
-                      rgba.begin() + (size_t)(mHeight - y) * mWidth * 4, top.begin() + (size_t)y * mWidth * 4);
-        }
-        return top;
+        return DrawFrame(view.gl, elements, mWidth, mHeight);
     }
     // The bounding box of the lit pixels (red above 128): x0, y0, x1, y1 inclusive, from the top left.
     std::array<int32_t, 4> Lit(const std::vector<uint8_t>& rgba) const {

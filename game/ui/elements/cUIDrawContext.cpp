@@ -10,7 +10,7 @@
 #include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
+#include "game/core/assets/cShaderFiles.h"
 #include "engine/render/traversal/PRenderBatch.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/ui/elements/cUIElement.h"
@@ -53,12 +53,8 @@ bool cUIDrawContext::LoadProgram(VRDX::PDatabase* database, VRDX::PShaderProgram
     }
     PShaderProgram* found = castTo<PShaderProgram>(database->findObject(id));
     if (found == nullptr) {
-        char source[128];
-        char binary[160];
-        std::snprintf(source, sizeof(source), "ASSETS/GAMEDATA/SHADERS/%s", file);
-        std::snprintf(binary, sizeof(binary), "ASSETS/GAMEDATA/SHADERS/COMPILED/%sPO", file);
         PResult result = PE_NO_ERROR;
-        found = PUtilityCg::createShaderProgram(database, id, source, binary, kind, &result);
+        found = LoadGameProgram(database, id, file, kind, &result);
     }
     *slot = found;
     return found != nullptr;

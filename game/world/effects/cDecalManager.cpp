@@ -25,13 +25,13 @@
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PRandom.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/tools/PSceneTools.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/world/effects/cWorldTweakables.h"
+#include "game/core/assets/cShaderFiles.h"
 
 using namespace VRDX;
 
@@ -57,14 +57,10 @@ void SetTranslation(PNode* node, const PVector3& position) {
 }
 
 PShaderProgram* LoadProgram(PDatabase* database, const char* id, const char* file, uint32_t kind) {
-    char source[256];
-    char compiled[256];
-    std::snprintf(source, sizeof(source), "ASSETS/GAMEDATA/SHADERS/%s", file);
-    std::snprintf(compiled, sizeof(compiled), "ASSETS/GAMEDATA/SHADERS/COMPILED/%sPO", file);
     PResult result = PE_NO_ERROR;
-    PShaderProgram* program = PUtilityCg::createShaderProgram(database, id, source, compiled, kind, &result);
+    PShaderProgram* program = LoadGameProgram(database, id, file, kind, &result);
     if (program == nullptr) {
-        VRDX::printf("Decals: the program %s was not loaded: %s\n", source, PError::getErrorString(result));
+        VRDX::printf("Decals: the program %s was not loaded: %s\n", file, PError::getErrorString(result));
     }
     return program;
 }

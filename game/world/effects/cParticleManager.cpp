@@ -18,13 +18,13 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/tools/PSceneTools.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/world/effects/cEffectPlacement.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "game/core/assets/cShaderFiles.h"
 
 using namespace VRDX;
 
@@ -94,14 +94,10 @@ constexpr int32_t POSITION_ELEMENT = 0;
 constexpr int32_t VELOCITY_ELEMENT = 2;
 
 PShaderProgram* LoadProgram(PDatabase* database, const char* id, const char* file, uint32_t kind) {
-    char source[256];
-    char compiled[256];
-    std::snprintf(source, sizeof(source), "ASSETS/GAMEDATA/SHADERS/%s", file);
-    std::snprintf(compiled, sizeof(compiled), "ASSETS/GAMEDATA/SHADERS/COMPILED/%sPO", file);
     PResult result = PE_NO_ERROR;
-    PShaderProgram* program = PUtilityCg::createShaderProgram(database, id, source, compiled, kind, &result);
+    PShaderProgram* program = LoadGameProgram(database, id, file, kind, &result);
     if (program == nullptr) {
-        VRDX::printf("Particles: the program %s was not loaded (%s); effects show nothing\n", source,
+        VRDX::printf("Particles: the program %s was not loaded (%s); effects show nothing\n", file,
                      PError::getErrorString(result));
     }
     return program;

@@ -26,16 +26,15 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
-#include "engine/render/shading/PUtilityCg.h"
 #include "engine/render/traversal/PRenderBatch.h"
 #include "game/core/engine/cEngineObjects.h"
+#include "game/core/assets/cShaderFiles.h"
 
 using namespace VRDX;
 
 namespace {
 
 constexpr uint32_t CLEAR_COLOUR = 0x1;
-constexpr const char* SHADERS = "ASSETS/GAMEDATA/SHADERS/";
 constexpr float HAZE_RISE = 0.0055555557f;     // one 180th of the screen upwards a frame
 
 struct cPassFiles {
@@ -59,14 +58,10 @@ const cPassFiles PASS_FILES[] = {
 };
 
 PShaderProgram* LoadProgram(PDatabase* database, const char* id, const char* file, uint32_t kind) {
-    char source[256];
-    char compiled[256];
-    std::snprintf(source, sizeof(source), "%s%s", SHADERS, file);
-    std::snprintf(compiled, sizeof(compiled), "%sCOMPILED/%sPO", SHADERS, file);
     PResult result = PE_NO_ERROR;
-    PShaderProgram* program = PUtilityCg::createShaderProgram(database, id, source, compiled, kind, &result);
+    PShaderProgram* program = LoadGameProgram(database, id, file, kind, &result);
     if (program == nullptr) {
-        VRDX::printf("cPostEffects: the program %s was not loaded: %s\n", source, PError::getErrorString(result));
+        VRDX::printf("cPostEffects: the program %s was not loaded: %s\n", file, PError::getErrorString(result));
     }
     return program;
 }

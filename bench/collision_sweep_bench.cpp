@@ -2,15 +2,15 @@
 // four cells): every zombie asks SweepMoveZombie for its step, which walks the cells' lists, reads each other
 // zombie's body through the zombie role and sweeps the two passes of the slide. The peer runs the same circle
 // tests (SweepBodies, both passes of the slide) in a tight loop over an array of the same positions.
-// "ms_per_frame" is the time of one frame; "vs_peer" its ratio to the peer's, measured just before it.
+// Both run in interleaved rounds of 20 frames; the last line is the frame's time as a ratio of the peer's.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <chrono>
 #include <memory>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/level/cLevel.h"
@@ -70,18 +70,6 @@ struct Block {
     cBenchZombies role;
 };
 
-double peerMilliseconds = 0;
-
-void report(benchmark::State& state, double seconds, bool peer) {
-    const double milliseconds = seconds * 1e3 / (double)state.iterations();
-    state.counters["ms_per_frame"] = milliseconds;
-    if (peer) {
-        peerMilliseconds = milliseconds;
-    } else if (peerMilliseconds > 0) {
-        state.counters["vs_peer"] = milliseconds / peerMilliseconds;
-    }
-}
-
 // The circle tests of one pass: every other body.
 bool SweepOthers(const PVector3* positions, int self, const PVector3& start, const PVector3& delta,
                  cSweepContact& contact) {
@@ -94,63 +82,66 @@ bool SweepOthers(const PVector3* positions, int self, const PVector3& start, con
     return hit;
 }
 
-void BM_CircleTestsFrame(benchmark::State& state) {
+// One frame of the peer: the same circle tests over an array of the positions.
+PVector3 CircleTestsFrame(const PVector3* positions, int frame) {
+    PVector3 total(0.0f);
+    for (int i = 0; i < ZOMBIES; ++i) {
+        PVector3 position = positions[i];
+        const PVector3 delta = StepOf(i, frame);
+        cSweepContact contact;
+        if (SweepOthers(positions, i, position, delta, contact)) {
+            const float t = contact.time <= 1.0f ? contact.time : 1.0f;
+            position = position + delta * t;
+            const float along = (1.0f - t) * (delta.x * contact.slideX + delta.z * contact.slideZ);
+            const PVector3 slide(contact.slideX * along, 0.0f, contact.slideZ * along);
+            cSweepContact second;
+            const bool hit = SweepOthers(positions, i, position, slide, second);
+            position = position + slide * (hit && second.time <= 1.0f ? second.time : 1.0f);
+        } else {
+            position = position + delta;
+        }
+        total = total + position;
+    }
+    return total;
+}
+
+// One frame of SweepMoveZombie over the level's cells.
+PVector3 SweepMoveZombieFrame(Block& block, int frame) {
+    PVector3 total(0.0f);
+    for (int i = 0; i < ZOMBIES; ++i) {
+        PVector3 position = block.zombies[i].GetPosition();
+        (void)SweepMoveZombie(block.test.level, &block.role, (const cZombie*)&block.zombies[i], position,
+                              position + StepOf(i, frame));
+        total = total + position;
+    }
+    return total;
+}
+
+const int FRAMES_A_ROUND = 20;
+
+} // namespace
+
+int main() {
     PVector3 positions[ZOMBIES];
     for (int i = 0; i < ZOMBIES; ++i) {
         positions[i] = PositionOf(i);
     }
-    int frame = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        PVector3 total(0.0f);
-        for (int i = 0; i < ZOMBIES; ++i) {
-            PVector3 position = positions[i];
-            const PVector3 delta = StepOf(i, frame);
-            cSweepContact contact;
-            if (SweepOthers(positions, i, position, delta, contact)) {
-                const float t = contact.time <= 1.0f ? contact.time : 1.0f;
-                position = position + delta * t;
-                const float along = (1.0f - t) * (delta.x * contact.slideX + delta.z * contact.slideZ);
-                const PVector3 slide(contact.slideX * along, 0.0f, contact.slideZ * along);
-                cSweepContact second;
-                const bool hit = SweepOthers(positions, i, position, slide, second);
-                position = position + slide * (hit && second.time <= 1.0f ? second.time : 1.0f);
-            } else {
-                position = position + delta;
-            }
-            total = total + position;
-        }
-        benchmark::DoNotOptimize(total);
-        frame = (frame + 1) % FRAMES;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    report(state, seconds, true);
-}
-
-void BM_SweepMoveZombieFrame(benchmark::State& state) {
     auto block = std::make_unique<Block>();
-    int frame = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        PVector3 total(0.0f);
-        for (int i = 0; i < ZOMBIES; ++i) {
-            PVector3 position = block->zombies[i].GetPosition();
-            (void)SweepMoveZombie(block->test.level, &block->role, (const cZombie*)&block->zombies[i], position,
-                                  position + StepOf(i, frame));
-            total = total + position;
+    int peerFrame = 0;
+    int sweepFrame = 0;
+    VRDX::Bench::Rounds rounds;
+    rounds.add("circle tests", [&] {
+        for (int f = 0; f < FRAMES_A_ROUND; ++f, peerFrame = (peerFrame + 1) % FRAMES) {
+            benchmark::DoNotOptimize(CircleTestsFrame(positions, peerFrame));
         }
-        benchmark::DoNotOptimize(total);
-        frame = (frame + 1) % FRAMES;
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    report(state, seconds, false);
+    });
+    rounds.add("SweepMoveZombie", [&] {
+        for (int f = 0; f < FRAMES_A_ROUND; ++f, sweepFrame = (sweepFrame + 1) % FRAMES) {
+            benchmark::DoNotOptimize(SweepMoveZombieFrame(*block, sweepFrame));
+        }
+    });
+    rounds.run(31);
+    std::printf("a frame of %d zombies in 4 cells (%d frames a round):\n", ZOMBIES, FRAMES_A_ROUND);
+    rounds.printRatio("SweepMoveZombie", "circle tests");
+    return 0;
 }
-
-} // namespace
-
-BENCHMARK(BM_CircleTestsFrame);
-BENCHMARK(BM_SweepMoveZombieFrame);
-
-BENCHMARK_MAIN();

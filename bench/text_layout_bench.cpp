@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "game/ui/elements/cFont.h"
 #include "game/ui/elements/cTextStyle.h"
 #include "game/ui/elements/cUIText.h"
@@ -12,7 +13,8 @@
 
 // Rebuilding a 60-character text (its layout: records, kerning lookups, alignment, colours, the 360 vertices)
 // against the floor of the work: writing 360 vertices of the same size into a plain array. The text has no
-// database, so the rebuild is the layout alone.
+// database, so the rebuild is the layout alone. Both run in interleaved rounds; the last line is the rebuild's
+// time as a ratio of the plain writes'.
 
 namespace {
 
@@ -39,31 +41,33 @@ struct Setup {
     cUIText text;
 };
 
-void TextRebuild(benchmark::State& state) {
-    Setup setup;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(setup.text.BuildGlyphs());
-        benchmark::DoNotOptimize(setup.text.GetVertices().data());
-    }
-    state.SetItemsProcessed(state.iterations() * 360);
-}
-BENCHMARK(TextRebuild);
-
-void PlainVertexArray(benchmark::State& state) {
-    std::vector<cTextVertex> vertices(360);
-    float x = 0.0f;
-    for (auto _ : state) {
-        for (uint32_t i = 0; i < 360; i++) {
-            vertices[i] = {x + (float)i, 0.5f, 0.25f, 0.75f, 0.1f, 0.2f, 0.3f, 1.0f};
-        }
-        benchmark::DoNotOptimize(vertices.data());
-        benchmark::ClobberMemory();
-        x += 1.0f;
-    }
-    state.SetItemsProcessed(state.iterations() * 360);
-}
-BENCHMARK(PlainVertexArray);
+const int REPEATS = 1000;                       // rebuilds or array fills a round
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    Setup setup;
+    std::vector<cTextVertex> vertices(360);
+    float x = 0.0f;
+    VRDX::Bench::Rounds rounds;
+    rounds.add("text rebuild", [&] {
+        for (int r = 0; r < REPEATS; ++r) {
+            benchmark::DoNotOptimize(setup.text.BuildGlyphs());
+            benchmark::DoNotOptimize(setup.text.GetVertices().data());
+        }
+    });
+    rounds.add("plain vertex array", [&] {
+        for (int r = 0; r < REPEATS; ++r) {
+            for (uint32_t i = 0; i < 360; i++) {
+                vertices[i] = {x + (float)i, 0.5f, 0.25f, 0.75f, 0.1f, 0.2f, 0.3f, 1.0f};
+            }
+            benchmark::DoNotOptimize(vertices.data());
+            benchmark::ClobberMemory();
+            x += 1.0f;
+        }
+    });
+    rounds.run(31);
+    std::printf("a 60-character text, its 360 vertices (%d a round):\n", REPEATS);
+    rounds.printRatio("text rebuild", "plain vertex array");
+    return 0;
+}

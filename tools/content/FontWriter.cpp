@@ -253,13 +253,8 @@ static bool writePage(const std::string& folder, const FontWriter::Font& font, c
     }
     if (texture != nullptr && result == PE_NO_ERROR) {
         texture->setAutomipmap(false);
-        // The engine keeps rows bottom-up; its writer writes them as held and its loader turns them over.
-        uint8_t* out = texture->getImageData(0);
-        const size_t rowBytes = (size_t)width * CHANNELS;
-        for (uint32_t r = 0; r < height; r++) {
-            std::memcpy(out + r * rowBytes, &rows[(size_t)(height - 1 - r) * rowBytes], rowBytes);
-        }
-        result = texture->flipVertically();
+        // Atlas row 0 is the top: the rows go into the page as they are.
+        std::memcpy(texture->getImageData(0), rows.data(), rows.size());
     }
     if (texture != nullptr && result == PE_NO_ERROR) {
         PStreamHandle stream(PStream::open(font.pageName, ("file:" + folder).c_str(), false));

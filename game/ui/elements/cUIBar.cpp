@@ -184,8 +184,8 @@ void cUIBar::SetAlpha(float a) {
     mAlpha = a;
     for (cColour& colour : mColours) {
         colour.v[3] = a;
-        ApplyGradient();
     }
+    ApplyGradient();
     const cColour& border = mColours[BORDER];
     const cColour& background = mColours[BACKGROUND];
     mBorderImage.SetColour(border.v[0], border.v[1], border.v[2], border.v[3]);

@@ -140,6 +140,19 @@ void cProfile::ConvertEarlierLayout() {
     SanitizeLoaded();
 }
 
+bool cProfile::HasPlausibleEarlierMedals() const {
+    const auto plausible = [this](uint32_t offset, int count) {
+        for (int i = 0; i < count; i++) {
+            const int32_t medal = Read<int32_t>(offset + 4 * (uint32_t)i);
+            if (medal < 0 || medal > MEDAL_MAX) {
+                return false;
+            }
+        }
+        return true;
+    };
+    return plausible(EARLIER_LEVEL_MEDALS, 18) && plausible(EARLIER_CHALLENGE_MEDALS, EARLIER_CHALLENGE_COUNT);
+}
+
 void cProfile::SanitizeLoaded() {
     for (int table = 0; table < TABLE_COUNT; table++) {
         for (int entry = 0; entry < ENTRY_COUNT; entry++) {

@@ -98,6 +98,8 @@ public:
     // A block whose size field is neither 22,776 nor 0 was written by the earlier layout: its levels,
     // challenges and rewards are moved to where this layout keeps them.
     void ConvertEarlierLayout();
+    // Whether the medals the earlier layout's conversion reads (18 levels, 10 challenges) all lie in 0 to MEDAL_MAX.
+    bool HasPlausibleEarlierMedals() const;
     // Makes loaded bytes safe to use: every high-score name ends inside its field and every medal
     // lies in 0 to 4.
     void SanitizeLoaded();

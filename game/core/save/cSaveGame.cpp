@@ -43,16 +43,8 @@ const char* cSaveGame::FindDamage() const {
     if (size == (int32_t)cProfile::BLOCK_SIZE || size == 0) {
         return nullptr;
     }
-    const uint8_t* bytes = mProfile.GetBytes();
-    for (uint32_t offset : {EARLIER_LEVEL_MEDALS, EARLIER_CHALLENGE_MEDALS}) {
-        const int count = offset == EARLIER_LEVEL_MEDALS ? EARLIER_LEVEL_COUNT : cProfile::CHALLENGE_COUNT;
-        for (int i = 0; i < count; i++) {
-            int32_t medal;
-            memcpy(&medal, bytes + offset + 4 * i, sizeof(medal));
-            if (medal < 0 || medal > cProfile::MEDAL_MAX) {
-                return "neither this record's layout nor the earlier one";
-            }
-        }
+    if (!mProfile.HasPlausibleEarlierMedals()) {
+        return "neither this record's layout nor the earlier one";
     }
     return nullptr;
 }

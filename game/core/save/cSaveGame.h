@@ -63,11 +63,6 @@ public:
     cProfile mProfile;
 
 private:
-    // Where the earlier layout kept the medals its conversion reads.
-    static constexpr uint32_t EARLIER_LEVEL_MEDALS = 400;
-    static constexpr uint32_t EARLIER_CHALLENGE_MEDALS = 508;
-    static constexpr int EARLIER_LEVEL_COUNT = 18;
-
     void PointAtBlock() { SetBuffer(mProfile.GetBytes(), cProfile::BLOCK_SIZE); }
     const char* FindDamage() const;
 

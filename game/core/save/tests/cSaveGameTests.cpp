@@ -108,6 +108,16 @@ TEST_F(SaveGameTest, LoadedBlocksAreJudged) {
     EXPECT_EQ(profile.GetLevelScore(4, 1), 4321u);
     EXPECT_EQ(profile.GetLevelScore(9, 0), 0u);
 
+    // The earlier layout with its reward bytes set (they lie where this layout's later challenge medals would):
+    // a record of that layout, converted, not a damaged file.
+    std::string earlierFile(cProfile::BLOCK_SIZE, '\0');
+    const int32_t earlierSize = 5000;
+    memcpy(&earlierFile[cProfile::OFFSET_SIZE], &earlierSize, sizeof(earlierSize));
+    memset(&earlierFile[566], 0xFF, 8);
+    temp.write(SAVE_FILE, earlierFile);
+    EXPECT_TRUE(save->ResetAndLoad());
+    EXPECT_TRUE(save->ValidateLoaded());
+
     // A whole block of this layout whose medals and names run out of their bounds: kept, made safe.
     std::string ones(cProfile::BLOCK_SIZE, '\x01');
     const int32_t stamp = (int32_t)cProfile::BLOCK_SIZE;

@@ -134,7 +134,6 @@ bool cPlayer::Spawn(int32_t column) {
     for (uint8_t& latch : mButtonLatches) {
         latch = 0;
     }
-    mAnnounceWeapons = 0;
     mCrowdRange = CROWD_RANGE;
     mCrowdFactor = 1.0f;
     mAnnounceWeapons = 1;

@@ -138,9 +138,7 @@ void cPlayerManager::SpawnAtLevelStart() {
         for (int32_t i = 0; i < level->GetObjectCount(); ++i) {
             const cLevelObject* object = level->GetObject(i);
             if (object->kind == 0) {
-                const PVector3& origin = level->GetOrigin();
-                position = PVector3(origin.x + cLevel::CELL_SIZE * (float)object->column + 1.0f, origin.y,
-                                    origin.z + cLevel::CELL_SIZE * (float)object->row + 1.0f);
+                position = level->CellToWorld(object->column, object->row);
                 break;
             }
         }

@@ -334,7 +334,6 @@ constexpr int32_t UIImageReference(int32_t row) {
 // The references other parts of the user interface read by name.
 namespace UIImage {
 inline constexpr int32_t PAD_ATLAS = UIImageRow("xbox_buttons_and_icons.dds");
-inline constexpr int32_t KEYBOARD_ATLAS = UIImageRow("pc_keyboard_buttons_and_icons.dds");
 inline constexpr int32_t BUTTON_ATLAS = UIImageRow("pc_buttons_and_icons.dds");
 inline constexpr int32_t MENU_ATLAS = UIImageRow("pc_menu_buttons_and_icons.dds");
 inline constexpr int32_t TITLE_LOGO = UIImageRow("Title_logo.dds");

@@ -11,11 +11,20 @@
 #include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/elements/cUITransformStack.h"
+#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
 // Image sets.
 
 void cUIImageSets::UnloadImageSet(int32_t set) {
+    // The bars' white square goes with slot 1: new bars then take none rather than a freed texture.
+    cUIDrawContext& context = cUIDrawContext::Get();
+    const bool whiteGoes = context.whiteSquare != nullptr &&
+                           context.whiteSquare == mResources.GetTexture(UIImage::BAR_WHITE_SQUARE) &&
+                           UI_IMAGES[UIImage::BAR_WHITE_SQUARE].slot == set;
     mResources.UnloadImageSet(set);
+    if (whiteGoes && !mResources.IsLoaded(set)) {
+        context.whiteSquare = nullptr;
+    }
     if (mBinding.resources != nullptr && mBinding.resources->GetDatabase() != 0) {
         (void)OptimiseLoadedDatabase(mBinding.resources->GetDatabase());
     }
@@ -30,6 +39,22 @@ void cUIImageSets::UnloadAllImageSets() {
 bool cUIImageSets::UnloadGameImageSets() {
     UnloadImageSet(2);
     return true;
+}
+
+bool cUIImageSets::ImageSetTask(cTkIOJob job) {
+    if (mResources.PollTask(cUIResources::WORD_IMAGE_SETS, job) != cUIResources::STATUS_DONE) {
+        return false;
+    }
+    mResources.SetStatus(cUIResources::WORD_IMAGE_SETS, cUIResources::STATUS_IDLE);
+    return true;
+}
+
+bool cUIImageSets::LoadFrontEndImagesTask() { return ImageSetTask(cUIResources::LoadFrontEndImagesJob); }
+
+bool cUIImageSets::LoadGameImagesTask() { return ImageSetTask(cUIResources::LoadHudImagesJob); }
+
+VRDX::PTexture* cUIImageSets::GetPlayerTexture(const char* name) {
+    return mResources.FindTexture(UI_LIST_HUD, name);
 }
 
 void cUIImageSets::FlushReleaseQueue() { cUIReleaseQueue::Get().Flush(); }
@@ -64,8 +89,26 @@ void cUserInterface::InitUIObjects() {
     cUIDrawContext& context = cUIDrawContext::Get();
     context.Unbind();
     context.resources = mBinding.resources;
-    mResources.ClearImageSetHandles();
     mpStyles->InitUIObjects();
+    mResources.InitTextureHolders();
+    mResources.InitStatusWords(mBinding.ioThread, mBinding.ioThread != nullptr ? mBinding.ioThread->GetLock() : nullptr);
+}
+
+void cUserInterface::LoadUIFontsAndAtlases() {
+    mpStyles->LoadUIFontsAndAtlases();
+    mResources.LoadStartupImages();
+}
+
+bool cUserInterface::DefineTextStyles() {
+    if (mResources.PollTask(cUIResources::WORD_MENU_IMAGES, cUIResources::LoadMenuImagesJob) !=
+        cUIResources::STATUS_DONE) {
+        return false;
+    }
+    if (!mpStyles->DefineTextStyles()) {
+        return false;
+    }
+    cUIDrawContext::Get().whiteSquare = mResources.GetTexture(UIImage::BAR_WHITE_SQUARE);
+    return mHud.GetLayoutEditor().DrawInfo();
 }
 
 void cUserInterface::EnsureTransformStack() { (void)cUITransformStack::Get(); }

@@ -38,6 +38,9 @@ void cGameComposition::Bind() {
     tweakables.world = RegisterWorldTweakables;
     // User interface.
     tweakables.ui = cUserInterface::RegisterTweakables;
+    // The screens' sounds and typed characters.
+    screenEnvironment.Bind(&game.mSound);
+    cUIScreenContext::Get().environment = &screenEnvironment;
     game.UseOwnScreenManager();
     screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
 }

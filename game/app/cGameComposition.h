@@ -5,6 +5,7 @@
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
+#include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
 
 /*
@@ -41,4 +42,5 @@ public:
     cUITextStyles textStyles;
     cStandinScreens screens;
     cUserInterface ui;
+    cUIProgramEnvironment screenEnvironment;
 };

@@ -1,0 +1,22 @@
+#include "game/ui/screens/cUIProgramEnvironment.h"
+
+#include "framework/src/FWApplication.h"
+#include "toolkit/Game/Framework/Utilities/Sound/cTkSoundManager.h"
+
+cUIProgramEnvironment::~cUIProgramEnvironment() {
+    cUIScreenContext& context = cUIScreenContext::Get();
+    if (context.environment == this) {
+        context.environment = nullptr;
+    }
+}
+
+void cUIProgramEnvironment::PlaySound(const char* event) {
+    if (mpSound != nullptr) {
+        (void)mpSound->PlaySfx(event);
+    }
+}
+
+bool cUIProgramEnvironment::GetChar(char* out) {
+    FWApplication* application = FWApplication::getApplication();
+    return application != nullptr && application->getChar(out);
+}

@@ -41,6 +41,8 @@ void cGameComposition::Bind() {
     // The screens' sounds and typed characters.
     screenEnvironment.Bind(&game.mSound);
     cUIScreenContext::Get().environment = &screenEnvironment;
+    // The screen groups in the manager's rows, the stand-in pages as their first screens.
     game.UseOwnScreenManager();
-    screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
+    groups.Bind(game.mScreenManager);
+    screens.Install(groups, &game.mSaveGame, &game.mStrings);
 }

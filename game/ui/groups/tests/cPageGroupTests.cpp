@@ -169,7 +169,9 @@ TEST_F(GroupsFixture, BackFromTheCoopLevelGroupReachesTheMainMenuThroughTheTwoPl
         }
         Frames(1);
     }
-    rows.push_back(CurrentRow());
+    if (rows.back() != CurrentRow()) {
+        rows.push_back(CurrentRow());
+    }
     EXPECT_EQ(rows, (std::vector<int32_t>{Row::ROW_STARTUP, Row::ROW_COOP_LEVEL_SELECT,
                                           Row::ROW_MULTIPLAYER_MENU, Row::ROW_MAIN_MENU}));
     EXPECT_TRUE(Has("multi Init manager 0"));

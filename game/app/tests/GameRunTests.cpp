@@ -219,11 +219,12 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     const std::string shot = folder.path + "/";
     const Step steps[] = {
         {150, "RenderFrame(" + shot + "menu.bmp)"},     // the title from frame 81
-        {0, "Keypress(Return)"},
-        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 353 to 414
-        {100, "RenderFrame(" + shot + "play.bmp)"},     // play until the time-out near frame 564
+        {0, "Keypress(Return)"},                        // the title page's row; its slides end 3 frames later
+        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 356 to 417
+        {132, "RenderFrame(" + shot + "play.bmp)"},     // play (the ring clear of the flock) until the time-out
+                                                        // near frame 567
         {300, "Keypress(Return)"},
-        {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from frame 837
+        {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from near frame 870
         {0, "Quit()"},
     };
     GameRunSetup run;
@@ -393,7 +394,7 @@ TEST(GameRun, ASaveUnderTheFileSizeLimitFailsAndKeepsTheOldFile) {
     GameRunSetup run;
     run.folder = folder.path;
     run.fileSizeLimit = 16 * 1024;
-    run.script = Frames(150, "Keypress(Return)") + Frames(650, "Quit()");   // past the level's end near 564
+    run.script = Frames(150, "Keypress(Return)") + Frames(650, "Quit()");   // past the level's end near 567
     RunGame(&run);
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;

@@ -152,14 +152,10 @@ void cColourFilterGroup::Exit(cState* next, uintptr_t param) {
 // The set
 
 void cUIScreenGroups::Bind(cScreenManager& manager) {
-    cMenuScreenGroup* const rows[cScreenManager::GROUP_COUNT] = {
-        &mainMenu,        &levelSelect,     &challengeSelect,   &loading,     &blank,        &gameplay,
-        &rewardsMenu,     &leaderboard,     &multiplayerMenu,   &options,     &title,        &playMenu,
-        &coopLevelSelect, &versusLevelSelect, &postGame,        &debugLevelSelect, &spare,   &startup,
-        &controls,        &credits,         &colourFilter,      &gallery,     &biography,    &musicPlayer,
-        &tutorialSelect,  &highScoreEntry,
-    };
-    for (int32_t row = 0; row < cScreenManager::GROUP_COUNT; ++row) {
-        manager.BindGroup(row, *rows[row]);
-    }
+    Visit([&manager](int32_t row, auto& group) { manager.BindGroup(row, group); });
+}
+
+void cUIScreenGroups::SetBackdropTexture(const cTextureRef* texture) {
+    Visit([texture](int32_t, auto& group) { group.GetDialog().SetBackdropTexture(texture); });
+    startup.SetBackdropTexture(texture);
 }

@@ -189,6 +189,40 @@ class cHighScoreEntryGroup final : public cPageGroup {};
 struct cUIScreenGroups {
     // Every group into its row of the manager's table; before the manager's Init.
     void Bind(cScreenManager& manager);
+    // Where "tutorial_black.dds" is once the image sets have loaded it: the backdrop of every group's dialog
+    // and of the start-up group.
+    void SetBackdropTexture(const cTextureRef* texture);
+
+    // Calls visit (row, group) for every group in row order: the one list of the rows.
+    template <class tVisit>
+    void Visit(tVisit&& visit) {
+        visit(cScreenManager::ROW_MAIN_MENU, mainMenu);
+        visit(cScreenManager::ROW_LEVEL_SELECT, levelSelect);
+        visit(cScreenManager::ROW_CHALLENGE_SELECT, challengeSelect);
+        visit(cScreenManager::ROW_FRONT_END, loading);
+        visit(cScreenManager::ROW_BLANK, blank);
+        visit(cScreenManager::ROW_GAMEPLAY, gameplay);
+        visit(cScreenManager::ROW_REWARDS_MENU, rewardsMenu);
+        visit(cScreenManager::ROW_LEADERBOARD, leaderboard);
+        visit(cScreenManager::ROW_MULTIPLAYER_MENU, multiplayerMenu);
+        visit(cScreenManager::ROW_OPTIONS, options);
+        visit(cScreenManager::ROW_TITLE, title);
+        visit(cScreenManager::ROW_PLAY_MENU, playMenu);
+        visit(cScreenManager::ROW_COOP_LEVEL_SELECT, coopLevelSelect);
+        visit(cScreenManager::ROW_VERSUS_LEVEL_SELECT, versusLevelSelect);
+        visit(cScreenManager::ROW_POST_GAME, postGame);
+        visit(cScreenManager::ROW_DEBUG_LEVEL_SELECT, debugLevelSelect);
+        visit(cScreenManager::ROW_SPARE, spare);
+        visit(cScreenManager::ROW_STARTUP, startup);
+        visit(cScreenManager::ROW_CONTROLS, controls);
+        visit(cScreenManager::ROW_CREDITS, credits);
+        visit(cScreenManager::ROW_COLOUR_FILTER, colourFilter);
+        visit(cScreenManager::ROW_GALLERY, gallery);
+        visit(cScreenManager::ROW_BIOGRAPHY, biography);
+        visit(cScreenManager::ROW_MUSIC_PLAYER, musicPlayer);
+        visit(cScreenManager::ROW_TUTORIAL_SELECT, tutorialSelect);
+        visit(cScreenManager::ROW_HIGH_SCORE_ENTRY, highScoreEntry);
+    }
 
     cMainMenuGroup mainMenu;
     cLevelSelectGroup levelSelect;

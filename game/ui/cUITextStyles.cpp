@@ -133,6 +133,13 @@ bool cUITextStyles::SwapShoulderCodes() {
            mpInput->IsPadActive();
 }
 
-VRDX::PTexture* cUITextStyles::GetIconAtlas(bool) {
-    return nullptr;
+VRDX::PTexture* cUITextStyles::GetIconAtlas(bool menuAtlas) {
+    if (mpResources == nullptr) {
+        return nullptr;
+    }
+    if (menuAtlas) {
+        return mpResources->GetTexture(UIImage::MENU_ATLAS);
+    }
+    const bool pad = mpFacts != nullptr && mpFacts->GetControlType() == cTkInputFacts::CONTROL_PAD;
+    return mpResources->GetTexture(pad ? UIImage::PAD_ATLAS : UIImage::BUTTON_ATLAS);
 }

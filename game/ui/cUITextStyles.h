@@ -20,8 +20,9 @@ class cTkInputFacts;
     The user interface's text-styles role: the two fonts, the shared text
     styles the game core defines and changes by number, and what every
     text asks when it lays out (cUITextEnvironment: whether a pad swaps
-    the "L1" and "L2" icons, and the icon atlases, which the image sets
-    bring later: until then icons draw nothing).
+    the "L1" and "L2" icons, and the icon atlas: the menu-button atlas when
+    asked for, else the pad's with control type 4 and the buttons' one
+    otherwise, from the start-up image list; none until it loaded).
 
     Style numbers 1 to 7 are gTextStyleSmall, gTextStyleTitle,
     gTextStylePrompt, gTextStyleExtras, gTextStyleTiny,

@@ -11,6 +11,7 @@
 #include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/elements/cUITransformStack.h"
+#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
 // Image sets.
 
@@ -30,6 +31,22 @@ void cUIImageSets::UnloadAllImageSets() {
 bool cUIImageSets::UnloadGameImageSets() {
     UnloadImageSet(2);
     return true;
+}
+
+bool cUIImageSets::ImageSetTask(cTkIOJob job) {
+    if (mResources.PollTask(cUIResources::WORD_IMAGE_SETS, job) != cUIResources::STATUS_DONE) {
+        return false;
+    }
+    mResources.SetStatus(cUIResources::WORD_IMAGE_SETS, cUIResources::STATUS_IDLE);
+    return true;
+}
+
+bool cUIImageSets::LoadFrontEndImagesTask() { return ImageSetTask(cUIResources::LoadFrontEndImagesJob); }
+
+bool cUIImageSets::LoadGameImagesTask() { return ImageSetTask(cUIResources::LoadHudImagesJob); }
+
+VRDX::PTexture* cUIImageSets::GetPlayerTexture(const char* name) {
+    return mResources.FindTexture(UI_LIST_HUD, name);
 }
 
 void cUIImageSets::FlushReleaseQueue() { cUIReleaseQueue::Get().Flush(); }
@@ -64,8 +81,26 @@ void cUserInterface::InitUIObjects() {
     cUIDrawContext& context = cUIDrawContext::Get();
     context.Unbind();
     context.resources = mBinding.resources;
-    mResources.ClearImageSetHandles();
     mpStyles->InitUIObjects();
+    mResources.InitTextureHolders();
+    mResources.InitStatusWords(mBinding.ioThread, mBinding.ioThread != nullptr ? mBinding.ioThread->GetLock() : nullptr);
+}
+
+void cUserInterface::LoadUIFontsAndAtlases() {
+    mpStyles->LoadUIFontsAndAtlases();
+    mResources.LoadStartupImages();
+}
+
+bool cUserInterface::DefineTextStyles() {
+    if (mResources.PollTask(cUIResources::WORD_MENU_IMAGES, cUIResources::LoadMenuImagesJob) !=
+        cUIResources::STATUS_DONE) {
+        return false;
+    }
+    if (!mpStyles->DefineTextStyles()) {
+        return false;
+    }
+    cUIDrawContext::Get().whiteSquare = mResources.GetTexture(UIImage::BAR_WHITE_SQUARE);
+    return mHud.GetLayoutEditor().DrawInfo();
 }
 
 void cUserInterface::EnsureTransformStack() { (void)cUITransformStack::Get(); }

@@ -6,17 +6,22 @@
 #include "game/core/services/null/cNullRoles.h"
 #include "game/ui/cUIFader.h"
 #include "game/ui/cUIResources.h"
+#include "game/ui/elements/cUILayoutEditor.h"
 
 class cGlobalResources;
+class cTkIOThread;
 class cTweakableRegistry;
 struct cGameSettings;
 struct cRoles;
 
 // What the user interface reads from the game: its global scene (the database the elements are made in, the
-// render interface, the views' cameras) and the settings (the players mode). Bound once by the composition.
+// render interface, the views' cameras), the settings (the players mode) and the input/output thread the image
+// jobs run on, whose lock guards their status words (null: the jobs run inside their polls). Bound once by the
+// composition.
 struct cUserInterfaceBinding {
     const cGlobalResources* resources = nullptr;
     const cGameSettings* settings = nullptr;
+    cTkIOThread* ioThread = nullptr;
 };
 
 /*
@@ -27,14 +32,19 @@ struct cUserInterfaceBinding {
     The image sets role: the UI database slots and the release queue.
     Every image set release unloads its slot and then optimises the game's
     scene database; UnloadAllImageSets releases slots 6, 3, 2 and 1 in
-    that order, UnloadGameImageSets slot 2. FlushReleaseQueue drops the
-    render resources of every queued element; ClearImageRegistry forgets
-    the queue without releasing (the screen manager's start). The image
-    load tasks answer done at once until the image jobs exist.
+    that order, UnloadGameImageSets slot 2. The two image tasks share the
+    image-set status word (so one runs at a time): a poll at 0 queues the
+    front-end or HUD job and answers false, polls while it runs answer
+    false, and the first poll after it finished sets the word back to 0
+    and answers true. GetPlayerTexture answers from the HUD list's
+    references. FlushReleaseQueue drops the render resources of every
+    queued element; ClearImageRegistry forgets the queue without
+    releasing (the screen manager's start).
 
     The HUD role: WorldToScreen with the view's camera and the players
     mode (two views side by side in co-operative and versus play); the
-    unlock notices and the layout editor answer as empty.
+    layout editor (ResetHudMessages resets it, IsLayoutEditorEditing
+    answers its active byte); the unlock notices answer as empty.
 
 ===============================================================================
 */
@@ -45,14 +55,16 @@ public:
 
     void UnloadAllImageSets() override;
     void UnloadImageSet(int32_t set) override;
-    bool LoadFrontEndImagesTask() override { return true; }
+    bool LoadFrontEndImagesTask() override;
     bool UnloadGameImageSets() override;
-    bool LoadGameImagesTask() override { return true; }
+    bool LoadGameImagesTask() override;
     void FlushReleaseQueue() override;
     void ClearImageRegistry() override;
-    VRDX::PTexture* GetPlayerTexture(const char*) override { return nullptr; }
+    VRDX::PTexture* GetPlayerTexture(const char* name) override;
 
 private:
+    bool ImageSetTask(cTkIOJob job);
+
     cUIResources& mResources;
     const cUserInterfaceBinding& mBinding;
 };
@@ -63,12 +75,15 @@ public:
 
     void InitUnlockNotices() override {}
     bool PushUnlockNotice(int32_t) override { return true; }
-    bool IsLayoutEditorEditing() override { return false; }
-    void ResetHudMessages() override {}
+    bool IsLayoutEditorEditing() override { return mLayoutEditor.IsActive(); }
+    void ResetHudMessages() override { mLayoutEditor.Reset(); }
     void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) override;
+
+    cUILayoutEditor& GetLayoutEditor() { return mLayoutEditor; }
 
 private:
     const cUserInterfaceBinding& mBinding;
+    cUILayoutEditor mLayoutEditor;
 };
 
 /*
@@ -80,17 +95,25 @@ private:
     bound in the program's composition in place of the null forms.
 
         text styles     this object: the UI's start-up (InitUIObjects: the
-                        draw context bound to the game's scene, the slot
-                        table cleared, then the shared styles' start-up),
-                        the transform stack; the style operations go to
-                        the text-styles object it holds (BindTextStyles),
-                        the null form until one is given
+                        draw context bound to the game's scene, the shared
+                        styles' start-up, every texture reference and the
+                        slot table cleared, the status words 0 under the
+                        input/output lock), the transform stack, the font
+                        job (the fonts, then the start-up image lists);
+                        DefineTextStyles polls the menu image job (the
+                        front-end and common images) and, once it is
+                        done, defines the second group of styles, gives
+                        the bars their white square and creates the layout
+                        editor's info text, leaving the word at 2; the
+                        style operations go to the text-styles object it
+                        holds (BindTextStyles), the null form until one
+                        is given
         image sets      cUIImageSets
         hud             cUIHud
         fader           cUIFader
 
         cUserInterface ui;
-        ui.Bind({&game.mGlobalResources, &game.mSettings});
+        ui.Bind({&game.mGlobalResources, &game.mSettings, &game.mIOThread});
         ui.FillRoles(roles);                    // textStyles, imageSets, hud, fader
         game.mSubsystemTweakables.ui = cUserInterface::RegisterTweakables;
 
@@ -112,8 +135,8 @@ public:
 
     // cTextStylesRole.
     void InitUIObjects() override;
-    bool DefineTextStyles() override { return mpStyles->DefineTextStyles(); }
-    void LoadUIFontsAndAtlases() override { mpStyles->LoadUIFontsAndAtlases(); }
+    bool DefineTextStyles() override;
+    void LoadUIFontsAndAtlases() override;
     void EnsureTransformStack() override;
     void SetFont(int32_t style, int32_t font) override { mpStyles->SetFont(style, font); }
     void SetSize(int32_t style, float size) override { mpStyles->SetSize(style, size); }

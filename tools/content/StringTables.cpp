@@ -27,6 +27,13 @@ const Text TEXTS[] = {
      {u"Zombies \u2620 \U0001F9DF", u"Zombis \u2620 \U0001F9DF", u"Zombi \u2620 \U0001F9DF",
       u"Zombies \u2620 \U0001F9DF", u"Zombis \u2620 \U0001F9DF"}},
     {2, {u"PRESS ENTER", u"APPUYEZ SUR ENTR\u00c9E", u"PREMI INVIO", u"ENTER DR\u00dcCKEN", u"PULSA INTRO"}},
+    // The menu dialog: its two choices, its single button and its two prompts (icon codes drawn as buttons).
+    {28, {u"YES", u"OUI", u"S\u00cc", u"JA", u"S\u00cd"}},
+    {347, {u"/X SELECT   /O BACK", u"/X CHOISIR   /O RETOUR", u"/X SCEGLI   /O INDIETRO", u"/X W\u00c4HLEN   /O ZUR\u00dcCK",
+           u"/X ELEGIR   /O VOLVER"}},
+    {440, {u"OK", u"OK", u"OK", u"OK", u"OK"}},
+    {696, {u"NO", u"NON", u"NO", u"NEIN", u"NO"}},
+    {803, {u"/X CONTINUE", u"/X CONTINUER", u"/X CONTINUA", u"/X WEITER", u"/X CONTINUAR"}},
 };
 
 // The placeholder word of each language.

@@ -1,5 +1,9 @@
 #include "game/ui/elements/cTextStyle.h"
 
+#include "game/ui/elements/cFont.h"
+#include "game/ui/elements/cUIDrawContext.h"
+#include "game/ui/elements/cUIText.h"
+
 using VRDX::PVector4;
 
 cTextStyleBase::cTextStyleBase()
@@ -16,6 +20,13 @@ void cTextStyleBase::Init() {
     mColour1 = PVector4(1.0f, 1.0f, 1.0f, 1.0f);
     mSize = 32.0f;
     mAlpha = 1.0f;
+    mGlyphImage.ReleaseResources();             // what a Reset alone would leave behind in the database
+    mGlyphImage.Reset();
+}
+
+bool cTextStyleBase::ReleaseResources() {
+    mGlyphImage.ReleaseResources();
+    return true;
 }
 
 void cTextStyle::Init() {
@@ -26,7 +37,77 @@ void cTextStyle::Init() {
 
 bool cTextStyleBase::SetFont(cFont* font) {
     mpFont = font;
+    MakeGlyphImage();
     return true;
+}
+
+void cTextStyleBase::MakeGlyphImage() {
+    // A made image takes the new page in Create; one made in another database is let go first.
+    if (mGlyphImage.GetSegmentSet() != nullptr && mGlyphImage.GetDatabaseKey() != cUIDrawContext::Get().Database()) {
+        mGlyphImage.ReleaseResources();
+    }
+    mGlyphImage.Create(PVector4(0.0f, 0.0f, 0.0f, 0.0f), PVector4(1.0f, 1.0f, 0.0f, 0.0f),
+                       mpFont != nullptr ? mpFont->GetPageTexture() : nullptr, 1, 0, 1);
+}
+
+void cTextStyleBase::DrawText(cUIText* text) {
+    Draw(text, 0.0f, 0.0f, -1);
+}
+
+void cTextStyleBase::DrawGlyph(cUIText* text, const PVector4& pen, int32_t item) {
+    if (text == nullptr || item < 0) {
+        return;
+    }
+    // The layout starts at the text's position: the item moves with the pen.
+    Draw(text, pen.x - text->GetX() * cUIElement::TO_NORMAL_X, pen.y - text->GetY() * cUIElement::TO_NORMAL_Y, item);
+}
+
+void cTextStyleBase::Draw(cUIText* text, float dx, float dy, int32_t only) {
+    if (text == nullptr) {
+        return;
+    }
+    mpText = text;
+    const std::vector<cTextVertex>& quads = text->LayOutNow();
+    if (HasOutline()) {
+        const PVector4 outline = GetOutlineColour();
+        for (const PVector4& offset : mOutlineOffsets) {
+            DrawItems(quads, dx + offset.x, dy + offset.y, only, outline, outline);
+        }
+        const PVector4 lower = GetColour(0);
+        DrawItems(quads, dx, dy, only, lower, GetColour(1));
+    } else {
+        const PVector4 lower = GetColour(0);
+        DrawItems(quads, dx, dy, only, lower, lower);
+    }
+    mpText = nullptr;
+}
+
+void cTextStyleBase::DrawItems(const std::vector<cTextVertex>& quads, float dx, float dy, int32_t only,
+                               const PVector4& lower, const PVector4& upper) {
+    const size_t items = quads.size() / cUIText::VERTICES_PER_ITEM;
+    for (size_t item = 0; item < items; ++item) {
+        if (only >= 0 && item != (size_t)only) {
+            continue;
+        }
+        // Vertex 0 is the left bottom corner, vertex 5 the right top one, in clip space.
+        const cTextVertex& lb = quads[item * cUIText::VERTICES_PER_ITEM];
+        const cTextVertex& rt = quads[item * cUIText::VERTICES_PER_ITEM + 5];
+        const float left = (lb.x + 1.0f) * 0.5f, right = (rt.x + 1.0f) * 0.5f;
+        const float top = (1.0f - rt.y) * 0.5f, bottom = (1.0f - lb.y) * 0.5f;
+        if (!(right > left) || !(bottom > top)) {
+            continue;                           // a line feed or a character without a glyph
+        }
+        mGlyphImage.SetRectNormalised(left + dx, top + dy, right - left, bottom - top);
+        mGlyphImage.SetCornerColour(lower.x, lower.y, lower.z, lower.w, 0);
+        mGlyphImage.SetCornerColour(upper.x, upper.y, upper.z, upper.w, 1);
+        mGlyphImage.SetCornerColour(lower.x, lower.y, lower.z, lower.w, 2);
+        mGlyphImage.SetCornerColour(upper.x, upper.y, upper.z, upper.w, 3);
+        mGlyphImage.SetCornerUV(lb.u, lb.v, 0);
+        mGlyphImage.SetCornerUV(lb.u, rt.v, 1);
+        mGlyphImage.SetCornerUV(rt.u, lb.v, 2);
+        mGlyphImage.SetCornerUV(rt.u, rt.v, 3);
+        mGlyphImage.Render();
+    }
 }
 
 void cTextStyleBase::SetColour(int32_t which, float r, float g, float b, float a) {
@@ -75,6 +156,9 @@ void cTextStyleBase::Assign(const cTextStyleBase& other) {
     }
     mOutlineColour = other.mOutlineColour;
     mOutlineWidth = other.mOutlineWidth;
+    if (other.mGlyphImage.IsCreated()) {
+        MakeGlyphImage();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -131,7 +215,24 @@ void Copy(cTextStyle& style, const cTextStyle& from) {
 
 } // namespace
 
+void ReleaseSharedTextStyleImages() {
+    cTextStyle* const styles[] = {
+        &gTextStyleSmall,        &gTextStyleTitle,      &gTextStylePrompt,       &gTextStyleExtras,
+        &gTextStyleTiny,         &gTextStyleMenuHighlight, &gTextStyleMenu,      &gTextStylePopup,
+        &gTextStyleDark,         &gTextStyleCombo,      &gTextStyleLabel,        &gTextStyleHeading,
+        &gTextStyleHeadingLarge, &gTextStyleCaption,    &gTextStyleHudBlue,      &gTextStyleHudScore,
+        &gTextStyleHudPlayer,    &gTextStyleMenuLocked, &gTextStyleMenuLockedHighlight, &gTextStyleBigHighlight,
+        &gTextStyleBig,          &gTextStyleSmallTeal,  &gTextStyleFigure,       &gTextStyleScoreBronze,
+        &gTextStyleScoreSilver,  &gTextStyleScoreGold,  &gTextStyleScoreDev,     &gTextStyleHudTimer,
+        &gTextStyleGrey,         &gTextStyleHudMedium,  &gTextStyleHudLarge,
+    };
+    for (cTextStyle* style : styles) {
+        style->ReleaseGlyphImage();
+    }
+}
+
 void InitSharedTextStyles() {
+    cUIDrawContext::Get().releaseShared = ReleaseSharedTextStyleImages;
     cTextStyle* const styles[] = {
         &gTextStyleSmall,   &gTextStyleMenu,   &gTextStyleBig,     &gTextStyleBigHighlight, &gTextStyleCombo,
         &gTextStyleMenuHighlight, &gTextStyleFigure, &gTextStyleSmallTeal, &gTextStyleHudTimer, &gTextStyleGrey,
@@ -144,6 +245,7 @@ void InitSharedTextStyles() {
 }
 
 void DefineTextStylesStep1(cFont* font1, cFont* font2) {
+    cUIDrawContext::Get().releaseShared = ReleaseSharedTextStyleImages;
     gTextStyleSmall.SetFont(font2);
     gTextStyleSmall.SetSize(16.0f);
 
@@ -182,6 +284,7 @@ void DefineTextStylesStep1(cFont* font1, cFont* font2) {
 }
 
 void DefineTextStylesStep2(cFont* font1, cFont* font2) {
+    cUIDrawContext::Get().releaseShared = ReleaseSharedTextStyleImages;
     gTextStylePopup.SetFont(font1);
     gTextStylePopup.SetSize(16.0f);
     Gradient(gTextStylePopup, 35, 145, 155, 65, 235, 245);

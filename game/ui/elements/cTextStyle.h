@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/scene/math/PVector4.h"
+#include "game/ui/elements/cUIImage.h"
 
 class cFont;
 class cUIText;
+struct cTextVertex;
 
 /*
 ===============================================================================
@@ -31,6 +34,26 @@ class cUIText;
     colours and the outline), size 32, alpha 1; Init makes both colours
     white and, for cTextStyle, the outline black and 0 wide.
 
+    Immediate drawing: SetFont makes the style's glyph image (a 1 x 1
+    image over the font's page, keeping aspect, never queued), and
+    DrawText draws a text item by item through it, laid out by the text's
+    own layout: for cTextStyle first the whole text at each of the eight
+    outline offsets in the outline colour, then the text with colour 0 on
+    the lower corners and colour 1 on the upper ones; the base and simple
+    styles draw the text in colour 0 alone. Every colour carries the
+    style's alpha. DrawGlyph draws one item of the text's layout moved so
+    that the layout starts at the given pen. Texts normally draw in one
+    batch and never come here.
+
+    The glyph image lives in the draw context's database, while the
+    shared styles live as long as the program: the draw context's Unbind
+    lets their glyph images go (ReleaseSharedTextStyleImages, its release
+    hook from InitSharedTextStyles on), and only the base and simple
+    styles release theirs by ReleaseResources. Assign copies every field
+    but the glyph image, for which the copy makes its own over the copied
+    font's page when the source has one (two styles sharing one image's
+    render objects would free them twice).
+
         cTextStyle style;
         style.Init();
         style.SetFont(&font);
@@ -54,10 +77,12 @@ public:
     virtual ~cTextStyleBase() = default;
 
     virtual void Init();
-    virtual void Refresh() {}
+    virtual void Refresh() { mGlyphImage.Refresh(); }
     virtual bool SetFont(cFont* font);
-    virtual void Update(float) {}
-    virtual bool ReleaseResources() { return true; }
+    virtual void Update(float dt) { mGlyphImage.Update(dt); }
+    virtual void DrawText(cUIText* text);
+    virtual void DrawGlyph(cUIText* text, const VRDX::PVector4& pen, int32_t item);
+    virtual bool ReleaseResources();
     virtual bool HasOutline() const { return false; }
 
     void SetSize(float size) { mSize = size; }
@@ -80,9 +105,21 @@ public:
 
     void Assign(const cTextStyleBase& other);
 
+    cUIImage& GetGlyphImage() { return mGlyphImage; }
+    cUIText* GetDrawnText() const { return mpText; }
+    // The glyph image's render objects let go (whatever the style's kind).
+    void ReleaseGlyphImage() { mGlyphImage.ReleaseResources(); }
+
 protected:
+    void MakeGlyphImage();
+    // Items of the text's layout (all, or only one), moved by (dx, dy) normalised, in the two colours.
+    void DrawItems(const std::vector<cTextVertex>& quads, float dx, float dy, int32_t only,
+                   const VRDX::PVector4& lower, const VRDX::PVector4& upper);
+    void Draw(cUIText* text, float dx, float dy, int32_t only);
+
     cUIText* mpText = nullptr;                  // the text being drawn by the immediate operations
     cFont* mpFont = nullptr;
+    cUIImage mGlyphImage;
     VRDX::PVector4 mColour0;                    // lower edge
     VRDX::PVector4 mColour1;                    // upper edge
     float mSize = 32.0f;
@@ -100,6 +137,8 @@ public:
 class cTextStyle : public cTextStyleBase {
 public:
     void Init() override;
+    void Refresh() override {}
+    void Update(float) override {}
     bool ReleaseResources() override { return true; }
     bool HasOutline() const override { return true; }
 };
@@ -137,8 +176,11 @@ extern cTextStyle gTextStyleGrey;
 extern cTextStyle gTextStyleHudMedium;
 extern cTextStyle gTextStyleHudLarge;
 
-// Init of the shared styles the game initialises at start-up (the rest keep their constructed values).
+// Init of the shared styles the game initialises at start-up (the rest keep their constructed values); installs
+// ReleaseSharedTextStyleImages as the draw context's release hook.
 void InitSharedTextStyles();
+// The glyph images of every shared style let go (their database is going).
+void ReleaseSharedTextStyleImages();
 // The styles of the first start-up step (after the fonts load) and of the second.
 void DefineTextStylesStep1(cFont* font1, cFont* font2);
 void DefineTextStylesStep2(cFont* font1, cFont* font2);

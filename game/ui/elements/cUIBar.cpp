@@ -130,6 +130,12 @@ void cUIBar::ApplyGradient() {
     }
 }
 
+void cUIBar::SetBarSize(float width, float height) {
+    mSize[0] = width;
+    mSize[1] = height;
+    mFillImage.SetSizePixels(width, height);
+}
+
 void cUIBar::SetFill(float fill) {
     mFill = Clamp01(fill);
     ApplyGradient();

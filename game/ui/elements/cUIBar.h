@@ -58,6 +58,8 @@ public:
     void CreateFill();
     void ApplyGradient();
     void SetFill(float fill);
+    // Width and height in virtual pixels; the fill image takes them whole.
+    void SetBarSize(float width, float height);
     void SetBorder(float border);
     void SetColour(int32_t which, float r, float g, float b, float a);
     void SetAlpha(float a);

@@ -20,6 +20,15 @@ cUIDrawContext& cUIDrawContext::Get() {
     return context;
 }
 
+void cUIDrawContext::Unbind() {
+    void (*release)() = releaseShared;
+    if (release != nullptr) {
+        release();
+    }
+    *this = cUIDrawContext();
+    releaseShared = release;
+}
+
 VRDX::PDatabaseKey cUIDrawContext::Database() const {
     if (database != 0 || resources == nullptr) {
         return database;

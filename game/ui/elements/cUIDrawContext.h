@@ -40,6 +40,12 @@ class cUITextEnvironment;
         ... context.Database(), context.RenderInterface() ...
 
     Unbind forgets the database and its programs (the database is going).
+    What lives longer than any database but makes render objects in it
+    (the shared text styles' glyph images) lets them go first, through
+    the release hook its owner installs once:
+
+        context.releaseShared = ReleaseSharedTextStyleImages;
+
     Main thread only.
 
 ===============================================================================
@@ -54,6 +60,7 @@ struct cUIDrawContext {
     VRDX::PShaderProgram* textFragmentProgram = nullptr;
     const cGlobalResources* resources = nullptr;
     cUITextEnvironment* textEnvironment = nullptr;  // what texts ask of the program (null: no swap, no atlas)
+    void (*releaseShared)() = nullptr;              // run by Unbind before it forgets the database; kept
 
     static cUIDrawContext& Get();
 
@@ -73,7 +80,7 @@ struct cUIDrawContext {
     // writer lock.
     static void DeleteGeometry(VRDX::PRenderStreamInstance*& instance, VRDX::PSegmentSet*& set,
                                VRDX::PRenderDataSource*& source);
-    void Unbind() { *this = cUIDrawContext(); }
+    void Unbind();
     // The aspect factor of the bound interface's viewport (1 without one).
     float ViewportAspect() const;
 };

@@ -374,6 +374,14 @@ void cUIImage::SetSize(float width, float height) {
     mGeometryDirty = 1;
 }
 
+void cUIImage::SetRectNormalised(float x, float y, float width, float height) {
+    mPosition.x = x;
+    mPosition.y = y;
+    mNormalWidth = width;
+    mNormalHeight = height;
+    mGeometryDirty = 1;
+}
+
 void cUIImage::SetCornerUV(float u, float v, int32_t corner) {
     mUVs[corner & 3].v[0] = u;
     mUVs[corner & 3].v[1] = v;

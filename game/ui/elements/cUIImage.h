@@ -85,6 +85,8 @@ public:
     void SetTexture(VRDX::PTexture* texture, float uScale, float vScale);
     void SetSizePixels(float width, float height);
     void SetSize(float width, float height);                // normalised
+    // Position and size normalised as they stand: no aspect, no centring.
+    void SetRectNormalised(float x, float y, float width, float height);
     void SetCornerUV(float u, float v, int32_t corner);
     void SetCornerColour(float r, float g, float b, float a, int32_t corner);
     void SetColour(float r, float g, float b, float a);
@@ -106,6 +108,7 @@ public:
     VRDX::PShaderGroup* GetShaderGroup() const { return mpShaderGroup; }
     VRDX::PShaderInstance* GetShaderInstance() const { return mpShaderInstance; }
     VRDX::PSegmentSet* GetSegmentSet() const { return mpSegmentSet; }
+    VRDX::PDatabaseKey GetDatabaseKey() const { return mDatabase; }
     // The clip-space corners as Render writes them: x, y of corners 0 to 3.
     void GetClipCorners(float out[8]) const;
     // The four lTransform rows Render hands the vertex program, from a composite.

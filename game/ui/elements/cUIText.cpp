@@ -590,6 +590,12 @@ bool cUIText::BuildGlyphs() {
     return true;
 }
 
+const std::vector<cTextVertex>& cUIText::LayOutNow() {
+    PDatabaseWriteLock lock(mDatabase, false);
+    LayOut(false);
+    return mVertices;
+}
+
 void cUIText::CreateGeometry() {
     mCreated = true;
     LayOut(false);

@@ -151,6 +151,9 @@ public:
     // Lays the text out into the vertex array (and the engine's streams when it has them). False when
     // there is nothing to lay out.
     bool BuildGlyphs();
+    // Lays the text out now, without counting it as a render's layout, and answers the vertices (the immediate
+    // drawing of the text styles).
+    const std::vector<cTextVertex>& LayOutNow();
     // The last layout: item count x 6 vertices and one placement per icon code.
     const std::vector<cTextVertex>& GetVertices() const { return mVertices; }
     const cTextIconPlacement& GetIconPlacement(int32_t index) const { return mIconPlacements[index]; }

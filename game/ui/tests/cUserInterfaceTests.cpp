@@ -152,8 +152,10 @@ TEST(cUserInterfaceTest, FillsTheFourUIRolesAndTheImageSetsDriveTheReleaseQueue)
     roles.imageSets->ClearImageRegistry();
     EXPECT_EQ(queue.GetCount(), 0);
     EXPECT_EQ(a.releases, 1) << "clearing the registry releases nothing";
+    // Without an input/output thread the job runs in the first poll, which still answers not yet.
+    EXPECT_FALSE(roles.imageSets->LoadGameImagesTask());
     EXPECT_TRUE(roles.imageSets->LoadGameImagesTask());
-    EXPECT_EQ(roles.imageSets->GetPlayerTexture("Main_Char_rampage.dds"), nullptr);
+    EXPECT_EQ(roles.imageSets->GetPlayerTexture("Main_Char_rampage.dds"), nullptr) << "no engine, no images";
 
     roles.fader->SetFaderLevel(2.0f);
     EXPECT_EQ(ui.GetFader().GetLevel(), 1.0f);

@@ -6,7 +6,7 @@
 // saved with the engine's writers: a mesh scene of render data and textures, a scene of shader groups and
 // programs, the game's shader sources, a scene of shader and render instances made from them, a scene of node
 // kinds, a skinned figure, the demo images (PNG and TGA from our own writers, DDS from the engine's), the user interface's two
-// bitmap fonts with their pages (rendered with FreeType from the DejaVu faces), the particle sprites, the decal and
+// bitmap fonts with their pages (rendered with FreeType from the DejaVu faces) and its image sets, the particle sprites, the decal and
 // post-processing textures and a scene of emitters, a scene
 // of geometry made with the engine's builders and generators, the animation fixture and the modifier network
 // fixture; then the settings file, the string tables, the sound project with its waves, the online store's
@@ -43,6 +43,7 @@
 #include "tools/content/SoundProject.h"
 #include "tools/content/StringTables.h"
 #include "tools/content/TextureFiles.h"
+#include "tools/content/UIImages.h"
 #include "tools/content/ZoneScene.h"
 #include "tools/content/game/AssetWriter/GameScenes.h"
 #include "tools/content/game/GridWriter/Arenas.h"
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
                          Tools::ShaderSources::write(folder, &files) && Tools::InstanceScene::write(folder, &files) &&
                          Tools::SkinScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
-                         Tools::FontWriter::write(folder, &files) &&
+                         Tools::FontWriter::write(folder, &files) && Tools::UIImages::write(folder, &files) &&
                          Tools::ParticleTextures::write(folder, &files) &&
                          Tools::ShaderTextures::write(folder, &files) &&
                          Tools::ParticleScene::write(folder, &files) &&

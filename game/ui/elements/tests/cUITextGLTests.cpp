@@ -187,4 +187,95 @@ TEST_F(UITextGL, CreateAndReleaseCyclesLeaveTheDatabaseAsItWas) {
     EXPECT_EQ(text.GetId(), -1);
 }
 
+// A text drawn at once by its style (the immediate path, not the text's batch).
+class cDrawnAtOnce : public cUIElement {
+public:
+    cDrawnAtOnce(cTextStyleBase& style, cUIText& text) : mStyle(style), mText(text) {}
+    void Render() override { mStyle.DrawText(&mText); }
+
+private:
+    cTextStyleBase& mStyle;
+    cUIText& mText;
+};
+
+// The outline first, all eight offsets in the outline colour, then the glyph with colour 0 on its lower edge and
+// colour 1 on its upper one; the simple style draws colour 0 alone and no outline. DrawGlyph moves one item to
+// the pen.
+TEST_F(UITextGL, StylesDrawATextAtOnceThroughTheirGlyphImage) {
+    cTextStyle style;
+    style.Init();
+    style.SetFont(&font);
+    style.SetSize(24.0f);
+    style.SetOutlineWidth(50.0f);               // d = 0.24 x 50 / 640: 12 pixels across, 9 down
+    style.SetOutlineColour(1.0f, 0.0f, 0.0f, 1.0f);
+    style.SetColour(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    style.SetColour(1, 0.0f, 0.0f, 1.0f, 1.0f);
+    ASSERT_NE(style.GetGlyphImage().GetSegmentSet(), nullptr) << "SetFont makes the glyph image";
+    cUIText text;
+    text.Reset();
+    text.Create(100.0f, 100.0f, u"I", &style, cUIText::ALIGN_LEFT, 0.0f, true, false);
+    cDrawnAtOnce drawn(style, text);
+    std::vector<uint8_t> rgba = Frame({&drawn});
+    EXPECT_EQ(style.GetDrawnText(), nullptr) << "the text is the style's only while it draws";
+    // The glyph covers (101..117, 102..125); the outline copies reach 12 pixels beside it and 9 above and below.
+    const std::array<int32_t, 4> red = Lit(rgba, 0);
+    EXPECT_NEAR(red[0], 101 - 12, 1);
+    EXPECT_NEAR(red[2], 117 + 12, 1);
+    EXPECT_NEAR(red[1], 102 - 9, 1);
+    EXPECT_NEAR(red[3], 125 + 9, 1);
+    const uint8_t* lower = &rgba[((size_t)124 * 640 + 109) * 4];
+    const uint8_t* upper = &rgba[((size_t)103 * 640 + 109) * 4];
+    EXPECT_EQ(lower[0], 0) << "the text lies over its outline";
+    EXPECT_GT(lower[1], 200);
+    EXPECT_LT(lower[2], 40);
+    EXPECT_LT(upper[1], 40);
+    EXPECT_GT(upper[2], 200);
+
+    cTextStyleSimple simple;
+    simple.Init();
+    simple.SetFont(&font);
+    simple.SetSize(24.0f);
+    simple.SetOutlineWidth(50.0f);
+    simple.SetColour(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    simple.SetColour(1, 0.0f, 0.0f, 1.0f, 1.0f);
+    simple.SetAlpha(1.0f);
+    text.SetStyle(&simple);
+    cDrawnAtOnce plain(simple, text);
+    rgba = Frame({&plain});
+    EXPECT_EQ(Lit(rgba, 0)[2], -1) << "no outline";
+    EXPECT_EQ(Lit(rgba, 2)[2], -1) << "colour 0 on every corner";
+    EXPECT_NEAR(Lit(rgba, 1)[1], 102, 1);
+
+    // One item at a pen of (300, 200): the glyph keeps its offset from the pen.
+    struct cOneGlyph : cUIElement {
+        cTextStyleBase* style = nullptr;
+        cUIText* text = nullptr;
+        void Render() override { style->DrawGlyph(text, PVector4(300.0f / 640.0f, 200.0f / 480.0f, 0.0f, 0.0f), 0); }
+    } glyph;
+    glyph.style = &simple;
+    glyph.text = &text;
+    rgba = Frame({&glyph});
+    const std::array<int32_t, 4> green = Lit(rgba, 1);
+    EXPECT_NEAR(green[0], 301, 1);
+    EXPECT_NEAR(green[1], 202, 1);
+    text.ReleaseResources();
+    simple.ReleaseResources();
+    EXPECT_EQ(simple.GetGlyphImage().GetSegmentSet(), nullptr) << "the simple style releases its glyph image";
+}
+
+// The shared styles outlive any database: unbinding the draw context lets their glyph images go while the
+// database is still there, so a later one never sees them.
+TEST_F(UITextGL, TheSharedStylesGlyphImagesGoWhenTheContextIsUnbound) {
+    const size_t before = ObjectCount();
+    InitSharedTextStyles();
+    DefineTextStylesStep1(&font, &font);
+    DefineTextStylesStep2(&font, &font);
+    ASSERT_NE(gTextStyleMenu.GetGlyphImage().GetSegmentSet(), nullptr);
+    ASSERT_NE(gTextStyleHudLarge.GetGlyphImage().GetSegmentSet(), nullptr);
+    EXPECT_GT(ObjectCount(), before);
+    cUIDrawContext::Get().Unbind();
+    EXPECT_EQ(gTextStyleMenu.GetGlyphImage().GetSegmentSet(), nullptr);
+    EXPECT_EQ(gTextStyleHudLarge.GetGlyphImage().GetSegmentSet(), nullptr);
+}
+
 } // namespace

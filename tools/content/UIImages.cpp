@@ -1,0 +1,349 @@
+#include "tools/content/UIImages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "engine/core/base/PError.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/streams/PStream.h"
+#include "engine/core/streams/PStreamHandle.h"
+#include "engine/render/data/PTexelFormat.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/image/PUtilityDDS.h"
+#include "game/ui/cUIImageLists.h"
+#include "tools/content/FontWriter.h"
+#include "tools/content/SceneFile.h"
+
+namespace VRDX::Tools {
+
+const char* const UIImages::DATABASES[DATABASE_COUNT] = {"Images.vrdx.gz", "Images2.vrdx.gz", "Images3.vrdx.gz",
+                                                         "Images4.vrdx.gz"};
+
+namespace {
+
+constexpr uint32_t CHANNELS = 4;
+
+// The letters of the icon atlas cells, rows from the top: the cells the text element maps its sixteen codes
+// ("/T" .. "#R") to.
+const char* const ATLAS_LETTERS[4][4] = {
+    {"T", "O", "S", "X"},
+    {"D", "U", "R", "L"},
+    {"L1", "L2", "R1", "R2"},
+    {"#R", "R3", "#L", "L3"},
+};
+
+uint16_t read16(const std::vector<uint8_t>& bytes, size_t at) {
+    return (uint16_t)(bytes[at] | bytes[at + 1] << 8);
+}
+
+uint32_t read32(const std::vector<uint8_t>& bytes, size_t at) {
+    return (uint32_t)read16(bytes, at) | (uint32_t)read16(bytes, at + 2) << 16;
+}
+
+// One size of the bold face: its glyph boxes, read back from the font file FontWriter makes, and its page.
+class Glyphs {
+public:
+    bool render(uint32_t pixelSize) {
+        FontWriter::Font font = FontWriter::FONTS[1];
+        font.pixelSize = pixelSize;
+        font.kerning = false;
+        std::vector<uint8_t> fnt;
+        if (!FontWriter::render(font, &fnt, &mPage, &mPageWidth, &mPageHeight)) {
+            return false;
+        }
+        for (size_t at = 4; at + 5 <= fnt.size();) {
+            const uint8_t type = fnt[at];
+            const uint32_t size = read32(fnt, at + 1);
+            at += 5;
+            if (type == 2) {
+                mLineHeight = read16(fnt, at);
+            } else if (type == 4) {
+                for (size_t record = 0; record + 1 <= size / FontWriter::RECORD_SIZE && record < 256; ++record) {
+                    const size_t r = at + record * FontWriter::RECORD_SIZE;
+                    Box& box = mBoxes[record];
+                    box.x = read16(fnt, r + 4);
+                    box.y = read16(fnt, r + 6);
+                    box.width = read16(fnt, r + 8);
+                    box.height = read16(fnt, r + 10);
+                    box.xOffset = (int16_t)read16(fnt, r + 12);
+                    box.yOffset = (int16_t)read16(fnt, r + 14);
+                    box.xAdvance = (int16_t)read16(fnt, r + 16);
+                }
+            }
+            at += size;
+        }
+        return mLineHeight > 0;
+    }
+
+    int32_t width(const std::string& text) const {
+        int32_t w = 0;
+        for (unsigned char c : text) {
+            w += mBoxes[c].xAdvance;
+        }
+        return w;
+    }
+    int32_t lineHeight() const { return mLineHeight; }
+
+    // The text's coverage blended in ink over the picture, its pen's top left at (x, y).
+    void draw(UIImages::Picture& picture, const std::string& text, int32_t x, int32_t y, const uint8_t ink[3]) const {
+        for (unsigned char c : text) {
+            const Box& box = mBoxes[c];
+            for (int32_t gy = 0; gy < box.height; ++gy) {
+                for (int32_t gx = 0; gx < box.width; ++gx) {
+                    const int32_t px = x + box.xOffset + gx, py = y + box.yOffset + gy;
+                    if (px < 0 || py < 0 || px >= (int32_t)picture.width || py >= (int32_t)picture.height) {
+                        continue;
+                    }
+                    const uint32_t a =
+                        mPage[(((size_t)box.y + gy) * mPageWidth + box.x + gx) * CHANNELS + 3];
+                    uint8_t* texel = &picture.rgba[((size_t)py * picture.width + px) * CHANNELS];
+                    for (int k = 0; k < 3; ++k) {
+                        texel[k] = (uint8_t)((ink[k] * a + texel[k] * (255 - a) + 127) / 255);
+                    }
+                }
+            }
+            x += box.xAdvance;
+        }
+    }
+
+private:
+    struct Box {
+        int32_t x = 0, y = 0, width = 0, height = 0, xOffset = 0, yOffset = 0, xAdvance = 0;
+    };
+    Box mBoxes[256];
+    std::vector<uint8_t> mPage;
+    uint32_t mPageWidth = 0, mPageHeight = 0;
+    int32_t mLineHeight = 0;
+};
+
+// The glyph sizes the pictures use.
+struct Faces {
+    Glyphs small;       // names on 64 x 64 files
+    Glyphs large;       // names on splashes, the atlas letters
+
+    bool render() { return small.render(10) && large.render(28); }
+};
+
+void fill(UIImages::Picture& picture, uint32_t width, uint32_t height, const uint8_t rgb[3]) {
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.assign((size_t)width * height * CHANNELS, 255);
+    for (size_t i = 0; i < (size_t)width * height; ++i) {
+        std::memcpy(&picture.rgba[i * CHANNELS], rgb, 3);
+    }
+}
+
+// Black on light colours, white on dark ones.
+void inkFor(const uint8_t rgb[3], uint8_t ink[3]) {
+    const int luma = (rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114) / 1000;
+    std::memset(ink, luma > 128 ? 0 : 255, 3);
+}
+
+// The name without its extension, broken into lines at '_' and ' ' that fit the width where they can.
+std::vector<std::string> nameLines(const char* file, const Glyphs& glyphs, int32_t width) {
+    std::string name(file);
+    name = name.substr(0, name.rfind('.'));
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : name) {
+        if (c == '_' || c == ' ') {
+            words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    words.push_back(word);
+    std::vector<std::string> lines;
+    for (const std::string& next : words) {
+        if (!lines.empty() && glyphs.width(lines.back() + " " + next) <= width) {
+            lines.back() += " " + next;
+        } else {
+            lines.push_back(next);
+        }
+    }
+    return lines;
+}
+
+// Lines centred in the rectangle (x, y, w, h).
+void drawCentred(UIImages::Picture& picture, const Glyphs& glyphs, const std::vector<std::string>& lines, int32_t x,
+                 int32_t y, int32_t w, int32_t h, const uint8_t ink[3]) {
+    const int32_t step = glyphs.lineHeight();
+    int32_t top = y + (h - step * (int32_t)lines.size()) / 2;
+    for (const std::string& line : lines) {
+        glyphs.draw(picture, line, x + (w - glyphs.width(line)) / 2, top, ink);
+        top += step;
+    }
+}
+
+// The frame number of a busy icon: "save_iconNN" counts from 0, "load_iconNN" from 1.
+int32_t busyFrame(const char* file) {
+    int32_t number = 0;
+    for (const char* at = file; *at != 0 && *at != '.'; ++at) {
+        if (*at >= '0' && *at <= '9') {
+            number = number * 10 + (*at - '0');
+        }
+    }
+    return std::strncmp(file, "load", 4) == 0 ? number - 1 : number;
+}
+
+// A bar 44 long and 8 wide through the centre, turned by the frame.
+void drawBar(UIImages::Picture& picture, int32_t frame) {
+    const double angle = frame * 22.5 * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double centre = (picture.width - 1) * 0.5;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const double dx = x - centre, dy = y - centre;
+            const double along = dx * c + dy * s, across = -dx * s + dy * c;
+            if (std::fabs(along) <= 22.0 && std::fabs(across) <= 4.0) {
+                std::memset(&picture.rgba[((size_t)y * picture.width + x) * CHANNELS], 255, 3);
+            }
+        }
+    }
+}
+
+bool writeDds(PDatabase* database, const std::string& folder, const char* file, const UIImages::Picture& picture) {
+    PResult result = PE_NO_ERROR;
+    PTexture* texture = database->createObject<PTexture>(file, &result);
+    if (texture != nullptr) {
+        result = texture->setFormat2D(picture.width, picture.height, TEXEL_U8X4, 0);
+    }
+    if (texture != nullptr && result == PE_NO_ERROR) {
+        texture->setAutomipmap(false);
+        std::memcpy(texture->getImageData(0), picture.rgba.data(), picture.rgba.size());
+        PStreamHandle stream(PStream::open(file, ("file:" + folder).c_str(), false));
+        result = stream ? PUtilityDDS::saveTexture(texture, stream.get()) : PE_ACCESS_DENIED;
+        if (stream && !stream.close() && result == PE_NO_ERROR) {
+            result = PE_UNKNOWN_ERROR;
+        }
+    }
+    if (texture == nullptr || result != PE_NO_ERROR) {
+        std::fprintf(stderr, "vrdx_content: %s/%s not written: %s\n", folder.c_str(), file,
+                     PError::getErrorString(result));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void UIImages::colourOf(const char* file, uint8_t rgb[3]) {
+    uint32_t hash = 2166136261u;
+    for (const char* at = file; *at != 0; ++at) {
+        hash = (hash ^ (uint8_t)*at) * 16777619u;
+    }
+    // A saturated hue of the hash's own, at one of three brightnesses.
+    const double hue = (hash % 360u) / 60.0;
+    const double value = 0.55 + 0.15 * ((hash >> 9) % 3u);
+    const double chroma = value * 0.75;
+    const double x = chroma * (1.0 - std::fabs(std::fmod(hue, 2.0) - 1.0));
+    const double m = value - chroma;
+    double r = 0, g = 0, b = 0;
+    switch ((int)hue) {
+    case 0: r = chroma, g = x; break;
+    case 1: r = x, g = chroma; break;
+    case 2: g = chroma, b = x; break;
+    case 3: g = x, b = chroma; break;
+    case 4: r = x, b = chroma; break;
+    default: r = chroma, b = x; break;
+    }
+    rgb[0] = (uint8_t)std::lround((r + m) * 255.0);
+    rgb[1] = (uint8_t)std::lround((g + m) * 255.0);
+    rgb[2] = (uint8_t)std::lround((b + m) * 255.0);
+}
+
+namespace {
+
+// The picture of a row in its look.
+void drawWith(const cUIImageRow& row, const Faces& glyphs, UIImages::Picture* picture) {
+    uint8_t rgb[3];
+    UIImages::colourOf(row.file, rgb);
+    uint8_t ink[3];
+    inkFor(rgb, ink);
+    switch (row.look) {
+    case UI_LOOK_WHITE:
+    case UI_LOOK_BLACK: {
+        const uint8_t grey = row.look == UI_LOOK_WHITE ? 255 : 0;
+        const uint8_t flat[3] = {grey, grey, grey};
+        fill(*picture, 64, 64, flat);
+        break;
+    }
+    case UI_LOOK_SPLASH:
+        fill(*picture, 256, 192, rgb);
+        drawCentred(*picture, glyphs.large, nameLines(row.file, glyphs.large, 240), 0, 0, 256, 192, ink);
+        break;
+    case UI_LOOK_ICON_ATLAS:
+        fill(*picture, 256, 256, rgb);
+        for (int32_t r = 0; r < 4; ++r) {
+            for (int32_t c = 0; c < 4; ++c) {
+                drawCentred(*picture, glyphs.large, {ATLAS_LETTERS[r][c]}, c * 64, r * 64, 64, 64, ink);
+            }
+        }
+        break;
+    case UI_LOOK_BUSY:
+        fill(*picture, 64, 64, rgb);
+        drawBar(*picture, busyFrame(row.file));
+        break;
+    default:
+        fill(*picture, 64, 64, rgb);
+        drawCentred(*picture, glyphs.small, nameLines(row.file, glyphs.small, 60), 0, 0, 64, 64, ink);
+        break;
+    }
+}
+
+} // namespace
+
+bool UIImages::draw(const cUIImageRow& row, Picture* picture) {
+    Faces glyphs;
+    if (!glyphs.render()) {
+        return false;
+    }
+    drawWith(row, glyphs, picture);
+    return true;
+}
+
+bool UIImages::write(const std::string& root, int* fileCount) {
+    const std::string folder = root + "/" + FOLDER;
+    std::error_code failure;
+    std::filesystem::create_directories(folder, failure);
+    if (failure) {
+        std::fprintf(stderr, "vrdx_content: cannot make %s: %s\n", folder.c_str(), failure.message().c_str());
+        return false;
+    }
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey id = PDatabase::createDatabase("uiImages", ("file:" + folder).c_str(), &result);
+    PDatabase* database = result == PE_NO_ERROR ? PLinkResolver::findDatabase(id) : nullptr;
+    if (database == nullptr) {
+        std::fprintf(stderr, "vrdx_content: cannot make the UI image database: %s\n", PError::getErrorString(result));
+        return false;
+    }
+    Faces glyphs;
+    bool ok = glyphs.render();
+    std::set<std::string> written;
+    for (const cUIImageRow& row : UI_IMAGES) {
+        if (!ok || !written.insert(row.file).second) {
+            continue;                           // a file loaded twice is written once
+        }
+        Picture picture;
+        drawWith(row, glyphs, &picture);
+        ok = writeDds(database, folder, row.file, picture);
+        if (!ok) {
+            break;
+        }
+        (*fileCount)++;
+    }
+    (void)PLinkResolver::deleteDatabase(id);
+    for (int i = 0; ok && i < DATABASE_COUNT; ++i) {
+        PDatabase* scene = SceneFile::begin(folder, DATABASES[i]);
+        ok = scene != nullptr && SceneFile::finish(scene, SceneFile::BINARY_GZIP, false);
+        *fileCount += ok ? 1 : 0;
+    }
+    return ok;
+}
+
+} // namespace VRDX::Tools

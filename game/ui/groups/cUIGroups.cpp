@@ -112,12 +112,18 @@ void cStartupPageGroup::Init() {
 
 void cStartupPageGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) {
     cPageGroupOf<cStartupGroup>::ShowFirstScreen(manager, previous, param);
-    VRDX::PTexture* texture = mpBackdropTexture != nullptr ? mpBackdropTexture->Get() : nullptr;
+    mpBackdropShown = mpBackdropTexture != nullptr ? mpBackdropTexture->Get() : nullptr;
     mBackdrop.Create(VRDX::PVector4(BACKDROP_X, BACKDROP_Y, 0.0f, 0.0f),
-                     VRDX::PVector4(BACKDROP_WIDTH, BACKDROP_HEIGHT, 0.0f, 0.0f), texture, 0, 0, 0);
+                     VRDX::PVector4(BACKDROP_WIDTH, BACKDROP_HEIGHT, 0.0f, 0.0f), mpBackdropShown, 0, 0, 0);
 }
 
 void cStartupPageGroup::Render() {
+    // The start-up images load while this group runs: the backdrop takes its texture once it is there.
+    VRDX::PTexture* texture = mpBackdropTexture != nullptr ? mpBackdropTexture->Get() : nullptr;
+    if (texture != mpBackdropShown && mBackdrop.IsCreated()) {
+        mBackdrop.SetTexture(texture, 1.0f, 1.0f);
+        mpBackdropShown = texture;
+    }
     if (mBackdrop.IsVisible()) {
         mBackdrop.Render();
     }

@@ -166,6 +166,7 @@ public:
 private:
     cUIImage mBackdrop;
     const cTextureRef* mpBackdropTexture = nullptr;
+    VRDX::PTexture* mpBackdropShown = nullptr;  // the texture the backdrop was given
 };
 
 class cControlsGroup final : public cPageGroup {};

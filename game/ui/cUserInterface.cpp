@@ -16,7 +16,15 @@
 // Image sets.
 
 void cUIImageSets::UnloadImageSet(int32_t set) {
+    // The bars' white square goes with slot 1: new bars then take none rather than a freed texture.
+    cUIDrawContext& context = cUIDrawContext::Get();
+    const bool whiteGoes = context.whiteSquare != nullptr &&
+                           context.whiteSquare == mResources.GetTexture(UIImage::BAR_WHITE_SQUARE) &&
+                           UI_IMAGES[UIImage::BAR_WHITE_SQUARE].slot == set;
     mResources.UnloadImageSet(set);
+    if (whiteGoes && !mResources.IsLoaded(set)) {
+        context.whiteSquare = nullptr;
+    }
     if (mBinding.resources != nullptr && mBinding.resources->GetDatabase() != 0) {
         (void)OptimiseLoadedDatabase(mBinding.resources->GetDatabase());
     }

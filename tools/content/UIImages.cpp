@@ -307,7 +307,7 @@ bool UIImages::draw(const cUIImageRow& row, Picture* picture) {
     return true;
 }
 
-bool UIImages::write(const std::string& root, int* fileCount) {
+bool UIImages::write(const std::string& root, bool storeNames, int* fileCount) {
     const std::string folder = root + "/" + FOLDER;
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
@@ -340,7 +340,7 @@ bool UIImages::write(const std::string& root, int* fileCount) {
     (void)PLinkResolver::deleteDatabase(id);
     for (int i = 0; ok && i < DATABASE_COUNT; ++i) {
         PDatabase* scene = SceneFile::begin(folder, DATABASES[i]);
-        ok = scene != nullptr && SceneFile::finish(scene, SceneFile::BINARY_GZIP, false);
+        ok = scene != nullptr && SceneFile::finish(scene, SceneFile::BINARY_GZIP, storeNames);
         *fileCount += ok ? 1 : 0;
     }
     return ok;

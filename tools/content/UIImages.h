@@ -32,7 +32,7 @@ namespace VRDX::Tools {
     The glyphs come from FontWriter's rendering of the bold face; the
     same bytes on every run.
 
-        UIImages::write(root, &fileCount);
+        UIImages::write(root, false, &fileCount);
 
 ===============================================================================
 */
@@ -53,8 +53,9 @@ public:
     // The flat colour of a file (r, g, b).
     static void colourOf(const char* file, uint8_t rgb[3]);
 
-    // False, with the failure printed, when a file could not be written.
-    static bool write(const std::string& root, int* fileCount);
+    // False, with the failure printed, when a file could not be written. storeNames: the scenes' gzip headers
+    // name their files.
+    static bool write(const std::string& root, bool storeNames, int* fileCount);
 };
 
 } // namespace VRDX::Tools

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -118,7 +117,6 @@ protected:
         uint8_t pixel[4];
         glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);    // the frame drawn to its end
         EXPECT_TRUE(view.gl->endScene());
-        ++frames;
     }
     // Frames, polling the task once each, until it answers true; the polls it took (FRAME_LIMIT: never).
     template <typename Task> int32_t PollUntilDone(Task task) {
@@ -137,7 +135,6 @@ protected:
             Frame();
         }
         ASSERT_TRUE(done.load());
-        std::printf("the font job's lists took %d frames\n", (int)frames);
     }
     static int32_t DatabaseCount() {
         int32_t count = 0;
@@ -180,7 +177,6 @@ protected:
     cUserInterface ui;
     cUIImage image;
     int32_t baseline = 0;
-    int32_t frames = 0;
 };
 
 TEST_F(cUIImageSetsGL, EveryListedNameResolvesAndTheSetsComeAndGo) {
@@ -246,6 +242,7 @@ TEST_F(cUIImageSetsGL, EveryListedNameResolvesAndTheSetsComeAndGo) {
     image.ReleaseResources();                   // it drew the logo: its material holds slot 1's database
     sets.UnloadAllImageSets();
     EXPECT_EQ(DatabaseCount(), baseline);
+    EXPECT_EQ(cUIDrawContext::Get().whiteSquare, nullptr) << "the bars' white square went with slot 1";
     for (int32_t slot = 0; slot < cUIResources::SLOT_COUNT; ++slot) {
         EXPECT_FALSE(Resources().IsLoaded(slot)) << slot;
     }

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
                          Tools::ShaderSources::write(folder, &files) && Tools::InstanceScene::write(folder, &files) &&
                          Tools::SkinScene::write(folder, &files) &&
                          Tools::TextureFiles::write(folder, &files) &&
-                         Tools::FontWriter::write(folder, &files) && Tools::UIImages::write(folder, &files) &&
+                         Tools::FontWriter::write(folder, &files) && Tools::UIImages::write(folder, storeNames, &files) &&
                          Tools::ParticleTextures::write(folder, &files) &&
                          Tools::ShaderTextures::write(folder, &files) &&
                          Tools::ParticleScene::write(folder, &files) &&

@@ -2,6 +2,7 @@
 
 #include "game/core/game/cGame.h"
 #include "game/player/cPlayerTweakables.h"
+#include "game/ui/cUIImageLists.h"
 #include "game/world/effects/cWorldTweakables.h"
 
 void cGameComposition::Bind() {
@@ -41,6 +42,9 @@ void cGameComposition::Bind() {
     // The screens' sounds and typed characters.
     screenEnvironment.Bind(&game.mSound);
     cUIScreenContext::Get().environment = &screenEnvironment;
+    // The screen groups in the manager's rows, the stand-in pages as their first screens.
     game.UseOwnScreenManager();
-    screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
+    groups.Bind(game.mScreenManager);
+    groups.SetBackdropTexture(ui.GetResources().GetReference(UIImageRow(cMenuDialog::BACKDROP_IMAGE)));
+    screens.Install(groups, &game.mSaveGame, &game.mStrings);
 }

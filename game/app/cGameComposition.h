@@ -5,6 +5,7 @@
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
+#include "game/ui/groups/cUIGroups.h"
 #include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
 
@@ -19,7 +20,7 @@
     and collision, the user interface (game/ui, in place of the null UI
     roles) with its text styles and fonts, the zombies' model pool over
     the game's own asset table, render list, input/output thread, file
-    device and heaps, the pages of the screen groups, and the subsystems'
+    device and heaps, the user interface's screen groups with their pages, and the subsystems'
     tweakable registrations (one slot each, run by the game's Init after
     the core's, in subsystem order). Until the remaining subsystems land these are the
     stand-ins of game/app/standin; each is replaced here when its
@@ -40,6 +41,7 @@ public:
     cStandinCast cast;
     cWorldObjects world;
     cUITextStyles textStyles;
+    cUIScreenGroups groups;
     cStandinScreens screens;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;

@@ -128,6 +128,8 @@ public:
     void PostEffectsBeginScene() override;
     void SetBloomSubtractor(const VRDX::PVector3& subtractor) override;
     VRDX::PVector3 GetColourScale() override;
+    void SetSepiaTone(float sepia) override { mPostEffects.SetSepia(sepia, mPostEffects.IsSepiaFilterChosen()); }
+    bool IsSepiaFilterChosen() override { return mPostEffects.IsSepiaFilterChosen(); }
 
     // cCollisionRole
     bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;

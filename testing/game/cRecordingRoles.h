@@ -592,8 +592,11 @@ public:
     void PostEffectsBeginScene() override { VRDX_RECORD(); }
     void SetBloomSubtractor(const VRDX::PVector3& subtractor) override { VRDX_RECORD(subtractor); }
     VRDX::PVector3 GetColourScale() override { return colourScale; }
+    void SetSepiaTone(float sepia) override { VRDX_RECORD(sepia); }
+    bool IsSepiaFilterChosen() override { return sepiaChosen; }
 
     VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
+    bool sepiaChosen = false;
 };
 
 class cRecordingWeather final : public cWeatherRole, cRecordingObject {

@@ -2,9 +2,7 @@
 
 #include "game/core/save/cSaveGame.h"
 #include "game/core/screens/cScreenManager.h"
-#include "game/ui/elements/cTextStyle.h"
-#include "game/ui/elements/cUIDrawContext.h"
-#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
+#include "game/ui/groups/cUIGroups.h"
 #include "toolkit/Game/Framework/Utilities/Strings/cTkStringTable.h"
 
 void cStandinScreen::Reset() {
@@ -28,31 +26,25 @@ void cStandinProfilePage::Update(float dt) {
     }
 }
 
-void cStandinTitlePage::HandleInput(cTkInputDevice* input) {
-    if (mpOwner == nullptr || input == nullptr || !mActive) {
-        return;
-    }
-    if (input->GetActionValue(cTkInputDevice::ACTION_CONFIRM, true) > 0.0f) {
-        mRecord.groupId = cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END);
-        mRecord.scriptPath = LEVEL_SCRIPT;
-        mRecord.reserved = 0;
-        mpOwner->HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&mRecord);
-    }
+const char16_t* cStandinTitlePage::String(uint32_t index) const {
+    const char16_t* text = mpStrings != nullptr ? mpStrings->GetString(index) : nullptr;
+    return text != nullptr ? text : u"";
 }
 
-void cStandinTitlePage::Render() {
-    const char16_t* caption = mpStrings != nullptr ? mpStrings->GetString(CAPTION_TEXT) : nullptr;
-    if (caption == nullptr || caption[0] == 0 || gTextStyleMenu.GetFont() == nullptr ||
-        cUIDrawContext::Get().Database() == 0) {
-        return;                                 // no text, no fonts yet, or nothing to draw with
-    }
-    if (mCaption.GetShaderInstance() == nullptr) {
-        mCaption.Reset();
-        mCaption.Create(CAPTION_X, CAPTION_Y, caption, &gTextStyleMenu, cUIText::ALIGN_CENTRE, 0.0f, false, false);
-    } else if (mCaption.GetText() != caption) {
-        mCaption.SetText(caption);
-    }
-    mCaption.Render();
+void cStandinTitlePage::Init(cScreenManager* owner, uintptr_t) {
+    // No backdrop: the menu level shows behind the page.
+    SetupScreenTitle(owner, String(TITLE_TEXT), 0, true, false);
+    mRecord.groupId = cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END);
+    mRecord.scriptPath = LEVEL_SCRIPT;
+    mRecord.reserved = 0;
+    mRowDesc.text = String(ROW_TEXT);
+    mRowDesc.messageId = cScreenMessages::MSG_CHANGE_GROUP;
+    mRowDesc.messageParam = (uintptr_t)&mRecord;
+    mRowDesc.locked = 0;
+    mList.Setup(owner, false);
+    mList.SetItem(&mRow, &mRowDesc);
+    AddChild(&mList);
+    mList.SetActive(true);
 }
 
 void cStandinPlayPage::Init(cScreenManager* owner, uintptr_t parameter) {
@@ -62,20 +54,11 @@ void cStandinPlayPage::Init(cScreenManager* owner, uintptr_t parameter) {
     }
 }
 
-void cStandinPostGamePage::Update(float dt) {
-    cStandinScreen::Update(dt);
-    if (mpOwner != nullptr && mFrames == 1) {
-        mpOwner->HandleMessage(cScreenMessages::MSG_JUMP,
-                               (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_MAIN_MENU]);
-    }
-}
-
-void cStandinScreens::Install(cScreenManager& manager, cSaveGame* save, cTkStringTable* strings) {
+void cStandinScreens::Install(cUIScreenGroups& groups, cSaveGame* save, cTkStringTable* strings) {
     other.SetSaveGame(save);
     title.SetStrings(strings);
-    static_cast<cStartupGroup&>(manager.GetGroup(cScreenManager::ROW_STARTUP)).SetSplashPages(&splash, &other);
-    manager.GetGroup(cScreenManager::ROW_STARTUP).SetScreen(&splash);
-    manager.GetGroup(cScreenManager::ROW_TITLE).SetScreen(&title);
-    manager.GetGroup(cScreenManager::ROW_GAMEPLAY).SetScreen(&play);
-    manager.GetGroup(cScreenManager::ROW_POST_GAME).SetScreen(&postGame);
+    groups.startup.SetPages(&splash, &other);
+    groups.title.SetFirstScreen(&title);
+    groups.gameplay.SetFirstScreen(&play);
+    groups.postGame.SetPages(&postGame, &notice);
 }

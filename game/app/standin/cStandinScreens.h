@@ -4,21 +4,23 @@
 
 #include "game/core/screens/cScreenGroups.h"
 #include "game/core/services/cUIRoles.h"
-#include "game/ui/elements/cUIText.h"
+#include "game/ui/screens/cUIMenu.h"
+#include "game/ui/screens/cUIPage.h"
 
 class cSaveGame;
 class cScreenManager;
 class cTkStringTable;
+struct cUIScreenGroups;
 
 /*
 ===============================================================================
 
     cStandinScreen and the stand-in pages
 
-    The pages the program shows until the user interface subsystem puts
-    its own into the screen groups: each has no picture and no
-    transitions, and sends the manager what the real page of its group
-    will send, so the game goes from start-up through a level and back.
+    The pages the program shows until the user interface's own pages fill
+    the screen groups: each sends the manager what the real page of its
+    group will send, or answers the page state its group waits for, so
+    the game goes from start-up through a level and back.
 
       cStandinSplashPage   start-up's splash page: its page state reaches
                            the start-up group's "done" value after FRAMES
@@ -27,21 +29,24 @@ class cTkStringTable;
                            first update it loads the progress record: a
                            record the check replaced (a damaged file) is
                            saved at once
-      cStandinTitlePage    the title (row 10): confirm sends message 5
-                           with the level record of Level1_timed; it
-                           draws the string table's caption text in
-                           gTextStyleMenu, centred low on the screen,
-                           once the fonts and the draw context are there
+      cStandinTitlePage    the title (row 10), a titled page (cUIPage)
+                           over the menu level: the string table's text 1
+                           as its title, and a list of one row (text 2)
+                           that sends message 5 with the level record of
+                           Level1_timed
       cStandinPlayPage     the gameplay group (row 5): message 1 on its
                            activation, so play begins
-      cStandinPostGamePage the post-game group (row 14): after one
-                           update, a jump (0x8000) to the main menu (row 0)
+      cStandinPostGamePage the post-game group's upload page (row 14): its
+                           page state is 3 (finished) after one update
+      cStandinNoticePage   the post-game group's notice page: done (1)
+                           after one update
 
-    cStandinScreens holds one of each and puts them into the manager's
-    groups, before the game's Init starts the table:
+    cStandinScreens holds one of each and puts them into the user
+    interface's groups as their first screens, before the game's Init
+    starts the manager's table:
 
         cStandinScreens screens;
-        screens.Install(game.mScreenManager, &game.mSaveGame, &game.mStrings);
+        screens.Install(groups, &game.mSaveGame, &game.mStrings);
 
 ===============================================================================
 */
@@ -95,23 +100,26 @@ private:
     cSaveGame* mpSave = nullptr;
 };
 
-class cStandinTitlePage final : public cStandinScreen {
+class cStandinTitlePage final : public cUIPage {
 public:
     static constexpr const char* LEVEL_SCRIPT = "Assets/GameData/Levels/Scripts/Level1_timed.bin";
-    static constexpr uint32_t CAPTION_TEXT = 2;         // of the string table
-    static constexpr float CAPTION_X = 320.0f;          // virtual pixels, the caption's centre
-    static constexpr float CAPTION_Y = 400.0f;
+    static constexpr uint32_t TITLE_TEXT = 1;           // of the string table
+    static constexpr uint32_t ROW_TEXT = 2;
 
     void SetStrings(cTkStringTable* strings) { mpStrings = strings; }
-    void HandleInput(cTkInputDevice* input) override;
-    void Render() override;
-    void ReleaseResources() override { mCaption.ReleaseResources(); }
-    const cUIText& GetCaption() const { return mCaption; }
+    void Init(cScreenManager* owner, uintptr_t parameter) override;
+
+    const cUIListScreen& GetList() const { return mList; }
+    const cLevelRecord& GetRecord() const { return mRecord; }
 
 private:
+    const char16_t* String(uint32_t index) const;
+
     cLevelRecord mRecord;
     cTkStringTable* mpStrings = nullptr;
-    cUIText mCaption;
+    cUIListScreen mList;
+    cUIMenuItem mRow;
+    cUIMenuItemDesc mRowDesc;
 };
 
 class cStandinPlayPage final : public cStandinScreen {
@@ -121,17 +129,25 @@ public:
 
 class cStandinPostGamePage final : public cStandinScreen {
 public:
-    void Update(float dt) override;
+    static constexpr int32_t FINISHED = 3;
+    int32_t GetPageState() const override { return mFrames >= 1 ? FINISHED : 0; }
+};
+
+class cStandinNoticePage final : public cStandinScreen {
+public:
+    static constexpr int32_t DONE = 1;
+    int32_t GetPageState() const override { return mFrames >= 1 ? DONE : 0; }
 };
 
 struct cStandinScreens {
-    // save: the record the profile page loads (null: none is loaded); strings: the table of the title's
-    // caption (null: no caption).
-    void Install(cScreenManager& manager, cSaveGame* save = nullptr, cTkStringTable* strings = nullptr);
+    // save: the record the profile page loads (null: none is loaded); strings: the table of the title's texts
+    // (null: placeholders).
+    void Install(cUIScreenGroups& groups, cSaveGame* save = nullptr, cTkStringTable* strings = nullptr);
 
     cStandinSplashPage splash{cStartupGroup::SPLASH_PAGE_DONE};
     cStandinProfilePage other{cStartupGroup::OTHER_PAGE_DONE};
     cStandinTitlePage title;
     cStandinPlayPage play;
     cStandinPostGamePage postGame;
+    cStandinNoticePage notice;
 };

@@ -23,8 +23,8 @@
 namespace {
 
 // The floor tints of the demo arenas, told apart by which channels lead: MENU9 blue, ARENA1 orange, MENU1
-// magenta (the checker's red markers and the grey walls match none of them).
-enum Floor { MENU9_BLUE, ARENA1_ORANGE, MENU1_MAGENTA, FLOOR_COUNT };
+// magenta (the checker's red markers and the grey walls match none of them). NO_FLOOR: a frame that shows none.
+enum Floor { NO_FLOOR = -1, MENU9_BLUE, ARENA1_ORANGE, MENU1_MAGENTA, FLOOR_COUNT };
 
 bool IsFloor(Floor floor, int r, int g, int b) {
     switch (floor) {
@@ -97,16 +97,23 @@ int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)
     return count;
 }
 
-// The pixels of each floor in a 24-bit bottom-up BMP file; empty when the file is not one.
+// The band of the virtual 640 x 480 screen where the floor counts look: below the page title (y 36) and the
+// title's list row (y 100), above the page prompt (y 430), clear of every text the pages and the HUD draw, whose
+// glyphs may share a floor's tint (the title's orange is ARENA1's).
+constexpr int FLOOR_BAND_TOP = 160;
+constexpr int FLOOR_BAND_BOTTOM = 400;
+
+// The pixels of each floor in the floor band of a 24-bit bottom-up BMP file (every other pixel of every other
+// row); empty when the file is not one.
 std::vector<int> CountFloors(const std::string& path) {
     const cBmpPixels bmp = ReadBmp(path);
     if (bmp.Empty()) {
         return {};
     }
     std::vector<int> counts(FLOOR_COUNT, 0);
-    for (int32_t y = 0; y < bmp.height; y += 2) {
+    for (int32_t y = bmp.height * FLOOR_BAND_TOP / 480; y < bmp.height * FLOOR_BAND_BOTTOM / 480; y += 2) {
         for (int32_t x = 0; x < bmp.width; x += 2) {
-            const uint8_t* p = bmp.Pixel(x, bmp.height - 1 - y);     // every other stored row
+            const uint8_t* p = bmp.Pixel(x, y);
             for (int f = 0; f < FLOOR_COUNT; ++f) {
                 counts[f] += IsFloor((Floor)f, p[2], p[1], p[0]) ? 1 : 0;
             }
@@ -115,18 +122,23 @@ std::vector<int> CountFloors(const std::string& path) {
     return counts;
 }
 
-// The caption's green glyph pixels (green well above red and blue) in the band of the virtual screen where the
-// title page centres its caption: x 160 to 480, y 380 to 440 of 640 x 480; -1 when the file is not a 24-bit BMP.
-int CountCaptionGreen(const std::string& path) {
+// The title page's texts: the page title in the title style (red below, orange-yellow above) and its one list
+// row in the highlight style (a green gradient).
+bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
+bool IsHighlightColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
+
+// The pixels of a colour in a band of the virtual screen (y from top to bottom of 480, x from 160 to 480 of 640)
+// of a 24-bit BMP file; -1 when the file is not one.
+int CountInBand(const std::string& path, int top, int bottom, bool (*match)(int, int, int)) {
     const cBmpPixels bmp = ReadBmp(path);
     if (bmp.Empty()) {
         return -1;
     }
     int count = 0;
-    for (int32_t y = bmp.height * 380 / 480; y < bmp.height * 440 / 480; ++y) {
+    for (int32_t y = bmp.height * top / 480; y < bmp.height * bottom / 480; ++y) {
         for (int32_t x = bmp.width / 4; x < bmp.width * 3 / 4; ++x) {
             const uint8_t* p = bmp.Pixel(x, y);
-            count += p[1] > p[2] + 60 && p[1] > p[0] + 60 ? 1 : 0;
+            count += match(p[2], p[1], p[0]) ? 1 : 0;
         }
     }
     return count;
@@ -207,11 +219,12 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     const std::string shot = folder.path + "/";
     const Step steps[] = {
         {150, "RenderFrame(" + shot + "menu.bmp)"},     // the title from frame 81
-        {0, "Keypress(Return)"},
-        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 353 to 414
-        {100, "RenderFrame(" + shot + "play.bmp)"},     // play until the time-out near frame 564
+        {0, "Keypress(Return)"},                        // the title page's row; its slides end 3 frames later
+        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 356 to 417
+        {132, "RenderFrame(" + shot + "play.bmp)"},     // play (the ring clear of the flock) until the time-out
+                                                        // near frame 567
         {300, "Keypress(Return)"},
-        {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from frame 837
+        {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from near frame 870
         {0, "Quit()"},
     };
     GameRunSetup run;
@@ -233,10 +246,11 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     }
 
     // The screen point of ARENA1's player start (the centre of its cell) where the frame shows the level: the
-    // intro's orbit at its frame and the play camera behind player 0, who stands there until play ends.
+    // intro's orbit at its frame and the play camera behind player 0, who stands there until play ends. Each
+    // shot names the floor its band shows, or none.
     struct Shot {
         const char* name;
-        Floor floor;
+        Floor floor;                            // NO_FLOOR: the band shows none of them
         int startX, startY;                     // -1: the level's start is not in the frame
     };
     const Shot shots[] = {{"menu.bmp", MENU9_BLUE, -1, -1},
@@ -262,9 +276,17 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
         }
     }
 
-    // The title page's caption, in the menu style's green.
-    EXPECT_GE(CountCaptionGreen(shot + "menu.bmp"), 200);
-    EXPECT_EQ(CountCaptionGreen(shot + "play.bmp"), 0);
+    // The title page: its title slid down to y 36 and its one row, highlighted, at y 100; the main menu after
+    // play shows neither.
+    const int title = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour);
+    const int row = CountInBand(shot + "menu.bmp", 75, 135, IsHighlightColour);
+    std::printf("[ probe ] menu.bmp: %d title pixels, %d highlighted row pixels; back.bmp: %d, %d\n", title, row,
+                CountInBand(shot + "back.bmp", 0, 70, IsTitleColour),
+                CountInBand(shot + "back.bmp", 75, 135, IsHighlightColour));
+    EXPECT_GE(title, 200);
+    EXPECT_GE(row, 200);
+    EXPECT_LT(CountInBand(shot + "back.bmp", 0, 70, IsTitleColour), 20);
+    EXPECT_EQ(CountInBand(shot + "back.bmp", 75, 135, IsHighlightColour), 0);
 
     // The level's end saved the progress record: the whole block, its size field stamped.
     const std::string save = ReadText(data + "/grallox/remote/GRX.SAV");
@@ -372,7 +394,7 @@ TEST(GameRun, ASaveUnderTheFileSizeLimitFailsAndKeepsTheOldFile) {
     GameRunSetup run;
     run.folder = folder.path;
     run.fileSizeLimit = 16 * 1024;
-    run.script = Frames(150, "Keypress(Return)") + Frames(650, "Quit()");   // past the level's end near 564
+    run.script = Frames(150, "Keypress(Return)") + Frames(650, "Quit()");   // past the level's end near 567
     RunGame(&run);
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;

@@ -170,6 +170,10 @@ bool cGameContext::GetSaveFlagA() { return mGame.mSaveGame.GetFlagA(); }
 
 bool cGameContext::GetSaveFlagB() { return mGame.mSaveGame.GetFlagB(); }
 
+bool cGameContext::SaveProgress() { return mGame.mSaveGame.Save(); }
+
+bool cGameContext::ResetProgress() { return mGame.mSaveGame.ResetOptions(); }
+
 bool cGameContext::LoadWorld(const char* path, bool uiWorld) { return mGame.mWorld.Load(path, uiWorld); }
 
 void cGameContext::ReleaseLevel() { mGame.mWorld.GetLevel().Release(); }

@@ -82,6 +82,8 @@ public:
     const char16_t* GetString(uint32_t index) override;
     bool GetSaveFlagA() override;
     bool GetSaveFlagB() override;
+    bool SaveProgress() override;
+    bool ResetProgress() override;
     bool LoadWorld(const char* path, bool uiWorld) override;
     void ReleaseLevel() override;
     void SetMenuCamera(const cCameraTransform& transform) override;

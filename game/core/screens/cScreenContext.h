@@ -33,11 +33,15 @@ public:
     virtual int32_t GetGlobalLoadState() = 0;   // the global resources' loader state, read under its lock
     virtual bool AreGibletsEnabled() = 0;       // the detail switch
 
-    // Sounds, strings and the save device's two notice flags.
+    // Sounds, music, strings and the save device: its two notice flags (a save, a load under way), the
+    // progress record saved, and the record with its options back at their first-run state, then saved.
     virtual void PlaySound(const char* event) = 0;
+    virtual void PlayFrontEndMusic() = 0;
     virtual const char16_t* GetString(uint32_t index) = 0;
     virtual bool GetSaveFlagA() = 0;
     virtual bool GetSaveFlagB() = 0;
+    virtual bool SaveProgress() = 0;
+    virtual bool ResetProgress() = 0;
 
     // World.
     virtual bool LoadWorld(const char* path, bool uiWorld) = 0;  // one step; true in the call that loads

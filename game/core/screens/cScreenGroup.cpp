@@ -56,20 +56,22 @@ void cScreenGroup::SwitchToScreen(cUIScreenLink* screen, uintptr_t param) {
     }
 }
 
-void cScreenGroup::UpdateScreens(float dt, cTkInputDevice* input) {
+void cScreenGroup::StepScreens(float dt, cTkInputDevice* input) {
     const cRoles& roles = Home().GetBinding().roles;
     bool done = mChangePending != 0;
+    const bool holdIn = HoldsTransitionsIn();
+    const bool takesInput = AcceptsScreenInput();
     for (cUIScreenLink* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
         screen->Update(dt);
         if (screen->IsTransitioningOut()) {
             if (screen->TransitionOutStep(dt)) {
                 done = false;
             }
-        } else if (screen->IsTransitioningIn()) {
+        } else if (screen->IsTransitioningIn() && !holdIn) {
             if (screen->TransitionInStep(dt)) {
                 done = false;
             }
-        } else if (screen->IsActive() && !roles.hud->IsLayoutEditorEditing()) {
+        } else if (screen->IsActive() && takesInput && !roles.hud->IsLayoutEditorEditing()) {
             screen->HandleInput(input);
         }
     }

@@ -49,8 +49,8 @@ public:
     virtual void SetScreen(cUIScreenLink* screen);
     // The activation: stores the manager; the first screen's Init (manager, param), in-transition, active.
     virtual void ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param);
-    // The per-frame step: screens' updates, transitions and input, then the pending change.
-    virtual void UpdateScreens(float dt, cTkInputDevice* input);
+    // The per-frame step; by default the standard step (StepScreens) alone.
+    virtual void UpdateScreens(float dt, cTkInputDevice* input) { StepScreens(dt, input); }
     // Every screen begins its out-transition; the change to id happens once they have ended.
     virtual void RequestChange(uint64_t id, uintptr_t param);
 
@@ -68,6 +68,16 @@ public:
 protected:
     // The manager whose table holds this group.
     cScreenManager& Home() const;
+
+    // The standard step: each screen's update, then its out-transition, else its in-transition (unless
+    // HoldsTransitionsIn), else its input (when active, AcceptsScreenInput and the layout editor is not
+    // editing); then, once every out-transition has ended, the pending change. Groups that add work of their
+    // own around it (the page groups' dialog, the start-up sequence) override it or call it.
+    virtual void StepScreens(float dt, cTkInputDevice* input);
+    // While true, a screen in its in-transition does not step it and takes input in its place.
+    virtual bool HoldsTransitionsIn() { return false; }
+    // While false, no screen of the list takes input (they still update and transition).
+    virtual bool AcceptsScreenInput() { return true; }
 
     uint64_t mTargetId = 0;                     // where the pending change goes
     uint64_t mNextGroupId = 0;                  // where message 21 (back) leads; 0: nowhere

@@ -17,7 +17,7 @@ void cStartupGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* previ
 }
 
 void cStartupGroup::UpdateScreens(float dt, cTkInputDevice* input) {
-    cMenuScreenGroup::UpdateScreens(dt, input);
+    StepScreens(dt, input);
     // The screens' step may have changed the group; the rest belongs to the start-up group in play.
     if (Home().GetCurrentGroup() != this) {
         return;
@@ -130,7 +130,7 @@ void cFrontEndGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* prev
 }
 
 void cFrontEndGroup::UpdateScreens(float dt, cTkInputDevice* input) {
-    cMenuScreenGroup::UpdateScreens(dt, input);
+    StepScreens(dt, input);
     if (Home().GetCurrentGroup() != this) {
         return;
     }

@@ -239,6 +239,10 @@ public:
     // The bloom subtractor (eased back towards 0.5 each frame) and the colour scale, by colour component.
     virtual void SetBloomSubtractor(const VRDX::PVector3& subtractor) = 0;
     virtual VRDX::PVector3 GetColourScale() = 0;
+    // The final pass's sepia tone (0 to 1), the colour filter's choice kept; whether the colour filter chose
+    // the sepia look (its flag, set with the tone).
+    virtual void SetSepiaTone(float sepia) = 0;
+    virtual bool IsSepiaFilterChosen() = 0;
 
     virtual ~cPostEffectsRole() = default;
 };

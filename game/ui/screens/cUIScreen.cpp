@@ -334,6 +334,7 @@ bool cUISlideScreen::TransitionInStep(float dt) {
         }
     }
     SetPositionPixels(VRDX::PVector4(x, GetPositionPixels().y, 0.0f, 0.0f));
+    mTransitionIn = 1;                          // still sliding: the children's step cleared it
     return true;
 }
 
@@ -363,5 +364,6 @@ bool cUISlideScreen::TransitionOutStep(float dt) {
         }
     }
     SetPositionPixels(VRDX::PVector4(x, y, 0.0f, 0.0f));
-    return true;
+    mTransitionOut = 1;                         // still sliding: the children's step cleared it, and the group
+    return true;                                // waits for this byte before it changes
 }

@@ -87,6 +87,8 @@ public:
     void SetColourScale(const VRDX::PVector3& value) { mColourScale = value; }
     void RequestCapture() { mCaptureRequested = 1; }
     int32_t GetVariant() const { return mVariant; }
+    float GetSepia() const { return mSepia; }
+    bool IsSepiaFilterChosen() const { return mFilterFlag != 0; }
     float GetTime() const { return mTime; }
     const VRDX::PVector3& GetBloomSubtractor() const { return mBloomSubtractor; }
     const VRDX::PVector3& GetColourScale() const { return mColourScale; }

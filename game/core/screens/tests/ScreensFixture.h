@@ -33,8 +33,11 @@ public:
         strings.push_back(text);
         return strings.back().c_str();
     }
+    void PlayFrontEndMusic() override { mLog.Add("PlayFrontEndMusic"); }
     bool GetSaveFlagA() override { return saveFlagA; }
     bool GetSaveFlagB() override { return saveFlagB; }
+    bool SaveProgress() override { return mLog.Add("SaveProgress"), true; }
+    bool ResetProgress() override { return mLog.Add("ResetProgress"), true; }
 
     bool LoadWorld(const char* path, bool uiWorld) override {
         mLog.Add("LoadWorld", path, uiWorld);

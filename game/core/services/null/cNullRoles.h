@@ -322,6 +322,8 @@ public:
     void SetBloomSubtractor(const VRDX::PVector3&) override {}
     // The reset chain's colour scale: no change to any component.
     VRDX::PVector3 GetColourScale() override { return VRDX::PVector3(1.0f); }
+    void SetSepiaTone(float) override {}
+    bool IsSepiaFilterChosen() override { return false; }
 };
 
 class cNullWeather : public cWeatherRole {

@@ -1,0 +1,167 @@
+#include "game/ui/groups/cUIGroups.h"
+
+#include "game/core/services/cWorldRoles.h"
+#include "game/ui/cUIResources.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
+
+namespace {
+
+const uint64_t* MainMenuRecord() { return &cScreenManager::GROUP_IDS[cScreenManager::ROW_MAIN_MENU]; }
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Leaderboard group
+
+void cLeaderboardGroup::HandleMessage(uint32_t message, uintptr_t param) {
+    if (message == DROPPED_A || message == DROPPED_B || mpFirstPage == nullptr) {
+        return;
+    }
+    mpFirstPage->Notify(message, param);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Two-player groups
+
+void cTwoPlayerGroup::UpdateScreens(float dt, cTkInputDevice* input) {
+    cPageGroup::UpdateScreens(dt, input);
+    cScreenManager& manager = Home();
+    // The step may have changed the group; one jump is enough while it transitions out.
+    if (manager.GetCurrentGroup() != this || IsChangePending()) {
+        return;
+    }
+    if (input == nullptr || !input->IsPadConnected(SECOND_PAD)) {
+        manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)MainMenuRecord());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Options group
+
+void cOptionsGroup::HandleMessage(uint32_t message, uintptr_t) {
+    if (message == MSG_RESET_PROGRESS) {
+        (void)Home().GetBinding().context->ResetProgress();   // a failed save is printed and keeps the old file
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Post-game group
+
+void cPostGameGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) {
+    cScreenContext& context = *Home().GetBinding().context;
+    context.PlayFrontEndMusic();
+    (void)context.SaveProgress();               // a failed save is printed and keeps the old file
+    SetScreen(mpUpload);
+    mStep = 0;
+    cPageGroup::ShowFirstScreen(manager, previous, param);
+}
+
+void cPostGameGroup::ShowNotice() {
+    if (mpUpload != nullptr) {
+        mpUpload->SetActive(false);
+    }
+    SwitchToScreen(mpNotice, 0);
+    if (mpNotice != nullptr) {
+        mpNotice->BeginTransitionIn();
+    }
+    mStep = 1;
+}
+
+void cPostGameGroup::UpdateScreens(float dt, cTkInputDevice* input) {
+    cPageGroup::UpdateScreens(dt, input);
+    cScreenManager& manager = Home();
+    if (manager.GetCurrentGroup() != this) {
+        return;
+    }
+    // A missing page counts as done.
+    switch (mStep) {
+    case 0:
+        if (mpUpload == nullptr || mpUpload->GetPageState() == UPLOAD_FINISHED) {
+            ShowNotice();
+        }
+        break;
+    case 1:
+        if (mpNotice == nullptr || mpNotice->GetPageState() == NOTICE_DONE) {
+            mStep = 2;
+        }
+        break;
+    case 2:
+        // Once: every jump plays the transition sound, heard or not.
+        manager.HandleMessage(cScreenMessages::MSG_JUMP, (uintptr_t)MainMenuRecord());
+        mStep = 3;
+        break;
+    default:
+        break;
+    }
+}
+
+void cPostGameGroup::HandleMessage(uint32_t message, uintptr_t) {
+    // The upload skipped: the notice page at once, and the sequence goes on from there.
+    if (message == MSG_SKIP_UPLOAD && mStep == 0) {
+        ShowNotice();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start-up group
+
+void cStartupPageGroup::Init() {
+    cPageGroupOf<cStartupGroup>::Init();
+    mBackdrop.Reset();
+}
+
+void cStartupPageGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) {
+    cPageGroupOf<cStartupGroup>::ShowFirstScreen(manager, previous, param);
+    mpBackdropShown = mpBackdropTexture != nullptr ? mpBackdropTexture->Get() : nullptr;
+    mBackdrop.Create(VRDX::PVector4(BACKDROP_X, BACKDROP_Y, 0.0f, 0.0f),
+                     VRDX::PVector4(BACKDROP_WIDTH, BACKDROP_HEIGHT, 0.0f, 0.0f), mpBackdropShown, 0, 0, 0);
+}
+
+void cStartupPageGroup::Render() {
+    // The start-up images load while this group runs: the backdrop takes its texture once it is there.
+    VRDX::PTexture* texture = mpBackdropTexture != nullptr ? mpBackdropTexture->Get() : nullptr;
+    if (texture != mpBackdropShown && mBackdrop.IsCreated()) {
+        mBackdrop.SetTexture(texture, 1.0f, 1.0f);
+        mpBackdropShown = texture;
+    }
+    if (mBackdrop.IsVisible()) {
+        mBackdrop.Render();
+    }
+    cPageGroupOf<cStartupGroup>::Render();
+}
+
+void cStartupPageGroup::Exit(cState* next, uintptr_t param) {
+    cPageGroupOf<cStartupGroup>::Exit(next, param);
+    mBackdrop.ReleaseResources();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Colour filter group
+
+void cColourFilterGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) {
+    cPageGroup::ShowFirstScreen(manager, previous, param);
+    cPostEffectsRole& post = *Home().GetBinding().roles.postEffects;
+    if (!post.IsSepiaFilterChosen()) {
+        post.SetSepiaTone(SEPIA_OFF);
+    }
+}
+
+void cColourFilterGroup::Exit(cState* next, uintptr_t param) {
+    cPageGroup::Exit(next, param);
+    cPostEffectsRole& post = *Home().GetBinding().roles.postEffects;
+    if (!post.IsSepiaFilterChosen()) {
+        post.SetSepiaTone(SEPIA_ON);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The set
+
+void cUIScreenGroups::Bind(cScreenManager& manager) {
+    Visit([&manager](int32_t row, auto& group) { manager.BindGroup(row, group); });
+}
+
+void cUIScreenGroups::SetBackdropTexture(const cTextureRef* texture) {
+    Visit([texture](int32_t, auto& group) { group.GetDialog().SetBackdropTexture(texture); });
+    startup.SetBackdropTexture(texture);
+}

@@ -15,7 +15,9 @@ if(VRDX_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VRDX_UNITY_BATCH})
 endif()
 
-# Sources compiled apart from their target's batches, relative to the repository root.
+# Sources compiled apart from their target's batches, relative to the repository root; a folder (ending in '/')
+# stands for every source directly in it (the content tool's writers each name their helpers build, addObjects,
+# ...).
 set(VRDX_UNITY_APART
     engine/animation/PAnimationControllerPerlinNoise.cpp
     engine/builders/tests/PRenderInstanceBuilderTests.cpp
@@ -38,14 +40,10 @@ set(VRDX_UNITY_APART
     game/world/effects/cParticleManager.cpp
     game/world/effects/cPostEffects.cpp
     platform/input/tests/PSDLEventsTests.cpp
-    tools/content/DemoCharacter.cpp
-    tools/content/DemoScene.cpp
-    tools/content/MeshScene.cpp
-    tools/content/NodeScene.cpp
-    tools/content/ParticleFixture.cpp
-    tools/content/ParticleScene.cpp
-    tools/content/SkinScene.cpp
-    tools/content/StringTables.cpp
+    engine/modifiers/PModifierProcess.cpp
+    engine/render/image/PUtilityTGA.cpp
+    tools/content/
+    tools/content/tests/
 )
 
 # vrdx_unity_targets(<directory> <out>): every target defined in <directory> and the folders below it.
@@ -66,11 +64,17 @@ function(vrdx_unity_apart)
         return()
     endif()
     set(_apart "")
+    set(_apartFolders "")
     foreach(_file IN LISTS VRDX_UNITY_APART)
         if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${_file})
             message(FATAL_ERROR "VRDX_UNITY_APART lists ${_file}, which does not exist")
         endif()
-        list(APPEND _apart ${PROJECT_SOURCE_DIR}/${_file})
+        if(_file MATCHES "/$")
+            string(REGEX REPLACE "/$" "" _file ${_file})
+            list(APPEND _apartFolders ${PROJECT_SOURCE_DIR}/${_file})
+        else()
+            list(APPEND _apart ${PROJECT_SOURCE_DIR}/${_file})
+        endif()
     endforeach()
     vrdx_unity_targets(${PROJECT_SOURCE_DIR} _targets)
     foreach(_target IN LISTS _targets)
@@ -82,7 +86,8 @@ function(vrdx_unity_apart)
         get_property(_folder TARGET ${_target} PROPERTY SOURCE_DIR)
         foreach(_source IN LISTS _sources)
             get_filename_component(_path ${_source} ABSOLUTE BASE_DIR ${_folder})
-            if(_path IN_LIST _apart)
+            get_filename_component(_pathFolder ${_path} DIRECTORY)
+            if(_path IN_LIST _apart OR _pathFolder IN_LIST _apartFolders)
                 set_source_files_properties(${_path} TARGET_DIRECTORY ${_target}
                     PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
             endif()

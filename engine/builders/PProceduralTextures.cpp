@@ -195,13 +195,4 @@ PResult initRenderTargetTexture(PTexture* texture, uint32_t width, uint32_t heig
     return PE_NO_ERROR;
 }
 
-void debugPrint(const char* format, ...) {
-    char text[PRINT_BUFFER_SIZE];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
-    va_end(arguments);
-    print(text);
-}
-
 } // namespace VRDX::Extra

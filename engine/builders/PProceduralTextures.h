@@ -67,7 +67,8 @@ PCubeMapTexture* createCubeMapTexture(PDatabase* database, const char* const fac
 PResult initRenderTargetTexture(PTexture* texture, uint32_t width, uint32_t height, uint32_t texelFormat,
                                 uint32_t filter);
 
-// Formats into a 16,384-byte buffer (longer text is cut) and prints through the engine's print channel.
+// Formats into a 16,384-byte buffer and prints through the engine's print channel (one definition, in
+// engine/core/base/PPrint.cpp; declared here as well for the callers of this header).
 void debugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace Extra

@@ -61,6 +61,13 @@ void printf(const char* format, ...) {
     va_end(args);
 }
 
+void Extra::debugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+}
+
 void printfArgs(const char* format, const void* a, const void* b, const void* c, const void* d) {
     char buffer[PRINT_BUFFER_SIZE];
 #pragma GCC diagnostic push

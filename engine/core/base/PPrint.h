@@ -53,6 +53,11 @@ PErrorCallback getErrorCallback();
 void setErrorLocation(const char* file, int line, const char* function);
 const char* getLastErrorReport();               // this thread's last report; empty before the first
 
+namespace Extra {
+// printf for the engine's extra helpers (procedural textures, scene binding); their headers declare it too.
+void debugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+} // namespace Extra
+
 } // namespace VRDX
 
 // Checked in debug builds: prints the assertion header and the condition, then carries on.

@@ -174,11 +174,4 @@ PResult bindDatabaseShadersAndSourcesById(PDatabaseKey databaseId, PRenderInterf
     return bindDatabaseShadersAndSources(lock.get(), renderInterface);
 }
 
-void debugPrint(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    VRDX::vprintf(format, args);
-    va_end(args);
-}
-
 } // namespace VRDX::Extra

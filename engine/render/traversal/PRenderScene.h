@@ -111,7 +111,8 @@ PResult bindAllShadersAndSources(PRenderInterface* renderInterface);
 PResult bindDatabaseShadersAndSources(PDatabase* database, PRenderInterface* renderInterface);
 PResult bindDatabaseShadersAndSourcesById(PDatabaseKey databaseId, PRenderInterface* renderInterface);
 
-// Formats into a 16,384-byte buffer and prints through the engine's print callback.
+// Formats into a 16,384-byte buffer and prints through the engine's print channel (one definition, in
+// engine/core/base/PPrint.cpp; declared here as well for the callers of this header).
 void debugPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace Extra

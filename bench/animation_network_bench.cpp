@@ -1,4 +1,4 @@
-// One frame of 60 characters of 50 joints, each an animation network instance (two controllers over a walk
+// One frame of 100 characters of 50 joints, each an animation network instance (two controllers over a walk
 // and a run clip of a rotation and a translation per joint, a weighted blender, the target blender), through
 // the database's animation update: evaluated inline and on queued pools of 2, 4 and 8 workers, against a
 // plain loop that samples the same channels per joint, blends them and writes the same matrices. After the
@@ -42,7 +42,7 @@ using namespace VRDX;
 
 namespace {
 
-const uint32_t CHARACTERS = 60;
+const uint32_t CHARACTERS = 100;
 const uint32_t JOINTS = 50;
 const uint32_t KEYS = 30;
 const float CLIP_LENGTH = 2.0f;

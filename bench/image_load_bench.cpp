@@ -1,9 +1,9 @@
 // The engine's image loaders against their yardsticks: PNG decoding of large images from memory against
 // libpng's on the same file (16-bit samples cut to 8 bits, rows bottom-up, as the engine holds them), and
 // DDS and TGA loads from a file against a plain read of the same file through the same stream. The ratio
-// of each pair's times is what to watch. After the runs, 16-bit images and 8-bit images whose every row is
-// Paeth-filtered, of each colour type, are decoded by the engine and by libpng in interleaved rounds, and
-// their medians printed as ratios.
+// of each pair's times is what to watch. After the runs, images of each colour type (16-bit ones, and 8-bit
+// ones whose rows all take one filter family or the encoder's choice) are decoded by the engine and by libpng
+// in interleaved rounds, and their medians printed as ratios.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -90,8 +90,9 @@ uint32_t channelsOf(int colourType) {
                                                      : 1;
 }
 
-// A file of the given colour type: 16-bit samples with every filter allowed, or 8-bit ones Paeth-filtered.
-std::vector<uint8_t> encodeKind(uint32_t side, int colourType, bool sixteen) {
+// A file of the given colour type and sample depth whose rows the encoder filters with the given filters
+// (one of them for every row, or its choice among several).
+std::vector<uint8_t> encodeKind(uint32_t side, int colourType, bool sixteen, int filters) {
     const uint32_t channels = channelsOf(colourType);
     std::vector<uint8_t> pixels =
         sixteen ? picture16(side, side, channels, 5) : picture(side, side, channels, 5);
@@ -101,7 +102,7 @@ std::vector<uint8_t> encodeKind(uint32_t side, int colourType, bool sixteen) {
         rows.push_back(pixels.data() + (size_t)y * rowBytes);
     }
     Testing::PngKind kind = {side, side, colourType, sixteen ? 16 : 8, false};
-    kind.filters = sixteen ? PNG_ALL_FILTERS : PNG_FILTER_PAETH;
+    kind.filters = filters;
     return Testing::encodePng(kind, rows);
 }
 
@@ -303,12 +304,23 @@ void compareKinds() {
                  {PNG_COLOR_TYPE_RGB, "RGB"},
                  {PNG_COLOR_TYPE_RGBA, "RGBA"}};
     PDatabase* database = engine().database;
+    // 16-bit files with the encoder's choice of filters; 8-bit ones of each filter family alone (each
+    // family is its own unfilter loop) and of the encoder's choice.
+    const struct {
+        bool sixteen;
+        int filters;
+        const char* name;
+    } families[] = {{true, PNG_ALL_FILTERS, " 16-bit"},          {false, PNG_FILTER_NONE, " 8-bit None"},
+                    {false, PNG_FILTER_SUB, " 8-bit Sub"},       {false, PNG_FILTER_UP, " 8-bit Up"},
+                    {false, PNG_FILTER_AVG, " 8-bit Average"},   {false, PNG_FILTER_PAETH, " 8-bit Paeth"},
+                    {false, PNG_ALL_FILTERS, " 8-bit adaptive"}};
     std::printf("\nPNG %ux%u, medians of interleaved rounds:\n", side, side);
-    for (bool sixteen : {true, false}) {
+    for (const auto& family : families) {
         for (const auto& type : types) {
-            const std::vector<uint8_t> file = encodeKind(side, type.colourType, sixteen);
+            const bool sixteen = family.sixteen;
+            const std::vector<uint8_t> file = encodeKind(side, type.colourType, sixteen, family.filters);
             const std::string bytes(file.begin(), file.end());
-            const std::string name = std::string(type.name) + (sixteen ? " 16-bit" : " 8-bit Paeth");
+            const std::string name = std::string(type.name) + family.name;
             std::vector<uint8_t> expected;
             std::vector<uint8_t> image;
             bool same = decodeWithLibpng(file, &expected);

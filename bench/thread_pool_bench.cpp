@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,11 +35,17 @@ const uint32_t SCRATCH_BYTES = 0x40000;
 const int ROUNDS = 31;
 const std::chrono::microseconds STRETCH(4000); // time of one contender's batches in one round
 
-// A few dozen arithmetic steps on the job's own cache line: the cost of the pool dominates.
+using Clock = std::chrono::steady_clock;
+
+// A few dozen arithmetic steps on the job's own cache line: the cost of the pool dominates. When started is
+// set, the first job of a batch to run stamps it (it is cleared before the batch).
 class TinyJob : public PThreadPoolJob {
 public:
     void execute(void*, uint32_t) override { run(); }
     void run() {
+        if (started != nullptr && started->load(std::memory_order_relaxed) == 0) {
+            started->store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        }
         uint64_t x = value;
         for (int i = 0; i < 32; i++) {
             x = x * 6364136223846793005ull + 1442695040888963407ull;
@@ -47,6 +54,7 @@ public:
     }
 
     alignas(64) uint64_t value = 1;
+    std::atomic<int64_t>* started = nullptr;
 };
 
 // The plain alternative: workers take one job at a time from the published batch under a mutex.
@@ -119,7 +127,6 @@ double median(std::vector<double> values) {
 // Runs batches of one contender for about one stretch (after one batch that brings its workers in) and
 // gives the mean time of a batch in microseconds.
 double timeStretch(const std::function<void()>& batch) {
-    using Clock = std::chrono::steady_clock;
     batch();
     Clock::time_point start = Clock::now();
     Clock::time_point now = start;
@@ -205,7 +212,81 @@ void kickToDone(benchmark::State& state) {
     PMemory::destroy(ring);
 }
 
+/*
+    A burst after idle, as a game frame hands its first jobs to workers that slept since the last frame:
+    each round the contenders (queued pool, condition-variable pool) in turn wait 1 ms, long enough for
+    their workers to sleep, then run one batch. The figures are medians over the rounds of the batch's
+    kick-to-done time and of the time until its first job started.
+*/
+void burstAfterIdle(benchmark::State& state) {
+    const uint32_t count = (uint32_t)state.range(0);
+    const uint32_t workers = state.range(1) != 0 ? (uint32_t)state.range(1) : PPlatform::getProcessorCount();
+    PThreadPoolQueued* queued = PMemory::create<PThreadPoolQueued>(workers, 2048);
+    if (queued->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR) {
+        state.SkipWithError("the pool could not start");
+        PMemory::destroy(queued);
+        return;
+    }
+    StdThreadPool cv(workers);
+    std::atomic<int64_t> started{0};
+    std::vector<TinyJob> queuedJobs(count);
+    std::vector<TinyJob> cvJobs(count);
+    for (std::vector<TinyJob>* jobs : {&queuedJobs, &cvJobs}) {
+        for (TinyJob& job : *jobs) {
+            job.started = &started;
+        }
+    }
+    struct Burst {
+        const char* name;
+        std::function<void()> batch;
+        std::vector<double> total;
+        std::vector<double> first;
+    } bursts[] = {{"queued",
+                   [&] {
+                       for (TinyJob& job : queuedJobs) {
+                           Bench::mustSucceed(queued->submit(&job));
+                       }
+                       queued->kick();
+                       queued->waitAll(&queuedJobs[0]);
+                   },
+                   {},
+                   {}},
+                  {"cv", [&] { cv.runAll(cvJobs); }, {}, {}}};
+    for (auto _ : state) {
+        for (int round = 0; round < 8 * ROUNDS; round++) {
+            for (int i = 0; i < 2; i++) {
+                Burst& burst = bursts[(round + i) % 2];
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                started.store(0);
+                const Clock::time_point start = Clock::now();
+                burst.batch();
+                const Clock::time_point end = Clock::now();
+                burst.total.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+                const Clock::time_point first{Clock::duration(started.load())};
+                burst.first.push_back(std::chrono::duration<double, std::micro>(first - start).count());
+            }
+        }
+    }
+    const double cvMicroseconds = median(bursts[1].total);
+    for (Burst& burst : bursts) {
+        state.counters[std::string(burst.name) + "_us"] = median(burst.total);
+        state.counters[std::string(burst.name) + "_first_us"] = median(burst.first);
+    }
+    state.counters["queued/cv"] = median(bursts[0].total) / cvMicroseconds;
+    state.counters["workers"] = workers;
+    PMemory::destroy(queued);
+}
+
 } // namespace
+
+BENCHMARK(burstAfterIdle)
+    ->ArgNames({"jobs", "workers"})
+    ->Args({32, 8})
+    ->Args({32, 0})
+    ->Args({2048, 8})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Arguments: jobs per batch, workers (0: one per processor, as the engine starts them).
 BENCHMARK(kickToDone)

@@ -5,12 +5,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/threads/PThreadPool.h"
@@ -139,19 +141,14 @@ double timeStretch(const std::function<void()>& batch) {
     return std::chrono::duration<double, std::micro>(now - start).count() / (double)batches;
 }
 
-void kickToDone(benchmark::State& state) {
-    const uint32_t count = (uint32_t)state.range(0);
-    const uint32_t workers = state.range(1) != 0 ? (uint32_t)state.range(1) : PPlatform::getProcessorCount();
+// workersAsked: 0 for one per processor, as the engine starts them.
+void kickToDone(uint32_t count, uint32_t workersAsked) {
+    const uint32_t workers = workersAsked != 0 ? workersAsked : PPlatform::getProcessorCount();
 
     PThreadPoolQueued* queued = PMemory::create<PThreadPoolQueued>(workers, 2048);
     PThreadPool* ring = PMemory::create<PThreadPool>(workers, 4096);
-    if (queued->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR ||
-        ring->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR) {
-        state.SkipWithError("the pools could not start");
-        PMemory::destroy(queued);
-        PMemory::destroy(ring);
-        return;
-    }
+    Bench::mustSucceed(queued->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR &&
+                       ring->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR);
     StdThreadPool cv(workers);
     std::vector<TinyJob> queuedJobs(count);
     std::vector<TinyJob> ringJobs(count);
@@ -190,24 +187,22 @@ void kickToDone(benchmark::State& state) {
     };
     const int contenderCount = (int)(sizeof(contenders) / sizeof(contenders[0]));
 
-    for (auto _ : state) {
-        for (int round = 0; round < ROUNDS; round++) {
-            for (int i = 0; i < contenderCount; i++) {
-                Contender& contender = contenders[(round + i) % contenderCount];
-                contender.microseconds.push_back(timeStretch(contender.batch));
-            }
+    for (int round = 0; round < ROUNDS; round++) {
+        for (int i = 0; i < contenderCount; i++) {
+            Contender& contender = contenders[(round + i) % contenderCount];
+            contender.microseconds.push_back(timeStretch(contender.batch));
         }
     }
 
     const double cvMicroseconds = median(contenders[2].microseconds);
+    std::printf("kick to done, %u jobs, %u workers:\n", count, workers);
     for (Contender& contender : contenders) {
-        double microseconds = median(contender.microseconds);
-        state.counters[std::string(contender.name) + "_us"] = microseconds;
         if (&contender != &contenders[2]) {
-            state.counters[std::string(contender.name) + "/cv"] = microseconds / cvMicroseconds;
+            const double microseconds = median(contender.microseconds);
+            std::printf("  %-8s %10.2f us, %.3f x the cv pool (%.2f us) [load %.2f]\n", contender.name, microseconds,
+                        microseconds / cvMicroseconds, cvMicroseconds, Bench::Rounds::loadAverage());
         }
     }
-    state.counters["workers"] = workers;
     PMemory::destroy(queued);
     PMemory::destroy(ring);
 }
@@ -218,15 +213,10 @@ void kickToDone(benchmark::State& state) {
     their workers to sleep, then run one batch. The figures are medians over the rounds of the batch's
     kick-to-done time and of the time until its first job started.
 */
-void burstAfterIdle(benchmark::State& state) {
-    const uint32_t count = (uint32_t)state.range(0);
-    const uint32_t workers = state.range(1) != 0 ? (uint32_t)state.range(1) : PPlatform::getProcessorCount();
+void burstAfterIdle(uint32_t count, uint32_t workersAsked) {
+    const uint32_t workers = workersAsked != 0 ? workersAsked : PPlatform::getProcessorCount();
     PThreadPoolQueued* queued = PMemory::create<PThreadPoolQueued>(workers, 2048);
-    if (queued->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR) {
-        state.SkipWithError("the pool could not start");
-        PMemory::destroy(queued);
-        return;
-    }
+    Bench::mustSucceed(queued->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR);
     StdThreadPool cv(workers);
     std::atomic<int64_t> started{0};
     std::vector<TinyJob> queuedJobs(count);
@@ -252,51 +242,38 @@ void burstAfterIdle(benchmark::State& state) {
                    {},
                    {}},
                   {"cv", [&] { cv.runAll(cvJobs); }, {}, {}}};
-    for (auto _ : state) {
-        for (int round = 0; round < 8 * ROUNDS; round++) {
-            for (int i = 0; i < 2; i++) {
-                Burst& burst = bursts[(round + i) % 2];
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                started.store(0);
-                const Clock::time_point start = Clock::now();
-                burst.batch();
-                const Clock::time_point end = Clock::now();
-                burst.total.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-                const Clock::time_point first{Clock::duration(started.load())};
-                burst.first.push_back(std::chrono::duration<double, std::micro>(first - start).count());
-            }
+    for (int round = 0; round < 8 * ROUNDS; round++) {
+        for (int i = 0; i < 2; i++) {
+            Burst& burst = bursts[(round + i) % 2];
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            started.store(0);
+            const Clock::time_point start = Clock::now();
+            burst.batch();
+            const Clock::time_point end = Clock::now();
+            burst.total.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            const Clock::time_point first{Clock::duration(started.load())};
+            burst.first.push_back(std::chrono::duration<double, std::micro>(first - start).count());
         }
     }
     const double cvMicroseconds = median(bursts[1].total);
-    for (Burst& burst : bursts) {
-        state.counters[std::string(burst.name) + "_us"] = median(burst.total);
-        state.counters[std::string(burst.name) + "_first_us"] = median(burst.first);
-    }
-    state.counters["queued/cv"] = median(bursts[0].total) / cvMicroseconds;
-    state.counters["workers"] = workers;
+    std::printf("a burst of %u jobs after 1 ms idle, %u workers:\n", count, workers);
+    std::printf("  queued   %10.2f us (first job after %.2f us), %.3f x the cv pool (%.2f us, first after %.2f us) "
+                "[load %.2f]\n",
+                median(bursts[0].total), median(bursts[0].first), median(bursts[0].total) / cvMicroseconds,
+                cvMicroseconds, median(bursts[1].first), Bench::Rounds::loadAverage());
     PMemory::destroy(queued);
 }
 
 } // namespace
 
-BENCHMARK(burstAfterIdle)
-    ->ArgNames({"jobs", "workers"})
-    ->Args({32, 8})
-    ->Args({32, 0})
-    ->Args({2048, 8})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-// Arguments: jobs per batch, workers (0: one per processor, as the engine starts them).
-BENCHMARK(kickToDone)
-    ->ArgNames({"jobs", "workers"})
-    ->Args({32, 0})
-    ->Args({2048, 0})
-    ->Args({32, 2})
-    ->Args({2048, 2})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-BENCHMARK_MAIN();
+int main() {
+    burstAfterIdle(32, 8);
+    burstAfterIdle(32, 0);
+    burstAfterIdle(2048, 8);
+    // Jobs per batch, workers (0: one per processor, as the engine starts them).
+    kickToDone(32, 0);
+    kickToDone(2048, 0);
+    kickToDone(32, 2);
+    kickToDone(2048, 2);
+    return 0;
+}

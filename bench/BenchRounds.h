@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -17,15 +19,22 @@
     and its peer in another see different loads. Rounds runs each
     contender once per round, in a rotating order, for the given number
     of rounds, and keeps each one's times; printRatio prints a contender's
-    median against its peer's. The times are the calling thread's CPU
-    time, so that stretches in which other programs held the processor do
-    not count: the contenders must run on the calling thread alone.
+    median against its peer's. By default the times are the calling
+    thread's CPU time, so that stretches in which other programs held the
+    processor do not count: the contenders must then run on the calling
+    thread alone. Contenders that hand work to other threads (worker
+    pools, contending threads, the GL driver) are timed on the wall clock
+    instead (Rounds::WALL), and the load of the machine goes with their
+    figures. The ratio lines come last in a program's output.
 
         Bench::Rounds rounds;
         rounds.add("engine", [&] { decode(); });
         rounds.add("zlib", [&] { inflateWithZlib(); });
         rounds.run(11);
         rounds.printRatio("engine", "zlib");
+
+        Bench::Rounds frames(Bench::Rounds::WALL);
+        frames.add("engine frame", [&] { drawFrame(); glFinish(); });
 
 ===============================================================================
 */
@@ -51,6 +60,10 @@ inline double median(std::vector<double> values) {
 
 class Rounds {
 public:
+    enum Clock { THREAD_CPU, WALL };
+
+    explicit Rounds(Clock clock = THREAD_CPU) : clock(clock) {}
+
     // prepare, when given, runs untimed before each call of body.
     void add(const std::string& name, std::function<void()> body, std::function<void()> prepare = {}) {
         contenders.push_back({name, std::move(body), std::move(prepare), {}});
@@ -70,9 +83,9 @@ public:
                 if (contender.prepare) {
                     contender.prepare();
                 }
-                const double start = threadSeconds();
+                const double start = now();
                 contender.body();
-                contender.seconds.push_back(threadSeconds() - start);
+                contender.seconds.push_back(now() - start);
             }
         }
     }
@@ -91,16 +104,26 @@ public:
         const double mine = seconds(name);
         const double theirs = seconds(peer);
         if (mine > 0 && theirs > 0) {
-            std::printf("  %-28s %9.3f ms  time %.3f x %-24s (%.3f ms), throughput %.2f x\n", name.c_str(),
+            std::printf("  %-28s %9.3f ms  time %.3f x %-24s (%.3f ms), throughput %.2f x", name.c_str(),
                         mine * 1e3, mine / theirs, peer.c_str(), theirs * 1e3, theirs / mine);
+            if (clock == WALL) {
+                std::printf(" [wall clock, load %.2f]", loadAverage());
+            }
+            std::printf("\n");
         }
     }
 
+    // The load average over the last minute, printed beside wall-clock figures.
+    static double loadAverage() {
+        double load[1] = {0};
+        return getloadavg(load, 1) == 1 ? load[0] : 0;
+    }
+
 private:
-    static double threadSeconds() {
-        timespec now;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
+    double now() const {
+        timespec time;
+        clock_gettime(clock == WALL ? CLOCK_MONOTONIC : CLOCK_THREAD_CPUTIME_ID, &time);
+        return (double)time.tv_sec + (double)time.tv_nsec * 1e-9;
     }
 
     struct Contender {
@@ -109,6 +132,7 @@ private:
         std::function<void()> prepare;
         std::vector<double> seconds;
     };
+    Clock clock;
     std::vector<Contender> contenders;
 };
 

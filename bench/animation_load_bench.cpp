@@ -2,20 +2,22 @@
 // 300 keys over the clip's one time block, in one set) saved as a gzip binary scene file: its load with the
 // fix-ups (link resolution, key count checks, the set's slot table) against reading the file and
 // inflating it, with the engine's gzip filter and with zlib; and the slot-table build of that set against
-// sorting as many 32-bit keys. After the runs each figure is printed as a ratio to its best peer.
+// sorting as many 32-bit keys. Each group runs in interleaved rounds; the last lines are the engine's times as
+// ratios of its peers'. Deleting the loaded database is outside the load's time, as freeing the peers' output
+// (a buffer kept across rounds) is outside theirs.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "bench/BenchGzip.h"
+#include "bench/BenchRounds.h"
 #include "engine/animation/PAnimation.h"
 #include "engine/animation/PAnimationChannel.h"
 #include "engine/animation/PAnimationChannelDataBlock.h"
@@ -133,23 +135,6 @@ Fixture& fixture() {
 }
 
 // Seconds per iteration of each benchmark, for the ratios printed at the end.
-std::map<std::string, double>& figures() {
-    static std::map<std::string, double> made;
-    return made;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-void record(benchmark::State& state, const char* name, double total) {
-    if (state.iterations() != 0) {
-        figures()[name] = total / (double)state.iterations();
-    }
-}
-
 PDatabase* loadAnimations(uint32_t serial) {
     PStream* file = PFileStream::create(FILE_NAME, fixture().url.c_str(), true);
     PStream* stream = PUtilityInflate::openFilter(file);
@@ -170,135 +155,70 @@ PDatabase* loadAnimations(uint32_t serial) {
     return database;
 }
 
-void BM_LoadAndFixup(benchmark::State& state) {
-    double total = 0;
-    uint32_t serial = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        PDatabase* database = loadAnimations(serial++);
-        const double elapsed = seconds(start);
-        total += elapsed;
-        state.SetIterationTime(elapsed);
-        (void)PLinkResolver::deleteDatabase(database->getId()); // outside the timing; each load has its name
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)fixture().plainBytes);
-    record(state, "load", total);
-}
+} // namespace
 
-// The bound with the engine's decoder: the file through the gzip filter, read whole.
-void BM_ReadInflateEngine(benchmark::State& state) {
-    std::string out(fixture().plainBytes + 1, '\0');
-    double total = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+int main() {
+    fixture();
+    PDatabase* loaded = nullptr;
+    uint32_t serial = 0;
+    std::string engineOut(fixture().plainBytes + 1, '\0');
+    std::string zlibOut(fixture().plainBytes, '\0');
+    const std::string path = fixture().folder.path + "/" + FILE_NAME;
+    Bench::Rounds loads;
+    loads.add(
+        "load and fix-ups", [&] { loaded = loadAnimations(serial++); },
+        [&] {
+            if (loaded != nullptr) {
+                Bench::mustSucceed(PLinkResolver::deleteDatabase(loaded->getId()));
+                loaded = nullptr;
+            }
+        });
+    // The bound with the engine's decoder: the file through the gzip filter, read whole.
+    loads.add("read+inflate (engine)", [&] {
         PStream* file = PFileStream::create(FILE_NAME, fixture().url.c_str(), true);
         PStream* stream = PUtilityInflate::openFilter(file);
-        const size_t done = Bench::readStream(stream, &out);
+        const size_t done = Bench::readStream(stream, &engineOut);
         stream->close();
         delete stream;
-        const double elapsed = seconds(start);
-        total += elapsed;
-        state.SetIterationTime(elapsed);
-        if (done != fixture().plainBytes) {
-            state.SkipWithError("short read");
-        }
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)fixture().plainBytes);
-    record(state, "read+inflate (engine)", total);
-}
+        Bench::mustSucceed(done == fixture().plainBytes);
+    });
+    loads.add("read+inflate (zlib)",
+              [&] { Bench::mustSucceed(Bench::readWithZlib(path.c_str(), &zlibOut) == fixture().plainBytes); });
+    loads.run(15);
 
-// The bound with zlib.
-void BM_ReadInflateZlib(benchmark::State& state) {
-    const std::string path = fixture().folder.path + "/" + FILE_NAME;
-    std::string out(fixture().plainBytes, '\0');
-    double total = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        const size_t done = Bench::readWithZlib(path.c_str(), &out);
-        const double elapsed = seconds(start);
-        total += elapsed;
-        state.SetIterationTime(elapsed);
-        if (done != fixture().plainBytes) {
-            state.SkipWithError("short read");
-        }
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)fixture().plainBytes);
-    record(state, "read+inflate (zlib)", total);
-}
-
-void BM_BuildSlotTable(benchmark::State& state) {
     PDatabase* database = loadAnimations(1000000);
     PAnimationSet* set = castTo<PAnimationSet>(database->findObject("set"));
-    double total = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        const PResult result = set->buildSlotTable();
-        const double elapsed = seconds(start);
-        total += elapsed;
-        state.SetIterationTime(elapsed);
-        if (result != PE_NO_ERROR) {
-            state.SkipWithError("the table was not built");
-        }
-    }
-    state.counters["slots"] = set->getSlotCount();
-    state.counters["references"] = CLIPS * JOINTS * 2;
-    record(state, "slot table", total);
-    (void)PLinkResolver::deleteDatabase(database->getId());
-}
-
-// The peer: sorting one 32-bit key per channel reference, descending, as the build sorts its pairs.
-void BM_SortKeysBound(benchmark::State& state) {
+    // The peer: sorting one 32-bit key per channel reference, descending, as the build sorts its pairs.
     std::vector<uint32_t> keys(CLIPS * JOINTS * 2);
     std::vector<uint32_t> work;
     for (uint32_t i = 0; i < keys.size(); i++) {
         keys[i] = ((1u + (i & 1)) << 24) | ((i / 2) % JOINTS);
     }
-    double total = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        work = keys;
-        std::sort(work.begin(), work.end(), [](uint32_t a, uint32_t b) { return a > b; });
-        benchmark::DoNotOptimize(work.data());
-        const double elapsed = seconds(start);
-        total += elapsed;
-        state.SetIterationTime(elapsed);
-    }
-    record(state, "sort of the keys", total);
-}
-
-void printRatio(const char* figure, const std::vector<const char*>& peers) {
-    const auto& all = figures();
-    if (all.count(figure) == 0) {
-        return;
-    }
-    const char* best = nullptr;
-    for (const char* peer : peers) {
-        if (all.count(peer) != 0 && (best == nullptr || all.at(peer) < all.at(best))) {
-            best = peer;
+    const int BUILDS = 50;
+    Bench::Rounds tables;
+    tables.add("slot table", [&] {
+        for (int b = 0; b < BUILDS; b++) {
+            Bench::mustSucceed(set->buildSlotTable());
         }
+    });
+    tables.add("sort of the keys", [&] {
+        for (int b = 0; b < BUILDS; b++) {
+            work = keys;
+            std::sort(work.begin(), work.end(), [](uint32_t a, uint32_t b) { return a > b; });
+            benchmark::DoNotOptimize(work.data());
+        }
+    });
+    tables.run(21);
+    const uint32_t slots = set->getSlotCount();
+    Bench::mustSucceed(PLinkResolver::deleteDatabase(database->getId()));
+    if (loaded != nullptr) {
+        Bench::mustSucceed(PLinkResolver::deleteDatabase(loaded->getId()));
     }
-    if (best != nullptr) {
-        std::printf("%s: %.3f ms, %.2f x %s (%.3f ms)\n", figure, all.at(figure) * 1e3,
-                    all.at(figure) / all.at(best), best, all.at(best) * 1e3);
-    }
-}
-
-} // namespace
-
-BENCHMARK(BM_LoadAndFixup)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_ReadInflateEngine)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_ReadInflateZlib)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_BuildSlotTable)->Unit(benchmark::kMicrosecond)->UseManualTime();
-BENCHMARK(BM_SortKeysBound)->Unit(benchmark::kMicrosecond)->UseManualTime();
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    printRatio("load", {"read+inflate (engine)", "read+inflate (zlib)"});
-    printRatio("slot table", {"sort of the keys"});
-    benchmark::Shutdown();
+    std::printf("%u clips of %u joints, %zu bytes inflated:\n", CLIPS, JOINTS, fixture().plainBytes);
+    loads.printRatio("load and fix-ups", "read+inflate (engine)");
+    loads.printRatio("load and fix-ups", "read+inflate (zlib)");
+    std::printf("a slot table of %u slots from %u references (%d builds a round):\n", slots, CLIPS * JOINTS * 2,
+                BUILDS);
+    tables.printRatio("slot table", "sort of the keys");
     return 0;
 }

@@ -1,20 +1,19 @@
-// One frame of 60 characters of 50 joints, each an animation network instance (two controllers over a walk
+// One frame of 100 characters of 50 joints, each an animation network instance (two controllers over a walk
 // and a run clip of a rotation and a translation per joint, a weighted blender, the target blender), through
 // the database's animation update: evaluated inline and on queued pools of 2, 4 and 8 workers, against a
-// plain loop that samples the same channels per joint, blends them and writes the same matrices. After the
-// runs each figure is printed in ms per frame as a ratio to its best peer, and the pools' scaling against
-// the inline update.
+// plain loop that samples the same channels per joint, blends them and writes the same matrices. All run in
+// interleaved rounds of wall-clock time (workers take part); the last lines are each update's time as a ratio
+// of the plain loop's, then the pools' against the inline update.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/animation/PAnimation.h"
 #include "engine/animation/PAnimationBlenderController.h"
 #include "engine/animation/PAnimationChannel.h"
@@ -42,7 +41,7 @@ using namespace VRDX;
 
 namespace {
 
-const uint32_t CHARACTERS = 60;
+const uint32_t CHARACTERS = 100;
 const uint32_t JOINTS = 50;
 const uint32_t KEYS = 30;
 const float CLIP_LENGTH = 2.0f;
@@ -237,88 +236,42 @@ Fixture& fixture() {
     return *made;
 }
 
-std::map<std::string, double>& figures() {
-    static std::map<std::string, double> made;
-    return made;
-}
-
-using Clock = std::chrono::steady_clock;
-
-void BM_NetworkFrame(benchmark::State& state) {
-    Fixture& f = fixture();
-    const uint32_t workers = (uint32_t)state.range(0);
-    f.usePool(workers);
-    float time = 0.0f;
-    double total = 0.0;
-    for (auto _ : state) {
-        time += FRAME_STEP;
-        const Clock::time_point start = Clock::now();
-        PTimeController::setGlobalTime(time);
-        Bench::mustSucceed(PScratchAllocator::get().newFrame());
-        f.database->updateAnimation();
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-    }
-    if (state.iterations() != 0) {
-        figures()[workers == 0 ? "network inline" : join("network ", workers, " workers")] =
-            total / (double)state.iterations();
-    }
-    f.usePool(0);
-}
-
-void BM_PlainJointLoop(benchmark::State& state) {
-    Fixture& f = fixture();
-    float time = 0.0f;
-    double total = 0.0;
-    for (auto _ : state) {
-        time += FRAME_STEP;
-        const Clock::time_point start = Clock::now();
-        f.plainFrame(time);
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(elapsed);
-        total += elapsed;
-    }
-    if (state.iterations() != 0) {
-        figures()["plain per-joint loop"] = total / (double)state.iterations();
-    }
-}
-
-void printRatio(const std::string& figure, const std::vector<std::string>& peers) {
-    const auto& all = figures();
-    if (all.count(figure) == 0) {
-        return;
-    }
-    const std::string* best = nullptr;
-    for (const std::string& peer : peers) {
-        if (all.count(peer) != 0 && (best == nullptr || all.at(peer) < all.at(*best))) {
-            best = &peer;
-        }
-    }
-    if (best != nullptr) {
-        std::printf("%s: %.3f ms per frame, %.2f x %s (%.3f ms)\n", figure.c_str(), all.at(figure) * 1e3,
-                    all.at(figure) / all.at(*best), best->c_str(), all.at(*best) * 1e3);
-    }
-}
+const int FRAMES = 10;                          // frames a round
 
 } // namespace
 
-BENCHMARK(BM_NetworkFrame)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_PlainJointLoop)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
+int main() {
+    Fixture& f = fixture();
+    float networkTime = 0.0f;
+    float plainTime = 0.0f;
+    Bench::Rounds rounds(Bench::Rounds::WALL);
+    for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
+        rounds.add(
+            workers == 0 ? "network inline" : join("network ", workers, " workers"),
+            [&] {
+                for (int i = 0; i < FRAMES; i++) {
+                    networkTime += FRAME_STEP;
+                    PTimeController::setGlobalTime(networkTime);
+                    Bench::mustSucceed(PScratchAllocator::get().newFrame());
+                    f.database->updateAnimation();
+                }
+            },
+            [&f, workers] { f.usePool(workers); });
     }
-    benchmark::RunSpecifiedBenchmarks();
-    for (const char* figure :
-         {"network inline", "network 2 workers", "network 4 workers", "network 8 workers"}) {
-        printRatio(figure, {"plain per-joint loop"});
+    rounds.add("plain per-joint loop", [&] {
+        for (int i = 0; i < FRAMES; i++) {
+            plainTime += FRAME_STEP;
+            f.plainFrame(plainTime);
+        }
+    });
+    rounds.run(21);
+    f.usePool(0);
+    std::printf("a frame of the characters' animation networks (%d frames a round):\n", FRAMES);
+    for (const char* figure : {"network inline", "network 2 workers", "network 4 workers", "network 8 workers"}) {
+        rounds.printRatio(figure, "plain per-joint loop");
     }
     for (const char* figure : {"network 2 workers", "network 4 workers", "network 8 workers"}) {
-        printRatio(figure, {"network inline"});
+        rounds.printRatio(figure, "network inline");
     }
-    benchmark::Shutdown();
     return 0;
 }

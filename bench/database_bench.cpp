@@ -4,19 +4,34 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/database/PTestObject.h"
+
+// The database's name lookup and the resolution of cross-file links, against the same work over the
+// standard library's hash maps:
+// - find: 4096 lookups by id among 100,000 objects, against std::unordered_map<std::string, object> finds
+//   of the same ids;
+// - links: 10,000 links spread over 50 databases, every object linking to the object of the same name in the
+//   next database as a file load requests them, resolved by the loading steps (completions and their
+//   dependency-closure walks included); the peer splits each "file#id" text at the '#', finds the file's map
+//   and in it the object, and stores the pointer. Building the databases and the maps and tearing them down
+//   are outside the timed part on both sides.
+// Both run in interleaved rounds; the last lines are the engine's times as ratios of the peers'.
 
 using namespace VRDX;
 using namespace VRDX::Testing;
 
 namespace {
 
-// Swallows the shut-down report of the databases a benchmark leaves behind.
+// Swallows the shut-down report of the databases a round leaves behind.
 class Silence : public PPrintfCallback {
 public:
     Silence() : previous(getCallback()) { setCallback(this); }
@@ -27,80 +42,163 @@ private:
     PPrintfCallback* previous;
 };
 
-// The engine runtime for the whole program: the benchmarks share it.
-DatabaseRuntime& runtime() {
-    static DatabaseRuntime instance;
-    return instance;
-}
-
 void clearRegistry() {
     Silence silence;
     PLinkResolver::terminate();
     (void)PLinkResolver::initialize();
 }
 
-void BM_FindObject(benchmark::State& state) {
-    runtime();
-    const int count = (int)state.range(0);
-    PDatabase* database = createTestDatabase("find.vrdx");
-    std::vector<std::string> ids;
-    char id[32];
-    for (int i = 0; i < count; i++) {
-        std::snprintf(id, sizeof(id), "object%d", i);
-        ids.emplace_back(id);
-        database->createObject<PTestObject>(id, nullptr);
-    }
-    std::mt19937 random(1973);
-    std::vector<const char*> order;
-    for (int i = 0; i < 4096; i++) {
-        order.push_back(ids[random() % count].c_str());
-    }
-    size_t next = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(database->findObject(order[next++ & 4095]));
-    }
-    state.SetItemsProcessed(state.iterations());
-    clearRegistry();
-}
-BENCHMARK(BM_FindObject)->Arg(100000);
+const int FIND_OBJECTS = 100000;
+const int LOOKUPS = 4096;
+const int FIND_REPEATS = 50;                    // passes over the lookups a round
+const int LINK_DATABASES = 50;
+const int LINKS = 10000;
 
-// links links spread over databases databases: every object links to an object of the next database, as
-// a file load requests them; the timed part is the loading steps that resolve them all, completions
-// (and their dependency-closure walks) included.
-void BM_CrossFileLinkResolution(benchmark::State& state) {
-    runtime();
-    const int databaseCount = (int)state.range(0);
-    const int links = (int)state.range(1);
-    const int perDatabase = links / databaseCount;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::vector<PDatabase*> databases;
-        char text[64];
-        for (int d = 0; d < databaseCount; d++) {
-            std::snprintf(text, sizeof(text), "db%d.vrdx", d);
-            databases.push_back(createTestDatabase(text));
+// The name-lookup contenders: one database, and the same ids in a hash map.
+struct FindSet {
+    FindSet() {
+        database = createTestDatabase("find.vrdx");
+        VRDX::Bench::mustSucceed(database != nullptr);
+        char id[32];
+        for (int i = 0; i < FIND_OBJECTS; i++) {
+            std::snprintf(id, sizeof(id), "object%d", i);
+            ids.emplace_back(id);
+            PTestObject* object = database->createObject<PTestObject>(id, nullptr);
+            VRDX::Bench::mustSucceed(object != nullptr);
+            map.emplace(ids.back(), object);
         }
-        for (int d = 0; d < databaseCount; d++) {
-            for (int k = 0; k < perDatabase; k++) {
-                std::snprintf(text, sizeof(text), "o%d", k);
-                PTestObject* object = databases[d]->createObject<PTestObject>(text, nullptr);
-                std::snprintf(text, sizeof(text), "db%d.vrdx#o%d", (d + 1) % databaseCount, k);
-                (void)PLinkResolver::requestLink<PTestObject>(object, text, &object->link);
-            }
-            databases[d]->markLoaded();
+        std::mt19937 random(1973);
+        for (int i = 0; i < LOOKUPS; i++) {
+            order.push_back(ids[random() % FIND_OBJECTS].c_str());
         }
-        state.ResumeTiming();
-        while (PLinkRequestBase* request = PLinkResolver::takePendingRequest(true)) {
-            (void)PLinkResolver::resolveTakenRequest(request);
-        }
-        state.PauseTiming();
-        clearRegistry();
-        state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * links);
+    PDatabase* database = nullptr;
+    std::vector<std::string> ids;
+    std::vector<const char*> order;
+    std::unordered_map<std::string, PTestObject*> map;
+};
+
+// Makes the databases and their link requests as loads of the files would.
+void makeLinkedDatabases() {
+    const int perDatabase = LINKS / LINK_DATABASES;
+    std::vector<PDatabase*> databases;
+    char text[64];
+    for (int d = 0; d < LINK_DATABASES; d++) {
+        std::snprintf(text, sizeof(text), "db%d.vrdx", d);
+        databases.push_back(createTestDatabase(text));
+        VRDX::Bench::mustSucceed(databases.back() != nullptr);
+    }
+    for (int d = 0; d < LINK_DATABASES; d++) {
+        for (int k = 0; k < perDatabase; k++) {
+            std::snprintf(text, sizeof(text), "o%d", k);
+            PTestObject* object = databases[d]->createObject<PTestObject>(text, nullptr);
+            std::snprintf(text, sizeof(text), "db%d.vrdx#o%d", (d + 1) % LINK_DATABASES, k);
+            VRDX::Bench::mustSucceed(PLinkResolver::requestLink<PTestObject>(object, text, &object->link));
+        }
+        databases[d]->markLoaded();
+    }
 }
-BENCHMARK(BM_CrossFileLinkResolution)->Args({50, 10000})->Unit(benchmark::kMillisecond);
+
+// The peer's files: per file a map of its objects; the requests as (object, "file#id") pairs.
+struct PeerLinks {
+    struct Object {
+        Object* link = nullptr;
+    };
+    struct Request {
+        Object* object;
+        std::string target;
+    };
+
+    void make() {
+        const int perDatabase = LINKS / LINK_DATABASES;
+        files.clear();
+        objects.assign((size_t)LINKS, Object());
+        requests.clear();
+        char text[64];
+        for (int d = 0; d < LINK_DATABASES; d++) {
+            std::snprintf(text, sizeof(text), "db%d.vrdx", d);
+            auto& file = files[text];
+            for (int k = 0; k < perDatabase; k++) {
+                Object* object = &objects[(size_t)(d * perDatabase + k)];
+                std::snprintf(text, sizeof(text), "o%d", k);
+                file.emplace(text, object);
+                std::snprintf(text, sizeof(text), "db%d.vrdx#o%d", (d + 1) % LINK_DATABASES, k);
+                requests.push_back({object, text});
+            }
+        }
+    }
+
+    int resolve() {
+        int resolved = 0;
+        for (Request& request : requests) {
+            const size_t hash = request.target.find('#');
+            auto file = files.find(request.target.substr(0, hash));
+            if (file == files.end()) {
+                continue;
+            }
+            auto object = file->second.find(request.target.substr(hash + 1));
+            if (object != file->second.end()) {
+                request.object->link = object->second;
+                resolved++;
+            }
+        }
+        return resolved;
+    }
+
+    std::unordered_map<std::string, std::unordered_map<std::string, Object*>> files;
+    std::vector<Object> objects;
+    std::vector<Request> requests;
+};
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    DatabaseRuntime runtime;
+    VRDX::Bench::mustSucceed(runtime.result);
+    {
+        FindSet set;
+        VRDX::Bench::Rounds rounds;
+        rounds.add("findObject", [&] {
+            for (int r = 0; r < FIND_REPEATS; r++) {
+                for (const char* id : set.order) {
+                    benchmark::DoNotOptimize(set.database->findObject(id));
+                }
+            }
+        });
+        rounds.add("unordered_map find", [&] {
+            for (int r = 0; r < FIND_REPEATS; r++) {
+                for (const char* id : set.order) {
+                    benchmark::DoNotOptimize(set.map.find(id));
+                }
+            }
+        });
+        rounds.run(21);
+        clearRegistry();
+        std::printf("%d lookups by id among %d objects (%d a round):\n", LOOKUPS * FIND_REPEATS, FIND_OBJECTS,
+                    LOOKUPS * FIND_REPEATS);
+        rounds.printRatio("findObject", "unordered_map find");
+    }
+
+    PeerLinks peer;
+    VRDX::Bench::Rounds rounds;
+    rounds.add(
+        "link resolution",
+        [] {
+            int resolved = 0;
+            while (PLinkRequestBase* request = PLinkResolver::takePendingRequest(true)) {
+                resolved += PLinkResolver::resolveTakenRequest(request) == PE_NO_ERROR;
+            }
+            VRDX::Bench::mustSucceed(resolved == LINKS);
+        },
+        [] {
+            clearRegistry();
+            makeLinkedDatabases();
+        });
+    rounds.add(
+        "hash-map links", [&] { VRDX::Bench::mustSucceed(peer.resolve() == LINKS); }, [&] { peer.make(); });
+    rounds.run(11);
+    clearRegistry();
+    std::printf("%d links over %d databases:\n", LINKS, LINK_DATABASES);
+    rounds.printRatio("link resolution", "hash-map links");
+    return 0;
+}

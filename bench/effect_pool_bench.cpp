@@ -5,12 +5,14 @@
 //   pool     cEffectPool::Take: the scene's writer lock, one child link below the scene root, the particle
 //            network's time base and lifetime stream cleared; Release (untimed in the rounds) stops, places
 //            and detaches the instance
-//   peer     the plain alternative: a std::vector free list popped under a std::shared_mutex held exclusively,
-//            clearing the same 64 lifetimes; pushed back under it
+//   peer     the same steps on plain records: a std::shared_mutex held exclusively, a std::vector free list
+//            popped, the record linked as the first child of a root record (parent, sibling link), its render
+//            list walked to its particle record, whose time base is set and 64 lifetimes cleared; Release
+//            (untimed) unlinks it from the root's child list under the lock and pushes it back
 //
-// The job takes both locks together, so both contenders meet the same contention. Printed: the medians of
+// The job takes both locks together, so both contenders meet the same contention. Printed last: the medians of
 // interleaved rounds of wall time (a wait for the lock counts) per Take, and the pool's as a ratio of the
-// peer's. The Google Benchmark pair times whole frames (50 Takes and 50 Releases); "vs_peer" the same ratio.
+// peer's.
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +27,6 @@
 
 #include "bench/BenchCheck.h"
 #include "bench/BenchRounds.h"
-#include "bench/BenchTiming.h"
 #include "engine/animation/PTimeController.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
@@ -73,10 +74,19 @@ private:
     cEffectInstance record;
 };
 
-// The plain alternative: free records in a vector, their lifetimes cleared on the way out.
-struct PeerEffect {
+// The plain alternative: a node record with its child list and one particle record in its render list.
+struct PeerParticles {
+    PeerParticles* next = nullptr;
     float lifetimes[PARTICLES] = {};
     float lastTime = 0.0f;
+};
+
+struct PeerEffect {
+    PeerEffect* parent = nullptr;
+    PeerEffect* firstChild = nullptr;
+    PeerEffect* nextSibling = nullptr;
+    PeerParticles* renderList = nullptr;
+    PeerParticles particles;
 };
 
 struct World {
@@ -88,6 +98,7 @@ struct World {
     cEffectPool pool;
     std::vector<PeerEffect> peerEffects = std::vector<PeerEffect>(TAKES_PER_FRAME);
     std::vector<PeerEffect*> peerFree;
+    PeerEffect peerRoot;
     std::shared_mutex peerLock;
     std::atomic<bool> running{true};
     std::thread job;
@@ -112,6 +123,7 @@ struct World {
         pool.Bind(context);
         Bench::mustSucceed(pool.Create(TAKES_PER_FRAME, 24) && pool.GetCapacity() == TAKES_PER_FRAME);
         for (PeerEffect& effect : peerEffects) {
+            effect.renderList = &effect.particles;
             peerFree.push_back(&effect);
         }
         taken.reserve(TAKES_PER_FRAME);
@@ -152,17 +164,32 @@ struct World {
     void PeerTakes() {
         const float now = PTimeController::getGlobalTime();
         for (int32_t i = 0; i < TAKES_PER_FRAME; ++i) {
-            std::unique_lock<std::shared_mutex> lock(peerLock);
-            PeerEffect* effect = peerFree.back();
-            peerFree.pop_back();
-            effect->lastTime = now;
-            std::memset(effect->lifetimes, 0, sizeof(effect->lifetimes));
+            PeerEffect* effect = nullptr;
+            {
+                std::unique_lock<std::shared_mutex> lock(peerLock);
+                effect = peerFree.back();
+                peerFree.pop_back();
+                effect->nextSibling = peerRoot.firstChild;
+                peerRoot.firstChild = effect;
+                effect->parent = &peerRoot;
+            }
+            for (PeerParticles* particles = effect->renderList; particles != nullptr; particles = particles->next) {
+                particles->lastTime = now;
+                std::memset(particles->lifetimes, 0, sizeof(particles->lifetimes));
+            }
             peerTaken.push_back(effect);
         }
     }
     void PeerReleases() {
         for (PeerEffect* effect : peerTaken) {
             std::unique_lock<std::shared_mutex> lock(peerLock);
+            PeerEffect** link = &peerRoot.firstChild;
+            while (*link != effect) {
+                link = &(*link)->nextSibling;
+            }
+            *link = effect->nextSibling;
+            effect->parent = nullptr;
+            effect->nextSibling = nullptr;
             peerFree.push_back(effect);
         }
         peerTaken.clear();
@@ -172,26 +199,6 @@ struct World {
 World& world() {
     static World instance;
     return instance;
-}
-
-void BM_PeerFrame(benchmark::State& state) {
-    World& w = world();
-    const double seconds = Bench::timed(state, [&] {
-        w.PeerTakes();
-        w.PeerReleases();
-    });
-    Bench::setRatio(state, seconds, true);
-    state.counters["ns_per_take"] = seconds / (double)state.iterations() / TAKES_PER_FRAME * 1e9;
-}
-
-void BM_PoolFrame(benchmark::State& state) {
-    World& w = world();
-    const double seconds = Bench::timed(state, [&] {
-        w.PoolTakes();
-        w.PoolReleases();
-    });
-    Bench::setRatio(state, seconds, false);
-    state.counters["ns_per_take"] = seconds / (double)state.iterations() / TAKES_PER_FRAME * 1e9;
 }
 
 // Interleaved rounds, each as many frames as fit in ROUND_SPAN (ten periods of the job, so that every round meets
@@ -232,25 +239,17 @@ void compareTakes() {
     }
     const double mine = Bench::median(pool);
     const double theirs = Bench::median(peer);
-    std::printf("\n%d Takes per frame, scene lock held %lld of every %lld us by a job; medians of %d interleaved "
-                "rounds of %lld ms:\n  cEffectPool::Take %7.0f ns, %.2f x the peer (vector free list under a "
-                "shared_mutex, %.0f ns)\n",
+    std::printf("%d Takes per frame, scene lock held %lld of every %lld us by a job; medians of %d interleaved "
+                "rounds of %lld ms:\n  cEffectPool::Take %7.0f ns, %.2f x the peer (the same steps on plain "
+                "records under a shared_mutex, %.0f ns) [wall clock, load %.2f]\n",
                 TAKES_PER_FRAME, (long long)LOCK_HELD.count(), (long long)LOCK_PERIOD.count(), ROUNDS,
-                (long long)ROUND_SPAN.count(), mine * 1e9, mine / theirs, theirs * 1e9);
+                (long long)ROUND_SPAN.count(), mine * 1e9, mine / theirs, theirs * 1e9,
+                Bench::Rounds::loadAverage());
 }
 
 } // namespace
 
-BENCHMARK(BM_PeerFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PoolFrame)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
+int main() {
     compareTakes();
-    benchmark::Shutdown();
     return 0;
 }

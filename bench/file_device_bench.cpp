@@ -2,8 +2,8 @@
 // and through open, fstat and read into the same buffer; and small files opened by the device through a
 // name whose case differs from the disk's (the path resolver matches each component) against the same
 // files stored in upper case, which the device finds as written; paths are relative to the working
-// folder, as the game's are. The counter "vs_peer" is each figure's
-// time as a ratio of its peer's (run just before it).
+// folder, as the game's are. Each pair runs in interleaved rounds; the last lines are the device's times as
+// ratios of its peers'.
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "testing/streams/TempFolder.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "testing/TextJoin.h"
@@ -56,70 +57,62 @@ Files& files() {
     return instance;
 }
 
-void BM_SystemRead64MB(benchmark::State& state) {
-    std::vector<char> buffer(BIG);
-    files();
-    const std::string path = "BIG.BIN";
-    const double seconds = Bench::timed(state, [&] {
-        const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat status;
-        fstat(file, &status);
-        size_t done = 0;
-        while (done < (size_t)status.st_size) {
-            const ssize_t got = read(file, buffer.data() + done, (size_t)status.st_size - done);
-            if (got <= 0) {
-                break;
-            }
-            done += (size_t)got;
+void systemRead(const char* path, std::vector<char>& buffer) {
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    Bench::mustSucceed(file >= 0);
+    struct stat status;
+    Bench::mustSucceed(fstat(file, &status) == 0);
+    size_t done = 0;
+    while (done < (size_t)status.st_size) {
+        const ssize_t got = read(file, buffer.data() + done, (size_t)status.st_size - done);
+        if (got <= 0) {
+            break;
         }
-        close(file);
-        benchmark::DoNotOptimize(buffer.data());
-    });
-    state.SetBytesProcessed((int64_t)(state.iterations() * BIG));
-    Bench::setRatio(state, seconds, true);
+        done += (size_t)got;
+    }
+    close(file);
+    Bench::mustSucceed(done == BIG);
+    benchmark::DoNotOptimize(buffer.data());
 }
 
-void BM_DeviceRead64MB(benchmark::State& state) {
-    std::vector<char> buffer(BIG);
-    const double seconds = Bench::timed(state, [&] {
-        if (files().device.ReadFile("big.bin", buffer.data(), buffer.size()) != (int32_t)BIG) {
-            state.SkipWithError("the device did not read the file");
-        }
-        benchmark::DoNotOptimize(buffer.data());
-    });
-    state.SetBytesProcessed((int64_t)(state.iterations() * BIG));
-    Bench::setRatio(state, seconds, false);
-}
-
-void BM_DeviceExactCaseOpens(benchmark::State& state) {
+// Each small read goes through every file once.
+void smallReads(const char* folder) {
     char buffer[4096];
-    int i = 0;
-    const double seconds = Bench::timed(state, [&] {
-        const std::string path = join("Exact\\GameData\\Levels\\File", i++ % SMALL_FILES, ".bin");
-        if (files().device.ReadFile(path.c_str(), buffer, sizeof(buffer)) != 4096) {
-            state.SkipWithError("the device did not find the file");
-        }
-    });
-    Bench::setRatio(state, seconds, true);
-}
-
-void BM_DeviceResolvedCaseOpens(benchmark::State& state) {
-    char buffer[4096];
-    int i = 0;
-    const double seconds = Bench::timed(state, [&] {
-        const std::string path = join("Assets\\GameData\\Levels\\File", i++ % SMALL_FILES, ".bin");
-        if (files().device.ReadFile(path.c_str(), buffer, sizeof(buffer)) != 4096) {
-            state.SkipWithError("the device did not find the file");
-        }
-    });
-    Bench::setRatio(state, seconds, false);
+    for (int i = 0; i < SMALL_FILES; i++) {
+        const std::string path = join(folder, "\\GameData\\Levels\\File", i, ".bin");
+        Bench::mustSucceed(files().device.ReadFile(path.c_str(), buffer, sizeof(buffer)) == 4096);
+    }
+    benchmark::DoNotOptimize(buffer);
 }
 
 } // namespace
 
-BENCHMARK(BM_SystemRead64MB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_DeviceRead64MB)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_DeviceExactCaseOpens)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DeviceResolvedCaseOpens)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+int main() {
+    files();
+    std::vector<char> buffer(BIG);
+    Bench::Rounds big;
+    big.add("device ReadFile", [&] {
+        Bench::mustSucceed(files().device.ReadFile("big.bin", buffer.data(), buffer.size()) == (int32_t)BIG);
+        benchmark::DoNotOptimize(buffer.data());
+    });
+    big.add("open, fstat, read", [&] { systemRead("BIG.BIN", buffer); });
+    big.run(15);
+    Bench::Rounds small;
+    small.add("resolved-case opens", [] {
+        for (int r = 0; r < 20; r++) {
+            smallReads("Assets");
+        }
+    });
+    small.add("exact-case opens", [] {
+        for (int r = 0; r < 20; r++) {
+            smallReads("Exact");
+        }
+    });
+    small.run(21);
+    std::printf("a 64 MB file read whole:\n");
+    big.printRatio("device ReadFile", "open, fstat, read");
+    std::printf("%d reads of 4 KB files through a name of another case, against names as stored:\n",
+                SMALL_FILES * 20);
+    small.printRatio("resolved-case opens", "exact-case opens");
+    return 0;
+}

@@ -1,9 +1,9 @@
 // The engine's image loaders against their yardsticks: PNG decoding of large images from memory against
 // libpng's on the same file (16-bit samples cut to 8 bits, rows bottom-up, as the engine holds them), and
 // DDS and TGA loads from a file against a plain read of the same file through the same stream. The ratio
-// of each pair's times is what to watch. After the runs, 16-bit images and 8-bit images whose every row is
-// Paeth-filtered, of each colour type, are decoded by the engine and by libpng in interleaved rounds, and
-// their medians printed as ratios.
+// of each pair's times is what to watch; deleting a loaded texture is outside every time. Then images of each
+// colour type (16-bit ones, and 8-bit ones whose rows all take one filter family or the encoder's choice) are
+// decoded by the engine and by libpng. Every pair runs in interleaved rounds and prints its medians as ratios.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -11,10 +11,13 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "bench/BenchRounds.h"
 #include "engine/core/streams/PFileStream.h"
 #include "engine/core/streams/PStreamHandle.h"
@@ -90,8 +93,9 @@ uint32_t channelsOf(int colourType) {
                                                      : 1;
 }
 
-// A file of the given colour type: 16-bit samples with every filter allowed, or 8-bit ones Paeth-filtered.
-std::vector<uint8_t> encodeKind(uint32_t side, int colourType, bool sixteen) {
+// A file of the given colour type and sample depth whose rows the encoder filters with the given filters
+// (one of them for every row, or its choice among several).
+std::vector<uint8_t> encodeKind(uint32_t side, int colourType, bool sixteen, int filters) {
     const uint32_t channels = channelsOf(colourType);
     std::vector<uint8_t> pixels =
         sixteen ? picture16(side, side, channels, 5) : picture(side, side, channels, 5);
@@ -101,7 +105,7 @@ std::vector<uint8_t> encodeKind(uint32_t side, int colourType, bool sixteen) {
         rows.push_back(pixels.data() + (size_t)y * rowBytes);
     }
     Testing::PngKind kind = {side, side, colourType, sixteen ? 16 : 8, false};
-    kind.filters = sixteen ? PNG_ALL_FILTERS : PNG_FILTER_PAETH;
+    kind.filters = filters;
     return Testing::encodePng(kind, rows);
 }
 
@@ -158,54 +162,55 @@ const std::vector<uint8_t>& pngFile(int colourType) {
     return colourType == PNG_COLOR_TYPE_RGBA ? rgba : rgb;
 }
 
-void BM_PngEngine(benchmark::State& state) {
-    const std::vector<uint8_t>& file = pngFile((int)state.range(0));
-    const std::string bytes(file.begin(), file.end());
+// The large pictures, engine against libpng (the RGB rows filled to RGBA as the engine holds them).
+void compareLarge() {
     PDatabase* database = engine().database;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto* stream = new Testing::MemoryStream(bytes);
-        state.ResumeTiming();
-        PObject* texture = PUtilityPNG::loadTexture(stream, database);
-        if (texture == nullptr) {
-            state.SkipWithError("the engine declined the file");
-            break;
-        }
-        state.PauseTiming();
-        delete texture;
-        delete stream;
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE * 4);
-}
-
-void BM_PngLibpng(benchmark::State& state) {
-    const std::vector<uint8_t>& file = pngFile((int)state.range(0));
     std::vector<uint8_t> image((size_t)SIDE * SIDE * 4);
-    for (auto _ : state) {
-        Testing::PngDetail::Reader reader = {&file, 0};
-        png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (setjmp(png_jmpbuf(png))) {
+    POwner<PObject> texture;
+    std::unique_ptr<Testing::MemoryStream> stream;
+    Bench::Rounds rounds;
+    for (const int colourType : {PNG_COLOR_TYPE_RGBA, PNG_COLOR_TYPE_RGB}) {
+        const std::vector<uint8_t>& file = pngFile(colourType);
+        const std::string name = colourType == PNG_COLOR_TYPE_RGBA ? "RGBA" : "RGB";
+        auto bytes = std::make_shared<std::string>(file.begin(), file.end());
+        rounds.add(
+            name + " engine",
+            [&, database] {
+                texture.reset(PUtilityPNG::loadTexture(stream.get(), database));
+                Bench::mustSucceed(texture != nullptr);
+            },
+            [&, bytes] {
+                texture.reset(nullptr);
+                stream = std::make_unique<Testing::MemoryStream>(*bytes);
+            });
+        rounds.add(name + " libpng", [pngBytes = &file, &image] {
+            Testing::PngDetail::Reader reader = {pngBytes, 0};
+            png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+            png_infop info = png_create_info_struct(png);
+            if (setjmp(png_jmpbuf(png))) {
+                png_destroy_read_struct(&png, &info, nullptr);
+                Bench::mustSucceed(false);
+            }
+            png_set_read_fn(png, &reader, Testing::PngDetail::readBytes);
+            png_read_info(png, info);
+            if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) {
+                png_set_filler(png, 128, PNG_FILLER_AFTER);
+            }
+            png_read_update_info(png, info);
+            std::vector<png_bytep> rows(SIDE);
+            for (uint32_t y = 0; y < SIDE; y++) {
+                rows[y] = image.data() + (size_t)(SIDE - 1 - y) * SIDE * 4;
+            }
+            png_read_image(png, rows.data());
             png_destroy_read_struct(&png, &info, nullptr);
-            state.SkipWithError("libpng failed");
-            break;
-        }
-        png_set_read_fn(png, &reader, Testing::PngDetail::readBytes);
-        png_read_info(png, info);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB) {
-            png_set_filler(png, 128, PNG_FILLER_AFTER);
-        }
-        png_read_update_info(png, info);
-        std::vector<png_bytep> rows(SIDE);
-        for (uint32_t y = 0; y < SIDE; y++) {
-            rows[y] = image.data() + (size_t)(SIDE - 1 - y) * SIDE * 4;
-        }
-        png_read_image(png, rows.data());
-        png_destroy_read_struct(&png, &info, nullptr);
-        benchmark::DoNotOptimize(image.data());
+            benchmark::DoNotOptimize(image.data());
+        });
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * SIDE * SIDE * 4);
+    rounds.run(11);
+    texture.reset(nullptr);
+    std::printf("PNG %ux%u, medians of interleaved rounds:\n", SIDE, SIDE);
+    rounds.printRatio("RGBA engine", "RGBA libpng");
+    rounds.printRatio("RGB engine", "RGB libpng");
 }
 
 // DDS and TGA files on disk; the loads and the plain reads open them through the engine's file stream.
@@ -256,40 +261,38 @@ const ImageFiles& imageFiles() {
 
 const char* const FILE_NAMES[] = {"dxt5.dds", "rgba.dds", "true24.tga", "true32.tga"};
 
-void BM_FileRead(benchmark::State& state) {
-    engine();
-    const std::string url = imageFiles().url();
-    const char* name = FILE_NAMES[state.range(0)];
-    std::vector<uint8_t> buffer(64u << 20);
-    size_t total = 0;
-    for (auto _ : state) {
-        PStreamHandle stream(PFileStream::create(name, url.c_str(), true));
-        total = stream->read(buffer.data(), buffer.size());
-        stream.reset(nullptr);
-        benchmark::DoNotOptimize(buffer.data());
-    }
-    state.SetLabel(name);
-    state.SetBytesProcessed((int64_t)(state.iterations() * total));
-}
-
-void BM_FileLoad(benchmark::State& state) {
+// Each file loaded by its loader against a plain read of it through the same stream.
+void compareFileLoads() {
     PDatabase* database = engine().database;
     const std::string url = imageFiles().url();
-    const char* name = FILE_NAMES[state.range(0)];
-    const bool dds = state.range(0) < 2;
-    size_t total = 0;
-    for (auto _ : state) {
-        PStreamHandle stream(PFileStream::create(name, url.c_str(), true));
-        POwner<PObject> texture(dds ? PUtilityDDS::loadTexture(stream.get(), database)
-                                    : PUtilityTGA::loadTexture(stream.get(), database));
-        if (texture == nullptr) {
-            state.SkipWithError("the loader declined the file");
-            break;
-        }
-        total = (size_t) static_cast<PTexture*>(texture.get())->getChainSize();
+    std::vector<uint8_t> buffer(64u << 20);
+    POwner<PObject> texture;
+    Bench::Rounds rounds;
+    for (int i = 0; i < 4; i++) {
+        const char* name = FILE_NAMES[i];
+        const bool dds = i < 2;
+        rounds.add(
+            std::string(name) + " load",
+            [&, name, dds] {
+                PStreamHandle stream(PFileStream::create(name, url.c_str(), true));
+                texture.reset(dds ? PUtilityDDS::loadTexture(stream.get(), database)
+                                  : PUtilityTGA::loadTexture(stream.get(), database));
+                Bench::mustSucceed(texture != nullptr);
+            },
+            [&] { texture.reset(nullptr); });
+        rounds.add(std::string(name) + " read", [&, name] {
+            PStreamHandle stream(PFileStream::create(name, url.c_str(), true));
+            Bench::mustSucceed(stream->read(buffer.data(), buffer.size()) > 0);
+            stream.reset(nullptr);
+            benchmark::DoNotOptimize(buffer.data());
+        });
     }
-    state.SetLabel(name);
-    state.SetBytesProcessed((int64_t)(state.iterations() * total));
+    rounds.run(15);
+    texture.reset(nullptr);
+    std::printf("DDS and TGA files, medians of interleaved rounds:\n");
+    for (const char* name : FILE_NAMES) {
+        rounds.printRatio(std::string(name) + " load", std::string(name) + " read");
+    }
 }
 
 // Each kind decoded by the engine and by libpng in interleaved rounds; the texels must agree.
@@ -303,12 +306,23 @@ void compareKinds() {
                  {PNG_COLOR_TYPE_RGB, "RGB"},
                  {PNG_COLOR_TYPE_RGBA, "RGBA"}};
     PDatabase* database = engine().database;
-    std::printf("\nPNG %ux%u, medians of interleaved rounds:\n", side, side);
-    for (bool sixteen : {true, false}) {
+    // 16-bit files with the encoder's choice of filters; 8-bit ones of each filter family alone (each
+    // family is its own unfilter loop) and of the encoder's choice.
+    const struct {
+        bool sixteen;
+        int filters;
+        const char* name;
+    } families[] = {{true, PNG_ALL_FILTERS, " 16-bit"},          {false, PNG_FILTER_NONE, " 8-bit None"},
+                    {false, PNG_FILTER_SUB, " 8-bit Sub"},       {false, PNG_FILTER_UP, " 8-bit Up"},
+                    {false, PNG_FILTER_AVG, " 8-bit Average"},   {false, PNG_FILTER_PAETH, " 8-bit Paeth"},
+                    {false, PNG_ALL_FILTERS, " 8-bit adaptive"}};
+    std::printf("PNG %ux%u by kind, medians of interleaved rounds:\n", side, side);
+    for (const auto& family : families) {
         for (const auto& type : types) {
-            const std::vector<uint8_t> file = encodeKind(side, type.colourType, sixteen);
+            const bool sixteen = family.sixteen;
+            const std::vector<uint8_t> file = encodeKind(side, type.colourType, sixteen, family.filters);
             const std::string bytes(file.begin(), file.end());
-            const std::string name = std::string(type.name) + (sixteen ? " 16-bit" : " 8-bit Paeth");
+            const std::string name = std::string(type.name) + family.name;
             std::vector<uint8_t> expected;
             std::vector<uint8_t> image;
             bool same = decodeWithLibpng(file, &expected);
@@ -349,18 +363,9 @@ void compareKinds() {
 
 } // namespace
 
-BENCHMARK(BM_PngEngine)->Arg(PNG_COLOR_TYPE_RGBA)->Arg(PNG_COLOR_TYPE_RGB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PngLibpng)->Arg(PNG_COLOR_TYPE_RGBA)->Arg(PNG_COLOR_TYPE_RGB)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileRead)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FileLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
+int main() {
+    compareLarge();
+    compareFileLoads();
     compareKinds();
-    benchmark::Shutdown();
     return 0;
 }

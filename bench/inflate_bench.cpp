@@ -3,9 +3,9 @@
 // from memory (the decoder state driven directly, as the image loader does) and from a file through the gzip
 // filter (as every reader of a .gz file sees it). The gzip trailer check's cost shows as the same deflate
 // data decoded behind a zlib header, whose checksum the decoder does not read; the engine's CRC-32 runs
-// against zlib's crc32 over the same bytes. After the runs each figure is printed as a ratio to its peer, and
-// then the three decoders run side by side in interleaved rounds on each sample (beside a plain memcpy of the
-// decoded bytes, the bound), their medians printed as ratios, and so do the file readers.
+// against zlib's crc32 over the same bytes. Everything runs in interleaved rounds: the CRC-32s, then the three
+// decoders side by side on each sample (beside a plain memcpy of the decoded bytes, the bound), then the file
+// readers; each group prints its medians as ratios, the file readers' last.
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,7 +22,6 @@
 
 #include "bench/BenchGzip.h"
 #include "bench/BenchRounds.h"
-#include "bench/BenchTiming.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/streams/PFileStream.h"
@@ -43,7 +41,6 @@ const int MESH = 1;
 const int RANDOM = 2;
 const int SAMPLE_COUNT = 3;
 const char* const SAMPLE_NAMES[SAMPLE_COUNT] = {"scene", "mesh", "incompressible"};
-const size_t GZIP_HEADER_SIZE = 10;
 const size_t ZLIB_HEADER_SIZE = 2;
 
 // Scene nodes as the exporter writes them: tags, names with numbers, matrices of six-digit numbers.
@@ -133,134 +130,41 @@ Samples& samples() {
     return made;
 }
 
-void check(benchmark::State& state, bool condition) {
-    if (!condition) {
-        state.SkipWithError("decoded bytes differ from the original");
-    }
-}
-
-// Seconds per iteration of each benchmark, for the ratios printed at the end.
-std::map<std::string, double>& figures() {
-    static std::map<std::string, double> made;
-    return made;
-}
-
-void finish(benchmark::State& state, const Sample& sample) {
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)sample.plain.size());
-    state.counters["ratio"] = (double)sample.packed.size() / (double)sample.plain.size();
-}
-
-// Times the loop body itself, for the ratios.
-template <typename Body> void timed(benchmark::State& state, const std::string& figure, Body&& body) {
-    const double seconds = Bench::timed(state, body);
-    if (state.iterations() != 0) {
-        figures()[figure] = seconds / (double)state.iterations();
-    }
-}
-
-// zlib checks the gzip CRC-32 as it decodes, which the engine never does; raw deflate (after the 10-byte
-// gzip header zlib writes) shows its decoding alone.
-void zlibMemory(benchmark::State& state, int which, bool raw) {
-    const Sample& sample = samples().items[which];
-    const size_t skipped = raw ? GZIP_HEADER_SIZE : 0;
-    std::string out(sample.plain.size(), '\0');
-    for (auto _ : state) {
-        z_stream stream = {};
-        inflateInit2(&stream, raw ? -15 : 15 + 16);
-        stream.next_in = (Bytef*)sample.packed.data() + skipped;
-        stream.avail_in = (uInt)(sample.packed.size() - skipped);
-        stream.next_out = (Bytef*)out.data();
-        stream.avail_out = (uInt)out.size();
-        int result = inflate(&stream, Z_FINISH);
-        inflateEnd(&stream);
-        check(state, result == Z_STREAM_END && stream.total_out == out.size());
-    }
-    check(state, out == sample.plain);
-    finish(state, sample);
-}
-
-// libdeflate decodes whole buffers only, checking the gzip CRC-32 as zlib does.
-void libdeflateMemory(benchmark::State& state, int which) {
-    const Sample& sample = samples().items[which];
-    std::string out(sample.plain.size(), '\0');
-    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
-    for (auto _ : state) {
-        size_t done = 0;
-        const libdeflate_result result = libdeflate_gzip_decompress(
-            decompressor, sample.packed.data(), sample.packed.size(), out.data(), out.size(), &done);
-        check(state, result == LIBDEFLATE_SUCCESS && done == out.size());
-    }
-    libdeflate_free_decompressor(decompressor);
-    check(state, out == sample.plain);
-    finish(state, sample);
-}
-
-// The image loader's way: all input given before begin, so the refill callback has nothing to add. Gzip data
-// is checked against its trailer (the CRC-32 of the decoded bytes); behind a zlib header it is not.
-void engineMemory(benchmark::State& state, int which, bool checked) {
-    const Sample& sample = samples().items[which];
-    const std::string& input = checked ? sample.packed : sample.zlibPacked;
-    std::string out(sample.plain.size(), '\0');
+// CRC-32 of the decoded scene text: the engine's (folded where the processor allows, else slicing-by-8, and
+// slicing-by-8 alone) against zlib's, in interleaved rounds, beside the engine's unchecked decode of the same
+// bytes: the trailer check's own share of a decode.
+void compareCrc() {
+    const Sample& sample = samples().items[SCENE];
+    const std::string& plain = sample.plain;
+    const uint32_t expected = (uint32_t)crc32(0, (const Bytef*)plain.data(), (uInt)plain.size());
+    bool same = true;
+    std::string out(plain.size(), '\0');
     auto decoder = std::make_unique<PInflateState>();
-    const std::string figure = std::string(SAMPLE_NAMES[which]) + (checked ? " gzip" : " unchecked");
-    timed(state, figure, [&] {
-        const uint8_t* packed = (const uint8_t*)input.data();
-        decoder->setInput(packed, packed + input.size());
+    Bench::Rounds rounds;
+    rounds.add("crc32 engine", [&] { same = same && crc32Update(0, plain.data(), plain.size()) == expected; });
+    rounds.add("crc32 slicing-by-8",
+               [&] { same = same && crc32Portable(0, plain.data(), plain.size()) == expected; });
+    rounds.add("crc32 zlib", [&] {
+        same = same && (uint32_t)crc32(0, (const Bytef*)plain.data(), (uInt)plain.size()) == expected;
+    });
+    rounds.add("scene decode, unchecked", [&] {
+        const uint8_t* packed = (const uint8_t*)sample.zlibPacked.data();
+        decoder->setInput(packed, packed + sample.zlibPacked.size());
         (void)decoder->begin(nullptr, [](PInflateState*) {});
         size_t delivered = 0;
-        check(state, decoder->read(out.data(), out.size(), &delivered) && delivered == out.size() &&
-                         decoder->isFinished());
+        same = same && decoder->read(out.data(), out.size(), &delivered) && delivered == out.size() &&
+               decoder->isFinished();
     });
-    check(state, out == sample.plain);
-    finish(state, sample);
-}
-
-// CRC-32 of the decoded scene text: the engine's (folded where the processor allows, else slicing-by-8, and
-// slicing-by-8 alone) against zlib's.
-void crcEngine(benchmark::State& state, bool portable) {
-    const std::string& plain = samples().items[SCENE].plain;
-    const uint32_t expected = (uint32_t)crc32(0, (const Bytef*)plain.data(), (uInt)plain.size());
-    uint32_t crc = 0;
-    timed(state, portable ? "crc32 slicing-by-8" : "crc32 engine", [&] {
-        crc = portable ? crc32Portable(0, plain.data(), plain.size())
-                       : crc32Update(0, plain.data(), plain.size());
-        benchmark::DoNotOptimize(crc);
-    });
-    if (crc != expected) {
-        state.SkipWithError("the CRC-32 differs from zlib's");
+    rounds.run(15);
+    std::printf("CRC-32 of %zu bytes of scene text (folded: %s), medians of interleaved rounds:\n", plain.size(),
+                hasCrc32Folding() ? "yes" : "no");
+    if (!same || out != plain) {
+        std::printf("  a CRC-32 or the decoded bytes differ from zlib's\n");
+        return;
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)plain.size());
-    state.counters["folded"] = hasCrc32Folding() && !portable ? 1 : 0;
-}
-
-void crcZlib(benchmark::State& state) {
-    const std::string& plain = samples().items[SCENE].plain;
-    timed(state, "crc32 zlib", [&] {
-        uLong crc = crc32(0, (const Bytef*)plain.data(), (uInt)plain.size());
-        benchmark::DoNotOptimize(crc);
-    });
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)plain.size());
-}
-
-void printRatio(const char* figure, const char* peer) {
-    const auto& all = figures();
-    if (all.count(figure) != 0 && all.count(peer) != 0) {
-        std::printf("%s: %.3f ms, %.3f x %s (%.3f ms)\n", figure, all.at(figure) * 1e3,
-                    all.at(figure) / all.at(peer), peer, all.at(peer) * 1e3);
-    }
-}
-
-// zlib's file reader in the pieces a reader asks for: READ_PIECE bytes, or growing as a whole-stream read's.
-void zlibFile(benchmark::State& state, int which, bool growingPieces) {
-    const Sample& sample = samples().items[which];
-    std::string path = samples().folder.path + "/" + sample.fileName;
-    std::string out(sample.plain.size() + 1, '\0');
-    for (auto _ : state) {
-        const size_t done = Bench::readWithZlib(path.c_str(), &out, growingPieces);
-        check(state, done == sample.plain.size());
-    }
-    check(state, out.compare(0, sample.plain.size(), sample.plain) == 0);
-    finish(state, sample);
+    rounds.printRatio("crc32 engine", "crc32 zlib");
+    rounds.printRatio("crc32 slicing-by-8", "crc32 zlib");
+    rounds.printRatio("crc32 engine", "scene decode, unchecked");
 }
 
 enum FileRead { PIECES, WHOLE };
@@ -286,17 +190,6 @@ bool sameBytes(const Sample& sample, FileRead how, const std::string& out, const
     return whole.get() != nullptr && std::memcmp(whole.get(), sample.plain.data(), sample.plain.size()) == 0;
 }
 
-void engineFile(benchmark::State& state, int which, FileRead how) {
-    const Sample& sample = samples().items[which];
-    std::string out(sample.plain.size() + 1, '\0');
-    PMemoryHolder whole;
-    for (auto _ : state) {
-        check(state, readEngineFile(sample, how, &out, &whole) == sample.plain.size());
-    }
-    check(state, sameBytes(sample, how, out, whole));
-    finish(state, sample);
-}
-
 // Interleaved rounds per sample: more for the incompressible bytes, whose rounds take a millisecond or so and
 // so feel other programs' use of the memory most.
 const int SAMPLE_ROUNDS[SAMPLE_COUNT] = {15, 15, 75};
@@ -307,7 +200,7 @@ const int SAMPLE_ROUNDS[SAMPLE_COUNT] = {15, 15, 75};
 // behind a zlib header, whose Adler-32 it leaves unread. A plain memcpy of the decoded bytes into the same
 // buffer runs beside them: the bound no decoder can pass, which stored blocks come close to.
 void compareDecoders(bool checked) {
-    std::printf("\n%s, medians of interleaved rounds:\n",
+    std::printf("%s, medians of interleaved rounds:\n",
                 checked ? "gzip in memory, CRC-32 checked" : "deflate in memory, unchecked");
     for (int which = 0; which < SAMPLE_COUNT; which++) {
         const Sample& sample = samples().items[which];
@@ -383,7 +276,7 @@ void compareDecoders(bool checked) {
 // pieces, and whole (the engine's readEntireStream against zlib reading the same growing pieces into one
 // buffer).
 void compareFiles() {
-    std::printf("\n.gz files, medians of interleaved rounds:\n");
+    std::printf(".gz files, medians of interleaved rounds:\n");
     for (int which = 0; which < SAMPLE_COUNT; which++) {
         const Sample& sample = samples().items[which];
         const std::string path = samples().folder.path + "/" + sample.fileName;
@@ -416,54 +309,11 @@ void compareFiles() {
 
 } // namespace
 
-BENCHMARK_CAPTURE(zlibMemory, scene, SCENE, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibMemory, scene_raw, SCENE, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineMemory, scene, SCENE, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineMemory, scene_unchecked, SCENE, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibMemory, mesh, MESH, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibMemory, mesh_raw, MESH, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineMemory, mesh, MESH, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineMemory, mesh_unchecked, MESH, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibMemory, incompressible, RANDOM, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineMemory, incompressible, RANDOM, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineMemory, incompressible_unchecked, RANDOM, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibMemory, incompressible_raw, RANDOM, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libdeflateMemory, scene, SCENE)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libdeflateMemory, mesh, MESH)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(libdeflateMemory, incompressible, RANDOM)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibFile, scene, SCENE, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFile, scene, SCENE, PIECES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibFile, scene_whole, SCENE, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFile, scene_whole, SCENE, WHOLE)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibFile, mesh, MESH, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFile, mesh, MESH, PIECES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibFile, mesh_whole, MESH, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFile, mesh_whole, MESH, WHOLE)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibFile, incompressible, RANDOM, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFile, incompressible, RANDOM, PIECES)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(zlibFile, incompressible_whole, RANDOM, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(engineFile, incompressible_whole, RANDOM, WHOLE)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_CAPTURE(crcEngine, engine, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(crcEngine, slicing_by_8, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(crcZlib)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    printRatio("crc32 engine", "crc32 zlib");
-    printRatio("crc32 slicing-by-8", "crc32 zlib");
-    printRatio("scene gzip", "scene unchecked");
-    printRatio("mesh gzip", "mesh unchecked");
-    // The CRC-32 of the scene's decoded bytes against decoding them: the trailer check's own share, free of
-    // the noise between two separate decoding runs.
-    printRatio("crc32 engine", "scene unchecked");
+int main() {
+    samples();
+    compareCrc();
     compareDecoders(true);
     compareDecoders(false);
     compareFiles();
-    benchmark::Shutdown();
     return 0;
 }

@@ -2,10 +2,9 @@
 // form of a busy-waiting job stack): AddJob to the moment the job starts, p50 and p99, with the next job
 // queued at once, 20 us later (within the worker's idle spin) or 2 ms later (the worker asleep); and the share of a core
 // an idle worker uses. A worker that sleeps on a condition variable whenever its stack is empty shows what
-// waking a sleeping thread costs on the machine. The spinning worker runs first; the counters "p99_vs_spin" and "idle_vs_spin" give
-// the thread's figures as ratios of its.
-
-#include <benchmark/benchmark.h>
+// waking a sleeping thread costs on the machine. The three run in interleaved rounds (each round makes each
+// worker afresh, takes its share of the samples and ends it); the last lines are the thread's figures as ratios
+// of the spinning worker's and the sleeping worker's.
 
 #include <time.h>
 
@@ -13,10 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchRounds.h"
 #include "engine/core/platform/PSpinLock.h"
 #include "engine/core/platform/PTimer.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
@@ -129,18 +131,10 @@ double processSeconds() {
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
-struct Figures {
-    double p50 = 0;
-    double p99 = 0;
-};
-Figures spinFigures[3];
-double spinIdle = 0;
-
-// Latencies in microseconds of SAMPLES jobs queued gap microseconds apart.
-template <typename Add> Figures measure(Add add, int gapMicroseconds) {
-    std::vector<double> latencies;
+// Appends the latencies in microseconds of count jobs queued gap microseconds apart.
+template <typename Add> void measure(Add add, int gapMicroseconds, int count, std::vector<double>& latencies) {
     Probe probe;
-    for (int i = 0; i < SAMPLES; i++) {
+    for (int i = 0; i < count; i++) {
         probe.started.store(0);
         const uint64_t queued = PTimer::getCounter();
         add(markStart, (uintptr_t)&probe);
@@ -157,47 +151,56 @@ template <typename Add> Figures measure(Add add, int gapMicroseconds) {
             }
         }
     }
-    std::sort(latencies.begin(), latencies.end());
-    return {latencies[SAMPLES / 2], latencies[SAMPLES * 99 / 100]};
+}
+
+double quantile(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[(size_t)((double)(values.size() - 1) * q)];
 }
 
 const int GAPS[] = {0, 20, 2000};
+const int ROUNDS = 10;
 
-void report(benchmark::State& state, const Figures& figures) {
-    state.counters["p50_us"] = figures.p50;
-    state.counters["p99_us"] = figures.p99;
-}
-
-void BM_SpinningWorkerLatency(benchmark::State& state) {
-    SpinningWorker worker;
-    Figures figures;
-    for (auto _ : state) {
-        figures = measure([&](cTkIOJob job, uintptr_t a) { worker.add(job, a, 0); }, GAPS[state.range(0)]);
+struct StartedIOThread {
+    StartedIOThread() {
+        thread.Init();
+        thread.Start();
     }
-    spinFigures[state.range(0)] = figures;
-    report(state, figures);
-}
-
-void BM_SleepingWorkerLatency(benchmark::State& state) {
-    SleepingWorker worker;
-    Figures figures;
-    for (auto _ : state) {
-        figures = measure([&](cTkIOJob job, uintptr_t a) { worker.add(job, a, 0); }, GAPS[state.range(0)]);
-    }
-    report(state, figures);
-}
-
-void BM_IOThreadLatency(benchmark::State& state) {
     cTkIOThread thread;
-    thread.Init();
-    thread.Start();
-    Figures figures;
-    for (auto _ : state) {
-        figures = measure([&](cTkIOJob job, uintptr_t a) { thread.AddJob(job, a, 0); }, GAPS[state.range(0)]);
+};
+
+// Each worker's latencies at one gap, in interleaved rounds.
+void latencyRounds(int gap) {
+    const char* const names[3] = {"spinning worker", "sleeping worker", "input/output thread"};
+    const std::function<void(std::vector<double>&)> takers[3] = {
+        [gap](std::vector<double>& out) {
+            SpinningWorker worker;
+            measure([&](cTkIOJob job, uintptr_t a) { worker.add(job, a, 0); }, gap, SAMPLES / ROUNDS, out);
+        },
+        [gap](std::vector<double>& out) {
+            SleepingWorker worker;
+            measure([&](cTkIOJob job, uintptr_t a) { worker.add(job, a, 0); }, gap, SAMPLES / ROUNDS, out);
+        },
+        [gap](std::vector<double>& out) {
+            StartedIOThread io;
+            measure([&](cTkIOJob job, uintptr_t a) { io.thread.AddJob(job, a, 0); }, gap, SAMPLES / ROUNDS, out);
+        },
+    };
+    std::vector<double> latencies[3];
+    for (int round = 0; round < ROUNDS; round++) {
+        for (int i = 0; i < 3; i++) {
+            const int which = (round + i) % 3;
+            takers[which](latencies[which]);
+        }
     }
-    report(state, figures);
-    const Figures& spin = spinFigures[state.range(0)];
-    state.counters["p99_vs_spin"] = spin.p99 > 0 ? figures.p99 / spin.p99 : 0;
+    std::printf("AddJob to start, the next job %d us later (%d jobs each):\n", gap, SAMPLES);
+    for (int peer = 0; peer < 2; peer++) {
+        const double p50 = quantile(latencies[2], 0.5), p99 = quantile(latencies[2], 0.99);
+        const double peer50 = quantile(latencies[peer], 0.5), peer99 = quantile(latencies[peer], 0.99);
+        std::printf("  %s p50 %.2f us, p99 %.2f us: %.2f x and %.2f x the %s's (%.2f us, %.2f us) [load %.2f]\n",
+                    names[2], p50, p99, peer50 > 0 ? p50 / peer50 : 0.0, peer99 > 0 ? p99 / peer99 : 0.0, names[peer],
+                    peer50, peer99, Bench::Rounds::loadAverage());
+    }
 }
 
 // The share of one core the process uses while its worker has nothing to do.
@@ -209,36 +212,21 @@ template <typename Worker> double idleShare() {
     return (processSeconds() - start) / 0.3;
 }
 
-struct StartedIOThread {
-    StartedIOThread() {
-        thread.Init();
-        thread.Start();
-    }
-    cTkIOThread thread;
-};
-
-void BM_SpinningWorkerIdle(benchmark::State& state) {
-    for (auto _ : state) {
-        spinIdle = idleShare<SpinningWorker>();
-    }
-    state.counters["idle_core"] = spinIdle;
-}
-
-void BM_IOThreadIdle(benchmark::State& state) {
-    double share = 0;
-    for (auto _ : state) {
-        share = idleShare<StartedIOThread>();
-    }
-    state.counters["idle_core"] = share;
-    state.counters["idle_vs_spin"] = spinIdle > 0 ? share / spinIdle : 0;
-}
-
 } // namespace
 
-BENCHMARK(BM_SpinningWorkerLatency)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SleepingWorkerLatency)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IOThreadLatency)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpinningWorkerIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IOThreadIdle)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main() {
+    for (const int gap : GAPS) {
+        latencyRounds(gap);
+    }
+    // The idle shares, interleaved.
+    std::vector<double> spin, io;
+    for (int round = 0; round < 3; round++) {
+        spin.push_back(idleShare<SpinningWorker>());
+        io.push_back(idleShare<StartedIOThread>());
+    }
+    const double spinShare = quantile(spin, 0.5), ioShare = quantile(io, 0.5);
+    std::printf("an idle worker's share of a core:\n  input/output thread %.4f, %.4f x the spinning worker's (%.4f) "
+                "[load %.2f]\n",
+                ioShare, spinShare > 0 ? ioShare / spinShare : 0.0, spinShare, Bench::Rounds::loadAverage());
+    return 0;
+}

@@ -2,18 +2,19 @@
 // against the game core's tweakables) and the walks of the four spawning managers (the records of their kind,
 // branches keyed by depth), against a raw pass over the same bytes (a sum of their 32-bit words). The tree
 // is wide and shallow, and all its branches but the edge branches (one in five, with their subtrees) hold
-// nearly always, so a walk reaches about half of the nodes ("nodes_per_walk" of "nodes").
-// "us_per_tick" is the time of one tick; "vs_raw" its ratio to the raw pass, measured just before it.
+// nearly always, so a walk reaches about half of the nodes. Both run in interleaved rounds; the last line is
+// the tick's time as a ratio of the raw pass's.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchRounds.h"
 #include "engine/scene/math/PRandom.h"
 #include "game/core/level/script/cLevelScript.h"
 #include "game/core/level/script/cScriptImage.h"
@@ -110,51 +111,41 @@ Fixture& fixture() {
     return made;
 }
 
-double rawSeconds = 0;
-
-void BM_RawPass(benchmark::State& state) {
-    Fixture& f = fixture();
-    const double seconds = VRDX::Bench::timedPerIteration(state, [&] {
-        uint32_t sum = 0;
-        for (size_t i = 0; i < f.size / 4; ++i) {
-            sum += f.words[i];
-        }
-        benchmark::DoNotOptimize(sum);
-    });
-    rawSeconds = seconds;
-    state.counters["us_per_tick"] = seconds * 1e6;
-    state.counters["bytes"] = (double)f.size;
-}
-
-void BM_LevelCounterTick(benchmark::State& state) {
-    Fixture& f = fixture();
-    int32_t counter = 0;
-    for (ManagerWalk& manager : f.managers) {
-        manager.nodes = 0;
-    }
-    const double seconds = VRDX::Bench::timedPerIteration(state, [&] {
-        ++counter;
-        tweak::iLevelCounter.SetInt(counter, false);
-        for (ManagerWalk& manager : f.managers) {
-            manager.value = counter;
-            WalkScriptTree(f.image.GetRoot(), manager);
-            if (manager.kind == 2) {
-                f.script.Notify(&tweak::iLevelCounter);     // zombies, weapons, props, the script, pick-ups
-            }
-        }
-        benchmark::DoNotOptimize(f.managers);
-    });
-    state.counters["us_per_tick"] = seconds * 1e6;
-    state.counters["nodes_per_walk"] = (double)f.managers[0].nodes / (double)state.iterations();
-    state.counters["nodes"] = (double)f.nodeCount;
-    if (rawSeconds > 0) {
-        state.counters["vs_raw"] = seconds / rawSeconds;
-    }
-}
+const int TICKS = 20;                           // ticks or raw passes a round
 
 } // namespace
 
-BENCHMARK(BM_RawPass);
-BENCHMARK(BM_LevelCounterTick);
-
-BENCHMARK_MAIN();
+int main() {
+    Fixture& f = fixture();
+    int32_t counter = 0;
+    int64_t ticks = 0;
+    VRDX::Bench::Rounds rounds;
+    rounds.add("level-counter tick", [&] {
+        for (int t = 0; t < TICKS; ++t, ++ticks) {
+            ++counter;
+            tweak::iLevelCounter.SetInt(counter, false);
+            for (ManagerWalk& manager : f.managers) {
+                manager.value = counter;
+                WalkScriptTree(f.image.GetRoot(), manager);
+                if (manager.kind == 2) {
+                    f.script.Notify(&tweak::iLevelCounter); // zombies, weapons, props, the script, pick-ups
+                }
+            }
+            benchmark::DoNotOptimize(f.managers);
+        }
+    });
+    rounds.add("raw pass", [&] {
+        for (int t = 0; t < TICKS; ++t) {
+            uint32_t sum = 0;
+            for (size_t i = 0; i < f.size / 4; ++i) {
+                sum += f.words[i];
+            }
+            benchmark::DoNotOptimize(sum);
+        }
+    });
+    rounds.run(21);
+    std::printf("a %zu-byte script of %lld nodes, %.0f reached a walk (%d ticks a round):\n", f.size,
+                (long long)f.nodeCount, (double)f.managers[0].nodes / (double)ticks, TICKS);
+    rounds.printRatio("level-counter tick", "raw pass");
+    return 0;
+}

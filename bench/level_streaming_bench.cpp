@@ -1,18 +1,21 @@
 // The level's scenes and the models copied from the asset table, over the generated content (the build
-// folder's content/, which the build generates), each against its raw peer measured just before it:
-//   ARENA1 and a generated 32 x 32 arena of ARENA1's cell scenes (a clone job for every cell) loaded through
-//   the level's loader and released again, "frames" the loader calls it took, "ms" the time of one load;
-//   the peer reads (inflates and parses) each distinct scene of the level once with the engine's loader.
-//   The asset table load, against the raw load of its files.
-//   One pooled copy of a prop ("us_per_item"), against the node's own clone without the game's cloner.
-// "vs_peer" is the ratio to the peer.
+// folder's content/, which the build generates), each against a peer doing the same work, in interleaved
+// rounds (wall clock):
+//   ARENA1 and a generated 32 x 32 arena of ARENA1's cell scenes loaded through the level's loader (its steps
+//   called back to back, every job run as it is queued) and released again; the peer makes the same loads
+//   and copies without the loader: each scene file the level loaded read into an asset entry, one clone of
+//   its node per cell placed as the level places it, then the clones released and the scenes unloaded.
+//   The asset table load and unload, against the same files read into entries and unloaded.
+//   64 pooled copies of a prop made and released, against as many copies of its node by the same cloner
+//   without the pool, released again.
+// The last lines are each subject's time as a ratio of its peer's.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cctype>
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,10 +24,10 @@
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
-#include "engine/core/platform/POwner.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/nodes/PNode.h"
 #include "game/core/assets/cAssetPath.h"
@@ -132,17 +135,32 @@ struct Game {
         level->Reset();
     }
 
-    // The files the level loaded, for the raw peer.
-    std::vector<std::string> LoadedFiles() {
-        (void)Load(ARENA1, ARENA1_ASSETS);
-        std::vector<std::string> names;
+    // What a load of the level reads and copies, for its peer: the files it loaded and, per cell, the file
+    // it copied and where it placed the copy.
+    struct Plan {
+        std::vector<std::string> files;
+        std::vector<int32_t> cellFiles;
+        std::vector<PMatrix4> cellTransforms;
+        int32_t assetsFile = -1;
+        int frames = 0;
+    };
+    Plan PlanOf(const char* grid, const char* assets) {
+        Plan plan;
+        plan.frames = Load(grid, assets);
+        const cAssetEntry* first = level->GetLoadedFile(0);
         for (int32_t i = 0; i < level->GetLoadedFileCount(); ++i) {
-            if (level->GetLoadedFile(i)->database != 0) {
-                names.push_back(level->GetLoadedFile(i)->path);
-            }
+            plan.files.push_back(level->GetLoadedFile(i)->path);
         }
+        for (int32_t cell = 0; cell < level->GetCellCount(); ++cell) {
+            const cPooledModel* model = level->GetCellModel(cell);
+            const cAssetEntry* asset = model != nullptr && model->GetNode() != nullptr ? model->GetAsset() : nullptr;
+            plan.cellFiles.push_back(asset != nullptr ? (int32_t)(asset - first) : -1);
+            plan.cellTransforms.push_back(level->GetCellTransform(cell));
+        }
+        const cAssetEntry* assetsAsset = level->GetAssetsModel().GetAsset();
+        plan.assetsFile = assetsAsset != nullptr ? (int32_t)(assetsAsset - first) : -1;
         Unload();
-        return names;
+        return plan;
     }
 
     char oldFolder[4096] = {};
@@ -160,59 +178,48 @@ Game& TheGame() {
     return game;
 }
 
-double peerSeconds = 0;
-
-void report(benchmark::State& state, double seconds, bool peer, const char* unit, double scale) {
-    const double each = seconds / (double)state.iterations();
-    state.counters[unit] = each * scale;
-    if (peer) {
-        peerSeconds = each;
-    } else if (peerSeconds > 0) {
-        state.counters["vs_peer"] = each / peerSeconds;
+// Reads the files into asset entries; false when one that the level loaded did not load here.
+void LoadEntries(const std::vector<std::string>& names, std::vector<cAssetEntry>& entries) {
+    entries.assign(names.size(), cAssetEntry());
+    for (size_t i = 0; i < names.size(); ++i) {
+        entries[i].Clear();
+        (void)entries[i].Load(names[i].c_str(), true);
     }
 }
 
-// Reads each file into a new database and deletes it again.
-void LoadRaw(const std::vector<std::string>& names) {
-    for (const std::string& name : names) {
-        PDatabaseKey id = 0;
-        Bench::mustSucceed(loadDatabase(name.c_str(), &id, false, true));
-        Bench::mustSucceed(unloadDatabaseAndDependencies(id));
+void UnloadEntries(std::vector<cAssetEntry>& entries) {
+    std::set<PDatabaseKey> unloaded;
+    for (cAssetEntry& entry : entries) {
+        if (entry.database != 0 && unloaded.insert(entry.database).second) {
+            Bench::mustSucceed(unloadDatabaseAndDependencies(entry.database));
+        }
+        entry.Clear();
     }
 }
 
-void BM_RawArenaScenes(benchmark::State& state) {
-    Game& game = TheGame();
-    const std::vector<std::string> names = game.LoadedFiles();
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        LoadRaw(names);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+// The level's loads and copies without its loader.
+void PeerLoad(Game& game, const Game::Plan& plan) {
+    std::vector<cAssetEntry> entries;
+    LoadEntries(plan.files, entries);
+    std::vector<cPooledModel> models(plan.cellFiles.size() + 1);
+    for (size_t cell = 0; cell < plan.cellFiles.size(); ++cell) {
+        const int32_t file = plan.cellFiles[cell];
+        if (file < 0 || !cModelItem::CloneFromEntry(game.renderList, &entries[(size_t)file], &models[cell], nullptr)) {
+            continue;
+        }
+        PNode* node = models[cell].GetNode();
+        PDatabaseWriteLock lock(node->getDatabase()->getId(), false);
+        node->setLocalMatrix(PMatrix4::multiply(plan.cellTransforms[cell], node->getLocalMatrix()));
+        node->updateWorldMatrix();
     }
-    report(state, seconds, true, "ms", 1e3);
-}
-
-void LevelLoad(benchmark::State& state, const char* grid, const char* assets) {
-    Game& game = TheGame();
-    double seconds = 0;
-    int frames = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        frames = game.Load(grid, assets);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        game.Unload();
+    if (plan.assetsFile >= 0) {
+        (void)cModelItem::CloneFromEntry(game.renderList, &entries[(size_t)plan.assetsFile], &models.back(), nullptr);
     }
-    state.counters["frames"] = frames;
-    report(state, seconds, false, "ms", 1e3);
-}
-
-void BM_Arena1Load(benchmark::State& state) {
-    LevelLoad(state, ARENA1, ARENA1_ASSETS);
-}
-
-void BM_Arena32x32Load(benchmark::State& state) {
-    LevelLoad(state, BIG, ARENA1_ASSETS);
+    for (cPooledModel& model : models) {
+        model.ReleaseClone(&game.renderList);
+    }
+    UnloadEntries(entries);
+    game.heaps.ResetAll();
 }
 
 std::vector<std::string> AssetFiles() {
@@ -230,36 +237,6 @@ std::vector<std::string> AssetFiles() {
     return names;
 }
 
-void BM_RawAssetFiles(benchmark::State& state) {
-    (void)TheGame();
-    const std::vector<std::string> names = AssetFiles();
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        LoadRaw(names);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    report(state, seconds, true, "ms", 1e3);
-}
-
-void BM_AssetTableLoad(benchmark::State& state) {
-    (void)TheGame();
-    double seconds = 0;
-    for (auto _ : state) {
-        auto table = std::make_unique<cAssetTable>();
-        const auto start = std::chrono::steady_clock::now();
-        table->Load();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::set<PDatabaseKey> loaded;
-        for (int32_t row = 0; row < cAssetTable::ROW_COUNT; ++row) {
-            if (table->GetRow(row)->database != 0 && loaded.insert(table->GetRow(row)->database).second) {
-                Bench::mustSucceed(unloadDatabaseAndDependencies(table->GetRow(row)->database));
-            }
-        }
-    }
-    report(state, seconds, false, "ms", 1e3);
-}
-
 const int ITEMS = 64;
 
 struct Prop {
@@ -272,27 +249,46 @@ struct Prop {
     std::unique_ptr<cAssetTable> table;
 };
 
-void BM_NodeCloneItem(benchmark::State& state) {
-    Game& game = TheGame();
-    static Prop prop;
-    const cAssetEntry* row = prop.table->GetRow(41);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        PDatabaseWriteLock sceneLock(game.scene, false);
-        PDatabaseWriteLock assetLock(row->database, false);
-        for (int i = 0; i < ITEMS; ++i) {
-            POwner<PObject> copy(row->node->clone(sceneLock.get(), nullptr));
-            Bench::mustSucceed(copy != nullptr);
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    report(state, seconds / ITEMS, true, "us_per_item", 1e6);
-}
+} // namespace
 
-void BM_PooledItem(benchmark::State& state) {
+int main() {
     Game& game = TheGame();
-    static Prop prop;
+    const Game::Plan arena1 = game.PlanOf(ARENA1, ARENA1_ASSETS);
+    const Game::Plan arena32 = game.PlanOf(BIG, ARENA1_ASSETS);
+    Bench::Rounds levels(Bench::Rounds::WALL);
+    levels.add("ARENA1 load + release", [&] {
+        (void)game.Load(ARENA1, ARENA1_ASSETS);
+        game.Unload();
+    });
+    levels.add("ARENA1 reads and copies", [&] { PeerLoad(game, arena1); });
+    levels.add("32 x 32 load + release", [&] {
+        (void)game.Load(BIG, ARENA1_ASSETS);
+        game.Unload();
+    });
+    levels.add("32 x 32 reads and copies", [&] { PeerLoad(game, arena32); });
+    levels.run(11);
+
+    const std::vector<std::string> assetFiles = AssetFiles();
+    Bench::Rounds table(Bench::Rounds::WALL);
+    table.add("asset table load + unload", [] {
+        auto assets = std::make_unique<cAssetTable>();
+        assets->Load();
+        std::set<PDatabaseKey> loaded;
+        for (int32_t row = 0; row < cAssetTable::ROW_COUNT; ++row) {
+            if (assets->GetRow(row)->database != 0 && loaded.insert(assets->GetRow(row)->database).second) {
+                Bench::mustSucceed(unloadDatabaseAndDependencies(assets->GetRow(row)->database));
+            }
+        }
+    });
+    table.add("asset files read + unload", [&] {
+        std::vector<cAssetEntry> entries;
+        LoadEntries(assetFiles, entries);
+        UnloadEntries(entries);
+    });
+    table.run(11);
+
+    Prop prop;
+    const cAssetEntry* row = prop.table->GetRow(41);
     cNullCharacterModels models;
     cModelPool::cContext context;
     context.assets = prop.table.get();
@@ -301,29 +297,35 @@ void BM_PooledItem(benchmark::State& state) {
     context.files = &game.files;
     context.heaps = &game.heaps;
     context.characterModels = &models;
-    double seconds = 0;
-    for (auto _ : state) {
+    Bench::Rounds items(Bench::Rounds::WALL);
+    items.add("64 pooled copies", [&] {
         cModelPool pool;
         pool.Bind(context);
         pool.Reset();
-        const auto start = std::chrono::steady_clock::now();
         Bench::mustSucceed(pool.Create(ITEMS, 41));
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (int32_t i = 0; i < ITEMS; ++i) {
             pool.GetItem(i)->ReleaseClone(nullptr);
         }
         game.heaps.ResetAll();
-    }
-    report(state, seconds / ITEMS, false, "us_per_item", 1e6);
+    });
+    std::vector<cPooledModel> copies(ITEMS);
+    items.add("64 copies without the pool", [&] {
+        for (cPooledModel& copy : copies) {
+            Bench::mustSucceed(cModelItem::CloneFromEntry(game.renderList, row, &copy, nullptr));
+        }
+        for (cPooledModel& copy : copies) {
+            copy.ReleaseClone(&game.renderList);
+        }
+    });
+    items.run(21);
+
+    std::printf("ARENA1 (%zu files, %zu cells, %d loader calls) and a 32 x 32 arena (%d loader calls):\n",
+                arena1.files.size(), arena1.cellFiles.size(), arena1.frames, arena32.frames);
+    levels.printRatio("ARENA1 load + release", "ARENA1 reads and copies");
+    levels.printRatio("32 x 32 load + release", "32 x 32 reads and copies");
+    std::printf("the asset table's %zu files:\n", assetFiles.size());
+    table.printRatio("asset table load + unload", "asset files read + unload");
+    std::printf("%d copies of a prop:\n", ITEMS);
+    items.printRatio("64 pooled copies", "64 copies without the pool");
+    return 0;
 }
-
-} // namespace
-
-BENCHMARK(BM_RawArenaScenes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Arena1Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Arena32x32Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawAssetFiles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AssetTableLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NodeCloneItem)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PooledItem)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();

@@ -1,22 +1,23 @@
 // Loading a chain of linked binary scene files (each file one object linked to the object of the next file)
 // against loading the same number of files, one object each and no links, one by one: the chain costs the
 // link resolution and completion on top of the file work, and should grow with the count as the files do.
-// vs_peer is the chain's time as a ratio of the single files' (medians of interleaved rounds).
+// Loading and unloading are both inside the time, for both; both run in interleaved rounds (wall clock: the
+// files come from the disk's cache through the kernel) and the last lines are the chain's times as ratios of the
+// single files'.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "bench/SyntheticScene.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
@@ -29,7 +30,7 @@ using namespace VRDX::Testing;
 
 namespace {
 
-const int ROUNDS = 3;
+const int ROUNDS = 5;
 
 // "chain<i>.vrdx" links to "chain<i+1>.vrdx#o"; "single<i>.vrdx" links nowhere.
 struct Files {
@@ -97,59 +98,37 @@ Files& files(uint32_t count) {
     return instance;
 }
 
-double secondsOf(const std::function<void()>& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Rounds of the single files then the chain, interleaved; the medians. Loading and unloading are both inside
-// the time, for both.
-void BM_LinkedChain(benchmark::State& state) {
-    const uint32_t count = (uint32_t)state.range(0);
-    const Files& set = files(count);
-    const std::string chain = "file:" + set.folder + "/chain0.vrdx";
-    std::vector<PDatabaseKey> ids(count);
-    std::vector<double> separate;
-    std::vector<double> linked;
-    bool failed = false;
-    for (auto _ : state) {
-        for (int round = 0; round < ROUNDS; round++) {
-            separate.push_back(secondsOf([&] {
-                char path[512];
-                for (uint32_t i = 0; i < count; i++) {
-                    std::snprintf(path, sizeof(path), "file:%s/single%u.vrdx", set.folder.c_str(), i);
-                    failed |= loadDatabase(path, &ids[i], false, true) != PE_NO_ERROR;
-                }
-                for (PDatabaseKey id : ids) {
-                    (void)PLinkResolver::deleteDatabase(id);
-                }
-            }));
-            linked.push_back(secondsOf([&] {
-                PDatabaseKey id = 0;
-                failed |= loadDatabase(chain.c_str(), &id, false, true) != PE_NO_ERROR;
-                failed |= PLinkResolver::getRegisteredCount() < count;
-                (void)unloadDatabaseAndDependencies(id);
-            }));
-        }
-    }
-    if (failed) {
-        state.SkipWithError("a file did not load");
-    }
-    state.counters["files"] = count;
-    state.counters["chain_ms"] = median(linked) * 1000;
-    state.counters["single_files_ms"] = median(separate) * 1000;
-    state.counters["vs_peer"] = median(linked) / median(separate);
-}
-
-BENCHMARK(BM_LinkedChain)->Arg(1000)->Arg(5000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
 } // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    const uint32_t counts[3] = {1000, 5000, 10000};
+    std::vector<Bench::Rounds> all(3, Bench::Rounds(Bench::Rounds::WALL));
+    for (int c = 0; c < 3; c++) {
+        const uint32_t count = counts[c];
+        const Files& set = files(count);
+        const std::string chain = "file:" + set.folder + "/chain0.vrdx";
+        all[c].add("single files", [&set, count] {
+            std::vector<PDatabaseKey> ids(count);
+            char path[512];
+            for (uint32_t i = 0; i < count; i++) {
+                std::snprintf(path, sizeof(path), "file:%s/single%u.vrdx", set.folder.c_str(), i);
+                Bench::mustSucceed(loadDatabase(path, &ids[i], false, true));
+            }
+            for (PDatabaseKey id : ids) {
+                Bench::mustSucceed(PLinkResolver::deleteDatabase(id));
+            }
+        });
+        all[c].add("linked chain", [chain, count] {
+            PDatabaseKey id = 0;
+            Bench::mustSucceed(loadDatabase(chain.c_str(), &id, false, true));
+            Bench::mustSucceed(PLinkResolver::getRegisteredCount() >= count);
+            Bench::mustSucceed(unloadDatabaseAndDependencies(id));
+        });
+        all[c].run(ROUNDS);
+    }
+    for (int c = 0; c < 3; c++) {
+        std::printf("%u files loaded and unloaded:\n", counts[c]);
+        all[c].printRatio("linked chain", "single files");
+    }
+    return 0;
+}

@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 
+#include "bench/BenchRounds.h"
 #include "engine/scene/math/PRandom.h"
 #include "engine/scene/math/PTransform3.h"
 
@@ -17,7 +19,10 @@ using namespace VRDX;
 //   affine product (world = parent x local): 36 multiplies + 27 adds = 63
 //   transform inverse: 3 crosses (27), determinant (5), 3 reciprocals and 9 scalings, -(R^-1 t) (18) = 59 + 3
 //   divides 4x4 times a vector: 16 multiplies + 12 adds = 28
-// Each benchmark runs over COUNT different inputs so that nothing folds into a constant.
+// Each contender runs over COUNT different inputs so that nothing folds into a constant, REPEATS times a
+// round; the engine's products and GLM's run in interleaved rounds and the last lines are the engine's times
+// as ratios of GLM's, then the products' times as ratios of the arithmetic bound's time for the same number of
+// operations.
 
 namespace {
 
@@ -65,82 +70,28 @@ const Inputs& inputs() {
     return instance;
 }
 
-// Times product(i) for every input i, each result kept so that none is optimised away.
-template <typename Result, typename Product> void timeOverInputs(benchmark::State& state, Product product) {
-    std::vector<Result> out(COUNT);
-    for (auto _ : state) {
-        for (size_t i = 0; i < COUNT; i++) {
-            out[i] = product(i);
+// Runs product(i) for every input i, REPEATS times, each result kept so that none is optimised away.
+const int REPEATS = 200;
+
+template <typename Result, typename Product> std::function<void()> overInputs(Product product) {
+    return [product] {
+        static std::vector<Result> out(COUNT);
+        for (int r = 0; r < REPEATS; r++) {
+            for (size_t i = 0; i < COUNT; i++) {
+                out[i] = product(i);
+            }
+            benchmark::DoNotOptimize(out.data());
+            benchmark::ClobberMemory();
         }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed((int64_t)state.iterations() * COUNT);
+    };
 }
 
-// World update: world = parent world x local, both affine PMatrix4, bottom rows ignored.
-void BM_AffineProduct(benchmark::State& state) {
-    const Inputs& in = inputs();
-    timeOverInputs<PMatrix4>(state, [&in](size_t i) {
-        return PTransform3::multiplyToMatrix4(in.matrices[i], in.matrices[(i + 1) % COUNT]);
-    });
-}
-BENCHMARK(BM_AffineProduct);
-
-// GLM has no affine-only product: the full 4x4 one.
-void BM_GlmMat4Product(benchmark::State& state) {
-    const Inputs& in = inputs();
-    timeOverInputs<glm::mat4>(
-        state, [&in](size_t i) { return in.glmMatrices[i] * in.glmMatrices[(i + 1) % COUNT]; });
-}
-BENCHMARK(BM_GlmMat4Product);
-
-void BM_TransformInverse(benchmark::State& state) {
-    const Inputs& in = inputs();
-    timeOverInputs<PTransform3>(state, [&in](size_t i) { return in.transforms[i].inverse(); });
-}
-BENCHMARK(BM_TransformInverse);
-
-// The camera's view matrix: the inverse of an affine PMatrix4 back as a PMatrix4.
-void BM_ViewFromWorld(benchmark::State& state) {
-    const Inputs& in = inputs();
-    timeOverInputs<PMatrix4>(state, [&in](size_t i) {
-        return PMatrix4::fromInverseTransform3(PTransform3::fromMatrix4(in.matrices[i]));
-    });
-}
-BENCHMARK(BM_ViewFromWorld);
-
-void BM_GlmAffineInverse(benchmark::State& state) {
-    const Inputs& in = inputs();
-    timeOverInputs<glm::mat4>(state, [&in](size_t i) { return glm::affineInverse(in.glmMatrices[i]); });
-}
-BENCHMARK(BM_GlmAffineInverse);
-
-void BM_GlmGeneralInverse(benchmark::State& state) {
-    const Inputs& in = inputs();
-    timeOverInputs<glm::mat4>(state, [&in](size_t i) { return glm::inverse(in.glmMatrices[i]); });
-}
-BENCHMARK(BM_GlmGeneralInverse);
-
-void BM_Matrix4TimesVector(benchmark::State& state) {
-    const Inputs& in = inputs();
-    timeOverInputs<PVector4>(
-        state, [&in](size_t i) { return in.matrices[i].multiplyVector4(in.vectors[(i + 7) % COUNT]); });
-}
-BENCHMARK(BM_Matrix4TimesVector);
-
-void BM_GlmMat4TimesVector(benchmark::State& state) {
-    const Inputs& in = inputs();
-    timeOverInputs<glm::vec4>(state,
-                              [&in](size_t i) { return in.glmMatrices[i] * in.glmVectors[(i + 7) % COUNT]; });
-}
-BENCHMARK(BM_GlmMat4TimesVector);
-
-// Float multiplies and adds per second on one core: 12 independent chains of four-float multiply-then-add.
-void BM_ArithmeticPeak(benchmark::State& state) {
+// Float multiplies and adds on one core at its peak: 12 independent chains of four-float multiply-then-add,
+// operations / 8 steps (two operations per lane per step). The time of that many operations when nothing but
+// the arithmetic limits it.
+void arithmeticPeak(int64_t operations) {
     typedef float Float4 __attribute__((vector_size(16)));
     constexpr int CHAINS = 12;
-    constexpr int STEPS = 1024;
     Float4 chains[CHAINS];
     for (int c = 0; c < CHAINS; c++) {
         chains[c] = Float4{1.0f + c, 2.0f, 3.0f, 4.0f};
@@ -149,20 +100,57 @@ void BM_ArithmeticPeak(benchmark::State& state) {
     Float4 offset = {0.001f, 0.001f, 0.001f, 0.001f};
     benchmark::DoNotOptimize(scale);
     benchmark::DoNotOptimize(offset);
-    for (auto _ : state) {
-        for (int s = 0; s < STEPS; s++) {
-            for (int c = 0; c < CHAINS; c++) {
-                chains[c] = chains[c] * scale + offset;
-            }
+    const int64_t steps = operations / (8 * CHAINS);
+    for (int64_t s = 0; s < steps; s++) {
+        for (int c = 0; c < CHAINS; c++) {
+            chains[c] = chains[c] * scale + offset;
         }
-        benchmark::DoNotOptimize(chains);
     }
-    // Two operations per lane per step.
-    state.counters["flops"] =
-        benchmark::Counter((double)state.iterations() * STEPS * CHAINS * 4 * 2, benchmark::Counter::kIsRate);
+    benchmark::DoNotOptimize(chains);
 }
-BENCHMARK(BM_ArithmeticPeak);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main() {
+    const Inputs& in = inputs();
+    const int64_t products = (int64_t)COUNT * REPEATS;
+    VRDX::Bench::Rounds rounds;
+    // World update: world = parent world x local, both affine PMatrix4, bottom rows ignored.
+    rounds.add("affine product", overInputs<PMatrix4>([&in](size_t i) {
+                   return PTransform3::multiplyToMatrix4(in.matrices[i], in.matrices[(i + 1) % COUNT]);
+               }));
+    // GLM has no affine-only product: the full 4x4 one.
+    rounds.add("glm mat4 product", overInputs<glm::mat4>([&in](size_t i) {
+                   return in.glmMatrices[i] * in.glmMatrices[(i + 1) % COUNT];
+               }));
+    rounds.add("transform inverse",
+               overInputs<PTransform3>([&in](size_t i) { return in.transforms[i].inverse(); }));
+    // The camera's view matrix: the inverse of an affine PMatrix4 back as a PMatrix4.
+    rounds.add("view from world", overInputs<PMatrix4>([&in](size_t i) {
+                   return PMatrix4::fromInverseTransform3(PTransform3::fromMatrix4(in.matrices[i]));
+               }));
+    rounds.add("glm affineInverse",
+               overInputs<glm::mat4>([&in](size_t i) { return glm::affineInverse(in.glmMatrices[i]); }));
+    rounds.add("glm inverse", overInputs<glm::mat4>([&in](size_t i) { return glm::inverse(in.glmMatrices[i]); }));
+    rounds.add("matrix4 x vector4", overInputs<PVector4>([&in](size_t i) {
+                   return in.matrices[i].multiplyVector4(in.vectors[(i + 7) % COUNT]);
+               }));
+    rounds.add("glm mat4 x vec4", overInputs<glm::vec4>([&in](size_t i) {
+                   return in.glmMatrices[i] * in.glmVectors[(i + 7) % COUNT];
+               }));
+    rounds.add("peak: 63 operations each", [&] { arithmeticPeak(products * 63); });
+    rounds.add("peak: 62 operations each", [&] { arithmeticPeak(products * 62); });
+    rounds.add("peak: 28 operations each", [&] { arithmeticPeak(products * 28); });
+    rounds.run(21);
+    std::printf("%lld products or inverses a round:\n", (long long)products);
+    rounds.printRatio("affine product", "peak: 63 operations each");
+    rounds.printRatio("transform inverse", "peak: 62 operations each");
+    rounds.printRatio("view from world", "peak: 62 operations each");
+    rounds.printRatio("matrix4 x vector4", "peak: 28 operations each");
+    rounds.printRatio("affine product", "glm mat4 product");
+    rounds.printRatio("transform inverse", "glm affineInverse");
+    rounds.printRatio("view from world", "glm affineInverse");
+    rounds.printRatio("view from world", "glm inverse");
+    rounds.printRatio("matrix4 x vector4", "glm mat4 x vec4");
+    return 0;
+}

@@ -1,17 +1,21 @@
-// The modifier kernels against plain peers measured in the same run.
+// The modifier kernels against plain peers, in interleaved rounds of the same run on one core.
 //   Skinning (the Skin kernel: position from four weighted joints, normal from the first) over 100,000
-//   vertices: vertices per second on one core, "vs_naive" its time as a ratio of a naive scalar loop of the
-//   same rule, and "vs_bandwidth" its speed as a ratio of the memory bound, the vertices per second a copy
-//   of the same 68 bytes per vertex (44 read, 24 written) reaches.
-//   Conversions over 4 MiB of float4 (or their compact forms): GB/s of input, "vs_memcpy" the time as a
-//   ratio of memcpy of the same input bytes.
+//   vertices, against a naive scalar loop of the same rule and against the memory bound, a copy of the same
+//   68 bytes per vertex (44 read, 24 written).
+//   Conversions over 1 Mi components of float4 (or their compact forms), each against memcpy of its input
+//   bytes.
+// The last lines are the kernels' times as ratios of their peers'.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/modifiers/PConversionModifiers.h"
 #include "engine/modifiers/PModifierBlocks.h"
 #include "engine/modifiers/PModifierModule.h"
@@ -26,9 +30,6 @@ const uint32_t VERTICES = 100000;
 const uint32_t SKIN_BYTES = 12 + 12 + 16 + 4 + 12 + 12; // per vertex, read and written
 const size_t CONVERTED = 1u << 20;                      // float4 components: 4 MiB of floats
 
-double naiveSeconds = 0;
-double copySeconds = 0;
-double memcpySeconds = 0;
 
 struct SkinData {
     SkinData()
@@ -87,122 +88,100 @@ void naiveSkin(SkinData& d) {
     }
 }
 
-void BM_SkinNaiveScalarLoop(benchmark::State& state) {
-    SkinData& d = skinData();
-    naiveSeconds = Bench::timedPerIteration(state, [&] {
-        naiveSkin(d);
-        benchmark::DoNotOptimize(d.outPositions.data());
+// A conversion's input of CONVERTED components of inBytes each, and its output.
+struct Conversion {
+    Conversion(const char* name, size_t inBytes) : name(name), in(CONVERTED * inBytes), out(CONVERTED * 4) {
+        modifier = PModifier::findModifier(name);
+        Bench::mustSucceed(modifier != nullptr);
+        seedRandom(4);
+        if (inBytes == 4) {
+            for (size_t i = 0; i < CONVERTED; i++) {
+                const float v = randomBetween(-1.2f, 1.2f);
+                std::memcpy(&in[4 * i], &v, 4);
+            }
+        } else {
+            for (uint8_t& b : in) {
+                b = (uint8_t)random15();
+            }
+        }
+        copy.resize(in.size());
+    }
+    void convert() {
+        const void* inputs[1] = {in.data()};
+        void* outputs[1] = {out.data()};
+        PModifierKernelContext context = {nullptr, 0};
+        modifier->getKernel()(nullptr, (uint32_t)(CONVERTED / 4), inputs, outputs, &context);
+        benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-    });
-    state.SetItemsProcessed((int64_t)state.iterations() * VERTICES);
-}
-
-// The bandwidth peer: every byte the kernel reads copied to where it writes, as many as it moves.
-void BM_SkinBandwidthCopy(benchmark::State& state) {
-    std::vector<uint8_t> from((size_t)VERTICES * SKIN_BYTES / 2 + 64), to(from.size());
-    copySeconds = Bench::timedPerIteration(state, [&] {
-        std::memcpy(to.data(), from.data(), from.size());
-        benchmark::DoNotOptimize(to.data());
+    }
+    void memcpyInput() {
+        std::memcpy(copy.data(), in.data(), in.size());
+        benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
-    });
-    state.SetItemsProcessed((int64_t)state.iterations() * VERTICES);
-}
+    }
+    std::string name;
+    const PModifier* modifier = nullptr;
+    std::vector<uint8_t> in, out, copy;
+};
 
-void BM_SkinKernel(benchmark::State& state) {
+const int REPEATS = 10;                         // kernel calls a round
+
+} // namespace
+
+int main() {
+    (void)registerBuiltInModifiers();
     SkinData& d = skinData();
     const void* inputs[4] = {d.positions.data(), d.normals.data(), d.weights.data(), d.joints.data()};
     void* outputs[2] = {d.outPositions.data(), d.outNormals.data()};
     PModifierKernelContext context = {nullptr, 0};
-    const double seconds = Bench::timedPerIteration(state, [&] {
-        skinPositionsNormals(d.palette.data(), VERTICES, inputs, outputs, &context);
-        benchmark::DoNotOptimize(d.outPositions.data());
-        benchmark::ClobberMemory();
-    });
-    state.SetItemsProcessed((int64_t)state.iterations() * VERTICES);
-    if (naiveSeconds > 0) {
-        state.counters["vs_naive"] = seconds / naiveSeconds;
-    }
-    if (copySeconds > 0) {
-        state.counters["vs_bandwidth"] = copySeconds / seconds;
-    }
-}
-
-void BM_Memcpy(benchmark::State& state) {
-    std::vector<float> from(CONVERTED, 0.5f), to(CONVERTED);
-    memcpySeconds = Bench::timedPerIteration(state, [&] {
-        std::memcpy(to.data(), from.data(), CONVERTED * sizeof(float));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    });
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)(CONVERTED * sizeof(float)));
-}
-
-// A conversion over CONVERTED components of an input whose component is inBytes wide; timed against memcpy
-// of the same input bytes (the float ones for a from-float conversion).
-void runConversion(benchmark::State& state, const char* name, size_t inBytes) {
-    (void)registerBuiltInModifiers();
-    const PModifier* modifier = PModifier::findModifier(name);
-    if (modifier == nullptr) {
-        state.SkipWithError("no such modifier");
-        return;
-    }
-    seedRandom(4);
-    std::vector<uint8_t> in(CONVERTED * inBytes);
-    if (inBytes == 4) {
-        for (size_t i = 0; i < CONVERTED; i++) {
-            const float v = randomBetween(-1.2f, 1.2f);
-            std::memcpy(&in[4 * i], &v, 4);
+    // The bandwidth peer: every byte the kernel reads copied to where it writes, as many as it moves.
+    std::vector<uint8_t> from((size_t)VERTICES * SKIN_BYTES / 2 + 64), to(from.size());
+    Bench::Rounds rounds;
+    rounds.add("Skin kernel", [&] {
+        for (int r = 0; r < REPEATS; r++) {
+            skinPositionsNormals(d.palette.data(), VERTICES, inputs, outputs, &context);
+            benchmark::DoNotOptimize(d.outPositions.data());
+            benchmark::ClobberMemory();
         }
-    } else {
-        for (uint8_t& b : in) {
-            b = (uint8_t)random15();
-        }
-    }
-    std::vector<uint8_t> out(CONVERTED * 4);
-    const void* inputs[1] = {in.data()};
-    void* outputs[1] = {out.data()};
-    PModifierKernelContext context = {nullptr, 0};
-    const double seconds = Bench::timedPerIteration(state, [&] {
-        modifier->getKernel()(nullptr, (uint32_t)(CONVERTED / 4), inputs, outputs, &context);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
     });
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)in.size());
-    if (memcpySeconds > 0) {
-        state.counters["vs_memcpy"] = seconds / (memcpySeconds * (double)inBytes / 4.0);
+    rounds.add("naive scalar skinning", [&] {
+        for (int r = 0; r < REPEATS; r++) {
+            naiveSkin(d);
+            benchmark::DoNotOptimize(d.outPositions.data());
+            benchmark::ClobberMemory();
+        }
+    });
+    rounds.add("copy of its bytes", [&] {
+        for (int r = 0; r < REPEATS; r++) {
+            std::memcpy(to.data(), from.data(), from.size());
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+        }
+    });
+    std::vector<std::unique_ptr<Conversion>> conversions;
+    const std::pair<const char*, size_t> kinds[] = {{"Float4ToHalf4", 4}, {"Float4ToUByte4", 4},
+                                                    {"Float4ToShort4", 4}, {"Half4ToFloat4", 2},
+                                                    {"UByte4ToFloat4", 1}, {"Short4ToFloat4", 2}};
+    for (const auto& [name, bytes] : kinds) {
+        Conversion* conversion = conversions.emplace_back(std::make_unique<Conversion>(name, bytes)).get();
+        rounds.add(conversion->name, [conversion] {
+            for (int r = 0; r < REPEATS; r++) {
+                conversion->convert();
+            }
+        });
+        rounds.add(conversion->name + " input memcpy", [conversion] {
+            for (int r = 0; r < REPEATS; r++) {
+                conversion->memcpyInput();
+            }
+        });
     }
+    rounds.run(21);
+    std::printf("skinning %u vertices (%d calls a round):\n", VERTICES, REPEATS);
+    rounds.printRatio("Skin kernel", "naive scalar skinning");
+    rounds.printRatio("Skin kernel", "copy of its bytes");
+    std::printf("conversions of %zu components (%d calls a round):\n", CONVERTED, REPEATS);
+    for (const auto& conversion : conversions) {
+        rounds.printRatio(conversion->name, conversion->name + " input memcpy");
+    }
+    return 0;
 }
-
-void BM_Float4ToHalf4(benchmark::State& state) {
-    runConversion(state, "Float4ToHalf4", 4);
-}
-void BM_Float4ToUByte4(benchmark::State& state) {
-    runConversion(state, "Float4ToUByte4", 4);
-}
-void BM_Float4ToShort4(benchmark::State& state) {
-    runConversion(state, "Float4ToShort4", 4);
-}
-void BM_Half4ToFloat4(benchmark::State& state) {
-    runConversion(state, "Half4ToFloat4", 2);
-}
-void BM_UByte4ToFloat4(benchmark::State& state) {
-    runConversion(state, "UByte4ToFloat4", 1);
-}
-void BM_Short4ToFloat4(benchmark::State& state) {
-    runConversion(state, "Short4ToFloat4", 2);
-}
-
-} // namespace
-
-BENCHMARK(BM_SkinNaiveScalarLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SkinBandwidthCopy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SkinKernel)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Memcpy)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Float4ToHalf4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Float4ToUByte4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Float4ToShort4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Half4ToFloat4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UByte4ToFloat4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Short4ToFloat4)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

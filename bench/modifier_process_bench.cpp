@@ -3,9 +3,11 @@
 // rounds:
 //   Frame: 40 skinned characters of 3,000 vertices through "skinTransformLight" (Skin, WorldScreenTransform,
 //   BasicWorldLight): inline and on queued pools of 2, 4 and 8 workers, against a plain serial loop of the
-//   same three kernels over the same data (blocks prepared once) and the bandwidth bound (one core copying
-//   the frame's 44 input bytes per vertex into its output buffers). Also the main thread's own CPU time per
-//   frame (prepare, process, finish; the wait for the workers left out).
+//   same three kernels over the same data (blocks prepared once) and the bandwidth bound: the frame's 44
+//   input bytes per vertex copied into an output buffer by as many cores as the row can use (one for the
+//   inline row; for the worker rows the main thread and a helper a worker in equal slices, no more than the
+//   processors the program may run on). Also the main thread's own CPU time
+//   per frame (prepare, process, finish; the wait for the workers left out).
 //   Small instances: 300 instances of 64 vertices through "transformLight": the main thread's CPU time per
 //   instance, inline and with 4 workers, against the serial loop of the same two kernels per instance.
 //   Culling: CullTriUShortLSUntex over a packet of 32,640 vertices and 64,770 triangles, inside the view
@@ -15,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -22,11 +26,15 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/builders/PRenderInstanceBuilders.h"
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
@@ -123,6 +131,76 @@ struct Rounds {
         }
     }
 };
+
+// The copy bound of several cores: copy() splits the bytes into one slice per core; the calling thread copies
+// the first and helper threads, parked on an atomic between calls, the others; it returns when all are done.
+class ParallelCopy {
+public:
+    explicit ParallelCopy(uint32_t cores) {
+        for (uint32_t h = 1; h < cores; h++) {
+            helpers.emplace_back([this, h] { help(h); });
+        }
+    }
+    ~ParallelCopy() {
+        stop.store(true);
+        generation.fetch_add(1);
+        generation.notify_all();
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+    }
+
+    void copy(uint8_t* to, const uint8_t* from, size_t bytes) {
+        out = to;
+        in = from;
+        size = bytes;
+        done.store(0);
+        generation.fetch_add(1);
+        generation.notify_all();
+        copySlice(0);
+        for (size_t finished = done.load(); finished != helpers.size(); finished = done.load()) {
+            done.wait(finished);
+        }
+    }
+
+private:
+    void copySlice(uint32_t slice) {
+        const uint32_t cores = (uint32_t)helpers.size() + 1;
+        const size_t begin = size * slice / cores & ~(size_t)63;
+        const size_t end = slice + 1 == cores ? size : size * (slice + 1) / cores & ~(size_t)63;
+        std::memcpy(out + begin, in + begin, end - begin);
+    }
+    void help(uint32_t slice) {
+        uint32_t seen = 0;
+        for (;;) {
+            generation.wait(seen);
+            seen = generation.load();
+            if (stop.load()) {
+                return;
+            }
+            copySlice(slice);
+            done.fetch_add(1);
+            done.notify_one();
+        }
+    }
+
+    std::vector<std::thread> helpers;
+    std::atomic<uint32_t> generation{0};
+    std::atomic<size_t> done{0};
+    std::atomic<bool> stop{false};
+    uint8_t* out = nullptr;
+    const uint8_t* in = nullptr;
+    size_t size = 0;
+};
+
+// The cores of a worker row's copy bound: the main thread and its workers, no more than the processors the
+// program may run on.
+uint32_t boundCores(uint32_t workers) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const uint32_t available = sched_getaffinity(0, sizeof(set), &set) == 0 ? (uint32_t)CPU_COUNT(&set) : 1u;
+    return std::min(workers + 1, std::max(available, 1u));
+}
 
 // The engine, the scene the instances are drawn in, and queued pools of 2, 4 and 8 workers.
 struct Fixture {
@@ -384,6 +462,19 @@ void BM_SkinnedFrame(benchmark::State& state) {
                             benchmark::DoNotOptimize(c.copyOut.data());
                             samples["frame bandwidth bound"].push_back(since(start));
                         }});
+    // The worker rows' bound: the main thread and one helper a worker.
+    std::vector<std::unique_ptr<ParallelCopy>> copiers;
+    for (const uint32_t workers : {2u, 4u, 8u}) {
+        copiers.push_back(std::make_unique<ParallelCopy>(boundCores(workers)));
+        ParallelCopy* copier = copiers.back().get();
+        const std::string name = join("frame bandwidth bound, ", boundCores(workers), " cores");
+        variants.push_back({name, [&c, copier, name](std::map<std::string, std::vector<double>>& samples) {
+                                const Clock::time_point start = Clock::now();
+                                copier->copy(c.copyOut.data(), c.copyIn.data(), c.copyIn.size());
+                                benchmark::DoNotOptimize(c.copyOut.data());
+                                samples[name].push_back(since(start));
+                            }});
+    }
     Rounds().run(state, variants);
     f.usePool(0);
 }
@@ -589,6 +680,7 @@ void printRatio(const char* figure, const char* unit, double scale, const std::v
         std::printf(", %.2f x %s (%.3f %s)", all.at(figure) / all.at(*best), best->c_str(), all.at(*best) * scale,
                     unit);
     }
+    std::printf(" [load %.2f]", Bench::Rounds::loadAverage());
     std::printf("\n");
 }
 
@@ -605,9 +697,12 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nMedians of %u interleaved rounds:\n", ROUNDS);
-    for (const char* figure : {"frame inline", "frame 2 workers", "frame 4 workers", "frame 8 workers"}) {
-        printRatio(figure, "ms per frame", 1e3, {"frame serial kernels"});
-        printRatio(figure, "ms per frame", 1e3, {"frame bandwidth bound"});
+    for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
+        const std::string figure = workers == 0 ? "frame inline" : join("frame ", workers, " workers");
+        const std::string bound =
+            workers == 0 ? "frame bandwidth bound" : join("frame bandwidth bound, ", boundCores(workers), " cores");
+        printRatio(figure.c_str(), "ms per frame", 1e3, {"frame serial kernels"});
+        printRatio(figure.c_str(), "ms per frame", 1e3, {bound});
     }
     for (const char* figure : {"frame inline (main thread)", "frame 2 workers (main thread)",
                                "frame 4 workers (main thread)", "frame 8 workers (main thread)"}) {

@@ -3,15 +3,17 @@
 // each mesh a network instance saved unbound from its shader streams and unbuilt, as a level file holds them
 // before their first frame. "without": the level loaded; "with": the level loaded, then each instance bound
 // automatically (its shader's streams to its network's outputs and its network's inputs to its mesh) and
-// compiled. Times are the loading thread's CPU time (the machine's other work stays out): "ms" per load,
-// "added_us" the time the instances add per level, "vs_without" the ratio of the two loads.
+// compiled. Deleting the level is outside both times. Both run in interleaved rounds of the loading thread's
+// CPU time (the machine's other work stays out); the last line is the load with instances as a ratio of the
+// load without them.
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
+#include <cstdio>
 #include <string>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
@@ -93,18 +95,10 @@ std::string level(bool instances) {
     return bytes;
 }
 
-double withoutSeconds = 0;
-
-double threadSeconds() {
-    timespec now = {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-}
-
-// One load of the level (and the instances' binding and compile); the CPU seconds it took.
-double loadLevel(const std::string& bytes, bool instances) {
-    const double start = threadSeconds();
-    PDatabase* database = createTestDatabase("level.vrdx");
+// One load of the level (and the instances' binding and compile).
+PDatabase* loadLevel(const std::string& bytes, bool instances) {
+    PDatabase* database = createTestDatabase(instances ? "levelWith.vrdx" : "levelWithout.vrdx");
+    Bench::mustSucceed(database != nullptr);
     Bench::mustSucceed(loadFromBytes(database, bytes, 1u << 20));
     Bench::mustSucceed(PLinkResolver::resolveRequestsForDatabase(database));
     if (instances) {
@@ -114,35 +108,33 @@ double loadLevel(const std::string& bytes, bool instances) {
             Bench::mustSucceed(instance->bindAutomatically(true));
         }
     }
-    const double seconds = threadSeconds() - start;
-    Bench::mustSucceed(PLinkResolver::deleteDatabase(database->getId()));
-    return seconds;
+    return database;
 }
 
-void levelWithout(benchmark::State& state) {
-    const std::string bytes = level(false);
-    double total = 0;
-    for (auto _ : state) {
-        total += loadLevel(bytes, false);
+void drop(PDatabase*& database) {
+    if (database != nullptr) {
+        Bench::mustSucceed(PLinkResolver::deleteDatabase(database->getId()));
+        database = nullptr;
     }
-    withoutSeconds = total / (double)state.iterations();
-    state.counters["ms"] = withoutSeconds * 1e3;
-}
-
-void levelWith(benchmark::State& state) {
-    const std::string bytes = level(true);
-    double total = 0;
-    for (auto _ : state) {
-        total += loadLevel(bytes, true);
-    }
-    const double seconds = total / (double)state.iterations();
-    state.counters["ms"] = seconds * 1e3;
-    state.counters["added_us"] = (seconds - withoutSeconds) * 1e6;
-    state.counters["vs_without"] = withoutSeconds > 0 ? seconds / withoutSeconds : 0;
 }
 
 } // namespace
 
-BENCHMARK(levelWithout)->Unit(benchmark::kMillisecond);
-BENCHMARK(levelWith)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+int main() {
+    const std::string without = level(false);
+    const std::string with = level(true);
+    PDatabase* withLoaded = nullptr;
+    PDatabase* withoutLoaded = nullptr;
+    Bench::Rounds rounds;
+    rounds.add(
+        "with instances", [&] { withLoaded = loadLevel(with, true); }, [&] { drop(withLoaded); });
+    rounds.add(
+        "without instances", [&] { withoutLoaded = loadLevel(without, false); }, [&] { drop(withoutLoaded); });
+    rounds.run(15);
+    drop(withLoaded);
+    drop(withoutLoaded);
+    std::printf("a level of %u skinned meshes of %u vertices (the instances add %.0f us):\n", MESHES, VERTICES,
+                (rounds.seconds("with instances") - rounds.seconds("without instances")) * 1e6);
+    rounds.printRatio("with instances", "without instances");
+    return 0;
+}

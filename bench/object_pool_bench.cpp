@@ -1,18 +1,18 @@
 // The game's object pool against the plain alternative: 512 records with a used-bit mask walked slot by
 // slot, and Alloc/Free through handles, against the same records with a vector of live indices (and a
 // stack of free ones). Three fillings: full (512 live), half (256, scattered) and sparse (32, scattered).
-// "ns_per_live" is the time per live record walked, or per Free and Alloc pair in the churn; "vs_peer"
-// is the pool's figure as a ratio of the peer's, measured just before it in the same run.
+// Pool and peer run in interleaved rounds; the last lines are the pool's times as ratios of the peer's.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchRounds.h"
 #include "heaps/cObjectPool.h"
 
 namespace {
@@ -112,82 +112,65 @@ const std::vector<uint32_t>& churnScript() {
     return picks;
 }
 
-double peerNanoseconds = 0;
-
-void report(benchmark::State& state, double seconds, int64_t perIteration, bool peer) {
-    const double nanoseconds = seconds * 1e9 / ((double)state.iterations() * (double)perIteration);
-    state.counters["ns_per_live"] = nanoseconds;
-    if (peer) {
-        peerNanoseconds = nanoseconds;
-    } else if (peerNanoseconds > 0) {
-        state.counters["vs_peer"] = nanoseconds / peerNanoseconds;
-    }
-}
-
-void BM_IndexListUpdate(benchmark::State& state) {
-    auto list = filledList((int)state.range(0));
-    const double seconds = VRDX::Bench::timed(state, [&] {
-        for (int slot : list->live) {
-            list->records[slot].Update(0.016f);
-        }
-        benchmark::DoNotOptimize(list->records);
-    });
-    report(state, seconds, state.range(0), true);
-}
-
-void BM_PoolUpdate(benchmark::State& state) {
-    auto pool = filledPool((int)state.range(0));
-    const double seconds = VRDX::Bench::timed(state, [&] {
-        pool->Update(0.016f);
-        benchmark::DoNotOptimize(pool.get());
-    });
-    report(state, seconds, state.range(0), false);
-}
-
-void BM_IndexListChurn(benchmark::State& state) {
-    auto list = filledList((int)state.range(0));
-    const std::vector<uint32_t>& picks = churnScript();
-    const double seconds = VRDX::Bench::timed(state, [&] {
-        for (uint32_t pick : picks) {
-            list->release((int)(pick % list->live.size()));
-            benchmark::DoNotOptimize(list->alloc());
-        }
-    });
-    report(state, seconds, CHURN_STEPS, true);
-}
-
-void BM_PoolChurn(benchmark::State& state) {
-    const int live = (int)state.range(0);
-    auto pool = filledPool(live);
-    std::vector<cPoolHandle<Mover>> handles;
-    for (int slot : liveSlots(live)) {
-        handles.push_back(pool->GetHandle((uint16_t)slot));
-    }
-    const std::vector<uint32_t>& picks = churnScript();
-    const double seconds = VRDX::Bench::timed(state, [&] {
-        for (uint32_t pick : picks) {
-            cPoolHandle<Mover>& handle = handles[pick % handles.size()];
-            pool->Free(handle.PackedId());
-            handle = pool->Alloc();
-            benchmark::DoNotOptimize(handle);
-        }
-    });
-    report(state, seconds, CHURN_STEPS, false);
-}
+const int UPDATES = 2000;                        // updates of the whole pool a round
+const int CHURNS = 20;                          // passes of the churn script a round
 
 } // namespace
 
-BENCHMARK(BM_IndexListUpdate)->Arg(512);
-BENCHMARK(BM_PoolUpdate)->Arg(512);
-BENCHMARK(BM_IndexListUpdate)->Arg(256);
-BENCHMARK(BM_PoolUpdate)->Arg(256);
-BENCHMARK(BM_IndexListUpdate)->Arg(32);
-BENCHMARK(BM_PoolUpdate)->Arg(32);
-BENCHMARK(BM_IndexListChurn)->Arg(512);
-BENCHMARK(BM_PoolChurn)->Arg(512);
-BENCHMARK(BM_IndexListChurn)->Arg(256);
-BENCHMARK(BM_PoolChurn)->Arg(256);
-BENCHMARK(BM_IndexListChurn)->Arg(32);
-BENCHMARK(BM_PoolChurn)->Arg(32);
-
-BENCHMARK_MAIN();
+int main() {
+    std::vector<VRDX::Bench::Rounds> all(3);
+    const int fillings[3] = {CAPACITY, CAPACITY / 2, 32};
+    std::vector<std::unique_ptr<IndexList>> lists;
+    std::vector<std::unique_ptr<MoverPool>> pools;
+    std::vector<std::vector<cPoolHandle<Mover>>> handles(3);
+    const std::vector<uint32_t>& picks = churnScript();
+    for (int f = 0; f < 3; ++f) {
+        IndexList* list = lists.emplace_back(filledList(fillings[f])).get();
+        MoverPool* pool = pools.emplace_back(filledPool(fillings[f])).get();
+        for (int slot : liveSlots(fillings[f])) {
+            handles[f].push_back(pool->GetHandle((uint16_t)slot));
+        }
+        std::vector<cPoolHandle<Mover>>* live = &handles[f];
+        VRDX::Bench::Rounds& rounds = all[f];
+        rounds.add("pool update", [pool] {
+            for (int u = 0; u < UPDATES; ++u) {
+                pool->Update(0.016f);
+                benchmark::DoNotOptimize(pool);
+            }
+        });
+        rounds.add("index list update", [list] {
+            for (int u = 0; u < UPDATES; ++u) {
+                for (int slot : list->live) {
+                    list->records[slot].Update(0.016f);
+                }
+                benchmark::DoNotOptimize(list->records);
+            }
+        });
+        rounds.add("pool churn", [pool, live, &picks] {
+            for (int c = 0; c < CHURNS; ++c) {
+                for (uint32_t pick : picks) {
+                    cPoolHandle<Mover>& handle = (*live)[pick % live->size()];
+                    pool->Free(handle.PackedId());
+                    handle = pool->Alloc();
+                    benchmark::DoNotOptimize(handle);
+                }
+            }
+        });
+        rounds.add("index list churn", [list, &picks] {
+            for (int c = 0; c < CHURNS; ++c) {
+                for (uint32_t pick : picks) {
+                    list->release((int)(pick % list->live.size()));
+                    benchmark::DoNotOptimize(list->alloc());
+                }
+            }
+        });
+        rounds.run(21);
+    }
+    for (int f = 0; f < 3; ++f) {
+        std::printf("%d of %d records live (%d updates, %d Free and Alloc pairs a round):\n", fillings[f], CAPACITY,
+                    UPDATES, CHURNS * CHURN_STEPS);
+        all[f].printRatio("pool update", "index list update");
+        all[f].printRatio("pool churn", "index list churn");
+    }
+    return 0;
+}

@@ -1,9 +1,9 @@
 // The leaderboard over the local online store, with a board of 100,000 rows: a find that reads and ranks
 // the board file (a fresh run of the services each time, so the file is read every time), and the top-ten
 // and around-the-user downloads through the pump, as the leaderboard screen asks for them. Each must stay
-// under 5 ms, since the pump runs on the main thread between frames. Peers, run just before: reading the
-// board file's bytes whole (for the find) and one answer through the pump that does no work (for the
-// downloads). The counter "vs_peer" is each figure's time as a ratio of its peer's.
+// under 5 ms, since the pump runs on the main thread between frames. Peers: reading the board file's bytes
+// whole (for the find) and one answer through the pump that does no work (for the downloads), in interleaved
+// rounds of wall-clock time. The last lines are each figure's time as a ratio of its peer's.
 
 #include <benchmark/benchmark.h>
 
@@ -11,12 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "platform/files/PWholeFile.h"
 #include "platform/online/POnline.h"
 #include "testing/streams/TempFolder.h"
@@ -77,63 +78,12 @@ Store& store() {
     return instance;
 }
 
-void report(benchmark::State& state, double seconds, bool peer) {
-    const double perIteration = seconds / (double)state.iterations();
-    state.counters["ms"] = perIteration * 1000.0;
-    if (perIteration > 0.005) {
-        state.counters["over_5ms"] = 1;
-    }
-    Bench::setRatio(state, seconds, peer);
-}
-
-// Runs one request through the pump: body() asks, then passes run until done() says the answer came.
-template <typename Ask, typename Done> double throughThePump(benchmark::State& state, Ask ask, Done done) {
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        ask();
-        do {
-            POnline::runCallbacks();
-        } while (!done());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    return seconds;
-}
-
-void BM_ReadBoardFile(benchmark::State& state) {
-    store();
-    std::vector<char> buffer(64u << 20);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        size_t bytes = 0;
-        if (PWholeFile::read(store().file.c_str(), buffer.data(), buffer.size(), &bytes) != PE_NO_ERROR) {
-            state.SkipWithError("the board file was not read");
-        }
-        benchmark::DoNotOptimize(buffer.data());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    report(state, seconds, true);
-}
-
-void BM_FindBoardOf100000Rows(benchmark::State& state) {
-    store();
-    cSteamLeaderboard board;
-    double seconds = 0;
-    for (auto _ : state) {
-        POnline::shutdown();                    // a new run: the board is read from its file again
-        POnline::init();
-        const auto start = std::chrono::steady_clock::now();
-        board.Find(BOARD);
-        while (board.GetState() != cSteamLeaderboard::STATE_IDLE) {
-            POnline::runCallbacks();
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (!board.HasBoard()) {
-            state.SkipWithError("no board");
-        }
-    }
-    report(state, seconds, false);
+// Runs one request through the pump: ask() asks, then passes run until done() says the answer came.
+template <typename Ask, typename Done> void throughThePump(Ask ask, Done done) {
+    ask();
+    do {
+        POnline::runCallbacks();
+    } while (!done());
 }
 
 // The boards below are found once; the pump's own cost is the peer.
@@ -149,58 +99,81 @@ cSteamLeaderboard& foundBoard() {
     return board;
 }
 
-void BM_PumpRoundTrip(benchmark::State& state) {
-    store();
-    foundBoard();
-    struct Arrived {
-        bool arrived = false;
-        POnlineHandler<Arrived, POnlineUserStatsReceived> callback{this, &Arrived::take};
-        void take(const POnlineUserStatsReceived*, bool, POnlineCall) { arrived = true; }
-    } stats;
-    POnlineCallbacks::registerCallback(&stats.callback);
-    const double seconds = throughThePump(
-        state,
-        [&] {
-            stats.arrived = false;
-            POnline::userStats()->requestCurrentStats();
-        },
-        [&] { return stats.arrived; });
-    POnlineCallbacks::unregisterCallback(&stats.callback);
-    report(state, seconds, true);
-}
+struct Arrived {
+    bool arrived = false;
+    POnlineHandler<Arrived, POnlineUserStatsReceived> callback{this, &Arrived::take};
+    void take(const POnlineUserStatsReceived*, bool, POnlineCall) { arrived = true; }
+};
 
-void BM_DownloadTopTen(benchmark::State& state) {
-    store();
-    cSteamLeaderboard& board = foundBoard();
-    const double seconds = throughThePump(
-        state, [&] { board.DownloadGlobal(0, 10); }, [&] { return board.IsGlobalReady(); });
-    sLeaderboardView view;
-    board.GetGlobal(&view);
-    if (view.count != 10) {
-        state.SkipWithError("not ten rows");
-    }
-    report(state, seconds, false);
-}
-
-void BM_DownloadAroundUser(benchmark::State& state) {
-    store();
-    cSteamLeaderboard& board = foundBoard();
-    const double seconds = throughThePump(
-        state, [&] { board.DownloadAroundUser(-4, 5); }, [&] { return board.IsAroundReady(); });
-    sLeaderboardView view;
-    board.GetAround(&view);
-    if (view.count != 10) {
-        state.SkipWithError("not ten rows");
-    }
-    report(state, seconds, false);
-}
+const int DOWNLOADS = 20;                       // downloads or round trips a round
 
 } // namespace
 
-BENCHMARK(BM_ReadBoardFile)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindBoardOf100000Rows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PumpRoundTrip)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DownloadTopTen)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DownloadAroundUser)->Unit(benchmark::kMicrosecond);
+int main() {
+    store();
+    std::vector<char> buffer(64u << 20);
+    cSteamLeaderboard fresh;
+    Bench::Rounds finds(Bench::Rounds::WALL);
+    finds.add(
+        "find (read and rank)",
+        [&] {
+            fresh.Find(BOARD);
+            while (fresh.GetState() != cSteamLeaderboard::STATE_IDLE) {
+                POnline::runCallbacks();
+            }
+            Bench::mustSucceed(fresh.HasBoard());
+        },
+        [] {
+            POnline::shutdown();                // a new run: the board is read from its file again
+            POnline::init();
+        });
+    finds.add("read the board file", [&] {
+        size_t bytes = 0;
+        Bench::mustSucceed(PWholeFile::read(store().file.c_str(), buffer.data(), buffer.size(), &bytes));
+        benchmark::DoNotOptimize(buffer.data());
+    });
+    finds.run(11);
+    POnline::shutdown();
 
-BENCHMARK_MAIN();
+    cSteamLeaderboard& board = foundBoard();
+    Arrived stats;
+    POnlineCallbacks::registerCallback(&stats.callback);
+    sLeaderboardView top, around;
+    Bench::Rounds downloads(Bench::Rounds::WALL);
+    downloads.add("download the top ten", [&] {
+        for (int d = 0; d < DOWNLOADS; d++) {
+            throughThePump([&] { board.DownloadGlobal(0, 10); }, [&] { return board.IsGlobalReady(); });
+        }
+        board.GetGlobal(&top);
+    });
+    downloads.add("download around the user", [&] {
+        for (int d = 0; d < DOWNLOADS; d++) {
+            throughThePump([&] { board.DownloadAroundUser(-4, 5); }, [&] { return board.IsAroundReady(); });
+        }
+        board.GetAround(&around);
+    });
+    downloads.add("pump round trip", [&] {
+        for (int d = 0; d < DOWNLOADS; d++) {
+            throughThePump(
+                [&] {
+                    stats.arrived = false;
+                    POnline::userStats()->requestCurrentStats();
+                },
+                [&] { return stats.arrived; });
+        }
+    });
+    downloads.run(21);
+    POnlineCallbacks::unregisterCallback(&stats.callback);
+    Bench::mustSucceed(top.count == 10 && around.count == 10);
+    std::printf("a board of %d rows (each figure under 5 ms: %s):\n", ROWS,
+                finds.seconds("find (read and rank)") < 0.005 &&
+                        downloads.seconds("download the top ten") / DOWNLOADS < 0.005 &&
+                        downloads.seconds("download around the user") / DOWNLOADS < 0.005
+                    ? "yes"
+                    : "no");
+    finds.printRatio("find (read and rank)", "read the board file");
+    std::printf("%d downloads a round:\n", DOWNLOADS);
+    downloads.printRatio("download the top ten", "pump round trip");
+    downloads.printRatio("download around the user", "pump round trip");
+    return 0;
+}

@@ -1,16 +1,17 @@
 // The database optimiser's merge step on a level of 2,000 data blocks and 500 textures, a quarter of each a
-// copy of another, every one used by a node. "ms_per_merge" is the time of mergeDuplicateObjects;
-// "full_comparisons" the content comparisons it made (objects whose hashes collide: the name hash keeps 5
-// bits of each byte, so float data collides often); "vs_hash_only" the ratio of the merge to a pass that only
-// hashes the same bytes, measured just before it.
+// copy of another, every one used by a node: the time of mergeDuplicateObjects, and the content comparisons it
+// made (objects whose hashes collide: the name hash keeps 5 bits of each byte, so float data collides often),
+// against its floor, a pass that only hashes the same bytes. Building the level and deleting it are outside
+// both times. Both run in interleaved rounds; the last line is the merge's time as a ratio of the hash pass's.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr uint32_t BLOCKS = 2000;
 constexpr uint32_t TEXTURES = 500;
 constexpr uint32_t FLOATS = 96;
-
-double hashOnlySeconds = 0.0;
 
 void use(PDatabase* database, PObject* object, const std::string& id) {
     PNode* user = database->createObject<PNode>(("user" + id).c_str(), nullptr);
@@ -94,60 +93,45 @@ public:
     PEngineRuntime engine;
 };
 
-void BM_HashOnly(benchmark::State& state) {
-    Engine engine;
-    PDatabase* level = buildLevel(0);
-    double seconds = 0.0;
+uint32_t hashPass(PDatabase* level) {
     uint32_t sink = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        for (PDatabase::TypeIterator it(level, &PDataBlock::staticType); it.get() != nullptr; it.next()) {
-            const PDataBlock* block = static_cast<const PDataBlock*>(it.get());
-            sink += hashBytes(1973, block->getData(), block->getSize());
-        }
-        for (PDatabase::TypeIterator it(level, &PTexture::staticType); it.get() != nullptr; it.next()) {
-            const PTextureImageBlock* raw =
-                static_cast<const PTexture*>(it.get())->findImageBlock(&PTextureImageBlockType::raw);
-            sink += hashBytes(1973, raw->data, raw->size);
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (PDatabase::TypeIterator it(level, &PDataBlock::staticType); it.get() != nullptr; it.next()) {
+        const PDataBlock* block = static_cast<const PDataBlock*>(it.get());
+        sink += hashBytes(1973, block->getData(), block->getSize());
     }
-    benchmark::DoNotOptimize(sink);
-    hashOnlySeconds = seconds / (double)state.iterations();
-    state.counters["ms_per_pass"] = hashOnlySeconds * 1e3;
-    (void)PLinkResolver::deleteDatabase(level->getId());
-}
-
-void BM_MergeDuplicates(benchmark::State& state) {
-    Engine engine;
-    double seconds = 0.0;
-    Extra::PMergeStatistics statistics;
-    int serial = 1;
-    for (auto _ : state) {
-        state.PauseTiming();
-        PDatabase* level = buildLevel(serial++);
-        statistics = Extra::PMergeStatistics();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        Bench::mustSucceed(Extra::mergeDuplicateObjects(level, &statistics));
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        Bench::mustSucceed(Extra::removeUnusedObjects(level));
-        Bench::mustSucceed(PLinkResolver::deleteDatabase(level->getId()));
-        state.ResumeTiming();
+    for (PDatabase::TypeIterator it(level, &PTexture::staticType); it.get() != nullptr; it.next()) {
+        const PTextureImageBlock* raw =
+            static_cast<const PTexture*>(it.get())->findImageBlock(&PTextureImageBlockType::raw);
+        sink += hashBytes(1973, raw->data, raw->size);
     }
-    seconds /= (double)state.iterations();
-    state.counters["ms_per_merge"] = seconds * 1e3;
-    state.counters["full_comparisons"] = statistics.fullComparisons;
-    state.counters["merged"] = statistics.merged;
-    if (hashOnlySeconds > 0.0) {
-        state.counters["vs_hash_only"] = seconds / hashOnlySeconds;
-    }
+    return sink;
 }
 
 } // namespace
 
-BENCHMARK(BM_HashOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MergeDuplicates)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-BENCHMARK_MAIN();
+int main() {
+    Engine engine;
+    PDatabase* hashed = buildLevel(0);
+    PDatabase* merged = nullptr;
+    int serial = 1;
+    Extra::PMergeStatistics statistics;
+    Bench::Rounds rounds;
+    rounds.add(
+        "mergeDuplicateObjects", [&] { Bench::mustSucceed(Extra::mergeDuplicateObjects(merged, &statistics)); },
+        [&] {
+            if (merged != nullptr) {
+                Bench::mustSucceed(Extra::removeUnusedObjects(merged));
+                Bench::mustSucceed(PLinkResolver::deleteDatabase(merged->getId()));
+            }
+            merged = buildLevel(serial++);
+            statistics = Extra::PMergeStatistics();
+        });
+    rounds.add("hash pass", [&] { benchmark::DoNotOptimize(hashPass(hashed)); });
+    rounds.run(7);
+    Bench::mustSucceed(PLinkResolver::deleteDatabase(merged->getId()));
+    Bench::mustSucceed(PLinkResolver::deleteDatabase(hashed->getId()));
+    std::printf("%u blocks and %u textures, a quarter copies (%u merged, %u full comparisons):\n", BLOCKS, TEXTURES,
+                (unsigned)statistics.merged, (unsigned)statistics.fullComparisons);
+    rounds.printRatio("mergeDuplicateObjects", "hash pass");
+    return 0;
+}

@@ -1,15 +1,18 @@
-// The particle quad expansion against the bound of what it writes, measured in the same run.
-//   particleRotatedQuadExplode over 100,000 living particles in packets of 16, as the packet runner calls it:
-//   living particles per millisecond on one core, and "vs_bound" its speed as a ratio of the write bound,
-//   the particles per millisecond a plain fill of the same 144 output bytes per particle (four vertices of
-//   position, colour and texture corner, 36 bytes each) reaches. A second run has every other particle dead.
+// The particle quad expansion against the bound of what it writes, in interleaved rounds of the same run.
+//   particleRotatedQuadExplode over 100,000 particles in packets of 16, as the packet runner calls it, on one
+//   core, against the write bound: a plain fill of the same 144 output bytes per living particle (four
+//   vertices of position, colour and texture corner, 36 bytes each). A second pair has every other particle
+//   dead. The last lines are the kernel's times as ratios of the bound's.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/modifiers/particles/PParticleKernels.h"
 #include "engine/scene/math/PRandom.h"
 
@@ -20,8 +23,6 @@ namespace {
 const uint32_t PARTICLES = 100000;
 const uint32_t PACKET = 16;
 const uint32_t OUTPUT_BYTES = 4 * (12 + 16 + 8); // per living particle
-
-double boundSeconds = 0;
 
 struct Particles {
     explicit Particles(bool halfDead)
@@ -47,55 +48,50 @@ struct Particles {
     uint32_t living = 0;
 };
 
-void BM_WriteBound(benchmark::State& state) {
-    std::vector<uint8_t> out((size_t)PARTICLES * OUTPUT_BYTES);
-    boundSeconds = Bench::timedPerIteration(state, [&] {
-        std::memset(out.data(), state.iterations() & 0xFF, out.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    });
-    state.counters["particles_per_ms"] = (double)PARTICLES / (boundSeconds * 1000.0);
-}
-
-void runQuads(benchmark::State& state, bool halfDead) {
-    Particles p(halfDead);
+// Expands every packet; the vertices written.
+uint64_t expand(Particles& p) {
     const PParticleQuadBlock block = {{0.6f, 0.8f, 0.0f, 0.0f}, {-0.8f, 0.6f, 0.0f, 0.0f}};
     uint64_t vertices = 0;
-    const double seconds = Bench::timedPerIteration(state, [&] {
-        vertices = 0;
-        for (uint32_t first = 0; first < PARTICLES; first += PACKET) {
-            const uint32_t count = PARTICLES - first < PACKET ? PARTICLES - first : PACKET;
-            const void* inputs[5] = {&p.position[3 * first], &p.angle[first], &p.size[first], &p.lifetime[first],
-                                     &p.color[4 * first]};
-            void* outputs[3] = {&p.quadPosition[3 * vertices], &p.quadColor[4 * vertices], &p.st[2 * vertices]};
-            vertices += PParticleKernels::quadKernel(&block, &count, inputs, outputs, nullptr);
-        }
-        benchmark::DoNotOptimize(p.quadPosition.data());
-        benchmark::ClobberMemory();
-    });
-    if (vertices != 4ull * p.living) {
-        state.SkipWithError("the kernel did not expand every living particle");
-        return;
+    for (uint32_t first = 0; first < PARTICLES; first += PACKET) {
+        const uint32_t count = PARTICLES - first < PACKET ? PARTICLES - first : PACKET;
+        const void* inputs[5] = {&p.position[3 * first], &p.angle[first], &p.size[first], &p.lifetime[first],
+                                 &p.color[4 * first]};
+        void* outputs[3] = {&p.quadPosition[3 * vertices], &p.quadColor[4 * vertices], &p.st[2 * vertices]};
+        vertices += PParticleKernels::quadKernel(&block, &count, inputs, outputs, nullptr);
     }
-    const double perMs = (double)p.living / (seconds * 1000.0);
-    state.counters["particles_per_ms"] = perMs;
-    if (boundSeconds > 0) {
-        state.counters["vs_bound"] = perMs / ((double)PARTICLES / (boundSeconds * 1000.0));
-    }
+    benchmark::DoNotOptimize(p.quadPosition.data());
+    benchmark::ClobberMemory();
+    return vertices;
 }
 
-void BM_QuadExpansionAllAlive(benchmark::State& state) {
-    runQuads(state, false);
-}
-
-void BM_QuadExpansionHalfDead(benchmark::State& state) {
-    runQuads(state, true);
-}
+const int REPEATS = 4;                          // expansions or fills a round
 
 } // namespace
 
-BENCHMARK(BM_WriteBound)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QuadExpansionAllAlive)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_QuadExpansionHalfDead)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();
+int main() {
+    Particles alive(false);
+    Particles halfDead(true);
+    std::vector<uint8_t> out((size_t)PARTICLES * OUTPUT_BYTES);
+    uint8_t fill = 0;
+    Bench::Rounds rounds;
+    for (Particles* p : {&alive, &halfDead}) {
+        const std::string name = p == &alive ? "all alive" : "half dead";
+        rounds.add("quads, " + name, [p] {
+            for (int r = 0; r < REPEATS; r++) {
+                Bench::mustSucceed(expand(*p) == 4ull * p->living);
+            }
+        });
+        rounds.add("write bound, " + name, [p, &out, &fill] {
+            for (int r = 0; r < REPEATS; r++) {
+                std::memset(out.data(), fill++, (size_t)p->living * OUTPUT_BYTES);
+                benchmark::DoNotOptimize(out.data());
+                benchmark::ClobberMemory();
+            }
+        });
+    }
+    rounds.run(21);
+    std::printf("%u particles in packets of %u (%d expansions a round):\n", PARTICLES, PACKET, REPEATS);
+    rounds.printRatio("quads, all alive", "write bound, all alive");
+    rounds.printRatio("quads, half dead", "write bound, half dead");
+    return 0;
+}

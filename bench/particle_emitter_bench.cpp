@@ -6,16 +6,17 @@
 //   inline/N     the engine's way: each emitter's particle instance prepared on the main thread, processed
 //                inline (0 workers) or as a job on N worker threads, then waited for
 //
-// Counters: "particles_per_ms"; "vs_peer" the frame time against the serial loop; "main_us_per_emitter" the
-// main thread's CPU time per emitter (prepare, start and wait). The GL pair draws the same frame through the
-// render road on a headless window (Mesa llvmpipe) with and without the emitters: "frame_ms" and, for the
-// one with emitters, "vs_peer" against the empty scene.
+// Each engine row runs in interleaved rounds with the serial loop (wall clock: workers take part), and prints
+// the main thread's CPU time per emitter (prepare, start and wait) too. The GL pair draws the same frame through
+// the render road on a headless window (Mesa llvmpipe) with and without the emitters, interleaved. The last lines
+// are the engine's frame times as ratios of the serial loop's, and the frame with emitters as a ratio of the
+// frame without.
 
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
-#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/animation/PTimeController.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/memory/PScratchAllocator.h"
@@ -65,29 +67,21 @@ double threadSeconds() {
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
-double serialSeconds = 0;
-double emptyFrameSeconds = 0;
 
 // ---------------------------------------------------------------------------------------------------------
 // The yardstick
 
-void serial(benchmark::State& state) {
-    const PEffect& ashes = *findEffect("ashes");
-    PEffectSettings settings = {};
-    settings.plane[1] = 1.0f;
-    settings.force[1] = -9.81f;
-    std::memcpy(settings.values, ashes.defaults, sizeof(settings.values));
-    struct Emitter {
-        std::vector<float> position = std::vector<float>(3 * PARTICLES), lifetime = std::vector<float>(PARTICLES),
-                           velocity = std::vector<float>(3 * PARTICLES), size = std::vector<float>(PARTICLES),
-                           colour = std::vector<float>(4 * PARTICLES), angle = std::vector<float>(PARTICLES),
-                           spin = std::vector<float>(PARTICLES), quads = std::vector<float>(PARTICLES * 4 * 9);
-        alignas(16) float state[8] = {};
-        uint32_t block[EFFECT_MAX_BLOCK_SIZE / 4] = {};
-    };
-    std::vector<Emitter> emitters(EMITTERS);
-    PParticleQuadBlock axes = {{1, 0, 0, 0}, {0, 1, 0, 0}};
-    auto frame = [&](uint32_t budget) {
+class SerialLoop {
+public:
+    SerialLoop() : ashes(*findEffect("ashes")), emitters(EMITTERS) {
+        settings.plane[1] = 1.0f;
+        settings.force[1] = -9.81f;
+        std::memcpy(settings.values, ashes.defaults, sizeof(settings.values));
+        frame(PARTICLES);                       // every particle alive
+    }
+
+    // One frame; budget: the particles each emitter may start.
+    void frame(uint32_t budget) {
         for (Emitter& e : emitters) {
             writeEffectBlock(ashes.layout, &settings, STEP, budget, e.block);
             float* out = e.quads.data();
@@ -105,18 +99,22 @@ void serial(benchmark::State& state) {
                 benchmark::DoNotOptimize(written);
             }
         }
-    };
-    frame(PARTICLES); // every particle alive
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        frame(0);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frame(PARTICLES); // whatever died comes back, outside the timing
     }
-    serialSeconds = seconds / (double)state.iterations();
-    state.counters["particles_per_ms"] = EMITTERS * PARTICLES / (serialSeconds * 1e3);
-}
+
+private:
+    struct Emitter {
+        std::vector<float> position = std::vector<float>(3 * PARTICLES), lifetime = std::vector<float>(PARTICLES),
+                           velocity = std::vector<float>(3 * PARTICLES), size = std::vector<float>(PARTICLES),
+                           colour = std::vector<float>(4 * PARTICLES), angle = std::vector<float>(PARTICLES),
+                           spin = std::vector<float>(PARTICLES), quads = std::vector<float>(PARTICLES * 4 * 9);
+        alignas(16) float state[8] = {};
+        uint32_t block[EFFECT_MAX_BLOCK_SIZE / 4] = {};
+    };
+    const PEffect& ashes;
+    PEffectSettings settings = {};
+    std::vector<Emitter> emitters;
+    PParticleQuadBlock axes = {{1, 0, 0, 0}, {0, 1, 0, 0}};
+};
 
 // ---------------------------------------------------------------------------------------------------------
 // The engine
@@ -202,8 +200,10 @@ double processFrame(Scene& scene) {
     return threadSeconds() - start;
 }
 
-void engineFrames(benchmark::State& state) {
-    const int32_t workers = (int32_t)state.range(0);
+const int FRAMES = 10;                          // frames a round
+
+// The engine's frames with the given workers against the serial loop; the main thread's time per emitter.
+void engineRounds(int32_t workers) {
     PEngineRuntime engine;
     engine.setWorkerCount(workers);
     Bench::mustSucceed(engine.start());
@@ -212,18 +212,31 @@ void engineFrames(benchmark::State& state) {
         for (int f = 0; f < 150; f++) { // every emitter full
             (void)processFrame(scene);
         }
+        SerialLoop loop;
         double mainSeconds = 0;
-        double seconds = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            mainSeconds += processFrame(scene);
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        const double perFrame = seconds / (double)state.iterations();
-        state.counters["particles_per_ms"] = EMITTERS * PARTICLES / (perFrame * 1e3);
-        state.counters["vs_peer"] = serialSeconds > 0 ? perFrame / serialSeconds : 0;
-        state.counters["main_us_per_emitter"] = mainSeconds / (double)state.iterations() / EMITTERS * 1e6;
-        state.SetLabel(workers == 0 ? "inline" : std::to_string(workers) + " workers");
+        int frames = 0;
+        const std::string name = workers == 0 ? "inline" : std::to_string(workers) + " workers";
+        Bench::Rounds rounds(Bench::Rounds::WALL);
+        rounds.add(name, [&] {
+            for (int f = 0; f < FRAMES; f++, frames++) {
+                mainSeconds += processFrame(scene);
+            }
+        });
+        // Whatever died comes back between the serial frames, outside the timing.
+        rounds.add(
+            "serial loop",
+            [&] {
+                for (int f = 0; f < FRAMES; f++) {
+                    loop.frame(0);
+                }
+            },
+            [&] { loop.frame(PARTICLES); });
+        rounds.run(21);
+        std::printf("%u emitters of %u particles, %s: %.0f particles per ms, the main thread %.3f us per emitter "
+                    "(%d frames a round):\n",
+                    EMITTERS, PARTICLES, name.c_str(), EMITTERS * PARTICLES * FRAMES / (rounds.seconds(name) * 1e3),
+                    mainSeconds / frames / EMITTERS * 1e6, FRAMES);
+        rounds.printRatio(name, "serial loop");
         Bench::mustSucceed(PLinkResolver::deleteDatabase(scene.database->getId()));
     }
     engine.stop();
@@ -251,17 +264,14 @@ PShaderInstance* shadedMaterial(PDatabase* database) {
     return material;
 }
 
-void glFrame(benchmark::State& state) {
-    const bool withEmitters = state.range(0) != 0;
+// The GL frame with and without the emitters, interleaved (the emitters' nodes enabled or not before each).
+void glRounds() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     PSDLGLSettings settings;
     settings.width = 640;
     settings.height = 360;
     std::unique_ptr<PSDLGLContext> window(PSDLGLContext::create(settings));
-    if (window == nullptr) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    Bench::mustSucceed(window != nullptr);
     PEngineRuntime engine;
     engine.setWorkerCount(4);
     Bench::mustSucceed(engine.start());
@@ -271,11 +281,6 @@ void glFrame(benchmark::State& state) {
     gl->setViewport(0, 0, settings.width, settings.height);
     {
         Scene scene = buildScene(shadedMaterial);
-        if (!withEmitters) {
-            for (PParticleModifierNetworkInstance* instance : scene.instances) {
-                Bench::mustSucceed(instance->getRenderNode()->setEnabled(false));
-            }
-        }
         Bench::mustSucceed(Extra::bindAllShadersAndSources(gl));
         auto frame = [&] {
             scene.time += STEP;
@@ -286,23 +291,20 @@ void glFrame(benchmark::State& state) {
             Bench::mustSucceed(gl->endScene());
             glFinish();
         };
+        auto show = [&](bool shown) {
+            for (PParticleModifierNetworkInstance* instance : scene.instances) {
+                Bench::mustSucceed(instance->getRenderNode()->setEnabled(shown));
+            }
+        };
         for (int f = 0; f < 150; f++) {
             frame();
         }
-        double seconds = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            frame();
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        const double perFrame = seconds / (double)state.iterations();
-        state.counters["frame_ms"] = perFrame * 1e3;
-        if (withEmitters) {
-            state.counters["vs_peer"] = emptyFrameSeconds > 0 ? perFrame / emptyFrameSeconds : 0;
-        } else {
-            emptyFrameSeconds = perFrame;
-        }
-        state.SetLabel(withEmitters ? "300 emitters" : "no emitters");
+        Bench::Rounds rounds(Bench::Rounds::WALL);
+        rounds.add("GL frame, 300 emitters", frame, [&] { show(true); });
+        rounds.add("GL frame, no emitters", frame, [&] { show(false); });
+        rounds.run(31);
+        std::printf("a 640 x 360 GL frame on llvmpipe, 4 workers:\n");
+        rounds.printRatio("GL frame, 300 emitters", "GL frame, no emitters");
         Bench::mustSucceed(PLinkResolver::deleteDatabase(scene.database->getId()));
     }
     PMemory::destroy(gl);
@@ -311,7 +313,10 @@ void glFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(serial)->Unit(benchmark::kMillisecond);
-BENCHMARK(engineFrames)->Arg(0)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(glFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main() {
+    for (const int32_t workers : {0, 2, 4, 8}) {
+        engineRounds(workers);
+    }
+    glRounds();
+    return 0;
+}

@@ -2,14 +2,12 @@
 // SDL_VIDEODRIVER says otherwise), over the generated content's programs and look-ups: one frame is the scene
 // target cleared, the six off-screen passes and the final pass, finished with glFinish. Its peer is seven
 // textured full-screen copies in raw GL (a fixed-function textured quad over the back buffer, seven times, then
-// glFinish): the bare cost of the pixels the chain moves. Both run in interleaved rounds; the medians' wall
-// times are printed, and the chain's as a ratio of the copies' last.
+// glFinish): the bare cost of the pixels the chain moves. Both run in interleaved rounds of wall-clock time; the
+// last line is the chain's time as a ratio of the copies'.
 
 #include <GL/gl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/platform/PMemory.h"
@@ -34,18 +33,14 @@ constexpr int HEIGHT = 720;
 constexpr int ROUNDS = 9;
 constexpr int FRAMES = 5;                       // a round's frames of each contender
 
-double Seconds(const std::function<void()>& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < FRAMES; ++i) {
-        frame();
-    }
-    glFinish();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / FRAMES;
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+// A round's frames of the contender, finished with glFinish.
+std::function<void()> Frames(std::function<void()> frame) {
+    return [frame] {
+        for (int i = 0; i < FRAMES; ++i) {
+            frame();
+        }
+        glFinish();
+    };
 }
 
 // A full-screen texture of the window's size and the fixed-function state that copies it.
@@ -126,25 +121,13 @@ int main(int argc, char** argv) {
                 post.Render();
             };
             const auto copies = [&]() { SevenCopies(texture); };
-            std::vector<double> chainTimes;
-            std::vector<double> copyTimes;
-            (void)Seconds(chain);               // the first frame clears the haze and uploads the look-ups
-            (void)Seconds(copies);
-            for (int round = 0; round < ROUNDS; ++round) {
-                if (round % 2 == 0) {
-                    chainTimes.push_back(Seconds(chain));
-                    copyTimes.push_back(Seconds(copies));
-                } else {
-                    copyTimes.push_back(Seconds(copies));
-                    chainTimes.push_back(Seconds(chain));
-                }
-            }
+            Bench::Rounds rounds(Bench::Rounds::WALL);
+            rounds.add("post chain, 7 passes", Frames(chain)); // the warm-up clears the haze, uploads the look-ups
+            rounds.add("seven raw GL copies", Frames(copies));
+            rounds.run(ROUNDS);
             glDeleteTextures(1, &texture);
-            const double chainMedian = Median(chainTimes);
-            const double copyMedian = Median(copyTimes);
-            std::printf("post chain, 1280 x 720, 7 passes      %8.2f ms a frame\n", chainMedian * 1e3);
-            std::printf("seven textured copies in raw GL       %8.2f ms a frame\n", copyMedian * 1e3);
-            std::printf("post chain / seven raw copies: %.2fx\n", chainMedian / copyMedian);
+            std::printf("the post chain at %d x %d (%d frames a round):\n", WIDTH, HEIGHT, FRAMES);
+            rounds.printRatio("post chain, 7 passes", "seven raw GL copies");
             result = 0;
         }
     }

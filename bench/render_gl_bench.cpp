@@ -1,10 +1,9 @@
 // Draw-call overhead of the OpenGL render interface: 10,000 small indexed draws (100 index sources of one
 // quad each, drawn 100 times) through drawIndexSource against the same draws as raw GL calls (bind the
 // source's element buffer, glDrawRangeElements). Both draw into the same headless window (SDL's offscreen
-// driver unless SDL_VIDEODRIVER says otherwise) and finish the frame with glFinish. The program prints
-// the interface's time as a ratio of the raw calls' time at the end.
-
-#include <benchmark/benchmark.h>
+// driver unless SDL_VIDEODRIVER says otherwise) and finish the frame with glFinish. Both run in interleaved
+// rounds of wall-clock time (the driver draws on threads of its own); the last line is the interface's time as
+// a ratio of the raw calls'.
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +25,7 @@
 #include "platform/gl/PSDLGLContext.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/render/RenderRecords.h"
-#include "bench/BenchRatioReporter.h"
+#include "bench/BenchRounds.h"
 
 using namespace VRDX;
 
@@ -102,21 +101,18 @@ bool buildScene(Scene* into, PDatabase* database) {
     return true;
 }
 
-void BM_DrawsThroughTheInterface(benchmark::State& state) {
-    for (auto _ : state) {
+void RunRounds() {
+    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
+    VRDX::Bench::Rounds rounds(VRDX::Bench::Rounds::WALL);
+    rounds.add("drawIndexSource", [] {
         for (uint32_t repeat = 0; repeat < REPEATS; repeat++) {
             for (PRenderIndexSource* source : scene->sources) {
                 scene->gl->drawIndexSource(source);
             }
         }
         glFinish();
-    }
-    state.SetItemsProcessed((int64_t)state.iterations() * SOURCES * REPEATS);
-}
-
-void BM_DrawsAsRawGL(benchmark::State& state) {
-    const PCoreGLEntries& gl = PCoreGLExtensions::entries;
-    for (auto _ : state) {
+    });
+    rounds.add("raw GL draws", [&gl] {
         for (uint32_t repeat = 0; repeat < REPEATS; repeat++) {
             for (uint32_t i = 0; i < SOURCES; i++) {
                 const PRenderIndexSource* source = scene->sources[i];
@@ -126,17 +122,17 @@ void BM_DrawsAsRawGL(benchmark::State& state) {
             }
         }
         glFinish();
-    }
-    gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene->gl->getElementBuffer());
-    state.SetItemsProcessed((int64_t)state.iterations() * SOURCES * REPEATS);
+        // The interface keeps its own element buffer bound between its draws.
+        gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, scene->gl->getElementBuffer());
+    });
+    rounds.run(31);
+    std::printf("%u small indexed draws a frame:\n", SOURCES * REPEATS);
+    rounds.printRatio("drawIndexSource", "raw GL draws");
 }
 
 } // namespace
 
-BENCHMARK(BM_DrawsThroughTheInterface)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawsAsRawGL)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
+int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Testing::registerRenderRecords();
     PUtilityCoreGL::registerModule();
@@ -147,10 +143,7 @@ int main(int argc, char** argv) {
         Scene built;
         scene = &built;
         if (runtime.result == PE_NO_ERROR && database != nullptr && buildScene(&built, database)) {
-            benchmark::Initialize(&argc, argv);
-            VRDX::Bench::RatioReporter reporter;
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            benchmark::Shutdown();
+            RunRounds();
             result = 0;
         }
         if (built.gl != nullptr) {

@@ -1,10 +1,10 @@
 // Loading a synthetic binary scene of about 50 MB (100,000 linked objects with some user data, and float
 // data blocks of 45 MB) from the page cache, against the bound of reading the same bytes, copying them
-// once and byte-swapping every 4-byte word. BM_LoadVersusBound runs the load and both bounds side by side,
-// one of each per round in rotating order, and gives the load's time as ratios of the bounds' medians
-// (vs_warm, vs_fresh), in the CPU time of the thread that does the work (system time included): the
-// machine is shared, so only figures taken together compare, and time spent waiting for a processor is
-// left out.
+// once and byte-swapping every 4-byte word (into a block kept warm, or into a fresh block as a load's objects
+// are). The load and both bounds run in interleaved rounds, in the CPU time of the thread that does the work
+// (system time included): the machine is shared, so only figures taken together compare, and time spent waiting
+// for a processor is left out. Freeing the results (the database, the fresh block) is outside every time. The
+// last lines are the load's time as ratios of the bounds'.
 
 #include <benchmark/benchmark.h>
 
@@ -15,13 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <algorithm>
-#include <chrono>
 #include <functional>
 #include <vector>
 #include <string>
 
+#include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "bench/SyntheticScene.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
@@ -93,67 +92,37 @@ Scene& scene() {
     return file.scene;
 }
 
-// One load of the file into a fresh database, deleted afterwards outside the time; false when it failed.
-double threadSeconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
-}
-
-double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// clock: wallSeconds or threadSeconds.
-bool loadOnce(const Scene& file, double* seconds, double (*clock)() = wallSeconds) {
+// One load of the file into a fresh database.
+PDatabase* loadOnce(const Scene& file) {
     const std::string base = "file:" + file.folder;
-    const double start = clock();
     PStreamHandle stream(PStream::open(FILE_NAME, base.c_str(), true));
     PDatabase* database = createTestDatabase("bench-load.vrdx");
     database->getLock().lockWrite();
     const PResult result = database->loadFromStream(stream.get());
     database->unlock();
     stream.reset(nullptr);
-    *seconds = clock() - start;
-    const bool loaded = result == PE_NO_ERROR && database->findObject("object0") != nullptr;
-    (void)PLinkResolver::deleteDatabase(database->getId());
-    return loaded;
+    Bench::mustSucceed(result == PE_NO_ERROR && database->findObject("object0") != nullptr);
+    return database;
 }
 
-void BM_LoadScene(benchmark::State& state) {
-    const Scene& file = scene();
-    for (auto _ : state) {
-        double seconds = 0;
-        const bool loaded = loadOnce(file, &seconds);
-        state.SetIterationTime(seconds);
-        if (!loaded) {
-            state.SkipWithError("the scene did not load");
-        }
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.bytes);
-    state.counters["attributes/s"] =
-        benchmark::Counter((double)file.attributes * (double)state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["objects"] = OBJECTS + BLOCKS;
-}
-
-// The bound: read the whole file, copy it once and swap every 4-byte word of the copy. With fresh memory
-// (range 1) the copy goes to a block taken for the iteration, as a load's objects and blocks are, so the
-// first touch of its pages is paid too.
+// The bound: read the whole file, copy it once and swap every 4-byte word of the copy. With fresh memory the copy
+// goes to a block taken for the pass, as a load's objects and blocks are, so the first touch of its pages is
+// paid too; the block is freed by the next pass's drop.
 struct Bound {
     explicit Bound(size_t bytes) : bytes(bytes) {
         read = (uint8_t*)PMemory::allocateAligned(bytes, 4096);
         copy = (uint8_t*)PMemory::allocateAligned(bytes, 4096);
     }
     ~Bound() {
+        drop();
         PMemory::free(read);
         PMemory::free(copy);
     }
 
-    // One pass; fresh: the copy goes to a block taken for it. The seconds it took.
-    double run(const std::string& path, bool fresh, double (*clock)() = wallSeconds) {
-        const double start = clock();
+    void run(const std::string& path, bool fresh) {
         uint8_t* target = fresh ? (uint8_t*)PMemory::allocateAligned(bytes, 4096) : copy;
         const int descriptor = open(path.c_str(), O_RDONLY);
+        Bench::mustSucceed(descriptor >= 0);
         size_t done = 0;
         while (done < bytes) {
             const ssize_t got = ::read(descriptor, read + done, bytes - done);
@@ -171,65 +140,42 @@ struct Bound {
         benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
         if (fresh) {
-            PMemory::free(target);
+            kept = target;
         }
-        return clock() - start;
+    }
+    void drop() {
+        PMemory::free(kept);
+        kept = nullptr;
     }
 
     size_t bytes;
     uint8_t* read;
     uint8_t* copy;
+    uint8_t* kept = nullptr;
 };
-
-void BM_ReadCopySwapBound(benchmark::State& state) {
-    const Scene& file = scene();
-    Bound bound(file.bytes);
-    for (auto _ : state) {
-        state.SetIterationTime(bound.run(file.path, state.range(0) != 0));
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)file.bytes);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-void BM_LoadVersusBound(benchmark::State& state) {
-    const Scene& file = scene();
-    Bound bound(file.bytes);
-    const int rounds = 15;
-    std::vector<double> times[3];
-    const std::function<bool(double*)> contenders[3] = {
-        [&](double* seconds) { return loadOnce(file, seconds, threadSeconds); },
-        [&](double* seconds) { return *seconds = bound.run(file.path, false, threadSeconds), true; },
-        [&](double* seconds) { return *seconds = bound.run(file.path, true, threadSeconds), true; },
-    };
-    for (auto _ : state) {
-        for (int round = 0; round < rounds; round++) {
-            for (int i = 0; i < 3; i++) {
-                const int which = (round + i) % 3;
-                double seconds = 0;
-                if (!contenders[which](&seconds)) {
-                    state.SkipWithError("the scene did not load");
-                    return;
-                }
-                times[which].push_back(seconds);
-            }
-        }
-    }
-    const double load = median(times[0]);
-    state.counters["load_ms"] = load * 1e3;
-    state.counters["warm_ms"] = median(times[1]) * 1e3;
-    state.counters["fresh_ms"] = median(times[2]) * 1e3;
-    state.counters["vs_warm"] = load / median(times[1]);
-    state.counters["vs_fresh"] = load / median(times[2]);
-}
 
 } // namespace
 
-BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_ReadCopySwapBound)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_LoadVersusBound)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main() {
+    const Scene& file = scene();
+    Bound bound(file.bytes);
+    PDatabase* loaded = nullptr;
+    auto dropLoaded = [&] {
+        if (loaded != nullptr) {
+            Bench::mustSucceed(PLinkResolver::deleteDatabase(loaded->getId()));
+            loaded = nullptr;
+        }
+    };
+    Bench::Rounds rounds;
+    rounds.add("scene load", [&] { loaded = loadOnce(file); }, dropLoaded);
+    rounds.add("read+copy+swap, warm", [&] { bound.run(file.path, false); });
+    rounds.add("read+copy+swap, fresh", [&] { bound.run(file.path, true); }, [&] { bound.drop(); });
+    rounds.run(15);
+    dropLoaded();
+    std::printf("a %.1f MB binary scene of %u objects and %u blocks (%.0f M attributes a second):\n",
+                (double)file.bytes / 1e6, OBJECTS, BLOCKS,
+                (double)file.attributes / rounds.seconds("scene load") * 1e-6);
+    rounds.printRatio("scene load", "read+copy+swap, warm");
+    rounds.printRatio("scene load", "read+copy+swap, fresh");
+    return 0;
+}

@@ -1,10 +1,17 @@
+// The string pool against the runtime heap for the same pattern: a fixed random script of a million steps, each
+// freeing the block in one of 4096 slots or, when the slot is empty, filling it with a new block of 4 to 64
+// bytes; then every block still held freed. Both run in interleaved rounds; the last line is the pool's time as
+// a ratio of the heap's.
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <vector>
 
+#include "bench/BenchRounds.h"
 #include "engine/core/memory/PStringPool.h"
 
 using namespace VRDX;
@@ -34,50 +41,46 @@ const std::vector<Step>& script() {
     return steps;
 }
 
-template <typename Allocate, typename Free>
-void run(benchmark::State& state, Allocate allocate, Free release) {
-    const std::vector<Step>& steps = script();
-    std::vector<char*> slots(SLOT_COUNT, nullptr);
-    for (auto _ : state) {
-        for (const Step& step : steps) {
-            char*& slot = slots[step.slot];
-            if (slot != nullptr) {
-                release(slot);
-                slot = nullptr;
-            } else {
-                slot = (char*)allocate(step.bytes);
-                slot[0] = (char)step.bytes;
-                benchmark::DoNotOptimize(slot);
-            }
-        }
-        for (char*& slot : slots) {
-            if (slot != nullptr) {
-                release(slot);
-                slot = nullptr;
-            }
+// One pass of the script, then every block still held freed.
+template <typename Allocate, typename Free> void run(Allocate allocate, Free release, std::vector<char*>& slots) {
+    for (const Step& step : script()) {
+        char*& slot = slots[step.slot];
+        if (slot != nullptr) {
+            release(slot);
+            slot = nullptr;
+        } else {
+            slot = (char*)allocate(step.bytes);
+            slot[0] = (char)step.bytes;
+            benchmark::DoNotOptimize(slot);
         }
     }
-    state.SetItemsProcessed(state.iterations() * OPERATION_COUNT);
-}
-
-void stringPool(benchmark::State& state) {
-    PStringPool& pool = PStringPool::get();
-    pool.initialize(10240);
-    auto allocate = [&pool](size_t bytes) { return pool.allocate(bytes); };
-    auto release = [&pool](void* block) { pool.free(block); };
-    run(state, allocate, release);
-    pool.terminate();
-}
-
-void runtimeHeap(benchmark::State& state) {
-    auto allocate = [](size_t bytes) { return std::malloc(bytes); };
-    auto release = [](void* block) { std::free(block); };
-    run(state, allocate, release);
+    for (char*& slot : slots) {
+        if (slot != nullptr) {
+            release(slot);
+            slot = nullptr;
+        }
+    }
 }
 
 } // namespace
 
-BENCHMARK(stringPool)->Unit(benchmark::kMillisecond);
-BENCHMARK(runtimeHeap)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main() {
+    script();
+    PStringPool& pool = PStringPool::get();
+    pool.initialize(10240);
+    std::vector<char*> poolSlots(SLOT_COUNT, nullptr);
+    std::vector<char*> heapSlots(SLOT_COUNT, nullptr);
+    VRDX::Bench::Rounds rounds;
+    rounds.add("string pool", [&] {
+        run([&pool](size_t bytes) { return pool.allocate(bytes); }, [&pool](void* block) { pool.free(block); },
+            poolSlots);
+    });
+    rounds.add("runtime heap", [&] {
+        run([](size_t bytes) { return std::malloc(bytes); }, [](void* block) { std::free(block); }, heapSlots);
+    });
+    rounds.run(11);
+    pool.terminate();
+    std::printf("%d allocations and frees of 4 to 64 bytes over %d slots:\n", OPERATION_COUNT, SLOT_COUNT);
+    rounds.printRatio("string pool", "runtime heap");
+    return 0;
+}

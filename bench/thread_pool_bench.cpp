@@ -1,15 +1,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/threads/PThreadPool.h"
@@ -34,11 +37,17 @@ const uint32_t SCRATCH_BYTES = 0x40000;
 const int ROUNDS = 31;
 const std::chrono::microseconds STRETCH(4000); // time of one contender's batches in one round
 
-// A few dozen arithmetic steps on the job's own cache line: the cost of the pool dominates.
+using Clock = std::chrono::steady_clock;
+
+// A few dozen arithmetic steps on the job's own cache line: the cost of the pool dominates. When started is
+// set, the first job of a batch to run stamps it (it is cleared before the batch).
 class TinyJob : public PThreadPoolJob {
 public:
     void execute(void*, uint32_t) override { run(); }
     void run() {
+        if (started != nullptr && started->load(std::memory_order_relaxed) == 0) {
+            started->store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+        }
         uint64_t x = value;
         for (int i = 0; i < 32; i++) {
             x = x * 6364136223846793005ull + 1442695040888963407ull;
@@ -47,6 +56,7 @@ public:
     }
 
     alignas(64) uint64_t value = 1;
+    std::atomic<int64_t>* started = nullptr;
 };
 
 // The plain alternative: workers take one job at a time from the published batch under a mutex.
@@ -119,7 +129,6 @@ double median(std::vector<double> values) {
 // Runs batches of one contender for about one stretch (after one batch that brings its workers in) and
 // gives the mean time of a batch in microseconds.
 double timeStretch(const std::function<void()>& batch) {
-    using Clock = std::chrono::steady_clock;
     batch();
     Clock::time_point start = Clock::now();
     Clock::time_point now = start;
@@ -132,19 +141,14 @@ double timeStretch(const std::function<void()>& batch) {
     return std::chrono::duration<double, std::micro>(now - start).count() / (double)batches;
 }
 
-void kickToDone(benchmark::State& state) {
-    const uint32_t count = (uint32_t)state.range(0);
-    const uint32_t workers = state.range(1) != 0 ? (uint32_t)state.range(1) : PPlatform::getProcessorCount();
+// workersAsked: 0 for one per processor, as the engine starts them.
+void kickToDone(uint32_t count, uint32_t workersAsked) {
+    const uint32_t workers = workersAsked != 0 ? workersAsked : PPlatform::getProcessorCount();
 
     PThreadPoolQueued* queued = PMemory::create<PThreadPoolQueued>(workers, 2048);
     PThreadPool* ring = PMemory::create<PThreadPool>(workers, 4096);
-    if (queued->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR ||
-        ring->startThreads(SCRATCH_BYTES, 0) != PE_NO_ERROR) {
-        state.SkipWithError("the pools could not start");
-        PMemory::destroy(queued);
-        PMemory::destroy(ring);
-        return;
-    }
+    Bench::mustSucceed(queued->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR &&
+                       ring->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR);
     StdThreadPool cv(workers);
     std::vector<TinyJob> queuedJobs(count);
     std::vector<TinyJob> ringJobs(count);
@@ -183,39 +187,93 @@ void kickToDone(benchmark::State& state) {
     };
     const int contenderCount = (int)(sizeof(contenders) / sizeof(contenders[0]));
 
-    for (auto _ : state) {
-        for (int round = 0; round < ROUNDS; round++) {
-            for (int i = 0; i < contenderCount; i++) {
-                Contender& contender = contenders[(round + i) % contenderCount];
-                contender.microseconds.push_back(timeStretch(contender.batch));
-            }
+    for (int round = 0; round < ROUNDS; round++) {
+        for (int i = 0; i < contenderCount; i++) {
+            Contender& contender = contenders[(round + i) % contenderCount];
+            contender.microseconds.push_back(timeStretch(contender.batch));
         }
     }
 
     const double cvMicroseconds = median(contenders[2].microseconds);
+    std::printf("kick to done, %u jobs, %u workers:\n", count, workers);
     for (Contender& contender : contenders) {
-        double microseconds = median(contender.microseconds);
-        state.counters[std::string(contender.name) + "_us"] = microseconds;
         if (&contender != &contenders[2]) {
-            state.counters[std::string(contender.name) + "/cv"] = microseconds / cvMicroseconds;
+            const double microseconds = median(contender.microseconds);
+            std::printf("  %-8s %10.2f us, %.3f x the cv pool (%.2f us) [load %.2f]\n", contender.name, microseconds,
+                        microseconds / cvMicroseconds, cvMicroseconds, Bench::Rounds::loadAverage());
         }
     }
-    state.counters["workers"] = workers;
     PMemory::destroy(queued);
     PMemory::destroy(ring);
 }
 
+/*
+    A burst after idle, as a game frame hands its first jobs to workers that slept since the last frame:
+    each round the contenders (queued pool, condition-variable pool) in turn wait 1 ms, long enough for
+    their workers to sleep, then run one batch. The figures are medians over the rounds of the batch's
+    kick-to-done time and of the time until its first job started.
+*/
+void burstAfterIdle(uint32_t count, uint32_t workersAsked) {
+    const uint32_t workers = workersAsked != 0 ? workersAsked : PPlatform::getProcessorCount();
+    PThreadPoolQueued* queued = PMemory::create<PThreadPoolQueued>(workers, 2048);
+    Bench::mustSucceed(queued->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR);
+    StdThreadPool cv(workers);
+    std::atomic<int64_t> started{0};
+    std::vector<TinyJob> queuedJobs(count);
+    std::vector<TinyJob> cvJobs(count);
+    for (std::vector<TinyJob>* jobs : {&queuedJobs, &cvJobs}) {
+        for (TinyJob& job : *jobs) {
+            job.started = &started;
+        }
+    }
+    struct Burst {
+        const char* name;
+        std::function<void()> batch;
+        std::vector<double> total;
+        std::vector<double> first;
+    } bursts[] = {{"queued",
+                   [&] {
+                       for (TinyJob& job : queuedJobs) {
+                           Bench::mustSucceed(queued->submit(&job));
+                       }
+                       queued->kick();
+                       queued->waitAll(&queuedJobs[0]);
+                   },
+                   {},
+                   {}},
+                  {"cv", [&] { cv.runAll(cvJobs); }, {}, {}}};
+    for (int round = 0; round < 8 * ROUNDS; round++) {
+        for (int i = 0; i < 2; i++) {
+            Burst& burst = bursts[(round + i) % 2];
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            started.store(0);
+            const Clock::time_point start = Clock::now();
+            burst.batch();
+            const Clock::time_point end = Clock::now();
+            burst.total.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            const Clock::time_point first{Clock::duration(started.load())};
+            burst.first.push_back(std::chrono::duration<double, std::micro>(first - start).count());
+        }
+    }
+    const double cvMicroseconds = median(bursts[1].total);
+    std::printf("a burst of %u jobs after 1 ms idle, %u workers:\n", count, workers);
+    std::printf("  queued   %10.2f us (first job after %.2f us), %.3f x the cv pool (%.2f us, first after %.2f us) "
+                "[load %.2f]\n",
+                median(bursts[0].total), median(bursts[0].first), median(bursts[0].total) / cvMicroseconds,
+                cvMicroseconds, median(bursts[1].first), Bench::Rounds::loadAverage());
+    PMemory::destroy(queued);
+}
+
 } // namespace
 
-// Arguments: jobs per batch, workers (0: one per processor, as the engine starts them).
-BENCHMARK(kickToDone)
-    ->ArgNames({"jobs", "workers"})
-    ->Args({32, 0})
-    ->Args({2048, 0})
-    ->Args({32, 2})
-    ->Args({2048, 2})
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
-BENCHMARK_MAIN();
+int main() {
+    burstAfterIdle(32, 8);
+    burstAfterIdle(32, 0);
+    burstAfterIdle(2048, 8);
+    // Jobs per batch, workers (0: one per processor, as the engine starts them).
+    kickToDone(32, 0);
+    kickToDone(2048, 0);
+    kickToDone(32, 2);
+    kickToDone(2048, 2);
+    return 0;
+}

@@ -4,13 +4,13 @@
 // quads (100 images and a quad per character) written once into one vertex buffer and drawn with raw GL in one
 // call through one linked program of a vertex and a fragment shader. Both draw into the same headless
 // 640 x 480 window (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise) with the same blend state and
-// finish the frame with glFinish. The images alone are measured too. The program prints each run's time as a
-// ratio of the fastest.
+// finish the frame with glFinish. The images alone are measured too, against their quads alone. All run in
+// interleaved rounds of wall-clock time (the driver draws on threads of its own); the last lines are the
+// interface's times as ratios of the raw GL draws'.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +35,7 @@
 #include "game/ui/elements/cUIText.h"
 #include "game/ui/elements/cUITransformStack.h"
 #include "platform/gl/PSDLGLContext.h"
-#include "bench/BenchRatioReporter.h"
+#include "bench/BenchRounds.h"
 
 using namespace VRDX;
 
@@ -232,76 +232,85 @@ bool BuildScene(Scene* into) {
     return BuildRaw(into);
 }
 
-void BM_HundredImages(benchmark::State& state) {
-    for (auto _ : state) {
-        scene->gl->clear(3);
-        for (const auto& image : scene->images) {
-            image->Render();
-        }
-        glFinish();
-    }
-    state.SetItemsProcessed((int64_t)state.iterations() * IMAGES);
-}
+const int FRAMES = 20;                          // frames a round
 
-void BM_HundredImagesAndTwentyTexts(benchmark::State& state) {
-    for (auto _ : state) {
-        scene->gl->clear(3);
-        for (const auto& image : scene->images) {
-            image->Render();
-        }
+void EngineFrame(bool texts) {
+    scene->gl->clear(3);
+    for (const auto& image : scene->images) {
+        image->Render();
+    }
+    if (texts) {
         for (const auto& text : scene->texts) {
             text->Render();
         }
-        glFinish();
     }
-    state.SetItemsProcessed((int64_t)state.iterations() * (IMAGES + TEXTS));
+    glFinish();
 }
 
-void BM_SameQuadsOneBufferRawGL(benchmark::State& state) {
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(scene->program);
-        glDisable(GL_DEPTH_TEST);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, scene->texture);
-        glBindBuffer(GL_ARRAY_BUFFER, scene->buffer);
-        const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
-        glEnableVertexAttribArray((GLuint)scene->position);
-        glEnableVertexAttribArray((GLuint)scene->uv);
-        glEnableVertexAttribArray((GLuint)scene->colour);
-        glVertexAttribPointer((GLuint)scene->position, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glVertexAttribPointer((GLuint)scene->uv, 2, GL_FLOAT, GL_FALSE, stride, (const void*)(2 * sizeof(float)));
-        glVertexAttribPointer((GLuint)scene->colour, 4, GL_FLOAT, GL_FALSE, stride, (const void*)(4 * sizeof(float)));
-        glDrawArrays(GL_TRIANGLES, 0, (IMAGES + TEXTS * CHARACTERS) * 6);
-        glDisableVertexAttribArray((GLuint)scene->position);
-        glDisableVertexAttribArray((GLuint)scene->uv);
-        glDisableVertexAttribArray((GLuint)scene->colour);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glUseProgram(0);
-        glFinish();
-    }
-    state.SetItemsProcessed((int64_t)state.iterations() * (IMAGES + TEXTS));
+void RawFrame(int quads) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glUseProgram(scene->program);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, scene->texture);
+    glBindBuffer(GL_ARRAY_BUFFER, scene->buffer);
+    const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
+    glEnableVertexAttribArray((GLuint)scene->position);
+    glEnableVertexAttribArray((GLuint)scene->uv);
+    glEnableVertexAttribArray((GLuint)scene->colour);
+    glVertexAttribPointer((GLuint)scene->position, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer((GLuint)scene->uv, 2, GL_FLOAT, GL_FALSE, stride, (const void*)(2 * sizeof(float)));
+    glVertexAttribPointer((GLuint)scene->colour, 4, GL_FLOAT, GL_FALSE, stride, (const void*)(4 * sizeof(float)));
+    glDrawArrays(GL_TRIANGLES, 0, quads * 6);
+    glDisableVertexAttribArray((GLuint)scene->position);
+    glDisableVertexAttribArray((GLuint)scene->uv);
+    glDisableVertexAttribArray((GLuint)scene->colour);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    glFinish();
+}
+
+void RunRounds() {
+    Bench::Rounds rounds(Bench::Rounds::WALL);
+    rounds.add("images and texts", [] {
+        for (int f = 0; f < FRAMES; ++f) {
+            EngineFrame(true);
+        }
+    });
+    rounds.add("same quads, raw GL", [] {
+        for (int f = 0; f < FRAMES; ++f) {
+            RawFrame(IMAGES + TEXTS * CHARACTERS);
+        }
+    });
+    rounds.add("images", [] {
+        for (int f = 0; f < FRAMES; ++f) {
+            EngineFrame(false);
+        }
+    });
+    rounds.add("image quads, raw GL", [] {
+        for (int f = 0; f < FRAMES; ++f) {
+            RawFrame(IMAGES);
+        }
+    });
+    rounds.run(21);
+    std::printf("a frame of %d images and %d texts of %d characters (%d frames a round):\n", IMAGES, TEXTS,
+                CHARACTERS, FRAMES);
+    rounds.printRatio("images", "image quads, raw GL");
+    rounds.printRatio("images and texts", "same quads, raw GL");
 }
 
 } // namespace
 
-BENCHMARK(BM_HundredImages)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HundredImagesAndTwentyTexts)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SameQuadsOneBufferRawGL)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
+int main() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     int result = 1;
     {
         Scene built;
         scene = &built;
         if (BuildScene(&built)) {
-            benchmark::Initialize(&argc, argv);
-            VRDX::Bench::RatioReporter reporter;
-            benchmark::RunSpecifiedBenchmarks(&reporter);
-            benchmark::Shutdown();
+            RunRounds();
             result = 0;
         }
         if (built.window != nullptr) {

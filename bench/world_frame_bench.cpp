@@ -1,7 +1,8 @@
 // One frame of the level behind the menus with null managers: the world update (its managers, the menu
 // counter, the camera modes), the global resources' update (render list flush, animation time, cameras,
 // shader clock) and their render of the scene through a recording render interface, against the render of
-// the same scene alone ("vs_render": the frame's time as a ratio of the bare render, measured just before).
+// the same scene alone, in interleaved rounds of wall-clock time; the last line is the frame's time as a ratio
+// of the bare render's.
 // The scene is "GlobalDB" with a camera and 256 render nodes; each frame also queues and flushes 8 nodes.
 
 #include <benchmark/benchmark.h>
@@ -9,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "bench/BenchTiming.h"
+#include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/registration/PEngineRuntime.h"
@@ -134,40 +135,35 @@ Fixture& fixture() {
     return *made;
 }
 
-void BM_RenderOnly(benchmark::State& state) {
-    Fixture& f = fixture();
-    const double seconds = Bench::timed(state, [&] {
-        f.renderInterface.log.clear();
-        benchmark::DoNotOptimize(
-            Extra::renderDatabase(f.database, &f.renderInterface, 640, 480, 0xFFFFFFFFu, f.camera, nullptr));
-    });
-    Bench::setRatio(state, seconds, true);
-}
-
-void BM_UIWorldFrame(benchmark::State& state) {
-    Fixture& f = fixture();
-    const double seconds = Bench::timed(state, [&] {
-        f.renderInterface.log.clear();
-        for (PRenderNode* node : f.queued) {
-            f.resources.GetRenderList().Add(node);
-        }
-        f.world.Update(DT);
-        f.resources.Update(DT);
-        f.resources.BeginSceneRender();
-        benchmark::DoNotOptimize(f.resources.Render());
-        f.resources.RenderPostEffects();
-    });
-    Bench::setRatio(state, seconds, false);
-    state.counters["us_per_frame"] = seconds / (double)state.iterations() * 1e6;
-    if (state.counters.count("vs_peer") != 0) {
-        state.counters["vs_render"] = state.counters["vs_peer"];
-        state.counters.erase("vs_peer");
-    }
-}
+const int FRAMES = 100;                         // frames a round
 
 } // namespace
 
-BENCHMARK(BM_RenderOnly);
-BENCHMARK(BM_UIWorldFrame);
-
-BENCHMARK_MAIN();
+int main() {
+    Fixture& f = fixture();
+    Bench::Rounds rounds(Bench::Rounds::WALL);
+    rounds.add("world frame", [&] {
+        for (int i = 0; i < FRAMES; ++i) {
+            f.renderInterface.log.clear();
+            for (PRenderNode* node : f.queued) {
+                f.resources.GetRenderList().Add(node);
+            }
+            f.world.Update(DT);
+            f.resources.Update(DT);
+            f.resources.BeginSceneRender();
+            benchmark::DoNotOptimize(f.resources.Render());
+            f.resources.RenderPostEffects();
+        }
+    });
+    rounds.add("bare render", [&] {
+        for (int i = 0; i < FRAMES; ++i) {
+            f.renderInterface.log.clear();
+            benchmark::DoNotOptimize(
+                Extra::renderDatabase(f.database, &f.renderInterface, 640, 480, 0xFFFFFFFFu, f.camera, nullptr));
+        }
+    });
+    rounds.run(21);
+    std::printf("a frame of the level behind the menus, 256 render nodes (%d frames a round):\n", FRAMES);
+    rounds.printRatio("world frame", "bare render");
+    return 0;
+}

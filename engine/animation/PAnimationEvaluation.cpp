@@ -234,10 +234,15 @@ void* PAnimationController::prepare(PAnimationNetworkInstance*, uint32_t* size, 
         const PAnimationChannelDataBlock* times = channel != nullptr ? channel->getTimeBlock() : nullptr;
         const PAnimationChannelDataBlock* values = channel != nullptr ? channel->getValueBlock() : nullptr;
         const PAnimationKeyType* type = values != nullptr ? values->getKeyType() : nullptr;
-        const uint32_t keyCount = channel != nullptr ? channel->getKeyCount() : 0;
-        if (times == nullptr || type == nullptr || type->getComponentCount() == 0 || keyCount == 0 ||
-            times->getComponentCount() != 1) {
+        if (times == nullptr || type == nullptr || type->getComponentCount() == 0) {
             continue; // skipped: its slot stays empty
+        }
+        // The channel's key count and the time block's component count, read here rather than called for:
+        // this loop runs for every channel of every instance each frame, on the thread that drives them.
+        const uint32_t keyCount = umin(times->getKeyCount(), values->getKeyCount());
+        const PAnimationKeyType* timeType = times->getKeyType();
+        if (keyCount == 0 || timeType == nullptr || timeType->getComponentCount() != 1) {
+            continue;
         }
         const uint32_t index = cached[i] < keyCount - 1 ? cached[i] : keyCount - 1;
         cached[i] = index;

@@ -6,21 +6,26 @@
 
 namespace VRDX {
 
-static const int SPINS_BEFORE_YIELD = 1000;
+// A waiter reads the word between pauses that double from 1 to MAX_PAUSES (a few microseconds in all); past
+// that it yields its processor between reads, so that a holder that lost its processor gets one back.
+static const uint32_t MAX_PAUSES = 64;
 
 void PSpinLock::lockContended() {
-    int spins = 0;
-    while (!compareAndSwap(&word, 1, 0)) {
-        // Wait for the word to read free before trying the exchange again.
+    uint32_t pauses = 1;
+    do {
+        // Wait for the word to read free before trying the exchange again: a failed exchange takes the
+        // word's cache line from the holder and the other waiters.
         while (atomicLoad(&word) != 0) {
-            if (++spins < SPINS_BEFORE_YIELD) {
-                cpuRelax();
+            if (pauses <= MAX_PAUSES) {
+                for (uint32_t i = 0; i < pauses; i++) {
+                    cpuRelax();
+                }
+                pauses *= 2;
             } else {
-                spins = 0;
                 sched_yield();
             }
         }
-    }
+    } while (!compareAndSwap(&word, 1, 0));
 }
 
 } // namespace VRDX

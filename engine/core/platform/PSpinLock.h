@@ -12,9 +12,10 @@ namespace VRDX {
     PSpinLock
 
     The engine's and the game's lock for short critical sections: one word,
-    0 free and 1 held, taken by compare-and-swap. A waiter pauses between
-    attempts and, after about a thousand of them, yields its processor so that
-    a descheduled holder can run. Not re-entrant.
+    0 free and 1 held, taken by compare-and-swap. A waiter backs off: it reads
+    the word between pauses that double up to 64 (a few microseconds in all),
+    then yields its processor between reads so that a descheduled holder can
+    run; it tries the exchange only when the word reads free. Not re-entrant.
 
     Usage: lock(); ...; unlock(); or a PSpinLockScope for a block.
 

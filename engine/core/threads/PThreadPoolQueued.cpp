@@ -49,14 +49,18 @@ void PThreadPoolQueued::workerMain(PThreadPoolWorker* worker) {
         if (atomicLoad(&quit) != 0) {
             return;
         }
-        runJobs(seen, worker->scratch);
+        runJobs(seen, worker->scratch, true);
     }
 }
 
 // kick stores the claim word before the list and count, and those before the generation. A thread that
 // read a newer kick's count or list therefore finds that kick's generation in the claim word and takes
 // nothing; a claim that succeeds for a generation ran against that generation's list and count.
-void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch) {
+//
+// A worker that claims jobs while more are left and some workers sleep wakes one of them, so a burst wakes
+// as many workers as it keeps busy: the kick wakes one, and each that finds work wakes the next. The
+// waiting thread runs jobs without waking anyone.
+void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch, bool wakeOthers) {
     const uint32_t count = atomicLoad(&kickedCount);
     PThreadPoolJob** listJobs = lists[atomicLoad(&kickedJobsList)];
     const uint32_t threads = workerCount + 1;
@@ -71,6 +75,9 @@ void PThreadPoolQueued::runJobs(uint32_t kickGeneration, uint8_t* runScratch) {
         if (!__atomic_compare_exchange_n(&claim, &current, current + take, false, __ATOMIC_SEQ_CST,
                                          __ATOMIC_SEQ_CST)) {
             continue;
+        }
+        if (wakeOthers && first + take < count && atomicLoad(&sleepingWorkers) != 0) {
+            futexWake(&generation, 1);
         }
         for (uint32_t i = first; i < first + take; i++) {
             listJobs[i]->execute(runScratch, scratchBytes);
@@ -110,8 +117,9 @@ void PThreadPoolQueued::kick() {
     atomicStore(&remaining, currentCount);
     atomicStore(&listGeneration[kickedList], kickGeneration);
     atomicStore(&generation, kickGeneration);
+    // One sleeper; the workers wake more while they find work (runJobs).
     if (atomicLoad(&sleepingWorkers) != 0) {
-        futexWake(&generation, umin(currentCount, workerCount));
+        futexWake(&generation, 1);
     }
     currentList = 1 - currentList;
     currentCount = 0;
@@ -136,7 +144,7 @@ void PThreadPoolQueued::waitList(uint32_t list) {
     }
     // The waiting thread runs jobs too instead of idling while the workers wake.
     if (atomicExchange(&helping, 1) == 0) {
-        runJobs(wanted, waiterScratch);
+        runJobs(wanted, waiterScratch, false);
         atomicStore(&helping, 0);
     }
     if (spinFor(SPIN_NANOSECONDS, [&] { return reached(atomicLoad(&finished), wanted); })) {

@@ -62,8 +62,9 @@ public:
 
 private:
     void waitList(uint32_t list);
-    // Claims runs of jobs of the given generation and executes them until none is left.
-    void runJobs(uint32_t kickGeneration, uint8_t* runScratch);
+    // Claims runs of jobs of the given generation and executes them until none is left; a worker
+    // (wakeOthers) wakes a sleeping one for the jobs it leaves.
+    void runJobs(uint32_t kickGeneration, uint8_t* runScratch, bool wakeOthers);
 
     // Written by kick before it advances the generation; a reader that saw the generation reads them.
     volatile uint32_t listGeneration[2] = {};   // the generation of each list's last kick, 0 before any

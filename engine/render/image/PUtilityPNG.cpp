@@ -163,28 +163,69 @@ void PUtilityPNG::unfilterRowPortable(uint8_t* row, uint8_t* rowEnd, const uint8
 #if defined(__SSE2__)
 
 // Pixels of 3, 4, 6 or 8 bytes, one at a time (each depends on the one to its left), the bytes of a pixel
-// side by side in a vector. Loads and stores move exactly the pixel's bytes.
-static inline __m128i loadPixel(const uint8_t* at, uint32_t bpp) {
-    uint64_t value = 0;
-    memcpy(&value, at, bpp);
-    return _mm_cvtsi64_si128((long long)value);
+// side by side in a vector. Loads and stores move exactly the pixel's bytes, and a 3- or 6-byte pixel is put
+// together in a register from two loads (and taken apart for two stores) rather than copied through a
+// stack word: a wide load of bytes just stored in narrow pieces waits for the stores to drain.
+template <uint32_t bpp> static inline __m128i loadPixel(const uint8_t* at) {
+    static_assert(bpp == 3 || bpp == 4 || bpp == 6 || bpp == 8);
+    if constexpr (bpp == 3) {
+        uint16_t low;
+        memcpy(&low, at, 2);
+        return _mm_cvtsi32_si128((int)((uint32_t)low | (uint32_t)at[2] << 16));
+    } else if constexpr (bpp == 4) {
+        uint32_t value;
+        memcpy(&value, at, 4);
+        return _mm_cvtsi32_si128((int)value);
+    } else if constexpr (bpp == 6) {
+        uint32_t low;
+        uint16_t high;
+        memcpy(&low, at, 4);
+        memcpy(&high, at + 4, 2);
+        return _mm_cvtsi64_si128((long long)((uint64_t)low | (uint64_t)high << 32));
+    } else {
+        uint64_t value;
+        memcpy(&value, at, 8);
+        return _mm_cvtsi64_si128((long long)value);
+    }
 }
 
-static inline void storePixel(uint8_t* at, __m128i pixel, uint32_t bpp) {
+template <uint32_t bpp> static inline void storePixel(uint8_t* at, __m128i pixel) {
     const uint64_t value = (uint64_t)_mm_cvtsi128_si64(pixel);
-    memcpy(at, &value, bpp);
+    if constexpr (bpp == 3) {
+        const uint16_t low = (uint16_t)value;
+        memcpy(at, &low, 2);
+        at[2] = (uint8_t)(value >> 16);
+    } else if constexpr (bpp == 4) {
+        const uint32_t word = (uint32_t)value;
+        memcpy(at, &word, 4);
+    } else if constexpr (bpp == 6) {
+        const uint32_t low = (uint32_t)value;
+        const uint16_t high = (uint16_t)(value >> 32);
+        memcpy(at, &low, 4);
+        memcpy(at + 4, &high, 2);
+    } else {
+        memcpy(at, &value, 8);
+    }
+}
+
+template <uint32_t bpp> static void unfilterSubWide(uint8_t* row, size_t count) {
+    __m128i left = _mm_setzero_si128();
+    for (size_t i = 0; i + bpp <= count; i += bpp) {
+        left = _mm_add_epi8(loadPixel<bpp>(row + i), left);
+        storePixel<bpp>(row + i, left);
+    }
 }
 
 template <uint32_t bpp> static void unfilterAverageWide(uint8_t* row, size_t count, const uint8_t* previous) {
     const __m128i one = _mm_set1_epi8(1);
     __m128i left = _mm_setzero_si128();
     for (size_t i = 0; i + bpp <= count; i += bpp) {
-        const __m128i above = loadPixel(previous + i, bpp);
+        const __m128i above = loadPixel<bpp>(previous + i);
         // The rounded-up average less the bit it rounded up by: (left + above) / 2 without overflow.
         const __m128i average =
             _mm_sub_epi8(_mm_avg_epu8(left, above), _mm_and_si128(_mm_xor_si128(left, above), one));
-        left = _mm_add_epi8(loadPixel(row + i, bpp), average);
-        storePixel(row + i, left, bpp);
+        left = _mm_add_epi8(loadPixel<bpp>(row + i), average);
+        storePixel<bpp>(row + i, left);
     }
 }
 
@@ -193,7 +234,7 @@ template <uint32_t bpp> static void unfilterPaethWide(uint8_t* row, size_t count
     __m128i a = zero;                           // left, above and above-left as 16-bit lanes
     __m128i c = zero;
     for (size_t i = 0; i + bpp <= count; i += bpp) {
-        const __m128i b = _mm_unpacklo_epi8(loadPixel(previous + i, bpp), zero);
+        const __m128i b = _mm_unpacklo_epi8(loadPixel<bpp>(previous + i), zero);
         // |p - a| = |b - c|, |p - b| = |a - c|, |p - c| = |a + b - 2c|; ties go to a, then b.
         const __m128i bc = _mm_sub_epi16(b, c);
         const __m128i ac = _mm_sub_epi16(a, c);
@@ -205,33 +246,43 @@ template <uint32_t bpp> static void unfilterPaethWide(uint8_t* row, size_t count
         const __m128i notB = _mm_cmpgt_epi16(pb, pc);
         const __m128i bOrC = _mm_or_si128(_mm_and_si128(notB, c), _mm_andnot_si128(notB, b));
         const __m128i predictor = _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
-        const __m128i pixel = _mm_add_epi8(loadPixel(row + i, bpp), _mm_packus_epi16(predictor, zero));
-        storePixel(row + i, pixel, bpp);
+        const __m128i pixel = _mm_add_epi8(loadPixel<bpp>(row + i), _mm_packus_epi16(predictor, zero));
+        storePixel<bpp>(row + i, pixel);
         a = _mm_unpacklo_epi8(pixel, zero);
         c = b;
     }
 }
 
-// The filters whose pixels depend on their left neighbour, for the pixel sizes a vector serves; false for
-// the others.
+// The filters whose pixels depend on their left neighbour (Sub, Average, Paeth), for the pixel sizes a
+// vector serves; false for the others.
+template <uint32_t bpp>
+static void unfilterWideOf(uint8_t* row, size_t count, const uint8_t* previous, uint32_t filterType) {
+    if (filterType == 1) {
+        unfilterSubWide<bpp>(row, count);
+    } else if (filterType == 3) {
+        unfilterAverageWide<bpp>(row, count, previous);
+    } else {
+        unfilterPaethWide<bpp>(row, count, previous);
+    }
+}
+
 static bool unfilterWide(uint8_t* row, size_t count, const uint8_t* previous, uint32_t filterType,
                          uint32_t bpp) {
-    if (count % bpp != 0 || (filterType != 3 && filterType != 4)) {
+    if (count % bpp != 0 || (filterType != 1 && filterType != 3 && filterType != 4)) {
         return false;
     }
-    const bool average = filterType == 3;
     switch (bpp) {
     case 3:
-        average ? unfilterAverageWide<3>(row, count, previous) : unfilterPaethWide<3>(row, count, previous);
+        unfilterWideOf<3>(row, count, previous, filterType);
         return true;
     case 4:
-        average ? unfilterAverageWide<4>(row, count, previous) : unfilterPaethWide<4>(row, count, previous);
+        unfilterWideOf<4>(row, count, previous, filterType);
         return true;
     case 6:
-        average ? unfilterAverageWide<6>(row, count, previous) : unfilterPaethWide<6>(row, count, previous);
+        unfilterWideOf<6>(row, count, previous, filterType);
         return true;
     case 8:
-        average ? unfilterAverageWide<8>(row, count, previous) : unfilterPaethWide<8>(row, count, previous);
+        unfilterWideOf<8>(row, count, previous, filterType);
         return true;
     default:
         return false;

@@ -124,22 +124,20 @@ void cStandinZombie::Steer(const cLevel& level, float dt) {
     mPursuit = pursuing ? mPursuit - dt : 0.0f;
     const PVector3 goal = pursuing ? mTarget.Get()->GetPosition() : mGoal;
 
-    PVector3 apart(0.0f);
-    PVector3 centre(0.0f);
-    PVector3 heading(0.0f);
+    cFlockSums flock;
     PVector3 fire(0.0f);
-    int32_t neighbours = 0;
     const int32_t cell = GetCell();
     if (cell >= 0) {
         for (int32_t direction : AROUND) {
             const int32_t index = level.NeighbourCell(direction, cell);
-            const cCellList* list = level.GetCellList(index);
-            apart = cZombieSteering::Separation(*this, list, apart);
-            cZombieSteering::Cohesion(*this, list, neighbours, centre);
-            heading = cZombieSteering::Alignment(*this, list, heading);
+            cZombieSteering::Flock(*this, level.GetCellList(index), flock);
             fire = cZombieSteering::AvoidFire(*this, level.GetCell(index), index, level, fire);
         }
     }
+    const PVector3& apart = flock.apart;
+    const PVector3& centre = flock.centre;
+    const PVector3& heading = flock.heading;
+    const int32_t neighbours = flock.neighbours;
     PVector3 steer = Unit(Flat(goal - own)) + Flat(apart) * SEPARATION_WEIGHT +
                      Unit(Flat(heading)) * ALIGNMENT_WEIGHT + Flat(fire) * FIRE_WEIGHT;
     if (neighbours > 0) {

@@ -59,6 +59,36 @@ PVector3 cZombieSteering::Alignment(const cEntity& self, const cCellList* list, 
     return sum;
 }
 
+void cZombieSteering::Flock(const cEntity& self, const cCellList* list, cFlockSums& sums) {
+    if (list == nullptr) {
+        return;
+    }
+    // The sums in registers for the walk, each added to in the order its own term adds.
+    const PVector3 own = self.GetPosition();
+    PVector3 apart = sums.apart;
+    PVector3 centre = sums.centre;
+    PVector3 heading = sums.heading;
+    int32_t neighbours = sums.neighbours;
+    for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
+        if (!IsNeighbour(self, *list, i)) {
+            continue;
+        }
+        const cEntity* other = list->entries[i].Get();
+        const PVector3 position = other->GetPosition();
+        const PVector3 d = position - own;
+        if (d.lengthSquared() < SEPARATION_DISTANCE_SQUARED) {
+            apart = apart - d;
+        }
+        ++neighbours;
+        centre = centre + position;
+        heading = heading + other->GetMotion();
+    }
+    sums.apart = apart;
+    sums.centre = centre;
+    sums.heading = heading;
+    sums.neighbours = neighbours;
+}
+
 PVector3 cZombieSteering::AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index,
                                     const cLevel& level, const PVector3& accumulator) {
     cFiresRole* fires = cEntity::GetBinding().fires;

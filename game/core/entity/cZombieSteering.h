@@ -30,6 +30,9 @@ struct cGridCell;
       Cohesion    for each neighbour: counter + 1, sum + its position
                   (the caller divides)
       Alignment   for each neighbour: accumulator + its motion vector
+      Flock       the three above over one list in a single walk: the
+                  same sums as Separation, Cohesion and Alignment called
+                  in turn, for a third of the list reads
       AvoidFire   on a flammable cell whose fire (asked of the world
                   objects' fire manager) is older than 1.75 s:
                   accumulator - (the cell's centre - own position)
@@ -42,6 +45,14 @@ struct cGridCell;
 
 ===============================================================================
 */
+// The running sums of the three flocking terms (Flock).
+struct cFlockSums {
+    VRDX::PVector3 apart = VRDX::PVector3(0.0f);
+    VRDX::PVector3 centre = VRDX::PVector3(0.0f);
+    VRDX::PVector3 heading = VRDX::PVector3(0.0f);
+    int32_t neighbours = 0;
+};
+
 class cZombieSteering {
 public:
     static constexpr float SEPARATION_DISTANCE_SQUARED = 3.61f;
@@ -53,6 +64,7 @@ public:
                          VRDX::PVector3& positionSum);
     static VRDX::PVector3 Alignment(const cEntity& self, const cCellList* list,
                                     const VRDX::PVector3& accumulator);
+    static void Flock(const cEntity& self, const cCellList* list, cFlockSums& sums);
     // cell is the record of the cell with that index, or null.
     static VRDX::PVector3 AvoidFire(const cEntity& self, const cGridCell* cell, int32_t index,
                                     const cLevel& level, const VRDX::PVector3& accumulator);

@@ -251,35 +251,6 @@ PVector3 cLevel::CellToWorld(int32_t column, int32_t row) const {
     return PVector3((float)(2 * column) + mOrigin.x + 1.0f, mOrigin.y, 1.0f + ((float)(2 * row) + mOrigin.z));
 }
 
-int32_t cLevel::NeighbourCell(int32_t direction, int32_t i) const {
-    const int32_t w = mColumns;
-    const int32_t last = mCellCount - 1;
-    const int32_t up = std::max(i - w, 0);
-    const int32_t down = std::min(i + w, last);
-    switch (direction) {
-    case 0:
-        return up;
-    case 1:
-        return std::min(i + 1, last);
-    case 2:
-        return down;
-    case 3:
-        return std::max(i - 1, 0);
-    case 4:
-        return std::min(up + 1, last);
-    case 5:
-        return std::min(down + 1, last);
-    case 6:
-        return std::max(down - 1, 0);
-    case 7:
-        return std::max(up - 1, 0);
-    case 8:
-        return i;
-    default:
-        return 0;
-    }
-}
-
 int32_t cLevel::EdgeNeighbourCell(int32_t direction, const PVector3& position) const {
     // Without the range test of WorldToCell; positions farther than 65,536 cells count as that far.
     int32_t column = CellCoordinate((position.x - mOrigin.x) * 0.5f, -65536.0f, 65536.0f);

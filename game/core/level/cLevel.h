@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/database/PDatabase.h"
@@ -315,3 +316,33 @@ private:
     const cLevelObject* mpObjects = nullptr;
     int32_t mObjectCount = 0;
 };
+
+// The flocking walks ask for it nine times per zombie and frame: inline.
+inline int32_t cLevel::NeighbourCell(int32_t direction, int32_t i) const {
+    const int32_t w = mColumns;
+    const int32_t last = mCellCount - 1;
+    const int32_t up = std::max(i - w, 0);
+    const int32_t down = std::min(i + w, last);
+    switch (direction) {
+    case 0:
+        return up;
+    case 1:
+        return std::min(i + 1, last);
+    case 2:
+        return down;
+    case 3:
+        return std::max(i - 1, 0);
+    case 4:
+        return std::min(up + 1, last);
+    case 5:
+        return std::min(down + 1, last);
+    case 6:
+        return std::max(down - 1, 0);
+    case 7:
+        return std::max(up - 1, 0);
+    case 8:
+        return i;
+    default:
+        return 0;
+    }
+}

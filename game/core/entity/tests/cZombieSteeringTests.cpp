@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "game/core/entity/cEntity.h"
 #include "game/core/entity/cZombieSteering.h"
@@ -97,6 +98,40 @@ TEST_F(cZombieSteeringTest, CohesionAndAlignmentAddEveryNeighbour) {
     EXPECT_EQ(neighbours, 5);
     ExpectVector(sum, -3.0f, 2.0f, 1.0f);
     ExpectVector(cZombieSteering::Alignment(*self, &list, PVector3(0.0f)), 1.5f, 0.0f, -0.5f);
+}
+
+// One walk gives exactly the sums of the three terms called in turn, over a list of every kind of entry.
+TEST_F(cZombieSteeringTest, FlockSumsWhatTheThreeTermsSum) {
+    List(1, PVector3(1.0f, 0.0f, 0.5f)).SetMotion(PVector3(0.25f, 0.0f, 1.0f));
+    List(2, PVector3(-0.3f, 0.2f, 1.1f)).SetMotion(PVector3(-1.0f, 0.5f, 0.0f));
+    List(3, PVector3(4.0f, 0.0f, -3.0f)).SetMotion(PVector3(0.0f, 0.0f, 0.75f));   // beyond separation
+    List(4, PVector3(0.5f, 0.0f, 0.5f), cEntity::KIND_PLAYER).SetMotion(PVector3(9.0f));
+    List(5, PVector3(0.7f, 0.0f, -0.2f)).ResetPooled();                              // released
+    self->SetMotion(PVector3(5.0f, 5.0f, 5.0f));
+
+    cFlockSums sums;
+    sums.apart = PVector3(0.5f, 0.0f, 0.0f);
+    sums.centre = PVector3(1.0f, 2.0f, 3.0f);
+    sums.heading = PVector3(0.0f, 1.0f, 0.0f);
+    sums.neighbours = 3;
+    const cFlockSums before = sums;
+    cZombieSteering::Flock(*self, &list, sums);
+    cZombieSteering::Flock(*self, nullptr, sums);   // a null list adds nothing
+
+    int32_t neighbours = before.neighbours;
+    PVector3 centre = before.centre;
+    cZombieSteering::Cohesion(*self, &list, neighbours, centre);
+    const PVector3 apart = cZombieSteering::Separation(*self, &list, before.apart);
+    const PVector3 heading = cZombieSteering::Alignment(*self, &list, before.heading);
+    EXPECT_EQ(sums.neighbours, 6);
+    EXPECT_EQ(sums.neighbours, neighbours);
+    for (const auto& [got, want] : {std::pair{sums.apart, apart}, std::pair{sums.centre, centre},
+                                    std::pair{sums.heading, heading}}) {
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.z, want.z);
+    }
+    ExpectVector(sums.heading, -0.75f, 1.5f, 1.75f);
 }
 
 // AvoidFire on a 4 x 4 grid whose cells (1, 1), (2, 1) and (1, 2) are flammable; the recording world objects

@@ -78,7 +78,7 @@ struct cDetachedParts {
     void Restore() {
         for (int32_t i = 0; i < count; ++i) {
             if (parents[i]->addChild(nodes[i]) != PE_NO_ERROR) {
-                VRDX::printf("Character part \"%s\" was not put back\n", nodes[i]->getId());
+                VRDX::printf("Character part \"%s\" was not put back\n", nodes[i]->getID());
             }
         }
         count = 0;
@@ -200,8 +200,8 @@ void cModelInstance::ResetAnimChannels(PDatabase* animationDatabase, PDatabase* 
         network = cNetwork{};
         for (cAnimChannel& channel : network.channels) {
             channel.Reset();
-            channel.currentWeight = 0.0f;
-            channel.spare = 0.0f;
+            channel.mCurrentWeight = 0.0f;
+            channel.mSpare = 0.0f;
         }
     }
     mNetworkCount = 0;

@@ -85,15 +85,15 @@ void cModelPool::SetVariantListSize(int32_t size) {
 bool cModelPool::AllocateItems(int32_t count, eKind kind) {
     mItemCount = 0;
     mpItems = nullptr;
-    if (count < 1) {
-        count = 0;
+    const size_t characterSize =
+        kind == CHARACTERS && mContext.characterModels != nullptr ? mContext.characterModels->GetCharacterSize() : 0;
+    if (count < 1 || (kind == CHARACTERS && characterSize == 0)) {
+        count = 0;                              // no characters without the player subsystem's
     }
     if (count > 0 && mContext.heaps != nullptr) {
         mpItems = (cModelItem**)mContext.heaps->Alloc((size_t)count * sizeof(cModelItem*), HEAP_CHARACTERS,
                                                       ITEM_ALIGNMENT);
     }
-    const size_t characterSize =
-        kind == CHARACTERS && mContext.characterModels != nullptr ? mContext.characterModels->GetCharacterSize() : 0;
     for (int32_t i = 0; mpItems != nullptr && i < count; ++i) {
         cModelItem* item = kind == POOLED     ? MakeItem<cPooledModel>(mContext.heaps)
                            : kind == STREAMED ? MakeItem<cStreamedModel>(mContext.heaps)

@@ -32,6 +32,7 @@
 #include "game/core/assets/cRenderList.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "testing/game/cCallLog.h"
 #include "testing/game/cGlobalScene.h"
 #include "testing/game/cRecordingRoles.h"
@@ -244,6 +245,8 @@ TEST_F(cModelPoolTest, CharacterJobsDrawTheBodyVariantFirst) {
         pool.Bind(context);
         pool.Reset();
         EXPECT_FALSE(pool.CreateCharactersAsync(3, 1, c.a, c.b));
+        EXPECT_EQ(log.Starting("MakeCharacter").size(), 3u);       // the items are the player side's
+        EXPECT_EQ(pool.GetCapacity(), 3);
         EXPECT_STREQ(pool.GetVariantListPath(), "ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt");
         seedRandom(c.seed);
         ASSERT_TRUE(ioThread.RunNextJob());
@@ -263,6 +266,20 @@ TEST_F(cModelPoolTest, CharacterJobsDrawTheBodyVariantFirst) {
             EXPECT_EQ(calls[i].substr(calls[i].size() - tail.size()), tail) << calls[i];
         }
     }
+}
+
+TEST_F(cModelPoolTest, WithoutThePlayerSideACharacterPoolStaysEmpty) {
+    cNullCharacterModels nulls;
+    cModelPool::cContext without = context;
+    without.characterModels = &nulls;
+    cModelPool pool;
+    pool.Bind(without);
+    pool.Reset();
+    EXPECT_FALSE(pool.CreateCharactersAsync(3, 1, 1, 1));
+    ASSERT_TRUE(ioThread.RunNextJob());
+    EXPECT_TRUE(pool.CreateCharactersAsync(3, 1, 1, 1));
+    EXPECT_EQ(pool.GetCapacity(), 0);
+    EXPECT_EQ(pool.Pop(), nullptr);
 }
 
 TEST_F(cModelPoolTest, AVariantListTooLargeForTheSharedBufferIsNotRead) {

@@ -10,6 +10,8 @@
 #include "fuzz/FuzzCheck.h"
 #include "game/player/character/cClipList.h"
 
+using namespace VRDX;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char> text(data, data + size);
     static cClipRecord clips[cClipList::CAPACITY + 1];

@@ -9,11 +9,6 @@
 
 using namespace VRDX;
 
-PTransform3 cModelInstance::GetTransform() const {
-    const PNode* root = GetNode();
-    return root != nullptr ? PTransform3::fromMatrix4(root->getWorldMatrix()) : PTransform3::identity();
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Starting
 

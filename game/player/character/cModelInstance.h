@@ -113,8 +113,9 @@ public:
 
     static const char* NamedNodeName(int32_t index);
 
-    // Model item interface: the root's world matrix; its local matrix; the root.
-    VRDX::PTransform3 GetTransform() const;
+    // Model item interface: GetTransform and SetTransform (the root's local matrix, as every model item's:
+    // the players read back what they set within the frame, before world matrices are brought up to date)
+    // and the root.
     VRDX::PNode* GetRootNode() const { return GetNode(); }
 
     // Assembly (input/output thread), from the item's asset row (set by the pool): false, and no node,

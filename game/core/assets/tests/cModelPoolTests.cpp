@@ -12,6 +12,7 @@
 #include "engine/animation/PTimeController.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/registration/PEngineRuntime.h"
@@ -449,7 +450,7 @@ TEST_F(cModelItemTest, SyncAndStartAnimTimeSetTheClipTimeThroughTheScaleOffsetCo
     PTimeScaleOffsetController* scaled = asset->createObject<PTimeScaleOffsetController>("scaled", nullptr);
     ASSERT_NE(source, nullptr);
     ASSERT_NE(scaled, nullptr);
-    ASSERT_EQ(scaled->setParent(source, nullptr), PE_NO_ERROR);
+    ASSERT_EQ(scaled->setParent(source, PLinkHandler::getDefault()), PE_NO_ERROR);
     struct Case {
         float now;
         float scale;

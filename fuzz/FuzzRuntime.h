@@ -14,6 +14,7 @@
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "fuzz/FuzzCheck.h"
+#include "game/player/animation/cTimeIntervalControllerOneShot.h"
 #include "testing/animation/AnimationRecords.h"
 #include "testing/database/DatabaseRuntime.h"
 #include "testing/modifiers/ModifierRecords.h"
@@ -45,7 +46,8 @@ inline void startRuntime(void (*registerRecords)()) {
 // The scene-file targets: the test scene classes (objects with links and user data, data blocks, binary
 // objects, user attribute lists), the render data records, the animation records, the scene nodes with
 // their kinds and the render nodes, the modifier records (networks and the built-in modifiers they name), the
-// particle records (instances, behaviours, stream types and kernels) and the GL back end's shader elements.
+// particle records (instances, behaviours, stream types and kernels), the GL back end's shader elements and the
+// game's own elements (the characters' one-shot clock).
 inline void startSceneRuntime() {
     startRuntime([] {
         Testing::registerSceneFileTypes();
@@ -60,6 +62,7 @@ inline void startSceneRuntime() {
         Testing::registerParticleRecords();
         PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
         PCoreGLShader::registerTypes();
+        check(cTimeIntervalControllerOneShot::RegisterType() == PE_NO_ERROR);
     });
 }
 

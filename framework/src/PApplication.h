@@ -47,7 +47,9 @@ struct PSampleCameraMove {
     empty when it cannot be read), installs errorCallback and starts the
     engine (one worker per processor the process may run on, or as many as
     the environment's VRDX_WORKERS says, 0 to 64, 0 for none; a 16 MiB
-    process buffer). A first argument "@file" is dropped from the
+    process buffer), with the program's own element types registered
+    first when the application named their registration
+    (setProgramTypes). A first argument "@file" is dropped from the
     arguments and, when the file can be read, makes the frame function the
     command script's (PApplicationScript.h). Then Init: InitApplication,
     the render interface (unless InitApplication made one), InitScene,
@@ -179,6 +181,10 @@ public:
 
 protected:
     friend class PApplicationScriptProxy;
+
+    // The registration of the program's own element types, run by every engine start between the engine's
+    // modules and its initialize; a concrete application names it in its constructor.
+    void setProgramTypes(VRDX::PProgramTypesFunction registerTypes) { engine.setProgramTypes(registerTypes); }
 
     // Draws sceneDatabase with its sample camera into the scene that Render began.
     void renderSceneDatabase();

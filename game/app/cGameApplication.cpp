@@ -14,6 +14,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "framework/src/FWSDLGLWindow.h"
+#include "game/app/cGameElementTypes.h"
 #include "game/core/game/cGame.h"
 #include "platform/gl/PSDLDisplay.h"
 #include "platform/input/PInputSnapshot.h"
@@ -21,6 +22,7 @@
 #include "platform/online/POnline.h"
 
 cGameApplication::cGameApplication() : mGame(cGame::Get()) {
+    setProgramTypes(RegisterGameElementTypes);
     cTkSettings settings;
     cTkSettingsReader::ReadSettings(SETTINGS_FILE, &settings);
     ApplySettings(settings, &VRDX::PSDLDisplay::changeMode);
@@ -28,6 +30,7 @@ cGameApplication::cGameApplication() : mGame(cGame::Get()) {
 
 cGameApplication::cGameApplication(const cTkSettings& settings, DisplayModeChange changeMode)
     : mGame(cGame::Get()) {
+    setProgramTypes(RegisterGameElementTypes);
     ApplySettings(settings, changeMode);
 }
 

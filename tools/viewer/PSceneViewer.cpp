@@ -26,9 +26,11 @@
 #include "engine/scene/tools/PCameraControls.h"
 #include "engine/scene/tools/PSceneTools.h"
 #include "engine/scene/traversal/PVisitorFindCamera.h"
+#include "game/player/animation/cTimeIntervalControllerOneShot.h"
 
 PSceneViewer::PSceneViewer(const char* defaultScene) : defaultScene(defaultScene) {
     applicationSettings.setTitle("Scene Viewer");
+    setProgramTypes(cTimeIntervalControllerOneShot::RegisterType); // the game's element, so its scenes load
 }
 
 const FWProgramUsage& PSceneViewer::Usage() {

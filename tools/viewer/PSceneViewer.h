@@ -53,7 +53,9 @@
     The preview root then gets a fitted camera like any root.
 
     Animate moves the engine-wide time on with the frames, so animations,
-    morphs, skins and particles play.
+    morphs, skins and particles play. The game's own element (the
+    characters' one-shot clock) is registered with the engine's, so
+    scenes that hold it load.
 
 ===============================================================================
 */

@@ -12,7 +12,8 @@
 // fixture; then the settings file, the string tables, the sound project with its waves, the online store's
 // seed, the level scripts and grids, a zoned scene of rooms joined by portals, the asset table's model scenes
 // with the characters' clip lists, and the arenas' cell scenes, collision texts and light maps. The output is
-// the same bytes on every run.
+// the same bytes on every run. The game's own element types are registered as the game registers them, and a
+// scene of the characters' one-shot channel clock is written with the rest.
 // --store-names puts the file names into the gzip headers.
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 
 #include "engine/core/base/PError.h"
 #include "engine/registration/PEngineRuntime.h"
+#include "game/player/animation/cTimeIntervalControllerOneShot.h"
 #include "tools/content/AnimationFixture.h"
 #include "tools/content/CullSphereScene.h"
 #include "tools/content/DemoCharacter.h"
@@ -32,6 +34,7 @@
 #include "tools/content/ModifierNetworkFixture.h"
 #include "tools/content/ParticleFixture.h"
 #include "tools/content/NodeScene.h"
+#include "tools/content/OneShotScene.h"
 #include "tools/content/ParticleScene.h"
 #include "tools/content/ParticleTextures.h"
 #include "tools/content/ShaderTextures.h"
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     }
 
     PEngineRuntime engine;
+    engine.setProgramTypes(cTimeIntervalControllerOneShot::RegisterType);
     const PResult result = engine.start();
     if (result != PE_NO_ERROR) {
         std::fprintf(stderr, "vrdx_content: the engine did not start: %s\n", PError::getErrorString(result));
@@ -93,6 +97,7 @@ int main(int argc, char** argv) {
                          Tools::ModifierNetworkFixture::write(folder, storeNames, &files) &&
                          Tools::CullSphereScene::write(folder, &files) &&
                          Tools::ParticleFixture::write(folder, storeNames, &files) &&
+                         Tools::OneShotScene::write(folder, storeNames, &files) &&
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
                          Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&

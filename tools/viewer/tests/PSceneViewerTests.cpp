@@ -200,7 +200,7 @@ TEST(SceneViewer, EveryGeneratedSceneShowsSomething) {
         {"zones.vrdx", false, NONE},         {"mesh.vrdx.gz", true, SOURCES},   {"nodes.vrdx", true, CUBE},
         {"morph.vrdx.gz", true, CUBE},       {"character.vrdx.gz", true, CUBE}, {"shaders.vrdx", true, CUBE},
         {"particles.vrdx", true, CUBE},      {"animation.vrdx.gz", true, CUBE}, {"modifiers.vrdx.gz", true, CUBE},
-        {"characterclips.vrdx.gz", true, CUBE},
+        {"characterclips.vrdx.gz", true, CUBE}, {"oneshot.vrdx.gz", true, CUBE},
     };
     TempFolder folder;
     const std::string shots = std::string(VRDX_BUILD_DIR) + "/viewer-shots";

@@ -346,7 +346,8 @@ private:
             PJointNode* made = parent != nullptr
                                    ? addNode<PJointNode>(database, parent, joint.id, placed(joint.x, joint.y, joint.z))
                                    : nullptr;
-            if (made == nullptr) {
+            // The engine's animation binds a target name to the node of that nickname.
+            if (made == nullptr || made->setNickname(joint.id) != PE_NO_ERROR) {
                 return fail(std::string("joint ") + joint.id);
             }
             made->setBounds(PVector3(-0.05f, -0.05f, -0.05f), PVector3(0.05f, 0.05f, 0.05f));

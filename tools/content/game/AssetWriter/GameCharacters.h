@@ -29,6 +29,7 @@ namespace VRDX::Tools {
                                        below one of the two only. The
                                        zombies' joints are "Z_*" with the
                                        "BD_*" damage points under them.
+                                       Each joint's nickname is its id.
       SKINNODE "Head%d", "Body%d", "Legs%d", "ExplosiveBelt", "ToughVest"
                                        boxes around their joints' bones,
                                        each vertex on one joint (weight

@@ -24,6 +24,9 @@ PResult PEngineRuntime::start(PErrorCallback errorCallback) {
         return PE_NO_ERROR;
     }
     PResult result = registerEngineModules();
+    if (result == PE_NO_ERROR && programTypes != nullptr) {
+        result = programTypes();
+    }
     if (result != PE_NO_ERROR) {
         return result;
     }

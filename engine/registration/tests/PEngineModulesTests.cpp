@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/base/PPrint.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/memory/PStringPool.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/startup/PProcessBuffer.h"
@@ -40,6 +42,29 @@ std::string readThroughEngine(const Testing::TempFolder& folder) {
         text.append(buffer, n);
     }
     return text;
+}
+
+// An element of a program's own, registered through the runtime's program slot.
+class ProgramObject : public PObject {
+public:
+    ProgramObject(PDatabase* database, const char* id) : PObject(database, id) {}
+    PElementType* getType() const override { return &staticType; }
+    static PElementType staticType;
+    uint8_t payload[40] = {};
+};
+PElementType ProgramObject::staticType("PROGRAMOBJECT", &PObject::createFunction<ProgramObject>, &PObject::staticType,
+                                       nullptr, 0);
+
+int programRegistrations = 0;
+
+PResult registerProgramObject() {
+    programRegistrations++;
+    ProgramObject::staticType.setInstanceSize(sizeof(ProgramObject));
+    return PE_NO_ERROR;
+}
+
+PResult failProgramTypes() {
+    return PE_DUPLICATE_NAME;
 }
 
 uint32_t countPlugins(const char* name) {
@@ -105,4 +130,35 @@ TEST(EngineModules, RegisteringAgainChangesNothing) {
     }
     EXPECT_EQ(order,
               (std::vector<std::string>{"Cg", "CoreGL", "Inflate", "TGA", "PNG", "DDS", "Semantic", "Particle"}));
+}
+
+TEST(EngineModules, ProgramTypesJoinBeforeTheTablesAreBuilt) {
+    PEngineRuntime engine;
+    engine.setProgramTypes(failProgramTypes);
+    EXPECT_EQ(engine.start(), PE_DUPLICATE_NAME) << "the program's failure ends the start";
+    EXPECT_FALSE(engine.isStarted());
+
+    engine.setProgramTypes(registerProgramObject);
+    programRegistrations = 0;
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
+    EXPECT_EQ(programRegistrations, 1);
+    EXPECT_EQ(PElementType::findByName("PROGRAMOBJECT"), &ProgramObject::staticType);
+    EXPECT_EQ(ProgramObject::staticType.getInstanceSize(), sizeof(ProgramObject));
+    EXPECT_GE(ProgramObject::staticType.getTypeIndex(), 0) << "in the sorted table initialize built";
+    EXPECT_TRUE(ProgramObject::staticType.isA(&PObject::staticType));
+
+    PResult result = PE_NO_ERROR;
+    const PDatabaseKey key = PDatabase::createDatabase("program.vrdx", "file:test", &result);
+    PDatabase* database = PLinkResolver::findDatabase(key);
+    ASSERT_NE(database, nullptr) << result;
+    ProgramObject* object = castTo<ProgramObject>(database->createObject(&ProgramObject::staticType, "made", &result));
+    ASSERT_NE(object, nullptr) << result;
+    EXPECT_EQ(database->addObject(object), PE_NO_ERROR);
+    EXPECT_EQ(database->findObject("made"), object);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
+    engine.stop();
+
+    ASSERT_EQ(engine.start(), PE_NO_ERROR);
+    EXPECT_EQ(programRegistrations, 2) << "every start registers them";
+    engine.stop();
 }

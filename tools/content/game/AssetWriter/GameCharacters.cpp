@@ -346,7 +346,7 @@ private:
             PJointNode* made = parent != nullptr
                                    ? addNode<PJointNode>(database, parent, joint.id, placed(joint.x, joint.y, joint.z))
                                    : nullptr;
-            // The animation networks bind their targets by nickname (a clone's id changes in its database).
+            // The engine's animation binds a target name to the node of that nickname.
             if (made == nullptr || made->setNickname(joint.id) != PE_NO_ERROR) {
                 return fail(std::string("joint ") + joint.id);
             }

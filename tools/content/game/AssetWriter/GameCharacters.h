@@ -29,6 +29,7 @@ namespace VRDX::Tools {
                                        below one of the two only. The
                                        zombies' joints are "Z_*" with the
                                        "BD_*" damage points under them.
+                                       Each joint's nickname is its id.
       SKINNODE "Head%d", "Body%d", "Legs%d", "ExplosiveBelt", "ToughVest"
                                        boxes around their joints' bones,
                                        each vertex on one joint (weight
@@ -69,10 +70,12 @@ public:
     static constexpr int32_t PLAYER_CLIPS = 112;
     static constexpr int32_t ZOMBIE_CLIPS = 61;
 
-    // The colours of the textures, as bytes: per variant the head and the body.
-    static constexpr uint8_t ZOMBIE_HEADS[3][3] = {{70, 200, 60}, {40, 160, 200}, {220, 210, 40}};
-    static constexpr uint8_t ZOMBIE_BODIES[3][3] = {{200, 40, 40}, {40, 60, 220}, {160, 40, 190}};
-    static constexpr uint8_t PLAYER_HEAD[3] = {235, 180, 140};
+    // The colours of the textures, as bytes: per variant the head and the body. Within a character every two
+    // lie far apart; none reads as a floor of the arenas a scripted run shows (ArenaScenes: blue, orange,
+    // magenta), and only the player's body is cyan, so that a screenshot finds the player by it.
+    static constexpr uint8_t ZOMBIE_HEADS[3][3] = {{70, 200, 60}, {205, 205, 210}, {220, 210, 40}};
+    static constexpr uint8_t ZOMBIE_BODIES[3][3] = {{200, 40, 40}, {30, 120, 90}, {110, 90, 80}};
+    static constexpr uint8_t PLAYER_HEAD[3] = {235, 205, 185};
     static constexpr uint8_t PLAYER_BODY[3] = {20, 220, 220};
     static constexpr uint8_t PLAYER_DIFFUSE[3] = {150, 240, 20};
 

@@ -96,8 +96,10 @@ TEST_F(CharacterContentTest, TheCharactersHoldTheirJointsPartsTexturesAndOneLong
             ASSERT_NE(bundle, nullptr);
             for (const char* name : character.joints) {
                 const PJointNode* joint = castTo<PJointNode>(database->findObject(name));
-                EXPECT_NE(joint, nullptr) << name;
+                ASSERT_NE(joint, nullptr) << name;
                 EXPECT_TRUE(isBelow(joint, bundle)) << name;
+                // The engine's animation finds its targets by nickname.
+                EXPECT_STREQ(joint->getNickname(), name);
             }
             // The player's waist and torso roots are siblings: no joint lies below both. The zombies have
             // no waist root of the player's and animate as one.

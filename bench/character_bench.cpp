@@ -104,8 +104,13 @@ int main() {
         });
     assembly.run(ROUNDS);
 
-    // The last round's models: the materials of one zombie, 16 of them at most.
-    cModelInstance* model = models.front().get();
+    // 16 materials of the last round's zombies in one model's list (a zombie has fewer of its own).
+    auto model = std::make_unique<cModelInstance>();
+    for (auto& each : models) {
+        for (int32_t i = 0; i < each->GetMaterialCount(); ++i) {
+            (void)model->AddMaterial(each->GetMaterial(i));
+        }
+    }
     const int32_t materials = model->GetMaterialCount();
     std::vector<int32_t> cached(materials);
     for (int32_t i = 0; i < materials; ++i) {
@@ -137,7 +142,7 @@ int main() {
     std::filesystem::remove(ZOMBIES_COPY);
     Bench::mustSucceed(chdir(oldFolder) == 0);
 
-    std::printf("SetAmbientColour on the %d materials of a zombie (%d times a round):\n", (int)materials,
+    std::printf("SetAmbientColour on %d materials of zombies (%d times a round):\n", (int)materials,
                 COLOURS_A_ROUND);
     colours.printRatio("SetAmbientColour", "cached index");
     std::printf("a zombie assembled from %s (%d a round) against loading the file as often:\n", ZOMBIES,

@@ -2,9 +2,11 @@
 
 #include "engine/modifiers/PModifierBlocks.h"
 #include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PCameraNode.h"
 #include "engine/scene/nodes/PLightNode.h"
+#include "engine/scene/nodes/PSkeleton.h"
 #include "engine/scene/nodes/PTraversalContext.h"
 
 namespace VRDX {
@@ -24,10 +26,21 @@ const PMatrix4* PModifierSceneAccess::getViewProjection(const PNode* camera) {
     return node != nullptr ? &node->getViewProjectionMatrix() : nullptr;
 }
 
-// A skin node keeps its joints, their matrices relative to it and its skeleton link; it is not part of the
-// engine yet.
-bool PModifierSceneAccess::getSkin(const PNode*, PModifierSkin*) {
-    return false;
+// The skin's palette (joint k in the skin's space, brought up to date by the skin's visit) and its
+// skeleton's inverse binds. The count is the smaller of the joint and matrix counts, so a skeleton made
+// in code that is shorter than the joint list is never read past; without a skeleton nothing is paired.
+bool PModifierSceneAccess::getSkin(const PNode* node, PModifierSkin* skin) {
+    const PSkinNode* skinNode = castTo<PSkinNode>(node);
+    if (skinNode == nullptr) {
+        return false;
+    }
+    const PSkeleton* skeleton = skinNode->getSkeleton();
+    const uint32_t joints = skinNode->getMatrixPalette() != nullptr ? skinNode->getJointCount() : 0;
+    const uint32_t binds = skeleton != nullptr ? skeleton->getMatrixCount() : 0;
+    skin->jointCount = joints < binds ? joints : binds;
+    skin->jointMatrices = skinNode->getMatrixPalette();
+    skin->inverseBinds = skin->jointCount > 0 ? skeleton->getInverseBindMatrices() : nullptr;
+    return true;
 }
 
 const PMatrix4* PModifierSceneAccess::getInverseWorldMatrix(const PNode* node) {

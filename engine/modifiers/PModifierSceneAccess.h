@@ -12,8 +12,7 @@ class PNode;
 
 // What the palette prepares read of a skin node.
 struct PModifierSkin {
-    uint32_t jointCount;
-    const PNode* const* joints;    // the joint nodes, for their world matrices
+    uint32_t jointCount;           // the joints paired with an inverse bind
     const PMatrix4* jointMatrices; // joint k's matrix relative to the skin node, kept up to date by the skin
     const PMatrix4* inverseBinds;  // one per joint from the skeleton; null without skeleton
 };
@@ -33,9 +32,11 @@ struct PModifierSkin {
     parameter) or a neutral one (no skin: identity palettes; no light
     list: four empty lights).
 
-    Cameras, render nodes, light nodes and network instances (their
-    render node and parameter values) are read here. Skin nodes are not
-    read yet: getSkin answers nothing.
+    Cameras, render nodes, light nodes, skin nodes (their palette and
+    skeleton) and network instances (their render node and parameter
+    values) are read here. A skin's world palette is its world matrix
+    times its own palette: a joint that is null keeps the entry the skin
+    last wrote, as in the skin's own palette.
 
 ===============================================================================
 */

@@ -226,14 +226,17 @@ PModifier* const transformModifiers[TRANSFORM_MODIFIER_COUNT] = {
 } // namespace
 
 void buildNodeJointPalette(void* block, const PNode* node, bool worldSpace) {
-    PModifierSkin skin = {0, nullptr, nullptr, nullptr};
+    PModifierSkin skin = {0, nullptr, nullptr};
     if (!PModifierSceneAccess::getSkin(node, &skin)) {
-        skin = {0, nullptr, nullptr, nullptr};
+        skin = {0, nullptr, nullptr};
     }
     if (worldSpace) {
+        const PTransform3 world = PTransform3::fromMatrix4(node->getWorldMatrix());
         buildJointPalette(
             block, skin.jointCount,
-            [&](uint32_t k) -> const PMatrix4& { return skin.joints[k]->getWorldMatrix(); },
+            [&](uint32_t k) -> PMatrix4 {
+                return PTransform3::multiplyToMatrix4(world, PTransform3::fromMatrix4(skin.jointMatrices[k]));
+            },
             skin.inverseBinds);
     } else {
         buildJointPalette(

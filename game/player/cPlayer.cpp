@@ -16,6 +16,7 @@
 #include "game/player/cPlayerBinding.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/cPlayerTweakables.h"
+#include "game/player/character/cModelInstance.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 using namespace VRDX;

@@ -7,6 +7,7 @@
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerBinding.h"
 #include "game/player/cPlayerTweakables.h"
+#include "game/player/character/cModelInstance.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 using namespace VRDX;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <new>
 #include <string>
 
 #include "engine/scene/math/PVector2.h"
+#include "game/core/assets/cModelItem.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cPropHandleRing.h"
@@ -208,12 +210,29 @@ public:
     void SyncAnimTime(cModelInstance* model, float rate, int32_t network) override {
         VRDX_RECORD(model, rate, network);
     }
-    void Assemble(cModelInstance* model, cRenderList* renderList, const char*, size_t size, cModelItem* item,
-                  int32_t variantA, int32_t variantB) override {
-        VRDX_RECORD(model, renderList, size, item, variantA, variantB);
+    void Assemble(cModelItem* item, cRenderList* renderList, const char*, size_t size, int32_t head,
+                  int32_t body) override {
+        VRDX_RECORD(item, renderList, size, head, body);
     }
     void BuildAnimationNetworkB(cStreamedModel* item) override { VRDX_RECORD(item); }
-    void CreateAnimInstance(cPooledModel* item) override { VRDX_RECORD(item); }
+    void CreateAnimInstance(cStreamedModel* item) override { VRDX_RECORD(item); }
+    size_t GetCharacterSize() override {
+        VRDX_RECORD();
+        return sizeof(Character);
+    }
+    cModelItem* MakeCharacter(void* memory) override {
+        VRDX_RECORD();
+        return new (memory) Character();
+    }
+
+    // The character items this form makes: a model item with the character's 16 materials.
+    class Character final : public cModelItem {
+    public:
+        Character() : cModelItem(mMaterials, 16) {}
+
+    private:
+        VRDX::PShaderInstance* mMaterials[16] = {};
+    };
 };
 
 class cRecordingWeapons final : public cWeaponsRole, cRecordingObject {

@@ -36,6 +36,43 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D lTexture, uniform float4 lf
 }
 )CG";
 
+// The characters: a skinned body in its own space (the skinning network's output), lit from above.
+const char CHARACTER_VERT[] = R"CG(// Characters: the skinned position and normal, a light from above and in front.
+struct VIn {
+    float3 position : POSITION;
+    float3 normal : NORMAL;
+    float2 uv : TEXCOORD0;
+};
+struct VOut {
+    float4 position : POSITION;
+    float2 uv : TEXCOORD0;
+    float4 light : COLOR0;
+};
+VOut main(VIn IN, uniform float4x4 modelViewProj)
+{
+    VOut OUT;
+    OUT.position = mul(modelViewProj, float4(IN.position, 1.0));
+    OUT.uv = IN.uv;
+    float light = 0.6 + 0.4 * saturate(dot(normalize(IN.normal), float3(0.3, 0.8, 0.5)));
+    OUT.light = float4(light, light, light, 1.0);
+    return OUT;
+}
+)CG";
+
+const char CHARACTER_FRAG[] = R"CG(// Characters: the colour texture in the ambient colour, towards flame by the fire amount; texels whose
+// lookup value lies below the disintegration amount are gone (black, transparent).
+float4 main(float2 uv : TEXCOORD0, float4 light : COLOR0, uniform sampler2D ColorSampler,
+            uniform sampler2D DisintegrationLookupSampler, uniform float4 AmbiColor, uniform float fireAmount,
+            uniform float fDisintegrateAmt) : COLOR
+{
+    float3 colour = tex2D(ColorSampler, uv).rgb * saturate(AmbiColor.rgb) * light.rgb;
+    colour = lerp(colour, float3(1.0, 0.45, 0.1), saturate(fireAmount));
+    float lookup = tex2D(DisintegrationLookupSampler, uv).r;
+    float gone = step(lookup, fDisintegrateAmt) * step(0.001, fDisintegrateAmt);
+    return float4(colour * (1.0 - gone), 1.0 - gone);
+}
+)CG";
+
 // Screen-space geometry: the position's rows are given by the element's transform.
 const char IMAGE_VERT[] = R"CG(// User-interface images: the position goes through the element's 2D transform rows.
 struct VIn {
@@ -357,6 +394,8 @@ const ShaderSources::File ShaderSources::FILES[] = {
     {"LIT_FRAG.CGF", false, LIT_FRAG},
     {"FLAT_VERT.CGV", true, FLAT_VERT},
     {"FLAT_FRAG.CGF", false, FLAT_FRAG},
+    {"CHARACTER_VERT.CGV", true, CHARACTER_VERT},
+    {"CHARACTER_FRAG.CGF", false, CHARACTER_FRAG},
 };
 const uint32_t ShaderSources::FILE_COUNT = sizeof(FILES) / sizeof(FILES[0]);
 

@@ -22,6 +22,9 @@ namespace VRDX::Tools {
         LIT_*, FLAT_*       the demo scene: "diffuseMap", "tint"; the light and
                             matrices come from the renderer ("lightPositionOS",
                             "lightColor", "modelViewProj")
+        CHARACTER_*         the characters: "AmbiColor" (float4), "fireAmount",
+                            "fDisintegrateAmt", "ColorSampler",
+                            "DisintegrationLookupSampler"
         the post-processing chain
                             "texture", "screenbuf", "screenbuffer",
                             "turbulence", "fireLookup", "vignette",

@@ -10,11 +10,14 @@
 #include "engine/modifiers/PModifierBlocks.h"
 #include "engine/modifiers/PModifierSceneAccess.h"
 #include "engine/modifiers/PTransformModifiers.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/math/PRandom.h"
 #include "engine/scene/nodes/PCameraNode.h"
+#include "engine/scene/nodes/PJointNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PRootNode.h"
+#include "engine/scene/nodes/PSkeleton.h"
 #include "engine/scene/nodes/PTraversalContext.h"
 #include "engine/scene/nodes/PVisibleTraversal.h"
 #include "testing/scene/NodeTest.h"
@@ -46,9 +49,11 @@ protected:
             registerSceneNodeTypes();
             PVisibleRenderNode::staticType.registerType();
             PRenderNode::staticType.registerType();
+            PSkinNode::staticType.registerType();
             (void)runStartupHook(HOOK_SET_NODE_INSTANCE_SIZES);
             PVisibleRenderNode::staticType.setInstanceSize(sizeof(PVisibleRenderNode));
             PRenderNode::staticType.setInstanceSize(sizeof(PRenderNode));
+            PSkinNode::staticType.setInstanceSize(sizeof(PSkinNode));
         }
     };
 
@@ -177,6 +182,68 @@ TEST_F(ModifierSceneTest, CamerasGiveTheirViewProjectionOtherNodesNothing) {
     for (uint32_t k = 0; k < JOINT_PALETTE_ENTRIES; k++) {
         ASSERT_EQ(std::memcmp(palette.data() + k * sizeof(PMatrix4), &identity, sizeof identity), 0) << k;
     }
+}
+
+// A skin's palettes are its pose: entry k is joint k in the skin's space (the node palette) or in the world
+// (the world palette) times the skeleton's inverse bind k. Only joints paired with an inverse bind are read:
+// a skeleton shorter than the joint list leaves the rest identity, as does a skin without skeleton.
+TEST_F(ModifierSceneTest, SkinsGiveTheirPoseTimesTheirInverseBinds) {
+    PSkinNode* skin = make<PSkinNode>("skin");
+    PJointNode* hip = make<PJointNode>("hip");
+    PJointNode* knee = make<PJointNode>("knee");
+    PSkeleton* rig = make<PSkeleton>("rig");
+    ASSERT_EQ(root->appendChild(skin), PE_NO_ERROR);
+    ASSERT_EQ(root->appendChild(hip), PE_NO_ERROR);
+    ASSERT_EQ(hip->appendChild(knee), PE_NO_ERROR);
+    skin->setLocalMatrix(translation(0.0f, 0.0f, 5.0f));
+    hip->setLocalMatrix(translation(0.0f, 1.0f, 0.0f));
+    knee->setLocalMatrix(PMatrix4::fromTransform3(PTransform3::rotationX(0.5f)));
+    ASSERT_EQ(skin->setJointCount(2), PE_NO_ERROR);
+    ASSERT_EQ(skin->setJoint(0, hip), PE_NO_ERROR);
+    ASSERT_EQ(skin->setJoint(1, knee), PE_NO_ERROR);
+    ASSERT_EQ(rig->setMatrixCount(2), PE_NO_ERROR);
+    const PMatrix4 binds[2] = {translation(0.0f, -1.0f, 0.0f), translation(0.5f, -1.0f, 0.0f)};
+    ASSERT_EQ(rig->setInverseBindMatrix(0, binds[0]), PE_NO_ERROR);
+    ASSERT_EQ(rig->setInverseBindMatrix(1, binds[1]), PE_NO_ERROR);
+    ASSERT_EQ(skin->setSkeleton(rig), PE_NO_ERROR);
+    root->updateWorldMatrix();
+    skin->updateBoundsAndPalette();
+
+    const auto entry = [](const std::vector<uint8_t>& palette, uint32_t k) {
+        PMatrix4 m;
+        std::memcpy(&m, palette.data() + k * sizeof(PMatrix4), sizeof m);
+        return m;
+    };
+    const PMatrix4 identity = PMatrix4::identity();
+    const auto isIdentity = [&](const std::vector<uint8_t>& palette, uint32_t k) {
+        return std::memcmp(palette.data() + k * sizeof(PMatrix4), &identity, sizeof identity) == 0;
+    };
+    const auto expectNear = [](const PMatrix4& a, const PMatrix4& b, const std::string& what) {
+        for (int i = 0; i < 16; i++) {
+            EXPECT_NEAR(a.getData()[i], b.getData()[i], 1e-5f) << what << " word " << i;
+        }
+    };
+    std::vector<uint8_t> local(JOINT_PALETTE_SIZE, 0xFF);
+    std::vector<uint8_t> world(JOINT_PALETTE_SIZE, 0xFF);
+    buildNodeJointPalette(local.data(), skin, false);
+    buildNodeJointPalette(world.data(), skin, true);
+    const PJointNode* joints[2] = {hip, knee};
+    for (uint32_t k = 0; k < 2; k++) {
+        const PMatrix4 inSkin = PTransform3::multiplyToMatrix4(skin->getInverseWorldMatrix(), joints[k]->getWorldMatrix());
+        expectNear(entry(local, k), PTransform3::multiplyToMatrix4(inSkin, binds[k]), join("node entry ", k));
+        expectNear(entry(world, k), PTransform3::multiplyToMatrix4(joints[k]->getWorldMatrix(), binds[k]),
+                   join("world entry ", k));
+    }
+    EXPECT_TRUE(isIdentity(local, 2));
+
+    // A skeleton of one matrix pairs only the first joint; none pairs nothing.
+    ASSERT_EQ(rig->setMatrixCount(1), PE_NO_ERROR);
+    buildNodeJointPalette(local.data(), skin, false);
+    EXPECT_FALSE(isIdentity(local, 0));
+    EXPECT_TRUE(isIdentity(local, 1));
+    ASSERT_EQ(skin->setSkeleton(nullptr), PE_NO_ERROR);
+    buildNodeJointPalette(local.data(), skin, false);
+    EXPECT_TRUE(isIdentity(local, 0));
 }
 
 } // namespace VRDX::Testing

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/standin/cStandinCharacterModels.h"
+#include "game/player/character/cCharacterModels.h"
 #include "game/app/standin/cStandinCollision.h"
 #include "game/app/standin/cStandinZombies.h"
 #include "game/core/assets/cModelPool.h"
@@ -16,9 +16,9 @@ class cGame;
 
     The roles the program runs with while the zombies, world objects and
     user interface subsystems are still to come: the players (the player
-    manager answers the roster), the stand-in zombies, character models
-    and collision queries (bodies stay on walkable cells), and the null
-    form of every other role. Each stand-in goes when its subsystem lands;
+    manager answers the roster) and their character models, the stand-in
+    zombies and collision queries (bodies stay on walkable cells), and
+    the null form of every other role. Each stand-in goes when its subsystem lands;
     the frame benchmark keeps running on whatever the cast then is.
 
         cStandinCast cast;
@@ -36,7 +36,7 @@ struct cStandinCast {
     cRoles Roles();
 
     cPlayerManager players;
-    cStandinCharacterModels characterModels;
+    cCharacterModels characterModels;
     cStandinZombies zombies;
     cStandinCollision collision;
     cNullRoles nulls;

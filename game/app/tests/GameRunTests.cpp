@@ -35,9 +35,9 @@ bool IsFloor(Floor floor, int r, int g, int b) {
     }
 }
 
-// The player model's tint (the content tool's asset 12: red over blue over green, its checker's light and dark
-// squares alike); neither floor, walls, red markers nor zombies match it.
-bool IsPlayerColour(int r, int g, int b) { return r > g + 50 && b > g + 5 && r > b + 40; }
+// The player's body colour (the content tool's player character: cyan, its body and legs, lit from above at 0.6
+// to 1.0); neither floor, walls, red markers nor the zombies' heads and bodies match it.
+bool IsPlayerColour(int r, int g, int b) { return g > r + 80 && b > r + 80 && std::abs(g - b) < 60; }
 
 // Player 0's ring decal (the content's PLAYER1_RING, yellow: its green within 30 of its red), which no floor
 // test counts.

@@ -232,22 +232,18 @@ bool cModelItem::CloneFromEntry(cRenderList& renderList, const cAssetEntry* row,
 }
 
 void cStreamedModel::SyncAnimTime(float time) {
-    cAnimClock* clock = GetAnimClock();
-    if (clock == nullptr || clock->source == nullptr) {
+    if (mNetwork.timeController == nullptr || mNetwork.scaleOffset == nullptr) {
         return;
     }
-    const float v = clock->source->getTime();
-    clock->offset = (clock->currentTime - time) * v + clock->offset;
-    clock->currentTime = time;
+    const float now = mNetwork.timeController->getTime();
+    mNetwork.scaleOffset->setOffset(mNetwork.start + time - now * mNetwork.scaleOffset->getScale());
 }
 
 void cStreamedModel::StartAnimTime() {
-    cAnimClock* clock = GetAnimClock();
-    if (clock == nullptr || clock->source == nullptr) {
+    if (mNetwork.timeController == nullptr || mNetwork.scaleOffset == nullptr) {
         return;
     }
-    const float v = clock->source->getTime();
-    clock->currentTime = v;
-    clock->startTime = v;
-    clock->rate = 1.0f;
+    const float now = mNetwork.timeController->getTime();
+    mNetwork.scaleOffset->setScale(1.0f);
+    mNetwork.scaleOffset->setOffset(mNetwork.start - now);
 }

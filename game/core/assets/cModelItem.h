@@ -6,34 +6,19 @@
 #include "engine/scene/math/PTransform3.h"
 
 namespace VRDX {
+class PAnimationController;
+class PAnimationNetworkInstanceSimpleHierarchy;
+class PAnimationOrvTargetBlenderController;
+class PAnimationTargetBlenderController;
 class PNode;
 class PShaderInstance;
 class PTexture;
 class PTimeController;
+class PTimeScaleOffsetController;
 } // namespace VRDX
 
 struct cAssetEntry;
 class cRenderList;
-
-/*
-===============================================================================
-
-    cAnimClock
-
-    The clock a model's animation runs on, kept by the animation network
-    that subsystem builds for the model: the time source it follows (a
-    time controller of the engine), the clip's current time, an offset,
-    the clip's start time and the playback rate.
-
-===============================================================================
-*/
-struct cAnimClock {
-    VRDX::PTimeController* source = nullptr;
-    float currentTime = 0.0f;
-    float offset = 0.0f;
-    float startTime = 0.0f;
-    float rate = 1.0f;
-};
 
 /*
 ===============================================================================
@@ -54,8 +39,9 @@ struct cAnimClock {
         cStreamedModel  an instance of the asset's scene with its
                         animation network
         cModelInstance  a character assembled from head and body
-                        variants by the player subsystem; the game core
-                        keeps only its node and materials here
+                        variants: a class of the player subsystem, which
+                        makes the pools' character items
+                        (cCharacterModelsRole::MakeCharacter)
 
     Setters write a named parameter into every material, from the first
     to the last; the engine's refusal (a material without that parameter,
@@ -175,14 +161,19 @@ private:
 
     An instance of an asset's scene (its node cloned with the node's own
     cloner: own nodes, shared materials) with the animation network the
-    player subsystem builds for it. It remembers the asset's database and
-    the scene database it was made in, and the clock of its animation.
+    player subsystem builds for it (cCharacterModelsRole::
+    BuildAnimationNetworkB): the asset's whole animation played once
+    from the moment of the build, holding its last frame. The item keeps
+    the network's objects (all owned by the scene database), the clip
+    length and the time of its parent clock at which the clip starts.
 
-    SyncAnimTime (t) keeps the animation in step with a time t: with a
-    clock, v = the time of the clock's source; the offset becomes
-    (current time - t) x v + offset and the current time t. StartAnimTime
-    sets the current and start times to v and the rate to 1.0. A model
-    without a clock (or a clock without a source) is left unchanged.
+    The network's clock is time controller -> scale/offset controller
+    (S = T x scale + offset) -> one-shot controller, whose clip time is
+    S - start. StartAnimTime plays the clip again from its first frame at
+    rate 1 (scale 1, offset = start - T); SyncAnimTime (t) puts the clip
+    at time t, keeping the scale (offset = start + t - T x scale). T is
+    the time controller's time. A model without a network (no time
+    controller or no scale/offset controller) is left unchanged.
 
 ===============================================================================
 */
@@ -190,18 +181,31 @@ class cStreamedModel final : public cModelItem {
 public:
     static constexpr int32_t MATERIAL_CAPACITY = 16;
 
+    // The objects of the network, null where the build made none.
+    struct cNetwork {
+        float clipLength = 0.0f;
+        float start = 0.0f;                      // the scale/offset controller's time at the clip's start
+        VRDX::PTimeController* timeController = nullptr;
+        VRDX::PTimeScaleOffsetController* scaleOffset = nullptr;
+        VRDX::PTimeController* oneShot = nullptr;                 // the player subsystem's one-shot clock
+        VRDX::PAnimationController* animation = nullptr;
+        VRDX::PAnimationTargetBlenderController* targetBlender = nullptr;
+        VRDX::PAnimationOrvTargetBlenderController* passThrough = nullptr;
+        VRDX::PAnimationNetworkInstanceSimpleHierarchy* instance = nullptr;
+    };
+
     cStreamedModel() : cModelItem(mMaterials, MATERIAL_CAPACITY) {}
 
     void SyncAnimTime(float time);
     void StartAnimTime();
 
-    cAnimClock* GetAnimClock() const { return mpAnimClock; }
-    void SetAnimClock(cAnimClock* clock) { mpAnimClock = clock; }
+    cNetwork& GetNetwork() { return mNetwork; }
+    const cNetwork& GetNetwork() const { return mNetwork; }
     // The animation state the player subsystem keeps; cleared when the model is (re)instantiated.
     uint32_t GetAnimState() const { return mAnimState; }
     void SetAnimState(uint32_t state) { mAnimState = state; }
     void ClearAnimation() {
-        mpAnimClock = nullptr;
+        mNetwork = cNetwork();
         mAnimState = 0;
     }
 
@@ -214,18 +218,8 @@ public:
 
 private:
     VRDX::PShaderInstance* mMaterials[MATERIAL_CAPACITY] = {};
-    cAnimClock* mpAnimClock = nullptr;
+    cNetwork mNetwork;
     uint32_t mAnimState = 0;
     VRDX::PDatabaseKey mAssetDatabase = 0;
     VRDX::PDatabaseKey mSceneDatabase = 0;
-};
-
-class cModelInstance final : public cModelItem {
-public:
-    static constexpr int32_t MATERIAL_CAPACITY = 16;
-
-    cModelInstance() : cModelItem(mMaterials, MATERIAL_CAPACITY) {}
-
-private:
-    VRDX::PShaderInstance* mMaterials[MATERIAL_CAPACITY] = {};
 };

@@ -36,6 +36,15 @@ template <typename T> cModelItem* MakeItem(cHeapManager* heaps) {
     return memory != nullptr ? new (memory) T() : nullptr;
 }
 
+// A character item of the player subsystem, in memory of the size it asks for.
+cModelItem* MakeCharacter(cHeapManager* heaps, cCharacterModelsRole* characters, size_t size) {
+    if (heaps == nullptr || characters == nullptr || size == 0) {
+        return nullptr;
+    }
+    void* memory = heaps->Alloc(size, HEAP_CHARACTERS, cModelPool::ITEM_ALIGNMENT);
+    return memory != nullptr ? characters->MakeCharacter(memory) : nullptr;
+}
+
 } // namespace
 
 void cModelPool::Bind(const cContext& context) {
@@ -76,8 +85,10 @@ void cModelPool::SetVariantListSize(int32_t size) {
 bool cModelPool::AllocateItems(int32_t count, eKind kind) {
     mItemCount = 0;
     mpItems = nullptr;
-    if (count < 1) {
-        count = 0;
+    const size_t characterSize =
+        kind == CHARACTERS && mContext.characterModels != nullptr ? mContext.characterModels->GetCharacterSize() : 0;
+    if (count < 1 || (kind == CHARACTERS && characterSize == 0)) {
+        count = 0;                              // no characters without the player subsystem's
     }
     if (count > 0 && mContext.heaps != nullptr) {
         mpItems = (cModelItem**)mContext.heaps->Alloc((size_t)count * sizeof(cModelItem*), HEAP_CHARACTERS,
@@ -86,7 +97,7 @@ bool cModelPool::AllocateItems(int32_t count, eKind kind) {
     for (int32_t i = 0; mpItems != nullptr && i < count; ++i) {
         cModelItem* item = kind == POOLED     ? MakeItem<cPooledModel>(mContext.heaps)
                            : kind == STREAMED ? MakeItem<cStreamedModel>(mContext.heaps)
-                                              : MakeItem<cModelInstance>(mContext.heaps);
+                                              : MakeCharacter(mContext.heaps, mContext.characterModels, characterSize);
         if (item == nullptr) {
             break;                              // a smaller pool, never a null item
         }
@@ -202,13 +213,13 @@ void cModelPool::CharactersJob(uintptr_t argument, uintptr_t) {
     const int32_t a = pool->mVariantsA > 0 ? pool->mVariantsA : 1;
     const int32_t b = pool->mVariantsB > 0 ? pool->mVariantsB : 1;
     for (int32_t i = 0; i < pool->mItemCount; ++i) {
-        cModelInstance* item = static_cast<cModelInstance*>(pool->mpItems[i]);
+        cModelItem* item = pool->mpItems[i];
         item->SetAsset(row);
         const int32_t variantB = random15() % b;
         const int32_t variantA = random15() % a;
         if (pool->mContext.characterModels != nullptr) {
-            pool->mContext.characterModels->Assemble(item, pool->mContext.renderList, sVariantList, (size_t)size, item,
-                                             variantA, variantB);
+            pool->mContext.characterModels->Assemble(item, pool->mContext.renderList, sVariantList, (size_t)size,
+                                                     variantA, variantB);
         }
         item->Detach();
     }

@@ -46,9 +46,11 @@ class cTkIOThread;
     as 1), and reads the variant list into the one shared buffer of
     VARIANT_LIST_SIZE bytes: one character job runs at a time.
 
-    Streamed items' animation networks and character assembly belong to
-    the player subsystem (cCharacterModelsRole); without it the items
-    keep what the game core makes of them.
+    Streamed items' animation networks, the character items themselves
+    (of the size the player subsystem asks for, made in the heap's
+    memory by its MakeCharacter) and their assembly belong to the player
+    subsystem (cCharacterModelsRole); without it a streamed item keeps
+    what the game core makes of it and a character pool stays empty.
 
         pool.Bind(context);
         pool.Reset();

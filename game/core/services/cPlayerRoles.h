@@ -91,7 +91,7 @@ public:
     virtual ~cRosterRole() = default;
 };
 
-// The character models and pooled models: their animations and assembly.
+// The character models and streamed models: their animations and assembly, and the pools' character items.
 class cCharacterModelsRole {
 public:
     virtual void PlayAnimOnce(cModelInstance* model, int32_t animation, float rate, float blend, float start,
@@ -99,10 +99,16 @@ public:
     virtual void PlayAnimLoop(cModelInstance* model, int32_t animation, float rate, float blend) = 0;
     virtual void FadeOutAnim(cModelInstance* model, int32_t animation, float time) = 0;
     virtual void SyncAnimTime(cModelInstance* model, float rate, int32_t network) = 0;
-    virtual void Assemble(cModelInstance* model, cRenderList* renderList, const char* variantList, size_t size,
-                          cModelItem* item, int32_t variantA, int32_t variantB) = 0;
+    // Builds a character item (made by MakeCharacter) from its asset row: the variant list text (size bytes,
+    // null for none) and the chosen head and body variants. Input/output thread.
+    virtual void Assemble(cModelItem* item, cRenderList* renderList, const char* variantList, size_t size,
+                          int32_t head, int32_t body) = 0;
     virtual void BuildAnimationNetworkB(cStreamedModel* item) = 0;
-    virtual void CreateAnimInstance(cPooledModel* item) = 0;
+    virtual void CreateAnimInstance(cStreamedModel* item) = 0;
+    // The pools' character items: GetCharacterSize bytes (0: this subsystem makes none), which the pool
+    // takes from its heap at its item alignment; MakeCharacter builds one in them (null: none).
+    virtual size_t GetCharacterSize() = 0;
+    virtual cModelItem* MakeCharacter(void* memory) = 0;
 
     virtual ~cCharacterModelsRole() = default;
 };

@@ -26,6 +26,7 @@
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/world/cWorld.h"
+#include "game/player/character/cModelInstance.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"

@@ -12,6 +12,7 @@
 #include "engine/animation/PTimeController.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/registration/PEngineRuntime.h"
@@ -32,6 +33,7 @@
 #include "game/core/assets/cRenderList.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "testing/game/cCallLog.h"
 #include "testing/game/cGlobalScene.h"
 #include "testing/game/cRecordingRoles.h"
@@ -244,6 +246,8 @@ TEST_F(cModelPoolTest, CharacterJobsDrawTheBodyVariantFirst) {
         pool.Bind(context);
         pool.Reset();
         EXPECT_FALSE(pool.CreateCharactersAsync(3, 1, c.a, c.b));
+        EXPECT_EQ(log.Starting("MakeCharacter").size(), 3u);       // the items are the player side's
+        EXPECT_EQ(pool.GetCapacity(), 3);
         EXPECT_STREQ(pool.GetVariantListPath(), "ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt");
         seedRandom(c.seed);
         ASSERT_TRUE(ioThread.RunNextJob());
@@ -257,11 +261,26 @@ TEST_F(cModelPoolTest, CharacterJobsDrawTheBodyVariantFirst) {
         for (int32_t i = 0; i < 3; ++i) {
             const int32_t b = random15() % (c.b > 0 ? c.b : 1);
             const int32_t a = random15() % (c.a > 0 ? c.a : 1);
-            const std::string tail = " 14 " + log.Name(pool.GetItem(i)) + " " + std::to_string(a) + " " +
-                                     std::to_string(b);
+            const std::string head = "Assemble " + log.Name(pool.GetItem(i)) + " ";
+            const std::string tail = " 14 " + std::to_string(a) + " " + std::to_string(b);
+            EXPECT_EQ(calls[i].substr(0, head.size()), head) << calls[i];
             EXPECT_EQ(calls[i].substr(calls[i].size() - tail.size()), tail) << calls[i];
         }
     }
+}
+
+TEST_F(cModelPoolTest, WithoutThePlayerSideACharacterPoolStaysEmpty) {
+    cNullCharacterModels nulls;
+    cModelPool::cContext without = context;
+    without.characterModels = &nulls;
+    cModelPool pool;
+    pool.Bind(without);
+    pool.Reset();
+    EXPECT_FALSE(pool.CreateCharactersAsync(3, 1, 1, 1));
+    ASSERT_TRUE(ioThread.RunNextJob());
+    EXPECT_TRUE(pool.CreateCharactersAsync(3, 1, 1, 1));
+    EXPECT_EQ(pool.GetCapacity(), 0);
+    EXPECT_EQ(pool.Pop(), nullptr);
 }
 
 TEST_F(cModelPoolTest, AVariantListTooLargeForTheSharedBufferIsNotRead) {
@@ -425,47 +444,48 @@ TEST_F(cModelItemTest, ReleasedClonesLeaveNothingThatHoldsTheAsset) {
     EXPECT_EQ(PDatabase::getDatabaseCount(), databases - 1);
 }
 
-TEST_F(cModelItemTest, SyncAnimTimeMovesTheOffsetByTheSourceTime) {
+// The streamed network's clock: time controller -> scale/offset controller; the clip's time is S - start.
+TEST_F(cModelItemTest, SyncAndStartAnimTimeSetTheClipTimeThroughTheScaleOffsetController) {
     PTimeController* source = asset->createObject<PTimeController>("clock", nullptr);
+    PTimeScaleOffsetController* scaled = asset->createObject<PTimeScaleOffsetController>("scaled", nullptr);
     ASSERT_NE(source, nullptr);
+    ASSERT_NE(scaled, nullptr);
+    ASSERT_EQ(scaled->setParent(source, PLinkHandler::getDefault()), PE_NO_ERROR);
     struct Case {
-        float sourceTime;
-        float current;
-        float offset;
+        float now;
+        float scale;
+        float start;
         float t;
-        float expectedOffset;
     };
     const Case cases[] = {
-        {2.0f, 5.0f, 1.0f, 3.0f, 5.0f},         // (5 - 3) x 2 + 1
-        {0.0f, 5.0f, 1.0f, 3.0f, 1.0f},         // a source at 0 keeps the offset
-        {1.5f, 1.0f, 0.0f, 3.0f, -3.0f},        // going forward lowers it
-        {4.0f, 2.5f, -2.0f, 2.5f, -2.0f},       // the same time: nothing moves
+        {2.0f, 1.0f, 0.5f, 1.0f},               // clip time 1.0 at 2.0
+        {10.0f, 2.0f, 3.0f, 0.25f},             // the scale stays: later frames run twice as fast
+        {0.0f, 1.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
-        PTimeController::setGlobalTime(c.sourceTime);
-        cAnimClock clock;
-        clock.source = source;
-        clock.currentTime = c.current;
-        clock.offset = c.offset;
+        PTimeController::setGlobalTime(c.now);
         cStreamedModel model;
-        model.SetAnimClock(&clock);
+        model.GetNetwork().timeController = source;
+        model.GetNetwork().scaleOffset = scaled;
+        model.GetNetwork().start = c.start;
+        scaled->setScale(c.scale);
+        scaled->setOffset(5.0f);
         model.SyncAnimTime(c.t);
-        EXPECT_FLOAT_EQ(clock.offset, c.expectedOffset) << c.sourceTime << " " << c.current << " " << c.t;
-        EXPECT_EQ(clock.currentTime, c.t);
+        EXPECT_FLOAT_EQ(scaled->getTime() - c.start, c.t) << c.now;
+        EXPECT_EQ(scaled->getScale(), c.scale);
+        PTimeController::setGlobalTime(c.now + 1.0f);
+        EXPECT_FLOAT_EQ(scaled->getTime() - c.start, c.t + c.scale) << c.now;
+
+        model.StartAnimTime();                  // from the first frame, at rate 1
+        EXPECT_FLOAT_EQ(scaled->getTime(), c.start);
+        EXPECT_EQ(scaled->getScale(), 1.0f);
     }
-    PTimeController::setGlobalTime(7.0f);
-    cAnimClock clock;
-    clock.source = source;
-    clock.rate = 3.0f;
-    cStreamedModel model;
-    model.SetAnimClock(&clock);
-    model.StartAnimTime();
-    EXPECT_EQ(clock.currentTime, 7.0f);
-    EXPECT_EQ(clock.startTime, 7.0f);
-    EXPECT_EQ(clock.rate, 1.0f);
+    scaled->setOffset(4.0f);
     cStreamedModel without;
-    without.SyncAnimTime(1.0f);                 // no clock: nothing happens
-    EXPECT_EQ(without.GetAnimClock(), nullptr);
+    without.GetNetwork().scaleOffset = scaled;  // no time controller: nothing happens
+    without.SyncAnimTime(1.0f);
+    without.StartAnimTime();
+    EXPECT_EQ(scaled->getOffset(), 4.0f);
 }
 
 // Scene files written here and read back through the asset rows.

@@ -103,9 +103,11 @@ public:
     void PlayAnimLoop(cModelInstance*, int32_t, float, float) override {}
     void FadeOutAnim(cModelInstance*, int32_t, float) override {}
     void SyncAnimTime(cModelInstance*, float, int32_t) override {}
-    void Assemble(cModelInstance*, cRenderList*, const char*, size_t, cModelItem*, int32_t, int32_t) override {}
+    void Assemble(cModelItem*, cRenderList*, const char*, size_t, int32_t, int32_t) override {}
     void BuildAnimationNetworkB(cStreamedModel*) override {}
-    void CreateAnimInstance(cPooledModel*) override {}
+    void CreateAnimInstance(cStreamedModel*) override {}
+    size_t GetCharacterSize() override { return 0; }
+    cModelItem* MakeCharacter(void*) override { return nullptr; }
 };
 
 class cNullWeapons : public cWeaponsRole {

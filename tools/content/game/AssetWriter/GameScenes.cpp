@@ -1,5 +1,7 @@
 #include "tools/content/game/AssetWriter/GameScenes.h"
 
+#include "tools/content/game/AssetWriter/GameCharacters.h"
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -135,7 +137,10 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     const float colour[4] = {shade, 1.0f - shade, 0.5f, 1.0f};
     PNode* parent = scene;
     const int variants = variantsOf(row);
-    if (built && variants > 0) {
+    if (built && GameCharacters::isCharacterRow(row)) {
+        parent = addNode<PBundleNode>(database, scene, name + "Bundle");
+        built = parent != nullptr && GameCharacters::write(database, parent, GameCharacters::kindOfRow(row));
+    } else if (built && variants > 0) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         for (int i = 0; i < variants && parent != nullptr; ++i) {
             built = built &&
@@ -144,7 +149,8 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
         }
     }
     built = built && parent != nullptr &&
-            addBox(database, parent, name, PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 1.0f, 0.5f), colour, true);
+            (GameCharacters::isCharacterRow(row) ||
+             addBox(database, parent, name, PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 1.0f, 0.5f), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
         (void)PLinkResolver::deleteDatabase(database->getId());
@@ -156,6 +162,11 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
 } // namespace
 
 std::string GameAssets::clipList(const char* assetPath) {
+    for (const GameCharacters::Kind kind : {GameCharacters::ZOMBIES, GameCharacters::PLAYER}) {
+        if (upper(assetPath) == upper(cAssetTable::ROWS[GameCharacters::rowOf(kind)].path)) {
+            return GameCharacters::clipList(kind);
+        }
+    }
     const std::string name = stemOf(assetPath);
     const char* const clips[] = {"Idle", "Walk", "Run", "Attack", "Hit", "Die", "Dance", "Burn"};
     std::string text;

@@ -24,12 +24,15 @@ namespace VRDX::Tools {
                                    instance "<name>Material" of the
                                    decal group, its colour in "lfCol" and
                                    the texture "<name>Skin"
-      characters (rows 1, 12, 57, 71, 93) add under the root
-        BUNDLENODE "<name>Bundle"  with nodes "Head0".. and "Body0".. (the
-                                   zombies three of each, the others one)
+      the zombies and the player (rows 1, 12) are animated characters
+      in place of the box: BUNDLENODE "<name>Bundle" with skeleton,
+      skinned parts, textures and animation (GameCharacters)
+      the other characters (rows 57, 71, 93) add under the root
+        BUNDLENODE "<name>Bundle"  with nodes "Head0" and "Body0"
 
     Each character has its clip list beside it: the path without its
-    ".vrdx.gz" ending, followed by ".txt", CLIP_LINES lines of
+    ".vrdx.gz" ending, followed by ".txt": the zombies' and the player's
+    as GameCharacters writes them, the others CLIP_LINES lines of
     "%d %d %s %f" (first frame, last frame, clip name, speed).
 
 ===============================================================================

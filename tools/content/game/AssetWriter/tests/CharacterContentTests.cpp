@@ -1,0 +1,292 @@
+// The generated characters (the zombies and the player) as the model assembly reads them: the bundle, the
+// named joints, the skin parts with their materials and textures, the one long animation, and the clip lists.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/animation/PAnimation.h"
+#include "engine/animation/PAnimationChannel.h"
+#include "engine/animation/PAnimationChannelDataBlock.h"
+#include "engine/animation/PAnimationSet.h"
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PSceneLoader.h"
+#include "engine/core/startup/PAnimationKeyType.h"
+#include "engine/registration/PEngineRuntime.h"
+#include "engine/render/data/PTexture.h"
+#include "engine/render/instances/PRenderInstance.h"
+#include "engine/render/nodes/PSkinNode.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/scene/nodes/PJointNode.h"
+#include "engine/scene/nodes/PSkeleton.h"
+#include "game/core/assets/cAssetTable.h"
+#include "game/core/assets/cModelPool.h"
+#include "tools/content/game/AssetWriter/GameCharacters.h"
+
+using namespace VRDX;
+using Tools::GameCharacters;
+
+namespace {
+
+struct Character {
+    GameCharacters::Kind kind;
+    const char* name;
+    int variants;
+    std::vector<const char*> joints; // named joints the assembly looks up
+};
+
+const Character CHARACTERS[] = {
+    {GameCharacters::ZOMBIES,
+     "zombies",
+     3,
+     {"Z_Head", "Z_Waist", "Z_Spine01", "Z_Chest", "Z_Neck", "Z_Knee_R", "Z_Knee_L", "Z_Elbow_R", "Z_Elbow_L",
+      "Z_Wrist_R", "Z_Wrist_L", "BD_Knee_R", "BD_Elbow_R", "BD_Wrist_R", "BD_Head", "BD_Waist", "BD_Chest",
+      "BD_Elbow_L", "BD_Wrist_L", "BD_Knee_L"}},
+    {GameCharacters::PLAYER,
+     "MainPlayer",
+     1,
+     {"MP_Wrist_R", "MP_Waist", "MP_Spine01", "MP_Waist_Spine", "MP_Hair01", "MP_Toe_L", "MP_Toe_R", "MP_Wrist_L",
+      "MP_LowArm_Roll01_L", "MP_LowArm_Roll01_R", "MP_Shoulder_L", "MP_Shoulder_R", "MP_Hip_L", "MP_Hip_R",
+      "MP_Knee_L", "MP_Knee_R"}},
+};
+
+const char* const MATERIAL_PARAMETERS[] = {"AmbiColor", "fireAmount", "fDisintegrateAmt", "ColorSampler",
+                                           "DisintegrationLookupSampler"};
+
+bool isBelow(const PNode* node, const PNode* ancestor) {
+    for (const PNode* above = node != nullptr ? node->getParent() : nullptr; above != nullptr;
+         above = above->getParent()) {
+        if (above == ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string assetPath(GameCharacters::Kind kind) {
+    return std::string(VRDX_CONTENT_DIR) + "/" + cAssetTable::ROWS[GameCharacters::rowOf(kind)].path;
+}
+
+class CharacterContentTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(engine.start(), PE_NO_ERROR); }
+    void TearDown() override { engine.stop(); }
+
+    PEngineRuntime engine;
+};
+
+TEST_F(CharacterContentTest, TheCharactersHoldTheirJointsPartsTexturesAndOneLongAnimation) {
+    for (const Character& character : CHARACTERS) {
+        SCOPED_TRACE(character.name);
+        PDatabaseKey id = 0;
+        ASSERT_EQ(loadDatabase(assetPath(character.kind).c_str(), &id, false, true), PE_NO_ERROR);
+        {
+            PDatabaseReadLock lock(id, false);
+            PDatabase* database = lock.get();
+            ASSERT_NE(database, nullptr);
+            const PNode* bundle =
+                castTo<PBundleNode>(database->findObject((std::string(character.name) + "Bundle").c_str()));
+            ASSERT_NE(bundle, nullptr);
+            for (const char* name : character.joints) {
+                const PJointNode* joint = castTo<PJointNode>(database->findObject(name));
+                ASSERT_NE(joint, nullptr) << name;
+                EXPECT_TRUE(isBelow(joint, bundle)) << name;
+                // The engine's animation finds its targets by nickname.
+                EXPECT_STREQ(joint->getNickname(), name);
+            }
+            // The player's waist and torso roots are siblings: no joint lies below both. The zombies have
+            // no waist root of the player's and animate as one.
+            const PNode* waist = castTo<PNode>(database->findObject("MP_Waist"));
+            const PNode* torso = castTo<PNode>(database->findObject("MP_Waist_Spine"));
+            if (character.kind == GameCharacters::PLAYER) {
+                ASSERT_NE(waist, nullptr);
+                ASSERT_NE(torso, nullptr);
+                EXPECT_EQ(waist->getParent(), torso->getParent());
+                EXPECT_TRUE(castTo<PJointNode>(waist->getParent()) != nullptr);
+                EXPECT_TRUE(isBelow(castTo<PNode>(database->findObject("MP_Wrist_R")), torso));
+                EXPECT_TRUE(isBelow(castTo<PNode>(database->findObject("MP_Toe_L")), waist));
+            } else {
+                EXPECT_EQ(waist, nullptr);
+                EXPECT_EQ(torso, nullptr);
+            }
+
+            // The parts: skins on the bundle over their joints, one drawn instance each, with the character
+            // look's parameters.
+            std::vector<std::string> parts = {"ExplosiveBelt", "ToughVest"};
+            for (int i = 0; i < character.variants; i++) {
+                for (const char* part : {"Head", "Body", "Legs"}) {
+                    parts.push_back(part + std::to_string(i));
+                }
+            }
+            EXPECT_EQ(database->findObject(("Head" + std::to_string(character.variants)).c_str()), nullptr);
+            for (const std::string& part : parts) {
+                SCOPED_TRACE(part);
+                const PSkinNode* skin = castTo<PSkinNode>(database->findObject(part.c_str()));
+                ASSERT_NE(skin, nullptr);
+                EXPECT_EQ(skin->getParent(), bundle);
+                ASSERT_GT(skin->getJointCount(), 0u);
+                ASSERT_NE(skin->getSkeleton(), nullptr);
+                EXPECT_EQ(skin->getSkeleton()->getMatrixCount(), skin->getJointCount());
+                for (uint32_t k = 0; k < skin->getJointCount(); k++) {
+                    EXPECT_TRUE(isBelow(skin->getJoint(k), bundle));
+                }
+                ASSERT_EQ(skin->getRenderInstanceCount(), 1u);
+                const PShaderInstance* material = skin->getRenderInstanceList()->getShaderInstance();
+                ASSERT_NE(material, nullptr);
+                for (const char* parameter : MATERIAL_PARAMETERS) {
+                    EXPECT_GE(material->getParameterIndex(parameter), 0) << parameter;
+                }
+            }
+            // Materials are the parts' own: a head's colour never lands on a body.
+            EXPECT_NE(castTo<PSkinNode>(database->findObject("Head0"))->getRenderInstanceList()->getShaderInstance(),
+                      castTo<PSkinNode>(database->findObject("Body0"))->getRenderInstanceList()->getShaderInstance());
+
+            // The colour textures, each far from every other in colour.
+            std::vector<std::string> textures = {"Player_Diffuse"};
+            for (int i = 0; i < character.variants; i++) {
+                textures.push_back("TEX_Head" + std::to_string(i) + "_diffuse");
+                textures.push_back("TEX_Body" + std::to_string(i) + "_diffuse");
+            }
+            EXPECT_NE(castTo<PTexture>(database->findObject("TEX_Body0_disintegration")), nullptr);
+            std::vector<const uint8_t*> texels;
+            for (const std::string& name : textures) {
+                const PTexture* texture = castTo<PTexture>(database->findObject(name.c_str()));
+                ASSERT_NE(texture, nullptr) << name;
+                texels.push_back(texture->getImageData(0));
+            }
+            for (size_t a = 0; a < texels.size(); a++) {
+                for (size_t b = a + 1; b < texels.size(); b++) {
+                    const int distance = std::abs(texels[a][0] - texels[b][0]) + std::abs(texels[a][1] - texels[b][1]) +
+                                         std::abs(texels[a][2] - texels[b][2]);
+                    EXPECT_GE(distance, 100) << textures[a] << " and " << textures[b];
+                }
+            }
+
+            // One animation set; its first animation moves the joints by name, the waist's translation among
+            // them, and lasts as long as the clip list.
+            int sets = 0;
+            PAnimationSet* set = nullptr;
+            for (PDatabase::TypeIterator it(database, &PAnimationSet::staticType); it.get() != nullptr; it.next()) {
+                set = castTo<PAnimationSet>(it.get());
+                ++sets;
+            }
+            ASSERT_EQ(sets, 1);
+            ASSERT_GE(set->getAnimationCount(), 1u);
+            const PAnimation* moves = set->getAnimation(0);
+            const char* waistName = character.kind == GameCharacters::PLAYER ? "MP_Waist" : "Z_Waist";
+            bool waistMoves = false;
+            for (uint32_t c = 0; c < moves->getChannelCount(); c++) {
+                const char* target = moves->getChannelTargetName(c);
+                EXPECT_NE(castTo<PJointNode>(database->findObject(target)), nullptr) << target;
+                waistMoves = waistMoves || (std::strcmp(target, waistName) == 0 &&
+                                            moves->getChannel(c)->getValueBlock()->getKeyType() ==
+                                                PAnimationKeyType::getBuiltIn(KEY_TYPE_TRANSLATION));
+            }
+            EXPECT_TRUE(waistMoves);
+            float start = -1.0f;
+            float end = -1.0f;
+            ASSERT_EQ(moves->getTimeRange(&start, &end), PE_NO_ERROR);
+            EXPECT_EQ(start, 0.0f);
+            const std::string clips = GameCharacters::clipList(character.kind);
+            int first = 0;
+            int last = 0;
+            ASSERT_EQ(std::sscanf(clips.c_str() + clips.rfind('\n') + 1, "%d %d", &first, &last), 2);
+            EXPECT_GE(end, (float)last / 30.0f);
+        }
+        EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
+    }
+}
+
+// One clip of a list as the assembly reads it.
+struct ClipLine {
+    int first = 0;
+    int last = 0;
+    char name[256] = {};
+    float value = 0.0f;
+
+    float length() const { return (float)last / 30.0f - (float)first / 30.0f; }
+    float speed() const { return length() > 0.0f ? value / length() : 0.0f; }
+};
+
+std::vector<ClipLine> parse(const std::string& text) {
+    std::vector<ClipLine> clips;
+    size_t at = 0;
+    while (true) {
+        ClipLine clip;
+        EXPECT_EQ(std::sscanf(text.c_str() + at, "%d %d %255s %f", &clip.first, &clip.last, clip.name, &clip.value),
+                  4)
+            << "line " << clips.size();
+        clips.push_back(clip);
+        const size_t feed = text.find('\n', at);
+        if (feed == std::string::npos) {
+            return clips;
+        }
+        at = feed + 1;
+    }
+}
+
+TEST(CharacterClipListTest, EveryIdThePlayUsesIsAClipOfTheRightLengthAndSpeed) {
+    for (const GameCharacters::Kind kind : {GameCharacters::ZOMBIES, GameCharacters::PLAYER}) {
+        const std::string text = GameCharacters::clipList(kind);
+        SCOPED_TRACE(text.substr(0, 40));
+        EXPECT_LT(text.size(), (size_t)cModelPool::VARIANT_LIST_SIZE);
+        EXPECT_NE(text.back(), '\n'); // a final line feed would add an empty clip
+        const std::vector<ClipLine> clips = parse(text);
+        EXPECT_LE(clips.size(), 160u);
+        EXPECT_EQ((int32_t)clips.size(),
+                  kind == GameCharacters::PLAYER ? GameCharacters::PLAYER_CLIPS : GameCharacters::ZOMBIE_CLIPS);
+        for (size_t i = 0; i < clips.size(); i++) {
+            EXPECT_GT(clips[i].length(), 0.0f) << i;
+            EXPECT_GT(clips[i].speed(), 0.0f) << i;
+            EXPECT_EQ(clips[i].first, i == 0 ? 0 : clips[i - 1].last) << i; // one after another
+        }
+    }
+
+    // The ids the players' and zombies' code plays, with what it expects of them (0: no expectation).
+    struct Expected {
+        GameCharacters::Kind kind;
+        int id;
+        float speed;
+        float length;
+    };
+    const Expected expected[] = {
+        {GameCharacters::PLAYER, 3, 1.5f, 0.0f},      // walk
+        {GameCharacters::PLAYER, 4, 5.0f, 0.0f},      // run
+        {GameCharacters::PLAYER, 8, 0.0f, 0.4f},      // kick
+        {GameCharacters::PLAYER, 7, 0.0f, 10.0f / 30}, // flinch
+        {GameCharacters::PLAYER, 111, 0.0f, 0.0f},    // the last id
+        {GameCharacters::ZOMBIES, 4, 0.45f, 0.0f},    // walks
+        {GameCharacters::ZOMBIES, 21, 0.45f, 0.0f},
+        {GameCharacters::ZOMBIES, 23, 0.45f, 0.0f},
+        {GameCharacters::ZOMBIES, 47, 0.45f, 0.0f},
+        {GameCharacters::ZOMBIES, 51, 0.45f, 0.0f},
+        {GameCharacters::ZOMBIES, 1, 2.5f, 0.0f},     // runs
+        {GameCharacters::ZOMBIES, 22, 2.5f, 0.0f},
+        {GameCharacters::ZOMBIES, 24, 2.5f, 0.0f},
+        {GameCharacters::ZOMBIES, 48, 2.5f, 0.0f},
+        {GameCharacters::ZOMBIES, 54, 2.5f, 0.0f},
+        {GameCharacters::ZOMBIES, 5, 0.0f, 0.5f},     // attacks
+        {GameCharacters::ZOMBIES, 20, 0.0f, 0.5f},
+        {GameCharacters::ZOMBIES, 60, 0.0f, 0.0f},    // the last id
+    };
+    for (const Expected& e : expected) {
+        const std::vector<ClipLine> clips = parse(GameCharacters::clipList(e.kind));
+        ASSERT_LT((size_t)e.id, clips.size()) << e.id;
+        const ClipLine& clip = clips[(size_t)e.id];
+        if (e.speed > 0.0f) {
+            EXPECT_NEAR(clip.speed(), e.speed, 1e-3f) << e.id;
+        }
+        if (e.length > 0.0f) {
+            EXPECT_NEAR(clip.length(), e.length, 1e-4f) << e.id;
+        }
+    }
+}
+
+} // namespace

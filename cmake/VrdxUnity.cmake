@@ -35,6 +35,8 @@ set(VRDX_UNITY_APART
     engine/scene/math/tests/PVectorTests.cpp
     game/core/camera/cCameraSystem.cpp
     game/core/save/cSaveGame.cpp
+    game/player/animation/tests/cTimeIntervalControllerOneShotTests.cpp
+    game/ui/screens/tests/cUIListScreenTests.cpp
     game/world/collision/tests/cGridQueryTests.cpp
     game/world/effects/cDecalManager.cpp
     game/world/effects/cParticleManager.cpp

@@ -118,6 +118,7 @@ int variantsOf(int32_t row) {
     case 57:
     case 71:
     case 93:
+    case 96:
         return 1;
     default:
         return 0;

@@ -27,7 +27,7 @@ namespace VRDX::Tools {
       the zombies and the player (rows 1, 12) are animated characters
       in place of the box: BUNDLENODE "<name>Bundle" with skeleton,
       skinned parts, textures and animation (GameCharacters)
-      the other characters (rows 57, 71, 93) add under the root
+      the other characters (rows 57, 71, 93, 96) add under the root
         BUNDLENODE "<name>Bundle"  with nodes "Head0" and "Body0"
 
     Each character has its clip list beside it: the path without its

@@ -150,7 +150,7 @@ TEST_F(GameContentTest, EveryAssetRowLoadsWithADatabaseAndANode) {
         int32_t bodies;
     };
     for (const Character& expected : {Character{1, 3, 3}, Character{12, 1, 1}, Character{57, 1, 1},
-                                      Character{71, 1, 1}, Character{93, 1, 1}}) {
+                                      Character{71, 1, 1}, Character{93, 1, 1}, Character{96, 1, 1}}) {
         const cAssetEntry* row = table->GetRow(expected.id);
         EXPECT_EQ(row->character, 1) << expected.id;
         EXPECT_EQ(row->headCount, expected.heads) << expected.id;
@@ -163,7 +163,7 @@ TEST_F(GameContentTest, EveryAssetRowLoadsWithADatabaseAndANode) {
 }
 
 TEST_F(GameContentTest, ClipListsFitTheSharedBuffer) {
-    for (int32_t id : {1, 12, 57, 71, 93}) {
+    for (int32_t id : {1, 12, 57, 71, 93, 96}) {
         std::string path = cAssetTable::ROWS[id].path;
         path = path.substr(0, path.size() - 8) + ".txt";
         std::vector<char> buffer(cModelPool::VARIANT_LIST_SIZE, 0);

@@ -343,23 +343,8 @@ bool cUIListScreen::TransitionInStep(float dt) {
         return Arrive(childrenDone, mTransitionIn);
     }
     mTransitionIn = 1;
-    if ((forward ? x - REST_X : REST_X - x) <= BRAKING_DISTANCE) {
-        mSlideSpeed -= BRAKING * dt;
-        if (mSlideSpeed < MIN_SPEED) {
-            mSlideSpeed = MIN_SPEED;
-        }
-    }
-    if (forward) {
-        x -= mSlideSpeed * dt;
-        if (x < mTargetX) {
-            x = mTargetX;
-        }
-    } else {
-        x += mSlideSpeed * dt;
-        if (x > mTargetX) {
-            x = mTargetX;
-        }
-    }
+    mSlideSpeed = BrakeSlide(mSlideSpeed, forward ? x - REST_X : REST_X - x, BRAKING_DISTANCE, BRAKING, MIN_SPEED, dt);
+    x = MoveSlide(x, mTargetX, forward, mSlideSpeed * dt);
     SetPositionPixels(PVector4(x, y, 0.0f, 0.0f));
     return true;
 }

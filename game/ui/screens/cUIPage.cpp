@@ -93,18 +93,8 @@ bool cUIPage::TransitionInStep(float dt) {
         return Arrive(childrenDone, mTransitionIn, TITLE_REST_Y, restY);
     }
     mTransitionIn = 1;
-    if (TITLE_REST_Y - hy <= BRAKING_DISTANCE) {
-        mTitleSpeed -= BRAKING * dt;
-        if (mTitleSpeed < MIN_SPEED) {
-            mTitleSpeed = MIN_SPEED;
-        }
-    }
-    if (fy - restY <= BRAKING_DISTANCE) {
-        mPromptSpeed -= BRAKING * dt;
-        if (mPromptSpeed < MIN_SPEED) {
-            mPromptSpeed = MIN_SPEED;
-        }
-    }
+    mTitleSpeed = BrakeSlide(mTitleSpeed, TITLE_REST_Y - hy, BRAKING_DISTANCE, BRAKING, MIN_SPEED, dt);
+    mPromptSpeed = BrakeSlide(mPromptSpeed, fy - restY, BRAKING_DISTANCE, BRAKING, MIN_SPEED, dt);
     hy += mTitleSpeed * dt;
     fy -= mPromptSpeed * dt;
     mTitle.SetPositionPixels(TEXT_X, hy > TITLE_REST_Y ? TITLE_REST_Y : hy);

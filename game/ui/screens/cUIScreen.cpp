@@ -315,24 +315,9 @@ bool cUISlideScreen::TransitionInStep(float dt) {
         mTransitionIn = 0;
         return false;
     }
-    const float distance = forward ? x - mTargetX : mTargetX - x;
-    if (distance <= BRAKING_DISTANCE) {
-        mSlideSpeed -= BRAKING * dt;
-        if (mSlideSpeed < MIN_SPEED) {
-            mSlideSpeed = MIN_SPEED;
-        }
-    }
-    if (forward) {
-        x -= mSlideSpeed * dt;
-        if (x < mTargetX) {
-            x = mTargetX;
-        }
-    } else {
-        x += mSlideSpeed * dt;
-        if (x > mTargetX) {
-            x = mTargetX;
-        }
-    }
+    mSlideSpeed = BrakeSlide(mSlideSpeed, forward ? x - mTargetX : mTargetX - x, BRAKING_DISTANCE, BRAKING, MIN_SPEED,
+                             dt);
+    x = MoveSlide(x, mTargetX, forward, mSlideSpeed * dt);
     SetPositionPixels(VRDX::PVector4(x, GetPositionPixels().y, 0.0f, 0.0f));
     mTransitionIn = 1;                          // still sliding: the children's step cleared it
     return true;

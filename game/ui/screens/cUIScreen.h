@@ -11,6 +11,26 @@ class cTkInputDevice;
 // The number of the input action that last fired a handler, -1 when none; shared by every screen.
 extern int32_t gLastMenuAction;
 
+// The slides' motion, shared by screens, lists and page texts. BrakeSlide: a slide's speed once it is within
+// brakingDistance of its rest, lowered by braking a second and never below minSpeed (unchanged farther out).
+// MoveSlide: x moved by step, leftwards or rightwards, never past target.
+inline float BrakeSlide(float speed, float distanceToRest, float brakingDistance, float braking, float minSpeed,
+                        float dt) {
+    if (distanceToRest > brakingDistance) {
+        return speed;
+    }
+    speed -= braking * dt;
+    return speed < minSpeed ? minSpeed : speed;
+}
+inline float MoveSlide(float x, float target, bool leftwards, float step) {
+    if (leftwards) {
+        x -= step;
+        return x < target ? target : x;
+    }
+    x += step;
+    return x > target ? target : x;
+}
+
 /*
 ===============================================================================
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,9 +19,14 @@ namespace {
 constexpr uintptr_t kPageSize = 4096;
 
 #if defined(VRDX_LEAK_CHECK)
-// The allocation is handed back disguised, so that no copy of its address is left where the check looks.
-__attribute__((noinline)) uintptr_t allocateUnreferenced() {
-    return reinterpret_cast<uintptr_t>(std::malloc(40)) ^ ~uintptr_t(0);
+// The allocation is made on a thread of its own that has ended before the check, and handed back disguised, so
+// that no copy of its address is left where the check looks: made on this thread, a stale copy in a register
+// or in a stack slot below a later frame could keep it reachable, and the check found no leak now and then.
+uintptr_t allocateUnreferenced() {
+    uintptr_t disguised = 0;
+    std::thread allocating([&disguised] { disguised = reinterpret_cast<uintptr_t>(std::malloc(40)) ^ ~uintptr_t(0); });
+    allocating.join();
+    return disguised;
 }
 #endif
 

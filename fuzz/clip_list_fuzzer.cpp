@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool cut = false;
     const int32_t count = cClipList::Parse(text.data(), text.size(), clips, &cut);
 
-    const char* end = (const char*)std::memchr(text.data(), 0, text.size());
+    const char* end = size > 0 ? (const char*)std::memchr(text.data(), 0, text.size()) : nullptr;
     const size_t length = end != nullptr ? (size_t)(end - text.data()) : text.size();
     size_t lines = 1;
     for (size_t i = 0; i < length; ++i) {

@@ -13,13 +13,16 @@
 using namespace VRDX;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::vector<char> text(data, data + size);
+    // Never a null buffer, even for an empty input: the pools always hand over their own buffer.
+    std::vector<char> text;
+    text.reserve(size + 1);
+    text.assign(data, data + size);
     static cClipRecord clips[cClipList::CAPACITY + 1];
     std::memset(clips, 0x5a, sizeof(clips));
     bool cut = false;
     const int32_t count = cClipList::Parse(text.data(), text.size(), clips, &cut);
 
-    const char* end = size > 0 ? (const char*)std::memchr(text.data(), 0, text.size()) : nullptr;
+    const char* end = (const char*)std::memchr(text.data(), 0, text.size());
     const size_t length = end != nullptr ? (size_t)(end - text.data()) : text.size();
     size_t lines = 1;
     for (size_t i = 0; i < length; ++i) {

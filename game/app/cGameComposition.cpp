@@ -26,7 +26,10 @@ void cGameComposition::Bind() {
     cRoles roles = cast.Roles();
     world.Answer(roles);
     ui.FillRoles(roles);
-    cast.Bind(game.GetModelPoolContext(), &playerLink, &roles);
+    // The players' effect pool makes its instances through the record's particle manager.
+    cEffectPool::cContext effects = game.GetEffectPoolContext();
+    effects.particles = roles.effects;
+    cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.

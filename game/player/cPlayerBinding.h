@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
+#include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cRoles.h"
 
@@ -73,7 +74,7 @@ protected:
     Everything the player manager and its players work with, bound once
     by the program before the game's Init (cPlayerManager::Bind): the
     roles of the neighbouring subsystems, the game link and what the
-    model pools work with. The level, the game-over byte and the shadow
+    model pools and the effect pool work with. The level, the game-over byte and the shadow
     decals come through the entities' own binding (cEntity::GetBinding).
     A null role or link is a subsystem that is not there: the work that
     needs it is skipped.
@@ -84,4 +85,5 @@ struct cPlayerBinding {
     cRoles roles;
     cPlayerGameLink* game = nullptr;
     cModelPool::cContext models;
+    cEffectPool::cContext effects;
 };

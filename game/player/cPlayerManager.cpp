@@ -18,6 +18,7 @@ void cPlayerManager::Bind(const cPlayerBinding& binding) {
     for (cModelPool& pool : mDropIn) {
         pool.Bind(binding.models);
     }
+    mSpeedTrails.Bind(binding.effects);
 }
 
 void cPlayerManager::Reset() {
@@ -40,6 +41,7 @@ bool cPlayerManager::LoadAssets() {
         switch (mLoaderState) {
         case 0:
             mPlayers.ClearBits();
+            (void)mSpeedTrails.Create(SPEED_TRAIL_COUNT, SPEED_TRAIL_EFFECT);
             mLoaderSubState = GIBLET_SUB_STATES[0];
             mLoaderState = 1;
             break;

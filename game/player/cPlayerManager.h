@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/player/cPlayer.h"
@@ -21,7 +22,8 @@
     disabled input).
 
     LoadAssets makes the model pools one step a call until it answers
-    true: state 0 clears the pool and goes on; 1 two player characters
+    true: state 0 clears the pool, makes the speed-trail pool (two
+    instances of effect 23, speed_trail, at once; once) and goes on; 1 two player characters
     (asset 12); 2 four grabbing hands (asset 96); 3 ten streamed models of
     each giblet asset 72 + sub-state, sub-states 7, 8, 9, 10, 11, 13, 14,
     15 and 19; 4 two drop-in models (asset 94); 5 two drop-in sparks
@@ -58,6 +60,8 @@ public:
     static constexpr int32_t GIBLET_POOL_COUNT = 20;
     static constexpr int32_t DROP_IN_ASSET = 94;
     static constexpr int32_t DROP_IN_SPARKS_ASSET = 95;
+    static constexpr int32_t SPEED_TRAIL_EFFECT = 23;
+    static constexpr int32_t SPEED_TRAIL_COUNT = 2;
     static constexpr int32_t GIBLET_SUB_STATES[9] = {7, 8, 9, 10, 11, 13, 14, 15, 19};
     // The debug weapon keys' list: every weapon type but the plank.
     static constexpr int32_t DEBUG_WEAPONS[12] = {0, 3, 8, 6, 1, 12, 5, 4, 7, 9, 10, 11};
@@ -86,6 +90,8 @@ public:
 
     cPool& GetPool() { return mPlayers; }
     cModelPool& GetCharacterPool() { return mCharacters; }
+    // The players' effect pool: one speed trail per player.
+    cEffectPool& GetSpeedTrailPool() { return mSpeedTrails; }
     int32_t GetLoaderState() const { return mLoaderState; }
     int32_t GetLoaderSubState() const { return mLoaderSubState; }
     cPlayer* GetRecord(int32_t index);
@@ -143,6 +149,7 @@ private:
     cModelPool mGrabbingHands;
     cModelPool mGiblets[GIBLET_POOL_COUNT];
     cModelPool mDropIn[2];
+    cEffectPool mSpeedTrails;
     cTkPlayerInput mDeviceInput;
     cPlayerInput* mpInputOverride = nullptr;
     bool mOverrideActive = false;

@@ -36,7 +36,14 @@
     X(FLOAT, fDisaccelerationByZombies, 1.0f)                                                                 \
     X(FLOAT, fRadiusZombiesAffectPlayer, 2.0f)                                                                \
     X(FLOAT, fMaxSpeedDecreaseByZombies, 0.4f)                                                                \
-    X(STRING, acSecondaryControl, "Strafe")
+    X(STRING, acSecondaryControl, "Strafe")                                                                   \
+    /* Locomotion, facing and footfalls. */                                                                   \
+    X(FLOAT, fMaximumPlayerWalkSpeed, 2.004f)                                                                 \
+    X(FLOAT, fMinimumPlayerWalkSpeed, 0.2f)                                                                   \
+    X(FLOAT, fPlayerAmbientR, 0.3f)                                                                           \
+    X(FLOAT, fPlayerAmbientG, 0.3f)                                                                           \
+    X(FLOAT, fPlayerAmbientB, 0.3f)                                                                           \
+    X(STRING, acPlayerFootfalls, "PlayerFootfall")
 
 #define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
 

@@ -45,6 +45,17 @@ cZombie* cRecordingZombies::AsZombie(cEntity* entity) {
     return nullptr;
 }
 
+int32_t cRecordingZombies::GetTurnTargets(cZombieTarget* targets, int32_t capacity) {
+    VRDX_RECORD(capacity);
+    int32_t count = 0;
+    for (const Zombie& zombie : zombies) {
+        if (count < capacity && zombie.entity != nullptr && !zombie.dead && !zombie.spawning) {
+            targets[count++] = {zombie.aimPoint, zombie.position};
+        }
+    }
+    return count;
+}
+
 // World objects.
 
 cRecordingProps::cRecordingProps(cCallLog& log)

@@ -303,7 +303,9 @@ public:
         bool hasGoal = false;
         bool dead = false;
         bool sweptThrough = false;
+        bool spawning = false;                              // in its spawn state: no turn target
         VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
+        VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
     };
     static const int ZOMBIES = 8;
 
@@ -339,6 +341,8 @@ public:
     bool IsDead(const cZombie* zombie) override { return Of(zombie).dead; }
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override { return Of(zombie).position; }
     bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
+    // The zombies made (MakeZombie) that are neither dead nor spawning.
+    int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
     Zombie zombies[ZOMBIES];
     const void* lastScript = nullptr;

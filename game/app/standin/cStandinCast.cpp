@@ -2,7 +2,8 @@
 
 #include "game/core/game/cGame.h"
 
-void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles) {
+void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles,
+                        const cEffectPool::cContext& effects) {
     cModelPool::cContext context = models;
     context.characterModels = &characterModels;
     zombies.Bind(context);
@@ -10,6 +11,7 @@ void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* lin
     binding.roles = roles != nullptr ? *roles : Roles();
     binding.game = link;
     binding.models = context;
+    binding.effects = effects;
     players.Bind(binding);
 }
 

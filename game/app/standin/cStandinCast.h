@@ -22,15 +22,17 @@ class cGame;
     the frame benchmark keeps running on whatever the cast then is.
 
         cStandinCast cast;
-        cast.Bind(modelContext, &link, &roles); // the model pools; the players' game link and roles
+        cast.Bind(modelContext, &link, &roles, effectContext);  // the pools; the players' link and roles
         cast.BindGame(cGame::Get());            // the game's roles: cast.Roles()
 
 ===============================================================================
 */
 struct cStandinCast {
     // The zombies' and the players' model pools (character models assembled by the cast's), and the players'
-    // binding: the game link (null: none) and the program's whole role record (null: the cast's own roles).
-    void Bind(const cModelPool::cContext& models, cPlayerGameLink* link = nullptr, const cRoles* roles = nullptr);
+    // binding: the game link (null: none), the program's whole role record (null: the cast's own roles) and
+    // what the players' effect pool works with (no particle manager: its instances show nothing).
+    void Bind(const cModelPool::cContext& models, cPlayerGameLink* link = nullptr, const cRoles* roles = nullptr,
+              const cEffectPool::cContext& effects = {});
     void BindGame(cGame& game);
     // The null roles with the stand-ins in their places.
     cRoles Roles();

@@ -283,3 +283,13 @@ void cStandinZombies::SetGoalPosition(cZombie* zombie, const PVector3& goal) {
 PVector3 cStandinZombies::GetBodyPosition(const cZombie* zombie) {
     return zombie != nullptr ? reinterpret_cast<const cStandinZombie*>(zombie)->GetPosition() : PVector3(0.0f);
 }
+
+int32_t cStandinZombies::GetTurnTargets(cZombieTarget* targets, int32_t capacity) {
+    int32_t count = 0;
+    mZombies.ForEachLive([targets, capacity, &count](cStandinZombie& zombie) {
+        if (count < capacity) {
+            targets[count++] = {zombie.GetAimPoint(), zombie.GetPosition()};
+        }
+    });
+    return count;
+}

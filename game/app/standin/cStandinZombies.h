@@ -115,8 +115,8 @@ private:
     order, off its centre by a small amount of its own. A level without
     walkable cells gets none.
 
-    AsZombie answers the stand-in records only, by address, and
-    GetBodyPosition their positions. Everything else answers as the null
+    AsZombie answers the stand-in records only, by address,
+    GetBodyPosition their positions and GetTurnTargets every live one. Everything else answers as the null
     zombies do.
 
         cStandinZombies zombies;
@@ -147,6 +147,8 @@ public:
     void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override;
     // Its entity's position; a stand-in zombie is never dead and never passed through.
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override;
+    // Every live stand-in (none spawns), its aim point and position both its entity's position.
+    int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
     // Makes one zombie at the position (the level must hold it); null when the pool is full.
     cStandinZombie* Spawn(const VRDX::PVector3& position);

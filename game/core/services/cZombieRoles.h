@@ -2,15 +2,19 @@
 
 #include <cstdint>
 
+#include "engine/scene/math/PVector3.h"
 #include "heaps/cObjectPool.h"
 #include "heaps/cPoolHandle.h"
 #include "game/core/services/cSpawnManager.h"
 
-namespace VRDX {
-struct PVector3;
-}
 class cEntity;
 class cZombie;
+
+// A zombie a player may turn towards: its aim point and its position.
+struct cZombieTarget {
+    VRDX::PVector3 aimPoint;
+    VRDX::PVector3 position;
+};
 
 /*
 ===============================================================================
@@ -21,8 +25,8 @@ class cZombie;
     (whose pool the world pre-updates every frame through cPoolControl),
     the horde-wide switches of the rules and the screen groups, the few
     zombie record operations of the entity and steering code, and the
-    fields that players (the crowd slowdown) and the world's collision
-    queries (the zombie-against-zombie sweep) read.
+    fields that players (the crowd slowdown, the automatic turning) and
+    the world's collision queries (the zombie-against-zombie sweep) read.
 
     An entity met in a level cell is a zombie when its kind flags say so;
     AsZombie turns such an entity into its zombie record (null for any
@@ -62,6 +66,9 @@ public:
     // True when the sweeps of other zombies pass through it: its removal is asked for, or its brain is in the
     // spawn state or the exploder's slow pursuit.
     virtual bool IsSweptThrough(const cZombie* zombie) = 0;
+    // Every live zombie that is neither dead nor in its spawn state, in slot order, into targets (at most
+    // capacity of them); answers how many were written.
+    virtual int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) = 0;
 
     virtual ~cZombiesRole() = default;
 };

@@ -166,6 +166,7 @@ public:
     bool IsDead(const cZombie*) override { return false; }
     VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
     bool IsSweptThrough(const cZombie*) override { return false; }
+    int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }
 
 private:
     cNullSpawnManager mZombies;

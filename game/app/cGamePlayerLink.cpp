@@ -12,6 +12,8 @@ int32_t cGamePlayerLink::GetControlType() { return mpGame->GetControlType(); }
 
 int32_t cGamePlayerLink::GetMouseSensitivity() { return mpGame->mSaveGame.mProfile.GetMouseSensitivity(); }
 
+int32_t cGamePlayerLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
+
 void cGamePlayerLink::SetMouseSensitivity(int32_t sensitivity) {
     mpGame->mSaveGame.mProfile.SetMouseSensitivity(sensitivity);
 }

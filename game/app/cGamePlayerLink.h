@@ -29,6 +29,7 @@ public:
     bool IsWeaponDebugOn() override;
     int32_t GetControlType() override;
     int32_t GetMouseSensitivity() override;
+    int32_t GetPlayersMode() override;
     void SetMouseSensitivity(int32_t sensitivity) override;
     void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
     void PlaySfx(const char* name) override;

@@ -6,7 +6,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPropHandleRing.h"
-#include "game/player/cPlayerCharacter.h"
+#include "game/player/body/cPlayerCharacter.h"
 #include "game/player/cWeaponInventory.h"
 
 class cDecal;

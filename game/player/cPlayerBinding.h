@@ -44,7 +44,8 @@ protected:
     roles: the session's pause, the camera system's view flags (0x40: no
     player ring), the developer weapon marker, the control type (3 mouse
     and keyboard, 4 pad) and mouse sensitivity of the progress record, the
-    screen manager's messages and sound effects by name. (The light colour and
+    rules' player mode (0 one player), the screen manager's messages and
+    sound effects by name. (The light colour and
     the game-over byte come through the entities' binding.)
     The program answers it from the game object (game/app); tests answer
     from plain fields.
@@ -58,6 +59,8 @@ public:
     virtual bool IsWeaponDebugOn() = 0;
     virtual int32_t GetControlType() = 0;
     virtual int32_t GetMouseSensitivity() = 0;
+    // The rules' player mode: 0 one player, else co-operative or versus play.
+    virtual int32_t GetPlayersMode() = 0;
     virtual void SetMouseSensitivity(int32_t sensitivity) = 0;
     virtual void SendScreenMessage(uint32_t message, uintptr_t parameter) = 0;
     virtual void PlaySfx(const char* name) = 0;

@@ -30,6 +30,8 @@
     X(STRING, acSecondaryDefaultWeapon, "PLANK")                                                              \
     /* Movement and aim. */                                                                                   \
     X(FLOAT, fMaximumPlayerSpeed, 5.0f)                                                                       \
+    X(FLOAT, fMaximumPlayerWalkSpeed, 2.004f)                                                                 \
+    X(FLOAT, fMinimumPlayerWalkSpeed, 0.2f)                                                                   \
     X(FLOAT, fLateralStrafeSpeedFactor, 0.5f)                                                                 \
     X(FLOAT, fBackStrafeSpeedFactor, 0.33f)                                                                   \
     X(FLOAT, fAccelerationByZombies, 2.0f)                                                                    \

@@ -40,6 +40,7 @@ struct cFakeGame final : cPlayerGameLink {
     int32_t GetControlType() override { return controlType; }
     int32_t GetMouseSensitivity() override { return sensitivity; }
     void SetMouseSensitivity(int32_t value) override { sensitivity = value; }
+    int32_t GetPlayersMode() override { return playersMode; }
     void SendScreenMessage(uint32_t message, uintptr_t) override { told += "message " + std::to_string(message) + ";"; }
     void PlaySfx(const char* name) override { told += std::string("sfx ") + name + ";"; }
 
@@ -48,6 +49,7 @@ struct cFakeGame final : cPlayerGameLink {
     bool weaponDebug = false;
     int32_t controlType = cPlayer::CONTROL_PAD;
     int32_t sensitivity = 150;
+    int32_t playersMode = 0;
     std::string told;
 };
 

@@ -40,8 +40,6 @@
     X(FLOAT, fMaxSpeedDecreaseByZombies, 0.4f)                                                                \
     X(STRING, acSecondaryControl, "Strafe")                                                                   \
     /* Locomotion, facing and footfalls. */                                                                   \
-    X(FLOAT, fMaximumPlayerWalkSpeed, 2.004f)                                                                 \
-    X(FLOAT, fMinimumPlayerWalkSpeed, 0.2f)                                                                   \
     X(FLOAT, fPlayerAmbientR, 0.3f)                                                                           \
     X(FLOAT, fPlayerAmbientG, 0.3f)                                                                           \
     X(FLOAT, fPlayerAmbientB, 0.3f)                                                                           \

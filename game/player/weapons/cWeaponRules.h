@@ -18,8 +18,9 @@ class cTkSoundManager;
 
     Charge count: the charge in whole units, -1 for unlimited (any charge
     below 0), else the charge plus 0.99 truncated toward zero, so 0 stays
-    0 and any positive fraction counts as a unit (4.7 counts 5). A charge
-    too large for 32 bits counts INT32_MAX; NaN counts 0.
+    0 and a fraction of a hundredth or more counts as a unit (4.7 counts
+    5, 0.005 counts 0). A charge too large for 32 bits counts INT32_MAX;
+    NaN counts 0.
 
     Chain test, for attack a at time t (seconds since the attack began),
     with A the row's chain window starts, B its chain window ends and C

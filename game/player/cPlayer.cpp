@@ -129,7 +129,8 @@ bool cPlayer::Spawn(int32_t column) {
     mRampageTextureShown = 0;
     mStartColumn = column;
     mSpawnPosition = GetPosition();
-    mBody.Init(this, &mInventory, GetHandle(), mpManager != nullptr ? &mpManager->GetCharacterPool() : nullptr);
+    mBody.Init(this, &mInventory, GetHandle(), mpManager != nullptr ? &mpManager->GetCharacterPool() : nullptr,
+               mpManager != nullptr ? &mpManager->GetSpeedTrailPool() : nullptr);
     mBody.SetPosition(mSpawnPosition);
     SetKindFlags(GetKindFlags() | KIND_PLAYER);
     for (uint8_t& latch : mButtonLatches) {

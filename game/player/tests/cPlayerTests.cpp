@@ -551,6 +551,38 @@ TEST_F(cPlayerTest, LocksCaptureTheFacingOnlyWhenTheyTurnOn) {
     EXPECT_EQ(body.GetLockedHeading(), 1.0f);
 }
 
+TEST_F(cPlayerTest, TwoPlayersStayTogetherOnlyInTwoPlayerPlayWithTheViewFlag) {
+    cPlayer& first = Make(0, PVector3(5.0f, 0.0f, 5.0f));
+    (void)Make(1, PVector3(35.0f, 0.0f, 5.0f));         // 30 apart in x
+    const struct Case {
+        int32_t playersMode;
+        uint8_t viewFlags;
+        bool kept;
+    } cases[] = {
+        {1, 0x08, true},
+        {2, 0x48, true},
+        {0, 0x08, false},       // one player
+        {1, 0x40, false},       // the camera does not keep them together
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.playersMode << " " << (int)c.viewFlags);
+        game.playersMode = c.playersMode;
+        game.viewFlags = c.viewFlags;
+        PVector3 position(6.0f, 0.5f, 5.0f);
+        first.GetBody().ClampToPartner(position);
+        EXPECT_EQ(position, PVector3(c.kept ? 5.0f : 6.0f, 0.5f, 5.0f));
+    }
+}
+
+TEST_F(cPlayerTest, TheKickIsHeard) {
+    cPlayerCharacter& body = Make(0, PVector3(9.0f, 0.0f, 9.0f)).GetBody();
+    EXPECT_FALSE(body.PlayKickSound());                 // still spawning
+    EXPECT_EQ(game.told.find("KickSound"), std::string::npos);
+    body.SetActionState(cPlayerCharacter::STATE_NORMAL);
+    EXPECT_TRUE(body.PlayKickSound());
+    EXPECT_NE(game.told.find("sfx KickSound;"), std::string::npos) << game.told;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The frame
 

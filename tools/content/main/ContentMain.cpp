@@ -51,6 +51,7 @@
 #include "tools/content/game/AssetWriter/GameScenes.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
+#include "tools/content/game/WeaponWriter/WeaponWriter.h"
 
 using namespace VRDX;
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
                          Tools::SettingsFile::write(folder, &files) && Tools::StringTables::write(folder, &files) &&
                          Tools::SoundProject::write(folder, &files) && Tools::OnlineSeed::write(folder, &files) &&
                          Tools::LevelScripts::write(folder, &files) && Tools::Arenas::write(folder, &files) &&
+                         Tools::WeaponWriter::write(folder, &files) &&
                          Tools::ZoneScene::write(folder, &files) && Tools::DemoScene::write(folder, &files) &&
                          Tools::GameAssets::write(folder, storeNames, &files) &&
                          Tools::ArenaScenes::write(folder, storeNames, &files);

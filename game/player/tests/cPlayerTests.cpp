@@ -669,6 +669,11 @@ TEST_F(cPlayerTest, DebugKeysStepThroughTheWeaponsOnceAPressAndWrapBothWays) {
     cPlayer& player = Make(0, PVector3(9.0f, 0.0f, 9.0f));
     log.Label(&player, "player0");
     log.Label(&player.GetInventory(), "inventory0");
+    // The keys work once the body has spawned (state 0).
+    for (int i = 0; i < 10 && player.GetBody().GetActionState() != cPlayerCharacter::STATE_NORMAL; ++i) {
+        Update(0.1f);
+    }
+    ASSERT_EQ(player.GetBody().GetActionState(), cPlayerCharacter::STATE_NORMAL);
     const int32_t next = cPlayerManager::KEY_NEXT_WEAPON;
     const int32_t previous = cPlayerManager::KEY_PREVIOUS_WEAPON;
     struct Frame {
@@ -714,11 +719,11 @@ TEST_F(cPlayerTest, DebugKeysStepThroughTheWeaponsOnceAPressAndWrapBothWays) {
     }
     EXPECT_EQ(WeaponCalls(), "CreateWeapon 7 (0.1,0.1,0.1)|SpawnPickup (0,0,0) 2 (0,0,0)|Collect pickup player0");
 
-    // A held key during a kick, or without the developer marker, changes nothing.
+    // A held key while dying (a state the body stays in), or without the developer marker, changes nothing.
     input.keys.clear();
     Update(0.1f);
     input.keys[next] = true;
-    player.GetBody().SetActionState(cPlayerCharacter::STATE_KICKING);
+    player.GetBody().SetActionState(cPlayerCharacter::STATE_DYING);
     log.Clear();
     Update(0.1f);
     EXPECT_EQ(WeaponCalls(), "");

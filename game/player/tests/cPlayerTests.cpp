@@ -551,6 +551,38 @@ TEST_F(cPlayerTest, LocksCaptureTheFacingOnlyWhenTheyTurnOn) {
     EXPECT_EQ(body.GetLockedHeading(), 1.0f);
 }
 
+TEST_F(cPlayerTest, TwoPlayersStayTogetherOnlyInTwoPlayerPlayWithTheViewFlag) {
+    cPlayer& first = Make(0, PVector3(5.0f, 0.0f, 5.0f));
+    (void)Make(1, PVector3(35.0f, 0.0f, 5.0f));         // 30 apart in x
+    const struct Case {
+        int32_t playersMode;
+        uint8_t viewFlags;
+        bool kept;
+    } cases[] = {
+        {1, 0x08, true},
+        {2, 0x48, true},
+        {0, 0x08, false},       // one player
+        {1, 0x40, false},       // the camera does not keep them together
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.playersMode << " " << (int)c.viewFlags);
+        game.playersMode = c.playersMode;
+        game.viewFlags = c.viewFlags;
+        PVector3 position(6.0f, 0.5f, 5.0f);
+        first.GetBody().ClampToPartner(position);
+        EXPECT_EQ(position, PVector3(c.kept ? 5.0f : 6.0f, 0.5f, 5.0f));
+    }
+}
+
+TEST_F(cPlayerTest, TheKickIsHeard) {
+    cPlayerCharacter& body = Make(0, PVector3(9.0f, 0.0f, 9.0f)).GetBody();
+    EXPECT_FALSE(body.PlayKickSound());                 // still spawning
+    EXPECT_EQ(game.told.find("KickSound"), std::string::npos);
+    body.SetActionState(cPlayerCharacter::STATE_NORMAL);
+    EXPECT_TRUE(body.PlayKickSound());
+    EXPECT_NE(game.told.find("sfx KickSound;"), std::string::npos) << game.told;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The frame
 
@@ -637,6 +669,11 @@ TEST_F(cPlayerTest, DebugKeysStepThroughTheWeaponsOnceAPressAndWrapBothWays) {
     cPlayer& player = Make(0, PVector3(9.0f, 0.0f, 9.0f));
     log.Label(&player, "player0");
     log.Label(&player.GetInventory(), "inventory0");
+    // The keys work once the body has spawned (state 0).
+    for (int i = 0; i < 10 && player.GetBody().GetActionState() != cPlayerCharacter::STATE_NORMAL; ++i) {
+        Update(0.1f);
+    }
+    ASSERT_EQ(player.GetBody().GetActionState(), cPlayerCharacter::STATE_NORMAL);
     const int32_t next = cPlayerManager::KEY_NEXT_WEAPON;
     const int32_t previous = cPlayerManager::KEY_PREVIOUS_WEAPON;
     struct Frame {
@@ -682,11 +719,11 @@ TEST_F(cPlayerTest, DebugKeysStepThroughTheWeaponsOnceAPressAndWrapBothWays) {
     }
     EXPECT_EQ(WeaponCalls(), "CreateWeapon 7 (0.1,0.1,0.1)|SpawnPickup (0,0,0) 2 (0,0,0)|Collect pickup player0");
 
-    // A held key during a kick, or without the developer marker, changes nothing.
+    // A held key while dying (a state the body stays in), or without the developer marker, changes nothing.
     input.keys.clear();
     Update(0.1f);
     input.keys[next] = true;
-    player.GetBody().SetActionState(cPlayerCharacter::STATE_KICKING);
+    player.GetBody().SetActionState(cPlayerCharacter::STATE_DYING);
     log.Clear();
     Update(0.1f);
     EXPECT_EQ(WeaponCalls(), "");

@@ -5,6 +5,7 @@
 #include "game/core/level/cLevel.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/player/weapons/cWeapon.h"
 
 using namespace VRDX;
 
@@ -271,6 +272,15 @@ void cPlayerManager::SetLevelOver(cPlayer* player, bool over) {
 
 cWeaponInventory* cPlayerManager::GetInventory(cPlayer* player) {
     return player != nullptr ? &player->GetInventory() : nullptr;
+}
+
+cWeaponUseState* cPlayerManager::GetWeaponUseState(cPlayer* player) {
+    return player != nullptr ? player->GetBody().GetUseState() : nullptr;
+}
+
+float cPlayerManager::GetWeaponCharge(const cPlayer* player) {
+    const cWeapon* weapon = player != nullptr ? player->GetCurrentWeapon() : nullptr;
+    return weapon != nullptr ? weapon->GetCharge() : -1.0f;
 }
 
 cPlayerCharacter* cPlayerManager::GetCharacter(cPlayer* player) {

@@ -129,9 +129,9 @@ public:
     void ClearLevelCounters(cPlayer* player) override;
     void SetLevelOver(cPlayer* player, bool over) override;
     cWeaponInventory* GetInventory(cPlayer* player) override;
-    cWeaponUseState* GetWeaponUseState(cPlayer*) override { return nullptr; }
+    cWeaponUseState* GetWeaponUseState(cPlayer* player) override;
     cPlayerCharacter* GetCharacter(cPlayer* player) override;
-    float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
+    float GetWeaponCharge(const cPlayer* player) override;
 
     // cRosterRole: the player characters (death and respawn come with their Part).
     void Die(cPlayerCharacter*, int32_t) override {}

@@ -172,6 +172,14 @@ TEST_F(cStandinCastTest, ZombiesFlockAndChaseOnWalkableCellsOnly) {
     }
     EXPECT_GT(travelled / cStandinZombies::ZOMBIE_COUNT, 2.0f) << "they wander";
     EXPECT_EQ(Level().GetRefusedAdds(), 0);
+    // Every live one is a turn target for the players, at its position, in slot order; no more than asked for.
+    cZombieTarget targets[cStandinZombies::ZOMBIE_COUNT + 1];
+    ASSERT_EQ(cast.zombies.GetTurnTargets(targets, cStandinZombies::ZOMBIE_COUNT + 1), cStandinZombies::ZOMBIE_COUNT);
+    for (int i = 0; i < cStandinZombies::ZOMBIE_COUNT; ++i) {
+        EXPECT_EQ(targets[i].position.x, zombies.Record(i).GetPosition().x) << i;
+        EXPECT_EQ(targets[i].aimPoint.z, zombies.Record(i).GetPosition().z) << i;
+    }
+    EXPECT_EQ(cast.zombies.GetTurnTargets(targets, 3), 3);
 }
 
 TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {

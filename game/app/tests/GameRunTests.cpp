@@ -97,6 +97,29 @@ int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)
     return count;
 }
 
+// The mean colour (red, green, blue) of the pixels of a colour within radius pixels of (x, y) in a 24-bit
+// bottom-up BMP file; all -1 when the file is not one or no pixel matches.
+std::vector<double> MeanColour(const std::string& path, int x, int y, int radius, bool (*match)(int, int, int)) {
+    const cBmpPixels bmp = ReadBmp(path);
+    double sum[3] = {0.0, 0.0, 0.0};
+    int count = 0;
+    for (int32_t py = std::max(0, y - radius); !bmp.Empty() && py <= std::min(bmp.height - 1, y + radius); ++py) {
+        for (int32_t px = std::max(0, x - radius); px <= std::min(bmp.width - 1, x + radius); ++px) {
+            const uint8_t* p = bmp.Pixel(px, py);
+            if (match(p[2], p[1], p[0])) {
+                sum[0] += p[2];
+                sum[1] += p[1];
+                sum[2] += p[0];
+                ++count;
+            }
+        }
+    }
+    if (count == 0) {
+        return {-1.0, -1.0, -1.0};
+    }
+    return {sum[0] / count, sum[1] / count, sum[2] / count};
+}
+
 // The band of the virtual 640 x 480 screen where the floor counts look: below the page title (y 36) and the
 // title's list row (y 100), above the page prompt (y 430), clear of every text the pages and the HUD draw, whose
 // glyphs may share a floor's tint (the title's orange is ARENA1's).
@@ -264,6 +287,14 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
         }
         if (std::string(s.name) == "play.bmp") {
             EXPECT_GE(CountPixels(shot + s.name, s.startX, s.startY, 48, IsRingColour), 10) << "player 0's ring";
+            // The body in the level's light: unlit, its texture's equal green and blue stay equal under the grey
+            // shading; the light map's tint at the start cell (its blue 96 of 255 plus the 0.3 of
+            // fPlayerAmbientB, below the green there) leaves the blue well under the green (0.83 measured).
+            const std::vector<double> body = MeanColour(shot + s.name, s.startX, s.startY, 24, IsPlayerColour);
+            std::printf("[ probe ] play.bmp: the player's body at the start cell, mean colour %.0f %.0f %.0f\n",
+                        body[0], body[1], body[2]);
+            EXPECT_GT(body[1], 0.0) << "no body pixels";
+            EXPECT_LT(body[2], 0.9 * body[1]) << "the body is not tinted by the light map";
         }
         const std::vector<int> counts = CountFloors(shot + s.name);
         ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";

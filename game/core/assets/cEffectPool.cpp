@@ -53,9 +53,12 @@ PDatabaseKey cEffectPool::GetSceneDatabase() const {
 }
 
 bool cEffectPool::Create(int32_t count, int32_t effect) {
-    if (mCreated) {
+    if (mCreated && mStamp.IsCurrent()) {
         return true;
     }
+    // A pool made after the heap's mark went with the world unload's rewind: its blocks are other owners' now,
+    // so it is made again (not one of the old instances is touched).
+    mStamp = cHeapStamp();
     mCreated = true;
     mEffect = effect;
     if (count < 1) {

@@ -26,7 +26,10 @@ class cEffectsRole;
 
         Create (n, effect)      n instances from the particle manager,
                                 once: a created pool answers true and
-                                changes nothing
+                                changes nothing, unless the heap it took
+                                its blocks from was rewound since (a pool
+                                made while a level loads): then it is
+                                made again
         Take                    the next free instance, attached below the
                                 global scene's first root node with its
                                 particles restarted from nothing; null

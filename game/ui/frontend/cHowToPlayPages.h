@@ -55,8 +55,8 @@ public:
     void HandleInput(cTkInputDevice*) override {}
     void Render() override;
 
-    const cUIText& GetPadLine(int32_t i) const { return mPadLines[i]; }
-    const cUIText& GetKeyboardLine(int32_t i) const { return mKeyboardLines[i]; }
+    cUIText& GetPadLine(int32_t i) { return mPadLines[i]; }
+    cUIText& GetKeyboardLine(int32_t i) { return mKeyboardLines[i]; }
 
 private:
     void BuildLines(cUIText* lines, const cLinePlace* places);

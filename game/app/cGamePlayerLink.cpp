@@ -10,13 +10,11 @@ bool cGamePlayerLink::IsWeaponDebugOn() { return mpGame->mDebugFlags[cGame::DEBU
 
 int32_t cGamePlayerLink::GetControlType() { return mpGame->GetControlType(); }
 
-int32_t cGamePlayerLink::GetMouseSensitivity() { return mpGame->mSaveGame.mProfile.GetMouseSensitivity(); }
+int32_t cGamePlayerLink::GetMouseSensitivity() { return mpGame->mAimSensitivity; }
 
 int32_t cGamePlayerLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
 
-void cGamePlayerLink::SetMouseSensitivity(int32_t sensitivity) {
-    mpGame->mSaveGame.mProfile.SetMouseSensitivity(sensitivity);
-}
+void cGamePlayerLink::SetMouseSensitivity(int32_t sensitivity) { mpGame->mAimSensitivity = sensitivity; }
 
 void cGamePlayerLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
     mpGame->GetScreenManager().HandleMessage(message, parameter);

@@ -11,7 +11,7 @@ class cGame;
 
     The players' view of the game object (cPlayerGameLink): the session's
     pause, the camera system's view flags, the developer weapon marker,
-    the progress record's control type and mouse sensitivity, the screen
+    the control type and aiming sensitivity in force, the screen
     manager's messages and the sound effects.
 
         cGamePlayerLink link;

@@ -43,9 +43,10 @@ protected:
     What the players read of the game around them and tell it, beside the
     roles: the session's pause, the camera system's view flags (0x40: no
     player ring), the developer weapon marker, the control type (3 mouse
-    and keyboard, 4 pad) and mouse sensitivity of the progress record, the
-    rules' player mode (0 one player), the screen manager's messages and
-    sound effects by name. (The light colour and
+    and keyboard, 4 pad) and mouse sensitivity in force (the options keep
+    them beside the progress record, which stores them), the rules' player
+    mode (0 one player), the screen manager's messages and sound effects by
+    name. (The light colour and
     the game-over byte come through the entities' binding.)
     The program answers it from the game object (game/app); tests answer
     from plain fields.

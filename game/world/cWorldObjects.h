@@ -130,6 +130,9 @@ public:
     VRDX::PVector3 GetColourScale() override;
     void SetSepiaTone(float sepia) override { mPostEffects.SetSepia(sepia, mPostEffects.IsSepiaFilterChosen()); }
     bool IsSepiaFilterChosen() override { return mPostEffects.IsSepiaFilterChosen(); }
+    void SetSepiaFilter(float sepia, bool chosen) override { mPostEffects.SetSepia(sepia, chosen); }
+    float GetSepiaTone() override { return mPostEffects.GetSepia(); }
+    void SetColourVariant(int32_t variant) override { mPostEffects.SetVariant(variant); }
 
     // cCollisionRole
     bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;

@@ -615,11 +615,26 @@ public:
     void PostEffectsBeginScene() override { VRDX_RECORD(); }
     void SetBloomSubtractor(const VRDX::PVector3& subtractor) override { VRDX_RECORD(subtractor); }
     VRDX::PVector3 GetColourScale() override { return colourScale; }
-    void SetSepiaTone(float sepia) override { VRDX_RECORD(sepia); }
+    void SetSepiaTone(float sepia) override {
+        VRDX_RECORD(sepia);
+        sepiaTone = sepia;
+    }
     bool IsSepiaFilterChosen() override { return sepiaChosen; }
+    void SetSepiaFilter(float sepia, bool chosen) override {
+        VRDX_RECORD(sepia, chosen);
+        sepiaTone = sepia;
+        sepiaChosen = chosen;
+    }
+    float GetSepiaTone() override { return sepiaTone; }
+    void SetColourVariant(int32_t variant) override {
+        VRDX_RECORD(variant);
+        colourVariant = variant;
+    }
 
     VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
     bool sepiaChosen = false;
+    float sepiaTone = 0.0f;
+    int32_t colourVariant = 0;
 };
 
 class cRecordingWeather final : public cWeatherRole, cRecordingObject {

@@ -23,6 +23,11 @@ void cStandinProfilePage::Update(float dt) {
         if (!mpSave->ValidateLoaded()) {
             (void)mpSave->Save();               // a failed save is printed and keeps the old file
         }
+        // The loaded options come into force (the volumes reach the sound manager with the music).
+        if (cScreenContext* context = mpOwner != nullptr ? mpOwner->GetBinding().context : nullptr) {
+            context->SetControlType(mpSave->mProfile.GetControlType());
+            context->SetAimSensitivity(mpSave->mProfile.GetMouseSensitivity());
+        }
     }
 }
 

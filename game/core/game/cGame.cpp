@@ -121,6 +121,7 @@ void cGame::BindOwnParts() {
     screens.roles = mRoles;
     screens.context = &mContext;
     screens.settings = &mSettings;
+    screens.profile = &mSaveGame.mProfile;
     mScreenManager.Bind(screens);
 
     cCameraContext cameras;
@@ -185,6 +186,8 @@ bool cGame::Init(cHeapManager::BlockSource heapSource) {
     mInput.Reset();
     mWorld.Init();
     mSaveGame.Init();
+    mControlType = CONTROL_KEYBOARD_MOUSE;      // the first-run options until the record is loaded
+    mAimSensitivity = 150;
     mSound.Reset(&mIOThread);
     mStrings.ClearLoaded();
     mIOThread.Init();
@@ -406,7 +409,7 @@ void cGame::Shutdown() {
 // ---------------------------------------------------------------------------------------------------------
 // What the input device, the achievements and the cameras ask of the game
 
-int32_t cGame::GetControlType() const { return mSaveGame.mProfile.GetControlType(); }
+int32_t cGame::GetControlType() const { return mControlType; }
 
 bool cGame::IsMenuCameraActive() const {
     return const_cast<cWorld&>(mWorld).GetCameras().IsActive(cCameraSystem::MODE_MENU);

@@ -151,6 +151,8 @@ public:
     void SetRenderInterface(VRDX::PRenderInterface* renderInterface);
 
     void SetLanguage(int32_t language) { mLanguage = language; }
+    // The live control-type word: 4 is pad control, anything else is kept as 3 (keyboard and mouse).
+    void SetControlType(int32_t type) { mControlType = type == CONTROL_PAD ? CONTROL_PAD : CONTROL_KEYBOARD_MOUSE; }
     void SetMediaRoot(const char* root) { mpMediaRoot = root; }
 
     // The application's calls.
@@ -231,6 +233,11 @@ public:
     cMusicCues mMusic;                          // the 14 music cues and the current one
     const char* mpMediaRoot = nullptr;
     int32_t mLanguage = 0;                      // 0 English, 1 French, 2 Italian, 3 German, 4 Spanish
+    // The options in force, apart from the progress record that stores them: the control-type word the input
+    // facts answer (3 or 4) and the aiming sensitivity the players' mouse aim reads. The options pages and the
+    // start-up's record load write them.
+    int32_t mControlType = CONTROL_KEYBOARD_MOUSE;
+    int32_t mAimSensitivity = 150;
     uint8_t mDebugFlags[DEBUG_FLAG_COUNT] = {};
     uint8_t mGameOverShown = 0;
     int32_t mViewportCount = 1;

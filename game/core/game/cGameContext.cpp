@@ -174,6 +174,24 @@ bool cGameContext::SaveProgress() { return mGame.mSaveGame.Save(); }
 
 bool cGameContext::ResetProgress() { return mGame.mSaveGame.ResetOptions(); }
 
+float cGameContext::GetEffectsVolume() { return mGame.mSound.GetSfxVolume(); }
+
+void cGameContext::SetEffectsVolume(float volume) { mGame.mSound.SetSfxVolume(volume); }
+
+float cGameContext::GetMusicVolume() { return mGame.mSound.GetMusicVolume(); }
+
+void cGameContext::SetMusicVolume(float volume) { mGame.mSound.SetMusicVolume(volume); }
+
+int32_t cGameContext::GetAimSensitivity() { return mGame.mAimSensitivity; }
+
+void cGameContext::SetAimSensitivity(int32_t sensitivity) { mGame.mAimSensitivity = sensitivity; }
+
+int32_t cGameContext::GetControlType() { return mGame.GetControlType(); }
+
+void cGameContext::SetControlType(int32_t type) { mGame.SetControlType(type); }
+
+int32_t cGameContext::GetLanguage() { return mGame.mLanguage; }
+
 bool cGameContext::LoadWorld(const char* path, bool uiWorld) { return mGame.mWorld.Load(path, uiWorld); }
 
 void cGameContext::ReleaseLevel() { mGame.mWorld.GetLevel().Release(); }

@@ -84,6 +84,16 @@ public:
     bool GetSaveFlagB() override;
     bool SaveProgress() override;
     bool ResetProgress() override;
+    // The options in force.
+    float GetEffectsVolume() override;
+    void SetEffectsVolume(float volume) override;
+    float GetMusicVolume() override;
+    void SetMusicVolume(float volume) override;
+    int32_t GetAimSensitivity() override;
+    void SetAimSensitivity(int32_t sensitivity) override;
+    int32_t GetControlType() override;
+    void SetControlType(int32_t type) override;
+    int32_t GetLanguage() override;
     bool LoadWorld(const char* path, bool uiWorld) override;
     void ReleaseLevel() override;
     void SetMenuCamera(const cCameraTransform& transform) override;

@@ -6,6 +6,7 @@
 #include "game/core/services/cRoles.h"
 
 class cCameraSystem;
+class cProfile;
 struct cCameraTransform;
 struct cGameSettings;
 
@@ -43,6 +44,20 @@ public:
     virtual bool SaveProgress() = 0;
     virtual bool ResetProgress() = 0;
 
+    // The player's options in force (what the options pages change and the progress record stores): the
+    // sound manager's effect and music volumes (0 to 1), the aiming sensitivity the player's mouse aim reads,
+    // the input's control-type word (3 keyboard and mouse, 4 pad; also read by rumble and the button icons);
+    // the game's language (0 English, 1 French, 2 Italian, 3 German, 4 Spanish).
+    virtual float GetEffectsVolume() = 0;
+    virtual void SetEffectsVolume(float volume) = 0;
+    virtual float GetMusicVolume() = 0;
+    virtual void SetMusicVolume(float volume) = 0;
+    virtual int32_t GetAimSensitivity() = 0;
+    virtual void SetAimSensitivity(int32_t sensitivity) = 0;
+    virtual int32_t GetControlType() = 0;
+    virtual void SetControlType(int32_t type) = 0;
+    virtual int32_t GetLanguage() = 0;
+
     // World.
     virtual bool LoadWorld(const char* path, bool uiWorld) = 0;  // one step; true in the call that loads
     virtual void UnloadWorld() = 0;
@@ -74,4 +89,5 @@ struct cScreenBinding {
     cRoles roles;
     cScreenContext* context = nullptr;
     cGameSettings* settings = nullptr;          // the game mode is reset when play is left
+    cProfile* profile = nullptr;                // the progress record the front-end pages read (null: none)
 };

@@ -53,6 +53,12 @@ public:
     virtual void UpdateScreens(float dt, cTkInputDevice* input) { StepScreens(dt, input); }
     // Every screen begins its out-transition; the change to id happens once they have ended.
     virtual void RequestChange(uint64_t id, uintptr_t param);
+    // Opens the group's dialog with the message (kept by pointer) in a mode (0 one answer, 1 two choices); a
+    // group without one shows nothing.
+    virtual void ShowDialog(const char16_t* text, int32_t mode) {
+        (void)text;
+        (void)mode;
+    }
 
     // The screen becomes the list and is started: Init (manager, param), in-transition, active.
     void SwitchToScreen(cUIScreenLink* screen, uintptr_t param);

@@ -243,6 +243,11 @@ public:
     // the sepia look (its flag, set with the tone).
     virtual void SetSepiaTone(float sepia) = 0;
     virtual bool IsSepiaFilterChosen() = 0;
+    // The colour filter's choices: the sepia tone with the flag that marks it chosen, the tone as it stands,
+    // and the look of the final pass (0 to 4; others are 0).
+    virtual void SetSepiaFilter(float sepia, bool chosen) = 0;
+    virtual float GetSepiaTone() = 0;
+    virtual void SetColourVariant(int32_t variant) = 0;
 
     virtual ~cPostEffectsRole() = default;
 };

@@ -75,6 +75,8 @@ public:
         mDialogReady = 0;
     }
 
+    void ShowDialog(const char16_t* text, int32_t mode) override { mDialog.Show(text, mode); }
+
     // The screen Init makes the list (the seam its page's part of the game sets).
     void SetFirstScreen(cUIScreenLink* screen) { mpFirstPage = screen; }
     cUIScreenLink* GetFirstPage() const { return mpFirstPage; }

@@ -39,8 +39,23 @@ void cTwoPlayerGroup::UpdateScreens(float dt, cTkInputDevice* input) {
 // Options group
 
 void cOptionsGroup::HandleMessage(uint32_t message, uintptr_t) {
-    if (message == MSG_RESET_PROGRESS) {
+    // The page's messages are for the page only while it is the group's screen.
+    const bool ownPage = mpFirstPage == &mPage;
+    switch (ownPage ? message : message == MSG_RESET_PROGRESS ? message : 0) {
+    case MSG_DECREASE:
+        mPage.DecreaseOption();
+        break;
+    case MSG_INCREASE:
+        mPage.IncreaseOption();
+        break;
+    case MSG_REFRESH:
+        mPage.RefreshCurrentOption();
+        break;
+    case MSG_RESET_PROGRESS:
         (void)Home().GetBinding().context->ResetProgress();   // a failed save is printed and keeps the old file
+        break;
+    default:
+        break;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "game/core/screens/cScreenGroups.h"
 #include "game/ui/elements/cUIImage.h"
+#include "game/ui/frontend/cOptionsPages.h"
 #include "game/ui/groups/cPageGroup.h"
 #include "game/ui/screens/cUIScreen.h"
 
@@ -27,9 +28,12 @@ class cTextureRef;
                               no second pad connected, a jump to the main
                               menu; the co-op and versus level groups drop
                               every message
-      9  cOptionsGroup        47 (the first choice of the progress-reset
-                              question) resets the progress record and its
-                              options and saves it; the rest are dropped
+      9  cOptionsGroup        its own front-end options page; 23, 24 and 25
+                              decrease, increase and refresh the page's
+                              highlighted setting; 47 (the first choice of
+                              the progress-reset question) resets the
+                              progress record and its options and saves
+                              it; the rest are dropped
      14  cPostGameGroup       music, the progress saved, then the upload
                               page until its state is 3, the notice page
                               until its state is 1, then the main menu
@@ -85,11 +89,22 @@ public:
 
 class cMultiplayerMenuGroup final : public cTwoPlayerGroup {};
 
+// Its page is its own: the front-end options page, whose list's left, right and row changes arrive here.
 class cOptionsGroup final : public cPageGroup {
 public:
+    static constexpr uint32_t MSG_DECREASE = 23;
+    static constexpr uint32_t MSG_INCREASE = 24;
+    static constexpr uint32_t MSG_REFRESH = 25;
     static constexpr uint32_t MSG_RESET_PROGRESS = 47;  // the dialog's first choice
 
+    cOptionsGroup() { SetFirstScreen(&mPage); }
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+
+    cFrontEndOptionsPage& GetPage() { return mPage; }
+
+private:
+    cFrontEndOptionsPage mPage;
 };
 
 class cTitleGroup final : public cPageGroup {};

@@ -145,8 +145,18 @@ TEST(cGameTest, TheGameAnswersTheInputDevicesAndTheAchievementsQuestions) {
     EXPECT_STREQ(facts.GetDInputGuid(), "");
     game.mRumbleEnabled = 1;
     EXPECT_TRUE(facts.IsRumbleSwitchOn());
+    // The control type is the live word, not the record's field: a stored value other than 3 or 4 is used as 3
+    // while the record keeps it.
     game.mSaveGame.mProfile.SetControlType(cTkInputFacts::CONTROL_PAD);
+    game.mContext.SetControlType(cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
+    EXPECT_EQ(facts.GetControlType(), cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
+    game.mContext.SetControlType(cTkInputFacts::CONTROL_PAD);
     EXPECT_EQ(facts.GetControlType(), cTkInputFacts::CONTROL_PAD);
+    game.mSaveGame.mProfile.SetControlType(7);
+    game.mContext.SetControlType(game.mSaveGame.mProfile.GetControlType());
+    EXPECT_EQ(facts.GetControlType(), cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
+    EXPECT_EQ(game.mSaveGame.mProfile.GetControlType(), 7);
+    game.mSaveGame.mProfile.SetControlType(cTkInputFacts::CONTROL_KEYBOARD_MOUSE);
 
     cCameraSystem& cameras = game.mWorld.GetCameras();
     cameras.Reset();

@@ -39,6 +39,17 @@ public:
     bool SaveProgress() override { return mLog.Add("SaveProgress"), true; }
     bool ResetProgress() override { return mLog.Add("ResetProgress"), true; }
 
+    // The options in force: plain fields, changes logged.
+    float GetEffectsVolume() override { return effectsVolume; }
+    void SetEffectsVolume(float volume) override { mLog.Add("SetEffectsVolume", volume), effectsVolume = volume; }
+    float GetMusicVolume() override { return musicVolume; }
+    void SetMusicVolume(float volume) override { mLog.Add("SetMusicVolume", volume), musicVolume = volume; }
+    int32_t GetAimSensitivity() override { return aimSensitivity; }
+    void SetAimSensitivity(int32_t value) override { mLog.Add("SetAimSensitivity", value), aimSensitivity = value; }
+    int32_t GetControlType() override { return controlType; }
+    void SetControlType(int32_t type) override { mLog.Add("SetControlType", type), controlType = type; }
+    int32_t GetLanguage() override { return language; }
+
     bool LoadWorld(const char* path, bool uiWorld) override {
         mLog.Add("LoadWorld", path, uiWorld);
         if (loadsPending > 0) {
@@ -85,6 +96,11 @@ public:
     VRDX::PVector3 origin = VRDX::PVector3(10.0f, 0.5f, 20.0f);
     cCameraTransform menuCamera;
     std::deque<std::u16string> strings;
+    float effectsVolume = 1.0f;
+    float musicVolume = 1.0f;
+    int32_t aimSensitivity = 150;
+    int32_t controlType = 3;
+    int32_t language = 0;
 
 private:
     cCallLog& mLog;

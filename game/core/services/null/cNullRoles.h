@@ -327,6 +327,9 @@ public:
     VRDX::PVector3 GetColourScale() override { return VRDX::PVector3(1.0f); }
     void SetSepiaTone(float) override {}
     bool IsSepiaFilterChosen() override { return false; }
+    void SetSepiaFilter(float, bool) override {}
+    float GetSepiaTone() override { return 0.0f; }
+    void SetColourVariant(int32_t) override {}
 };
 
 class cNullWeather : public cWeatherRole {

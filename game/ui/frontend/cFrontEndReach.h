@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/screens/cScreenManager.h"
+
+class cPostEffectsRole;
+class cProfile;
+
+/*
+===============================================================================
+
+    FrontEndReach
+
+    What a front-end screen reaches through its owner, the screen manager:
+    the game's context (strings, saves, the options in force), the
+    progress record, the post-processing chain and the current group's
+    dialog. Every answer is null-safe: without an owner, a bound context
+    or a record a screen still runs (strings are empty, nothing is kept).
+
+        const char16_t* title = FrontEndReach::String(owner, 579);
+        if (cProfile* record = FrontEndReach::Profile(owner)) { ... }
+        FrontEndReach::ShowDialog(owner, FrontEndReach::String(owner, 62), 1);
+
+    And the UTF-16 row texts the options pages format ("label: value"),
+    cut to the buffer they are written into.
+
+===============================================================================
+*/
+namespace FrontEndReach {
+
+cScreenContext* Context(const cScreenManager* owner);
+cProfile* Profile(const cScreenManager* owner);
+cPostEffectsRole* PostEffects(const cScreenManager* owner);
+// The string of that number; an empty text when there is none.
+const char16_t* String(const cScreenManager* owner, uint32_t index);
+// Opens the current group's dialog (nothing without an owner or a current group).
+void ShowDialog(const cScreenManager* owner, const char16_t* text, int32_t mode);
+
+// "<label>: <value>" and "<label>: <number>" into out (capacity units, the terminator included; a longer
+// text is cut). A null label or value counts as empty.
+void FormatLabelText(char16_t* out, int32_t capacity, const char16_t* label, const char16_t* value);
+void FormatLabelNumber(char16_t* out, int32_t capacity, const char16_t* label, int32_t value);
+
+} // namespace FrontEndReach

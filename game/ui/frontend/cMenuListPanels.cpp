@@ -1,0 +1,103 @@
+#include "game/ui/frontend/cMenuListPanels.h"
+
+#include "game/core/save/cProfile.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/vocabulary/cScreenMessages.h"
+#include "game/ui/frontend/cFrontEndReach.h"
+#include "game/ui/frontend/cMenuDialog.h"
+
+// ---------------------------------------------------------------------------------------------------------
+// The options list
+
+void cOptionsMenuList::OnUp() {
+    SelectPrevious();
+    cUIScreenContext::Get().PlaySound("MenuMove");
+    Send(MSG_REFRESH, 0);
+}
+
+void cOptionsMenuList::OnDown() {
+    SelectNext();
+    cUIScreenContext::Get().PlaySound("MenuMove");
+    Send(MSG_REFRESH, 0);
+}
+
+void cOptionsMenuList::OnLeft() { Send(MSG_DECREASE, 0); }
+
+void cOptionsMenuList::OnRight() { Send(MSG_INCREASE, 0); }
+
+void cOptionsMenuList::OnConfirm() {
+    if (mCurrentItem == 0 || mCurrentItem == 1) {
+        // The volume rows answer left and right; a confirm only passes their message on, without a sound.
+        cUIMenuItem* item = GetCurrentItem();
+        if (item != nullptr && !item->IsLocked() && mpOwner != nullptr) {
+            Send(item->GetMessageId(), item->GetMessageParam());
+        }
+        return;
+    }
+    if (mCurrentItem == ROW_RESET) {
+        FrontEndReach::ShowDialog(mpOwner, FrontEndReach::String(mpOwner, TEXT_RESET_QUESTION),
+                                  cMenuDialog::MODE_CHOICE);
+    }
+    cUIListScreen::OnConfirm();
+}
+
+void cOptionsMenuList::OnBack() {
+    // The options in force go into the record, so a progress reset on this page keeps them.
+    cScreenContext* context = FrontEndReach::Context(mpOwner);
+    cProfile* record = FrontEndReach::Profile(mpOwner);
+    if (context != nullptr && record != nullptr) {
+        record->SetEffectsVolume(context->GetEffectsVolume());
+        record->SetMusicVolume(context->GetMusicVolume());
+        record->SetMouseSensitivity(context->GetAimSensitivity());
+        record->SetControlType(context->GetControlType());
+    }
+    if (context != nullptr) {
+        (void)context->SaveProgress();          // a failed save is printed and keeps the old file
+    }
+    cUIScreenContext::Get().PlaySound("MenuBack");
+    Send(cScreenMessages::MSG_MENU_BACK, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The colour filter list
+
+void cColourFilterList::OnConfirm() {
+    cUIMenuItem* item = GetCurrentItem();
+    if (item == nullptr) {
+        return;
+    }
+    if (item->IsLocked()) {
+        cUIScreenContext::Get().PlaySound("MenuLock");
+        return;
+    }
+    cUIScreenContext::Get().PlaySound("MenuConfirm");
+    cPostEffectsRole* post = FrontEndReach::PostEffects(mpOwner);
+    if (post == nullptr) {
+        return;
+    }
+    post->SetSepiaFilter(0.0f, false);
+    // The row's id names the look: 0, 1, 2, 4, 5 are the final pass's looks 1, 2, 3, 4, 0; 3 is sepia.
+    switch (item->GetMessageId()) {
+    case 0:
+        post->SetColourVariant(1);
+        break;
+    case 1:
+        post->SetColourVariant(2);
+        break;
+    case 2:
+        post->SetColourVariant(3);
+        break;
+    case 3:
+        post->SetSepiaFilter(SEPIA_ON, true);
+        post->SetColourVariant(0);
+        break;
+    case 4:
+        post->SetColourVariant(4);
+        break;
+    case 5:
+        post->SetColourVariant(0);
+        break;
+    default:
+        break;
+    }
+}

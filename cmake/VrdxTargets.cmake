@@ -67,6 +67,12 @@ function(vrdx_check_layers)
     endforeach()
 endfunction()
 
+# VRDX_TEST_SOURCE_OPTIMIZATION: an optimisation flag for the test programs' own sources only (e.g. -O1),
+# the libraries they test keeping the build type's. The plain release stage of scripts/test.sh sets -O1:
+# optimising the expanded assertion macros at -O3 took a third more processor time than at -O1 and is not
+# what that stage checks (the libraries' optimised code over the plain heap).
+set(VRDX_TEST_SOURCE_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test programs' own sources")
+
 # vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL])
 # A GoogleTest program whose tests CTest runs one process each. The engine's run-time state starts and
 # ends with it, but registrations (type records and their tables' retain mode, plug-ins, data and key types,
@@ -93,6 +99,9 @@ function(vrdx_test name)
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+    if(VRDX_TEST_SOURCE_OPTIMIZATION)
+        target_compile_options(${name} PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
+    endif()
     set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name})
     set(_label unit)
     if(ARG_THREADS)

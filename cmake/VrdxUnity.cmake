@@ -13,6 +13,12 @@ set(VRDX_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
 if(VRDX_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VRDX_UNITY_BATCH})
+    # A test fixture in an unnamed namespace, once its file is included into a batch's source, is "a type
+    # of an unnamed namespace used by a class of a header" to GCC: thousands of warnings that say nothing
+    # about the code (compiled file by file, the same fixture is fine).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        add_compile_options(-Wno-subobject-linkage)
+    endif()
 endif()
 
 # Sources compiled apart from their target's batches, relative to the repository root; a folder (ending in '/')

@@ -128,7 +128,8 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 vrdx_print_wall_time asan
 
 vrdx_log "tests in a plain release build"
-vrdx_stage "configure plain" work vrdx_configure plain -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_BENCH=OFF
+vrdx_stage "configure plain" work vrdx_configure plain -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_BENCH=OFF \
+    -DVRDX_TEST_SOURCE_OPTIMIZATION=-O1
 vrdx_stage "build plain" work vrdx_build plain vrdx_tests
 vrdx_stage "test plain" work vrdx_ctest plain --timeout 600
 vrdx_print_wall_time plain

@@ -119,6 +119,9 @@ TEST(WeaponDataTest, DemoNumbersLetEachUseStateWork) {
     const cWeaponData& shotgun = *file.FindRecord("SHOTGUN");
     EXPECT_EQ(shotgun.shotsPerVolley, 5);
     EXPECT_FLOAT_EQ(shotgun.spread, 0.3f);
+    // Slower than one volley per shotgun attack animation (the demo character's clip 21 lasts a second).
+    EXPECT_LT(shotgun.rateOfFire, 1.0f);
+    EXPECT_GT(shotgun.rateOfFire, 0.0f);
     for (const char* bat : {"BASEBALLBAT", "CRICKETBAT"}) {
         const cWeaponData& record = *file.FindRecord(bat);
         EXPECT_NEAR(record.spread, 1.5707964f, 0.1f) << bat;

@@ -51,7 +51,7 @@ std::vector<WeaponWriter::Record> WeaponWriter::demo() {
                    1.0f, 0.0f),
         DemoWeapon("PLANK", 30, 30, 20, 0.0f, 0.0f, 0.0f, 10, 2.0f, 1.2f, 1, 2.0f, true, true, 2.0f, 1.0f, 0.0f,
                    0.0f),
-        DemoWeapon("SHOTGUN", 20, 40, 20, 35.0f, 0.05f, 0.0f, 10, 12.0f, 0.3f, 5, 2.0f, false, false, 1.2f, 0.0f,
+        DemoWeapon("SHOTGUN", 20, 40, 20, 35.0f, 0.05f, 0.0f, 10, 12.0f, 0.3f, 5, 2.0f, false, false, 0.9f, 0.0f,
                    0.0f, 1.0f),
         DemoWeapon("LAWNMOWER", 30, 30, 30, 8.0f, 0.2f, 0.0f, 15, 1.5f, 1.0f, 1, 3.0f, false, false, 10.0f, 2.0f,
                    0.0f, 0.0f),

@@ -121,6 +121,7 @@ void cGame::BindOwnParts() {
     screens.roles = mRoles;
     screens.context = &mContext;
     screens.settings = &mSettings;
+    screens.profile = &mSaveGame.mProfile;
     mScreenManager.Bind(screens);
 
     cCameraContext cameras;

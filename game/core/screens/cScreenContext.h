@@ -6,6 +6,7 @@
 #include "game/core/services/cRoles.h"
 
 class cCameraSystem;
+class cProfile;
 struct cCameraTransform;
 struct cGameSettings;
 
@@ -66,6 +67,11 @@ public:
     virtual void SetFaderLevel(float level) = 0;
     virtual void ResetFade() = 0;
 
+    // The front end's choice of what to play next: the level index (level x 4 + mode for the level tables, the
+    // challenge number for challenges) and the difficulty (eDifficulty).
+    virtual void SetLevelNumber(int32_t level) = 0;
+    virtual void SetDifficulty(int32_t difficulty) = 0;
+
     virtual ~cScreenContext() = default;
 };
 
@@ -74,4 +80,5 @@ struct cScreenBinding {
     cRoles roles;
     cScreenContext* context = nullptr;
     cGameSettings* settings = nullptr;          // the game mode is reset when play is left
+    cProfile* profile = nullptr;                // the progress record the front-end pages read (null: none)
 };

@@ -57,7 +57,17 @@ protected:
         cUIScreenContext::Get().environment = &sounds;
         InitSharedTextStyles();
     }
-    ~SelectionFixture() override { cUIScreenContext::Get().environment = nullptr; }
+    ~SelectionFixture() override {
+        cUIScreenContext::Get().environment = nullptr;
+        ForgetFonts();
+    }
+
+    // Every shared style without a font again (a test's font goes with the test).
+    static void ForgetFonts() {
+        DefineTextStylesStep1(nullptr, nullptr);
+        DefineTextStylesStep2(nullptr, nullptr);
+        InitSharedTextStyles();
+    }
 
     void SetLevelsUnlocked(bool on) { debugFlags[cProfile::DEBUG_FLAG_LEVELS_UNLOCKED] = on ? 1 : 0; }
 

@@ -20,7 +20,7 @@ protected:
         DefineTextStylesStep1(&font, &font);
         DefineTextStylesStep2(&font, &font);
     }
-    ~ChallengeSelectScreen() override { InitSharedTextStyles(); }
+    ~ChallengeSelectScreen() override { ForgetFonts(); }
 
     // The centre of a centred image in virtual pixels.
     static std::array<float, 2> Centre(const cUIImage& image) {

@@ -64,7 +64,7 @@ protected:
         cUIReleaseQueue::Get().Reset();
         cUIDrawContext::Get().Unbind();
         cUITransformStack::Get().Clear();
-        InitSharedTextStyles();
+        ForgetFonts();
         if (id != 0) {
             EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
         }

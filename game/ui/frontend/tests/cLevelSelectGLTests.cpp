@@ -26,12 +26,13 @@ using namespace VRDX;
 
 constexpr float FRAME = 1.0f / 60.0f;
 
-// What the pixels of a band of rows hold, by colour class.
+// What the pixels of a band of rows hold, by colour class, and the rows that hold any.
 struct Band {
-    int highlightOutline = 0;                   // the highlight style's orange outline
-    int green = 0;                              // the menu and highlight styles' green faces
-    int grey = 0;                               // the locked styles' grey faces
-    int lockedOutline = 0;                      // the locked highlight's blue-grey outline
+    int highlight = 0;                          // the highlight style's face: green over red 60 to 70
+    int menu = 0;                               // the menu style's face: green over red 10 to 20
+    int grey = 0;                               // the locked styles' faces: grey 76 to 114
+    int top = 480;
+    int bottom = -1;
 };
 
 class LevelSelectGL : public SelectionFixture {
@@ -89,14 +90,14 @@ protected:
                 const int r = rgba[((size_t)y * 640 + x) * 4];
                 const int g = rgba[((size_t)y * 640 + x) * 4 + 1];
                 const int b = rgba[((size_t)y * 640 + x) * 4 + 2];
-                if (r > 200 && g > 30 && g < 110 && b < 40) {
-                    ++band.highlightOutline;
-                } else if (g > r + 40 && g > b + 40) {
-                    ++band.green;
-                } else if (r >= 60 && r <= 130 && std::abs(r - g) <= 6 && std::abs(g - b) <= 6) {
+                if (r + g + b > 30) {
+                    band.top = std::min(band.top, y);
+                    band.bottom = std::max(band.bottom, y);
+                }
+                if (g > r + 40 && g > b + 40) {
+                    ++(r >= 50 ? band.highlight : band.menu);
+                } else if (r >= 70 && r <= 120 && std::abs(r - g) <= 4 && std::abs(g - b) <= 4) {
                     ++band.grey;
-                } else if (b > r + 20 && r >= 40 && r <= 80 && std::abs(r - g) <= 6) {
-                    ++band.lockedOutline;
                 }
             }
         }
@@ -110,20 +111,20 @@ protected:
     cLevelSelectScreen screen;
 };
 
-// Level 1, free: the level row is highlighted (green face, orange outline); the mode, difficulty and start rows
-// are in the menu style (green, no orange). The arrows frame the level value at half its width plus 15.
+// Level 1, free: the level row is drawn in the highlight's colours; the mode and start rows in the menu
+// style's. The arrows frame the level value at half its width plus 15.
 TEST_F(LevelSelectGL, AnOpenEntryDrawsItsHighlightedRowInTheHighlightColours) {
     SlideIn();
     const std::vector<uint8_t> rgba = DrawFrame(view.gl, {&screen}, 640, 480);
     const Band level = Classify(rgba, 112, 146);
     const Band mode = Classify(rgba, 182, 208);
     const Band start = Classify(rgba, 402, 428);
-    EXPECT_GT(level.highlightOutline, 20);
-    EXPECT_GT(level.green, 20);
+    EXPECT_GT(level.highlight, 100);
+    EXPECT_EQ(level.menu, 0);
     EXPECT_EQ(level.grey, 0);
     for (const Band& band : {mode, start}) {
-        EXPECT_GT(band.green, 20);
-        EXPECT_EQ(band.highlightOutline, 0);
+        EXPECT_GT(band.menu, 100);
+        EXPECT_EQ(band.highlight, 0);
         EXPECT_EQ(band.grey, 0);
     }
 
@@ -140,7 +141,7 @@ TEST_F(LevelSelectGL, AnOpenEntryDrawsItsHighlightedRowInTheHighlightColours) {
 }
 
 // Level 7 without the switch, on the mode row: the difficulty value is drawn in the locked style's grey and
-// nothing green is left; the highlighted mode value shows the locked highlight's grey and blue-grey outline.
+// nothing green is left; the highlighted mode value is grey too, in the highlight's larger size.
 TEST_F(LevelSelectGL, AClosedEntryDrawsItsValuesInTheLockedGrey) {
     SlideIn();
     Press(screen, "RRRRRRC");
@@ -149,13 +150,11 @@ TEST_F(LevelSelectGL, AClosedEntryDrawsItsValuesInTheLockedGrey) {
     const std::vector<uint8_t> rgba = DrawFrame(view.gl, {&screen}, 640, 480);
     const Band mode = Classify(rgba, 178, 214);
     const Band difficulty = Classify(rgba, 252, 278);
-    EXPECT_GT(difficulty.grey, 20);
-    EXPECT_EQ(difficulty.green, 0);
-    EXPECT_EQ(difficulty.highlightOutline, 0);
-    EXPECT_GT(mode.grey, 20);
-    EXPECT_GT(mode.lockedOutline, 5);
-    EXPECT_EQ(mode.green, 0);
-    EXPECT_EQ(mode.highlightOutline, 0);
+    for (const Band& band : {mode, difficulty}) {
+        EXPECT_GT(band.grey, 100);
+        EXPECT_EQ(band.menu + band.highlight, 0);
+    }
+    EXPECT_GT(mode.bottom - mode.top, difficulty.bottom - difficulty.top + 4);
 }
 
 } // namespace

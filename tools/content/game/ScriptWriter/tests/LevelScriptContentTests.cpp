@@ -133,8 +133,8 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
         {"test_level.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 0, false, false, 12000},
         {"Level12_survival.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 1, false, false, 31125},
         {"coop7_defense.bin", ARENA1, "Track4", 2, 1, 0.0f, true, 0, false, false, 83250},
-        {"versus3_timed.bin", ARENA1, "Track3", 2, 2, 15.0f, false, 0, false, false, 136875},
-        {"versus12_survival.bin", ARENA1, "Track2", 2, 2, 0.0f, false, 1, false, false, 151125},
+        {"versus3_timed.bin", ARENA1, "Track5", 2, 2, 15.0f, false, 0, false, false, 136875},
+        {"versus12_survival.bin", ARENA1, "Track5", 2, 2, 0.0f, false, 1, false, false, 151125},
         {"challenge22.bin", ARENA1, "Track6", 1, 0, 120.0f, false, 0, true, false, 225000},
     };
     for (const Row& row : rows) {

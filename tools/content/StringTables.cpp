@@ -51,8 +51,6 @@ const Text TEXTS[] = {
     {62, VRDX_EVERY_LANGUAGE(u"Erase every level, medal and score?\nThe options stay as they are.")},
     {471, VRDX_EVERY_LANGUAGE(u"Quit this game?\nThe score of this game is lost.")},
     {545, VRDX_EVERY_LANGUAGE(u"Are you sure you want to quit?")},
-    {421, VRDX_EVERY_LANGUAGE(u"Harder games score more: every medal is open above casual")},
-    {215, VRDX_EVERY_LANGUAGE(u"Casual games are gentler: only the bronze medal can be won")},
     // The control layout: one line a control, each device's icons drawn from its own atlas.
     {811, VRDX_EVERY_LANGUAGE(u"#L  MOVE")},
     {497, VRDX_EVERY_LANGUAGE(u"#R  AIM")},
@@ -116,6 +114,103 @@ const Text TEXTS[] = {
     {803, {u"/X CONTINUE", u"/X CONTINUER", u"/X CONTINUA", u"/X WEITER", u"/X CONTINUAR"}},
 };
 
+// The level and challenge selection's words, English in every language until they are translated: labels,
+// level, mode, weapon-set and difficulty names, hints, the best-score label, the challenges' names,
+// descriptions and unlock hints. The 48 lock hints of the level entries are made by selectionLockHint.
+struct SelectionText {
+    uint32_t number;
+    const char16_t* english;
+};
+
+const SelectionText SELECTION_TEXTS[] = {
+    // Single-player form: labels, start, best score and the two hints.
+    {219, u"LEVEL"}, {439, u"MODE"}, {867, u"DIFFICULTY"}, {65, u"START"}, {735, u"BEST SCORE"},
+    {421, u"SCORES AND MEDALS COUNT ON THIS DIFFICULTY"},
+    {215, u"SCORES ARE NOT KEPT ON CASUAL OR WITH A WEAPON SET"},
+    // The twelve levels (the single-player names; co-operative and versus name the first six their own way).
+    {637, u"THE YARD"}, {615, u"THE MALL"}, {407, u"THE DOCKS"}, {324, u"THE FARM"}, {312, u"THE SCHOOL"},
+    {550, u"THE SUBWAY"}, {859, u"THE FACTORY"}, {448, u"THE HOSPITAL"}, {33, u"THE STADIUM"},
+    {541, u"THE CHURCHYARD"}, {872, u"THE AIRFIELD"}, {456, u"THE LAB"},
+    {648, u"BACK YARD"}, {891, u"SHOPPING MALL"}, {279, u"DOCKSIDE"}, {424, u"FARMSTEAD"}, {123, u"SCHOOLHOUSE"},
+    {775, u"UNDERGROUND"},
+    {86, u"YARD BRAWL"}, {670, u"MALL BRAWL"}, {104, u"DOCK BRAWL"}, {778, u"FARM BRAWL"}, {442, u"SCHOOL BRAWL"},
+    {283, u"SUBWAY BRAWL"},
+    // Modes and difficulties.
+    {142, u"FREE"}, {928, u"TIMED"}, {233, u"DEFENSE"}, {514, u"SURVIVAL"},
+    {415, u"FREE"}, {513, u"TIMED"}, {490, u"DEFENSE"}, {913, u"FREE"}, {802, u"TIMED"},
+    {880, u"CASUAL"}, {895, u"NORMAL"}, {728, u"EXTREME"}, {458, u"NORMAL"}, {213, u"EXTREME"},
+    // Co-operative and versus forms: labels, starts and the weapon sets.
+    {101, u"LEVEL"}, {302, u"MODE"}, {199, u"WEAPON SET"}, {39, u"START"},
+    {278, u"ARENA"}, {896, u"MODE"}, {405, u"WEAPON SET"}, {938, u"FIGHT"},
+    {15, u"NONE (SCORES COUNT)"},
+    {717, u"NONE"}, {935, u"PISTOLS"}, {869, u"SHOTGUNS"}, {30, u"EXPLOSIVES"}, {949, u"CLOSE COMBAT"},
+    {860, u"NONE"}, {630, u"PISTOLS"}, {721, u"SHOTGUNS"}, {144, u"EXPLOSIVES"}, {129, u"CLOSE COMBAT"},
+    // The 22 challenges: name, description and unlock hint.
+    {170, u"HEADCOUNT"}, {87, u"Put down a hundred zombies before the clock runs out."},
+    {95, u"OPEN FROM THE START"},
+    {628, u"DANCE FLOOR"}, {77, u"Keep the dance switch running while the crowd closes in."},
+    {489, u"FINISH CHALLENGE 1 TO UNLOCK"},
+    {849, u"BAT ONLY"}, {947, u"No guns, no explosives: a baseball bat and your nerve."},
+    {917, u"FINISH CHALLENGE 2 TO UNLOCK"},
+    {237, u"POWDER KEG"}, {432, u"The arena is full of propane tanks. Mind where you stand."},
+    {401, u"FINISH CHALLENGE 3 TO UNLOCK"},
+    {189, u"LAST STAND"}, {543, u"One life, no pick-ups, as long as you can."},
+    {93, u"FINISH CHALLENGE 4 TO UNLOCK"},
+    {662, u"NIGHT SHIFT"}, {590, u"The lights are out and the rushers are fast."},
+    {479, u"FINISH CHALLENGE 5 TO UNLOCK"},
+    {825, u"CROWD CONTROL"}, {425, u"Never let more than thirty zombies stand at once."},
+    {925, u"FINISH CHALLENGE 6 TO UNLOCK"},
+    {262, u"SHORT FUSE"}, {713, u"Dynamite only, and every stick counts."},
+    {367, u"FINISH CHALLENGE 7 TO UNLOCK"},
+    {224, u"NO RETREAT"}, {304, u"Stay inside the circle while the waves come."},
+    {60, u"FINISH CHALLENGE 8 TO UNLOCK"},
+    {844, u"HOLD THE LINE"}, {300, u"Keep them from the gate for two minutes."},
+    {829, u"FINISH CHALLENGE 9 TO UNLOCK"},
+    {633, u"RUSH HOUR"}, {715, u"Rushers from every spawn point, all at once."}, {649, u"ALWAYS OPEN"},
+    {165, u"FIRE SALE"}, {664, u"Burning zombies spread the flames. Use it."}, {181, u"ALWAYS OPEN"},
+    {260, u"SCAREDY CATS"}, {323, u"They run from you. Catch them before the time is up."}, {240, u"ALWAYS OPEN"},
+    {827, u"BIG BANG"}, {846, u"Score with explosions alone."}, {838, u"ALWAYS OPEN"},
+    {654, u"GRAVE DANGER"}, {180, u"Every fallen zombie gets back up once."}, {635, u"ALWAYS OPEN"},
+    {193, u"ONE SHOT"}, {202, u"A pistol with one bullet a clip."}, {178, u"ALWAYS OPEN"},
+    {228, u"STAMPEDE"}, {793, u"Two hundred zombies, one exit."}, {244, u"ALWAYS OPEN"},
+    {783, u"HEAT WAVE"}, {92, u"The whole arena burns. Keep moving."}, {807, u"ALWAYS OPEN"},
+    {622, u"DEAD END"}, {909, u"Cornered from the first second."}, {610, u"ALWAYS OPEN"},
+    {341, u"DOUBLE TROUBLE"}, {389, u"Every zombie comes in pairs."}, {320, u"ALWAYS OPEN"},
+    {139, u"SWITCHBACK"}, {480, u"The switch moves each time you use it."}, {156, u"ALWAYS OPEN"},
+    {666, u"FINAL HOUR"}, {526, u"Everything the arena holds, one after another."}, {683, u"ALWAYS OPEN"},
+};
+
+// The lock hints of the level entries, by entry (level x 4 + mode).
+const uint32_t SELECTION_LOCK_HINTS[48] = {
+    617, 625, 121, 220, 544, 212, 68,  585, 307, 340, 647, 251, 787, 208, 256, 538,
+    335, 274, 566, 146, 269, 537, 154, 923, 773, 131, 495, 201, 726, 82,  270, 565,
+    150, 43,  536, 951, 661, 957, 118, 747, 248, 886, 943, 645, 265, 812, 187, 7};
+
+// The hint of a closed level entry: level 1 and the survival modes of levels 2 to 6 are open from the start, the
+// other modes of levels 2 to 6 open by play on the level before, levels 7 to 12 are not open yet.
+bool selectionLockHint(uint32_t number, std::u16string* text) {
+    static const char16_t* const MODES[4] = {u"FREE", u"TIMED", u"DEFENSE", u"SURVIVAL"};
+    for (uint32_t entry = 0; entry < 48; entry++) {
+        if (SELECTION_LOCK_HINTS[entry] != number) {
+            continue;
+        }
+        const uint32_t level = entry / 4 + 1;
+        if (level == 1 || (level <= 6 && entry % 4 == 3)) {
+            *text = u"OPEN FROM THE START";
+        } else if (level <= 6) {
+            *text = u"PLAY LEVEL ";
+            *text += (char16_t)(u'0' + level - 1);
+            *text += u" ";
+            *text += MODES[entry % 4];
+            *text += u" TO UNLOCK";
+        } else {
+            *text = u"THIS LEVEL IS NOT OPEN YET";
+        }
+        return true;
+    }
+    return false;
+}
+
 // The placeholder word of each language.
 const char* const PLACEHOLDERS[StringTables::LANGUAGE_COUNT] = {"Text", "Texte", "Testo", "Text", "Texto"};
 
@@ -155,6 +250,15 @@ std::u16string StringTables::text(int language, uint32_t number) {
         if (known.number == number) {
             return known.texts[language];
         }
+    }
+    for (const SelectionText& known : SELECTION_TEXTS) {
+        if (known.number == number) {
+            return known.english;
+        }
+    }
+    std::u16string hint;
+    if (selectionLockHint(number, &hint)) {
+        return hint;
     }
     std::u16string placeholder;
     for (const char* at = PLACEHOLDERS[language]; *at != 0; at++) {

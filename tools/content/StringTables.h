@@ -19,8 +19,9 @@ namespace VRDX::Tools {
     names the language in itself, text 1 has a non-ASCII unit and a
     surrogate pair, text 2 is the title page's caption, 28, 347, 440, 696
     and 803 the menu dialog's words, with at most 8 icon codes a text; the
-    rest are placeholders until the screens' texts are
-    written). Text i is keyed by HashId of its identifier: "text<i>_" and a
+    level and challenge selection's words in English for every language
+    until they are translated; the rest are placeholders until the
+    screens' texts are written). Text i is keyed by HashId of its identifier: "text<i>_" and a
     number searched so that the key falls in the i-th of 1,000 equal key
     ranges, so the keys ascend with the text numbers as the binary search
     needs. A table that would not fit the 102,400-byte "Strings" heap fails

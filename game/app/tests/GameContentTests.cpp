@@ -11,6 +11,7 @@
 #include "engine/registration/PEngineRuntime.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/core/screens/cScreenGroups.h"
+#include "game/ui/frontend/cSelectionScreen.h"
 #include "testing/game/cContentCheck.h"
 #include "testing/streams/TempFolder.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
@@ -30,9 +31,9 @@ std::vector<std::string> Describe(const cContentCheck& check) {
     return problems;
 }
 
-// Every file the game names in the demo content, from the scripts its screens load (and, until the level
-// selection lands, every script of the scripts folder) and from the asset table, is there and found without
-// a case clash; the walk reaches every kind of file.
+// Every file the game names in the demo content, from the scripts its screens load (the level selection's four
+// tables among them, and every other script of the scripts folder) and from the asset table, is there and found
+// without a case clash; the walk reaches every kind of file.
 TEST(GameContent, EveryFileTheGameNamesIsFound) {
     char oldFolder[4096] = {};
     ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
@@ -44,8 +45,23 @@ TEST(GameContent, EveryFileTheGameNamesIsFound) {
     check.CheckScript(cStartupGroup::MENU_LEVEL_PATH, "the start-up group");
     check.CheckScript(cFrontEndGroup::MENU_LEVEL_PATH, "the front-end group");
     check.CheckScript(cStandinTitlePage::LEVEL_SCRIPT, "the title");
+    const struct {
+        const cLevelRecord* records;
+        int32_t count;
+        const char* name;
+    } tables[] = {
+        {cLevelTables::LEVELS, cLevelTables::LEVEL_ENTRIES, "the level selection"},
+        {cLevelTables::CHALLENGES, cLevelTables::CHALLENGE_COUNT, "the challenge selection"},
+        {cLevelTables::COOP, cLevelTables::LEVEL_ENTRIES, "the co-operative selection"},
+        {cLevelTables::VERSUS, cLevelTables::VERSUS_ENTRIES, "the versus selection"},
+    };
+    for (const auto& table : tables) {
+        for (int32_t i = 0; i < table.count; ++i) {
+            check.CheckScript(table.records[i].scriptPath, table.name);
+        }
+    }
     for (const auto& entry : std::filesystem::directory_iterator(std::string(VRDX_CONTENT_DIR) + "/" + SCRIPTS)) {
-        check.CheckScript(std::string(SCRIPTS) + "/" + entry.path().filename().string(), "the level selection");
+        check.CheckScript(std::string(SCRIPTS) + "/" + entry.path().filename().string(), "the scripts folder");
     }
     check.CheckAssetTable();
     engine.stop();
@@ -54,6 +70,10 @@ TEST(GameContent, EveryFileTheGameNamesIsFound) {
     EXPECT_EQ(Describe(check), std::vector<std::string>{});
     const char* const reached[] = {
         "Assets/GameData/Levels/Scripts/Tutorial_2.bin",            // through the first tutorial's next script
+        "Assets/GameData/Levels/Scripts/Level12_survival.bin",      // the level tables' last entries
+        "Assets/GameData/Levels/Scripts/coop12_survival.bin",
+        "Assets/GameData/Levels/Scripts/versus12_survival.bin",
+        "Assets/GameData/Levels/Scripts/challenge22.bin",
         "Assets/GameData/Levels/MENU9/MENU9.grd",
         "Assets/GameData/Levels/ARENA1/ARENA1_WALL_COLLISION.vrdx.gz",
         "Assets/GameData/Levels/ARENA1/ARENA1_WALL_COLLISION.TXT",

@@ -20,6 +20,8 @@ int32_t cGameContext::GetLevelNumber() { return mGame.mWorld.mLevelNumber; }
 
 void cGameContext::SetLevelNumber(int32_t level) { mGame.mWorld.mLevelNumber = level; }
 
+void cGameContext::SetDifficulty(int32_t difficulty) { mGame.mWorld.mDifficulty = difficulty; }
+
 uint64_t cGameContext::GetBestScore() { return mGame.mWorld.mBestScore; }
 
 void cGameContext::SetBestScore(uint64_t score) { mGame.mWorld.mBestScore = score; }

@@ -102,6 +102,7 @@ public:
     void OptimiseGlobalDatabase() override;
     void SetFaderLevel(float level) override;
     void ResetFade() override;
+    void SetDifficulty(int32_t difficulty) override;
 
 private:
     cGame& mGame;

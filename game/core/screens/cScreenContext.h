@@ -81,6 +81,11 @@ public:
     virtual void SetFaderLevel(float level) = 0;
     virtual void ResetFade() = 0;
 
+    // The front end's choice of what to play next: the level index (level x 4 + mode for the level tables, the
+    // challenge number for challenges) and the difficulty (eDifficulty).
+    virtual void SetLevelNumber(int32_t level) = 0;
+    virtual void SetDifficulty(int32_t difficulty) = 0;
+
     virtual ~cScreenContext() = default;
 };
 

@@ -81,6 +81,8 @@ public:
     void OptimiseGlobalDatabase() override { mLog.Add("OptimiseGlobalDatabase"); }
     void SetFaderLevel(float level) override { mLog.Add("SetFaderLevel", level); }
     void ResetFade() override { mLog.Add("ResetFade"); }
+    void SetLevelNumber(int32_t level) override { mLog.Add("SetLevelNumber", level); }
+    void SetDifficulty(int32_t difficulty) override { mLog.Add("SetDifficulty", difficulty); }
 
     void LabelCameras() { mLog.Label(&mCameras, "worldCameras"); }
 

@@ -1,6 +1,8 @@
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
 
 #include <cstdint>
+#include <functional>
+#include <set>
 
 namespace VRDX::Tools {
 
@@ -85,15 +87,23 @@ struct Mode {
     bool survival = false;
 };
 
+// The scores of the four medals.
+struct MedalScores {
+    int32_t bronze = 5000;
+    int32_t silver = 10000;
+    int32_t gold = 15000;
+    int32_t developer = 20000;
+};
+
 // A playable level on ARENA1.
-ScriptWriter playable(const char* music, const Mode& mode) {
+ScriptWriter playable(const char* music, const Mode& mode, const MedalScores& scores = MedalScores{}) {
     ScriptWriter script;
     placeArena(script, ARENA1, true);
     script.setString(0, "acLevelMusic", music);
-    script.setInt(0, "iBronzeScore", 5000);
-    script.setInt(0, "iSilverScore", 10000);
-    script.setInt(0, "iGoldScore", 15000);
-    script.setInt(0, "iDevScore", 20000);
+    script.setInt(0, "iBronzeScore", scores.bronze);
+    script.setInt(0, "iSilverScore", scores.silver);
+    script.setInt(0, "iGoldScore", scores.gold);
+    script.setInt(0, "iDevScore", scores.developer);
     script.setInt(0, "iNumOfPlayers", mode.players);
     script.setInt(0, "iGameplayMode", mode.gameplayMode);
     if (mode.maxPlayTime > 0.0f) {
@@ -173,6 +183,91 @@ ScriptWriter tutorial(int32_t number, const char* target, const char* count, int
     return script;
 }
 
+// The modes of the level templates, in the order of the level tables, with their file-name words and music.
+struct ModeTemplate {
+    const char* word;
+    const char* music;
+    Mode mode;
+};
+
+Mode withPlayers(Mode mode, int32_t players, int32_t gameplayMode) {
+    mode.players = players;
+    mode.gameplayMode = gameplayMode;
+    return mode;
+}
+
+// A script's own medal scores: they grow with the level and the mode, and each kind of play (single-player,
+// co-operative, versus, challenge) has a range of its own, so no two generated scripts share them.
+MedalScores scoresFor(int32_t kind, int32_t level, int32_t mode) {
+    MedalScores scores;
+    scores.bronze = 4000 + 20000 * kind + 500 * level + 125 * mode;
+    scores.silver = scores.bronze * 2;
+    scores.gold = scores.bronze * 3;
+    scores.developer = scores.bronze * 4 + 250;
+    return scores;
+}
+
+// A challenge: timed, with the dance switch.
+ScriptWriter challengeLevel(const MedalScores& scores) {
+    Mode challengeMode;
+    challengeMode.maxPlayTime = 120.0f;
+    ScriptWriter challenge = playable("Track6", challengeMode, scores);
+    challenge.setBool(0, "bIsChallenge", true);
+    challenge.setBool(0, "bEnabledDanceSwitch", true);
+    challenge.setFloat(0, "fSwitchX", 16.0f);
+    challenge.setFloat(0, "fSwitchZ", 18.0f);
+    return challenge;
+}
+
+// A versus level: the versus camera's time on the template.
+ScriptWriter versusLevel(const Mode& mode, const MedalScores& scores) {
+    ScriptWriter script = playable("Track5", mode, scores);
+    script.setFloat(0, "fVersusCameraTime", 1.5f);
+    return script;
+}
+
+// Every script the level selection names (12 levels in every mode, single-player and co-operative, versus
+// without defence, 22 challenges) and the developers' test level, except those written before them, which are
+// tuned on their own.
+void addSelectionScripts(std::vector<std::pair<std::string, ScriptWriter>>& scripts) {
+    std::set<std::string> written;
+    for (const auto& [name, script] : scripts) {
+        written.insert(name);
+    }
+    Mode timed;
+    timed.maxPlayTime = 15.0f;
+    Mode defence;
+    defence.defence = true;
+    Mode survival;
+    survival.survival = true;
+    const ModeTemplate modes[] = {
+        {"free", "Track2", Mode{}}, {"timed", "Track3", timed}, {"defense", "Track4", defence},
+        {"survival", "Track2", survival}};
+    const auto add = [&](const std::string& name, const std::function<ScriptWriter()>& make) {
+        if (written.insert(name).second) {
+            scripts.emplace_back(name, make());
+        }
+    };
+    add("test_level.bin", [] { return playable("Track2", Mode{}, scoresFor(0, 0, 0)); });
+    for (int32_t level = 1; level <= 12; ++level) {
+        const std::string number = std::to_string(level);
+        for (int32_t m = 0; m < 4; ++m) {
+            const ModeTemplate& t = modes[m];
+            add("Level" + number + "_" + t.word + ".bin",
+                [&] { return playable(t.music, t.mode, scoresFor(0, level, m)); });
+            add("coop" + number + "_" + t.word + ".bin",
+                [&] { return playable(t.music, withPlayers(t.mode, 2, 1), scoresFor(1, level, m)); });
+            if (m != 2) {                       // versus has no defence
+                add("versus" + number + "_" + t.word + ".bin",
+                    [&] { return versusLevel(withPlayers(t.mode, 2, 2), scoresFor(2, level, m)); });
+            }
+        }
+    }
+    for (int32_t number = 1; number <= 22; ++number) {
+        add("challenge" + std::to_string(number) + ".bin", [&] { return challengeLevel(scoresFor(3, number, 0)); });
+    }
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
@@ -188,16 +283,6 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     Mode versus;
     versus.players = 2;
     versus.gameplayMode = 2;
-    Mode challengeMode;
-    challengeMode.maxPlayTime = 120.0f;
-
-    ScriptWriter versusLevel = playable("Track5", versus);
-    versusLevel.setFloat(0, "fVersusCameraTime", 1.5f);
-    ScriptWriter challenge = playable("Track6", challengeMode);
-    challenge.setBool(0, "bIsChallenge", true);
-    challenge.setBool(0, "bEnabledDanceSwitch", true);
-    challenge.setFloat(0, "fSwitchX", 16.0f);
-    challenge.setFloat(0, "fSwitchZ", 18.0f);
 
     const std::string folder = std::string(FOLDER) + "/";
     std::vector<std::pair<std::string, ScriptWriter>> scripts;
@@ -208,12 +293,13 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     scripts.emplace_back("Level1_defense.bin", playable("Track4", defence));
     scripts.emplace_back("Level1_survival.bin", playable("Track2", survival));
     scripts.emplace_back("coop1_free.bin", playable("Track2", coop));
-    scripts.emplace_back("versus1_free.bin", versusLevel);
-    scripts.emplace_back("challenge1.bin", challenge);
+    scripts.emplace_back("versus1_free.bin", versusLevel(versus, MedalScores{}));
+    scripts.emplace_back("challenge1.bin", challengeLevel(MedalScores{}));
     scripts.emplace_back("Tutorial_1.bin", tutorial(1, "bTutorialKillCount", "iKillCountTarget", 10,
                                                     (folder + "Tutorial_2.bin").c_str(), "bNextTutorial"));
     scripts.emplace_back("Tutorial_2.bin", tutorial(2, "bTutorialComboCount", "iComboCountTarget", 2, "",
                                                     "bTutorialEnd"));
+    addSelectionScripts(scripts);
     return scripts;
 }
 

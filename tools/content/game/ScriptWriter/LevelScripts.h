@@ -24,6 +24,18 @@ namespace VRDX::Tools {
       Tutorial_1, Tutorial_2         tutorials chained by
                                      acNextTutorialScript, with their
                                      kill and combo targets
+      Level1..12, coop1..12          every other script the level selection
+        _free, _timed, _defense,     names, and the developers' test level:
+        _survival; versus1..12       copies of the playable template of
+        _free, _timed, _survival;    their mode (co-operative with two
+      challenge1..22; test_level     players, versus with its camera time,
+                                     challenges timed with the dance
+                                     switch), each with medal scores of
+                                     its own (bronze 4,000 + 20,000 per
+                                     kind of play + 500 per level + 125
+                                     per mode; silver, gold and the
+                                     developers' medal 2, 3 and 4 times
+                                     that, the last plus 250)
 
     A playable level's root sets and locks (at level start) its grid and
     asset paths, music, medal scores and mode; its branches give a

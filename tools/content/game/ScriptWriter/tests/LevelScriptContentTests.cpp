@@ -4,6 +4,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ struct EveryNode {
 
 TEST(LevelScriptContentTest, EveryScriptIsWrittenAsTheWriterMakesItAndReadsSound) {
     const auto scripts = LevelScripts::all();
-    ASSERT_EQ(scripts.size(), 11u);
+    ASSERT_EQ(scripts.size(), 159u);          // 11 tuned ones and 148 the level selection names
     auto registry = FreshTweakables();
     for (const auto& [name, writer] : scripts) {
         SCOPED_TRACE(name);
@@ -113,20 +114,28 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
         int32_t survival;
         bool challenge;
         bool tutorial;
+        int32_t gold;                           // 0: a menu level, no medals
     };
     const char* ARENA1 = "Assets/GameData/Levels/ARENA1/ARENA1.grd";
     const Row rows[] = {
-        {"ui_level9.bin", "Assets/GameData/Levels/MENU9/MENU9.grd", "Track1", 1, 0, 0.0f, false, 0, false, false},
-        {"ui_level1.bin", "Assets/GameData/Levels/MENU1/MENU1.grd", "Track1", 1, 0, 0.0f, false, 0, false, false},
-        {"Level1_free.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 0, false, false},
-        {"Level1_timed.bin", ARENA1, "Track3", 1, 0, 15.0f, false, 0, false, false},
-        {"Level1_defense.bin", ARENA1, "Track4", 1, 0, 0.0f, true, 0, false, false},
-        {"Level1_survival.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 1, false, false},
-        {"coop1_free.bin", ARENA1, "Track2", 2, 1, 0.0f, false, 0, false, false},
-        {"versus1_free.bin", ARENA1, "Track5", 2, 2, 0.0f, false, 0, false, false},
-        {"challenge1.bin", ARENA1, "Track6", 1, 0, 120.0f, false, 0, true, false},
-        {"Tutorial_1.bin", ARENA1, "Track1", 1, 0, 0.0f, false, 0, false, true},
-        {"Tutorial_2.bin", ARENA1, "Track1", 1, 0, 0.0f, false, 0, false, true},
+        {"ui_level9.bin", "Assets/GameData/Levels/MENU9/MENU9.grd", "Track1", 1, 0, 0.0f, false, 0, false, false, 0},
+        {"ui_level1.bin", "Assets/GameData/Levels/MENU1/MENU1.grd", "Track1", 1, 0, 0.0f, false, 0, false, false, 0},
+        {"Level1_free.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 0, false, false, 15000},
+        {"Level1_timed.bin", ARENA1, "Track3", 1, 0, 15.0f, false, 0, false, false, 15000},
+        {"Level1_defense.bin", ARENA1, "Track4", 1, 0, 0.0f, true, 0, false, false, 15000},
+        {"Level1_survival.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 1, false, false, 15000},
+        {"coop1_free.bin", ARENA1, "Track2", 2, 1, 0.0f, false, 0, false, false, 15000},
+        {"versus1_free.bin", ARENA1, "Track5", 2, 2, 0.0f, false, 0, false, false, 15000},
+        {"challenge1.bin", ARENA1, "Track6", 1, 0, 120.0f, false, 0, true, false, 15000},
+        {"Tutorial_1.bin", ARENA1, "Track1", 1, 0, 0.0f, false, 0, false, true, 15000},
+        {"Tutorial_2.bin", ARENA1, "Track1", 1, 0, 0.0f, false, 0, false, true, 15000},
+        // Copies of the templates with medal scores of their own (gold three times bronze).
+        {"test_level.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 0, false, false, 12000},
+        {"Level12_survival.bin", ARENA1, "Track2", 1, 0, 0.0f, false, 1, false, false, 31125},
+        {"coop7_defense.bin", ARENA1, "Track4", 2, 1, 0.0f, true, 0, false, false, 83250},
+        {"versus3_timed.bin", ARENA1, "Track5", 2, 2, 15.0f, false, 0, false, false, 136875},
+        {"versus12_survival.bin", ARENA1, "Track5", 2, 2, 0.0f, false, 1, false, false, 151125},
+        {"challenge22.bin", ARENA1, "Track6", 1, 0, 120.0f, false, 0, true, false, 225000},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
@@ -149,8 +158,8 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
         EXPECT_EQ(tweak::bIsChallenge.GetBool(), row.challenge);
         EXPECT_EQ(tweak::bEnabledDanceSwitch.GetBool(), row.challenge);
         EXPECT_EQ(tweak::bIsTutorial.GetBool(), row.tutorial);
-        if (std::string(row.file).rfind("ui_", 0) != 0) {
-            EXPECT_EQ(tweak::iGoldScore.GetInt(), 15000);
+        if (row.gold != 0) {
+            EXPECT_EQ(tweak::iGoldScore.GetInt(), row.gold);
             EXPECT_TRUE(tweak::iGoldScore.IsLocked());
             walker.RunMode1();
             EXPECT_EQ(tweak::iStartDynamite.GetInt(), 2);
@@ -165,6 +174,33 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
             EXPECT_EQ(root.GetObjects()[i].spawnPoint, i - 1);
         }
     }
+}
+
+// Every script the level selection adds sets medal scores of its own, rising from bronze to the developers'
+// medal; no two of them share a bronze score.
+TEST(LevelScriptContentTest, SelectionScriptsHaveMedalScoresOfTheirOwn) {
+    const std::set<std::string> tuned = {"ui_level9.bin",  "ui_level1.bin",    "Level1_free.bin", "Level1_timed.bin",
+                                         "Level1_defense.bin", "Level1_survival.bin", "coop1_free.bin",
+                                         "versus1_free.bin", "challenge1.bin", "Tutorial_1.bin", "Tutorial_2.bin"};
+    std::set<int32_t> bronzes;
+    for (const auto& [name, writer] : LevelScripts::all()) {
+        if (tuned.count(name) != 0) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        auto registry = FreshTweakables();
+        LoadedScript script(std::string(LevelScripts::FOLDER) + "/" + name);
+        ASSERT_TRUE(script.read);
+        cLevelScript walker(registry.get());
+        walker.SetRoot(script.image.GetRoot());
+        walker.RunLevelStart();
+        const int32_t bronze = tweak::iBronzeScore.GetInt();
+        EXPECT_LT(bronze, tweak::iSilverScore.GetInt());
+        EXPECT_LT(tweak::iSilverScore.GetInt(), tweak::iGoldScore.GetInt());
+        EXPECT_LT(tweak::iGoldScore.GetInt(), tweak::iDevScore.GetInt());
+        EXPECT_TRUE(bronzes.insert(bronze).second) << bronze;
+    }
+    EXPECT_EQ(bronzes.size(), 148u);
 }
 
 // Tutorial 1 names tutorial 2, which loads; from counter 6 the first moves on and the second ends.

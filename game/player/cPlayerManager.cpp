@@ -113,6 +113,8 @@ void cPlayerManager::UnloadPlayers() {
     for (cModelPool& pool : mDropIn) {
         unload(pool);
     }
+    // Its blocks are in the heap the world rewinds next: made again with the next level.
+    mSpeedTrails.Clear();
     mLoaderState = 0;
 }
 

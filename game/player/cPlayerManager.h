@@ -23,7 +23,8 @@
 
     LoadAssets makes the model pools one step a call until it answers
     true: state 0 clears the pool, makes the speed-trail pool (two
-    instances of effect 23, speed_trail, at once; once) and goes on; 1 two player characters
+    instances of effect 23, speed_trail, at once; once a level: the
+    unload clears it) and goes on; 1 two player characters
     (asset 12); 2 four grabbing hands (asset 96); 3 ten streamed models of
     each giblet asset 72 + sub-state, sub-states 7, 8, 9, 10, 11, 13, 14,
     15 and 19; 4 two drop-in models (asset 94); 5 two drop-in sparks

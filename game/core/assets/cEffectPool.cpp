@@ -5,6 +5,7 @@
 #include "engine/animation/PTimeController.h"
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/platform/POwner.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"
 #include "engine/render/instances/PRenderInstance.h"
@@ -147,4 +148,23 @@ void cEffectPool::Release(cEffectInstance* instance) {
             (void)parent->removeChild(node);
         }
     }
+}
+
+void cEffectPool::Clear() {
+    // Each free instance's emitter node (detached since it came back) goes with its network instances.
+    while (cEffectInstance* instance = mFree.Pop()) {
+        PNode* node = instance->emitter != nullptr ? instance->emitter->getNode() : nullptr;
+        instance->emitter = nullptr;
+        if (node == nullptr) {
+            continue;
+        }
+        PDatabaseWriteLock scene(node->getDatabase()->getId(), false);
+        if (PNode* parent = node->getParent()) {
+            (void)parent->removeChild(node);
+        }
+        POwner<PNode> destroyed(node);
+    }
+    mFree.Init(nullptr, 0);
+    mCreated = false;
+    mEffect = -1;
 }

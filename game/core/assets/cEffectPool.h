@@ -46,6 +46,11 @@ class cEffectsRole;
                                 never comes back to the ring)
         Release (instance)      back into the ring: emission 0, placed at
                                 the identity, detached from the scene
+        Clear                   the effects of the free instances destroyed
+                                and the pool forgotten (not created):
+                                for an owner that makes its pool with
+                                each level, before the heap is rewound;
+                                taken instances are given back first
 
     Each copy's particle network instances are seeded apart
     (setRandomSeed from the effect and the copy's place in the pool, not
@@ -89,6 +94,7 @@ public:
     cEffectInstance* Take();
     bool SpawnAt(const VRDX::PVector3& position, float rate, float start, float end);
     void Release(cEffectInstance* instance);
+    void Clear();
 
     bool IsCreated() const { return mCreated; }
     int32_t GetEffect() const { return mEffect; }

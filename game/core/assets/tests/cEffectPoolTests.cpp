@@ -219,6 +219,24 @@ TEST_F(cEffectPoolTest, APoolWhoseHeapWasRewoundIsMadeAgain) {
     EXPECT_EQ(particles.created.size(), 5u);
 }
 
+// A cleared pool has destroyed its emitters and is made again from nothing by the next Create.
+TEST_F(cEffectPoolTest, ClearDestroysTheEffectsAndTheNextCreateMakesNewOnes) {
+    cEffectPool pool;
+    pool.Bind(context);
+    ASSERT_TRUE(pool.Create(2, 21));
+    cEffectInstance* taken = pool.Take();
+    ASSERT_NE(taken, nullptr);
+    pool.Release(taken);
+    pool.Clear();
+    EXPECT_FALSE(pool.IsCreated());
+    EXPECT_EQ(pool.GetFreeCount(), 0);
+    EXPECT_EQ(pool.Take(), nullptr);
+    ASSERT_TRUE(pool.Create(3, 5));
+    EXPECT_EQ(pool.GetCapacity(), 3);
+    EXPECT_EQ(pool.GetEffect(), 5);
+    EXPECT_EQ(particles.created.size(), 5u);
+}
+
 // Copies of one effect draw from streams of their own, and a pool made again draws the same streams.
 TEST_F(cEffectPoolTest, EachCopyDrawsItsOwnRepeatableStream) {
     const auto firstSeeds = [&](cEffectPool& pool) {

@@ -95,12 +95,11 @@ public:
     int32_t capacity = 0;
 };
 
-class cRecordingSpawnManager final : public cSpawnManager, cRecordingObject {
+class cRecordingSpawnManagerLink final : public cSpawnManagerLink, cRecordingObject {
 public:
     using cRecordingObject::cRecordingObject;
 
-    void Spawn(const cSpawnRecord& record) override { VRDX_RECORD((const void*)&record); }
-    void Notify(cTweakable* levelCounter) override { notified = levelCounter, VRDX_RECORD(levelCounter); }
+    void SetLevelScript(cTweakable* levelCounter) override { notified = levelCounter, VRDX_RECORD(levelCounter); }
     void ResetSpawnQueue() override { VRDX_RECORD(); }
     void UpdateSpawnQueue(float dt) override { VRDX_RECORD(dt); }
 
@@ -255,10 +254,10 @@ public:
     }
     void Stop(cWeaponUseState* state) override { VRDX_RECORD(state); }
 
-    cSpawnManager& GetWeaponManager() override { return weaponManager; }
+    cSpawnManagerLink& GetWeaponManager() override { return weaponManager; }
     void FinishExplosions() override { VRDX_RECORD(); }
     void WeaponReset() override { VRDX_RECORD(); }
-    bool WeaponLoadAssets(const void* script) override { return lastScript = script, Step(__func__); }
+    bool WeaponLoadAssets(const cScriptNode& root) override { return lastScript = &root, Step(__func__); }
     void CollectWeapons(float dt) override { VRDX_RECORD(dt); }
     cPoolControl& GetWeaponPool() override { return weaponPool; }
     void SetWeaponSetChoice(int32_t choice) override { weaponSetChoice = choice, VRDX_RECORD(choice); }
@@ -269,9 +268,9 @@ public:
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
     cWeapon* createdWeapon = nullptr;           // what CreateWeapon answers
-    const void* lastScript = nullptr;
+    const cScriptNode* lastScript = nullptr;
     cRecordingPool weaponPool;
-    cRecordingSpawnManager weaponManager;
+    cRecordingSpawnManagerLink weaponManager;
 
 private:
     Inventory& Of(const cWeaponInventory* inventory) {
@@ -313,13 +312,12 @@ public:
     void MakeZombie(int i, cEntity* entity) { zombies[i].entity = entity; }
     cZombie* GetZombie(int i) { return (cZombie*)&zombies[i]; }
 
-    cSpawnManager& GetZombieManager() override { return zombieManager; }
+    cSpawnManagerLink& GetZombieManager() override { return zombieManager; }
     void SetAllWandering() override { VRDX_RECORD(); }
     void StopAll() override { VRDX_RECORD(); }
     void KillAll() override { VRDX_RECORD(); }
-    void ClearLevelRecords() override { VRDX_RECORD(); }
     void ZombieReset() override { VRDX_RECORD(); }
-    bool ZombieLoadAssets(const void* script) override { return lastScript = script, Step(__func__); }
+    bool ZombieLoadAssets(const cScriptNode& root) override { return lastScript = &root, Step(__func__); }
     void ZombieUpdate(float dt) override { VRDX_RECORD(dt); }
     void ZombieUnload() override { VRDX_RECORD(); }
     cPoolControl& GetZombiePool() override { return zombiePool; }
@@ -341,9 +339,9 @@ public:
     bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
 
     Zombie zombies[ZOMBIES];
-    const void* lastScript = nullptr;
+    const cScriptNode* lastScript = nullptr;
     cRecordingPool zombiePool;
-    cRecordingSpawnManager zombieManager;
+    cRecordingSpawnManagerLink zombieManager;
 
 private:
     static Zombie& Of(cZombie* zombie) { return *(Zombie*)zombie; }
@@ -369,7 +367,7 @@ public:
 
     explicit cRecordingProps(cCallLog& log);
 
-    cSpawnManager& GetPropManager() override { return propManager; }
+    cSpawnManagerLink& GetPropManager() override { return propManager; }
     cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position, const VRDX::PVector3& rotation,
                                  int32_t flag) override;
     bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
@@ -377,7 +375,7 @@ public:
     bool HasDefendedObject() override { return defendedObject.record != nullptr; }
     cPoolHandle<cProp> GetDefendedObject() override { return defendedObject; }
     void RunPropLevelStartWalk() override { VRDX_RECORD(); }
-    bool PropLoadAssets(const void* script) override { return lastScript = script, Step(__func__); }
+    bool PropLoadAssets(const cScriptNode& root) override { return lastScript = &root, Step(__func__); }
     cPoolControl& GetPropPool() override { return propPool; }
     void StopActiveSwitchEffect() override { VRDX_RECORD(); }
 
@@ -407,11 +405,11 @@ public:
 
     Prop props[PROPS];
     cModelItem* ufoModel = nullptr;
-    const void* lastScript = nullptr;          // of the last asset load
+    const cScriptNode* lastScript = nullptr;          // of the last asset load
     int32_t propsSpawned = 0;
     cPoolHandle<cProp> defendedObject;
     cRecordingPool propPool;
-    cRecordingSpawnManager propManager;
+    cRecordingSpawnManagerLink propManager;
 
 private:
     static Prop& Of(cProp* prop) { return *(Prop*)prop; }
@@ -426,12 +424,12 @@ public:
         mLog.Label(&mPickup, "pickup");
     }
 
-    cSpawnManager& GetPickupManager() override { return pickupManager; }
+    cSpawnManagerLink& GetPickupManager() override { return pickupManager; }
     void ClearDropConfigs() override { VRDX_RECORD(); }
     void LoadDropConfigs() override { VRDX_RECORD(); }
     void ClearPickupCounters() override { VRDX_RECORD(); }
     void PickupReset() override { VRDX_RECORD(); }
-    bool PickupLoadAssets(const void* script) override { return lastScript = script, Step(__func__); }
+    bool PickupLoadAssets(const cScriptNode& root) override { return lastScript = &root, Step(__func__); }
     void PickupUpdate(float dt) override { VRDX_RECORD(dt); }
     cPoolControl& GetPickupPool() override { return pickupPool; }
 
@@ -444,9 +442,9 @@ public:
     }
     void Collect(cPickup* pickup, cPlayer* player) override { VRDX_RECORD(pickup, player); }
 
-    const void* lastScript = nullptr;          // of the last asset load
+    const cScriptNode* lastScript = nullptr;          // of the last asset load
     cRecordingPool pickupPool;
-    cRecordingSpawnManager pickupManager;
+    cRecordingSpawnManagerLink pickupManager;
 
 private:
     cRecordingToken mPickup{0};                 // "pickup"

@@ -188,7 +188,7 @@ cStandinZombie* cStandinZombies::Spawn(const PVector3& position) {
     return handle.Get();
 }
 
-bool cStandinZombies::ZombieLoadAssets(const void*) {
+bool cStandinZombies::ZombieLoadAssets(const cScriptNode&) {
     (void)mModels.Create(ZOMBIE_COUNT, ZOMBIE_ASSET);
     mMade = 0;
     return true;

@@ -134,9 +134,9 @@ public:
 
     void Bind(const cModelPool::cContext& models);
 
-    cSpawnManager& GetZombieManager() override { return mManager; }
+    cSpawnManagerLink& GetZombieManager() override { return mManager; }
     void ZombieReset() override;
-    bool ZombieLoadAssets(const void* script) override;
+    bool ZombieLoadAssets(const cScriptNode& root) override;
     void ZombieUpdate(float dt) override;
     void ZombieUnload() override;
     cPoolControl& GetZombiePool() override { return mZombies; }
@@ -157,11 +157,10 @@ public:
 
 private:
     // The spawner of the role: a level-counter notification fills the pool, nothing else does anything.
-    class cManager final : public cSpawnManager {
+    class cManager final : public cSpawnManagerLink {
     public:
         explicit cManager(cStandinZombies& owner) : mOwner(owner) {}
-        void Spawn(const cSpawnRecord&) override {}
-        void Notify(cTweakable*) override { mOwner.Fill(); }
+        void SetLevelScript(cTweakable*) override { mOwner.Fill(); }
         void ResetSpawnQueue() override {}
         void UpdateSpawnQueue(float) override {}
 

@@ -253,7 +253,7 @@ void cGameRules::StartLevel() {
     props.GetPropPool().Clear();
     context.ReleaseRain();
     context.FreeLoadedSoundData();
-    zombies.ClearLevelRecords();
+    zombies.GetZombieManager().ResetSpawnQueue();
 
     for (int32_t& counter : mTutorialCounters) {
         counter = 0;
@@ -828,11 +828,11 @@ void cGameRulesMachine::HandleMessage(uint32_t message, uintptr_t param) {
         [[fallthrough]];
     case cRulesMachineMessages::MSG_LEVEL_COUNTER: {
         cTweakable* counter = (cTweakable*)param;
-        mBinding.roles.zombies->GetZombieManager().Notify(counter);
-        mBinding.roles.weapons->GetWeaponManager().Notify(counter);
-        mBinding.roles.props->GetPropManager().Notify(counter);
+        mBinding.roles.zombies->GetZombieManager().SetLevelScript(counter);
+        mBinding.roles.weapons->GetWeaponManager().SetLevelScript(counter);
+        mBinding.roles.props->GetPropManager().SetLevelScript(counter);
         mBinding.context->NotifyLevelScript(counter);
-        mBinding.roles.pickups->GetPickupManager().Notify(counter);
+        mBinding.roles.pickups->GetPickupManager().SetLevelScript(counter);
         break;
     }
     case cRulesMachineMessages::MSG_ADD_PLAY_TIME:

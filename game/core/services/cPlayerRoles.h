@@ -5,8 +5,9 @@
 
 #include "engine/scene/math/PVector3.h"
 #include "heaps/cObjectPool.h"
-#include "game/core/services/cSpawnManager.h"
+#include "game/core/services/cSpawnManagerLink.h"
 
+struct cScriptNode;
 class cPlayer;
 class cPlayerCharacter;
 class cWeapon;
@@ -123,10 +124,10 @@ public:
     virtual void Stop(cWeaponUseState* state) = 0;
 
     // Weapon manager.
-    virtual cSpawnManager& GetWeaponManager() = 0;
+    virtual cSpawnManagerLink& GetWeaponManager() = 0;
     virtual void FinishExplosions() = 0;
     virtual void WeaponReset() = 0;
-    virtual bool WeaponLoadAssets(const void* script) = 0;
+    virtual bool WeaponLoadAssets(const cScriptNode& root) = 0;   // the world's checked script's root
     virtual void CollectWeapons(float dt) = 0;
     virtual cPoolControl& GetWeaponPool() = 0;
     virtual void SetWeaponSetChoice(int32_t choice) = 0;   // 0 none, 1 to 4 a fixed set

@@ -4,7 +4,7 @@
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cPropHandleRing.h"
-#include "game/core/services/cSpawnManager.h"
+#include "game/core/services/cSpawnManagerLink.h"
 #include "game/core/services/cSweepContact.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"

@@ -4,11 +4,12 @@
 
 #include "heaps/cObjectPool.h"
 #include "heaps/cPoolHandle.h"
-#include "game/core/services/cSpawnManager.h"
+#include "game/core/services/cSpawnManagerLink.h"
 
 namespace VRDX {
 struct PVector3;
 struct PMatrix4;
+struct cScriptNode;
 class PDatabase;
 }
 class cHeap;
@@ -54,7 +55,7 @@ class cCameraSystem;
 // The prop manager and its records.
 class cPropsRole {
 public:
-    virtual cSpawnManager& GetPropManager() = 0;
+    virtual cSpawnManagerLink& GetPropManager() = 0;
     virtual cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position,
                                          const VRDX::PVector3& rotation, int32_t flag) = 0;
     virtual bool IsPropAlive(const cPoolHandle<cProp>& prop) = 0;  // valid and not destroyed
@@ -62,7 +63,7 @@ public:
     virtual bool HasDefendedObject() = 0;
     virtual cPoolHandle<cProp> GetDefendedObject() = 0;
     virtual void RunPropLevelStartWalk() = 0;       // the level-counter walk with the walk flag set
-    virtual bool PropLoadAssets(const void* script) = 0;
+    virtual bool PropLoadAssets(const cScriptNode& root) = 0;   // the world's checked script's root
     virtual cPoolControl& GetPropPool() = 0;
     virtual void StopActiveSwitchEffect() = 0;
 
@@ -96,12 +97,12 @@ public:
 // The pick-up manager.
 class cPickupsRole {
 public:
-    virtual cSpawnManager& GetPickupManager() = 0;
+    virtual cSpawnManagerLink& GetPickupManager() = 0;
     virtual void ClearDropConfigs() = 0;
     virtual void LoadDropConfigs() = 0;
     virtual void ClearPickupCounters() = 0;
     virtual void PickupReset() = 0;
-    virtual bool PickupLoadAssets(const void* script) = 0;
+    virtual bool PickupLoadAssets(const cScriptNode& root) = 0;   // the world's checked script's root
     virtual void PickupUpdate(float dt) = 0;
     virtual cPoolControl& GetPickupPool() = 0;
 

@@ -4,11 +4,12 @@
 
 #include "heaps/cObjectPool.h"
 #include "heaps/cPoolHandle.h"
-#include "game/core/services/cSpawnManager.h"
+#include "game/core/services/cSpawnManagerLink.h"
 
 namespace VRDX {
 struct PVector3;
 }
+struct cScriptNode;
 class cEntity;
 class cZombie;
 
@@ -37,13 +38,12 @@ class cZombie;
 class cZombiesRole {
 public:
     // Zombie manager.
-    virtual cSpawnManager& GetZombieManager() = 0;
+    virtual cSpawnManagerLink& GetZombieManager() = 0;
     virtual void SetAllWandering() = 0;
     virtual void StopAll() = 0;
     virtual void KillAll() = 0;
-    virtual void ClearLevelRecords() = 0;           // the 30 per-level records: timers, flags, counter
     virtual void ZombieReset() = 0;
-    virtual bool ZombieLoadAssets(const void* script) = 0;
+    virtual bool ZombieLoadAssets(const cScriptNode& root) = 0;   // the world's checked script's root
     virtual void ZombieUpdate(float dt) = 0;
     virtual void ZombieUnload() = 0;                // the pool and its looping sounds
     virtual cPoolControl& GetZombiePool() = 0;      // PreUpdate runs each zombie's wander target

@@ -190,23 +190,23 @@ bool cWorld::LoadScriptAsync(const char* path) {
 void cWorld::NotifyManagers(cTweakable* counter) {
     const cRoles& roles = mBinding.roles;
     if (roles.zombies != nullptr) {
-        roles.zombies->GetZombieManager().Notify(counter);
+        roles.zombies->GetZombieManager().SetLevelScript(counter);
     }
     if (roles.weapons != nullptr) {
-        roles.weapons->GetWeaponManager().Notify(counter);
+        roles.weapons->GetWeaponManager().SetLevelScript(counter);
     }
     if (roles.props != nullptr) {
-        roles.props->GetPropManager().Notify(counter);
+        roles.props->GetPropManager().SetLevelScript(counter);
     }
     mLevelScript.Notify(counter);
     if (roles.pickups != nullptr) {
-        roles.pickups->GetPickupManager().Notify(counter);
+        roles.pickups->GetPickupManager().SetLevelScript(counter);
     }
 }
 
 bool cWorld::RunState() {
     const cRoles& roles = mBinding.roles;
-    const void* script = mpScriptBuffer;
+    const cScriptNode& script = mScript.GetRoot();
     switch (mState) {
     case STATE_INITIAL:
     case STATE_UNLOADED:

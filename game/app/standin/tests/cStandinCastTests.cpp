@@ -122,7 +122,7 @@ protected:
         // The level start: the players, then the start of play's level-counter notification.
         cast.players.SpawnAtLevelStart();
         EXPECT_EQ(cast.zombies.GetPool().Count(), 0) << "the zombies come with the start of play";
-        cast.zombies.GetZombieManager().Notify(&tweak::iLevelCounter);
+        cast.zombies.GetZombieManager().SetLevelScript(&tweak::iLevelCounter);
         renderList.Flush();
     }
 

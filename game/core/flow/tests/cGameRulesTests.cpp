@@ -65,9 +65,9 @@ TEST_F(RulesTest, LevelCounterClock) {
     EXPECT_EQ(tweak::iLevelCounter.GetInt(), 4);
     const std::vector<std::string> tick = {"ZombieManager ResetSpawnQueue", "WeaponManager ResetSpawnQueue",
                                            "PropManager ResetSpawnQueue",   "PickupManager ResetSpawnQueue",
-                                           "ZombieManager Notify iLevelCounter", "WeaponManager Notify iLevelCounter",
-                                           "PropManager Notify iLevelCounter",   "LevelScript Notify iLevelCounter",
-                                           "PickupManager Notify iLevelCounter"};
+                                           "ZombieManager SetLevelScript iLevelCounter", "WeaponManager SetLevelScript iLevelCounter",
+                                           "PropManager SetLevelScript iLevelCounter",   "LevelScript Notify iLevelCounter",
+                                           "PickupManager SetLevelScript iLevelCounter"};
     std::vector<std::string> seen;
     for (const std::string& line : log.calls) {
         if (line.find("Manager") != std::string::npos || line.find("LevelScript") != std::string::npos) {

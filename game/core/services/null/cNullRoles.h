@@ -44,10 +44,9 @@ public:
 };
 
 // A manager that has nothing to spawn.
-class cNullSpawnManager final : public cSpawnManager {
+class cNullSpawnManagerLink final : public cSpawnManagerLink {
 public:
-    void Spawn(const cSpawnRecord&) override {}
-    void Notify(cTweakable*) override {}
+    void SetLevelScript(cTweakable*) override {}
     void ResetSpawnQueue() override {}
     void UpdateSpawnQueue(float) override {}
 };
@@ -117,10 +116,10 @@ public:
     void SetDynamiteCount(cWeaponInventory*, int32_t) override {}
     void Stop(cWeaponUseState*) override {}
 
-    cSpawnManager& GetWeaponManager() override { return mWeapons; }
+    cSpawnManagerLink& GetWeaponManager() override { return mWeapons; }
     void FinishExplosions() override {}
     void WeaponReset() override {}
-    bool WeaponLoadAssets(const void*) override { return true; }
+    bool WeaponLoadAssets(const cScriptNode&) override { return true; }
     void CollectWeapons(float) override {}
     cPoolControl& GetWeaponPool() override { return mWeaponPool; }
     void SetWeaponSetChoice(int32_t) override {}
@@ -128,7 +127,7 @@ public:
 
 private:
     cNullPoolControl mWeaponPool;
-    cNullSpawnManager mWeapons;
+    cNullSpawnManagerLink mWeapons;
 };
 
 class cNullProjectiles : public cProjectilesRole {
@@ -146,13 +145,12 @@ private:
 
 class cNullZombies : public cZombiesRole {
 public:
-    cSpawnManager& GetZombieManager() override { return mZombies; }
+    cSpawnManagerLink& GetZombieManager() override { return mZombies; }
     void SetAllWandering() override {}
     void StopAll() override {}
     void KillAll() override {}
-    void ClearLevelRecords() override {}
     void ZombieReset() override {}
-    bool ZombieLoadAssets(const void*) override { return true; }
+    bool ZombieLoadAssets(const cScriptNode&) override { return true; }
     void ZombieUpdate(float) override {}
     void ZombieUnload() override {}
     cPoolControl& GetZombiePool() override { return mZombiePool; }
@@ -168,7 +166,7 @@ public:
     bool IsSweptThrough(const cZombie*) override { return false; }
 
 private:
-    cNullSpawnManager mZombies;
+    cNullSpawnManagerLink mZombies;
     cNullPoolControl mZombiePool;
 };
 
@@ -176,7 +174,7 @@ private:
 
 class cNullProps : public cPropsRole {
 public:
-    cSpawnManager& GetPropManager() override { return mProps; }
+    cSpawnManagerLink& GetPropManager() override { return mProps; }
     cPoolHandle<cProp> SpawnProp(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, int32_t) override {
         return cPoolHandle<cProp>();
     }
@@ -185,7 +183,7 @@ public:
     bool HasDefendedObject() override { return false; }
     cPoolHandle<cProp> GetDefendedObject() override { return cPoolHandle<cProp>(); }
     void RunPropLevelStartWalk() override {}
-    bool PropLoadAssets(const void*) override { return true; }
+    bool PropLoadAssets(const cScriptNode&) override { return true; }
     cPoolControl& GetPropPool() override { return mPropPool; }
     void StopActiveSwitchEffect() override {}
 
@@ -206,18 +204,18 @@ public:
     void SpawnDynamiteExplosion(const VRDX::PVector3&, int32_t, bool, int32_t, bool) override {}
 
 private:
-    cNullSpawnManager mProps;
+    cNullSpawnManagerLink mProps;
     cNullPoolControl mPropPool;
 };
 
 class cNullPickups : public cPickupsRole {
 public:
-    cSpawnManager& GetPickupManager() override { return mPickups; }
+    cSpawnManagerLink& GetPickupManager() override { return mPickups; }
     void ClearDropConfigs() override {}
     void LoadDropConfigs() override {}
     void ClearPickupCounters() override {}
     void PickupReset() override {}
-    bool PickupLoadAssets(const void*) override { return true; }
+    bool PickupLoadAssets(const cScriptNode&) override { return true; }
     void PickupUpdate(float) override {}
     cPoolControl& GetPickupPool() override { return mPickupPool; }
 
@@ -228,7 +226,7 @@ public:
     void Collect(cPickup*, cPlayer*) override {}
 
 private:
-    cNullSpawnManager mPickups;
+    cNullSpawnManagerLink mPickups;
     cNullPoolControl mPickupPool;
 };
 

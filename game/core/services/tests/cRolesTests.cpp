@@ -133,9 +133,9 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
         pool->Clear();
         EXPECT_EQ(pool->Count(), 0);
     }
-    cSpawnManager* managers[] = {&nulls.weapons.GetWeaponManager(), &nulls.zombies.GetZombieManager(),
+    cSpawnManagerLink* managers[] = {&nulls.weapons.GetWeaponManager(), &nulls.zombies.GetZombieManager(),
                                  &nulls.props.GetPropManager(), &nulls.pickups.GetPickupManager()};
-    for (cSpawnManager* manager : managers) {
+    for (cSpawnManagerLink* manager : managers) {
         manager->Notify(nullptr);
         manager->ResetSpawnQueue();
         manager->UpdateSpawnQueue(0.1f);

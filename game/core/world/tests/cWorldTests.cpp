@@ -180,14 +180,14 @@ TEST_F(cWorldTest, AMenuLevelLoadsThroughEveryStateInOrderAndAnswersTrueOnce) {
     // The four spawn queues emptied, then one notification each in order, with the menu counter.
     const std::vector<std::string> expected = {
         "ZombieManager ResetSpawnQueue", "WeaponManager ResetSpawnQueue", "PropManager ResetSpawnQueue",
-        "PickupManager ResetSpawnQueue", "ZombieManager Notify ptr",     "WeaponManager Notify ptr",
-        "PropManager Notify ptr",        "PickupManager Notify ptr"};
+        "PickupManager ResetSpawnQueue", "ZombieManager SetLevelScript ptr",     "WeaponManager SetLevelScript ptr",
+        "PropManager SetLevelScript ptr",        "PickupManager SetLevelScript ptr"};
     EXPECT_EQ(CallsOf({"ZombieManager", "WeaponManager", "PropManager", "PickupManager"}), expected);
     EXPECT_EQ(roles.zombies.zombieManager.notified, &tweak::iUIWorldLevelCounter);
     EXPECT_EQ(world.GetLevelScript().GetNotifiedValue(), &tweak::iUIWorldLevelCounter);
     // The script buffer is the first block of "World Data", handed to the asset loaders.
     EXPECT_EQ(world.GetScriptBuffer(), heaps.GetHeap(HEAP_WORLD_DATA)->GetBase());
-    EXPECT_EQ(roles.pickups.lastScript, world.GetScriptBuffer());
+    EXPECT_EQ(roles.pickups.lastScript, &world.GetScript().GetRoot());
 }
 
 TEST_F(cWorldTest, APlayableLevelWaitsForTheImageSetsAndNotifiesNoOne) {
@@ -300,9 +300,9 @@ TEST_F(cWorldTest, TheMenuCounterTicksEveryTenSecondsFromTheLoadsEnd) {
     EXPECT_EQ(tweak::iUIWorldLevelCounter.GetInt(), start);
     world.Update(0.5f);                                      // 10 s
     EXPECT_EQ(tweak::iUIWorldLevelCounter.GetInt(), start + 1);
-    EXPECT_EQ(CallsOf({"ZombieManager Notify", "WeaponManager Notify", "PropManager Notify", "PickupManager Notify"}),
-              (std::vector<std::string>{"ZombieManager Notify ptr", "WeaponManager Notify ptr",
-                                        "PropManager Notify ptr", "PickupManager Notify ptr"}));
+    EXPECT_EQ(CallsOf({"ZombieManager SetLevelScript", "WeaponManager SetLevelScript", "PropManager SetLevelScript", "PickupManager SetLevelScript"}),
+              (std::vector<std::string>{"ZombieManager SetLevelScript ptr", "WeaponManager SetLevelScript ptr",
+                                        "PropManager SetLevelScript ptr", "PickupManager SetLevelScript ptr"}));
     // The remainder is dropped: 12 s of frames of 3 s tick once and leave the timer at 0.
     for (int i = 0; i < 4; ++i) {
         world.Update(3.0f);
@@ -319,7 +319,7 @@ TEST_F(cWorldTest, APlayableLevelNeverTicksTheMenuCounter) {
         world.Update(1.0f);
     }
     EXPECT_EQ(tweak::iUIWorldLevelCounter.GetInt(), 0);
-    EXPECT_TRUE(CallsOf({"ZombieManager Notify"}).empty());
+    EXPECT_TRUE(CallsOf({"ZombieManager SetLevelScript"}).empty());
     EXPECT_FLOAT_EQ(gZombieIdleSpeed.GetFloat(), 1.0f);
 }
 

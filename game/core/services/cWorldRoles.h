@@ -9,9 +9,9 @@
 namespace VRDX {
 struct PVector3;
 struct PMatrix4;
-struct cScriptNode;
 class PDatabase;
 }
+struct cScriptNode;
 class cHeap;
 class cEntity;
 class cProp;

@@ -1,7 +1,8 @@
 // Reads the input as a level script. It either loads whole, and then every record the walks reach lies
 // inside the input, no node is reached twice and none lies more than 64 deep; or it becomes the empty script
 // with exactly one printed line. The level script's three walks (over the game core's tweakables) and a
-// spawning manager's walk then run over it.
+// spawning manager's walk then run over it, and the spawn heads of the zombies and props walk it with their
+// queues and formations (spawn points bound from the root's objects, as the loaders bind them).
 
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include "game/core/level/script/cLevelScript.h"
 #include "game/core/level/script/cScriptImage.h"
 #include "game/core/level/script/cScriptWalk.h"
+#include "game/core/level/script/cScriptVocabulary.h"
+#include "game/core/spawn/cSpawnManager.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 
@@ -51,6 +54,44 @@ struct CheckedWalk {
     }
 };
 
+// A head that counts what it is handed; its points count their calls.
+class CountingHead final : public cSpawnManager {
+public:
+    explicit CountingHead(int32_t kind) : cSpawnManager(kind) {}
+    void Spawn(const PVector3&, const cSpawnParameters&) override { ++members; }
+    long members = 0;
+};
+
+class CountingPoint final : public cSpawnPoint {
+public:
+    bool Spawn(const cSpawnRecord&) override {
+        ++calls;
+        return false;
+    }
+    long calls = 0;
+};
+
+void RunSpawnHead(int32_t kind, const cScriptNode& root) {
+    CountingHead head(kind);
+    CountingPoint points[cSpawnManager::SPAWN_POINTS];
+    head.LoadScript(root);
+    for (int32_t i = 0; i < root.objectCount; ++i) {
+        const cLevelObject& object = root.GetObjects()[i];
+        if (object.kind == LEVEL_OBJECT_ZOMBIE_SPAWN && head.GetSpawnPoint(object.spawnPoint) == nullptr &&
+            head.SetSpawnPoint(object.spawnPoint, &points[object.spawnPoint])) {
+            points[object.spawnPoint].Assign(&object);
+        }
+    }
+    for (int32_t counter = 0; counter < 3; ++counter) {
+        tweak::iLevelCounter.SetInt(counter, false);
+        head.SetLevelScript(&tweak::iLevelCounter);
+        Fuzz::check(head.GetQueue().GetCount() >= 0 && head.GetQueue().GetCount() <= cSpawnQueue::SIZE);
+        for (int update = 0; update < 3; ++update) {
+            head.UpdateSpawnQueue(0.5f);
+        }
+    }
+}
+
 cTweakableRegistry& registry() {
     static cTweakableRegistry made;
     static const bool registered = RegisterCoreTweakables(made);
@@ -82,6 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Fuzz::check(&root == &cScriptImage::EmptyRoot());
         Fuzz::check(root.spawnCount == 0 && root.objectCount == 0 && root.branchCount == 0 && root.actionCount == 0);
     }
+
+    RunSpawnHead(SCRIPT_RECORD_ZOMBIE, root);
+    RunSpawnHead(SCRIPT_RECORD_PROP, root);
 
     cLevelScript script(&registry());
     script.SetRoot(root);

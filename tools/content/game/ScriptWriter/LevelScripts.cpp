@@ -16,6 +16,7 @@ struct Arena {
     int32_t zombieSpawns[4][2];
     int32_t weaponSpawns[2][2];
     int32_t propSpawn[2];
+    int32_t burningSpawn;               // the zombie spawn point whose zombies start on fire, or -1
 };
 
 const Arena ARENA1 = {
@@ -25,6 +26,7 @@ const Arena ARENA1 = {
     {{1, 1}, {14, 1}, {1, 10}, {14, 10}},
     {{4, 6}, {11, 6}},
     {7, 2},
+    2,
 };
 
 const Arena MENU9 = {
@@ -34,6 +36,7 @@ const Arena MENU9 = {
     {{1, 1}, {6, 1}, {1, 6}, {6, 6}},
     {{2, 4}, {5, 4}},
     {4, 2},
+    -1,
 };
 
 const Arena MENU1 = {
@@ -43,6 +46,7 @@ const Arena MENU1 = {
     {{1, 1}, {6, 1}, {1, 6}, {6, 6}},
     {{2, 4}, {5, 4}},
     {4, 2},
+    -1,
 };
 
 ScriptWriter::Object object(int32_t kind, const int32_t cell[2], int32_t index) {
@@ -60,7 +64,9 @@ void placeArena(ScriptWriter& script, const Arena& arena, bool withItems) {
     script.setString(0, "sGridAssetsPath", arena.assets);
     script.addObject(0, object(0, arena.start, 0));
     for (int32_t i = 0; i < 4; ++i) {
-        script.addObject(0, object(1, arena.zombieSpawns[i], i));
+        ScriptWriter::Object spawn = object(1, arena.zombieSpawns[i], i);
+        spawn.burning = i == arena.burningSpawn;
+        script.addObject(0, spawn);
     }
     if (withItems) {
         for (int32_t i = 0; i < 2; ++i) {
@@ -142,6 +148,26 @@ ScriptWriter playable(const char* music, const Mode& mode) {
     script.addSpawn(quiet, ScriptWriter::weapon("SHOTGUN", 0));
     const int late = script.branchTo(later, ScriptWriter::Branch::edgeBranch());
     script.addSpawn(late, ScriptWriter::zombies("EXPLODER", 2, "CIRCLE"));
+    // 4: every fourth counter, the other formations: both sine waves at once, a line turned by pi / 4 and
+    // pushed 6 units east, a circle at random angles and a square walking in one member at a time.
+    const int shapes = script.branchTo(0, ScriptWriter::Branch::multipleOf(4));
+    script.addSpawn(shapes, ScriptWriter::zombies("NORMAL", 6, "HORIZ_SINE"));
+    script.addSpawn(shapes, ScriptWriter::zombies("NORMAL", 6, "VERT_SINE"));
+    ScriptWriter::Spawn pushed = ScriptWriter::zombies("RUSHER", 4, "LINE");
+    pushed.directionAngle = 1.5707964f;
+    pushed.offsetDistance = 6;
+    pushed.rotationAngle = 0.7853982f;
+    script.addSpawn(shapes, pushed);
+    ScriptWriter::Spawn scattered = ScriptWriter::zombies("NORMAL", 5, "CIRCLE");
+    scattered.randomRotation = true;
+    scattered.randomDirection = true;
+    scattered.offsetDistance = 4;
+    scattered.interval = 40;
+    script.addSpawn(shapes, scattered);
+    ScriptWriter::Spawn square = ScriptWriter::zombies("NORMAL", 8, "SQUARE", "HARD");
+    square.formationSize = 8;
+    square.interval = 30;
+    script.addSpawn(shapes, square);
     return script;
 }
 

@@ -227,6 +227,32 @@ TEST(LevelScriptContentTest, MenuLevelsSendZombieWaves) {
     EXPECT_EQ(opening.started[0].placement, SCRIPT_PLACE_CIRCLE);
 }
 
+// The playable levels: ARENA1's zombie spawn point 2 burns, and every fourth counter brings the other shapes.
+TEST(LevelScriptContentTest, PlayableLevelsUseEveryFormation) {
+    for (const char* file : {"Level1_free.bin", "Level1_timed.bin", "coop1_free.bin"}) {
+        LoadedScript script(std::string("Assets/GameData/Levels/Scripts/") + file);
+        ASSERT_TRUE(script.read) << file;
+        const cScriptNode& root = script.image.GetRoot();
+        for (int32_t i = 0; i < root.objectCount; ++i) {
+            const cLevelObject& object = root.GetObjects()[i];
+            EXPECT_EQ(object.burning != 0, object.kind == LEVEL_OBJECT_ZOMBIE_SPAWN && object.spawnPoint == 2)
+                << file << ", object " << i;
+        }
+
+        SpawnWalk zombies{SCRIPT_RECORD_ZOMBIE, 4};
+        WalkScriptTree(root, zombies);
+        bool horizontal = false, vertical = false, pushed = false, random = false, queuedSquare = false;
+        for (const cSpawnRecord& record : zombies.started) {
+            horizontal |= record.placement == SCRIPT_PLACE_HORIZ_SINE;
+            vertical |= record.placement == SCRIPT_PLACE_VERT_SINE;
+            pushed |= record.directionAngle >= 0.0f && record.offsetDistance > 0 && record.rotationAngle > 0.0f;
+            random |= record.randomRotation != 0 && record.randomDirection != 0;
+            queuedSquare |= record.placement == SCRIPT_PLACE_SQUARE && record.interval > 0;
+        }
+        EXPECT_TRUE(horizontal && vertical && pushed && random && queuedSquare) << file;
+    }
+}
+
 // With VRDX_SEED_CORPUS set, writes the seeds of the level script fuzz target into that folder: every demo
 // script, and the damaged shapes the game refuses (cut short, a cycle, a node shared by two branches, an
 // offset out of the file, a chain too deep).

@@ -28,25 +28,39 @@ namespace {
 // 20 / 19 as a single: how far from a blocked cell's centre a step out of it ends.
 constexpr float K = 1.0526316f;
 
-// A wall across the level at x = WALL_X: a slide towards a target beyond it stops where a circle of the radius
-// touches it. Records the radius it was asked with.
-class cWallCollision final : public cRecordingCollision {
+// A wall across the level at x = WALL_X: a slide that would cross it stops where a circle of the radius touches
+// it, on the side it started from. Records the radius it was asked with; the other queries move freely.
+class cWallCollision final : public cCollisionRole {
 public:
     static constexpr float WALL_X = 9.0f;
 
-    using cRecordingCollision::cRecordingCollision;
-
     bool SlideMove(PVector3& position, const PVector3& target, float radius) override {
         radii.push_back(radius);
+        const bool crosses = (position.x < WALL_X) != (target.x < WALL_X);
+        const float stop = position.x < WALL_X ? WALL_X - radius : WALL_X + radius;
         position = target;
-        if (target.x > WALL_X - radius) {
-            position.x = WALL_X - radius;
-            return true;
+        if (crosses) {
+            position.x = stop;
         }
-        return false;
+        return crosses;
     }
+    bool SweepMovePlayer(PVector3& position, const PVector3& target) override { return Free(position, target); }
+    bool SweepMoveZombie(cZombie*, PVector3& position, const PVector3& target) override {
+        return Free(position, target);
+    }
+    bool SegmentHitsShapes(PVector3& position, const PVector3& target, float) override {
+        return Free(position, target);
+    }
+    bool SweepMoveGib(PVector3& position, const PVector3& target, float) override { return Free(position, target); }
+    cPoolHandle<cEntity> FindKickable(const PVector3&, float) override { return cPoolHandle<cEntity>(); }
 
     std::vector<float> radii;
+
+private:
+    static bool Free(PVector3& position, const PVector3& target) {
+        position = target;
+        return false;
+    }
 };
 
 /*
@@ -133,7 +147,7 @@ protected:
 
     cCallLog log;
     cRecordingRoles roles{log};
-    cWallCollision wall{log};
+    cWallCollision wall;
     cTestLevel test;
     cEntityBinding entities;
     cPlayerManager players;
@@ -176,10 +190,9 @@ TEST_F(cZombieSpawnTest, TheSearchMovesAPositionOutOfABlockedCell) {
         {"|dz| > |dx|, below: direction 0", PVector3(4.9f, 0.0f, 4.8f), KEEP, MINUS, blocked},
         {"|dz| > |dx|, above: direction 2", PVector3(5.1f, 0.0f, 5.2f), KEEP, PLUS, blocked},
         {"the centre itself: direction 1", PVector3(5.0f, 0.0f, 5.0f), PLUS, KEEP, blocked},
-        {"left side blocked: first free of 0 to 7 is 2", PVector3(12.8f, 0.0f, 13.1f - 8.0f), KEEP, PLUS, ordered},
+        {"left side blocked: first free of 0 to 7 is 2", PVector3(12.8f, 0.0f, 5.1f), KEEP, PLUS, ordered},
         {"no free neighbour", PVector3(12.8f, 0.0f, 13.0f), ZERO, ZERO, walled},
         {"off both axes", PVector3(-3.0f, 0.0f, -3.0f), ZERO, ZERO, blocked},
-        {"not a number", PVector3(nan, 0.0f, 3.0f), ZERO, ZERO, blocked},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,6 +225,7 @@ TEST_F(cZombieSpawnTest, TheSearchMovesAPositionOutOfABlockedCell) {
         {PVector3(25.0f, 0.0f, 7.0f), PVector3(19.0f, 0.0f, 7.0f)},
         {PVector3(7.0f, 0.0f, 40.0f), PVector3(7.0f, 0.0f, 19.0f)},
         {PVector3(1.5f, 0.0f, -2.0f), PVector3(1.5f + K - 0.5f, 0.0f, 1.0f)},   // onto cell (0, 0), blocked
+        {PVector3(nan, 0.0f, 7.0f), PVector3(19.0f, 0.0f, 7.0f)},                // not below 0: the far side
     };
     for (const Clamp& c : clamps) {
         const PVector3 at = zombies.FindSpawnPosition(c.from);
@@ -264,28 +278,34 @@ TEST_F(cZombieSpawnTest, TheStepsTakeTheOffsetsZFirst) {
 // first wall (radius 1.0); nothing where the search found no place, with a player or without one.
 TEST_F(cZombieSpawnTest, AFormationMemberStandsWhereTheSlideFromThePlayerStops) {
     const cSpawnParameters normal{ZOMBIE_NORMAL, ZOMBIE_GRADE_NORMAL};
+    const PVector3 walledIn(12.8f, 0.0f, 13.0f);
 
-    zombies.Spawn(PVector3(12.0f, 0.0f, 3.0f), normal);          // no player: where the search put it
+    zombies.Spawn(PVector3(16.0f, 0.0f, 3.0f), normal);          // no player: where the search put it
     ASSERT_EQ(Zombies().size(), 1u);
-    EXPECT_EQ(Zombies()[0].x, 12.0f);
+    EXPECT_EQ(Zombies()[0].x, 16.0f);
     EXPECT_EQ(Zombies()[0].z, 3.0f);
-    zombies.Spawn(PVector3(12.8f, 0.0f, 13.0f), normal);         // no place: nothing
+    zombies.Spawn(walledIn, normal);                             // no place: nothing
     EXPECT_EQ(Zombies().size(), 1u);
     EXPECT_TRUE(wall.radii.empty());
 
-    ASSERT_TRUE(players.CreatePlayer(PVector3(3.0f, 0.0f, 3.0f), 0).IsValid());
+    const cPoolHandle<cPlayer> player = players.CreatePlayer(PVector3(3.0f, 0.0f, 3.0f), 0);
+    ASSERT_TRUE(player.IsValid());
     zombies.GetPool().Clear();
-    zombies.Spawn(PVector3(12.0f, 0.0f, 3.0f), normal);          // beyond the wall at x = 9
+    zombies.Spawn(PVector3(16.0f, 0.0f, 3.0f), normal);          // beyond the wall at x = 9
     ASSERT_EQ(Zombies().size(), 1u);
     EXPECT_EQ(Zombies()[0].x, cWallCollision::WALL_X - 1.0f);
     EXPECT_EQ(Zombies()[0].z, 3.0f);
     ASSERT_EQ(wall.radii.size(), 1u);
     EXPECT_EQ(wall.radii[0], 1.0f);
-    zombies.Spawn(PVector3(6.0f, 0.0f, 7.0f), normal);           // on this side of it: all the way
+    zombies.Spawn(PVector3(6.0f, 0.0f, 7.0f), normal);           // on the player's side: all the way
     ASSERT_EQ(Zombies().size(), 2u);
     EXPECT_EQ(Zombies()[1].x, 6.0f);
     EXPECT_EQ(Zombies()[1].z, 7.0f);
-    zombies.Spawn(PVector3(12.8f, 0.0f, 13.0f), normal);         // no place: nothing, player or not
+
+    // No place, with the player beyond the wall from world zero: the slide towards (0, 0, 0) stops at the wall,
+    // and still nothing is spawned.
+    player.Get()->SetPosition(PVector3(15.0f, 0.0f, 3.0f));
+    zombies.Spawn(walledIn, normal);
     EXPECT_EQ(Zombies().size(), 2u);
 }
 
@@ -364,11 +384,13 @@ TEST_F(cZombieSpawnTest, ABurningPointIgnitesWhatItSpawnsAndTheHundredAndFirstSp
     cSpawnRecord record = {};
     record.zombieKind = ZOMBIE_NORMAL;
 
+    for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
+        const cEntity* zombie = &zombies.GetPool().Record(slot);
+        log.Label(zombie, "zombie" + std::to_string(slot));
+    }
     EXPECT_FALSE(burning.Spawn(record));
     ASSERT_EQ(Zombies().size(), 1u);
-    const cZombieManager::cPool::Handle first = zombies.GetPool().GetHandle(0);
-    EXPECT_EQ(log.Starting("IgniteCharacter"),
-              std::vector<std::string>{"IgniteCharacter " + ::testing::PrintToString((const void*)first.Get()) + " 0"});
+    EXPECT_EQ(log.Starting("IgniteCharacter"), std::vector<std::string>{"IgniteCharacter zombie0 0"});
     log.Clear();
     EXPECT_FALSE(plain.Spawn(record));
     EXPECT_TRUE(log.Starting("IgniteCharacter").empty());

@@ -55,7 +55,12 @@ bool cZombie::Release() {
         }
     }
     mFire.Clear();
+    // Out of the level, and the self handle cleared so that every handle to this zombie goes stale; the shadow
+    // decal stays with the record.
+    cDecal* shadow = GetShadowDecal();
     cEntity::Release();
+    ResetTransform();
+    SetShadowDecal(shadow);
     mDancing = 0;
     return true;
 }

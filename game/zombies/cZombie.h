@@ -80,7 +80,9 @@ class cZombieBrain final : public cStateMachine {};
                         released, the brain's current state left, the
                         rusher's dust back to its effect pool, the model
                         out of the render list, the fire released, the
-                        entity out of the level, the dance flag cleared
+                        entity out of the level with its self handle
+                        cleared (every handle to it goes stale), the
+                        dance flag cleared
 
     The effects, fires and render list are reached through the services
     the manager hands each record at Init, the shadow decals through the

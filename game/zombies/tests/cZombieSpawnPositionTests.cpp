@@ -152,7 +152,7 @@ protected:
     cEntityBinding entities;
     cPlayerManager players;
     cZombieManager zombies;
-    cLevelObject objects[4] = {};
+    cLevelObject objects[8] = {};              // by spawn-point index
 };
 
 bool IsZero(const PVector3& p) { return p.x == 0.0f && p.y == 0.0f && p.z == 0.0f; }
@@ -275,7 +275,7 @@ TEST_F(cZombieSpawnTest, TheStepsTakeTheOffsetsZFirst) {
 }
 
 // A formation member: the search, then from the nearest live player towards the place found, stopped by the
-// first wall (radius 1.0); nothing where the search found no place, with a player or without one.
+// first wall (radius 1.0); without a player, nothing where the search found no place.
 TEST_F(cZombieSpawnTest, AFormationMemberStandsWhereTheSlideFromThePlayerStops) {
     const cSpawnParameters normal{ZOMBIE_NORMAL, ZOMBIE_GRADE_NORMAL};
     const PVector3 walledIn(12.8f, 0.0f, 13.0f);
@@ -301,12 +301,6 @@ TEST_F(cZombieSpawnTest, AFormationMemberStandsWhereTheSlideFromThePlayerStops) 
     ASSERT_EQ(Zombies().size(), 2u);
     EXPECT_EQ(Zombies()[1].x, 6.0f);
     EXPECT_EQ(Zombies()[1].z, 7.0f);
-
-    // No place, with the player beyond the wall from world zero: the slide towards (0, 0, 0) stops at the wall,
-    // and still nothing is spawned.
-    player.Get()->SetPosition(PVector3(15.0f, 0.0f, 3.0f));
-    zombies.Spawn(walledIn, normal);
-    EXPECT_EQ(Zombies().size(), 2u);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -61,6 +61,7 @@
 #include "game/core/game/cGame.h"
 #include "heaps/cHeapTable.h"
 #include "game/core/resources/cGlobalResources.h"
+#include "game/core/level/cLevel.h"
 #include "game/core/world/cWorld.h"
 #include "platform/audio/PAudioOutput.h"
 #include "platform/gl/PSDLGLContext.h"
@@ -174,7 +175,6 @@ struct Game {
         const PDatabaseKey globalDb = PDatabase::createDatabase("GlobalDB", nullptr, &result);
         Bench::mustSucceed(result);
 
-        zombies.Bind(game.GetModelPoolContext());
         game.mSound.SetOutput(&SilentOutput());
         game.SetGlobalDatabase(globalDb);
         cRoles roles = nulls.Roles();
@@ -186,6 +186,13 @@ struct Game {
         playerBinding.roles = roles;
         playerBinding.models = game.GetModelPoolContext();
         players.Bind(playerBinding);
+        cZombieBinding zombieBinding;
+        zombieBinding.roles = roles;
+        zombieBinding.players = &players;
+        zombieBinding.models = game.GetModelPoolContext();
+        zombieBinding.spawnHook = &zombies;
+        manager.Bind(zombieBinding);
+        zombies.Bind(game.GetModelPoolContext(), &manager);
         game.BindScreenManager(screens);
         Bench::mustSucceed(game.Init());
         game.SetRenderInterface(renderInterface);
@@ -208,6 +215,7 @@ struct Game {
             Frame();
         }
         Bench::mustSucceed(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
+        Fill();
         Bench::mustSucceed(zombies.GetPool().Count() == cStandinZombies::ZOMBIE_COUNT);
         Bench::mustSucceed(Extra::bindAllShadersAndSources(renderInterface));
         for (int32_t i = 0; i < WARM_FRAMES; ++i) {
@@ -229,6 +237,27 @@ struct Game {
         engine.stop();
         window.reset();
         (void)chdir(oldFolder);
+    }
+
+    // Tops the zombies up to a hundred: the k-th on the ((k x 37) mod n)-th of the level's n walkable cells.
+    void Fill() {
+        const cLevel& level = game.mWorld.GetLevel();
+        int32_t walkable = 0;
+        for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
+            walkable += level.GetCell(cell) != nullptr && level.GetCell(cell)->walkable != 0 ? 1 : 0;
+        }
+        for (int32_t k = 0; walkable > 0 && zombies.GetPool().Count() < cStandinZombies::ZOMBIE_COUNT; ++k) {
+            int32_t wanted = (k * 37) % walkable;
+            for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
+                if (level.GetCell(cell) == nullptr || level.GetCell(cell)->walkable == 0 || wanted-- > 0) {
+                    continue;
+                }
+                const PVector3 centre = level.CellToWorld(cell % level.GetColumns(), cell / level.GetColumns());
+                (void)zombies.Spawn(PVector3(centre.x + 0.1f * (float)(k % 10) - 0.45f, centre.y,
+                                             centre.z + 0.1f * (float)((k / 10) % 10) - 0.45f));
+                break;
+            }
+        }
     }
 
     void Update() {
@@ -275,6 +304,7 @@ struct Game {
     Testing::CountingRenderInterface counting;
     PRenderInterface* renderInterface = nullptr;
     cPlayerManager players;
+    cZombieManager manager;
     ProbeZombies zombies;
     ProbeGibs gibs;
     cNullRoles nulls;

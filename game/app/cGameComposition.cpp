@@ -3,6 +3,7 @@
 #include "game/core/game/cGame.h"
 #include "game/player/cPlayerTweakables.h"
 #include "game/ui/cUIImageLists.h"
+#include "game/zombies/cZombieTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 
 void cGameComposition::Bind() {
@@ -16,6 +17,7 @@ void cGameComposition::Bind() {
     binding.achievements = &game.mAchievements;
     world.Bind(binding);
     playerLink.Bind(game);
+    zombieLink.Bind(game);
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
     textStyles.BindResources(&ui.GetResources());
     // The user interface in place of the cast's null UI roles, the text styles held by it.
@@ -29,7 +31,7 @@ void cGameComposition::Bind() {
     // The players' effect pool makes its instances through the record's particle manager.
     cEffectPool::cContext effects = game.GetEffectPoolContext();
     effects.particles = roles.effects;
-    cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects);
+    cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.
@@ -37,7 +39,7 @@ void cGameComposition::Bind() {
     // Players and weapons.
     tweakables.players = RegisterPlayerTweakables;
     // Zombies.
-    tweakables.zombies = nullptr;
+    tweakables.zombies = RegisterZombieTweakables;
     // World objects and effects.
     tweakables.world = RegisterWorldTweakables;
     // User interface.

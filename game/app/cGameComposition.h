@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/app/cGamePlayerLink.h"
+#include "game/app/cGameZombieLink.h"
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
@@ -16,6 +17,8 @@
 
     What the program binds to the game object's roles before the game's
     Init: the cast (players, zombies and the stand-ins still in place),
+    the zombie manager with its game link (the stand-in zombies are its
+    spawn hook),
     game/world's cWorldObjects for the decals, effects, post-processing
     and collision, the user interface (game/ui, in place of the null UI
     roles) with its text styles and fonts, the zombies' model pool over
@@ -38,6 +41,8 @@ public:
     void Bind();
 
     cGamePlayerLink playerLink;
+    cGameZombieLink zombieLink;
+    cZombieManager zombieManager;
     cStandinCast cast;
     cWorldObjects world;
     cUITextStyles textStyles;

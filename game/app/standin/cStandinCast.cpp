@@ -3,16 +3,29 @@
 #include "game/core/game/cGame.h"
 
 void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles,
-                        const cEffectPool::cContext& effects) {
+                        const cEffectPool::cContext& effects, cZombieManager* zombieManager,
+                        cZombieGameLink* zombieLink) {
     cModelPool::cContext context = models;
     context.characterModels = &characterModels;
-    zombies.Bind(context);
     cPlayerBinding binding;
     binding.roles = roles != nullptr ? *roles : Roles();
     binding.game = link;
     binding.models = context;
     binding.effects = effects;
     players.Bind(binding);
+    if (zombieManager != nullptr) {
+        cZombieBinding zombieBinding;
+        zombieBinding.roles = binding.roles;
+        zombieBinding.players = &players;
+        zombieBinding.game = zombieLink;
+        zombieBinding.models = context;
+        zombieBinding.effects.particles = binding.roles.effects;
+        zombieBinding.effects.heaps = context.heaps;
+        zombieBinding.effects.scene = context.renderList;
+        zombieBinding.spawnHook = &zombies;
+        zombieManager->Bind(zombieBinding);
+    }
+    zombies.Bind(context, zombieManager);
 }
 
 void cStandinCast::BindGame(cGame& game) { game.BindRoles(Roles()); }

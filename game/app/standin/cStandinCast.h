@@ -22,7 +22,7 @@ class cGame;
     the frame benchmark keeps running on whatever the cast then is.
 
         cStandinCast cast;
-        cast.Bind(modelContext, &link, &roles, effectContext);  // the pools; the players' link and roles
+        cast.Bind(modelContext, &link, &roles, effectContext, &manager, &zombieLink);
         cast.BindGame(cGame::Get());            // the game's roles: cast.Roles()
 
 ===============================================================================
@@ -30,9 +30,12 @@ class cGame;
 struct cStandinCast {
     // The zombies' and the players' model pools (character models assembled by the cast's), and the players'
     // binding: the game link (null: none), the program's whole role record (null: the cast's own roles) and
-    // what the players' effect pool works with (no particle manager: its instances show nothing).
+    // what the players' effect pool works with (no particle manager: its instances show nothing). With a
+    // zombie manager it is bound to the same record, the players, its game link and the stand-ins as its
+    // spawn hook, and the stand-ins hand it their manager operations.
     void Bind(const cModelPool::cContext& models, cPlayerGameLink* link = nullptr, const cRoles* roles = nullptr,
-              const cEffectPool::cContext& effects = {});
+              const cEffectPool::cContext& effects = {}, cZombieManager* zombieManager = nullptr,
+              cZombieGameLink* zombieLink = nullptr);
     void BindGame(cGame& game);
     // The null roles with the stand-ins in their places.
     cRoles Roles();

@@ -171,60 +171,61 @@ void cStandinZombie::PlaceModel() {
     mpModel->SetTransform(transform);
 }
 
-void cStandinZombies::Bind(const cModelPool::cContext& models) {
+void cStandinZombies::Bind(const cModelPool::cContext& models, cZombieManager* manager) {
     mContext = models;
-    mModels.Bind(models);
+    mpManager = manager;
+}
+
+cModelPool* cStandinZombies::GetModels() { return mpManager != nullptr ? &mpManager->GetZombieModels() : nullptr; }
+
+cSpawnManagerLink& cStandinZombies::GetZombieManager() {
+    return mpManager != nullptr ? *mpManager : cNullZombies::GetZombieManager();
+}
+
+void cStandinZombies::SetAllWandering() {
+    if (mpManager != nullptr) {
+        mpManager->SetAllWandering();
+    }
+}
+
+void cStandinZombies::StopAll() {
+    if (mpManager != nullptr) {
+        mpManager->StopAll();
+    }
+}
+
+void cStandinZombies::KillAll() {
+    if (mpManager != nullptr) {
+        mpManager->KillAll();
+    }
 }
 
 void cStandinZombies::ZombieReset() {
     mZombies.ClearBits();
     mZombies.ResetRecords();
-    mModels.Reset();
-    mMade = 0;
+    if (mpManager != nullptr) {
+        mpManager->Reset();
+    }
 }
 
 cStandinZombie* cStandinZombies::Spawn(const PVector3& position) {
-    cPool::Handle handle = mZombies.Alloc(&mZombies, position, &mModels, mContext.renderList);
+    cPool::Handle handle = mZombies.Alloc(&mZombies, position, GetModels(), mContext.renderList);
     return handle.Get();
 }
 
-bool cStandinZombies::ZombieLoadAssets(const cScriptNode&) {
-    (void)mModels.Create(ZOMBIE_COUNT, ZOMBIE_ASSET);
-    mMade = 0;
-    return true;
+cPoolHandle<cEntity> cStandinZombies::SpawnZombie(const PVector3& position, int32_t, int32_t) {
+    const cPool::Handle handle = mZombies.Alloc(&mZombies, position, GetModels(), mContext.renderList);
+    return handle;
 }
 
-void cStandinZombies::Fill() {
-    const cLevel* level = cEntity::GetBinding().level;
-    if (level == nullptr || level->GetColumns() <= 0) {
-        return;
-    }
-    int32_t walkable = 0;
-    for (int32_t cell = 0; cell < level->GetCellCount(); ++cell) {
-        const cGridCell* record = level->GetCell(cell);
-        walkable += record != nullptr && record->walkable != 0 ? 1 : 0;
-    }
-    while (walkable > 0 && mZombies.Count() < ZOMBIE_COUNT) {
-        const int32_t k = mMade++;
-        int32_t wanted = (int32_t)(((int64_t)k * 37) % walkable);
-        for (int32_t cell = 0; cell < level->GetCellCount(); ++cell) {
-            const cGridCell* record = level->GetCell(cell);
-            if (record == nullptr || record->walkable == 0 || wanted-- > 0) {
-                continue;
-            }
-            // Off the centre by up to 0.45 units in each direction, its own amount for each zombie.
-            const PVector3 centre = level->CellToWorld(cell % level->GetColumns(), cell / level->GetColumns());
-            const float dx = 0.1f * (float)(k % 10) - 0.45f;
-            const float dz = 0.1f * (float)((k / 10) % 10) - 0.45f;
-            if (Spawn(PVector3(centre.x + dx, centre.y, centre.z + dz)) == nullptr) {
-                return;                         // the pool refuses: nothing more to make
-            }
-            break;
-        }
-    }
+bool cStandinZombies::ZombieLoadAssets(const cScriptNode& root) {
+    return mpManager == nullptr || mpManager->LoadAssets(&root);
 }
 
 void cStandinZombies::ZombieUpdate(float dt) {
+    if (mpManager != nullptr) {
+        mpManager->Update(dt);
+    }
     const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr) {
         return;
@@ -233,14 +234,12 @@ void cStandinZombies::ZombieUpdate(float dt) {
 }
 
 void cStandinZombies::ZombieUnload() {
+    // The models go back to the manager's pool, which stays made for the next level.
     mZombies.ReleaseAll();
     mZombies.ClearBits();
-    // The copies leave the scene; the items themselves go with the heaps' rewind.
-    for (int32_t i = 0; mModels.GetItem(i) != nullptr; ++i) {
-        mModels.GetItem(i)->ReleaseClone(mContext.renderList);
+    if (mpManager != nullptr) {
+        (void)mpManager->Unload();
     }
-    mModels.Reset();
-    mMade = 0;
 }
 
 cStandinZombie* cStandinZombies::FromSeam(cZombie* zombie) {

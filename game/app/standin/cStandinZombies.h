@@ -7,6 +7,7 @@
 #include "game/core/entity/cEntity.h"
 #include "heaps/cObjectPool.h"
 #include "game/core/services/null/cNullRoles.h"
+#include "game/zombies/cZombieManager.h"
 
 class cLevel;
 class cRenderList;
@@ -98,43 +99,44 @@ private:
 
     cStandinZombies
 
-    The zombies the program runs with until the zombies subsystem lands:
-    a pool of ZOMBIE_COUNT stand-in zombies behind the zombies role, and a
-    model pool of the zombies' asset (row 1 of the asset table) with one
-    copy per zombie. The world drives them like the real manager: the
-    pool's PreUpdate draws the wandering goals, ZombieUpdate steers every
-    live zombie, ZombieUnload releases them (models back, out of the
-    scene) and lets the models go with the heaps.
+    The zombies the program runs with until the zombies' own records and
+    behaviour land: a pool of ZOMBIE_COUNT stand-in zombies behind the
+    zombies role, made by the zombie manager (cZombieManager) through its
+    spawn hook. The manager answers the role's manager operations (its
+    spawn head, reset, level load, update with the dance clock, unload,
+    the horde-wide switches); the stand-ins keep the record operations
+    and the steering: ZombieUpdate runs the manager's update, then steers
+    every live stand-in; ZombieUnload releases them (models back to the
+    manager's zombie pool, out of the scene), then the manager's unload.
 
-    The level's zombie assets step (ZombieLoadAssets) makes the model
-    pool. The zombie manager's spawner (GetZombieManager) ignores the
-    script's spawn records; each level-counter notification (the start
-    of play, every tick after it, the menu level's own counter) tops the
-    pool up to ZOMBIE_COUNT: the k-th zombie made in the level stands on
-    the ((k x 37) mod n)-th of the level's n walkable cells, in index
-    order, off its centre by a small amount of its own. A level without
-    walkable cells gets none.
+    Each stand-in takes a model from the manager's zombie pool when it is
+    made and gives it back when it is released; with the pool empty (or
+    no manager bound) it has none.
 
     AsZombie answers the stand-in records only, by address,
     GetBodyPosition their positions and GetTurnTargets every live one. Everything else answers as the null
     zombies do.
 
         cStandinZombies zombies;
-        zombies.Bind(modelContext);             // the asset table, render list, heaps
+        zombies.Bind(modelContext, &manager);   // the render list; the manager, whose hook it becomes
         world binding: zombies = &zombies;      // the world loads, updates and unloads them
 
 ===============================================================================
 */
-class cStandinZombies : public cNullZombies {
+class cStandinZombies : public cNullZombies, public cZombieSpawnHook {
 public:
     static constexpr int32_t ZOMBIE_COUNT = 100;
     static constexpr int32_t ZOMBIE_ASSET = 1;
 
     using cPool = cObjectPool<cStandinZombie, ZOMBIE_COUNT>;
 
-    void Bind(const cModelPool::cContext& models);
+    // The render list of the models, and the manager that spawns (null: none; the null zombies' answers).
+    void Bind(const cModelPool::cContext& models, cZombieManager* manager);
 
-    cSpawnManagerLink& GetZombieManager() override { return mManager; }
+    cSpawnManagerLink& GetZombieManager() override;
+    void SetAllWandering() override;
+    void StopAll() override;
+    void KillAll() override;
     void ZombieReset() override;
     bool ZombieLoadAssets(const cScriptNode& root) override;
     void ZombieUpdate(float dt) override;
@@ -150,31 +152,19 @@ public:
     // Every live stand-in (none spawns), its aim point and position both its entity's position.
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
+    // The manager's spawn hook: one stand-in at the position, whatever the kind and grade.
+    cPoolHandle<cEntity> SpawnZombie(const VRDX::PVector3& position, int32_t kind, int32_t grade) override;
+
     // Makes one zombie at the position (the level must hold it); null when the pool is full.
     cStandinZombie* Spawn(const VRDX::PVector3& position);
-    // Tops the pool up to ZOMBIE_COUNT on the level's walkable cells.
-    void Fill();
     cPool& GetPool() { return mZombies; }
-    cModelPool& GetModels() { return mModels; }
+    cZombieManager* GetManager() const { return mpManager; }
 
 private:
-    // The spawner of the role: a level-counter notification fills the pool, nothing else does anything.
-    class cManager final : public cSpawnManagerLink {
-    public:
-        explicit cManager(cStandinZombies& owner) : mOwner(owner) {}
-        void SetLevelScript(cTweakable*) override { mOwner.Fill(); }
-        void ResetSpawnQueue() override {}
-        void UpdateSpawnQueue(float) override {}
-
-    private:
-        cStandinZombies& mOwner;
-    };
-
     cStandinZombie* FromSeam(cZombie* zombie);
+    cModelPool* GetModels();
 
     cModelPool::cContext mContext;
+    cZombieManager* mpManager = nullptr;
     cPool mZombies;
-    cModelPool mModels;
-    cManager mManager{*this};
-    int32_t mMade = 0;                          // zombies made in this level
 };

@@ -89,6 +89,12 @@ public:
     };
 
     void Bind(const cContext& context) { mContext = context; }
+    // Not created and empty: the next Create makes its instances again (an owner's level reset).
+    void Reset() {
+        mFree.Init(nullptr, 0);
+        mCreated = false;
+        mEffect = -1;
+    }
 
     bool Create(int32_t count, int32_t effect);
     cEffectInstance* Take();

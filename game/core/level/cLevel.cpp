@@ -24,15 +24,6 @@ bool NamesNoGrid(const char* path) {
     return path == nullptr || std::strcmp(path, "NONE") == 0;
 }
 
-// floor(value) as a cell coordinate, clamped in float to low..high first so that any float converts soundly.
-int32_t CellCoordinate(float value, float low, float high) {
-    const float cell = std::floor(value);
-    if (!(cell >= low)) {                       // NaN too
-        return (int32_t)low;
-    }
-    return (int32_t)std::min(cell, high);
-}
-
 } // namespace
 
 void cLevel::Bind(cTkIOThread& ioThread, cTkFileDevice& files, cHeapManager& heaps, cRenderList* renderList) {
@@ -252,9 +243,14 @@ PVector3 cLevel::CellToWorld(int32_t column, int32_t row) const {
 }
 
 int32_t cLevel::EdgeNeighbourCell(int32_t direction, const PVector3& position) const {
-    // Without the range test of WorldToCell; positions farther than 65,536 cells count as that far.
-    int32_t column = CellCoordinate((position.x - mOrigin.x) * 0.5f, -65536.0f, 65536.0f);
-    int32_t row = CellCoordinate((position.z - mOrigin.z) * 0.5f, -65536.0f, 65536.0f);
+    // A position off the grid has no neighbours (clamping only the moved coordinate would name an index past
+    // the cells); the callers skip it.
+    const int32_t cell = WorldToCell(position);
+    if (cell < 0) {
+        return -1;
+    }
+    int32_t column = cell % mColumns;
+    int32_t row = cell / mColumns;
     switch (direction) {
     case 0:
         row = std::max(row - 1, 0);

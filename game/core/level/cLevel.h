@@ -192,10 +192,11 @@ public:
     // The centre of the cell at (column, row), at the grid's base height.
     VRDX::PVector3 CellToWorld(int32_t column, int32_t row) const;
     // Direction 0 up (row - 1), 1 right, 2 down, 3 left, 4 to 7 the diagonals, 8 the cell itself, any other
-    // 0. Clamped on the linear index only: a step past the end of a row lands on the next row.
+    // 0. Clamped on the linear index only: a step past the end of a row lands on the next row. A cell that is
+    // not on the grid (below 0, not below the cell count) has no neighbours: -1.
     int32_t NeighbourCell(int32_t direction, int32_t cell) const;
     // The cell next to the one under the position: 0 up, 1 right, 2 down, 3 left, any other the cell itself;
-    // clamped to the grid's edge.
+    // clamped to the grid's edge. -1 for a position off the grid.
     int32_t EdgeNeighbourCell(int32_t direction, const VRDX::PVector3& position) const;
     // A point outside the grid moved onto the centre line of a border row or column (x and z measured from
     // world zero); (0, 0, 0) when it is outside on both axes.
@@ -321,6 +322,9 @@ private:
 inline int32_t cLevel::NeighbourCell(int32_t direction, int32_t i) const {
     const int32_t w = mColumns;
     const int32_t last = mCellCount - 1;
+    if (i < 0 || i > last) {
+        return -1;
+    }
     const int32_t up = std::max(i - w, 0);
     const int32_t down = std::min(i + w, last);
     switch (direction) {

@@ -1,6 +1,7 @@
-// The cast on ARENA1 in play, loaded through the world from the generated content: the stand-in zombies stay on
-// walkable cells while they flock, their pooled models come back to the pool, they chase a player that alerts
-// them, and the players stand on the level's start cell with their character models in the scene.
+// The cast on ARENA1 in play, loaded through the world from the generated content with the zombie manager: the
+// stand-in zombies stay on walkable cells while they flock, their models (from the manager's zombie pool) come
+// back to the pool, they chase a player that alerts them, and the players stand on the level's start cell with
+// their character models in the scene.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
@@ -45,7 +47,7 @@ const float DT = 1.0f / 60.0f;
 const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
     {HEAP_KIND_LINEAR, "Static Heap", 4096},
     {HEAP_KIND_LINEAR, "Graphics", 4096},
-    {HEAP_KIND_LINEAR, "Characters", 1 << 20},
+    {HEAP_KIND_LINEAR, "Characters", 4 << 20},
     {HEAP_KIND_LINEAR, "Entities", 4096},
     {HEAP_KIND_LINEAR, "World Data", WORLD_DATA_HEAP_BYTES},
 };
@@ -87,7 +89,7 @@ protected:
         models.ioThread = &ioThread;
         models.files = &files;
         models.heaps = &heaps;
-        cast.Bind(models);
+        cast.Bind(models, nullptr, nullptr, {}, &manager);
         cast.BindGame(cGame::Get());
 
         cWorldBinding binding;
@@ -119,11 +121,30 @@ protected:
             }
         }
         ASSERT_TRUE(loaded);
-        // The level start: the players, then the start of play's level-counter notification.
+        // The level start: the players, then a hundred zombies on the level's walkable cells.
         cast.players.SpawnAtLevelStart();
         EXPECT_EQ(cast.zombies.GetPool().Count(), 0) << "the zombies come with the start of play";
-        cast.zombies.GetZombieManager().SetLevelScript(&tweak::iLevelCounter);
+        Fill();
         renderList.Flush();
+    }
+
+    // The k-th zombie on the ((k x 37) mod n)-th of the n walkable cells, off its centre by an amount of its own.
+    void Fill() {
+        const cLevel& level = Level();
+        std::vector<int32_t> walkable;
+        for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
+            if (level.GetCell(cell) != nullptr && level.GetCell(cell)->walkable != 0) {
+                walkable.push_back(cell);
+            }
+        }
+        ASSERT_FALSE(walkable.empty());
+        for (int32_t k = 0; k < cStandinZombies::ZOMBIE_COUNT; ++k) {
+            const int32_t cell = walkable[(size_t)((k * 37) % (int32_t)walkable.size())];
+            const PVector3 centre = level.CellToWorld(cell % level.GetColumns(), cell / level.GetColumns());
+            const PVector3 at(centre.x + 0.1f * (float)(k % 10) - 0.45f, centre.y,
+                              centre.z + 0.1f * (float)((k / 10) % 10) - 0.45f);
+            ASSERT_TRUE(manager.SpawnZombie(at, 0, 0).IsValid()) << k;
+        }
     }
 
     void Frame() {
@@ -145,6 +166,7 @@ protected:
     cHeapManager heaps;
     cTkPCFileDevice files;
     cGameSettings settings;
+    cZombieManager manager;
     cStandinCast cast;
     cWorld world;
 };
@@ -186,7 +208,7 @@ TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(join("level load ", round));
         Load();
-        cModelPool& models = cast.zombies.GetModels();
+        cModelPool& models = manager.GetZombieModels();
         ASSERT_EQ(models.GetCapacity(), cStandinZombies::ZOMBIE_COUNT);
         EXPECT_EQ(models.GetFreeCount(), 0);
         cStandinZombies::cPool& zombies = cast.zombies.GetPool();

@@ -167,6 +167,8 @@ TEST_F(cLevelTest, ALevelWithoutAGridLoadsWithNoCells) {
         EXPECT_EQ(level.GetCellCentre(0), nullptr);
         EXPECT_EQ(level.WorldToCell(PVector3(1.0f, 0.0f, 1.0f)), -1);
         EXPECT_EQ(level.GetCellAt(PVector3(1.0f, 0.0f, 1.0f)), nullptr);
+        EXPECT_EQ(level.NeighbourCell(8, 0), -1);       // no cell 0 to stand on
+        EXPECT_EQ(level.EdgeNeighbourCell(1, PVector3(1.0f, 0.0f, 1.0f)), -1);
         EXPECT_EQ(level.GetPrimaryPointCount(), 0);
         test.Unload();
     }
@@ -282,6 +284,13 @@ TEST_F(cLevelTest, GridArithmetic) {
         {3, 0, 0},
         {7, 0, 0},
         {6, 0, 3},
+        // A cell off the grid has no neighbours, in any direction.
+        {0, -1, -1},
+        {8, -1, -1},
+        {2, 12, -1},
+        {7, 12, -1},
+        {9, 12, -1},
+        {1, INT32_MIN, -1},
     };
     for (const Neighbour& c : neighbours) {
         EXPECT_EQ(level.NeighbourCell(c.direction, c.cell), c.neighbour) << c.direction << " of " << c.cell;
@@ -299,11 +308,18 @@ TEST_F(cLevelTest, GridArithmetic) {
         {2, PVector3(3.0f, 0.0f, 5.0f), 9},
         {3, PVector3(1.0f, 0.0f, 3.0f), 4},
         {4, PVector3(3.0f, 0.0f, 3.0f), 5},
+        // A position off the grid has no neighbours, even where the step would clamp back onto it.
+        {0, PVector3(20.0f, 0.0f, 3.0f), -1},           // right of the grid: no index past the row
+        {2, PVector3(3.0f, 0.0f, 40.0f), -1},           // below the last row: no index past the cells
+        {1, PVector3(-1.0f, 0.0f, 3.0f), -1},
+        {3, PVector3(-9.0f, 0.0f, 3.0f), -1},
+        {0, PVector3(3.0f, 0.0f, -0.001f), -1},
+        {1, PVector3(nan, 0.0f, 3e38f), -1},
+        {3, PVector3(-inf, 0.0f, 1.0f), -1},
     };
     for (const Edge& c : edges) {
         EXPECT_EQ(level.EdgeNeighbourCell(c.direction, c.position), c.cell) << c.direction;
     }
-    (void)level.EdgeNeighbourCell(1, PVector3(nan, 0.0f, 3e38f));   // answers something, soundly
 
     const PVector3 corner = level.CellToWorld(0, 0);
     EXPECT_EQ(corner.x, 1.0f);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "game/zombies/cZombieBinding.h"
+
+class cGame;
+
+/*
+===============================================================================
+
+    cGameZombieLink
+
+    The zombie manager's view of the game object (cZombieGameLink): the
+    sound manager's effects, music events, music volume and ducking, the
+    input device's rumble (held slots, freed at the level's unload), and
+    the progress record's dance counter with its achievement (not in a
+    tutorial).
+
+        cGameZombieLink link;
+        link.Bind(cGame::Get());                // before the first frame
+        binding.game = &link;
+
+===============================================================================
+*/
+class cGameZombieLink final : public cZombieGameLink {
+public:
+    void Bind(cGame& game) { mpGame = &game; }
+
+    void PlaySfx(const char* name) override;
+    cTkSoundHandle GetMusicEvent(const char* name) override;
+    void StartSound(const cTkSoundHandle& sound) override;
+    void StopSound(const cTkSoundHandle& sound) override;
+    void SetSoundVolume(const cTkSoundHandle& sound, float volume) override;
+    void FreeSound(const cTkSoundHandle& sound) override;
+    float GetMusicVolume() override;
+    void SetMusicScale(float scale) override;
+    int32_t StartRumbleTimed(int32_t pad, float strength, float seconds) override;
+    void StopRumble(int32_t& slot) override;
+    void CountDance() override;
+
+private:
+    cGame* mpGame = nullptr;
+};

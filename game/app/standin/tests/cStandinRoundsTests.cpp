@@ -24,7 +24,7 @@ struct cSighting {
 };
 
 class cStandinRoundsTest : public GameFixture {
-public:
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
@@ -63,17 +63,22 @@ public:
         }
     }
 
-    // The passes a step may take while the input/output thread works (the bound matters only when it never ends).
+    // The passes a step may take while the input/output thread works (the bound matters only when it never
+    // ends).
     static constexpr int PASS_LIMIT = 200000;
 
-    bool PassUntil(bool (*done)(cStandinRoundsTest&), int limit = PASS_LIMIT) {
+    template <typename Done>
+    bool PassUntil(Done done, int limit = PASS_LIMIT) {
         for (int i = 0; i < limit; ++i) {
-            if (done(*this)) {
+            if (done()) {
                 return true;
             }
             Pass();
         }
         return false;
+    }
+    bool PassUntilRow(int32_t row) {
+        return PassUntil([this, row] { return screenManager.IsCurrentRow(row); });
     }
 
     cScreenManager& screenManager = game.mScreenManager;
@@ -85,16 +90,16 @@ public:
 
 TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
     InitGame();
-    ASSERT_TRUE(PassUntil([](cStandinRoundsTest& t) { return t.screenManager.IsCurrentRow(cScreenManager::ROW_TITLE); }));
+    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     const cLevelRecord record{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
                               "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
     // The level is chosen; once it has loaded, the play page starts the game (as the program's does).
     screenManager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
-    ASSERT_TRUE(PassUntil([](cStandinRoundsTest& t) { return t.screenManager.IsCurrentRow(cScreenManager::ROW_FRONT_END); }));
-    ASSERT_TRUE(PassUntil([](cStandinRoundsTest& t) { return t.screenManager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY); }));
+    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_FRONT_END));
+    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_GAMEPLAY));
     EXPECT_TRUE(seen.empty());
     screenManager.HandleMessage(cScreenMessages::MSG_START_GAME, 0);
-    ASSERT_TRUE(PassUntil([](cStandinRoundsTest& t) { return !t.seen.empty(); }, 60 * 60));
+    ASSERT_TRUE(PassUntil([this] { return !seen.empty(); }, 60 * 60));
 
     // The level's objects: the player start and the four zombie spawn points, by index.
     const cLevel& level = game.mWorld.GetLevel();
@@ -106,7 +111,8 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
         const PVector3 centre = level.CellToWorld(object->column, object->row);
         if (object->kind == LEVEL_OBJECT_PLAYER_START) {
             start = centre;
-        } else if (object->kind == LEVEL_OBJECT_ZOMBIE_SPAWN && object->spawnPoint >= 0 && object->spawnPoint < 4) {
+        } else if (object->kind == LEVEL_OBJECT_ZOMBIE_SPAWN && object->spawnPoint >= 0 &&
+                   object->spawnPoint < 4) {
             points[object->spawnPoint] = centre;
             ++pointCount;
         }
@@ -133,12 +139,13 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
         quarters[quarter] = true;
     }
 
-    // The counter steps every 3 seconds from here, so that counter 2 comes well before the 15-second time-out.
+    // The counter steps every 3 seconds from here, so that counter 2 comes well before the 15-second
+    // time-out.
     tweak::fLevelIncTime.SetFloat(3.0f, false);
     seen.clear();
-    ASSERT_TRUE(PassUntil([](cStandinRoundsTest&) { return tweak::iLevelCounter.GetInt() >= 2; }, 60 * 10));
-    // Nothing joins at counter 1. The rushers' queue entries give each point one member at the next update and
-    // one more every half second: three each.
+    ASSERT_TRUE(PassUntil([] { return tweak::iLevelCounter.GetInt() >= 2; }, 60 * 10));
+    // Nothing joins at counter 1. The rushers' queue entries give each point one member at the next update
+    // and one more every half second: three each.
     for (int frame = 0; frame < 90; ++frame) {
         Pass();
     }
@@ -146,7 +153,8 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
     for (const cSighting& s : seen) {
         EXPECT_EQ(s.counter, 2);
         for (int32_t i = 0; i < 4; ++i) {
-            if (std::fabs(s.at.x - points[i].x) <= 0.4f + 1e-4f && std::fabs(s.at.z - points[i].z) <= 0.4f + 1e-4f) {
+            const float spread = 0.4f + 1e-4f;
+            if (std::fabs(s.at.x - points[i].x) <= spread && std::fabs(s.at.z - points[i].z) <= spread) {
                 ++atPoint[i];
             }
         }

@@ -1,7 +1,6 @@
 #include "game/zombies/cZombieManager.h"
 
 #include "engine/scene/math/PRandom.h"
-#include "game/core/level/cLevel.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/level/script/cScriptVocabulary.h"
 #include "game/core/services/cWorldRoles.h"
@@ -96,16 +95,6 @@ void cZombieManager::Bind(const cZombieBinding& binding) {
     for (cEffectPool& pool : mEffectPools) {
         pool.Bind(binding.effects);
     }
-}
-
-PVector3 cZombieManager::cGround::GetPlayerOnePosition() {
-    cPlayerManager* players = mOwner.mBinding.players;
-    return players != nullptr ? players->GetPool().Record(0).GetPosition() : PVector3(0.0f);
-}
-
-PVector3 cZombieManager::cGround::GetGridOrigin() {
-    const cLevel* level = cEntity::GetBinding().level;
-    return level != nullptr ? level->GetOrigin() : PVector3(0.0f);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -351,6 +340,7 @@ bool cZombieManager::LoadAssets(const cScriptNode* root) {
         const int32_t state = mLoaderState;
         if (state == 0) {
             mZombies.ClearBits();
+            mGround.Bind(mBinding.roles.roster, cEntity::GetBinding().level);
             ClearSpawnQueue();
             if (root != nullptr) {
                 LoadScript(*root);

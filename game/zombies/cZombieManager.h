@@ -6,6 +6,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
+#include "game/core/spawn/cRosterSpawnGround.h"
 #include "game/core/spawn/cSpawnManager.h"
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieBinding.h"
@@ -165,17 +166,6 @@ public:
     float GetDeathWait(int32_t weaponType) const;
 
 private:
-    // Where queued entries without a spawn point stand: player 1's record (live or not) and the level's origin.
-    class cGround final : public cSpawnGround {
-    public:
-        explicit cGround(cZombieManager& owner) : mOwner(owner) {}
-        VRDX::PVector3 GetPlayerOnePosition() override;
-        VRDX::PVector3 GetGridOrigin() override;
-
-    private:
-        cZombieManager& mOwner;
-    };
-
     void Preload();
     void SetLoaded(bool loaded);
     bool FinishLoad();
@@ -184,7 +174,7 @@ private:
 
     cZombieBinding mBinding;
     cZombie::cServices mServices;
-    cGround mGround{*this};
+    cRosterSpawnGround mGround;                 // player 1 and the level's origin, bound at each load
 
     // The pool.
     cPool mZombies;

@@ -7,6 +7,7 @@
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector2.h"
+#include "game/core/level/script/cScriptRecords.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPropHandleRing.h"
 #include "game/core/services/null/cNullRoles.h"
@@ -49,17 +50,18 @@ TEST(cRolesTest, NullAndRecordingSetsBindEveryRole) {
 TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     cNullRoles nulls;
     const VRDX::PVector3 origin(0.0f);
+    const cScriptNode root = {};
 
     EXPECT_TRUE(nulls.roster.LoadPlayerAssets());
-    EXPECT_TRUE(nulls.weapons.WeaponLoadAssets(nullptr));
+    EXPECT_TRUE(nulls.weapons.WeaponLoadAssets(root));
     EXPECT_TRUE(nulls.projectiles.ProjectileLoadAssets());
     EXPECT_EQ(nulls.roster.GetPlayer(0), nullptr);
     EXPECT_EQ(nulls.roster.GetPlayer(1), nullptr);
-    EXPECT_TRUE(nulls.zombies.ZombieLoadAssets(nullptr));
+    EXPECT_TRUE(nulls.zombies.ZombieLoadAssets(root));
     EXPECT_EQ(nulls.zombies.AsZombie(nullptr), nullptr);
     EXPECT_TRUE(nulls.effects.ParticleLoad(nullptr));
-    EXPECT_TRUE(nulls.props.PropLoadAssets(nullptr));
-    EXPECT_TRUE(nulls.pickups.PickupLoadAssets(nullptr));
+    EXPECT_TRUE(nulls.props.PropLoadAssets(root));
+    EXPECT_TRUE(nulls.pickups.PickupLoadAssets(root));
     EXPECT_TRUE(nulls.gibs.GibLoadAssets());
     EXPECT_TRUE(nulls.fires.FireClear());
     EXPECT_TRUE(nulls.weather.StartRain(nullptr));
@@ -134,9 +136,9 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
         EXPECT_EQ(pool->Count(), 0);
     }
     cSpawnManagerLink* managers[] = {&nulls.weapons.GetWeaponManager(), &nulls.zombies.GetZombieManager(),
-                                 &nulls.props.GetPropManager(), &nulls.pickups.GetPickupManager()};
+                                     &nulls.props.GetPropManager(), &nulls.pickups.GetPickupManager()};
     for (cSpawnManagerLink* manager : managers) {
-        manager->Notify(nullptr);
+        manager->SetLevelScript(nullptr);
         manager->ResetSpawnQueue();
         manager->UpdateSpawnQueue(0.1f);
     }

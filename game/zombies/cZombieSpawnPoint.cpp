@@ -32,7 +32,8 @@ bool cZombieSpawnPoint::Spawn(const cSpawnRecord& record) {
     if (mpManager->GetPool().Count() >= cZombieManager::ZOMBIE_COUNT) {
         return false;
     }
-    const cPoolHandle<cEntity> zombie = mpManager->SpawnZombie(PVector3(x, 0.0f, z), record.zombieKind, record.difficulty);
+    const cPoolHandle<cEntity> zombie =
+        mpManager->SpawnZombie(PVector3(x, 0.0f, z), record.zombieKind, record.difficulty);
     cFiresRole* fires = mpManager->GetBinding().roles.fires;
     if (zombie.IsValid() && mpRecord->burning != 0 && fires != nullptr) {
         (void)fires->IgniteCharacter(zombie, 0);

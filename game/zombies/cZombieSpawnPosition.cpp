@@ -51,7 +51,9 @@ constexpr float SPAWN_DIAGONAL_OFFSET = 0.5f;
 
 bool IsZeroSpawnPosition(const PVector3& p) { return p.x == 0.0f && p.y == 0.0f && p.z == 0.0f; }
 
-bool IsFreeSpawnCell(const cGridCell* cell) { return cell != nullptr && cell->walkable != 0 && cell->open != 0; }
+bool IsFreeSpawnCell(const cGridCell* cell) {
+    return cell != nullptr && cell->walkable != 0 && cell->open != 0;
+}
 
 // The direction that leaves the cell on p's side (table above).
 int32_t SpawnLeavingDirection(float dx, float dz) {
@@ -97,7 +99,8 @@ PVector3 cZombieManager::FindSpawnPosition(const PVector3& position) {
     return PushToNeighbour(SpawnLeavingDirection(dx, dz), dz, dx, cell, p);
 }
 
-PVector3 cZombieManager::PushToNeighbour(int32_t direction, float dz, float dx, int32_t cell, const PVector3& position) {
+PVector3 cZombieManager::PushToNeighbour(int32_t direction, float dz, float dx, int32_t cell,
+                                         const PVector3& position) {
     const cLevel* level = cEntity::GetBinding().level;
     if (level == nullptr) {
         return position;

@@ -17,7 +17,9 @@
 #include "tools/content/game/GridWriter/GridWriter.h"
 
 namespace VRDX {
-void PrintTo(const PVector3& v, std::ostream* out) { *out << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
+void PrintTo(const PVector3& v, std::ostream* out) {
+    *out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
 } // namespace VRDX
 
 using VRDX::PVector3;
@@ -28,8 +30,9 @@ namespace {
 // 20 / 19 as a single: how far from a blocked cell's centre a step out of it ends.
 constexpr float K = 1.0526316f;
 
-// A wall across the level at x = WALL_X: a slide that would cross it stops where a circle of the radius touches
-// it, on the side it started from. Records the radius it was asked with; the other queries move freely.
+// A wall across the level at x = WALL_X: a slide that would cross it stops where a circle of the radius
+// touches it, on the side it started from. Records the radius it was asked with; the other queries move
+// freely.
 class cWallCollision final : public cCollisionRole {
 public:
     static constexpr float WALL_X = 9.0f;
@@ -44,14 +47,18 @@ public:
         }
         return crosses;
     }
-    bool SweepMovePlayer(PVector3& position, const PVector3& target) override { return Free(position, target); }
+    bool SweepMovePlayer(PVector3& position, const PVector3& target) override {
+        return Free(position, target);
+    }
     bool SweepMoveZombie(cZombie*, PVector3& position, const PVector3& target) override {
         return Free(position, target);
     }
     bool SegmentHitsShapes(PVector3& position, const PVector3& target, float) override {
         return Free(position, target);
     }
-    bool SweepMoveGib(PVector3& position, const PVector3& target, float) override { return Free(position, target); }
+    bool SweepMoveGib(PVector3& position, const PVector3& target, float) override {
+        return Free(position, target);
+    }
     cPoolHandle<cEntity> FindKickable(const PVector3&, float) override { return cPoolHandle<cEntity>(); }
 
     std::vector<float> radii;

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        cast.Bind(game.GetModelPoolContext(), nullptr, nullptr, &zombieManager, nullptr);
+        cast.Bind(game.GetModelPoolContext(), nullptr, nullptr, {}, &zombieManager, nullptr);
         game.BindRoles(cast.Roles());
         game.UseOwnScreenManager();
     }

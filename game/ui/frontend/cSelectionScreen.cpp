@@ -35,11 +35,11 @@ constexpr uint64_t LOADING_GROUP_ID = cStateMachine::MakeStateId("cFrontEndGroup
     rows(word, 1), rows(word, 2), rows(word, 3), rows(word, 4), rows(word, 5), rows(word, 6), rows(word, 7),     \
         rows(word, 8), rows(word, 9), rows(word, 10), rows(word, 11), rows(word, 12)
 
-constexpr cLevelRecord cLevelTables::LEVELS[LEVEL_ENTRIES] = {VRDX_SELECTION_TWELVE(VRDX_SELECTION_FOUR, "Level")};
-constexpr cLevelRecord cLevelTables::COOP[LEVEL_ENTRIES] = {VRDX_SELECTION_TWELVE(VRDX_SELECTION_FOUR, "coop")};
-constexpr cLevelRecord cLevelTables::VERSUS[VERSUS_ENTRIES] = {
+const cLevelRecord cLevelTables::LEVELS[LEVEL_ENTRIES] = {VRDX_SELECTION_TWELVE(VRDX_SELECTION_FOUR, "Level")};
+const cLevelRecord cLevelTables::COOP[LEVEL_ENTRIES] = {VRDX_SELECTION_TWELVE(VRDX_SELECTION_FOUR, "coop")};
+const cLevelRecord cLevelTables::VERSUS[VERSUS_ENTRIES] = {
     VRDX_SELECTION_TWELVE(VRDX_SELECTION_THREE, "versus")};
-constexpr cLevelRecord cLevelTables::CHALLENGES[CHALLENGE_COUNT] = {
+const cLevelRecord cLevelTables::CHALLENGES[CHALLENGE_COUNT] = {
     VRDX_SELECTION_RECORD("challenge", 1, ""),  VRDX_SELECTION_RECORD("challenge", 2, ""),
     VRDX_SELECTION_RECORD("challenge", 3, ""),  VRDX_SELECTION_RECORD("challenge", 4, ""),
     VRDX_SELECTION_RECORD("challenge", 5, ""),  VRDX_SELECTION_RECORD("challenge", 6, ""),

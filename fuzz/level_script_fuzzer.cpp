@@ -77,8 +77,12 @@ void RunSpawnHead(int32_t kind, const cScriptNode& root) {
     head.LoadScript(root);
     for (int32_t i = 0; i < root.objectCount; ++i) {
         const cLevelObject& object = root.GetObjects()[i];
-        if (object.kind == LEVEL_OBJECT_ZOMBIE_SPAWN && head.GetSpawnPoint(object.spawnPoint) == nullptr &&
-            head.SetSpawnPoint(object.spawnPoint, &points[object.spawnPoint])) {
+        // An index outside the table is the head's to refuse; the harness only takes its own point inside.
+        const bool inside = object.spawnPoint >= 0 && object.spawnPoint < cSpawnManager::SPAWN_POINTS;
+        if (object.kind == LEVEL_OBJECT_ZOMBIE_SPAWN && !inside) {
+            Fuzz::check(!head.SetSpawnPoint(object.spawnPoint, &points[0]));
+        } else if (object.kind == LEVEL_OBJECT_ZOMBIE_SPAWN && head.GetSpawnPoint(object.spawnPoint) == nullptr &&
+                   head.SetSpawnPoint(object.spawnPoint, &points[object.spawnPoint])) {
             points[object.spawnPoint].Assign(&object);
         }
     }

@@ -3,7 +3,8 @@
 #   1. installs the missing Debian packages and checks the sources (scripts/lib/check-sources.sh),
 #   2. builds everything with all tests under AddressSanitizer and UndefinedBehaviorSanitizer (the build
 #      generates the demo content, build/asan/content, with the content tool) and runs the tests,
-#   3. builds the test programs as a plain optimised release build without sanitizers, build/plain, and runs
+#   3. builds the test programs as a plain optimised release build without sanitizers, build/plain (the
+#      libraries at -O3, the test programs' own sources at -O1), and runs
 #      every test again: faults that the sanitizers' own allocators hide (a freed block that a plain heap hands
 #      out again at once) show there,
 #   4. builds and runs the threading tests under ThreadSanitizer, on the content the first build generated,

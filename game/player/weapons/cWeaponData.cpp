@@ -5,28 +5,8 @@
 #include "engine/core/base/PPrint.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
 
-namespace {
-
-// The order in which a record's name is matched to a type: the bats before the plank.
-const int32_t kWeaponRecordTypeOrder[cWeaponTypeInfo::TYPE_COUNT] = {
-    cWeaponTypeInfo::TYPE_GUN,        cWeaponTypeInfo::TYPE_BASEBALLBAT, cWeaponTypeInfo::TYPE_CRICKETBAT,
-    cWeaponTypeInfo::TYPE_PLANK,      cWeaponTypeInfo::TYPE_SHOTGUN,     cWeaponTypeInfo::TYPE_LAWNMOWER,
-    cWeaponTypeInfo::TYPE_CHAINSAW,   cWeaponTypeInfo::TYPE_GATLINGUN,   cWeaponTypeInfo::TYPE_DYNAMITE,
-    cWeaponTypeInfo::TYPE_MACHINEGUN, cWeaponTypeInfo::TYPE_FLAMETHROWER, cWeaponTypeInfo::TYPE_BRAINGUN,
-    cWeaponTypeInfo::TYPE_DANCEGUN,
-};
-
-} // namespace
-
-int32_t cWeaponData::GetType() const {
-    const char* name = GetName();
-    for (int32_t type : kWeaponRecordTypeOrder) {
-        if (std::strcmp(name, cWeaponTypeInfo::ROWS[type].name) == 0) {
-            return type;
-        }
-    }
-    return cWeaponTypeInfo::TYPE_NONE;
-}
+// Names match whole and the table's names differ, so the row found does not depend on the order searched.
+int32_t cWeaponData::GetType() const { return cWeaponTypeInfo::TypeOfName(GetName()); }
 
 cWeaponDataFile::cProblem cWeaponDataFile::Check(const void* bytes, int64_t bytesRead) {
     if (bytesRead < 0) {

@@ -119,9 +119,8 @@ void cLevelSelectScreen::Refresh() {
 
     const cProfile* profile = Profile();
     const int32_t medal = profile != nullptr ? profile->GetLevelMedal(entry) : 0;
-    ShowMedalTextures(medal, MEDAL_DEVELOPER);
+    ShowMedalTextures(medal, mDifficulty != 0 ? MEDAL_COUNT : MEDAL_DEVELOPER);
     if (mDifficulty != 0) {
-        ShowMedalTextures(medal, MEDAL_COUNT);
         mMedals[MEDAL_DEVELOPER].SetVisible(medal >= 3);
     }
 

@@ -9,6 +9,7 @@
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/ui/cUIResources.h"
 #include "game/ui/elements/cTextStyle.h"
+#include "game/ui/frontend/cFrontEndReach.h"
 
 using VRDX::PVector4;
 
@@ -76,13 +77,7 @@ void cSelectionScreen::Update(float dt) {
     }
 }
 
-const char16_t* cSelectionScreen::String(uint32_t text) const {
-    const char16_t* words = nullptr;
-    if (mpOwner != nullptr && mpOwner->GetBinding().context != nullptr) {
-        words = mpOwner->GetBinding().context->GetString(text);
-    }
-    return words != nullptr ? words : u"";
-}
+const char16_t* cSelectionScreen::String(uint32_t text) const { return FrontEndReach::String(mpOwner, text); }
 
 void cSelectionScreen::CopyString(char16_t* buffer, size_t units, uint32_t text) const {
     const char16_t* words = String(text);
@@ -105,9 +100,7 @@ VRDX::PTexture* cSelectionScreen::Texture(const char* file) const {
     return nullptr;
 }
 
-const cProfile* cSelectionScreen::Profile() const {
-    return mpOwner != nullptr ? mpOwner->GetBinding().profile : nullptr;
-}
+const cProfile* cSelectionScreen::Profile() const { return FrontEndReach::Profile(mpOwner); }
 
 bool cSelectionScreen::IsUnlockEntryOpen(int32_t entry) const {
     // The record answers the levels-unlocked switch and keeps entries 24 and up closed without it.

@@ -21,6 +21,7 @@
 #include "game/ui/elements/cUITransformStack.h"
 #include "game/ui/elements/tests/UIFrames.h"
 #include "game/ui/elements/tests/FontBytes.h"
+#include "game/ui/elements/tests/UIDrawView.h"
 #include "testing/gl/EngineGLWindow.h"
 
 namespace {
@@ -35,40 +36,18 @@ public:
     PTexture* atlas = nullptr;
 };
 
-class UITextGL : public ::testing::Test {
+class UITextGL : public ::testing::Test, protected cUIDrawView {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(view.open(640, 480));
-        PResult result = PE_NO_ERROR;
-        id = PDatabase::createDatabase("uiTexts", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
-        database = PLinkResolver::findDatabase(id);
-        ASSERT_NE(database, nullptr);
-        cUIDrawContext& context = cUIDrawContext::Get();
-        context.Unbind();
-        context.database = id;
-        context.renderInterface = view.gl;
-        cUIReleaseQueue::Get().Reset();
-        cUITransformStack::Get().Clear();
-        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
+        ASSERT_NO_FATAL_FAILURE(Open("uiTexts", VRDX_CONTENT_DIR));
 
         // Every glyph a full cell of the page: alpha (the glyph) and red (glyph and outline) 255.
-        cTestFontBytes bytes;
-        bytes.sameHeight = true;
-        const std::string file = bytes.Build(false);
-        ASSERT_TRUE(font.Parse((const uint8_t*)file.data(), file.size(), false));
-        font.SetPageTexture(Texture("page", 255, 255, 255, 255));
+        ASSERT_NO_FATAL_FAILURE(MakeFont(Texture("page", 255, 255, 255, 255)));
         environment.atlas = Texture("atlas", 0, 0, 255, 255);
         cUIDrawContext::Get().textEnvironment = &environment;
     }
     void TearDown() override {
-        cUIReleaseQueue::Get().Reset();
-        cUIDrawContext::Get().Unbind();
-        cUITransformStack::Get().Clear();
-        if (id != 0) {
-            EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
-        }
-        view.close();
+        Close();
     }
     // A 4 x 4 texture of one colour, sampled without filtering.
     PTexture* Texture(const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
@@ -98,10 +77,6 @@ protected:
         return count;
     }
 
-    Testing::EngineGLWindow view;
-    PDatabaseKey id = 0;
-    PDatabase* database = nullptr;
-    cFont font;
     cAtlasEnvironment environment;
 };
 

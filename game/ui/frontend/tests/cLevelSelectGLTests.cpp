@@ -15,6 +15,7 @@
 #include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/elements/cUITransformStack.h"
 #include "game/ui/elements/tests/FontBytes.h"
+#include "game/ui/elements/tests/UIDrawView.h"
 #include "game/ui/elements/tests/UIFrames.h"
 #include "game/ui/frontend/cLevelSelectScreen.h"
 #include "game/ui/frontend/tests/SelectionFixture.h"
@@ -35,41 +36,18 @@ struct Band {
     int bottom = -1;
 };
 
-class LevelSelectGL : public SelectionFixture {
+class LevelSelectGL : public SelectionFixture, protected cUIDrawView {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(view.open(640, 480));
-        PResult result = PE_NO_ERROR;
-        id = PDatabase::createDatabase("levelSelect", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
-        database = PLinkResolver::findDatabase(id);
-        ASSERT_NE(database, nullptr);
-        cUIDrawContext& context = cUIDrawContext::Get();
-        context.Unbind();
-        context.database = id;
-        context.renderInterface = view.gl;
-        cUIReleaseQueue::Get().Reset();
-        cUITransformStack::Get().Clear();
-        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
-
-        cTestFontBytes bytes;
-        bytes.sameHeight = true;
-        const std::string file = bytes.Build(false);
-        ASSERT_TRUE(font.Parse((const uint8_t*)file.data(), file.size(), false));
-        font.SetPageTexture(SolidTexture(database, "page", 255, 255, 255, 255));
+        ASSERT_NO_FATAL_FAILURE(Open("levelSelect", VRDX_CONTENT_DIR));
+        ASSERT_NO_FATAL_FAILURE(MakeFont(SolidTexture(database, "page", 255, 255, 255, 255)));
         DefineTextStylesStep1(&font, &font);
         DefineTextStylesStep2(&font, &font);
     }
     void TearDown() override {
         screen.ReleaseResources();
-        cUIReleaseQueue::Get().Reset();
-        cUIDrawContext::Get().Unbind();
-        cUITransformStack::Get().Clear();
         ForgetFonts();
-        if (id != 0) {
-            EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
-        }
-        view.close();
+        Close();
     }
 
     void SlideIn() {
@@ -104,10 +82,6 @@ protected:
         return band;
     }
 
-    Testing::EngineGLWindow view;
-    PDatabaseKey id = 0;
-    PDatabase* database = nullptr;
-    cFont font;
     cLevelSelectScreen screen;
 };
 

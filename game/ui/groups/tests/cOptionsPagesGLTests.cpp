@@ -17,6 +17,7 @@
 #include "game/ui/elements/tests/FontBytes.h"
 #include "game/ui/elements/tests/UIFrames.h"
 #include "game/ui/frontend/cOptionsPages.h"
+#include "game/ui/elements/tests/UIDrawView.h"
 #include "testing/gl/EngineGLWindow.h"
 
 namespace {
@@ -25,40 +26,18 @@ using namespace VRDX;
 
 constexpr float FRAME = 1.0f / 60.0f;
 
-class OptionsPageGL : public ::testing::Test {
+class OptionsPageGL : public ::testing::Test, protected cUIDrawView {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(view.open(640, 480));
-        PResult result = PE_NO_ERROR;
-        id = PDatabase::createDatabase("optionsPage", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
-        database = PLinkResolver::findDatabase(id);
-        ASSERT_NE(database, nullptr);
-        cUIDrawContext& context = cUIDrawContext::Get();
-        context.Unbind();
-        context.database = id;
-        context.renderInterface = view.gl;
-        cUIReleaseQueue::Get().Reset();
-        cUITransformStack::Get().Clear();
-        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
+        ASSERT_NO_FATAL_FAILURE(Open("optionsPage", VRDX_CONTENT_DIR));
 
-        cTestFontBytes bytes;
-        bytes.sameHeight = true;
-        const std::string file = bytes.Build(false);
-        ASSERT_TRUE(font.Parse((const uint8_t*)file.data(), file.size(), false));
-        font.SetPageTexture(SolidTexture(database, "page", 255, 255, 255, 255));
+        ASSERT_NO_FATAL_FAILURE(MakeFont(SolidTexture(database, "page", 255, 255, 255, 255)));
         InitSharedTextStyles();
         DefineTextStylesStep1(&font, &font);
         DefineTextStylesStep2(&font, &font);
     }
     void TearDown() override {
-        cUIReleaseQueue::Get().Reset();
-        cUIDrawContext::Get().Unbind();
-        cUITransformStack::Get().Clear();
-        if (id != 0) {
-            EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
-        }
-        view.close();
+        Close();
     }
     // The box of pixels with any colour (x0, y0, x1, y1 inclusive) between two rows of the frame.
     static std::array<int32_t, 4> Lit(const std::vector<uint8_t>& rgba, int32_t fromY, int32_t toY) {
@@ -74,10 +53,6 @@ protected:
         return box;
     }
 
-    Testing::EngineGLWindow view;
-    PDatabaseKey id = 0;
-    PDatabase* database = nullptr;
-    cFont font;
 };
 
 // The rows draw their page-owned buffers: a changed setting is drawn with its new text in the next frame.

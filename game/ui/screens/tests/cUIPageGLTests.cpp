@@ -20,6 +20,7 @@
 #include "game/ui/elements/tests/UIFrames.h"
 #include "game/ui/screens/cUIMenu.h"
 #include "game/ui/screens/cUIPage.h"
+#include "game/ui/elements/tests/UIDrawView.h"
 #include "testing/gl/EngineGLWindow.h"
 
 namespace {
@@ -46,40 +47,18 @@ public:
     const cUIMenuItemDesc rows[3] = {{u"ONE", 40, 0, 0}, {u"TWO", 40, 0, 0}, {u"SIX", 40, 0, 0}};
 };
 
-class UIPageGL : public ::testing::Test {
+class UIPageGL : public ::testing::Test, protected cUIDrawView {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(view.open(640, 480));
-        PResult result = PE_NO_ERROR;
-        id = PDatabase::createDatabase("uiPages", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
-        database = PLinkResolver::findDatabase(id);
-        ASSERT_NE(database, nullptr);
-        cUIDrawContext& context = cUIDrawContext::Get();
-        context.Unbind();
-        context.database = id;
-        context.renderInterface = view.gl;
-        cUIReleaseQueue::Get().Reset();
-        cUITransformStack::Get().Clear();
-        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
+        ASSERT_NO_FATAL_FAILURE(Open("uiPages", VRDX_CONTENT_DIR));
 
-        cTestFontBytes bytes;
-        bytes.sameHeight = true;
-        const std::string file = bytes.Build(false);
-        ASSERT_TRUE(font.Parse((const uint8_t*)file.data(), file.size(), false));
-        font.SetPageTexture(SolidTexture(database, "page", 255, 255, 255, 255));
+        ASSERT_NO_FATAL_FAILURE(MakeFont(SolidTexture(database, "page", 255, 255, 255, 255)));
         InitSharedTextStyles();
         DefineTextStylesStep1(&font, &font);
         DefineTextStylesStep2(&font, &font);
     }
     void TearDown() override {
-        cUIReleaseQueue::Get().Reset();
-        cUIDrawContext::Get().Unbind();
-        cUITransformStack::Get().Clear();
-        if (id != 0) {
-            EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
-        }
-        view.close();
+        Close();
     }
     size_t ObjectCount() const {
         size_t count = 0;
@@ -102,10 +81,6 @@ protected:
         return box;
     }
 
-    Testing::EngineGLWindow view;
-    PDatabaseKey id = 0;
-    PDatabase* database = nullptr;
-    cFont font;
 };
 
 TEST_F(UIPageGL, TheTitleAndTheRowsDrawWhereTheSlidesLeaveThemAndTheHighlightedRowIsLarger) {

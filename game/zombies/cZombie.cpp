@@ -12,6 +12,9 @@ using namespace VRDX;
 
 bool cZombie::Init(uint32_t packedId, const void* pool, const PVector3& position, const cServices* services) {
     mpServices = services;
+    cZombieModelContext* models = services != nullptr ? services->models : nullptr;
+    mModel.Bind(models);
+    mSuperModel.Bind(models);
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
     (void)cEntity::Init(pool, self.serial, self.index, position);
     // The shadow decal is made once and kept for the record's life; a new zombie starts with it hidden.
@@ -71,49 +74,9 @@ void cZombie::ResetRecord() {
     mpServices = services;
 }
 
-namespace {
-
-// The main instance and every attachment of a model component.
-template <typename Model, typename Visit> void ForEachModelItem(const Model& model, Visit visit) {
-    if (model.main != nullptr) {
-        visit(model.main);
-    }
-    for (cModelInstance* attachment : model.attachments) {
-        if (attachment != nullptr) {
-            visit(attachment);
-        }
-    }
-}
-
-} // namespace
-
-void cZombie::AddToRenderList() {
-    cRenderList* list = mpServices != nullptr ? mpServices->renderList : nullptr;
-    if (list == nullptr) {
-        return;
-    }
-    auto add = [list](cModelItem* item) {
-        if (item->GetNode() != nullptr) {
-            (void)list->Add(item->GetNode());
-        }
-    };
-    if (mKind == ZOMBIE_SUPER) {
-        ForEachModelItem(mSuperModel, add);
-    } else {
-        ForEachModelItem(mModel, add);
-    }
-}
+void cZombie::AddToRenderList() { GetModel().AddToRenderList(); }
 
 void cZombie::RemoveFromRenderList() {
-    cRenderList* list = mpServices != nullptr ? mpServices->renderList : nullptr;
-    if (list == nullptr) {
-        return;
-    }
-    auto remove = [list](cModelItem* item) {
-        if (item->GetNode() != nullptr) {
-            list->Remove(item->GetNode());
-        }
-    };
-    ForEachModelItem(mSuperModel, remove);
-    ForEachModelItem(mModel, remove);
+    mSuperModel.RemoveFromRenderList();
+    mModel.RemoveFromRenderList();
 }

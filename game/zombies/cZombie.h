@@ -6,6 +6,8 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/flow/cStateMachine.h"
 #include "game/core/services/cAttachedEffects.h"
+#include "game/zombies/cSuperZombieModel.h"
+#include "game/zombies/cZombieModel.h"
 #include "heaps/cPoolHandle.h"
 
 struct cGridPoint;
@@ -37,21 +39,6 @@ enum eZombieGrade : int32_t {
     ZOMBIE_GRADE_NORMAL = 0,
     ZOMBIE_GRADE_HARD = 1,
     ZOMBIE_GRADE_HARDER = 2,
-};
-
-// A zombie's character model component: its main instance and up to four attachment instances (hats,
-// helmets, masks). The model code fills and empties it; the record only carries it.
-struct cZombieModel {
-    static constexpr int32_t ATTACHMENT_COUNT = 4;
-    cModelInstance* main = nullptr;
-    cModelInstance* attachments[ATTACHMENT_COUNT] = {};
-};
-
-// The super zombie's model component, in the same shape.
-struct cSuperZombieModel {
-    static constexpr int32_t ATTACHMENT_COUNT = 4;
-    cModelInstance* main = nullptr;
-    cModelInstance* attachments[ATTACHMENT_COUNT] = {};
 };
 
 // The zombie's behaviour: a state machine whose states the brain code registers.
@@ -104,6 +91,7 @@ public:
         cRenderList* renderList = nullptr;
         cEffectsRole* effects = nullptr;
         cFiresRole* fires = nullptr;
+        cZombieModelContext* models = nullptr;  // both model components are bound to it at Init
     };
 
     bool Init(uint32_t packedId, const void* pool, const VRDX::PVector3& position, const cServices* services);
@@ -113,6 +101,16 @@ public:
 
     void AddToRenderList();
     void RemoveFromRenderList();
+
+    // Appearance (cZombieAppearance.cpp): the skin, burnt and diseased looks and the teleporter beam, on the
+    // model component of the zombie's kind.
+    void SetRandomSkin();
+    void SetBurnt(bool on);
+    void SetDiseased(bool on);
+    void StartTeleporter(const VRDX::PVector3& position);
+    void StopTeleporter();
+    // The model component of the zombie's kind.
+    cZombieModel& GetModel() { return mKind == ZOMBIE_SUPER ? mSuperModel : mModel; }
 
     // Fields of the entity and behaviour code; the code that owns each one reads and writes it here.
     int32_t mAttackerIndex = 0;                 // the player slot an explosion credits (2: none)

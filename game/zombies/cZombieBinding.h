@@ -10,6 +10,7 @@
 #include "heaps/cPoolHandle.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
 
+class cCameraSystem;
 class cPlayerManager;
 
 /*
@@ -91,4 +92,6 @@ struct cZombieBinding {
     cModelPool::cContext models;
     cEffectPool::cContext effects;
     cZombieSpawnHook* spawnHook = nullptr;
+    cCameraSystem* cameras = nullptr;           // the super zombie's stomp shakes them
+    const uint8_t* frontEnd = nullptr;          // set while the background level behind the menus runs
 };

@@ -132,6 +132,8 @@ public:
     VRDX::PVector3 StepIntoNeighbour(float dz, float dx, const VRDX::PVector3& position, int32_t direction);
     VRDX::PVector3 FindFreeNeighbour(float dz, float dx, const VRDX::PVector3& position, int32_t cell);
 
+    // What the zombies' model components work with (the pools below, the render list, the cameras...).
+    cZombieModelContext& GetModelContext() { return mModelContext; }
     // The pools it makes, for the zombies' own code.
     cPool& GetPool() { return mZombies; }
     cZombieSpawnPoint& GetSpawnPoint(int32_t i) { return mSpawnPoints[i]; }
@@ -174,6 +176,7 @@ private:
 
     cZombieBinding mBinding;
     cZombie::cServices mServices;
+    cZombieModelContext mModelContext;
     cRosterSpawnGround mGround;                 // player 1 and the level's origin, bound at each load
 
     // The pool.

@@ -38,10 +38,37 @@
     X(FLOAT, fZombieBrainGunDeathWaitInFloor, 1.0f)                                                           \
     X(FLOAT, fZombieCricketDeathWaitInFloor, 1.0f)
 
+// The zombie models' speeds, scales and ambient light.
+#define VRDX_ZOMBIE_MODEL_TWEAKABLES(X)                                                                       \
+    X(FLOAT, fMaximumZombieSpeed, 2.4828f)                                                                    \
+    X(FLOAT, fMaximumZombieWalkSpeed, 0.4858675f)                                                             \
+    X(FLOAT, fMinimumZombieWalkSpeed, 0.0f)                                                                   \
+    X(FLOAT, fNormalZombieMinScale, 1.0f)                                                                     \
+    X(FLOAT, fNormalZombieMaxScale, 1.05f)                                                                    \
+    X(FLOAT, fRusherZombieMinScale, 1.0f)                                                                     \
+    X(FLOAT, fRusherZombieMaxScale, 1.05f)                                                                    \
+    X(FLOAT, fScaredyCatZombieMinScale, 1.0f)                                                                 \
+    X(FLOAT, fScaredyCatZombieMaxScale, 1.05f)                                                                \
+    X(FLOAT, fExploderZombieMinScale, 1.0f)                                                                   \
+    X(FLOAT, fExploderZombieMaxScale, 1.05f)                                                                  \
+    X(FLOAT, fCrazyZombieMinScale, 1.0f)                                                                      \
+    X(FLOAT, fCrazyZombieMaxScale, 1.05f)                                                                     \
+    X(FLOAT, fNoxiousZombieMinScale, 1.0f)                                                                    \
+    X(FLOAT, fNoxiousZombieMaxScale, 1.05f)                                                                   \
+    X(FLOAT, fRiotZombieMinScale, 1.0f)                                                                       \
+    X(FLOAT, fRiotZombieMaxScale, 1.05f)                                                                      \
+    X(FLOAT, fZombieAmbientR, 0.3f)                                                                           \
+    X(FLOAT, fZombieAmbientG, 0.3f)                                                                           \
+    X(FLOAT, fZombieAmbientB, 0.3f)                                                                           \
+    X(FLOAT, fSuperZombieAmbientR, 0.3f)                                                                      \
+    X(FLOAT, fSuperZombieAmbientG, 0.3f)                                                                      \
+    X(FLOAT, fSuperZombieAmbientB, 0.3f)
+
 #define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
 
 namespace tweak {
 VRDX_ZOMBIE_TWEAKABLES(VRDX_DECLARE_TWEAKABLE)
+VRDX_ZOMBIE_MODEL_TWEAKABLES(VRDX_DECLARE_TWEAKABLE)
 } // namespace tweak
 
 #undef VRDX_DECLARE_TWEAKABLE

@@ -430,7 +430,7 @@ protected:
         }
         const cPoolHandle<cEntity> handle = manager.SpawnZombie(PVector3(1.0f, 0.0f, 1.0f), ZOMBIE_NORMAL, 0);
         ASSERT_TRUE(handle.IsValid());
-        manager.GetPool().Record(handle.index).mModel.main = model;
+        manager.GetPool().Record(handle.index).mModel.SetInstance(model);
         log.Clear();
     }
 

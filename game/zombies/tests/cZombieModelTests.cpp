@@ -10,6 +10,11 @@
 #include <vector>
 
 #include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/render/instances/PRenderInstance.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "game/core/engine/cGameTraversals.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/shading/PShaderInstance.h"
@@ -275,4 +280,312 @@ TEST(cZombieModelTest, ASuperZombieAtRateOneStompsEveryPointFiveThreeSeconds) {
     model.SetDesiredSpeed(std::nanf(""));
     model.Update(FRAME);
     EXPECT_EQ(model.GetDesiredSpeed(), 0.0f) << "a speed that is not a number stops it";
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Over the demo content
+
+namespace {
+
+const cHeapConfig MODEL_TEST_HEAPS[HEAP_WORLD_DATA + 1] = {
+    {HEAP_KIND_LINEAR, "Static Heap", 4096},
+    {HEAP_KIND_LINEAR, "Graphics", 4096},
+    {HEAP_KIND_LINEAR, "Characters", 4 << 20},
+    {HEAP_KIND_LINEAR, "Entities", 4096},
+    {HEAP_KIND_LINEAR, "World Data", 4096},
+};
+
+// The texture a node's drawing has in the sampler (the first drawn instance's), null when none.
+PTexture* SamplerTexture(PNode* node, const char* sampler) {
+    cSceneTraversal drawing(&PVisibleRenderNode::staticType);
+    (void)drawing.traverse(node);
+    for (int32_t n = 0; n < drawing.count; ++n) {
+        const PVisibleRenderNode* at = static_cast<PVisibleRenderNode*>(drawing.nodes[n]);
+        for (PRenderInstance* instance = at->getRenderInstanceList(); instance != nullptr; instance = instance->next) {
+            PShaderInstance* material = instance->getShaderInstance();
+            const int32_t index = material != nullptr ? material->getParameterIndex(sampler, 0) : -1;
+            const PShaderParameterValue* value =
+                index >= 0 ? material->findParameterValue((uint32_t)index) : nullptr;
+            if (value != nullptr) {
+                return value->getTexture();
+            }
+        }
+    }
+    return nullptr;
+}
+
+float MaterialFloat(const cModelItem* item, const char* name) {
+    for (int32_t i = 0; i < item->GetMaterialCount(); ++i) {
+        PShaderInstance* material = item->GetMaterial(i);
+        const int32_t index = material->getParameterIndex(name, 0);
+        const PShaderParameterValue* value = index >= 0 ? material->findParameterValue((uint32_t)index) : nullptr;
+        if (value != nullptr) {
+            return value->data[0];
+        }
+    }
+    return -1.0f;
+}
+
+} // namespace
+
+// The engine as the game runs it, in the content folder, with small pools of the zombie character (asset 1),
+// the football helmet (2), the beanie cap (3, animated), the welder mask (7), the bin lid (10) and the
+// teleporter (104), made by jobs the test runs as the worker would.
+class cZombieModelContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
+        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
+        ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
+        {
+            PDatabaseWriteLock lock(scene, false);
+            lock.get()->markLoaded();
+        }
+        renderList.SetDatabase(scene);
+        assets.Load();
+        ASSERT_TRUE(files.SetRootPath(""));
+        ASSERT_TRUE(heaps.Setup(MODEL_TEST_HEAPS, HEAP_WORLD_DATA + 1));
+        io.Init();
+        cModelPool::cContext pools;
+        pools.assets = &assets;
+        pools.renderList = &renderList;
+        pools.ioThread = &io;
+        pools.files = &files;
+        pools.heaps = &heaps;
+        pools.characterModels = &characters;
+        for (cModelPool* pool : {&zombies, &helmets, &beanies, &masks, &lids, &teleporters}) {
+            pool->Bind(pools);
+            pool->Reset();
+        }
+        const auto made = [this](const auto& create) {
+            for (int frame = 0; frame < 10 && !create(); ++frame) {
+                while (io.RunNextJob()) {
+                }
+            }
+            return create();
+        };
+        ASSERT_TRUE(made([this] { return zombies.CreateCharactersAsync(6, 1, 3, 3); }));
+        ASSERT_TRUE(made([this] { return helmets.CreateCharactersAsync(2, 2, 0, 0); }));
+        ASSERT_TRUE(made([this] { return beanies.CreateCharactersAsync(2, 3, 0, 0); }));
+        ASSERT_TRUE(made([this] { return masks.CreateCharactersAsync(2, 7, 0, 0); }));
+        ASSERT_TRUE(lids.Create(2, 10));
+        ASSERT_TRUE(made([this] { return teleporters.CreateAsync(2, 104); }));
+
+        context.characters = &zombies;
+        context.hats[cZombieModel::ACCESSORY_FOOTBALL_HELMET - 1] = &helmets;
+        context.hats[cZombieModel::ACCESSORY_BEANIE - 1] = &beanies;
+        context.hats[cZombieModel::ACCESSORY_WELDER_MASK - 1] = &masks;
+        context.riotShields = &lids;
+        context.teleporters = &teleporters;
+        context.renderList = &renderList;
+        context.characterModels = &characters;
+    }
+
+    void TearDown() override {
+        while (io.RunNextJob()) {
+        }
+        engine.stop();
+        ASSERT_EQ(chdir(oldFolder), 0);
+    }
+
+    Testing::PrintCapture capture;
+    char oldFolder[4096] = {};
+    PEngineRuntime engine;
+    PDatabaseKey scene = 0;
+    PRootNode* root = nullptr;
+    cRenderList renderList;
+    cAssetTable assets;
+    cTkPCFileDevice files;
+    cHeapManager heaps;
+    cTkIOThread io;
+    cCharacterModels characters;
+    cModelPool zombies, helmets, beanies, masks, lids, teleporters;
+    cZombieModelContext context;
+};
+
+// A RIOT zombie walks 47 and runs 48 and, with accessory 6, wears the welder mask and carries the bin lid; its
+// legs are hidden; the release gives every part back. A RUSHER's helmet and an animated beanie cap likewise.
+TEST_F(cZombieModelContentTest, TheAccessoriesComeFromTheirPoolsAndGoBack) {
+    const struct {
+        int32_t kind;
+        int32_t accessory;
+        cModelPool* hats;
+        int32_t asset;
+        bool lid;
+    } cases[] = {
+        {ZOMBIE_RIOT, cZombieModel::ACCESSORY_WELDER_MASK, &masks, 7, true},
+        {ZOMBIE_RUSHER, cZombieModel::ACCESSORY_FOOTBALL_HELMET, &helmets, 2, false},
+        {ZOMBIE_CRAZY, cZombieModel::ACCESSORY_BEANIE, &beanies, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asset);
+        cZombieModel model;
+        model.Bind(&context);
+        ASSERT_TRUE(model.Setup(c.accessory, false, false, ZOMBIE_GRADE_NORMAL, c.kind, nullptr));
+        cModelInstance* body = model.GetInstance();
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(model.GetAccessory(), nullptr);
+        EXPECT_EQ(model.GetAccessory()->GetAsset(), assets.GetRow(c.asset));
+        EXPECT_EQ(c.hats->GetFreeCount(), 1);
+        EXPECT_EQ(model.GetRiotShield() != nullptr, c.lid);
+        if (c.lid) {
+            EXPECT_EQ(model.GetRiotShield()->GetAsset(), assets.GetRow(10));
+            EXPECT_EQ(model.GetWalkAnimation(), 47);
+            EXPECT_EQ(model.GetRunAnimation(), 48);
+        }
+        // The beanie cap loops its clip 0; the helmet and the mask hold still.
+        EXPECT_EQ(model.GetAccessory()->IsAnimPlaying(0), c.accessory == cZombieModel::ACCESSORY_BEANIE);
+        ASSERT_NE(body->GetLegs(), nullptr);
+        EXPECT_FALSE(body->GetLegs()->isEnabled());
+        EXPECT_TRUE(body->GetBody()->isEnabled());
+        EXPECT_TRUE(body->IsAnimPlaying(model.GetIdleAnimation()));
+
+        // Hidden and shown again: the accessory goes back to its pool and comes out again.
+        model.SetPartsVisible(false, true, true, false, false, false);
+        EXPECT_EQ(model.GetAccessory(), nullptr);
+        EXPECT_EQ(c.hats->GetFreeCount(), 2);
+        model.SetPartsVisible(true, true, true, false, false, false);
+        EXPECT_NE(model.GetAccessory(), nullptr);
+
+        model.ReleaseModels();
+        EXPECT_EQ(model.GetInstance(), nullptr);
+        EXPECT_EQ(model.GetAccessory(), nullptr);
+        EXPECT_EQ(model.GetRiotShield(), nullptr);
+        EXPECT_EQ(zombies.GetFreeCount(), 6);
+        EXPECT_EQ(c.hats->GetFreeCount(), 2);
+        EXPECT_EQ(lids.GetFreeCount(), 2);
+    }
+}
+
+// SetMoving(false) while walking fades the walk out and the idle in over 0.1 s.
+TEST_F(cZombieModelContentTest, StoppingFadesToTheIdleInATenthOfASecond) {
+    cZombieModel model;
+    model.Bind(&context);
+    ASSERT_TRUE(model.Setup(0, false, false, ZOMBIE_GRADE_NORMAL, ZOMBIE_NORMAL, nullptr));
+    cModelInstance* body = model.GetInstance();
+    ASSERT_NE(body, nullptr);
+    model.SetPosition(PVector3(2.0f, 0.0f, 2.0f));
+    for (int frame = 0; frame < 3; ++frame) {
+        Step(model, 0.3f, 0.3f);
+    }
+    const int32_t walk = model.GetWalkAnimation();
+    ASSERT_EQ(model.GetCurrentAnimation(), walk);
+    model.SetMoving(false);
+    const cModelInstance::cNetwork* network = body->GetNetwork(0);
+    ASSERT_NE(network, nullptr);
+    bool idleIn = false;
+    bool walkOut = false;
+    for (const cAnimChannel& channel : network->channels) {
+        if (channel.IsFree()) {
+            continue;
+        }
+        if ((int32_t)channel.mAnimationId == model.GetIdleAnimation() && channel.mState == cAnimChannel::STATE_FADE_IN) {
+            idleIn = channel.mBlendIn == 0.1f;
+        }
+        if ((int32_t)channel.mAnimationId == walk && channel.mState == cAnimChannel::STATE_FADE_OUT) {
+            walkOut = channel.mBlendOut == 0.1f || channel.mFadeEnd > 0.0f;
+        }
+    }
+    EXPECT_TRUE(idleIn);
+    EXPECT_TRUE(walkOut);
+    model.ReleaseModels();
+}
+
+// Over many draws a third of the spawns keep the default skin and a third each get the body variant's skin A
+// and skin B, on the body and the third part; the head keeps its own.
+TEST_F(cZombieModelContentTest, TheRandomSkinIsAThirdEachOfSkinASkinBAndTheDefault) {
+    std::vector<cModelInstance*> bodies;
+    for (cModelItem* item = zombies.Pop(); item != nullptr; item = zombies.Pop()) {
+        bodies.push_back(static_cast<cModelInstance*>(item));
+    }
+    ASSERT_FALSE(bodies.empty());
+    seedRandom(7);
+    for (cModelInstance* body : bodies) {
+        const cModelInstance::cLooks& looks = body->GetLooks();
+        ASSERT_NE(looks.skinA, nullptr);
+        ASSERT_NE(looks.skinB, nullptr);
+        EXPECT_EQ(std::string(looks.skinA->getID()), "TEX_Body" + std::to_string(body->GetBodyVariant()) + "_skinA");
+        EXPECT_EQ(std::string(looks.skinB->getID()), "TEX_Body" + std::to_string(body->GetBodyVariant()) + "_skinB");
+        cZombieModel model;
+        model.SetInstance(body);
+        int counts[3] = {};
+        const int draws = 600;
+        for (int i = 0; i < draws; ++i) {
+            body->ApplyColourSamplers();        // the default skin, as a set-up leaves it
+            model.SetRandomSkin();
+            PTexture* skin = SamplerTexture(body->GetBody(), "ColorSampler");
+            EXPECT_EQ(SamplerTexture(body->GetLegs(), "ColorSampler"), skin);
+            counts[skin == looks.skinA ? 0 : skin == looks.skinB ? 1 : 2]++;
+            EXPECT_TRUE(skin == looks.skinA || skin == looks.skinB || skin == body->GetBodyColourTexture());
+        }
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(counts[k], draws / 3, draws / 12) << "body variant " << body->GetBodyVariant() << ", " << k;
+        }
+        EXPECT_EQ(SamplerTexture(body->GetHead(), "ColorSampler"), body->GetHeadColourTexture());
+        model.SetInstance(nullptr);
+    }
+}
+
+// The burnt and diseased looks dress head, body and third part in the variants' textures; a zombie becomes
+// diseased once (its disease time is not reset) and takes its diseased health.
+TEST_F(cZombieModelContentTest, TheBurntAndDiseasedLooksUseTheVariantsTextures) {
+    cZombie zombie;
+    zombie.mKind = ZOMBIE_NORMAL;
+    zombie.mModel.Bind(&context);
+    ASSERT_TRUE(zombie.mModel.Setup(0, false, false, ZOMBIE_GRADE_NORMAL, ZOMBIE_NORMAL, &zombie));
+    cModelInstance* body = zombie.mModel.GetInstance();
+    ASSERT_NE(body, nullptr);
+    const cModelInstance::cLooks& looks = body->GetLooks();
+    ASSERT_NE(looks.diseasedHead, nullptr);
+    ASSERT_NE(looks.burntBody, nullptr);
+    EXPECT_EQ(std::string(looks.burntHead->getID()), "TEX_Head" + std::to_string(body->GetHeadVariant()) + "_burnt");
+
+    zombie.mHealth = 5.0f;
+    zombie.mDiseasedHealth = 12.0f;
+    zombie.SetDiseased(true);
+    EXPECT_EQ(zombie.mDiseased, 1);
+    EXPECT_EQ(zombie.mHealth, 12.0f);
+    EXPECT_EQ(SamplerTexture(body->GetHead(), "ColorSampler"), looks.diseasedHead);
+    EXPECT_EQ(SamplerTexture(body->GetBody(), "ColorSampler"), looks.diseasedBody);
+    EXPECT_EQ(SamplerTexture(body->GetLegs(), "ColorSampler"), looks.diseasedBody);
+    zombie.mDiseaseTime = 3.0f;
+    zombie.mHealth = 4.0f;
+    zombie.SetDiseased(true);
+    EXPECT_EQ(zombie.mDiseaseTime, 3.0f) << "a second time changes nothing";
+    EXPECT_EQ(zombie.mHealth, 4.0f);
+
+    zombie.SetBurnt(true);
+    EXPECT_EQ(SamplerTexture(body->GetHead(), "ColorSampler"), looks.burntHead);
+    EXPECT_EQ(SamplerTexture(body->GetBody(), "ColorSampler"), looks.burntBody);
+    EXPECT_EQ(SamplerTexture(body->GetLegs(), "ColorSampler"), looks.burntBody);
+    zombie.mModel.ReleaseModels();
+}
+
+// The teleporter beam stands at the position, fades out over 2 s of the model's teleporter time, and goes back
+// to its pool when stopped.
+TEST_F(cZombieModelContentTest, TheTeleporterBeamFadesOutOverTwoSeconds) {
+    cZombieModel model;
+    model.Bind(&context);
+    ASSERT_TRUE(model.Setup(0, false, false, ZOMBIE_GRADE_NORMAL, ZOMBIE_NORMAL, nullptr));
+    model.StartTeleporter(PVector3(3.0f, 0.0f, 4.0f));
+    cStreamedModel* beam = model.GetTeleporter();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(teleporters.GetFreeCount(), 1);
+    EXPECT_EQ(beam->GetTransform().getTranslation().x, 3.0f);
+    EXPECT_EQ(beam->GetTransform().getTranslation().z, 4.0f);
+    EXPECT_EQ(MaterialFloat(beam, "fadeOutStartTime"), 0.0f);
+    EXPECT_EQ(MaterialFloat(beam, "fadeOutEndTime"), 2.0f);
+    for (int frame = 1; frame <= 75; ++frame) {
+        model.SetDesiredSpeed(0.0f);
+        model.Update(FRAME);
+        if (frame == 30 || frame == 60) {
+            EXPECT_NEAR(MaterialFloat(beam, "fadeOutAmount"), frame * FRAME, 1e-4f) << frame;
+        }
+    }
+    EXPECT_GT(MaterialFloat(beam, "fadeOutAmount"), 2.0f) << "faded out after 2 s";
+    model.StopTeleporter();
+    EXPECT_EQ(model.GetTeleporter(), nullptr);
+    EXPECT_EQ(teleporters.GetFreeCount(), 2);
+    model.ReleaseModels();
 }

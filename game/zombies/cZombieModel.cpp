@@ -162,8 +162,6 @@ bool cZombieModel::Setup(int32_t accessory, bool belt, bool vest, int32_t grade,
     mScale = ScaleRange(kind, &minimum, &maximum) ? minimum + (maximum - minimum) * (float)random15() / 32767.0f : 1.0f;
 
     mAccessoryNumber = accessory;
-    mpAccessory = nullptr;
-    SetPartsVisible(false, true, true, false, belt, vest);      // the accessory is taken below
     cRenderList* list = mpContext != nullptr ? mpContext->renderList : nullptr;
     if (accessory == ACCESSORY_WELDER_MASK && mpContext != nullptr) {
         mpRiotShield = TakeItem<cPooledModel>(mpContext->riotShields);
@@ -291,8 +289,6 @@ void cZombieModel::Update(float dt) {
                 // Coming to a stand: a fresh idle (a TREK zombie keeps its own).
                 mIdleAnimation = mKind == ZOMBIE_TREK ? ANIM_TREK_IDLE
                                                       : (DrawVariantRoll() < 300.0f ? ANIM_IDLE_A : ANIM_IDLE_B);
-                next = mIdleAnimation;
-            } else if (mCurrentAnimation != mIdleAnimation) {
                 next = mIdleAnimation;
             }
         } else {

@@ -22,8 +22,12 @@ class cPlayerManager;
     handle: start, stop, volume, freed at unload), the user's music
     volume and the game music's ducking scale, the pads' rumble, and the
     dance counter of the progress record with its achievement (nothing
-    in a tutorial). The program answers it from the game object
-    (game/app); tests record it.
+    in a tutorial); and, for the zombie records, the game's words (game
+    mode, front-end level, player mode, tutorial), the screen manager's
+    messages and the achievement check. The program answers it from the
+    game object (game/app); tests record it. The record's words have
+    defaults of ordinary one-player play, so a test link answers only
+    what it means to change.
 
 ===============================================================================
 */
@@ -44,6 +48,19 @@ public:
     virtual void StopRumble(int32_t& slot) = 0;
     // One more dance started: the progress record's dance counter and its achievement.
     virtual void CountDance() = 0;
+
+    // The game's words the zombie records read.
+    static constexpr int32_t GAME_MODE_ZOMBIE_PEN = 4;
+    static constexpr int32_t PLAYERS_MODE_VERSUS = 2;
+    virtual int32_t GetGameMode() { return 0; }
+    // The front end's background level is running.
+    virtual bool IsFrontEnd() { return false; }
+    // 0 one player, else co-operative or versus (PLAYERS_MODE_VERSUS) play.
+    virtual int32_t GetPlayersMode() { return 0; }
+    virtual bool IsTutorial() { return false; }
+    virtual void SendScreenMessage(uint32_t, uintptr_t) {}
+    // A value offered to the platform's achievement check of the achievement.
+    virtual void OfferAchievement(int32_t, int32_t) {}
 
 protected:
     ~cZombieGameLink() = default;

@@ -75,6 +75,7 @@ void cZombieManager::Bind(const cZombieBinding& binding) {
     mServices.renderList = binding.models.renderList;
     mServices.effects = binding.roles.effects;
     mServices.fires = binding.roles.fires;
+    mServices.manager = this;
     mpLock = binding.models.ioThread != nullptr ? binding.models.ioThread->GetLock() : &mOwnLock;
     auto bind = [&binding](cModelPool& pool) { pool.Bind(binding.models); };
     bind(mZombieModels);

@@ -323,10 +323,11 @@ bool cZombie::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint
         return false;
     }
     mHealth -= damage;
-    if (mHealth <= 0.0f) {
-        mDead = 1;
-        mReleaseRequest = 1;
+    if (mHealth > 0.0f) {
+        return false;
     }
+    mDead = 1;
+    mReleaseRequest = 1;
     return true;
 }
 

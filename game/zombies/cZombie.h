@@ -104,8 +104,8 @@ struct cSuperZombieModel {
     Entity and contact
         OnHit           damage off the health; at 0 or below the dead flag
                         and the release request (the update hands the
-                        zombie back to its manager). A dead zombie takes
-                        no more hits
+                        zombie back to its manager); true when the hit
+                        killed. A dead zombie takes no more hits
         GetAimPoint     the model's main instance's position
         OnContact       the super zombie's gas: a live zombie other than
                         this one is set alight (not a SUPER, a diseased

@@ -73,6 +73,9 @@ float ZombieBurningTime() {
 
 bool cZombie::Init(uint32_t packedId, const void* pool, const PVector3& position, const cServices* services) {
     mpServices = services;
+    cZombieModelContext* models = services != nullptr ? services->models : nullptr;
+    mModel.Bind(models);
+    mSuperModel.Bind(models);
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
     (void)cEntity::Init(pool, self.serial, self.index, position);
     // The shadow decal is made once and kept for the record's life; a new zombie starts with it hidden.
@@ -100,9 +103,9 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
     // 1. Wandering and bookkeeping.
     mpWanderWaypoint = nullptr;
     mWanderTimer = 0.0f;
-    mWander = game != nullptr && (game->GetGameMode() == cZombieGameLink::GAME_MODE_ZOMBIE_PEN || game->IsFrontEnd())
-                  ? 1
-                  : 0;
+    const uint8_t* frontEndWord = manager != nullptr ? manager->GetBinding().frontEnd : nullptr;
+    const bool frontEnd = (frontEndWord != nullptr && *frontEndWord != 0) || (game != nullptr && game->IsFrontEnd());
+    mWander = frontEnd || (game != nullptr && game->GetGameMode() == cZombieGameLink::GAME_MODE_ZOMBIE_PEN) ? 1 : 0;
     mHealthGrade = grade;
     mDiseased = 0;
     mDiseaseEffectsStarted = 0;
@@ -131,6 +134,7 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
     if (kind == ZOMBIE_SUPER) {
         // 3. The super model; the health of every grade; the path starts at the nearest waypoint.
         if (!SetupSuperModel()) {
+            AbandonSetup();
             return false;
         }
         mHealth = (float)tweak::iSuperZombieHealth.GetInt();
@@ -159,6 +163,7 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
         }
         // 5. The model.
         if (!SetupModel(accessory, firstFlag, secondFlag)) {
+            AbandonSetup();
             return false;
         }
     }
@@ -178,7 +183,7 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
     mDead = 0;
     mSpeed = kind == ZOMBIE_SCAREDYCAT ? tweak::fZombieScaredyCatSpeed.GetFloat() : tweak::fZombiePursuitSpeed.GetFloat();
     mTurnRate = ZOMBIE_PI / 5.0f;
-    if (game != nullptr && game->IsFrontEnd()) {
+    if (frontEnd) {
         mMinTurnRate = ZOMBIE_PI / 5.0f;
         mMaxTurnRate = ZOMBIE_PI / 3.0f;
     } else if (kind == ZOMBIE_RIOT) {
@@ -216,9 +221,38 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
     return true;
 }
 
-bool cZombie::SetupModel(int32_t, bool, bool) { return true; }
+bool cZombie::SetupModel(int32_t accessory, bool firstFlag, bool secondFlag) {
+    (void)mModel.Setup(accessory, firstFlag, secondFlag, mHealthGrade, mKind, this);
+    if (mModel.GetInstance() == nullptr) {      // the pool was empty or its asset failed: no body
+        mModel.ReleaseModels();
+        return false;
+    }
+    mModel.SetPosition(GetPosition());
+    mModel.SetFireAmount(0.0f);
+    mModel.GetInstance()->SetDisintegrateAmount(0.0f);
+    return true;
+}
 
-bool cZombie::SetupSuperModel() { return true; }
+bool cZombie::SetupSuperModel() {
+    if (!mSuperModel.TakeFromPool()) {
+        return false;
+    }
+    mSuperModel.SetPosition(GetPosition());
+    mSuperModel.GetInstance()->SetFireAmount(0.0f);
+    mSuperModel.GetInstance()->SetDisintegrateAmount(0.0f);
+    return true;
+}
+
+void cZombie::AbandonSetup() {
+    if (mpRusherEffect != nullptr) {
+        if (mpRusherEffect->pool != nullptr) {
+            mpRusherEffect->pool->Release(mpRusherEffect);
+        }
+        mpRusherEffect = nullptr;
+    }
+    // The brain's state of the record's last life was left at its release: nothing to exit now.
+    mBrain.Clear();
+}
 
 bool cZombie::Release() {
     cEffectsRole* effects = mpServices != nullptr ? mpServices->effects : nullptr;
@@ -238,6 +272,7 @@ bool cZombie::Release() {
         mpRusherEffect = nullptr;
     }
     RemoveFromRenderList();
+    GetModel().ReleaseModels();
     cFiresRole* fires = mpServices != nullptr ? mpServices->fires : nullptr;
     if (fires != nullptr) {
         if (cFire* fire = fires->GetLiveFire(mFire)) {      // null once the fire is gone
@@ -261,54 +296,16 @@ void cZombie::ResetRecord() {
     mpServices = services;
 }
 
-namespace {
-
-// The main instance and every attachment of a model component.
-template <typename Model, typename Visit> void ForEachModelItem(const Model& model, Visit visit) {
-    if (model.main != nullptr) {
-        visit(model.main);
-    }
-    for (cModelInstance* attachment : model.attachments) {
-        if (attachment != nullptr) {
-            visit(attachment);
-        }
-    }
-}
-
-} // namespace
-
-void cZombie::AddToRenderList() {
-    cRenderList* list = mpServices != nullptr ? mpServices->renderList : nullptr;
-    if (list == nullptr) {
-        return;
-    }
-    auto add = [list](cModelItem* item) {
-        if (item->GetNode() != nullptr) {
-            (void)list->Add(item->GetNode());
-        }
-    };
-    if (mKind == ZOMBIE_SUPER) {
-        ForEachModelItem(mSuperModel, add);
-    } else {
-        ForEachModelItem(mModel, add);
-    }
-}
+void cZombie::AddToRenderList() { GetModel().AddToRenderList(); }
 
 void cZombie::RemoveFromRenderList() {
-    cRenderList* list = mpServices != nullptr ? mpServices->renderList : nullptr;
-    if (list == nullptr) {
-        return;
-    }
-    auto remove = [list](cModelItem* item) {
-        if (item->GetNode() != nullptr) {
-            list->Remove(item->GetNode());
-        }
-    };
-    ForEachModelItem(mSuperModel, remove);
-    ForEachModelItem(mModel, remove);
+    mSuperModel.RemoveFromRenderList();
+    mModel.RemoveFromRenderList();
 }
 
-cModelInstance* cZombie::GetModelInstance() const { return mKind == ZOMBIE_SUPER ? mSuperModel.main : mModel.main; }
+cModelInstance* cZombie::GetModelInstance() const {
+    return mKind == ZOMBIE_SUPER ? mSuperModel.GetInstance() : mModel.GetInstance();
+}
 
 cPoolHandle<cZombie> cZombie::GetSelf() const {
     const cPoolHandle<cEntity> self = GetHandle();
@@ -416,4 +413,12 @@ void cZombie::FillBodyBones() {
         mBodyBones[i] = ZOMBIE_BODY_BONES[i];
     }
     mBodyBoneCount = BODY_BONE_COUNT;
+}
+
+void cZombie::CheckBurntOut() {
+    cFiresRole* fires = mpServices != nullptr ? mpServices->fires : nullptr;
+    const cFire* fire = fires != nullptr ? fires->GetLiveFire(mFire) : nullptr;
+    if (fire == nullptr || fires->IsBurntOut(fire)) {
+        (void)OnHit(1000.0f, nullptr, mFire.PackedId(), true, true, 0, 0);
+    }
 }

@@ -5,7 +5,9 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
+#include "game/zombies/cSuperZombieModel.h"
 #include "game/zombies/cZombieBrain.h"
+#include "game/zombies/cZombieModel.h"
 #include "heaps/cPoolHandle.h"
 
 struct cGridPoint;
@@ -44,21 +46,6 @@ enum eZombieGrade : int32_t {
 // The zombie kinds' names, in kind order (ZOMBIE_KIND_COUNT of them).
 constexpr int32_t ZOMBIE_KIND_COUNT = 10;
 extern const char* const ZOMBIE_KIND_NAMES[ZOMBIE_KIND_COUNT];
-
-// A zombie's character model component: its main instance and up to four attachment instances (hats,
-// helmets, masks). The model code fills and empties it; the record only carries it.
-struct cZombieModel {
-    static constexpr int32_t ATTACHMENT_COUNT = 4;
-    cModelInstance* main = nullptr;
-    cModelInstance* attachments[ATTACHMENT_COUNT] = {};
-};
-
-// The super zombie's model component, in the same shape.
-struct cSuperZombieModel {
-    static constexpr int32_t ATTACHMENT_COUNT = 4;
-    cModelInstance* main = nullptr;
-    cModelInstance* attachments[ATTACHMENT_COUNT] = {};
-};
 
 /*
 ===============================================================================
@@ -146,6 +133,7 @@ public:
         cEffectsRole* effects = nullptr;
         cFiresRole* fires = nullptr;
         cZombieManager* manager = nullptr;      // pools, release, and its binding: roles and game link
+        cZombieModelContext* models = nullptr;  // both model components are bound to it at Init
     };
 
     // ----- The record (cZombie.cpp)
@@ -205,13 +193,17 @@ public:
     bool CanSpreadDisease() const;
     bool UpdatePen(float dt);
 
-    // ----- Looks (cZombieAppearance.cpp)
+    // ----- Looks (cZombieAppearance.cpp): the skin, burnt and diseased looks and the teleporter beam, on the
+    // model component of the zombie's kind.
     void SetRandomSkin();
     void SetBurnt(bool on);
     void CheckBurntOut();
     void SetDiseased(bool on);
     void StartTeleporter(const VRDX::PVector3& position);
     void StopTeleporter();
+
+    // The model component of the zombie's kind.
+    cZombieModel& GetModel() { return mKind == ZOMBIE_SUPER ? mSuperModel : mModel; }
 
     // Fields of the entity and behaviour code; the code that owns each one reads and writes it here.
     int32_t mAttackerIndex = NO_ATTACKER;       // the player slot an explosion credits (2: none)
@@ -273,6 +265,8 @@ private:
     // False when the model could not be had.
     bool SetupModel(int32_t accessory, bool firstFlag, bool secondFlag);
     bool SetupSuperModel();
+    // What a set-up that found no model had taken is given back.
+    void AbandonSetup();
     void FillBodyBones();
 
     const cServices* mpServices = nullptr;

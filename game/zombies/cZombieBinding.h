@@ -10,6 +10,7 @@
 #include "heaps/cPoolHandle.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
 
+class cCameraSystem;
 class cPlayerManager;
 
 /*
@@ -53,7 +54,7 @@ public:
     static constexpr int32_t GAME_MODE_ZOMBIE_PEN = 4;
     static constexpr int32_t PLAYERS_MODE_VERSUS = 2;
     virtual int32_t GetGameMode() { return 0; }
-    // The front end's background level is running.
+    // The front end's background level is running (the binding's frontEnd word answers too, where there is one).
     virtual bool IsFrontEnd() { return false; }
     // 0 one player, else co-operative or versus (PLAYERS_MODE_VERSUS) play.
     virtual int32_t GetPlayersMode() { return 0; }
@@ -69,35 +70,15 @@ protected:
 /*
 ===============================================================================
 
-    cZombieSpawnHook
-
-    Where the zombie manager's SpawnZombie makes a zombie while the
-    zombies' own set-up by kind is still to come: the program points it
-    at the zombies it runs with. The answer is the new zombie's entity
-    handle, or the null handle when none was made.
-
-===============================================================================
-*/
-class cZombieSpawnHook {
-public:
-    virtual cPoolHandle<cEntity> SpawnZombie(const VRDX::PVector3& position, int32_t kind, int32_t grade) = 0;
-
-protected:
-    ~cZombieSpawnHook() = default;
-};
-
-/*
-===============================================================================
-
     cZombieBinding
 
     Everything the zombie manager works with, bound once by the program
     (cZombieManager::Bind): the roles, the player manager, the game link, what the model
     pools work with (asset table, render list, input/output thread, file
     device, heaps, character models) and what the effect pools work with
-    (particle manager, heaps, render list), and the spawn hook. A null
-    role, link or hook is a part that is not there: the work that needs
-    it is skipped (without a hook SpawnZombie takes its own records).
+    (particle manager, heaps, render list), the cameras the super
+    zombie's stomp shakes and the front end's word. A null role or link
+    is a part that is not there: the work that needs it is skipped.
 
 ===============================================================================
 */
@@ -107,5 +88,6 @@ struct cZombieBinding {
     cZombieGameLink* game = nullptr;
     cModelPool::cContext models;
     cEffectPool::cContext effects;
-    cZombieSpawnHook* spawnHook = nullptr;
+    cCameraSystem* cameras = nullptr;           // the super zombie's stomp shakes them
+    const uint8_t* frontEnd = nullptr;          // set while the background level behind the menus runs
 };

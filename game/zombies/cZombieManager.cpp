@@ -67,6 +67,17 @@ cZombieManager::cZombieManager() : cSpawnManager(SCRIPT_RECORD_ZOMBIE) {
     for (cZombieSpawnPoint& point : mSpawnPoints) {
         point.SetManager(this);
     }
+    // The model components take their bodies from the pools made here (the preload pools: 105, 10, 11).
+    mModelContext.characters = &mZombieModels;
+    mModelContext.supers = &mSuperModels;
+    for (int32_t i = 0; i < HAT_COUNT; ++i) {
+        mModelContext.hats[i] = &mHatModels[i];
+    }
+    mModelContext.secondHeads = &mPreloadModels[0];
+    mModelContext.riotShields = &mPreloadModels[1];
+    mModelContext.handItems = &mPreloadModels[2];
+    mModelContext.teleporters = &mTeleporterModels;
+    mServices.models = &mModelContext;
     Reset();
 }
 
@@ -76,6 +87,12 @@ void cZombieManager::Bind(const cZombieBinding& binding) {
     mServices.effects = binding.roles.effects;
     mServices.fires = binding.roles.fires;
     mServices.manager = this;
+    mModelContext.renderList = binding.models.renderList;
+    mModelContext.collision = binding.roles.collision;
+    mModelContext.characterModels = binding.roles.characterModels;
+    mModelContext.cameras = binding.cameras;
+    mModelContext.game = binding.game;
+    mModelContext.frontEnd = binding.frontEnd;
     mpLock = binding.models.ioThread != nullptr ? binding.models.ioThread->GetLock() : &mOwnLock;
     auto bind = [&binding](cModelPool& pool) { pool.Bind(binding.models); };
     bind(mZombieModels);
@@ -126,18 +143,16 @@ cPoolHandle<cEntity> cZombieManager::SpawnZombie(const PVector3& position, int32
     if (kind == ZOMBIE_EXPLODER && mExploders >= tweak::iMaxExploderZombies.GetInt()) {
         return cPoolHandle<cEntity>();
     }
-    cPoolHandle<cEntity> zombie;
-    if (mBinding.spawnHook != nullptr) {
-        zombie = mBinding.spawnHook->SpawnZombie(position, kind, grade);
-    } else {
-        const cPool::Handle record = mZombies.Alloc(&mZombies, position, &mServices);
-        if (record.IsValid()) {
-            record.Get()->mKind = kind;
-            record.Get()->mHealthGrade = grade;
-        }
-        zombie = record;
+    const cPool::Handle zombie = mZombies.Alloc(&mZombies, position, &mServices);
+    if (!zombie.IsValid()) {
+        return cPoolHandle<cEntity>();
     }
-    if (zombie.IsValid() && kind == ZOMBIE_EXPLODER) {
+    // A zombie without a body (its model pool empty, its asset failed) is never made: the record goes back.
+    if (!zombie.Get()->SetupByKind(zombie, kind, grade)) {
+        mZombies.Free(zombie);
+        return cPoolHandle<cEntity>();
+    }
+    if (kind == ZOMBIE_EXPLODER) {
         ++mExploders;
     }
     return zombie;
@@ -197,7 +212,7 @@ void cZombieManager::NextDance() {
     mDanceAnimation = DANCES[index].animation;
     const cModelInstance* model = nullptr;
     if (timing != nullptr) {
-        model = timing->mKind == ZOMBIE_SUPER ? timing->mSuperModel.main : timing->mModel.main;
+        model = timing->mKind == ZOMBIE_SUPER ? timing->mSuperModel.GetInstance() : timing->mModel.GetInstance();
     }
     mDanceLength = model != nullptr ? model->GetClipLength(mDanceAnimation) : 0.0f;
     mDancePause = tweak::fNoiseTunningTime.GetFloat();

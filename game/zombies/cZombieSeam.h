@@ -36,7 +36,7 @@ class cZombieManager;
 
 ===============================================================================
 */
-class cZombieSeam final : public cNullZombies {
+class cZombieSeam : public cNullZombies {
 public:
     void Bind(cZombieManager* manager) { mpManager = manager; }
     cZombieManager* GetManager() const { return mpManager; }

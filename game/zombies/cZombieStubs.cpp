@@ -25,11 +25,3 @@ void cZombie::ScanNeighbours(float) {}
 bool cZombie::CanSpreadFire() const { return false; }
 bool cZombie::CanSpreadDisease() const { return false; }
 bool cZombie::UpdatePen(float) { return false; }
-
-// ----- Looks: cZombieAppearance.cpp replaces this block.
-void cZombie::SetRandomSkin() {}
-void cZombie::SetBurnt(bool) {}
-void cZombie::CheckBurntOut() {}
-void cZombie::SetDiseased(bool) {}
-void cZombie::StartTeleporter(const PVector3&) {}
-void cZombie::StopTeleporter() {}

@@ -153,10 +153,15 @@
     X(FLOAT, fZombiePenDeathTime, 1.0f)                                                                       \
     X(INT, iZombiePenDeathScore, 500)
 
+// The zombie models' own tweakables beyond the record's list above (which holds their speeds, scales and ambient
+// light), registered after it.
+#define VRDX_ZOMBIE_MODEL_TWEAKABLES(X)
+
 #define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
 
 namespace tweak {
 VRDX_ZOMBIE_TWEAKABLES(VRDX_DECLARE_TWEAKABLE)
+VRDX_ZOMBIE_MODEL_TWEAKABLES(VRDX_DECLARE_TWEAKABLE)
 } // namespace tweak
 
 #undef VRDX_DECLARE_TWEAKABLE

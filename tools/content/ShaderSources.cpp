@@ -36,6 +36,19 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D lTexture, uniform float4 lf
 }
 )CG";
 
+// Small props and beams: a flat colour, faded out over a span of the fade amount (no fade while the span is
+// empty).
+const char PROP_FRAG[] = R"CG(// Props: the colour texture, faded between the fade-out start and end.
+float4 main(float2 uv : TEXCOORD0, uniform sampler2D ColorSampler, uniform float fadeOutAmount,
+            uniform float fadeOutStartTime, uniform float fadeOutEndTime) : COLOR
+{
+    float span = fadeOutEndTime - fadeOutStartTime;
+    float fade = span > 0.0001 ? saturate((fadeOutAmount - fadeOutStartTime) / span) : 0.0;
+    float4 colour = tex2D(ColorSampler, uv);
+    return float4(colour.rgb * (1.0 - fade), colour.a * (1.0 - fade));
+}
+)CG";
+
 // The characters: a skinned body in its own space (the skinning network's output), lit from above.
 const char CHARACTER_VERT[] = R"CG(// Characters: the skinned position and normal, a light from above and in front.
 struct VIn {
@@ -396,6 +409,7 @@ const ShaderSources::File ShaderSources::FILES[] = {
     {"FLAT_FRAG.CGF", false, FLAT_FRAG},
     {"CHARACTER_VERT.CGV", true, CHARACTER_VERT},
     {"CHARACTER_FRAG.CGF", false, CHARACTER_FRAG},
+    {"PROP_FRAG.CGF", false, PROP_FRAG},
 };
 const uint32_t ShaderSources::FILE_COUNT = sizeof(FILES) / sizeof(FILES[0]);
 

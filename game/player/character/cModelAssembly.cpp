@@ -185,6 +185,12 @@ bool cModelInstance::AssembleLocked(PDatabase* scene, PDatabase* asset, const cC
         mpBodyColour = castTo<PTexture>(asset->findObject("Player_Diffuse"));
     }
     mpHeadDisintegration = mpBodyDisintegration;
+    mLooks.skinA = FindFormatted<PTexture>(asset, "TEX_Body%d_skinA", bodyVariant);
+    mLooks.skinB = FindFormatted<PTexture>(asset, "TEX_Body%d_skinB", bodyVariant);
+    mLooks.burntHead = FindFormatted<PTexture>(asset, "TEX_Head%d_burnt", headVariant);
+    mLooks.burntBody = FindFormatted<PTexture>(asset, "TEX_Body%d_burnt", bodyVariant);
+    mLooks.diseasedHead = FindFormatted<PTexture>(asset, "TEX_Head%d_diseased", headVariant);
+    mLooks.diseasedBody = FindFormatted<PTexture>(asset, "TEX_Body%d_diseased", bodyVariant);
 
     for (int32_t i = 0; i < NAMED_NODE_COUNT; ++i) {
         mpNamedNodes[i] = CloneOf(cloner, asset->findObject(NAMED_NODES[i]));

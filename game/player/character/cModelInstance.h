@@ -188,6 +188,19 @@ public:
     VRDX::PTexture* GetBodyColourTexture() const { return mpBodyColour; }
     VRDX::PTexture* GetDisintegrationTexture() const { return mpBodyDisintegration; }
 
+    // The alternative looks of a character whose asset has them, found by name at assembly for the chosen
+    // variants ("TEX_Body%d_skinA", "TEX_Body%d_skinB", "TEX_Head%d_burnt", "TEX_Body%d_burnt",
+    // "TEX_Head%d_diseased", "TEX_Body%d_diseased"); null where the asset has none.
+    struct cLooks {
+        VRDX::PTexture* skinA = nullptr;
+        VRDX::PTexture* skinB = nullptr;
+        VRDX::PTexture* burntHead = nullptr;
+        VRDX::PTexture* burntBody = nullptr;
+        VRDX::PTexture* diseasedHead = nullptr;
+        VRDX::PTexture* diseasedBody = nullptr;
+    };
+    const cLooks& GetLooks() const { return mLooks; }
+
 private:
     bool IsClip(int32_t id) const { return id >= 0 && id < mClipCount; }
     bool IsNetwork(int32_t n) const { return n >= 0 && n < mNetworkCount; }
@@ -220,5 +233,6 @@ private:
     VRDX::PTexture* mpBodyColour = nullptr;
     VRDX::PTexture* mpBodyDisintegration = nullptr;
     VRDX::PTexture* mpHeadDisintegration = nullptr;
+    cLooks mLooks;
     VRDX::PShaderInstance* mMaterials[MATERIAL_CAPACITY] = {};
 };

@@ -1,5 +1,5 @@
 // The game object in this process, without a window, over the demo content, with the program's cast: the
-// players, the zombie manager and the stand-in zombies it spawns through its hook. A round of Level1_timed:
+// players and the zombie manager with its zombies. A round of Level1_timed:
 // as play begins the opening circle stands round the player start, and from level counter 2 rushers join at
 // the four zombie spawn points.
 
@@ -16,7 +16,7 @@ using namespace VRDX;
 
 namespace {
 
-// A stand-in zombie where it was first seen (the frame that spawned it, before it took a step), and the level
+// A zombie where it was first seen (the frame that spawned it, before it took a step), and the level
 // counter then.
 struct cSighting {
     PVector3 at;
@@ -39,7 +39,7 @@ protected:
         GameFixture::TearDown();
     }
 
-    // One pass of the application, then the stand-ins made in it noted.
+    // One pass of the application, then the zombies made in it noted.
     void Pass() {
         if (game.mStartupStep < cGame::LAST_STARTUP_STEP) {
             (void)game.StartupStep();
@@ -52,9 +52,9 @@ protected:
 
     // A live slot whose serial is new holds a zombie made since the last look.
     void Look() {
-        cStandinZombies::cPool& pool = cast.zombies.GetPool();
-        for (int32_t slot = 0; slot < cStandinZombies::ZOMBIE_COUNT; ++slot) {
-            const cStandinZombies::cPool::Handle zombie = pool.GetHandle((uint16_t)slot);
+        cZombieManager::cPool& pool = zombieManager.GetPool();
+        for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
+            const cZombieManager::cPool::Handle zombie = pool.GetHandle((uint16_t)slot);
             const uint16_t serial = zombie.IsValid() ? zombie.serial : 0;
             if (serial != 0 && serial != serials[slot] && !game.mWorld.IsUIWorld()) {
                 seen.push_back({zombie.Get()->GetPosition(), tweak::iLevelCounter.GetInt()});
@@ -84,7 +84,7 @@ protected:
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
     cStandinCast cast;
-    uint16_t serials[cStandinZombies::ZOMBIE_COUNT] = {};
+    uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
 };
 

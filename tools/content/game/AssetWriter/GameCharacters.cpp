@@ -10,6 +10,7 @@
 #include "engine/animation/PAnimationChannel.h"
 #include "engine/animation/PAnimationChannelDataBlock.h"
 #include "engine/animation/PAnimationSet.h"
+#include "engine/builders/PGeneratedGeometry.h"
 #include "engine/builders/PRenderInstanceBuilders.h"
 #include "engine/core/base/PError.h"
 #include "engine/core/database/PLinkHandler.h"
@@ -25,6 +26,7 @@
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/nodes/PSkinNode.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/scene/nodes/PJointNode.h"
@@ -379,6 +381,27 @@ private:
                 return false;
             }
         }
+        if (!player) {
+            // The alternative looks the zombie models switch to.
+            const struct {
+                const char* format;
+                const uint8_t (*colours)[3];
+            } looks[] = {{"TEX_Body%d_skinA", GameCharacters::ZOMBIE_SKINS_A},
+                         {"TEX_Body%d_skinB", GameCharacters::ZOMBIE_SKINS_B},
+                         {"TEX_Head%d_burnt", GameCharacters::ZOMBIE_BURNT_HEADS},
+                         {"TEX_Body%d_burnt", GameCharacters::ZOMBIE_BURNT_BODIES},
+                         {"TEX_Head%d_diseased", GameCharacters::ZOMBIE_DISEASED_HEADS},
+                         {"TEX_Body%d_diseased", GameCharacters::ZOMBIE_DISEASED_BODIES}};
+            for (const auto& look : looks) {
+                for (int i = 0; i < 3; i++) {
+                    char id[32];
+                    std::snprintf(id, sizeof(id), look.format, i);
+                    if (addFlatTexture(database, id, look.colours[i]) == nullptr) {
+                        return false;
+                    }
+                }
+            }
+        }
         return addRamp(database, "TEX_Body0_disintegration") != nullptr &&
                addFlatTexture(database, "Player_Diffuse", GameCharacters::PLAYER_DIFFUSE) != nullptr;
     }
@@ -590,6 +613,100 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// A prop's animation: its joint turned about y, keyed every KEY_STEP seconds over its clip (still props keep
+// the first key's angle).
+bool addPropMotion(PDatabase* database, const std::string& name, bool turns) {
+    const float end = (float)GameCharacters::PROP_CLIP_FRAMES / 30.0f;
+    const uint32_t keys = (uint32_t)std::ceil(end / GameCharacters::KEY_STEP) + 1;
+    std::vector<float> times;
+    std::vector<float> turn;
+    for (uint32_t k = 0; k < keys; k++) {
+        const float t = (float)k * GameCharacters::KEY_STEP;
+        const float half = turns ? PI * t / end : 0.0f;
+        times.push_back(t);
+        turn.insert(turn.end(), {0.0f, std::sin(half), 0.0f, std::cos(half)});
+    }
+    const std::string joint = name + "Joint";
+    const std::string channelId = name + "Moves." + joint + ".rotation";
+    PAnimationKeyType* timeType = PAnimationKeyType::getBuiltIn(KEY_TYPE_TIME);
+    PAnimationKeyType* turnType = PAnimationKeyType::getBuiltIn(KEY_TYPE_ROTATION);
+    PAnimationChannelDataBlock* timeBlock =
+        database->createObject<PAnimationChannelDataBlock>((name + "MovesTimes").c_str(), nullptr);
+    PAnimationChannelDataBlock* turnBlock =
+        database->createObject<PAnimationChannelDataBlock>((channelId + ".keys").c_str(), nullptr);
+    PAnimationChannel* channel = database->createObject<PAnimationChannel>(channelId.c_str(), nullptr);
+    PAnimation* moves = database->createObject<PAnimation>((name + "Moves").c_str(), nullptr);
+    PAnimationSet* set = database->createObject<PAnimationSet>((name + "MoveSet").c_str(), nullptr);
+    if (timeBlock == nullptr || turnBlock == nullptr || channel == nullptr || moves == nullptr || set == nullptr ||
+        timeBlock->setKeyCount(timeType, keys) != PE_NO_ERROR ||
+        turnBlock->setKeyCount(turnType, keys) != PE_NO_ERROR) {
+        return fail("the animation of " + name);
+    }
+    std::memcpy(timeBlock->getKeys(), times.data(), times.size() * sizeof(float));
+    std::memcpy(turnBlock->getKeys(), turn.data(), turn.size() * sizeof(float));
+    if (channel->setTimeBlock(timeBlock, PLinkHandler::getDefault()) != PE_NO_ERROR ||
+        channel->setValueBlock(turnBlock, PLinkHandler::getDefault()) != PE_NO_ERROR ||
+        moves->addChannel(channel, joint.c_str()) != PE_NO_ERROR || set->addAnimation(moves) != PE_NO_ERROR ||
+        set->buildSlotTable() != PE_NO_ERROR) {
+        return fail("the animation of " + name);
+    }
+    return true;
+}
+
+} // namespace
+
+const GameCharacters::Prop* GameCharacters::propOfRow(int32_t row) {
+    for (const Prop& prop : PROPS) {
+        if (prop.row == row) {
+            return &prop;
+        }
+    }
+    return nullptr;
+}
+
+bool GameCharacters::writeProp(PDatabase* database, PNode* bundle, const std::string& name, const Prop& prop) {
+    PJointNode* joint = addNode<PJointNode>(database, bundle, (name + "Joint").c_str(), placed(0.0f, 0.0f, 0.0f));
+    if (joint == nullptr || joint->setNickname((name + "Joint").c_str()) != PE_NO_ERROR) {
+        return fail("the joint of " + name);
+    }
+    PShaderGroup* look = addProgramGroup(database, (name + "Look").c_str(), (name + "Vertex").c_str(),
+                                         ShaderSources::find("DECAL_VERT.CGV"), (name + "Fragment").c_str(),
+                                         ShaderSources::find("PROP_FRAG.CGF"));
+    PTexture* colour = addFlatTexture(database, name + "Colour", prop.colour);
+    PShaderInstance* material = database->createObject<PShaderInstance>((name + "Material").c_str(), nullptr);
+    if (look == nullptr || colour == nullptr || material == nullptr ||
+        material->setShaderGroup(look) != PE_NO_ERROR ||
+        material->setParameterTexture("ColorSampler", colour) != PE_NO_ERROR ||
+        material->setParameterFloat("fadeOutAmount", 0.0f) != PE_NO_ERROR ||
+        material->setParameterFloat("fadeOutStartTime", 0.0f) != PE_NO_ERROR ||
+        material->setParameterFloat("fadeOutEndTime", 0.0f) != PE_NO_ERROR) {
+        return fail("the material of " + name);
+    }
+    (void)material->updateSortKey();
+    // The teleporter is a tall thin column on the ground; a hat a flat cap over the head joint.
+    const bool beam = prop.row == TELEPORTER_ROW;
+    const PVector3 half = beam ? PVector3(0.4f, 1.2f, 0.4f) : PVector3(0.16f, 0.06f, 0.16f);
+    const PVector3 centre = beam ? PVector3(0.0f, 1.2f, 0.0f) : PVector3(0.0f, 0.28f, 0.0f);
+    PRenderNode* box = addNode<PRenderNode>(database, joint, (name + "Box").c_str(),
+                                            placed(centre.x, centre.y, centre.z));
+    PResult result = PE_NO_ERROR;
+    PSegmentSet* shape =
+        box != nullptr ? Extra::createCubeSegmentSet(database, half.x, half.y, half.z, 1, &result) : nullptr;
+    if (shape == nullptr || Extra::createRenderStreamInstances(box, shape, material) != PE_NO_ERROR) {
+        return fail("the box of " + name, result);
+    }
+    box->setBounds(PVector3(-half.x, -half.y, -half.z), half);
+    return addPropMotion(database, name, prop.turns);
+}
+
+std::string GameCharacters::propClipList(const std::string& name) {
+    char line[96];
+    std::snprintf(line, sizeof(line), "0 %d %sLoop 0.0", (int)PROP_CLIP_FRAMES, name.c_str());
+    return line;
+}
 
 bool GameCharacters::write(PDatabase* database, PNode* bundle, Kind kind) {
     CharacterBuilder builder(database, kind);

@@ -78,6 +78,42 @@ public:
     static constexpr uint8_t PLAYER_HEAD[3] = {235, 205, 185};
     static constexpr uint8_t PLAYER_BODY[3] = {20, 220, 220};
     static constexpr uint8_t PLAYER_DIFFUSE[3] = {150, 240, 20};
+    // The zombies' alternative looks ("TEX_Body%d_skinA", "TEX_Body%d_skinB" by body variant; "TEX_Head%d_burnt",
+    // "TEX_Body%d_burnt", "TEX_Head%d_diseased", "TEX_Body%d_diseased" by head and body variant), each its own.
+    static constexpr uint8_t ZOMBIE_SKINS_A[3][3] = {{230, 130, 110}, {120, 190, 110}, {170, 140, 60}};
+    static constexpr uint8_t ZOMBIE_SKINS_B[3][3] = {{120, 45, 25}, {75, 75, 70}, {200, 170, 130}};
+    static constexpr uint8_t ZOMBIE_BURNT_HEADS[3][3] = {{45, 35, 30}, {55, 40, 35}, {40, 38, 36}};
+    static constexpr uint8_t ZOMBIE_BURNT_BODIES[3][3] = {{30, 22, 18}, {48, 32, 22}, {26, 26, 22}};
+    static constexpr uint8_t ZOMBIE_DISEASED_HEADS[3][3] = {{150, 190, 70}, {140, 175, 100}, {175, 205, 80}};
+    static constexpr uint8_t ZOMBIE_DISEASED_BODIES[3][3] = {{110, 150, 45}, {95, 135, 65}, {125, 165, 55}};
+
+    // The small characters of the asset table: the hats (rows 2 to 9; rows 3 and 5 turn, the others hold
+    // still) and the teleporter beam (row 104, a turning column whose material fades out: "fadeOutAmount"
+    // between "fadeOutStartTime" and "fadeOutEndTime"). Under the bundle "<name>Bundle" one joint "<name>Joint"
+    // (its nickname its id) with a flat-coloured box "<name>Box" below it, drawn with "<name>Material"; the
+    // animation "<name>Moves" in the set "<name>MoveSet" turns the joint about y; one clip, PROP_CLIP_FRAMES
+    // long, of speed 0.
+    struct Prop {
+        int32_t row;
+        uint8_t colour[3];
+        bool turns;
+    };
+    static constexpr int32_t PROP_CLIP_FRAMES = 30;
+    static constexpr int32_t TELEPORTER_ROW = 104;
+    static constexpr Prop PROPS[] = {
+        {2, {150, 40, 255}, false},             // football helmet: violet, found round the player in a run
+        {3, {255, 120, 170}, true},             // beanie cap
+        {4, {90, 55, 20}, false},               // dreadlocks
+        {5, {255, 230, 0}, true},               // safety helmet
+        {6, {60, 90, 40}, false},               // military helmet
+        {7, {50, 50, 60}, false},               // welder mask
+        {8, {240, 200, 170}, false},            // pointed ears
+        {9, {255, 250, 240}, false},            // tiara
+        {TELEPORTER_ROW, {120, 230, 255}, true},
+    };
+    static const Prop* propOfRow(int32_t row);
+    static bool writeProp(PDatabase* database, PNode* bundle, const std::string& name, const Prop& prop);
+    static std::string propClipList(const std::string& name);
 
     // The asset row of a character kind and back.
     static int32_t rowOf(Kind kind) { return kind == ZOMBIES ? 1 : 12; }

@@ -125,6 +125,24 @@ int variantsOf(int32_t row) {
     }
 }
 
+// The rows whose clip list is written beside them: the characters and the hats.
+bool hasClipList(int32_t row) {
+    return variantsOf(row) > 0 || (GameCharacters::propOfRow(row) != nullptr && row != GameCharacters::TELEPORTER_ROW);
+}
+
+// The plain colours of the carried props: the bin lid, the hand-held item and the second head part.
+const float* carriedColour(int32_t row) {
+    static const float BIN_LID[4] = {0.55f, 0.6f, 0.62f, 1.0f};
+    static const float HAND_ITEM[4] = {0.95f, 0.35f, 0.1f, 1.0f};
+    static const float SECOND_HEAD[4] = {0.45f, 0.75f, 0.3f, 1.0f};
+    switch (row) {
+    case 10: return BIN_LID;
+    case 11: return HAND_ITEM;
+    case 105: return SECOND_HEAD;
+    default: return nullptr;
+    }
+}
+
 bool writeAsset(const std::string& root, const std::string& path, int32_t row, bool storeNames) {
     const size_t slash = path.rfind('/');
     const std::string name = stemOf(path);
@@ -135,12 +153,17 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     PRootNode* scene = addNode<PRootNode>(database, nullptr, name);
     bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR;
     const float shade = 0.2f + 0.6f * (float)(row % 7) / 6.0f;
-    const float colour[4] = {shade, 1.0f - shade, 0.5f, 1.0f};
+    const float shaded[4] = {shade, 1.0f - shade, 0.5f, 1.0f};
+    const float* colour = carriedColour(row) != nullptr ? carriedColour(row) : shaded;
     PNode* parent = scene;
     const int variants = variantsOf(row);
+    const GameCharacters::Prop* prop = GameCharacters::propOfRow(row);
     if (built && GameCharacters::isCharacterRow(row)) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         built = parent != nullptr && GameCharacters::write(database, parent, GameCharacters::kindOfRow(row));
+    } else if (built && prop != nullptr) {
+        parent = addNode<PBundleNode>(database, scene, name + "Bundle");
+        built = parent != nullptr && GameCharacters::writeProp(database, parent, name, *prop);
     } else if (built && variants > 0) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         for (int i = 0; i < variants && parent != nullptr; ++i) {
@@ -148,9 +171,14 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
                     addNode<PNode>(database, parent, std::string("Head").append(std::to_string(i))) != nullptr &&
                     addNode<PNode>(database, parent, std::string("Body").append(std::to_string(i))) != nullptr;
         }
+        // The parts a body shows only when asked: the legs, the explosive belt and the tough vest, disabled.
+        for (const char* part : {"Legs0", "ExplosiveBelt", "ToughVest"}) {
+            PNode* node = built && parent != nullptr ? addNode<PNode>(database, parent, part) : nullptr;
+            built = node != nullptr && node->setEnabled(false) == PE_NO_ERROR;
+        }
     }
     built = built && parent != nullptr &&
-            (GameCharacters::isCharacterRow(row) ||
+            (GameCharacters::isCharacterRow(row) || prop != nullptr ||
              addBox(database, parent, name, PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 1.0f, 0.5f), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
@@ -169,12 +197,20 @@ std::string GameAssets::clipList(const char* assetPath) {
         }
     }
     const std::string name = stemOf(assetPath);
+    for (const GameCharacters::Prop& prop : GameCharacters::PROPS) {
+        if (upper(assetPath) == upper(cAssetTable::ROWS[prop.row].path)) {
+            return GameCharacters::propClipList(name);
+        }
+    }
+    // Clip 1 is the idle and clip 2 the walk, at WALK_SPEED at rate 1 (the value is the speed times the length).
     const char* const clips[] = {"Idle", "Walk", "Run", "Attack", "Hit", "Die", "Dance", "Burn"};
     std::string text;
     for (int i = 0; i < CLIP_LINES; ++i) {
         char line[96];
-        std::snprintf(line, sizeof(line), "%d %d %s%s%d %f\n", i * 40, i * 40 + 39, name.c_str(), clips[i % 8],
-                      i / 8, 1.0 + 0.125 * (double)(i % 5));
+        const double length = 39.0 / 30.0;
+        const double value = i == 2 ? WALK_SPEED * length : 1.0 + 0.125 * (double)(i % 5);
+        std::snprintf(line, sizeof(line), "%d %d %s%s%d %f\n", i * 40, i * 40 + 39, name.c_str(),
+                      clips[(i + 7) % 8], i / 8, value);
         text += line;
     }
     return text;
@@ -192,7 +228,7 @@ bool GameAssets::write(const std::string& root, bool storeNames, int* fileCount)
             return false;
         }
         (*fileCount)++;
-        if (variantsOf(row) > 0) {
+        if (hasClipList(row)) {
             if (!writeContentFile(root + "/" + path.substr(0, path.size() - 8) + ".txt",
                                   clipList(path.c_str()))) {
                 return false;

@@ -28,18 +28,26 @@ namespace VRDX::Tools {
       in place of the box: BUNDLENODE "<name>Bundle" with skeleton,
       skinned parts, textures and animation (GameCharacters)
       the other characters (rows 57, 71, 93, 96) add under the root
-        BUNDLENODE "<name>Bundle"  with nodes "Head0" and "Body0"
+        BUNDLENODE "<name>Bundle"  with nodes "Head0" and "Body0" and the
+                                   disabled "Legs0", "ExplosiveBelt" and
+                                   "ToughVest"
+      the hats (rows 2 to 9) and the teleporter (row 104) are small
+      animated characters in place of the box (GameCharacters::writeProp)
+      the carried props (rows 10, 11, 105) have colours of their own
 
     Each character has its clip list beside it: the path without its
     ".vrdx.gz" ending, followed by ".txt": the zombies' and the player's
-    as GameCharacters writes them, the others CLIP_LINES lines of
-    "%d %d %s %f" (first frame, last frame, clip name, speed).
+    as GameCharacters writes them, the hats' one clip (propClipList), the
+    others CLIP_LINES lines of "%d %d %s %f" (first frame, last frame, clip
+    name, speed times length: clip 1 "Idle...", clip 2 "Walk..." at
+    WALK_SPEED).
 
 ===============================================================================
 */
 class GameAssets {
 public:
     static constexpr int CLIP_LINES = 120;
+    static constexpr double WALK_SPEED = 2.0;   // the natural speed of the other characters' walk, clip 2
 
     // storeNames: the gzip headers carry the file names. False when a file could not be written.
     static bool write(const std::string& root, bool storeNames, int* fileCount);

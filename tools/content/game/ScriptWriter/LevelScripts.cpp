@@ -101,8 +101,10 @@ struct MedalScores {
     int32_t developer = 20000;
 };
 
-// A playable level on ARENA1.
-ScriptWriter playable(const char* music, const Mode& mode, const MedalScores& scores = MedalScores{}) {
+// A playable level on ARENA1; with accessories its opening circle also brings a RUSHER (football helmet) and a
+// RIOT zombie (welder mask and bin lid), so that play shows them.
+ScriptWriter playable(const char* music, const Mode& mode, const MedalScores& scores = MedalScores{},
+                      bool accessories = false) {
     ScriptWriter script;
     placeArena(script, ARENA1, true);
     script.setString(0, "acLevelMusic", music);
@@ -137,6 +139,10 @@ ScriptWriter playable(const char* music, const Mode& mode, const MedalScores& sc
     // 1: the opening wave and the first weapons.
     const int opening = script.branchTo(0, ScriptWriter::Branch::inRange(0, 0));
     script.addSpawn(opening, ScriptWriter::zombies("NORMAL", 4, "CIRCLE"));
+    if (accessories) {
+        script.addSpawn(opening, ScriptWriter::zombies("RUSHER", 1, "CIRCLE"));
+        script.addSpawn(opening, ScriptWriter::zombies("RIOT", 1, "CIRCLE"));
+    }
     script.addSpawn(opening, ScriptWriter::weapon("PISTOL", 0));
     script.addSpawn(opening, ScriptWriter::weapon("BASEBALLBAT", 1));
     // 2: on even counters, rushers from the spawn points, and by chance scaredy-cats.
@@ -315,7 +321,7 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     scripts.emplace_back("ui_level9.bin", menuLevel(MENU9));
     scripts.emplace_back("ui_level1.bin", menuLevel(MENU1));
     scripts.emplace_back("Level1_free.bin", playable("Track2", Mode{}));
-    scripts.emplace_back("Level1_timed.bin", playable("Track3", timed));
+    scripts.emplace_back("Level1_timed.bin", playable("Track3", timed, MedalScores{}, true));
     scripts.emplace_back("Level1_defense.bin", playable("Track4", defence));
     scripts.emplace_back("Level1_survival.bin", playable("Track2", survival));
     scripts.emplace_back("coop1_free.bin", playable("Track2", coop));

@@ -289,6 +289,32 @@ TEST(LevelScriptContentTest, PlayableLevelsUseEveryFormation) {
     }
 }
 
+// The timed level's opening circle brings a RUSHER and a RIOT zombie beside its four NORMAL ones, so that play
+// shows their accessories; the free level's opening stays as it was.
+TEST(LevelScriptContentTest, TheTimedLevelOpensWithARusherAndARiotZombie) {
+    const int32_t rusher = FindScriptName(SCRIPT_LIST_ZOMBIE_KIND, "RUSHER");
+    const int32_t riot = FindScriptName(SCRIPT_LIST_ZOMBIE_KIND, "RIOT");
+    const int32_t normal = FindScriptName(SCRIPT_LIST_ZOMBIE_KIND, "NORMAL");
+    ASSERT_GE(rusher, 0);
+    ASSERT_GE(riot, 0);
+    const struct {
+        const char* file;
+        std::vector<int32_t> kinds;
+    } levels[] = {{"Level1_timed.bin", {normal, rusher, riot}}, {"Level1_free.bin", {normal}}};
+    for (const auto& level : levels) {
+        LoadedScript script(std::string("Assets/GameData/Levels/Scripts/") + level.file);
+        ASSERT_TRUE(script.read) << level.file;
+        SpawnWalk opening{SCRIPT_RECORD_ZOMBIE, 0};
+        WalkScriptTree(script.image.GetRoot(), opening);
+        std::vector<int32_t> kinds;
+        for (const cSpawnRecord& record : opening.started) {
+            EXPECT_EQ(record.placement, SCRIPT_PLACE_CIRCLE) << level.file;
+            kinds.push_back(record.zombieKind);
+        }
+        EXPECT_EQ(kinds, level.kinds) << level.file;
+    }
+}
+
 // With VRDX_SEED_CORPUS set, writes the seeds of the level script fuzz target into that folder: every demo
 // script, and the damaged shapes the game refuses (cut short, a cycle, a node shared by two branches, an
 // offset out of the file, a chain too deep).

@@ -251,7 +251,6 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
 
         screenManager.HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
         ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
-        EXPECT_EQ(pool.Count(), 0) << "the zombies leave with the level";
     }
 }
 

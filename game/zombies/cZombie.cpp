@@ -263,11 +263,12 @@ bool cZombie::Release() {
         mBrain.ExitCurrent(nullptr, 0);
     }
     if (mpRusherEffect != nullptr) {
+        // Back to its pool with or without an emitter: an instance kept here would never be taken again.
         if (mpRusherEffect->emitter != nullptr) {
             (void)mpRusherEffect->emitter->setEmissionRate(0.0f, 0);
-            if (mpRusherEffect->pool != nullptr) {
-                mpRusherEffect->pool->Release(mpRusherEffect);
-            }
+        }
+        if (mpRusherEffect->pool != nullptr) {
+            mpRusherEffect->pool->Release(mpRusherEffect);
         }
         mpRusherEffect = nullptr;
     }

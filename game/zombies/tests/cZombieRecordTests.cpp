@@ -6,7 +6,9 @@
 #include <cmath>
 #include <memory>
 
+#include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/vocabulary/cAIMessages.h"
+#include "game/player/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/zombies/cZombieTweakables.h"
 #include "game/zombies/tests/cZombieContentFixture.h"
@@ -195,6 +197,23 @@ TEST_F(cZombieRecordTest, TheFifthSuperZombieIsNotMadeAndNothingIsCounted) {
     EXPECT_NE(Spawn(ZOMBIE_SUPER).mSuperModel.GetInstance(), nullptr) << "a released super model is taken again";
 }
 
+TEST_F(cZombieRecordTest, ARusherTakesItsDustFromThePoolAndGivesItBackAtItsRelease) {
+    cEffectPool* dust = manager.FindEffectPool(21);
+    ASSERT_NE(dust, nullptr);
+    const int32_t free = dust->GetFreeCount();
+    ASSERT_GT(free, 0);
+    for (int life = 0; life < 3; ++life) {
+        cZombie& rusher = Spawn(ZOMBIE_RUSHER);
+        EXPECT_NE(rusher.mpRusherEffect, nullptr);
+        EXPECT_EQ(dust->GetFreeCount(), free - 1);
+        cZombie& normal = Spawn(ZOMBIE_NORMAL);
+        EXPECT_EQ(normal.mpRusherEffect, nullptr);
+        Release(rusher);
+        Release(normal);
+        EXPECT_EQ(dust->GetFreeCount(), free) << "life " << life;
+    }
+}
+
 TEST_F(cZombieRecordTest, TheBodyBoneBagGivesEachBoneOnceInSixDrawsThenStartsAgain) {
     cZombie& zombie = Spawn(ZOMBIE_NORMAL);
     for (int bag = 0; bag < 3; ++bag) {
@@ -338,6 +357,50 @@ TEST_F(cZombieRecordTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
     EXPECT_TRUE(seam.IsSweptThrough(&second)) << "its release is asked for";
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 1);
     EXPECT_EQ(&seam.GetZombiePool(), static_cast<cPoolControl*>(&manager.GetPool()));
+}
+
+
+// The zombies' tweakables register beside the core's and the players' under their own names, with the defaults
+// the level scripts and the code start from.
+TEST(cZombieTweakablesTest, TheyRegisterBesideTheOthersByNameWithTheirDefaults) {
+    auto registry = std::make_unique<cTweakableRegistry>();
+    ASSERT_TRUE(RegisterCoreTweakables(*registry));
+    ASSERT_TRUE(RegisterPlayerTweakables(*registry));
+    ASSERT_TRUE(RegisterZombieTweakables(*registry));
+    for (int i = 0; i < ZOMBIE_TWEAKABLE_COUNT; ++i) {
+        EXPECT_EQ(registry->Find(ZOMBIE_TWEAKABLES[i]->GetName()), ZOMBIE_TWEAKABLES[i]) << i;
+    }
+    const struct {
+        const char* name;
+        float value;
+    } floats[] = {
+        {"fZombiePursuitSpeed", 1.233f}, {"fZombieScaredyCatSpeed", 2.0961f}, {"fZombieMaxChargeSpeed", 2.466f},
+        {"fZombieExploderSpeed", 1.6029f}, {"fFireMultiplier", 5.0f}, {"fDiseaseMultiplier", 2.0f},
+        {"fSuperZombieFlameDamage", 0.1f}, {"ZombieIdleSpeed", 0.2f}, {"fMinChargeAngularVel", PI / 7},
+        {"fMinExploderAngularVel", PI / 7}, {"fTougherZombieScale", 1.15f}, {"fZombieDiseaseCloudInterval", 0.8f},
+        {"fPitchChainsaw", -0.5f}, {"fCricketHitRumbleTime", 0.5f}, {"fRiotZombieMaxScale", 1.05f},
+    };
+    for (const auto& row : floats) {
+        const cTweakable* tweakable = registry->Find(row.name);
+        ASSERT_NE(tweakable, nullptr) << row.name;
+        EXPECT_FLOAT_EQ(tweakable->GetFloat(), row.value) << row.name;
+    }
+    const struct {
+        const char* name;
+        int32_t value;
+    } ints[] = {
+        {"iZombieHealth", 10}, {"iZombieHardestHealth", 40}, {"iSuperZombieHealth", 100},
+        {"iRiotZombieHardestHealth", 60}, {"iNoxiousZombieHarderHealth", 30}, {"iMaxExploderZombies", 10},
+        {"iZombieChargeDamage", 2}, {"iZombiePenDeathScore", 500},
+    };
+    for (const auto& row : ints) {
+        const cTweakable* tweakable = registry->Find(row.name);
+        ASSERT_NE(tweakable, nullptr) << row.name;
+        EXPECT_EQ(tweakable->GetInt(), row.value) << row.name;
+    }
+    EXPECT_FALSE(registry->Find("bDiseasedCanSpread")->GetBool());
+    EXPECT_TRUE(registry->Find("bZombiesAvoidFire")->GetBool());
+    EXPECT_FALSE(registry->Find("bIsCeilingSpawn")->GetBool());
 }
 
 } // namespace

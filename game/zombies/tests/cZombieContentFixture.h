@@ -62,10 +62,11 @@ public:
     bool tutorial = false;
 };
 
-class cZombieContentTest : public ::testing::Test {
-protected:
-
-    void SetUp() override {
+// The demo content's ground for a zombie manager: the engine, "GlobalDB" with its root and render list, the asset
+// table, the file device, the heaps and the input/output thread. Load binds a manager's model pools to it and
+// runs the manager's level load over an empty script, so that every character, hat and effect pool is made.
+struct cZombieContentGround {
+    void Start() {
         ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
         ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
         ASSERT_EQ(engine.start(), VRDX::PE_NO_ERROR);
@@ -83,15 +84,17 @@ protected:
         words.assign((bytes.size() + 3) / 4, 0);
         std::memcpy(words.data(), bytes.data(), bytes.size());
         ASSERT_TRUE(image.Read(words.data(), words.size() * 4, "empty"));
+    }
 
-        entities.decals = &roles.decals;
-        entities.fires = &roles.fires;
-        entities.zombies = &seam;
-        cEntity::Bind(&entities);
-        cZombieBinding binding;
-        binding.roles = roles.Roles();
-        binding.roles.zombies = &seam;
-        binding.game = &link;
+    void Stop(cZombieManager& manager) {
+        (void)manager.Unload();
+        renderList.Flush();
+        engine.stop();
+        ASSERT_EQ(chdir(oldFolder), 0);
+    }
+
+    // The binding's model and effect pool contexts over this ground.
+    void Fill(cZombieBinding& binding) {
         binding.models.assets = &assets;
         binding.models.renderList = &renderList;
         binding.models.ioThread = &io;
@@ -100,9 +103,10 @@ protected:
         binding.models.characterModels = &characters;
         binding.effects.heaps = &heaps;
         binding.effects.scene = &renderList;
-        binding.frontEnd = &frontEnd;
-        manager.Bind(binding);
-        seam.Bind(&manager);
+    }
+
+    // The bound manager's level load to its end.
+    void Load(cZombieManager& manager) {
         bool done = false;
         for (int frame = 0; frame < 400 && !done; ++frame) {
             done = manager.LoadAssets(&image.GetRoot());
@@ -110,25 +114,7 @@ protected:
             }
         }
         ASSERT_TRUE(done);
-        log.Clear();
     }
-
-    void TearDown() override {
-        (void)manager.Unload();
-        renderList.Flush();
-        cEntity::Bind(nullptr);
-        engine.stop();
-        ASSERT_EQ(chdir(oldFolder), 0);
-    }
-
-    // A new zombie's record; fails the test when none is made.
-    cZombie& Spawn(int32_t kind, int32_t grade = ZOMBIE_GRADE_NORMAL,
-                   const VRDX::PVector3& at = VRDX::PVector3(1.0f, 0.0f, 1.0f)) {
-        const cPoolHandle<cEntity> handle = manager.SpawnZombie(at, kind, grade);
-        EXPECT_TRUE(handle.IsValid()) << "kind " << kind << " grade " << grade;
-        return manager.GetPool().Record(handle.IsValid() ? handle.index : 0);
-    }
-    void Release(cZombie& zombie) { manager.ReleaseZombie(zombie.GetSelf()); }
 
     static constexpr cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
         {HEAP_KIND_LINEAR, "Static Heap", 4096},
@@ -139,7 +125,6 @@ protected:
     };
 
     char oldFolder[4096] = {};
-    VRDX::Testing::PrintCapture capture;
     VRDX::PEngineRuntime engine;
     VRDX::PDatabaseKey scene = 0;
     VRDX::PRootNode* root = nullptr;
@@ -151,6 +136,44 @@ protected:
     cCharacterModels characters;
     std::vector<uint32_t> words;
     cScriptImage image;
+};
+
+class cZombieContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ground.Start());
+        entities.decals = &roles.decals;
+        entities.fires = &roles.fires;
+        entities.zombies = &seam;
+        cEntity::Bind(&entities);
+        cZombieBinding binding;
+        binding.roles = roles.Roles();
+        binding.roles.zombies = &seam;
+        binding.game = &link;
+        ground.Fill(binding);
+        binding.frontEnd = &frontEnd;
+        manager.Bind(binding);
+        seam.Bind(&manager);
+        ASSERT_NO_FATAL_FAILURE(ground.Load(manager));
+        log.Clear();
+    }
+
+    void TearDown() override {
+        cEntity::Bind(nullptr);
+        ground.Stop(manager);
+    }
+
+    // A new zombie's record; fails the test when none is made.
+    cZombie& Spawn(int32_t kind, int32_t grade = ZOMBIE_GRADE_NORMAL,
+                   const VRDX::PVector3& at = VRDX::PVector3(1.0f, 0.0f, 1.0f)) {
+        const cPoolHandle<cEntity> handle = manager.SpawnZombie(at, kind, grade);
+        EXPECT_TRUE(handle.IsValid()) << "kind " << kind << " grade " << grade;
+        return manager.GetPool().Record(handle.IsValid() ? handle.index : 0);
+    }
+    void Release(cZombie& zombie) { manager.ReleaseZombie(zombie.GetSelf()); }
+
+    VRDX::Testing::PrintCapture capture;
+    cZombieContentGround ground;
     cCallLog log;
     cRecordingRoles roles{log};
     cWordsZombieLink link{log};

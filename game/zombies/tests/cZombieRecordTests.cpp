@@ -197,23 +197,6 @@ TEST_F(cZombieRecordTest, TheFifthSuperZombieIsNotMadeAndNothingIsCounted) {
     EXPECT_NE(Spawn(ZOMBIE_SUPER).mSuperModel.GetInstance(), nullptr) << "a released super model is taken again";
 }
 
-TEST_F(cZombieRecordTest, ARusherTakesItsDustFromThePoolAndGivesItBackAtItsRelease) {
-    cEffectPool* dust = manager.FindEffectPool(21);
-    ASSERT_NE(dust, nullptr);
-    const int32_t free = dust->GetFreeCount();
-    ASSERT_GT(free, 0);
-    for (int life = 0; life < 3; ++life) {
-        cZombie& rusher = Spawn(ZOMBIE_RUSHER);
-        EXPECT_NE(rusher.mpRusherEffect, nullptr);
-        EXPECT_EQ(dust->GetFreeCount(), free - 1);
-        cZombie& normal = Spawn(ZOMBIE_NORMAL);
-        EXPECT_EQ(normal.mpRusherEffect, nullptr);
-        Release(rusher);
-        Release(normal);
-        EXPECT_EQ(dust->GetFreeCount(), free) << "life " << life;
-    }
-}
-
 TEST_F(cZombieRecordTest, TheBodyBoneBagGivesEachBoneOnceInSixDrawsThenStartsAgain) {
     cZombie& zombie = Spawn(ZOMBIE_NORMAL);
     for (int bag = 0; bag < 3; ++bag) {

@@ -12,6 +12,7 @@
 #include "game/core/level/script/cScriptVocabulary.h"
 #include "game/player/cPlayerManager.h"
 #include "game/zombies/cZombieManager.h"
+#include "game/zombies/tests/cZombieContentFixture.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
@@ -77,7 +78,8 @@ private:
       (6, 2)            blocked; its up (6, 1) and left (5, 2) neighbours blocked, right (7, 2) walkable
                         but not open, below (6, 3) free: the first free neighbour in direction order is 2
       (6, 6)            blocked and walled in: no neighbour walkable and open
-    The zombie manager runs over it with the recording roles, a player manager and the wall collision.
+    The zombie manager runs over it with the recording roles, a player manager and the wall collision, its
+    pools loaded from the demo content (a zombie is only made with a body).
 */
 class cZombieSpawnTest : public ::testing::Test {
 protected:
@@ -99,6 +101,7 @@ protected:
         grid.cell(5, 6).walkable = false;       // the side it would leave by: not walkable either
         test.files.files["grid"] = grid.bytes();
         ASSERT_TRUE(test.LoadAll("grid"));
+        ASSERT_NO_FATAL_FAILURE(ground.Start());
 
         entities.level = &test.level;
         entities.zombies = &roles.zombies;
@@ -114,14 +117,19 @@ protected:
         binding.roles = roles.Roles();
         binding.roles.collision = &wall;
         binding.players = &this->players;
+        ground.Fill(binding);
         zombies.Bind(binding);
+        ASSERT_NO_FATAL_FAILURE(ground.Load(zombies));
+        // The load binds the spawn points from its script (none here) and the ground to the level's start.
         log.Clear();
     }
     void TearDown() override {
+        zombies.GetPool().ReleaseAll();
         zombies.GetPool().Clear();
         players.GetPool().Clear();
         zombies.SetDraw(VRDX::random15);
         cEntity::Bind(nullptr);
+        ground.Stop(zombies);
     }
 
     PVector3 Centre(int32_t column, int32_t row) const { return test.level.CellToWorld(column, row); }
@@ -152,6 +160,7 @@ protected:
         return point;
     }
 
+    cZombieContentGround ground;
     cCallLog log;
     cRecordingRoles roles{log};
     cWallCollision wall;

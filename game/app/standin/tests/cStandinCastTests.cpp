@@ -297,6 +297,21 @@ TEST_F(cStandinCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChas
     player->AlertZombies();
     EXPECT_EQ(zombie.mTarget.Get(), player);
     EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));
+
+    // A roaming zombie takes the nearest live player within 8.0 by itself; one beyond stays roaming.
+    for (const float away : {7.5f, 8.5f}) {
+        SCOPED_TRACE(join("away ", away));
+        zombie.mTarget.Clear();
+        zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+        ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
+        for (int32_t i = 0; i < tweak::iNumOfPlayers.GetInt(); ++i) {
+            cPlayer* each = cast.players.GetPlayer(i);
+            zombie.SetPosition(each->GetPosition() + PVector3(away, 0.0f, 0.0f));
+        }
+        zombie.mBrain.Update(DT);
+        EXPECT_EQ(zombie.mBrain.IsIn(cZombieStateIds::PURSUE), away < 8.0f);
+        EXPECT_EQ(zombie.mTarget.IsValid(), away < 8.0f);
+    }
 }
 
 } // namespace

@@ -143,6 +143,26 @@ const float* carriedColour(int32_t row) {
     }
 }
 
+// The box of a row: a unit cube standing on the origin, but for the carried props, which a zombie holds: the bin
+// lid a shield in front of the body, the hand-held item at the right hand, the second head part on the head joint.
+PVector3 carriedLow(int32_t row) {
+    switch (row) {
+    case 10: return PVector3(-0.35f, 0.7f, 0.3f);
+    case 11: return PVector3(-0.45f, 0.75f, 0.1f);
+    case 105: return PVector3(-0.1f, 0.28f, -0.1f);
+    default: return PVector3(-0.5f, 0.0f, -0.5f);
+    }
+}
+
+PVector3 carriedHigh(int32_t row) {
+    switch (row) {
+    case 10: return PVector3(0.35f, 1.4f, 0.38f);
+    case 11: return PVector3(-0.3f, 0.9f, 0.5f);
+    case 105: return PVector3(0.1f, 0.48f, 0.1f);
+    default: return PVector3(0.5f, 1.0f, 0.5f);
+    }
+}
+
 bool writeAsset(const std::string& root, const std::string& path, int32_t row, bool storeNames) {
     const size_t slash = path.rfind('/');
     const std::string name = stemOf(path);
@@ -179,7 +199,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     }
     built = built && parent != nullptr &&
             (GameCharacters::isCharacterRow(row) || prop != nullptr ||
-             addBox(database, parent, name, PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 1.0f, 0.5f), colour, true));
+             addBox(database, parent, name, carriedLow(row), carriedHigh(row), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
         (void)PLinkResolver::deleteDatabase(database->getId());

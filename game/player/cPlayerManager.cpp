@@ -33,6 +33,7 @@ void cPlayerManager::Reset() {
     for (cModelPool& pool : mDropIn) {
         pool.Reset();
     }
+    mSpeedTrails.Reset();
     mLoaderState = 0;
     mLoaderSubState = 0;
 }
@@ -96,25 +97,9 @@ bool cPlayerManager::LoadAssets() {
 }
 
 void cPlayerManager::UnloadPlayers() {
+    // The model and effect pools stay made from level to level (only Reset forgets them): the world's unload
+    // rewinds the Characters heap under them, and nothing takes from it after the first load.
     ReleaseAll();
-    cModelPool* pools[] = {&mCharacters, &mGrabbingHands};
-    auto unload = [this](cModelPool& pool) {
-        for (int32_t i = 0; pool.GetItem(i) != nullptr; ++i) {
-            pool.GetItem(i)->ReleaseClone(mBinding.models.renderList);
-        }
-        pool.Reset();
-    };
-    for (cModelPool* pool : pools) {
-        unload(*pool);
-    }
-    for (cModelPool& pool : mGiblets) {
-        unload(pool);
-    }
-    for (cModelPool& pool : mDropIn) {
-        unload(pool);
-    }
-    // Its blocks are in the heap the world rewinds next: made again with the next level.
-    mSpeedTrails.Clear();
     mLoaderState = 0;
 }
 

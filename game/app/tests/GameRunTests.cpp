@@ -39,6 +39,10 @@ bool IsFloor(Floor floor, int r, int g, int b) {
 // to 1.0); neither floor, walls, red markers nor the zombies' heads and bodies match it.
 bool IsPlayerColour(int r, int g, int b) { return g > r + 80 && b > r + 80 && std::abs(g - b) < 60; }
 
+// The same body in the dark (the intro's orbit may show it away from the lights): a cyan shade, green and blue
+// close together above the red, which no floor, wall or zombie colour of the demo content has.
+bool IsPlayerShade(int r, int g, int b) { return g >= r + 20 && b >= r + 15 && std::abs(g - b) < 20; }
+
 // Player 0's ring decal (the content's PLAYER1_RING, yellow: its green within 30 of its red), which no floor
 // test counts.
 bool IsRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
@@ -268,22 +272,26 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
         EXPECT_EQ(output.find(unexpected), std::string::npos) << output;
     }
 
-    // The screen point of ARENA1's player start (the centre of its cell) where the frame shows the level: the
-    // intro's orbit at its frame and the play camera behind player 0, who stands there until play ends. Each
-    // shot names the floor its band shows, or none.
+    // Where the player's model must show: play's camera behind player 0 keeps ARENA1's player start (the centre
+    // of its cell, where he stands until play ends) at one screen point; the intro's orbit is at a phase that
+    // depends on how many frames the level load took, so the whole frame is searched there. Each shot names
+    // the floor its band shows, or none.
     struct Shot {
         const char* name;
         Floor floor;                            // NO_FLOOR: the band shows none of them
-        int startX, startY;                     // -1: the level's start is not in the frame
+        int startX, startY;                     // -1: the player is not in the frame
+        int radius;
+        bool (*player)(int, int, int);
     };
-    const Shot shots[] = {{"menu.bmp", MENU9_BLUE, -1, -1},
-                          {"intro.bmp", ARENA1_ORANGE, 889, 465},
-                          {"play.bmp", ARENA1_ORANGE, 622, 205},
-                          {"back.bmp", MENU1_MAGENTA, -1, -1}};
+    const Shot shots[] = {{"menu.bmp", MENU9_BLUE, -1, -1, 0, nullptr},
+                          {"intro.bmp", ARENA1_ORANGE, 640, 360, 640, IsPlayerShade},
+                          {"play.bmp", ARENA1_ORANGE, 622, 205, 24, IsPlayerColour},
+                          {"back.bmp", MENU1_MAGENTA, -1, -1, 0, nullptr}};
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         if (s.startX >= 0) {
-            EXPECT_GE(CountPixels(shot + s.name, s.startX, s.startY, 24, IsPlayerColour), 100) << "the player's model";
+            EXPECT_GE(CountPixels(shot + s.name, s.startX, s.startY, s.radius, s.player), 100)
+                << "the player's model";
         }
         if (std::string(s.name) == "play.bmp") {
             EXPECT_GE(CountPixels(shot + s.name, s.startX, s.startY, 48, IsRingColour), 10) << "player 0's ring";

@@ -54,12 +54,11 @@ PDatabaseKey cEffectPool::GetSceneDatabase() const {
 }
 
 bool cEffectPool::Create(int32_t count, int32_t effect) {
-    if (mCreated && mStamp.IsCurrent()) {
+    // Made once: the world's unload rewinds the heap under the instances, and they stay in use because nothing
+    // takes from that heap after the first load (the stamp reports a pool made again after a rewind).
+    if (mCreated) {
         return true;
     }
-    // A pool made after the heap's mark went with the world unload's rewind: its blocks are other owners' now,
-    // so it is made again (not one of the old instances is touched).
-    mStamp = cHeapStamp();
     mCreated = true;
     mEffect = effect;
     if (count < 1) {

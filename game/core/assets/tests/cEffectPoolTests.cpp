@@ -193,30 +193,23 @@ TEST_F(cEffectPoolTest, CapacityFourGivesFourTakesThenNull) {
     EXPECT_EQ(pool.Take(), nullptr);
 }
 
-// A pool made while a level loads loses its blocks with the world unload's rewind of the Characters heap: the
-// next level's Create makes it again (a current pool is never made twice), and the blocks the old one had,
-// handed out to another owner and overwritten, are never read.
-TEST_F(cEffectPoolTest, APoolWhoseHeapWasRewoundIsMadeAgain) {
+// A pool is made once and kept from level to level: the world unload's rewind of the Characters heap leaves its
+// instances in place (nothing takes from that heap after the first load), and the next level's Create takes
+// nothing from the heap and makes no effect.
+TEST_F(cEffectPoolTest, APoolIsMadeOnceAndKeptWhenItsHeapIsRewound) {
     cEffectPool pool;
     pool.Bind(context);
     ASSERT_TRUE(pool.Create(2, 23));
     ASSERT_EQ(pool.GetCapacity(), 2);
+    cEffectInstance* first = pool.PeekNext();
     cHeap* characters = heaps.GetHeap(HEAP_CHARACTERS);
     characters->Reset();
-    void* other = characters->AllocAligned(4096, 16);
-    ASSERT_NE(other, nullptr);
-    std::memset(other, 0xbe, 4096);
 
     EXPECT_TRUE(pool.Create(3, 23));
-    EXPECT_EQ(particles.created.size(), 5u);
-    ASSERT_EQ(pool.GetCapacity(), 3);
-    cEffectInstance* instance = pool.Take();
-    ASSERT_NE(instance, nullptr);
-    EXPECT_EQ(instance->pool, &pool);
-    EXPECT_EQ(instance->emitter->getNode()->getParent(), root);
-    EXPECT_TRUE(pool.Create(4, 23));                // current again: nothing changes
-    EXPECT_EQ(pool.GetCapacity(), 3);
-    EXPECT_EQ(particles.created.size(), 5u);
+    EXPECT_EQ(characters->Used(), 0u);
+    EXPECT_EQ(particles.created.size(), 2u);
+    EXPECT_EQ(pool.GetCapacity(), 2);
+    EXPECT_EQ(pool.Take(), first);
 }
 
 // A cleared pool has destroyed its emitters and is made again from nothing by the next Create.

@@ -1,6 +1,6 @@
 // The game's frame on ARENA1 in co-operative play, over the generated content: the game object started up, the
-// level loaded and play begun, with the cast (two players at the level start, a hundred stand-in zombies flocking
-// over the cell lists, each with a pooled copy of the zombies' model) and a screen manager whose gameplay group
+// level loaded and play begun, with the cast (two players at the level start, a hundred zombies of the zombie
+// manager roaming over the cell lists, each with a pooled copy of the zombies' model) and a screen manager whose gameplay group
 // is current. A frame is cGame::Update(1/60) and cGame::Render (two viewports).
 //
 // The CPU frame draws through a counting render interface (traversal, culling, the render queue and its batches
@@ -85,14 +85,14 @@ double Milliseconds(Clock::duration duration) { return std::chrono::duration<dou
 
 // The world update's first call into the cast (the zombie pool's pre-update) and its last (the giblets) mark its
 // time inside the game's update.
-class ProbeZombies final : public cStandinZombies {
+class ProbeZombies final : public cZombieSeam {
 public:
     cPoolControl& GetZombiePool() override {
         if (armed) {
             armed = false;
             start = Clock::now();
         }
-        return cStandinZombies::GetZombiePool();
+        return cZombieSeam::GetZombiePool();
     }
     bool armed = false;
     Clock::time_point start;
@@ -190,9 +190,8 @@ struct Game {
         zombieBinding.roles = roles;
         zombieBinding.players = &players;
         zombieBinding.models = game.GetModelPoolContext();
-        zombieBinding.spawnHook = &zombies;
         manager.Bind(zombieBinding);
-        zombies.Bind(game.GetModelPoolContext(), &manager);
+        zombies.Bind(&manager);
         game.BindScreenManager(screens);
         Bench::mustSucceed(game.Init());
         game.SetRenderInterface(renderInterface);
@@ -216,7 +215,7 @@ struct Game {
         }
         Bench::mustSucceed(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
         Fill();
-        Bench::mustSucceed(zombies.GetPool().Count() == cStandinZombies::ZOMBIE_COUNT);
+        Bench::mustSucceed(manager.GetPool().Count() == cZombieManager::ZOMBIE_COUNT);
         Bench::mustSucceed(Extra::bindAllShadersAndSources(renderInterface));
         for (int32_t i = 0; i < WARM_FRAMES; ++i) {
             Frame();
@@ -246,15 +245,16 @@ struct Game {
         for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
             walkable += level.GetCell(cell) != nullptr && level.GetCell(cell)->walkable != 0 ? 1 : 0;
         }
-        for (int32_t k = 0; walkable > 0 && zombies.GetPool().Count() < cStandinZombies::ZOMBIE_COUNT; ++k) {
+        for (int32_t k = 0; walkable > 0 && manager.GetPool().Count() < cZombieManager::ZOMBIE_COUNT; ++k) {
             int32_t wanted = (k * 37) % walkable;
             for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
                 if (level.GetCell(cell) == nullptr || level.GetCell(cell)->walkable == 0 || wanted-- > 0) {
                     continue;
                 }
                 const PVector3 centre = level.CellToWorld(cell % level.GetColumns(), cell / level.GetColumns());
-                (void)zombies.Spawn(PVector3(centre.x + 0.1f * (float)(k % 10) - 0.45f, centre.y,
-                                             centre.z + 0.1f * (float)((k / 10) % 10) - 0.45f));
+                (void)manager.SpawnZombie(PVector3(centre.x + 0.1f * (float)(k % 10) - 0.45f, centre.y,
+                                                   centre.z + 0.1f * (float)((k / 10) % 10) - 0.45f),
+                                          ZOMBIE_NORMAL, ZOMBIE_GRADE_NORMAL);
                 break;
             }
         }

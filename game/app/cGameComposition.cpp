@@ -31,7 +31,8 @@ void cGameComposition::Bind() {
     // The players' effect pool makes its instances through the record's particle manager.
     cEffectPool::cContext effects = game.GetEffectPoolContext();
     effects.particles = roles.effects;
-    cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink);
+    cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink, nullptr,
+              &game.mWorld.GetCameras());
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.

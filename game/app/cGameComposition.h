@@ -17,8 +17,8 @@
 
     What the program binds to the game object's roles before the game's
     Init: the cast (players, zombies and the stand-ins still in place),
-    the zombie manager with its game link (the stand-in zombies are its
-    spawn hook),
+    the zombie manager with its game link (the zombies role answers from
+    its records),
     game/world's cWorldObjects for the decals, effects, post-processing
     and collision, the user interface (game/ui, in place of the null UI
     roles) with its text styles and fonts, the zombies' model pool over

@@ -47,3 +47,19 @@ void cGameZombieLink::CountDance() {
         achievements.CheckAchievement(DANCE_ACHIEVEMENT);
     }
 }
+
+int32_t cGameZombieLink::GetGameMode() { return tweak::iGameplayMode.GetInt(); }
+
+bool cGameZombieLink::IsFrontEnd() { return mpGame->mWorld.IsUIWorld(); }
+
+int32_t cGameZombieLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
+
+bool cGameZombieLink::IsTutorial() { return tweak::bIsTutorial.GetBool(); }
+
+void cGameZombieLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
+    mpGame->GetScreenManager().HandleMessage(message, parameter);
+}
+
+void cGameZombieLink::OfferAchievement(int32_t achievement, int32_t value) {
+    mpGame->mAchievements.TryUnlock(value, achievement);
+}

@@ -13,7 +13,9 @@ class cGame;
     sound manager's effects, music events, music volume and ducking, the
     input device's rumble (held slots, freed at the level's unload), and
     the progress record's dance counter with its achievement (not in a
-    tutorial).
+    tutorial); for the zombie records the game words (gameplay mode,
+    front-end level, player mode, tutorial), the screen manager's
+    messages and the achievement check.
 
         cGameZombieLink link;
         link.Bind(cGame::Get());                // before the first frame
@@ -36,6 +38,12 @@ public:
     int32_t StartRumbleTimed(int32_t pad, float strength, float seconds) override;
     void StopRumble(int32_t& slot) override;
     void CountDance() override;
+    int32_t GetGameMode() override;
+    bool IsFrontEnd() override;
+    int32_t GetPlayersMode() override;
+    bool IsTutorial() override;
+    void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
+    void OfferAchievement(int32_t achievement, int32_t value) override;
 
 private:
     cGame* mpGame = nullptr;

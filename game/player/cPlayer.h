@@ -155,6 +155,9 @@ public:
     float GetSpeedMultiplier() const { return mSpeedMultiplier; }
     void SetSpeedMultiplier(float multiplier) { mSpeedMultiplier = multiplier; }
     float GetCrowdFactor() const { return mCrowdFactor; }
+    // Raised when a zombie's disease cloud hits the player, so that it hits once a frame; cleared by Update.
+    bool IsTouchedByZombie() const { return mTouchedByZombie != 0; }
+    void SetTouchedByZombie(bool touched) { mTouchedByZombie = touched ? 1 : 0; }
     void SetCrowdFactor(float factor) { mCrowdFactor = factor; }
     cDecal* GetRingDecal() const { return mpRingDecal; }
     cAttachedEffects& GetEffects() { return mEffects; }

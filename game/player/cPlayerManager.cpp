@@ -270,6 +270,27 @@ float cPlayerManager::GetWeaponCharge(const cPlayer* player) {
     return weapon != nullptr ? weapon->GetCharge() : -1.0f;
 }
 
+cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {
+    // One of this pool's live records, by address: no other entity is cast.
+    for (int32_t slot = 0; slot < PLAYER_COUNT; ++slot) {
+        const cPool::Handle player = mPlayers.GetHandle((uint16_t)slot);
+        if (entity != nullptr && player.IsValid() && static_cast<cEntity*>(player.Get()) == entity) {
+            return player.Get();
+        }
+    }
+    return nullptr;
+}
+
+bool cPlayerManager::IsTouchedByZombie(const cPlayer* player) {
+    return player != nullptr && player->IsTouchedByZombie();
+}
+
+void cPlayerManager::SetTouchedByZombie(cPlayer* player, bool touched) {
+    if (player != nullptr) {
+        player->SetTouchedByZombie(touched);
+    }
+}
+
 cPlayerCharacter* cPlayerManager::GetCharacter(cPlayer* player) {
     return player != nullptr ? &player->GetBody() : nullptr;
 }

@@ -133,6 +133,9 @@ public:
     cWeaponUseState* GetWeaponUseState(cPlayer* player) override;
     cPlayerCharacter* GetCharacter(cPlayer* player) override;
     float GetWeaponCharge(const cPlayer* player) override;
+    cPlayer* AsPlayer(cEntity* entity) override;
+    bool IsTouchedByZombie(const cPlayer* player) override;
+    void SetTouchedByZombie(cPlayer* player, bool touched) override;
 
     // cRosterRole: the player characters (death and respawn come with their Part).
     void Die(cPlayerCharacter*, int32_t) override {}

@@ -4,9 +4,9 @@
 
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
-#include "game/core/flow/cStateMachine.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/zombies/cSuperZombieModel.h"
+#include "game/zombies/cZombieBrain.h"
 #include "game/zombies/cZombieModel.h"
 #include "heaps/cPoolHandle.h"
 
@@ -19,6 +19,7 @@ class cGib;
 class cModelInstance;
 class cPlayer;
 class cRenderList;
+class cZombieManager;
 
 // The zombie kinds, as the level scripts name them.
 enum eZombieKind : int32_t {
@@ -39,10 +40,12 @@ enum eZombieGrade : int32_t {
     ZOMBIE_GRADE_NORMAL = 0,
     ZOMBIE_GRADE_HARD = 1,
     ZOMBIE_GRADE_HARDER = 2,
+    ZOMBIE_GRADE_HARDEST = 3,                   // no spawn record names it; the set-up takes the Hardest values
 };
 
-// The zombie's behaviour: a state machine whose states the brain code registers.
-class cZombieBrain final : public cStateMachine {};
+// The zombie kinds' names, in kind order (ZOMBIE_KIND_COUNT of them).
+constexpr int32_t ZOMBIE_KIND_COUNT = 10;
+extern const char* const ZOMBIE_KIND_NAMES[ZOMBIE_KIND_COUNT];
 
 /*
 ===============================================================================
@@ -55,7 +58,8 @@ class cZombieBrain final : public cStateMachine {};
     keeps ZOMBIE_COUNT of them in a fixed pool; nothing is allocated per
     zombie during play.
 
-        Init (packedId, pool, position)
+    Life of a record
+        Init (packedId, pool, position, services)
                         the pool's initialiser: the entity part from the
                         pool's handle words (velocity zero, no cell, kind
                         bits cleared), placed at the position; the
@@ -63,13 +67,46 @@ class cZombieBrain final : public cStateMachine {};
                         and kept for the record's life, its node hidden;
                         entity-kind bit 2; release request and blast flag
                         cleared
+        SetupByKind (handle, kind, grade)
+                        the spawn's set-up by kind and health grade, in
+                        a fixed order: wander and bookkeeping fields, the
+                        accessory, the health fields of the kind's table
+                        (a grade outside 0..3 is clamped into it; 3 takes
+                        the Hardest values; EXPLODER and SUPER take their
+                        health as maximum and diseased health too), the
+                        model (the super model taken from its pool for a
+                        SUPER), the render list, the brain's start,
+                        speeds and turn limits, fire and effects cleared,
+                        a NOXIOUS diseased, the body-bone bag. False, and
+                        nothing in the render list, when the model could
+                        not be had (the caller frees the record)
         Release         the pool's release: attached effects stopped and
                         released, the brain's current state left, the
                         rusher's dust back to its effect pool, the model
-                        out of the render list, the fire released, the
-                        entity out of the level with its self handle
-                        cleared (every handle to it goes stale), the
-                        dance flag cleared
+                        out of the render list and back to its pool, the
+                        fire released, the entity out of the level with
+                        its self handle cleared (every handle to it goes
+                        stale), the dance flag cleared
+
+    Entity and contact
+        OnHit           damage off the health; at 0 or below the dead flag
+                        and the release request (the update hands the
+                        zombie back to its manager); true when the hit
+                        killed. A dead zombie takes no more hits
+        GetAimPoint     the model's main instance's position
+        OnContact       the super zombie's gas: a live zombie other than
+                        this one is set alight (not a SUPER, a diseased
+                        one or any in the rain), a prop or a player takes
+                        fSuperZombieFlameDamage; false only for a dead
+                        zombie
+
+    Small operations: PlayKickedSound ("ZombieKicked"), SendHudMessage
+    (screen messages 8 and 9 with {kind, player} by address),
+    DrawBodyBone (six bones without repetition, then a new bag).
+
+    Steering and movement (cZombieSteer.cpp), update with burning and
+    disease (cZombieUpdate.cpp) and the looks (cZombieAppearance.cpp) are
+    declared here and written in files of their own.
 
     The effects, fires and render list are reached through the services
     the manager hands each record at Init, the shadow decals through the
@@ -77,6 +114,7 @@ class cZombieBrain final : public cStateMachine {};
 
         cObjectPool<cZombie, 100> zombies;
         cPoolHandle<cZombie> zombie = zombies.Alloc(&zombies, position, &services);
+        zombie.Get()->SetupByKind(zombie, ZOMBIE_RUSHER, ZOMBIE_GRADE_HARD);
         ...
         zombies.Free(zombie);                   // Release, bit cleared
 
@@ -86,34 +124,89 @@ class cZombie final : public cEntity {
 public:
     static constexpr int32_t BODY_BONE_COUNT = 6;
 
+    static constexpr int32_t NO_ATTACKER = 2;
+    static constexpr int32_t NO_ACCESSORY = -1;
+
     // What a record works with, from its manager (any field may be null; the manager outlives its records).
     struct cServices {
         cRenderList* renderList = nullptr;
         cEffectsRole* effects = nullptr;
         cFiresRole* fires = nullptr;
+        cZombieManager* manager = nullptr;      // pools, release, and its binding: roles and game link
         cZombieModelContext* models = nullptr;  // both model components are bound to it at Init
     };
 
+    // ----- The record (cZombie.cpp)
     bool Init(uint32_t packedId, const void* pool, const VRDX::PVector3& position, const cServices* services);
+    bool SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_t grade);
     bool Release();
     // The record as it was built, its shadow decal forgotten (the manager's Reset).
     void ResetRecord();
 
+    // Entity slots 1 and 2, and the contact handler's slot.
+    bool OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool noReward, bool byFire, uint32_t wordA,
+               uint32_t wordB) override;
+    VRDX::PVector3 GetAimPoint() const override;
+    bool OnContact(const cPoolHandle<cEntity>& source, const cPoolHandle<cEntity>& touched) override;
+
     void AddToRenderList();
     void RemoveFromRenderList();
+    void PlayKickedSound();
+    void SendHudMessage(int32_t kind, cPlayer* player);
+    int32_t DrawBodyBone();
 
-    // Appearance (cZombieAppearance.cpp): the skin, burnt and diseased looks and the teleporter beam, on the
+    // The model main instance of the zombie's kind (the super model's for a SUPER); null without one.
+    cModelInstance* GetModelInstance() const;
+    // The record's own handle (its pool's words), the null handle for a free record.
+    cPoolHandle<cZombie> GetSelf() const;
+    const cServices* GetServices() const { return mpServices; }
+    bool IsSpawning() const { return mBrain.IsIn(cZombieStateIds::SPAWN); }
+
+    // The parameter block of SendHudMessage's screen messages.
+    struct cHudNotice {
+        int32_t kind;
+        cPlayer* player;
+    };
+
+    // ----- Steering and movement (cZombieSteer.cpp)
+    void TurnTowards(const VRDX::PVector3& direction, float speed);
+    void ChargeTurn(float dt, const VRDX::PVector3& target, float speed);
+    void SteerTo(float dt, const VRDX::PVector3& target, float acceleration, bool clamp);
+    void Steer(const cPoolHandle<cEntity>& target, float dt);
+    bool IsWithinCone(const VRDX::PVector3& direction, float cone, const cPoolHandle<cEntity>& entity) const;
+    bool IsInAttackRange(const cPoolHandle<cEntity>& target) const;
+    VRDX::PVector3 RouteStep(const cPoolHandle<cEntity>& target);
+    VRDX::PVector3 SuperRouteStep(const cPoolHandle<cEntity>& target);
+    VRDX::PVector3 WanderRouteStep(const cGridPoint* waypoint);
+    // The pre-update pass: the wander waypoint, the rusher's dust, the model's move.
+    void UpdateWanderTarget(float dt);
+    void UpdateRusherDust();
+    // The pool's pre-update hook.
+    void PreUpdate(float dt) { UpdateWanderTarget(dt); }
+
+    // ----- Update, burning and disease (cZombieUpdate.cpp)
+    void Update(float dt);
+    bool CanCatchFire() const;
+    void Ignite(const cPoolHandle<cFire>& fire, cPlayer* igniter);
+    void ScanNeighbours(float dt);
+    bool CanSpreadFire() const;
+    bool CanSpreadDisease() const;
+    bool UpdatePen(float dt);
+
+    // ----- Looks (cZombieAppearance.cpp): the skin, burnt and diseased looks and the teleporter beam, on the
     // model component of the zombie's kind.
     void SetRandomSkin();
     void SetBurnt(bool on);
+    void CheckBurntOut();
     void SetDiseased(bool on);
     void StartTeleporter(const VRDX::PVector3& position);
     void StopTeleporter();
+
     // The model component of the zombie's kind.
     cZombieModel& GetModel() { return mKind == ZOMBIE_SUPER ? mSuperModel : mModel; }
 
     // Fields of the entity and behaviour code; the code that owns each one reads and writes it here.
-    int32_t mAttackerIndex = 0;                 // the player slot an explosion credits (2: none)
+    int32_t mAttackerIndex = NO_ATTACKER;       // the player slot an explosion credits (2: none)
     cZombieModel mModel;
     cSuperZombieModel mSuperModel;
     float mHealth = 0.0f;
@@ -168,5 +261,13 @@ public:
     uint8_t mDancing = 0;                       // set by the dance state while the zombie dances
 
 private:
+    // The model's set-up with the accessory and the attachment flags; the super model taken from its pool.
+    // False when the model could not be had.
+    bool SetupModel(int32_t accessory, bool firstFlag, bool secondFlag);
+    bool SetupSuperModel();
+    // What a set-up that found no model had taken is given back.
+    void AbandonSetup();
+    void FillBodyBones();
+
     const cServices* mpServices = nullptr;
 };

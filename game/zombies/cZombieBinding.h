@@ -23,8 +23,12 @@ class cPlayerManager;
     handle: start, stop, volume, freed at unload), the user's music
     volume and the game music's ducking scale, the pads' rumble, and the
     dance counter of the progress record with its achievement (nothing
-    in a tutorial). The program answers it from the game object
-    (game/app); tests record it.
+    in a tutorial); and, for the zombie records, the game's words (game
+    mode, front-end level, player mode, tutorial), the screen manager's
+    messages and the achievement check. The program answers it from the
+    game object (game/app); tests record it. The record's words have
+    defaults of ordinary one-player play, so a test link answers only
+    what it means to change.
 
 ===============================================================================
 */
@@ -46,28 +50,21 @@ public:
     // One more dance started: the progress record's dance counter and its achievement.
     virtual void CountDance() = 0;
 
+    // The game's words the zombie records read.
+    static constexpr int32_t GAME_MODE_ZOMBIE_PEN = 4;
+    static constexpr int32_t PLAYERS_MODE_VERSUS = 2;
+    virtual int32_t GetGameMode() { return 0; }
+    // The front end's background level is running (the binding's frontEnd word answers too, where there is one).
+    virtual bool IsFrontEnd() { return false; }
+    // 0 one player, else co-operative or versus (PLAYERS_MODE_VERSUS) play.
+    virtual int32_t GetPlayersMode() { return 0; }
+    virtual bool IsTutorial() { return false; }
+    virtual void SendScreenMessage(uint32_t, uintptr_t) {}
+    // A value offered to the platform's achievement check of the achievement.
+    virtual void OfferAchievement(int32_t, int32_t) {}
+
 protected:
     ~cZombieGameLink() = default;
-};
-
-/*
-===============================================================================
-
-    cZombieSpawnHook
-
-    Where the zombie manager's SpawnZombie makes a zombie while the
-    zombies' own set-up by kind is still to come: the program points it
-    at the zombies it runs with. The answer is the new zombie's entity
-    handle, or the null handle when none was made.
-
-===============================================================================
-*/
-class cZombieSpawnHook {
-public:
-    virtual cPoolHandle<cEntity> SpawnZombie(const VRDX::PVector3& position, int32_t kind, int32_t grade) = 0;
-
-protected:
-    ~cZombieSpawnHook() = default;
 };
 
 /*
@@ -79,9 +76,9 @@ protected:
     (cZombieManager::Bind): the roles, the player manager, the game link, what the model
     pools work with (asset table, render list, input/output thread, file
     device, heaps, character models) and what the effect pools work with
-    (particle manager, heaps, render list), and the spawn hook. A null
-    role, link or hook is a part that is not there: the work that needs
-    it is skipped (without a hook SpawnZombie takes its own records).
+    (particle manager, heaps, render list), the cameras the super
+    zombie's stomp shakes and the front end's word. A null role or link
+    is a part that is not there: the work that needs it is skipped.
 
 ===============================================================================
 */
@@ -91,7 +88,6 @@ struct cZombieBinding {
     cZombieGameLink* game = nullptr;
     cModelPool::cContext models;
     cEffectPool::cContext effects;
-    cZombieSpawnHook* spawnHook = nullptr;
     cCameraSystem* cameras = nullptr;           // the super zombie's stomp shakes them
     const uint8_t* frontEnd = nullptr;          // set while the background level behind the menus runs
 };

@@ -86,6 +86,7 @@ void cZombieManager::Bind(const cZombieBinding& binding) {
     mServices.renderList = binding.models.renderList;
     mServices.effects = binding.roles.effects;
     mServices.fires = binding.roles.fires;
+    mServices.manager = this;
     mModelContext.renderList = binding.models.renderList;
     mModelContext.collision = binding.roles.collision;
     mModelContext.characterModels = binding.roles.characterModels;
@@ -142,18 +143,16 @@ cPoolHandle<cEntity> cZombieManager::SpawnZombie(const PVector3& position, int32
     if (kind == ZOMBIE_EXPLODER && mExploders >= tweak::iMaxExploderZombies.GetInt()) {
         return cPoolHandle<cEntity>();
     }
-    cPoolHandle<cEntity> zombie;
-    if (mBinding.spawnHook != nullptr) {
-        zombie = mBinding.spawnHook->SpawnZombie(position, kind, grade);
-    } else {
-        const cPool::Handle record = mZombies.Alloc(&mZombies, position, &mServices);
-        if (record.IsValid()) {
-            record.Get()->mKind = kind;
-            record.Get()->mHealthGrade = grade;
-        }
-        zombie = record;
+    const cPool::Handle zombie = mZombies.Alloc(&mZombies, position, &mServices);
+    if (!zombie.IsValid()) {
+        return cPoolHandle<cEntity>();
     }
-    if (zombie.IsValid() && kind == ZOMBIE_EXPLODER) {
+    // A zombie without a body (its model pool empty, its asset failed) is never made: the record goes back.
+    if (!zombie.Get()->SetupByKind(zombie, kind, grade)) {
+        mZombies.Free(zombie);
+        return cPoolHandle<cEntity>();
+    }
+    if (kind == ZOMBIE_EXPLODER) {
         ++mExploders;
     }
     return zombie;

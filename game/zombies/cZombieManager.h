@@ -34,10 +34,11 @@ class cPlayerManager;
                         then the nearest live player's position slid
                         towards it (no zombie behind a wall as seen from
                         the player); (0, 0, 0) spawns nothing
-        SpawnZombie     one zombie; an EXPLODER only while fewer than
+        SpawnZombie     one zombie: a record of the pool set up by kind
+                        and grade; an EXPLODER only while fewer than
                         iMaxExploderZombies live; the null handle when
-                        nothing was made. With a spawn hook bound the
-                        hook makes it, otherwise a record of the pool
+                        nothing was made (a full pool, or no body to be
+                        had: the record goes back and no count changes)
         ReleaseZombie   back to the pool; the EXPLODER count never
                         drops below 0
 

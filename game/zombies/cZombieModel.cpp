@@ -13,6 +13,7 @@
 #include "game/core/services/cWorldRoles.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/zombies/cZombie.h"
+#include "game/zombies/cZombieBinding.h"
 #include "game/zombies/cZombieTweakables.h"
 
 using namespace VRDX;
@@ -117,6 +118,11 @@ void cZombieModel::CountLiveModel(int32_t step) {
     if (mpContext != nullptr) {
         mpContext->liveModels += step;
     }
+}
+
+bool cZombieModel::IsFrontEnd() const {
+    return mpContext != nullptr && ((mpContext->frontEnd != nullptr && *mpContext->frontEnd != 0) ||
+                                    (mpContext->game != nullptr && mpContext->game->IsFrontEnd()));
 }
 
 bool cZombieModel::Setup(int32_t accessory, bool belt, bool vest, int32_t grade, int32_t kind, cZombie* owner) {

@@ -246,7 +246,8 @@ protected:
     void PlaceInstance();
     // The level's light at the position plus the ambient; the flash on its channel.
     void Light(float ambientR, float ambientG, float ambientB, int32_t channel, bool tint);
-    bool IsFrontEnd() const { return mpContext != nullptr && mpContext->frontEnd != nullptr && *mpContext->frontEnd != 0; }
+    // The context's front-end word, or the game link's answer where there is no word.
+    bool IsFrontEnd() const;
     void ChangeAnimation(int32_t animation, float fadeOut);
     void CountLiveModel(int32_t step);
 

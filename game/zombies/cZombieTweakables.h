@@ -36,33 +36,126 @@
     X(FLOAT, fZombieGatlingGunDeathWaitInFloor, 0.0f)                                                         \
     X(FLOAT, fZombieMachineGunDeathWaitInFloor, 0.0f)                                                         \
     X(FLOAT, fZombieBrainGunDeathWaitInFloor, 1.0f)                                                           \
-    X(FLOAT, fZombieCricketDeathWaitInFloor, 1.0f)
-
-// The zombie models' speeds, scales and ambient light.
-#define VRDX_ZOMBIE_MODEL_TWEAKABLES(X)                                                                       \
+    X(FLOAT, fZombieCricketDeathWaitInFloor, 1.0f)                                                            \
+    /* Read by the hit handling, the behaviour states and the models. */                                      \
+    X(FLOAT, fZombieExplosionDeathWaitInFloor, 0.0f)                                                          \
+    X(FLOAT, fZombieFireDeathWaitInFloor, 1.0f)                                                               \
+    X(FLOAT, fPitchChainsaw, -0.5f)                                                                           \
+    X(FLOAT, fPitchLawnmower, -0.5f)                                                                          \
+    X(FLOAT, fChainsawHitRumbleIntensity, 0.0f)                                                               \
+    X(FLOAT, fChainsawHitRumbleTime, 0.5f)                                                                    \
+    X(FLOAT, fLawnmowerHitRumbleIntensity, 0.0f)                                                              \
+    X(FLOAT, fLawnmowerHitRumbleTime, 0.5f)                                                                   \
+    X(FLOAT, fBaseballSuperKillRumbleIntensity, 0.0f)                                                         \
+    X(FLOAT, fBaseballSuperKillRumbleTime, 0.5f)                                                              \
+    X(FLOAT, fBaseballKillRumbleIntensity, 0.0f)                                                              \
+    X(FLOAT, fBaseballKillRumbleTime, 0.5f)                                                                   \
+    X(FLOAT, fBaseballHitRumbleIntensity, 0.0f)                                                               \
+    X(FLOAT, fBaseballHitRumbleTime, 0.5f)                                                                    \
+    X(FLOAT, fCricketSuperKillRumbleIntensity, 0.0f)                                                          \
+    X(FLOAT, fCricketSuperKillRumbleTime, 0.5f)                                                               \
+    X(FLOAT, fCricketKillRumbleIntensity, 0.0f)                                                               \
+    X(FLOAT, fCricketKillRumbleTime, 0.5f)                                                                    \
+    X(FLOAT, fCricketHitRumbleIntensity, 0.0f)                                                                \
+    X(FLOAT, fCricketHitRumbleTime, 0.5f)                                                                     \
+    X(FLOAT, fSuperZombieDamageDamp, 1.0f)                                                                    \
+    X(INT, iZombieChargeDamage, 2)                                                                            \
+    X(FLOAT, fFlameAttackInterval, 5.0f)                                                                      \
+    X(FLOAT, fZombieMinIdleTime2, 0.1f)                                                                       \
+    X(FLOAT, kfTrekWaitTime, 10.0f)                                                                           \
+    X(FLOAT, fZombieFearDistance, 10.0f)                                                                      \
+    X(BOOL, bIsCeilingSpawn, false)                                                                           \
+    X(FLOAT, fSuperZombieDamage, 3.0f)                                                                        \
+    X(FLOAT, fMaxSZBlastRadiusScale, 5.0f)                                                                    \
+    X(FLOAT, fSZBlastLifetime, 0.4f)                                                                          \
+    X(FLOAT, fSuperZombieDamageRadius, 5.0f)                                                                  \
+    X(FLOAT, kfScriptExplosionDamage, 100.0f)                                                                 \
+    X(FLOAT, kfScriptExplodeTime, 0.5f)                                                                       \
+    X(FLOAT, kfScriptBlastRadius, 6.0f)                                                                       \
+    X(FLOAT, kfScriptFireRadius, 6.0f)                                                                        \
+    X(FLOAT, fSuperZombieAmbientR, 0.3f)                                                                      \
+    X(FLOAT, fSuperZombieAmbientG, 0.3f)                                                                      \
+    X(FLOAT, fSuperZombieAmbientB, 0.3f)                                                                      \
+    X(FLOAT, fZombieAmbientR, 0.3f)                                                                           \
+    X(FLOAT, fZombieAmbientG, 0.3f)                                                                           \
+    X(FLOAT, fZombieAmbientB, 0.3f)                                                                           \
     X(FLOAT, fMaximumZombieSpeed, 2.4828f)                                                                    \
     X(FLOAT, fMaximumZombieWalkSpeed, 0.4858675f)                                                             \
     X(FLOAT, fMinimumZombieWalkSpeed, 0.0f)                                                                   \
     X(FLOAT, fNormalZombieMinScale, 1.0f)                                                                     \
     X(FLOAT, fNormalZombieMaxScale, 1.05f)                                                                    \
+    X(FLOAT, fNoxiousZombieMinScale, 1.0f)                                                                    \
+    X(FLOAT, fNoxiousZombieMaxScale, 1.05f)                                                                   \
     X(FLOAT, fRusherZombieMinScale, 1.0f)                                                                     \
     X(FLOAT, fRusherZombieMaxScale, 1.05f)                                                                    \
+    X(FLOAT, fCrazyZombieMinScale, 1.0f)                                                                      \
+    X(FLOAT, fCrazyZombieMaxScale, 1.05f)                                                                     \
     X(FLOAT, fScaredyCatZombieMinScale, 1.0f)                                                                 \
     X(FLOAT, fScaredyCatZombieMaxScale, 1.05f)                                                                \
     X(FLOAT, fExploderZombieMinScale, 1.0f)                                                                   \
     X(FLOAT, fExploderZombieMaxScale, 1.05f)                                                                  \
-    X(FLOAT, fCrazyZombieMinScale, 1.0f)                                                                      \
-    X(FLOAT, fCrazyZombieMaxScale, 1.05f)                                                                     \
-    X(FLOAT, fNoxiousZombieMinScale, 1.0f)                                                                    \
-    X(FLOAT, fNoxiousZombieMaxScale, 1.05f)                                                                   \
     X(FLOAT, fRiotZombieMinScale, 1.0f)                                                                       \
     X(FLOAT, fRiotZombieMaxScale, 1.05f)                                                                      \
-    X(FLOAT, fZombieAmbientR, 0.3f)                                                                           \
-    X(FLOAT, fZombieAmbientG, 0.3f)                                                                           \
-    X(FLOAT, fZombieAmbientB, 0.3f)                                                                           \
-    X(FLOAT, fSuperZombieAmbientR, 0.3f)                                                                      \
-    X(FLOAT, fSuperZombieAmbientG, 0.3f)                                                                      \
-    X(FLOAT, fSuperZombieAmbientB, 0.3f)
+    X(FLOAT, fZombieDiseaseCloudInterval, 0.8f)                                                               \
+    X(FLOAT, fZombieMinIdleTime, 0.1f)                                                                        \
+    X(FLOAT, fToughZombieScale, 1.1f)                                                                         \
+    X(FLOAT, fTougherZombieScale, 1.15f)                                                                      \
+    /* The record's health table, speeds, damage factors and the super zombie's gas. */                       \
+    X(INT, iZombieHealth, 10)                                                                                 \
+    X(INT, iZombieHardHealth, 20)                                                                             \
+    X(INT, iZombieHarderHealth, 30)                                                                           \
+    X(INT, iZombieHardestHealth, 40)                                                                          \
+    X(INT, iNoxiousZombieHealth, 10)                                                                          \
+    X(INT, iNoxiousZombieHardHealth, 20)                                                                      \
+    X(INT, iNoxiousZombieHarderHealth, 30)                                                                    \
+    X(INT, iNoxiousZombieHardestHealth, 40)                                                                   \
+    X(INT, iRusherZombieHealth, 10)                                                                           \
+    X(INT, iRusherZombieHardHealth, 20)                                                                       \
+    X(INT, iRusherZombieHarderHealth, 30)                                                                     \
+    X(INT, iRusherZombieHardestHealth, 40)                                                                    \
+    X(INT, iCrazyZombieHealth, 10)                                                                            \
+    X(INT, iCrazyZombieHardHealth, 20)                                                                        \
+    X(INT, iCrazyZombieHarderHealth, 30)                                                                      \
+    X(INT, iCrazyZombieHardestHealth, 40)                                                                     \
+    X(INT, iSuperZombieHealth, 100)                                                                           \
+    X(INT, iRiotZombieHealth, 30)                                                                             \
+    X(INT, iRiotZombieHardHealth, 40)                                                                         \
+    X(INT, iRiotZombieHarderHealth, 50)                                                                       \
+    X(INT, iRiotZombieHardestHealth, 60)                                                                      \
+    X(FLOAT, fZombiePursuitSpeed, 1.233f)                                                                     \
+    X(FLOAT, fZombieScaredyCatSpeed, 2.0961f)                                                                 \
+    X(FLOAT, fZombieMaxChargeSpeed, 2.466f)                                                                   \
+    X(FLOAT, fZombieExploderSpeed, 1.6029f)                                                                   \
+    X(FLOAT, fFireMultiplier, 5.0f)                                                                           \
+    X(FLOAT, fDiseaseMultiplier, 2.0f)                                                                        \
+    X(FLOAT, fSuperZombieFlameDamage, 0.1f)                                                                   \
+    /* Steering and movement. */                                                                              \
+    X(FLOAT, fZombieCrazySpeed, 1.6029f)                                                                      \
+    X(FLOAT, ZombieIdleSpeed, 0.2f)                                                                           \
+    X(FLOAT, fSuperZombieWalkSpeed, 1.0f)                                                                     \
+    X(FLOAT, fZombieFireHatredSpeed, 2.466f)                                                                  \
+    X(FLOAT, fZombieInFireSpeedFactor, 1.5f)                                                                  \
+    X(FLOAT, fMinChargeAngularVel, 3.14159265f / 7.0f)                                                        \
+    X(FLOAT, fMinExploderAngularVel, 3.14159265f / 7.0f)                                                      \
+    X(FLOAT, fRainSlowDown, 0.5f)                                                                             \
+    X(BOOL, bZombiesAvoidFire, true)                                                                          \
+    X(FLOAT, fWanderTimer, 5.0f)                                                                              \
+    X(FLOAT, fZombieAttackRange, 2.0f)                                                                        \
+    /* Update, burning and disease. */                                                                        \
+    X(BOOL, bZombieFireSpread, true)                                                                          \
+    X(FLOAT, fZombieFireSpreadTime, 0.3f)                                                                     \
+    X(FLOAT, fSqFireSpreadRadius, 1.5f)                                                                       \
+    X(BOOL, bZombieDiseaseSpread, true)                                                                       \
+    X(BOOL, bDiseasedCanSpread, false)                                                                        \
+    X(FLOAT, fZombieDiseaseSpreadTime, 1.0f)                                                                  \
+    X(FLOAT, fSqDiseaseSpreadRadius, 3.0f)                                                                    \
+    X(FLOAT, fSqDiseaseDamageRadius, 4.0f)                                                                    \
+    X(FLOAT, fZombiePenDeathTime, 1.0f)                                                                       \
+    X(INT, iZombiePenDeathScore, 500)
+
+// The zombie models' own tweakables beyond the record's list above (which holds their speeds, scales and ambient
+// light), registered after it.
+#define VRDX_ZOMBIE_MODEL_TWEAKABLES(X)
 
 #define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
 

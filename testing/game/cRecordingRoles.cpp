@@ -27,6 +27,15 @@ cPlayer* cRecordingRoster::GetPlayer(int index) {
     return (cPlayer*)&players[index];
 }
 
+cPlayer* cRecordingRoster::AsPlayer(cEntity* entity) {
+    for (Player& player : players) {
+        if (entity != nullptr && player.entity == entity) {
+            return (cPlayer*)&player;
+        }
+    }
+    return nullptr;
+}
+
 // Zombies.
 
 cRecordingZombies::cRecordingZombies(cCallLog& log)

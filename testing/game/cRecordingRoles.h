@@ -124,9 +124,14 @@ public:
         float dynamite = 0.0f;
         float weaponCharge = -1.0f;
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
+        cEntity* entity = nullptr;              // the entity that counts as this player in cell lists
+        bool touchedByZombie = false;
     };
 
     explicit cRecordingRoster(cCallLog& log);
+
+    // Makes entity count as player i.
+    void MakePlayer(int i, cEntity* entity) { players[i].entity = entity; }
 
     void SpawnAtLevelStart() override { VRDX_RECORD(); }
     void UpdatePlayers(float dt, cTkInputDevice* input) override { VRDX_RECORD(dt, input); }
@@ -170,6 +175,11 @@ public:
         return (cPlayerCharacter*)&mCharacters[IndexOf(player)];
     }
     float GetWeaponCharge(const cPlayer* player) override { return Of(player).weaponCharge; }
+    cPlayer* AsPlayer(cEntity* entity) override;
+    bool IsTouchedByZombie(const cPlayer* player) override { return Of(player).touchedByZombie; }
+    void SetTouchedByZombie(cPlayer* player, bool touched) override {
+        Of(player).touchedByZombie = touched, VRDX_RECORD(player, touched);
+    }
 
     void Die(cPlayerCharacter* character, int32_t argument) override { VRDX_RECORD(character, argument); }
     void DieTimeOut(cPlayerCharacter* character) override { VRDX_RECORD(character); }

@@ -4,7 +4,7 @@
 
 void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles,
                         const cEffectPool::cContext& effects, cZombieManager* zombieManager,
-                        cZombieGameLink* zombieLink) {
+                        cZombieGameLink* zombieLink, const uint8_t* frontEnd, cCameraSystem* cameras) {
     cModelPool::cContext context = models;
     context.characterModels = &characterModels;
     cPlayerBinding binding;
@@ -22,10 +22,11 @@ void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* lin
         zombieBinding.effects.particles = binding.roles.effects;
         zombieBinding.effects.heaps = context.heaps;
         zombieBinding.effects.scene = context.renderList;
-        zombieBinding.spawnHook = &zombies;
+        zombieBinding.frontEnd = frontEnd;
+        zombieBinding.cameras = cameras;
         zombieManager->Bind(zombieBinding);
     }
-    zombies.Bind(context, zombieManager);
+    zombies.Bind(zombieManager);
 }
 
 void cStandinCast::BindGame(cGame& game) { game.BindRoles(Roles()); }

@@ -2,10 +2,11 @@
 
 #include "game/player/character/cCharacterModels.h"
 #include "game/app/standin/cStandinCollision.h"
-#include "game/app/standin/cStandinZombies.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/cPlayerManager.h"
+#include "game/zombies/cZombieManager.h"
+#include "game/zombies/cZombieSeam.h"
 
 class cGame;
 
@@ -14,12 +15,13 @@ class cGame;
 
     cStandinCast
 
-    The roles the program runs with while the zombies, world objects and
-    user interface subsystems are still to come: the players (the player
-    manager answers the roster) and their character models, the stand-in
-    zombies and collision queries (bodies stay on walkable cells), and
-    the null form of every other role. Each stand-in goes when its subsystem lands;
-    the frame benchmark keeps running on whatever the cast then is.
+    The roles the program runs with while the world objects and user
+    interface subsystems are still to come: the players (the player
+    manager answers the roster) and their character models, the zombies
+    (the zombie manager's records, through cZombieSeam), the stand-in
+    collision queries (bodies stay on walkable cells), and the null form
+    of every other role. Each stand-in goes when its subsystem lands; the
+    frame benchmark keeps running on whatever the cast then is.
 
         cStandinCast cast;
         cast.Bind(modelContext, &link, &roles, effectContext, &manager, &zombieLink);
@@ -31,18 +33,19 @@ struct cStandinCast {
     // The zombies' and the players' model pools (character models assembled by the cast's), and the players'
     // binding: the game link (null: none), the program's whole role record (null: the cast's own roles) and
     // what the players' effect pool works with (no particle manager: its instances show nothing). With a
-    // zombie manager it is bound to the same record, the players, its game link and the stand-ins as its
-    // spawn hook, and the stand-ins hand it their manager operations.
+    // zombie manager it is bound to the same record, the players and its game link (and, when given, the
+    // front end's word and the cameras), and the zombies role answers from it.
     void Bind(const cModelPool::cContext& models, cPlayerGameLink* link = nullptr, const cRoles* roles = nullptr,
               const cEffectPool::cContext& effects = {}, cZombieManager* zombieManager = nullptr,
-              cZombieGameLink* zombieLink = nullptr);
+              cZombieGameLink* zombieLink = nullptr, const uint8_t* frontEnd = nullptr,
+              cCameraSystem* cameras = nullptr);
     void BindGame(cGame& game);
-    // The null roles with the stand-ins in their places.
+    // The null roles with the cast's in their places.
     cRoles Roles();
 
     cPlayerManager players;
     cCharacterModels characterModels;
-    cStandinZombies zombies;
+    cZombieSeam zombies;
     cStandinCollision collision;
     cNullRoles nulls;
 };

@@ -8,6 +8,7 @@
 #include "game/core/services/cSpawnManagerLink.h"
 
 struct cScriptNode;
+class cEntity;
 class cPlayer;
 class cPlayerCharacter;
 class cWeapon;
@@ -81,6 +82,11 @@ public:
     virtual cPlayerCharacter* GetCharacter(cPlayer* player) = 0;
     // The current weapon's charge; negative without a weapon or when it is unlimited.
     virtual float GetWeaponCharge(const cPlayer* player) = 0;
+    // The player record of an entity met in a cell list (null for any other entity).
+    virtual cPlayer* AsPlayer(cEntity* entity) = 0;
+    // Whether a zombie's disease cloud has hit the player this frame (cleared at the start of its update).
+    virtual bool IsTouchedByZombie(const cPlayer* player) = 0;
+    virtual void SetTouchedByZombie(cPlayer* player, bool touched) = 0;
 
     // Player character.
     virtual void Die(cPlayerCharacter* character, int32_t argument) = 0;

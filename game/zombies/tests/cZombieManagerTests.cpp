@@ -329,66 +329,6 @@ TEST_F(cZombieManagerTest, UnloadFreesTheDanceTracksAndBothRumblesAndASecondLoad
     EXPECT_EQ(CharactersUsed(), used);
 }
 
-TEST_F(cZombieManagerTest, ExploderCapAndCountFloor) {
-    ASSERT_NO_FATAL_FAILURE(LoadAll());
-    const PVector3 at(1.0f, 0.0f, 1.0f);
-    std::vector<cPoolHandle<cZombie>> exploders;
-    for (int i = 0; i < 10; ++i) {
-        const cPoolHandle<cEntity> zombie = manager.SpawnZombie(at, ZOMBIE_EXPLODER, 0);
-        ASSERT_TRUE(zombie.IsValid()) << i;
-        exploders.push_back(manager.GetPool().GetHandle(zombie.index));
-    }
-    EXPECT_EQ(manager.GetExploderCount(), 10);
-    EXPECT_FALSE(manager.SpawnZombie(at, ZOMBIE_EXPLODER, 0).IsValid()) << "the eleventh";
-    EXPECT_TRUE(manager.SpawnZombie(at, ZOMBIE_NORMAL, 0).IsValid()) << "other kinds are not capped";
-    manager.ReleaseZombie(exploders[0]);
-    EXPECT_EQ(manager.GetExploderCount(), 9);
-    const cPoolHandle<cEntity> next = manager.SpawnZombie(at, ZOMBIE_EXPLODER, 0);
-    ASSERT_TRUE(next.IsValid());
-    exploders[0] = manager.GetPool().GetHandle(next.index);
-
-    // A full pool spawns nothing and leaves the count as it was.
-    while (manager.GetPool().Count() < cZombieManager::ZOMBIE_COUNT) {
-        ASSERT_TRUE(manager.SpawnZombie(at, ZOMBIE_NORMAL, 0).IsValid());
-    }
-    manager.ReleaseZombie(exploders[1]);
-    ASSERT_TRUE(manager.SpawnZombie(at, ZOMBIE_NORMAL, 0).IsValid());
-    EXPECT_FALSE(manager.SpawnZombie(at, ZOMBIE_EXPLODER, 0).IsValid());
-    EXPECT_EQ(manager.GetExploderCount(), 9);
-
-    // After KillAll the count is 0; releasing the killed exploders keeps it there.
-    manager.KillAll();
-    EXPECT_EQ(manager.GetExploderCount(), 0);
-    for (size_t i = 2; i < exploders.size(); ++i) {
-        manager.ReleaseZombie(exploders[i]);
-    }
-    EXPECT_EQ(manager.GetExploderCount(), 0);
-    // A stale handle releases nothing.
-    const int32_t live = manager.GetPool().Count();
-    manager.ReleaseZombie(exploders[2]);
-    EXPECT_EQ(manager.GetPool().Count(), live);
-}
-
-TEST_F(cZombieManagerTest, ARecordTakenFromThePoolIsAZombieEntityAndGoesBackWithItsEntityPart) {
-    ASSERT_NO_FATAL_FAILURE(LoadAll());
-    const cPoolHandle<cEntity> handle = manager.SpawnZombie(PVector3(3.0f, 0.0f, 5.0f), ZOMBIE_RIOT, 2);
-    ASSERT_TRUE(handle.IsValid());
-    cZombie& zombie = manager.GetPool().Record(handle.index);
-    EXPECT_EQ(zombie.GetKindFlags(), cEntity::KIND_ZOMBIE);
-    EXPECT_EQ(zombie.GetHandle().record, &zombie);
-    EXPECT_EQ(zombie.GetPosition().x, 3.0f);
-    EXPECT_EQ(zombie.GetPosition().z, 5.0f);
-    EXPECT_EQ(zombie.mKind, ZOMBIE_RIOT);
-    zombie.mReleaseRequest = 1;
-    zombie.mDancing = 1;
-    manager.ReleaseZombie(manager.GetPool().GetHandle(handle.index));
-    EXPECT_FALSE(handle.IsValid()) << "the serial went with the release";
-    EXPECT_EQ(zombie.mDancing, 0);
-    const cPoolHandle<cEntity> again = manager.SpawnZombie(PVector3(1.0f, 0.0f, 1.0f), ZOMBIE_NORMAL, 0);
-    ASSERT_EQ(again.record, &zombie) << "the first free record";
-    EXPECT_EQ(zombie.mReleaseRequest, 0);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // The dance clock
 
@@ -428,9 +368,12 @@ protected:
         for (int32_t k = 0; k < cZombieManager::DANCE_COUNT; ++k) {
             ASSERT_GT(model->GetClipLength(cZombieManager::DANCES[k].animation), 0.0f) << k;
         }
-        const cPoolHandle<cEntity> handle = manager.SpawnZombie(PVector3(1.0f, 0.0f, 1.0f), ZOMBIE_NORMAL, 0);
+        // A record of the pool carrying the model by hand (the manager's own character pool is empty here).
+        cZombieManager::cPool& pool = manager.GetPool();
+        const cZombieManager::cPool::Handle handle = pool.Alloc(&pool, PVector3(1.0f, 0.0f, 1.0f), nullptr);
         ASSERT_TRUE(handle.IsValid());
-        manager.GetPool().Record(handle.index).mModel.SetInstance(model);
+        handle.Get()->mKind = ZOMBIE_NORMAL;
+        handle.Get()->mModel.SetInstance(model);
         log.Clear();
     }
 

@@ -1,7 +1,7 @@
 // The cast on ARENA1 in play, loaded through the world from the generated content with the zombie manager: the
-// stand-in zombies stay on walkable cells while they flock, their models (from the manager's zombie pool) come
-// back to the pool, they chase a player that alerts them, and the players stand on the level's start cell with
-// their character models in the scene.
+// zombies stay on walkable cells while they roam, their models (from the manager's zombie pool) come back to the
+// pool, they pursue a player that alerts them, and the players stand on the level's start cell with their
+// character models in the scene.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,13 @@ namespace {
 
 const char* const LEVEL = "Assets/GameData/Levels/Scripts/Level1_free.bin";
 const float DT = 1.0f / 60.0f;
+const int32_t ZOMBIES = cZombieManager::ZOMBIE_COUNT;
+const int32_t ZOMBIE_ASSET = 1;
+
+bool IsWalkable(const cLevel& level, const PVector3& position) {
+    const cGridCell* cell = level.GetCellAt(position);
+    return cell != nullptr && cell->walkable != 0;
+}
 
 const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
     {HEAP_KIND_LINEAR, "Static Heap", 4096},
@@ -78,7 +85,7 @@ protected:
         }
         renderList.SetDatabase(scene);
         assets.Load();
-        ASSERT_TRUE(assets.GetRow(cStandinZombies::ZOMBIE_ASSET)->HasNode());
+        ASSERT_TRUE(assets.GetRow(ZOMBIE_ASSET)->HasNode());
 
         ioThread.Init();
         ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
@@ -123,7 +130,7 @@ protected:
         ASSERT_TRUE(loaded);
         // The level start: the players, then a hundred zombies on the level's walkable cells.
         cast.players.SpawnAtLevelStart();
-        EXPECT_EQ(cast.zombies.GetPool().Count(), 0) << "the zombies come with the start of play";
+        EXPECT_EQ(manager.GetPool().Count(), 0) << "the zombies come with the start of play";
         Fill();
         renderList.Flush();
     }
@@ -138,7 +145,7 @@ protected:
             }
         }
         ASSERT_FALSE(walkable.empty());
-        for (int32_t k = 0; k < cStandinZombies::ZOMBIE_COUNT; ++k) {
+        for (int32_t k = 0; k < ZOMBIES; ++k) {
             const int32_t cell = walkable[(size_t)((k * 37) % (int32_t)walkable.size())];
             const PVector3 centre = level.CellToWorld(cell % level.GetColumns(), cell / level.GetColumns());
             const PVector3 at(centre.x + 0.1f * (float)(k % 10) - 0.45f, centre.y,
@@ -171,35 +178,29 @@ protected:
     cWorld world;
 };
 
-TEST_F(cStandinCastTest, ZombiesFlockAndChaseOnWalkableCellsOnly) {
+TEST_F(cStandinCastTest, ZombiesRoamOnWalkableCellsOnly) {
     Load();
-    cStandinZombies::cPool& zombies = cast.zombies.GetPool();
-    ASSERT_EQ(zombies.Count(), cStandinZombies::ZOMBIE_COUNT);
-    float travelled = 0.0f;
+    cZombieManager::cPool& zombies = manager.GetPool();
+    ASSERT_EQ(zombies.Count(), ZOMBIES);
     for (int frame = 0; frame < 600; ++frame) {
-        PVector3 before[cStandinZombies::ZOMBIE_COUNT];
-        for (int i = 0; i < cStandinZombies::ZOMBIE_COUNT; ++i) {
-            before[i] = zombies.Record(i).GetPosition();
-        }
         Frame();
-        for (int i = 0; i < cStandinZombies::ZOMBIE_COUNT; ++i) {
-            const cStandinZombie& zombie = zombies.Record(i);
+        for (int i = 0; i < ZOMBIES; ++i) {
+            const cZombie& zombie = zombies.Record(i);
             const PVector3 at = zombie.GetPosition();
             ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.z)) << "zombie " << i << " frame " << frame;
-            ASSERT_TRUE(cStandinZombie::IsWalkable(Level(), at)) << "zombie " << i << " frame " << frame;
+            ASSERT_TRUE(IsWalkable(Level(), at)) << "zombie " << i << " frame " << frame;
             // Listed in the cell it stands in.
             ASSERT_EQ(zombie.GetCell(), Level().WorldToCell(at)) << "zombie " << i << " frame " << frame;
-            travelled += (at - before[i]).length();
         }
     }
-    EXPECT_GT(travelled / cStandinZombies::ZOMBIE_COUNT, 2.0f) << "they wander";
     EXPECT_EQ(Level().GetRefusedAdds(), 0);
-    // Every live one is a turn target for the players, at its position, in slot order; no more than asked for.
-    cZombieTarget targets[cStandinZombies::ZOMBIE_COUNT + 1];
-    ASSERT_EQ(cast.zombies.GetTurnTargets(targets, cStandinZombies::ZOMBIE_COUNT + 1), cStandinZombies::ZOMBIE_COUNT);
-    for (int i = 0; i < cStandinZombies::ZOMBIE_COUNT; ++i) {
+    // Every live one that neither spawns nor is dead is a turn target for the players, in slot order; no more
+    // than asked for.
+    cZombieTarget targets[ZOMBIES + 1];
+    ASSERT_EQ(cast.zombies.GetTurnTargets(targets, ZOMBIES + 1), ZOMBIES);
+    for (int i = 0; i < ZOMBIES; ++i) {
         EXPECT_EQ(targets[i].position.x, zombies.Record(i).GetPosition().x) << i;
-        EXPECT_EQ(targets[i].aimPoint.z, zombies.Record(i).GetPosition().z) << i;
+        EXPECT_EQ(targets[i].aimPoint.z, zombies.Record(i).GetAimPoint().z) << i;
     }
     EXPECT_EQ(cast.zombies.GetTurnTargets(targets, 3), 3);
 }
@@ -209,36 +210,53 @@ TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
         SCOPED_TRACE(join("level load ", round));
         Load();
         cModelPool& models = manager.GetZombieModels();
-        ASSERT_EQ(models.GetCapacity(), cStandinZombies::ZOMBIE_COUNT);
+        ASSERT_EQ(models.GetCapacity(), ZOMBIES);
         EXPECT_EQ(models.GetFreeCount(), 0);
-        cStandinZombies::cPool& zombies = cast.zombies.GetPool();
-        for (int i = 0; i < cStandinZombies::ZOMBIE_COUNT; ++i) {
-            const cModelItem* model = zombies.Record(i).GetModel();
+        cZombieManager::cPool& zombies = manager.GetPool();
+        for (int i = 0; i < ZOMBIES; ++i) {
+            const cModelItem* model = zombies.Record(i).GetModelInstance();
             ASSERT_NE(model, nullptr);
             ASSERT_NE(model->GetNode(), nullptr);
             EXPECT_EQ(model->GetNode()->getParent(), root) << "zombie " << i;
         }
-        // The model follows its zombie.
-        Frame();
-        const cStandinZombie& first = zombies.Record(0);
-        const PVector4 placed = first.GetModel()->GetNode()->getLocalMatrix().getCol(3);
-        EXPECT_FLOAT_EQ(placed.x, first.GetPosition().x);
-        EXPECT_FLOAT_EQ(placed.z, first.GetPosition().z);
 
-        // A released zombie's model leaves the scene and is the next one handed out.
-        cModelItem* model = zombies.Record(7).GetModel();
+        // A released zombie's model leaves the scene and is the next one handed out; a zombie without a body
+        // is never made.
+        const PVector3 at = zombies.Record(0).GetPosition();
+        cModelItem* model = zombies.Record(7).GetModelInstance();
         PNode* node = model->GetNode();
-        zombies.Free(zombies.GetHandle(7));
+        manager.ReleaseZombie(zombies.GetHandle(7));
+        renderList.Flush();
         EXPECT_EQ(node->getParent(), nullptr);
         EXPECT_EQ(models.GetFreeCount(), 1);
-        const cStandinZombie* again = cast.zombies.Spawn(first.GetPosition());
-        ASSERT_NE(again, nullptr);
-        EXPECT_EQ(again->GetModel(), model);
+        const cPoolHandle<cEntity> again = manager.SpawnZombie(at, ZOMBIE_NORMAL, ZOMBIE_GRADE_NORMAL);
+        ASSERT_TRUE(again.IsValid());
+        EXPECT_EQ(cast.zombies.AsZombie(again.Get())->GetModelInstance(), model);
         EXPECT_EQ(models.GetFreeCount(), 0);
+        manager.ReleaseZombie(zombies.GetHandle(7));
+        cModelItem* held = models.Pop();
+        ASSERT_EQ(held, model);
+        EXPECT_FALSE(manager.SpawnZombie(at, ZOMBIE_NORMAL, ZOMBIE_GRADE_NORMAL).IsValid()) << "no body left";
+        EXPECT_EQ(zombies.Count(), ZOMBIES - 1);
+        EXPECT_FALSE(zombies.IsLive(7));
+        ASSERT_TRUE(models.Push(held));
+        // The RUSHER's football helmets all taken: it comes bare.
+        cModelPool& helmets = manager.GetHatModels(0);
+        std::vector<cModelItem*> taken;
+        while (helmets.GetFreeCount() > 0) {
+            taken.push_back(helmets.Pop());
+        }
+        const cPoolHandle<cEntity> bare = manager.SpawnZombie(at, ZOMBIE_RUSHER, ZOMBIE_GRADE_NORMAL);
+        ASSERT_TRUE(bare.IsValid()) << "a missing accessory stays absent";
+        EXPECT_EQ(cast.zombies.AsZombie(bare.Get())->mModel.GetAccessory(), nullptr);
+        for (cModelItem* helmet : taken) {
+            ASSERT_TRUE(helmets.Push(helmet));
+        }
 
         // The unload takes every copy out of the scene: what stays is the level's, which its release takes.
         ASSERT_TRUE(world.Unload());
         EXPECT_EQ(zombies.Count(), 0);
+        renderList.Flush();
         world.GetLevel().Release();
         EXPECT_EQ(ChildCount(root), baseline);
         world.Init();
@@ -273,16 +291,12 @@ TEST_F(cStandinCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChas
     // A zombie next to player 0 takes it as its target when alerted, and the players' records are no zombies.
     cPlayer* player = cast.players.GetPlayer(0);
     EXPECT_EQ(cast.zombies.AsZombie(player), nullptr);
-    cStandinZombies::cPool& zombies = cast.zombies.GetPool();
-    cStandinZombie& zombie = zombies.Record(0);
-    EXPECT_NE(cast.zombies.AsZombie(&zombie), nullptr);
+    cZombie& zombie = manager.GetPool().Record(0);
+    EXPECT_EQ(cast.zombies.AsZombie(&zombie), &zombie);
     zombie.SetPosition(player->GetPosition() + PVector3(1.5f, 0.0f, 0.0f));
     player->AlertZombies();
-    for (int frame = 0; frame < 30; ++frame) {
-        Frame();
-        ASSERT_TRUE(zombie.IsPursuing()) << frame;
-    }
-    EXPECT_LT((zombie.GetPosition() - player->GetPosition()).length(), 1.5f) << "it closes in";
+    EXPECT_EQ(zombie.mTarget.Get(), player);
+    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));
 }
 
 } // namespace

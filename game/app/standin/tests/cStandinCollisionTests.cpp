@@ -88,12 +88,15 @@ TEST_F(cStandinCollisionTest, WithoutALevelNothingBlocks) {
 // The program's cast answers the queries with the stand-in, and its zombies give the sweeps their positions.
 TEST(cStandinCastCollisionTest, TheCastBindsTheStandinCollisionAndItsZombiesAnswerTheirPositions) {
     auto cast = std::make_unique<cStandinCast>();
+    auto manager = std::make_unique<cZombieManager>();
+    cast->Bind({}, nullptr, nullptr, {}, manager.get());
     EXPECT_EQ(cast->Roles().collision, &cast->collision);
+    EXPECT_EQ(cast->Roles().zombies, &cast->zombies);
 
-    cStandinZombie& record = cast->zombies.GetPool().Record(3);
+    cZombie& record = manager->GetPool().Record(3);
     record.SetPosition(PVector3(3.0f, 0.0f, 5.0f));
     cZombie* zombie = cast->zombies.AsZombie(&record);
-    ASSERT_NE(zombie, nullptr);
+    ASSERT_EQ(zombie, &record);
     EXPECT_EQ(Text(cast->zombies.GetBodyPosition(zombie)), Text(PVector3(3.0f, 0.0f, 5.0f)));
     EXPECT_FALSE(cast->zombies.IsDead(zombie));
     EXPECT_FALSE(cast->zombies.IsSweptThrough(zombie));

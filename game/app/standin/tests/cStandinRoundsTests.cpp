@@ -1,22 +1,27 @@
 // The game object in this process, without a window, over the demo content, with the program's cast: the
-// players, the zombie manager and the stand-in zombies it spawns through its hook. A round of Level1_timed:
+// players and the zombie manager with its zombies. A round of Level1_timed:
 // as play begins the opening circle stands round the player start, and from level counter 2 rushers join at
-// the four zombie spawn points.
+// the four zombie spawn points. Three loads of it in a row: the zombies walk the level's walkable cells and
+// close in on the player they pursue.
 
 #include <cmath>
 #include <vector>
+
+#include <map>
 
 #include "game/app/standin/cStandinCast.h"
 #include "game/core/game/tests/GameFixture.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/screens/cScreenManager.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "testing/TextJoin.h"
 
 using namespace VRDX;
+using VRDX::Testing::join;
 
 namespace {
 
-// A stand-in zombie where it was first seen (the frame that spawned it, before it took a step), and the level
+// A zombie where it was first seen (the frame that spawned it, before it took a step), and the level
 // counter then.
 struct cSighting {
     PVector3 at;
@@ -39,7 +44,7 @@ protected:
         GameFixture::TearDown();
     }
 
-    // One pass of the application, then the stand-ins made in it noted.
+    // One pass of the application, then the zombies made in it noted.
     void Pass() {
         if (game.mStartupStep < cGame::LAST_STARTUP_STEP) {
             (void)game.StartupStep();
@@ -52,9 +57,9 @@ protected:
 
     // A live slot whose serial is new holds a zombie made since the last look.
     void Look() {
-        cStandinZombies::cPool& pool = cast.zombies.GetPool();
-        for (int32_t slot = 0; slot < cStandinZombies::ZOMBIE_COUNT; ++slot) {
-            const cStandinZombies::cPool::Handle zombie = pool.GetHandle((uint16_t)slot);
+        cZombieManager::cPool& pool = zombieManager.GetPool();
+        for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
+            const cZombieManager::cPool::Handle zombie = pool.GetHandle((uint16_t)slot);
             const uint16_t serial = zombie.IsValid() ? zombie.serial : 0;
             if (serial != 0 && serial != serials[slot] && !game.mWorld.IsUIWorld()) {
                 seen.push_back({zombie.Get()->GetPosition(), tweak::iLevelCounter.GetInt()});
@@ -84,7 +89,7 @@ protected:
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
     cStandinCast cast;
-    uint16_t serials[cStandinZombies::ZOMBIE_COUNT] = {};
+    uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
 };
 
@@ -120,12 +125,13 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
     ASSERT_EQ(pointCount, 4);
 
     // Play begins (after the intro): the opening wave, four normal zombies on a circle of 6 round player 1 on
-    // the start cell, moved out of walls and never behind one as seen from the player.
+    // the start cell and a RUSHER and a RIOT zombie each a circle of one, moved out of walls and never behind
+    // one as seen from the player.
     for (int frame = 0; frame < 5; ++frame) {
         Pass();
     }
-    ASSERT_EQ(seen.size(), 4u);
-    bool quarters[4] = {};
+    ASSERT_EQ(seen.size(), 6u);
+    int quarters[4] = {};
     for (const cSighting& s : seen) {
         EXPECT_EQ(s.counter, 0);
         const float dx = s.at.x - start.x;
@@ -133,11 +139,15 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
         const float distance = std::sqrt(dx * dx + dz * dz);
         EXPECT_GT(distance, 1.0f);
         EXPECT_LT(distance, 6.0f + 1.1f);
-        // Member i of 4 stands at angle i x 90 degrees from +x towards +z: one in each quarter.
+        // Member i of n stands at angle i x 360 / n degrees from +x towards +z: one of the four in each
+        // quarter, the circles of one on +x.
         const int quarter = std::fabs(dx) >= std::fabs(dz) ? (dx > 0.0f ? 0 : 2) : (dz > 0.0f ? 1 : 3);
-        EXPECT_FALSE(quarters[quarter]) << quarter;
-        quarters[quarter] = true;
+        ++quarters[quarter];
     }
+    EXPECT_EQ(quarters[0], 3);
+    EXPECT_EQ(quarters[1], 1);
+    EXPECT_EQ(quarters[2], 1);
+    EXPECT_EQ(quarters[3], 1);
 
     // The counter steps every 3 seconds from here, so that counter 2 comes well before the 15-second
     // time-out.
@@ -161,6 +171,86 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
     }
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(atPoint[i], 3) << "point " << i;
+    }
+}
+
+
+// Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
+// walkable cell, the zombies move from frame to frame, and one that pursues a player gets nearer to him.
+TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
+    InitGame();
+    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
+    const cLevelRecord record{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
+                              "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
+    cZombieManager::cPool& pool = zombieManager.GetPool();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(join("round ", round));
+        screenManager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
+        ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_FRONT_END));
+        ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_GAMEPLAY));
+        screenManager.HandleMessage(cScreenMessages::MSG_START_GAME, 0);
+        ASSERT_TRUE(PassUntil([&pool] { return pool.Count() > 0; }, 60 * 60));
+        const cLevel& level = game.mWorld.GetLevel();
+
+        PVector3 before[cZombieManager::ZOMBIE_COUNT];
+        uint16_t beforeSerials[cZombieManager::ZOMBIE_COUNT] = {};
+        // Per pursuing zombie (by slot and serial): its distance to its player when first seen pursuing, and
+        // the nearest it has come since.
+        struct cChase {
+            float first;
+            float nearest;
+            int frames;
+        };
+        std::map<uint32_t, cChase> chases;
+        int moving = 0;
+        const int frames = 300;
+        for (int frame = 0; frame < frames; ++frame) {
+            Pass();
+            bool moved = false;
+            for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
+                const cZombieManager::cPool::Handle handle = pool.GetHandle((uint16_t)slot);
+                if (!handle.IsValid()) {
+                    beforeSerials[slot] = 0;
+                    continue;
+                }
+                const cZombie& zombie = *handle.Get();
+                const PVector3 at = zombie.GetPosition();
+                const cGridCell* cell = level.GetCellAt(at);
+                ASSERT_TRUE(cell != nullptr && cell->walkable != 0)
+                    << "slot " << slot << " frame " << frame << " at " << at.x << "," << at.z;
+                if (beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
+                    moved = true;
+                }
+                before[slot] = at;
+                beforeSerials[slot] = handle.serial;
+                const cEntity* target = zombie.mTarget.IsValid() ? zombie.mTarget.Get() : nullptr;
+                if (zombie.mBrain.IsIn(cZombieStateIds::PURSUE) && target != nullptr &&
+                    target->GetKindFlags() == cEntity::KIND_PLAYER) {
+                    const float distance = (target->GetPosition() - at).length();
+                    const uint32_t key = handle.PackedId();
+                    auto found = chases.find(key);
+                    if (found == chases.end()) {
+                        chases[key] = {distance, distance, 1};
+                    } else {
+                        found->second.nearest = std::min(found->second.nearest, distance);
+                        ++found->second.frames;
+                    }
+                }
+            }
+            moving += moved ? 1 : 0;
+        }
+        EXPECT_GE(moving, frames * 9 / 10) << "the zombies move from frame to frame";
+        int followed = 0;
+        for (const auto& [key, chase] : chases) {
+            if (chase.frames >= 60 && chase.first > 2.0f) {
+                ++followed;
+                EXPECT_LT(chase.nearest, chase.first - 1.0f) << "zombie " << (key >> 16) << " from " << chase.first;
+            }
+        }
+        EXPECT_GT(followed, 0) << "a zombie pursues a player for a second or more";
+
+        screenManager.HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
+        ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
     }
 }
 

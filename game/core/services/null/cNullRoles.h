@@ -85,6 +85,9 @@ public:
     cWeaponUseState* GetWeaponUseState(cPlayer*) override { return nullptr; }
     cPlayerCharacter* GetCharacter(cPlayer*) override { return nullptr; }
     float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
+    cPlayer* AsPlayer(cEntity*) override { return nullptr; }
+    bool IsTouchedByZombie(const cPlayer*) override { return false; }
+    void SetTouchedByZombie(cPlayer*, bool) override {}
 
     void Die(cPlayerCharacter*, int32_t) override {}
     void DieTimeOut(cPlayerCharacter*) override {}

@@ -1,0 +1,121 @@
+#include "game/zombies/cZombieSeam.h"
+
+#include "game/player/character/cModelInstance.h"
+#include "game/zombies/cZombieManager.h"
+
+using namespace VRDX;
+
+cSpawnManagerLink& cZombieSeam::GetZombieManager() {
+    return mpManager != nullptr ? *mpManager : cNullZombies::GetZombieManager();
+}
+
+void cZombieSeam::SetAllWandering() {
+    if (mpManager != nullptr) {
+        mpManager->SetAllWandering();
+    }
+}
+
+void cZombieSeam::StopAll() {
+    if (mpManager != nullptr) {
+        mpManager->StopAll();
+    }
+}
+
+void cZombieSeam::KillAll() {
+    if (mpManager != nullptr) {
+        mpManager->KillAll();
+    }
+}
+
+void cZombieSeam::ZombieReset() {
+    if (mpManager != nullptr) {
+        mpManager->Reset();
+    }
+}
+
+bool cZombieSeam::ZombieLoadAssets(const cScriptNode& root) {
+    return mpManager == nullptr || mpManager->LoadAssets(&root);
+}
+
+void cZombieSeam::ZombieUpdate(float dt) {
+    if (mpManager != nullptr) {
+        mpManager->Update(dt);
+    }
+}
+
+void cZombieSeam::ZombieUnload() {
+    if (mpManager != nullptr) {
+        (void)mpManager->Unload();
+    }
+}
+
+cPoolControl& cZombieSeam::GetZombiePool() {
+    return mpManager != nullptr ? mpManager->GetPool() : cNullZombies::GetZombiePool();
+}
+
+cZombie* cZombieSeam::AsZombie(cEntity* entity) {
+    if (mpManager == nullptr || entity == nullptr) {
+        return nullptr;
+    }
+    // A record of the pool when its address is one of the records' (compared as addresses, never cast first).
+    cZombieManager::cPool& pool = mpManager->GetPool();
+    const uintptr_t first = (uintptr_t)&pool.Record(0);
+    const uintptr_t at = (uintptr_t)entity;
+    if (at < first) {
+        return nullptr;
+    }
+    const uintptr_t slot = (at - first) / sizeof(cZombie);
+    if (slot >= (uintptr_t)cZombieManager::ZOMBIE_COUNT) {
+        return nullptr;
+    }
+    cZombie& record = pool.Record((int)slot);
+    return static_cast<cEntity*>(&record) == entity ? &record : nullptr;
+}
+
+void cZombieSeam::SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) {
+    if (zombie != nullptr) {
+        zombie->mTarget = target;
+    }
+}
+
+void cZombieSeam::SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) {
+    if (zombie != nullptr) {
+        zombie->mBrain.HandleMessage(message, parameter);
+    }
+}
+
+void cZombieSeam::SetGoalPosition(cZombie* zombie, const PVector3& goal) {
+    if (zombie != nullptr) {
+        zombie->mGoal = goal;
+        zombie->mGoalFlag = 1;
+    }
+}
+
+bool cZombieSeam::IsDead(const cZombie* zombie) { return zombie != nullptr && zombie->mDead != 0; }
+
+PVector3 cZombieSeam::GetBodyPosition(const cZombie* zombie) {
+    if (zombie == nullptr) {
+        return PVector3(0.0f);
+    }
+    const cModelInstance* model = zombie->GetModelInstance();
+    return model != nullptr ? PVector3(model->GetTransform().col[3]) : zombie->GetPosition();
+}
+
+bool cZombieSeam::IsSweptThrough(const cZombie* zombie) {
+    return zombie != nullptr &&
+           (zombie->mReleaseRequest != 0 || zombie->mBrain.IsIn(cZombieStateIds::SPAWN) ||
+            zombie->mBrain.IsIn(cZombieStateIds::SLOW_PURSUE));
+}
+
+int32_t cZombieSeam::GetTurnTargets(cZombieTarget* targets, int32_t capacity) {
+    if (mpManager == nullptr) {
+        return 0;
+    }
+    int32_t count = 0;
+    mpManager->GetPool().ForEachLive([targets, capacity, &count](cZombie& zombie) {
+        if (count < capacity && zombie.mDead == 0 && !zombie.IsSpawning()) {
+            targets[count++] = {zombie.GetAimPoint(), zombie.GetPosition()};
+        }
+    });
+    return count;
+}

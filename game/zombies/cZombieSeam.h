@@ -1,0 +1,66 @@
+#pragma once
+
+#include "game/core/services/cZombieRoles.h"
+#include "game/core/services/null/cNullRoles.h"
+
+class cZombieManager;
+
+/*
+===============================================================================
+
+    cZombieSeam
+
+    The zombies subsystem's answer to the game core's zombies role
+    (cZombiesRole), over one zombie manager:
+
+        manager         the manager's spawn head, load, update (the pool's
+                        update runs every zombie's), unload, reset and
+                        the horde-wide switches; the pool whose pre-update
+                        runs every zombie's wander target
+        records         AsZombie answers a record of the manager's pool by
+                        its address (any other entity: null); the alert
+                        target, brain messages and goal write the record
+        reads           dead flag, body position (the model of the
+                        zombie's kind, else the entity's position), swept
+                        through (release asked for, spawning, or the
+                        exploder's slow pursuit), and the turn targets:
+                        every live zombie neither dead nor spawning
+
+    Without a manager it answers as the null zombies do.
+
+        cZombieSeam seam;
+        seam.Bind(&manager);
+        roles.zombies = &seam;
+
+    Main thread only.
+
+===============================================================================
+*/
+class cZombieSeam : public cNullZombies {
+public:
+    void Bind(cZombieManager* manager) { mpManager = manager; }
+    cZombieManager* GetManager() const { return mpManager; }
+
+    cSpawnManagerLink& GetZombieManager() override;
+    void SetAllWandering() override;
+    void StopAll() override;
+    void KillAll() override;
+    void ZombieReset() override;
+    bool ZombieLoadAssets(const cScriptNode& root) override;
+    void ZombieUpdate(float dt) override;
+    void ZombieUnload() override;
+    cPoolControl& GetZombiePool() override;
+
+    cZombie* AsZombie(cEntity* entity) override;
+    void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override;
+    void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) override;
+    void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override;
+
+    bool IsDead(const cZombie* zombie) override;
+    VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override;
+    bool IsSweptThrough(const cZombie* zombie) override;
+    int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
+
+private:
+    cZombieManager* mpManager = nullptr;
+};

@@ -1,0 +1,292 @@
+// A zombie's frame: the zombie pen, burning and disease with their spread to the neighbours, the harm a noxious
+// zombie does to players close by, the brain and the model, the fire on the burning body and the release.
+#include "game/zombies/cZombie.h"
+
+#include "game/core/level/cCellList.h"
+#include "game/core/level/cLevel.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/player/cPlayer.h"
+#include "game/zombies/cZombieManager.h"
+#include "game/zombies/cZombieTweakables.h"
+
+using namespace VRDX;
+
+namespace {
+
+// The damage of the pen's zapper and of the fire an EXPLODER catches.
+constexpr float UPDATE_PEN_DAMAGE = 1000.0f;
+constexpr float UPDATE_EXPLODER_FIRE_DAMAGE = 100.0f;
+// The gas cloud and the flies of a noxious zombie: effect ids, emission rates, on the head's bone.
+constexpr int32_t UPDATE_GAS_EFFECT = 16;
+constexpr int32_t UPDATE_FLIES_EFFECT = 28;
+constexpr float UPDATE_GAS_RATE = 10.0f;
+constexpr float UPDATE_FLIES_RATE = 3.0f;
+constexpr int32_t UPDATE_HEAD_BONE = 0;
+// The achievement a raised multiplier is offered to.
+constexpr int32_t UPDATE_FIRE_ACHIEVEMENT = 3;
+
+cZombieManager* UpdateManager(const cZombie& zombie) {
+    const cZombie::cServices* services = zombie.GetServices();
+    return services != nullptr ? services->manager : nullptr;
+}
+
+cRosterRole* UpdateRoster(const cZombie& zombie) {
+    cZombieManager* manager = UpdateManager(zombie);
+    return manager != nullptr ? manager->GetBinding().roles.roster : nullptr;
+}
+
+cZombieGameLink* UpdateGame(const cZombie& zombie) {
+    cZombieManager* manager = UpdateManager(zombie);
+    return manager != nullptr ? manager->GetBinding().game : nullptr;
+}
+
+cFiresRole* UpdateFires(const cZombie& zombie) {
+    const cZombie::cServices* services = zombie.GetServices();
+    return services != nullptr ? services->fires : nullptr;
+}
+
+cEffectsRole* UpdateEffects(const cZombie& zombie) {
+    const cZombie::cServices* services = zombie.GetServices();
+    return services != nullptr ? services->effects : nullptr;
+}
+
+// The slot of a player of the roster (0 or 1), -1 for none.
+int32_t UpdatePlayerSlot(cRosterRole* roster, const cPlayer* player) {
+    for (int32_t slot = 0; roster != nullptr && player != nullptr && slot < 2; ++slot) {
+        if (roster->GetPlayer(slot) == player) {
+            return slot;
+        }
+    }
+    return -1;
+}
+
+// The zombie record of an entity met in a cell list: a record of the same manager's pool, else null.
+cZombie* UpdateAsZombie(const cZombie& zombie, cEntity* entity) {
+    cZombieManager* manager = UpdateManager(zombie);
+    if (manager == nullptr || entity->GetOwner() != (const void*)&manager->GetPool()) {
+        return nullptr;
+    }
+    return static_cast<cZombie*>(entity);
+}
+
+// A noxious zombie's cloud on a player: one health point a second, forced, once a frame whatever the
+// zombies round the player (the touched flag, cleared by the player's update).
+void UpdateHarmPlayer(cZombie& zombie, cEntity* entity, float dt) {
+    cRosterRole* roster = UpdateRoster(zombie);
+    cPlayer* player = roster != nullptr ? roster->AsPlayer(entity) : nullptr;
+    if (player == nullptr || roster->IsTouchedByZombie(player)) {
+        return;
+    }
+    (void)entity->OnHit(dt, &zombie, zombie.GetHandle().PackedId(), true, false, 0, 1);
+    roster->SetTouchedByZombie(player, true);
+}
+
+// The gas cloud from now until it is stopped, then the flies round the head when a slot is free.
+void UpdateStartDiseaseEffects(cZombie& zombie) {
+    if (cEffectsRole* effects = UpdateEffects(zombie)) {
+        (void)effects->Start(&zombie.mEffects, UPDATE_GAS_EFFECT, PVector3(-1.0f, -1.0f, UPDATE_GAS_RATE),
+                             UPDATE_HEAD_BONE, nullptr, PVector3(0.0f, 0.0f, 1.0f), false, 0.0f);
+        (void)effects->Start(&zombie.mEffects, UPDATE_FLIES_EFFECT, PVector3(-1.0f, -1.0f, UPDATE_FLIES_RATE),
+                             UPDATE_HEAD_BONE, nullptr, PVector3(0.0f, 0.0f, 1.0f), false, 0.0f);
+    }
+    zombie.mDiseaseEffectsStarted = 1;
+}
+
+} // namespace
+
+bool cZombie::CanCatchFire() const {
+    return mKind != ZOMBIE_SUPER && mBurning == 0 && mDiseased == 0 && mDead == 0;
+}
+
+bool cZombie::CanSpreadFire() const {
+    cFiresRole* fires = UpdateFires(*this);
+    return mBurning != 0 && mBurnTime >= tweak::fZombieFireSpreadTime.GetFloat() && fires != nullptr &&
+           fires->GetLiveFire(mFire) != nullptr;
+}
+
+bool cZombie::CanSpreadDisease() const {
+    return (tweak::bDiseasedCanSpread.GetBool() || mKind == ZOMBIE_NOXIOUS) &&
+           mDiseaseTime >= tweak::fZombieDiseaseSpreadTime.GetFloat();
+}
+
+void cZombie::Update(float dt) {
+    (void)UpdatePen(dt);
+
+    if (!IsSpawning() && (mDiseased != 0 || mBurning != 0)) {
+        if (mDiseased != 0 && mKind == ZOMBIE_NOXIOUS && mDiseaseEffectsStarted == 0) {
+            UpdateStartDiseaseEffects(*this);
+        }
+        if (mDiseased != 0) {
+            mDiseaseTime += dt;
+        }
+        if (mBurning != 0) {
+            mBurnTime += dt;
+        }
+        ScanNeighbours(dt);
+    }
+
+    cZombieModel& model = GetModel();
+    if (model.GetInstance() == nullptr) {
+        return;
+    }
+    mBrain.Update(dt);
+    model.Update(dt);
+    SetMotion(model.GetVelocity());
+
+    if (mBurning != 0) {
+        cFiresRole* fires = UpdateFires(*this);
+        cFire* fire = fires != nullptr ? fires->GetLiveFire(mFire) : nullptr;
+        if (fire != nullptr) {
+            fires->SetFirePosition(fire, GetPosition());
+            model.SetFireAmount(fires->GetFireIntensity(fire));
+        }
+        CheckBurntOut();
+    }
+
+    SetMatrix(PMatrix4::fromTransform3(model.GetWorldTransform()));
+
+    if (mReleaseRequest != 0) {
+        // The record goes back to the pool here: nothing after this may touch it.
+        if (cZombieManager* manager = UpdateManager(*this)) {
+            manager->ReleaseZombie(GetSelf());
+            return;
+        }
+    }
+
+    if (cEffectsRole* effects = UpdateEffects(*this)) {
+        effects->UpdateAttached(&mEffects, dt);
+    }
+    if (mBurning != 0 && mCharred == 0) {
+        mCharCountdown -= dt;
+        if (mCharCountdown <= 0.0f) {
+            mCharred = 1;
+            SetBurnt(true);
+        }
+    }
+    SyncAttachedNode();
+}
+
+void cZombie::Ignite(const cPoolHandle<cFire>& fire, cPlayer* igniter) {
+    if (!CanCatchFire()) {
+        return;
+    }
+    mBurnTime = 0.0f;
+    mFire = fire;
+    mpIgniter = igniter;
+    mBurning = 1;
+
+    cRosterRole* roster = UpdateRoster(*this);
+    cZombieGameLink* game = UpdateGame(*this);
+    if (igniter != nullptr && roster != nullptr) {
+        // In versus play the igniter is credited, with the fire; otherwise the first player.
+        cPlayer* credited = nullptr;
+        if (game != nullptr && game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS) {
+            credited = igniter;
+            cFiresRole* fires = UpdateFires(*this);
+            cFire* burning = fires != nullptr ? fires->GetLiveFire(fire) : nullptr;
+            if (burning != nullptr) {
+                fires->SetFirePlayer(burning, UpdatePlayerSlot(roster, igniter));
+            }
+        } else {
+            credited = roster->GetPlayer(0);
+        }
+        if (credited != nullptr) {
+            // The multiplier and its float copy go up together.
+            const int32_t multiplier = roster->GetStreak(credited) + 1;
+            roster->SetStreak(credited, multiplier);
+            if (game != nullptr && !game->IsTutorial()) {
+                game->OfferAchievement(UPDATE_FIRE_ACHIEVEMENT, multiplier);
+            }
+        }
+    }
+
+    if (mKind == ZOMBIE_EXPLODER) {
+        (void)OnHit(UPDATE_EXPLODER_FIRE_DAMAGE, nullptr, 0, true, true, 0, 0);
+    }
+}
+
+void cZombie::ScanNeighbours(float dt) {
+    const cLevel* level = cEntity::GetBinding().level;
+    if (level == nullptr) {
+        return;
+    }
+    const bool spawning = IsSpawning();
+    const bool spreadsFire = !spawning && CanSpreadFire() && tweak::bZombieFireSpread.GetBool();
+    const bool spreadsDisease = !spawning && tweak::bZombieDiseaseSpread.GetBool() && mDiseased != 0 &&
+                                CanSpreadDisease();
+    const bool harms = !spawning && mDiseased != 0 && mKind == ZOMBIE_NOXIOUS;
+    if (!spreadsFire && !spreadsDisease && !harms) {
+        return;
+    }
+    const float fireRadius = tweak::fSqFireSpreadRadius.GetFloat();
+    const float diseaseRadius = tweak::fSqDiseaseSpreadRadius.GetFloat();
+    const float harmRadius = tweak::fSqDiseaseDamageRadius.GetFloat();
+    const PVector3 position = GetPosition();
+    const int32_t cell = level->WorldToCell(position);
+    if (cell < 0) {
+        return;
+    }
+    // The cell itself, then its neighbours 0 to 7; at the grid's border a cell comes more than once.
+    for (int32_t direction = -1; direction < 8; ++direction) {
+        const int32_t at = direction < 0 ? cell : level->NeighbourCell(direction, cell);
+        const cCellList* list = level->GetCellList(at);
+        if (list == nullptr) {
+            continue;
+        }
+        for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
+            if (!list->IsLive(i)) {
+                continue;
+            }
+            cEntity* entity = list->entries[i].Get();
+            if (entity == this) {
+                continue;
+            }
+            const float distance = (entity->GetPosition() - position).lengthSquared();
+            if (entity->IsKind(KIND_PLAYER)) {
+                if (harms && distance < harmRadius) {
+                    UpdateHarmPlayer(*this, entity, dt);
+                }
+                continue;
+            }
+            if (!entity->IsKind(KIND_ZOMBIE)) {
+                continue;
+            }
+            cZombie* other = UpdateAsZombie(*this, entity);
+            if (other == nullptr) {
+                continue;
+            }
+            if (spreadsFire && distance < fireRadius && other->mBurning == 0 && other->mDiseased == 0 &&
+                other->mKind != ZOMBIE_SUPER && !other->IsSpawning()) {
+                if (cFiresRole* fires = UpdateFires(*this)) {
+                    (void)fires->IgniteCharacter(entity->GetHandle(), UpdatePlayerSlot(UpdateRoster(*this), mpIgniter));
+                }
+            }
+            if (spreadsDisease && distance < diseaseRadius && other->mDiseased == 0 && other->mBurning == 0 &&
+                !other->IsSpawning()) {
+                other->SetDiseased(true);
+            }
+        }
+    }
+}
+
+bool cZombie::UpdatePen(float dt) {
+    cZombieGameLink* game = UpdateGame(*this);
+    if (game == nullptr || game->GetGameMode() != cZombieGameLink::GAME_MODE_ZOMBIE_PEN) {
+        return false;
+    }
+    cDecalsRole* decals = cEntity::GetBinding().decals;
+    const PVector3 centre = decals != nullptr ? decals->GetZombiePenCentre() : PVector3(0.0f);
+    const PVector3 half = decals != nullptr ? decals->GetZombiePenSize() : PVector3(0.0f);
+    const PVector3 position = GetPosition();
+    const bool inside = centre.x - half.x < position.x && position.x < centre.x + half.x &&
+                        centre.z - half.z < position.z && position.z < centre.z + half.z;
+    mPenTime = inside ? mPenTime + dt : 0.0f;
+    if (mDead == 0 && mPenTime > tweak::fZombiePenDeathTime.GetFloat()) {
+        (void)OnHit(UPDATE_PEN_DAMAGE, nullptr, 0, true, false, 0, 0);
+        game->PlaySfx("ZombieZapperDeath");
+        // The first player's score pop-up of iZombiePenDeathScore belongs to the players' score messages,
+        // which are still to come.
+    }
+    return inside;
+}

@@ -133,8 +133,8 @@ bool hasClipList(int32_t row) {
 // The plain colours of the carried props: the bin lid, the hand-held item and the second head part.
 const float* carriedColour(int32_t row) {
     static const float BIN_LID[4] = {0.55f, 0.6f, 0.62f, 1.0f};
-    static const float HAND_ITEM[4] = {0.95f, 0.35f, 0.1f, 1.0f};
-    static const float SECOND_HEAD[4] = {0.45f, 0.75f, 0.3f, 1.0f};
+    static const float HAND_ITEM[4] = {0.6f, 0.85f, 0.6f, 1.0f};
+    static const float SECOND_HEAD[4] = {0.5f, 0.6f, 0.45f, 1.0f};
     switch (row) {
     case 10: return BIN_LID;
     case 11: return HAND_ITEM;

@@ -18,6 +18,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
+#include "engine/core/streams/PPathResolver.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cAssetTable.h"
@@ -60,7 +61,12 @@ void PinToTwoProcessors() {
 
 // A copy of the asset's file beside it (its own name is loaded already, by the asset table), so that it finds the
 // same linked files; empty when the asset has no file.
-std::string CopyBeside(const char* path) {
+std::string CopyBeside(const char* named) {
+    // The asset table upper-cases its paths; the file on disk is found without regard to case.
+    char path[1024];
+    if (named == nullptr || PPathResolver::resolve(named, path, sizeof(path)) != PE_NO_ERROR) {
+        return std::string();
+    }
     std::string copy = path;
     std::string lower = copy;
     for (char& c : lower) {

@@ -67,13 +67,14 @@ cModelPool* AccessoryPool(const cZombieModelContext* context, int32_t accessory)
     return context->hats[accessory - 1];
 }
 
-// Places an item at its pool's stored transform under the body's head joint (the body's root without one).
-void AttachToBody(cRenderList* list, cModelInstance* body, cModelPool* pool, cModelItem* item) {
+// Places an item at its pool's stored transform under the body's head joint (what sits on the head) or its root
+// (what it carries; also without a head joint).
+void AttachToBody(cRenderList* list, cModelInstance* body, cModelPool* pool, cModelItem* item, bool onHead) {
     item->SetTransform(PTransform3::fromMatrix4(pool->GetTemplateMatrix()));
     if (list == nullptr || item->GetNode() == nullptr) {
         return;
     }
-    PNode* parent = body != nullptr ? body->GetNamedNode(cModelInstance::NODE_HEAD) : nullptr;
+    PNode* parent = body != nullptr && onHead ? body->GetNamedNode(cModelInstance::NODE_HEAD) : nullptr;
     if (parent == nullptr && body != nullptr) {
         parent = body->GetRootNode();
     }
@@ -172,17 +173,17 @@ bool cZombieModel::Setup(int32_t accessory, bool belt, bool vest, int32_t grade,
     if (accessory == ACCESSORY_WELDER_MASK && mpContext != nullptr) {
         mpRiotShield = TakeItem<cPooledModel>(mpContext->riotShields);
         if (mpRiotShield != nullptr) {
-            AttachToBody(list, mpInstance, mpContext->riotShields, mpRiotShield);
+            AttachToBody(list, mpInstance, mpContext->riotShields, mpRiotShield, false);
         }
     } else if (accessory == ACCESSORY_POINTED_EARS && mpContext != nullptr) {
         mpHandItem = TakeItem<cPooledModel>(mpContext->handItems);
         if (mpHandItem != nullptr) {
-            AttachToBody(list, mpInstance, mpContext->handItems, mpHandItem);
+            AttachToBody(list, mpInstance, mpContext->handItems, mpHandItem, false);
         }
     } else if (accessory == ACCESSORY_TIARA && mpContext != nullptr) {
         mpSecondHead = TakeItem<cPooledModel>(mpContext->secondHeads);
         if (mpSecondHead != nullptr) {
-            AttachToBody(list, mpInstance, mpContext->secondHeads, mpSecondHead);
+            AttachToBody(list, mpInstance, mpContext->secondHeads, mpSecondHead, true);
         }
     }
 
@@ -405,7 +406,7 @@ void cZombieModel::SetPartsVisible(bool shown, bool head, bool body, bool legs, 
     if (shown && mpAccessory == nullptr && pool != nullptr) {
         mpAccessory = TakeItem<cModelInstance>(pool);
         if (mpAccessory != nullptr) {
-            AttachToBody(list, mpInstance, pool, mpAccessory);
+            AttachToBody(list, mpInstance, pool, mpAccessory, true);
             if (IsAnimatedAccessory(mAccessoryNumber)) {
                 mpAccessory->CreateAnimInstances();
                 (void)mpAccessory->PlayAnimLoop(0, 1.0f, ZOMBIE_MODEL_BLEND, ZOMBIE_MODEL_BLEND);

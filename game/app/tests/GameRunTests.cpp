@@ -47,6 +47,17 @@ bool IsPlayerShade(int r, int g, int b) { return g >= r + 20 && b >= r + 15 && s
 // test counts.
 bool IsRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
 
+// The zombies' first body (the content's ZOMBIE_BODIES[0], red, lit at 0.35 to 0.7 by the light map and the
+// character look): a dark red whose green and blue stay level. The floor's red markers have neither green nor
+// blue and its dark squares no blue; the walls are grey. About 25 such pixels per 80 x 80 of wall (their shading).
+bool IsZombieRedBody(int r, int g, int b) {
+    return r >= 70 && r <= 200 && g >= 8 && b >= 8 && std::abs(g - b) <= 10 && r > 3 * g;
+}
+
+// The football helmet (the content's pink hat, drawn flat by the prop look and brightened by the final
+// composition to about 255, 205, 255): nothing else of the demo content is this pale pink.
+bool IsHelmetColour(int r, int g, int b) { return r > 235 && g > 185 && g < 230 && b > 235; }
+
 // A 24-bit bottom-up BMP file's pixels: Pixel(x, y) counts rows from the top; empty when the file is not one.
 struct cBmpPixels {
     std::vector<uint8_t> bytes;
@@ -303,6 +314,14 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
                         body[0], body[1], body[2]);
             EXPECT_GT(body[1], 0.0) << "no body pixels";
             EXPECT_LT(body[2], 0.9 * body[1]) << "the body is not tinted by the light map";
+            // The opening circle closes in on the player: its RUSHER wears the football helmet, and the run's
+            // draws (the script's frames, the one seeded generator) give the zombies round him the first body.
+            const int zombieBody = CountPixels(shot + s.name, s.startX, s.startY, 80, IsZombieRedBody);
+            const int helmet = CountPixels(shot + s.name, s.startX, s.startY, 80, IsHelmetColour);
+            std::printf("[ probe ] play.bmp: %d zombie body and %d helmet pixels within 80 of the player\n", zombieBody,
+                        helmet);
+            EXPECT_GE(zombieBody, 150) << "the zombies' body colour round the player (428 measured)";
+            EXPECT_GE(helmet, 60) << "the football helmet round the player (196 measured)";
         }
         const std::vector<int> counts = CountFloors(shot + s.name);
         ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";

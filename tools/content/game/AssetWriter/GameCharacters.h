@@ -100,16 +100,18 @@ public:
     };
     static constexpr int32_t PROP_CLIP_FRAMES = 30;
     static constexpr int32_t TELEPORTER_ROW = 104;
+    // The colours match none of the run's screen tests (the arenas' floors, the player, the ring, the menus'
+    // title and highlight).
     static constexpr Prop PROPS[] = {
-        {2, {150, 40, 255}, false},             // football helmet: violet, found round the player in a run
-        {3, {255, 120, 170}, true},             // beanie cap
-        {4, {90, 55, 20}, false},               // dreadlocks
-        {5, {255, 230, 0}, true},               // safety helmet
+        {2, {255, 170, 220}, false},            // football helmet: pink, found round the player in a run
+        {3, {255, 255, 140}, true},             // beanie cap
+        {4, {70, 50, 40}, false},               // dreadlocks
+        {5, {240, 240, 200}, true},             // safety helmet
         {6, {60, 90, 40}, false},               // military helmet
         {7, {50, 50, 60}, false},               // welder mask
         {8, {240, 200, 170}, false},            // pointed ears
         {9, {255, 250, 240}, false},            // tiara
-        {TELEPORTER_ROW, {120, 230, 255}, true},
+        {TELEPORTER_ROW, {230, 200, 255}, true},
     };
     static const Prop* propOfRow(int32_t row);
     static bool writeProp(PDatabase* database, PNode* bundle, const std::string& name, const Prop& prop);

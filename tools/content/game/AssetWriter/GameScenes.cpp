@@ -133,13 +133,33 @@ bool hasClipList(int32_t row) {
 // The plain colours of the carried props: the bin lid, the hand-held item and the second head part.
 const float* carriedColour(int32_t row) {
     static const float BIN_LID[4] = {0.55f, 0.6f, 0.62f, 1.0f};
-    static const float HAND_ITEM[4] = {0.95f, 0.35f, 0.1f, 1.0f};
-    static const float SECOND_HEAD[4] = {0.45f, 0.75f, 0.3f, 1.0f};
+    static const float HAND_ITEM[4] = {0.6f, 0.85f, 0.6f, 1.0f};
+    static const float SECOND_HEAD[4] = {0.5f, 0.6f, 0.45f, 1.0f};
     switch (row) {
     case 10: return BIN_LID;
     case 11: return HAND_ITEM;
     case 105: return SECOND_HEAD;
     default: return nullptr;
+    }
+}
+
+// The box of a row: a unit cube standing on the origin, but for the carried props, which a zombie holds: the bin
+// lid a shield in front of the body, the hand-held item at the right hand, the second head part on the head joint.
+PVector3 carriedLow(int32_t row) {
+    switch (row) {
+    case 10: return PVector3(-0.35f, 0.7f, 0.3f);
+    case 11: return PVector3(-0.45f, 0.75f, 0.1f);
+    case 105: return PVector3(-0.1f, 0.28f, -0.1f);
+    default: return PVector3(-0.5f, 0.0f, -0.5f);
+    }
+}
+
+PVector3 carriedHigh(int32_t row) {
+    switch (row) {
+    case 10: return PVector3(0.35f, 1.4f, 0.38f);
+    case 11: return PVector3(-0.3f, 0.9f, 0.5f);
+    case 105: return PVector3(0.1f, 0.48f, 0.1f);
+    default: return PVector3(0.5f, 1.0f, 0.5f);
     }
 }
 
@@ -179,7 +199,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     }
     built = built && parent != nullptr &&
             (GameCharacters::isCharacterRow(row) || prop != nullptr ||
-             addBox(database, parent, name, PVector3(-0.5f, 0.0f, -0.5f), PVector3(0.5f, 1.0f, 0.5f), colour, true));
+             addBox(database, parent, name, carriedLow(row), carriedHigh(row), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
         (void)PLinkResolver::deleteDatabase(database->getId());

@@ -29,6 +29,7 @@
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/assets/cModelPool.h"
 #include "tools/content/game/AssetWriter/GameCharacters.h"
+#include "tools/content/game/AssetWriter/GameScenes.h"
 
 using namespace VRDX;
 using Tools::GameCharacters;
@@ -290,3 +291,120 @@ TEST(CharacterClipListTest, EveryIdThePlayUsesIsAClipOfTheRightLengthAndSpeed) {
 }
 
 } // namespace
+
+// The zombies' alternative looks: skins A and B by body variant, burnt and diseased textures by head and body
+// variant; a body's two skins and its default differ plainly.
+TEST_F(CharacterContentTest, TheZombiesHaveTheirSkinsAndLooksByVariant) {
+    PDatabaseKey id = 0;
+    ASSERT_EQ(loadDatabase(assetPath(GameCharacters::ZOMBIES).c_str(), &id, false, true), PE_NO_ERROR);
+    {
+        PDatabaseReadLock lock(id, false);
+        PDatabase* database = lock.get();
+        ASSERT_NE(database, nullptr);
+        auto texel = [database](const std::string& name) -> const uint8_t* {
+            const PTexture* texture = castTo<PTexture>(database->findObject(name.c_str()));
+            EXPECT_NE(texture, nullptr) << name;
+            return texture != nullptr ? texture->getImageData(0) : nullptr;
+        };
+        for (int i = 0; i < 3; i++) {
+            const std::string n = std::to_string(i);
+            for (const char* look : {"_burnt", "_diseased"}) {
+                EXPECT_NE(texel("TEX_Head" + n + look), nullptr);
+                EXPECT_NE(texel("TEX_Body" + n + look), nullptr);
+            }
+            const uint8_t* skins[3] = {texel("TEX_Body" + n + "_diffuse"), texel("TEX_Body" + n + "_skinA"),
+                                       texel("TEX_Body" + n + "_skinB")};
+            ASSERT_TRUE(skins[0] != nullptr && skins[1] != nullptr && skins[2] != nullptr);
+            for (int a = 0; a < 3; a++) {
+                for (int b = a + 1; b < 3; b++) {
+                    const int distance = std::abs(skins[a][0] - skins[b][0]) + std::abs(skins[a][1] - skins[b][1]) +
+                                         std::abs(skins[a][2] - skins[b][2]);
+                    EXPECT_GE(distance, 100) << "body " << i << ", skins " << a << " and " << b;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
+}
+
+// The hats and the teleporter are small characters: a bundle, one joint named by its nickname, a box of the
+// prop's own colour below it drawn with the fading prop look, an animation turning the joint (only the beanie
+// cap, the safety helmet and the teleporter turn), and, for the hats, a clip list of one clip. The super zombie
+// and its carcass have head and body parts and three disabled ones, and walk at 2.0 with clip 2.
+TEST_F(CharacterContentTest, TheSmallCharactersHoldTheirJointLookAndMotion) {
+    for (const GameCharacters::Prop& prop : GameCharacters::PROPS) {
+        const std::string path = cAssetTable::ROWS[prop.row].path;
+        const std::string name = path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 1 - 8);
+        SCOPED_TRACE(name);
+        PDatabaseKey id = 0;
+        ASSERT_EQ(loadDatabase((std::string(VRDX_CONTENT_DIR) + "/" + path).c_str(), &id, false, true), PE_NO_ERROR);
+        {
+            PDatabaseReadLock lock(id, false);
+            PDatabase* database = lock.get();
+            ASSERT_NE(database, nullptr);
+            const PNode* bundle = castTo<PBundleNode>(database->findObject((name + "Bundle").c_str()));
+            const PJointNode* joint = castTo<PJointNode>(database->findObject((name + "Joint").c_str()));
+            ASSERT_NE(bundle, nullptr);
+            ASSERT_NE(joint, nullptr);
+            EXPECT_EQ(joint->getParent(), bundle);
+            EXPECT_STREQ(joint->getNickname(), (name + "Joint").c_str());
+            const PNode* box = castTo<PNode>(database->findObject((name + "Box").c_str()));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->getParent(), joint);
+            const PTexture* colour = castTo<PTexture>(database->findObject((name + "Colour").c_str()));
+            ASSERT_NE(colour, nullptr);
+            EXPECT_EQ(colour->getImageData(0)[0], prop.colour[0]);
+            EXPECT_EQ(colour->getImageData(0)[2], prop.colour[2]);
+            const PShaderInstance* material = castTo<PShaderInstance>(database->findObject((name + "Material").c_str()));
+            ASSERT_NE(material, nullptr);
+            for (const char* parameter : {"ColorSampler", "fadeOutAmount", "fadeOutStartTime", "fadeOutEndTime"}) {
+                EXPECT_GE(material->getParameterIndex(parameter), 0) << parameter;
+            }
+            const PAnimationSet* set = castTo<PAnimationSet>(database->findObject((name + "MoveSet").c_str()));
+            ASSERT_NE(set, nullptr);
+            ASSERT_GE(set->getAnimationCount(), 1u);
+            const PAnimation* moves = set->getAnimation(0);
+            ASSERT_EQ(moves->getChannelCount(), 1u);
+            EXPECT_STREQ(moves->getChannelTargetName(0), (name + "Joint").c_str());
+            const PAnimationChannelDataBlock* keys = moves->getChannel(0)->getValueBlock();
+            const float* q = keys->getKeys();
+            const float* last = q + 4 * (keys->getKeyCount() - 1);
+            EXPECT_EQ(q[1] != last[1], prop.turns);
+        }
+        EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
+        const bool hat = prop.row != GameCharacters::TELEPORTER_ROW;
+        const std::string clips = Tools::GameAssets::clipList(path.c_str());
+        EXPECT_EQ(clips.find('\n'), std::string::npos) << "one clip";
+        if (hat) {
+            EXPECT_EQ(clips, GameCharacters::propClipList(name));
+        }
+    }
+
+    for (const int32_t row : {71, 93}) {
+        const std::string path = cAssetTable::ROWS[row].path;
+        SCOPED_TRACE(path);
+        PDatabaseKey id = 0;
+        ASSERT_EQ(loadDatabase((std::string(VRDX_CONTENT_DIR) + "/" + path).c_str(), &id, false, true), PE_NO_ERROR);
+        {
+            PDatabaseReadLock lock(id, false);
+            PDatabase* database = lock.get();
+            ASSERT_NE(database, nullptr);
+            for (const char* part : {"Head0", "Body0"}) {
+                const PNode* node = castTo<PNode>(database->findObject(part));
+                ASSERT_NE(node, nullptr) << part;
+                EXPECT_TRUE(node->isEnabled()) << part;
+            }
+            for (const char* part : {"Legs0", "ExplosiveBelt", "ToughVest"}) {
+                const PNode* node = castTo<PNode>(database->findObject(part));
+                ASSERT_NE(node, nullptr) << part;
+                EXPECT_FALSE(node->isEnabled()) << part;
+            }
+        }
+        EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
+        const std::vector<ClipLine> clips = parse(Tools::GameAssets::clipList(path.c_str()));
+        ASSERT_GT(clips.size(), 2u);
+        EXPECT_NE(std::string(clips[1].name).find("Idle"), std::string::npos);
+        EXPECT_NE(std::string(clips[2].name).find("Walk"), std::string::npos);
+        EXPECT_NEAR(clips[2].speed(), 2.0f, 0.01f);
+    }
+}

@@ -1,5 +1,5 @@
-// The zombies' steering and movement: the turn limiter, the roaming steering (flocking, fire avoidance and the
-// route steps over the level's waypoints), the cone and attack-range tests, and the pre-update pass.
+// The zombies' steering and movement: the turn limiter, the roaming steering (flocking, fire avoidance and
+// the route steps over the level's waypoints), the cone and attack-range tests, and the pre-update pass.
 #include "game/zombies/cZombie.h"
 
 #include <algorithm>
@@ -19,8 +19,8 @@ using namespace VRDX;
 namespace {
 
 // Squared lengths at or below these count as no vector at all; nothing below them is normalised.
-constexpr float STEER_TINY_SQUARED = 1.52587890625e-05f;       // 2^-16
-constexpr float STEER_NONE_SQUARED = 2.3283064e-10f;           // 2^-32
+constexpr float STEER_TINY_SQUARED = 1.52587890625e-05f; // 2^-16
+constexpr float STEER_NONE_SQUARED = 2.3283064e-10f;     // 2^-32
 // The model walks at this multiple of the zombie's speed.
 constexpr float STEER_DESIRED_SPEED_FACTOR = 2.01f;
 // The roaming turn's acceleration and deceleration: the stored rate jumps to its maximum or its minimum.
@@ -31,11 +31,12 @@ constexpr float STEER_FLOCK_RADIUS = 5.0f;
 constexpr float STEER_COHESION_WEIGHT = 0.01f;
 constexpr float STEER_ALIGNMENT_WEIGHT = 0.125f;
 constexpr float STEER_GOAL_WEIGHT = 0.05f;
-constexpr float STEER_LONE_GOAL_WEIGHT = 100.0f;                // SUPER, CRAZY and SCAREDYCAT
+constexpr float STEER_LONE_GOAL_WEIGHT = 100.0f; // SUPER, CRAZY and SCAREDYCAT
 // The attack rectangle's half sizes beyond the attack range: along the target's facing and across it.
 constexpr float STEER_ATTACK_LENGTH = 3.0f;
 constexpr float STEER_ATTACK_WIDTH = 1.5f;
-// The rusher's dust: emission while dashing or slowly pursuing, while hitting or skidding; raised above the body.
+// The rusher's dust: emission while dashing or slowly pursuing, while hitting or skidding; raised above the
+// body.
 constexpr float STEER_DUST_DASH_RATE = 5.0f;
 constexpr float STEER_DUST_SKID_RATE = 15.0f;
 constexpr float STEER_DUST_HEIGHT = 0.5f;
@@ -43,7 +44,8 @@ constexpr float STEER_DUST_HEIGHT = 0.5f;
 // The roles the zombie's manager was bound with; null without a manager.
 const cRoles* SteerRoles(const cZombie& zombie) {
     const cZombie::cServices* services = zombie.GetServices();
-    return services != nullptr && services->manager != nullptr ? &services->manager->GetBinding().roles : nullptr;
+    return services != nullptr && services->manager != nullptr ? &services->manager->GetBinding().roles
+                                                               : nullptr;
 }
 
 bool SteerIsRaining(const cZombie& zombie) {
@@ -86,7 +88,7 @@ const cEntity* SteerLiveEntity(const cPoolHandle<cEntity>& handle) {
     return handle.IsValid() ? handle.Get() : nullptr;
 }
 
-float ClampUnit(float c) {
+float SteerClampUnit(float c) {
     return std::min(std::max(c, -1.0f), 1.0f);
 }
 
@@ -113,12 +115,12 @@ template <typename Visit> void ForEachSteerCell(const cLevel& level, const cCell
 }
 
 // The centre of a waypoint's cell.
-PVector3 WaypointCentre(const cLevel& level, const cGridPoint& point) {
+PVector3 SteerWaypointCentre(const cLevel& level, const cGridPoint& point) {
     return level.CellToWorld(point.column, point.row);
 }
 
 // A next hop of a waypoint's table as a waypoint of the list: an entry outside the list counts as none (-1).
-int32_t NextHop(const cGridPoint& towards, int32_t from, int32_t count) {
+int32_t SteerNextHop(const cGridPoint& towards, int32_t from, int32_t count) {
     if (from < 0 || from >= cGridPoint::TABLE_SIZE) {
         return -1;
     }
@@ -129,7 +131,7 @@ int32_t NextHop(const cGridPoint& towards, int32_t from, int32_t count) {
 // The waypoint of the primary list to which the line from the cell is clear and whose cost (the squared cell
 // distance plus its route length to the goal waypoint) is smallest; the first of equal costs wins. A waypoint
 // from which the goal cannot be reached (length -1) is no candidate. -1 when none is visible.
-int32_t CheapestVisibleWaypoint(const cLevel& level, int32_t column, int32_t row, int32_t goal) {
+int32_t SteerCheapestWaypoint(const cLevel& level, int32_t column, int32_t row, int32_t goal) {
     int32_t best = -1;
     float bestCost = 0.0f;
     const int32_t count = level.GetPrimaryPointCount();
@@ -160,7 +162,7 @@ void cZombie::TurnTowards(const PVector3& direction, float speed) {
     const float rain = SteerIsRaining(*this) ? tweak::fRainSlowDown.GetFloat() : 1.0f;
     cZombieModel& model = GetModel();
     model.SetDesiredSpeed(speed * STEER_DESIRED_SPEED_FACTOR * rain);
-    float heading = std::acos(ClampUnit(direction.z));
+    float heading = std::acos(SteerClampUnit(direction.z));
     if (direction.x < 0.0f) {
         heading = -heading;
     }
@@ -191,8 +193,8 @@ void cZombie::SteerTo(float dt, const PVector3& target, float acceleration, bool
     ChargeTurn(dt, target, mSpeed);
     mSpeed += acceleration * dt;
     float cap = tweak::fZombiePursuitSpeed.GetFloat();
-    const bool charging = mKind == ZOMBIE_RUSHER || mKind == ZOMBIE_EXPLODER || mKind == ZOMBIE_SUPER ||
-                          mKind == ZOMBIE_TREK;
+    const bool charging =
+        mKind == ZOMBIE_RUSHER || mKind == ZOMBIE_EXPLODER || mKind == ZOMBIE_SUPER || mKind == ZOMBIE_TREK;
     if (clamp && !charging) {
         cap = tweak::fZombieFireHatredSpeed.GetFloat();
     } else if (mKind == ZOMBIE_RUSHER) {
@@ -216,10 +218,11 @@ bool cZombie::IsWithinCone(const PVector3& direction, float cone, const cPoolHan
         return false;
     }
     const PVector3& velocity = other->GetMotion();
-    if (!(direction.lengthSquared() > STEER_TINY_SQUARED) || !(velocity.lengthSquared() > STEER_TINY_SQUARED)) {
+    if (!(direction.lengthSquared() > STEER_TINY_SQUARED) ||
+        !(velocity.lengthSquared() > STEER_TINY_SQUARED)) {
         return true;
     }
-    const float angle = std::acos(ClampUnit(dot(normalize(direction), normalize(velocity))));
+    const float angle = std::acos(SteerClampUnit(dot(normalize(direction), normalize(velocity))));
     return std::fabs(angle) <= cone * 0.5f;
 }
 
@@ -333,8 +336,8 @@ void cZombie::Steer(const cPoolHandle<cEntity>& target, float dt) {
     desired = desired / length;
     mSpeed = std::min(length, top);
     if (roaming) {
-        SteerTurnLimited(*this, dt, desired, mTurnRate, STEER_ROAM_TURN_ACCELERATION, STEER_ROAM_TURN_ACCELERATION,
-                         mSpeed);
+        SteerTurnLimited(*this, dt, desired, mTurnRate, STEER_ROAM_TURN_ACCELERATION,
+                         STEER_ROAM_TURN_ACCELERATION, mSpeed);
     } else {
         TurnTowards(desired, mSpeed);
     }
@@ -359,24 +362,25 @@ PVector3 cZombie::RouteStep(const cPoolHandle<cEntity>& target) {
     const int32_t column = cell % level->GetColumns();
     const int32_t row = cell / level->GetColumns();
     const int32_t targetCell = level->WorldToCell(other->GetPosition());
-    if (targetCell >= 0 && cNavGrid::IsLineClear(level->GetGrid(), column, row, targetCell % level->GetColumns(),
-                                                 targetCell / level->GetColumns())) {
+    if (targetCell >= 0 &&
+        cNavGrid::IsLineClear(level->GetGrid(), column, row, targetCell % level->GetColumns(),
+                              targetCell / level->GetColumns())) {
         return straight;
     }
-    const int32_t chosen = CheapestVisibleWaypoint(*level, column, row, goal);
+    const int32_t chosen = SteerCheapestWaypoint(*level, column, row, goal);
     if (chosen < 0) {
         return straight;
     }
     const cGridPoint& w = *level->GetPrimaryPoint(chosen);
     if (w.column == column && w.row == row) {
-        const int32_t next = NextHop(*level->GetPrimaryPoint(goal), chosen, count);
+        const int32_t next = SteerNextHop(*level->GetPrimaryPoint(goal), chosen, count);
         if (next < 0) {
             return straight;
         }
-        mRoamPoint = WaypointCentre(*level, *level->GetPrimaryPoint(next));
+        mRoamPoint = SteerWaypointCentre(*level, *level->GetPrimaryPoint(next));
         return mRoamPoint - position;
     }
-    mRoamPoint = WaypointCentre(*level, w);
+    mRoamPoint = SteerWaypointCentre(*level, w);
     return mRoamPoint - position;
 }
 
@@ -387,14 +391,16 @@ PVector3 cZombie::SuperRouteStep(const cPoolHandle<cEntity>& target) {
     const PVector3 straight = other != nullptr ? other->GetPosition() - position : PVector3(0.0f);
     const int32_t count = level != nullptr ? level->GetSecondaryPointCount() : 0;
     // Without a waypoint to head for there is no patrol to follow: straight at the target.
-    const cGridPoint* p = mPathWaypoint >= 0 && mPathWaypoint < count ? level->GetSecondaryPoint(mPathWaypoint) : nullptr;
+    const cGridPoint* p =
+        mPathWaypoint >= 0 && mPathWaypoint < count ? level->GetSecondaryPoint(mPathWaypoint) : nullptr;
     if (p == nullptr) {
         return straight;
     }
     const int32_t goal = other != nullptr ? other->GetNearestGridPoint() : -1;
     const int32_t cell = level->WorldToCell(position);
     const bool inside = cell >= 0;
-    const bool onP = inside && p->column == cell % level->GetColumns() && p->row == cell / level->GetColumns();
+    const bool onP =
+        inside && p->column == cell % level->GetColumns() && p->row == cell / level->GetColumns();
     const bool route = inside && goal >= 0 && goal < count && p->distance[goal] != -1.0f;
     if (!route) {
         if (onP) {
@@ -412,18 +418,18 @@ PVector3 cZombie::SuperRouteStep(const cPoolHandle<cEntity>& target) {
             mPathWaypoint = index;
             p = linked;
         }
-        mRoamPoint = WaypointCentre(*level, *p);
+        mRoamPoint = SteerWaypointCentre(*level, *p);
         return mRoamPoint - position;
     }
     if (onP) {
-        const int32_t next = NextHop(*level->GetSecondaryPoint(goal), mPathWaypoint, count);
+        const int32_t next = SteerNextHop(*level->GetSecondaryPoint(goal), mPathWaypoint, count);
         if (next < 0) {
             return PVector3(0.0f);
         }
         mPathWaypoint = next;
         p = level->GetSecondaryPoint(next);
     }
-    mRoamPoint = WaypointCentre(*level, *p);
+    mRoamPoint = SteerWaypointCentre(*level, *p);
     return mRoamPoint - position;
 }
 
@@ -450,18 +456,18 @@ PVector3 cZombie::WanderRouteStep(const cGridPoint* waypoint) {
     if (cell >= 0) {
         column = cell % level->GetColumns();
         row = cell / level->GetColumns();
-        const int32_t visible = CheapestVisibleWaypoint(*level, column, row, goal);
+        const int32_t visible = SteerCheapestWaypoint(*level, column, row, goal);
         chosen = visible >= 0 ? visible : goal;
     }
     const cGridPoint& w = *level->GetPrimaryPoint(chosen);
     if (w.column == column && w.row == row) {
-        const int32_t next = NextHop(*waypoint, chosen, count);
+        const int32_t next = SteerNextHop(*waypoint, chosen, count);
         if (next < 0) {
             return PVector3(0.0f);
         }
-        return WaypointCentre(*level, *level->GetPrimaryPoint(next)) - position;
+        return SteerWaypointCentre(*level, *level->GetPrimaryPoint(next)) - position;
     }
-    return WaypointCentre(*level, w) - position;
+    return SteerWaypointCentre(*level, w) - position;
 }
 
 // The pre-update pass
@@ -486,7 +492,8 @@ void cZombie::UpdateWanderTarget(float dt) {
 }
 
 void cZombie::UpdateRusherDust() {
-    if (GetModel().GetInstance() == nullptr || mpRusherEffect == nullptr || mpRusherEffect->emitter == nullptr) {
+    if (GetModel().GetInstance() == nullptr || mpRusherEffect == nullptr ||
+        mpRusherEffect->emitter == nullptr) {
         return;
     }
     const uint64_t state = mBrain.GetCurrentStateId();

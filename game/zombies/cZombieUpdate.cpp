@@ -1,5 +1,6 @@
-// A zombie's frame: the zombie pen, burning and disease with their spread to the neighbours, the harm a noxious
-// zombie does to players close by, the brain and the model, the fire on the burning body and the release.
+// A zombie's frame: the zombie pen, burning and disease with their spread to the neighbours, the harm a
+// noxious zombie does to players close by, the brain and the model, the fire on the burning body and the
+// release.
 #include "game/zombies/cZombie.h"
 
 #include "game/core/level/cCellList.h"
@@ -26,33 +27,33 @@ constexpr int32_t UPDATE_HEAD_BONE = 0;
 // The achievement a raised multiplier is offered to.
 constexpr int32_t UPDATE_FIRE_ACHIEVEMENT = 3;
 
-cZombieManager* UpdateManager(const cZombie& zombie) {
+cZombieManager* ZombieFrameManager(const cZombie& zombie) {
     const cZombie::cServices* services = zombie.GetServices();
     return services != nullptr ? services->manager : nullptr;
 }
 
-cRosterRole* UpdateRoster(const cZombie& zombie) {
-    cZombieManager* manager = UpdateManager(zombie);
+cRosterRole* ZombieFrameRoster(const cZombie& zombie) {
+    cZombieManager* manager = ZombieFrameManager(zombie);
     return manager != nullptr ? manager->GetBinding().roles.roster : nullptr;
 }
 
-cZombieGameLink* UpdateGame(const cZombie& zombie) {
-    cZombieManager* manager = UpdateManager(zombie);
+cZombieGameLink* ZombieFrameGame(const cZombie& zombie) {
+    cZombieManager* manager = ZombieFrameManager(zombie);
     return manager != nullptr ? manager->GetBinding().game : nullptr;
 }
 
-cFiresRole* UpdateFires(const cZombie& zombie) {
+cFiresRole* ZombieFrameFires(const cZombie& zombie) {
     const cZombie::cServices* services = zombie.GetServices();
     return services != nullptr ? services->fires : nullptr;
 }
 
-cEffectsRole* UpdateEffects(const cZombie& zombie) {
+cEffectsRole* ZombieFrameEffects(const cZombie& zombie) {
     const cZombie::cServices* services = zombie.GetServices();
     return services != nullptr ? services->effects : nullptr;
 }
 
 // The slot of a player of the roster (0 or 1), -1 for none.
-int32_t UpdatePlayerSlot(cRosterRole* roster, const cPlayer* player) {
+int32_t ZombieFramePlayerSlot(cRosterRole* roster, const cPlayer* player) {
     for (int32_t slot = 0; roster != nullptr && player != nullptr && slot < 2; ++slot) {
         if (roster->GetPlayer(slot) == player) {
             return slot;
@@ -62,8 +63,8 @@ int32_t UpdatePlayerSlot(cRosterRole* roster, const cPlayer* player) {
 }
 
 // The zombie record of an entity met in a cell list: a record of the same manager's pool, else null.
-cZombie* UpdateAsZombie(const cZombie& zombie, cEntity* entity) {
-    cZombieManager* manager = UpdateManager(zombie);
+cZombie* ZombieFrameAsZombie(const cZombie& zombie, cEntity* entity) {
+    cZombieManager* manager = ZombieFrameManager(zombie);
     if (manager == nullptr || entity->GetOwner() != (const void*)&manager->GetPool()) {
         return nullptr;
     }
@@ -72,8 +73,8 @@ cZombie* UpdateAsZombie(const cZombie& zombie, cEntity* entity) {
 
 // A noxious zombie's cloud on a player: one health point a second, forced, once a frame whatever the
 // zombies round the player (the touched flag, cleared by the player's update).
-void UpdateHarmPlayer(cZombie& zombie, cEntity* entity, float dt) {
-    cRosterRole* roster = UpdateRoster(zombie);
+void ZombieFrameHarmPlayer(cZombie& zombie, cEntity* entity, float dt) {
+    cRosterRole* roster = ZombieFrameRoster(zombie);
     cPlayer* player = roster != nullptr ? roster->AsPlayer(entity) : nullptr;
     if (player == nullptr || roster->IsTouchedByZombie(player)) {
         return;
@@ -83,8 +84,8 @@ void UpdateHarmPlayer(cZombie& zombie, cEntity* entity, float dt) {
 }
 
 // The gas cloud from now until it is stopped, then the flies round the head when a slot is free.
-void UpdateStartDiseaseEffects(cZombie& zombie) {
-    if (cEffectsRole* effects = UpdateEffects(zombie)) {
+void ZombieFrameStartDiseaseEffects(cZombie& zombie) {
+    if (cEffectsRole* effects = ZombieFrameEffects(zombie)) {
         (void)effects->Start(&zombie.mEffects, UPDATE_GAS_EFFECT, PVector3(-1.0f, -1.0f, UPDATE_GAS_RATE),
                              UPDATE_HEAD_BONE, nullptr, PVector3(0.0f, 0.0f, 1.0f), false, 0.0f);
         (void)effects->Start(&zombie.mEffects, UPDATE_FLIES_EFFECT, PVector3(-1.0f, -1.0f, UPDATE_FLIES_RATE),
@@ -100,7 +101,7 @@ bool cZombie::CanCatchFire() const {
 }
 
 bool cZombie::CanSpreadFire() const {
-    cFiresRole* fires = UpdateFires(*this);
+    cFiresRole* fires = ZombieFrameFires(*this);
     return mBurning != 0 && mBurnTime >= tweak::fZombieFireSpreadTime.GetFloat() && fires != nullptr &&
            fires->GetLiveFire(mFire) != nullptr;
 }
@@ -115,7 +116,7 @@ void cZombie::Update(float dt) {
 
     if (!IsSpawning() && (mDiseased != 0 || mBurning != 0)) {
         if (mDiseased != 0 && mKind == ZOMBIE_NOXIOUS && mDiseaseEffectsStarted == 0) {
-            UpdateStartDiseaseEffects(*this);
+            ZombieFrameStartDiseaseEffects(*this);
         }
         if (mDiseased != 0) {
             mDiseaseTime += dt;
@@ -135,7 +136,7 @@ void cZombie::Update(float dt) {
     SetMotion(model.GetVelocity());
 
     if (mBurning != 0) {
-        cFiresRole* fires = UpdateFires(*this);
+        cFiresRole* fires = ZombieFrameFires(*this);
         cFire* fire = fires != nullptr ? fires->GetLiveFire(mFire) : nullptr;
         if (fire != nullptr) {
             fires->SetFirePosition(fire, GetPosition());
@@ -148,13 +149,13 @@ void cZombie::Update(float dt) {
 
     if (mReleaseRequest != 0) {
         // The record goes back to the pool here: nothing after this may touch it.
-        if (cZombieManager* manager = UpdateManager(*this)) {
+        if (cZombieManager* manager = ZombieFrameManager(*this)) {
             manager->ReleaseZombie(GetSelf());
             return;
         }
     }
 
-    if (cEffectsRole* effects = UpdateEffects(*this)) {
+    if (cEffectsRole* effects = ZombieFrameEffects(*this)) {
         effects->UpdateAttached(&mEffects, dt);
     }
     if (mBurning != 0 && mCharred == 0) {
@@ -176,17 +177,17 @@ void cZombie::Ignite(const cPoolHandle<cFire>& fire, cPlayer* igniter) {
     mpIgniter = igniter;
     mBurning = 1;
 
-    cRosterRole* roster = UpdateRoster(*this);
-    cZombieGameLink* game = UpdateGame(*this);
+    cRosterRole* roster = ZombieFrameRoster(*this);
+    cZombieGameLink* game = ZombieFrameGame(*this);
     if (igniter != nullptr && roster != nullptr) {
         // In versus play the igniter is credited, with the fire; otherwise the first player.
         cPlayer* credited = nullptr;
         if (game != nullptr && game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS) {
             credited = igniter;
-            cFiresRole* fires = UpdateFires(*this);
+            cFiresRole* fires = ZombieFrameFires(*this);
             cFire* burning = fires != nullptr ? fires->GetLiveFire(fire) : nullptr;
             if (burning != nullptr) {
-                fires->SetFirePlayer(burning, UpdatePlayerSlot(roster, igniter));
+                fires->SetFirePlayer(burning, ZombieFramePlayerSlot(roster, igniter));
             }
         } else {
             credited = roster->GetPlayer(0);
@@ -213,8 +214,8 @@ void cZombie::ScanNeighbours(float dt) {
     }
     const bool spawning = IsSpawning();
     const bool spreadsFire = !spawning && CanSpreadFire() && tweak::bZombieFireSpread.GetBool();
-    const bool spreadsDisease = !spawning && tweak::bZombieDiseaseSpread.GetBool() && mDiseased != 0 &&
-                                CanSpreadDisease();
+    const bool spreadsDisease =
+        !spawning && tweak::bZombieDiseaseSpread.GetBool() && mDiseased != 0 && CanSpreadDisease();
     const bool harms = !spawning && mDiseased != 0 && mKind == ZOMBIE_NOXIOUS;
     if (!spreadsFire && !spreadsDisease && !harms) {
         return;
@@ -245,21 +246,22 @@ void cZombie::ScanNeighbours(float dt) {
             const float distance = (entity->GetPosition() - position).lengthSquared();
             if (entity->IsKind(KIND_PLAYER)) {
                 if (harms && distance < harmRadius) {
-                    UpdateHarmPlayer(*this, entity, dt);
+                    ZombieFrameHarmPlayer(*this, entity, dt);
                 }
                 continue;
             }
             if (!entity->IsKind(KIND_ZOMBIE)) {
                 continue;
             }
-            cZombie* other = UpdateAsZombie(*this, entity);
+            cZombie* other = ZombieFrameAsZombie(*this, entity);
             if (other == nullptr) {
                 continue;
             }
             if (spreadsFire && distance < fireRadius && other->mBurning == 0 && other->mDiseased == 0 &&
                 other->mKind != ZOMBIE_SUPER && !other->IsSpawning()) {
-                if (cFiresRole* fires = UpdateFires(*this)) {
-                    (void)fires->IgniteCharacter(entity->GetHandle(), UpdatePlayerSlot(UpdateRoster(*this), mpIgniter));
+                if (cFiresRole* fires = ZombieFrameFires(*this)) {
+                    (void)fires->IgniteCharacter(entity->GetHandle(),
+                                                 ZombieFramePlayerSlot(ZombieFrameRoster(*this), mpIgniter));
                 }
             }
             if (spreadsDisease && distance < diseaseRadius && other->mDiseased == 0 && other->mBurning == 0 &&
@@ -271,7 +273,7 @@ void cZombie::ScanNeighbours(float dt) {
 }
 
 bool cZombie::UpdatePen(float dt) {
-    cZombieGameLink* game = UpdateGame(*this);
+    cZombieGameLink* game = ZombieFrameGame(*this);
     if (game == nullptr || game->GetGameMode() != cZombieGameLink::GAME_MODE_ZOMBIE_PEN) {
         return false;
     }

@@ -16,7 +16,8 @@
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
 
-// What the zombie records read of the game, with the game's own defaults; sounds and achievements go to the log.
+// What the zombie records read of the game, with the game's own defaults; sounds and achievements go to the
+// log.
 class cRecordTestLink final : public cZombieGameLink {
 public:
     explicit cRecordTestLink(cCallLog& log) : mLog(log) {}
@@ -54,7 +55,9 @@ class cRecordTestCollision final : public cCollisionRole {
 public:
     explicit cRecordTestCollision(const cLevel& level) : mLevel(level) {}
 
-    bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float) override { return Free(position, target); }
+    bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float) override {
+        return Free(position, target);
+    }
     bool SweepMovePlayer(VRDX::PVector3& position, const VRDX::PVector3& target) override {
         return Free(position, target);
     }
@@ -76,7 +79,9 @@ public:
     bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float) override {
         return Free(position, target);
     }
-    cPoolHandle<cEntity> FindKickable(const VRDX::PVector3&, float) override { return cPoolHandle<cEntity>(); }
+    cPoolHandle<cEntity> FindKickable(const VRDX::PVector3&, float) override {
+        return cPoolHandle<cEntity>();
+    }
 
 private:
     static bool Free(VRDX::PVector3& position, const VRDX::PVector3& target) {
@@ -156,7 +161,8 @@ protected:
     // A live record of the kind at the position, as a spawn sets it up (speed, turn limits, facing +z), its
     // brain not started; labelled in the log.
     cZombie* Make(int32_t kind, const VRDX::PVector3& position, const std::string& label) {
-        const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), position, &services);
+        const cZombieManager::cPool::Handle handle =
+            zombies.GetPool().Alloc(&zombies.GetPool(), position, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
         zombie->mKind = kind;

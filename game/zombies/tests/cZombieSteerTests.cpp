@@ -23,8 +23,8 @@ constexpr float STEER_TEST_PI = 3.14159265358979323846f;
     if (std::fabs(a.x - b.x) <= 1e-6f && std::fabs(a.y - b.y) <= 1e-6f && std::fabs(a.z - b.z) <= 1e-6f) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 /*
@@ -82,16 +82,16 @@ float Wrapped(float angle) {
 }
 
 // The turn limiter: a turn longer than rate x dt is cut to it and the stored rate rises by the acceleration
-// (to its maximum in the roaming steering), a short one is made whole and the rate falls (to its minimum); the
-// side is the target's side of the right axis; the model walks at speed x 2.01.
+// (to its maximum in the roaming steering), a short one is made whole and the rate falls (to its minimum);
+// the side is the target's side of the right axis; the model walks at speed x 2.01.
 TEST_F(cZombieSteerTest, TurnsAreCutToTheRateAndTheStoredRateFollows) {
     const float dt = 0.1f;
     const float rate = STEER_TEST_PI / 5.0f;
     struct Case {
         const char* what;
-        float towards;              // heading of the target direction
-        bool roaming;               // the roaming steering (own velocity towards it) instead of ChargeTurn
-        float heading;              // expected after the step
+        float towards; // heading of the target direction
+        bool roaming;  // the roaming steering (own velocity towards it) instead of ChargeTurn
+        float heading; // expected after the step
         float storedRate;
     };
     const Case cases[] = {
@@ -147,9 +147,9 @@ TEST_F(cZombieSteerTest, SpeedsFollowRainFireAndTheKindsCaps) {
         float cap;
     };
     const Case cases[] = {
-        {ZOMBIE_NORMAL, false, 1.233f},     {ZOMBIE_NORMAL, true, 3.0f},        {ZOMBIE_RIOT, true, 3.0f},
-        {ZOMBIE_RUSHER, true, 2.466f},      {ZOMBIE_RUSHER, false, 2.466f},     {ZOMBIE_SCAREDYCAT, false, 2.0961f},
-        {ZOMBIE_EXPLODER, true, 1.6029f},   {ZOMBIE_TREK, true, 1.233f},        {ZOMBIE_SUPER, true, 1.233f},
+        {ZOMBIE_NORMAL, false, 1.233f},   {ZOMBIE_NORMAL, true, 3.0f},    {ZOMBIE_RIOT, true, 3.0f},
+        {ZOMBIE_RUSHER, true, 2.466f},    {ZOMBIE_RUSHER, false, 2.466f}, {ZOMBIE_SCAREDYCAT, false, 2.0961f},
+        {ZOMBIE_EXPLODER, true, 1.6029f}, {ZOMBIE_TREK, true, 1.233f},    {ZOMBIE_SUPER, true, 1.233f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(ZOMBIE_KIND_NAMES[c.kind]) + (c.clamp ? " clamped" : ""));
@@ -180,7 +180,8 @@ TEST_F(cZombieSteerTest, WithoutADesiredDirectionAZombieStopsAndKeepsItsFacing) 
         cZombie* zombie = Make(kind, Centre(7, 4), "A");
         zombie->GetModel().SetHeading(-0.3f);
         zombie->SetMotion(PVector3(1.0f, 0.0f, 0.0f));
-        for (const PVector3& offset : {PVector3(1.0f, 0.0f, 0.5f), PVector3(-0.5f, 0.0f, 1.0f), PVector3(3.0f, 0.0f, 0.0f)}) {
+        for (const PVector3& offset :
+             {PVector3(1.0f, 0.0f, 0.5f), PVector3(-0.5f, 0.0f, 1.0f), PVector3(3.0f, 0.0f, 0.0f)}) {
             cZombie* other = Make(ZOMBIE_NORMAL, Centre(7, 4) + offset, "other");
             other->SetMotion(PVector3(0.0f, 0.0f, 1.0f));
         }
@@ -200,15 +201,15 @@ TEST_F(cZombieSteerTest, NeighboursAndOldFiresPushAZombieAway) {
     cZombie* zombie = Make(ZOMBIE_CRAZY, Centre(1, 3), "A");
     (void)Make(ZOMBIE_NORMAL, Centre(1, 3) + PVector3(0.0f, 0.0f, 1.0f), "B");
     Enter(zombie, cZombieStateIds::PURSUE);
-    zombie->Steer(cPoolHandle<cEntity>(), 0.1f);            // CRAZY: the goal only, none here
+    zombie->Steer(cPoolHandle<cEntity>(), 0.1f); // CRAZY: the goal only, none here
     EXPECT_EQ(zombie->mSpeed, 0.0f);
     zombie->mKind = ZOMBIE_NORMAL;
     zombie->Steer(cPoolHandle<cEntity>(), 0.1f);
     EXPECT_GT(zombie->mSpeed, 0.0f);
-    EXPECT_NEAR(std::cos(zombie->GetModel().GetHeading()), -1.0f, 1e-5f);      // straight away from B (-z)
+    EXPECT_NEAR(std::cos(zombie->GetModel().GetHeading()), -1.0f, 1e-5f); // straight away from B (-z)
 
     struct Case {
-        float age;                  // of the fire in cell (2, 1); the cell (1, 1) burns as long, but cannot burn
+        float age; // of the fire in cell (2, 1); the cell (1, 1) burns as long, but cannot burn
         bool avoid;
         bool pushed;
     };
@@ -224,7 +225,7 @@ TEST_F(cZombieSteerTest, NeighboursAndOldFiresPushAZombieAway) {
         alone->Steer(cPoolHandle<cEntity>(), 0.1f);
         EXPECT_EQ(alone->mSpeed > 0.0f, c.pushed);
         if (c.pushed) {
-            EXPECT_NEAR(alone->GetModel().GetHeading(), -STEER_TEST_PI / 2.0f, 1e-5f);   // away from (2, 1): -x
+            EXPECT_NEAR(alone->GetModel().GetHeading(), -STEER_TEST_PI / 2.0f, 1e-5f); // away from (2, 1): -x
         }
     }
     tweak::bZombiesAvoidFire.SetBool(true, false);
@@ -232,8 +233,8 @@ TEST_F(cZombieSteerTest, NeighboursAndOldFiresPushAZombieAway) {
     roles.fires.fireAges[12] = -1.0f;
 }
 
-// IsWithinCone and IsInAttackRange: a zero direction (or a still entity) is always within the cone; the attack
-// rectangle (5.0 along the target's facing, 3.5 across) turns with the target whatever its facing.
+// IsWithinCone and IsInAttackRange: a zero direction (or a still entity) is always within the cone; the
+// attack rectangle (5.0 along the target's facing, 3.5 across) turns with the target whatever its facing.
 TEST_F(cZombieSteerTest, ConeAndAttackRectangle) {
     cZombie* zombie = Make(ZOMBIE_NORMAL, Centre(2, 2), "A");
     cRecordTestPlayer& mover = Target(7, 2);
@@ -242,12 +243,12 @@ TEST_F(cZombieSteerTest, ConeAndAttackRectangle) {
     EXPECT_TRUE(zombie->IsWithinCone(PVector3(0.0f), 0.1f, handle));
     mover.SetMotion(PVector3(0.0f, 0.0f, 2.0f));
     EXPECT_TRUE(zombie->IsWithinCone(PVector3(0.0f), 0.1f, handle));
-    EXPECT_TRUE(zombie->IsWithinCone(PVector3(0.3f, 0.0f, 1.0f), 1.0f, handle));     // 0.29 rad off, half 0.5
-    EXPECT_FALSE(zombie->IsWithinCone(PVector3(1.0f, 0.0f, 1.0f), 1.0f, handle));    // 0.79 rad off
+    EXPECT_TRUE(zombie->IsWithinCone(PVector3(0.3f, 0.0f, 1.0f), 1.0f, handle));  // 0.29 rad off, half 0.5
+    EXPECT_FALSE(zombie->IsWithinCone(PVector3(1.0f, 0.0f, 1.0f), 1.0f, handle)); // 0.79 rad off
 
     struct Case {
-        float heading;              // the target's facing
-        PVector3 offset;            // the zombie from the target
+        float heading;   // the target's facing
+        PVector3 offset; // the zombie from the target
         bool inside;
     };
     const Case cases[] = {
@@ -257,8 +258,8 @@ TEST_F(cZombieSteerTest, ConeAndAttackRectangle) {
         {0.0f, PVector3(0.0f, 0.0f, -5.1f), false},
         {STEER_TEST_PI / 2.0f, PVector3(4.9f, 0.0f, 0.0f), true},
         {STEER_TEST_PI / 2.0f, PVector3(0.0f, 0.0f, 4.9f), false},
-        {STEER_TEST_PI / 4.0f, PVector3(3.3f, 0.0f, 3.3f), true},       // 4.67 along the diagonal
-        {STEER_TEST_PI / 4.0f, PVector3(3.0f, 0.0f, -3.0f), false},     // 4.24 across it
+        {STEER_TEST_PI / 4.0f, PVector3(3.3f, 0.0f, 3.3f), true},   // 4.67 along the diagonal
+        {STEER_TEST_PI / 4.0f, PVector3(3.0f, 0.0f, -3.0f), false}, // 4.24 across it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.heading << " (" << c.offset.x << ", " << c.offset.z << ")");
@@ -293,7 +294,8 @@ TEST_F(cZombieSteerTest, RouteStepsWalkTheWaypointsTowardsATargetOutOfSight) {
     EXPECT_TRUE(SameVector(zombie->RouteStep(behind.GetHandle()), Centre(4, 8) - zombie->GetPosition()));
     // Off the grid: straight.
     zombie->SetPosition(PVector3(-3.0f, 0.0f, 5.0f));
-    EXPECT_TRUE(SameVector(zombie->RouteStep(behind.GetHandle()), behind.GetPosition() - PVector3(-3.0f, 0.0f, 5.0f)));
+    EXPECT_TRUE(SameVector(zombie->RouteStep(behind.GetHandle()),
+                           behind.GetPosition() - PVector3(-3.0f, 0.0f, 5.0f)));
 }
 
 TEST(cZombieRouteTables, ANextHopOutsideTheListCountsAsNone) {
@@ -323,7 +325,8 @@ TEST(cZombieRouteTables, ANextHopOutsideTheListCountsAsNone) {
     target.Place(test.level.CellToWorld(8, 2));
     target.FindVisibleGridPoint();
     ASSERT_EQ(target.GetVisibleGridPoint(), 3);
-    EXPECT_TRUE(SameVector(zombie.RouteStep(target.GetHandle()), target.GetPosition() - zombie.GetPosition()));
+    EXPECT_TRUE(
+        SameVector(zombie.RouteStep(target.GetHandle()), target.GetPosition() - zombie.GetPosition()));
     EXPECT_TRUE(SameVector(zombie.WanderRouteStep(test.level.GetPrimaryPoint(3)), PVector3(0.0f)));
     (void)zombie.Release();
     cEntity::Bind(nullptr);
@@ -347,7 +350,7 @@ TEST_F(cZombieSteerTest, TheSuperZombieFollowsItsRouteOrPatrolsAndHeadsStraightW
         PVector3 at;
         int32_t path;
         const cRecordTestPlayer* target;
-        PVector3 step;              // from the zombie
+        PVector3 step; // from the zombie
         int32_t pathAfter;
     };
     const Case cases[] = {
@@ -383,8 +386,9 @@ TEST_F(cZombieSteerTest, WanderingDrawsAWaypointButTheLast) {
         EXPECT_FLOAT_EQ(zombie->mWanderTimer, 5.0f);
         drawn.insert(zombie->mpWanderWaypoint);
     }
-    EXPECT_EQ(drawn, (std::set<const cGridPoint*>{test.level.GetPrimaryPoint(0), test.level.GetPrimaryPoint(1),
-                                                  test.level.GetPrimaryPoint(2)}));
+    EXPECT_EQ(drawn,
+              (std::set<const cGridPoint*>{test.level.GetPrimaryPoint(0), test.level.GetPrimaryPoint(1),
+                                           test.level.GetPrimaryPoint(2)}));
     // Not yet due: kept. Wandering off: none.
     zombie->UpdateWanderTarget(1.0f);
     EXPECT_FLOAT_EQ(zombie->mWanderTimer, 4.0f);
@@ -405,8 +409,8 @@ TEST_F(cZombieSteerTest, WanderingDrawsAWaypointButTheLast) {
     EXPECT_FLOAT_EQ(lonely->mWanderTimer, 5.0f);
 }
 
-// A pursuing zombie behind the wall walks round it over the waypoints and reaches its target, never standing on
-// a blocked cell, in a bounded number of frames.
+// A pursuing zombie behind the wall walks round it over the waypoints and reaches its target, never standing
+// on a blocked cell, in a bounded number of frames.
 TEST_F(cZombieSteerTest, AZombieBehindAWallReachesItsTargetOverTheWaypoints) {
     for (int32_t kind : {ZOMBIE_NORMAL, ZOMBIE_CRAZY}) {
         SCOPED_TRACE(ZOMBIE_KIND_NAMES[kind]);
@@ -417,10 +421,11 @@ TEST_F(cZombieSteerTest, AZombieBehindAWallReachesItsTargetOverTheWaypoints) {
         const float dt = 1.0f / 30.0f;
         int frames = 0;
         bool passed = false;
-        for (; frames < 900 && (zombie->GetPosition() - goal.GetPosition()).lengthSquared() > 1.0f; ++frames) {
+        for (; frames < 900 && (zombie->GetPosition() - goal.GetPosition()).lengthSquared() > 1.0f;
+             ++frames) {
             cZombieModel& model = zombie->GetModel();
-            model.Move(dt);                                 // the pre-update pass
-            zombie->Steer(goal.GetHandle(), dt);            // the pursuit
+            model.Move(dt);                      // the pre-update pass
+            zombie->Steer(goal.GetHandle(), dt); // the pursuit
             model.Update(dt);
             zombie->SetMatrix(PMatrix4::fromTransform3(model.GetWorldTransform()));
             zombie->SetMotion(model.GetVelocity());

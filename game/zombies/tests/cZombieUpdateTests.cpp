@@ -28,17 +28,18 @@ protected:
     }
 };
 
-// Fire spreads from a zombie that has burnt long enough to a healthy one strictly within sqrt(fSqFireSpreadRadius)
-// (three-dimensional distance); never between two burning ones, never to a diseased, SUPER or spawning one.
+// Fire spreads from a zombie that has burnt long enough to a healthy one strictly within
+// sqrt(fSqFireSpreadRadius) (three-dimensional distance); never between two burning ones, never to a
+// diseased, SUPER or spawning one.
 TEST_F(cZombieUpdateTest, FireSpreadsAfterItsTimeToHealthyZombiesStrictlyWithinTheRadius) {
     struct Case {
         const char* what;
-        PVector3 offset;            // of the other zombie from the burning one
+        PVector3 offset; // of the other zombie from the burning one
         int32_t kind;
         bool otherBurning;
         bool otherDiseased;
-        int frames;                 // of 0.1 s
-        int expected;               // ignitions asked for
+        int frames;   // of 0.1 s
+        int expected; // ignitions asked for
     };
     const Case cases[] = {
         {"1.0 away, 0.2 s", PVector3(1.0f, 0.0f, 0.0f), ZOMBIE_NORMAL, false, false, 2, 0},
@@ -71,7 +72,7 @@ TEST_F(cZombieUpdateTest, FireSpreadsAfterItsTimeToHealthyZombiesStrictlyWithinT
         EXPECT_EQ(Ignitions("B") > 0 ? 1 : 0, c.expected) << log.Joined();
         EXPECT_EQ(Ignitions("A"), 0);
         if (c.expected > 0 && Ignitions("B") > 0) {
-            EXPECT_EQ(log.Starting("IgniteCharacter B ")[0], "IgniteCharacter B -1");     // no igniter to credit
+            EXPECT_EQ(log.Starting("IgniteCharacter B ")[0], "IgniteCharacter B -1"); // no igniter to credit
         }
     }
 }
@@ -123,8 +124,8 @@ TEST_F(cZombieUpdateTest, DiseaseSpreadsFromNoxiousZombiesAndFromOthersOnlyWhenA
 }
 
 // Two NOXIOUS zombies between both players: each player is hit once a frame, forced, by the frame time, by
-// the first zombie strictly within 2.0 units of it. The touched flag, cleared by the player's own update, lets
-// the next frame hit again.
+// the first zombie strictly within 2.0 units of it. The touched flag, cleared by the player's own update,
+// lets the next frame hit again.
 TEST_F(cZombieUpdateTest, NoxiousZombiesHarmEachPlayerCloseByOnceAFrameByTheFrameTime) {
     cRecordTestPlayer& near0 = players[0];
     cRecordTestPlayer& near1 = players[1];
@@ -142,14 +143,14 @@ TEST_F(cZombieUpdateTest, NoxiousZombiesHarmEachPlayerCloseByOnceAFrameByTheFram
     for (float dt : {0.05f, 0.02f}) {
         first->Update(dt);
         second->Update(dt);
-        roles.roster.players[0].touchedByZombie = false;     // the players' update
+        roles.roster.players[0].touchedByZombie = false; // the players' update
         roles.roster.players[1].touchedByZombie = false;
     }
     EXPECT_EQ(near0.hits, (std::vector<float>{0.05f, 0.02f}));
     EXPECT_EQ(near1.hits, (std::vector<float>{0.05f, 0.02f}));
     EXPECT_EQ(near0.forced, (std::vector<bool>{true, true}));
     EXPECT_EQ(near0.attackers[0], first);
-    EXPECT_EQ(near1.attackers[0], second);          // exactly 2.0 from the first
+    EXPECT_EQ(near1.attackers[0], second); // exactly 2.0 from the first
 
     // A diseased zombie of another kind harms nobody.
     near0.hits.clear();
@@ -189,7 +190,8 @@ TEST_F(cZombieUpdateTest, IgnitionCreditsTheRightPlayerAndHurtsAnExploder) {
     };
     const Case cases[] = {
         {"co-operative: the first player", ZOMBIE_NORMAL, 1, false, false, false, true, 4, 5, 1},
-        {"versus: the igniter", ZOMBIE_NORMAL, cZombieGameLink::PLAYERS_MODE_VERSUS, false, false, false, true, 3, 6, 1},
+        {"versus: the igniter", ZOMBIE_NORMAL, cZombieGameLink::PLAYERS_MODE_VERSUS, false, false, false,
+         true, 3, 6, 1},
         {"tutorial: no achievement", ZOMBIE_NORMAL, 0, true, false, false, true, 4, 5, 0},
         {"a SUPER never burns", ZOMBIE_SUPER, 0, false, false, false, false, 3, 5, 0},
         {"a diseased one", ZOMBIE_NORMAL, 0, false, true, false, false, 3, 5, 0},
@@ -247,10 +249,10 @@ TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
     for (int frame = 0; frame < 9; ++frame) {
         EXPECT_TRUE(zombie->UpdatePen(0.1f));
     }
-    zombie->SetPosition(PVector3(7.5f, 0.0f, 5.0f));          // out
+    zombie->SetPosition(PVector3(7.5f, 0.0f, 5.0f)); // out
     EXPECT_FALSE(zombie->UpdatePen(0.1f));
     EXPECT_EQ(zombie->mPenTime, 0.0f);
-    zombie->SetPosition(PVector3(6.9f, 0.0f, 3.1f));          // back in, near the corner
+    zombie->SetPosition(PVector3(6.9f, 0.0f, 3.1f)); // back in, near the corner
     for (int frame = 0; frame < 9; ++frame) {
         EXPECT_TRUE(zombie->UpdatePen(0.1f));
     }
@@ -275,9 +277,9 @@ TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
     EXPECT_EQ(other->mPenTime, 0.0f);
 }
 
-// A burning zombie with a body: its fire follows it and takes its intensity to the body; it looks charred once
-// its countdown has run; when the fire has burnt out (or is gone) it is killed with 1000 and handed back to
-// the pool in the same update.
+// A burning zombie with a body: its fire follows it and takes its intensity to the body; it looks charred
+// once its countdown has run; when the fire has burnt out (or is gone) it is killed with 1000 and handed back
+// to the pool in the same update.
 TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     cModelInstance& body = bodies[0];
     roles.fires.intensity = 0.75f;
@@ -296,10 +298,10 @@ TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     EXPECT_FALSE(zombie->mDead);
     EXPECT_NEAR(zombie->mBurnTime, 0.3f, 1e-6f);
 
-    roles.fires.fireAges[3] = 7.5f;                             // burnt out
+    roles.fires.fireAges[3] = 7.5f; // burnt out
     zombie->GetModel().SetInstance(&body);
     zombie->Update(0.1f);
-    EXPECT_FALSE(handle.IsValid());                             // released
+    EXPECT_FALSE(handle.IsValid()); // released
     EXPECT_EQ(zombies.GetPool().Count(), 0);
 
     // A fire handle that has gone stale kills as well.

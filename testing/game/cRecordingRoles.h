@@ -628,6 +628,7 @@ public:
         VRDX_RECORD(variant);
         colourVariant = variant;
     }
+    void SetBlurParameter(float value) override { VRDX_RECORD(value); }
 
     VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
     bool sepiaChosen = false;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "game/core/save/cProfile.h"
 #include "game/core/screens/cScreenGroup.h"
 
 namespace FrontEndReach {
@@ -20,6 +21,11 @@ const char16_t* String(const cScreenManager* owner, uint32_t index) {
     cScreenContext* context = Context(owner);
     const char16_t* text = context != nullptr ? context->GetString(index) : nullptr;
     return text != nullptr ? text : u"";
+}
+
+bool DebugFlag(const cScreenManager* owner, int flag) {
+    const cProfile* profile = Profile(owner);
+    return profile != nullptr && profile->IsDebugFlagSet(flag);
 }
 
 void ShowDialog(const cScreenManager* owner, const char16_t* text, int32_t mode) {

@@ -34,6 +34,8 @@ cProfile* Profile(const cScreenManager* owner);
 cPostEffectsRole* PostEffects(const cScreenManager* owner);
 // The string of that number; an empty text when there is none.
 const char16_t* String(const cScreenManager* owner, uint32_t index);
+// Whether the game's developer flag of that index (cProfile::DEBUG_FLAG_...) is set; false without a record.
+bool DebugFlag(const cScreenManager* owner, int flag);
 // Opens the current group's dialog (nothing without an owner or a current group).
 void ShowDialog(const cScreenManager* owner, const char16_t* text, int32_t mode);
 

@@ -180,6 +180,18 @@ const SelectionText SELECTION_TEXTS[] = {
     {666, u"FINAL HOUR"}, {526, u"Everything the arena holds, one after another."}, {683, u"ALWAYS OPEN"},
 };
 
+// The start-up and title pages' words, English in every language until they are translated: the line under the
+// splash logo, the profile page's status and its notice when progress cannot be kept, the title's two prompts,
+// and the locked biography's description.
+const SelectionText STARTUP_TEXTS[] = {
+    {322, u"THE DEAD ARE RESTLESS TONIGHT"},
+    {395, u"Loading your progress..."},
+    {451, u"Your progress cannot be saved: the save service is switched off.\nRestart the game to try again."},
+    {427, u"PRESS ENTER"},
+    {879, u"PRESS START"},
+    {681, u"Keep playing to learn more about this survivor."},
+};
+
 // The lock hints of the level entries, by entry (level x 4 + mode).
 const uint32_t SELECTION_LOCK_HINTS[48] = {
     617, 625, 121, 220, 544, 212, 68,  585, 307, 340, 647, 251, 787, 208, 256, 538,
@@ -252,6 +264,11 @@ std::u16string StringTables::text(int language, uint32_t number) {
         }
     }
     for (const SelectionText& known : SELECTION_TEXTS) {
+        if (known.number == number) {
+            return known.english;
+        }
+    }
+    for (const SelectionText& known : STARTUP_TEXTS) {
         if (known.number == number) {
             return known.english;
         }

@@ -133,6 +133,7 @@ public:
     void SetSepiaFilter(float sepia, bool chosen) override { mPostEffects.SetSepia(sepia, chosen); }
     float GetSepiaTone() override { return mPostEffects.GetSepia(); }
     void SetColourVariant(int32_t variant) override { mPostEffects.SetVariant(variant); }
+    void RequestCapture() override { mPostEffects.RequestCapture(); }
 
     // cCollisionRole
     bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;

@@ -628,6 +628,7 @@ public:
         VRDX_RECORD(variant);
         colourVariant = variant;
     }
+    void RequestCapture() override { VRDX_RECORD(); }
 
     VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
     bool sepiaChosen = false;

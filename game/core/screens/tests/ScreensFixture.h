@@ -87,6 +87,7 @@ public:
     void ResetFade() override { mLog.Add("ResetFade"); }
     void SetLevelNumber(int32_t level) override { mLog.Add("SetLevelNumber", level); }
     void SetDifficulty(int32_t difficulty) override { mLog.Add("SetDifficulty", difficulty); }
+    void RequestQuit() override { mLog.Add("RequestQuit"); }
 
     void LabelCameras() { mLog.Label(&mCameras, "worldCameras"); }
 

@@ -4,6 +4,7 @@
 
 #include "game/ui/elements/cUIImage.h"
 #include "game/ui/elements/cUIText.h"
+#include "game/ui/frontend/cMenuPages.h"
 #include "game/ui/screens/cUIScreen.h"
 
 class cUIResources;
@@ -13,10 +14,10 @@ class cUIResources;
 
     cMedalTotalsScreen
 
-    The play menu's panel that counts the player's medals for the entry
-    under the cursor: four medal images (bronze, silver, gold,
-    developers'), 64 x 64 and centred, each over its count text
-    (gTextStyleFigure, centred, "%i / %i").
+    The play menu's medal panel (a cMedalTotalsPanel) that counts the
+    player's medals for the entry under the cursor: four medal images
+    (bronze, silver, gold, developers'), 64 x 64 and centred, each over
+    its count text (gTextStyleFigure, centred, "%i / %i").
 
     Show (item), which the play menu calls after its input every time:
       0  the single-player levels: each rank's count over all 48 level
@@ -40,7 +41,7 @@ class cUIResources;
 
 ===============================================================================
 */
-class cMedalTotalsScreen final : public cUISlideScreen {
+class cMedalTotalsScreen final : public cMedalTotalsPanel {
 public:
     static constexpr int32_t MEDAL_COUNT = 4;           // bronze, silver, gold, developers'
     static constexpr int32_t BUFFER_UNITS = 128;
@@ -56,7 +57,7 @@ public:
 
     void Reset() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
-    void Show(int32_t item);
+    void Show(int32_t item) override;
     using cUISlideScreen::Show;
 
     void SetResources(const cUIResources* resources) { mpResources = resources; }

@@ -122,6 +122,7 @@ TEST_F(RewardViewers, BackLeavesReopeningRestartsAndArrowsPulse) {
     log.calls.clear();
     gallery.OnBack();
     EXPECT_EQ(Calls(), "MenuBack | Message 21 0");
+    gallery.ReleaseResources();                 // the group's exit
     gallery.Init(&owner, 0);
     EXPECT_EQ(gallery.GetIndex(), 0);
 

@@ -5,6 +5,8 @@
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
+#include "game/ui/frontend/cMedalTotalsScreen.h"
+#include "game/ui/frontend/cViewerPages.h"
 #include "game/ui/groups/cUIGroups.h"
 #include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
@@ -43,6 +45,11 @@ public:
     cUITextStyles textStyles;
     cUIScreenGroups groups;
     cStandinScreens screens;
+    // The reward viewers' and the credits' pages, and the play menu's medal panel.
+    cGalleryPage galleryPage;
+    cBiographyPage biographyPage;
+    cCreditsPage creditsPage;
+    cMedalTotalsScreen medalTotals;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;
 };

@@ -32,7 +32,9 @@
         credits.Init(manager, 0);               // the page's Init
         credits.Update(dt);                     // every frame
 
-    Input and transitions are the slide screen's; the page owns Back.
+    Transitions are the slide screen's. It takes no input: its page answers
+    Back (a dispatch of its own, run before the page's, would mark the
+    button as handled).
     Main thread only.
 
 ===============================================================================
@@ -47,6 +49,8 @@ public:
     void Reset() override;
     void Update(float dt) override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
+    // No input of its own: a dispatch here would take the button the page's Back answers.
+    void HandleInput(cTkInputDevice*) override {}
 
     // The alpha of a line at y under the fade tweakables (alpha: the line's alpha before, kept below the
     // lower fade).

@@ -58,6 +58,8 @@ public:
     void Reset() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
     void Show(int32_t item) override;
+    // No input of its own: a dispatch here would mark the menu's buttons as handled before its page reads them.
+    void HandleInput(cTkInputDevice*) override {}
     using cUISlideScreen::Show;
 
     void SetResources(const cUIResources* resources) { mpResources = resources; }

@@ -50,4 +50,6 @@ void cGameComposition::Bind() {
     groups.Bind(game.mScreenManager);
     groups.SetBackdropTexture(ui.GetResources().GetReference(UIImageRow(cMenuDialog::BACKDROP_IMAGE)));
     screens.Install(groups, &game.mSaveGame, &game.mStrings);
+    // The front end's menus, choosers, controls and tutorials.
+    menus.Install(groups, &ui.GetResources());
 }

@@ -5,6 +5,7 @@
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
+#include "game/ui/groups/cFrontEndPages.h"
 #include "game/ui/groups/cUIGroups.h"
 #include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
@@ -43,6 +44,7 @@ public:
     cUITextStyles textStyles;
     cUIScreenGroups groups;
     cStandinScreens screens;
+    cFrontEndMenuPages menus;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;
 };

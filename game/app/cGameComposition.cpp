@@ -50,11 +50,8 @@ void cGameComposition::Bind() {
     groups.Bind(game.mScreenManager);
     groups.SetBackdropTexture(ui.GetResources().GetReference(UIImageRow(cMenuDialog::BACKDROP_IMAGE)));
     screens.Install(groups, &game.mSaveGame, &game.mStrings);
-    // The viewers' and the credits' pages; their pictures and the medal panel's from the image sets.
-    galleryPage.SetResources(&ui.GetResources());
-    biographyPage.SetResources(&ui.GetResources());
-    medalTotals.SetResources(&ui.GetResources());
-    groups.gallery.SetFirstScreen(&galleryPage);
-    groups.biography.SetFirstScreen(&biographyPage);
-    groups.credits.SetFirstScreen(&creditsPage);
+    // The front end's menus, choosers, controls and tutorials.
+    menus.Install(groups, &ui.GetResources());
+    // The reward viewers' and the credits' pages, and the play menu's medal panel.
+    viewers.Install(groups, &ui.GetResources(), menus.playMenu);
 }

@@ -5,8 +5,8 @@
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
-#include "game/ui/frontend/cMedalTotalsScreen.h"
-#include "game/ui/frontend/cViewerPages.h"
+#include "game/ui/groups/cFrontEndPages.h"
+#include "game/ui/groups/cFrontEndViewers.h"
 #include "game/ui/groups/cUIGroups.h"
 #include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
@@ -45,11 +45,8 @@ public:
     cUITextStyles textStyles;
     cUIScreenGroups groups;
     cStandinScreens screens;
-    // The reward viewers' and the credits' pages, and the play menu's medal panel.
-    cGalleryPage galleryPage;
-    cBiographyPage biographyPage;
-    cCreditsPage creditsPage;
-    cMedalTotalsScreen medalTotals;
+    cFrontEndMenuPages menus;
+    cFrontEndViewerPages viewers;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;
 };

@@ -85,6 +85,8 @@ public:
     static constexpr const char16_t* PLACEHOLDER_TITLE = u"NOT SET";
     static constexpr uint32_t MSG_BACK = 21;
 
+    cControlsPage() : mpTabs{&mWeapons, &mZombies, &mPickups} {}
+
     void Reset() override;
     void Update(float dt) override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
@@ -107,9 +109,9 @@ private:
     uint8_t mSwitching = 0;
     int32_t mCurrentTab = 0;
     int32_t mTargetTab = 0;
-    cUIScreen* mpTabs[TAB_COUNT] = {};
     cControlsHelpPage mHelp;
     cWeaponGuidePage mWeapons;
     cZombieGuidePage mZombies;
     cPickupGuidePage mPickups;
+    cUIScreen* mpTabs[TAB_COUNT];               // in tab order
 };

@@ -58,4 +58,8 @@ void cGameComposition::Bind() {
     title.SetResources(&ui.GetResources());
     groups.title.SetFirstScreen(&title);
     screens.Install(groups);
+    // The front end's menus, choosers, controls and tutorials.
+    menus.Install(groups, &ui.GetResources());
+    // The reward viewers' and the credits' pages, and the play menu's medal panel.
+    viewers.Install(groups, &ui.GetResources(), menus.playMenu);
 }

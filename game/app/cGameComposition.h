@@ -8,6 +8,8 @@
 #include "game/ui/frontend/cSplashScreen.h"
 #include "game/ui/frontend/cStartupPages.h"
 #include "game/ui/frontend/cVersionScreen.h"
+#include "game/ui/groups/cFrontEndPages.h"
+#include "game/ui/groups/cFrontEndViewers.h"
 #include "game/ui/groups/cUIGroups.h"
 #include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
@@ -51,6 +53,8 @@ public:
     cStartupProfilePage profile;
     cStartupNoticePage startupNotice;
     cVersionScreen title;
+    cFrontEndMenuPages menus;
+    cFrontEndViewerPages viewers;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;
 };

@@ -80,10 +80,8 @@ public:
     static constexpr uint8_t LEVEL_MARK = 0x80;                 // the per-level mark in an unlocked byte
 
     // The indexes of the game object's debug flags that the record reads.
-    static constexpr int DEBUG_FLAG_LEVEL_SELECT = 0;
     static constexpr int DEBUG_FLAG_LEVELS_UNLOCKED = 1;
     static constexpr int DEBUG_FLAG_REWARDS_UNLOCKED = 3;
-    static constexpr int DEBUG_FLAG_BUILD = 6;
 
     enum eRewardGroup { REWARDS_A, REWARDS_B, REWARDS_C, REWARDS_D, REWARDS_E, REWARD_GROUP_COUNT };
 
@@ -92,8 +90,6 @@ public:
     uint8_t* GetBytes() { return mBytes; }
     const uint8_t* GetBytes() const { return mBytes; }
     void BindDebugFlags(const uint8_t* flags) { mpDebugFlags = flags; }
-    // Whether the game object's debug flag of that index is set (false without bound flags).
-    bool IsDebugFlagSet(int i) const { return DebugFlag(i); }
 
     // First-run progress: everything but the mouse sensitivity and the control type.
     void ResetProgress();

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "game/core/save/cProfile.h"
 #include "game/core/screens/cScreenGroup.h"
 
 namespace FrontEndReach {
@@ -23,16 +22,25 @@ const char16_t* String(const cScreenManager* owner, uint32_t index) {
     return text != nullptr ? text : u"";
 }
 
-bool DebugFlag(const cScreenManager* owner, int flag) {
-    const cProfile* profile = Profile(owner);
-    return profile != nullptr && profile->IsDebugFlagSet(flag);
-}
-
 void ShowDialog(const cScreenManager* owner, const char16_t* text, int32_t mode) {
     cScreenGroup* group = owner != nullptr ? owner->GetCurrentGroup() : nullptr;
     if (group != nullptr) {
         group->ShowDialog(text, mode);
     }
+}
+
+bool DeveloperFlag(const cScreenManager* owner, int32_t flag) {
+    return owner != nullptr && owner->GetBinding().IsDeveloperFlagSet(flag);
+}
+
+void RequestQuit(const cScreenManager* owner) {
+    if (cScreenContext* context = Context(owner)) {
+        context->RequestQuit();
+    }
+}
+
+uintptr_t GroupRecord(int32_t row) {
+    return row >= 0 && row < cScreenManager::GROUP_COUNT ? (uintptr_t)&cScreenManager::GROUP_IDS[row] : 0;
 }
 
 namespace {

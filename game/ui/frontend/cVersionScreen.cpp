@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "game/core/save/cProfile.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/ui/cUIImageLists.h"
 #include "game/ui/cUIResources.h"
@@ -53,7 +52,7 @@ void cVersionScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     mPromptList.SetPositionPixels(PVector4(at.x, LIST_Y, 0.0f, 0.0f));
 
     mBuildBuffer[0] = 0;
-    if (FrontEndReach::DebugFlag(owner, cProfile::DEBUG_FLAG_BUILD)) {
+    if (FrontEndReach::DeveloperFlag(owner, cScreenBinding::DEVELOPER_BUILD)) {
         char built[BUILD_TEXT_CAPACITY];
         const int written = std::snprintf(built, sizeof(built), "Built %s %s", TITLE_BUILD_DATE, TITLE_BUILD_TIME);
         for (int i = 0; i < written && i < BUILD_TEXT_CAPACITY - 1; ++i) {
@@ -141,7 +140,7 @@ void cVersionScreen::OnConfirm() {
 }
 
 void cVersionScreen::OnLeft() {
-    if (FrontEndReach::DebugFlag(mpOwner, cProfile::DEBUG_FLAG_LEVEL_SELECT)) {
+    if (FrontEndReach::DeveloperFlag(mpOwner, cScreenBinding::DEVELOPER_LEVEL_SELECT)) {
         Send(MSG_GROUP, (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_DEBUG_LEVEL_SELECT]);
     }
 }

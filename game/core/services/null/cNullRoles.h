@@ -329,6 +329,7 @@ public:
     float GetSepiaTone() override { return 0.0f; }
     void SetColourVariant(int32_t) override {}
     void SetBlurParameter(float) override {}
+    void RequestCapture() override {}
 };
 
 class cNullWeather : public cWeatherRole {

@@ -314,7 +314,12 @@ private:
 
 class TitlePage : public SelectionFixture {
 protected:
-    TitlePage() { cUIScreenContext::Get().environment = &environment; }
+    TitlePage() {
+        cUIScreenContext::Get().environment = &environment;
+        cScreenBinding binding = owner.GetBinding();
+        binding.debugFlags = debugFlags;        // the game's developer switches
+        owner.Bind(binding);
+    }
 
     void Open() {
         title.Reset();
@@ -352,8 +357,8 @@ TEST_F(TitlePage, ThePromptAsksForThePadOnlyWithAPadAndPadControl) {
 TEST_F(TitlePage, TheBuildLineAndTheLevelSelectNeedTheirDeveloperFlags) {
     for (bool flags : {false, true}) {
         SCOPED_TRACE(flags);
-        debugFlags[cProfile::DEBUG_FLAG_BUILD] = flags ? 1 : 0;
-        debugFlags[cProfile::DEBUG_FLAG_LEVEL_SELECT] = flags ? 1 : 0;
+        debugFlags[cScreenBinding::DEVELOPER_BUILD] = flags ? 1 : 0;
+        debugFlags[cScreenBinding::DEVELOPER_LEVEL_SELECT] = flags ? 1 : 0;
         Open();
         EXPECT_EQ(title.IsBuildTextShown(), flags);
         if (flags) {

@@ -38,18 +38,19 @@ protected:
 // list only with its switch, Back leads nowhere (the title has no back row), and the carousel's message 54
 // reaches the title group, where nothing acts on it.
 TEST_F(TitleFlow, TheTitleLeadsToTheMainMenuAndLeftNeedsTheLevelSelectSwitch) {
+    enum Act { CONFIRM, EXTRA, LEFT, BACK, CAROUSEL_RIGHT };
     const struct {
         const char* name;
         bool levelSelect;
-        void (*act)(TitleFlow&);
+        Act act;
         int32_t to;
     } cases[] = {
-        {"confirm", false, [](TitleFlow& t) { t.title.OnConfirm(); }, Row::ROW_MAIN_MENU},
-        {"extra", false, [](TitleFlow& t) { t.title.OnExtra(); }, Row::ROW_MAIN_MENU},
-        {"left without the switch", false, [](TitleFlow& t) { t.title.OnLeft(); }, Row::ROW_TITLE},
-        {"left with the switch", true, [](TitleFlow& t) { t.title.OnLeft(); }, Row::ROW_DEBUG_LEVEL_SELECT},
-        {"back", true, [](TitleFlow& t) { t.Back(); }, Row::ROW_TITLE},
-        {"the carousel", true, [](TitleFlow& t) { t.title.GetCarousel().OnRight(); }, Row::ROW_TITLE},
+        {"confirm", false, CONFIRM, Row::ROW_MAIN_MENU},
+        {"extra", false, EXTRA, Row::ROW_MAIN_MENU},
+        {"left without the switch", false, LEFT, Row::ROW_TITLE},
+        {"left with the switch", true, LEFT, Row::ROW_DEBUG_LEVEL_SELECT},
+        {"back", true, BACK, Row::ROW_TITLE},
+        {"the carousel", true, CAROUSEL_RIGHT, Row::ROW_TITLE},
     };
     manager.Init();
     for (const auto& c : cases) {
@@ -58,7 +59,13 @@ TEST_F(TitleFlow, TheTitleLeadsToTheMainMenuAndLeftNeedsTheLevelSelectSwitch) {
         GoTo(Row::ROW_TITLE);
         Settle();
         ASSERT_FALSE(title.IsTransitioningIn());
-        c.act(*this);
+        switch (c.act) {
+        case CONFIRM: title.OnConfirm(); break;
+        case EXTRA: title.OnExtra(); break;
+        case LEFT: title.OnLeft(); break;
+        case BACK: Back(); break;
+        case CAROUSEL_RIGHT: title.GetCarousel().OnRight(); break;
+        }
         Settle();
         EXPECT_EQ(CurrentRow(), c.to);
     }

@@ -4,7 +4,7 @@
 # (game/app) in that folder, which holds its files and its settings.xml. Arguments go to the game ("@script"
 # runs a command script; a relative script path is taken from the folder run.sh was started in; --help lists
 # them). Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the game runs headless through SDL's
-# offscreen driver; without arguments it then plays a command script from the title into a level and writes
+# offscreen driver; without arguments it then plays a command script through the menus into a level and writes
 # build/release/play.bmp.
 # VRDX_RUN_BUILT=<build folder> runs the game of a folder that is already built, with its content, without
 # installing or building anything (the tests run run.sh so).
@@ -46,10 +46,14 @@ vrdx_log "no display: playing the demo headless into $build/play.bmp"
 shot="$build/play.bmp"
 script="$build/run-script.txt"
 rm -f "$shot"
+# Waits by frame counts with a margin: the splashes and the profile page take about 215 frames, each page's slides
+# under a second. The title, play, levels; then level 1's mode row, timed, on to the start row and start.
+frames() { for _ in $(seq "$1"); do echo 'Animate(0.1)'; done; }
 {
-    for _ in $(seq 150); do echo 'Animate(0.1)'; done
-    echo 'Keypress(Return)'
-    for _ in $(seq 335); do echo 'Animate(0.1)'; done
+    frames 300
+    for key in Return Return Return; do echo "Keypress($key)"; frames 40; done
+    for key in Return Right Return Return Return; do echo "Keypress($key)"; frames 10; done
+    frames 325
     echo "RenderFrame($shot)"
     echo 'Quit()'
 } >"$script"

@@ -11,7 +11,7 @@ static const char SCRIPT_TEXT[] =
     "  Animate(seconds)   moves time on by that many seconds and runs one update; a script's only clock\n"
     "  RenderFrame(file)  draws a frame; with a file name, saves it as a 24-bit BMP file\n"
     "  Keypress(c)        hands the application the first character between the parentheses for one\n"
-    "                     frame's key check (Keypress(Return) hands over 'R')\n"
+    "                     frame's key check (Keypress(Return) hands over 'R'), and the text whole\n"
     "  Mousepress(x,y)    a left-button press at pixel x,y, without motion, for one frame's key check\n"
     "  StartFrame()       nothing\n"
     "  CollectProfile()   nothing\n"

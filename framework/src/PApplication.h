@@ -208,6 +208,7 @@ protected:
     char mediaPath[5 + DIRECTORY_SIZE] = "";    // "file:" and currentDirectory, or empty
     char currentDirectory[DIRECTORY_SIZE] = "";
     uint8_t keyPressed[256] = {};
+    const char* keyPressName = nullptr;         // a script's Keypress argument whole, for that CheckQuit alone
     uint8_t keyDown[256] = {};
     uint8_t padPressedLatch[PAD_BUTTON_COUNT] = {};
     uint8_t padPressed[PAD_BUTTON_COUNT] = {};

@@ -246,8 +246,10 @@ bool PApplicationScriptProxy::keypress(PApplication* application, const char* ar
         return badlyFormed("Keypress", arguments);
     }
     application->keyPressed[key] = 1;
+    application->keyPressName = arguments;
     const bool answer = application->CheckQuit();
     application->keyPressed[key] = 0;
+    application->keyPressName = nullptr;
     return answer;
 }
 

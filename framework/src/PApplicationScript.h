@@ -106,7 +106,8 @@ protected:
         Animate(seconds)    delta = seconds, elapsed += seconds, Animate;
                             the only clock of a scripted run
         Keypress(c)         keyPressed[c] = 1 for one CheckQuit (the
-                            letter's case counts: Q quits, q does not)
+                            letter's case counts: Q quits, q does not),
+                            and keyPressName the argument whole
         Mousepress(x,y)     a left-button click at (x, y) with zero
                             deltas for one CheckQuit
         StartFrame()        nothing

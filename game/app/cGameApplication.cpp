@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <SDL2/SDL.h>
 
@@ -114,8 +115,9 @@ const FWProgramUsage& cGameApplication::Usage() {
         "  mouse              the pointer and its buttons\n"
         "The players' keys are the bindings in settings.xml. No key quits the program: close the window, or\n"
         "send SIGINT (Ctrl+C) or SIGTERM, which end it through its normal shut-down.\n"
-        "In a script, Keypress(Return) and Keypress(Escape) hold Enter and Escape down for the next Animate\n"
-        "(the game reads the first letter, R or E); other characters and Mousepress do not reach the game.\n",
+        "In a script, Keypress(Return), Keypress(Escape), Keypress(Up), Keypress(Down), Keypress(Left) and\n"
+        "Keypress(Right) hold that key down for the next Animate (R and E alone stand for Return and Escape);\n"
+        "other characters and Mousepress do not reach the game.\n",
     };
     return usage;
 }
@@ -258,14 +260,30 @@ void cGameApplication::FinishLoadJobs() {
     }
 }
 
-bool cGameApplication::CheckQuit() {
-    // A script's Keypress sets its character for this call alone: Return and Escape go into the snapshot as
-    // presses through the next frame.
-    if (inputSnapshot != nullptr && keyPressed['R'] != 0) {
-        inputSnapshot->pressKey(VRDX::PVirtualKeys::getScancode(VRDX::PVK_RETURN));
+int32_t cGameApplication::ScriptKey(const char* name) {
+    static const struct {
+        const char* name;
+        int32_t key;
+    } NAMED_KEYS[] = {{"Up", VRDX::PVK_UP}, {"Down", VRDX::PVK_DOWN}, {"Left", VRDX::PVK_LEFT},
+                      {"Right", VRDX::PVK_RIGHT}, {"Return", VRDX::PVK_RETURN}, {"Escape", VRDX::PVK_ESCAPE}};
+    if (name == nullptr) {
+        return -1;
     }
-    if (inputSnapshot != nullptr && keyPressed['E'] != 0) {
-        inputSnapshot->pressKey(VRDX::PVirtualKeys::getScancode(VRDX::PVK_ESCAPE));
+    for (const auto& named : NAMED_KEYS) {
+        if (std::strcmp(name, named.name) == 0) {
+            return named.key;
+        }
+    }
+    // Any other text is its first letter: R and E stand for Return and Escape, as they always have.
+    return name[0] == 'R' ? VRDX::PVK_RETURN : name[0] == 'E' ? VRDX::PVK_ESCAPE : -1;
+}
+
+bool cGameApplication::CheckQuit() {
+    // A script's Keypress names its key for this call alone: it goes into the snapshot as a press through the
+    // next frame.
+    const int32_t key = ScriptKey(keyPressName);
+    if (inputSnapshot != nullptr && key >= 0) {
+        inputSnapshot->pressKey(VRDX::PVirtualKeys::getScancode(key));
     }
     return true;
 }

@@ -47,9 +47,10 @@ class cGame;
                        handshake, stops the online services, cGame::Shutdown;
                        it runs once however the program ends
 
-    In a command script, Keypress(Return) and Keypress(Escape) (their
-    first, upper-case letter) press Enter or Escape in the input snapshot
-    through the next frame, the road a real key takes (so, like a real
+    In a command script, Keypress(Return), Keypress(Escape) (or their
+    first, upper-case letter alone), Keypress(Up), Keypress(Down),
+    Keypress(Left) and Keypress(Right) press that key in the input
+    snapshot through the next frame, the road a real key takes (so, like a real
     key, a press during the start-up steps is not seen by the navigation
     keys), and every Animate waits for the input/output jobs in hand:
     script time comes only from Animate, one frame per command.
@@ -95,6 +96,9 @@ public:
     // ASCII case, as the game's file device finds them). When it holds neither, one line on err says so and
     // where the content is, and the answer is false: a run there would find none of its files.
     static bool CheckContentFolder(const char* folder, FILE* err);
+    // The virtual key a script's Keypress argument names (Up, Down, Left, Right, Return, Escape; R and E alone
+    // for the last two), -1 for none.
+    static int32_t ScriptKey(const char* name);
 
     // The frame time the game update gets for a frame of the given length.
     static float ClampFrameTime(double seconds);

@@ -47,10 +47,22 @@ void cGameComposition::Bind() {
     tweakables.ui = cUserInterface::RegisterTweakables;
     // The screens' sounds and typed characters.
     screenEnvironment.Bind(&game.mSound);
+    screenEnvironment.BindInput(&game.mInput);
     cUIScreenContext::Get().environment = &screenEnvironment;
-    // The screen groups in the manager's rows, the stand-in pages as their first screens.
+    // The screen groups in the manager's rows, the pages as their first screens (stand-ins where the user
+    // interface has none yet).
     game.UseOwnScreenManager();
     groups.Bind(game.mScreenManager);
     groups.SetBackdropTexture(ui.GetResources().GetReference(UIImageRow(cMenuDialog::BACKDROP_IMAGE)));
-    screens.Install(groups, &game.mSaveGame, &game.mStrings);
+    splash.SetResources(&ui.GetResources());
+    profile.SetSaveGame(&game.mSaveGame);
+    groups.startup.SetPages(&splash, &profile);
+    groups.startup.SetNoticePage(&startupNotice);
+    title.SetResources(&ui.GetResources());
+    groups.title.SetFirstScreen(&title);
+    screens.Install(groups);
+    // The front end's menus, choosers, controls and tutorials.
+    menus.Install(groups, &ui.GetResources());
+    // The reward viewers' and the credits' pages, and the play menu's medal panel.
+    viewers.Install(groups, &ui.GetResources(), menus.playMenu);
 }

@@ -6,6 +6,11 @@
 #include "game/app/standin/cStandinScreens.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
+#include "game/ui/frontend/cSplashScreen.h"
+#include "game/ui/frontend/cStartupPages.h"
+#include "game/ui/frontend/cVersionScreen.h"
+#include "game/ui/groups/cFrontEndPages.h"
+#include "game/ui/groups/cFrontEndViewers.h"
 #include "game/ui/groups/cUIGroups.h"
 #include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
@@ -48,6 +53,13 @@ public:
     cUITextStyles textStyles;
     cUIScreenGroups groups;
     cStandinScreens screens;
+    // The start-up group's pages and the title.
+    cSplashScreen splash;
+    cStartupProfilePage profile;
+    cStartupNoticePage startupNotice;
+    cVersionScreen title;
+    cFrontEndMenuPages menus;
+    cFrontEndViewerPages viewers;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;
 };

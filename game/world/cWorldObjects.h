@@ -133,6 +133,8 @@ public:
     void SetSepiaFilter(float sepia, bool chosen) override { mPostEffects.SetSepia(sepia, chosen); }
     float GetSepiaTone() override { return mPostEffects.GetSepia(); }
     void SetColourVariant(int32_t variant) override { mPostEffects.SetVariant(variant); }
+    void SetBlurParameter(float value) override { mPostEffects.SetBlurParameter(value); }
+    void RequestCapture() override { mPostEffects.RequestCapture(); }
 
     // cCollisionRole
     bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;

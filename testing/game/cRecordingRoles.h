@@ -638,6 +638,8 @@ public:
         VRDX_RECORD(variant);
         colourVariant = variant;
     }
+    void SetBlurParameter(float value) override { VRDX_RECORD(value); }
+    void RequestCapture() override { VRDX_RECORD(); }
 
     VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
     bool sepiaChosen = false;

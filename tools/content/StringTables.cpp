@@ -180,6 +180,53 @@ const SelectionText SELECTION_TEXTS[] = {
     {666, u"FINAL HOUR"}, {526, u"Everything the arena holds, one after another."}, {683, u"ALWAYS OPEN"},
 };
 
+// The start-up and title pages' words, English in every language until they are translated: the line under the
+// splash logo, the profile page's status and its notice when progress cannot be kept and the title's two prompts.
+const SelectionText STARTUP_TEXTS[] = {
+    {322, u"THE DEAD ARE RESTLESS TONIGHT"},
+    {395, u"Loading your progress..."},
+    {451, u"Your progress cannot be saved: the save service is switched off.\nRestart the game to try again."},
+    {427, u"PRESS ENTER"},
+    {879, u"PRESS START"},
+};
+
+// The reward viewers and the credits, English in every language: the gallery's captions, the biographies'
+// descriptions and names (681 for a locked one), the holder pages' titles and footers, and the credit lines with
+// their two marks on numbers of their own.
+const SelectionText VIEWER_TEXTS[] = {
+    // Gallery captions, entries 0 to 9.
+    {413, u"BARNABY KNOX"}, {558, u"DELIA CROW"}, {509, u"GRANDPA OTTO"}, {899, u"EARLY SKETCHES OF BARNABY"},
+    {176, u"OTTO AND BARNABY"}, {453, u"ARENA CONCEPTS"}, {88, u"WEAPON CONCEPTS"}, {126, u"ZOMBIE CONCEPTS"},
+    {292, u"THE SUPER ZOMBIE"}, {321, u"PROPS AND CLUTTER"},
+    // Biographies: description and name of each character, then the locked description.
+    {499, u"A part-time groundskeeper with a full-time grudge against the undead. Barnaby never leaves home "
+          u"without his bat."},
+    {808, u"BARNABY KNOX"},
+    {354, u"Delia ran the night shift at the hardware store until the dead came shopping. She knows where every "
+          u"shotgun is kept."},
+    {901, u"DELIA CROW"},
+    {459, u"Ninety-one years old and not impressed. Otto has seen worse, and he will tell you all about it."},
+    {461, u"GRANDPA OTTO"},
+    {681, u"Win more medals to unlock this biography."},
+    // The holder pages: gallery, biographies, credits.
+    {562, u"GALLERY"}, {441, u"/L /R BROWSE   /O BACK"},
+    {584, u"BIOGRAPHIES"}, {339, u"/L /R BROWSE   /O BACK"},
+    {964, u"CREDITS"}, {767, u"/O BACK"},
+    // The credit lines and their marks.
+    {966, u"/EMPTYLINE"}, {967, u"/ENDCREDITS"},
+    {968, u"GRALLOX"}, {969, u"A ZEPHAL ENGINE GAME"},
+    {970, u"GAME DESIGN"}, {972, u"Mira Oakhollow"}, {973, u"Tobin Vale"},
+    {974, u"PROGRAMMING"}, {975, u"Ilse Marrowgate"}, {976, u"Corwin Ashdown"}, {977, u"Wren Talbrook"},
+    {978, u"ENGINE"}, {979, u"Odile Fenwick"}, {980, u"Bram Kettleby"},
+    {981, u"ART"}, {982, u"Juno Halloway"}, {983, u"Esker Pridmore"},
+    {984, u"ANIMATION"}, {985, u"Sable Quint"},
+    {986, u"LEVEL DESIGN"}, {987, u"Rufus Penhallow"}, {988, u"Nell Ambercroft"},
+    {989, u"SOUND AND MUSIC"}, {990, u"Hollis Wrenfield"}, {991, u"Marigold Tansy"},
+    {992, u"TESTING"}, {993, u"Ambrose Tull"}, {994, u"Fennel Ashby"}, {995, u"Quill Harrowgate"},
+    {996, u"PRODUCTION"}, {997, u"Linnea Corbet"},
+    {998, u"THANK YOU FOR PLAYING"}, {965, u"NO ZOMBIES WERE HARMED"},
+};
+
 // The lock hints of the level entries, by entry (level x 4 + mode).
 const uint32_t SELECTION_LOCK_HINTS[48] = {
     617, 625, 121, 220, 544, 212, 68,  585, 307, 340, 647, 251, 787, 208, 256, 538,
@@ -240,6 +287,32 @@ void putWord(std::string* file, size_t at, uint32_t value) {
 
 } // namespace
 
+std::vector<uint32_t> StringTables::doubleNumbers() {
+    std::vector<int> claims(TEXT_COUNT, 0);
+    std::vector<uint32_t> doubles;
+    const auto claim = [&](uint32_t number) {
+        if (number < TEXT_COUNT && ++claims[number] == 2) {
+            doubles.push_back(number);
+        }
+    };
+    for (const Text& known : TEXTS) {
+        claim(known.number);
+    }
+    for (const SelectionText& known : SELECTION_TEXTS) {
+        claim(known.number);
+    }
+    for (const SelectionText& known : VIEWER_TEXTS) {
+        claim(known.number);
+    }
+    for (const SelectionText& known : STARTUP_TEXTS) {
+        claim(known.number);
+    }
+    for (uint32_t number : SELECTION_LOCK_HINTS) {
+        claim(number);
+    }
+    return doubles;
+}
+
 const std::string& StringTables::identifier(uint32_t number) {
     static const std::vector<std::string> identifiers = searchIdentifiers();
     return identifiers.at(number);
@@ -252,6 +325,16 @@ std::u16string StringTables::text(int language, uint32_t number) {
         }
     }
     for (const SelectionText& known : SELECTION_TEXTS) {
+        if (known.number == number) {
+            return known.english;
+        }
+    }
+    for (const SelectionText& known : STARTUP_TEXTS) {
+        if (known.number == number) {
+            return known.english;
+        }
+    }
+    for (const SelectionText& known : VIEWER_TEXTS) {
         if (known.number == number) {
             return known.english;
         }
@@ -303,6 +386,14 @@ bool StringTables::encode(const std::vector<std::u16string>& texts, std::string*
 }
 
 bool StringTables::write(const std::string& root, int* fileCount) {
+    // A number worded twice would show whichever block is read first.
+    const std::vector<uint32_t> doubles = doubleNumbers();
+    for (uint32_t number : doubles) {
+        std::fprintf(stderr, "vrdx_content: text %u is worded twice\n", (unsigned)number);
+    }
+    if (!doubles.empty()) {
+        return false;
+    }
     const std::string folder = root + FOLDER;
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);

@@ -19,13 +19,14 @@ namespace VRDX::Tools {
     names the language in itself, text 1 has a non-ASCII unit and a
     surrogate pair, text 2 is the title page's caption, 28, 347, 440, 696
     and 803 the menu dialog's words, with at most 8 icon codes a text; the
-    level and challenge selection's words in English for every language
-    until they are translated; the rest are placeholders until the
+    level and challenge selection's words and the reward viewers' and
+    credits' words in English for every language until they are
+    translated; the rest are placeholders until the
     screens' texts are written). Text i is keyed by HashId of its identifier: "text<i>_" and a
     number searched so that the key falls in the i-th of 1,000 equal key
     ranges, so the keys ascend with the text numbers as the binary search
-    needs. A table that would not fit the 102,400-byte "Strings" heap fails
-    the tool.
+    needs. A table that would not fit the 102,400-byte "Strings" heap, or
+    a number worded by two blocks of texts, fails the tool.
 
 ===============================================================================
 */
@@ -38,6 +39,8 @@ public:
 
     static std::u16string text(int language, uint32_t number);
     static const std::string& identifier(uint32_t number);
+    // The numbers that more than one block of texts words (the tool refuses to write the tables then).
+    static std::vector<uint32_t> doubleNumbers();
     // The table file of the texts keyed by their identifiers; false when it exceeds the heap.
     static bool encode(const std::vector<std::u16string>& texts, std::string* file);
 

@@ -4,12 +4,8 @@
 
 #include "game/core/screens/cScreenGroups.h"
 #include "game/core/services/cUIRoles.h"
-#include "game/ui/screens/cUIMenu.h"
-#include "game/ui/screens/cUIPage.h"
 
-class cSaveGame;
 class cScreenManager;
-class cTkStringTable;
 struct cUIScreenGroups;
 
 /*
@@ -20,20 +16,8 @@ struct cUIScreenGroups;
     The pages the program shows until the user interface's own pages fill
     the screen groups: each sends the manager what the real page of its
     group will send, or answers the page state its group waits for, so
-    the game goes from start-up through a level and back.
+    the game goes through a level and back.
 
-      cStandinSplashPage   start-up's splash page: its page state reaches
-                           the start-up group's "done" value after FRAMES
-                           updates
-      cStandinProfilePage  start-up's second page, the same, and on its
-                           first update it loads the progress record: a
-                           record the check replaced (a damaged file) is
-                           saved at once
-      cStandinTitlePage    the title (row 10), a titled page (cUIPage)
-                           over the menu level: the string table's text 1
-                           as its title, and a list of one row (text 2)
-                           that sends message 5 with the level record of
-                           Level1_timed
       cStandinPlayPage     the gameplay group (row 5): message 1 on its
                            activation, so play begins
       cStandinPostGamePage the post-game group's upload page (row 14): its
@@ -46,7 +30,7 @@ struct cUIScreenGroups;
     starts the manager's table:
 
         cStandinScreens screens;
-        screens.Install(groups, &game.mSaveGame, &game.mStrings);
+        screens.Install(groups);
 
 ===============================================================================
 */
@@ -78,50 +62,6 @@ protected:
     bool mActive = false;
 };
 
-class cStandinSplashPage final : public cStandinScreen {
-public:
-    static constexpr int32_t FRAMES = 3;
-    explicit cStandinSplashPage(int32_t doneState) : mDoneState(doneState) {}
-    int32_t GetPageState() const override { return mFrames >= FRAMES ? mDoneState : 0; }
-
-private:
-    int32_t mDoneState;
-};
-
-class cStandinProfilePage final : public cStandinScreen {
-public:
-    explicit cStandinProfilePage(int32_t doneState) : mDoneState(doneState) {}
-    void SetSaveGame(cSaveGame* save) { mpSave = save; }
-    void Update(float dt) override;
-    int32_t GetPageState() const override { return mFrames >= cStandinSplashPage::FRAMES ? mDoneState : 0; }
-
-private:
-    int32_t mDoneState;
-    cSaveGame* mpSave = nullptr;
-};
-
-class cStandinTitlePage final : public cUIPage {
-public:
-    static constexpr const char* LEVEL_SCRIPT = "Assets/GameData/Levels/Scripts/Level1_timed.bin";
-    static constexpr uint32_t TITLE_TEXT = 1;           // of the string table
-    static constexpr uint32_t ROW_TEXT = 2;
-
-    void SetStrings(cTkStringTable* strings) { mpStrings = strings; }
-    void Init(cScreenManager* owner, uintptr_t parameter) override;
-
-    const cUIListScreen& GetList() const { return mList; }
-    const cLevelRecord& GetRecord() const { return mRecord; }
-
-private:
-    const char16_t* String(uint32_t index) const;
-
-    cLevelRecord mRecord;
-    cTkStringTable* mpStrings = nullptr;
-    cUIListScreen mList;
-    cUIMenuItem mRow;
-    cUIMenuItemDesc mRowDesc;
-};
-
 class cStandinPlayPage final : public cStandinScreen {
 public:
     void Init(cScreenManager* owner, uintptr_t parameter) override;
@@ -140,13 +80,8 @@ public:
 };
 
 struct cStandinScreens {
-    // save: the record the profile page loads (null: none is loaded); strings: the table of the title's texts
-    // (null: placeholders).
-    void Install(cUIScreenGroups& groups, cSaveGame* save = nullptr, cTkStringTable* strings = nullptr);
+    void Install(cUIScreenGroups& groups);
 
-    cStandinSplashPage splash{cStartupGroup::SPLASH_PAGE_DONE};
-    cStandinProfilePage other{cStartupGroup::OTHER_PAGE_DONE};
-    cStandinTitlePage title;
     cStandinPlayPage play;
     cStandinPostGamePage postGame;
     cStandinNoticePage notice;

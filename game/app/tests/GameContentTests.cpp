@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/registration/PEngineRuntime.h"
-#include "game/app/standin/cStandinScreens.h"
 #include "game/core/screens/cScreenGroups.h"
 #include "game/ui/frontend/cSelectionScreen.h"
 #include "testing/game/cContentCheck.h"
@@ -44,7 +43,6 @@ TEST(GameContent, EveryFileTheGameNamesIsFound) {
     cContentCheck check(VRDX_CONTENT_DIR);
     check.CheckScript(cStartupGroup::MENU_LEVEL_PATH, "the start-up group");
     check.CheckScript(cFrontEndGroup::MENU_LEVEL_PATH, "the front-end group");
-    check.CheckScript(cStandinTitlePage::LEVEL_SCRIPT, "the title");
     const struct {
         const cLevelRecord* records;
         int32_t count;

@@ -135,22 +135,26 @@ std::vector<double> MeanColour(const std::string& path, int x, int y, int radius
     return {sum[0] / count, sum[1] / count, sum[2] / count};
 }
 
-// The band of the virtual 640 x 480 screen where the floor counts look: below the page title (y 36) and the
-// title's list row (y 100), above the page prompt (y 430), clear of every text the pages and the HUD draw, whose
-// glyphs may share a floor's tint (the title's orange is ARENA1's).
-constexpr int FLOOR_BAND_TOP = 160;
-constexpr int FLOOR_BAND_BOTTOM = 400;
+// A region of the virtual 640 x 480 screen.
+struct Region {
+    int left, top, right, bottom;
+};
 
-// The pixels of each floor in the floor band of a 24-bit bottom-up BMP file (every other pixel of every other
-// row); empty when the file is not one.
-std::vector<int> CountFloors(const std::string& path) {
+// Where the floor counts look: below the page title (y 36) and a page's first list row (y 100), above the page
+// prompt (y 430), clear of every text the HUD draws, whose glyphs may share a floor's tint (the title style's
+// orange is ARENA1's). The menus' rows in the band are drawn in the menu style's green, which no floor matches.
+constexpr Region FLOOR_BAND = {0, 160, 640, 400};
+
+// The pixels of each floor in a region of a 24-bit bottom-up BMP file (every other pixel of every other row);
+// empty when the file is not one.
+std::vector<int> CountFloors(const std::string& path, const Region& region = FLOOR_BAND) {
     const cBmpPixels bmp = ReadBmp(path);
     if (bmp.Empty()) {
         return {};
     }
     std::vector<int> counts(FLOOR_COUNT, 0);
-    for (int32_t y = bmp.height * FLOOR_BAND_TOP / 480; y < bmp.height * FLOOR_BAND_BOTTOM / 480; y += 2) {
-        for (int32_t x = 0; x < bmp.width; x += 2) {
+    for (int32_t y = bmp.height * region.top / 480; y < bmp.height * region.bottom / 480; y += 2) {
+        for (int32_t x = bmp.width * region.left / 640; x < bmp.width * region.right / 640; x += 2) {
             const uint8_t* p = bmp.Pixel(x, y);
             for (int f = 0; f < FLOOR_COUNT; ++f) {
                 counts[f] += IsFloor((Floor)f, p[2], p[1], p[0]) ? 1 : 0;
@@ -160,21 +164,30 @@ std::vector<int> CountFloors(const std::string& path) {
     return counts;
 }
 
-// The title page's texts: the page title in the title style (red below, orange-yellow above) and its one list
-// row in the highlight style (a green gradient).
+// The menus' texts: a page title in the title style (red below, orange-yellow above), which a highlighted row
+// shares, and the other rows and values in the menu style (a green gradient).
 bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
-bool IsHighlightColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
+bool IsMenuColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
 
-// The pixels of a colour in a band of the virtual screen (y from top to bottom of 480, x from 160 to 480 of 640)
-// of a 24-bit BMP file; -1 when the file is not one.
-int CountInBand(const std::string& path, int top, int bottom, bool (*match)(int, int, int)) {
+// The demo content's start-up pictures, flat colours of their file names (tools/content's UIImages): the first
+// splash's blue and the title logo's green.
+bool IsNear(int r, int g, int b, int tr, int tg, int tb) {
+    return std::abs(r - tr) <= 25 && std::abs(g - tg) <= 25 && std::abs(b - tb) <= 25;
+}
+bool IsFirstSplashColour(int r, int g, int b) { return IsNear(r, g, b, 45, 132, 179); }
+bool IsLogoColour(int r, int g, int b) { return IsNear(r, g, b, 60, 217, 54); }
+
+// The pixels of a colour in a band of the virtual screen (y from top to bottom of 480, x from left to right of
+// 640, by default 160 to 480) of a 24-bit BMP file; -1 when the file is not one.
+int CountInBand(const std::string& path, int top, int bottom, bool (*match)(int, int, int), int left = 160,
+                int right = 480) {
     const cBmpPixels bmp = ReadBmp(path);
     if (bmp.Empty()) {
         return -1;
     }
     int count = 0;
     for (int32_t y = bmp.height * top / 480; y < bmp.height * bottom / 480; ++y) {
-        for (int32_t x = bmp.width / 4; x < bmp.width * 3 / 4; ++x) {
+        for (int32_t x = bmp.width * left / 640; x < bmp.width * right / 640; ++x) {
             const uint8_t* p = bmp.Pixel(x, y);
             count += match(p[2], p[1], p[0]) ? 1 : 0;
         }
@@ -240,36 +253,67 @@ std::string SavedRecord() {
     return record;
 }
 
-// The program itself, headless, over the demo content: start-up to the title over MENU9, Return, the level
-// load of Level1_timed on ARENA1, the orbit of the intro, play until the 15-second time-out, Return on the
-// game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate per frame, and the
-// program finishes its load jobs inside each frame, so the frame counts below hold on any machine; each has
-// a margin of dozens of frames over what the run needs.
-TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
+// A step of a run's script: frames of Animate(0.1) first, then the command.
+struct Step {
+    int frames;
+    std::string command;
+};
+
+std::string Script(const std::vector<Step>& steps) {
+    std::string script;
+    for (const Step& step : steps) {
+        script += Frames(step.frames, step.command);
+    }
+    return script;
+}
+
+// From the program's start to Level1_timed through the menus, with screenshots (when shot is not empty:
+// the folder and the start of their paths) on the way. The splashes take about 153 frames (three steps of
+// 5 s and a frame each), the profile page 5 s more; the title is up near frame 215. Each wait has a margin
+// of dozens of frames over what the pages need (slides of under a second); the last Return starts the level.
+std::vector<Step> ToLevelOneTimed(const std::string& shot) {
+    const auto render = [&shot](const char* name) {
+        return shot.empty() ? std::string("StartFrame()") : "RenderFrame(" + shot + name + ")";
+    };
+    return {
+        {30, render("splash.bmp")},             // the first splash, at full alpha until its fourth second
+        {270, render("title.bmp")},             // the title over MENU9 from near frame 215
+        {0, "Keypress(Return)"},                // the title's prompt row: the main menu
+        {40, render("menu.bmp")},
+        {0, "Keypress(Return)"},                // play: the play menu
+        {40, "Keypress(Return)"},               // levels: the level selection
+        {40, render("select.bmp")},             // level 1, free, normal, on the level row
+        {0, "Keypress(Return)"},                // on to the mode row
+        {10, "Keypress(Right)"},                // timed
+        {10, "Keypress(Return)"},               // on to the difficulty row
+        {10, "Keypress(Return)"},               // on to the start row
+        {10, "Keypress(Return)"},               // start: Level1_timed loads
+    };
+}
+
+// The program itself, headless, over the demo content: the splashes, the title over MENU9, the main menu, the
+// play menu and the level selection to Level1_timed on ARENA1, the orbit of the intro, play until the 15-second
+// time-out, Return on the game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate
+// per frame, and the program finishes its load jobs inside each frame, so the frame counts below hold on any
+// machine; each has a margin of dozens of frames over what the run needs.
+TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     VRDX::Testing::TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string data = folder.path + "/data";
-
-    struct Step {
-        int frames;                             // Animate(0.1) commands first
-        std::string command;
-    };
     const std::string shot = folder.path + "/";
-    const Step steps[] = {
-        {150, "RenderFrame(" + shot + "menu.bmp)"},     // the title from frame 81
-        {0, "Keypress(Return)"},                        // the title page's row; its slides end 3 frames later
-        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 356 to 417
+    std::vector<Step> steps = ToLevelOneTimed(shot);
+    const std::vector<Step> play = {
+        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 206 to 267 after the start
         {132, "RenderFrame(" + shot + "play.bmp)"},     // play (the ring clear of the flock) until the time-out
-                                                        // near frame 567
+                                                        // near frame 417 after the start
         {300, "Keypress(Return)"},
-        {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from near frame 870
+        {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from near 720 after the start
         {0, "Quit()"},
     };
+    steps.insert(steps.end(), play.begin(), play.end());
     GameRunSetup run;
     run.folder = folder.path;
-    for (const Step& step : steps) {
-        run.script += Frames(step.frames, step.command);
-    }
+    run.script = Script(steps);
     RunGame(&run);
     // The run's wall time as a figure for the log, never a limit: the frame counts above hold on any machine.
     const size_t commands = (size_t)std::count(run.script.begin(), run.script.end(), '\n');
@@ -285,19 +329,26 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
 
     // Where the player's model must show: play's camera behind player 0 keeps ARENA1's player start (the centre
     // of its cell, where he stands until play ends) at one screen point; the intro's orbit is at a phase that
-    // depends on how many frames the level load took, so the whole frame is searched there. Each shot names
-    // the floor its band shows, or none.
+    // depends on how many frames the level load took, so the whole frame is searched there. Each shot names the
+    // floor it shows and where it is counted, or that it is not counted: the splash covers the screen (its blue
+    // would count as MENU9's), the level selection's medals share the floors' tints.
+    constexpr Region NOT_COUNTED = {0, 0, 0, 0};
     struct Shot {
         const char* name;
-        Floor floor;                            // NO_FLOOR: the band shows none of them
+        Floor floor;
+        Region floorRegion;                     // NOT_COUNTED: no floor is counted
         int startX, startY;                     // -1: the player is not in the frame
         int radius;
         bool (*player)(int, int, int);
     };
-    const Shot shots[] = {{"menu.bmp", MENU9_BLUE, -1, -1, 0, nullptr},
-                          {"intro.bmp", ARENA1_ORANGE, 640, 360, 640, IsPlayerShade},
-                          {"play.bmp", ARENA1_ORANGE, 622, 205, 24, IsPlayerColour},
-                          {"back.bmp", MENU1_MAGENTA, -1, -1, 0, nullptr}};
+    const Shot shots[] = {{"splash.bmp", NO_FLOOR, NOT_COUNTED, -1, -1, 0, nullptr},
+                          // Right of the logo and clear of the carousel's picture (the alarm clock's magenta).
+                          {"title.bmp", MENU9_BLUE, {480, 100, 640, 300}, -1, -1, 0, nullptr},
+                          {"menu.bmp", MENU9_BLUE, FLOOR_BAND, -1, -1, 0, nullptr},
+                          {"select.bmp", NO_FLOOR, NOT_COUNTED, -1, -1, 0, nullptr},
+                          {"intro.bmp", ARENA1_ORANGE, FLOOR_BAND, 640, 360, 640, IsPlayerShade},
+                          {"play.bmp", ARENA1_ORANGE, FLOOR_BAND, 622, 205, 24, IsPlayerColour},
+                          {"back.bmp", MENU1_MAGENTA, FLOOR_BAND, -1, -1, 0, nullptr}};
     for (const Shot& s : shots) {
         SCOPED_TRACE(s.name);
         if (s.startX >= 0) {
@@ -323,8 +374,11 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
             EXPECT_GE(zombieBody, 150) << "the zombies' body colour round the player (428 measured)";
             EXPECT_GE(helmet, 60) << "the football helmet round the player (196 measured)";
         }
-        const std::vector<int> counts = CountFloors(shot + s.name);
-        ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
+        ASSERT_FALSE(ReadBmp(shot + s.name).Empty()) << "no screenshot";
+        if (s.floorRegion.right == 0) {
+            continue;
+        }
+        const std::vector<int> counts = CountFloors(shot + s.name, s.floorRegion);
         for (int f = 0; f < FLOOR_COUNT; ++f) {
             if (f == s.floor) {
                 EXPECT_GE(counts[f], 500) << "floor " << f;
@@ -334,18 +388,33 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
         }
     }
 
-    // The title page: its title slid down to y 36 and its one row, highlighted, at y 100; the main menu after
-    // play shows neither.
-    const int title = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour);
-    const int row = CountInBand(shot + "menu.bmp", 75, 135, IsHighlightColour);
-    std::printf("[ probe ] menu.bmp: %d title pixels, %d highlighted row pixels; back.bmp: %d, %d\n", title, row,
-                CountInBand(shot + "back.bmp", 0, 70, IsTitleColour),
-                CountInBand(shot + "back.bmp", 75, 135, IsHighlightColour));
-    EXPECT_GE(title, 200);
-    EXPECT_GE(row, 200);
-    EXPECT_LT(CountInBand(shot + "back.bmp", 0, 70, IsTitleColour), 20);
-    // The menu level's zombies behind the main menu show a little of the highlight's green (85 pixels measured).
-    EXPECT_LT(CountInBand(shot + "back.bmp", 75, 135, IsHighlightColour), 200);
+    // The pages' own colours (measured at 1280 x 720: the splash 390,000 pixels of its band, the logo 189,000,
+    // the main menu's title 3,800 and its rows 11,000, the level selection's highlighted level 2,900 and its other
+    // values 12,000, the main menu's highlighted row 2,600 and its other rows 11,000 back from play):
+    // - the first splash fills the screen;
+    const int splash = CountInBand(shot + "splash.bmp", 160, 400, IsFirstSplashColour, 0, 640);
+    // - the title's logo, faded in, stands at (320, 192), 300 x 300;
+    const int logo = CountInBand(shot + "title.bmp", 60, 320, IsLogoColour, 180, 460);
+    // - the main menu's title at y 36 over its rows (the first, highlighted, near y 115; the others below);
+    const int menuTitle = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour);
+    const int menuRows = CountInBand(shot + "menu.bmp", 145, 380, IsMenuColour);
+    // - the level selection's highlighted level value (near y 120) and its other values in the menu style;
+    const int selectHighlight = CountInBand(shot + "select.bmp", 100, 135, IsTitleColour);
+    const int selectValues = CountInBand(shot + "select.bmp", 150, 330, IsMenuColour);
+    // - back from play, the main menu's rows over MENU1, the first highlighted.
+    const int backHighlight = CountInBand(shot + "back.bmp", 100, 135, IsTitleColour);
+    const int backRows = CountInBand(shot + "back.bmp", 145, 380, IsMenuColour);
+    std::printf("[ probe ] splash.bmp %d splash pixels; title.bmp %d logo pixels; menu.bmp %d title and %d row "
+                "pixels; select.bmp %d highlight and %d value pixels; back.bmp %d highlight and %d row pixels\n",
+                splash, logo, menuTitle, menuRows, selectHighlight, selectValues, backHighlight, backRows);
+    EXPECT_GE(splash, 100000);
+    EXPECT_GE(logo, 20000);
+    EXPECT_GE(menuTitle, 200);
+    EXPECT_GE(menuRows, 200);
+    EXPECT_GE(selectHighlight, 200);
+    EXPECT_GE(selectValues, 200);
+    EXPECT_GE(backHighlight, 200);
+    EXPECT_GE(backRows, 200);
 
     // The level's end saved the progress record: the whole block, its size field stamped.
     const std::string save = ReadText(data + "/grallox/remote/GRX.SAV");
@@ -398,7 +467,7 @@ TEST(GameRun, DeepSettingsAndSoundProjectReachTheTitle) {
     run.workingFolder = folder.path + "/content";
     MirrorContent(VRDX_CONTENT_DIR, run.workingFolder,
                   {{"settings.xml", settings}, {"Assets/GameData/Audio/GRX.fev", project}});
-    run.script = Frames(150, "RenderFrame(" + folder.path + "/menu.bmp)") + "Quit()\n";
+    run.script = Frames(300, "RenderFrame(" + folder.path + "/menu.bmp)") + "Quit()\n";   // the title from ~215
     RunGame(&run);
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
@@ -423,7 +492,7 @@ TEST(GameRun, ADamagedSaveIsKeptAsideAtStartUp) {
     std::ofstream(remote + "/GRX.SAV", std::ios::binary) << junk;
     GameRunSetup run;
     run.folder = folder.path;
-    run.script = Frames(100, "Quit()");
+    run.script = Frames(260, "Quit()");         // the profile page loads the record near frame 205
     RunGame(&run);
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
@@ -453,7 +522,7 @@ TEST(GameRun, ASaveUnderTheFileSizeLimitFailsAndKeepsTheOldFile) {
     GameRunSetup run;
     run.folder = folder.path;
     run.fileSizeLimit = 16 * 1024;
-    run.script = Frames(150, "Keypress(Return)") + Frames(650, "Quit()");   // past the level's end near 567
+    run.script = Script(ToLevelOneTimed("")) + Frames(650, "Quit()");   // past the level's end near 417 after
     RunGame(&run);
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;

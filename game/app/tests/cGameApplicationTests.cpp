@@ -32,10 +32,13 @@ public:
         keyboard.update();
     }
     void AdoptGame() { mGameInitialised = true; }    // the fixture ran the game's Init
-    void PressScriptKey(uint8_t key) {
-        keyPressed[key] = 1;
+    // A script's Keypress(name): its first character and the name whole, for one CheckQuit.
+    void PressScriptKey(const char* name) {
+        keyPressed[(uint8_t)name[0]] = 1;
+        keyPressName = name;
         (void)CheckQuit();
-        keyPressed[key] = 0;
+        keyPressed[(uint8_t)name[0]] = 0;
+        keyPressName = nullptr;
     }
     bool IsQuitting() const { return quit; }
 
@@ -126,7 +129,7 @@ TEST_F(cGameApplicationTest, FrameTimeIsLimitedToATenthOfASecond) {
 // (a script's Enter is a press in the snapshot, as a real key's would be).
 TEST_F(cGameApplicationTest, StartupFramesRunOneStepAndTheUpdate) {
     ASSERT_EQ(game.mStartupStep, 0);
-    application->PressScriptKey('R');
+    application->PressScriptKey("Return");
     application->SetFrameTime(0.05);
     log.Clear();
     EXPECT_TRUE(application->Animate());
@@ -159,7 +162,7 @@ TEST_F(cGameApplicationTest, AKeyAndAPadButtonReachTheInputDeviceThroughTheSnaps
     EXPECT_EQ(game.mInput.GetPad(0)->mXInputState.buttons, pad.buttons);
 
     input.setKey(PVirtualKeys::getScancode(PVK_ESCAPE), false);
-    application->PressScriptKey('R');
+    application->PressScriptKey("Return");
     const bool held[] = {true, false, false};
     for (bool down : held) {
         application->Pass();
@@ -171,6 +174,32 @@ TEST_F(cGameApplicationTest, AKeyAndAPadButtonReachTheInputDeviceThroughTheSnaps
         EXPECT_FALSE(game.mInput.IsPadActive());
     }
     game.mInput.Shutdown();
+}
+
+// A script names each navigation key (the letters R and E alone still stand for Return and Escape); the named key
+// alone is down for the next frame, other names press nothing.
+TEST_F(cGameApplicationTest, AScriptsKeypressHoldsTheKeyItNamesForOneFrame) {
+    LoadMenuWorld();
+    application->SetFrameTime(0.05);
+    const struct {
+        const char* name;
+        int32_t key;                            // the navigation key held, -1 for none
+    } cases[] = {{"Up", cTkInputDevice::KEY_UP},        {"Down", cTkInputDevice::KEY_DOWN},
+                 {"Left", cTkInputDevice::KEY_LEFT},    {"Right", cTkInputDevice::KEY_RIGHT},
+                 {"Return", cTkInputDevice::KEY_ENTER}, {"Escape", cTkInputDevice::KEY_ESCAPE},
+                 {"R", cTkInputDevice::KEY_ENTER},      {"E", cTkInputDevice::KEY_ESCAPE},
+                 {"up", -1},                            {"Q", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        application->PressScriptKey(c.name);
+        for (int frame = 0; frame < 2; ++frame) {
+            application->Pass();
+            ASSERT_TRUE(application->Animate());
+            for (int32_t key = 0; key < cTkInputDevice::NAVIGATION_KEY_COUNT; ++key) {
+                EXPECT_EQ(game.mInput.IsKeyDown(key), frame == 0 && key == c.key) << "frame " << frame << " key " << key;
+            }
+        }
+    }
 }
 
 // A quit request: the next frame skips the update, the idle pass releases the game once and sets quit.

@@ -102,6 +102,13 @@ void cGame::SetRenderInterface(PRenderInterface* renderInterface) {
     mGlobalResources.SetRenderInterface(renderInterface);
 }
 
+// The front end reads the developer switches through the screen binding by these indexes.
+static_assert(cScreenBinding::DEVELOPER_LEVEL_SELECT == cGame::DEBUG_LEVEL_SELECT);
+static_assert(cScreenBinding::DEVELOPER_LEVELS_UNLOCKED == cGame::DEBUG_LEVELS_UNLOCKED);
+static_assert(cScreenBinding::DEVELOPER_REWARDS_UNLOCKED == cGame::DEBUG_REWARDS_UNLOCKED);
+static_assert(cScreenBinding::DEVELOPER_BUILD == cGame::DEBUG_BUILD);
+static_assert(cScreenBinding::DEVELOPER_FLAG_COUNT == cGame::DEBUG_FLAG_COUNT);
+
 void cGame::BindOwnParts() {
     cWorldBinding world;
     world.roles = mRoles;
@@ -122,6 +129,7 @@ void cGame::BindOwnParts() {
     screens.context = &mContext;
     screens.settings = &mSettings;
     screens.profile = &mSaveGame.mProfile;
+    screens.debugFlags = mDebugFlags;
     mScreenManager.Bind(screens);
 
     cCameraContext cameras;

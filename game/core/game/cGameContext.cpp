@@ -22,6 +22,8 @@ void cGameContext::SetLevelNumber(int32_t level) { mGame.mWorld.mLevelNumber = l
 
 void cGameContext::SetDifficulty(int32_t difficulty) { mGame.mWorld.mDifficulty = difficulty; }
 
+void cGameContext::RequestQuit() { mGame.RequestQuit(); }
+
 uint64_t cGameContext::GetBestScore() { return mGame.mWorld.mBestScore; }
 
 void cGameContext::SetBestScore(uint64_t score) { mGame.mWorld.mBestScore = score; }

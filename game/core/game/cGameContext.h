@@ -103,6 +103,7 @@ public:
     void SetFaderLevel(float level) override;
     void ResetFade() override;
     void SetDifficulty(int32_t difficulty) override;
+    void RequestQuit() override;
 
 private:
     cGame& mGame;

@@ -86,13 +86,29 @@ public:
     virtual void SetLevelNumber(int32_t level) = 0;
     virtual void SetDifficulty(int32_t difficulty) = 0;
 
+    // The game's quit request: the program ends after the frame (the main menu's quit question).
+    virtual void RequestQuit() = 0;
+
     virtual ~cScreenContext() = default;
 };
 
 // What the screen manager works with; bound once before Init.
 struct cScreenBinding {
+    // The game object's developer switches (its marker-file flags) that the front end reads, by index.
+    static constexpr int32_t DEVELOPER_LEVEL_SELECT = 0;
+    static constexpr int32_t DEVELOPER_LEVELS_UNLOCKED = 1;
+    static constexpr int32_t DEVELOPER_REWARDS_UNLOCKED = 3;
+    static constexpr int32_t DEVELOPER_BUILD = 6;
+    static constexpr int32_t DEVELOPER_FLAG_COUNT = 8;
+
+    // Whether a developer switch is on (false without the flags or for an index outside them).
+    bool IsDeveloperFlagSet(int32_t flag) const {
+        return debugFlags != nullptr && flag >= 0 && flag < DEVELOPER_FLAG_COUNT && debugFlags[flag] != 0;
+    }
+
     cRoles roles;
     cScreenContext* context = nullptr;
     cGameSettings* settings = nullptr;          // the game mode is reset when play is left
     cProfile* profile = nullptr;                // the progress record the front-end pages read (null: none)
+    const uint8_t* debugFlags = nullptr;        // DEVELOPER_FLAG_COUNT switches (null: all off)
 };

@@ -63,7 +63,7 @@ void cStartupGroup::StepSplash() {
         break;
     case 2:
         if (mpOther != nullptr) {
-            if (mpOther->GetPageState() < OTHER_PAGE_DONE) {
+            if (mpOther->GetPageState() != OTHER_PAGE_DONE) {   // its states past 4 are steps on the way
                 break;
             }
             mpOther->SetActive(false);

@@ -30,7 +30,8 @@ struct cLevelRecord {
         counts as loaded;
       - the splash sequence: 0 waits for the splash page (state 3) and
         switches to the other page, 1 waits for the splash flag first, 2
-        waits for the other page (state 4), unloads image set 3 and
+        waits for the other page (state 4 exactly: its 5, 6 and 8 are
+        not done), unloads image set 3 and
         optimises the global scene, 3 waits for the background, 4 jumps
         to the title group (row 10).
 

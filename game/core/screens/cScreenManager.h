@@ -188,6 +188,9 @@ public:
     bool IsStarted() const { return GetTable() != nullptr; }
     bool IsCurrentRow(int32_t row) const { return GetCurrentStateId() == GROUP_IDS[row]; }
     bool IsMessagePassed() const { return mMessagePassed != 0; }
+    // The shared slide direction of sub-screen slides (1 forward, 0 back), which a page sets before it
+    // switches its sub-screens.
+    void SetForward(bool forward) { mMessagePassed = forward ? 1 : 0; }
     bool IsLeavePlayRequested() const { return mLeavePlay != 0; }
     bool IsNoticeCreated() const { return mNoticeCreated != 0; }
     cStateMachine* GetSession() const { return mpSession; }

@@ -249,6 +249,10 @@ public:
     virtual void SetSepiaFilter(float sepia, bool chosen) = 0;
     virtual float GetSepiaTone() = 0;
     virtual void SetColourVariant(int32_t variant) = 0;
+    // The blur pass's strength (0: none); the title page holds it at 0 while it comes and goes.
+    virtual void SetBlurParameter(float value) = 0;
+    // The next frame's final image is also drawn into the capture texture (the loading page shows it).
+    virtual void RequestCapture() = 0;
 
     virtual ~cPostEffectsRole() = default;
 };

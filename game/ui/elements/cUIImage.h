@@ -94,6 +94,8 @@ public:
     void StartPulse(float unused, float duration);
     void StartFlash(float duration);
     bool IsFlashing() const { return mFlashActive != 0; }
+    // The fragment program's flash amount as it stands (a flash under way overrides it at the next update).
+    void SetFlashAmount(float amount) { mFlashAmount = amount; }
 
     const cCorner& GetCornerColour(int32_t corner) const { return mColours[corner & 3]; }
     const cCorner& GetCornerUV(int32_t corner) const { return mUVs[corner & 3]; }

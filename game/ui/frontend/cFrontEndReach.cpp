@@ -29,6 +29,20 @@ void ShowDialog(const cScreenManager* owner, const char16_t* text, int32_t mode)
     }
 }
 
+bool DeveloperFlag(const cScreenManager* owner, int32_t flag) {
+    return owner != nullptr && owner->GetBinding().IsDeveloperFlagSet(flag);
+}
+
+void RequestQuit(const cScreenManager* owner) {
+    if (cScreenContext* context = Context(owner)) {
+        context->RequestQuit();
+    }
+}
+
+uintptr_t GroupRecord(int32_t row) {
+    return row >= 0 && row < cScreenManager::GROUP_COUNT ? (uintptr_t)&cScreenManager::GROUP_IDS[row] : 0;
+}
+
 namespace {
 
 // Appends text at out[at], never past capacity - 1; answers the new end.

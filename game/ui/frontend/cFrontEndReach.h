@@ -36,6 +36,12 @@ cPostEffectsRole* PostEffects(const cScreenManager* owner);
 const char16_t* String(const cScreenManager* owner, uint32_t index);
 // Opens the current group's dialog (nothing without an owner or a current group).
 void ShowDialog(const cScreenManager* owner, const char16_t* text, int32_t mode);
+// Whether a developer switch (cScreenBinding::DEVELOPER_...) is on; off without an owner.
+bool DeveloperFlag(const cScreenManager* owner, int32_t flag);
+// The game's quit request (nothing without a bound context).
+void RequestQuit(const cScreenManager* owner);
+// A jump (32768) to the group of a row of the manager's table: its group record.
+uintptr_t GroupRecord(int32_t row);
 
 // "<label>: <value>" and "<label>: <number>" into out (capacity units, the terminator included; a longer
 // text is cut). A null label or value counts as empty.

@@ -123,6 +123,9 @@ void cPostGameGroup::HandleMessage(uint32_t message, uintptr_t) {
 void cStartupPageGroup::Init() {
     cPageGroupOf<cStartupGroup>::Init();
     mBackdrop.Reset();
+    if (mpNotice != nullptr) {
+        mpNotice->Reset();
+    }
 }
 
 void cStartupPageGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) {
@@ -148,6 +151,9 @@ void cStartupPageGroup::Render() {
 void cStartupPageGroup::Exit(cState* next, uintptr_t param) {
     cPageGroupOf<cStartupGroup>::Exit(next, param);
     mBackdrop.ReleaseResources();
+    if (mpNotice != nullptr) {
+        mpNotice->ReleaseResources();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

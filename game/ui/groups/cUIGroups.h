@@ -39,7 +39,8 @@ class cTextureRef;
                               until its state is 1, then the main menu
      16  cSpareGroup          a blank screen that shows nothing
      17  cStartupPageGroup    the core's start-up group, over a black
-                              backdrop
+                              backdrop; its notice page is reset and
+                              released with it
      20  cColourFilterGroup   the post chain's sepia off on entry and back
                               on at exit, unless the colour filter chose it
 
@@ -174,12 +175,15 @@ public:
         SetSplashPages(splash, other);
         SetFirstScreen(splash);
     }
+    // The group's third page, which the sequence never shows: reset with the group and released with it.
+    void SetNoticePage(cUIScreenLink* notice) { mpNotice = notice; }
     // Where the backdrop's texture is once the image sets have loaded it (null: the backdrop draws nothing).
     void SetBackdropTexture(const cTextureRef* texture) { mpBackdropTexture = texture; }
     const cUIImage& GetBackdrop() const { return mBackdrop; }
 
 private:
     cUIImage mBackdrop;
+    cUIScreenLink* mpNotice = nullptr;
     const cTextureRef* mpBackdropTexture = nullptr;
     VRDX::PTexture* mpBackdropShown = nullptr;  // the texture the backdrop was given
 };

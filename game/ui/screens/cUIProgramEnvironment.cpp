@@ -1,6 +1,7 @@
 #include "game/ui/screens/cUIProgramEnvironment.h"
 
 #include "framework/src/FWApplication.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundManager.h"
 
 cUIProgramEnvironment::~cUIProgramEnvironment() {
@@ -20,3 +21,5 @@ bool cUIProgramEnvironment::GetChar(char* out) {
     FWApplication* application = FWApplication::getApplication();
     return application != nullptr && application->getChar(out);
 }
+
+bool cUIProgramEnvironment::IsPadPresent() { return mpInput != nullptr && mpInput->IsPadActive(); }

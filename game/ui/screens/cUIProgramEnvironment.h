@@ -2,6 +2,7 @@
 
 #include "game/ui/screens/cUIScreen.h"
 
+class cTkInputDevice;
 class cTkSoundManager;
 
 /*
@@ -11,7 +12,8 @@ class cTkSoundManager;
 
     The screens' environment in the program: sounds start in the game's
     sound manager's effect group (the handle is not kept), the typed
-    character is the application's (consumed). Without a sound manager
+    character is the application's (consumed), the pad is the game's
+    input device's when a pad of its pad mode answers. Without a sound manager
     sounds are silent; without an application nothing is typed.
 
         environment.Bind(&game.mSound);
@@ -27,10 +29,14 @@ public:
     ~cUIProgramEnvironment() override;         // unbinds itself from the screens' context
 
     void Bind(cTkSoundManager* sound) { mpSound = sound; }
+    // The input device whose pad the screens ask about (null: no pad).
+    void BindInput(const cTkInputDevice* input) { mpInput = input; }
 
     void PlaySound(const char* event) override;
     bool GetChar(char* out) override;
+    bool IsPadPresent() override;
 
 private:
     cTkSoundManager* mpSound = nullptr;
+    const cTkInputDevice* mpInput = nullptr;
 };

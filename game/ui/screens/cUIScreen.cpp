@@ -26,6 +26,8 @@ bool cUIScreenContext::GetChar(char* out) const {
     return environment != nullptr && environment->GetChar(out);
 }
 
+bool cUIScreenContext::IsPadPresent() const { return environment != nullptr && environment->IsPadPresent(); }
+
 // ---------------------------------------------------------------------------------------------------------
 // The container
 

@@ -37,8 +37,9 @@ inline float MoveSlide(float x, float target, bool leftwards, float step) {
     cUIScreenEnvironment, cUIScreenContext
 
     What screens ask of the program beyond their owner: a sound event
-    started by its name (the handle is not kept) and the last character
-    typed in the window (consumed). The program binds one environment at
+    started by its name (the handle is not kept), the last character
+    typed in the window (consumed) and whether the first player's pad is
+    there. The program binds one environment at
     start-up; tests bind a recording one. Without one, sounds are silent
     and no character is typed.
 
@@ -53,6 +54,8 @@ class cUIScreenEnvironment {
 public:
     virtual void PlaySound(const char* event) = 0;
     virtual bool GetChar(char* out) = 0;        // true and the character when one was typed
+    // Whether the first player's pad is there (a pad of the current pad mode answers); none by default.
+    virtual bool IsPadPresent() { return false; }
 
     virtual ~cUIScreenEnvironment() = default;
 };
@@ -64,6 +67,7 @@ struct cUIScreenContext {
 
     void PlaySound(const char* event) const;
     bool GetChar(char* out) const;
+    bool IsPadPresent() const;
 };
 
 // The last stick values that passed the threshold (0: none), one pair per dispatching screen.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     void PlaySound(const char* event) override { mLog.Add("PlaySound", event); }
     const char16_t* GetString(uint32_t index) override {
         mLog.Add("GetString", index);
+        if (const auto own = words.find(index); own != words.end()) {
+            return own->second;
+        }
         std::u16string text = u"string ";
         for (char c : std::to_string(index)) {
             text += (char16_t)c;
@@ -83,6 +87,7 @@ public:
     void ResetFade() override { mLog.Add("ResetFade"); }
     void SetLevelNumber(int32_t level) override { mLog.Add("SetLevelNumber", level); }
     void SetDifficulty(int32_t difficulty) override { mLog.Add("SetDifficulty", difficulty); }
+    void RequestQuit() override { mLog.Add("RequestQuit"); }
 
     void LabelCameras() { mLog.Label(&mCameras, "worldCameras"); }
 
@@ -98,6 +103,8 @@ public:
     VRDX::PVector3 origin = VRDX::PVector3(10.0f, 0.5f, 20.0f);
     cCameraTransform menuCamera;
     std::deque<std::u16string> strings;
+    // Numbers that answer a word of the test's instead of "string <n>" (null: the table lacks the number).
+    std::map<uint32_t, const char16_t*> words;
     float effectsVolume = 1.0f;
     float musicVolume = 1.0f;
     int32_t aimSensitivity = 150;

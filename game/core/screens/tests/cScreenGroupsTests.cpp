@@ -92,6 +92,12 @@ TEST_F(ScreensFixture, TheSplashSequenceWaitsForBothPagesAndTheMenuLevel) {
     Frames(3);
     EXPECT_EQ(Startup(manager).GetSplashState(), 2);
     EXPECT_FALSE(Has("UnloadImageSet 3"));
+    // The other page's states past 4 (a save device that stopped it, steps on the way) are not its end.
+    for (int32_t state : {5, 6, 8}) {
+        other.pageState = state;
+        Frames(1);
+        EXPECT_EQ(Startup(manager).GetSplashState(), 2) << state;
+    }
     other.pageState = 4;
     Frames(1);
     EXPECT_EQ(Startup(manager).GetSplashState(), 3);

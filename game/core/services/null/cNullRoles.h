@@ -331,6 +331,8 @@ public:
     void SetSepiaFilter(float, bool) override {}
     float GetSepiaTone() override { return 0.0f; }
     void SetColourVariant(int32_t) override {}
+    void SetBlurParameter(float) override {}
+    void RequestCapture() override {}
 };
 
 class cNullWeather : public cWeatherRole {

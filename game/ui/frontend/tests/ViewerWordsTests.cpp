@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/ui/frontend/cCreditsTable.h"
+#include "game/ui/frontend/cRewardViewerPanels.h"
+#include "tools/content/StringTables.h"
+
+namespace {
+
+using VRDX::Tools::StringTables;
+
+// The content's placeholder for a number without a word of its own: a short word, a space and the number.
+bool IsViewerPlaceholder(const std::u16string& words, uint32_t number) {
+    const std::string digits = " " + std::to_string(number);
+    const std::u16string tail(digits.begin(), digits.end());
+    return words.size() <= 12 && words.size() > tail.size() &&
+           words.compare(words.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The demo content's credits, read through the program's table in every language: lines with words of their
+// own, empty lines among them, and the end mark before the last six entries, which are 0 like everything after
+// the mark.
+TEST(ViewerWords, TheCreditsTableEndsInTheContentWithWordedLines) {
+    for (int language = 0; language < StringTables::LANGUAGE_COUNT; ++language) {
+        SCOPED_TRACE(StringTables::LANGUAGES[language]);
+        int32_t end = -1;
+        int32_t empty = 0;
+        for (int32_t i = 0; i < cCreditsTable::ENTRY_COUNT && end < 0; ++i) {
+            const uint32_t number = cCreditsTable::TEXTS[i];
+            const std::u16string words = StringTables::text(language, number);
+            if (words == u"/ENDCREDITS") {
+                end = i;
+            } else if (words == u"/EMPTYLINE") {
+                ++empty;
+            } else {
+                EXPECT_FALSE(IsViewerPlaceholder(words, number)) << i;
+                EXPECT_FALSE(words.empty()) << i;
+            }
+        }
+        EXPECT_EQ(end, cCreditsTable::END_ENTRY);
+        EXPECT_GT(empty, 0);
+    }
+    EXPECT_LT(cCreditsTable::END_ENTRY, cCreditsTable::ENTRY_COUNT - 6);
+    for (int32_t i = cCreditsTable::END_ENTRY + 1; i < cCreditsTable::ENTRY_COUNT; ++i) {
+        EXPECT_EQ(cCreditsTable::TEXTS[i], 0u) << i;
+    }
+}
+
+// Every number the reward viewers and their pages draw has a word of its own in every language, and no number of
+// the content is worded by two of its blocks (a credit line on a number another text uses would show one of
+// them in the wrong place).
+TEST(ViewerWords, EveryViewerNumberHasItsOwnWord) {
+    std::vector<uint32_t> numbers = {cBiographyPanel::LOCKED_DESCRIPTION, 562, 441, 584, 339, 964, 767};
+    for (const cGalleryPanel::cEntry& entry : cGalleryPanel::ENTRIES) {
+        numbers.push_back(entry.caption);
+    }
+    for (const cBiographyPanel::cEntry& entry : cBiographyPanel::ENTRIES) {
+        numbers.push_back(entry.description);
+        numbers.push_back(entry.name);
+    }
+    for (uint32_t number : numbers) {
+        for (int language = 0; language < StringTables::LANGUAGE_COUNT; ++language) {
+            const std::u16string words = StringTables::text(language, number);
+            EXPECT_FALSE(IsViewerPlaceholder(words, number)) << number;
+            EXPECT_FALSE(words.empty()) << number;
+        }
+    }
+    EXPECT_EQ(StringTables::doubleNumbers(), std::vector<uint32_t>{});
+}
+
+} // namespace

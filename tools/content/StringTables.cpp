@@ -181,14 +181,14 @@ const SelectionText SELECTION_TEXTS[] = {
 };
 
 // The reward viewers and the credits, English in every language: the gallery's captions, the biographies'
-// descriptions and names (681 for a locked one), the holder pages' titles and footers, and the credit lines with
-// their two marks on numbers of their own.
+// descriptions and names (the locked description, 681, is the start-up pages' block's), the holder pages' titles
+// and footers, and the credit lines with their two marks on numbers of their own.
 const SelectionText VIEWER_TEXTS[] = {
     // Gallery captions, entries 0 to 9.
     {413, u"BARNABY KNOX"}, {558, u"DELIA CROW"}, {509, u"GRANDPA OTTO"}, {899, u"EARLY SKETCHES OF BARNABY"},
     {176, u"OTTO AND BARNABY"}, {453, u"ARENA CONCEPTS"}, {88, u"WEAPON CONCEPTS"}, {126, u"ZOMBIE CONCEPTS"},
     {292, u"THE SUPER ZOMBIE"}, {321, u"PROPS AND CLUTTER"},
-    // Biographies: description and name of each character, then the locked description.
+    // Biographies: description and name of each character.
     {499, u"A part-time groundskeeper with a full-time grudge against the undead. Barnaby never leaves home "
           u"without his bat."},
     {808, u"BARNABY KNOX"},
@@ -197,7 +197,6 @@ const SelectionText VIEWER_TEXTS[] = {
     {901, u"DELIA CROW"},
     {459, u"Ninety-one years old and not impressed. Otto has seen worse, and he will tell you all about it."},
     {461, u"GRANDPA OTTO"},
-    {681, u"Win more medals to unlock this biography."},
     // The holder pages: gallery, biographies, credits.
     {562, u"GALLERY"}, {441, u"/L /R BROWSE   /O BACK"},
     {584, u"BIOGRAPHIES"}, {339, u"/L /R BROWSE   /O BACK"},

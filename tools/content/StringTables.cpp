@@ -216,6 +216,42 @@ const SelectionText VIEWER_TEXTS[] = {
     {998, u"THANK YOU FOR PLAYING"}, {965, u"NO ZOMBIES WERE HARMED"},
 };
 
+// The front-end menus, the chooser and controls pages and the tutorial list, English in every language until
+// they are translated: titles, rows and footers (icon codes drawn as buttons), the rewards page's prompt, the
+// tutorials' names and descriptions.
+const SelectionText MENU_PAGE_TEXTS[] = {
+    // Main menu.
+    {548, u"MAIN MENU"}, {500, u"PLAY"}, {387, u"REWARDS"}, {234, u"LEADERBOARDS"}, {452, u"OPTIONS"},
+    {210, u"HOW TO PLAY"}, {528, u"QUIT"}, {762, u"/X SELECT"},
+    // Play menu.
+    {571, u"PLAY"}, {465, u"LEVELS"}, {334, u"CHALLENGES"}, {211, u"TUTORIALS"}, {845, u"/X SELECT   /O BACK"},
+    // Rewards menu and its prompt.
+    {198, u"REWARDS"}, {91, u"COLOUR FILTERS"}, {38, u"GALLERY"}, {376, u"BIOGRAPHIES"}, {74, u"MUSIC"},
+    {428, u"/X SELECT   /O BACK"}, {487, u"Earn medals to open more rewards"},
+    // Two-player menu.
+    {350, u"TWO PLAYERS"}, {36, u"CO-OPERATIVE"}, {927, u"VERSUS"}, {641, u"/X SELECT   /O BACK"},
+    // Colour filters.
+    {572, u"COLOUR FILTERS"}, {884, u"NIGHT VISION"}, {364, u"COLD STEEL"}, {784, u"BLOOD MOON"}, {375, u"SEPIA"},
+    {777, u"OLD FILM"}, {218, u"NO FILTER"}, {245, u"/X CHOOSE   /O BACK"},
+    // The choosers' pages.
+    {792, u"LEVEL SELECT"}, {50, u"/U /D CHOOSE   /L /R CHANGE   /X START   /O BACK"},
+    {613, u"CHALLENGES"}, {553, u"/U /D CHOOSE   /X START   /O BACK"},
+    {596, u"CO-OPERATIVE"}, {112, u"/U /D CHOOSE   /L /R CHANGE   /X START   /O BACK"},
+    {797, u"VERSUS"}, {574, u"/U /D CHOOSE   /L /R CHANGE   /X START   /O BACK"},
+    // How to play: the three tabs and the footer.
+    {420, u"WEAPONS"}, {636, u"ZOMBIES"}, {578, u"PICK-UPS"}, {960, u"/L /R TURN THE PAGE   /O BACK"},
+    // Tutorials: page, names and descriptions.
+    {714, u"TUTORIALS"}, {175, u"/U /D CHOOSE   /X START   /O BACK"},
+    {325, u"FIRST STEPS"}, {852, u"Move, aim and shoot. Put down ten zombies to move on."},
+    {737, u"COMBOS"}, {900, u"Kill in quick succession to chain your score."},
+    {685, u"REMOTE CHARGES"}, {11, u"Lay a charge, step back and set it off."},
+    {152, u"THE BAT"}, {478, u"Out of bullets? A swing of the bat still counts."},
+    {330, u"CROWDS"}, {386, u"Keep moving and thin the crowd before it closes in."},
+    {744, u"KEEP SCORE"}, {360, u"Chain kills without a break for the big multipliers."},
+    {678, u"PICK-UPS"}, {525, u"Weapons, health and ammunition lie around the arena. Grab them."},
+    {116, u"THE LONG NIGHT"}, {252, u"Everything you have learnt, all at once."},
+};
+
 // The lock hints of the level entries, by entry (level x 4 + mode).
 const uint32_t SELECTION_LOCK_HINTS[48] = {
     617, 625, 121, 220, 544, 212, 68,  585, 307, 340, 647, 251, 787, 208, 256, 538,
@@ -293,6 +329,9 @@ std::vector<uint32_t> StringTables::doubleNumbers() {
     for (const SelectionText& known : VIEWER_TEXTS) {
         claim(known.number);
     }
+    for (const SelectionText& known : MENU_PAGE_TEXTS) {
+        claim(known.number);
+    }
     for (uint32_t number : SELECTION_LOCK_HINTS) {
         claim(number);
     }
@@ -316,6 +355,9 @@ std::u16string StringTables::text(int language, uint32_t number) {
         }
     }
     for (const SelectionText& known : VIEWER_TEXTS) {
+};
+
+    for (const SelectionText& known : MENU_PAGE_TEXTS) {
         if (known.number == number) {
             return known.english;
         }

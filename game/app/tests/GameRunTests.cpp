@@ -308,7 +308,7 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
     }
 
     // The title page: its title slid down to y 36 and its one row, highlighted, at y 100; the main menu after
-    // play shows neither.
+    // play shows its own title there and its first row highlighted.
     const int title = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour);
     const int row = CountInBand(shot + "menu.bmp", 75, 135, IsHighlightColour);
     std::printf("[ probe ] menu.bmp: %d title pixels, %d highlighted row pixels; back.bmp: %d, %d\n", title, row,
@@ -316,9 +316,8 @@ TEST(GameRun, FlowScriptFromTheTitleThroughPlayAndBack) {
                 CountInBand(shot + "back.bmp", 75, 135, IsHighlightColour));
     EXPECT_GE(title, 200);
     EXPECT_GE(row, 200);
-    EXPECT_LT(CountInBand(shot + "back.bmp", 0, 70, IsTitleColour), 20);
-    // The menu level's zombies behind the main menu show a little of the highlight's green (85 pixels measured).
-    EXPECT_LT(CountInBand(shot + "back.bmp", 75, 135, IsHighlightColour), 200);
+    EXPECT_GE(CountInBand(shot + "back.bmp", 0, 70, IsTitleColour), 200);
+    EXPECT_GE(CountInBand(shot + "back.bmp", 75, 135, IsHighlightColour), 200);
 
     // The level's end saved the progress record: the whole block, its size field stamped.
     const std::string save = ReadText(data + "/grallox/remote/GRX.SAV");

@@ -28,7 +28,7 @@ void cTutorialListScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     (void)AddElement(&mDescription);
     AddImage(mArrows[0], ARROW_X, 135.0f, ARROW_SIZE, ARROW_SIZE, UP_ARROW_IMAGE);
     AddImage(mArrows[1], ARROW_X, 200.0f, ARROW_SIZE, ARROW_SIZE, DOWN_ARROW_IMAGE);
-    AddImage(mPadlock, 0.0f, 166.0f, PADLOCK_SIZE, PADLOCK_SIZE, PADLOCK_IMAGE);
+    AddImage(mPadlock, 0.0f, PADLOCK_Y, PADLOCK_SIZE, PADLOCK_SIZE, PADLOCK_IMAGE);
     SetActive(true);
     mIndex = 0;
     Refresh();
@@ -54,9 +54,8 @@ void cTutorialListScreen::Refresh() {
     const float height = (float)mName.GetLineCount() * mName.GetStyleSize();
     mArrows[0].SetPositionPixels(PVector4(ARROW_X, nameY - ARROW_GAP, 0.0f, 0.0f));
     mArrows[1].SetPositionPixels(PVector4(ARROW_X, nameY + height + ARROW_GAP, 0.0f, 0.0f));
-    const PVector4 padlock = mPadlock.GetPositionPixels();
     mPadlock.SetPositionPixels(
-        PVector4(mName.GetX() + mName.GetWidth() * cUIElement::VIRTUAL_WIDTH, padlock.y, 0.0f, 0.0f));
+        PVector4(mName.GetX() + mName.GetWidth() * cUIElement::VIRTUAL_WIDTH, PADLOCK_Y, 0.0f, 0.0f));
 }
 
 void cTutorialListScreen::OnUp() {

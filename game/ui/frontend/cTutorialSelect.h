@@ -48,6 +48,7 @@ public:
     static constexpr float DESCRIPTION_WRAP = 440.0f;
     static constexpr float ARROW_X = 320.0f;
     static constexpr float PADLOCK_SIZE = 32.0f;
+    static constexpr float PADLOCK_Y = 166.0f;
     static constexpr const char* UP_ARROW_IMAGE = "arrow_up.dds";
     static constexpr const char* DOWN_ARROW_IMAGE = "arrow_down.dds";
     static constexpr const char* PADLOCK_IMAGE = "padlock.dds";

@@ -1,13 +1,18 @@
 #include <string>
 #include <vector>
 
+#include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/frontend/cMenuPages.h"
 #include "game/ui/frontend/tests/SelectionFixture.h"
 
 namespace {
 
 using Row = cScreenManager::eRow;
-using MenuPages = SelectionFixture;
+// The pages' elements leave the release queue before the pages go.
+class MenuPages : public SelectionFixture {
+protected:
+    ~MenuPages() override { cUIReleaseQueue::Get().Reset(); }
+};
 
 // The table row a jump's parameter names, -1 for none.
 int32_t TargetRow(const cUIMenuItem& item) {
@@ -60,6 +65,7 @@ TEST_F(MenuPages, EachPageBuildsItsTitleFooterAndRowsOnEveryOpening) {
         SCOPED_TRACE(c.name);
         c.page.Reset();
         for (int opening = 0; opening < 2; ++opening) {
+            cUIReleaseQueue::Get().Flush();     // as a change of group does between openings
             c.page.Init(&owner, 0);
             EXPECT_EQ(Words(c.page.GetTitle()), Word(c.title));
             EXPECT_EQ(std::u16string(c.page.GetPromptBuffer()), Word(c.footer));
@@ -134,6 +140,7 @@ TEST_F(MenuPages, ColourFilterRowsLockUnlessEarnedAndALockedRowOnlyPlaysTheLockS
         cColourFilterPage page;
         page.Reset();
         page.Init(&owner, 0);
+        cUIReleaseQueue::Get().Reset();         // the page goes with the case
         std::string locked;
         for (int32_t i = 0; i < cColourFilterPage::ROW_COUNT; ++i) {
             locked += page.GetList().GetItem(i)->IsLocked() ? '1' : '0';

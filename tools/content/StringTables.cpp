@@ -355,8 +355,10 @@ std::u16string StringTables::text(int language, uint32_t number) {
         }
     }
     for (const SelectionText& known : VIEWER_TEXTS) {
-};
-
+        if (known.number == number) {
+            return known.english;
+        }
+    }
     for (const SelectionText& known : MENU_PAGE_TEXTS) {
         if (known.number == number) {
             return known.english;

@@ -191,14 +191,14 @@ const SelectionText STARTUP_TEXTS[] = {
 };
 
 // The reward viewers and the credits, English in every language: the gallery's captions, the biographies'
-// descriptions and names (681 for a locked one), the holder pages' titles and footers, and the credit lines with
-// their two marks on numbers of their own.
+// descriptions and names (the locked description, 681, is the start-up pages' block's), the holder pages' titles
+// and footers, and the credit lines with their two marks on numbers of their own.
 const SelectionText VIEWER_TEXTS[] = {
     // Gallery captions, entries 0 to 9.
     {413, u"BARNABY KNOX"}, {558, u"DELIA CROW"}, {509, u"GRANDPA OTTO"}, {899, u"EARLY SKETCHES OF BARNABY"},
     {176, u"OTTO AND BARNABY"}, {453, u"ARENA CONCEPTS"}, {88, u"WEAPON CONCEPTS"}, {126, u"ZOMBIE CONCEPTS"},
     {292, u"THE SUPER ZOMBIE"}, {321, u"PROPS AND CLUTTER"},
-    // Biographies: description and name of each character, then the locked description.
+    // Biographies: description and name of each character.
     {499, u"A part-time groundskeeper with a full-time grudge against the undead. Barnaby never leaves home "
           u"without his bat."},
     {808, u"BARNABY KNOX"},
@@ -207,7 +207,6 @@ const SelectionText VIEWER_TEXTS[] = {
     {901, u"DELIA CROW"},
     {459, u"Ninety-one years old and not impressed. Otto has seen worse, and he will tell you all about it."},
     {461, u"GRANDPA OTTO"},
-    {681, u"Win more medals to unlock this biography."},
     // The holder pages: gallery, biographies, credits.
     {562, u"GALLERY"}, {441, u"/L /R BROWSE   /O BACK"},
     {584, u"BIOGRAPHIES"}, {339, u"/L /R BROWSE   /O BACK"},
@@ -225,6 +224,42 @@ const SelectionText VIEWER_TEXTS[] = {
     {992, u"TESTING"}, {993, u"Ambrose Tull"}, {994, u"Fennel Ashby"}, {995, u"Quill Harrowgate"},
     {996, u"PRODUCTION"}, {997, u"Linnea Corbet"},
     {998, u"THANK YOU FOR PLAYING"}, {965, u"NO ZOMBIES WERE HARMED"},
+};
+
+// The front-end menus, the chooser and controls pages and the tutorial list, English in every language until
+// they are translated: titles, rows and footers (icon codes drawn as buttons), the rewards page's prompt, the
+// tutorials' names and descriptions.
+const SelectionText MENU_PAGE_TEXTS[] = {
+    // Main menu.
+    {548, u"MAIN MENU"}, {500, u"PLAY"}, {387, u"REWARDS"}, {234, u"LEADERBOARDS"}, {452, u"OPTIONS"},
+    {210, u"HOW TO PLAY"}, {528, u"QUIT"}, {762, u"/X SELECT"},
+    // Play menu.
+    {571, u"PLAY"}, {465, u"LEVELS"}, {334, u"CHALLENGES"}, {211, u"TUTORIALS"}, {845, u"/X SELECT   /O BACK"},
+    // Rewards menu and its prompt.
+    {198, u"REWARDS"}, {91, u"COLOUR FILTERS"}, {38, u"GALLERY"}, {376, u"BIOGRAPHIES"}, {74, u"MUSIC"},
+    {428, u"/X SELECT   /O BACK"}, {487, u"Earn medals to open more rewards"},
+    // Two-player menu.
+    {350, u"TWO PLAYERS"}, {36, u"CO-OPERATIVE"}, {927, u"VERSUS"}, {641, u"/X SELECT   /O BACK"},
+    // Colour filters.
+    {572, u"COLOUR FILTERS"}, {884, u"NIGHT VISION"}, {364, u"COLD STEEL"}, {784, u"BLOOD MOON"}, {375, u"SEPIA"},
+    {777, u"OLD FILM"}, {218, u"NO FILTER"}, {245, u"/X CHOOSE   /O BACK"},
+    // The choosers' pages.
+    {792, u"LEVEL SELECT"}, {50, u"/U /D CHOOSE   /L /R CHANGE   /X START   /O BACK"},
+    {613, u"CHALLENGES"}, {553, u"/U /D CHOOSE   /X START   /O BACK"},
+    {596, u"CO-OPERATIVE"}, {112, u"/U /D CHOOSE   /L /R CHANGE   /X START   /O BACK"},
+    {797, u"VERSUS"}, {574, u"/U /D CHOOSE   /L /R CHANGE   /X START   /O BACK"},
+    // How to play: the three tabs and the footer.
+    {420, u"WEAPONS"}, {636, u"ZOMBIES"}, {578, u"PICK-UPS"}, {960, u"/L /R TURN THE PAGE   /O BACK"},
+    // Tutorials: page, names and descriptions.
+    {714, u"TUTORIALS"}, {175, u"/U /D CHOOSE   /X START   /O BACK"},
+    {325, u"FIRST STEPS"}, {852, u"Move, aim and shoot. Put down ten zombies to move on."},
+    {737, u"COMBOS"}, {900, u"Kill in quick succession to chain your score."},
+    {685, u"REMOTE CHARGES"}, {11, u"Lay a charge, step back and set it off."},
+    {152, u"THE BAT"}, {478, u"Out of bullets? A swing of the bat still counts."},
+    {330, u"CROWDS"}, {386, u"Keep moving and thin the crowd before it closes in."},
+    {744, u"KEEP SCORE"}, {360, u"Chain kills without a break for the big multipliers."},
+    {678, u"PICK-UPS"}, {525, u"Weapons, health and ammunition lie around the arena. Grab them."},
+    {116, u"THE LONG NIGHT"}, {252, u"Everything you have learnt, all at once."},
 };
 
 // The lock hints of the level entries, by entry (level x 4 + mode).
@@ -307,6 +342,9 @@ std::vector<uint32_t> StringTables::doubleNumbers() {
     for (const SelectionText& known : STARTUP_TEXTS) {
         claim(known.number);
     }
+    for (const SelectionText& known : MENU_PAGE_TEXTS) {
+        claim(known.number);
+    }
     for (uint32_t number : SELECTION_LOCK_HINTS) {
         claim(number);
     }
@@ -335,6 +373,11 @@ std::u16string StringTables::text(int language, uint32_t number) {
         }
     }
     for (const SelectionText& known : VIEWER_TEXTS) {
+        if (known.number == number) {
+            return known.english;
+        }
+    }
+    for (const SelectionText& known : MENU_PAGE_TEXTS) {
         if (known.number == number) {
             return known.english;
         }

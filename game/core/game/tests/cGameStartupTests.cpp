@@ -147,6 +147,30 @@ TEST_F(cGameStartupTest, MarkerFilesSetTheirFlagOnlyWhenTheyExistAndAreEmpty) {
     EXPECT_EQ(game.mDebugFlags[7], 0);                  // "COLLISION" sets nothing
 }
 
+// The marker files the front end reads reach it through the screen manager's binding: its developer switches
+// and the progress record's unlock answers.
+TEST_F(cGameStartupTest, FrontEndMarkerFilesReachTheScreenBinding) {
+    for (const char* file : {"LEVELSELECT", "LEVELSUNLOCKED", "REWARDSUNLOCKED", "BUILD"}) {
+        folder.write(std::string("Assets/GameData/Cheats/") + file, "");
+    }
+    InitGame();
+    game.CheckMarkerFiles();
+    const cScreenBinding& binding = game.mScreenManager.GetBinding();
+    const struct {
+        int32_t flag;
+        bool set;
+    } flags[] = {{cScreenBinding::DEVELOPER_LEVEL_SELECT, true}, {cScreenBinding::DEVELOPER_LEVELS_UNLOCKED, true},
+                 {cScreenBinding::DEVELOPER_REWARDS_UNLOCKED, true}, {cScreenBinding::DEVELOPER_BUILD, true},
+                 {cGame::DEBUG_SCORE, false}, {-1, false}, {cScreenBinding::DEVELOPER_FLAG_COUNT, false}};
+    for (const auto& f : flags) {
+        EXPECT_EQ(binding.IsDeveloperFlagSet(f.flag), f.set) << f.flag;
+    }
+    ASSERT_NE(binding.profile, nullptr);
+    binding.profile->ResetProgress();
+    EXPECT_TRUE(binding.profile->GetRewardFlag(cProfile::REWARDS_A, 7));     // every tutorial
+    EXPECT_TRUE(binding.profile->GetRewardFlag(cProfile::REWARDS_B, 4));     // every colour filter
+}
+
 // Names need no game set up.
 TEST(cGameLanguageTest, LanguageNames) {
     const struct {

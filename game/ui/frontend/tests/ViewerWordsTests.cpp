@@ -52,7 +52,8 @@ TEST(ViewerWords, TheCreditsTableEndsInTheContentWithWordedLines) {
 // the content is worded by two of its blocks (a credit line on a number another text uses would show one of
 // them in the wrong place).
 TEST(ViewerWords, EveryViewerNumberHasItsOwnWord) {
-    std::vector<uint32_t> numbers = {cBiographyPanel::LOCKED_DESCRIPTION, 562, 441, 584, 339, 964, 767};
+    // (The locked biography's description, 681, comes with the start-up pages' words.)
+    std::vector<uint32_t> numbers = {562, 441, 584, 339, 964, 767};
     for (const cGalleryPanel::cEntry& entry : cGalleryPanel::ENTRIES) {
         numbers.push_back(entry.caption);
     }

@@ -331,6 +331,24 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
                                                     (folder + "Tutorial_2.bin").c_str(), "bNextTutorial"));
     scripts.emplace_back("Tutorial_2.bin", tutorial(2, "bTutorialComboCount", "iComboCountTarget", 2, "",
                                                     "bTutorialEnd"));
+    // Tutorials 3 to 8, the rest of the tutorial list: each names the next, the last ends.
+    struct TutorialTarget {
+        const char* flag;
+        const char* count;
+        int32_t amount;
+    };
+    static const TutorialTarget later[] = {
+        {"bTutorialRemoteExp", "iRemoteExpTarget", 3}, {"bTutorialBatKills", "iBatKillTarget", 5},
+        {"bTutorialKillCount", "iKillCountTarget", 15}, {"bTutorialKillCount", "iKillCountTarget", 20},
+        {"bTutorialComboCount", "iComboCountTarget", 3}, {"bTutorialKillCount", "iKillCountTarget", 30},
+    };
+    for (int32_t number = 3; number <= 8; ++number) {
+        const TutorialTarget& target = later[number - 3];
+        const std::string next = number < 8 ? folder + "Tutorial_" + std::to_string(number + 1) + ".bin" : "";
+        scripts.emplace_back("Tutorial_" + std::to_string(number) + ".bin",
+                             tutorial(number, target.flag, target.count, target.amount, next.c_str(),
+                                      number < 8 ? "bNextTutorial" : "bTutorialEnd"));
+    }
     addSelectionScripts(scripts);
     return scripts;
 }

@@ -24,6 +24,9 @@ namespace VRDX::Tools {
       Tutorial_1, Tutorial_2         tutorials chained by
                                      acNextTutorialScript, with their
                                      kill and combo targets
+      Tutorial_3 .. Tutorial_8       the rest of the tutorial list,
+                                     chained the same way, the last
+                                     ending
       Level1..12, coop1..12          every other script the level selection
         _free, _timed, _defense,     names, and the developers' test level:
         _survival; versus1..12       copies of the playable template of

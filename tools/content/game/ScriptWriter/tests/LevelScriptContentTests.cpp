@@ -67,7 +67,7 @@ struct EveryNode {
 
 TEST(LevelScriptContentTest, EveryScriptIsWrittenAsTheWriterMakesItAndReadsSound) {
     const auto scripts = LevelScripts::all();
-    ASSERT_EQ(scripts.size(), 159u);          // 11 tuned ones and 148 the level selection names
+    ASSERT_EQ(scripts.size(), 165u);          // 17 tuned ones (8 tutorials) and 148 the level selection names
     auto registry = FreshTweakables();
     for (const auto& [name, writer] : scripts) {
         SCOPED_TRACE(name);
@@ -181,7 +181,9 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
 TEST(LevelScriptContentTest, SelectionScriptsHaveMedalScoresOfTheirOwn) {
     const std::set<std::string> tuned = {"ui_level9.bin",  "ui_level1.bin",    "Level1_free.bin", "Level1_timed.bin",
                                          "Level1_defense.bin", "Level1_survival.bin", "coop1_free.bin",
-                                         "versus1_free.bin", "challenge1.bin", "Tutorial_1.bin", "Tutorial_2.bin"};
+                                         "versus1_free.bin", "challenge1.bin", "Tutorial_1.bin", "Tutorial_2.bin",
+                                         "Tutorial_3.bin", "Tutorial_4.bin", "Tutorial_5.bin", "Tutorial_6.bin",
+                                         "Tutorial_7.bin", "Tutorial_8.bin"};
     std::set<int32_t> bronzes;
     for (const auto& [name, writer] : LevelScripts::all()) {
         if (tuned.count(name) != 0) {
@@ -238,6 +240,32 @@ TEST(LevelScriptContentTest, TutorialsChainAndEnd) {
     tweak::iLevelCounter.SetInt(6, false);
     walker.Notify(&tweak::iLevelCounter);
     EXPECT_TRUE(tweak::bTutorialEnd.GetBool());
+}
+
+// Tutorials 3 to 8: each a tutorial with its number and a target, naming the next; from counter 6 each moves
+// on, the last one ends.
+TEST(LevelScriptContentTest, LaterTutorialsChainToTheLastWhichEnds) {
+    for (int32_t number = 3; number <= 8; ++number) {
+        SCOPED_TRACE(number);
+        auto registry = FreshTweakables();
+        LoadedScript script("Assets/GameData/Levels/Scripts/Tutorial_" + std::to_string(number) + ".bin");
+        ASSERT_TRUE(script.read);
+        cLevelScript walker(registry.get());
+        walker.SetRoot(script.image.GetRoot());
+        walker.RunLevelStart();
+        EXPECT_TRUE(tweak::bIsTutorial.GetBool());
+        EXPECT_EQ(tweak::kiTutorialNumber.GetInt(), number);
+        EXPECT_TRUE(tweak::bTutorialKillCount.GetBool() || tweak::bTutorialComboCount.GetBool() ||
+                    tweak::bTutorialRemoteExp.GetBool() || tweak::bTutorialBatKills.GetBool());
+        const std::string next =
+            number < 8 ? "Assets/GameData/Levels/Scripts/Tutorial_" + std::to_string(number + 1) + ".bin" : "";
+        EXPECT_EQ(std::string(tweak::acNextTutorialScript.GetString()), next);
+        walker.RunMode1();
+        tweak::iLevelCounter.SetInt(6, false);
+        walker.Notify(&tweak::iLevelCounter);
+        EXPECT_EQ(tweak::bNextTutorial.GetBool(), number < 8);
+        EXPECT_EQ(tweak::bTutorialEnd.GetBool(), number == 8);
+    }
 }
 
 // The menu level's zombies as the zombie manager would start them on the world's counter.

@@ -80,8 +80,8 @@ public:
     static constexpr uint8_t PLAYER_DIFFUSE[3] = {150, 240, 20};
     // The zombies' alternative looks ("TEX_Body%d_skinA", "TEX_Body%d_skinB" by body variant; "TEX_Head%d_burnt",
     // "TEX_Body%d_burnt", "TEX_Head%d_diseased", "TEX_Body%d_diseased" by head and body variant), each its own.
-    static constexpr uint8_t ZOMBIE_SKINS_A[3][3] = {{230, 130, 110}, {120, 190, 110}, {170, 140, 60}};
-    static constexpr uint8_t ZOMBIE_SKINS_B[3][3] = {{120, 45, 25}, {75, 75, 70}, {200, 170, 130}};
+    static constexpr uint8_t ZOMBIE_SKINS_A[3][3] = {{230, 130, 110}, {120, 190, 110}, {150, 160, 60}};
+    static constexpr uint8_t ZOMBIE_SKINS_B[3][3] = {{120, 45, 25}, {75, 75, 70}, {175, 175, 160}};
     static constexpr uint8_t ZOMBIE_BURNT_HEADS[3][3] = {{45, 35, 30}, {55, 40, 35}, {40, 38, 36}};
     static constexpr uint8_t ZOMBIE_BURNT_BODIES[3][3] = {{30, 22, 18}, {48, 32, 22}, {26, 26, 22}};
     static constexpr uint8_t ZOMBIE_DISEASED_HEADS[3][3] = {{150, 190, 70}, {140, 175, 100}, {175, 205, 80}};

@@ -401,7 +401,8 @@ TEST_F(CharacterContentTest, TheSmallCharactersHoldTheirJointLookAndMotion) {
             }
         }
         EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
-        const std::vector<ClipLine> clips = parse(Tools::GameAssets::clipList(path.c_str()));
+        const std::string list = Tools::GameAssets::clipList(path.c_str());
+        const std::vector<ClipLine> clips = parse(list.substr(0, list.find_last_not_of('\n') + 1));
         ASSERT_GT(clips.size(), 2u);
         EXPECT_NE(std::string(clips[1].name).find("Idle"), std::string::npos);
         EXPECT_NE(std::string(clips[2].name).find("Walk"), std::string::npos);

@@ -54,6 +54,13 @@ bool IsZombieRedBody(int r, int g, int b) {
     return r >= 70 && r <= 200 && g >= 8 && b >= 8 && std::abs(g - b) <= 10 && r > 3 * g;
 }
 
+// A zombie's body or head in either of the colours its variants and skins may draw: the first body's red, or a
+// green well above both red and blue (the first head, the second body's first skin, the diseased looks). The
+// player's lit cyan keeps its blue within 30 of its green, the floors and the ring have less green than red.
+// Which variant and skin a zombie wears follows draws the input/output thread makes while the level loads, so
+// the run does not fix them.
+bool IsZombieColour(int r, int g, int b) { return IsZombieRedBody(r, g, b) || (g > r + 25 && g > b + 50); }
+
 // The football helmet (the content's pink hat, drawn flat by the prop look and brightened by the final
 // composition to about 255, 205, 255): nothing else of the demo content is this pale pink.
 bool IsHelmetColour(int r, int g, int b) { return r > 235 && g > 185 && g < 230 && b > 235; }
@@ -365,13 +372,12 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
                         body[0], body[1], body[2]);
             EXPECT_GT(body[1], 0.0) << "no body pixels";
             EXPECT_LT(body[2], 0.9 * body[1]) << "the body is not tinted by the light map";
-            // The opening circle closes in on the player: its RUSHER wears the football helmet, and the run's
-            // draws (the script's frames, the one seeded generator) give the zombies round him the first body.
-            const int zombieBody = CountPixels(shot + s.name, s.startX, s.startY, 80, IsZombieRedBody);
+            // The opening circle closes in on the player: its RUSHER wears the football helmet.
+            const int zombieBody = CountPixels(shot + s.name, s.startX, s.startY, 80, IsZombieColour);
             const int helmet = CountPixels(shot + s.name, s.startX, s.startY, 80, IsHelmetColour);
             std::printf("[ probe ] play.bmp: %d zombie body and %d helmet pixels within 80 of the player\n", zombieBody,
                         helmet);
-            EXPECT_GE(zombieBody, 150) << "the zombies' body colour round the player (428 measured)";
+            EXPECT_GE(zombieBody, 150) << "the zombies' colours round the player (428 and 430 measured)";
             // The helmet is printed only: where the RUSHER stands at this frame follows the run's draws (196
             // pixels in a run by hand, none in one of the test's).
             (void)helmet;

@@ -163,7 +163,5 @@ void cEffectPool::Clear() {
         }
         POwner<PNode> destroyed(node);
     }
-    mFree.Init(nullptr, 0);
-    mCreated = false;
-    mEffect = -1;
+    Reset();
 }

@@ -26,10 +26,10 @@ class cEffectsRole;
 
         Create (n, effect)      n instances from the particle manager,
                                 once: a created pool answers true and
-                                changes nothing, unless the heap it took
-                                its blocks from was rewound since (a pool
-                                made while a level loads): then it is
-                                made again
+                                changes nothing, also after the world's
+                                unload has rewound the heap under it
+                                (nothing takes from that heap after the
+                                first load); Reset or Clear forget it
         Take                    the next free instance, attached below the
                                 global scene's first root node with its
                                 particles restarted from nothing; null

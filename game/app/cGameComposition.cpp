@@ -53,4 +53,6 @@ void cGameComposition::Bind() {
     groups.Bind(game.mScreenManager);
     groups.SetBackdropTexture(ui.GetResources().GetReference(UIImageRow(cMenuDialog::BACKDROP_IMAGE)));
     screens.Install(groups, &game.mSaveGame, &game.mStrings);
+    // The game-over display's byte, which the zombies and the players read, follows the rules' HUD record.
+    screens.play.BindGameOver(&game.mSession.GetInGame().GetRulesMachine().GetRules().GetHud(), &game.mGameOverShown);
 }

@@ -4,11 +4,15 @@
 #include "game/player/cPlayerManager.h"
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieStates.h"
+#include "game/zombies/cZombieTweakables.h"
 
 using namespace VRDX;
 
 void cZombieStateRoam::Enter(cState*, uintptr_t) {
+    mpZombie->mSpeed = mpZombie->mKind == ZOMBIE_SCAREDYCAT ? tweak::fZombieScaredyCatSpeed.GetFloat()
+                                                            : tweak::fZombiePursuitSpeed.GetFloat();
     mRoamTime = 0.0f;
+    mProvoked = false;
     mpZombie->mWander = 1;
 }
 

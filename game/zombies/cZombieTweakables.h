@@ -151,9 +151,7 @@
     X(FLOAT, fSqDiseaseSpreadRadius, 3.0f)                                                                    \
     X(FLOAT, fSqDiseaseDamageRadius, 4.0f)                                                                    \
     X(FLOAT, fZombiePenDeathTime, 1.0f)                                                                       \
-    X(INT, iZombiePenDeathScore, 500)                                                                         \
-    /* The chase. */                                                                                          \
-    X(FLOAT, fZombieFireHateDistance, 20.0f)
+    X(INT, iZombiePenDeathScore, 500)
 
 // The zombie models' own tweakables beyond the record's list above (which holds their speeds, scales and ambient
 // light), registered after it.

@@ -113,7 +113,7 @@ TEST_F(cZombieRecordTest, SetupFollowsTheKindTableAtEveryGradeInPlayAndInTheFron
                 EXPECT_EQ(zombie.mChainValue, 1);
                 EXPECT_FLOAT_EQ(zombie.mBurningFactor, 5.0f);
                 EXPECT_FLOAT_EQ(zombie.mDiseaseFactor, 2.0f);
-                EXPECT_EQ(zombie.mBrain.GetCurrentStateId(), cZombieBrain::StartStateOf(row.kind)) << "the brain started";
+                EXPECT_EQ(zombie.mBrain.GetCurrentStateId(), cZombieBrain::StartStateOf(row.kind));
                 Release(zombie);
             }
         }

@@ -320,7 +320,7 @@ TEST_F(cZombieRoamTest, ATrekWaitsThenTeleportsAndIsReleased) {
 // ---------------------------------------------------------------------------------------------------------
 // Spawn
 
-// The spawn's clip and sound by kind, ceiling and the one draw u = rand() x 1000 / 32767 (split at 500); silent
+// The spawn's clip and sound by kind, ceiling and the one draw u = random15() x 1000 / 32767 (split at 500); silent
 // behind the front end. Without a body the clip counts as ended, so the first update roams.
 TEST_F(cZombieRoamTest, SpawnPlaysTheClipAndSoundOfItsKindCeilingAndDraw) {
     struct Case {

@@ -202,11 +202,14 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
             int frames;
         };
         std::map<uint32_t, cChase> chases;
+        // A zombie stands while it rises out of the ground (its spawn clip): only risen zombies count as movers.
         int moving = 0;
+        int risenFrames = 0;
         const int frames = 300;
         for (int frame = 0; frame < frames; ++frame) {
             Pass();
             bool moved = false;
+            bool risen = false;
             for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
                 const cZombieManager::cPool::Handle handle = pool.GetHandle((uint16_t)slot);
                 if (!handle.IsValid()) {
@@ -218,7 +221,9 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                 const cGridCell* cell = level.GetCellAt(at);
                 ASSERT_TRUE(cell != nullptr && cell->walkable != 0)
                     << "slot " << slot << " frame " << frame << " at " << at.x << "," << at.z;
-                if (beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
+                const bool spawning = zombie.IsSpawning();
+                risen = risen || !spawning;
+                if (!spawning && beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
                     moved = true;
                 }
                 before[slot] = at;
@@ -238,8 +243,10 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                 }
             }
             moving += moved ? 1 : 0;
+            risenFrames += risen ? 1 : 0;
         }
-        EXPECT_GE(moving, frames * 9 / 10) << "the zombies move from frame to frame";
+        EXPECT_GE(risenFrames, frames / 2) << "the zombies have risen within the first half";
+        EXPECT_GE(moving, risenFrames * 9 / 10) << "the risen zombies move from frame to frame";
         int followed = 0;
         for (const auto& [key, chase] : chases) {
             if (chase.frames >= 60 && chase.first > 2.0f) {

@@ -73,16 +73,17 @@ public:
     // The colours of the textures, as bytes: per variant the head and the body. Within a character every two
     // lie far apart; none reads as a floor of the arenas a scripted run shows (ArenaScenes: blue, orange,
     // magenta), and only the player's body is cyan, so that a screenshot finds the player by it.
-    static constexpr uint8_t ZOMBIE_HEADS[3][3] = {{70, 200, 60}, {205, 205, 210}, {220, 210, 40}};
+    // The warm light maps take most of the blue: a yellow, tan or ochre reads as ARENA1's orange there, so the
+    // third head and the third body's skins keep their green at or above their red.
+    static constexpr uint8_t ZOMBIE_HEADS[3][3] = {{70, 200, 60}, {205, 205, 210}, {150, 170, 150}};
     static constexpr uint8_t ZOMBIE_BODIES[3][3] = {{200, 40, 40}, {30, 120, 90}, {110, 90, 80}};
     static constexpr uint8_t PLAYER_HEAD[3] = {235, 205, 185};
     static constexpr uint8_t PLAYER_BODY[3] = {20, 220, 220};
     static constexpr uint8_t PLAYER_DIFFUSE[3] = {150, 240, 20};
     // The zombies' alternative looks ("TEX_Body%d_skinA", "TEX_Body%d_skinB" by body variant; "TEX_Head%d_burnt",
     // "TEX_Body%d_burnt", "TEX_Head%d_diseased", "TEX_Body%d_diseased" by head and body variant), each its own.
-    // (The third body's skin A is a dusty blue-grey: an ochre one read as ARENA1's orange on MENU1.)
     static constexpr uint8_t ZOMBIE_SKINS_A[3][3] = {{230, 130, 110}, {120, 190, 110}, {120, 150, 170}};
-    static constexpr uint8_t ZOMBIE_SKINS_B[3][3] = {{120, 45, 25}, {75, 75, 70}, {200, 170, 130}};
+    static constexpr uint8_t ZOMBIE_SKINS_B[3][3] = {{120, 45, 25}, {75, 75, 70}, {200, 215, 200}};
     static constexpr uint8_t ZOMBIE_BURNT_HEADS[3][3] = {{45, 35, 30}, {55, 40, 35}, {40, 38, 36}};
     static constexpr uint8_t ZOMBIE_BURNT_BODIES[3][3] = {{30, 22, 18}, {48, 32, 22}, {26, 26, 22}};
     static constexpr uint8_t ZOMBIE_DISEASED_HEADS[3][3] = {{150, 190, 70}, {140, 175, 100}, {175, 205, 80}};

@@ -6,6 +6,7 @@
 #include "game/zombies/cZombieState.h"
 
 class cModelItem;
+class cModelPool;
 class cWeapon;
 
 /*
@@ -86,8 +87,14 @@ public:
     bool IsProvoked() const { return mProvoked; }
     // The parameter of message 10's hatred chase: the marker's address.
     uintptr_t GetHatredParam() const { return (uintptr_t)&mHatredMarker; }
+    float GetDetectionRange() const { return mDetectionRange; }
 
 private:
+    // The trek's wait, departure clip and teleport.
+    void UpdateTrek(float dt);
+    // Steps 4 and 5 of the update: the target, then the kind's rules.
+    void UpdateByKind(float dt);
+
     float mHatredMarker = 0.0f;                 // only its address matters
     float mDetectionRange = 0.0f;
     float mRoamTime = 0.0f;
@@ -211,8 +218,12 @@ public:
 
     int32_t GetSpawnAnim() const { return mSpawnAnim; }
     cModelItem* GetHole() const { return mpHole; }
+    float GetHoleFade() const { return mHoleFade; }
 
 private:
+    // The pool the hole came from (the super mole's for a SUPER).
+    cModelPool* HolePool() const;
+
     int32_t mSpawnAnim = 0;
     float mShadowTimer = 0.0f;
     float mTrekTimer = 0.0f;

@@ -61,8 +61,8 @@ std::string BrainStateName(uint64_t id) {
     return id == cStateMachine::NONE_ID ? "none" : "unknown";
 }
 
-// The messages in the columns of the table below.
-const uint32_t TABLE_MESSAGES[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11};
+// The messages in the columns of the table below, then the ids 2, 3 and 12, which nobody sends.
+const uint32_t TABLE_MESSAGES[] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 2, 3, 12};
 
 /*
     What each state does with each message, as the design's table reads. "-" ignored; a state name is a change
@@ -260,8 +260,7 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
             const uint64_t state = BrainStateId(name);
             for (int32_t kind = ZOMBIE_NORMAL; kind < ZOMBIE_KIND_COUNT; ++kind) {
                 for (int column = 0; column < 13; ++column) {
-                    // Columns 10 to 12: the ids 2, 3 and 12, which nobody sends.
-                    const uint32_t id = column < 10 ? TABLE_MESSAGES[column] : column == 10 ? 2u : column == 11 ? 3u : 12u;
+                    const uint32_t id = TABLE_MESSAGES[column];
                     const cBrainAnswer expected = column < 10 ? ReadAnswer(row.answers[column], kind) : cBrainAnswer();
                     SCOPED_TRACE(name + " kind " + std::to_string(kind) + " message " + std::to_string(id));
                     Fresh();

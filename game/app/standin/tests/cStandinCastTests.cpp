@@ -294,6 +294,7 @@ TEST_F(cStandinCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChas
     cZombie& zombie = manager.GetPool().Record(0);
     EXPECT_EQ(cast.zombies.AsZombie(&zombie), &zombie);
     zombie.SetPosition(player->GetPosition() + PVector3(1.5f, 0.0f, 0.0f));
+    zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);   // risen: a rising zombie answers only a kill
     player->AlertZombies();
     EXPECT_EQ(zombie.mTarget.Get(), player);
     EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));

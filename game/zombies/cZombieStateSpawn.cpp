@@ -28,7 +28,7 @@ constexpr int32_t SPAWN_TREK_ARRIVE = 55;
 constexpr int32_t SPAWN_TREK_LEAVE = 58;
 constexpr int32_t SPAWN_SUPER_GROUND = 7;
 constexpr int32_t SPAWN_SUPER_CEILING = 8;
-// u = rand() x 1000 / 32767, split at 500.
+// u = random15() x 1000 / 32767, split at 500.
 constexpr double SPAWN_DRAW_SCALE = 0.030518509447574615;
 constexpr double SPAWN_DRAW_SPLIT = 500.0;
 // The trek's beam stays this long after its clip.

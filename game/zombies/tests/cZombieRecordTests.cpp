@@ -374,3 +374,47 @@ TEST(cZombieTweakablesTest, TheyRegisterBesideTheOthersByNameWithTheirDefaults) 
 }
 
 } // namespace
+
+namespace {
+
+// A ground spawn takes a hole from the mole pool (the super mole's for a SUPER) and gives it back when it leaves
+// Spawn, whether it is killed there or released; a ceiling spawn, a scaredy-cat's ground rise aside, takes none.
+TEST_F(cZombieRecordTest, AGroundSpawnTakesAHoleAndGivesItBack) {
+    struct Case {
+        int32_t kind;
+        bool ceiling;
+        bool super;
+        bool hole;
+    };
+    const Case cases[] = {
+        {ZOMBIE_NORMAL, false, false, true},  {ZOMBIE_NORMAL, true, false, false},
+        {ZOMBIE_SCAREDYCAT, false, false, true}, {ZOMBIE_SCAREDYCAT, true, false, false},
+        {ZOMBIE_SUPER, false, true, true},    {ZOMBIE_SUPER, true, true, false},
+        {ZOMBIE_TREK, false, false, false},
+    };
+    ASSERT_GT(manager.GetMoleModels().GetFreeCount(), 0);
+    ASSERT_GT(manager.GetSuperMoleModels().GetFreeCount(), 0);
+    for (const Case& c : cases) {
+        for (bool killed : {false, true}) {
+            SCOPED_TRACE(join("kind ", ZOMBIE_KIND_NAMES[c.kind], c.ceiling ? " ceiling" : " ground",
+                              killed ? " killed" : " released"));
+            tweak::bIsCeilingSpawn.SetBool(c.ceiling, false);
+            cModelPool& pool = c.super ? manager.GetSuperMoleModels() : manager.GetMoleModels();
+            const int32_t free = pool.GetFreeCount();
+            cZombie& zombie = Spawn(c.kind);
+            ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::SPAWN));
+            EXPECT_EQ(zombie.mBrain.GetSpawn().GetHole() != nullptr, c.hole);
+            EXPECT_EQ(pool.GetFreeCount(), free - (c.hole ? 1 : 0));
+            if (killed) {
+                zombie.mBrain.HandleMessage(cAIMessages::MSG_KILLED, 0);
+                EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::DEATH));
+                EXPECT_EQ(pool.GetFreeCount(), free);
+            }
+            Release(zombie);
+            EXPECT_EQ(pool.GetFreeCount(), free);
+        }
+    }
+    tweak::bIsCeilingSpawn.SetBool(false, false);
+}
+
+} // namespace

@@ -88,8 +88,9 @@ public:
     static constexpr uint8_t ZOMBIE_DISEASED_BODIES[3][3] = {{110, 150, 45}, {95, 135, 65}, {125, 165, 55}};
 
     // The small characters of the asset table: the hats (rows 2 to 9; rows 3 and 5 turn, the others hold
-    // still) and the teleporter beam (row 104, a turning column whose material fades out: "fadeOutAmount"
-    // between "fadeOutStartTime" and "fadeOutEndTime"). Under the bundle "<name>Bundle" one joint "<name>Joint"
+    // still), the teleporter beam (row 104, a turning column whose material fades out: "fadeOutAmount"
+    // between "fadeOutStartTime" and "fadeOutEndTime") and the holes (rows 14 and 15, flat slabs on the ground
+    // that fade alike). Under the bundle "<name>Bundle" one joint "<name>Joint"
     // (its nickname its id) with a flat-coloured box "<name>Box" below it, drawn with "<name>Material"; the
     // animation "<name>Moves" in the set "<name>MoveSet" turns the joint about y; one clip, PROP_CLIP_FRAMES
     // long, of speed 0.
@@ -100,6 +101,12 @@ public:
     };
     static constexpr int32_t PROP_CLIP_FRAMES = 30;
     static constexpr int32_t TELEPORTER_ROW = 104;
+    // The holes a zombie climbs out of (the mole, row 14, and the super zombie's super mole, row 15): flat slabs
+    // on the ground whose material fades like the teleporter's, with the same still animation.
+    static constexpr int32_t MOLE_ROW = 14;
+    static constexpr int32_t SUPER_MOLE_ROW = 15;
+    // The rows the game takes as streamed models of one animation (no clip list beside them).
+    static bool isStreamedRow(int32_t row) { return row == TELEPORTER_ROW || row == MOLE_ROW || row == SUPER_MOLE_ROW; }
     // The colours match none of the run's screen tests (the arenas' floors, the player, the ring, the menus'
     // title and highlight).
     static constexpr Prop PROPS[] = {
@@ -112,6 +119,8 @@ public:
         {8, {240, 200, 170}, false},            // pointed ears
         {9, {255, 250, 240}, false},            // tiara
         {TELEPORTER_ROW, {230, 200, 255}, true},
+        {MOLE_ROW, {90, 70, 20}, false},        // the holes: dark ochre
+        {SUPER_MOLE_ROW, {100, 80, 10}, false},
     };
     static const Prop* propOfRow(int32_t row);
     static bool writeProp(PDatabase* database, PNode* bundle, const std::string& name, const Prop& prop);

@@ -1,6 +1,7 @@
 // The melee attack: the zombie stands, turns to its target and swings one attack clip after another, one hit per
 // swing half a second in, while the target stays within reach; a swing once started is played out.
 #include <algorithm>
+#include <cmath>
 
 #include "game/player/character/cModelInstance.h"
 #include "game/zombies/cZombie.h"
@@ -96,7 +97,13 @@ void cZombieStateAttack::Update(float dt) {
         ChangeState(cZombieStateIds::PURSUE, 0, false);
         return;
     }
-    zombie.TurnTowards(towards, 0.0f);
+    if (towards.lengthSquared() > 0.0f) {
+        zombie.TurnTowards(towards, 0.0f);
+    } else {
+        // On the target's predicted point: no direction to turn to, the facing stays.
+        const float heading = GetModel().GetHeading();
+        zombie.TurnTowards(PVector3(std::sin(heading), 0.0f, std::cos(heading)), 0.0f);
+    }
     Swing(dt);
 }
 

@@ -634,3 +634,12 @@ TEST_F(cZombieAttackTest, TheDefendedObjectIsHitFromBeyondTheAttackRange) {
     (void)Frame(zombie);
     EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
 }
+
+// A target standing on the zombie gives no direction: the zombie swings on without turning.
+TEST_F(cZombieAttackTest, ATargetOnTheZombieLeavesItsFacing) {
+    cZombie* zombie = Attacker(ZOMBIE_NORMAL, PVector3(0.0f));
+    zombie->GetModel().SetHeading(0.4f);
+    EXPECT_TRUE(Frame(zombie));
+    EXPECT_NEAR(zombie->GetModel().GetHeading(), 0.4f, 1e-6f);
+    EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ATTACK));
+}

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/PTimeController.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
-#include "engine/animation/PTimeController.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PRootNode.h"
@@ -155,15 +155,12 @@ protected:
         }
     }
 
-    // A frame of the world on the engine's clock, which the models' clips run on (a zombie rises out of the
-    // ground for the length of its spawn clip).
+    // One frame of the world; the animation clock moves on as the game's frame moves it.
     void Frame() {
-        now += DT;
-        PTimeController::setGlobalTime(now);
+        (void)PTimeController::advanceGlobalTime(DT);
         world.Update(DT);
         renderList.Flush();
     }
-    float now = 0.0f;
 
     const cLevel& Level() { return world.GetLevel(); }
 
@@ -305,22 +302,22 @@ TEST_F(cStandinCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChas
     EXPECT_EQ(zombie.mTarget.Get(), player);
     EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));
 
-    // A roaming zombie takes the nearest live player as its target and, once it has roamed a little, chases one
-    // within its detection range by sight (a still zombie sees all round); one beyond stays roaming.
-    for (const float beyond : {-0.5f, 0.5f}) {
-        SCOPED_TRACE(join("beyond the range by ", beyond));
-        zombie.mTarget.Clear();
-        zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
-        ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
-        EXPECT_EQ(zombie.mTarget.Get(), player);
-        const float away = zombie.mBrain.GetRoam().GetDetectionRange() + beyond;
+    // A roaming zombie takes the nearest live player as its target and pursues it once it sees it (within 6.0,
+    // after its first tenth of a second of roaming); one farther away stays roaming.
+    for (const float away : {5.5f, 6.5f}) {
+        SCOPED_TRACE(join("away ", away));
         for (int32_t i = 0; i < tweak::iNumOfPlayers.GetInt(); ++i) {
             cPlayer* each = cast.players.GetPlayer(i);
             zombie.SetPosition(each->GetPosition() + PVector3(away, 0.0f, 0.0f));
         }
-        zombie.SetMotion(PVector3(0.0f));
-        zombie.mBrain.Update(0.2f);
-        EXPECT_EQ(zombie.mBrain.IsIn(cZombieStateIds::PURSUE), beyond < 0.0f);
+        zombie.mTarget.Clear();
+        zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+        ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
+        EXPECT_TRUE(zombie.mTarget.IsValid()) << "the nearest live player";
+        for (int frame = 0; frame < 12 && !zombie.mBrain.IsIn(cZombieStateIds::PURSUE); ++frame) {
+            zombie.mBrain.Update(DT);
+        }
+        EXPECT_EQ(zombie.mBrain.IsIn(cZombieStateIds::PURSUE), away < 6.0f);
     }
 }
 

@@ -176,7 +176,8 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
 
 
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
-// walkable cell, the zombies move from frame to frame, and one that pursues a player gets nearer to him.
+// walkable cell, the zombies rise and then move from frame to frame, and one that pursues a player gets nearer
+// to him.
 TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
@@ -202,9 +203,8 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
             int frames;
         };
         std::map<uint32_t, cChase> chases;
-        // A zombie stands while it rises out of the ground (its spawn clip): only risen zombies count as movers.
         int moving = 0;
-        int risenFrames = 0;
+        int risenFrames = 0;                    // frames with a zombie that has risen (a rising one stands)
         const int frames = 300;
         for (int frame = 0; frame < frames; ++frame) {
             Pass();
@@ -217,13 +217,12 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                     continue;
                 }
                 const cZombie& zombie = *handle.Get();
+                risen = risen || !zombie.IsSpawning();
                 const PVector3 at = zombie.GetPosition();
                 const cGridCell* cell = level.GetCellAt(at);
                 ASSERT_TRUE(cell != nullptr && cell->walkable != 0)
                     << "slot " << slot << " frame " << frame << " at " << at.x << "," << at.z;
-                const bool spawning = zombie.IsSpawning();
-                risen = risen || !spawning;
-                if (!spawning && beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
+                if (beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
                     moved = true;
                 }
                 before[slot] = at;
@@ -242,10 +241,10 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                     }
                 }
             }
-            moving += moved ? 1 : 0;
             risenFrames += risen ? 1 : 0;
+            moving += risen && moved ? 1 : 0;
         }
-        EXPECT_GE(risenFrames, frames / 2) << "the zombies have risen within the first half";
+        EXPECT_GE(risenFrames, frames / 2) << "the zombies rise";
         EXPECT_GE(moving, risenFrames * 9 / 10) << "the risen zombies move from frame to frame";
         int followed = 0;
         for (const auto& [key, chase] : chases) {

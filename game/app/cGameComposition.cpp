@@ -65,4 +65,6 @@ void cGameComposition::Bind() {
     menus.Install(groups, &ui.GetResources());
     // The reward viewers' and the credits' pages, and the play menu's medal panel.
     viewers.Install(groups, &ui.GetResources(), menus.playMenu);
+    // The game-over display's byte, which the zombies and the players read, follows the rules' HUD record.
+    screens.play.BindGameOver(&game.mSession.GetInGame().GetRulesMachine().GetRules().GetHud(), &game.mGameOverShown);
 }

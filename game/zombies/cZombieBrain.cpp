@@ -1,92 +1,169 @@
 #include "game/zombies/cZombieBrain.h"
 
-#include "game/core/vocabulary/cAIMessages.h"
+#include <cmath>
+
+#include "game/core/entity/cEntity.h"
+#include "game/core/entity/cEntityBinding.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
 #include "game/zombies/cZombie.h"
+#include "game/zombies/cZombieBinding.h"
 #include "game/zombies/cZombieManager.h"
 
 using namespace VRDX;
 
 namespace {
 
-// The player manager of the zombie's manager; null when there is none.
-cPlayerManager* BrainPlayers(const cZombie& zombie) {
+// The binding of the zombie's manager; null without a manager.
+const cZombieBinding* BrainBinding(const cZombie& zombie) {
     const cZombie::cServices* services = zombie.GetServices();
-    return services != nullptr && services->manager != nullptr ? services->manager->GetBinding().players
-                                                               : nullptr;
-}
-
-// True when the target is there to chase: a live record, and not a dead player.
-bool BrainTargetLives(const cZombie& zombie) {
-    const cPoolHandle<cEntity>& target = zombie.mTarget;
-    if (!target.IsValid()) {
-        return false;
-    }
-    cEntity* entity = target.Get();
-    if (entity->GetKindFlags() == cEntity::KIND_PLAYER) {
-        cPlayerManager* players = BrainPlayers(zombie);
-        return players == nullptr || !players->IsDead(static_cast<const cPlayer*>(entity));
-    }
-    return true;
+    return services != nullptr && services->manager != nullptr ? &services->manager->GetBinding() : nullptr;
 }
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
-// The states
+// The state base
 
 void cZombieState::Init() {
     cZombieBrain* brain = GetBrain();
     mpZombie = brain->GetZombie();
     mHandle = brain->GetHandle();
+    const cZombieBinding* binding = mpZombie != nullptr ? BrainBinding(*mpZombie) : nullptr;
+    mpPlayers = binding != nullptr ? binding->players : nullptr;
 }
 
 cZombieBrain* cZombieState::GetBrain() const { return static_cast<cZombieBrain*>(GetOwner()); }
 
-void cZombieStateRoam::Enter(cState*, uintptr_t) { mpZombie->mWander = 1; }
+cZombieModel& cZombieState::GetModel() const { return mpZombie->GetModel(); }
 
-void cZombieStateRoam::Update(float dt) {
+bool cZombieState::IsTargetValid() const { return mpZombie->mTarget.IsValid(); }
+
+bool cZombieState::IsGameOverShown() {
+    const uint8_t* gameOver = cEntity::GetBinding().gameOverShown;
+    return gameOver != nullptr && *gameOver != 0;
+}
+
+void cZombieState::ChooseTarget() {
     cZombie& zombie = *mpZombie;
-    if (cPlayerManager* players = BrainPlayers(zombie)) {
-        const PVector3 position = zombie.GetPosition();
-        const cPoolHandle<cPlayer> player = players->FindNearestPlayer(position);
-        if (player.IsValid() && !players->IsDead(player.Get()) &&
-            (player.Get()->GetPosition() - position).lengthSquared() <= ACQUIRE_DISTANCE * ACQUIRE_DISTANCE) {
-            zombie.mTarget = player;
-            ChangeState(cZombieStateIds::PURSUE, 0, false);
+    const cZombieBinding* binding = BrainBinding(zombie);
+    if (binding != nullptr && binding->roles.props != nullptr && zombie.mKind != ZOMBIE_SUPER &&
+        zombie.mKind != ZOMBIE_CRAZY && zombie.mKind != ZOMBIE_RUSHER && binding->roles.props->HasDefendedObject()) {
+        const cPoolHandle<cProp> defended = binding->roles.props->GetDefendedObject();
+        cEntity* entity = defended.Get() != nullptr ? binding->roles.props->GetPropEntity(defended.Get()) : nullptr;
+        const cPoolHandle<cEntity> target(entity, defended.serial, defended.index);
+        const bool versus =
+            binding->game != nullptr && binding->game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS;
+        if (target.IsValid() && !versus) {
+            zombie.mTarget = target;
             return;
         }
     }
-    zombie.Steer(zombie.mTarget, dt);
-}
-
-void cZombieStateRoam::HandleMessage(uint32_t message, uintptr_t) {
-    // The sender wrote the target first.
-    if (message == cAIMessages::MSG_TARGET_FOUND && mpZombie->mTarget.IsValid()) {
-        ChangeState(cZombieStateIds::PURSUE, 0, false);
-    }
-}
-
-void cZombieStatePursue::Enter(cState*, uintptr_t) { mpZombie->mWander = 0; }
-
-void cZombieStatePursue::Update(float dt) {
-    cZombie& zombie = *mpZombie;
-    if (!BrainTargetLives(zombie) ||
-        (zombie.mTarget.Get()->GetPosition() - zombie.GetPosition()).lengthSquared() >
-            DROP_DISTANCE * DROP_DISTANCE) {
+    if (mpPlayers != nullptr) {
+        zombie.mTarget = mpPlayers->FindNearestPlayer(zombie.GetPosition());
+    } else {
         zombie.mTarget.Clear();
-        ChangeState(cZombieStateIds::ROAM, 0, false);
-        return;
     }
-    zombie.Steer(zombie.mTarget, dt);
+}
+
+float cZombieState::PursuitDistance(float lead, PVector3* direction) const {
+    const cZombie& zombie = *mpZombie;
+    const cEntity& target = *zombie.mTarget.Get();
+    const PVector3 position = zombie.GetPosition();
+    const PVector3 predicted = target.GetPosition() + target.GetMotion() * lead;
+    const PVector3 d1 = predicted - position;
+    float distance = d1.length();
+    if (distance <= SMALL_LENGTH) {
+        distance = 0.0f;
+        if (direction != nullptr) {
+            *direction = PVector3(0.0f);
+        }
+    } else if (direction != nullptr) {
+        *direction = d1 / distance;
+    }
+    const PVector3 d2 = target.GetPosition() - position;
+    const float straight = d2.length();
+    if (straight <= SMALL_LENGTH) {
+        return 0.0f;
+    }
+    return std::fmin(distance, straight);
+}
+
+bool cZombieState::DefendedObjectTest(float distance, float range) const {
+    const cZombie& zombie = *mpZombie;
+    if (!zombie.mTarget.IsValid() || zombie.mTarget.Get()->GetKindFlags() != cEntity::KIND_PROP ||
+        !(distance < range + 2.0f)) {
+        return false;
+    }
+    const cZombieBinding* binding = BrainBinding(zombie);
+    if (binding == nullptr || binding->roles.props == nullptr) {
+        return false;
+    }
+    const cProp* prop = binding->roles.props->AsProp(zombie.mTarget.Get());
+    if (prop == nullptr || binding->roles.props->GetPropType(prop) != PROP_TYPE_DEFENDED) {
+        return false;
+    }
+    return zombie.IsInAttackRange(zombie.mTarget);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The brain
 
 cZombieBrain::cZombieBrain()
-    : mTable{{cZombieStateIds::PURSUE, &mPursue, 0}, {cZombieStateIds::ROAM, &mRoam, 0}, {0, nullptr, 0}} {}
+    : mTable{{cZombieStateIds::ATTACK, &mAttack, 0},
+             {cZombieStateIds::ROAM, &mRoam, 0},
+             {cZombieStateIds::PURSUE, &mPursue, 0},
+             {cZombieStateIds::FLEE, &mFlee, 0},
+             {cZombieStateIds::LURCH, &mLurch, 0},
+             {cZombieStateIds::DEATH, &mDeath, 0},
+             {cZombieStateIds::HURT, &mHurt, 0},
+             {cZombieStateIds::SLOW_PURSUE, &mSlowPursue, 0},
+             {cZombieStateIds::RUSHER_SKID, &mRusherSkid, 0},
+             {cZombieStateIds::RUSHER_DASH, &mRusherDash, 0},
+             {cZombieStateIds::RUSHER_HIT, &mRusherHit, 0},
+             {cZombieStateIds::DANCE, &mDance, 0},
+             {cZombieStateIds::SPAWN, &mSpawn, 0},
+             {cZombieStateIds::BRAIN_SUCKED, &mBrainSucked, 0},
+             {cZombieStateIds::EXPLODE, &mExplode, 0},
+             {cZombieStateIds::SUPER_ATTACK, &mSuperAttack, 0},
+             {cZombieStateIds::SUPER_THUMP, &mSuperThump, 0},
+             {cZombieStateIds::FACE_ATTACKER, &mFaceAttacker, 0},
+             {cZombieStateIds::TELEPORT, &mTeleport, 0},
+             {0, nullptr, 0}} {}
+
+uint64_t cZombieBrain::StartStateOf(int32_t kind) {
+    switch (kind) {
+    case ZOMBIE_NORMAL:
+    case ZOMBIE_SCAREDYCAT:
+    case ZOMBIE_SUPER:
+    case ZOMBIE_CRAZY:
+    case ZOMBIE_RIOT:
+    case ZOMBIE_RUSHER:
+    case ZOMBIE_EXPLODER:
+    case ZOMBIE_NOXIOUS:
+    case ZOMBIE_TREK:
+        return cZombieStateIds::SPAWN;
+    default:                                    // SLEEPER, and kinds no table names
+        return cZombieStateIds::ROAM;
+    }
+}
+
+uint64_t cZombieBrain::ChaseStateOf(int32_t kind) {
+    switch (kind) {
+    case ZOMBIE_RUSHER:
+        return cZombieStateIds::RUSHER_DASH;
+    case ZOMBIE_SLEEPER:
+        return cZombieStateIds::LURCH;
+    case ZOMBIE_EXPLODER:
+        return cZombieStateIds::SLOW_PURSUE;
+    case ZOMBIE_NOXIOUS:
+    case ZOMBIE_TREK:
+        return cZombieStateIds::ROAM;
+    default:
+        return cZombieStateIds::PURSUE;
+    }
+}
 
 void cZombieBrain::Start(cZombie* zombie, const cPoolHandle<cZombie>& handle) {
     mpZombie = zombie;
@@ -94,8 +171,10 @@ void cZombieBrain::Start(cZombie* zombie, const cPoolHandle<cZombie>& handle) {
     if (zombie == nullptr || zombie->GetSerial() != handle.serial) {
         return;
     }
+    mRoam.SetChaseState(ChaseStateOf(zombie->mKind));
+    // A reused record forgets its last state: its Exit ran at the release.
     mpCurrent = nullptr;
-    cStateMachine::Start(mTable, cZombieStateIds::ROAM);
+    cStateMachine::Start(mTable, StartStateOf(zombie->mKind));
 }
 
 void cZombieBrain::Clear() {

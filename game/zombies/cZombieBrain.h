@@ -2,94 +2,70 @@
 
 #include <cstdint>
 
-#include "engine/scene/math/PVector3.h"
 #include "game/core/flow/cStateMachine.h"
+#include "game/zombies/cZombieStates.h"
 #include "heaps/cPoolHandle.h"
 
-class cEntity;
 class cZombie;
-
-// The ids of the zombie behaviour states. Every state of the full behaviour has its id here, so that code
-// asking what a zombie is doing (GetCurrentStateId) can name any of them; a brain's table holds those it runs.
-struct cZombieStateIds {
-    static constexpr uint64_t PURSUE = cStateMachine::MakeStateId("ZombiePursue");
-    static constexpr uint64_t ATTACK = cStateMachine::MakeStateId("ZombieAttack");
-    static constexpr uint64_t ROAM = cStateMachine::MakeStateId("ZombieRoam");
-    static constexpr uint64_t DEATH = cStateMachine::MakeStateId("ZombieDeath");
-    static constexpr uint64_t HURT = cStateMachine::MakeStateId("ZombieHurt");
-    static constexpr uint64_t FLEE = cStateMachine::MakeStateId("ZombieFlee");
-    static constexpr uint64_t LURCH = cStateMachine::MakeStateId("ZombieLurch");
-    static constexpr uint64_t SLOW_PURSUE = cStateMachine::MakeStateId("ZombieSlowPursue");
-    static constexpr uint64_t RUSHER_SKID = cStateMachine::MakeStateId("ZombieRusherSkid");
-    static constexpr uint64_t RUSHER_DASH = cStateMachine::MakeStateId("ZombieRusherDash");
-    static constexpr uint64_t RUSHER_HIT = cStateMachine::MakeStateId("ZombieRusherHit");
-    static constexpr uint64_t DANCE = cStateMachine::MakeStateId("ZombieDance");
-    static constexpr uint64_t SPAWN = cStateMachine::MakeStateId("ZombieSpawn");
-    static constexpr uint64_t BRAIN_SUCKED = cStateMachine::MakeStateId("ZombieBrainSucked");
-    static constexpr uint64_t EXPLODE = cStateMachine::MakeStateId("ZombieExplode");
-    static constexpr uint64_t SUPER_ATTACK = cStateMachine::MakeStateId("ZombieSuperAttack");
-    static constexpr uint64_t SUPER_THUMP = cStateMachine::MakeStateId("ZombieSuperThump");
-    static constexpr uint64_t FACE_ATTACKER = cStateMachine::MakeStateId("ZombieFaceAttacker");
-    static constexpr uint64_t TELEPORT = cStateMachine::MakeStateId("ZombieTeleport");
-};
-
-class cZombieBrain;
-
-// The base of a zombie state: the zombie and its handle, copied from the brain at Init.
-class cZombieState : public cState {
-public:
-    void Init() override;
-
-protected:
-    cZombieBrain* GetBrain() const;
-
-    cZombie* mpZombie = nullptr;
-    cPoolHandle<cZombie> mHandle;
-};
-
-// Roaming: the wander flag set (the steering walks the level's waypoints); the nearest live player within
-// ACQUIRE_DISTANCE, or the target a message 5 announced, starts the pursuit.
-class cZombieStateRoam final : public cZombieState {
-public:
-    static constexpr float ACQUIRE_DISTANCE = 8.0f;
-
-    void Enter(cState* previous, uintptr_t param) override;
-    void Update(float dt) override;
-    void HandleMessage(uint32_t message, uintptr_t param) override;
-};
-
-// Pursuit: the wander flag cleared, steering at the target until it is gone or beyond DROP_DISTANCE.
-class cZombieStatePursue final : public cZombieState {
-public:
-    static constexpr float DROP_DISTANCE = 12.0f;
-
-    void Enter(cState* previous, uintptr_t param) override;
-    void Update(float dt) override;
-};
 
 /*
 ===============================================================================
 
     cZombieBrain
 
-    A zombie's behaviour: a cStateMachine over the zombie's states. The
-    brain runs two of them for now, under their ids of cZombieStateIds:
+    A zombie's behaviour: a cStateMachine over the nineteen states of
+    cZombieStates.h, one member each, run one at a time under their ids
+    of cZombieStateIds. Each brain holds its own table of 20 rows (the
+    rows point at its own members), in the order of registration and
+    shut-down: Attack, Roam, Pursue, Flee, Lurch, Death, Hurt,
+    SlowPursue, RusherSkid, RusherDash, RusherHit, Dance, Spawn,
+    BrainSucked, Explode, SuperAttack, SuperThump, FaceAttacker, Teleport.
 
-        Roam            sets the zombie's wander flag; each update looks
-                        for the nearest live player (the roster of the
-                        zombies role's binding) within 8.0 units and, when
-                        there is one, makes it the target and pursues;
-                        message 5 (target found) pursues the target the
-                        sender wrote
-        Pursue          clears the wander flag and steers at the target
-                        every update; a target that is gone (stale handle,
-                        a dead player) or beyond 12.0 units is dropped and
-                        the zombie roams again
+    Start (zombie, handle) stores both; with a null zombie or a handle
+    whose serial is not the record's it stops there (the machine is not
+    started: a new brain stays without a state, a reused one keeps its
+    own). Otherwise it chooses by kind:
 
-    Start (zombie, handle) stores both and starts the machine in Roam;
-    with a null zombie or a handle whose serial is not the record's it
-    only stores them (the machine is not started). Messages go to the
-    current state; without one they are dropped.
+        kind                                    start   chase
+        NORMAL, SCAREDYCAT, SUPER, CRAZY, RIOT  Spawn   Pursue
+        RUSHER                                  Spawn   RusherDash
+        SLEEPER                                 Roam    Lurch
+        EXPLODER                                Spawn   SlowPursue
+        NOXIOUS, TREK                           Spawn   Roam
+        any other value                         Roam    Pursue
+
+    stores the chase id in Roam, registers every state again (Init in
+    table order) and enters the start state.
+
+    Messages (cAIMessages) go to the current state and run to completion
+    inside the sender's call; without a current state they are dropped.
+    A parameter is pointer-sized: null or an address. What each state
+    does with each message ("-" ignored; a state name is a change with
+    the message's parameter, "(0)" with 0; changes are never forced, so
+    a change to the current state does nothing):
+
+                    0       1       4       5       6       7   8       9       10      11
+        Pursue,     Death   Hurt    Dance   -       Brain-  -   Face    Flee(0) -       -
+        RusherDash                                  Sucked      [a]     [a]
+        Attack      Death   Hurt[b] Dance   -       BrainS. -   Face[a] Flee(0)[a] -    -
+        Roam        Death   Hurt[b] Dance[a] chase(0)[c] BrainS.[a] - Face[a] Flee(0)[a] [d] -
+        Lurch, SlowPursue, RusherSkid
+                    Death   Hurt    Dance   -       BrainS. -   Face[a] -       -       -
+        Flee        Death   Hurt    Dance   -       BrainS. -   Face[a] -       Roam[e] -
+        Hurt        Death   (restart, with that state)
+        FaceAttacker Death  Hurt    -       -       BrainS.[a] - (refresh, with that state)
+        Dance       Death   Hurt    -       -       BrainS. -   Face[a] -       -       dance time -1.0
+        RusherHit   Death   Hurt
+        BrainSucked Death   Hurt    -       -       -       Roam(0)   (the grab's release comes with that state)
+        Spawn, SuperAttack, SuperThump
+                    Death
+        Explode     Death(0)
+        Death, Teleport     nothing
+
+        [a] not SUPER   [b] not SUPER or TREK   [e] SCAREDYCAT only
+        [c] a SCAREDYCAT or CRAZY ignores it when the target is a player
+        [d] NORMAL and RIOT chase with Roam's hatred parameter; SCAREDYCAT
+            and CRAZY raise Roam's provoked flag; the others chase with 0
 
         zombie.mBrain.Start(&zombie, handle);   // the set-up, at every spawn
         zombie.mBrain.Update(dt);               // the zombie's update
@@ -101,6 +77,8 @@ public:
 */
 class cZombieBrain final : public cStateMachine {
 public:
+    static constexpr int32_t STATE_COUNT = 19;
+
     cZombieBrain();
     cZombieBrain(const cZombieBrain&) = delete;
     // Assigning a brain clears it: its table points at its own states, never another brain's (a record
@@ -114,16 +92,46 @@ public:
     // A record back to its built state (no current state, nothing stored), keeping its own table.
     void Clear();
 
+    // The start state and the chase state of a kind.
+    static uint64_t StartStateOf(int32_t kind);
+    static uint64_t ChaseStateOf(int32_t kind);
+
     cZombie* GetZombie() const { return mpZombie; }
     const cPoolHandle<cZombie>& GetHandle() const { return mHandle; }
     bool IsIn(uint64_t id) const { return GetCurrentStateId() == id; }
+
+    // The state members, for the states that reach a sibling's fields and for tests.
+    cZombieStateRoam& GetRoam() { return mRoam; }
+    cZombieStatePursue& GetPursue() { return mPursue; }
+    cZombieStateAttack& GetAttack() { return mAttack; }
+    cZombieStateLurch& GetLurch() { return mLurch; }
+    cZombieStateSpawn& GetSpawn() { return mSpawn; }
+    cZombieStateTeleport& GetTeleport() { return mTeleport; }
+    cZombieStateDeath& GetDeath() { return mDeath; }
 
 private:
     using cStateMachine::Start;
 
     cZombieStatePursue mPursue;
+    cZombieStateAttack mAttack;
     cZombieStateRoam mRoam;
-    cStateTableRow mTable[3];
+    cZombieStateDeath mDeath;
+    cZombieStateHurt mHurt;
+    cZombieStateFlee mFlee;
+    cZombieStateLurch mLurch;
+    cZombieStateSlowPursue mSlowPursue;
+    cZombieStateRusherSkid mRusherSkid;
+    cZombieStateRusherDash mRusherDash;
+    cZombieStateRusherHit mRusherHit;
+    cZombieStateDance mDance;
+    cZombieStateSpawn mSpawn;
+    cZombieStateBrainSucked mBrainSucked;
+    cZombieStateExplode mExplode;
+    cZombieStateSuperAttack mSuperAttack;
+    cZombieStateSuperThump mSuperThump;
+    cZombieStateFaceAttacker mFaceAttacker;
+    cZombieStateTeleport mTeleport;
+    cStateTableRow mTable[STATE_COUNT + 1];
     cZombie* mpZombie = nullptr;
     cPoolHandle<cZombie> mHandle;
 };

@@ -11,6 +11,7 @@
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/cNavGrid.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/zombies/cZombieManager.h"
 #include "game/zombies/cZombieTweakables.h"
 

@@ -157,11 +157,22 @@
 // light), registered after it.
 #define VRDX_ZOMBIE_MODEL_TWEAKABLES(X)
 
+// The behaviour states' tweakables beyond the lists above, and those of the senders of the brain's messages
+// (bait, fear, provoking, the dance gun and button, the riot block), registered after them.
+#define VRDX_ZOMBIE_BRAIN_TWEAKABLES(X)                                                                       \
+    X(FLOAT, fZombieFireHateDistance, 20.0f)                                                                  \
+    X(FLOAT, fZombieFearRange, 8.0f)                                                                          \
+    X(FLOAT, fBaitAttractDistance, 4.0f)                                                                      \
+    X(FLOAT, fTimeDance, 20.0f)                                                                               \
+    X(FLOAT, fMovieLevelDanceButtonLength, 10.0f)                                                             \
+    X(BOOL, kbRiotStopEnabled, false)
+
 #define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
 
 namespace tweak {
 VRDX_ZOMBIE_TWEAKABLES(VRDX_DECLARE_TWEAKABLE)
 VRDX_ZOMBIE_MODEL_TWEAKABLES(VRDX_DECLARE_TWEAKABLE)
+VRDX_ZOMBIE_BRAIN_TWEAKABLES(VRDX_DECLARE_TWEAKABLE)
 } // namespace tweak
 
 #undef VRDX_DECLARE_TWEAKABLE

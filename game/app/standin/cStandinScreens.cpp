@@ -1,5 +1,6 @@
 #include "game/app/standin/cStandinScreens.h"
 
+#include "game/core/flow/cGameRules.h"
 #include "game/core/screens/cScreenManager.h"
 #include "game/ui/groups/cUIGroups.h"
 
@@ -18,6 +19,18 @@ void cStandinPlayPage::Init(cScreenManager* owner, uintptr_t parameter) {
     cStandinScreen::Init(owner, parameter);
     if (owner != nullptr) {
         owner->HandleMessage(cScreenMessages::MSG_START_GAME, 0);
+    }
+    ShowGameOver();
+}
+
+void cStandinPlayPage::Update(float dt) {
+    cStandinScreen::Update(dt);
+    ShowGameOver();
+}
+
+void cStandinPlayPage::ShowGameOver() {
+    if (mpHud != nullptr && mpGameOverShown != nullptr) {
+        *mpGameOverShown = mpHud->gameOver != 0 ? 1 : 0;
     }
 }
 

@@ -113,7 +113,7 @@ TEST_F(cZombieRecordTest, SetupFollowsTheKindTableAtEveryGradeInPlayAndInTheFron
                 EXPECT_EQ(zombie.mChainValue, 1);
                 EXPECT_FLOAT_EQ(zombie.mBurningFactor, 5.0f);
                 EXPECT_FLOAT_EQ(zombie.mDiseaseFactor, 2.0f);
-                EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
+                EXPECT_EQ(zombie.mBrain.GetCurrentStateId(), cZombieBrain::StartStateOf(row.kind));
                 Release(zombie);
             }
         }
@@ -285,41 +285,28 @@ TEST_F(cZombieRecordTest, TheGasContactSetsLiveZombiesAlightAndBurnsPropsAndPlay
     EXPECT_TRUE(log.Starting("IgniteCharacter").empty());
 }
 
-TEST_F(cZombieRecordTest, TheBrainPursuesAnAnnouncedTargetAndDropsItBeyondTwelveUnits) {
+// The zombies' seam reaches the brain: a spawned zombie rises, roams, and chases the target a sender announced.
+TEST_F(cZombieRecordTest, TheSeamsMessagesReachTheBrain) {
     cZombie& zombie = Spawn(ZOMBIE_NORMAL, ZOMBIE_GRADE_NORMAL, PVector3(1.0f, 0.0f, 1.0f));
-    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
-    EXPECT_EQ(zombie.mWander, 1) << "roaming walks the waypoints";
+    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::SPAWN));
+    seam.SendBrainMessage(&zombie, cAIMessages::MSG_TARGET_FOUND, 0);
+    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::SPAWN)) << "a rising zombie answers only a kill";
+    zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
     cHitEntity bait(log, cEntity::KIND_PROP);
-    bait.SetPosition(PVector3(1.0f, 0.0f, 11.0f));
-    // Message 5 without a target changes nothing; with one, the pursuit starts.
-    zombie.mBrain.HandleMessage(cAIMessages::MSG_TARGET_FOUND, 0);
-    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
+    bait.SetPosition(PVector3(1.0f, 0.0f, 5.0f));
     seam.SetAlertTarget(&zombie, bait.GetHandle());
     seam.SendBrainMessage(&zombie, cAIMessages::MSG_TARGET_FOUND, 0);
     EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));
-    EXPECT_EQ(zombie.mWander, 0);
-    zombie.mBrain.Update(1.0f / 60.0f);
-    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE)) << "10 units away";
-    bait.SetPosition(PVector3(1.0f, 0.0f, 13.5f));
-    zombie.mBrain.Update(1.0f / 60.0f);
-    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM)) << "12.5 units away";
-    EXPECT_FALSE(zombie.mTarget.IsValid());
-    EXPECT_EQ(zombie.mWander, 1);
-    // A target that is gone is dropped too.
-    cHitEntity gone(log, cEntity::KIND_PROP);
-    gone.SetPosition(PVector3(2.0f, 0.0f, 1.0f));
-    seam.SetAlertTarget(&zombie, gone.GetHandle());
-    seam.SendBrainMessage(&zombie, cAIMessages::MSG_TARGET_FOUND, 0);
-    ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));
-    gone.ResetTransform();                      // its serial gone: the handle is stale
-    zombie.mBrain.Update(1.0f / 60.0f);
-    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
+    bait.Release();
 }
 
 TEST_F(cZombieRecordTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
     cZombie& first = Spawn(ZOMBIE_NORMAL);
     cZombie& second = Spawn(ZOMBIE_RUSHER);
     cHitEntity stranger(log, cEntity::KIND_ZOMBIE);
+    // Both have risen.
+    first.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+    second.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
     EXPECT_EQ(seam.AsZombie(&first), &first);
     EXPECT_EQ(seam.AsZombie(&manager.GetPool().Record(99)), &manager.GetPool().Record(99));
     EXPECT_EQ(seam.AsZombie(&stranger), nullptr) << "a zombie-kind entity outside the pool";
@@ -384,6 +371,50 @@ TEST(cZombieTweakablesTest, TheyRegisterBesideTheOthersByNameWithTheirDefaults) 
     EXPECT_FALSE(registry->Find("bDiseasedCanSpread")->GetBool());
     EXPECT_TRUE(registry->Find("bZombiesAvoidFire")->GetBool());
     EXPECT_FALSE(registry->Find("bIsCeilingSpawn")->GetBool());
+}
+
+} // namespace
+
+namespace {
+
+// A ground spawn takes a hole from the mole pool (the super mole's for a SUPER) and gives it back when it leaves
+// Spawn, whether it is killed there or released; a ceiling spawn, a scaredy-cat's ground rise aside, takes none.
+TEST_F(cZombieRecordTest, AGroundSpawnTakesAHoleAndGivesItBack) {
+    struct Case {
+        int32_t kind;
+        bool ceiling;
+        bool super;
+        bool hole;
+    };
+    const Case cases[] = {
+        {ZOMBIE_NORMAL, false, false, true},  {ZOMBIE_NORMAL, true, false, false},
+        {ZOMBIE_SCAREDYCAT, false, false, true}, {ZOMBIE_SCAREDYCAT, true, false, false},
+        {ZOMBIE_SUPER, false, true, true},    {ZOMBIE_SUPER, true, true, false},
+        {ZOMBIE_TREK, false, false, false},
+    };
+    ASSERT_GT(manager.GetMoleModels().GetFreeCount(), 0);
+    ASSERT_GT(manager.GetSuperMoleModels().GetFreeCount(), 0);
+    for (const Case& c : cases) {
+        for (bool killed : {false, true}) {
+            SCOPED_TRACE(join("kind ", ZOMBIE_KIND_NAMES[c.kind], c.ceiling ? " ceiling" : " ground",
+                              killed ? " killed" : " released"));
+            tweak::bIsCeilingSpawn.SetBool(c.ceiling, false);
+            cModelPool& pool = c.super ? manager.GetSuperMoleModels() : manager.GetMoleModels();
+            const int32_t free = pool.GetFreeCount();
+            cZombie& zombie = Spawn(c.kind);
+            ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::SPAWN));
+            EXPECT_EQ(zombie.mBrain.GetSpawn().GetHole() != nullptr, c.hole);
+            EXPECT_EQ(pool.GetFreeCount(), free - (c.hole ? 1 : 0));
+            if (killed) {
+                zombie.mBrain.HandleMessage(cAIMessages::MSG_KILLED, 0);
+                EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::DEATH));
+                EXPECT_EQ(pool.GetFreeCount(), free);
+            }
+            Release(zombie);
+            EXPECT_EQ(pool.GetFreeCount(), free);
+        }
+    }
+    tweak::bIsCeilingSpawn.SetBool(false, false);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/PTimeController.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/registration/PEngineRuntime.h"
@@ -154,7 +155,9 @@ protected:
         }
     }
 
+    // One frame of the world; the animation clock moves on as the game's frame moves it.
     void Frame() {
+        (void)PTimeController::advanceGlobalTime(DT);
         world.Update(DT);
         renderList.Flush();
     }
@@ -294,23 +297,27 @@ TEST_F(cStandinCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChas
     cZombie& zombie = manager.GetPool().Record(0);
     EXPECT_EQ(cast.zombies.AsZombie(&zombie), &zombie);
     zombie.SetPosition(player->GetPosition() + PVector3(1.5f, 0.0f, 0.0f));
+    zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);   // risen: a rising zombie answers only a kill
     player->AlertZombies();
     EXPECT_EQ(zombie.mTarget.Get(), player);
     EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::PURSUE));
 
-    // A roaming zombie takes the nearest live player within 8.0 by itself; one beyond stays roaming.
-    for (const float away : {7.5f, 8.5f}) {
+    // A roaming zombie takes the nearest live player as its target and pursues it once it sees it (within 6.0,
+    // after its first tenth of a second of roaming); one farther away stays roaming.
+    for (const float away : {5.5f, 6.5f}) {
         SCOPED_TRACE(join("away ", away));
-        zombie.mTarget.Clear();
-        zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
-        ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
         for (int32_t i = 0; i < tweak::iNumOfPlayers.GetInt(); ++i) {
             cPlayer* each = cast.players.GetPlayer(i);
             zombie.SetPosition(each->GetPosition() + PVector3(away, 0.0f, 0.0f));
         }
-        zombie.mBrain.Update(DT);
-        EXPECT_EQ(zombie.mBrain.IsIn(cZombieStateIds::PURSUE), away < 8.0f);
-        EXPECT_EQ(zombie.mTarget.IsValid(), away < 8.0f);
+        zombie.mTarget.Clear();
+        zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+        ASSERT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::ROAM));
+        EXPECT_TRUE(zombie.mTarget.IsValid()) << "the nearest live player";
+        for (int frame = 0; frame < 12 && !zombie.mBrain.IsIn(cZombieStateIds::PURSUE); ++frame) {
+            zombie.mBrain.Update(DT);
+        }
+        EXPECT_EQ(zombie.mBrain.IsIn(cZombieStateIds::PURSUE), away < 6.0f);
     }
 }
 

@@ -176,7 +176,8 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
 
 
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
-// walkable cell, the zombies move from frame to frame, and one that pursues a player gets nearer to him.
+// walkable cell, the zombies rise and then move from frame to frame, and one that pursues a player gets nearer
+// to him.
 TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
@@ -203,10 +204,12 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
         };
         std::map<uint32_t, cChase> chases;
         int moving = 0;
+        int risenFrames = 0;                    // frames with a zombie that has risen (a rising one stands)
         const int frames = 300;
         for (int frame = 0; frame < frames; ++frame) {
             Pass();
             bool moved = false;
+            bool risen = false;
             for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
                 const cZombieManager::cPool::Handle handle = pool.GetHandle((uint16_t)slot);
                 if (!handle.IsValid()) {
@@ -214,6 +217,7 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                     continue;
                 }
                 const cZombie& zombie = *handle.Get();
+                risen = risen || !zombie.IsSpawning();
                 const PVector3 at = zombie.GetPosition();
                 const cGridCell* cell = level.GetCellAt(at);
                 ASSERT_TRUE(cell != nullptr && cell->walkable != 0)
@@ -237,9 +241,11 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                     }
                 }
             }
-            moving += moved ? 1 : 0;
+            risenFrames += risen ? 1 : 0;
+            moving += risen && moved ? 1 : 0;
         }
-        EXPECT_GE(moving, frames * 9 / 10) << "the zombies move from frame to frame";
+        EXPECT_GE(risenFrames, frames / 2) << "the zombies rise";
+        EXPECT_GE(moving, risenFrames * 9 / 10) << "the risen zombies move from frame to frame";
         int followed = 0;
         for (const auto& [key, chase] : chases) {
             if (chase.frames >= 60 && chase.first > 2.0f) {

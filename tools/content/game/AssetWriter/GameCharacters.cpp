@@ -229,13 +229,18 @@ const Clip PLAYER_CLIPS[] = {
 
 const Clip ZOMBIE_CLIPS[] = {
     {1, "Run", 30, 2.5f},           {2, "IdleA", 60, 1.0f},         {3, "IdleB", 60, 1.0f},
-    {4, "Walk", 30, 0.45f},         {5, "Attack", 15, 1.0f},        {12, "Lurch", 30, 1.0f},
-    {14, "Stagger", 30, 1.0f},      {19, "Thriller0", 60, 1.0f},    {20, "AttackProp", 15, 1.0f},
+    {4, "Walk", 30, 0.45f},         {5, "Attack", 20, 1.0f},        {12, "Lurch", 30, 1.0f},
+    {14, "Stagger", 30, 1.0f},      {19, "Thriller0", 60, 1.0f},    {20, "AttackProp", 20, 1.0f},
     {21, "WalkB", 30, 0.45f},       {22, "RunB", 30, 2.5f},         {23, "WalkC", 30, 0.45f},
     {24, "RunC", 30, 2.5f},         {28, "Thriller1", 60, 1.0f},    {34, "Conga", 60, 1.0f},
     {35, "Crawl", 30, 1.0f},        {44, "Stand", 60, 1.0f},        {45, "Shuffle", 30, 1.0f},
     {46, "RoboticDance", 60, 1.0f}, {47, "RiotWalk", 30, 0.45f},    {48, "RiotRun", 30, 2.5f},
     {51, "NoxiousWalk", 30, 0.45f}, {54, "ScaredRun", 30, 2.5f},    {56, "TrekIdle", 60, 1.0f},
+    // The spawns (from the ceiling 30 and 31, out of the ground 32 and 33; the scaredy-cat's 53 and 60) and the
+    // trek's arrival, departure and teleport: each plays once.
+    {30, "DropA", 36, 1.0f},        {31, "DropB", 36, 1.0f},        {32, "RiseA", 45, 1.0f},
+    {33, "RiseB", 45, 1.0f},        {53, "ScaredRise", 45, 1.0f},   {55, "TrekArrive", 30, 1.0f},
+    {57, "TrekWave", 30, 1.0f},     {58, "TrekTeleport", 30, 1.0f}, {60, "ScaredDrop", 36, 1.0f},
 };
 
 Clip clipOf(GameCharacters::Kind kind, int32_t id) {
@@ -686,10 +691,17 @@ bool GameCharacters::writeProp(PDatabase* database, PNode* bundle, const std::st
         return fail("the material of " + name);
     }
     (void)material->updateSortKey();
-    // The teleporter is a tall thin column on the ground; a hat a flat cap over the head joint.
+    // The teleporter is a tall thin column on the ground; a hole a flat slab on the ground (the super mole's
+    // wider); a hat a flat cap over the head joint.
     const bool beam = prop.row == TELEPORTER_ROW;
-    const PVector3 half = beam ? PVector3(0.4f, 1.2f, 0.4f) : PVector3(0.16f, 0.06f, 0.16f);
-    const PVector3 centre = beam ? PVector3(0.0f, 1.2f, 0.0f) : PVector3(0.0f, 0.28f, 0.0f);
+    const bool hole = prop.row == MOLE_ROW || prop.row == SUPER_MOLE_ROW;
+    const float holeHalf = prop.row == SUPER_MOLE_ROW ? 1.1f : 0.65f;
+    const PVector3 half = beam   ? PVector3(0.4f, 1.2f, 0.4f)
+                          : hole ? PVector3(holeHalf, 0.02f, holeHalf)
+                                 : PVector3(0.16f, 0.06f, 0.16f);
+    const PVector3 centre = beam   ? PVector3(0.0f, 1.2f, 0.0f)
+                            : hole ? PVector3(0.0f, 0.02f, 0.0f)
+                                   : PVector3(0.0f, 0.28f, 0.0f);
     PRenderNode* box = addNode<PRenderNode>(database, joint, (name + "Box").c_str(),
                                             placed(centre.x, centre.y, centre.z));
     PResult result = PE_NO_ERROR;

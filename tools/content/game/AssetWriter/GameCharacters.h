@@ -73,23 +73,26 @@ public:
     // The colours of the textures, as bytes: per variant the head and the body. Within a character every two
     // lie far apart; none reads as a floor of the arenas a scripted run shows (ArenaScenes: blue, orange,
     // magenta), and only the player's body is cyan, so that a screenshot finds the player by it.
-    static constexpr uint8_t ZOMBIE_HEADS[3][3] = {{70, 200, 60}, {205, 205, 210}, {220, 210, 40}};
+    // The warm light maps take most of the blue: a yellow, tan or ochre reads as ARENA1's orange there, so the
+    // third head and the third body's skins keep their green at or above their red.
+    static constexpr uint8_t ZOMBIE_HEADS[3][3] = {{70, 200, 60}, {205, 205, 210}, {150, 170, 150}};
     static constexpr uint8_t ZOMBIE_BODIES[3][3] = {{200, 40, 40}, {30, 120, 90}, {110, 90, 80}};
     static constexpr uint8_t PLAYER_HEAD[3] = {235, 205, 185};
     static constexpr uint8_t PLAYER_BODY[3] = {20, 220, 220};
     static constexpr uint8_t PLAYER_DIFFUSE[3] = {150, 240, 20};
     // The zombies' alternative looks ("TEX_Body%d_skinA", "TEX_Body%d_skinB" by body variant; "TEX_Head%d_burnt",
     // "TEX_Body%d_burnt", "TEX_Head%d_diseased", "TEX_Body%d_diseased" by head and body variant), each its own.
-    static constexpr uint8_t ZOMBIE_SKINS_A[3][3] = {{230, 130, 110}, {120, 190, 110}, {150, 160, 60}};
-    static constexpr uint8_t ZOMBIE_SKINS_B[3][3] = {{120, 45, 25}, {75, 75, 70}, {175, 175, 160}};
+    static constexpr uint8_t ZOMBIE_SKINS_A[3][3] = {{230, 130, 110}, {120, 190, 110}, {120, 150, 170}};
+    static constexpr uint8_t ZOMBIE_SKINS_B[3][3] = {{120, 45, 25}, {75, 75, 70}, {200, 215, 200}};
     static constexpr uint8_t ZOMBIE_BURNT_HEADS[3][3] = {{45, 35, 30}, {55, 40, 35}, {40, 38, 36}};
     static constexpr uint8_t ZOMBIE_BURNT_BODIES[3][3] = {{30, 22, 18}, {48, 32, 22}, {26, 26, 22}};
     static constexpr uint8_t ZOMBIE_DISEASED_HEADS[3][3] = {{150, 190, 70}, {140, 175, 100}, {175, 205, 80}};
     static constexpr uint8_t ZOMBIE_DISEASED_BODIES[3][3] = {{110, 150, 45}, {95, 135, 65}, {125, 165, 55}};
 
     // The small characters of the asset table: the hats (rows 2 to 9; rows 3 and 5 turn, the others hold
-    // still) and the teleporter beam (row 104, a turning column whose material fades out: "fadeOutAmount"
-    // between "fadeOutStartTime" and "fadeOutEndTime"). Under the bundle "<name>Bundle" one joint "<name>Joint"
+    // still), the teleporter beam (row 104, a turning column whose material fades out: "fadeOutAmount"
+    // between "fadeOutStartTime" and "fadeOutEndTime") and the holes (rows 14 and 15, flat slabs on the ground
+    // that fade alike). Under the bundle "<name>Bundle" one joint "<name>Joint"
     // (its nickname its id) with a flat-coloured box "<name>Box" below it, drawn with "<name>Material"; the
     // animation "<name>Moves" in the set "<name>MoveSet" turns the joint about y; one clip, PROP_CLIP_FRAMES
     // long, of speed 0.
@@ -100,6 +103,12 @@ public:
     };
     static constexpr int32_t PROP_CLIP_FRAMES = 30;
     static constexpr int32_t TELEPORTER_ROW = 104;
+    // The holes a zombie climbs out of (the mole, row 14, and the super zombie's super mole, row 15): flat slabs
+    // on the ground whose material fades like the teleporter's, with the same still animation.
+    static constexpr int32_t MOLE_ROW = 14;
+    static constexpr int32_t SUPER_MOLE_ROW = 15;
+    // The rows the game takes as streamed models of one animation (no clip list beside them).
+    static bool isStreamedRow(int32_t row) { return row == TELEPORTER_ROW || row == MOLE_ROW || row == SUPER_MOLE_ROW; }
     // The colours match none of the run's screen tests (the arenas' floors, the player, the ring, the menus'
     // title and highlight).
     static constexpr Prop PROPS[] = {
@@ -112,6 +121,8 @@ public:
         {8, {240, 200, 170}, false},            // pointed ears
         {9, {255, 250, 240}, false},            // tiara
         {TELEPORTER_ROW, {230, 200, 255}, true},
+        {MOLE_ROW, {70, 72, 64}, false},        // the holes: dark earth grey, no floor's tint
+        {SUPER_MOLE_ROW, {58, 60, 54}, false},
     };
     static const Prop* propOfRow(int32_t row);
     static bool writeProp(PDatabase* database, PNode* bundle, const std::string& name, const Prop& prop);

@@ -125,9 +125,11 @@ int variantsOf(int32_t row) {
     }
 }
 
+constexpr int32_t ASSET_SUPER_ZOMBIE_ROW = 71;
+
 // The rows whose clip list is written beside them: the characters and the hats.
 bool hasClipList(int32_t row) {
-    return variantsOf(row) > 0 || (GameCharacters::propOfRow(row) != nullptr && row != GameCharacters::TELEPORTER_ROW);
+    return variantsOf(row) > 0 || (GameCharacters::propOfRow(row) != nullptr && !GameCharacters::isStreamedRow(row));
 }
 
 // The plain colours of the carried props: the bin lid, the hand-held item and the second head part.
@@ -223,14 +225,17 @@ std::string GameAssets::clipList(const char* assetPath) {
         }
     }
     // Clip 1 is the idle and clip 2 the walk, at WALK_SPEED at rate 1 (the value is the speed times the length).
+    // The super zombie's thump (3) and spawns (7 from the ground, 8 from the ceiling) have names of their own.
     const char* const clips[] = {"Idle", "Walk", "Run", "Attack", "Hit", "Die", "Dance", "Burn"};
+    const bool super = upper(assetPath) == upper(cAssetTable::ROWS[ASSET_SUPER_ZOMBIE_ROW].path);
     std::string text;
     for (int i = 0; i < CLIP_LINES; ++i) {
         char line[96];
         const double length = 39.0 / 30.0;
         const double value = i == 2 ? WALK_SPEED * length : 1.0 + 0.125 * (double)(i % 5);
+        const char* own = !super ? nullptr : i == 3 ? "Thump" : i == 7 ? "RiseGround" : i == 8 ? "DropCeiling" : nullptr;
         std::snprintf(line, sizeof(line), "%d %d %s%s%d %f\n", i * 40, i * 40 + 39, name.c_str(),
-                      clips[(i + 7) % 8], i / 8, value);
+                      own != nullptr ? own : clips[(i + 7) % 8], i / 8, value);
         text += line;
     }
     return text;

@@ -226,8 +226,8 @@ std::vector<ClipLine> parse(const std::string& text) {
             << "line " << clips.size();
         clips.push_back(clip);
         const size_t feed = text.find('\n', at);
-        if (feed == std::string::npos) {
-            return clips;
+        if (feed == std::string::npos || feed + 1 == text.size()) {
+            return clips;                       // a final line feed ends the list too
         }
         at = feed + 1;
     }
@@ -273,8 +273,8 @@ TEST(CharacterClipListTest, EveryIdThePlayUsesIsAClipOfTheRightLengthAndSpeed) {
         {GameCharacters::ZOMBIES, 24, 2.5f, 0.0f},
         {GameCharacters::ZOMBIES, 48, 2.5f, 0.0f},
         {GameCharacters::ZOMBIES, 54, 2.5f, 0.0f},
-        {GameCharacters::ZOMBIES, 5, 0.0f, 0.5f},     // attacks
-        {GameCharacters::ZOMBIES, 20, 0.0f, 0.5f},
+        {GameCharacters::ZOMBIES, 5, 0.0f, 20.0f / 30.0f},  // attacks: longer than the swing's 0.5 s to its hit
+        {GameCharacters::ZOMBIES, 20, 0.0f, 20.0f / 30.0f},
         {GameCharacters::ZOMBIES, 60, 0.0f, 0.0f},    // the last id
     };
     for (const Expected& e : expected) {
@@ -372,7 +372,7 @@ TEST_F(CharacterContentTest, TheSmallCharactersHoldTheirJointLookAndMotion) {
             EXPECT_EQ(q[1] != last[1], prop.turns);
         }
         EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
-        const bool hat = prop.row != GameCharacters::TELEPORTER_ROW;
+        const bool hat = !GameCharacters::isStreamedRow(prop.row);
         const std::string clips = Tools::GameAssets::clipList(path.c_str());
         EXPECT_EQ(clips.find('\n'), std::string::npos) << "one clip";
         if (hat) {
@@ -407,5 +407,29 @@ TEST_F(CharacterContentTest, TheSmallCharactersHoldTheirJointLookAndMotion) {
         EXPECT_NE(std::string(clips[1].name).find("Idle"), std::string::npos);
         EXPECT_NE(std::string(clips[2].name).find("Walk"), std::string::npos);
         EXPECT_NEAR(clips[2].speed(), 2.0f, 0.01f);
+    }
+}
+
+// The behaviour states' clips: the zombies' spawns (30 to 33, the scaredy-cat's 53 and 60), the trek's 55 to 58,
+// and attack swings (5, 20) long enough that a swing's hit 0.5 s in lands before the clip restarts; the super
+// zombie's thump (3) and spawns (7, 8). The holes (rows 14 and 15) are streamed like the teleporter: no clip list.
+TEST_F(CharacterContentTest, TheBehaviourClipsAreNamedAndLongEnough) {
+    const std::vector<ClipLine> zombies = parse(GameCharacters::clipList(GameCharacters::ZOMBIES));
+    ASSERT_EQ(zombies.size(), (size_t)GameCharacters::ZOMBIE_CLIPS);
+    for (const int id : {30, 31, 32, 33, 53, 55, 56, 57, 58, 60}) {
+        EXPECT_NE(std::string(zombies[id].name).rfind("Clip", 0), 0u) << id << " " << zombies[id].name;
+        EXPECT_GT(zombies[id].length(), 0.5f) << id;
+    }
+    for (const int id : {5, 20}) {
+        EXPECT_GT(zombies[id].length(), 0.5f) << id;
+    }
+    const std::vector<ClipLine> super = parse(Tools::GameAssets::clipList(cAssetTable::ROWS[71].path));
+    ASSERT_GT(super.size(), 8u);
+    EXPECT_NE(std::string(super[3].name).find("Thump"), std::string::npos);
+    EXPECT_NE(std::string(super[7].name).find("RiseGround"), std::string::npos);
+    EXPECT_NE(std::string(super[8].name).find("DropCeiling"), std::string::npos);
+    for (const int32_t row : {GameCharacters::MOLE_ROW, GameCharacters::SUPER_MOLE_ROW}) {
+        EXPECT_TRUE(GameCharacters::isStreamedRow(row));
+        ASSERT_NE(GameCharacters::propOfRow(row), nullptr) << row;
     }
 }

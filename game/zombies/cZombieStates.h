@@ -1,0 +1,290 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/math/PVector3.h"
+#include "game/zombies/cZombieState.h"
+
+class cModelItem;
+class cModelPool;
+class cWeapon;
+
+/*
+===============================================================================
+
+    The zombie behaviour states
+
+    The nineteen states a cZombieBrain holds, each on cZombieState. Every
+    HandleMessage answers the brain's message table (cZombieBrain.h); the
+    rest is written per state:
+
+        Pursue, SlowPursue, Lurch   the chase       cZombieStateChase.cpp
+        Attack                      the melee swing cZombieStateAttack.cpp
+        Roam                        the default     cZombieStateRoam.cpp
+        Spawn, Teleport             arrival, exit   cZombieStateSpawn.cpp
+        the other twelve            stand-ins       cZombieStatesOther.cpp
+
+    The stand-in states keep their message answers and do the least that
+    keeps a zombie going: Death sets the dead flag and the release
+    request at its first update, RusherDash changes to SlowPursue, the
+    others (Explode among them) change to Roam at their first update.
+
+===============================================================================
+*/
+
+// The chase of NORMAL, SCAREDYCAT, SUPER, CRAZY and RIOT zombies; a non-null parameter at Enter pursues in
+// hatred (Roam's hatred marker).
+class cZombieStatePursue final : public cZombieState {
+public:
+    static constexpr float GIVE_UP_DISTANCE = 12.0f;
+
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
+    void Update(float dt) override;
+
+    bool IsHatred() const { return mHatred; }
+
+private:
+    bool mHatred = false;
+};
+
+// The melee swing: one hit per swing, SWING_LEAD seconds in.
+class cZombieStateAttack final : public cZombieState {
+public:
+    static constexpr float SWING_LEAD = 0.5f;
+    static constexpr float SWING_PARKED = 1000.0f;
+
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
+    void Update(float dt) override;
+
+    float GetSwingTimer() const { return mSwingTimer; }
+    int32_t GetAttackAnim() const { return mAttackAnim; }
+
+private:
+    void Swing(float dt);
+
+    float mSwingTimer = 0.0f;
+    int32_t mAttackAnim = 0;
+    bool mInRange = false;
+    int32_t mEffectSlot = -1;
+    int32_t mSecondEffectSlot = -1;
+};
+
+// The default behaviour: target choice, wandering, and by kind the chase, attack, flee or special attack.
+// The chase state is written once by the brain's Start.
+class cZombieStateRoam final : public cZombieState {
+public:
+    static constexpr float VISION_CONE = 0.3f * 3.14159265358979f;
+
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
+    void Update(float dt) override;
+
+    void SetChaseState(uint64_t id) { mChaseState = id; }
+    uint64_t GetChaseState() const { return mChaseState; }
+    bool IsProvoked() const { return mProvoked; }
+    // The parameter of message 10's hatred chase: the marker's address.
+    uintptr_t GetHatredParam() const { return (uintptr_t)&mHatredMarker; }
+    float GetDetectionRange() const { return mDetectionRange; }
+
+private:
+    // The trek's wait, departure clip and teleport.
+    void UpdateTrek(float dt);
+    // Steps 4 and 5 of the update: the target, then the kind's rules.
+    void UpdateByKind(float dt);
+
+    float mHatredMarker = 0.0f;                 // only its address matters
+    float mDetectionRange = 0.0f;
+    float mRoamTime = 0.0f;
+    bool mProvoked = false;
+    float mFlameAttackCountdown = 0.0f;
+    float mTrekClock = 0.0f;
+    float mTrekWait = 0.0f;
+    uint64_t mChaseState = cZombieStateIds::PURSUE;
+};
+
+// Dying: the kill's death animation (parameter: null or a 32-bit animation id), then the record's release.
+class cZombieStateDeath final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
+    void Update(float dt) override;
+
+    int32_t GetDeathAnim() const { return mDeathAnim; }
+
+private:
+    int32_t mDeathAnim = -1;                    // -1: none came with the kill
+    bool mUpdated = false;
+};
+
+// The reaction to a hit that does not kill (parameter: null or the 32-bit weapon type).
+class cZombieStateHurt final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Update(float dt) override;
+
+private:
+    VRDX::PVector3 mPushDirection = VRDX::PVector3(0.0f);
+    float mKnockBackStrength = 0.0f;
+    float mKnockBackDuration = 0.0f;
+    float mKnockBackElapsed = 0.0f;
+    int32_t mReactionAnim = 0;
+};
+
+// Out of a player's way.
+class cZombieStateFlee final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Update(float dt) override;
+};
+
+// The sleeper's erratic chase: coast, lunge or detour phases of 2 to 5 seconds.
+class cZombieStateLurch final : public cZombieState {
+public:
+    enum ePhase : int32_t { PHASE_COAST = 0, PHASE_LUNGE = 1, PHASE_DETOUR = 2 };
+    static constexpr float LUNGE_GIVE_UP = 6.0f;
+
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
+    void Update(float dt) override;
+
+    int32_t GetPhase() const { return mPhase; }
+    const VRDX::PVector3& GetDetourPoint() const { return mDetourPoint; }
+    float GetPhaseTimer() const { return mPhaseTimer; }
+
+private:
+    float mPhaseTimer = 0.0f;
+    int32_t mPhase = PHASE_COAST;
+    VRDX::PVector3 mDetourPoint = VRDX::PVector3(0.0f);
+    float mLurchSpeed = 0.0f;
+    float mLurchRate = 0.0f;
+};
+
+// The exploder's chase and the end of a rusher's run.
+class cZombieStateSlowPursue final : public cZombieState {
+public:
+    static constexpr float EXPLODER_RANGE = 2.5f;
+
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
+    void Update(float dt) override;
+};
+
+// A rusher's overshoot.
+class cZombieStateRusherSkid final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Update(float dt) override;
+};
+
+// A rusher's wind-up before the run.
+class cZombieStateRusherDash final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Update(float dt) override;
+};
+
+// A rusher's charge hit.
+class cZombieStateRusherHit final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Update(float dt) override;
+};
+
+// Dancing while the zombie's dance time lasts; message 11 sets it to -1.0.
+class cZombieStateDance final : public cZombieState {
+public:
+    static constexpr int32_t FIRST_DANCE_ANIM = 19;
+
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Init() override;
+    void Update(float dt) override;
+
+private:
+    int32_t mDanceAnim = FIRST_DANCE_ANIM;
+    int32_t mSubState = 0;                      // 0 waiting, 1 synchronised, 2 between dances
+};
+
+// Climbing out of the ground, dropping from the ceiling or beaming in; keeps the base's messages.
+class cZombieStateSpawn final : public cZombieState {
+public:
+    void Init() override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
+    void Update(float dt) override;
+
+    int32_t GetSpawnAnim() const { return mSpawnAnim; }
+    cModelItem* GetHole() const { return mpHole; }
+    float GetHoleFade() const { return mHoleFade; }
+
+private:
+    // The pool the hole came from (the super mole's for a SUPER).
+    cModelPool* HolePool() const;
+
+    int32_t mSpawnAnim = 0;
+    float mShadowTimer = 0.0f;
+    float mTrekTimer = 0.0f;
+    float mTrekWait = 0.0f;
+    bool mLanded = false;
+    float mHoleFade = 0.0f;
+    cModelItem* mpHole = nullptr;               // from the mole or super-mole pool
+};
+
+// Held by a brain gun.
+class cZombieStateBrainSucked final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Init() override;
+    void Update(float dt) override;
+
+private:
+    cWeapon* mpHeldWeapon = nullptr;
+};
+
+// The exploder's priming and blast; message 0 always passes a null parameter on.
+class cZombieStateExplode final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Update(float dt) override;
+};
+
+// The super zombie's flame attack.
+class cZombieStateSuperAttack final : public cZombieState {
+public:
+    void Update(float dt) override;
+};
+
+// The super zombie's close-range thump.
+class cZombieStateSuperThump final : public cZombieState {
+public:
+    void Update(float dt) override;
+};
+
+// Turned towards a running lawnmower while it touches the zombie.
+class cZombieStateFaceAttacker final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Init() override;
+    void Update(float dt) override;
+
+private:
+    cWeapon* mpWeapon = nullptr;
+    float mContactTimer = 0.0f;
+    float mReleaseBlend = 0.0f;
+};
+
+// The trek zombie's departure; answers no message.
+class cZombieStateTeleport final : public cZombieState {
+public:
+    void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
+    void Update(float dt) override;
+
+    int32_t GetTeleportAnim() const { return mTeleportAnim; }
+
+private:
+    int32_t mTeleportAnim = 0;
+};

@@ -1,0 +1,63 @@
+// The stand-in bodies of the states whose behaviour is not written yet, and the Init operations that do more
+// than the base's. Each keeps a zombie going: Death hands the record back at its first update, RusherDash
+// runs at once, the others roam again at their first update.
+
+#include "game/zombies/cZombie.h"
+#include "game/zombies/cZombieBrain.h"
+#include "game/zombies/cZombieStates.h"
+
+void cZombieStateDeath::Enter(cState*, uintptr_t param) {
+    mUpdated = false;
+    mDeathAnim = param != 0 ? *reinterpret_cast<const int32_t*>(param) : -1;
+}
+
+void cZombieStateDeath::Update(float) {
+    if (!mUpdated) {
+        mUpdated = true;
+        mpZombie->mDead = 1;
+        mpZombie->mReleaseRequest = 1;
+    }
+}
+
+void cZombieStateHurt::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateFlee::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateRusherSkid::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateRusherDash::Update(float) { ChangeState(cZombieStateIds::SLOW_PURSUE, 0, false); }
+
+void cZombieStateRusherHit::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateDance::Init() {
+    cZombieState::Init();
+    mDanceAnim = FIRST_DANCE_ANIM;
+}
+
+void cZombieStateDance::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateSpawn::Init() {
+    cZombieState::Init();
+    mShadowTimer = 0.0f;
+}
+
+void cZombieStateBrainSucked::Init() {
+    cZombieState::Init();
+    mpHeldWeapon = nullptr;
+}
+
+void cZombieStateBrainSucked::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateExplode::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateSuperAttack::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateSuperThump::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
+
+void cZombieStateFaceAttacker::Init() {
+    cZombieState::Init();
+    mpWeapon = nullptr;
+    mContactTimer = 0.0f;
+}
+
+void cZombieStateFaceAttacker::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }

@@ -386,12 +386,16 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
         if (s.floorRegion.right == 0) {
             continue;
         }
+        // The level shown fills the band with its floor (7,000 to 50,000 of these pixels measured); another
+        // level's floor would too. The zombies roaming the menus' levels may wear a skin in another floor's tint
+        // (a rising zombie near the camera measured 69 of MENU9's band in ARENA1's orange), so the others only
+        // stay a small share of it.
         const std::vector<int> counts = CountFloors(shot + s.name, s.floorRegion);
         for (int f = 0; f < FLOOR_COUNT; ++f) {
             if (f == s.floor) {
                 EXPECT_GE(counts[f], 500) << "floor " << f;
             } else {
-                EXPECT_LT(counts[f], 50) << "floor " << f;
+                EXPECT_LT(counts[f] * 20, std::max(counts[s.floor], 1000)) << "floor " << f;
             }
         }
     }

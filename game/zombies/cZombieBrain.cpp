@@ -34,6 +34,11 @@ void cZombieState::Init() {
     mpPlayers = binding != nullptr ? binding->players : nullptr;
 }
 
+PVector3 cZombieState::UnitOrZero(const PVector3& v) {
+    const float length = v.length();
+    return length > SMALL_LENGTH ? v / length : PVector3(0.0f);
+}
+
 cZombieBrain* cZombieState::GetBrain() const { return static_cast<cZombieBrain*>(GetOwner()); }
 
 cZombieModel& cZombieState::GetModel() const { return mpZombie->GetModel(); }

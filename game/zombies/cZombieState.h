@@ -86,6 +86,9 @@ public:
     // The pursuit's prediction, seconds ahead on the target's velocity.
     static constexpr float PURSUIT_LEAD = 0.5f;
 
+    // The unit vector of v, or zero when its length is not above SMALL_LENGTH.
+    static VRDX::PVector3 UnitOrZero(const VRDX::PVector3& v);
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
     void Init() override;
 

@@ -32,17 +32,11 @@ float ChaseUnit() {
     return (float)(random15() / 32767.0);
 }
 
-// The unit vector of v, or zero when its length is not above the small-length guard.
-PVector3 ChaseUnitOrZero(const PVector3& v) {
-    const float length = v.length();
-    return length > cZombieState::SMALL_LENGTH ? v / length : PVector3(0.0f);
-}
-
 // The direction the zombie's body faces: the forward axis of its body's transform, or the model's heading when
 // it has no body.
 PVector3 ChaseForward(cZombie& zombie) {
     if (const cModelInstance* body = zombie.GetModelInstance()) {
-        const PVector3 forward = ChaseUnitOrZero(body->GetTransform().getCol(2));
+        const PVector3 forward = cZombieState::UnitOrZero(body->GetTransform().getCol(2));
         if (forward.lengthSquared() > 0.0f) {
             return forward;
         }
@@ -92,7 +86,7 @@ void cZombieStatePursue::Update(float dt) {
     if (zombie.mKind == ZOMBIE_SCAREDYCAT) {
         // Its target facing it within 45 degrees sends it running.
         const PVector4 axis = target.GetWorldMatrix().getCol(2);
-        const PVector3 facing = ChaseUnitOrZero(PVector3(-axis.x, -axis.y, -axis.z));
+        const PVector3 facing = cZombieState::UnitOrZero(PVector3(-axis.x, -axis.y, -axis.z));
         const float angle = std::acos(std::min(std::max(dot(facing, towardsPredicted), -1.0f), 1.0f));
         if (angle < CHASE_PI / 4.0f) {
             ChangeState(cZombieStateIds::FLEE, 0, false);

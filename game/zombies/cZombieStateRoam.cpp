@@ -34,17 +34,12 @@ PVector3 RoamGuarded(const PVector3& v) {
     return v.length() > cZombieState::SMALL_LENGTH ? v : PVector3(0.0f);
 }
 
-PVector3 RoamUnitOrZero(const PVector3& v) {
-    const float length = v.length();
-    return length > cZombieState::SMALL_LENGTH ? v / length : PVector3(0.0f);
-}
-
 // The target's reversed forward axis lies within 45 degrees of the direction from the zombie to the point.
 bool RoamTargetFaces(const cEntity& target, const PVector3& towardsPoint) {
     const PVector4 axis = target.GetWorldMatrix().getCol(2);
-    const PVector3 facing = RoamUnitOrZero(PVector3(-axis.x, -axis.y, -axis.z));
+    const PVector3 facing = cZombieState::UnitOrZero(PVector3(-axis.x, -axis.y, -axis.z));
     const float angle =
-        std::acos(std::min(std::max(dot(facing, RoamUnitOrZero(towardsPoint)), -1.0f), 1.0f));
+        std::acos(std::min(std::max(dot(facing, cZombieState::UnitOrZero(towardsPoint)), -1.0f), 1.0f));
     return angle < ROAM_PI / 4.0f;
 }
 

@@ -73,11 +73,13 @@ endfunction()
 # what that stage checks (the libraries' optimised code over the plain heap).
 set(VRDX_TEST_SOURCE_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test programs' own sources")
 
-# vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL])
+# vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL] [TIMEOUT <seconds>])
 # A GoogleTest program whose tests CTest runs one process each. The engine's run-time state starts and
 # ends with it, but registrations (type records and their tables' retain mode, plug-ins, data and key types,
 # start-up hooks) stay for the life of a process by design, and tests check what a fresh process registers.
 # THREADS marks tests that the ThreadSanitizer build runs as well.
+# TIMEOUT (default 300 s) is each test's limit, for programs that play many frames of the whole game: the
+# ThreadSanitizer build runs them several times slower than the others.
 # GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
 # display server), with the LeakSanitizer suppressions of the GL driver libraries
 # (testing/gl/lsan-gl-driver.supp) and intercept_tls_get_addr=0. The driver libraries are loaded at run time
@@ -90,7 +92,10 @@ set(VRDX_TEST_SOURCE_OPTIMIZATION "" CACHE STRING "Optimisation flag for the tes
 # interception off the runtime records nothing; the blocks stay roots all the same, as the check counts
 # every chunk the dynamic linker allocated as reachable and scans it.
 function(vrdx_test name)
-    cmake_parse_arguments(ARG "THREADS;GL" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;GL" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
     if(NOT VRDX_BUILD_TESTS)
         return()
     endif()
@@ -115,7 +120,7 @@ function(vrdx_test name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${_label} TIMEOUT 300 ${_environment})
+        PROPERTIES LABELS ${_label} TIMEOUT ${ARG_TIMEOUT} ${_environment})
 endfunction()
 
 # vrdx_test_targets(): the targets vrdx_tests (every test program and the generated files the tests read) and

@@ -141,28 +141,17 @@ const PAnimationChannelMap* getChannelMap(PAnimation* animation, const PAnimatio
     return map;
 }
 
-// The controller's prepared block, after the offset word's 16 bytes: a header, then per animated channel (map
-// order) where its keys are and where the search starts, then per constant channel its value.
+// The controller's prepared block, after the offset word's 16 bytes: the time, the counts and where the
+// animation's channel map lists its channels. The kernel looks up each channel's keys itself, so that the
+// thread that drives the instances does a fixed amount of work per controller and the per-channel work
+// runs on the worker that evaluates the instance.
 struct ControllerHeader {
     float time;
     uint32_t channelCount;
     uint32_t constantCount;
     uint32_t reserved;
-};
-struct ControllerChannel {
-    const float* times;
-    const float* values;
-    uint32_t windowStart;
-    uint32_t keyCount; // 0: nothing to write (no keys, a missing block or no key type)
-    uint32_t components;
-    uint32_t flags;
-    uint32_t slot;
-    uint32_t reserved;
-};
-struct ControllerConstant {
-    const float* value;
-    uint32_t slot;
-    uint32_t reserved;
+    const PAnimation* animation;
+    const MapPair* pairs; // channelCount animated channels, then constantCount constants
 };
 
 void writeSlot(PAnimationSlotValue* out, const float* value, const PAnimationSlotInfo* info, uint32_t slot) {
@@ -207,58 +196,17 @@ void* PAnimationController::prepare(PAnimationNetworkInstance*, uint32_t* size, 
         return nullptr;
     }
     const float time = timeController != nullptr ? timeController->getTime() : 0.0f;
-    const PAnimationChannelMap* map = getChannelMap(animation, set);
+    const PAnimationChannelMap* map = getChannelMap(animation, set); // built here: the workers only read it
     if (map == nullptr) {
         return nullptr;
     }
     const MapCounts* counts = countsOf(map);
-    const MapPair* pairs = pairsOf(map);
-    const size_t bytes = PREPARED_HEADER + sizeof(ControllerHeader) +
-                         (size_t)counts->channelCount * sizeof(ControllerChannel) +
-                         (size_t)counts->constantCount * sizeof(ControllerConstant);
-    if (bytes > 0xFFFFFFF0u) {
-        return nullptr;
-    }
-    uint8_t* block = (uint8_t*)allocatePrepared((uint32_t)bytes, size);
+    uint8_t* block = (uint8_t*)allocatePrepared(PREPARED_HEADER + (uint32_t)sizeof(ControllerHeader), size);
     if (block == nullptr) {
         return nullptr;
     }
     ControllerHeader* header = const_cast<ControllerHeader*>(payloadOf<ControllerHeader>(block));
-    *header = {time, counts->channelCount, counts->constantCount, 0};
-    ControllerChannel* channels = (ControllerChannel*)(header + 1);
-    uint32_t* cached = (uint32_t*)state;
-    for (uint32_t i = 0; i < counts->channelCount; i++) {
-        ControllerChannel& out = channels[i];
-        out = {nullptr, nullptr, 0, 0, 0, 0, pairs[i].slot, 0};
-        const PAnimationChannel* channel = animation->getChannel(pairs[i].index);
-        const PAnimationChannelDataBlock* times = channel != nullptr ? channel->getTimeBlock() : nullptr;
-        const PAnimationChannelDataBlock* values = channel != nullptr ? channel->getValueBlock() : nullptr;
-        const PAnimationKeyType* type = values != nullptr ? values->getKeyType() : nullptr;
-        if (times == nullptr || type == nullptr || type->getComponentCount() == 0) {
-            continue; // skipped: its slot stays empty
-        }
-        // The channel's key count and the time block's component count, read here rather than called for:
-        // this loop runs for every channel of every instance each frame, on the thread that drives them.
-        const uint32_t keyCount = umin(times->getKeyCount(), values->getKeyCount());
-        const PAnimationKeyType* timeType = times->getKeyType();
-        if (keyCount == 0 || timeType == nullptr || timeType->getComponentCount() != 1) {
-            continue;
-        }
-        const uint32_t index = cached[i] < keyCount - 1 ? cached[i] : keyCount - 1;
-        cached[i] = index;
-        const int64_t before = (int64_t)index - 1;
-        out.windowStart = before < 1 ? 0 : (uint32_t)(before / 4 * 4);
-        out.keyCount = keyCount;
-        out.components = type->getComponentCount();
-        out.flags = type->getFlags();
-        out.times = times->getKeys();
-        out.values = values->getKeys();
-    }
-    ControllerConstant* constants = (ControllerConstant*)(channels + counts->channelCount);
-    for (uint32_t i = 0; i < counts->constantCount; i++) {
-        const MapPair& pair = pairs[counts->channelCount + i];
-        constants[i] = {animation->getConstantChannel(pair.index)->value, pair.slot, 0};
-    }
+    *header = {time, counts->channelCount, counts->constantCount, 0, animation, pairsOf(map)};
     return block;
 }
 
@@ -329,36 +277,49 @@ uint32_t PAnimationController::findKey(const float* times, uint32_t keyCount, ui
 uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAnimationSlotValue** const*,
                                               uint32_t, const void* prepared, void* state,
                                               const PAnimationSlotInfo* slotInfo) {
-    if (prepared == nullptr) {
+    if (prepared == nullptr || state == nullptr) {
         return 0;
     }
     const ControllerHeader* header = payloadOf<ControllerHeader>(prepared);
-    const ControllerChannel* channels = (const ControllerChannel*)(header + 1);
-    const ControllerConstant* constants = (const ControllerConstant*)(channels + header->channelCount);
+    const PAnimation* clip = header->animation;
+    const MapPair* pairs = header->pairs;
     PAnimationSlotValue* out = *output;
     const float time = header->time;
     for (uint32_t i = 0; i < header->constantCount; i++) {
-        writeSlot(out, constants[i].value, slotInfo, constants[i].slot);
+        const MapPair& pair = pairs[header->channelCount + i];
+        writeSlot(out, clip->getConstantChannel(pair.index)->value, slotInfo, pair.slot);
     }
     uint32_t* cached = (uint32_t*)state;
     for (uint32_t i = 0; i < header->channelCount; i++) {
-        const ControllerChannel& channel = channels[i];
-        if (channel.keyCount == 0) {
+        const PAnimationChannel* channel = clip->getChannel(pairs[i].index);
+        const PAnimationChannelDataBlock* times = channel != nullptr ? channel->getTimeBlock() : nullptr;
+        const PAnimationChannelDataBlock* values = channel != nullptr ? channel->getValueBlock() : nullptr;
+        const PAnimationKeyType* type = values != nullptr ? values->getKeyType() : nullptr;
+        if (times == nullptr || type == nullptr || type->getComponentCount() == 0) {
+            continue; // skipped: its slot stays empty
+        }
+        const uint32_t n = umin(times->getKeyCount(), values->getKeyCount());
+        const PAnimationKeyType* timeType = times->getKeyType();
+        if (n == 0 || timeType == nullptr || timeType->getComponentCount() != 1) {
             continue;
         }
-        const uint32_t n = channel.keyCount;
-        const uint32_t j =
-            findKey(channel.times, n, channel.components, channel.windowStart, cached[i], time);
+        const uint32_t components = type->getComponentCount();
+        const float* keyTimes = times->getKeys();
+        // The search starts from the key found last frame, within a window from the group of four before it.
+        const uint32_t start = cached[i] < n - 1 ? cached[i] : n - 1;
+        const int64_t before = (int64_t)start - 1;
+        const uint32_t windowStart = before < 1 ? 0 : (uint32_t)(before / 4 * 4);
+        const uint32_t j = findKey(keyTimes, n, components, windowStart, start, time);
         cached[i] = j;
-        const float* a = channel.values + (size_t)j * channel.components;
-        if (time <= channel.times[j] || j >= n - 1) {
-            writeSlot(out, a, slotInfo, channel.slot); // the block keeps spare floats after the last key
+        const float* a = values->getKeys() + (size_t)j * components;
+        if (time <= keyTimes[j] || j >= n - 1) {
+            writeSlot(out, a, slotInfo, pairs[i].slot); // the block keeps spare floats after the last key
             continue;
         }
-        const float f = (time - channel.times[j]) / (channel.times[j + 1] - channel.times[j]);
+        const float f = (time - keyTimes[j]) / (keyTimes[j + 1] - keyTimes[j]);
         float value[4];
-        interpolateKeys(a, a + channel.components, f, channel.flags, value);
-        writeSlot(out, value, slotInfo, channel.slot);
+        interpolateKeys(a, a + components, f, type->getFlags(), value);
+        writeSlot(out, value, slotInfo, pairs[i].slot);
     }
     return 0;
 }

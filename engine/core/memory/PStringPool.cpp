@@ -65,6 +65,7 @@ static bool fits(uint32_t size, uint32_t need) {
     return size >= need && (size <= MAX_POOLED || size - need >= MIN_BLOCK);
 }
 
+// The largest of the free blocks listed from offset on.
 static uint32_t largestFreeBlock(uint8_t* data, uint32_t offset) {
     uint32_t largest = 0;
     for (; offset != NO_BLOCK; offset = blockAt(data, offset)->next) {
@@ -218,18 +219,21 @@ uint32_t PStringPool::addChunk() {
 void* PStringPool::takeFrom(uint32_t index, uint32_t need) {
     uint8_t* data = chunks[index]->data();
     uint32_t previous = NO_BLOCK;
+    uint32_t largestBefore = 0;
     for (uint32_t offset = chunks[index]->firstFree; offset != NO_BLOCK;) {
         FreeBlock* block = blockAt(data, offset);
         if (fits(block->size, need)) {
-            return take(index, previous, offset, need);
+            return take(index, previous, offset, need, largestBefore);
         }
+        largestBefore = umax(largestBefore, block->size);
         previous = offset;
         offset = block->next;
     }
     return nullptr;
 }
 
-void* PStringPool::take(uint32_t index, uint32_t previous, uint32_t offset, uint32_t need) {
+void* PStringPool::take(uint32_t index, uint32_t previous, uint32_t offset, uint32_t need,
+                        uint32_t largestBefore) {
     Chunk* chunk = chunks[index];
     FreeBlock* block = blockAt(chunk->data(), offset);
     const uint32_t sizeBefore = block->size;
@@ -249,7 +253,9 @@ void* PStringPool::take(uint32_t index, uint32_t previous, uint32_t offset, uint
         takenSize = block->size;
     }
     if (sizeBefore == chunk->largest) {
-        setLargest(index, largestFreeBlock(chunk->data(), chunk->firstFree));
+        // The blocks before this one were walked already; only the rest of the list is read again.
+        const uint32_t kept = takenOffset == offset ? 0 : block->size;
+        setLargest(index, umax(umax(largestBefore, kept), largestFreeBlock(chunk->data(), block->next)));
     }
     uint8_t* taken = chunk->data() + takenOffset;
     taken[0] = (uint8_t)(takenSize / 4);

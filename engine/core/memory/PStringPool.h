@@ -58,7 +58,8 @@ private:
 
     uint32_t addChunk();                        // its index, or NO_CHUNK without memory
     void* takeFrom(uint32_t index, uint32_t need); // null when no free block of the chunk fits
-    void* take(uint32_t index, uint32_t previous, uint32_t offset, uint32_t need);
+    // largestBefore: the largest of the chunk's free blocks before the one at offset.
+    void* take(uint32_t index, uint32_t previous, uint32_t offset, uint32_t need, uint32_t largestBefore);
     void release(uint8_t* block);
     uint32_t findChunk(const uint8_t* block) const; // the chunk whose data holds it, or NO_CHUNK
     uint32_t firstChunkWith(uint32_t need) const;   // lowest chunk with a free block of need, or NO_CHUNK

@@ -60,32 +60,46 @@ PVector3 cZombieSteering::Alignment(const cEntity& self, const cCellList* list, 
 }
 
 void cZombieSteering::Flock(const cEntity& self, const cCellList* list, cFlockSums& sums) {
-    if (list == nullptr) {
+    // Most cells around a zombie list nobody: nothing is read for those.
+    if (list == nullptr || list->count <= 0) {
         return;
     }
-    // The sums in registers for the walk, each added to in the order its own term adds.
+    const int32_t count = list->count < cCellList::CAPACITY ? list->count : cCellList::CAPACITY;
+    // The sums in scalar registers for the walk, each component added to in the order its own term adds;
+    // the separation term adds 0 for a neighbour beyond its distance, which leaves the sum as it was and
+    // spares a branch that follows the positions.
     const PVector3 own = self.GetPosition();
-    PVector3 apart = sums.apart;
-    PVector3 centre = sums.centre;
-    PVector3 heading = sums.heading;
+    float apartX = sums.apart.x, apartY = sums.apart.y, apartZ = sums.apart.z;
+    float centreX = sums.centre.x, centreY = sums.centre.y, centreZ = sums.centre.z;
+    float headingX = sums.heading.x, headingY = sums.heading.y, headingZ = sums.heading.z;
     int32_t neighbours = sums.neighbours;
-    for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
-        if (!IsNeighbour(self, *list, i)) {
+    const cPoolHandle<cEntity>* entries = list->entries;
+    for (int32_t i = 0; i < count; ++i) {
+        const cEntity* other = entries[i].record;
+        if (other == nullptr || other->GetSerial() != entries[i].serial || other == &self ||
+            !other->IsKind(cEntity::KIND_ZOMBIE)) {
             continue;
         }
-        const cEntity* other = list->entries[i].Get();
         const PVector3 position = other->GetPosition();
-        const PVector3 d = position - own;
-        if (d.lengthSquared() < SEPARATION_DISTANCE_SQUARED) {
-            apart = apart - d;
-        }
+        const float dx = position.x - own.x;
+        const float dy = position.y - own.y;
+        const float dz = position.z - own.z;
+        const bool close = PVector3(dx, dy, dz).lengthSquared() < SEPARATION_DISTANCE_SQUARED;
+        apartX = apartX - (close ? dx : 0.0f);
+        apartY = apartY - (close ? dy : 0.0f);
+        apartZ = apartZ - (close ? dz : 0.0f);
         ++neighbours;
-        centre = centre + position;
-        heading = heading + other->GetMotion();
+        centreX = centreX + position.x;
+        centreY = centreY + position.y;
+        centreZ = centreZ + position.z;
+        const PVector3& motion = other->GetMotion();
+        headingX = headingX + motion.x;
+        headingY = headingY + motion.y;
+        headingZ = headingZ + motion.z;
     }
-    sums.apart = apart;
-    sums.centre = centre;
-    sums.heading = heading;
+    sums.apart = PVector3(apartX, apartY, apartZ);
+    sums.centre = PVector3(centreX, centreY, centreZ);
+    sums.heading = PVector3(headingX, headingY, headingZ);
     sums.neighbours = neighbours;
 }
 

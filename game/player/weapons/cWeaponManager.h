@@ -22,6 +22,8 @@ class cModelItem;
 class cPlayer;
 class cPlayerGameLink;
 class cPlayerManager;
+class cProjectileManager;
+class cWeaponGameLink;
 
 /*
 ===============================================================================
@@ -31,10 +33,12 @@ class cPlayerManager;
     Everything the weapon manager works with, bound once by the program
     (cWeaponManager::Bind): the roles, the player manager (the players
     that collect weapons and get their start weapons), the players' game
-    link (sounds by name), what the model pools work with (asset table,
-    render list, input/output thread, file device, heaps, character
-    models) and what the effect pools work with. A null role, manager or
-    link is a part that is not there: the work that needs it is skipped.
+    link (sounds by name), the weapons' game link and the projectile
+    manager (handed on to every weapon through the stock), what the model
+    pools work with (asset table, render list, input/output thread, file
+    device, heaps, character models) and what the effect pools work with.
+    A null role, manager or link is a part that is not there: the work
+    that needs it is skipped.
 
 ===============================================================================
 */
@@ -42,6 +46,8 @@ struct cWeaponBinding {
     cRoles roles;
     cPlayerManager* players = nullptr;
     cPlayerGameLink* game = nullptr;
+    cWeaponGameLink* weaponGame = nullptr;
+    cProjectileManager* projectiles = nullptr;
     cModelPool::cContext models;
     cEffectPool::cContext effects;
 };
@@ -123,15 +129,13 @@ struct cWeaponExplosion {
     they stand on (Collect, with its refusal rules), the running
     explosions and the pick-up flashes move on (in that order).
 
-    Weapon records: CreateWeaponOfType allocates a record, which runs
-        bool cWeapon::Init(uint32_t packedId, const void* pool,
-                           const VRDX::PVector3& position, cWeaponManager* manager)
-    and sets it up from the data record and the table row of the type,
-        bool cWeapon::Setup(const cWeaponData* record, const cWeaponTypeInfo* row)
-    which raises the live count and takes the model (false: no model to
-    be had); such a record goes back at once and the answer is the null
-    handle. ReleaseWeapon gives a record back (cWeapon::Release, which
-    lowers the live count).
+    Weapon records: CreateWeaponOfType allocates a record (cWeapon::Init
+    with the manager's stock: its pools by type, the live counts, the
+    binding) and sets it up from the data record and the table row of the
+    type (cWeapon::Setup, which raises the live count and takes the
+    model); a weapon left without a model goes back at once and the
+    answer is the null handle. ReleaseWeapon gives a record back
+    (cWeapon::Release lowers the live count).
 
         cWeaponManager weapons;
         weapons.Bind(binding);
@@ -212,6 +216,8 @@ public:
     // The players take the weapons lying within reach (the refusal rules; cWeaponCollection.cpp).
     void Collect();
     void UpdateExplosions(float dt);
+    // Every explosion slot idle (the level start).
+    void FinishExplosions();
     void UpdatePickupFlashes(float dt);
     // The flash of a pick-up of the type at the transform, in the ring's record (nothing while it runs).
     void StartPickupFlash(const VRDX::PMatrix4& transform, int32_t type);
@@ -238,6 +244,10 @@ public:
     // Weapon sets: 0 none, 1..4 fixed sets of types; any other set gives 0.
     void DefineWeaponSets();
     void SetWeaponSet(int32_t set);
+    // The level selection's choice (0 none, 1..4; anything else 0): the set the next Reset takes in place
+    // of iWeaponSet while it is not 0.
+    void SetWeaponSetChoice(int32_t choice);
+    int32_t GetWeaponSetChoice() const { return mWeaponSetChoice; }
     int32_t GetWeaponSet() const { return mWeaponSet; }
     bool IsInWeaponSet(int32_t type) const;
     // A uniformly random non-empty place of the current set (project generator: draw mod places);
@@ -254,6 +264,7 @@ public:
     cPool& GetPool() { return mWeapons; }
     const cWeaponDataFile& GetData() const { return mData; }
     cDefaultWeapons& GetDefaults() { return mDefaults; }
+    cWeaponStock& GetStock() { return mStock; }
     cWeaponSpawnPoint& GetWeaponSpawnPoint(int32_t i) { return mSpawnPoints[i]; }
     cModelPool& GetWeaponModels(int32_t type) { return mWeaponModels[type]; }
     cModelPool& GetMarkerModels(int32_t type) { return mMarkerModels[type]; }
@@ -299,7 +310,6 @@ private:
     int32_t mLoadState = 0;
     cPickupFlash mFlashes[FLASH_COUNT];
     int32_t mFlashRing = 0;
-    int32_t mLiveCounts[TYPE_COUNT] = {};
     int32_t mWeaponSets[SET_COUNT][SET_PLACES] = {};
     int32_t mWeaponSet = 0;
 
@@ -308,6 +318,8 @@ private:
     const cScriptNode* mpLoadRoot = nullptr;    // the root the running load binds the spawn points from
     cWeaponDataFile mData;                      // the checked view of the buffer (empty: no weapons)
     cDefaultWeapons mDefaults;
+    cWeaponStock mStock;                        // what every weapon takes from the manager (the live counts too)
+    int32_t mWeaponSetChoice = 0;               // the level selection's: 0 none, 1..4 a fixed set
 
     cModelPool mWeaponModels[TYPE_COUNT];
     cModelPool mMarkerModels[TYPE_COUNT];

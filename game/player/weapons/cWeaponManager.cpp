@@ -49,24 +49,12 @@ cWeaponManager::cWeaponManager() : cSpawnManager(SCRIPT_RECORD_WEAPON) {
     for (cWeaponSpawnPoint& point : mSpawnPoints) {
         point.SetManager(this);
     }
-    for (int32_t type = 0; type < TYPE_COUNT; ++type) {
-        mStock.models[type] = &mWeaponModels[type];
-        mStock.markers[type] = &mMarkerModels[type];
-        mStock.glows[type] = &mGlowEffects[type];
-        mStock.glowEffects[type] = IsModeWeaponType(type) ? WEAPON_MODE_GLOW_EFFECT : WEAPON_GLOW_EFFECT;
-    }
-    mStock.flamableDynamite = &mFlamableModels;
-    mStock.remoteDynamite = &mRemoteModels;
     Reset();
 }
 
 void cWeaponManager::Bind(const cWeaponBinding& binding) {
     mBinding = binding;
     mpLock = binding.models.ioThread != nullptr ? binding.models.ioThread->GetLock() : &mOwnLock;
-    mStock.renderList = binding.models.renderList;
-    mStock.roles = binding.roles;
-    mStock.projectiles = binding.projectiles;
-    mStock.game = binding.weaponGame;
     for (int32_t type = 0; type < TYPE_COUNT; ++type) {
         mWeaponModels[type].Bind(binding.models);
         mMarkerModels[type].Bind(binding.models);
@@ -94,7 +82,7 @@ cWeaponManager::cPool::Handle cWeaponManager::CreateWeaponOfType(const PVector3&
     if (record == nullptr || row == nullptr) {
         return cPool::Handle();
     }
-    const cPool::Handle weapon = mWeapons.Alloc(&mStock, position);
+    const cPool::Handle weapon = mWeapons.Alloc(&mWeapons, position, this);
     if (!weapon.IsValid()) {
         return cPool::Handle();
     }
@@ -112,7 +100,7 @@ cWeaponManager::cPool::Handle cWeaponManager::CreateWeaponByName(const PVector3&
     if (record == nullptr || row == nullptr) {
         return cPool::Handle();
     }
-    const cPool::Handle weapon = mWeapons.Alloc(&mStock, position);
+    const cPool::Handle weapon = mWeapons.Alloc(&mWeapons, position, this);
     if (!weapon.IsValid()) {
         return cPool::Handle();
     }
@@ -162,20 +150,20 @@ bool cWeaponManager::Unload() {
 
 void cWeaponManager::IncreaseLiveCount(int32_t type) {
     if (IsManagedWeaponType(type)) {
-        ++mStock.live[type];
+        ++mLiveCounts[type];
     }
 }
 
 void cWeaponManager::DecreaseLiveCount(int32_t type) {
-    if (IsManagedWeaponType(type) && mStock.live[type] > 0) {
-        --mStock.live[type];
+    if (IsManagedWeaponType(type) && mLiveCounts[type] > 0) {
+        --mLiveCounts[type];
     }
 }
 
-int32_t cWeaponManager::GetLiveCount(int32_t type) const { return IsManagedWeaponType(type) ? mStock.live[type] : 0; }
+int32_t cWeaponManager::GetLiveCount(int32_t type) const { return IsManagedWeaponType(type) ? mLiveCounts[type] : 0; }
 
 bool cWeaponManager::CanSpawnType(int32_t type) const {
-    return IsManagedWeaponType(type) && mStock.live[type] < TYPE_LIMIT;
+    return IsManagedWeaponType(type) && mLiveCounts[type] < TYPE_LIMIT;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -308,6 +296,10 @@ void cWeaponManager::StartPickupFlash(const PMatrix4& transform, int32_t type) {
     mFlashRing = mFlashRing == 0 ? 1 : 0;
 }
 
+int32_t cWeaponManager::GetGlowEffect(int32_t type) {
+    return IsModeWeaponType(type) ? WEAPON_MODE_GLOW_EFFECT : WEAPON_GLOW_EFFECT;
+}
+
 cEffectPool* cWeaponManager::FindWeaponEffects(int32_t effect) {
     for (int32_t i = 0; i < WEAPON_EFFECT_COUNT; ++i) {
         if (WEAPON_EFFECTS[i] == effect) {
@@ -351,7 +343,7 @@ void cWeaponManager::Reset() {
     }
     mLoadState = 0;
     mLoadStep = 0;
-    for (int32_t& count : mStock.live) {
+    for (int32_t& count : mLiveCounts) {
         count = 0;
     }
     mData.Clear();
@@ -421,7 +413,7 @@ bool cWeaponManager::StartDataLoad(const cScriptNode* root) {
     }
     if (!loading && !loaded) {
         mWeapons.ClearBits();
-        for (int32_t& count : mStock.live) {
+        for (int32_t& count : mLiveCounts) {
             count = 0;
         }
         mGround.Bind(mBinding.roles.roster, cEntity::GetBinding().level);
@@ -490,7 +482,7 @@ void cWeaponManager::FinishLoad() {
     for (int32_t type = 0; type < TYPE_COUNT; ++type) {
         const bool mode = IsModeWeaponType(type);
         (void)mFlashEffects[type].Create(FLASH_INSTANCES, mode ? WEAPON_MODE_PICKUP_FLASH_EFFECT : WEAPON_PICKUP_FLASH_EFFECT);
-        (void)mGlowEffects[type].Create(FLASH_INSTANCES, mode ? WEAPON_MODE_GLOW_EFFECT : WEAPON_GLOW_EFFECT);
+        (void)mGlowEffects[type].Create(FLASH_INSTANCES, GetGlowEffect(type));
     }
     BindSpawnPoints(mpLoadRoot);
     for (int32_t i = 0; i < WEAPON_EFFECT_COUNT; ++i) {

@@ -22,7 +22,6 @@ class cModelItem;
 class cPlayer;
 class cPlayerGameLink;
 class cPlayerManager;
-class cProjectileManager;
 class cWeaponGameLink;
 
 /*
@@ -33,12 +32,12 @@ class cWeaponGameLink;
     Everything the weapon manager works with, bound once by the program
     (cWeaponManager::Bind): the roles, the player manager (the players
     that collect weapons and get their start weapons), the players' game
-    link (sounds by name), the weapons' game link and the projectile
-    manager (handed on to every weapon through the stock), what the model
-    pools work with (asset table, render list, input/output thread, file
-    device, heaps, character models) and what the effect pools work with.
-    A null role, manager or link is a part that is not there: the work
-    that needs it is skipped.
+    link (sounds by name), the weapons' game link (which every weapon
+    reads through the manager), what the model pools work with (asset
+    table, render list, input/output thread, file device, heaps,
+    character models) and what the effect pools work with. A null role,
+    manager or link is a part that is not there: the work that needs it
+    is skipped.
 
 ===============================================================================
 */
@@ -46,8 +45,7 @@ struct cWeaponBinding {
     cRoles roles;
     cPlayerManager* players = nullptr;
     cPlayerGameLink* game = nullptr;
-    cWeaponGameLink* weaponGame = nullptr;
-    cProjectileManager* projectiles = nullptr;
+    cWeaponGameLink* weaponGame = nullptr;      // what the weapons tell the game (rumble, kill scores)
     cModelPool::cContext models;
     cEffectPool::cContext effects;
 };
@@ -130,12 +128,13 @@ struct cWeaponExplosion {
     explosions and the pick-up flashes move on (in that order).
 
     Weapon records: CreateWeaponOfType allocates a record (cWeapon::Init
-    with the manager's stock: its pools by type, the live counts, the
-    binding) and sets it up from the data record and the table row of the
-    type (cWeapon::Setup, which raises the live count and takes the
-    model); a weapon left without a model goes back at once and the
-    answer is the null handle. ReleaseWeapon gives a record back
-    (cWeapon::Release lowers the live count).
+    with the pool, the position and this manager, from which the weapon
+    takes its pools, live counts and binding) and sets it up from the
+    data record and the table row of the type (cWeapon::Setup, which
+    raises the live count and takes the model); a weapon left without a
+    model goes back at once and the answer is the null handle.
+    ReleaseWeapon gives a record back (cWeapon::Release lowers the live
+    count).
 
         cWeaponManager weapons;
         weapons.Bind(binding);
@@ -264,7 +263,6 @@ public:
     cPool& GetPool() { return mWeapons; }
     const cWeaponDataFile& GetData() const { return mData; }
     cDefaultWeapons& GetDefaults() { return mDefaults; }
-    cWeaponStock& GetStock() { return mStock; }
     cWeaponSpawnPoint& GetWeaponSpawnPoint(int32_t i) { return mSpawnPoints[i]; }
     cModelPool& GetWeaponModels(int32_t type) { return mWeaponModels[type]; }
     cModelPool& GetMarkerModels(int32_t type) { return mMarkerModels[type]; }
@@ -272,6 +270,8 @@ public:
     cModelPool& GetRemoteModels() { return mRemoteModels; }
     cEffectPool& GetFlashEffects(int32_t type) { return mFlashEffects[type]; }
     cEffectPool& GetGlowEffects(int32_t type) { return mGlowEffects[type]; }
+    // The glow effect id of the type (32, or 30 for PLANK, FLAMETHROWER and DANCEGUN).
+    static int32_t GetGlowEffect(int32_t type);
     cEffectPool& GetWeaponEffects(int32_t index) { return mWeaponEffects[index]; }
     // The weapon effect pool of the effect id; null when none is.
     cEffectPool* FindWeaponEffects(int32_t effect);
@@ -310,6 +310,7 @@ private:
     int32_t mLoadState = 0;
     cPickupFlash mFlashes[FLASH_COUNT];
     int32_t mFlashRing = 0;
+    int32_t mLiveCounts[TYPE_COUNT] = {};
     int32_t mWeaponSets[SET_COUNT][SET_PLACES] = {};
     int32_t mWeaponSet = 0;
 
@@ -318,7 +319,6 @@ private:
     const cScriptNode* mpLoadRoot = nullptr;    // the root the running load binds the spawn points from
     cWeaponDataFile mData;                      // the checked view of the buffer (empty: no weapons)
     cDefaultWeapons mDefaults;
-    cWeaponStock mStock;                        // what every weapon takes from the manager (the live counts too)
     int32_t mWeaponSetChoice = 0;               // the level selection's: 0 none, 1..4 a fixed set
 
     cModelPool mWeaponModels[TYPE_COUNT];

@@ -3,6 +3,7 @@
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/level/script/cScriptRecords.h"
+#include "game/core/level/script/cScriptVocabulary.h"
 #include "game/core/services/cEffectInstance.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/player/cPlayerTweakables.h"

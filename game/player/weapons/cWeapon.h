@@ -23,6 +23,7 @@ class cPlayer;
 struct cRoles;
 class cRenderList;
 class cWeaponManager;
+struct cRoles;
 class cWeaponSpawnPoint;
 
 /*

@@ -313,6 +313,7 @@ public:
         bool dead = false;
         bool sweptThrough = false;
         bool spawning = false;                              // in its spawn state: no turn target
+        int32_t kind = 0;                                   // as the level scripts number it
         VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
     };
@@ -347,6 +348,7 @@ public:
     void ForwardHit(cZombie* zombie, float a, float b) override { VRDX_RECORD(zombie, a, b); }
 
     bool IsDead(const cZombie* zombie) override { return Of(zombie).dead; }
+    int32_t GetZombieKind(const cZombie* zombie) override { return Of(zombie).kind; }
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override { return Of(zombie).position; }
     bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
     // The zombies made (MakeZombie) that are neither dead nor spawning.

@@ -165,6 +165,7 @@ public:
     void ForwardHit(cZombie*, float, float) override {}
 
     bool IsDead(const cZombie*) override { return false; }
+    int32_t GetZombieKind(const cZombie*) override { return -1; }
     VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
     bool IsSweptThrough(const cZombie*) override { return false; }
     int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }

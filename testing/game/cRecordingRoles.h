@@ -296,8 +296,14 @@ public:
     bool ProjectileLoadAssets() override { return Step(__func__); }
     void ProjectileUpdate(float dt) override { VRDX_RECORD(dt); }
     cPoolControl& GetProjectilePool() override { return projectilePool; }
+    bool LaunchProjectile(const cProjectileShot& shot) override {
+        VRDX_RECORD(shot.kind, (const void*)shot.owner, shot.position, shot.direction, shot.range, shot.speed,
+                    shot.muzzleRadius, shot.radiusGrowth, (const void*)shot.handler, shot.step);
+        return launchAnswer;
+    }
 
     cRecordingPool projectilePool;
+    bool launchAnswer = true;                   // false: the pool is full
 };
 
 // Zombies.

@@ -1,7 +1,7 @@
 #include "game/player/weapons/cWeapon.h"
 
 // Link bodies until the weapon's operations are written.
-bool cWeapon::Init(uint32_t, cWeaponStock* stock, const VRDX::PVector3&) { return mpStock = stock, true; }
+bool cWeapon::Init(uint32_t, const void*, const VRDX::PVector3&, cWeaponManager* manager) { return mpManager = manager, true; }
 bool cWeapon::Setup(const cWeaponData*, const cWeaponTypeInfo*) { return false; }
 void cWeapon::AttachToHolder(cPlayer*) {}
 bool cWeapon::Release() { return true; }

@@ -6,7 +6,6 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
-#include "game/core/services/cRoles.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
 #include "heaps/cPoolHandle.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
@@ -21,8 +20,8 @@ class cModelInstance;
 class cModelItem;
 class cModelPool;
 class cPlayer;
-class cProjectileManager;
 class cRenderList;
+class cWeaponManager;
 class cWeaponSpawnPoint;
 
 /*
@@ -33,8 +32,9 @@ class cWeaponSpawnPoint;
     What a weapon tells the game around it beside the roles: the game
     mode (kills are not scored in mode 4), sounds by name, the holder's
     pad rumble by slot, and the score popup a kill posts at the zombie.
-    The program answers it from the game object; tests answer from plain
-    fields.
+    The weapon manager's binding carries it (cWeaponBinding::weaponGame);
+    the program answers it from the game object, tests from plain fields.
+    Without one nothing is played, rumbled or posted.
 
 ===============================================================================
 */
@@ -61,38 +61,6 @@ protected:
 /*
 ===============================================================================
 
-    cWeaponStock
-
-    What the weapon manager keeps for its weapons and hands each one at
-    its pool allocation: the model, marker and glow pools by weapon type
-    (DYNAMITE's model pool is its Fuse kind; the Flamable and Remote kinds
-    have pools of their own), the glow effect id per type, the live count
-    per type, and the binding: the render list, the roles, the projectile
-    manager and the game link. A null pool gives no model (or marker, or
-    glow); a null role, link or manager skips the work that needs it.
-
-===============================================================================
-*/
-struct cWeaponStock {
-    static constexpr int32_t TYPES = cWeaponTypeInfo::TYPE_COUNT;
-
-    cModelPool* models[TYPES] = {};
-    cModelPool* markers[TYPES] = {};
-    cEffectPool* glows[TYPES] = {};
-    int32_t glowEffects[TYPES] = {};
-    cModelPool* flamableDynamite = nullptr;
-    cModelPool* remoteDynamite = nullptr;
-    int32_t live[TYPES] = {};
-
-    cRenderList* renderList = nullptr;
-    cRoles roles;
-    cProjectileManager* projectiles = nullptr;
-    cWeaponGameLink* game = nullptr;
-};
-
-/*
-===============================================================================
-
     cWeapon
 
     One weapon in the world: lying in the level (spinning above its
@@ -101,10 +69,16 @@ struct cWeaponStock {
     SetActive). An entity of kind 4 whose slot 0 answers the kill score;
     the projectiles it fires report their contacts to it (OnContact).
 
-    Life of a record (the weapon manager's pool of 48):
+    The weapon manager owns the records (its pool of 48) and everything a
+    weapon takes and gives back: the model, marker and glow pools of its
+    type, the Flamable and Remote dynamite pools, the live count per type
+    and the binding (roles, render list, game links). Without a manager a
+    weapon takes nothing and tells nobody.
+
+    Life of a record:
         Init (pool allocation)  handle, position, kind 4, timers cleared
         Setup (record, row)     type from the record's name, a model (and
-                                marker) from the stock, raised 0.5, the
+                                marker) from the manager, raised 0.5, the
                                 lying animation, the glow
         AttachToHolder          held: marker and glow given back, hidden
                                 until SetVisible
@@ -127,7 +101,7 @@ struct cWeaponStock {
     to the new one across the frame's shots (BlendAim), unless the aim
     turned by 90 degrees or more.
 
-        cWeapon* gun = pool.Alloc(position, &stock).Get();
+        cWeapon* gun = pool.Alloc(&pool, position, &manager).Get();
         gun->Setup(record, row);                // lying in the level
         gun->AttachToHolder(player);
         gun->SetVisible(true);
@@ -182,7 +156,7 @@ public:
     static constexpr int32_t EFFECT_SUPER_SWIPE = 15;
 
     // Life cycle (pool hooks and the manager's set-up).
-    bool Init(uint32_t packedId, cWeaponStock* stock, const VRDX::PVector3& position);
+    bool Init(uint32_t packedId, const void* pool, const VRDX::PVector3& position, cWeaponManager* manager);
     // False, and nothing taken, for a record whose name is no weapon type.
     bool Setup(const cWeaponData* record, const cWeaponTypeInfo* row);
     void AttachToHolder(cPlayer* player);
@@ -311,7 +285,10 @@ public:
 
 private:
     const cWeaponTypeInfo& Row() const;
-    cModelPool* ModelPoolOf(int32_t dynamiteKind) const;
+    cModelPool* DynamitePoolOf(int32_t kind) const;
+    const cRoles* Roles() const;
+    cWeaponGameLink* Game() const;
+    cRenderList* RenderList() const;
     // The holder's pad rumble in slot (started when it holds none, else updated).
     void Rumble(int32_t& slot, float strength, float seconds);
     void EndRumble(int32_t& slot);
@@ -321,7 +298,7 @@ private:
     VRDX::PVector3 MuzzlePoint(bool fromHand) const;
     void LaunchShot(const VRDX::PVector3& origin, const VRDX::PVector3& direction, float range, float t);
 
-    cWeaponStock* mpStock = nullptr;
+    cWeaponManager* mpManager = nullptr;
 
     cModelInstance* mpModel = nullptr;
     int32_t mGlowEffect = 0;

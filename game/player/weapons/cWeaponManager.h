@@ -42,6 +42,7 @@ struct cWeaponBinding {
     cRoles roles;
     cPlayerManager* players = nullptr;
     cPlayerGameLink* game = nullptr;
+    cWeaponGameLink* weaponGame = nullptr;      // what the weapons tell the game (rumble, kill scores)
     cModelPool::cContext models;
     cEffectPool::cContext effects;
 };

@@ -139,6 +139,7 @@ public:
     bool ProjectileLoadAssets() override { return true; }
     void ProjectileUpdate(float) override {}
     cPoolControl& GetProjectilePool() override { return mProjectilePool; }
+    bool LaunchProjectile(const cProjectileShot&) override { return false; }
 
 private:
     cNullPoolControl mProjectilePool;

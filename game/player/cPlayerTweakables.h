@@ -28,6 +28,10 @@
     X(INT, iPlayerInitialLives, 3)                                                                            \
     X(STRING, acPrimaryDefaultWeapon, "SHOTGUN")                                                              \
     X(STRING, acSecondaryDefaultWeapon, "PLANK")                                                              \
+    /* Weapon manager. */                                                                                     \
+    X(INT, iWeaponSet, 0)                                                                                     \
+    X(FLOAT, fStartBlastRadius, 2.0f)                                                                         \
+    X(FLOAT, fMaxBlastRadius, 15.0f)                                                                          \
     /* Movement and aim. */                                                                                   \
     X(FLOAT, fMaximumPlayerSpeed, 5.0f)                                                                       \
     X(FLOAT, fMaximumPlayerWalkSpeed, 2.004f)                                                                 \

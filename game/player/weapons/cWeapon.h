@@ -22,6 +22,7 @@ class cModelPool;
 class cPlayer;
 class cRenderList;
 class cWeaponManager;
+struct cRoles;
 class cWeaponSpawnPoint;
 
 /*

@@ -22,6 +22,7 @@ class cModelItem;
 class cPlayer;
 class cPlayerGameLink;
 class cPlayerManager;
+class cWeaponGameLink;
 
 /*
 ===============================================================================
@@ -31,10 +32,12 @@ class cPlayerManager;
     Everything the weapon manager works with, bound once by the program
     (cWeaponManager::Bind): the roles, the player manager (the players
     that collect weapons and get their start weapons), the players' game
-    link (sounds by name), what the model pools work with (asset table,
-    render list, input/output thread, file device, heaps, character
-    models) and what the effect pools work with. A null role, manager or
-    link is a part that is not there: the work that needs it is skipped.
+    link (sounds by name), the weapons' game link (which every weapon
+    reads through the manager), what the model pools work with (asset
+    table, render list, input/output thread, file device, heaps,
+    character models) and what the effect pools work with. A null role,
+    manager or link is a part that is not there: the work that needs it
+    is skipped.
 
 ===============================================================================
 */
@@ -124,15 +127,14 @@ struct cWeaponExplosion {
     they stand on (Collect, with its refusal rules), the running
     explosions and the pick-up flashes move on (in that order).
 
-    Weapon records: CreateWeaponOfType allocates a record, which runs
-        bool cWeapon::Init(uint32_t packedId, const void* pool,
-                           const VRDX::PVector3& position, cWeaponManager* manager)
-    and sets it up from the data record and the table row of the type,
-        bool cWeapon::Setup(const cWeaponData* record, const cWeaponTypeInfo* row)
-    which raises the live count and takes the model (false: no model to
-    be had); such a record goes back at once and the answer is the null
-    handle. ReleaseWeapon gives a record back (cWeapon::Release, which
-    lowers the live count).
+    Weapon records: CreateWeaponOfType allocates a record (cWeapon::Init
+    with the pool, the position and this manager, from which the weapon
+    takes its pools, live counts and binding) and sets it up from the
+    data record and the table row of the type (cWeapon::Setup, which
+    raises the live count and takes the model); a weapon left without a
+    model goes back at once and the answer is the null handle.
+    ReleaseWeapon gives a record back (cWeapon::Release lowers the live
+    count).
 
         cWeaponManager weapons;
         weapons.Bind(binding);
@@ -213,6 +215,8 @@ public:
     // The players take the weapons lying within reach (the refusal rules; cWeaponCollection.cpp).
     void Collect();
     void UpdateExplosions(float dt);
+    // Every explosion slot idle (the level start).
+    void FinishExplosions();
     void UpdatePickupFlashes(float dt);
     // The flash of a pick-up of the type at the transform, in the ring's record (nothing while it runs).
     void StartPickupFlash(const VRDX::PMatrix4& transform, int32_t type);
@@ -239,6 +243,10 @@ public:
     // Weapon sets: 0 none, 1..4 fixed sets of types; any other set gives 0.
     void DefineWeaponSets();
     void SetWeaponSet(int32_t set);
+    // The level selection's choice (0 none, 1..4; anything else 0): the set the next Reset takes in place
+    // of iWeaponSet while it is not 0.
+    void SetWeaponSetChoice(int32_t choice);
+    int32_t GetWeaponSetChoice() const { return mWeaponSetChoice; }
     int32_t GetWeaponSet() const { return mWeaponSet; }
     bool IsInWeaponSet(int32_t type) const;
     // A uniformly random non-empty place of the current set (project generator: draw mod places);
@@ -262,6 +270,8 @@ public:
     cModelPool& GetRemoteModels() { return mRemoteModels; }
     cEffectPool& GetFlashEffects(int32_t type) { return mFlashEffects[type]; }
     cEffectPool& GetGlowEffects(int32_t type) { return mGlowEffects[type]; }
+    // The glow effect id of the type (32, or 30 for PLANK, FLAMETHROWER and DANCEGUN).
+    static int32_t GetGlowEffect(int32_t type);
     cEffectPool& GetWeaponEffects(int32_t index) { return mWeaponEffects[index]; }
     // The weapon effect pool of the effect id; null when none is.
     cEffectPool* FindWeaponEffects(int32_t effect);
@@ -309,6 +319,7 @@ private:
     const cScriptNode* mpLoadRoot = nullptr;    // the root the running load binds the spawn points from
     cWeaponDataFile mData;                      // the checked view of the buffer (empty: no weapons)
     cDefaultWeapons mDefaults;
+    int32_t mWeaponSetChoice = 0;               // the level selection's: 0 none, 1..4 a fixed set
 
     cModelPool mWeaponModels[TYPE_COUNT];
     cModelPool mMarkerModels[TYPE_COUNT];

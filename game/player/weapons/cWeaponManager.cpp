@@ -513,9 +513,3 @@ void cWeaponManager::BindSpawnPoints(const cScriptNode* root) {
         }
     }
 }
-
-// ---------------------------------------------------------------------------------------------------------
-// Until the inventory's collection lands: nobody collects, nobody is handed weapons.
-
-void cWeaponManager::Collect() {}
-void cWeaponManager::GiveStartWeapons(cPlayer*) {}

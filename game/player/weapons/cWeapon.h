@@ -20,6 +20,7 @@ class cModelInstance;
 class cModelItem;
 class cModelPool;
 class cPlayer;
+struct cRoles;
 class cRenderList;
 class cWeaponManager;
 struct cRoles;

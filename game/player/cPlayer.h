@@ -165,6 +165,8 @@ public:
     cPropHandleRing& GetRemoteExplosives() { return mRemoteExplosives; }
     // A weapon handed over (forced: whatever the player holds); its Part comes later.
     void PickupWeapon(cWeapon* weapon, bool forced) {}
+    // Set at spawn: the player's pick-ups are announced ("PickupWeapon").
+    bool IsAnnouncingWeapons() const { return mAnnounceWeapons != 0; }
     const VRDX::PVector3& GetSpawnPosition() const { return mSpawnPosition; }
     cPlayerManager* GetManager() const { return mpManager; }
     // The input the update was handed this frame (null: no active record).

@@ -6,6 +6,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/player/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"

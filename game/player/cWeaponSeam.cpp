@@ -1,5 +1,7 @@
 #include "game/player/cWeaponSeam.h"
 
+#include "game/player/cPlayer.h"
+#include "game/player/cWeaponInventory.h"
 #include "game/player/weapons/cWeaponManager.h"
 
 using namespace VRDX;
@@ -42,4 +44,37 @@ void cWeaponSeam::SetWeaponSetChoice(int32_t choice) {
 
 cWeapon* cWeaponSeam::CreateWeapon(int32_t type, const PVector3& position) {
     return mpManager != nullptr ? mpManager->CreateWeapon(type, position) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The inventories and a player's spawn
+
+void cWeaponSeam::ClearCharges(cWeaponInventory* inventory) {
+    if (inventory != nullptr) {
+        inventory->ClearCharges();
+    }
+}
+
+void cWeaponSeam::SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) {
+    if (inventory != nullptr) {
+        inventory->SetDynamiteKind(kind);
+    }
+}
+
+void cWeaponSeam::SetDynamiteCount(cWeaponInventory* inventory, int32_t count) {
+    if (inventory != nullptr) {
+        inventory->SetDynamiteCount((float)count);
+    }
+}
+
+void cWeaponSeam::ResetDynamiteHolder(cPlayer* player) {
+    if (player != nullptr) {
+        player->GetInventory().ResetDynamiteHolder(player, mpManager);
+    }
+}
+
+void cWeaponSeam::GiveStartWeapons(cPlayer* player) {
+    if (mpManager != nullptr) {
+        mpManager->GiveStartWeapons(player);
+    }
 }

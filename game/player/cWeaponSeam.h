@@ -20,10 +20,14 @@ class cWeaponManager;
                         made idle, the level selection's weapon-set choice
         CreateWeapon    a weapon of the type while the type has fewer than
                         its limit live; null otherwise
+        inventories     ClearCharges, SetDynamiteKind and SetDynamiteCount
+                        on the inventory; a player's spawn: its hand
+                        dynamite (ResetDynamiteHolder, from this manager)
+                        and its start weapons (GiveStartWeapons)
 
-    Without a manager it answers as the null weapons do. The inventory
-    and weapon-use state operations are the null form's until the
-    inventory answers them.
+    Without a manager it answers as the null weapons do (the inventory
+    operations still act on the inventory). The weapon-use state's Stop
+    is the null form's.
 
         cWeaponSeam seam;
         seam.Bind(&manager);
@@ -46,6 +50,13 @@ public:
     cPoolControl& GetWeaponPool() override;
     void SetWeaponSetChoice(int32_t choice) override;
     cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override;
+
+    // The inventories (their manager's defaults and pool) and a player's spawn.
+    void ClearCharges(cWeaponInventory* inventory) override;
+    void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) override;
+    void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) override;
+    void ResetDynamiteHolder(cPlayer* player) override;
+    void GiveStartWeapons(cPlayer* player) override;
 
 private:
     cWeaponManager* mpManager = nullptr;

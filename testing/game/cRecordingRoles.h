@@ -263,6 +263,8 @@ public:
         Of(inventory).dynamiteSticks = count, VRDX_RECORD(inventory, count);
     }
     void Stop(cWeaponUseState* state) override { VRDX_RECORD(state); }
+    void ResetDynamiteHolder(cPlayer* player) override { VRDX_RECORD(player); }
+    void GiveStartWeapons(cPlayer* player) override { VRDX_RECORD(player); }
 
     cSpawnManagerLink& GetWeaponManager() override { return weaponManager; }
     void FinishExplosions() override { VRDX_RECORD(); }

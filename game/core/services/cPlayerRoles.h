@@ -129,6 +129,9 @@ public:
     virtual void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) = 0;
     virtual void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) = 0;
     virtual void Stop(cWeaponUseState* state) = 0;
+    // A player's spawn: its inventory emptied around a new hand dynamite; then its start weapons.
+    virtual void ResetDynamiteHolder(cPlayer* player) = 0;
+    virtual void GiveStartWeapons(cPlayer* player) = 0;
 
     // Weapon manager.
     virtual cSpawnManagerLink& GetWeaponManager() = 0;

@@ -118,6 +118,8 @@ public:
     void SetDynamiteKind(cWeaponInventory*, int32_t) override {}
     void SetDynamiteCount(cWeaponInventory*, int32_t) override {}
     void Stop(cWeaponUseState*) override {}
+    void ResetDynamiteHolder(cPlayer*) override {}
+    void GiveStartWeapons(cPlayer*) override {}
 
     cSpawnManagerLink& GetWeaponManager() override { return mWeapons; }
     void FinishExplosions() override {}

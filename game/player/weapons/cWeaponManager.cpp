@@ -83,12 +83,17 @@ cWeaponManager::cPool::Handle cWeaponManager::CreateWeaponOfType(const PVector3&
     if (record == nullptr || row == nullptr) {
         return cPool::Handle();
     }
+    return Make(position, record, row);
+}
+
+cWeaponManager::cPool::Handle cWeaponManager::Make(const PVector3& position, const cWeaponData* record,
+                                                   const cWeaponTypeInfo* row) {
     const cPool::Handle weapon = mWeapons.Alloc(&mWeapons, position, this);
-    if (!weapon.IsValid()) {
-        return cPool::Handle();
+    if (weapon.Get() == nullptr) {
+        return cPool::Handle();                 // the pool is full
     }
     // A weapon without a model (its asset failed, its pool empty) is never made: the record goes back.
-    if (!weapon.Get()->Setup(record, row)) {
+    if (!weapon.Get()->Setup(record, row) || !weapon.IsValid()) {
         mWeapons.Free(weapon);
         return cPool::Handle();
     }
@@ -101,15 +106,7 @@ cWeaponManager::cPool::Handle cWeaponManager::CreateWeaponByName(const PVector3&
     if (record == nullptr || row == nullptr) {
         return cPool::Handle();
     }
-    const cPool::Handle weapon = mWeapons.Alloc(&mWeapons, position, this);
-    if (!weapon.IsValid()) {
-        return cPool::Handle();
-    }
-    if (!weapon.Get()->Setup(record, row)) {
-        mWeapons.Free(weapon);
-        return cPool::Handle();
-    }
-    return weapon;
+    return Make(position, record, row);
 }
 
 cWeapon* cWeaponManager::CreateWeapon(int32_t type, const PVector3& position) {
@@ -188,6 +185,9 @@ void cWeaponManager::SetWeaponSet(int32_t set) { mWeaponSet = set >= 0 && set < 
 void cWeaponManager::SetWeaponSetChoice(int32_t choice) { mWeaponSetChoice = choice >= 0 && choice < SET_COUNT ? choice : 0; }
 
 bool cWeaponManager::IsInWeaponSet(int32_t type) const {
+    if (!IsManagedWeaponType(type)) {
+        return false;                           // an empty place is no type
+    }
     for (int32_t place = 0; place < SET_PLACES; ++place) {
         if (mWeaponSets[mWeaponSet][place] == type) {
             return true;

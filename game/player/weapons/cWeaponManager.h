@@ -288,6 +288,8 @@ public:
     const uint8_t* GetDataBuffer() const { return mpDataBuffer; }
 
 private:
+    // A record of the pool set up from the data record and the row; the null handle with the record given back.
+    cPool::Handle Make(const VRDX::PVector3& position, const cWeaponData* record, const cWeaponTypeInfo* row);
     void ReadDataFile();
     void SetDataFlags(bool loading, bool loaded);
     bool StartDataLoad(const cScriptNode* root);

@@ -31,8 +31,19 @@ void cGameComposition::Bind() {
     // The players' effect pool makes its instances through the record's particle manager.
     cEffectPool::cContext effects = game.GetEffectPoolContext();
     effects.particles = roles.effects;
+    // The weapons role answers from the weapon manager: in the record before the players take it.
+    weapons.Bind(&weaponManager);
+    roles.weapons = &weapons;
     cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink, nullptr,
               &game.mWorld.GetCameras());
+    cWeaponBinding weaponBinding;
+    weaponBinding.roles = roles;
+    weaponBinding.players = &cast.players;
+    weaponBinding.game = &playerLink;
+    weaponBinding.models = game.GetModelPoolContext();
+    weaponBinding.models.characterModels = &cast.characterModels;
+    weaponBinding.effects = effects;
+    weaponManager.Bind(weaponBinding);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.

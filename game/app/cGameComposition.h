@@ -4,6 +4,8 @@
 #include "game/app/cGameZombieLink.h"
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
+#include "game/player/cWeaponSeam.h"
+#include "game/player/weapons/cWeaponManager.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
 #include "game/ui/frontend/cSplashScreen.h"
@@ -23,7 +25,7 @@
     What the program binds to the game object's roles before the game's
     Init: the cast (players, zombies and the stand-ins still in place),
     the zombie manager with its game link (the zombies role answers from
-    its records),
+    its records), the weapon manager (the weapons role answers from it),
     game/world's cWorldObjects for the decals, effects, post-processing
     and collision, the user interface (game/ui, in place of the null UI
     roles) with its text styles and fonts, the zombies' model pool over
@@ -48,6 +50,9 @@ public:
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;
     cZombieManager zombieManager;
+    // The weapon manager and the weapons role over it.
+    cWeaponManager weaponManager;
+    cWeaponSeam weapons;
     cStandinCast cast;
     cWorldObjects world;
     cUITextStyles textStyles;

@@ -126,24 +126,34 @@ void cProjectile::PlaceModel() {
     mpModel->SetTransform(place);
 }
 
-bool cProjectile::Release() {
-    if (mpModel != nullptr) {
-        cRenderList* renderList = mpManager != nullptr ? mpManager->GetBinding().models.renderList : nullptr;
-        if (renderList != nullptr && mpModel->GetNode() != nullptr) {
-            renderList->Remove(mpModel->GetNode());
-        }
-        cModelPool* pool = mpManager != nullptr ? mpManager->GetModelPool(mKind) : nullptr;
-        if (pool != nullptr) {
-            (void)pool->Push(mpModel);
-        }
-        mpModel = nullptr;
+void cProjectile::ReturnModel() {
+    if (mpModel == nullptr) {
+        return;
     }
+    cRenderList* renderList = mpManager != nullptr ? mpManager->GetBinding().models.renderList : nullptr;
+    if (renderList != nullptr && mpModel->GetNode() != nullptr) {
+        renderList->Remove(mpModel->GetNode());
+    }
+    cModelPool* pool = mpManager != nullptr ? mpManager->GetModelPool(mKind) : nullptr;
+    if (pool != nullptr) {
+        (void)pool->Push(mpModel);
+    }
+    mpModel = nullptr;
+}
+
+bool cProjectile::Release() {
+    ReturnModel();
     cEntity::Release();
     return true;
 }
 
+void cProjectile::ResetPooled() {
+    ReturnModel();
+    cEntity::ResetPooled();
+}
+
 void cProjectile::ResetRecord() {
-    ResetPooled();
+    cEntity::ResetPooled();
     mpModel = nullptr;
     mPrevious = PVector3(0.0f);
     mVelocity = PVector3(0.0f);

@@ -363,6 +363,15 @@ TEST_F(cProjectileTest, ModelsByKindAndAFullPool) {
     EXPECT_EQ(manager.GetModelPool(0)->GetCapacity(), 100);
     EXPECT_EQ(manager.GetModelPool(6)->GetCapacity(), 0);
 
+    // Shots in flight when the world unloads give their models back.
+    ASSERT_NE(Shoot(PVector3(3.0f, 0.0f, 3.0f), 2, 50.0f, 0.1f), nullptr);
+    ASSERT_NE(Shoot(PVector3(3.0f, 0.0f, 3.0f), 2, 50.0f, 0.1f), nullptr);
+    EXPECT_EQ(manager.GetModelPool(2)->GetFreeCount(), 98);
+    manager.GetProjectilePool().ResetLive();
+    EXPECT_EQ(manager.GetModelPool(2)->GetFreeCount(), 100);
+    ASSERT_TRUE(manager.LoadAssets());          // the next level: every record free again
+    EXPECT_EQ(manager.GetPool().Count(), 0);
+
     for (int32_t i = 0; i < cProjectileManager::PROJECTILE_COUNT; ++i) {
         ASSERT_NE(Shoot(PVector3(3.0f, 0.0f, 3.0f), 6, 50.0f, 0.1f), nullptr);
     }

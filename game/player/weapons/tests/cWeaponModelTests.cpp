@@ -210,9 +210,7 @@ TEST_F(cWeaponModelTest, ShotsLeaveFromTheHandForTwoFramesThenFromTheMuzzle) {
     cWeapon* gun = Create(Types::TYPE_GUN);
     ASSERT_NE(gun, nullptr);
     PNode* muzzle = gun->GetModel()->GetNamedNode(Types::ROWS[Types::TYPE_GUN].muzzleBone);
-    if (muzzle == nullptr) {
-        GTEST_SKIP() << "the demo gun has no muzzle node";
-    }
+    ASSERT_NE(muzzle, nullptr) << "the demo gun's muzzle node";
     gun->AttachToHolder(&holder);
     gun->SetVisible(true);
     gun->SetActive(true, 0);

@@ -18,6 +18,7 @@ void cGameComposition::Bind() {
     world.Bind(binding);
     playerLink.Bind(game);
     zombieLink.Bind(game);
+    weaponLink.Bind(game);
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
     textStyles.BindResources(&ui.GetResources());
     // The user interface in place of the cast's null UI roles, the text styles held by it.
@@ -47,6 +48,7 @@ void cGameComposition::Bind() {
     weaponBinding.roles = roles;
     weaponBinding.players = &cast.players;
     weaponBinding.game = &playerLink;
+    weaponBinding.weaponGame = &weaponLink;
     weaponBinding.models = game.GetModelPoolContext();
     weaponBinding.models.characterModels = &cast.characterModels;
     weaponBinding.effects = effects;

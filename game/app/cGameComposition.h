@@ -2,6 +2,7 @@
 
 #include "game/app/cGamePlayerLink.h"
 #include "game/app/cGameZombieLink.h"
+#include "game/app/cGameWeaponLink.h"
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/player/cWeaponSeam.h"
@@ -51,6 +52,7 @@ public:
 
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;
+    cGameWeaponLink weaponLink;
     cZombieManager zombieManager;
     // The weapon manager and the weapons role over it.
     cWeaponManager weaponManager;

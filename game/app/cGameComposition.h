@@ -27,7 +27,8 @@
     What the program binds to the game object's roles before the game's
     Init: the cast (players, zombies and the stand-ins still in place),
     the zombie manager with its game link (the zombies role answers from
-    its records), the weapon manager (the weapons role answers from it),
+    its records), the weapon manager with the weapons' game link (the
+    weapons role answers from it),
     the projectile manager (game/player) for the projectiles role,
     game/world's cWorldObjects for the decals, effects, post-processing
     and collision, the user interface (game/ui, in place of the null UI

@@ -163,6 +163,14 @@ bool cWeapon::Init(uint32_t packedId, const void* pool, const PVector3& position
     mChargeSound = cTkSoundHandle();
     mSoundParameter = 0.0f;
     mpHolder = nullptr;
+    // Nothing of a record's last life stays until Setup: a record freed without one gives nothing back.
+    mType = cWeaponTypeInfo::TYPE_NONE;
+    mpRecord = nullptr;
+    mpRow = nullptr;
+    mpModel = nullptr;
+    mpGlow = nullptr;
+    mGlowActive = 0;
+    mInUse = 0;
     return true;
 }
 

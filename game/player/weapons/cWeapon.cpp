@@ -364,7 +364,8 @@ void cWeapon::Update(float dt) {
         const cModelPool* markers = mpManager != nullptr ? &mpManager->GetMarkerModels(mType) : nullptr;
         const PTransform3 base =
             markers != nullptr ? PTransform3::fromMatrix4(markers->GetTemplateMatrix()) : PTransform3::identity();
-        PTransform3 turned = PTransform3::multiply(PTransform3::rotationY(mMarkerAngle * WEAPON_DEGREES_TO_RADIANS), base);
+        const PTransform3 turn = PTransform3::rotationY(mMarkerAngle * WEAPON_DEGREES_TO_RADIANS);
+        PTransform3 turned = PTransform3::multiply(turn, base);
         turned.setTranslation(GetPosition());
         mpMarker->SetTransform(turned);
     }

@@ -18,6 +18,7 @@ void cGameComposition::Bind() {
     world.Bind(binding);
     playerLink.Bind(game);
     zombieLink.Bind(game);
+    weaponLink.Bind(game);
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
     textStyles.BindResources(&ui.GetResources());
     // The user interface in place of the cast's null UI roles, the text styles held by it.
@@ -28,6 +29,13 @@ void cGameComposition::Bind() {
     cRoles roles = cast.Roles();
     world.Answer(roles);
     ui.FillRoles(roles);
+    // The projectiles: the player subsystem's manager, over the record's collision and fires.
+    cProjectileManager::cBinding projectileBinding;
+    projectileBinding.models = game.GetModelPoolContext();
+    projectileBinding.collision = roles.collision;
+    projectileBinding.fires = roles.fires;
+    projectiles.Bind(projectileBinding);
+    roles.projectiles = &projectiles;
     // The players' effect pool makes its instances through the record's particle manager.
     cEffectPool::cContext effects = game.GetEffectPoolContext();
     effects.particles = roles.effects;
@@ -40,7 +48,6 @@ void cGameComposition::Bind() {
     weaponBinding.roles = roles;
     weaponBinding.players = &cast.players;
     weaponBinding.game = &playerLink;
-    weaponLink.Bind(game);
     weaponBinding.weaponGame = &weaponLink;
     weaponBinding.models = game.GetModelPoolContext();
     weaponBinding.models.characterModels = &cast.characterModels;

@@ -19,7 +19,7 @@ int32_t cGameWeaponLink::StartRumble(int32_t pad, float strength, float seconds)
     return pad < 0 ? -1 : mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
 }
 
-void cGameWeaponLink::UpdateRumble(int32_t, int32_t slot, float strength, float seconds) {
+void cGameWeaponLink::UpdateRumble(int32_t, int32_t& slot, float strength, float seconds) {
     (void)mpGame->mInput.UpdateRumble(slot, strength, seconds);
 }
 

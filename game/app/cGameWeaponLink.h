@@ -10,14 +10,13 @@ class cGame;
     cGameWeaponLink
 
     The weapons' view of the game object (cWeaponGameLink): the gameplay
-    mode, the sound manager's effects (one-shots, and the held sounds
-    whose parameter the bats' charge moves), the input device's rumble
-    slots by player pad. Score popups have no display yet: a kill's
-    popup is dropped.
+    mode, the sound manager's effects and kept sounds, and the input
+    device's rumble by slot. Kill scores have no popup list to go to yet:
+    PostScorePopup shows nothing until the players' scoring is built.
 
         cGameWeaponLink link;
         link.Bind(cGame::Get());                // before the first frame
-        weaponBinding.weaponGame = &link;
+        binding.weaponGame = &link;
 
 ===============================================================================
 */
@@ -31,7 +30,7 @@ public:
     void SetSoundParameter(const cTkSoundHandle& sound, float value) override;
     void StopSound(const cTkSoundHandle& sound) override;
     int32_t StartRumble(int32_t pad, float strength, float seconds) override;
-    void UpdateRumble(int32_t pad, int32_t slot, float strength, float seconds) override;
+    void UpdateRumble(int32_t pad, int32_t& slot, float strength, float seconds) override;
     void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) override;
 
 private:

@@ -163,6 +163,14 @@ bool cWeapon::Init(uint32_t packedId, const void* pool, const PVector3& position
     mChargeSound = cTkSoundHandle();
     mSoundParameter = 0.0f;
     mpHolder = nullptr;
+    // Nothing of a record's last life stays until Setup: a record freed without one gives nothing back.
+    mType = cWeaponTypeInfo::TYPE_NONE;
+    mpRecord = nullptr;
+    mpRow = nullptr;
+    mpModel = nullptr;
+    mpGlow = nullptr;
+    mGlowActive = 0;
+    mInUse = 0;
     return true;
 }
 
@@ -356,7 +364,8 @@ void cWeapon::Update(float dt) {
         const cModelPool* markers = mpManager != nullptr ? &mpManager->GetMarkerModels(mType) : nullptr;
         const PTransform3 base =
             markers != nullptr ? PTransform3::fromMatrix4(markers->GetTemplateMatrix()) : PTransform3::identity();
-        PTransform3 turned = PTransform3::multiply(PTransform3::rotationY(mMarkerAngle * WEAPON_DEGREES_TO_RADIANS), base);
+        const PTransform3 turn = PTransform3::rotationY(mMarkerAngle * WEAPON_DEGREES_TO_RADIANS);
+        PTransform3 turned = PTransform3::multiply(turn, base);
         turned.setTranslation(GetPosition());
         mpMarker->SetTransform(turned);
     }

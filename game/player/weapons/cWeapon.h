@@ -50,8 +50,8 @@ public:
     virtual void StopSound(const cTkSoundHandle& sound) = 0;
     // A rumble on player index pad's device: the slot it runs in, -1 when none could start (no pad, all busy).
     virtual int32_t StartRumble(int32_t pad, float strength, float seconds) = 0;
-    // The running slot's strength and time; strength 0 with time 1.0 ends it.
-    virtual void UpdateRumble(int32_t pad, int32_t slot, float strength, float seconds) = 0;
+    // The running slot's strength and time; strength 0 with time 1.0 ends it. A slot that ended becomes -1.
+    virtual void UpdateRumble(int32_t pad, int32_t& slot, float strength, float seconds) = 0;
     // The kill's points for the holder, shown at the position.
     virtual void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) = 0;
 

@@ -42,8 +42,11 @@ public:
         mLog.Add("StartRumble", pad, strength, seconds);
         return 0;
     }
-    void UpdateRumble(int32_t pad, int32_t slot, float strength, float seconds) override {
+    void UpdateRumble(int32_t pad, int32_t& slot, float strength, float seconds) override {
         mLog.Add("UpdateRumble", pad, slot, strength, seconds);
+        if (strength == 0.0f) {
+            slot = -1;
+        }
     }
     void PostScorePopup(cPlayer* holder, int32_t score, const PVector3& position) override {
         mLog.Add("PostScorePopup", (const void*)holder, score, position);

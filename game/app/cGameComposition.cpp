@@ -28,6 +28,13 @@ void cGameComposition::Bind() {
     cRoles roles = cast.Roles();
     world.Answer(roles);
     ui.FillRoles(roles);
+    // The projectiles: the player subsystem's manager, over the record's collision and fires.
+    cProjectileManager::cBinding projectileBinding;
+    projectileBinding.models = game.GetModelPoolContext();
+    projectileBinding.collision = roles.collision;
+    projectileBinding.fires = roles.fires;
+    projectiles.Bind(projectileBinding);
+    roles.projectiles = &projectiles;
     // The players' effect pool makes its instances through the record's particle manager.
     cEffectPool::cContext effects = game.GetEffectPoolContext();
     effects.particles = roles.effects;

@@ -5,6 +5,7 @@
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/player/cWeaponSeam.h"
+#include "game/player/projectiles/cProjectileManager.h"
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
@@ -26,6 +27,7 @@
     Init: the cast (players, zombies and the stand-ins still in place),
     the zombie manager with its game link (the zombies role answers from
     its records), the weapon manager (the weapons role answers from it),
+    the projectile manager (game/player) for the projectiles role,
     game/world's cWorldObjects for the decals, effects, post-processing
     and collision, the user interface (game/ui, in place of the null UI
     roles) with its text styles and fonts, the zombies' model pool over
@@ -55,6 +57,8 @@ public:
     cWeaponSeam weapons;
     cStandinCast cast;
     cWorldObjects world;
+    // The shots in flight (the projectiles role).
+    cProjectileManager projectiles;
     cUITextStyles textStyles;
     cUIScreenGroups groups;
     cStandinScreens screens;

@@ -68,7 +68,10 @@ public:
     void Update(float dt);
     // The model back on its pool's ring and out of the scene, then the entity's release. True.
     bool Release();
-    // Back to the defaults of a record never used (the pool's ResetRecords).
+    // The world's unload (the pool's ResetLive): the model goes back to its pool and leaves the scene, the
+    // record is a released one; without this a shot in flight at unload would keep its model for good.
+    void ResetPooled();
+    // Back to the defaults of a record never used (the pool's ResetRecords); the model pools are reset too.
     void ResetRecord();
 
     // The curves of the distance flown d.
@@ -98,6 +101,7 @@ private:
     // Where the flame sits in its curves past FLAME_NEAR: 0..1, and 1 for a range of FLAME_NEAR or less.
     float FlameFraction(float d) const;
     void PlaceModel();
+    void ReturnModel();
 
     cPooledModel* mpModel = nullptr;
     VRDX::PVector3 mPrevious;

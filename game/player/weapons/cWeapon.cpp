@@ -522,6 +522,9 @@ void cWeapon::SetActive(bool active, int32_t attack) {
         if (zombie != nullptr) {
             roles->zombies->SendBrainMessage(zombie, MESSAGE_RELEASED, 0);
         }
+    }
+    // A zombie that went meanwhile gets no message, but the holder is let go of the strafe all the same.
+    if (mSuckedZombie.record != nullptr) {
         ClearBraingunSuckTarget();
     }
     if (mType == cWeaponTypeInfo::TYPE_GUN || mType == cWeaponTypeInfo::TYPE_SHOTGUN ||

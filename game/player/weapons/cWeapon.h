@@ -23,7 +23,6 @@ class cPlayer;
 struct cRoles;
 class cRenderList;
 class cWeaponManager;
-struct cRoles;
 class cWeaponSpawnPoint;
 
 /*

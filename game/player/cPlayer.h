@@ -167,6 +167,7 @@ public:
     void PickupWeapon(cWeapon* weapon, bool forced) {}
     // Set at spawn: the player's pick-ups are announced ("PickupWeapon").
     bool IsAnnouncingWeapons() const { return mAnnounceWeapons != 0; }
+    void SetAnnouncingWeapons(bool on) { mAnnounceWeapons = on ? 1 : 0; }
     const VRDX::PVector3& GetSpawnPosition() const { return mSpawnPosition; }
     cPlayerManager* GetManager() const { return mpManager; }
     // The input the update was handed this frame (null: no active record).

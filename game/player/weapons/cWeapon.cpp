@@ -336,7 +336,10 @@ bool cWeapon::Release() {
     mpHolder = nullptr;
     mHeld = 0;
     mInUse = 0;
+    // Out of the level, and the self handle cleared so that every handle to this weapon goes stale (a weapon
+    // merged into a held one, a spawn point's or the hand dynamite's).
     cEntity::Release();
+    ResetTransform();
     return true;
 }
 

@@ -35,8 +35,8 @@ const GameWeapons::Weapon GameWeapons::WEAPONS[] = {
     // Pistol: gunmetal with a steel slide; muzzle flash and its light at the slide's end.
     {13, {60, 60, 72}, {150, 150, 162}, {0.05f, 0.12f, 0.08f}, {0.04f, 0.04f, 0.17f}, {0.0f, 0.1f, 0.16f},
      {{"B_Pis_MussFlash", 0.0f, 0.1f, 0.36f}, {"B_Pis_Barrell08", 0.0f, 0.1f, 0.3f}}},
-    // Baseball bat: pale ash with black grip tape; the three shaft points along it.
-    {16, {205, 190, 150}, {40, 40, 40}, {0.06f, 0.06f, 0.38f}, {0.045f, 0.045f, 0.12f}, {0.0f, 0.0f, -0.02f},
+    // Baseball bat: dark red-brown wood with black grip tape; the three shaft points along it.
+    {16, {130, 70, 65}, {40, 40, 40}, {0.06f, 0.06f, 0.38f}, {0.045f, 0.045f, 0.12f}, {0.0f, 0.0f, -0.02f},
      {{"B_BasB_Plnk_Shaft01", 0.0f, 0.0f, 0.3f}, {"B_BasB_Plnk_Shaft02", 0.0f, 0.0f, 0.5f},
       {"B_BasB_Plnk_Shaft03", 0.0f, 0.0f, 0.7f}}},
     // Plank: weathered grey-brown board with a steel nail plate.
@@ -49,8 +49,8 @@ const GameWeapons::Weapon GameWeapons::WEAPONS[] = {
     {19, {220, 36, 36}, {60, 60, 66}, {0.3f, 0.12f, 0.35f}, {0.26f, 0.04f, 0.3f}, {0.0f, -0.14f, 0.05f},
      {{"B_LawM_Blood", 0.0f, -0.16f, 0.4f}, {"B_LawM_Rotor", 0.0f, -0.16f, 0.05f},
       {"B_LawM_Engine", 0.0f, 0.15f, -0.1f}, {"FlameSpawner", 0.0f, -0.1f, 0.38f}}},
-    // Chain saw: pale yellow body, grey chain bar; teeth near the bar's tip, engine in the body.
-    {20, {232, 228, 124}, {130, 130, 142}, {0.08f, 0.12f, 0.18f}, {0.03f, 0.06f, 0.3f}, {0.0f, 0.0f, 0.46f},
+    // Chain saw: dusky violet body, grey chain bar; teeth near the bar's tip, engine in the body.
+    {20, {120, 110, 145}, {130, 130, 142}, {0.08f, 0.12f, 0.18f}, {0.03f, 0.06f, 0.3f}, {0.0f, 0.0f, 0.46f},
      {{"B_ChaS_Teeth02", 0.0f, 0.0f, 0.7f}, {"B_ChaS_Engine", 0.0f, 0.05f, 0.0f}}},
     // Gatling gun: black body, steel barrel cluster; muzzle flash and smoke at the barrels' end.
     {21, {40, 40, 46}, {180, 180, 192}, {0.12f, 0.12f, 0.24f}, {0.08f, 0.08f, 0.26f}, {0.0f, 0.02f, 0.48f},
@@ -61,14 +61,14 @@ const GameWeapons::Weapon GameWeapons::WEAPONS[] = {
     // Brain gun: violet body, pink bowl; its shots leave from the bowl, the sucker at its rim.
     {23, {170, 120, 190}, {240, 170, 190}, {0.07f, 0.1f, 0.2f}, {0.1f, 0.1f, 0.05f}, {0.0f, 0.04f, 0.26f},
      {{"FlameSpawner", 0.0f, 0.04f, 0.32f}, {"B_BrainGun_Sucker_03", 0.0f, 0.12f, 0.3f}}},
-    // Dance gun: disco gold, a dark violet horn; the sound leaves the horn's mouth.
-    {24, {235, 205, 120}, {60, 40, 90}, {0.07f, 0.1f, 0.18f}, {0.12f, 0.12f, 0.08f}, {0.0f, 0.06f, 0.28f},
+    // Dance gun: dark violet, a disco gold horn; the sound leaves the horn's mouth.
+    {24, {60, 40, 90}, {235, 205, 120}, {0.07f, 0.1f, 0.18f}, {0.12f, 0.12f, 0.08f}, {0.0f, 0.06f, 0.28f},
      {{"B_DanceGun_Phono_02", 0.0f, 0.06f, 0.38f}}},
     // Machine gun: blue-grey metal, a black magazine; the muzzle at the barrel's end.
     {25, {82, 88, 100}, {30, 30, 30}, {0.05f, 0.08f, 0.16f}, {0.03f, 0.1f, 0.04f}, {0.0f, -0.12f, 0.04f},
      {{"B_Uzi_MuzzleFlash", 0.0f, 0.04f, 0.3f}}},
-    // Cricket bat: pale willow blade, a green grip; the three shaft points along it.
-    {26, {235, 225, 190}, {40, 90, 60}, {0.1f, 0.03f, 0.34f}, {0.03f, 0.03f, 0.12f}, {0.0f, 0.0f, -0.44f},
+    // Cricket bat: sage willow blade, a green grip; the three shaft points along it.
+    {26, {150, 160, 110}, {40, 90, 60}, {0.1f, 0.03f, 0.34f}, {0.03f, 0.03f, 0.12f}, {0.0f, 0.0f, -0.44f},
      {{"B_BasB_Plnk_Shaft01", 0.0f, 0.0f, 0.2f}, {"B_BasB_Plnk_Shaft02", 0.0f, 0.0f, 0.4f},
       {"B_BasB_Plnk_Shaft03", 0.0f, 0.0f, 0.6f}}},
     // Dynamite: a red bundle of sticks with a pale fuse.
@@ -263,16 +263,24 @@ bool GameWeapons::writeWeapon(PDatabase* database, PNode* bundle, const std::str
     PShaderInstance* detail = look != nullptr ? addWeaponMaterial(database, look, name + "Detail", weapon.detail)
                                               : nullptr;
     const float origin[3] = {0.0f, 0.0f, 0.0f};
-    if (body == nullptr || detail == nullptr ||
-        !addWeaponBox(database, joint, name + "Box", weapon.bodyHalf, origin, body) ||
-        !addWeaponBox(database, joint, name + "DetailBox", weapon.detailHalf, weapon.detailCentre, detail)) {
+    float bodyHalf[3];
+    float detailHalf[3];
+    float detailCentre[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        bodyHalf[axis] = MODEL_SCALE * weapon.bodyHalf[axis];
+        detailHalf[axis] = MODEL_SCALE * weapon.detailHalf[axis];
+        detailCentre[axis] = MODEL_SCALE * weapon.detailCentre[axis];
+    }
+    if (body == nullptr || detail == nullptr || !addWeaponBox(database, joint, name + "Box", bodyHalf, origin, body) ||
+        !addWeaponBox(database, joint, name + "DetailBox", detailHalf, detailCentre, detail)) {
         return weaponFail("the look of " + name);
     }
     for (const Node& node : weapon.nodes) {
         if (node.id == nullptr) {
             break;
         }
-        PJointNode* made = addNode<PJointNode>(database, joint, node.id, placed(node.x, node.y, node.z));
+        const PMatrix4 at = placed(MODEL_SCALE * node.x, MODEL_SCALE * node.y, MODEL_SCALE * node.z);
+        PJointNode* made = addNode<PJointNode>(database, joint, node.id, at);
         if (made == nullptr || made->setNickname(node.id) != PE_NO_ERROR) {
             return weaponFail(std::string("the node ") + node.id + " of " + name);
         }

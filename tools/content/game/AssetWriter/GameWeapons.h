@@ -75,6 +75,8 @@ public:
     static constexpr int32_t SHOTGUN_ROW = 18;
     static constexpr int32_t SHOTGUN_OUT_OF_CHARGE_CLIP = 21;   // the shotgun's model animation when empty
     static constexpr float MARKER_HEIGHT = 0.5f;                // a lying weapon's height above the floor
+    static constexpr float MODEL_SCALE = 1.6f;                  // the weapon models' sizes and places below are
+                                                                // multiplied by it, so that they read from above
 
     // A named node of a weapon model: its id and its place relative to the grip.
     struct Node {
@@ -84,7 +86,7 @@ public:
     static constexpr int32_t NODE_CAPACITY = 4;
 
     // A weapon model: its row, the colours of its body and its detail (barrel, blade, grip), the body's half
-    // size and the detail's half size and centre, and its named nodes.
+    // size and the detail's half size and centre, and its named nodes (sizes and places before MODEL_SCALE).
     struct Weapon {
         int32_t row;
         uint8_t body[3];

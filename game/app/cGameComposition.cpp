@@ -47,6 +47,8 @@ void cGameComposition::Bind() {
     weaponBinding.roles = roles;
     weaponBinding.players = &cast.players;
     weaponBinding.game = &playerLink;
+    weaponLink.Bind(game);
+    weaponBinding.weaponGame = &weaponLink;
     weaponBinding.models = game.GetModelPoolContext();
     weaponBinding.models.characterModels = &cast.characterModels;
     weaponBinding.effects = effects;

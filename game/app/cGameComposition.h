@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/app/cGamePlayerLink.h"
+#include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
 #include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinScreens.h"
@@ -52,8 +53,9 @@ public:
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;
     cZombieManager zombieManager;
-    // The weapon manager and the weapons role over it.
+    // The weapon manager, the weapons role over it and the weapons' game link.
     cWeaponManager weaponManager;
+    cGameWeaponLink weaponLink;
     cWeaponSeam weapons;
     cStandinCast cast;
     cWorldObjects world;

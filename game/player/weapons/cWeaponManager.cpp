@@ -176,13 +176,20 @@ void cWeaponManager::DefineWeaponSets() {
             mWeaponSets[set][place] = WEAPON_SET_TABLE[set - 1][place];
         }
     }
+    ApplyWeaponSetChoice();
+}
+
+void cWeaponManager::ApplyWeaponSetChoice() {
     // The level selection's choice when it made one, else the tweakable.
     SetWeaponSet(mWeaponSetChoice != 0 ? mWeaponSetChoice : tweak::iWeaponSet.GetInt());
 }
 
 void cWeaponManager::SetWeaponSet(int32_t set) { mWeaponSet = set >= 0 && set < SET_COUNT ? set : 0; }
 
-void cWeaponManager::SetWeaponSetChoice(int32_t choice) { mWeaponSetChoice = choice >= 0 && choice < SET_COUNT ? choice : 0; }
+void cWeaponManager::SetWeaponSetChoice(int32_t choice) {
+    mWeaponSetChoice = choice >= 0 && choice < SET_COUNT ? choice : 0;
+    ApplyWeaponSetChoice();
+}
 
 bool cWeaponManager::IsInWeaponSet(int32_t type) const {
     if (!IsManagedWeaponType(type)) {
@@ -413,6 +420,9 @@ bool cWeaponManager::StartDataLoad(const cScriptNode* root) {
         loaded = mLoaded != 0;
     }
     if (!loading && !loaded) {
+        // Weapons left from the last level give their models, markers and glows back (the pools stay made
+        // from level to level, so a dropped record would take its model with it for good).
+        ReleaseAll();
         mWeapons.ClearBits();
         for (int32_t& count : mLiveCounts) {
             count = 0;

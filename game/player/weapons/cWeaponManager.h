@@ -243,8 +243,8 @@ public:
     // Weapon sets: 0 none, 1..4 fixed sets of types; any other set gives 0.
     void DefineWeaponSets();
     void SetWeaponSet(int32_t set);
-    // The level selection's choice (0 none, 1..4; anything else 0): the set the next Reset takes in place
-    // of iWeaponSet while it is not 0.
+    // The level selection's choice (0 none, 1..4; anything else 0), in force at once and at each Reset: the
+    // set is the choice while it is not 0, else iWeaponSet.
     void SetWeaponSetChoice(int32_t choice);
     int32_t GetWeaponSetChoice() const { return mWeaponSetChoice; }
     int32_t GetWeaponSet() const { return mWeaponSet; }
@@ -288,6 +288,7 @@ public:
     const uint8_t* GetDataBuffer() const { return mpDataBuffer; }
 
 private:
+    void ApplyWeaponSetChoice();
     // A record of the pool set up from the data record and the row; the null handle with the record given back.
     cPool::Handle Make(const VRDX::PVector3& position, const cWeaponData* record, const cWeaponTypeInfo* row);
     void ReadDataFile();

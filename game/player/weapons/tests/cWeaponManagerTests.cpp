@@ -337,6 +337,12 @@ TEST_F(cWeaponManagerTest, TheWeaponSetComesFromTheTweakableOrTheLevelSelections
         manager->Reset();
         EXPECT_EQ(manager->GetWeaponSet(), test.set);
     }
+    // A choice made after the reset is in force at once; clearing it gives the tweakable's set back.
+    tweak::iWeaponSet.SetInt(1, false);
+    manager->SetWeaponSetChoice(3);
+    EXPECT_EQ(manager->GetWeaponSet(), 3);
+    manager->SetWeaponSetChoice(0);
+    EXPECT_EQ(manager->GetWeaponSet(), 1);
     // The sets' types in type order; set 0 holds nothing, so every type is taken as it comes.
     const char* const sets[cWeaponManager::SET_COUNT] = {
         "",

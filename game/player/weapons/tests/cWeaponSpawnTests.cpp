@@ -128,6 +128,11 @@ protected:
     // Reset (which takes iWeaponSet) and the whole level load, the worker running every queued job each frame.
     void Load() {
         manager->Reset();
+        ASSERT_NO_FATAL_FAILURE(LoadLevel());
+    }
+
+    // The level load alone, as for a level after the first.
+    void LoadLevel() {
         bool done = false;
         for (int frame = 0; frame < 100 && !done; ++frame) {
             done = manager->LoadAssets(&image.GetRoot());
@@ -230,6 +235,24 @@ TEST_F(cWeaponSpawnTest, ARespawnGivesTheOldWeaponBackFirst) {
     EXPECT_FALSE(Point(15).GetWeapon().IsValid());
     EXPECT_EQ(manager->GetPool().Count(), 0);
     EXPECT_EQ(manager->GetLiveCount(Types::TYPE_CHAINSAW), 0);
+}
+
+TEST_F(cWeaponSpawnTest, WeaponsLeftFromTheLastLevelGiveTheirModelsBackAtTheNextLoad) {
+    ASSERT_NO_FATAL_FAILURE(Load());
+    const int32_t freeModels = manager->GetWeaponModels(Types::TYPE_SHOTGUN).GetFreeCount();
+    const int32_t freeMarkers = manager->GetMarkerModels(Types::TYPE_SHOTGUN).GetFreeCount();
+    ASSERT_GT(freeModels, 0);
+    for (int32_t level = 0; level < 3; ++level) {
+        for (int32_t i = 10; i < 15; ++i) {
+            (void)Point(i).Spawn(WeaponRecord(Types::TYPE_SHOTGUN));
+            ASSERT_TRUE(Point(i).GetWeapon().IsValid()) << "level " << level << " point " << i;
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadLevel());
+        EXPECT_EQ(manager->GetPool().Count(), 0);
+        EXPECT_EQ(manager->GetLiveCount(Types::TYPE_SHOTGUN), 0);
+        EXPECT_EQ(manager->GetWeaponModels(Types::TYPE_SHOTGUN).GetFreeCount(), freeModels) << level;
+        EXPECT_EQ(manager->GetMarkerModels(Types::TYPE_SHOTGUN).GetFreeCount(), freeMarkers) << level;
+    }
 }
 
 TEST_F(cWeaponSpawnTest, TheScriptsWeaponRecordsReachTheirPointThroughTheSpawnQueue) {

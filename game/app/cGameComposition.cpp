@@ -18,6 +18,7 @@ void cGameComposition::Bind() {
     world.Bind(binding);
     playerLink.Bind(game);
     zombieLink.Bind(game);
+    weaponLink.Bind(game);
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
     textStyles.BindResources(&ui.GetResources());
     // The user interface in place of the cast's null UI roles, the text styles held by it.
@@ -28,11 +29,30 @@ void cGameComposition::Bind() {
     cRoles roles = cast.Roles();
     world.Answer(roles);
     ui.FillRoles(roles);
+    // The projectiles: the player subsystem's manager, over the record's collision and fires.
+    cProjectileManager::cBinding projectileBinding;
+    projectileBinding.models = game.GetModelPoolContext();
+    projectileBinding.collision = roles.collision;
+    projectileBinding.fires = roles.fires;
+    projectiles.Bind(projectileBinding);
+    roles.projectiles = &projectiles;
     // The players' effect pool makes its instances through the record's particle manager.
     cEffectPool::cContext effects = game.GetEffectPoolContext();
     effects.particles = roles.effects;
+    // The weapons role answers from the weapon manager: in the record before the players take it.
+    weapons.Bind(&weaponManager);
+    roles.weapons = &weapons;
     cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink, nullptr,
               &game.mWorld.GetCameras());
+    cWeaponBinding weaponBinding;
+    weaponBinding.roles = roles;
+    weaponBinding.players = &cast.players;
+    weaponBinding.game = &playerLink;
+    weaponBinding.weaponGame = &weaponLink;
+    weaponBinding.models = game.GetModelPoolContext();
+    weaponBinding.models.characterModels = &cast.characterModels;
+    weaponBinding.effects = effects;
+    weaponManager.Bind(weaponBinding);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.

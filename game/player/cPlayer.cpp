@@ -129,12 +129,20 @@ bool cPlayer::Spawn(int32_t column) {
     mRampageTextureShown = 0;
     mStartColumn = column;
     mSpawnPosition = GetPosition();
+    cWeaponsRole* weapons = Binding() != nullptr ? Binding()->roles.weapons : nullptr;
+    if (weapons != nullptr) {
+        weapons->ResetDynamiteHolder(this);
+    }
     mBody.Init(this, &mInventory, GetHandle(), mpManager != nullptr ? &mpManager->GetCharacterPool() : nullptr,
                mpManager != nullptr ? &mpManager->GetSpeedTrailPool() : nullptr);
     mBody.SetPosition(mSpawnPosition);
     SetKindFlags(GetKindFlags() | KIND_PLAYER);
     for (uint8_t& latch : mButtonLatches) {
         latch = 0;
+    }
+    mAnnounceWeapons = 0;
+    if (weapons != nullptr) {
+        weapons->GiveStartWeapons(this);
     }
     mCrowdRange = CROWD_RANGE;
     mCrowdFactor = 1.0f;

@@ -131,6 +131,7 @@ public:
     bool IsInputDisabled() const { return mInputDisabled != 0; }
     void SetInputDisabled(bool disabled) { mInputDisabled = disabled ? 1 : 0; }
     bool IsPowerUpOn() const { return mPowerUpOn != 0; }
+    void SetPowerUpOn(bool on) { mPowerUpOn = on ? 1 : 0; }
     float GetPowerUpTimeLeft() const { return mPowerUpTimeLeft; }
     VRDX::PVector3 GetMouseAimOffset() const { return VRDX::PVector3(mAimOffset[0], mAimOffset[1], 0.0f); }
     VRDX::PVector3 GetLastCursor() const { return VRDX::PVector3(mLastCursor[0], mLastCursor[1], 0.0f); }
@@ -164,6 +165,9 @@ public:
     cPropHandleRing& GetRemoteExplosives() { return mRemoteExplosives; }
     // A weapon handed over (forced: whatever the player holds); its Part comes later.
     void PickupWeapon(cWeapon* weapon, bool forced) {}
+    // Set at spawn: the player's pick-ups are announced ("PickupWeapon").
+    bool IsAnnouncingWeapons() const { return mAnnounceWeapons != 0; }
+    void SetAnnouncingWeapons(bool on) { mAnnounceWeapons = on ? 1 : 0; }
     const VRDX::PVector3& GetSpawnPosition() const { return mSpawnPosition; }
     cPlayerManager* GetManager() const { return mpManager; }
     // The input the update was handed this frame (null: no active record).

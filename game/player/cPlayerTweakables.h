@@ -28,6 +28,10 @@
     X(INT, iPlayerInitialLives, 3)                                                                            \
     X(STRING, acPrimaryDefaultWeapon, "SHOTGUN")                                                              \
     X(STRING, acSecondaryDefaultWeapon, "PLANK")                                                              \
+    /* Weapon manager. */                                                                                     \
+    X(INT, iWeaponSet, 0)                                                                                     \
+    X(FLOAT, fStartBlastRadius, 2.0f)                                                                         \
+    X(FLOAT, fMaxBlastRadius, 15.0f)                                                                          \
     /* Movement and aim. */                                                                                   \
     X(FLOAT, fMaximumPlayerSpeed, 5.0f)                                                                       \
     X(FLOAT, fMaximumPlayerWalkSpeed, 2.004f)                                                                 \
@@ -43,7 +47,27 @@
     X(FLOAT, fPlayerAmbientR, 0.3f)                                                                           \
     X(FLOAT, fPlayerAmbientG, 0.3f)                                                                           \
     X(FLOAT, fPlayerAmbientB, 0.3f)                                                                           \
-    X(STRING, acPlayerFootfalls, "PlayerFootfall")
+    X(STRING, acPlayerFootfalls, "PlayerFootfall")                                                            \
+    /* Weapon entity and gun fire. */                                                                         \
+    X(STRING, acDefaultDynamite, "Fuse")                                                                      \
+    X(INT, kiScoreZombieSuper, 5000)                                                                          \
+    X(INT, kiScoreZombieTrek, 10000)                                                                          \
+    X(FLOAT, fBraingunSuckingRumbleIntensity, 0.0f)                                                           \
+    X(FLOAT, fBraingunSuckingRumbleTime, 0.5f)                                                                \
+    X(FLOAT, fWeaponFlickeringTimeVisible, 1.0f)                                                              \
+    X(FLOAT, fWeaponFlickeringTimeInvisible, 0.1f)                                                            \
+    X(FLOAT, fLawnmowerIdleRumbleIntensity, 0.0f)                                                             \
+    X(FLOAT, fLawnmowerIdleRumbleTime, 0.5f)                                                                  \
+    X(FLOAT, fChainsawIdleRumbleIntensity, 0.0f)                                                              \
+    X(FLOAT, fChainsawIdleRumbleTime, 0.5f)                                                                   \
+    X(FLOAT, fGunShotRumbleIntensity, 0.0f)                                                                   \
+    X(FLOAT, fGunShotRumbleTime, 0.5f)                                                                        \
+    X(FLOAT, fShotgunShotRumbleIntensity, 0.0f)                                                               \
+    X(FLOAT, fShotgunShotRumbleTime, 0.5f)                                                                    \
+    X(FLOAT, fGatlinGunShotRumbleIntensity, 0.0f)                                                             \
+    X(FLOAT, fGatlinGunShotRumbleTime, 0.5f)                                                                  \
+    X(FLOAT, fUziShotRumbleIntensity, 0.0f)                                                                   \
+    X(FLOAT, fUziShotRumbleTime, 0.5f)
 
 #define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
 

@@ -93,6 +93,8 @@ void cZombieSeam::SetGoalPosition(cZombie* zombie, const PVector3& goal) {
 
 bool cZombieSeam::IsDead(const cZombie* zombie) { return zombie != nullptr && zombie->mDead != 0; }
 
+int32_t cZombieSeam::GetZombieKind(const cZombie* zombie) { return zombie != nullptr ? zombie->mKind : -1; }
+
 PVector3 cZombieSeam::GetBodyPosition(const cZombie* zombie) {
     if (zombie == nullptr) {
         return PVector3(0.0f);

@@ -20,7 +20,7 @@ class cZombieManager;
         records         AsZombie answers a record of the manager's pool by
                         its address (any other entity: null); the alert
                         target, brain messages and goal write the record
-        reads           dead flag, body position (the model of the
+        reads           dead flag, kind, body position (the model of the
                         zombie's kind, else the entity's position), swept
                         through (release asked for, spawning, or the
                         exploder's slow pursuit), and the turn targets:
@@ -57,6 +57,7 @@ public:
     void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override;
 
     bool IsDead(const cZombie* zombie) override;
+    int32_t GetZombieKind(const cZombie* zombie) override;
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override;
     bool IsSweptThrough(const cZombie* zombie) override;
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;

@@ -45,9 +45,11 @@ set -euo pipefail
 # entities keep their cell membership through the level.
 # The player's body lives inside the player record (player/cPlayer.h embeds it) and asks its owner, the player
 # manager and the players' tweakables (player/body reads player/).
+# A weapon entity's holder is a player record (player/weapons reads player/), and the player holds weapons.
 CIRCLE_EXCEPTIONS=(
     "game/core/level -> game/core/entity"
     "game/player/body -> game/player"
+    "game/player/weapons -> game/player"
 )
 
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)

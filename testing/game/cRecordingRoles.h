@@ -263,6 +263,8 @@ public:
         Of(inventory).dynamiteSticks = count, VRDX_RECORD(inventory, count);
     }
     void Stop(cWeaponUseState* state) override { VRDX_RECORD(state); }
+    void ResetDynamiteHolder(cPlayer* player) override { VRDX_RECORD(player); }
+    void GiveStartWeapons(cPlayer* player) override { VRDX_RECORD(player); }
 
     cSpawnManagerLink& GetWeaponManager() override { return weaponManager; }
     void FinishExplosions() override { VRDX_RECORD(); }
@@ -296,8 +298,14 @@ public:
     bool ProjectileLoadAssets() override { return Step(__func__); }
     void ProjectileUpdate(float dt) override { VRDX_RECORD(dt); }
     cPoolControl& GetProjectilePool() override { return projectilePool; }
+    bool LaunchProjectile(const cProjectileShot& shot) override {
+        VRDX_RECORD(shot.kind, (const void*)shot.owner, shot.position, shot.direction, shot.range, shot.speed,
+                    shot.muzzleRadius, shot.radiusGrowth, (const void*)shot.handler, shot.step);
+        return launchAnswer;
+    }
 
     cRecordingPool projectilePool;
+    bool launchAnswer = true;                   // false: the pool is full
 };
 
 // Zombies.
@@ -313,6 +321,7 @@ public:
         bool dead = false;
         bool sweptThrough = false;
         bool spawning = false;                              // in its spawn state: no turn target
+        int32_t kind = 0;                                   // as the level scripts number it
         VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
     };
@@ -347,6 +356,7 @@ public:
     void ForwardHit(cZombie* zombie, float a, float b) override { VRDX_RECORD(zombie, a, b); }
 
     bool IsDead(const cZombie* zombie) override { return Of(zombie).dead; }
+    int32_t GetZombieKind(const cZombie* zombie) override { return Of(zombie).kind; }
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override { return Of(zombie).position; }
     bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
     // The zombies made (MakeZombie) that are neither dead nor spawning.

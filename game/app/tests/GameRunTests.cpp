@@ -65,6 +65,19 @@ bool IsZombieColour(int r, int g, int b) { return IsZombieRedBody(r, g, b) || (g
 // composition to about 255, 205, 255): nothing else of the demo content is this pale pink.
 bool IsHelmetColour(int r, int g, int b) { return r > 235 && g > 185 && g < 230 && b > 235; }
 
+// The pick-up marker under a weapon lying in the level (the content's power-up marker, near white, drawn flat and
+// brightened to white): no floor, wall, player, zombie, hat or ring of the demo content comes near it.
+bool IsMarkerColour(int r, int g, int b) { return r >= 225 && g >= 225 && b >= 225; }
+
+// The lying pistol's gunmetal (a blue-grey whose blue leads its equal red and green a little) and the baseball
+// bat's red-brown wood (green and blue level, well under the red); the arena's floor near the markers is neither.
+bool IsPistolColour(int r, int g, int b) {
+    return std::abs(r - g) <= 6 && b > r + 4 && b < r + 25 && r >= 50 && r <= 140;
+}
+bool IsBatColour(int r, int g, int b) {
+    return r >= 120 && r <= 200 && g < r - 40 && std::abs(g - b) <= 15 && g >= 50;
+}
+
 // A 24-bit bottom-up BMP file's pixels: Pixel(x, y) counts rows from the top; empty when the file is not one.
 struct cBmpPixels {
     std::vector<uint8_t> bytes;
@@ -381,6 +394,25 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
             // The helmet is printed only: where the RUSHER stands at this frame follows the run's draws (196
             // pixels in a run by hand, none in one of the test's).
             (void)helmet;
+            // The opening's weapons lie on their markers at ARENA1's two weapon spawn points (cells (4, 6) and
+            // (11, 6)), which play's camera keeps at these screen points: the pistol at the first, the baseball bat
+            // at the second (1,885 and 1,679 marker pixels measured, the weapons 171 and 623; a zombie may roam
+            // over a marker, and the weapons turn).
+            const struct {
+                const char* weapon;
+                int x, y;
+                bool (*colour)(int, int, int);
+                int least;
+            } spawns[] = {{"the pistol", 372, 276, IsPistolColour, 40},
+                          {"the baseball bat", 958, 278, IsBatColour, 150}};
+            for (const auto& spawn : spawns) {
+                const int marker = CountPixels(shot + s.name, spawn.x, spawn.y, 60, IsMarkerColour);
+                const int weapon = CountPixels(shot + s.name, spawn.x, spawn.y, 60, spawn.colour);
+                std::printf("[ probe ] play.bmp: %d marker and %d pixels of %s at the weapon spawn point at %d, %d\n",
+                            marker, weapon, spawn.weapon, spawn.x, spawn.y);
+                EXPECT_GE(marker, 600) << "the marker under " << spawn.weapon;
+                EXPECT_GE(weapon, spawn.least) << spawn.weapon;
+            }
         }
         ASSERT_FALSE(ReadBmp(shot + s.name).Empty()) << "no screenshot";
         if (s.floorRegion.right == 0) {

@@ -8,6 +8,7 @@
 #include "game/core/services/cSpawnManagerLink.h"
 
 struct cScriptNode;
+class cContactHandler;
 class cEntity;
 class cPlayer;
 class cPlayerCharacter;
@@ -128,6 +129,9 @@ public:
     virtual void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) = 0;
     virtual void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) = 0;
     virtual void Stop(cWeaponUseState* state) = 0;
+    // A player's spawn: its inventory emptied around a new hand dynamite; then its start weapons.
+    virtual void ResetDynamiteHolder(cPlayer* player) = 0;
+    virtual void GiveStartWeapons(cPlayer* player) = 0;
 
     // Weapon manager.
     virtual cSpawnManagerLink& GetWeaponManager() = 0;
@@ -143,6 +147,22 @@ public:
     virtual ~cWeaponsRole() = default;
 };
 
+// One shot as its shooter launches it: from the position along the direction (used as it comes, not
+// normalised), with the weapon table's shot kind and flight values; what it touches goes to the handler; it is
+// then stepped by step seconds (at most 0 in ordinary firing: set back within the frame).
+struct cProjectileShot {
+    int32_t kind = 0;
+    cPlayer* owner = nullptr;                   // the firing weapon's holder; null for a zombie's
+    VRDX::PVector3 position;
+    VRDX::PVector3 direction;
+    float range = 0.0f;
+    float speed = 0.0f;
+    float muzzleRadius = 0.0f;                  // above 0: a solid shot
+    float radiusGrowth = 0.0f;
+    cContactHandler* handler = nullptr;
+    float step = 0.0f;
+};
+
 // The projectile manager.
 class cProjectilesRole {
 public:
@@ -150,6 +170,8 @@ public:
     virtual bool ProjectileLoadAssets() = 0;
     virtual void ProjectileUpdate(float dt) = 0;
     virtual cPoolControl& GetProjectilePool() = 0;
+    // False when the pool is full: nothing is launched.
+    virtual bool LaunchProjectile(const cProjectileShot& shot) = 0;
 
     virtual ~cProjectilesRole() = default;
 };

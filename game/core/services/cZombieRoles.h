@@ -61,6 +61,8 @@ public:
 
     // What players and the collision queries read of a zombie met in a cell list.
     virtual bool IsDead(const cZombie* zombie) = 0;
+    // The zombie's kind as the level scripts number it (0 NORMAL ... 5 SUPER ... 9 TREK); -1 for null.
+    virtual int32_t GetZombieKind(const cZombie* zombie) = 0;
     // The body's position, from its model (the super zombie's own model for that kind).
     virtual VRDX::PVector3 GetBodyPosition(const cZombie* zombie) = 0;
     // True when the sweeps of other zombies pass through it: its removal is asked for, or its brain is in the

@@ -118,6 +118,8 @@ public:
     void SetDynamiteKind(cWeaponInventory*, int32_t) override {}
     void SetDynamiteCount(cWeaponInventory*, int32_t) override {}
     void Stop(cWeaponUseState*) override {}
+    void ResetDynamiteHolder(cPlayer*) override {}
+    void GiveStartWeapons(cPlayer*) override {}
 
     cSpawnManagerLink& GetWeaponManager() override { return mWeapons; }
     void FinishExplosions() override {}
@@ -139,6 +141,7 @@ public:
     bool ProjectileLoadAssets() override { return true; }
     void ProjectileUpdate(float) override {}
     cPoolControl& GetProjectilePool() override { return mProjectilePool; }
+    bool LaunchProjectile(const cProjectileShot&) override { return false; }
 
 private:
     cNullPoolControl mProjectilePool;
@@ -165,6 +168,7 @@ public:
     void ForwardHit(cZombie*, float, float) override {}
 
     bool IsDead(const cZombie*) override { return false; }
+    int32_t GetZombieKind(const cZombie*) override { return -1; }
     VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
     bool IsSweptThrough(const cZombie*) override { return false; }
     int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }

@@ -1,6 +1,7 @@
 #include "tools/content/game/AssetWriter/GameScenes.h"
 
 #include "tools/content/game/AssetWriter/GameCharacters.h"
+#include "tools/content/game/AssetWriter/GameWeapons.h"
 
 #include <cctype>
 #include <cstdio>
@@ -127,9 +128,10 @@ int variantsOf(int32_t row) {
 
 constexpr int32_t ASSET_SUPER_ZOMBIE_ROW = 71;
 
-// The rows whose clip list is written beside them: the characters and the hats.
+// The rows whose clip list is written beside them: the characters, the hats and the weapon models.
 bool hasClipList(int32_t row) {
-    return variantsOf(row) > 0 || (GameCharacters::propOfRow(row) != nullptr && !GameCharacters::isStreamedRow(row));
+    return variantsOf(row) > 0 || (GameCharacters::propOfRow(row) != nullptr && !GameCharacters::isStreamedRow(row)) ||
+           GameWeapons::weaponOfRow(row) != nullptr;
 }
 
 // The plain colours of the carried props: the bin lid, the hand-held item and the second head part.
@@ -180,12 +182,19 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     PNode* parent = scene;
     const int variants = variantsOf(row);
     const GameCharacters::Prop* prop = GameCharacters::propOfRow(row);
+    const GameWeapons::Weapon* weapon = GameWeapons::weaponOfRow(row);
+    const GameWeapons::Plain* plain = GameWeapons::plainOfRow(row);
     if (built && GameCharacters::isCharacterRow(row)) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         built = parent != nullptr && GameCharacters::write(database, parent, GameCharacters::kindOfRow(row));
     } else if (built && prop != nullptr) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         built = parent != nullptr && GameCharacters::writeProp(database, parent, name, *prop);
+    } else if (built && weapon != nullptr) {
+        parent = addNode<PBundleNode>(database, scene, name + "Bundle");
+        built = parent != nullptr && GameWeapons::writeWeapon(database, parent, name, *weapon);
+    } else if (built && plain != nullptr) {
+        built = GameWeapons::writePlain(database, scene, name, *plain);
     } else if (built && variants > 0) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         for (int i = 0; i < variants && parent != nullptr; ++i) {
@@ -200,7 +209,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
         }
     }
     built = built && parent != nullptr &&
-            (GameCharacters::isCharacterRow(row) || prop != nullptr ||
+            (GameCharacters::isCharacterRow(row) || prop != nullptr || weapon != nullptr || plain != nullptr ||
              addBox(database, parent, name, carriedLow(row), carriedHigh(row), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
@@ -219,6 +228,12 @@ std::string GameAssets::clipList(const char* assetPath) {
         }
     }
     const std::string name = stemOf(assetPath);
+    for (int32_t i = 0; i < GameWeapons::WEAPON_COUNT; ++i) {
+        const GameWeapons::Weapon& weapon = GameWeapons::WEAPONS[i];
+        if (upper(assetPath) == upper(cAssetTable::ROWS[weapon.row].path)) {
+            return GameWeapons::clipList(name, weapon);
+        }
+    }
     for (const GameCharacters::Prop& prop : GameCharacters::PROPS) {
         if (upper(assetPath) == upper(cAssetTable::ROWS[prop.row].path)) {
             return GameCharacters::propClipList(name);

@@ -15,6 +15,7 @@
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "testing/SeedCorpus.h"
+#include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
 #include "tools/content/game/tests/LoadedContent.h"
 
@@ -340,6 +341,40 @@ TEST(LevelScriptContentTest, TheTimedLevelOpensWithARusherAndARiotZombie) {
             kinds.push_back(record.zombieKind);
         }
         EXPECT_EQ(kinds, level.kinds) << level.file;
+    }
+}
+
+// The timed level's weapons: its opening and later records spawn at its weapon spawn points (placement 11), which
+// lie on open floor of ARENA1, each a weapon type of the table (0 to 12).
+TEST(LevelScriptContentTest, TheTimedLevelSpawnsWeaponsAtArena1sWeaponSpawnPoints) {
+    LoadedScript script("Assets/GameData/Levels/Scripts/Level1_timed.bin");
+    ASSERT_TRUE(script.read);
+    const cScriptNode& root = script.image.GetRoot();
+    const auto grids = VRDX::Tools::Arenas::all();
+    ASSERT_NE(grids[0].first.find("ARENA1"), std::string::npos);
+    const VRDX::Tools::GridWriter& arena = grids[0].second;
+    std::set<int32_t> points;
+    for (int32_t i = 0; i < root.objectCount; ++i) {
+        const cLevelObject& object = root.GetObjects()[i];
+        if (object.kind != LEVEL_OBJECT_WEAPON_SPAWN) {
+            continue;
+        }
+        EXPECT_TRUE(points.insert(object.spawnPoint).second) << "spawn point " << object.spawnPoint << " twice";
+        ASSERT_TRUE(object.column >= 0 && object.column < arena.columns() && object.row >= 0 &&
+                    object.row < arena.rows());
+        EXPECT_TRUE(arena.cell(object.column, object.row).walkable) << object.column << ", " << object.row;
+    }
+    EXPECT_EQ(points, (std::set<int32_t>{0, 1}));
+    // Counter 0 brings a weapon to each point; counter 3 may bring another to the first.
+    for (const int32_t counter : {0, 3}) {
+        SpawnWalk weapons{SCRIPT_RECORD_WEAPON, counter};
+        WalkScriptTree(root, weapons);
+        EXPECT_EQ(weapons.started.size(), counter == 0 ? 2u : 1u) << counter;
+        for (const cSpawnRecord& record : weapons.started) {
+            EXPECT_EQ(record.placement, 11) << counter;
+            EXPECT_EQ(points.count(record.spawnPoint), 1u) << counter << ": spawn point " << record.spawnPoint;
+            EXPECT_TRUE(record.weaponType >= 0 && record.weaponType <= 12) << record.weaponType;
+        }
     }
 }
 

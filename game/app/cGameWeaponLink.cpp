@@ -1,0 +1,26 @@
+#include "game/app/cGameWeaponLink.h"
+
+#include "game/core/game/cGame.h"
+#include "game/core/tweak/cCoreTweakables.h"
+
+int32_t cGameWeaponLink::GetGameMode() { return tweak::iGameplayMode.GetInt(); }
+
+void cGameWeaponLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }
+
+cTkSoundHandle cGameWeaponLink::PlaySound(const char* name) { return mpGame->mSound.PlaySfx(name); }
+
+void cGameWeaponLink::SetSoundParameter(const cTkSoundHandle& sound, float value) {
+    (void)cTkSoundEvent::SetParameter(sound, value, 0);
+}
+
+void cGameWeaponLink::StopSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Stop(sound); }
+
+int32_t cGameWeaponLink::StartRumble(int32_t pad, float strength, float seconds) {
+    return pad < 0 ? -1 : mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
+}
+
+void cGameWeaponLink::UpdateRumble(int32_t, int32_t& slot, float strength, float seconds) {
+    (void)mpGame->mInput.UpdateRumble(slot, strength, seconds);
+}
+
+void cGameWeaponLink::PostScorePopup(cPlayer*, int32_t, const VRDX::PVector3&) {}

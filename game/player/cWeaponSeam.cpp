@@ -1,0 +1,80 @@
+#include "game/player/cWeaponSeam.h"
+
+#include "game/player/cPlayer.h"
+#include "game/player/cWeaponInventory.h"
+#include "game/player/weapons/cWeaponManager.h"
+
+using namespace VRDX;
+
+cSpawnManagerLink& cWeaponSeam::GetWeaponManager() {
+    return mpManager != nullptr ? *mpManager : cNullWeapons::GetWeaponManager();
+}
+
+void cWeaponSeam::FinishExplosions() {
+    if (mpManager != nullptr) {
+        mpManager->FinishExplosions();
+    }
+}
+
+void cWeaponSeam::WeaponReset() {
+    if (mpManager != nullptr) {
+        mpManager->Reset();
+    }
+}
+
+bool cWeaponSeam::WeaponLoadAssets(const cScriptNode& root) {
+    return mpManager == nullptr || mpManager->LoadAssets(&root);
+}
+
+void cWeaponSeam::CollectWeapons(float dt) {
+    if (mpManager != nullptr) {
+        mpManager->CollectWeapons(dt);
+    }
+}
+
+cPoolControl& cWeaponSeam::GetWeaponPool() {
+    return mpManager != nullptr ? (cPoolControl&)mpManager->GetPool() : cNullWeapons::GetWeaponPool();
+}
+
+void cWeaponSeam::SetWeaponSetChoice(int32_t choice) {
+    if (mpManager != nullptr) {
+        mpManager->SetWeaponSetChoice(choice);
+    }
+}
+
+cWeapon* cWeaponSeam::CreateWeapon(int32_t type, const PVector3& position) {
+    return mpManager != nullptr ? mpManager->CreateWeapon(type, position) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The inventories and a player's spawn
+
+void cWeaponSeam::ClearCharges(cWeaponInventory* inventory) {
+    if (inventory != nullptr) {
+        inventory->ClearCharges();
+    }
+}
+
+void cWeaponSeam::SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) {
+    if (inventory != nullptr) {
+        inventory->SetDynamiteKind(kind);
+    }
+}
+
+void cWeaponSeam::SetDynamiteCount(cWeaponInventory* inventory, int32_t count) {
+    if (inventory != nullptr) {
+        inventory->SetDynamiteCount((float)count);
+    }
+}
+
+void cWeaponSeam::ResetDynamiteHolder(cPlayer* player) {
+    if (player != nullptr) {
+        player->GetInventory().ResetDynamiteHolder(player, mpManager);
+    }
+}
+
+void cWeaponSeam::GiveStartWeapons(cPlayer* player) {
+    if (mpManager != nullptr) {
+        mpManager->GiveStartWeapons(player);
+    }
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/null/cNullRoles.h"
+
+class cWeaponManager;
+
+/*
+===============================================================================
+
+    cWeaponSeam
+
+    The players subsystem's answer to the game core's weapons role
+    (cWeaponsRole), over one weapon manager:
+
+        manager         its spawn head, Reset (the world's Init), the load
+                        steps, the frame's steps after the spawn queue
+                        (CollectWeapons: collection, explosions, pick-up
+                        flashes), the weapon pool, the explosion slots
+                        made idle, the level selection's weapon-set choice
+        CreateWeapon    a weapon of the type while the type has fewer than
+                        its limit live; null otherwise
+        inventories     ClearCharges, SetDynamiteKind and SetDynamiteCount
+                        on the inventory; a player's spawn: its hand
+                        dynamite (ResetDynamiteHolder, from this manager)
+                        and its start weapons (GiveStartWeapons)
+
+    Without a manager it answers as the null weapons do (the inventory
+    operations still act on the inventory). The weapon-use state's Stop
+    is the null form's.
+
+        cWeaponSeam seam;
+        seam.Bind(&manager);
+        roles.weapons = &seam;
+
+    Main thread only.
+
+===============================================================================
+*/
+class cWeaponSeam : public cNullWeapons {
+public:
+    void Bind(cWeaponManager* manager) { mpManager = manager; }
+    cWeaponManager* GetManager() const { return mpManager; }
+
+    cSpawnManagerLink& GetWeaponManager() override;
+    void FinishExplosions() override;
+    void WeaponReset() override;
+    bool WeaponLoadAssets(const cScriptNode& root) override;
+    void CollectWeapons(float dt) override;
+    cPoolControl& GetWeaponPool() override;
+    void SetWeaponSetChoice(int32_t choice) override;
+    cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override;
+
+    // The inventories (their manager's defaults and pool) and a player's spawn.
+    void ClearCharges(cWeaponInventory* inventory) override;
+    void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) override;
+    void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) override;
+    void ResetDynamiteHolder(cPlayer* player) override;
+    void GiveStartWeapons(cPlayer* player) override;
+
+private:
+    cWeaponManager* mpManager = nullptr;
+};

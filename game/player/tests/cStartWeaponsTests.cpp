@@ -1,0 +1,260 @@
+// A player's start weapons and hand dynamite over the demo content: the weapon manager loaded with every pool
+// made, so that its weapons have models, and a player spawned through the weapons role's seam.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/database/PDatabase.h"
+#include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/registration/PEngineRuntime.h"
+#include "game/core/assets/cAssetTable.h"
+#include "game/core/assets/cRenderList.h"
+#include "game/core/entity/cEntity.h"
+#include "game/core/level/script/cScriptImage.h"
+#include "game/player/cPlayerManager.h"
+#include "game/player/cPlayerTweakables.h"
+#include "game/player/cWeaponInventory.h"
+#include "game/player/cWeaponSeam.h"
+#include "game/player/character/cCharacterModels.h"
+#include "game/player/weapons/cWeapon.h"
+#include "game/player/weapons/cWeaponManager.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
+#include "testing/PrintCapture.h"
+#include "testing/game/cGlobalScene.h"
+#include "testing/game/cRecordingRoles.h"
+#include "testing/game/cTestLevel.h"
+#include "tools/content/game/GridWriter/GridWriter.h"
+#include "tools/content/game/ScriptWriter/ScriptWriter.h"
+#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
+#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+
+using VRDX::Tools::GridWriter;
+using VRDX::Tools::ScriptWriter;
+
+using namespace VRDX;
+
+namespace {
+
+using Types = cWeaponTypeInfo;
+
+constexpr cHeapConfig START_WEAPONS_TEST_HEAPS[HEAP_WEAPON_DATA + 1] = {
+    {HEAP_KIND_LINEAR, "Static Heap", 4096},
+    {HEAP_KIND_LINEAR, "Graphics", 4096},
+    {HEAP_KIND_LINEAR, "Characters", 8 << 20},
+    {HEAP_KIND_LINEAR, "Entities", 4096},
+    {HEAP_KIND_LINEAR, "World Data", 4096},
+    {HEAP_KIND_LINEAR, "WeaponData", 30720},
+};
+
+// The game around the players: nothing paused, no developer marker.
+struct cStartWeaponsGame final : cPlayerGameLink {
+    bool IsPaused() override { return false; }
+    uint8_t GetViewFlags() override { return 0; }
+    bool IsWeaponDebugOn() override { return false; }
+    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
+    int32_t GetMouseSensitivity() override { return 150; }
+    void SetMouseSensitivity(int32_t) override {}
+    int32_t GetPlayersMode() override { return 0; }
+    void SendScreenMessage(uint32_t, uintptr_t) override {}
+    void PlaySfx(const char*) override {}
+};
+
+} // namespace
+
+class cStartWeaponsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
+        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
+        ASSERT_EQ(engine.start(), PE_NO_ERROR);
+        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
+        {
+            PDatabaseWriteLock lock(scene, false);
+            lock.get()->markLoaded();
+        }
+        renderList.SetDatabase(scene);
+        assets.Load();
+        ASSERT_TRUE(files.SetRootPath(""));
+        ASSERT_TRUE(heaps.Setup(START_WEAPONS_TEST_HEAPS, HEAP_WEAPON_DATA + 1));
+        io.Init();
+        const std::string script = ScriptWriter().bytes();
+        words.assign((script.size() + 3) / 4, 0);
+        std::memcpy(words.data(), script.data(), script.size());
+        ASSERT_TRUE(image.Read(words.data(), words.size() * 4, "no objects"));
+
+        GridWriter grid(10, 10);
+        level.files.files["grid"] = grid.bytes();
+        ASSERT_TRUE(level.LoadAll("grid"));
+        entities.level = &level.level;
+        entities.zombies = &roles.zombies;
+        entities.decals = &roles.decals;
+        entities.fires = &roles.fires;
+        entities.gameOverShown = &gameOverShown;
+        cEntity::Bind(&entities);
+
+        manager = std::make_unique<cWeaponManager>();
+        cWeaponBinding binding;
+        binding.roles = roles.Roles();
+        binding.players = &players;
+        binding.game = &game;
+        binding.models.assets = &assets;
+        binding.models.renderList = &renderList;
+        binding.models.ioThread = &io;
+        binding.models.files = &files;
+        binding.models.heaps = &heaps;
+        binding.models.characterModels = &characters;
+        binding.effects.heaps = &heaps;
+        binding.effects.scene = &renderList;
+        manager->Bind(binding);
+        manager->Reset();
+        bool done = false;
+        for (int frame = 0; frame < 100 && !done; ++frame) {
+            done = manager->LoadAssets(&image.GetRoot());
+            while (io.RunNextJob()) {
+            }
+        }
+        ASSERT_TRUE(done);
+        ASSERT_EQ(manager->GetData().GetCount(), Types::TYPE_COUNT);
+        seam.Bind(manager.get());
+
+        cPlayerBinding playerBinding;
+        playerBinding.roles = roles.Roles();
+        playerBinding.roles.weapons = &seam;
+        playerBinding.game = &game;
+        players.Bind(playerBinding);
+        players.Reset();
+    }
+
+    void TearDown() override {
+        players.GetPool().Clear();
+        if (manager != nullptr) {
+            manager->ReleaseAll();
+        }
+        while (io.RunNextJob()) {
+        }
+        renderList.Flush();
+        manager.reset();
+        cEntity::Bind(nullptr);
+        engine.stop();
+        ASSERT_EQ(chdir(oldFolder), 0);
+        for (int i = 0; i < PLAYER_TWEAKABLE_COUNT; ++i) {
+            PLAYER_TWEAKABLES[i]->Reset();
+        }
+    }
+
+    cPlayer& Spawn() {
+        cPoolHandle<cPlayer> handle = players.CreatePlayer(PVector3(5.0f, 0.0f, 5.0f), 0);
+        EXPECT_TRUE(handle.IsValid());
+        return *handle.Get();
+    }
+
+    Testing::PrintCapture capture;
+    char oldFolder[4096] = {};
+    PEngineRuntime engine;
+    PDatabaseKey scene = 0;
+    PRootNode* root = nullptr;
+    cRenderList renderList;
+    cAssetTable assets;
+    cTkPCFileDevice files;
+    cHeapManager heaps;
+    cTkIOThread io;
+    cCharacterModels characters;
+    std::vector<uint32_t> words;
+    cScriptImage image;
+    cCallLog log;
+    cRecordingRoles roles{log};
+    cTestLevel level;
+    uint8_t gameOverShown = 0;
+    cEntityBinding entities;
+    cStartWeaponsGame game;
+    cPlayerManager players;
+    std::unique_ptr<cWeaponManager> manager;
+    cWeaponSeam seam;
+};
+
+TEST_F(cStartWeaponsTest, ASpawnedPlayerHoldsBothDefaultsUnlimitedAndAnEmptyDynamite) {
+    const struct Case {
+        const char* primary;
+        const char* secondary;
+        int32_t types[3];
+    } cases[] = {
+        {"SHOTGUN", "PLANK", {Types::TYPE_SHOTGUN, Types::TYPE_PLANK, Types::TYPE_DYNAMITE}},
+        {"GUN", "DANCEGUN", {Types::TYPE_GUN, Types::TYPE_DANCEGUN, Types::TYPE_DYNAMITE}},
+        {"NOTHING", "FLAMETHROWER", {Types::TYPE_GUN, Types::TYPE_FLAMETHROWER, Types::TYPE_DYNAMITE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.primary);
+        players.GetPool().Clear();
+        manager->ReleaseAll();
+        tweak::acPrimaryDefaultWeapon.SetString(c.primary, false);
+        tweak::acSecondaryDefaultWeapon.SetString(c.secondary, false);
+        cPlayer& player = Spawn();
+        const cWeaponInventory& inventory = player.GetInventory();
+        ASSERT_EQ(inventory.GetCount(), 3);
+        for (int32_t i = 0; i < 3; ++i) {
+            const cWeapon* weapon = inventory.GetWeapon(i);
+            EXPECT_EQ(weapon->GetType(), c.types[i]) << i;
+            EXPECT_EQ(weapon->GetCharge(), i < 2 ? -1.0f : 0.0f) << i;
+            EXPECT_EQ(weapon->GetHolder(), &player) << i;
+            EXPECT_NE(weapon->GetModel(), nullptr) << i;
+        }
+        EXPECT_EQ(inventory.GetPending(), 0);
+        EXPECT_EQ(inventory.GetCurrent(), 0);
+        // The hand dynamite: a fourth weapon outside the list, the player's, hidden.
+        const cWeapon* hand = inventory.GetHandDynamite();
+        ASSERT_NE(hand, nullptr);
+        EXPECT_EQ(hand->GetType(), Types::TYPE_DYNAMITE);
+        EXPECT_EQ(hand->GetHolder(), &player);
+        EXPECT_FALSE(hand->IsVisible());
+        EXPECT_EQ(manager->GetLiveCount(Types::TYPE_DYNAMITE), 2);
+        EXPECT_EQ(manager->GetPool().Count(), 4);
+    }
+}
+
+TEST_F(cStartWeaponsTest, TheHandDynamiteBlowsHalfASecondAfterItIsShownAndOnce) {
+    cPlayer& player = Spawn();
+    player.SetPlayerIndex(1);
+    cWeaponInventory& inventory = player.GetInventory();
+    inventory.SetEnabled(true);
+    cWeapon* shotgun = inventory.GetHeldWeapon();
+    ASSERT_NE(shotgun, nullptr);
+    ASSERT_TRUE(shotgun->IsVisible());
+
+    inventory.ShowHandDynamite(true);
+    EXPECT_TRUE(inventory.IsHandDynamiteArmed());
+    EXPECT_EQ(inventory.GetHandDynamiteFuse(), 0.5f);
+    EXPECT_TRUE(inventory.GetHandDynamite()->IsVisible());
+    EXPECT_FALSE(shotgun->IsVisible()) << "the dynamite in the hand instead";
+
+    auto Blasts = [this]() {
+        int count = 0;
+        for (const std::string& line : log.calls) {
+            count += line.rfind("SpawnDynamiteExplosion", 0) == 0 ? 1 : 0;
+        }
+        return count;
+    };
+    log.Clear();
+    inventory.UpdateHandDynamite(0.25f);
+    inventory.UpdateHandDynamite(0.25f);
+    EXPECT_EQ(Blasts(), 0) << "at exactly 0 the fuse still burns";
+    inventory.UpdateHandDynamite(0.02f);
+    ASSERT_EQ(Blasts(), 1);
+    // Half a unit below the hand (no body model here: the hand is where the player stands), chain 1, players not
+    // spared, the owner's index, a blast.
+    EXPECT_EQ(log.calls.back(), "SpawnDynamiteExplosion (5,-0.5,5) 1 0 1 0");
+    EXPECT_FALSE(inventory.IsHandDynamiteArmed());
+    inventory.UpdateHandDynamite(1.0f);
+    EXPECT_EQ(Blasts(), 1) << "once";
+
+    inventory.ShowHandDynamite(false);
+    EXPECT_FALSE(inventory.GetHandDynamite()->IsVisible());
+    EXPECT_TRUE(shotgun->IsVisible());
+}

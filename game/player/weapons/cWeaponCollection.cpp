@@ -1,0 +1,143 @@
+// The weapon manager's hand-overs to the players: the weapons they collect by walking over them, and the
+// start weapons of a spawning player.
+
+#include "engine/scene/math/PMatrix4.h"
+#include "engine/scene/math/PTransform3.h"
+#include "engine/scene/math/PVector3.h"
+#include "game/player/cPlayer.h"
+#include "game/player/cPlayerManager.h"
+#include "game/player/cPlayerTweakables.h"
+#include "game/player/cWeaponInventory.h"
+#include "game/player/character/cModelInstance.h"
+#include "game/player/weapons/cWeapon.h"
+#include "game/player/weapons/cWeaponData.h"
+#include "game/player/weapons/cWeaponManager.h"
+#include "game/player/weapons/cWeaponSpawnPoint.h"
+#include "game/player/weapons/cWeaponTypeInfo.h"
+
+using namespace VRDX;
+
+namespace {
+
+// Where a pick-up flash starts: the player's model transform, or its position without a placed model.
+PMatrix4 WeaponCollectorTransform(const cPlayer& player) {
+    const cPlayerCharacter& body = player.GetBody();
+    if (body.HasPlacedModel()) {
+        return PMatrix4::fromTransform3(body.GetModel()->GetTransform());
+    }
+    PMatrix4 transform = PMatrix4::identity();
+    const PVector3 position = player.GetPosition();
+    transform.col[3] = PVector4(position.x, position.y, position.z, 1.0f);
+    return transform;
+}
+
+bool BothWeaponsOfType(const cWeapon& weapon, const cWeapon* held, int32_t type) {
+    return weapon.GetType() == type && held->GetType() == type;
+}
+
+// The collection's refusal rules, over the player's best primary and secondary weapons.
+bool RefusesWeaponPickup(cPlayer& player, const cWeapon& weapon) {
+    const cWeaponInventory& inventory = player.GetInventory();
+    const cWeapon* best0 = inventory.FindBestInSlot(cWeaponTypeInfo::CLASS_PRIMARY);
+    if (best0 == nullptr) {
+        return false;
+    }
+    // One bat of a kind in the hand is enough; a cricket bat is taken beside a baseball bat.
+    if (BothWeaponsOfType(weapon, best0, cWeaponTypeInfo::TYPE_BASEBALLBAT) ||
+        BothWeaponsOfType(weapon, best0, cWeaponTypeInfo::TYPE_CRICKETBAT)) {
+        return true;
+    }
+    const cWeapon* best1 = inventory.FindBestInSlot(cWeaponTypeInfo::CLASS_SECONDARY);
+    return weapon.GetType() != cWeaponTypeInfo::TYPE_DYNAMITE && best0->GetType() == cWeaponTypeInfo::TYPE_GUN &&
+           !best0->IsVisible() && best1 != nullptr && !best1->IsVisible();
+}
+
+// A weapon handed to the player: appended ones are attached; merged ones went back to the pool.
+bool HandWeaponOver(cPlayer& player, cWeapon& weapon, bool& taken) {
+    if (!player.GetInventory().AddWeapon(&weapon, taken)) {
+        return false;
+    }
+    weapon.AttachToHolder(&player);
+    return true;
+}
+
+// One weapon lying within the player's reach: refused, or taken (with the announcement and the flash).
+bool CollectWeaponFor(cWeaponManager& manager, cPlayer& player, cWeapon& weapon) {
+    if (RefusesWeaponPickup(player, weapon)) {
+        return false;
+    }
+    // Taken before AddWeapon: a weapon merged into a held one goes back to the pool inside it.
+    const int32_t type = weapon.GetType();
+    cWeaponSpawnPoint* point = weapon.GetSpawnPoint();
+    bool taken = false;
+    if (HandWeaponOver(player, weapon, taken) && point != nullptr) {
+        point->ForgetWeapon();
+    }
+    if (!taken) {
+        return false;
+    }
+    cPlayerGameLink* game = manager.GetBinding().game;
+    if (player.IsAnnouncingWeapons() && game != nullptr) {
+        game->PlaySfx("PickupWeapon");
+    }
+    manager.StartPickupFlash(WeaponCollectorTransform(player), type);
+    return true;
+}
+
+} // namespace
+
+void cWeaponManager::Collect() {
+    cPlayerManager* players = mBinding.players;
+    if (players == nullptr) {
+        return;
+    }
+    for (int32_t slot = 0; slot < cPlayerManager::PLAYER_COUNT; ++slot) {
+        cPlayer* player = players->GetPlayer(slot);
+        if (player == nullptr) {
+            continue;
+        }
+        const PVector3 at = player->GetPosition();
+        // A weapon taken (or merged and freed) in this walk is not met again: the walk reads the used bits
+        // as they are when it reaches each slot.
+        mWeapons.ForEachLive([&](cWeapon& weapon) {
+            const cWeaponData* record = weapon.GetRecord();
+            if (weapon.GetHolder() != nullptr || record == nullptr) {
+                return;
+            }
+            const PVector3 d = weapon.GetPosition() - at;
+            const float radius = record->pickupRadius;
+            if (d.x * d.x + d.y * d.y + d.z * d.z < radius * radius) {
+                (void)CollectWeaponFor(*this, *player, weapon);
+            }
+        });
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Start weapons
+
+void cWeaponManager::GiveStartWeapons(cPlayer* player) {
+    if (player == nullptr) {
+        return;
+    }
+    mDefaults.SetFromNames(tweak::acPrimaryDefaultWeapon.GetString(), tweak::acSecondaryDefaultWeapon.GetString());
+    // The two defaults, unlimited, with no refusal rules.
+    for (int32_t inventoryClass = 0; inventoryClass < 2; ++inventoryClass) {
+        const cPool::Handle handle = CreateWeaponOfType(PVector3(0.0f), mDefaults.GetType(inventoryClass));
+        if (handle.IsValid()) {
+            handle.Get()->SetCharge(-1.0f);
+            bool taken = false;
+            (void)HandWeaponOver(*player, *handle.Get(), taken);
+        }
+    }
+    // The dynamite (no charge yet), with the refusal rules.
+    const cPool::Handle dynamite = CreateWeaponOfType(PVector3(0.0f), cWeaponTypeInfo::TYPE_DYNAMITE);
+    if (dynamite.IsValid()) {
+        dynamite.Get()->AttachToHolder(player);
+        bool taken = false;
+        if (!RefusesWeaponPickup(*player, *dynamite.Get())) {
+            (void)HandWeaponOver(*player, *dynamite.Get(), taken);
+        }
+    }
+}
+

@@ -4,7 +4,6 @@
 //   - SetAmbientColour on 16 materials by parameter name against writes at a cached parameter index.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,17 +12,13 @@
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchGameScene.h"
 #include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabase.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
-#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/shading/PShaderInstance.h"
-#include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cAssetEntry.h"
 #include "game/core/assets/cRenderList.h"
-#include "game/core/engine/cEngineObjects.h"
-#include "game/player/animation/cTimeIntervalControllerOneShot.h"
 #include "game/player/character/cCharacterBuilds.h"
 #include "game/player/character/cModelInstance.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
@@ -55,18 +50,8 @@ std::string ReadClips() {
 } // namespace
 
 int main() {
-    char oldFolder[4096];
-    Bench::mustSucceed(getcwd(oldFolder, sizeof(oldFolder)) != nullptr && chdir(VRDX_CONTENT_DIR) == 0);
-    PEngineRuntime engine;
-    engine.setProgramTypes(cTimeIntervalControllerOneShot::RegisterType);
-    Bench::mustSucceed(engine.start());
-    PResult result = PE_NO_ERROR;
-    const PDatabaseKey sceneId = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-    Bench::mustSucceed(result);
-    PDatabase* scene = PLinkResolver::findDatabase(sceneId);
-    Bench::mustSucceed(cDatabase::CreateRootNode(scene, "SceneRoot", &result) != nullptr);
-    cRenderList renderList;
-    renderList.SetDatabase(sceneId);
+    Bench::GameScene game(VRDX_CONTENT_DIR);
+    cRenderList& renderList = game.renderList;
 
     cAssetEntry zombies;
     zombies.Clear();
@@ -138,9 +123,8 @@ int main() {
     for (auto& each : models) {
         each->ReleaseClone(&renderList);
     }
-    engine.stop();
     std::filesystem::remove(ZOMBIES_COPY);
-    Bench::mustSucceed(chdir(oldFolder) == 0);
+    game.finish();
 
     std::printf("SetAmbientColour on %d materials of zombies (%d times a round):\n", (int)materials,
                 COLOURS_A_ROUND);

@@ -5,7 +5,6 @@
 // thread does most of the work. The effect pools are made without a particle manager (empty instances).
 
 #include <sched.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
@@ -14,18 +13,14 @@
 #include <vector>
 
 #include "bench/BenchCheck.h"
+#include "bench/BenchGameScene.h"
 #include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabase.h"
-#include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/core/streams/PPathResolver.h"
-#include "engine/registration/PEngineRuntime.h"
-#include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/assets/cRenderList.h"
-#include "game/core/engine/cEngineObjects.h"
 #include "game/core/level/script/cScriptImage.h"
-#include "game/player/animation/cTimeIntervalControllerOneShot.h"
 #include "game/player/character/cCharacterModels.h"
 #include "game/zombies/cZombieManager.h"
 #include "heaps/cHeapManager.h"
@@ -109,18 +104,8 @@ void ReleaseClones(cZombieManager& manager, cRenderList& renderList) {
 
 int main() {
     PinToTwoProcessors();
-    char oldFolder[4096];
-    Bench::mustSucceed(getcwd(oldFolder, sizeof(oldFolder)) != nullptr && chdir(VRDX_CONTENT_DIR) == 0);
-    PEngineRuntime engine;
-    engine.setProgramTypes(cTimeIntervalControllerOneShot::RegisterType);
-    Bench::mustSucceed(engine.start());
-    PResult result = PE_NO_ERROR;
-    const PDatabaseKey sceneId = PDatabase::createDatabase("GlobalDB", nullptr, &result);
-    Bench::mustSucceed(result);
-    PDatabase* scene = PLinkResolver::findDatabase(sceneId);
-    Bench::mustSucceed(cDatabase::CreateRootNode(scene, "SceneRoot", &result) != nullptr);
-    cRenderList renderList;
-    renderList.SetDatabase(sceneId);
+    Bench::GameScene game(VRDX_CONTENT_DIR);
+    cRenderList& renderList = game.renderList;
 
     static cAssetTable assets;
     assets.Load();
@@ -187,11 +172,10 @@ int main() {
         sched_yield();
     }
     io.JoinIfFinished();
-    engine.stop();
     for (const std::string& copy : copies) {
         std::filesystem::remove(copy);
     }
-    Bench::mustSucceed(chdir(oldFolder) == 0);
+    game.finish();
 
     std::printf("the zombie loader over the demo content on 2 processors (%d pooled assets, %d scene files, %d "
                 "frames in the last load), against loading each scene file once:\n",

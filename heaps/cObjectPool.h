@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "heaps/cPoolHandle.h"
@@ -197,6 +198,28 @@ public:
             }
         }
         return Handle();
+    }
+
+    // The slot whose record holds `part` as its B (a base or the record itself), live or not: the address
+    // must lie inside the records and sit at a record's start plus B's offset in it; anything else (null,
+    // outside the records, between two records' parts) answers -1. The addresses are compared as numbers,
+    // never cast to a record first, so any entity may be asked about. A caller that needs a live record
+    // tests IsLive on the answer.
+    //     const int32_t slot = zombies.SlotOf<cEntity>(entity);
+    //     cZombie* zombie = zombies.IsLive(slot) ? &zombies.Record(slot) : nullptr;
+    template <typename B>
+    int32_t SlotOf(const B* part) const {
+        static_assert(std::is_base_of_v<B, T> || std::is_same_v<B, T>, "a record holds no such part");
+        if (part == nullptr) {
+            return -1;
+        }
+        const uintptr_t first = (uintptr_t)static_cast<const B*>(&mRecords[0]);
+        const uintptr_t at = (uintptr_t)part;
+        if (at < first || (at - first) % sizeof(T) != 0) {
+            return -1;
+        }
+        const uintptr_t slot = (at - first) / sizeof(T);
+        return slot < (uintptr_t)N ? (int32_t)slot : -1;
     }
 
     // Bit operations on the used words only; slots past the records have no bit.

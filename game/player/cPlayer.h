@@ -26,8 +26,8 @@ struct cPlayerBinding;
     Life of a record:
         Reset (pooled reset)    zeroes the values, loads the start values
                                 of (index 0, current column)
-        Init (pool allocation)  handle, radius 1, position, a shadow decal
-                                (its node kept off)
+        Init (pool allocation)  in play, handle, radius 1, position, a
+                                shadow decal (its node kept off)
         Spawn (column)          shadow on, the body with its model (drawn
                                 through the render list), start weapons,
                                 crowd slowdown 200 / 1.0, effects cleared

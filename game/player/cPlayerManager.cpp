@@ -272,13 +272,8 @@ float cPlayerManager::GetWeaponCharge(const cPlayer* player) {
 
 cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {
     // One of this pool's live records, by address: no other entity is cast.
-    for (int32_t slot = 0; slot < PLAYER_COUNT; ++slot) {
-        const cPool::Handle player = mPlayers.GetHandle((uint16_t)slot);
-        if (entity != nullptr && player.IsValid() && static_cast<cEntity*>(player.Get()) == entity) {
-            return player.Get();
-        }
-    }
-    return nullptr;
+    const int32_t slot = mPlayers.SlotOf(static_cast<const cEntity*>(entity));
+    return mPlayers.IsLive(slot) ? &mPlayers.Record(slot) : nullptr;
 }
 
 bool cPlayerManager::IsTouchedByZombie(const cPlayer* player) {

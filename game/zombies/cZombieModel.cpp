@@ -187,7 +187,9 @@ bool cZombieModel::Setup(int32_t accessory, bool belt, bool vest, int32_t grade,
         }
     }
 
-    CountLiveModel(1);
+    if (mpInstance != nullptr) {
+        CountLiveModel(1);                      // only a model taken: an empty pool gave none to give back
+    }
     mLocal = characters != nullptr ? PTransform3::fromMatrix4(characters->GetTemplateMatrix()) : PTransform3::identity();
     for (int32_t i = 0; i < 3; ++i) {
         mLocal.setCol(i, mLocal.getCol(i) * mScale);

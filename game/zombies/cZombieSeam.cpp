@@ -57,19 +57,10 @@ cZombie* cZombieSeam::AsZombie(cEntity* entity) {
     if (mpManager == nullptr || entity == nullptr) {
         return nullptr;
     }
-    // A record of the pool when its address is one of the records' (compared as addresses, never cast first).
+    // A record of the pool when the entity is a record's own (compared as addresses, never cast first).
     cZombieManager::cPool& pool = mpManager->GetPool();
-    const uintptr_t first = (uintptr_t)&pool.Record(0);
-    const uintptr_t at = (uintptr_t)entity;
-    if (at < first) {
-        return nullptr;
-    }
-    const uintptr_t slot = (at - first) / sizeof(cZombie);
-    if (slot >= (uintptr_t)cZombieManager::ZOMBIE_COUNT) {
-        return nullptr;
-    }
-    cZombie& record = pool.Record((int)slot);
-    return static_cast<cEntity*>(&record) == entity ? &record : nullptr;
+    const int32_t slot = pool.SlotOf(static_cast<const cEntity*>(entity));
+    return slot >= 0 ? &pool.Record(slot) : nullptr;
 }
 
 void cZombieSeam::SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) {

@@ -206,6 +206,65 @@ TEST_F(cObjectPoolTest, GetHandleAndFindByIdAnswerLiveSlotsOnly) {
     EXPECT_EQ(pool.FindById(pool.Record(10).serial).index, 10);
 }
 
+// A record whose asked-about part is its second base, so that part sits inside the record, not at its start
+// (as an entity may in a pooled record that leads with other data).
+struct cLeadPart {
+    int64_t lead[3] = {};
+};
+struct cAskedPart {
+    int32_t kind = 0;
+};
+struct cTwoPartRecord : cLeadPart, cAskedPart {
+    uint16_t serial = 0;
+    void Init(uint32_t packed) { serial = (uint16_t)(packed & 0xffff); }
+    void Release() {}
+    uint16_t GetSerial() const { return serial; }
+};
+
+TEST_F(cObjectPoolTest, SlotOfAnswersTheRecordHoldingAPartAddressAndNothingElse) {
+    constexpr int N = 5;
+    cObjectPool<cTwoPartRecord, N> pool;
+    for (int i = 0; i < N; ++i) {
+        pool.Alloc();
+    }
+    pool.Free(pool.GetHandle(2));
+    cTwoPartRecord stranger;
+    const uintptr_t firstPart = (uintptr_t)static_cast<cAskedPart*>(&pool.Record(0));
+    const size_t partOffset = (size_t)(firstPart - (uintptr_t)&pool.Record(0));
+    ASSERT_GT(partOffset, 0u) << "the fixture wants the part inside the record";
+    // Addresses made from numbers: the operation must answer them without reading anything there.
+    auto partAt = [&](intptr_t byteFromFirstPart) {
+        return reinterpret_cast<const cAskedPart*>(firstPart + byteFromFirstPart);
+    };
+    const intptr_t size = (intptr_t)sizeof(cTwoPartRecord);
+    const struct {
+        const char* name;
+        const cAskedPart* part;
+        int32_t slot;
+        bool live;
+    } cases[] = {
+        {"the first record", &pool.Record(0), 0, true},
+        {"the last record", &pool.Record(N - 1), N - 1, true},
+        {"a record between", &pool.Record(3), 3, true},
+        {"a freed slot still answers its slot", &pool.Record(2), 2, false},
+        {"one record before the first", partAt(-size), -1, false},
+        {"one record past the last", partAt(N * size), -1, false},
+        {"a byte into a record's part", partAt(size + 1), -1, false},
+        {"a record's start, not its part", partAt(size - (intptr_t)partOffset), -1, false},
+        {"a record outside the pool", &stranger, -1, false},
+        {"null", nullptr, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t slot = pool.SlotOf(c.part);
+        EXPECT_EQ(slot, c.slot);
+        EXPECT_EQ(pool.IsLive(slot), c.live);
+    }
+    // Asked by the record type itself, the part is the record's start.
+    EXPECT_EQ(pool.SlotOf(&pool.Record(4)), 4);
+    EXPECT_EQ(pool.SlotOf(static_cast<const cTwoPartRecord*>(nullptr)), -1);
+}
+
 TEST_F(cObjectPoolTest, FreeOfASlotThatIsNotLiveChangesNothing) {
     cObjectPool<Record, 4> pool;
     cPoolHandle<Record> handle = pool.Alloc(0);

@@ -445,18 +445,22 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     // - the level selection's highlighted level value (near y 120) and its other values in the menu style;
     const int selectHighlight = CountInBand(shot + "select.bmp", 100, 135, IsTitleColour);
     const int selectValues = CountInBand(shot + "select.bmp", 150, 330, IsMenuColour);
-    // - back from play, the main menu's rows over MENU1, the first highlighted.
+    // - back from play, the main menu's second opening: its title again, its rows over MENU1, the first
+    //   highlighted.
+    const int backTitle = CountInBand(shot + "back.bmp", 0, 70, IsTitleColour);
     const int backHighlight = CountInBand(shot + "back.bmp", 100, 135, IsTitleColour);
     const int backRows = CountInBand(shot + "back.bmp", 145, 380, IsMenuColour);
     std::printf("[ probe ] splash.bmp %d splash pixels; title.bmp %d logo pixels; menu.bmp %d title and %d row "
-                "pixels; select.bmp %d highlight and %d value pixels; back.bmp %d highlight and %d row pixels\n",
-                splash, logo, menuTitle, menuRows, selectHighlight, selectValues, backHighlight, backRows);
+                "pixels; select.bmp %d highlight and %d value pixels; back.bmp %d title, %d highlight and %d row "
+                "pixels\n",
+                splash, logo, menuTitle, menuRows, selectHighlight, selectValues, backTitle, backHighlight, backRows);
     EXPECT_GE(splash, 100000);
     EXPECT_GE(logo, 20000);
     EXPECT_GE(menuTitle, 200);
     EXPECT_GE(menuRows, 200);
     EXPECT_GE(selectHighlight, 200);
     EXPECT_GE(selectValues, 200);
+    EXPECT_GE(backTitle, 200);
     EXPECT_GE(backHighlight, 200);
     EXPECT_GE(backRows, 200);
 

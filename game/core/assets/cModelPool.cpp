@@ -60,6 +60,7 @@ void cModelPool::Reset() {
     mItemCount = 0;
     mFree.Init(nullptr, 0);
     mTemplate = PMatrix4::identity();
+    mVariantDraws.clear();
 }
 
 bool cModelPool::IsDone() const {
@@ -145,11 +146,22 @@ bool cModelPool::Poll(eKind kind, int32_t count, int32_t assetId) {
     if (!mLoading && !IsDone()) {
         mAssetId = assetId;
         (void)AllocateItems(count, kind);
+        uintptr_t draws = 0;
         if (kind == CHARACTERS) {
             std::memset(sVariantList, 0, sizeof(sVariantList));
+            // Drawn here, in the order of the calling thread's draws; an earlier call that found the queue
+            // full drew them already.
+            const int32_t a = mVariantsA > 0 ? mVariantsA : 1;
+            const int32_t b = mVariantsB > 0 ? mVariantsB : 1;
+            while ((int32_t)mVariantDraws.size() < mItemCount) {
+                const int32_t variantB = random15() % b;
+                const int32_t variantA = random15() % a;
+                mVariantDraws.push_back(cVariantDraw{variantA, variantB});
+            }
+            draws = (uintptr_t)mVariantDraws.data();
         }
         const cTkIOJob job = kind == CHARACTERS ? CharactersJob : StreamedJob;
-        if (mContext.ioThread == nullptr || mContext.ioThread->AddJob(job, (uintptr_t)this, 0) < 0) {
+        if (mContext.ioThread == nullptr || mContext.ioThread->AddJob(job, (uintptr_t)this, draws) < 0) {
             return false;                       // a full queue is asked again on the next call
         }
         mLoading = true;
@@ -195,8 +207,9 @@ void cModelPool::StreamedJob(uintptr_t argument, uintptr_t) {
     pool->SetDone(true);
 }
 
-void cModelPool::CharactersJob(uintptr_t argument, uintptr_t) {
+void cModelPool::CharactersJob(uintptr_t argument, uintptr_t drawsArgument) {
     cModelPool* pool = (cModelPool*)argument;
+    const cVariantDraw* draws = (const cVariantDraw*)drawsArgument;
     int32_t size = 0;
     if (pool->mVariantListPath[0] != 0 && pool->mContext.files != nullptr) {
         // One byte short of the buffer: a terminator always follows the list.
@@ -210,16 +223,13 @@ void cModelPool::CharactersJob(uintptr_t argument, uintptr_t) {
     pool->SetVariantListSize(size);
     const cAssetEntry* row =
         pool->mContext.assets != nullptr ? pool->mContext.assets->GetRow(pool->mAssetId) : nullptr;
-    const int32_t a = pool->mVariantsA > 0 ? pool->mVariantsA : 1;
-    const int32_t b = pool->mVariantsB > 0 ? pool->mVariantsB : 1;
     for (int32_t i = 0; i < pool->mItemCount; ++i) {
         cModelItem* item = pool->mpItems[i];
         item->SetAsset(row);
-        const int32_t variantB = random15() % b;
-        const int32_t variantA = random15() % a;
+        const cVariantDraw draw = draws != nullptr ? draws[i] : cVariantDraw{0, 0};
         if (pool->mContext.characterModels != nullptr) {
             pool->mContext.characterModels->Assemble(item, pool->mContext.renderList, sVariantList, (size_t)size,
-                                                     variantA, variantB);
+                                                     draw.a, draw.b);
         }
         item->Detach();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/platform/PSpinLock.h"
 #include "engine/scene/math/PMatrix4.h"
@@ -41,10 +42,14 @@ class cTkIOThread;
     matrix. Items and the item array come from the Characters heap at
     alignment 128; a heap that runs out gives a smaller pool (an item is
     never null). Each character item knows its asset row before it is
-    assembled. The character job draws the body variant first, then
-    the head variant (each random15 modulo its count, a count of 0 taken
-    as 1), and reads the variant list into the one shared buffer of
-    VARIANT_LIST_SIZE bytes: one character job runs at a time.
+    assembled. Its variants are drawn on the calling thread when the
+    character job is queued, the body variant first, then the head
+    variant (each random15 modulo its count, a count of 0 taken as 1),
+    item after item, and go to the job with it: what a character wears
+    follows the order of the calling thread's draws, never the timing of
+    the input/output thread (a queue found full and asked again draws
+    nothing more). The job reads the variant list into the one shared
+    buffer of VARIANT_LIST_SIZE bytes: one character job runs at a time.
 
     Streamed items' animation networks, the character items themselves
     (of the size the player subsystem asks for, made in the heap's
@@ -99,15 +104,20 @@ public:
     int32_t GetVariantListSize() const;
     int32_t GetAssetId() const { return mAssetId; }
 
-    // The input/output jobs (argument: the pool).
+    // The input/output jobs (argument: the pool; the characters' second: their variant draws, one an item).
     static void StreamedJob(uintptr_t pool, uintptr_t unused);
-    static void CharactersJob(uintptr_t pool, uintptr_t unused);
+    static void CharactersJob(uintptr_t pool, uintptr_t draws);
 
     // The shared variant-list buffer (one for the program; a terminator always follows what was read).
     static const char* GetVariantList() { return sVariantList; }
 
 private:
     enum eKind { POOLED, STREAMED, CHARACTERS };
+    // A character item's variants, drawn before its job is queued.
+    struct cVariantDraw {
+        int32_t a;
+        int32_t b;
+    };
 
     bool AllocateItems(int32_t count, eKind kind);
     bool Poll(eKind kind, int32_t count, int32_t assetId);
@@ -130,6 +140,7 @@ private:
     int32_t mAssetId = 0;
     int32_t mVariantsA = 0;
     int32_t mVariantsB = 0;
+    std::vector<cVariantDraw> mVariantDraws;    // main thread; read by the job it went with
 
     static char sVariantList[VARIANT_LIST_SIZE];
 };

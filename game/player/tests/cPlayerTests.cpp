@@ -229,6 +229,20 @@ TEST_F(cPlayerTest, FindNearestPlayerKeepsTheFirstOnATieAndSkipsPlayersOutOfPlay
     }
 }
 
+// A slot given back while its player was out of play (the level ended on a death) and taken again at the next
+// level's start holds a player in play: the nearest-player search finds it and it is not dead.
+TEST_F(cPlayerTest, APlayerTakenAgainFromItsSlotStartsInPlay) {
+    cPlayer& dead = Make(0, PVector3(3.0f, 0.0f, 5.0f));
+    dead.SetOutOfPlay(true);
+    ASSERT_TRUE(players.IsDead(&dead));
+    players.GetPool().Clear();
+    cPlayer& again = Make(0, PVector3(3.0f, 0.0f, 5.0f));
+    ASSERT_EQ(&again, &dead) << "the same slot";
+    EXPECT_FALSE(again.IsOutOfPlay());
+    EXPECT_FALSE(players.IsDead(&again));
+    EXPECT_EQ(players.FindNearestPlayer(PVector3(4.0f, 0.0f, 5.0f)).Get(), &again);
+}
+
 TEST_F(cPlayerTest, AssetLoadingMakesOnePoolACallAndWaitsForItsJob) {
     cPlayerBinding binding = players.GetBinding();
     binding.models.ioThread = &test.ioThread;

@@ -601,14 +601,14 @@ void cUIText::CreateGeometry() {
     LayOut(false);
 }
 
-void cUIText::LayOut(bool record) {
+void cUIText::LayOut(bool counted) {
     mVertices.resize((size_t)mItemCount * VERTICES_PER_ITEM);
     PDatabase* database = mDatabase != 0 && mpShaderInstance != nullptr ? PLinkResolver::findDatabase(mDatabase) : nullptr;
     if (database != nullptr && mVertices.size() > mVertexCapacity) {
         ReleaseGeometry();                      // grown past the streams: new ones of the text's size
         (void)MakeGeometry(database, (uint32_t)mVertices.size());
     }
-    if (record) {
+    if (counted) {
         mLayoutCount++;
     }
 
@@ -621,13 +621,13 @@ void cUIText::LayOut(bool record) {
             outline = mpStyle->GetOutlineColour();
         }
     }
-    if (record) {
-        mLayoutColour0 = colour0;
-        mLayoutColour1 = colour1;
-        mLayoutText.assign(mpText != nullptr ? mpText : u"");
-        mLayoutX = mPosition.x;
-        mLayoutY = mPosition.y;
-    }
+    // Every layout fills the streams, so every one is the last layout a render compares with (a text made
+    // again, as a page opened a second time makes its title, must not match an earlier opening's layout).
+    mLayoutColour0 = colour0;
+    mLayoutColour1 = colour1;
+    mLayoutText.assign(mpText != nullptr ? mpText : u"");
+    mLayoutX = mPosition.x;
+    mLayoutY = mPosition.y;
     if (mFlashActive) {
         for (PVector4* colour : {&colour0, &colour1, &outline}) {
             colour->x += (1.0f - colour->x) * mFlashAmount;
@@ -636,9 +636,7 @@ void cUIText::LayOut(bool record) {
             colour->w = 1.0f;
         }
     }
-    if (record) {
-        mLayoutFlashAmount = mFlashAmount;
-    }
+    mLayoutFlashAmount = mFlashAmount;
     mLayoutOutline = outline;
     if (mpShaderInstance != nullptr) {
         const float stroke[4] = {outline.x, outline.y, outline.z, outline.w};

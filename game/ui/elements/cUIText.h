@@ -176,7 +176,7 @@ protected:
     void SetPageTexture();
     static int32_t CodeAt(const char16_t* text, int32_t i, int32_t codesBefore);
     void CreateGeometry();
-    void LayOut(bool record);                   // record: keep the inputs as the last layout's
+    void LayOut(bool counted);                  // counted: a render's layout (GetLayoutCount)
     float Aspect() const;
     int32_t Length() const;                     // of the string, 0 without one
     float Advance(char16_t c, char16_t next, bool hasNext, bool lowByte) const;

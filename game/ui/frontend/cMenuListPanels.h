@@ -58,6 +58,7 @@ public:
     void OnDown() override;
     void OnLeft() override;
     void OnRight() override;
+    bool TakesAction(int32_t) const override { return true; }   // left and right change the row's value
 };
 
 class cDebugLevelList final : public cUIListScreen {

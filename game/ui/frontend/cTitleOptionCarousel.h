@@ -4,6 +4,7 @@
 
 #include "game/ui/elements/cUIImage.h"
 #include "game/ui/screens/cUIScreen.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 class cUIResources;
 
@@ -49,6 +50,10 @@ public:
     bool TransitionOutStep(float dt) override;
     void OnLeft() override { Step(-1); }
     void OnRight() override { Step(1); }
+    // Left and right only: the page's prompt row and the page read the rest.
+    bool TakesAction(int32_t action) const override {
+        return action == cTkInputDevice::ACTION_LEFT || action == cTkInputDevice::ACTION_RIGHT;
+    }
 
     int32_t GetOption() const { return mOption; }
     const cUIImage& GetPicture(int32_t i) const { return mPictures[i]; }

@@ -3,6 +3,7 @@
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/ui/elements/cTextStyle.h"
 #include "game/ui/elements/cUITransformStack.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 using VRDX::PVector4;
 
@@ -270,6 +271,19 @@ void cUIListScreen::OnDown() {
     if (mHorizontal == 0) {
         SelectNext();
         cUIScreenContext::Get().PlaySound(SOUND_MOVE);
+    }
+}
+
+bool cUIListScreen::TakesAction(int32_t action) const {
+    switch (action) {
+    case cTkInputDevice::ACTION_UP:
+    case cTkInputDevice::ACTION_DOWN:
+        return mHorizontal == 0;
+    case cTkInputDevice::ACTION_LEFT:
+    case cTkInputDevice::ACTION_RIGHT:
+        return mHorizontal != 0;
+    default:
+        return true;
     }
 }
 

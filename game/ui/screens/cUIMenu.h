@@ -195,6 +195,8 @@ public:
     void OnDown() override;
     void OnLeft() override;
     void OnRight() override;
+    // Up and down when vertical, left and right when horizontal, and the others.
+    bool TakesAction(int32_t action) const override;
     void OnExtra() override {}
     void SelectNext() override;
     void SelectPrevious() override;

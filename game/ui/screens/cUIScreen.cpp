@@ -6,8 +6,6 @@
 #include "game/ui/elements/cUITransformStack.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
-int32_t gLastMenuAction = -1;
-
 // ---------------------------------------------------------------------------------------------------------
 // The program's side
 
@@ -230,6 +228,15 @@ int Stick(float v, float& remembered) {
     return v > 0.0f ? 1 : -1;
 }
 
+// Forgets the last menu action once it is up. Only then: a screen that found nothing pressed may have left the
+// held action unread (it does not take it), and its siblings must not fire it again.
+void OpenMenuLatchWhenUp(cTkInputDevice* input) {
+    const int32_t last = input->GetLastMenuAction();
+    if (last >= 0 && input->GetActionValue(last, false) == 0.0f) {
+        input->SetLastMenuAction(-1);
+    }
+}
+
 // The dispatch, once for both kinds. Returns whether one of the six buttons read as pressed.
 void Dispatch(cUIScreen& screen, cTkInputDevice* input, cStickMemory& sticks, bool characters) {
     screen.cUIScreen::HandleInput(input);
@@ -251,11 +258,11 @@ void Dispatch(cUIScreen& screen, cTkInputDevice* input, cStickMemory& sticks, bo
             screen.OnUp();
         }
         for (const cButton& button : BUTTONS) {
-            if (input->GetActionValue(button.action, true) != 0.0f) {
+            if (screen.TakesAction(button.action) && input->GetActionValue(button.action, true) != 0.0f) {
                 pressed = true;
-                if (gLastMenuAction != button.action) {
+                if (input->GetLastMenuAction() != button.action) {
                     (screen.*button.handler)();
-                    gLastMenuAction = button.action;
+                    input->SetLastMenuAction(button.action);
                 }
                 break;
             }
@@ -265,11 +272,11 @@ void Dispatch(cUIScreen& screen, cTkInputDevice* input, cStickMemory& sticks, bo
                 screen.OnExtra();
             }
             if (!characters) {
-                gLastMenuAction = -1;
+                OpenMenuLatchWhenUp(input);
             }
         }
-    } else if (!characters) {
-        gLastMenuAction = -1;
+    } else if (!characters && input != nullptr) {
+        OpenMenuLatchWhenUp(input);
     }
     if (!characters) {
         return;
@@ -278,8 +285,8 @@ void Dispatch(cUIScreen& screen, cTkInputDevice* input, cStickMemory& sticks, bo
     if (cUIScreenContext::Get().GetChar(&typed)) {
         screen.OnChar(typed);
     }
-    if (!pressed) {
-        gLastMenuAction = -1;
+    if (!pressed && input != nullptr) {
+        OpenMenuLatchWhenUp(input);
     }
 }
 

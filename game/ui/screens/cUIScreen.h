@@ -8,9 +8,6 @@
 class cScreenManager;
 class cTkInputDevice;
 
-// The number of the input action that last fired a handler, -1 when none; shared by every screen.
-extern int32_t gLastMenuAction;
-
 // The slides' motion, shared by screens, lists and page texts. BrakeSlide: a slide's speed once it is within
 // brakingDistance of its rest, lowered by braking a second and never below minSpeed (unchanged farther out).
 // MoveSlide: x moved by step, leftwards or rightwards, never past target.
@@ -101,8 +98,12 @@ struct cStickMemory {
     (DispatchPlain, DispatchCharacters), which run the children first,
     then read the input record 0: the left stick (fires when |2a - 1| >
     0.7 with a sign the remembered value does not have), then the first
-    pressed of the actions 18, 19, 20, 21, 0, 1 (its handler once per
-    gLastMenuAction), else action 6 (OnExtra, no memory). The character
+    pressed of the actions 18, 19, 20, 21, 0, 1 that the screen takes
+    (TakesAction; its handler once while the device's last menu action
+    is another), else action 6 (OnExtra, no memory). A key press goes to
+    the first screen that reads it, so a screen that does nothing with a
+    direction leaves it unread for the screens after it (a vertical list
+    leaves left and right to its page and its siblings). The character
     dispatch also hands the typed character to OnChar, with or without
     an input record.
 
@@ -156,6 +157,11 @@ public:
     virtual void OnRight() {}
     virtual void OnExtra() {}
     virtual void OnChar(char character) { (void)character; }
+    // Whether the dispatch reads the button action (18 to 21, 0, 1) for this screen; every one by default.
+    virtual bool TakesAction(int32_t action) const {
+        (void)action;
+        return true;
+    }
 
     // The seam's remaining questions.
     cUIScreenLink* GetNextScreen() const override { return NextScreen(); }

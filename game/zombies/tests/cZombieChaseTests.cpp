@@ -409,13 +409,8 @@ protected:
         test.files.files["grid"] = GridWriter(8, 8).bytes();
         ASSERT_TRUE(test.LoadAll("grid"));
         entities.level = &test.level;
-        entities.decals = &roles.decals;
-        entities.fires = &roles.fires;
-        cEntity::Bind(&entities);
-        cZombieBinding binding;
-        binding.roles = roles.Roles();
+        cZombieBinding binding = BindToRecordingRoles(roles, game, entities);
         binding.roles.collision = &collision;
-        binding.game = &game;
         zombies.Bind(binding);
         services.effects = &roles.effects;
         services.fires = &roles.fires;
@@ -489,7 +484,7 @@ protected:
     cRecordingRoles roles{log};
     cTestLevel test;
     cEntityBinding entities;
-    cRecordTestLink game{log};
+    cZombieTestLink game{log};
     cRecordTestCollision collision{test.level};
     cZombieModelContext models;
     cZombieManager zombies;

@@ -21,6 +21,7 @@
 #include "game/player/character/cCharacterModels.h"
 #include "game/zombies/cZombieManager.h"
 #include "game/zombies/cZombieSeam.h"
+#include "game/zombies/tests/cZombieTestBinding.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
@@ -29,38 +30,6 @@
 #include "tools/content/game/ScriptWriter/ScriptWriter.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
-
-// The game's words as plain fields; screen messages and achievements logged.
-class cWordsZombieLink final : public cZombieGameLink, cRecordingObject {
-public:
-    explicit cWordsZombieLink(cCallLog& log) : cRecordingObject(log) {}
-
-    void PlaySfx(const char* name) override { VRDX_RECORD(name); }
-    cTkSoundHandle GetMusicEvent(const char*) override { return cTkSoundHandle(); }
-    void StartSound(const cTkSoundHandle&) override {}
-    void StopSound(const cTkSoundHandle&) override {}
-    void SetSoundVolume(const cTkSoundHandle&, float) override {}
-    void FreeSound(const cTkSoundHandle&) override {}
-    float GetMusicVolume() override { return 1.0f; }
-    void SetMusicScale(float) override {}
-    int32_t StartRumbleTimed(int32_t, float, float) override { return -1; }
-    void StopRumble(int32_t& slot) override { slot = -1; }
-    void CountDance() override {}
-    int32_t GetGameMode() override { return gameMode; }
-    bool IsFrontEnd() override { return frontEnd; }
-    int32_t GetPlayersMode() override { return playersMode; }
-    bool IsTutorial() override { return tutorial; }
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
-        const cZombie::cHudNotice* notice = (const cZombie::cHudNotice*)parameter;
-        VRDX_RECORD(message, notice->kind, (const void*)notice->player);
-    }
-    void OfferAchievement(int32_t achievement, int32_t value) override { VRDX_RECORD(achievement, value); }
-
-    int32_t gameMode = 0;
-    bool frontEnd = false;
-    int32_t playersMode = 0;
-    bool tutorial = false;
-};
 
 // The demo content's ground for a zombie manager: the engine, "GlobalDB" with its root and render list, the asset
 // table, the file device, the heaps and the input/output thread. Load binds a manager's model pools to it and
@@ -142,14 +111,9 @@ class cZombieContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ground.Start());
-        entities.decals = &roles.decals;
-        entities.fires = &roles.fires;
         entities.zombies = &seam;
-        cEntity::Bind(&entities);
-        cZombieBinding binding;
-        binding.roles = roles.Roles();
+        cZombieBinding binding = BindToRecordingRoles(roles, link, entities);
         binding.roles.zombies = &seam;
-        binding.game = &link;
         ground.Fill(binding);
         binding.frontEnd = &frontEnd;
         manager.Bind(binding);
@@ -176,7 +140,7 @@ protected:
     cZombieContentGround ground;
     cCallLog log;
     cRecordingRoles roles{log};
-    cWordsZombieLink link{log};
+    cZombieTestLink link{log};
     uint8_t frontEnd = 0;
     cEntityBinding entities;
     cZombieSeam seam;

@@ -458,6 +458,25 @@ TEST_F(cZombieModelContentTest, TheAccessoriesComeFromTheirPoolsAndGoBack) {
     }
 }
 
+// The live-model count follows the models actually taken: a set-up that finds the pool empty counts none, and
+// its release gives none back.
+TEST_F(cZombieModelContentTest, TheLiveModelCountCountsOnlyModelsTaken) {
+    cZombieModel models[7];
+    for (int32_t i = 0; i < 7; ++i) {
+        models[i].Bind(&context);
+        (void)models[i].Setup(0, false, false, ZOMBIE_GRADE_NORMAL, ZOMBIE_NORMAL, nullptr);
+        EXPECT_EQ(models[i].GetInstance() != nullptr, i < 6) << i;
+        EXPECT_EQ(context.liveModels, i < 6 ? i + 1 : 6) << i;
+    }
+    models[6].ReleaseModels();
+    EXPECT_EQ(context.liveModels, 6) << "the model that had none";
+    for (int32_t i = 0; i < 6; ++i) {
+        models[i].ReleaseModels();
+    }
+    EXPECT_EQ(context.liveModels, 0);
+    EXPECT_EQ(zombies.GetFreeCount(), 6);
+}
+
 // SetMoving(false) while walking fades the walk out and the idle in over 0.1 s.
 TEST_F(cZombieModelContentTest, StoppingFadesToTheIdleInATenthOfASecond) {
     cZombieModel model;

@@ -12,42 +12,10 @@
 #include "game/player/character/cModelInstance.h"
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieManager.h"
+#include "game/zombies/tests/cZombieTestBinding.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
-
-// What the zombie records read of the game, with the game's own defaults; sounds and achievements go to the
-// log.
-class cRecordTestLink final : public cZombieGameLink {
-public:
-    explicit cRecordTestLink(cCallLog& log) : mLog(log) {}
-
-    void PlaySfx(const char* name) override { mLog.Add("PlaySfx", name); }
-    cTkSoundHandle GetMusicEvent(const char*) override { return cTkSoundHandle(); }
-    void StartSound(const cTkSoundHandle&) override {}
-    void StopSound(const cTkSoundHandle&) override {}
-    void SetSoundVolume(const cTkSoundHandle&, float) override {}
-    void FreeSound(const cTkSoundHandle&) override {}
-    float GetMusicVolume() override { return 1.0f; }
-    void SetMusicScale(float) override {}
-    int32_t StartRumbleTimed(int32_t, float, float) override { return -1; }
-    void StopRumble(int32_t& slot) override { slot = -1; }
-    void CountDance() override {}
-
-    int32_t GetGameMode() override { return gameMode; }
-    int32_t GetPlayersMode() override { return playersMode; }
-    bool IsTutorial() override { return tutorial; }
-    void OfferAchievement(int32_t achievement, int32_t value) override {
-        mLog.Add("OfferAchievement", achievement, value);
-    }
-
-    int32_t gameMode = 0;
-    int32_t playersMode = 0;
-    bool tutorial = false;
-
-private:
-    cCallLog& mLog;
-};
 
 // The movers' queries over the level's cells: a zombie's sweep never ends in a cell that is not walkable (it
 // keeps the axis that stays on walkable ground, or stops); everything else moves freely.
@@ -143,13 +111,8 @@ protected:
         test.files.files["grid"] = grid.bytes();
         ASSERT_TRUE(test.LoadAll("grid"));
         entities.level = &test.level;
-        entities.decals = &roles.decals;
-        entities.fires = &roles.fires;
-        cEntity::Bind(&entities);
-        cZombieBinding binding;
-        binding.roles = roles.Roles();
+        cZombieBinding binding = BindToRecordingRoles(roles, game, entities);
         binding.roles.collision = &collision;
-        binding.game = &game;
         zombies.Bind(binding);
         services.effects = &roles.effects;
         services.fires = &roles.fires;
@@ -193,7 +156,7 @@ protected:
     cRecordingRoles roles{log};
     cTestLevel test;
     cEntityBinding entities;
-    cRecordTestLink game{log};
+    cZombieTestLink game{log};
     cRecordTestCollision collision{test.level};
     cZombieModelContext models;
     cZombieManager zombies;

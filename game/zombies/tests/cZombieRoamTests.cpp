@@ -87,7 +87,6 @@ protected:
         const cPoolHandle<cPlayer> handle = playerManager.CreatePlayer(centre + offset, index);
         EXPECT_TRUE(handle.IsValid());
         cPlayer* player = handle.Get();
-        player->SetOutOfPlay(false);            // a pool slot used before keeps the flag of its last player
         player->SetMatrix(PMatrix4::fromAxesAndTranslation(
             PVector3(std::cos(heading), 0.0f, -std::sin(heading)), PVector3(0.0f, 1.0f, 0.0f),
             PVector3(std::sin(heading), 0.0f, std::cos(heading)), centre + offset));

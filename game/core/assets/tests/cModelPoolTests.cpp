@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -245,11 +246,11 @@ TEST_F(cModelPoolTest, CharacterJobsDrawTheBodyVariantFirst) {
         cModelPool pool;
         pool.Bind(context);
         pool.Reset();
+        seedRandom(c.seed);
         EXPECT_FALSE(pool.CreateCharactersAsync(3, 1, c.a, c.b));
         EXPECT_EQ(log.Starting("MakeCharacter").size(), 3u);       // the items are the player side's
         EXPECT_EQ(pool.GetCapacity(), 3);
         EXPECT_STREQ(pool.GetVariantListPath(), "ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt");
-        seedRandom(c.seed);
         ASSERT_TRUE(ioThread.RunNextJob());
         EXPECT_TRUE(pool.CreateCharactersAsync(3, 1, c.a, c.b));
         EXPECT_EQ(pool.GetVariantListSize(), 14);
@@ -266,6 +267,51 @@ TEST_F(cModelPoolTest, CharacterJobsDrawTheBodyVariantFirst) {
             EXPECT_EQ(calls[i].substr(0, head.size()), head) << calls[i];
             EXPECT_EQ(calls[i].substr(calls[i].size() - tail.size()), tail) << calls[i];
         }
+    }
+}
+
+// The variants are fixed when the job is queued: the calling thread's draws between the queueing and the job
+// (an input/output thread that runs late) change neither what the items wear nor the calling thread's
+// sequence, so two loads from one seed give the same characters whenever the job runs.
+TEST_F(cModelPoolTest, CharacterVariantsDoNotFollowWhenTheJobRuns) {
+    files.files["ASSETS/GAMEDATA/CHARACTERS/ZOMBIES/ZOMBIES.txt"] = "0 10 Walk 1.0\n";
+    struct Load {
+        std::vector<std::string> variants;      // each item's "head body"
+        std::vector<int32_t> laterDraws;        // the calling thread's draws once the pool is made
+    };
+    const auto load = [this](int32_t drawsBeforeTheJob) {
+        log.calls.clear();
+        Load out;
+        cModelPool pool;
+        pool.Bind(context);
+        pool.Reset();
+        seedRandom(2024);
+        EXPECT_FALSE(pool.CreateCharactersAsync(6, 1, 5, 7));
+        for (int32_t i = 0; i < drawsBeforeTheJob; ++i) {
+            out.laterDraws.push_back(random15());
+        }
+        EXPECT_TRUE(ioThread.RunNextJob());
+        EXPECT_TRUE(pool.CreateCharactersAsync(6, 1, 5, 7));
+        while ((int32_t)out.laterDraws.size() < 10) {
+            out.laterDraws.push_back(random15());
+        }
+        for (const std::string& call : log.Starting("Assemble")) {
+            // "Assemble <item> <list> <size> <a> <b>": the last two words.
+            const size_t b = call.rfind(' ');
+            const size_t a = call.rfind(' ', b - 1);
+            out.variants.push_back(call.substr(a + 1));
+        }
+        return out;
+    };
+    const Load onTime = load(0);
+    ASSERT_EQ(onTime.variants.size(), 6u);
+    EXPECT_GT(std::set<std::string>(onTime.variants.begin(), onTime.variants.end()).size(), 1u)
+        << "the seed draws one variant pair for all";
+    for (int32_t late : {1, 3, 10}) {
+        SCOPED_TRACE(late);
+        const Load delayed = load(late);
+        EXPECT_EQ(delayed.variants, onTime.variants);
+        EXPECT_EQ(delayed.laterDraws, onTime.laterDraws);
     }
 }
 

@@ -241,6 +241,27 @@ TEST_F(cUITextLayout, RebuiltOnlyWhenAnInputChanges) {
     }
 }
 
+// A text made again (a page opened a second time makes its title anew off screen, then slides it back) is laid
+// out at the next render where it stands then, even when that matches what an earlier opening's render laid
+// out: Create's own layout is the last one.
+TEST_F(cUITextLayout, AMadeAgainTextIsLaidOutWhereItStandsAtTheNextRender) {
+    cUIText text;
+    Make(text, u"MAIN MENU", cUIText::ALIGN_CENTRE, 0.0f, 320.0f, 36.0f);
+    const std::vector<cTextVertex> firstOpening = text.GetVertices();
+    ASSERT_FALSE(firstOpening.empty());
+    text.ReleaseResources();
+
+    text.Create(320.0f, -100.0f, u"MAIN MENU", &style, cUIText::ALIGN_CENTRE, 0.0f, true, false);
+    EXPECT_LT(Top(text, 0), 0.0f) << "made above the screen";
+    text.SetPositionPixels(320.0f, 36.0f);
+    text.Render();
+    ASSERT_EQ(text.GetVertices().size(), firstOpening.size());
+    for (size_t i = 0; i < firstOpening.size(); ++i) {
+        EXPECT_EQ(text.GetVertices()[i].x, firstOpening[i].x) << i;
+        EXPECT_EQ(text.GetVertices()[i].y, firstOpening[i].y) << i;
+    }
+}
+
 TEST_F(cUITextLayout, FlashRampsToWhiteAndRebuildsEveryFrame) {
     style.SetColour(0, 0.2f, 0.4f, 0.6f, 1.0f);
     cUIText text;

@@ -27,7 +27,6 @@ protected:
         AddScreen(cScreenManager::ROW_STARTUP, "group");
         manager.Init();
         cUIScreenContext::Get().environment = &environment;
-        gLastMenuAction = -1;
         log.Clear();
     }
     ~ScreensUIFixture() override { cUIScreenContext::Get().environment = nullptr; }

@@ -60,7 +60,7 @@ public:
 // One update's input: pad buttons and sticks held, navigation keys held, the Escape key (action 6's key).
 struct cFrameInput {
     enum : uint32_t { A = 1, B = 2, START = 4, DPAD_DOWN = 8, DPAD_LEFT = 16 };
-    enum : uint32_t { ENTER = 1, ESCAPE = 2, DOWN = 4 };
+    enum : uint32_t { ENTER = 1, ESCAPE = 2, DOWN = 4, LEFT = 8, RIGHT = 16 };
     uint32_t pad = 0;
     int16_t stickX = 0;
     int16_t stickY = 0;
@@ -80,7 +80,6 @@ protected:
         input.Init();
         ASSERT_TRUE(pad.attach());
         pumpAll(pump);
-        gLastMenuAction = -1;
         cUIScreenContext::Get().environment = &characters;
         slide.Init(nullptr, 0);
         slide.SetActive(true);
@@ -89,7 +88,6 @@ protected:
     }
     void TearDown() override {
         cUIScreenContext::Get().environment = nullptr;
-        gLastMenuAction = -1;
     }
 
     void Frame(const cFrameInput& in, bool keyboard = true) {
@@ -110,6 +108,8 @@ protected:
         input.SetNavigationKey(cTkInputDevice::KEY_ENTER, (in.keys & cFrameInput::ENTER) != 0);
         input.SetNavigationKey(cTkInputDevice::KEY_ESCAPE, (in.keys & cFrameInput::ESCAPE) != 0);
         input.SetNavigationKey(cTkInputDevice::KEY_DOWN, (in.keys & cFrameInput::DOWN) != 0);
+        input.SetNavigationKey(cTkInputDevice::KEY_LEFT, (in.keys & cFrameInput::LEFT) != 0);
+        input.SetNavigationKey(cTkInputDevice::KEY_RIGHT, (in.keys & cFrameInput::RIGHT) != 0);
         pumpAll(pump);
         kbd.update();
         input.SetInput(&snapshot);
@@ -185,7 +185,7 @@ TEST_F(ScreenDispatch, PressesActOnceSticksFireOnANewSignAndButtonsGoInTheirOrde
         // Every case starts with nothing held and no action remembered.
         (void)Step(slide, {});
         (void)Step(slide, {});
-        ASSERT_EQ(gLastMenuAction, -1);
+        ASSERT_EQ(input.GetLastMenuAction(), -1);
         int index = 0;
         for (const cStep& step : c.steps) {
             EXPECT_EQ(Step(slide, step.in), step.fired) << "update " << index;
@@ -209,18 +209,55 @@ TEST_F(ScreenDispatch, AChildHandlesAPressBeforeItsParentAndThePressIsNotHandled
     EXPECT_EQ(Step(page, {0, 0, 0, In::DOWN}), "page Down");
 }
 
+// A screen that takes left and right only (as the title page's option carousel).
+class cSidewaysScreen final : public cLoggingScreen<cUIScreen> {
+public:
+    using cLoggingScreen<cUIScreen>::cLoggingScreen;
+    void HandleInput(cTkInputDevice* input) override { DispatchPlain(input, mSticks); }
+    bool TakesAction(int32_t action) const override {
+        return action == cTkInputDevice::ACTION_LEFT || action == cTkInputDevice::ACTION_RIGHT;
+    }
+};
+
+// The script's Left and Right keys, like a pad's held direction, reach the first screen that takes them: a
+// vertical list leaves them to the carousel after it (the title page), or to its page (the main menu's left).
+TEST_F(ScreenDispatch, LeftAndRightReachTheFirstScreenThatTakesThemPastAVerticalList) {
+    cLoggingScreen<cUIListScreen> list{log, "list"};
+    cSidewaysScreen carousel{log, "carousel"};
+    page.AddChild(&list);
+    list.SetActive(true);
+    page.AddChild(&carousel);
+    carousel.SetActive(true);
+    EXPECT_EQ(Step(page, {0, 0, 0, In::LEFT}), "carousel Left");
+    EXPECT_EQ(Step(page, {}), "");
+    EXPECT_EQ(Step(page, {0, 0, 0, In::RIGHT}), "carousel Right");
+    EXPECT_EQ(Step(page, {0, 0, 0, In::RIGHT}), "") << "held";
+    EXPECT_EQ(Step(page, {}), "");
+    EXPECT_EQ(Step(page, {0, 0, 0, In::RIGHT}), "carousel Right");
+    EXPECT_EQ(Step(page, {In::DPAD_LEFT}), "carousel Left") << "the pad's, once for every screen";
+    EXPECT_EQ(Step(page, {In::DPAD_LEFT}), "");
+    EXPECT_EQ(Step(page, {}), "");
+    // The list keeps its own directions and the confirm.
+    EXPECT_EQ(Step(page, {0, 0, 0, In::DOWN}), "list Down");
+    EXPECT_EQ(Step(page, {0, 0, 0, In::ENTER}), "list Confirm");
+
+    (void)page.RemoveChild(&carousel);
+    (void)Step(page, {});
+    EXPECT_EQ(Step(page, {0, 0, 0, In::LEFT}), "page Left");
+}
+
 TEST_F(ScreenDispatch, TypedCharactersReachAPageWithOrWithoutAnInputRecord) {
     // No keyboard and no pad: no input record. The plain dispatch reads nothing and forgets the action; the
     // character dispatch still hands over the character.
     pad.detach();
     characters.typed = {'q'};
-    gLastMenuAction = cTkInputDevice::ACTION_CONFIRM;
+    input.SetLastMenuAction(cTkInputDevice::ACTION_CONFIRM);
     EXPECT_EQ(Step(slide, {0, 0, 0, In::ENTER}, false), "");
-    EXPECT_EQ(gLastMenuAction, -1);
+    EXPECT_EQ(input.GetLastMenuAction(), -1);
     ASSERT_EQ(input.GetPad(0), nullptr);
-    gLastMenuAction = cTkInputDevice::ACTION_CONFIRM;
+    input.SetLastMenuAction(cTkInputDevice::ACTION_CONFIRM);
     EXPECT_EQ(Step(page, {0, 0, 0, In::ENTER}, false), "page Char q");
-    EXPECT_EQ(gLastMenuAction, -1);
+    EXPECT_EQ(input.GetLastMenuAction(), -1);
     EXPECT_EQ(Step(page, {}, false), "");
 
     // With a record: a button and a character in one update; the button's action is kept, so a held pad
@@ -228,11 +265,11 @@ TEST_F(ScreenDispatch, TypedCharactersReachAPageWithOrWithoutAnInputRecord) {
     ASSERT_TRUE(pad.attach());
     characters.typed = {'a', 'b'};
     EXPECT_EQ(Step(page, {In::A}), "page Confirm, page Char a");
-    EXPECT_EQ(gLastMenuAction, cTkInputDevice::ACTION_CONFIRM);
+    EXPECT_EQ(input.GetLastMenuAction(), cTkInputDevice::ACTION_CONFIRM);
     EXPECT_EQ(Step(page, {In::A}), "page Char b");
-    EXPECT_EQ(gLastMenuAction, cTkInputDevice::ACTION_CONFIRM);
+    EXPECT_EQ(input.GetLastMenuAction(), cTkInputDevice::ACTION_CONFIRM);
     EXPECT_EQ(Step(page, {}), "");
-    EXPECT_EQ(gLastMenuAction, -1);
+    EXPECT_EQ(input.GetLastMenuAction(), -1);
 }
 
 } // namespace

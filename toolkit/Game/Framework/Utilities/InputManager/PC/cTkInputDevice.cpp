@@ -107,6 +107,7 @@ bool cTkInputDevice::WarpCursor(int32_t x, int32_t y) { return VRDX::PSDLWindowC
 void cTkInputDevice::Reset() {
     Shutdown();
     mPad = cTkInputPad();
+    mLastMenuAction = -1;
     for (int32_t i = 0; i < RUMBLE_SLOT_COUNT; i++) {
         mRumbleTime[i] = 0.0f;
         mRumbleStrength[i] = 0;

@@ -194,6 +194,11 @@ public:
     void SetKey(int32_t code, bool down);
     bool ConsumeKey(int32_t code); // the state, then cleared
 
+    // The menus' button action that last fired a screen handler (-1: none), so that a held button fires once
+    // on every screen the device feeds; the menus' dispatch keeps it.
+    int32_t GetLastMenuAction() const { return mLastMenuAction; }
+    void SetLastMenuAction(int32_t action) { mLastMenuAction = action; }
+
     // Rumble. Strength 0..1 (more counts as 1), seconds to run.
     int32_t StartRumble(uint32_t pad, float strength, float seconds);     // the slot, or -1
     int32_t StartRumbleHeld(uint32_t pad, float strength, float seconds); // and taken until StopRumble
@@ -232,6 +237,7 @@ private:
     bool mRumbleEnabled = false;
     bool mNavigationKeys[NAVIGATION_KEY_COUNT] = {};
     bool mBindingLatch[KEY_BINDING_COUNT] = {};
+    int32_t mLastMenuAction = -1;
     bool mPadsOpen = false; // this device holds PSDLPads started
     void* mpWindow = nullptr; // the game's window, handed over with the input
 

@@ -1,0 +1,63 @@
+#pragma once
+
+// What the zombie fixtures share: the game link whose words a test sets, and the binding of a zombie manager and
+// the entities to the recording roles.
+
+#include <cstdint>
+
+#include "game/core/entity/cEntity.h"
+#include "game/core/entity/cEntityBinding.h"
+#include "game/zombies/cZombie.h"
+#include "game/zombies/cZombieBinding.h"
+#include "testing/game/cRecordingRoles.h"
+
+// The game's words as plain fields, with the game's own defaults; sounds, screen messages and achievements go to
+// the log.
+class cZombieTestLink final : public cZombieGameLink, cRecordingObject {
+public:
+    explicit cZombieTestLink(cCallLog& log) : cRecordingObject(log) {}
+
+    void PlaySfx(const char* name) override { VRDX_RECORD(name); }
+    cTkSoundHandle GetMusicEvent(const char*) override { return cTkSoundHandle(); }
+    void StartSound(const cTkSoundHandle&) override {}
+    void StopSound(const cTkSoundHandle&) override {}
+    void SetSoundVolume(const cTkSoundHandle&, float) override {}
+    void FreeSound(const cTkSoundHandle&) override {}
+    float GetMusicVolume() override { return 1.0f; }
+    void SetMusicScale(float) override {}
+    int32_t StartRumbleTimed(int32_t, float, float) override { return -1; }
+    void StopRumble(int32_t& slot) override { slot = -1; }
+    void CountDance() override {}
+    int32_t GetGameMode() override { return gameMode; }
+    bool IsFrontEnd() override { return frontEnd; }
+    int32_t GetPlayersMode() override { return playersMode; }
+    bool IsTutorial() override { return tutorial; }
+    void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
+        const cZombie::cHudNotice* notice = (const cZombie::cHudNotice*)parameter;
+        VRDX_RECORD(message, notice->kind, (const void*)notice->player);
+    }
+    void OfferAchievement(int32_t achievement, int32_t value) override { VRDX_RECORD(achievement, value); }
+
+    int32_t gameMode = 0;
+    bool frontEnd = false;
+    int32_t playersMode = 0;
+    bool tutorial = false;
+};
+
+// The entities' binding given the recording decals and fires and bound as the entities' own (the fields a
+// fixture set before stay: its level, its zombie role), and the manager's binding over the recording roles and
+// the link, which the fixture completes and binds.
+//     entities.level = &test.level;
+//     cZombieBinding binding = BindToRecordingRoles(roles, link, entities);
+//     binding.roles.collision = &collision;
+//     zombies.Bind(binding);
+inline cZombieBinding BindToRecordingRoles(cRecordingRoles& roles, cZombieGameLink& link,
+                                          cEntityBinding& entities) {
+    entities.decals = &roles.decals;
+    entities.fires = &roles.fires;
+    cEntity::Bind(&entities);
+    cZombieBinding binding;
+    binding.roles = roles.Roles();
+    binding.game = &link;
+    return binding;
+}

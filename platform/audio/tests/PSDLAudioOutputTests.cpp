@@ -62,9 +62,11 @@ TEST(SDLAudioOutput, PlaysEffectsForASecondWithoutAllocatingOnTheMixingThread) {
     ASSERT_EQ(system->getGroup("GRX/SFX", &sfx), PE_NO_ERROR);
     ASSERT_EQ(sfx->loadEventData(), PE_NO_ERROR);
 
+    // Sixty frames of about 16 ms start an effect each; then the frames go on without starting any until the
+    // device thread has mixed half a second and more than twenty effects have finished, or ten seconds passed
+    // (a loaded machine mixes late, not less: the counts wait for it rather than a fixed wall time).
     int finished = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int frame = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(1); frame++) {
+    for (int frame = 0; frame < 60; frame++) {
         PSoundEvent* event = nullptr;
         if (sfx->getEvent(frame % 2 == 0 ? "Short" : "Tone", &event) == PE_NO_ERROR) {
             EXPECT_EQ(PE_NO_ERROR, event->setCallback(countFinished, &finished));
@@ -74,8 +76,13 @@ TEST(SDLAudioOutput, PlaysEffectsForASecondWithoutAllocatingOnTheMixingThread) {
         EXPECT_EQ(PE_NO_ERROR, system->update());
         std::this_thread::sleep_for(std::chrono::milliseconds(16));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(PE_NO_ERROR, system->update());
+    for (int wait = 0; wait < 625; wait++) {
+        EXPECT_EQ(PE_NO_ERROR, system->update());
+        if (finished > 20 && system->getMixer().getRenderedFrames() > 48000u / 2) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
     const uint64_t rendered = system->getMixer().getRenderedFrames();
     system->release();
     std::printf("%llu frames mixed, %d effects finished, %d allocations\n", (unsigned long long)rendered,

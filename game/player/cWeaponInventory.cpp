@@ -39,19 +39,6 @@ bool cWeaponInventory::IsUsable(const cWeapon* weapon) {
     return weapon != nullptr && weapon->HasCharge();
 }
 
-int32_t cWeaponInventory::DynamiteKindOfName(const char* name) {
-    if (name == nullptr) {
-        return cWeapon::DYNAMITE_FUSE;
-    }
-    if (std::strcmp(name, "Flamable") == 0) {
-        return cWeapon::DYNAMITE_FLAMABLE;
-    }
-    if (std::strcmp(name, "Remote") == 0) {
-        return cWeapon::DYNAMITE_REMOTE;
-    }
-    return cWeapon::DYNAMITE_FUSE;
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Life of the list
 
@@ -96,7 +83,7 @@ void cWeaponInventory::ResetDynamiteHolder(cPlayer* owner, cWeaponManager* manag
     mHandDynamiteArmed = 0;
     mHandDynamiteFuse = 0.0f;
     mSwitchRequested = 0;
-    mDynamiteKind = DynamiteKindOfName(tweak::acDefaultDynamite.GetString());
+    mDynamiteKind = cWeapon::DynamiteKindOfName(tweak::acDefaultDynamite.GetString());
 }
 
 // ---------------------------------------------------------------------------------------------------------

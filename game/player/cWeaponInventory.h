@@ -74,8 +74,6 @@ public:
     static constexpr float HAND_DYNAMITE_DROP = 0.5f;   // the blast goes off this far below the hand
 
     static bool IsUsable(const cWeapon* weapon);
-    // The dynamite kind a name gives: "Fuse" 0, "Flamable" 1, "Remote" 2, anything else (null too) 0.
-    static int32_t DynamiteKindOfName(const char* name);
 
     // The list emptied and nothing shown (the owner and manager kept).
     void Reset();

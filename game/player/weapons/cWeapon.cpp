@@ -52,18 +52,17 @@ PMatrix4 WeaponMatrixAt(const PVector3& position) {
     return matrix;
 }
 
-// The dynamite kind a tweakable's text names: "Fuse" 0, "Flamable" 1, "Remote" 2, anything else 0.
-int32_t WeaponDynamiteKindOf(const char* name) {
+} // namespace
+
+int32_t cWeapon::DynamiteKindOfName(const char* name) {
     if (name != nullptr && std::strcmp(name, "Flamable") == 0) {
-        return cWeapon::DYNAMITE_FLAMABLE;
+        return DYNAMITE_FLAMABLE;
     }
     if (name != nullptr && std::strcmp(name, "Remote") == 0) {
-        return cWeapon::DYNAMITE_REMOTE;
+        return DYNAMITE_REMOTE;
     }
-    return cWeapon::DYNAMITE_FUSE;
+    return DYNAMITE_FUSE;
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
 // What the weapon works with.
@@ -179,7 +178,7 @@ bool cWeapon::Setup(const cWeaponData* record, const cWeaponTypeInfo* row) {
     mInUse = 1;
     mpRecord = record;
     mpRow = row;
-    mDynamiteKind = WeaponDynamiteKindOf(tweak::acDefaultDynamite.GetString());
+    mDynamiteKind = DynamiteKindOfName(tweak::acDefaultDynamite.GetString());
 
     // 2. The type from the record's name; the live count rises before any model is taken, so that the
     // release of a weapon left without one evens it out.

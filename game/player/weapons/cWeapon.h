@@ -131,6 +131,8 @@ public:
     static constexpr int32_t DYNAMITE_FUSE = 0;
     static constexpr int32_t DYNAMITE_FLAMABLE = 1;
     static constexpr int32_t DYNAMITE_REMOTE = 2;
+    // The dynamite kind a name gives: "Fuse" 0, "Flamable" 1, "Remote" 2, anything else (null too) 0.
+    static int32_t DynamiteKindOfName(const char* name);
     // Model animation kinds (SetModelAnim): 0..4 and 8 from the row, 5..7 the fixed ids 1..3.
     static constexpr int32_t ANIM_HELD = 0;
     static constexpr int32_t ANIM_FIRING = 1;

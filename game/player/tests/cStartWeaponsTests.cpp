@@ -25,6 +25,7 @@
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponManager.h"
+#include "game/player/weapons/tests/cWeaponContent.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
@@ -45,15 +46,6 @@ namespace {
 
 using Types = cWeaponTypeInfo;
 
-constexpr cHeapConfig START_WEAPONS_TEST_HEAPS[HEAP_WEAPON_DATA + 1] = {
-    {HEAP_KIND_LINEAR, "Static Heap", 4096},
-    {HEAP_KIND_LINEAR, "Graphics", 4096},
-    {HEAP_KIND_LINEAR, "Characters", 8 << 20},
-    {HEAP_KIND_LINEAR, "Entities", 4096},
-    {HEAP_KIND_LINEAR, "World Data", 4096},
-    {HEAP_KIND_LINEAR, "WeaponData", 30720},
-};
-
 // The game around the players: nothing paused, no developer marker.
 struct cStartWeaponsGame final : cPlayerGameLink {
     bool IsPaused() override { return false; }
@@ -72,19 +64,7 @@ struct cStartWeaponsGame final : cPlayerGameLink {
 class cStartWeaponsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        {
-            PDatabaseWriteLock lock(scene, false);
-            lock.get()->markLoaded();
-        }
-        renderList.SetDatabase(scene);
-        assets.Load();
-        ASSERT_TRUE(files.SetRootPath(""));
-        ASSERT_TRUE(heaps.Setup(START_WEAPONS_TEST_HEAPS, HEAP_WEAPON_DATA + 1));
-        io.Init();
+        ASSERT_NO_FATAL_FAILURE(content.Start());
         const std::string script = ScriptWriter().bytes();
         words.assign((script.size() + 3) / 4, 0);
         std::memcpy(words.data(), script.data(), script.size());
@@ -101,27 +81,13 @@ protected:
         cEntity::Bind(&entities);
 
         manager = std::make_unique<cWeaponManager>();
-        cWeaponBinding binding;
+        cWeaponBinding binding = content.Binding();
         binding.roles = roles.Roles();
         binding.players = &players;
         binding.game = &game;
-        binding.models.assets = &assets;
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &io;
-        binding.models.files = &files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characters;
-        binding.effects.heaps = &heaps;
-        binding.effects.scene = &renderList;
         manager->Bind(binding);
         manager->Reset();
-        bool done = false;
-        for (int frame = 0; frame < 100 && !done; ++frame) {
-            done = manager->LoadAssets(&image.GetRoot());
-            while (io.RunNextJob()) {
-            }
-        }
-        ASSERT_TRUE(done);
+        ASSERT_NO_FATAL_FAILURE(content.Load(*manager, &image.GetRoot()));
         ASSERT_EQ(manager->GetData().GetCount(), Types::TYPE_COUNT);
         seam.Bind(manager.get());
 
@@ -135,16 +101,8 @@ protected:
 
     void TearDown() override {
         players.GetPool().Clear();
-        if (manager != nullptr) {
-            manager->ReleaseAll();
-        }
-        while (io.RunNextJob()) {
-        }
-        renderList.Flush();
-        manager.reset();
+        content.Stop(manager);
         cEntity::Bind(nullptr);
-        engine.stop();
-        ASSERT_EQ(chdir(oldFolder), 0);
         for (int i = 0; i < PLAYER_TWEAKABLE_COUNT; ++i) {
             PLAYER_TWEAKABLES[i]->Reset();
         }
@@ -156,17 +114,7 @@ protected:
         return *handle.Get();
     }
 
-    Testing::PrintCapture capture;
-    char oldFolder[4096] = {};
-    PEngineRuntime engine;
-    PDatabaseKey scene = 0;
-    PRootNode* root = nullptr;
-    cRenderList renderList;
-    cAssetTable assets;
-    cTkPCFileDevice files;
-    cHeapManager heaps;
-    cTkIOThread io;
-    cCharacterModels characters;
+    cWeaponContent content;
     std::vector<uint32_t> words;
     cScriptImage image;
     cCallLog log;

@@ -20,6 +20,7 @@
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeaponManager.h"
+#include "game/player/weapons/tests/cWeaponContent.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
@@ -32,15 +33,6 @@ using namespace VRDX;
 namespace {
 
 using Types = cWeaponTypeInfo;
-
-constexpr cHeapConfig WEAPON_MODEL_TEST_HEAPS[HEAP_WEAPON_DATA + 1] = {
-    {HEAP_KIND_LINEAR, "Static Heap", 4096},
-    {HEAP_KIND_LINEAR, "Graphics", 4096},
-    {HEAP_KIND_LINEAR, "Characters", 8 << 20},
-    {HEAP_KIND_LINEAR, "Entities", 4096},
-    {HEAP_KIND_LINEAR, "World Data", 4096},
-    {HEAP_KIND_LINEAR, "WeaponData", 30720},
-};
 
 // The shots launched, kept whole.
 class cModelShotCatcher final : public cNullProjectiles {
@@ -63,52 +55,18 @@ bool IsItemOf(const cModelPool& pool, const cModelItem* item) {
 class cWeaponModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        {
-            PDatabaseWriteLock lock(scene, false);
-            lock.get()->markLoaded();
-        }
-        renderList.SetDatabase(scene);
-        assets.Load();
-        ASSERT_TRUE(files.SetRootPath(""));
-        ASSERT_TRUE(heaps.Setup(WEAPON_MODEL_TEST_HEAPS, HEAP_WEAPON_DATA + 1));
-        io.Init();
+        ASSERT_NO_FATAL_FAILURE(content.Start());
         manager = std::make_unique<cWeaponManager>();
-        cWeaponBinding binding;
+        cWeaponBinding binding = content.Binding();
         binding.roles.projectiles = &catcher;
-        binding.models.assets = &assets;
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &io;
-        binding.models.files = &files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characters;
-        binding.effects.heaps = &heaps;
-        binding.effects.scene = &renderList;
         manager->Bind(binding);
         manager->Reset();
-        bool done = false;
-        for (int frame = 0; frame < 100 && !done; ++frame) {
-            done = manager->LoadAssets(nullptr);
-            while (io.RunNextJob()) {
-            }
-        }
-        ASSERT_TRUE(done);
+        ASSERT_NO_FATAL_FAILURE(content.Load(*manager, nullptr));
         ASSERT_EQ(manager->GetData().GetCount(), Types::TYPE_COUNT);
         holder.Init(1, nullptr, PVector3(2.0f, 0.0f, 3.0f));
     }
     void TearDown() override {
-        if (manager != nullptr) {
-            manager->ReleaseAll();
-        }
-        while (io.RunNextJob()) {
-        }
-        renderList.Flush();
-        manager.reset();
-        engine.stop();
-        ASSERT_EQ(chdir(oldFolder), 0);
+        content.Stop(manager);
         tweak::acDefaultDynamite.Reset();
     }
 
@@ -117,17 +75,7 @@ protected:
         return handle.IsValid() ? handle.Get() : nullptr;
     }
 
-    Testing::PrintCapture capture;
-    char oldFolder[4096] = {};
-    PEngineRuntime engine;
-    PDatabaseKey scene = 0;
-    PRootNode* root = nullptr;
-    cRenderList renderList;
-    cAssetTable assets;
-    cTkPCFileDevice files;
-    cHeapManager heaps;
-    cTkIOThread io;
-    cCharacterModels characters;
+    cWeaponContent content;
     cModelShotCatcher catcher;
     std::unique_ptr<cWeaponManager> manager;
     cPlayer holder;

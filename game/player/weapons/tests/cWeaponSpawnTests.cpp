@@ -24,6 +24,7 @@
 #include "game/player/cPlayerTweakables.h"
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/weapons/cWeaponManager.h"
+#include "game/player/weapons/tests/cWeaponContent.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
@@ -39,15 +40,6 @@ using namespace VRDX;
 namespace {
 
 using Types = cWeaponTypeInfo;
-
-constexpr cHeapConfig WEAPON_SPAWN_TEST_HEAPS[HEAP_WEAPON_DATA + 1] = {
-    {HEAP_KIND_LINEAR, "Static Heap", 4096},
-    {HEAP_KIND_LINEAR, "Graphics", 4096},
-    {HEAP_KIND_LINEAR, "Characters", 8 << 20},
-    {HEAP_KIND_LINEAR, "Entities", 4096},
-    {HEAP_KIND_LINEAR, "World Data", 4096},
-    {HEAP_KIND_LINEAR, "WeaponData", 30720},
-};
 
 // Weapon points 10 to 20 in cells (column i, row 3); the root spawns a GUN at point 12 when the script is
 // notified (the record carries no interval: at once).
@@ -84,44 +76,15 @@ cSpawnRecord WeaponRecord(int32_t type) {
 class cWeaponSpawnTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        {
-            PDatabaseWriteLock lock(scene, false);
-            lock.get()->markLoaded();
-        }
-        renderList.SetDatabase(scene);
-        assets.Load();
-        ASSERT_TRUE(files.SetRootPath(""));
-        ASSERT_TRUE(heaps.Setup(WEAPON_SPAWN_TEST_HEAPS, HEAP_WEAPON_DATA + 1));
-        io.Init();
+        ASSERT_NO_FATAL_FAILURE(content.Start());
         words = WeaponSpawnScript();
         ASSERT_TRUE(image.Read(words.data(), words.size() * 4, "weapon points"));
         manager = std::make_unique<cWeaponManager>();
-        cWeaponBinding binding;
-        binding.models.assets = &assets;
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &io;
-        binding.models.files = &files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characters;
-        binding.effects.heaps = &heaps;
-        binding.effects.scene = &renderList;
-        manager->Bind(binding);
+        manager->Bind(content.Binding());
     }
 
     void TearDown() override {
-        if (manager != nullptr) {
-            manager->ReleaseAll();
-        }
-        while (io.RunNextJob()) {
-        }
-        renderList.Flush();
-        manager.reset();
-        engine.stop();
-        ASSERT_EQ(chdir(oldFolder), 0);
+        content.Stop(manager);
         tweak::iWeaponSet.SetInt(0, false);
     }
 
@@ -133,29 +96,13 @@ protected:
 
     // The level load alone, as for a level after the first.
     void LoadLevel() {
-        bool done = false;
-        for (int frame = 0; frame < 100 && !done; ++frame) {
-            done = manager->LoadAssets(&image.GetRoot());
-            while (io.RunNextJob()) {
-            }
-        }
-        ASSERT_TRUE(done);
+        ASSERT_NO_FATAL_FAILURE(content.Load(*manager, &image.GetRoot()));
         ASSERT_EQ(manager->GetData().GetCount(), Types::TYPE_COUNT);
     }
 
     cWeaponSpawnPoint& Point(int32_t i) { return manager->GetWeaponSpawnPoint(i); }
 
-    Testing::PrintCapture capture;
-    char oldFolder[4096] = {};
-    PEngineRuntime engine;
-    PDatabaseKey scene = 0;
-    PRootNode* root = nullptr;
-    cRenderList renderList;
-    cAssetTable assets;
-    cTkPCFileDevice files;
-    cHeapManager heaps;
-    cTkIOThread io;
-    cCharacterModels characters;
+    cWeaponContent content;
     std::vector<uint32_t> words;
     cScriptImage image;
     std::unique_ptr<cWeaponManager> manager;

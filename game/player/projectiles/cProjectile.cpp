@@ -66,12 +66,7 @@ bool cProjectile::Launch(int32_t kind, cPlayer* owner, const PVector3& direction
     }
     side = normalize(side);
     const PVector3 up = cross(forward, side);
-    PMatrix4 matrix = PMatrix4::identity();
-    matrix.col[0] = PVector4::direction(side);
-    matrix.col[1] = PVector4::direction(up);
-    matrix.col[2] = PVector4::direction(forward);
-    matrix.col[3] = PVector4::point(GetPosition());
-    SetMatrix(matrix);
+    SetMatrix(PMatrix4::fromAxesAndTranslation(side, up, forward, GetPosition()));
     mFirstFrame = 1;
     return true;
 }

@@ -47,9 +47,8 @@ PTransform3 WeaponTurnedAt(float angle, const PVector3& position) {
 }
 
 PMatrix4 WeaponMatrixAt(const PVector3& position) {
-    PMatrix4 matrix = PMatrix4::identity();
-    matrix.setCol(3, PVector4(position.x, position.y, position.z, 1.0f));
-    return matrix;
+    return PMatrix4::fromAxesAndTranslation(PVector3(1.0f, 0.0f, 0.0f), PVector3(0.0f, 1.0f, 0.0f),
+                                            PVector3(0.0f, 0.0f, 1.0f), position);
 }
 
 } // namespace

@@ -25,10 +25,8 @@ PMatrix4 WeaponCollectorTransform(const cPlayer& player) {
     if (body.HasPlacedModel()) {
         return PMatrix4::fromTransform3(body.GetModel()->GetTransform());
     }
-    PMatrix4 transform = PMatrix4::identity();
-    const PVector3 position = player.GetPosition();
-    transform.col[3] = PVector4(position.x, position.y, position.z, 1.0f);
-    return transform;
+    return PMatrix4::fromAxesAndTranslation(PVector3(1.0f, 0.0f, 0.0f), PVector3(0.0f, 1.0f, 0.0f),
+                                            PVector3(0.0f, 0.0f, 1.0f), player.GetPosition());
 }
 
 bool BothWeaponsOfType(const cWeapon& weapon, const cWeapon* held, int32_t type) {
@@ -104,9 +102,8 @@ void cWeaponManager::Collect() {
             if (weapon.GetHolder() != nullptr || record == nullptr) {
                 return;
             }
-            const PVector3 d = weapon.GetPosition() - at;
             const float radius = record->pickupRadius;
-            if (d.x * d.x + d.y * d.y + d.z * d.z < radius * radius) {
+            if ((weapon.GetPosition() - at).lengthSquared() < radius * radius) {
                 (void)CollectWeaponFor(*this, *player, weapon);
             }
         });

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "framework/src/FWSDLGLWindow.h"
 #include "game/app/cGameApplication.h"
@@ -25,9 +26,11 @@ int main(int argc, char** argv) {
     // A write past the file size limit fails with its error (and the old file stays, as on a full disk)
     // instead of ending the program.
     signal(SIGXFSZ, SIG_IGN);
-    cGameComposition composition;               // the roles bound before the game starts
+    // The roles bound before the game starts. The composition holds every manager's records (well over a
+    // megabyte), so it lives on the heap rather than on main's stack.
+    const auto composition = std::make_unique<cGameComposition>();
     cGameApplication application;
-    composition.Bind();
+    composition->Bind();
     (void)FWMain(argc, argv);                   // ends 1 in every case; the application tells how the run went
     return application.hasSucceeded() ? 0 : 1;
 }

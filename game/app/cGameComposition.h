@@ -40,9 +40,9 @@
     stand-ins of game/app/standin; each is replaced here when its
     subsystem arrives.
 
-        cGameComposition composition;
+        auto composition = std::make_unique<cGameComposition>();   // large: on the heap
         cGameApplication application;
-        composition.Bind();
+        composition->Bind();
         FWMain(argc, argv);
 
 ===============================================================================

@@ -32,6 +32,11 @@
     X(INT, iWeaponSet, 0)                                                                                     \
     X(FLOAT, fStartBlastRadius, 2.0f)                                                                         \
     X(FLOAT, fMaxBlastRadius, 15.0f)                                                                          \
+    /* Explosions. */                                                                                         \
+    X(FLOAT, kfScriptExplosionBloom, -0.5f)                                                                   \
+    X(INT, kiScriptExplosionScore, 100)                                                                       \
+    X(INT, kiExplosionMultiplier, 1)                                                                          \
+    X(INT, kiPlayerExplosionDamage, 5)                                                                        \
     /* Movement and aim. */                                                                                   \
     X(FLOAT, fMaximumPlayerSpeed, 5.0f)                                                                       \
     X(FLOAT, fMaximumPlayerWalkSpeed, 2.004f)                                                                 \

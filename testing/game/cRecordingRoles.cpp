@@ -123,6 +123,13 @@ void cRecordingProps::DetonateOldest(cPropHandleRing& ring) {
     VRDX_RECORD((const void*)nullptr);
 }
 
+cEntity* cRecordingProps::GetPropSlot(int32_t slot) {
+    if (slot < 0 || slot >= propsSpawned || slot >= PROPS || props[slot].destroyed) {
+        return nullptr;
+    }
+    return props[slot].entity;
+}
+
 bool cRecordingProps::IsPropAlive(const cPoolHandle<cProp>& handle) {
     const Prop* prop = (const Prop*)handle.record;
     return prop != nullptr && prop->serial == handle.serial && !prop->destroyed;

@@ -424,11 +424,23 @@ public:
         VRDX_RECORD(position, chain, sparePlayers, owner, noBlast);
     }
 
+    // The explosions' pools are the test's (null: none); a slot answers the entity of a spawned prop that was
+    // made an entity (MakeProp) and is not destroyed.
+    cModelPool* GetExplosionModels(int32_t pool) override {
+        return pool >= 0 && pool < 3 ? explosionModels[pool] : nullptr;
+    }
+    cEffectPool* GetExplosionEffects(int32_t pool) override {
+        return pool >= 0 && pool < 2 ? explosionEffects[pool] : nullptr;
+    }
+    cEntity* GetPropSlot(int32_t slot) override;
+
     // Makes entity count as prop i.
     void MakeProp(int i, cEntity* entity) { props[i].entity = entity; }
 
     Prop props[PROPS];
     cModelItem* ufoModel = nullptr;
+    cModelPool* explosionModels[3] = {};
+    cEffectPool* explosionEffects[2] = {};
     const cScriptNode* lastScript = nullptr;          // of the last asset load
     int32_t propsSpawned = 0;
     cPoolHandle<cProp> defendedObject;

@@ -211,6 +211,10 @@ public:
     cModelItem* GetUfoModel() override { return nullptr; }
     void SpawnDynamiteExplosion(const VRDX::PVector3&, int32_t, bool, int32_t, bool) override {}
 
+    cModelPool* GetExplosionModels(int32_t) override { return nullptr; }
+    cEffectPool* GetExplosionEffects(int32_t) override { return nullptr; }
+    cEntity* GetPropSlot(int32_t) override { return nullptr; }
+
 private:
     cNullSpawnManagerLink mProps;
     cNullPoolControl mPropPool;

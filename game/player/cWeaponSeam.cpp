@@ -16,6 +16,13 @@ void cWeaponSeam::FinishExplosions() {
     }
 }
 
+void cWeaponSeam::SpawnExplosion(const PVector3& position, float damage, float duration, float radius,
+                                 float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) {
+    if (mpManager != nullptr) {
+        mpManager->SpawnExplosion(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
+    }
+}
+
 void cWeaponSeam::WeaponReset() {
     if (mpManager != nullptr) {
         mpManager->Reset();

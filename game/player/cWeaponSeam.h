@@ -58,6 +58,10 @@ public:
     void ResetDynamiteHolder(cPlayer* player) override;
     void GiveStartWeapons(cPlayer* player) override;
 
+    // The weapon manager's explosion slots.
+    void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius, float fireRadius,
+                        int32_t chain, bool sparesPlayers, int32_t owner) override;
+
 private:
     cWeaponManager* mpManager = nullptr;
 };

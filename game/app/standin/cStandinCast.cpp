@@ -31,11 +31,19 @@ void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* lin
 
 void cStandinCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
 
+void cStandinCast::BindProps(const cModelPool::cContext& models, const cEffectPool::cContext& effects,
+                             cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras) {
+    cModelPool::cContext context = models;
+    context.characterModels = &characterModels;
+    props.Bind(context, effects, weapons, game, cameras);
+}
+
 cRoles cStandinCast::Roles() {
     cRoles roles = nulls.Roles();
     roles.roster = &players;
     roles.zombies = &zombies;
     roles.characterModels = &characterModels;
     roles.collision = &collision;
+    roles.props = &props;
     return roles;
 }

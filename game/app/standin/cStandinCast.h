@@ -2,6 +2,7 @@
 
 #include "game/player/character/cCharacterModels.h"
 #include "game/app/standin/cStandinCollision.h"
+#include "game/app/standin/cStandinProps.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/cPlayerManager.h"
@@ -40,6 +41,10 @@ struct cStandinCast {
               cZombieGameLink* zombieLink = nullptr, const uint8_t* frontEnd = nullptr,
               cCameraSystem* cameras = nullptr);
     void BindGame(cGame& game);
+    // The stand-in props' pools (their streamed models animated by the cast's character models) and what their
+    // dynamite blast goes off through.
+    void BindProps(const cModelPool::cContext& models, const cEffectPool::cContext& effects, cWeaponsRole* weapons,
+                   cWeaponGameLink* game, cCameraSystem* cameras);
     // The null roles with the cast's in their places.
     cRoles Roles();
 
@@ -47,5 +52,6 @@ struct cStandinCast {
     cCharacterModels characterModels;
     cZombieSeam zombies;
     cStandinCollision collision;
+    cStandinProps props;
     cNullRoles nulls;
 };

@@ -1,6 +1,7 @@
 #include "tools/content/game/AssetWriter/GameScenes.h"
 
 #include "tools/content/game/AssetWriter/GameCharacters.h"
+#include "tools/content/game/AssetWriter/GameExplosions.h"
 #include "tools/content/game/AssetWriter/GameWeapons.h"
 
 #include <cctype>
@@ -184,7 +185,13 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     const GameCharacters::Prop* prop = GameCharacters::propOfRow(row);
     const GameWeapons::Weapon* weapon = GameWeapons::weaponOfRow(row);
     const GameWeapons::Plain* plain = GameWeapons::plainOfRow(row);
-    if (built && GameCharacters::isCharacterRow(row)) {
+    const GameExplosions::Model* explosion = GameExplosions::ofRow(row);
+    if (built && explosion != nullptr) {
+        if (GameExplosions::isAnimated(*explosion)) {
+            parent = addNode<PBundleNode>(database, scene, name + "Bundle");
+        }
+        built = parent != nullptr && GameExplosions::write(database, parent, name, *explosion);
+    } else if (built && GameCharacters::isCharacterRow(row)) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         built = parent != nullptr && GameCharacters::write(database, parent, GameCharacters::kindOfRow(row));
     } else if (built && prop != nullptr) {
@@ -210,6 +217,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     }
     built = built && parent != nullptr &&
             (GameCharacters::isCharacterRow(row) || prop != nullptr || weapon != nullptr || plain != nullptr ||
+             explosion != nullptr ||
              addBox(database, parent, name, carriedLow(row), carriedHigh(row), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());

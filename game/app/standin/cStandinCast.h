@@ -20,12 +20,15 @@ class cGame;
     interface subsystems are still to come: the players (the player
     manager answers the roster) and their character models, the zombies
     (the zombie manager's records, through cZombieSeam), the stand-in
-    collision queries (bodies stay on walkable cells), and the null form
-    of every other role. Each stand-in goes when its subsystem lands; the
-    frame benchmark keeps running on whatever the cast then is.
+    collision queries (bodies stay on walkable cells), the stand-in props
+    (no props; the explosions' pools and the dynamite blast, cStandinProps)
+    and the null form of every other role. Each stand-in goes when its
+    subsystem lands; the frame benchmark keeps running on whatever the cast
+    then is.
 
         cStandinCast cast;
         cast.Bind(modelContext, &link, &roles, effectContext, &manager, &zombieLink);
+        cast.BindProps(&weapons, &weaponLink, &cameras);
         cast.BindGame(cGame::Get());            // the game's roles: cast.Roles()
 
 ===============================================================================
@@ -41,10 +44,8 @@ struct cStandinCast {
               cZombieGameLink* zombieLink = nullptr, const uint8_t* frontEnd = nullptr,
               cCameraSystem* cameras = nullptr);
     void BindGame(cGame& game);
-    // The stand-in props' pools (their streamed models animated by the cast's character models) and what their
-    // dynamite blast goes off through.
-    void BindProps(const cModelPool::cContext& models, const cEffectPool::cContext& effects, cWeaponsRole* weapons,
-                   cWeaponGameLink* game, cCameraSystem* cameras);
+    // What the stand-in props' dynamite blast goes off through (their pools are bound by Bind, with the zombies').
+    void BindProps(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras);
     // The null roles with the cast's in their places.
     cRoles Roles();
 

@@ -5,20 +5,24 @@
 #include "game/player/weapons/cWeapon.h"
 #include "game/zombies/cZombieTweakables.h"
 
-void cStandinProps::Bind(const cModelPool::cContext& models, const cEffectPool::cContext& effects,
-                         cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras) {
+void cStandinProps::BindPools(const cModelPool::cContext& models, const cEffectPool::cContext& effects) {
     mFireballs.Bind(models);
     mRings.Bind(models);
     mDebris.Bind(models);
     mTendrils.Bind(effects);
     mTrails.Bind(effects);
+    mCanStream = models.ioThread != nullptr;
+}
+
+void cStandinProps::BindBlast(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras) {
     mpWeapons = weapons;
     mpGame = game;
     mpCameras = cameras;
 }
 
 bool cStandinProps::PropLoadAssets(const cScriptNode&) {
-    if (!mFireballs.CreateAsync(FIREBALL_COUNT, FIREBALL_ASSET) || !mRings.CreateAsync(RING_COUNT, RING_ASSET)) {
+    if (mCanStream &&
+        (!mFireballs.CreateAsync(FIREBALL_COUNT, FIREBALL_ASSET) || !mRings.CreateAsync(RING_COUNT, RING_ASSET))) {
         return false;
     }
     (void)mDebris.Create(DEBRIS_COUNT, DEBRIS_ASSET);

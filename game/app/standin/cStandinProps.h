@@ -40,7 +40,8 @@ class cWeaponsRole;
     "DynamiteExplosion" plays and the cameras shake by 1.0.
 
         cStandinProps props;
-        props.Bind(models, effects, &weapons, &weaponLink, &cameras);
+        props.BindPools(models, effects);
+        props.BindBlast(&weapons, &weaponLink, &cameras);
         roles.props = &props;
 
     Main thread only.
@@ -60,9 +61,10 @@ public:
     static constexpr int32_t TRAIL_EFFECT = 3;
     static constexpr float EXPLOSION_SHAKE = 1.0f;
 
-    // A null weapons role, game link or cameras: that step is left out.
-    void Bind(const cModelPool::cContext& models, const cEffectPool::cContext& effects, cWeaponsRole* weapons,
-              cWeaponGameLink* game, cCameraSystem* cameras);
+    // What the pools are made with (a context without an input/output thread makes no streamed pool: the load
+    // step passes them by), and what the blast goes off through (null: that step is left out).
+    void BindPools(const cModelPool::cContext& models, const cEffectPool::cContext& effects);
+    void BindBlast(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras);
 
     bool PropLoadAssets(const cScriptNode& root) override;
     void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
@@ -79,4 +81,5 @@ private:
     cWeaponsRole* mpWeapons = nullptr;
     cWeaponGameLink* mpGame = nullptr;
     cCameraSystem* mpCameras = nullptr;
+    bool mCanStream = false;
 };

@@ -134,6 +134,13 @@ public:
     void UpdateColourFlash(float dt);
     void StartPickupEffect(bool on);
     void UpdatePickupEffect();
+    bool IsColourFlashRunning() const { return mFlashRunning != 0; }
+    bool IsRampageTextureShown() const { return mRampageTextureShown != 0; }
+    float GetSpeedUpTimer() const { return mSpeedUpTimer; }
+    // The attached-effect slots of the rampage (true) or speed-up cover, one a body node; -1: not started.
+    const int32_t* GetBodyEffectSlots(bool rampage) const {
+        return rampage ? mRampageEffectSlots : mSpeedEffectSlots;
+    }
 
     // The player's effect on the zombies around it (cPlayerNeighbours.cpp).
     void QueryNeighbours() override;
@@ -200,6 +207,9 @@ private:
     const cPlayerBinding* Binding() const;
     void GiveBackRing();
     void UpdateDebugWeaponKeys(cPlayerInput* input);
+    // A particle cover on the body nodes (rampage or speed-up), its slots stored; let go by its slots.
+    void StartBodyCover(int32_t* slots, bool rampage);
+    void StopBodyCover(int32_t* slots);
 
     cPlayerManager* mpManager = nullptr;
     cPlayerInput* mpInput = nullptr;

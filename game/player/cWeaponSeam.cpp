@@ -78,3 +78,9 @@ void cWeaponSeam::GiveStartWeapons(cPlayer* player) {
         mpManager->GiveStartWeapons(player);
     }
 }
+
+void cWeaponSeam::ResetBlastRadius(int32_t player) {
+    if (mpManager != nullptr) {
+        mpManager->ResetBlastRadius(player);
+    }
+}

@@ -58,6 +58,9 @@ public:
     void ResetDynamiteHolder(cPlayer* player) override;
     void GiveStartWeapons(cPlayer* player) override;
 
+    // A player's death: its blast radius back to the start.
+    void ResetBlastRadius(int32_t player) override;
+
 private:
     cWeaponManager* mpManager = nullptr;
 };

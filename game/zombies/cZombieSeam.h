@@ -79,6 +79,10 @@ public:
     cModelInstance* GetZombieModel(const cZombie* zombie) override;
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 
+    // The players' neighbour query (cZombieSeamNeighbours.cpp).
+    float GetFearRange() override;
+    float GetFireHateDistance() override;
+
 private:
     cZombieManager* mpManager = nullptr;
 };

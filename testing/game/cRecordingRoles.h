@@ -280,6 +280,7 @@ public:
                         float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) override {
         VRDX_RECORD(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
     }
+    void ResetBlastRadius(int32_t player) override { VRDX_RECORD(player); }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
@@ -393,6 +394,11 @@ public:
     cModelInstance* GetZombieModel(const cZombie* zombie) override { return Of(zombie).model; }
     // The entities of the zombies made (MakeZombie), in index order.
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
+
+    float GetFearRange() override { return fearRange; }
+    float GetFireHateDistance() override { return fireHateDistance; }
+    float fearRange = 8.0f;                     // the defaults of the zombies' tuning
+    float fireHateDistance = 20.0f;
 
     Zombie zombies[ZOMBIES];
     const cScriptNode* lastScript = nullptr;

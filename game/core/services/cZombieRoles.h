@@ -103,5 +103,10 @@ public:
     // capacity of them); answers how many were written. AsZombie turns each back into its record.
     virtual int32_t GetLiveZombies(cEntity** entities, int32_t capacity) = 0;
 
+    // ----- The players' neighbour query: the zombies' tuning it reads. Within the fear range zombies flee a
+    // player who holds fire; a fire-hate distance of -1 or less turns provoking off.
+    virtual float GetFearRange() = 0;
+    virtual float GetFireHateDistance() = 0;
+
     virtual ~cZombiesRole() = default;
 };

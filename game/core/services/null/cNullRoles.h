@@ -130,6 +130,7 @@ public:
     void SetWeaponSetChoice(int32_t) override {}
     cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
     void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
+    void ResetBlastRadius(int32_t) override {}
 
 private:
     cNullPoolControl mWeaponPool;
@@ -185,6 +186,9 @@ public:
     void SetAttackerIndex(cZombie*, int32_t) override {}
     cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
     int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
+
+    float GetFearRange() override { return 0.0f; }
+    float GetFireHateDistance() override { return -1.0f; }
 
 private:
     cNullSpawnManagerLink mZombies;

@@ -15,7 +15,6 @@ using namespace VRDX;
 
 namespace {
 
-constexpr uint32_t DAMAGE_MSG_PLAYER_DIED = 14;
 constexpr int32_t DAMAGE_DIFFICULTY_CASUAL = 0;
 constexpr int32_t DAMAGE_DIFFICULTY_EXTREME = 2;
 constexpr float DAMAGE_SCALE_CASUAL = 0.6f;
@@ -98,7 +97,7 @@ bool cPlayer::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint
             roles->fires->ReleaseByKind(versus ? mPlayerIndex : 0);
         }
         if (game != nullptr) {
-            game->SendScreenMessage(DAMAGE_MSG_PLAYER_DIED, 0);
+            game->SendScreenMessage(cScreenMessages::MSG_PLAYER_HIT, 0);
             game->StartRumble(mPlayerIndex, tweak::fPlayerDeathRumbleIntensity.GetFloat(),
                               tweak::fPlayerDeathRumbleTime.GetFloat());
         }
@@ -165,7 +164,7 @@ void cPlayer::AddScore(int32_t amount, const PVector2* screen, uint8_t flag) {
     record.amount = amount;
     record.player = mPlayerIndex;
     record.flag = flag;
-    binding->game->SendScreenMessage(HUD_MESSAGE_SCORE_GAIN, (uintptr_t)&record);
+    binding->game->SendScreenMessage(cScreenMessages::MSG_SCORE_ADDED, (uintptr_t)&record);
 }
 
 void cPlayer::PostScorePopup(int32_t score, float x, float y, float z, uint32_t) {
@@ -174,5 +173,5 @@ void cPlayer::PostScorePopup(int32_t score, float x, float y, float z, uint32_t)
         return;
     }
     cKillScoreRecord record = {x, y, z, 0, score, mPlayerIndex};
-    binding->game->SendScreenMessage(HUD_MESSAGE_KILL_SCORE, (uintptr_t)&record);
+    binding->game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
 }

@@ -55,11 +55,11 @@ struct cDamageGame final : cPlayerGameLink {
     int32_t GetPlayersMode() override { return playersMode; }
     void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
         told += "message " + std::to_string(message);
-        if (message == HUD_MESSAGE_KILL_SCORE) {
+        if (message == cScreenMessages::MSG_SCORE_POPUP) {
             const cKillScoreRecord& r = *(const cKillScoreRecord*)parameter;
             told += " {" + Num(r.x) + " " + Num(r.y) + " " + Num(r.z) + " " + std::to_string(r.amount) + " " +
                     std::to_string(r.player) + "}";
-        } else if (message == HUD_MESSAGE_SCORE_GAIN) {
+        } else if (message == cScreenMessages::MSG_SCORE_ADDED) {
             const cScoreGainRecord& r = *(const cScoreGainRecord*)parameter;
             told += " {" + Num(r.x) + " " + Num(r.y) + " " + std::to_string(r.amount) + " " +
                     std::to_string(r.player) + " " + std::to_string(r.flag) + "}";

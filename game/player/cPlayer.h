@@ -114,9 +114,6 @@ public:
     int32_t GetMouseSensitivity() const;
     void SetMouseSensitivity(int32_t sensitivity);
 
-    // The player ring decal, when it has none and lives are left.
-    void ShowPlayerRing();
-
     // Damage and score (cPlayerDamage.cpp). OnHit reads the damage and the last word (forced: the disease
     // cloud); it always answers false.
     bool OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool noReward, bool byFire, uint32_t wordA,
@@ -144,6 +141,9 @@ public:
 
     // The player's effect on the zombies around it (cPlayerNeighbours.cpp).
     void QueryNeighbours() override;
+
+    // The player ring decal, when it has none and lives are left.
+    void ShowPlayerRing();
 
     // Accessors of the rules, the HUD and the pick-ups.
     int32_t GetPlayerIndex() const { return mPlayerIndex; }

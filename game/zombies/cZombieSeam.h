@@ -66,6 +66,10 @@ public:
     bool IsSweptThrough(const cZombie* zombie) override;
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
+    // The players' neighbour query (cZombieSeamNeighbours.cpp).
+    float GetFearRange() override;
+    float GetFireHateDistance() override;
+
     // Fighting (cZombieSeamFighting.cpp).
     bool IsDiseased(const cZombie* zombie) override;
     bool IsBurning(const cZombie* zombie) override;
@@ -78,10 +82,6 @@ public:
     void SetAttackerIndex(cZombie* zombie, int32_t index) override;
     cModelInstance* GetZombieModel(const cZombie* zombie) override;
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
-
-    // The players' neighbour query (cZombieSeamNeighbours.cpp).
-    float GetFearRange() override;
-    float GetFireHateDistance() override;
 
 private:
     cZombieManager* mpManager = nullptr;

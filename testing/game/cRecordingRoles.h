@@ -375,6 +375,11 @@ public:
     // The zombies made (MakeZombie) that are neither dead nor spawning.
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
+    float GetFearRange() override { return fearRange; }
+    float GetFireHateDistance() override { return fireHateDistance; }
+    float fearRange = 8.0f;                     // the defaults of the zombies' tuning
+    float fireHateDistance = 20.0f;
+
     bool IsDiseased(const cZombie* zombie) override { return Of(zombie).diseased; }
     bool IsBurning(const cZombie* zombie) override { return Of(zombie).burning; }
     int32_t GetBrainState(const cZombie* zombie) override { return Of(zombie).brainState; }
@@ -394,11 +399,6 @@ public:
     cModelInstance* GetZombieModel(const cZombie* zombie) override { return Of(zombie).model; }
     // The entities of the zombies made (MakeZombie), in index order.
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
-
-    float GetFearRange() override { return fearRange; }
-    float GetFireHateDistance() override { return fireHateDistance; }
-    float fearRange = 8.0f;                     // the defaults of the zombies' tuning
-    float fireHateDistance = 20.0f;
 
     Zombie zombies[ZOMBIES];
     const cScriptNode* lastScript = nullptr;

@@ -175,6 +175,9 @@ public:
     bool IsSweptThrough(const cZombie*) override { return false; }
     int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }
 
+    float GetFearRange() override { return 0.0f; }
+    float GetFireHateDistance() override { return -1.0f; }
+
     bool IsDiseased(const cZombie*) override { return false; }
     bool IsBurning(const cZombie*) override { return false; }
     int32_t GetBrainState(const cZombie*) override { return ZOMBIE_BRAIN_OTHER; }
@@ -186,9 +189,6 @@ public:
     void SetAttackerIndex(cZombie*, int32_t) override {}
     cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
     int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
-
-    float GetFearRange() override { return 0.0f; }
-    float GetFireHateDistance() override { return -1.0f; }
 
 private:
     cNullSpawnManagerLink mZombies;

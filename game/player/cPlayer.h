@@ -114,9 +114,6 @@ public:
     int32_t GetMouseSensitivity() const;
     void SetMouseSensitivity(int32_t sensitivity);
 
-    // The player ring decal, when it has none and lives are left.
-    void ShowPlayerRing();
-
     // Damage and score (cPlayerDamage.cpp). OnHit reads the damage and the last word (forced: the disease
     // cloud); it always answers false.
     bool OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool noReward, bool byFire, uint32_t wordA,
@@ -134,9 +131,19 @@ public:
     void UpdateColourFlash(float dt);
     void StartPickupEffect(bool on);
     void UpdatePickupEffect();
+    bool IsColourFlashRunning() const { return mFlashRunning != 0; }
+    bool IsRampageTextureShown() const { return mRampageTextureShown != 0; }
+    float GetSpeedUpTimer() const { return mSpeedUpTimer; }
+    // The attached-effect slots of the rampage (true) or speed-up cover, one a body node; -1: not started.
+    const int32_t* GetBodyEffectSlots(bool rampage) const {
+        return rampage ? mRampageEffectSlots : mSpeedEffectSlots;
+    }
 
     // The player's effect on the zombies around it (cPlayerNeighbours.cpp).
     void QueryNeighbours() override;
+
+    // The player ring decal, when it has none and lives are left.
+    void ShowPlayerRing();
 
     // Accessors of the rules, the HUD and the pick-ups.
     int32_t GetPlayerIndex() const { return mPlayerIndex; }
@@ -200,6 +207,9 @@ private:
     const cPlayerBinding* Binding() const;
     void GiveBackRing();
     void UpdateDebugWeaponKeys(cPlayerInput* input);
+    // A particle cover on the body nodes (rampage or speed-up), its slots stored; let go by its slots.
+    void StartBodyCover(int32_t* slots, bool rampage);
+    void StopBodyCover(int32_t* slots);
 
     cPlayerManager* mpManager = nullptr;
     cPlayerInput* mpInput = nullptr;

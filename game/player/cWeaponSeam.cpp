@@ -53,6 +53,12 @@ cWeapon* cWeaponSeam::CreateWeapon(int32_t type, const PVector3& position) {
     return mpManager != nullptr ? mpManager->CreateWeapon(type, position) : nullptr;
 }
 
+void cWeaponSeam::ResetBlastRadius(int32_t player) {
+    if (mpManager != nullptr) {
+        mpManager->ResetBlastRadius(player);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The inventories and a player's spawn
 

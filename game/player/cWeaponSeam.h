@@ -51,6 +51,9 @@ public:
     void SetWeaponSetChoice(int32_t choice) override;
     cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override;
 
+    // A player's death: its blast radius back to the start.
+    void ResetBlastRadius(int32_t player) override;
+
     // The inventories (their manager's defaults and pool) and a player's spawn.
     void ClearCharges(cWeaponInventory* inventory) override;
     void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) override;

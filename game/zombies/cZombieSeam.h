@@ -66,6 +66,10 @@ public:
     bool IsSweptThrough(const cZombie* zombie) override;
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
 
+    // The players' neighbour query (cZombieSeamNeighbours.cpp).
+    float GetFearRange() override;
+    float GetFireHateDistance() override;
+
     // Fighting (cZombieSeamFighting.cpp).
     bool IsDiseased(const cZombie* zombie) override;
     bool IsBurning(const cZombie* zombie) override;

@@ -280,6 +280,7 @@ public:
                         float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) override {
         VRDX_RECORD(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
     }
+    void ResetBlastRadius(int32_t player) override { VRDX_RECORD(player); }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
@@ -373,6 +374,11 @@ public:
     bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
     // The zombies made (MakeZombie) that are neither dead nor spawning.
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
+
+    float GetFearRange() override { return fearRange; }
+    float GetFireHateDistance() override { return fireHateDistance; }
+    float fearRange = 8.0f;                     // the defaults of the zombies' tuning
+    float fireHateDistance = 20.0f;
 
     bool IsDiseased(const cZombie* zombie) override { return Of(zombie).diseased; }
     bool IsBurning(const cZombie* zombie) override { return Of(zombie).burning; }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/core/vocabulary/cScreenMessages.h"
+
 /*
 ===============================================================================
 
@@ -14,20 +16,16 @@
     order and sizes are those the HUD reads; words marked unset are left
     as the sender found them.
 
-        HUD_MESSAGE_KILL_SCORE   cKillScoreRecord: a kill-score pop-up at a
-                                 world position, for a player
-        HUD_MESSAGE_SCORE_GAIN   cScoreGainRecord: a score pop-up at a point
-                                 of the 640 x 480 screen flying to the
-                                 score panel
+        MSG_SCORE_POPUP     cKillScoreRecord: a kill-score pop-up at a
+                            world position, for a player
+        MSG_SCORE_ADDED     cScoreGainRecord: a score pop-up at a point of
+                            the 640 x 480 screen flying to the score panel
 
         cKillScoreRecord record = {x, y, z, 0, amount, playerIndex};
-        game->SendScreenMessage(HUD_MESSAGE_KILL_SCORE, (uintptr_t)&record);
+        game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
 
 ===============================================================================
 */
-inline constexpr uint32_t HUD_MESSAGE_KILL_SCORE = 6;
-inline constexpr uint32_t HUD_MESSAGE_SCORE_GAIN = 7;
-
 struct cKillScoreRecord {
     float x;
     float y;

@@ -149,6 +149,9 @@ public:
     virtual void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius,
                                 float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) = 0;
 
+    // ----- A player's blast radius (slot 0 or 1) back to its start (fStartBlastRadius): its death.
+    virtual void ResetBlastRadius(int32_t player) = 0;
+
     virtual ~cWeaponsRole() = default;
 };
 

@@ -81,6 +81,11 @@ public:
     // capacity of them); answers how many were written.
     virtual int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) = 0;
 
+    // ----- The players' neighbour query: the zombies' tuning it reads. Within the fear range zombies flee a
+    // player who holds fire; a fire-hate distance of -1 or less turns provoking off.
+    virtual float GetFearRange() = 0;
+    virtual float GetFireHateDistance() = 0;
+
     // ----- Fighting: what melee, weapon contact, explosions, the players' neighbour query and the drop-in kill
     // read and write of a zombie. Reads of null answer false, 0 or -1; writes to null do nothing.
     virtual bool IsDiseased(const cZombie* zombie) = 0;

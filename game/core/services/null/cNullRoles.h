@@ -130,6 +130,7 @@ public:
     void SetWeaponSetChoice(int32_t) override {}
     cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
     void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
+    void ResetBlastRadius(int32_t) override {}
 
 private:
     cNullPoolControl mWeaponPool;
@@ -173,6 +174,9 @@ public:
     VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
     bool IsSweptThrough(const cZombie*) override { return false; }
     int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }
+
+    float GetFearRange() override { return 0.0f; }
+    float GetFireHateDistance() override { return -1.0f; }
 
     bool IsDiseased(const cZombie*) override { return false; }
     bool IsBurning(const cZombie*) override { return false; }

@@ -147,7 +147,8 @@ void cZombieStateDeath::Update(float dt) {
         }
     }
 
-    if (mFireDeath && mFloorTimeLeft > 0.0f && mFloorTimeLeft < dt) {
+    // The wait runs out in this frame: also when it ends exactly at the frame's end.
+    if (mFireDeath && mFloorTimeLeft > 0.0f && mFloorTimeLeft <= dt) {
         const cZombie::cServices* services = zombie.GetServices();
         cEffectsRole* effects = services != nullptr ? services->effects : nullptr;
         const PVector3 axis(1.0f, 0.0f, 0.0f);

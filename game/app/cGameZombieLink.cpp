@@ -37,6 +37,14 @@ int32_t cGameZombieLink::StartRumbleTimed(int32_t pad, float strength, float sec
 
 void cGameZombieLink::StopRumble(int32_t& slot) { mpGame->mInput.StopRumble(slot); }
 
+int32_t cGameZombieLink::StartRumble(int32_t pad, float strength, float seconds) {
+    return pad < 0 ? -1 : mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
+}
+
+bool cGameZombieLink::UpdateRumble(int32_t& slot, float strength, float seconds) {
+    return mpGame->mInput.UpdateRumble(slot, strength, seconds);
+}
+
 void cGameZombieLink::CountDance() {
     if (tweak::bIsTutorial.GetBool()) {
         return;

@@ -38,6 +38,8 @@ public:
     int32_t StartRumbleTimed(int32_t pad, float strength, float seconds) override;
     void StopRumble(int32_t& slot) override;
     void CountDance() override;
+    int32_t StartRumble(int32_t pad, float strength, float seconds) override;
+    bool UpdateRumble(int32_t& slot, float strength, float seconds) override;
     int32_t GetGameMode() override;
     bool IsFrontEnd() override;
     int32_t GetPlayersMode() override;

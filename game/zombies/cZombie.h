@@ -152,6 +152,9 @@ public:
     void AddToRenderList();
     void RemoveFromRenderList();
     void PlayKickedSound();
+    // The hit sound of the weapon type that hit (cZombieSounds.cpp): GUN, BASEBALLBAT, GATLINGUN,
+    // MACHINEGUN and CRICKETBAT have one; any other attacker plays nothing.
+    void PlayHitSound(const cPoolHandle<cEntity>& attacker);
     void SendHudMessage(int32_t kind, cPlayer* player);
     int32_t DrawBodyBone();
 

@@ -49,6 +49,10 @@ public:
     virtual void StopRumble(int32_t& slot) = 0;
     // One more dance started: the progress record's dance counter and its achievement.
     virtual void CountDance() = 0;
+    // A player's own rumble: started (the slot, -1 when none), or the running slot changed (true when
+    // an intensity of 0 or less ended it and set the slot to -1).
+    virtual int32_t StartRumble(int32_t, float, float) { return -1; }
+    virtual bool UpdateRumble(int32_t&, float, float) { return false; }
 
     // The game's words the zombie records read.
     static constexpr int32_t GAME_MODE_ZOMBIE_PEN = 4;

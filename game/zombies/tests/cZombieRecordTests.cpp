@@ -1,5 +1,5 @@
 // The zombie record over a manager loaded with the demo content: the set-up by kind, grade and front end
-// against the kind table, the EXPLODER cap, the super zombies' pool of four, the body-bone bag, the hit stand-in,
+// against the kind table, the EXPLODER cap, the super zombies' pool of four, the body-bone bag, a hit's way to the death state,
 // the gas contact, the brain's two states and the zombies' seam.
 
 #include <algorithm>
@@ -210,16 +210,17 @@ TEST_F(cZombieRecordTest, TheBodyBoneBagGivesEachBoneOnceInSixDrawsThenStartsAga
     }
 }
 
-TEST_F(cZombieRecordTest, AHitTakesHealthAndTheKillingOneMarksTheZombieForRelease) {
+// A rising zombie still takes hits without an attacker (explosions, fires); the killing one sends its brain to
+// the death state inside the call, and a later hit only takes health.
+TEST_F(cZombieRecordTest, AHitTakesHealthAndTheKillingOneSendsTheBrainToDeath) {
     cZombie& zombie = Spawn(ZOMBIE_NORMAL);
+    ASSERT_TRUE(zombie.IsSpawning());
     EXPECT_FALSE(zombie.OnHit(4.0f, nullptr, 0, false, false, 1, 0));
     EXPECT_FLOAT_EQ(zombie.mHealth, 6.0f);
-    EXPECT_EQ(zombie.mDead, 0);
     EXPECT_TRUE(zombie.OnHit(6.0f, nullptr, 0, false, false, 1, 0)) << "0 kills";
-    EXPECT_EQ(zombie.mDead, 1);
-    EXPECT_EQ(zombie.mReleaseRequest, 1);
-    EXPECT_FALSE(zombie.OnHit(5.0f, nullptr, 0, false, false, 1, 0)) << "a dead zombie takes no more";
-    EXPECT_FLOAT_EQ(zombie.mHealth, 0.0f);
+    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::DEATH));
+    EXPECT_FALSE(zombie.OnHit(5.0f, nullptr, 0, false, false, 1, 0)) << "a dying zombie is killed once";
+    EXPECT_FLOAT_EQ(zombie.mHealth, -5.0f);
 }
 
 // An entity of a kind that logs its hits.
@@ -322,7 +323,8 @@ TEST_F(cZombieRecordTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 2);
     EXPECT_EQ(targets[0].aimPoint.x, first.GetAimPoint().x);
     EXPECT_FALSE(seam.IsSweptThrough(&second));
-    EXPECT_TRUE(second.OnHit(100.0f, nullptr, 0, false, false, 1, 0));
+    second.mDead = 1;
+    second.mReleaseRequest = 1;
     EXPECT_TRUE(seam.IsDead(&second));
     EXPECT_TRUE(seam.IsSweptThrough(&second)) << "its release is asked for";
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 1);

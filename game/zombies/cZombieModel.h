@@ -219,10 +219,13 @@ public:
 
     // A body given by hand instead of the pool's (a test's own character); Setup and ReleaseModels replace it.
     void SetInstance(cModelInstance* instance) { mpInstance = instance; }
+    // The same for the accessory, the body's second instance (given back before ReleaseModels).
+    void SetAccessoryInstance(cModelInstance* accessory) { mpAccessory = accessory; }
 
     // Reading.
     cModelInstance* GetInstance() const { return mpInstance; }
     cModelInstance* GetAccessory() const { return mpAccessory; }
+    const VRDX::PVector3& GetPushVelocity() const { return mPushVelocity; }
     cPooledModel* GetRiotShield() const { return mpRiotShield; }
     cPooledModel* GetHandItem() const { return mpHandItem; }
     cStreamedModel* GetTeleporter() const { return mpTeleporter; }

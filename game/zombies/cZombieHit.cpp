@@ -469,7 +469,13 @@ bool cZombie::OnHit(float damage, cEntity* attackerEntity, uint32_t attackerId, 
     cHit hit{*this, roles, manager != nullptr ? manager->GetBinding().game : nullptr, manager,
              HitResolve(attackerEntity, attackerId, roles), GetPosition()};
 
-    // Refusals, and the weapon's mark on the zombie.
+    // Refusals, and the weapon's mark on the zombie. A zombie's hit on itself is refused, but for the exploder's
+    // end after its own blast: that one counts as a hit without an attacker which sets off no second blast.
+    bool blownUp = false;
+    if (hit.attacker.entity == this && mKind == ZOMBIE_EXPLODER && mBrain.IsIn(cZombieStateIds::EXPLODE)) {
+        hit.attacker = cHitAttacker();
+        blownUp = true;
+    }
     if (hit.attacker.entity != nullptr) {
         cEntity* attacker = hit.attacker.entity;
         if (attacker == this) {
@@ -523,7 +529,7 @@ bool cZombie::OnHit(float damage, cEntity* attackerEntity, uint32_t attackerId, 
         const bool dying = mBrain.IsIn(cZombieStateIds::DEATH);
         const bool explode =
             hit.attacker.zombie != nullptr ? hit.attacker.zombie->mKind == ZOMBIE_SUPER && !dying : !dying;
-        if (explode && roles != nullptr && roles->props != nullptr) {
+        if (explode && !blownUp && roles != nullptr && roles->props != nullptr) {
             roles->props->SpawnDynamiteExplosion(hit.position, mChainValue, false, owner, false);
         }
         mHealth = 0.0f;

@@ -541,6 +541,33 @@ TEST_F(cZombieHitTest, AWeaponWithoutAHolderAndAnExploderWithoutAnOwnerHitSafely
         int32_t owner;
     } owners[] = {{0, nullptr, 0}, {1, nullptr, 1}, {2, nullptr, 2}, {-1, nullptr, 2}, {7, nullptr, 2},
                   {7, player1, 1}};
+    // Nor does another zombie's hit set one off, unless a SUPER's; the exploder's own hit after its blast ends it
+    // without a second one, while any other zombie's own hit is refused.
+    const struct {
+        const char* what;
+        int attacker;                           // 0 a NORMAL, 1 a SUPER, 2 itself
+        bool exploding;
+        bool killed;
+        size_t blasts;
+    } zombieHits[] = {
+        {"a NORMAL's hit", 0, false, true, 0}, {"a SUPER's hit", 1, false, true, 1},
+        {"its own hit after its blast", 2, true, true, 0}, {"its own hit before", 2, false, false, 0},
+    };
+    for (const auto& z : zombieHits) {
+        SCOPED_TRACE(z.what);
+        Fresh();
+        cZombie* others[2] = {Make(ZOMBIE_NORMAL, centre + PVector3(2.0f, 0.0f, 0.0f), "N"),
+                              Make(ZOMBIE_SUPER, centre + PVector3(-2.0f, 0.0f, 0.0f), "S")};
+        cZombie* exploder = Zombie(ZOMBIE_EXPLODER);
+        if (z.exploding) {
+            exploder->mBrain.ChangeState(Ids::EXPLODE, 0, false);
+            log.Clear();
+        }
+        cEntity* attacker = z.attacker == 2 ? static_cast<cEntity*>(exploder) : others[z.attacker];
+        EXPECT_EQ(Hit(exploder, 1.0f, attacker, true), z.killed);
+        EXPECT_EQ(log.Starting("SpawnDynamiteExplosion").size(), z.blasts);
+        EXPECT_EQ(exploder->mBrain.IsIn(Ids::DEATH), z.killed);
+    }
     for (const auto& o : owners) {
         SCOPED_TRACE(o.index);
         Fresh();

@@ -202,6 +202,8 @@ public:
     void SetFireAmount(float amount);
     // The flash added to the ambient colour, decaying by dt a second.
     void Flash(float amount, int32_t channel);
+    // The flash on the channel it already has.
+    void SetFlashAmount(float amount) { mFlashAmount = amount; }
     // The next update lights the body blue once.
     void TintOnce() { mTint = 1; }
     // The instance and every part it carries into the render list, or out of it (nothing without a list).

@@ -56,8 +56,8 @@ struct cBlastTarget final : cEntity {
     bool lastByFire = true;
 };
 
-// The game around the players and the weapons: explosion kills counted.
-struct cExplosionGame final : cPlayerGameLink, cWeaponGameLink {
+// The game around the players.
+struct cExplosionPlayerGame final : cPlayerGameLink {
     bool IsPaused() override { return false; }
     uint8_t GetViewFlags() override { return 0; }
     bool IsWeaponDebugOn() override { return false; }
@@ -67,7 +67,12 @@ struct cExplosionGame final : cPlayerGameLink, cWeaponGameLink {
     int32_t GetPlayersMode() override { return 0; }
     void SendScreenMessage(uint32_t, uintptr_t) override {}
     void PlaySfx(const char*) override {}
+};
+
+// The weapons' game: explosion kills counted.
+struct cExplosionGame final : cWeaponGameLink {
     int32_t GetGameMode() override { return 0; }
+    void PlaySfx(const char*) override {}
     cTkSoundHandle PlaySound(const char*) override { return cTkSoundHandle(); }
     void SetSoundParameter(const cTkSoundHandle&, float) override {}
     void StopSound(const cTkSoundHandle&) override {}
@@ -121,14 +126,14 @@ protected:
         cWeaponBinding binding = content.Binding();
         binding.roles = roles.Roles();
         binding.players = &players;
-        binding.game = &game;
+        binding.game = &playerGame;
         binding.weaponGame = &game;
         manager->Bind(binding);
         manager->Reset();
 
         cPlayerBinding playerBinding;
         playerBinding.roles = roles.Roles();
-        playerBinding.game = &game;
+        playerBinding.game = &playerGame;
         players.Bind(playerBinding);
         players.Reset();
     }
@@ -184,6 +189,7 @@ protected:
     cTestLevel level;
     uint8_t gameOverShown = 0;
     cEntityBinding entities;
+    cExplosionPlayerGame playerGame;
     cExplosionGame game;
     cPlayerManager players;
     cModelPool fireballs;
@@ -303,6 +309,7 @@ TEST_F(cExplosionTest, PlayersAreHurtOnceByEachBlastUnlessSpared) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tweak::kiPlayerExplosionDamage.SetInt(c.damage, false);
+        const float health = players.GetHealth(player);
         Explode(4.0f, 2, c.spares);
         Explode(4.0f, 2, c.spares);
         for (int frame = 0; frame < 50; ++frame) {
@@ -311,6 +318,8 @@ TEST_F(cExplosionTest, PlayersAreHurtOnceByEachBlastUnlessSpared) {
         EXPECT_EQ(manager->GetExplosion(0).HasHurt(0), c.hurt);
         EXPECT_EQ(manager->GetExplosion(1).HasHurt(0), c.hurt);
         EXPECT_FALSE(manager->GetExplosion(0).HasHurt(1));
+        // Each blast hurt the player with the explosion damage once, never again while it stood inside.
+        EXPECT_EQ(health - players.GetHealth(player), c.hurt ? 2.0f * (float)c.damage : 0.0f);
         manager->FinishExplosions();
     }
 }

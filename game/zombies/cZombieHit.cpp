@@ -188,8 +188,11 @@ struct cHit {
             zombie.mGib = roles->gibs->GibSpawn(position, velocity);
         }
     }
-    // The goal towards the holder's weapon bone, when that is not at the zombie's position.
+    // The goal towards the holder's weapon bone, when that is not at the zombie's position; none without a holder.
     void GoalTowardsWeapon() {
+        if (attacker.holder == nullptr) {
+            return;
+        }
         const PVector4 bone = attacker.weapon->GetHolderBoneMatrix().col[3];
         const PVector3 v = PVector3(bone.x, bone.y, bone.z) - position;
         const float length = v.length();

@@ -534,6 +534,7 @@ TEST_F(cZombieHitTest, AWeaponWithoutAHolderAndAnExploderWithoutAnOwnerHitSafely
     EXPECT_TRUE(log.Starting("StartRumble").empty());
     EXPECT_EQ(log.Starting("OnZombieKilled"), (std::vector<std::string>{"OnZombieKilled (24,0,24) 0 (0,0,0)"}));
     EXPECT_EQ(zombie->mpKillerModel, nullptr);
+    EXPECT_EQ(zombie->mGoalFlag, 0) << "no weapon bone to turn to";
 
     const struct {
         int32_t index;

@@ -117,7 +117,8 @@ const FWProgramUsage& cGameApplication::Usage() {
         "send SIGINT (Ctrl+C) or SIGTERM, which end it through its normal shut-down.\n"
         "In a script, Keypress(Return), Keypress(Escape), Keypress(Up), Keypress(Down), Keypress(Left) and\n"
         "Keypress(Right) hold that key down for the next Animate (R and E alone stand for Return and Escape);\n"
-        "other characters and Mousepress do not reach the game.\n",
+        "Mousepress(x,y) holds the left mouse button down for the next Animate with the pointer at (x, y) in\n"
+        "the window (the player aims there and fires); other characters do not reach the game.\n",
     };
     return usage;
 }
@@ -284,6 +285,12 @@ bool cGameApplication::CheckQuit() {
     const int32_t key = ScriptKey(keyPressName);
     if (inputSnapshot != nullptr && key >= 0) {
         inputSnapshot->pressKey(VRDX::PVirtualKeys::getScancode(key));
+    }
+    // A script's Mousepress (the framework's orbit flag for that call alone): the left button held through the
+    // next frame with the pointer at its point, so a scripted player aims there and fires. Only a script
+    // clicks this way; a normal frame's mouse comes from its events.
+    if (inputSnapshot != nullptr && isScripted() && mouseOrbit && keyPressName == nullptr) {
+        inputSnapshot->pressMouseButton(SDL_BUTTON_LEFT, mouseX, mouseY);
     }
     return true;
 }

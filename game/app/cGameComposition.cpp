@@ -44,6 +44,8 @@ void cGameComposition::Bind() {
     roles.weapons = &weapons;
     cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink, nullptr,
               &game.mWorld.GetCameras());
+    // The stand-in props' dynamite blast, through the weapons role.
+    cast.BindProps(&weapons, &weaponLink, &game.mWorld.GetCameras());
     cWeaponBinding weaponBinding;
     weaponBinding.roles = roles;
     weaponBinding.players = &cast.players;

@@ -1,6 +1,7 @@
 #include "game/app/cGamePlayerLink.h"
 
 #include "game/core/game/cGame.h"
+#include "game/core/tweak/cCoreTweakables.h"
 
 bool cGamePlayerLink::IsPaused() { return mpGame->mSession.IsPaused(); }
 
@@ -21,3 +22,13 @@ void cGamePlayerLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
 }
 
 void cGamePlayerLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }
+
+int32_t cGamePlayerLink::GetDifficulty() { return mpGame->GetDifficulty(); }
+
+int32_t cGamePlayerLink::GetGameMode() { return tweak::iGameplayMode.GetInt(); }
+
+void cGamePlayerLink::StartRumble(int32_t pad, float strength, float seconds) {
+    if (pad >= 0) {
+        (void)mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
+    }
+}

@@ -12,7 +12,8 @@ class cGame;
     The players' view of the game object (cPlayerGameLink): the session's
     pause, the camera system's view flags, the developer weapon marker,
     the control type and aiming sensitivity in force, the screen
-    manager's messages and the sound effects.
+    manager's messages and the sound effects; for damage the world's
+    difficulty, the game mode and the pad's rumble.
 
         cGamePlayerLink link;
         link.Bind(cGame::Get());                // before the first frame
@@ -33,6 +34,11 @@ public:
     void SetMouseSensitivity(int32_t sensitivity) override;
     void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
     void PlaySfx(const char* name) override;
+
+    // Damage.
+    int32_t GetDifficulty() override;
+    int32_t GetGameMode() override;
+    void StartRumble(int32_t pad, float strength, float seconds) override;
 
 private:
     cGame* mpGame = nullptr;

@@ -3,6 +3,12 @@
 #include "game/core/game/cGame.h"
 #include "game/core/tweak/cCoreTweakables.h"
 
+namespace {
+
+const int32_t EXPLOSION_KILL_ACHIEVEMENT = 7;
+
+} // namespace
+
 int32_t cGameWeaponLink::GetGameMode() { return tweak::iGameplayMode.GetInt(); }
 
 void cGameWeaponLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }
@@ -24,3 +30,12 @@ void cGameWeaponLink::UpdateRumble(int32_t, int32_t& slot, float strength, float
 }
 
 void cGameWeaponLink::PostScorePopup(cPlayer*, int32_t, const VRDX::PVector3&) {}
+
+void cGameWeaponLink::CountExplosionKill() {
+    if (tweak::bIsTutorial.GetBool()) {
+        return;
+    }
+    // The counter stops rising past its limit (cProfile::IncrementCounter).
+    (void)mpGame->mSaveGame.mProfile.IncrementCounter(cSteamGameLink::COUNTER_DYNAMITE);
+    mpGame->mAchievements.TryUnlock(0, EXPLOSION_KILL_ACHIEVEMENT);
+}

@@ -32,6 +32,8 @@ public:
     int32_t StartRumble(int32_t pad, float strength, float seconds) override;
     void UpdateRumble(int32_t pad, int32_t& slot, float strength, float seconds) override;
     void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) override;
+    // The profile's explosion-kill counter and the achievement it leads to, outside tutorials.
+    void CountExplosionKill() override;
 
 private:
     cGame* mpGame = nullptr;

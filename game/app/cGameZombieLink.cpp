@@ -37,6 +37,14 @@ int32_t cGameZombieLink::StartRumbleTimed(int32_t pad, float strength, float sec
 
 void cGameZombieLink::StopRumble(int32_t& slot) { mpGame->mInput.StopRumble(slot); }
 
+int32_t cGameZombieLink::StartRumble(int32_t pad, float strength, float seconds) {
+    return pad < 0 ? -1 : mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
+}
+
+bool cGameZombieLink::UpdateRumble(int32_t& slot, float strength, float seconds) {
+    return mpGame->mInput.UpdateRumble(slot, strength, seconds);
+}
+
 void cGameZombieLink::CountDance() {
     if (tweak::bIsTutorial.GetBool()) {
         return;
@@ -63,3 +71,11 @@ void cGameZombieLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
 void cGameZombieLink::OfferAchievement(int32_t achievement, int32_t value) {
     mpGame->mAchievements.TryUnlock(value, achievement);
 }
+
+void cGameZombieLink::SendSessionMessage(uint32_t message, uintptr_t parameter) {
+    mpGame->mSession.HandleMessage(message, parameter);
+}
+
+void cGameZombieLink::AddKill(int32_t counter) { (void)mpGame->mSaveGame.mProfile.IncrementCounter(counter); }
+
+void cGameZombieLink::AddKindKill(int32_t slot) { (void)mpGame->mSaveGame.mProfile.IncrementTenCounter(slot); }

@@ -182,6 +182,7 @@ void cPlayer::ResetForLevel() {
     if (binding != nullptr && binding->game != nullptr) {
         binding->game->PlaySfx("PickUpEffectEnd");
     }
+    StartPickupEffect(false);
     if (PVector3* light = cEntity::GetBinding().lightColour) {
         *light = PVector3(1.0f, 1.0f, 1.0f);
     }
@@ -350,20 +351,24 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
         decals->PlaceDecal(mpRingDecal, at, 1.0f);
     }
 
-    // 14. Power-up time (the flash and the effect's end come with their Part).
+    // 14. Power-up time: the colour flash in its last part, then its end.
     if (mPowerUpOn != 0) {
         mPowerUpTimeLeft -= dt;
         if (mPowerUpTimeLeft < mPowerUpFlashThreshold && mFlashRunning == 0) {
+            ColourFlash(false);
             mFlashRunning = 1;
         }
         if (mPowerUpTimeLeft < 0.0f) {
-            mPowerUpOn = 0;
+            SetPowerUpEffect(false, 0, 0.0f);
         }
     } else if (mFlashRunning != 0) {
+        ColourFlash(false);
         mFlashRunning = 0;
     }
 
-    // 15, 16: the pick-up effect and the effect on nearby zombies come with their Parts.
+    // 15. The speed-up's body effect; 16. the effect on the zombies around.
+    UpdatePickupEffect();
+    QueryNeighbours();
 
     // 17. Damage interval.
     if (mHitIntervalLeft > 0.0f) {
@@ -375,15 +380,17 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
         }
     }
 
-    // 18. The attached effects (19, the colour flash, comes with its Part).
+    // 18. The attached effects; 19. the colour flash.
     if (binding != nullptr && binding->roles.effects != nullptr) {
         binding->roles.effects->UpdateAttached(&mEffects, dt);
     }
+    UpdateColourFlash(dt);
 
     // 20. The shadow decal follows.
     SyncAttachedNode();
 
-    // 21: the zombie pen's damage comes with its Part.
+    // 21. The zombie pen's damage.
+    ZombiePenDamage(dt);
 }
 
 void cPlayer::UpdateDebugWeaponKeys(cPlayerInput* input) {

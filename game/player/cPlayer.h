@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/scene/math/PVector2.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
@@ -113,6 +114,34 @@ public:
     int32_t GetMouseSensitivity() const;
     void SetMouseSensitivity(int32_t sensitivity);
 
+    // Damage and score (cPlayerDamage.cpp). OnHit reads the damage and the last word (forced: the disease
+    // cloud); it always answers false.
+    bool OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool noReward, bool byFire, uint32_t wordA,
+               uint32_t forced) override;
+    void ZombiePenDamage(float dt);
+    // Score += amount; with a screen position (640 x 480) the HUD's score-gain pop-up flies from there.
+    void AddScore(int32_t amount, const VRDX::PVector2* screen, uint8_t flag);
+    // The HUD's kill-score pop-up at a world position; the score itself is not changed.
+    void PostScorePopup(int32_t score, float x, float y, float z, uint32_t unused = 0);
+
+    // Power-ups (cPlayerPowerUps.cpp).
+    void SetPowerUpEffect(bool on, int32_t unused, float duration);
+    void SetSpeedUpTime(float duration);
+    void ColourFlash(bool rampageTexture);
+    void UpdateColourFlash(float dt);
+    void StartPickupEffect(bool on);
+    void UpdatePickupEffect();
+    bool IsColourFlashRunning() const { return mFlashRunning != 0; }
+    bool IsRampageTextureShown() const { return mRampageTextureShown != 0; }
+    float GetSpeedUpTimer() const { return mSpeedUpTimer; }
+    // The attached-effect slots of the rampage (true) or speed-up cover, one a body node; -1: not started.
+    const int32_t* GetBodyEffectSlots(bool rampage) const {
+        return rampage ? mRampageEffectSlots : mSpeedEffectSlots;
+    }
+
+    // The player's effect on the zombies around it (cPlayerNeighbours.cpp).
+    void QueryNeighbours() override;
+
     // The player ring decal, when it has none and lives are left.
     void ShowPlayerRing();
 
@@ -178,6 +207,9 @@ private:
     const cPlayerBinding* Binding() const;
     void GiveBackRing();
     void UpdateDebugWeaponKeys(cPlayerInput* input);
+    // A particle cover on the body nodes (rampage or speed-up), its slots stored; let go by its slots.
+    void StartBodyCover(int32_t* slots, bool rampage);
+    void StopBodyCover(int32_t* slots);
 
     cPlayerManager* mpManager = nullptr;
     cPlayerInput* mpInput = nullptr;

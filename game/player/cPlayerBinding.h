@@ -46,7 +46,9 @@ protected:
     and keyboard, 4 pad) and mouse sensitivity in force (the options keep
     them beside the progress record, which stores them), the rules' player
     mode (0 one player), the screen manager's messages and sound effects by
-    name. (The light colour and
+    name; what damage reads (the difficulty, the game mode) and the pad's
+    rumble, whose defaults (normal difficulty, no pen, no rumble) serve the
+    links that do not answer them. (The light colour and
     the game-over byte come through the entities' binding.)
     The program answers it from the game object (game/app); tests answer
     from plain fields.
@@ -65,6 +67,12 @@ public:
     virtual void SetMouseSensitivity(int32_t sensitivity) = 0;
     virtual void SendScreenMessage(uint32_t message, uintptr_t parameter) = 0;
     virtual void PlaySfx(const char* name) = 0;
+
+    // ----- Damage: the world's difficulty (0 casual, 1 normal, 2 extreme), the game mode (4: the zombie pen)
+    // and a timed rumble on the player's pad.
+    virtual int32_t GetDifficulty() { return 1; }
+    virtual int32_t GetGameMode() { return 0; }
+    virtual void StartRumble(int32_t pad, float strength, float seconds) {}
 
 protected:
     ~cPlayerGameLink() = default;

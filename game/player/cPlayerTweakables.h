@@ -32,6 +32,11 @@
     X(INT, iWeaponSet, 0)                                                                                     \
     X(FLOAT, fStartBlastRadius, 2.0f)                                                                         \
     X(FLOAT, fMaxBlastRadius, 15.0f)                                                                          \
+    /* Explosions. */                                                                                         \
+    X(FLOAT, kfScriptExplosionBloom, -0.5f)                                                                   \
+    X(INT, kiScriptExplosionScore, 100)                                                                       \
+    X(INT, kiExplosionMultiplier, 1)                                                                          \
+    X(INT, kiPlayerExplosionDamage, 5)                                                                        \
     /* Movement and aim. */                                                                                   \
     X(FLOAT, fMaximumPlayerSpeed, 5.0f)                                                                       \
     X(FLOAT, fMaximumPlayerWalkSpeed, 2.004f)                                                                 \
@@ -67,7 +72,20 @@
     X(FLOAT, fGatlinGunShotRumbleIntensity, 0.0f)                                                             \
     X(FLOAT, fGatlinGunShotRumbleTime, 0.5f)                                                                  \
     X(FLOAT, fUziShotRumbleIntensity, 0.0f)                                                                   \
-    X(FLOAT, fUziShotRumbleTime, 0.5f)
+    X(FLOAT, fUziShotRumbleTime, 0.5f)                                                                        \
+    /* Damage, lives and the zombie pen. */                                                                   \
+    X(FLOAT, fPlayerDamageInterval, 1.0f)                                                                     \
+    X(INT, iMaxPlayerHitsPerInterval, 2)                                                                      \
+    X(FLOAT, fZombiePenPlayerDamageTime, 1.0f)                                                                \
+    X(FLOAT, fZombiePenPlayerDamageAmmount, 1.0f)                                                             \
+    X(FLOAT, fPlayerDeathRumbleIntensity, 0.0f)                                                               \
+    X(FLOAT, fPlayerDeathRumbleTime, 0.5f)                                                                    \
+    X(FLOAT, fPlayerHitRumbleIntensity, 0.0f)                                                                 \
+    X(FLOAT, fPlayerHitRumbleTime, 0.5f)                                                                      \
+    /* Power-up colour flash. */                                                                              \
+    X(FLOAT, fRampageEffectTimeFactor, 20.0f)                                                                 \
+    X(FLOAT, fRampageEffectNormalTime, 0.5f)                                                                  \
+    X(FLOAT, fRampageEffectRedTime, 0.1f)
 
 #define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
 

@@ -16,6 +16,13 @@ void cWeaponSeam::FinishExplosions() {
     }
 }
 
+void cWeaponSeam::SpawnExplosion(const PVector3& position, float damage, float duration, float radius,
+                                 float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) {
+    if (mpManager != nullptr) {
+        mpManager->SpawnExplosion(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
+    }
+}
+
 void cWeaponSeam::WeaponReset() {
     if (mpManager != nullptr) {
         mpManager->Reset();
@@ -44,6 +51,12 @@ void cWeaponSeam::SetWeaponSetChoice(int32_t choice) {
 
 cWeapon* cWeaponSeam::CreateWeapon(int32_t type, const PVector3& position) {
     return mpManager != nullptr ? mpManager->CreateWeapon(type, position) : nullptr;
+}
+
+void cWeaponSeam::ResetBlastRadius(int32_t player) {
+    if (mpManager != nullptr) {
+        mpManager->ResetBlastRadius(player);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

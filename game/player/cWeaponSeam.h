@@ -51,12 +51,19 @@ public:
     void SetWeaponSetChoice(int32_t choice) override;
     cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override;
 
+    // A player's death: its blast radius back to the start.
+    void ResetBlastRadius(int32_t player) override;
+
     // The inventories (their manager's defaults and pool) and a player's spawn.
     void ClearCharges(cWeaponInventory* inventory) override;
     void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) override;
     void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) override;
     void ResetDynamiteHolder(cPlayer* player) override;
     void GiveStartWeapons(cPlayer* player) override;
+
+    // The weapon manager's explosion slots.
+    void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius, float fireRadius,
+                        int32_t chain, bool sparesPlayers, int32_t owner) override;
 
 private:
     cWeaponManager* mpManager = nullptr;

@@ -25,7 +25,9 @@ class cPlayerManager;
     dance counter of the progress record with its achievement (nothing
     in a tutorial); and, for the zombie records, the game's words (game
     mode, front-end level, player mode, tutorial), the screen manager's
-    messages and the achievement check. The program answers it from the
+    messages, the achievement check and what a kill tells the game
+    (session messages, the progress record's kill counters). The
+    program answers it from the
     game object (game/app); tests record it. The record's words have
     defaults of ordinary one-player play, so a test link answers only
     what it means to change.
@@ -49,6 +51,10 @@ public:
     virtual void StopRumble(int32_t& slot) = 0;
     // One more dance started: the progress record's dance counter and its achievement.
     virtual void CountDance() = 0;
+    // A player's own rumble: started (the slot, -1 when none), or the running slot changed (true when
+    // an intensity of 0 or less ended it and set the slot to -1).
+    virtual int32_t StartRumble(int32_t, float, float) { return -1; }
+    virtual bool UpdateRumble(int32_t&, float, float) { return false; }
 
     // The game's words the zombie records read.
     static constexpr int32_t GAME_MODE_ZOMBIE_PEN = 4;
@@ -62,6 +68,13 @@ public:
     virtual void SendScreenMessage(uint32_t, uintptr_t) {}
     // A value offered to the platform's achievement check of the achievement.
     virtual void OfferAchievement(int32_t, int32_t) {}
+
+    // What a kill tells the game: the game session's messages (42 a kill, 45 a bat kill), one more of a
+    // lifetime counter of the progress record (0 total kills, 3 brain-gun kills; it stops past 999,999,999)
+    // and one more of its per-kind kill counters (slot 0 to 9).
+    virtual void SendSessionMessage(uint32_t, uintptr_t) {}
+    virtual void AddKill(int32_t) {}
+    virtual void AddKindKill(int32_t) {}
 
 protected:
     ~cZombieGameLink() = default;

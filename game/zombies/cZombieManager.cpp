@@ -4,6 +4,7 @@
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/level/script/cScriptVocabulary.h"
 #include "game/core/services/cWorldRoles.h"
+#include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/zombies/cZombieTweakables.h"
@@ -282,11 +283,38 @@ void cZombieManager::StopAll() {
     }
     mZombies.ForEachLive([](cZombie& zombie) {
         if (zombie.mDead == 0) {
-            zombie.mBrain.HandleMessage(11, 0);
+            zombie.mBrain.HandleMessage(cAIMessages::MSG_DANCE_OVER, 0);
         }
     });
     if (mBinding.game != nullptr) {
         mBinding.game->SetMusicScale(1.0f);
+    }
+}
+
+void cZombieManager::DanceAllForButton() {
+    mDanceBusy = 1;
+    const float length = tweak::fMovieLevelDanceButtonLength.GetFloat();
+    mZombies.ForEachLive([length](cZombie& zombie) {
+        if (zombie.mDead == 0) {
+            zombie.mDanceTime = length;
+            zombie.mBrain.HandleMessage(cAIMessages::MSG_DANCE, 0);
+        }
+    });
+    mDanceBusy = 0;
+}
+
+void cZombieManager::RumblePlayer(int32_t player, float intensity, float time) {
+    if (player < 0 || player > 1) {
+        return;
+    }
+    cZombieGameLink* game = mBinding.game;
+    if (game == nullptr) {
+        return;
+    }
+    if (mRumbles[player] != -1) {
+        (void)game->UpdateRumble(mRumbles[player], intensity, time);
+    } else {
+        mRumbles[player] = game->StartRumble(player, intensity, time);
     }
 }
 

@@ -126,6 +126,11 @@ public:
     void SetAllWandering();
     void AddDancer(cZombie* zombie, const cPoolHandle<cZombie>& handle);
     bool IsDanceInSync() const;
+    // The dance button: every live zombie dances for fMovieLevelDanceButtonLength (busy while it runs).
+    void DanceAllForButton();
+    bool IsDanceBusy() const { return mDanceBusy != 0; }
+    // Player 0 or 1's rumble slot: the running one changed (ended at intensity 0 or less), else one started.
+    void RumblePlayer(int32_t player, float intensity, float time);
 
     // The spawn position search and its grid steps. Offsets are from the position to its cell's centre.
     VRDX::PVector3 FindSpawnPosition(const VRDX::PVector3& position);
@@ -194,6 +199,7 @@ private:
     float mDancePause = 0.0f;
     uint8_t mDancePlaying[DANCE_COUNT] = {};
     float mAppliedMusicVolume = 1.0f;
+    uint8_t mDanceBusy = 0;                     // set while DanceAllForButton runs
     // Live EXPLODER zombies.
     int32_t mExploders = 0;
     // The loader.

@@ -26,6 +26,9 @@ void PInputSnapshot::beginFrame() {
     for (uint8_t& frames : pressed) {
         frames = frames > 0 ? (uint8_t)(frames - 1) : 0;
     }
+    for (uint8_t& frames : pressedButtons) {
+        frames = frames > 0 ? (uint8_t)(frames - 1) : 0;
+    }
 }
 
 int32_t PInputSnapshot::getTypedCharacters(const SDL_Event& event, char* out, int32_t capacity) {
@@ -128,8 +131,17 @@ void PInputSnapshot::pressKey(int32_t scancode) {
     }
 }
 
+void PInputSnapshot::pressMouseButton(uint32_t button, int32_t x, int32_t y) {
+    if (button >= 1 && button <= BUTTON_COUNT) {
+        mouseX = x;
+        mouseY = y;
+        mouseInWindow = true;
+        pressedButtons[button] = 2;             // this frame's rest and the whole of the next
+    }
+}
+
 bool PInputSnapshot::isMouseButtonDown(uint32_t button) const {
-    return button >= 1 && button <= BUTTON_COUNT && buttons[button];
+    return button >= 1 && button <= BUTTON_COUNT && (buttons[button] || pressedButtons[button] > 0);
 }
 
 bool PInputSnapshot::getPadState(uint32_t user, PPadState* state) const {

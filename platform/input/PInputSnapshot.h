@@ -50,7 +50,8 @@ namespace VRDX {
     Injection (command scripts and tests): setKey and setPadState change
     the frame as an event or the pad would; pressKey holds a key down from
     now until the end of the next frame, counted in beginFrame calls, never
-    in time.
+    in time; pressMouseButton does the same for a mouse button, with the
+    pointer put at (x, y) in the window as a click there would.
 
         PInputSnapshot input;
         PSDLEventPump pump(&input);
@@ -90,6 +91,7 @@ public:
     int32_t getMouseX() const { return mouseX; }
     int32_t getMouseY() const { return mouseY; }
     bool isMouseInWindow() const { return mouseInWindow; }
+    void pressMouseButton(uint32_t button, int32_t x, int32_t y);     // button 1..BUTTON_COUNT
     int64_t getMotionTotalX() const { return motionX; }
     int64_t getMotionTotalY() const { return motionY; }
     int64_t getWheelTotal() const { return wheel; }
@@ -112,6 +114,7 @@ private:
     bool keys[KEY_COUNT] = {};                  // as the events left them
     uint8_t pressed[KEY_COUNT] = {};            // frames an injected press still holds the key
     bool buttons[BUTTON_COUNT + 1] = {};
+    uint8_t pressedButtons[BUTTON_COUNT + 1] = {};  // frames an injected click still holds the button
     int32_t mouseX = 0;
     int32_t mouseY = 0;
     bool mouseInWindow = false;

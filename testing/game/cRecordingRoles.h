@@ -276,6 +276,11 @@ public:
     cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override {
         return VRDX_RECORD(type, position), createdWeapon;
     }
+    void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius,
+                        float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) override {
+        VRDX_RECORD(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
+    }
+    void ResetBlastRadius(int32_t player) override { VRDX_RECORD(player); }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
@@ -324,6 +329,14 @@ public:
         int32_t kind = 0;                                   // as the level scripts number it
         VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
+        bool diseased = false;
+        bool burning = false;
+        int32_t brainState = ZOMBIE_BRAIN_OTHER;
+        float danceTime = 0.0f;
+        bool blast = false;
+        int32_t chain = 0;
+        int32_t attackerIndex = 2;
+        cModelInstance* model = nullptr;
     };
     static const int ZOMBIES = 8;
 
@@ -361,6 +374,31 @@ public:
     bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
     // The zombies made (MakeZombie) that are neither dead nor spawning.
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
+
+    float GetFearRange() override { return fearRange; }
+    float GetFireHateDistance() override { return fireHateDistance; }
+    float fearRange = 8.0f;                     // the defaults of the zombies' tuning
+    float fireHateDistance = 20.0f;
+
+    bool IsDiseased(const cZombie* zombie) override { return Of(zombie).diseased; }
+    bool IsBurning(const cZombie* zombie) override { return Of(zombie).burning; }
+    int32_t GetBrainState(const cZombie* zombie) override { return Of(zombie).brainState; }
+    // Zombie i answers slot i.
+    int32_t GetPoolIndex(const cZombie* zombie) override { return int32_t(&Of(zombie) - zombies); }
+    float GetDanceTime(const cZombie* zombie) override { return Of(zombie).danceTime; }
+    void SetDanceTime(cZombie* zombie, float seconds) override {
+        Of(zombie).danceTime = seconds, VRDX_RECORD(zombie, seconds);
+    }
+    void SetBlastFlag(cZombie* zombie, bool sparesPlayers) override {
+        Of(zombie).blast = sparesPlayers, VRDX_RECORD(zombie, sparesPlayers);
+    }
+    void SetChainValue(cZombie* zombie, int32_t chain) override { Of(zombie).chain = chain, VRDX_RECORD(zombie, chain); }
+    void SetAttackerIndex(cZombie* zombie, int32_t index) override {
+        Of(zombie).attackerIndex = index, VRDX_RECORD(zombie, index);
+    }
+    cModelInstance* GetZombieModel(const cZombie* zombie) override { return Of(zombie).model; }
+    // The entities of the zombies made (MakeZombie), in index order.
+    int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 
     Zombie zombies[ZOMBIES];
     const cScriptNode* lastScript = nullptr;
@@ -424,11 +462,23 @@ public:
         VRDX_RECORD(position, chain, sparePlayers, owner, noBlast);
     }
 
+    // The explosions' pools are the test's (null: none); a slot answers the entity of a spawned prop that was
+    // made an entity (MakeProp) and is not destroyed.
+    cModelPool* GetExplosionModels(int32_t pool) override {
+        return pool >= 0 && pool < 3 ? explosionModels[pool] : nullptr;
+    }
+    cEffectPool* GetExplosionEffects(int32_t pool) override {
+        return pool >= 0 && pool < 2 ? explosionEffects[pool] : nullptr;
+    }
+    cEntity* GetPropSlot(int32_t slot) override;
+
     // Makes entity count as prop i.
     void MakeProp(int i, cEntity* entity) { props[i].entity = entity; }
 
     Prop props[PROPS];
     cModelItem* ufoModel = nullptr;
+    cModelPool* explosionModels[3] = {};
+    cEffectPool* explosionEffects[2] = {};
     const cScriptNode* lastScript = nullptr;          // of the last asset load
     int32_t propsSpawned = 0;
     cPoolHandle<cProp> defendedObject;

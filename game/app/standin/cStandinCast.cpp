@@ -13,6 +13,7 @@ void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* lin
     binding.models = context;
     binding.effects = effects;
     players.Bind(binding);
+    props.BindPools(context, effects);
     if (zombieManager != nullptr) {
         cZombieBinding zombieBinding;
         zombieBinding.roles = binding.roles;
@@ -31,11 +32,16 @@ void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* lin
 
 void cStandinCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
 
+void cStandinCast::BindProps(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras) {
+    props.BindBlast(weapons, game, cameras);
+}
+
 cRoles cStandinCast::Roles() {
     cRoles roles = nulls.Roles();
     roles.roster = &players;
     roles.zombies = &zombies;
     roles.characterModels = &characterModels;
     roles.collision = &collision;
+    roles.props = &props;
     return roles;
 }

@@ -2,6 +2,7 @@
 
 #include "game/player/character/cCharacterModels.h"
 #include "game/app/standin/cStandinCollision.h"
+#include "game/app/standin/cStandinProps.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/cPlayerManager.h"
@@ -19,12 +20,15 @@ class cGame;
     interface subsystems are still to come: the players (the player
     manager answers the roster) and their character models, the zombies
     (the zombie manager's records, through cZombieSeam), the stand-in
-    collision queries (bodies stay on walkable cells), and the null form
-    of every other role. Each stand-in goes when its subsystem lands; the
-    frame benchmark keeps running on whatever the cast then is.
+    collision queries (bodies stay on walkable cells), the stand-in props
+    (no props; the explosions' pools and the dynamite blast, cStandinProps)
+    and the null form of every other role. Each stand-in goes when its
+    subsystem lands; the frame benchmark keeps running on whatever the cast
+    then is.
 
         cStandinCast cast;
         cast.Bind(modelContext, &link, &roles, effectContext, &manager, &zombieLink);
+        cast.BindProps(&weapons, &weaponLink, &cameras);
         cast.BindGame(cGame::Get());            // the game's roles: cast.Roles()
 
 ===============================================================================
@@ -40,6 +44,8 @@ struct cStandinCast {
               cZombieGameLink* zombieLink = nullptr, const uint8_t* frontEnd = nullptr,
               cCameraSystem* cameras = nullptr);
     void BindGame(cGame& game);
+    // What the stand-in props' dynamite blast goes off through (their pools are bound by Bind, with the zombies').
+    void BindProps(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras);
     // The null roles with the cast's in their places.
     cRoles Roles();
 
@@ -47,5 +53,6 @@ struct cStandinCast {
     cCharacterModels characterModels;
     cZombieSeam zombies;
     cStandinCollision collision;
+    cStandinProps props;
     cNullRoles nulls;
 };

@@ -4,9 +4,14 @@
 #include <vector>
 #include <limits>
 
+#include <SDL2/SDL.h>
+
 #include "engine/core/base/PError.h"
 #include "framework/src/FWInput.h"
 #include "game/app/cGameApplication.h"
+#include "game/app/cGameZombieLink.h"
+#include "game/core/tweak/cCoreTweakables.h"
+#include "toolkit/Game/Framework/Utilities/Steam/cSteamGameLink.h"
 #include "platform/gl/PSDLDisplay.h"
 #include "platform/input/PInputSnapshot.h"
 #include "platform/input/PVirtualKeys.h"
@@ -39,6 +44,17 @@ public:
         (void)CheckQuit();
         keyPressed[(uint8_t)name[0]] = 0;
         keyPressName = nullptr;
+    }
+    // A script's Mousepress(x,y) as the framework's script runs it: the orbit flag and the point for one
+    // CheckQuit, in a scripted run or not.
+    void PressScriptMouse(int32_t x, int32_t y, bool scripted) {
+        frameFunction = scripted ? &TestApplication::scriptedFrame : &TestApplication::Frame;
+        mouseOrbit = true;
+        mouseX = x;
+        mouseY = y;
+        (void)CheckQuit();
+        mouseOrbit = false;
+        frameFunction = &TestApplication::Frame;
     }
     bool IsQuitting() const { return quit; }
 
@@ -200,6 +216,46 @@ TEST_F(cGameApplicationTest, AScriptsKeypressHoldsTheKeyItNamesForOneFrame) {
             }
         }
     }
+}
+
+// A script's Mousepress is the left button held through the next frame with the pointer at its point, as a
+// Keypress holds its key; a normal frame's held button (the same orbit flag) injects nothing.
+TEST_F(cGameApplicationTest, AScriptsMousepressHoldsTheLeftButtonAtItsPointForOneFrame) {
+    LoadMenuWorld();
+    application->SetFrameTime(0.05);
+    PInputSnapshot& input = application->snapshot;
+    application->PressScriptMouse(412, 187, true);
+    const bool held[] = {true, false};
+    for (bool down : held) {
+        application->Pass();
+        ASSERT_TRUE(application->Animate());
+        EXPECT_EQ(input.isMouseButtonDown(SDL_BUTTON_LEFT), down);
+        EXPECT_FALSE(input.isMouseButtonDown(SDL_BUTTON_RIGHT));
+        EXPECT_EQ(input.getMouseX(), 412);
+        EXPECT_EQ(input.getMouseY(), 187);
+        for (int32_t key = 0; key < cTkInputDevice::NAVIGATION_KEY_COUNT; ++key) {
+            EXPECT_FALSE(game.mInput.IsKeyDown(key)) << key;
+        }
+    }
+
+    application->PressScriptMouse(10, 20, false);
+    application->Pass();
+    EXPECT_FALSE(input.isMouseButtonDown(SDL_BUTTON_LEFT));
+    EXPECT_EQ(input.getMouseX(), 412);
+}
+
+// Each zombie that starts dancing counts on the progress record's dance counter, except in a tutorial.
+TEST_F(cGameApplicationTest, AStartedDanceCountsOnTheProgressRecordOutsideTutorials) {
+    cGameZombieLink link;
+    link.Bind(game);
+    const int counter = cSteamGameLink::COUNTER_MURDER_DANCE_FLOOR;
+    const uint32_t before = game.mSaveGame.mProfile.GetCounter(counter);
+    link.CountDance();
+    EXPECT_EQ(game.mSaveGame.mProfile.GetCounter(counter), before + 1);
+    tweak::bIsTutorial.SetBool(true, false);
+    link.CountDance();
+    tweak::bIsTutorial.SetBool(false, false);
+    EXPECT_EQ(game.mSaveGame.mProfile.GetCounter(counter), before + 1);
 }
 
 // A quit request: the next frame skips the update, the idle pass releases the game once and sets quit.

@@ -26,6 +26,8 @@ class cEffectInstance;
 struct cAttachedEffects;
 struct cPropHandleRing;
 class cCameraSystem;
+class cModelPool;
+class cEffectPool;
 
 /*
 ===============================================================================
@@ -90,6 +92,20 @@ public:
     // The dynamite blast through the weapon manager's explosion slots; noBlast: radius 0, the owner's own.
     virtual void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers,
                                         int32_t owner, bool noBlast) = 0;
+
+    // The explosions' pools and the props they hit. The prop manager's load makes the pools (null before, and
+    // where nothing made them): models EXPLOSION_FIREBALLS, EXPLOSION_RINGS and EXPLOSION_DEBRIS, effects
+    // EXPLOSION_TENDRILS and EXPLOSION_TRAILS. GetPropSlot answers the entity of the live prop in a slot of the
+    // prop pool (0 to PROP_SLOTS - 1); null for a free slot and any other number.
+    static constexpr int32_t PROP_SLOTS = 128;
+    static constexpr int32_t EXPLOSION_FIREBALLS = 0;
+    static constexpr int32_t EXPLOSION_RINGS = 1;
+    static constexpr int32_t EXPLOSION_DEBRIS = 2;
+    static constexpr int32_t EXPLOSION_TENDRILS = 0;
+    static constexpr int32_t EXPLOSION_TRAILS = 1;
+    virtual cModelPool* GetExplosionModels(int32_t pool) = 0;
+    virtual cEffectPool* GetExplosionEffects(int32_t pool) = 0;
+    virtual cEntity* GetPropSlot(int32_t slot) = 0;
 
     virtual ~cPropsRole() = default;
 };

@@ -55,6 +55,10 @@ public:
     // The kill's points for the holder, shown at the position.
     virtual void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) = 0;
 
+    // ----- Explosions: a zombie caught by a player's blast counts for the profile's explosion kills and its
+    // achievement (nothing in a tutorial).
+    virtual void CountExplosionKill() {}
+
 protected:
     ~cWeaponGameLink() = default;
 };

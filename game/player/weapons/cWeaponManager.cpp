@@ -50,6 +50,9 @@ cWeaponManager::cWeaponManager() : cSpawnManager(SCRIPT_RECORD_WEAPON) {
     for (cWeaponSpawnPoint& point : mSpawnPoints) {
         point.SetManager(this);
     }
+    for (cExplosion& explosion : mExplosions) {
+        explosion.Bind(this);
+    }
     Reset();
 }
 
@@ -247,16 +250,31 @@ void cWeaponManager::CollectWeapons(float dt) {
 }
 
 void cWeaponManager::UpdateExplosions(float dt) {
-    for (cWeaponExplosion& explosion : mExplosions) {
+    for (cExplosion& explosion : mExplosions) {
         if (explosion.IsRunning()) {
             explosion.Update(dt);
         }
     }
 }
 
+void cWeaponManager::SpawnExplosion(const PVector3& position, float damage, float duration, float radius, float,
+                                    int32_t chain, bool sparesPlayers, int32_t owner) {
+    for (cExplosion& explosion : mExplosions) {
+        if (explosion.IsRunning()) {
+            continue;
+        }
+        if (radius == 0.0f) {
+            // Only players carry a blast radius; an explosion of nobody's takes the one a level starts with.
+            radius = owner == 0 || owner == 1 ? GetBlastRadius(owner) : tweak::fStartBlastRadius.GetFloat();
+        }
+        explosion.Start(position, damage, duration, radius, chain, sparesPlayers, owner);
+        return;
+    }
+}
+
 void cWeaponManager::FinishExplosions() {
-    for (cWeaponExplosion& explosion : mExplosions) {
-        explosion.MakeIdle();
+    for (cExplosion& explosion : mExplosions) {
+        explosion.Finish();
     }
 }
 
@@ -323,8 +341,8 @@ cEffectPool* cWeaponManager::FindWeaponEffects(int32_t effect) {
 void cWeaponManager::Reset() {
     mWeapons.ClearBits();
     mWeapons.ResetRecords();
-    for (cWeaponExplosion& explosion : mExplosions) {
-        explosion.MakeIdle();
+    for (cExplosion& explosion : mExplosions) {
+        explosion.Reset();
     }
     for (int32_t type = 0; type < TYPE_COUNT; ++type) {
         mWeaponModels[type].Reset();

@@ -10,6 +10,7 @@
 #include "game/core/services/cRoles.h"
 #include "game/core/spawn/cRosterSpawnGround.h"
 #include "game/core/spawn/cSpawnManager.h"
+#include "game/player/weapons/cExplosion.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
 #include "game/player/weapons/cWeaponSpawnPoint.h"
@@ -48,31 +49,6 @@ struct cWeaponBinding {
     cWeaponGameLink* weaponGame = nullptr;      // what the weapons tell the game (rumble, kill scores)
     cModelPool::cContext models;
     cEffectPool::cContext effects;
-};
-
-/*
-===============================================================================
-
-    cWeaponExplosion
-
-    One of the weapon manager's ten explosion slots: idle until dynamite
-    sets one off. Running while its elapsed time is below its lifetime;
-    an idle slot has both at 0.
-
-===============================================================================
-*/
-struct cWeaponExplosion {
-    float radius = 0.0f;                        // current radius
-    float growth = 0.0f;
-    float duration = 0.0f;
-    float elapsed = 0.0f;
-    float lifetime = 0.0f;
-    cModelItem* models[2] = {};
-    uint8_t sparesPlayers = 0;
-
-    void MakeIdle() { *this = cWeaponExplosion(); }
-    bool IsRunning() const { return elapsed < lifetime; }
-    void Update(float) {}
 };
 
 /*
@@ -215,7 +191,11 @@ public:
     // The players take the weapons lying within reach (the refusal rules; cWeaponCollection.cpp).
     void Collect();
     void UpdateExplosions(float dt);
-    // Every explosion slot idle (the level start).
+    // The first free explosion slot started (cExplosion::Start); nothing when all ten run. A radius of 0 is the
+    // owner's blast radius, or fStartBlastRadius for owner 2 (no player has one). The fire radius is not used.
+    void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius, float fireRadius,
+                        int32_t chain, bool sparesPlayers, int32_t owner);
+    // Every running explosion finished (the level start, the front end taking a level over).
     void FinishExplosions();
     void UpdatePickupFlashes(float dt);
     // The flash of a pick-up of the type at the transform, in the ring's record (nothing while it runs).
@@ -275,7 +255,7 @@ public:
     cEffectPool& GetWeaponEffects(int32_t index) { return mWeaponEffects[index]; }
     // The weapon effect pool of the effect id; null when none is.
     cEffectPool* FindWeaponEffects(int32_t effect);
-    cWeaponExplosion& GetExplosion(int32_t i) { return mExplosions[i]; }
+    cExplosion& GetExplosion(int32_t i) { return mExplosions[i]; }
     const cPickupFlash& GetPickupFlash(int32_t i) const { return mFlashes[i]; }
     int32_t GetFlashRing() const { return mFlashRing; }
 
@@ -303,7 +283,7 @@ private:
 
     cPool mWeapons;
     float mBlastRadius[2] = {};
-    cWeaponExplosion mExplosions[EXPLOSION_COUNT];
+    cExplosion mExplosions[EXPLOSION_COUNT];
     uint8_t* mpDataBuffer = nullptr;            // DATA_SIZE bytes of the "WeaponData" heap
     cWeaponSpawnPoint mSpawnPoints[SPAWN_POINT_COUNT];
     int32_t mBytesRead = -1;                    // under *mpLock

@@ -93,6 +93,19 @@ public:
         slot = -1;
     }
     void CountDance() override { VRDX_RECORD(); }
+    // A player's own rumble: slot 10 + pad; an intensity of 0 or less ends the slot.
+    int32_t StartRumble(int32_t pad, float strength, float seconds) override {
+        VRDX_RECORD(pad, strength, seconds);
+        return 10 + pad;
+    }
+    bool UpdateRumble(int32_t& slot, float strength, float seconds) override {
+        VRDX_RECORD(slot, strength, seconds);
+        if (strength <= 0.0f) {
+            slot = -1;
+            return true;
+        }
+        return false;
+    }
 
     float musicVolume = 1.0f;
     float volume = -1.0f;                       // the last track volume and music scale set
@@ -329,6 +342,31 @@ TEST_F(cZombieManagerTest, UnloadFreesTheDanceTracksAndBothRumblesAndASecondLoad
     EXPECT_EQ(CharactersUsed(), used);
 }
 
+// A player's rumble: the running slot is changed (and forgotten once an intensity of 0 ends it), else one is
+// started for the player; players other than 0 and 1 have none. With no dance running, StopAll only sets the
+// music scale back.
+TEST_F(cZombieManagerTest, RumblePlayerChangesTheRunningSlotOrStartsOneAndStopAllWithoutADance) {
+    log.Clear();
+    manager.RumblePlayer(1, 0.5f, 0.25f);
+    EXPECT_EQ(manager.GetRumble(1), 11);
+    manager.RumblePlayer(1, 0.75f, 0.5f);
+    EXPECT_EQ(manager.GetRumble(1), 11);
+    manager.RumblePlayer(1, 0.0f, 1.0f);
+    EXPECT_EQ(manager.GetRumble(1), -1);
+    manager.RumblePlayer(1, 0.25f, 1.0f);
+    manager.RumblePlayer(2, 0.5f, 1.0f);
+    manager.RumblePlayer(-1, 0.5f, 1.0f);
+    EXPECT_EQ(Commas(log.calls),
+              "StartRumble 1 0.5 0.25,UpdateRumble 11 0.75 0.5,UpdateRumble 11 0 1,StartRumble 1 0.25 1");
+    EXPECT_EQ(manager.GetRumble(0), -1);
+
+    log.Clear();
+    link.scale = -1.0f;
+    manager.StopAll();
+    EXPECT_EQ(Commas(log.calls), "SetMusicScale");
+    EXPECT_EQ(link.scale, 1.0f);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The dance clock
 
@@ -499,6 +537,24 @@ TEST_F(cZombieDanceTest, TheTracksFollowTheDancersAndTheMusicVolume) {
     log.Clear();
     manager.Update(0.0f);
     EXPECT_TRUE(log.calls.empty()) << "nothing changed: nothing applied";
+}
+
+// The sync window: from the dance's start (timer 0, included) up to fSyncroDanceEpsilon (0.2, excluded); never in
+// the pause before it.
+TEST_F(cZombieDanceTest, TheSyncWindowOpensAtTheDancesStartForItsWidth) {
+    manager.AddDancer(nullptr, cPoolHandle<cZombie>());
+    ASSERT_EQ(manager.GetDanceTimer(), -1.0f);
+    const struct {
+        float step;
+        float timer;
+        bool inSync;
+    } rows[] = {{0.0f, -1.0f, false}, {0.75f, -0.25f, false}, {0.25f, 0.0f, true}, {0.1875f, 0.1875f, true},
+                {0.0625f, 0.25f, false}, {1.0f, 1.25f, false}};
+    for (const auto& row : rows) {
+        manager.Update(row.step);
+        ASSERT_EQ(manager.GetDanceTimer(), row.timer);
+        EXPECT_EQ(manager.IsDanceInSync(), row.inSync) << row.timer;
+    }
 }
 
 TEST_F(cZombieDanceTest, WithoutDancersNothingPlaysAndTheSyncWindowFollowsTheTimer) {

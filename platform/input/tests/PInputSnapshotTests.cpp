@@ -104,6 +104,39 @@ TEST(InputSnapshot, APressHoldsItsKeyThroughTheNextFrame) {
     }
 }
 
+// An injected click holds its button through the next frame like a pressed key, with the pointer where it
+// clicked and in the window; a button an event holds stays down, and buttons outside 1..5 change nothing.
+TEST(InputSnapshot, AClickHoldsItsButtonThroughTheNextFrameAtItsPoint) {
+    PInputSnapshot input;
+    input.pressMouseButton(SDL_BUTTON_LEFT, 320, 200);
+    EXPECT_TRUE(input.isMouseButtonDown(SDL_BUTTON_LEFT));
+    EXPECT_TRUE(input.isVirtualKeyDown(PVK_LBUTTON));
+    EXPECT_FALSE(input.isMouseButtonDown(SDL_BUTTON_RIGHT));
+    EXPECT_EQ(input.getMouseX(), 320);
+    EXPECT_EQ(input.getMouseY(), 200);
+    EXPECT_TRUE(input.isMouseInWindow());
+    input.beginFrame();
+    EXPECT_TRUE(input.isMouseButtonDown(SDL_BUTTON_LEFT)) << "the next frame";
+    input.beginFrame();
+    EXPECT_FALSE(input.isMouseButtonDown(SDL_BUTTON_LEFT));
+    EXPECT_EQ(input.getMouseX(), 320) << "the pointer stays where it clicked";
+
+    SDL_Event down = {};
+    down.type = SDL_MOUSEBUTTONDOWN;
+    down.button.button = SDL_BUTTON_RIGHT;
+    input.handleEvent(down);
+    input.pressMouseButton(SDL_BUTTON_RIGHT, 5, 6);
+    input.beginFrame();
+    input.beginFrame();
+    EXPECT_TRUE(input.isMouseButtonDown(SDL_BUTTON_RIGHT));
+
+    for (uint32_t button : {0u, PInputSnapshot::BUTTON_COUNT + 1, UINT32_MAX}) {
+        input.pressMouseButton(button, 1, 1);
+        EXPECT_FALSE(input.isMouseButtonDown(button)) << button;
+        EXPECT_EQ(input.getMouseX(), 5) << button;
+    }
+}
+
 // Pads come into the snapshot once a frame: a change of the pad shows only after the next sampling, and an
 // injected state holds until then.
 TEST(InputSnapshot, PadsAreSampledOncePerFrame) {

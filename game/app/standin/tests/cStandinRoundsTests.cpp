@@ -14,6 +14,8 @@
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/screens/cScreenManager.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/player/cWeaponSeam.h"
+#include "game/player/weapons/cWeaponManager.h"
 #include "testing/TextJoin.h"
 
 using namespace VRDX;
@@ -92,6 +94,115 @@ protected:
     uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
 };
+
+// The same game with the program's weapon manager behind the weapons role, through which the stand-in props'
+// dynamite blast goes off: a zombie's explosion runs in one of its slots.
+class cStandinBlastTest : public cStandinRoundsTest {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
+        cRoles roles = cast.Roles();
+        seam.Bind(&weapons);
+        roles.weapons = &seam;
+        cCameraSystem* cameras = &game.mWorld.GetCameras();
+        cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr, nullptr, cameras);
+        cWeaponBinding binding;
+        binding.roles = roles;
+        binding.players = &cast.players;
+        binding.models = game.GetModelPoolContext();
+        binding.models.characterModels = &cast.characterModels;
+        weapons.Bind(binding);
+        cast.BindProps(&seam, nullptr, cameras);
+        game.BindRoles(roles);
+        game.UseOwnScreenManager();
+    }
+
+    // The live zombies that have risen and are not dying.
+    std::vector<cZombieManager::cPool::Handle> Standing() {
+        std::vector<cZombieManager::cPool::Handle> standing;
+        cZombieManager::cPool& pool = zombieManager.GetPool();
+        for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
+            const cZombieManager::cPool::Handle zombie = pool.GetHandle((uint16_t)slot);
+            if (zombie.IsValid() && !zombie.Get()->IsSpawning() && zombie.Get()->mDead == 0 &&
+                !zombie.Get()->mBrain.IsIn(cZombieStateIds::DEATH)) {
+                standing.push_back(zombie);
+            }
+        }
+        return standing;
+    }
+
+    bool AnyExplosionRunning() {
+        for (int32_t i = 0; i < cWeaponManager::EXPLOSION_COUNT; ++i) {
+            if (weapons.GetExplosion(i).IsRunning()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    cWeaponManager weapons;
+    cWeaponSeam seam;
+};
+
+// In play an exploder among the risen opening zombies is hit: it blows up through the weapon manager's slots, the
+// blast kills the zombies round it, and every killed zombie plays its death out and leaves the pool.
+TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
+    InitGame();
+    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
+    const cLevelRecord record{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
+                              "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
+    screenManager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
+    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_FRONT_END));
+    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_GAMEPLAY));
+    screenManager.HandleMessage(cScreenMessages::MSG_START_GAME, 0);
+    cZombieManager::cPool& pool = zombieManager.GetPool();
+    ASSERT_TRUE(PassUntil([&pool] { return pool.Count() > 0; }, 60 * 60));
+    ASSERT_TRUE(PassUntil([this] { return Standing().size() >= 3; }, 60 * 5)) << "the opening zombies rise";
+
+    // The exploder rises beside the first standing zombie; the standing zombies within 3 units of it are the
+    // blast's (its radius is kfScriptBlastRadius, 6).
+    const PVector3 at = Standing()[0].Get()->GetPosition();
+    const cPoolHandle<cEntity> exploder = zombieManager.SpawnZombie(at, ZOMBIE_EXPLODER, 0);
+    ASSERT_TRUE(exploder.IsValid());
+    std::vector<cZombieManager::cPool::Handle> victims;
+    for (const cZombieManager::cPool::Handle& zombie : Standing()) {
+        const PVector3 d = zombie.Get()->GetPosition() - at;
+        if (d.x * d.x + d.z * d.z < 3.0f * 3.0f) {
+            victims.push_back(zombie);
+        }
+    }
+    ASSERT_FALSE(victims.empty());
+    ASSERT_FALSE(AnyExplosionRunning());
+
+    // Any hit sets an exploder off at once.
+    (void)exploder.Get()->OnHit(1.0f, nullptr, 0, false, false, 0, 0);
+    EXPECT_TRUE(AnyExplosionRunning()) << "the exploder's blast takes a slot of the weapon manager";
+    const auto gone = [&victims, &exploder] {
+        bool all = !exploder.IsValid();
+        for (const cZombieManager::cPool::Handle& victim : victims) {
+            all = all && !victim.IsValid();
+        }
+        return all;
+    };
+    bool dying = false;
+    ASSERT_TRUE(PassUntil(
+        [&] {
+            for (const cZombieManager::cPool::Handle& victim : victims) {
+                dying = dying || (victim.IsValid() && victim.Get()->mBrain.IsIn(cZombieStateIds::DEATH));
+            }
+            return gone();
+        },
+        60 * 8))
+        << "the blast's victims and the exploder play their deaths out and leave the pool";
+    EXPECT_TRUE(dying) << "the victims died of the blast before they went";
+    EXPECT_TRUE(screenManager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY)) << "still in play: the level did not end";
+    // The slot of a killed zombie is free for the next one.
+    EXPECT_LT(pool.Count(), cZombieManager::ZOMBIE_COUNT);
+
+    screenManager.HandleMessage(cScreenMessages::MSG_LEAVE_PLAY, 0);
+    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
+}
 
 TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
     InitGame();

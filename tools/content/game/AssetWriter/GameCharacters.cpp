@@ -221,10 +221,25 @@ struct Clip {
 const Clip PLAYER_CLIPS[] = {
     {1, "PutAway", 15, 1.0f},        {2, "TakeOut", 15, 1.0f},         {3, "Walk", 30, 1.5f},
     {4, "Run", 30, 5.0f},            {6, "Idle", 60, 1.0f},            {7, "Flinch", 10, 1.0f},
-    {8, "Kick", 12, 1.0f},           {53, "Fall", 45, 1.0f},           {84, "BrainCaught", 30, 1.0f},
-    {85, "BrainFired", 20, 1.0f},    {104, "BatWindUp", 20, 1.0f},     {105, "BatChargedHold", 30, 1.0f},
-    {106, "BatSuperSwipe", 20, 1.0f}, {107, "DropIn", 45, 1.0f},       {108, "Spawn", 45, 1.0f},
-    {109, "Disintegrate", 60, 1.0f}, {111, "GrabbedDeath", 60, 1.0f},
+    {53, "Fall", 45, 1.0f},          {84, "BrainCaught", 30, 1.0f},    {85, "BrainFired", 20, 1.0f},
+    {104, "BatWindUp", 20, 1.0f},    {105, "BatChargedHold", 30, 1.0f}, {106, "BatSuperSwipe", 20, 1.0f},
+    {107, "DropIn", 45, 1.0f},       {108, "Spawn", 45, 1.0f},         {109, "Disintegrate", 60, 1.0f},
+    {111, "GrabbedDeath", 60, 1.0f},
+    // The fighting clips: the kick hits 0.4 s in, so it runs longer; the bats' two swings outlast their chain
+    // windows (up to 0.4 s); the shotgun's volley (also its out-of-charge clip) takes 0.7 s; the gatling gun's
+    // firing loop (its start) and its wind-down.
+    {8, "Kick", 15, 1.0f},           {12, "BatSwingA", 15, 1.0f},      {13, "BatSwingB", 15, 1.0f},
+    {21, "ShotgunFire", 21, 1.0f},   {46, "GatlingFire", 15, 1.0f},    {48, "GatlingStop", 15, 1.0f},
+    // Each weapon's put-away and take-out (its holding clips 3 and 4; the gun's are 1 and 2), which the
+    // respawn plays in turn.
+    {9, "BatPutAway", 15, 1.0f},     {10, "BatTakeOut", 15, 1.0f},     {18, "ShotgunPutAway", 15, 1.0f},
+    {19, "ShotgunTakeOut", 15, 1.0f}, {26, "MowerPutAway", 15, 1.0f},  {27, "MowerTakeOut", 15, 1.0f},
+    {34, "ChainsawPutAway", 15, 1.0f}, {35, "ChainsawTakeOut", 15, 1.0f}, {42, "GatlingPutAway", 15, 1.0f},
+    {43, "GatlingTakeOut", 15, 1.0f}, {54, "DynamitePutAway", 15, 1.0f}, {55, "DynamiteTakeOut", 15, 1.0f},
+    {62, "PlankPutAway", 15, 1.0f},  {63, "PlankTakeOut", 15, 1.0f},   {70, "FlamerPutAway", 15, 1.0f},
+    {71, "FlamerTakeOut", 15, 1.0f}, {78, "BrainGunPutAway", 15, 1.0f}, {79, "BrainGunTakeOut", 15, 1.0f},
+    {88, "DanceGunPutAway", 15, 1.0f}, {89, "DanceGunTakeOut", 15, 1.0f}, {96, "MachineGunPutAway", 15, 1.0f},
+    {97, "MachineGunTakeOut", 15, 1.0f},
 };
 
 const Clip ZOMBIE_CLIPS[] = {
@@ -241,6 +256,13 @@ const Clip ZOMBIE_CLIPS[] = {
     {30, "DropA", 36, 1.0f},        {31, "DropB", 36, 1.0f},        {32, "RiseA", 45, 1.0f},
     {33, "RiseB", 45, 1.0f},        {53, "ScaredRise", 45, 1.0f},   {55, "TrekArrive", 30, 1.0f},
     {57, "TrekWave", 30, 1.0f},     {58, "TrekTeleport", 30, 1.0f}, {60, "ScaredDrop", 36, 1.0f},
+    // The deaths a hit chooses (an explosion or the gatling gun 7, a plain swing 8, the default 16, the
+    // chainsaw 18, the brain gun 27, the lawnmower 37, a super swipe 39 to 41, fire 43; each is held on its
+    // last frame) and the exploder's priming before it blows up (36).
+    {7, "DeathBlast", 45, 1.0f},    {8, "DeathSwipe", 40, 1.0f},    {16, "Death", 45, 1.0f},
+    {18, "DeathChainsaw", 45, 1.0f}, {27, "DeathBrainless", 45, 1.0f}, {36, "ExploderPrime", 36, 1.0f},
+    {37, "DeathMower", 45, 1.0f},   {39, "DeathSuperSwipeA", 45, 1.0f}, {40, "DeathSuperSwipeB", 45, 1.0f},
+    {41, "DeathSuperSwipeC", 45, 1.0f}, {43, "DeathFire", 60, 1.0f},
 };
 
 Clip clipOf(GameCharacters::Kind kind, int32_t id) {
@@ -621,10 +643,10 @@ private:
 
 namespace {
 
-// A prop's animation: its joint turned about y, keyed every KEY_STEP seconds over its clip (still props keep
+// A prop's animation: its joint turned about y, keyed every KEY_STEP seconds over its frames (still props keep
 // the first key's angle).
-bool addPropMotion(PDatabase* database, const std::string& name, bool turns) {
-    const float end = (float)GameCharacters::PROP_CLIP_FRAMES / 30.0f;
+bool addPropMotion(PDatabase* database, const std::string& name, bool turns, int32_t frames) {
+    const float end = (float)frames / 30.0f;
     const uint32_t keys = (uint32_t)std::ceil(end / GameCharacters::KEY_STEP) + 1;
     std::vector<float> times;
     std::vector<float> turn;
@@ -693,7 +715,7 @@ bool GameCharacters::writeProp(PDatabase* database, PNode* bundle, const std::st
     (void)material->updateSortKey();
     // The teleporter is a tall thin column on the ground; a hole a flat slab on the ground (the super mole's
     // wider); a hat a flat cap over the head joint.
-    const bool beam = prop.row == TELEPORTER_ROW;
+    const bool beam = prop.row == TELEPORTER_ROW || prop.row == DROP_IN_ROW || prop.row == DROP_IN_SPARKS_ROW;
     const bool hole = prop.row == MOLE_ROW || prop.row == SUPER_MOLE_ROW;
     const float holeHalf = prop.row == SUPER_MOLE_ROW ? 1.1f : 0.65f;
     const PVector3 half = beam   ? PVector3(0.4f, 1.2f, 0.4f)
@@ -711,7 +733,18 @@ bool GameCharacters::writeProp(PDatabase* database, PNode* bundle, const std::st
         return fail("the box of " + name, result);
     }
     box->setBounds(PVector3(-half.x, -half.y, -half.z), half);
-    return addPropMotion(database, name, prop.turns);
+    return addPropMotion(database, name, prop.turns, GameCharacters::PROP_CLIP_FRAMES);
+}
+
+PJointNode* GameCharacters::writeTurningJoint(PDatabase* database, PNode* bundle, const std::string& name,
+                                              int32_t frames) {
+    PJointNode* joint = addNode<PJointNode>(database, bundle, (name + "Joint").c_str(), placed(0.0f, 0.0f, 0.0f));
+    if (joint == nullptr || joint->setNickname((name + "Joint").c_str()) != PE_NO_ERROR ||
+        !addPropMotion(database, name, true, frames)) {
+        fail("the joint of " + name);
+        return nullptr;
+    }
+    return joint;
 }
 
 std::string GameCharacters::propClipList(const std::string& name) {

@@ -6,6 +6,7 @@
 #include "engine/core/database/PDatabase.h"
 
 namespace VRDX {
+class PJointNode;
 class PNode;
 }
 
@@ -107,8 +108,15 @@ public:
     // on the ground whose material fades like the teleporter's, with the same still animation.
     static constexpr int32_t MOLE_ROW = 14;
     static constexpr int32_t SUPER_MOLE_ROW = 15;
+    // The drop-ins a player respawns in (the normal one, row 94, and the electric one, row 95): turning columns
+    // like the teleporter's, whose material fades.
+    static constexpr int32_t DROP_IN_ROW = 94;
+    static constexpr int32_t DROP_IN_SPARKS_ROW = 95;
     // The rows the game takes as streamed models of one animation (no clip list beside them).
-    static bool isStreamedRow(int32_t row) { return row == TELEPORTER_ROW || row == MOLE_ROW || row == SUPER_MOLE_ROW; }
+    static bool isStreamedRow(int32_t row) {
+        return row == TELEPORTER_ROW || row == MOLE_ROW || row == SUPER_MOLE_ROW || row == DROP_IN_ROW ||
+               row == DROP_IN_SPARKS_ROW;
+    }
     // The colours match none of the run's screen tests (the arenas' floors, the player, the ring, the menus'
     // title and highlight).
     static constexpr Prop PROPS[] = {
@@ -123,10 +131,17 @@ public:
         {TELEPORTER_ROW, {230, 200, 255}, true},
         {MOLE_ROW, {70, 72, 64}, false},        // the holes: dark earth grey, no floor's tint
         {SUPER_MOLE_ROW, {58, 60, 54}, false},
+        {DROP_IN_ROW, {200, 250, 235}, true},   // the drop-ins: a pale mint and a pale lemon
+        {DROP_IN_SPARKS_ROW, {250, 245, 175}, true},
     };
     static const Prop* propOfRow(int32_t row);
     static bool writeProp(PDatabase* database, PNode* bundle, const std::string& name, const Prop& prop);
     static std::string propClipList(const std::string& name);
+    // A joint "<name>Joint" (its nickname its id) under the bundle that the animation "<name>Moves" of the set
+    // "<name>MoveSet" turns about y over the frames: what animates the other characters (rows 71 and 96).
+    // Null, printed, when a step fails.
+    static PJointNode* writeTurningJoint(PDatabase* database, PNode* bundle, const std::string& name,
+                                         int32_t frames);
 
     // The asset row of a character kind and back.
     static int32_t rowOf(Kind kind) { return kind == ZOMBIES ? 1 : 12; }

@@ -1,6 +1,7 @@
 #include "tools/content/game/AssetWriter/GameScenes.h"
 
 #include "tools/content/game/AssetWriter/GameCharacters.h"
+#include "tools/content/game/AssetWriter/GameExplosions.h"
 #include "tools/content/game/AssetWriter/GameWeapons.h"
 
 #include <cctype>
@@ -127,6 +128,11 @@ int variantsOf(int32_t row) {
 }
 
 constexpr int32_t ASSET_SUPER_ZOMBIE_ROW = 71;
+constexpr int32_t ASSET_GRABBING_HANDS_ROW = 96;
+
+// The other characters that move: the super zombie (its death clip has to run for its roar) and the grabbing
+// hands (a loop and a grab). One turning joint carries the box over the whole clip list.
+bool isAnimatedCharacterRow(int32_t row) { return row == ASSET_SUPER_ZOMBIE_ROW || row == ASSET_GRABBING_HANDS_ROW; }
 
 // The rows whose clip list is written beside them: the characters, the hats and the weapon models.
 bool hasClipList(int32_t row) {
@@ -184,7 +190,13 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     const GameCharacters::Prop* prop = GameCharacters::propOfRow(row);
     const GameWeapons::Weapon* weapon = GameWeapons::weaponOfRow(row);
     const GameWeapons::Plain* plain = GameWeapons::plainOfRow(row);
-    if (built && GameCharacters::isCharacterRow(row)) {
+    const GameExplosions::Model* explosion = GameExplosions::ofRow(row);
+    if (built && explosion != nullptr) {
+        if (GameExplosions::isAnimated(*explosion)) {
+            parent = addNode<PBundleNode>(database, scene, name + "Bundle");
+        }
+        built = parent != nullptr && GameExplosions::write(database, parent, name, *explosion);
+    } else if (built && GameCharacters::isCharacterRow(row)) {
         parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         built = parent != nullptr && GameCharacters::write(database, parent, GameCharacters::kindOfRow(row));
     } else if (built && prop != nullptr) {
@@ -207,9 +219,13 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
             PNode* node = built && parent != nullptr ? addNode<PNode>(database, parent, part) : nullptr;
             built = node != nullptr && node->setEnabled(false) == PE_NO_ERROR;
         }
+        if (built && isAnimatedCharacterRow(row)) {
+            parent = GameCharacters::writeTurningJoint(database, parent, name, GameAssets::CLIP_LINES * 40);
+        }
     }
     built = built && parent != nullptr &&
             (GameCharacters::isCharacterRow(row) || prop != nullptr || weapon != nullptr || plain != nullptr ||
+             explosion != nullptr ||
              addBox(database, parent, name, carriedLow(row), carriedHigh(row), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
@@ -242,13 +258,17 @@ std::string GameAssets::clipList(const char* assetPath) {
     // Clip 1 is the idle and clip 2 the walk, at WALK_SPEED at rate 1 (the value is the speed times the length).
     // The super zombie's thump (3) and spawns (7 from the ground, 8 from the ceiling) have names of their own.
     const char* const clips[] = {"Idle", "Walk", "Run", "Attack", "Hit", "Die", "Dance", "Burn"};
+    // The grabbing hands' reach (0, looped) and grab (1, once).
     const bool super = upper(assetPath) == upper(cAssetTable::ROWS[ASSET_SUPER_ZOMBIE_ROW].path);
+    const bool hands = upper(assetPath) == upper(cAssetTable::ROWS[ASSET_GRABBING_HANDS_ROW].path);
     std::string text;
     for (int i = 0; i < CLIP_LINES; ++i) {
         char line[96];
         const double length = 39.0 / 30.0;
         const double value = i == 2 ? WALK_SPEED * length : 1.0 + 0.125 * (double)(i % 5);
-        const char* own = !super ? nullptr : i == 3 ? "Thump" : i == 7 ? "RiseGround" : i == 8 ? "DropCeiling" : nullptr;
+        const char* own = super   ? (i == 3 ? "Thump" : i == 7 ? "RiseGround" : i == 8 ? "DropCeiling" : nullptr)
+                          : hands ? (i == 0 ? "Reach" : i == 1 ? "Grab" : nullptr)
+                                  : nullptr;
         std::snprintf(line, sizeof(line), "%d %d %s%s%d %f\n", i * 40, i * 40 + 39, name.c_str(),
                       own != nullptr ? own : clips[(i + 7) % 8], i / 8, value);
         text += line;

@@ -30,9 +30,13 @@ namespace VRDX::Tools {
       the other characters (rows 57, 71, 93, 96) add under the root
         BUNDLENODE "<name>Bundle"  with nodes "Head0" and "Body0" and the
                                    disabled "Legs0", "ExplosiveBelt" and
-                                   "ToughVest"
-      the hats (rows 2 to 9) and the teleporter (row 104) are small
-      animated characters in place of the box (GameCharacters::writeProp)
+                                   "ToughVest"; the super zombie (71) and
+                                   the grabbing hands (96) move: their box
+                                   hangs under a turning joint
+                                   (GameCharacters::writeTurningJoint)
+      the hats (rows 2 to 9), the teleporter (row 104), the holes (14,
+      15) and the drop-ins (94, 95) are small animated characters in
+      place of the box (GameCharacters::writeProp)
       the carried props (rows 10, 11, 105) have colours of their own
 
     Each character has its clip list beside it: the path without its
@@ -40,7 +44,7 @@ namespace VRDX::Tools {
     as GameCharacters writes them, the hats' one clip (propClipList), the
     others CLIP_LINES lines of "%d %d %s %f" (first frame, last frame, clip
     name, speed times length: clip 1 "Idle...", clip 2 "Walk..." at
-    WALK_SPEED).
+    WALK_SPEED; the hands' clip 0 "...Reach" and 1 "...Grab").
 
 ===============================================================================
 */

@@ -260,7 +260,7 @@ TEST(CharacterClipListTest, EveryIdThePlayUsesIsAClipOfTheRightLengthAndSpeed) {
     const Expected expected[] = {
         {GameCharacters::PLAYER, 3, 1.5f, 0.0f},      // walk
         {GameCharacters::PLAYER, 4, 5.0f, 0.0f},      // run
-        {GameCharacters::PLAYER, 8, 0.0f, 0.4f},      // kick
+        {GameCharacters::PLAYER, 8, 0.0f, 0.5f},      // kick: it hits 0.4 s in, before it ends
         {GameCharacters::PLAYER, 7, 0.0f, 10.0f / 30}, // flinch
         {GameCharacters::PLAYER, 111, 0.0f, 0.0f},    // the last id
         {GameCharacters::ZOMBIES, 4, 0.45f, 0.0f},    // walks
@@ -431,5 +431,95 @@ TEST_F(CharacterContentTest, TheBehaviourClipsAreNamedAndLongEnough) {
     for (const int32_t row : {GameCharacters::MOLE_ROW, GameCharacters::SUPER_MOLE_ROW}) {
         EXPECT_TRUE(GameCharacters::isStreamedRow(row));
         ASSERT_NE(GameCharacters::propOfRow(row), nullptr) << row;
+    }
+}
+
+// The fighting and dying clips: each is named (an unnamed id falls back to a one-second "Clip..."), and what the
+// use states, the kick and the deaths time against fits: the shotgun's volley near 0.7 s, the bat swings
+// outlasting their 0.4 s chain windows, the kick past its hit at 0.4 s, the super zombie's death past its roar
+// at 1.0 s. The grabbing hands name their loop (0) and grab (1); both they and the super zombie carry an
+// animation (a character without one plays no clip at all), and the drop-ins are streamed, turning props.
+TEST_F(CharacterContentTest, TheFightingAndDyingClipsAreNamedAndTimed) {
+    struct Expected {
+        GameCharacters::Kind kind;
+        int id;
+        float atLeast;                          // seconds; the clip is longer than this
+        float atMost;                           // 0: no upper bound
+    };
+    const Expected expected[] = {
+        {GameCharacters::PLAYER, 21, 0.65f, 0.75f},     // shotgun volley
+        {GameCharacters::PLAYER, 12, 0.399f, 0.0f},     // bat swings
+        {GameCharacters::PLAYER, 13, 0.399f, 0.0f},
+        {GameCharacters::PLAYER, 8, 0.4f, 0.0f},        // kick
+        {GameCharacters::PLAYER, 104, 0.0f, 0.0f},      // bat wind-up, charged hold, super swipe
+        {GameCharacters::PLAYER, 105, 0.0f, 0.0f},
+        {GameCharacters::PLAYER, 106, 0.0f, 0.0f},
+        {GameCharacters::PLAYER, 46, 0.0f, 0.0f},       // gatling gun firing and wind-down
+        {GameCharacters::PLAYER, 48, 0.0f, 0.0f},
+        {GameCharacters::PLAYER, 53, 0.0f, 0.0f},       // fall, drop-in, the two deaths
+        {GameCharacters::PLAYER, 107, 0.0f, 0.0f},
+        {GameCharacters::PLAYER, 109, 0.0f, 0.0f},
+        {GameCharacters::PLAYER, 111, 0.0f, 0.0f},
+    };
+    const std::vector<ClipLine> player = parse(GameCharacters::clipList(GameCharacters::PLAYER));
+    const std::vector<ClipLine> zombies = parse(GameCharacters::clipList(GameCharacters::ZOMBIES));
+    for (const Expected& e : expected) {
+        const ClipLine& clip = (e.kind == GameCharacters::PLAYER ? player : zombies)[(size_t)e.id];
+        EXPECT_NE(std::string(clip.name).rfind("Clip", 0), 0u) << e.id << " " << clip.name;
+        EXPECT_GT(clip.length(), e.atLeast) << e.id;
+        if (e.atMost > 0.0f) {
+            EXPECT_LT(clip.length(), e.atMost) << e.id;
+        }
+    }
+    // Every weapon's put-away and take-out (its holding clips 3 and 4), which the respawn waits on in turn.
+    for (const int id : {1, 2, 9, 10, 18, 19, 26, 27, 34, 35, 42, 43, 54, 55, 62, 63, 70, 71, 78, 79, 88, 89, 96,
+                         97}) {
+        EXPECT_NE(std::string(player[(size_t)id].name).rfind("Clip", 0), 0u) << id;
+    }
+    // The zombies' deaths and the exploder's priming.
+    for (const int id : {7, 8, 16, 18, 27, 36, 37, 39, 40, 41, 43}) {
+        EXPECT_NE(std::string(zombies[(size_t)id].name).rfind("Clip", 0), 0u) << id;
+        EXPECT_GE(zombies[(size_t)id].length(), 1.0f) << id;
+    }
+
+    const std::vector<ClipLine> super = parse(Tools::GameAssets::clipList(cAssetTable::ROWS[71].path));
+    ASSERT_GT(super.size(), 6u);
+    EXPECT_GT(super[6].length(), 1.0f);
+    const std::vector<ClipLine> hands = parse(Tools::GameAssets::clipList(cAssetTable::ROWS[96].path));
+    ASSERT_GT(hands.size(), 1u);
+    EXPECT_NE(std::string(hands[0].name).find("Reach"), std::string::npos);
+    EXPECT_NE(std::string(hands[1].name).find("Grab"), std::string::npos);
+
+    for (const int32_t row : {71, 96}) {
+        const std::string path = cAssetTable::ROWS[row].path;
+        SCOPED_TRACE(path);
+        PDatabaseKey id = 0;
+        ASSERT_EQ(loadDatabase((std::string(VRDX_CONTENT_DIR) + "/" + path).c_str(), &id, false, true), PE_NO_ERROR);
+        {
+            PDatabaseReadLock lock(id, false);
+            PDatabase* database = lock.get();
+            ASSERT_NE(database, nullptr);
+            const std::string name = path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 9);
+            const PAnimationSet* set = castTo<PAnimationSet>(database->findObject((name + "MoveSet").c_str()));
+            ASSERT_NE(set, nullptr);
+            ASSERT_GE(set->getAnimationCount(), 1u);
+            // The animation runs to the end of the clip list, so that every clip moves.
+            const PAnimationChannelDataBlock* times = set->getAnimation(0)->getChannel(0)->getTimeBlock();
+            const float end = times->getKeys()[times->getKeyCount() - 1];
+            const std::vector<ClipLine> clips = parse(Tools::GameAssets::clipList(path.c_str()));
+            EXPECT_GE(end, (float)clips.back().last / 30.0f);
+            const PJointNode* joint = castTo<PJointNode>(database->findObject((name + "Joint").c_str()));
+            ASSERT_NE(joint, nullptr);
+            const PNode* box = castTo<PNode>(database->findObject((name + "Box").c_str()));
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->getParent(), joint) << "the box moves with the joint";
+        }
+        EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
+    }
+    for (const int32_t row : {GameCharacters::DROP_IN_ROW, GameCharacters::DROP_IN_SPARKS_ROW}) {
+        EXPECT_TRUE(GameCharacters::isStreamedRow(row));
+        const GameCharacters::Prop* prop = GameCharacters::propOfRow(row);
+        ASSERT_NE(prop, nullptr) << row;
+        EXPECT_TRUE(prop->turns) << row;
     }
 }

@@ -71,3 +71,11 @@ void cGameZombieLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
 void cGameZombieLink::OfferAchievement(int32_t achievement, int32_t value) {
     mpGame->mAchievements.TryUnlock(value, achievement);
 }
+
+void cGameZombieLink::SendSessionMessage(uint32_t message, uintptr_t parameter) {
+    mpGame->mSession.HandleMessage(message, parameter);
+}
+
+void cGameZombieLink::AddKill(int32_t counter) { (void)mpGame->mSaveGame.mProfile.IncrementCounter(counter); }
+
+void cGameZombieLink::AddKindKill(int32_t slot) { (void)mpGame->mSaveGame.mProfile.IncrementTenCounter(slot); }

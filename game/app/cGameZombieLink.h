@@ -15,7 +15,8 @@ class cGame;
     the progress record's dance counter with its achievement (not in a
     tutorial); for the zombie records the game words (gameplay mode,
     front-end level, player mode, tutorial), the screen manager's
-    messages and the achievement check.
+    messages, the achievement check, the game session's messages and the
+    progress record's kill counters.
 
         cGameZombieLink link;
         link.Bind(cGame::Get());                // before the first frame
@@ -46,6 +47,9 @@ public:
     bool IsTutorial() override;
     void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
     void OfferAchievement(int32_t achievement, int32_t value) override;
+    void SendSessionMessage(uint32_t message, uintptr_t parameter) override;
+    void AddKill(int32_t counter) override;
+    void AddKindKill(int32_t slot) override;
 
 private:
     cGame* mpGame = nullptr;

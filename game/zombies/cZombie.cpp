@@ -22,7 +22,6 @@ const char* const ZOMBIE_KIND_NAMES[ZOMBIE_KIND_COUNT] = {
 namespace {
 
 const float ZOMBIE_PI = 3.14159265358979323846f;
-const int32_t ZOMBIE_BODY_BONES[cZombie::BODY_BONE_COUNT] = {13, 14, 15, 16, 17, 6};
 const int32_t ZOMBIE_DUST_EFFECT = 21;
 const int32_t ZOMBIE_SCREEN_MESSAGE_FIRST = 8;      // player 0's notices; 9 for the other
 const float ZOMBIE_DEFAULT_BURNING_TIME = 5.0f;     // the fire service's fFireBurningTime when none is registered
@@ -206,7 +205,7 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
     }
 
     // 10. The body-bone bag and the hit handling's fields.
-    FillBodyBones();
+    (void)ResetBodyBoneBag();
     mGoal = PVector3(1.0f, 0.0f, 0.0f);
     mGoalFlag = 0;
     mFireDeath = 0;
@@ -316,19 +315,6 @@ cPoolHandle<cZombie> cZombie::GetSelf() const {
 // ---------------------------------------------------------------------------------------------------------
 // Entity and contact
 
-bool cZombie::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint32_t) {
-    if (mDead != 0) {
-        return false;
-    }
-    mHealth -= damage;
-    if (mHealth > 0.0f) {
-        return false;
-    }
-    mDead = 1;
-    mReleaseRequest = 1;
-    return true;
-}
-
 PVector3 cZombie::GetAimPoint() const {
     const cModelInstance* model = GetModelInstance();
     return model != nullptr ? PVector3(model->GetTransform().col[3]) : GetPosition();
@@ -397,23 +383,16 @@ void cZombie::SendHudMessage(int32_t kind, cPlayer* player) {
 
 int32_t cZombie::DrawBodyBone() {
     if (mBodyBoneCount < 1) {                   // a record never set up
-        FillBodyBones();
+        (void)ResetBodyBoneBag();
     }
     const int32_t r = random15() % mBodyBoneCount;
     const int32_t bone = mBodyBones[r];
     --mBodyBoneCount;
     mBodyBones[r] = mBodyBones[mBodyBoneCount];
     if (mBodyBoneCount < 1) {
-        FillBodyBones();
+        (void)ResetBodyBoneBag();
     }
     return bone;
-}
-
-void cZombie::FillBodyBones() {
-    for (int32_t i = 0; i < BODY_BONE_COUNT; ++i) {
-        mBodyBones[i] = ZOMBIE_BODY_BONES[i];
-    }
-    mBodyBoneCount = BODY_BONE_COUNT;
 }
 
 void cZombie::CheckBurntOut() {

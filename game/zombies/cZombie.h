@@ -89,10 +89,14 @@ extern const char* const ZOMBIE_KIND_NAMES[ZOMBIE_KIND_COUNT];
                         stale), the dance flag cleared
 
     Entity and contact
-        OnHit           damage off the health; at 0 or below the dead flag
-                        and the release request (the update hands the
-                        zombie back to its manager); true when the hit
-                        killed. A dead zombie takes no more hits
+        OnHit           (cZombieHit.cpp) refusals (itself, a SUPER on a
+                        SUPER, a player or weapon on a rising zombie, guns
+                        on a SUPER only flash it), damage, blood, the
+                        EXPLODER's blast; then the hit feedback and brain
+                        message 1, or the death set-up by what killed it
+                        (sounds, effects, gibs, floor time, dissolve rate,
+                        counters, combos) and message 0, whose death state
+                        enters inside the call; true when the hit killed
         GetAimPoint     the model's main instance's position
         OnContact       the super zombie's gas: a live zombie other than
                         this one is set alight (not a SUPER, a diseased
@@ -157,6 +161,13 @@ public:
     void PlayHitSound(const cPoolHandle<cEntity>& attacker);
     void SendHudMessage(int32_t kind, cPlayer* player);
     int32_t DrawBodyBone();
+
+    // ----- Hit and damage (cZombieHit.cpp)
+    // The body-bone bag refilled with 13 to 17 and 6; answers the count, 6.
+    int32_t ResetBodyBoneBag();
+    // One more kill of the zombie's kind in the progress record's per-kind counters (a diseased NORMAL has its
+    // own); nothing in versus play, for a SLEEPER or for a kind outside the table.
+    void CountKillByKind();
 
     // The model main instance of the zombie's kind (the super model's for a SUPER); null without one.
     cModelInstance* GetModelInstance() const;
@@ -270,7 +281,6 @@ private:
     bool SetupSuperModel();
     // What a set-up that found no model had taken is given back.
     void AbandonSetup();
-    void FillBodyBones();
 
     const cServices* mpServices = nullptr;
 };

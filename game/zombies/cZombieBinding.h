@@ -25,7 +25,9 @@ class cPlayerManager;
     dance counter of the progress record with its achievement (nothing
     in a tutorial); and, for the zombie records, the game's words (game
     mode, front-end level, player mode, tutorial), the screen manager's
-    messages and the achievement check. The program answers it from the
+    messages, the achievement check and what a kill tells the game
+    (session messages, the progress record's kill counters). The
+    program answers it from the
     game object (game/app); tests record it. The record's words have
     defaults of ordinary one-player play, so a test link answers only
     what it means to change.
@@ -66,6 +68,13 @@ public:
     virtual void SendScreenMessage(uint32_t, uintptr_t) {}
     // A value offered to the platform's achievement check of the achievement.
     virtual void OfferAchievement(int32_t, int32_t) {}
+
+    // What a kill tells the game: the game session's messages (42 a kill, 45 a bat kill), one more of a
+    // lifetime counter of the progress record (0 total kills, 3 brain-gun kills; it stops past 999,999,999)
+    // and one more of its per-kind kill counters (slot 0 to 9).
+    virtual void SendSessionMessage(uint32_t, uintptr_t) {}
+    virtual void AddKill(int32_t) {}
+    virtual void AddKindKill(int32_t) {}
 
 protected:
     ~cZombieGameLink() = default;

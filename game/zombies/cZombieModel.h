@@ -202,6 +202,8 @@ public:
     void SetFireAmount(float amount);
     // The flash added to the ambient colour, decaying by dt a second.
     void Flash(float amount, int32_t channel);
+    // The flash on the channel it already has.
+    void SetFlashAmount(float amount) { mFlashAmount = amount; }
     // The next update lights the body blue once.
     void TintOnce() { mTint = 1; }
     // The instance and every part it carries into the render list, or out of it (nothing without a list).
@@ -217,10 +219,13 @@ public:
 
     // A body given by hand instead of the pool's (a test's own character); Setup and ReleaseModels replace it.
     void SetInstance(cModelInstance* instance) { mpInstance = instance; }
+    // The same for the accessory, the body's second instance (given back before ReleaseModels).
+    void SetAccessoryInstance(cModelInstance* accessory) { mpAccessory = accessory; }
 
     // Reading.
     cModelInstance* GetInstance() const { return mpInstance; }
     cModelInstance* GetAccessory() const { return mpAccessory; }
+    const VRDX::PVector3& GetPushVelocity() const { return mPushVelocity; }
     cPooledModel* GetRiotShield() const { return mpRiotShield; }
     cPooledModel* GetHandItem() const { return mpHandItem; }
     cStreamedModel* GetTeleporter() const { return mpTeleporter; }

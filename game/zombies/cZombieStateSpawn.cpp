@@ -7,6 +7,8 @@
 #include "game/core/assets/cModelItem.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/core/camera/cCameraSystem.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieManager.h"

@@ -22,12 +22,13 @@ class cWeapon;
         Attack                      the melee swing cZombieStateAttack.cpp
         Roam                        the default     cZombieStateRoam.cpp
         Spawn, Teleport             arrival, exit   cZombieStateSpawn.cpp
-        the other twelve            stand-ins       cZombieStatesOther.cpp
+        Death                       the end         cZombieStateDeath.cpp
+        Explode                     the exploder    cZombieStateExplode.cpp
+        the other ten               stand-ins       cZombieStatesOther.cpp
 
     The stand-in states keep their message answers and do the least that
-    keeps a zombie going: Death sets the dead flag and the release
-    request at its first update, RusherDash changes to SlowPursue, the
-    others (Explode among them) change to Roam at their first update.
+    keeps a zombie going: RusherDash changes to SlowPursue, the others
+    change to Roam at their first update.
 
 ===============================================================================
 */
@@ -105,18 +106,57 @@ private:
     uint64_t mChaseState = cZombieStateIds::PURSUE;
 };
 
-// Dying: the kill's death animation (parameter: null or a 32-bit animation id), then the record's release.
+// Dying (cZombieStateDeath.cpp): the kill's death animation (parameter: null or a 32-bit animation id; a SUPER
+// always plays its own), a lawnmower victim dragged along, the floor wait, then the slide away from player 0
+// while the body dissolves, and the release at the end of the frame the main instance is gone. A SUPER roars,
+// blows up and bursts into a carcass and ten pieces instead. Answers no message; never left by a change.
 class cZombieStateDeath final : public cZombieState {
 public:
+    static constexpr int32_t DEFAULT_ANIM = 16;
+    static constexpr int32_t SUPER_ANIM = 6;
+    static constexpr int32_t LAWNMOWER_ANIM = 37;
+    static constexpr int32_t FIRE_ANIM = 43;
+    static constexpr int32_t UFO_ANIM = 59;
+    static constexpr int32_t ASHES_EFFECT = 10;
+    static constexpr int32_t CARCASS_PROP = 11;
+    static constexpr int32_t SUPER_PIECE_PROP = 12;
+    static constexpr int32_t SUPER_PIECE_COUNT = 10;
+    static constexpr float SUPER_ROAR_TIME = 1.0f;
+    static constexpr float UFO_RISE_SPEED = 1.5f;
+    static constexpr float FIRE_DISSOLVE_RATE = 1.2f;
+    static constexpr float FIRE_SECOND_DISSOLVE_RATE = 6.0f;   // the second instance burns away first
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
     void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+    // A lawnmower victim: one unit in front of the killer's model, turned towards it.
+    void FollowKiller();
 
     int32_t GetDeathAnim() const { return mDeathAnim; }
+    float GetMainDissolve() const { return mMainDissolve; }
+    float GetSecondDissolve() const { return mSecondDissolve; }
+    float GetFloorTimeLeft() const { return mFloorTimeLeft; }
+    const VRDX::PVector3& GetSlideDirection() const { return mSlideDirection; }
 
 private:
-    int32_t mDeathAnim = -1;                    // -1: none came with the kill
-    bool mUpdated = false;
+    // The super zombie's end once its death animation is over: the blast, the carcass and the pieces.
+    void BurstSuper();
+    void Dissolve(float dt);
+    void Slide();
+
+    float mMainDissolve = 0.0f;
+    float mSecondDissolve = 0.0f;
+    VRDX::PVector3 mSlideDirection = VRDX::PVector3(0.0f);
+    float mSlideSpeed = 0.0f;
+    float mSlideTime = 0.0f;
+    float mSlideTimer = 0.0f;
+    float mMainRate = 0.0f;
+    float mSecondRate = 0.0f;
+    bool mFireDeath = false;
+    float mFloorTimeLeft = 0.0f;
+    float mStateTimer = 0.0f;
+    bool mSuperSoundPlayed = false;
+    int32_t mDeathAnim = DEFAULT_ANIM;
 };
 
 // The reaction to a hit that does not kill (parameter: null or the 32-bit weapon type).
@@ -244,12 +284,28 @@ private:
     cWeapon* mpHeldWeapon = nullptr;
 };
 
-// The exploder's priming and blast; message 0 always passes a null parameter on.
+// The exploder's priming and blast (cZombieStateExplode.cpp): animation 36, then one dynamite-sized explosion
+// at its feet credited to nobody, and the zombie's own hit that ends it. Message 0 always passes a null
+// parameter on (Death plays the default animation).
 class cZombieStateExplode final : public cZombieState {
 public:
+    static constexpr int32_t PRIME_ANIM = 36;
+    static constexpr float SELF_HIT_DAMAGE = 1000.0f;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+
+    bool HasDetonated() const { return mDetonated; }
+
+private:
+    bool mDetonated = false;                    // the blast is off: it never goes off twice
 };
+
+// The blast of an exploder or a dying super zombie at the zombie's position: the weapon manager's explosion
+// with the script's damage, time, blast and fire radius, chain 1, owned by no player; "DynamiteExplosion" and a
+// camera shake of 1.0.
+void ZombieScriptBlast(cZombie& zombie);
 
 // The super zombie's flame attack.
 class cZombieStateSuperAttack final : public cZombieState {

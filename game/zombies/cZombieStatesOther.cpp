@@ -1,23 +1,10 @@
 // The stand-in bodies of the states whose behaviour is not written yet, and the Init operations that do more
-// than the base's. Each keeps a zombie going: Death hands the record back at its first update, RusherDash
-// runs at once, the others roam again at their first update.
+// than the base's. Each keeps a zombie going: RusherDash runs at once, the others roam again at their first
+// update.
 
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieBrain.h"
 #include "game/zombies/cZombieStates.h"
-
-void cZombieStateDeath::Enter(cState*, uintptr_t param) {
-    mUpdated = false;
-    mDeathAnim = param != 0 ? *reinterpret_cast<const int32_t*>(param) : -1;
-}
-
-void cZombieStateDeath::Update(float) {
-    if (!mUpdated) {
-        mUpdated = true;
-        mpZombie->mDead = 1;
-        mpZombie->mReleaseRequest = 1;
-    }
-}
 
 void cZombieStateHurt::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
@@ -47,8 +34,6 @@ void cZombieStateBrainSucked::Init() {
 }
 
 void cZombieStateBrainSucked::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
-void cZombieStateExplode::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
 void cZombieStateSuperAttack::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 

@@ -272,7 +272,10 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
                     EXPECT_EQ(BrainStateName(after), BrainStateName(expected.state != 0 ? expected.state : state));
                     EXPECT_FLOAT_EQ(zombie->mDanceTime, expected.danceOver ? -1.0f : 7.0f);
                     if (expected.state == Ids::DEATH) {
-                        EXPECT_EQ(zombie->mBrain.GetDeath().GetDeathAnim(), expected.param == PARAM_SAME ? 42 : -1);
+                        const int32_t anim = kind == ZOMBIE_SUPER ? cZombieStateDeath::SUPER_ANIM
+                                             : expected.param == PARAM_SAME ? 42
+                                                                            : cZombieStateDeath::DEFAULT_ANIM;
+                        EXPECT_EQ(zombie->mBrain.GetDeath().GetDeathAnim(), anim);
                     }
                     if (expected.state == Ids::PURSUE) {
                         EXPECT_EQ(zombie->mBrain.GetPursue().IsHatred(), expected.param == PARAM_HATRED);
@@ -337,18 +340,17 @@ TEST_F(cZombieBrainTest, AChangeToTheCurrentStateRunsNoSecondEnter) {
     }
 }
 
-// The states whose own behaviour comes later keep a zombie going: Death marks the record dead and asks for its
-// release at its first update, RusherDash runs (SlowPursue), the others roam.
+// The states whose own behaviour comes later keep a zombie going: RusherDash runs (SlowPursue), the others roam.
 TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
     struct Case {
         uint64_t state;
         uint64_t after;
     };
     const Case cases[] = {
-        {Ids::DEATH, Ids::DEATH},         {Ids::HURT, Ids::ROAM},          {Ids::FLEE, Ids::ROAM},
-        {Ids::RUSHER_SKID, Ids::ROAM},    {Ids::RUSHER_DASH, Ids::SLOW_PURSUE}, {Ids::RUSHER_HIT, Ids::ROAM},
-        {Ids::DANCE, Ids::ROAM},          {Ids::BRAIN_SUCKED, Ids::ROAM},  {Ids::EXPLODE, Ids::ROAM},
-        {Ids::SUPER_ATTACK, Ids::ROAM},   {Ids::SUPER_THUMP, Ids::ROAM},   {Ids::FACE_ATTACKER, Ids::ROAM},
+        {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::RUSHER_SKID, Ids::ROAM},
+        {Ids::RUSHER_DASH, Ids::SLOW_PURSUE}, {Ids::RUSHER_HIT, Ids::ROAM}, {Ids::DANCE, Ids::ROAM},
+        {Ids::BRAIN_SUCKED, Ids::ROAM},   {Ids::SUPER_ATTACK, Ids::ROAM},  {Ids::SUPER_THUMP, Ids::ROAM},
+        {Ids::FACE_ATTACKER, Ids::ROAM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(BrainStateName(c.state));
@@ -357,8 +359,8 @@ TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
         EXPECT_EQ(zombie->mDead, 0);
         zombie->mBrain.Update(1.0f / 60.0f);
         EXPECT_EQ(BrainStateName(zombie->mBrain.GetCurrentStateId()), BrainStateName(c.after));
-        EXPECT_EQ(zombie->mDead, c.state == Ids::DEATH ? 1 : 0);
-        EXPECT_EQ(zombie->mReleaseRequest, c.state == Ids::DEATH ? 1 : 0);
+        EXPECT_EQ(zombie->mDead, 0);
+        EXPECT_EQ(zombie->mReleaseRequest, 0);
     }
 }
 

@@ -1,5 +1,5 @@
 // The zombie record over a manager loaded with the demo content: the set-up by kind, grade and front end
-// against the kind table, the EXPLODER cap, the super zombies' pool of four, the body-bone bag, the hit stand-in,
+// against the kind table, the EXPLODER cap, the super zombies' pool of four, the body-bone bag, a hit's way to the death state,
 // the gas contact, the brain's two states and the zombies' seam.
 
 #include <algorithm>
@@ -9,7 +9,10 @@
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/cPlayerTweakables.h"
+#include "game/player/cPlayer.h"
 #include "game/player/character/cModelInstance.h"
+#include "game/player/weapons/cWeapon.h"
+#include "game/player/weapons/cWeaponTypeInfo.h"
 #include "game/zombies/cZombieTweakables.h"
 #include "game/zombies/tests/cZombieContentFixture.h"
 #include "testing/TextJoin.h"
@@ -210,16 +213,51 @@ TEST_F(cZombieRecordTest, TheBodyBoneBagGivesEachBoneOnceInSixDrawsThenStartsAga
     }
 }
 
-TEST_F(cZombieRecordTest, AHitTakesHealthAndTheKillingOneMarksTheZombieForRelease) {
+// A rising zombie still takes hits without an attacker (explosions, fires); the killing one sends its brain to
+// the death state inside the call, and a later hit only takes health.
+TEST_F(cZombieRecordTest, AHitTakesHealthAndTheKillingOneSendsTheBrainToDeath) {
     cZombie& zombie = Spawn(ZOMBIE_NORMAL);
+    ASSERT_TRUE(zombie.IsSpawning());
     EXPECT_FALSE(zombie.OnHit(4.0f, nullptr, 0, false, false, 1, 0));
     EXPECT_FLOAT_EQ(zombie.mHealth, 6.0f);
-    EXPECT_EQ(zombie.mDead, 0);
     EXPECT_TRUE(zombie.OnHit(6.0f, nullptr, 0, false, false, 1, 0)) << "0 kills";
-    EXPECT_EQ(zombie.mDead, 1);
-    EXPECT_EQ(zombie.mReleaseRequest, 1);
-    EXPECT_FALSE(zombie.OnHit(5.0f, nullptr, 0, false, false, 1, 0)) << "a dead zombie takes no more";
-    EXPECT_FLOAT_EQ(zombie.mHealth, 0.0f);
+    EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::DEATH));
+    EXPECT_FALSE(zombie.OnHit(5.0f, nullptr, 0, false, false, 1, 0)) << "a dying zombie is killed once";
+    EXPECT_FLOAT_EQ(zombie.mHealth, -5.0f);
+}
+
+// Weapon kills over a real zombie body: the shotgun and the pistol hand the helmet back to its pool as they hide
+// the head; the corpse lies for the weapon's wait of the loaded tweakables and dissolves at its rate.
+TEST_F(cZombieRecordTest, WeaponKillsTakeTheHelmetOffAndLieForTheirWait) {
+    cPlayer holder;
+    (void)holder.Init(cPoolHandle<cPlayer>::Pack(0, 1), nullptr, PVector3(1.0f, 0.0f, -3.0f));
+    const struct {
+        int32_t type;
+        bool helmetKept;
+        float floor;
+        float dissolve;
+    } cases[] = {
+        {cWeaponTypeInfo::TYPE_SHOTGUN, false, 1.0f, 0.17f},
+        {cWeaponTypeInfo::TYPE_GUN, false, 1.0f, 0.17f},
+        {cWeaponTypeInfo::TYPE_LAWNMOWER, true, 0.43f, 100.0f},
+        {cWeaponTypeInfo::TYPE_GATLINGUN, true, 0.0f, 1.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        cZombie& zombie = Spawn(ZOMBIE_NORMAL, ZOMBIE_GRADE_HARDER);
+        zombie.mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+        ASSERT_NE(zombie.mModel.GetAccessory(), nullptr) << "the HARDER zombie's helmet";
+        cWeapon weapon;
+        (void)weapon.Init(cPoolHandle<cWeapon>::Pack(0, 7), nullptr, PVector3(0.0f), nullptr);
+        weapon.SetType(c.type);
+        weapon.AttachToHolder(&holder);
+        EXPECT_TRUE(zombie.OnHit(100.0f, &weapon, weapon.GetHandle().PackedId(), false, false, 0, 0));
+        EXPECT_TRUE(zombie.mBrain.IsIn(cZombieStateIds::DEATH));
+        EXPECT_EQ(zombie.mModel.GetAccessory() != nullptr, c.helmetKept);
+        EXPECT_FLOAT_EQ(zombie.mFloorTime, c.floor);
+        EXPECT_FLOAT_EQ(zombie.mDissolveRate, c.dissolve);
+        Release(zombie);
+    }
 }
 
 // An entity of a kind that logs its hits.
@@ -322,7 +360,8 @@ TEST_F(cZombieRecordTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 2);
     EXPECT_EQ(targets[0].aimPoint.x, first.GetAimPoint().x);
     EXPECT_FALSE(seam.IsSweptThrough(&second));
-    EXPECT_TRUE(second.OnHit(100.0f, nullptr, 0, false, false, 1, 0));
+    second.mDead = 1;
+    second.mReleaseRequest = 1;
     EXPECT_TRUE(seam.IsDead(&second));
     EXPECT_TRUE(seam.IsSweptThrough(&second)) << "its release is asked for";
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 1);

@@ -222,8 +222,10 @@ TEST_F(cZombieUpdateTest, IgnitionCreditsTheRightPlayerAndHurtsAnExploder) {
             EXPECT_EQ(zombie->mBurnTime, 0.0f);
         }
         if (c.kind == ZOMBIE_EXPLODER) {
-            EXPECT_EQ(zombie->mHealth, 10.0f - 100.0f);
-            EXPECT_TRUE(zombie->mDead);
+            // Catching fire blows it up with no player credited, and kills it.
+            EXPECT_EQ(zombie->mHealth, 0.0f);
+            EXPECT_EQ(log.Starting("SpawnDynamiteExplosion").size(), 1u);
+            EXPECT_EQ(log.Starting("GibSpawn").size(), 1u);
         }
     }
     // Without an igniter nobody is credited.
@@ -259,7 +261,7 @@ TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
     EXPECT_FALSE(zombie->mDead);
     EXPECT_TRUE(log.Starting("PlaySfx").empty());
     (void)zombie->UpdatePen(0.2f);
-    EXPECT_TRUE(zombie->mDead);
+    EXPECT_EQ(log.Starting("GibSpawn").size(), 1u) << "killed";
     EXPECT_EQ(zombie->mHealth, 10.0f - 1000.0f);
     EXPECT_EQ(log.Starting("PlaySfx"), (std::vector<std::string>{"PlaySfx ZombieZapperDeath"}));
 
@@ -269,7 +271,7 @@ TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
     for (int frame = 0; frame < 30; ++frame) {
         EXPECT_FALSE(other->UpdatePen(0.1f));
     }
-    EXPECT_FALSE(other->mDead);
+    EXPECT_EQ(other->mHealth, 10.0f);
     // Outside pen mode nothing is counted.
     entities.decals = &roles.decals;
     game.gameMode = 0;
@@ -278,8 +280,8 @@ TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
 }
 
 // A burning zombie with a body: its fire follows it and takes its intensity to the body; it looks charred
-// once its countdown has run; when the fire has burnt out (or is gone) it is killed with 1000 and handed back
-// to the pool in the same update.
+// once its countdown has run; when the fire has burnt out (or is gone) it is killed with 1000: a fire death, the
+// fire put out.
 TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     cModelInstance& body = bodies[0];
     roles.fires.intensity = 0.75f;
@@ -301,8 +303,12 @@ TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     roles.fires.fireAges[3] = 7.5f; // burnt out
     zombie->GetModel().SetInstance(&body);
     zombie->Update(0.1f);
-    EXPECT_FALSE(handle.IsValid()); // released
-    EXPECT_EQ(zombies.GetPool().Count(), 0);
+    EXPECT_TRUE(handle.IsValid()) << "the death plays out first";
+    EXPECT_EQ(zombie->mHealth, 10.0f - 1000.0f);
+    EXPECT_EQ(zombie->mFireDeath, 1);
+    EXPECT_EQ(log.Starting("ReleaseFire"), (std::vector<std::string>{"ReleaseFire fire3"}));
+    EXPECT_EQ(zombie->mFire.record, nullptr);
+    zombie->GetModel().SetInstance(nullptr);
 
     // A fire handle that has gone stale kills as well.
     Fresh();
@@ -311,7 +317,7 @@ TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     roles.fires.fireAges[4] = -1.0f;
     other->CheckBurntOut();
     EXPECT_EQ(other->mHealth, 10.0f - 1000.0f);
-    EXPECT_TRUE(other->mReleaseRequest);
+    EXPECT_EQ(other->mFireDeath, 1);
     other->GetModel().SetInstance(nullptr);
 }
 

@@ -55,6 +55,11 @@ public:
     // The kill's points for the holder, shown at the position.
     virtual void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) = 0;
 
+    // The use states' loop sounds: a kept sound's pitch (octaves; 0 as recorded) and its start again after a
+    // stop (the gameplay's pause). A link without them leaves the loops as they are.
+    virtual void SetSoundPitch(const cTkSoundHandle& sound, float octaves) {}
+    virtual void StartSound(const cTkSoundHandle& sound) {}
+
 protected:
     ~cWeaponGameLink() = default;
 };

@@ -631,7 +631,7 @@ void cWeapon::PlayAnim(float speed) {
 void cWeapon::EmptyCharge() {
     mCharge = 0.0f;
     if (mpHolder != nullptr) {
-        mpHolder->GetBody().RequestWeaponSwitch();
+        mpHolder->RequestWeaponSwitch(0);
     }
 }
 

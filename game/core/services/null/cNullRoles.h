@@ -129,6 +129,7 @@ public:
     cPoolControl& GetWeaponPool() override { return mWeaponPool; }
     void SetWeaponSetChoice(int32_t) override {}
     cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
+    void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
 
 private:
     cNullPoolControl mWeaponPool;
@@ -173,6 +174,22 @@ public:
     bool IsSweptThrough(const cZombie*) override { return false; }
     int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }
 
+    bool IsDiseased(const cZombie*) override { return false; }
+    bool IsBurning(const cZombie*) override { return false; }
+    int32_t GetBrainState(const cZombie*) override { return ZOMBIE_BRAIN_OTHER; }
+    int32_t GetPoolIndex(const cZombie*) override { return -1; }
+    float GetDanceTime(const cZombie*) override { return 0.0f; }
+    void SetDanceTime(cZombie*, float) override {}
+    void SetBlastFlag(cZombie*, bool) override {}
+    void SetChainValue(cZombie*, int32_t) override {}
+    void SetAttackerIndex(cZombie*, int32_t) override {}
+    cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
+    int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
+
+    void PlayKickedSound(cZombie*) override {}
+    float GetDanceDuration() override { return 0.0f; }
+    bool IsRiotStopEnabled() override { return false; }
+
 private:
     cNullSpawnManagerLink mZombies;
     cNullPoolControl mZombiePool;
@@ -210,6 +227,8 @@ public:
     void DetonateOldest(cPropHandleRing&) override {}
     cModelItem* GetUfoModel() override { return nullptr; }
     void SpawnDynamiteExplosion(const VRDX::PVector3&, int32_t, bool, int32_t, bool) override {}
+
+    void RestartKickAnimation(cProp*) override {}
 
 private:
     cNullSpawnManagerLink mProps;

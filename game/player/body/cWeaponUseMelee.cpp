@@ -89,8 +89,9 @@ void cWeaponUseMelee::StepCharging(float dt, int32_t button) {
     mNextActionState = 0;
     const float full = tweak::fChargeBaseballTime.GetFloat();
     mChargeTimer -= dt;
+    // 0..1: the last frame of the wind-up takes the timer below 0.
     const float glow = full != 0.0f ? 1.0f - mChargeTimer / full : 1.0f;
-    SetGlow(glow > 0.0f ? glow : 0.0f);
+    SetGlow(glow < 0.0f ? 0.0f : glow > 1.0f ? 1.0f : glow);
     if (mChargeTimer < 0.0f) {
         StopAnim(ANIM_WIND_UP, MELEE_WIND_UP_BLEND);
         PlayUpper(ANIM_CHARGED, 1.0f, MELEE_WIND_UP_BLEND, 0.0f, MELEE_CLIP_HOLD);

@@ -24,3 +24,9 @@ void cGameWeaponLink::UpdateRumble(int32_t, int32_t& slot, float strength, float
 }
 
 void cGameWeaponLink::PostScorePopup(cPlayer*, int32_t, const VRDX::PVector3&) {}
+
+void cGameWeaponLink::SetSoundPitch(const cTkSoundHandle& sound, float octaves) {
+    (void)cTkSoundEvent::SetPitch(sound, octaves);
+}
+
+void cGameWeaponLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }

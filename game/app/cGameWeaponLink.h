@@ -32,6 +32,8 @@ public:
     int32_t StartRumble(int32_t pad, float strength, float seconds) override;
     void UpdateRumble(int32_t pad, int32_t& slot, float strength, float seconds) override;
     void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) override;
+    void SetSoundPitch(const cTkSoundHandle& sound, float octaves) override;
+    void StartSound(const cTkSoundHandle& sound) override;
 
 private:
     cGame* mpGame = nullptr;

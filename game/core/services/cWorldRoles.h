@@ -91,6 +91,10 @@ public:
     virtual void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers,
                                         int32_t owner, bool noBlast) = 0;
 
+    // ----- The kick: a prop with an animated model of its own plays its kick animation again from the start
+    // (nothing for one without).
+    virtual void RestartKickAnimation(cProp* prop) = 0;
+
     virtual ~cPropsRole() = default;
 };
 

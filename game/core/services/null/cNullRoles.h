@@ -186,6 +186,10 @@ public:
     cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
     int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
 
+    void PlayKickedSound(cZombie*) override {}
+    float GetDanceDuration() override { return 0.0f; }
+    bool IsRiotStopEnabled() override { return false; }
+
 private:
     cNullSpawnManagerLink mZombies;
     cNullPoolControl mZombiePool;
@@ -223,6 +227,8 @@ public:
     void DetonateOldest(cPropHandleRing&) override {}
     cModelItem* GetUfoModel() override { return nullptr; }
     void SpawnDynamiteExplosion(const VRDX::PVector3&, int32_t, bool, int32_t, bool) override {}
+
+    void RestartKickAnimation(cProp*) override {}
 
 private:
     cNullSpawnManagerLink mProps;

@@ -32,7 +32,7 @@ constexpr int32_t KICK_SWITCH_PROP_LAST = 18;
 constexpr int32_t KICKABLE_DEFENCE_PROP = 9;    // animates when kicked
 constexpr float HALF_PRESS = 0.5f;              // the secondary and dynamite buttons' threshold
 
-bool BothOfType(const cWeapon* offered, const cWeapon* held, int32_t type) {
+bool PickupBothOfType(const cWeapon* offered, const cWeapon* held, int32_t type) {
     return offered->GetType() == type && held->GetType() == type;
 }
 
@@ -157,8 +157,8 @@ bool cPlayer::PickupWeapon(cWeapon* weapon, bool forced) {
     const cWeapon* secondary = mInventory.FindBestInSlot(cWeaponTypeInfo::CLASS_SECONDARY);
     if (!forced && primary != nullptr) {
         // One bat of a kind in the hand is enough; a cricket bat is taken beside a baseball bat.
-        if (BothOfType(weapon, primary, cWeaponTypeInfo::TYPE_BASEBALLBAT) ||
-            BothOfType(weapon, primary, cWeaponTypeInfo::TYPE_CRICKETBAT)) {
+        if (PickupBothOfType(weapon, primary, cWeaponTypeInfo::TYPE_BASEBALLBAT) ||
+            PickupBothOfType(weapon, primary, cWeaponTypeInfo::TYPE_CRICKETBAT)) {
             return false;
         }
         if (weapon->GetType() != cWeaponTypeInfo::TYPE_DYNAMITE && primary->GetType() == cWeaponTypeInfo::TYPE_GUN &&

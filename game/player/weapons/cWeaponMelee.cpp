@@ -23,7 +23,7 @@ namespace {
 constexpr float MELEE_SUPER_SWIPE_END = 0.2f;
 constexpr int32_t MELEE_CELLS = 9;              // the holder's cell and its eight neighbours
 
-bool IsBat(int32_t type) { return type == cWeaponTypeInfo::TYPE_BASEBALLBAT || type == cWeaponTypeInfo::TYPE_CRICKETBAT; }
+bool IsMeleeBat(int32_t type) { return type == cWeaponTypeInfo::TYPE_BASEBALLBAT || type == cWeaponTypeInfo::TYPE_CRICKETBAT; }
 
 // One attached hit effect: the effect on a bone of the weapon's model for duration seconds after a delay.
 struct cMeleeHitEffect {
@@ -37,7 +37,7 @@ struct cMeleeHitEffect {
 } // namespace
 
 void cWeapon::StartSweepWindow(int32_t attack, bool superSwipe) {
-    if (IsBat(mType)) {
+    if (IsMeleeBat(mType)) {
         const cWeaponTypeInfo& row = Row();
         const int32_t a = attack >= 0 && attack < row.attackCount ? attack : 0;
         mSweepTime = 0.0f;
@@ -154,7 +154,7 @@ void cWeapon::MeleeHit(cEntity* entity, const cPoolHandle<cEntity>& handle) {
     if (zombies->IsDead(zombie) || zombies->GetBrainState(zombie) == ZOMBIE_BRAIN_SPAWN) {
         return;
     }
-    if (IsBat(mType)) {
+    if (IsMeleeBat(mType)) {
         MarkSwingHit(slot);
     }
     if (mpRecord->ignites != 0 && roles->fires != nullptr) {
@@ -186,7 +186,7 @@ void cWeapon::StartHitEffects() {
     }
     const cMeleeHitEffect* first = nullptr;
     int32_t count = 0;
-    if (IsBat(mType)) {
+    if (IsMeleeBat(mType)) {
         first = BAT;
         count = 1;
     } else if (mType == cWeaponTypeInfo::TYPE_LAWNMOWER) {

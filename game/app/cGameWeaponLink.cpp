@@ -39,3 +39,9 @@ void cGameWeaponLink::CountExplosionKill() {
     (void)mpGame->mSaveGame.mProfile.IncrementCounter(cSteamGameLink::COUNTER_DYNAMITE);
     mpGame->mAchievements.TryUnlock(0, EXPLOSION_KILL_ACHIEVEMENT);
 }
+
+void cGameWeaponLink::SetSoundPitch(const cTkSoundHandle& sound, float octaves) {
+    (void)cTkSoundEvent::SetPitch(sound, octaves);
+}
+
+void cGameWeaponLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }

@@ -34,6 +34,8 @@ public:
     void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) override;
     // The profile's explosion-kill counter and the achievement it leads to, outside tutorials.
     void CountExplosionKill() override;
+    void SetSoundPitch(const cTkSoundHandle& sound, float octaves) override;
+    void StartSound(const cTkSoundHandle& sound) override;
 
 private:
     cGame* mpGame = nullptr;

@@ -298,14 +298,24 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
         AimByMouse(dt, input, 1.0f);
     }
 
-    // 5. Buttons (their Part comes later); without input the latches are cleared.
-    if (input == nullptr || mInputDisabled != 0) {
-        for (uint8_t& latch : mButtonLatches) {
-            latch = 0;
+    // 5. Buttons: with a weapon in hand all of them, else only the kick; without input all let go.
+    if (input != nullptr && mInputDisabled == 0) {
+        if (mInventory.GetHeldWeapon() != nullptr) {
+            HandleInput(dt, input);
+        } else {
+            (void)KickInput(input);
+        }
+    } else {
+        for (int32_t i = 0; i < BUTTON_COUNT; ++i) {
+            mButtonLatches[i] = 0;
+            mBody.SetButton(i, cWeaponUseState::BUTTON_IDLE);
         }
     }
 
-    // 6, 7. The kick and the body's locomotion.
+    // 6. The kick's hit.
+    Kick(dt);
+
+    // 7. The body's locomotion.
     mBody.UpdateLocomotion(dt);
 
     // 8. Motion and world matrix: the body's base transform facing the model's forward axis.

@@ -145,6 +145,30 @@ public:
     // The player ring decal, when it has none and lives are left.
     void ShowPlayerRing();
 
+    // Buttons, kick and weapon hand-off (cPlayerInput.cpp).
+    // The button step with a usable weapon in hand: remote detonation, then in action states 0 and 1 the
+    // drop, the three button states and the kick.
+    void HandleInput(float dt, cPlayerInput* input);
+    // The button step without a usable weapon: only the kick; true when the kick action started.
+    bool KickInput(cPlayerInput* input);
+    // The state code of a button (cWeaponUseState::BUTTON_: 0 pressed, 1 released, 2 held, 3 idle, not bits)
+    // from its value now and last frame's latch; now is stored in the latch.
+    static int32_t UpdateButtonState(bool now, uint8_t& latch);
+    // The kick's hit, once, KICK_HIT_TIME into a kick.
+    void Kick(float dt);
+    // A weapon handed over (forced: whatever the player holds); true when it was taken.
+    bool PickupWeapon(cWeapon* weapon, bool forced);
+    // Ammunition for the current weapon's kind; nothing without a usable weapon.
+    void AddAmmo(int32_t amount);
+    // The current weapon is used up or dropped: the pending one is picked and the body switches to it.
+    void RequestWeaponSwitch(int32_t unused = 0);
+    // Latches of primary, secondary and dynamite fire, and the kick timer.
+    static constexpr int32_t BUTTON_COUNT = 3;
+    static constexpr float KICK_HIT_TIME = 0.4f;
+    static constexpr float KICK_TIMER_PARKED = -10000.0f;
+    uint8_t GetButtonLatch(int32_t i) const { return mButtonLatches[i]; }
+    float GetKickTimer() const { return mKickTimer; }
+
     // Accessors of the rules, the HUD and the pick-ups.
     int32_t GetPlayerIndex() const { return mPlayerIndex; }
     cPlayerCharacter& GetBody() { return mBody; }
@@ -192,8 +216,6 @@ public:
     cDecal* GetRingDecal() const { return mpRingDecal; }
     cAttachedEffects& GetEffects() { return mEffects; }
     cPropHandleRing& GetRemoteExplosives() { return mRemoteExplosives; }
-    // A weapon handed over (forced: whatever the player holds); its Part comes later.
-    void PickupWeapon(cWeapon* weapon, bool forced) {}
     // Set at spawn: the player's pick-ups are announced ("PickupWeapon").
     bool IsAnnouncingWeapons() const { return mAnnounceWeapons != 0; }
     void SetAnnouncingWeapons(bool on) { mAnnounceWeapons = on ? 1 : 0; }
@@ -228,7 +250,7 @@ private:
     VRDX::PVector3 mSpawnPosition = VRDX::PVector3(0.0f);
     cWeaponInventory mInventory;
     float mKickTimer = 0.0f;
-    uint8_t mButtonLatches[3] = {};
+    uint8_t mButtonLatches[BUTTON_COUNT] = {};
     uint8_t mControlsLocked = 0;
     uint8_t mAnnounceWeapons = 0;
     uint8_t mProtected = 0;

@@ -24,6 +24,9 @@
 class cPlayerInput {
 public:
     virtual float GetAction(int32_t action) = 0;
+    // The action's value with its press taken away (a one-off button: kick, remote detonation, drop); an
+    // input without presses to take reads it as GetAction does.
+    virtual float ConsumeAction(int32_t action) { return GetAction(action); }
     virtual bool IsKeyDown(int32_t virtualKey) = 0;
     virtual VRDX::PVector3 GetCursor() = 0;
     // The window's client area in pixels; false when there is no window: nothing to aim in.

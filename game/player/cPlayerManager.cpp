@@ -23,6 +23,7 @@ void cPlayerManager::Bind(const cPlayerBinding& binding) {
 }
 
 void cPlayerManager::Reset() {
+    mChargeGlow = 0.0f;
     mPlayers.ClearBits();
     mPlayers.ResetRecords();
     mCharacters.Reset();

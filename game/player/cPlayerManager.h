@@ -41,7 +41,8 @@
     active).
 
     The debug weapon keys share one handled flag and one weapon index for
-    the whole game: they live here.
+    the whole game: they live here, as does the bat's charge glow that
+    both players' melee use writes.
 
         cPlayerManager players;
         players.Bind(binding);
@@ -101,6 +102,11 @@ public:
     bool mDebugKeyHandled = false;
     int32_t mDebugWeaponIndex = 0;
 
+    // The bat's charge glow (0..1): one value for both players, written by their melee use and read by the
+    // in-game display.
+    float GetChargeGlow() const { return mChargeGlow; }
+    void SetChargeGlow(float glow) { mChargeGlow = glow; }
+
     // cRosterRole: the player manager.
     void SpawnAtLevelStart() override;
     void UpdatePlayers(float dt, cTkInputDevice* input) override;
@@ -147,6 +153,7 @@ public:
 private:
     cPlayerBinding mBinding;
     cPool mPlayers;
+    float mChargeGlow = 0.0f;
     int32_t mLoaderState = 0;
     int32_t mLoaderSubState = 0;
     cModelPool mCharacters;

@@ -53,6 +53,12 @@
     X(FLOAT, fPlayerAmbientG, 0.3f)                                                                           \
     X(FLOAT, fPlayerAmbientB, 0.3f)                                                                           \
     X(STRING, acPlayerFootfalls, "PlayerFootfall")                                                            \
+    /* Weapon-use states. */                                                                                  \
+    X(FLOAT, fChargeBaseballTime, 3.0f)                                                                       \
+    X(FLOAT, fBaseballChargedRumbleIntensity, 0.0f)                                                           \
+    X(FLOAT, fBaseballChargedRumbleTime, 0.5f)                                                                \
+    X(FLOAT, fCricketChargedRumbleIntensity, 0.0f)                                                            \
+    X(FLOAT, fCricketChargedRumbleTime, 0.5f)                                                                 \
     /* Weapon entity and gun fire. */                                                                         \
     X(STRING, acDefaultDynamite, "Fuse")                                                                      \
     X(INT, kiScoreZombieSuper, 5000)                                                                          \

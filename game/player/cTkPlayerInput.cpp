@@ -11,6 +11,10 @@ float cTkPlayerInput::GetAction(int32_t action) {
     return mpDevice != nullptr ? mpDevice->GetActionValue(action, false) : 0.0f;
 }
 
+float cTkPlayerInput::ConsumeAction(int32_t action) {
+    return mpDevice != nullptr ? mpDevice->GetActionValue(action, true) : 0.0f;
+}
+
 bool cTkPlayerInput::IsKeyDown(int32_t virtualKey) {
     const cTkInputPad* pad = mpDevice != nullptr ? mpDevice->GetPad(mSlot) : nullptr;
     return pad != nullptr && pad->mpInput != nullptr && pad->mpInput->isVirtualKeyDown(virtualKey);

@@ -26,6 +26,7 @@ public:
     bool IsActive(int32_t slot) const;
 
     float GetAction(int32_t action) override;
+    float ConsumeAction(int32_t action) override;
     bool IsKeyDown(int32_t virtualKey) override;
     VRDX::PVector3 GetCursor() override;
     bool GetClientSize(int32_t* width, int32_t* height) override;

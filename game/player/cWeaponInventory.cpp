@@ -238,7 +238,7 @@ void cWeaponInventory::DropCurrentClass() {
 
 void cWeaponInventory::RequestOwnerSwitch() {
     if (mpOwner != nullptr) {
-        mpOwner->GetBody().RequestWeaponSwitch();
+        mpOwner->RequestWeaponSwitch(0);
     }
 }
 

@@ -152,7 +152,7 @@ public:
     float GetHandDynamiteFuse() const { return mHandDynamiteFuse; }
 
 private:
-    // What the weapon is shown through: the owner body's switch request.
+    // The owner switches to the pending weapon (cPlayer::RequestWeaponSwitch).
     void RequestOwnerSwitch();
     // The weapon goes back to the manager's pool (released only, without a manager).
     void ReleaseWeapon(cWeapon* weapon);

@@ -91,3 +91,9 @@ void cWeaponSeam::GiveStartWeapons(cPlayer* player) {
         mpManager->GiveStartWeapons(player);
     }
 }
+
+void cWeaponSeam::Stop(cWeaponUseState* state) {
+    if (state != nullptr) {
+        state->StopLoops();
+    }
+}

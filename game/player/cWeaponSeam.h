@@ -26,8 +26,8 @@ class cWeaponManager;
                         and its start weapons (GiveStartWeapons)
 
     Without a manager it answers as the null weapons do (the inventory
-    operations still act on the inventory). The weapon-use state's Stop
-    is the null form's.
+    operations still act on the inventory). Stop silences a weapon-use
+    state's loop sounds (StopLoops).
 
         cWeaponSeam seam;
         seam.Bind(&manager);
@@ -60,6 +60,8 @@ public:
     void SetDynamiteCount(cWeaponInventory* inventory, int32_t count) override;
     void ResetDynamiteHolder(cPlayer* player) override;
     void GiveStartWeapons(cPlayer* player) override;
+    // The rules' stop of play: the use state's loop sounds silenced (its StopLoops).
+    void Stop(cWeaponUseState* state) override;
 
     // The weapon manager's explosion slots.
     void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius, float fireRadius,

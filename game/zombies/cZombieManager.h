@@ -55,6 +55,14 @@ class cPlayerManager;
     level to level; only Reset (the world's Init) forgets them, so nothing
     takes from the Characters heap after the first load.
 
+    Passes over every live zombie (slot order; a dead one is passed over):
+    Reset (the level reset: records and pools forgotten), KillAll (1000
+    damage, no attacker, then the EXPLODER count 0, which the killed
+    exploders' releases leave at 0), StopAll (the dance clock and tracks
+    stopped, message 11, the music unducked), SetAllWandering, and
+    DanceAllForButton (the button's dance time, message 4). RumblePlayer
+    changes a player's running rumble slot or starts one.
+
     The dance clock: the first dancer starts a pause of fNoiseTunningTime
     with "TunningSound", then a dance of one animation length with its
     track, then another dance (never the same twice in a row) while

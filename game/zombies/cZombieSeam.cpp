@@ -2,6 +2,7 @@
 
 #include "game/player/character/cModelInstance.h"
 #include "game/zombies/cZombieManager.h"
+#include "game/zombies/cZombieTweakables.h"
 
 using namespace VRDX;
 
@@ -112,3 +113,13 @@ int32_t cZombieSeam::GetTurnTargets(cZombieTarget* targets, int32_t capacity) {
     });
     return count;
 }
+
+void cZombieSeam::PlayKickedSound(cZombie* zombie) {
+    if (zombie != nullptr) {
+        zombie->PlayKickedSound();
+    }
+}
+
+float cZombieSeam::GetDanceDuration() { return tweak::fTimeDance.GetFloat(); }
+
+bool cZombieSeam::IsRiotStopEnabled() { return tweak::kbRiotStopEnabled.GetBool(); }

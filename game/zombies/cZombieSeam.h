@@ -83,6 +83,11 @@ public:
     cModelInstance* GetZombieModel(const cZombie* zombie) override;
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 
+    // The kick and weapon contact.
+    void PlayKickedSound(cZombie* zombie) override;
+    float GetDanceDuration() override;
+    bool IsRiotStopEnabled() override;
+
 private:
     cZombieManager* mpManager = nullptr;
 };

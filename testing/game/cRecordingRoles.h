@@ -400,6 +400,12 @@ public:
     // The entities of the zombies made (MakeZombie), in index order.
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 
+    void PlayKickedSound(cZombie* zombie) override { VRDX_RECORD(zombie); }
+    float GetDanceDuration() override { return danceDuration; }
+    bool IsRiotStopEnabled() override { return riotStop; }
+    float danceDuration = 20.0f;
+    bool riotStop = false;
+
     Zombie zombies[ZOMBIES];
     const cScriptNode* lastScript = nullptr;
     cRecordingPool zombiePool;
@@ -471,6 +477,7 @@ public:
         return pool >= 0 && pool < 2 ? explosionEffects[pool] : nullptr;
     }
     cEntity* GetPropSlot(int32_t slot) override;
+    void RestartKickAnimation(cProp* prop) override { VRDX_RECORD(prop); }
 
     // Makes entity count as prop i.
     void MakeProp(int i, cEntity* entity) { props[i].entity = entity; }

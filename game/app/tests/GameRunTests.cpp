@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -311,12 +312,28 @@ std::vector<Step> ToLevelOneTimed(const std::string& shot) {
     };
 }
 
+// The player firing for the given frames: a Mousepress before each frame, the pointer going round a circle of
+// 200 pixels about the centre of the 1280 x 720 window, 20 degrees a frame, so that the mouse aim turns the
+// player full circles while the left button holds the fire down.
+std::vector<Step> FireAllRound(int frames) {
+    std::vector<Step> steps;
+    for (int i = 0; i < frames; ++i) {
+        const double angle = 3.14159265358979 / 9.0 * (double)i;
+        const long x = 640 + std::lround(200.0 * std::cos(angle));
+        const long y = 360 + std::lround(200.0 * std::sin(angle));
+        steps.push_back({i == 0 ? 0 : 1, "Mousepress(" + std::to_string(x) + "," + std::to_string(y) + ")"});
+    }
+    return steps;
+}
+
 // The program itself, headless, over the demo content: the splashes, the title over MENU9, the main menu, the
 // play menu and the level selection to Level1_timed on ARENA1, the orbit of the intro, play until the 15-second
-// time-out, Return on the game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate
+// time-out (the player firing all round at the first wave by Mousepress, so the saved record counts kills),
+// Return on the game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate
 // per frame, and the program finishes its load jobs inside each frame, so the frame counts below hold on any
 // machine; each has a margin of dozens of frames over what the run needs.
 TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
+    constexpr int FIRING_FRAMES = 40;
     VRDX::Testing::TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string data = folder.path + "/data";
@@ -326,11 +343,17 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
         {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 206 to 267 after the start
         {132, "RenderFrame(" + shot + "play.bmp)"},     // play (the ring clear of the flock) until the time-out
                                                         // near frame 417 after the start
-        {300, "Keypress(Return)"},
+    };
+    steps.insert(steps.end(), play.begin(), play.end());
+    // The first wave closes in: the player fires all round for 40 frames, then waits out the time-out.
+    const std::vector<Step> fire = FireAllRound(FIRING_FRAMES);
+    steps.insert(steps.end(), fire.begin(), fire.end());
+    const std::vector<Step> back = {
+        {300 - (FIRING_FRAMES - 1), "Keypress(Return)"},
         {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from near 720 after the start
         {0, "Quit()"},
     };
-    steps.insert(steps.end(), play.begin(), play.end());
+    steps.insert(steps.end(), back.begin(), back.end());
     GameRunSetup run;
     run.folder = folder.path;
     run.script = Script(steps);
@@ -470,6 +493,15 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     uint32_t sizeField = 0;
     std::memcpy(&sizeField, save.data() + 19904, sizeof(sizeField));
     EXPECT_EQ(sizeField, 22776u);
+    // The shots killed: the total kills (the first lifetime counter, at 0) and the NORMAL zombies' kills (the
+    // first per-kind counter, at 652) are counted in it.
+    uint32_t kills = 0;
+    int32_t normalKills = 0;
+    std::memcpy(&kills, save.data(), sizeof(kills));
+    std::memcpy(&normalKills, save.data() + 652, sizeof(normalKills));
+    std::printf("[ probe ] GRX.SAV: %u kills, %d of them NORMAL zombies\n", kills, normalKills);
+    EXPECT_GT(kills, 0u);
+    EXPECT_GT(normalKills, 0);
 }
 
 // The content folder as links to the demo content's files, but for the given files (paths as the content

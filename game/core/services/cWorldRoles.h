@@ -107,6 +107,10 @@ public:
     virtual cEffectPool* GetExplosionEffects(int32_t pool) = 0;
     virtual cEntity* GetPropSlot(int32_t slot) = 0;
 
+    // ----- The kick: a prop with an animated model of its own plays its kick animation again from the start
+    // (nothing for one without).
+    virtual void RestartKickAnimation(cProp* prop) = 0;
+
     virtual ~cPropsRole() = default;
 };
 

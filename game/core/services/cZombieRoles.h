@@ -108,5 +108,12 @@ public:
     // capacity of them); answers how many were written. AsZombie turns each back into its record.
     virtual int32_t GetLiveZombies(cEntity** entities, int32_t capacity) = 0;
 
+    // ----- The kick: a kicked zombie's complaint ("ZombieKicked").
+    virtual void PlayKickedSound(cZombie* zombie) = 0;
+    // ----- Weapon contact: the zombies' own settings a shot reads: how long a dance-gun shot makes a zombie
+    // dance (fTimeDance), and whether a riot zombie that blocks a shot still reacts as if hit (kbRiotStopEnabled).
+    virtual float GetDanceDuration() = 0;
+    virtual bool IsRiotStopEnabled() = 0;
+
     virtual ~cZombiesRole() = default;
 };

@@ -4,6 +4,9 @@
 
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/math/PVector3.h"
+#include "game/player/body/cWeaponUseContinuous.h"
+#include "game/player/body/cWeaponUseMelee.h"
+#include "game/player/body/cWeaponUseSingleShot.h"
 #include "game/player/body/cWeaponUseState.h"
 #include "heaps/cPoolHandle.h"
 

@@ -2,8 +2,12 @@
 
 #include <cstdint>
 
+class cModelInstance;
 class cPlayerCharacter;
+class cWeapon;
+class cWeaponGameLink;
 class cWeaponInventory;
+struct cWeaponTypeInfo;
 
 /*
 ===============================================================================
@@ -28,7 +32,18 @@ class cWeaponInventory;
     true for an immediate class switch), Tick (background work while the
     body puts weapons away and takes them out), BendLoopPitch, StopLoops.
     The bodies here are empty: Release answers true, IsBusy false, and the
-    next action state stays 0. The use classes fill in their own.
+    next action state stays 0. The use classes fill in their own:
+    cWeaponUseSingleShot, cWeaponUseContinuous and cWeaponUseMelee in
+    files of their own; throw and brain gun below.
+
+    What the classes share (protected): the held weapon and its type row,
+    the body's upper body (network 1) by animation id, the sounds of the
+    weapon manager's game link, starting attack k (the weapon's use begun,
+    the attack's clip on the upper body, its sound) and the out-of-charge
+    ending: the weapon off, the best other weapon of its class pending,
+    the row's out-of-charge sound and clip; the wait then ends when that
+    clip does (weapon off, next action state 0) and is left only through
+    Leave or Cancel.
 
         body.GetUseState()->Update(dt, body.GetUseButton());
         const int32_t next = body.GetUseState()->GetNextActionState();
@@ -70,58 +85,40 @@ public:
 protected:
     ~cWeaponUseState() = default;
 
+    static bool IsDown(int32_t button) { return button == BUTTON_PRESSED || button == BUTTON_HELD; }
+    // The inventory's held weapon (null: none) and the type row of a weapon (null: none or no type).
+    cWeapon* HeldWeapon() const;
+    static const cWeaponTypeInfo* RowOf(const cWeapon* weapon);
+    // Charge count 0 (an unlimited weapon is never empty).
+    static bool IsEmpty(const cWeapon* weapon);
+    // Attack k's clip, blend-in and blend-out of the row (-1 and 0 outside its attacks).
+    static int32_t AttackAnim(const cWeaponTypeInfo* row, int32_t attack);
+    static float AttackBlendIn(const cWeaponTypeInfo* row, int32_t attack);
+    static float AttackBlendOut(const cWeaponTypeInfo* row, int32_t attack);
+    // The body's model (null: none; every animation call is then skipped and nothing plays).
+    cModelInstance* BodyModel() const;
+    bool IsPlaying(int32_t id) const;
+    void PlayUpper(int32_t id, float weight, float blendIn, float blendOut, float hold);
+    void StopAnim(int32_t id, float blend);
+    // The clip's unclamped time on the upper body; -1 when it does not play.
+    float UpperTime(int32_t id) const;
+    // The weapon manager's game link (the inventory's manager); null: no sounds, no rumble.
+    cWeaponGameLink* GameLink() const;
+    void PlaySfx(const char* name);
+    // The pad of the weapon's holder, else of the body's owner; -1 without either.
+    int32_t PadOf(const cWeapon* weapon) const;
+    // The weapon's use begun (attack, no super swipe), attack k's clip on the upper body, its sound.
+    void StartAttack(cWeapon* weapon, int32_t attack);
+    // The out-of-charge ending with attack k's blends; next action state 1.
+    void BeginOutOfCharge(cWeapon* weapon, int32_t attack);
+    // The out-of-charge wait: true once the row's out-of-charge clip has ended (weapon off, next state 0).
+    bool WaitOutOfCharge();
+
     int32_t mButton = BUTTON_IDLE;
     int32_t mNextActionState = 0;
     cWeaponInventory* mpInventory = nullptr;
     cPlayerCharacter* mpBody = nullptr;
     int32_t mStep = 0;
-};
-
-// SHOTGUN.
-class cWeaponUseSingleShot final : public cWeaponUseState {
-public:
-    void Init(cWeaponInventory* inventory, cPlayerCharacter* body) override {
-        cWeaponUseState::Init(inventory, body);
-        mAttack = 0;
-    }
-
-protected:
-    int32_t mAttack = 0;
-};
-
-// GUN, PLANK, LAWNMOWER, CHAINSAW, GATLINGUN, MACHINEGUN, FLAMETHROWER, DANCEGUN.
-class cWeaponUseContinuous final : public cWeaponUseState {
-public:
-    void Init(cWeaponInventory* inventory, cPlayerCharacter* body) override {
-        cWeaponUseState::Init(inventory, body);
-        mFiring = 0;
-        mStopRequested = 0;
-        mStopping = 0;
-        mpLoopSound = nullptr;
-        mLoopSerial = 0;
-        mLoopValue = 0.0f;
-        mLoopWanted = 0;
-        mPitchBending = 0;
-        mPitchBendLeft = 0.0f;
-    }
-    bool Release() override {
-        Reset(true);
-        return true;
-    }
-    // Stops or restarts the loop sound around the gameplay's pause.
-    virtual void SetLoopStopped(bool stopped) {}
-
-protected:
-    uint8_t mFiring = 0;
-    uint8_t mStopRequested = 0;
-    int32_t mUpperAnim = 0;
-    uint8_t mStopping = 0;
-    void* mpLoopSound = nullptr;            // the loop sound event and its serial
-    uint32_t mLoopSerial = 0;
-    float mLoopValue = 0.0f;
-    uint8_t mLoopWanted = 0;
-    uint8_t mPitchBending = 0;
-    float mPitchBendLeft = 0.0f;
 };
 
 // DYNAMITE.
@@ -158,20 +155,5 @@ protected:
     uint32_t mLoopSerial = 0;
     uint8_t mBrainLoaded = 0;
     uint8_t mBrainFired = 0;
-    int32_t mRumble = -1;
-};
-
-// BASEBALLBAT, CRICKETBAT.
-class cWeaponUseMelee final : public cWeaponUseState {
-public:
-    void Init(cWeaponInventory* inventory, cPlayerCharacter* body) override {
-        cWeaponUseState::Init(inventory, body);
-        mAttack = 0;
-        mRumble = -1;
-    }
-
-protected:
-    int32_t mAttack = 0;
-    float mChargeTimer = 0.0f;
     int32_t mRumble = -1;
 };

@@ -564,15 +564,6 @@ void cWeapon::ResetFireState() {
     mFirstFrames = 1;
 }
 
-// The melee sweep window and the sweep itself come with the fighting.
-void cWeapon::StartSweepWindow(int32_t, bool) {}
-
-void cWeapon::MeleeSweep(float) {}
-
-bool cWeapon::OnContact(const cPoolHandle<cEntity>&, const cPoolHandle<cEntity>&) { return false; }
-
-void cWeapon::StartHitEffects() {}
-
 void cWeapon::SetModelAnim(int32_t kind) {
     const cWeaponTypeInfo& row = Row();
     int32_t id = -1;
@@ -631,7 +622,7 @@ void cWeapon::PlayAnim(float speed) {
 void cWeapon::EmptyCharge() {
     mCharge = 0.0f;
     if (mpHolder != nullptr) {
-        mpHolder->GetBody().RequestWeaponSwitch();
+        mpHolder->RequestWeaponSwitch(0);
     }
 }
 

@@ -59,6 +59,11 @@ public:
     // achievement (nothing in a tutorial).
     virtual void CountExplosionKill() {}
 
+    // The use states' loop sounds: a kept sound's pitch (octaves; 0 as recorded) and its start again after a
+    // stop (the gameplay's pause). A link without them leaves the loops as they are.
+    virtual void SetSoundPitch(const cTkSoundHandle& sound, float octaves) {}
+    virtual void StartSound(const cTkSoundHandle& sound) {}
+
 protected:
     ~cWeaponGameLink() = default;
 };
@@ -290,6 +295,18 @@ public:
     void MarkSwingHit(int32_t index);
     void ClearSwingHits() { mSwingHitMask[0] = mSwingHitMask[1] = 0; }
 
+    // ----- Fighting (cWeaponContact.cpp, cWeaponMelee.cpp).
+    static constexpr int32_t EFFECT_BLOCK = 29;         // a riot or super zombie stops a shot
+    static constexpr float SUPER_SWIPE_DAMAGE = 1000.0f;
+    static constexpr float FLAME_PROP_DAMAGE = 10.0f;
+    // One melee hit on an entity met by the sweep (a prop, or a zombie once per bat swing).
+    void MeleeHit(cEntity* entity, const cPoolHandle<cEntity>& handle);
+    // The sweep window as it stands.
+    float GetSweepTime() const { return mSweepTime; }
+    float GetSweepStart() const { return mSweepStart; }
+    float GetSweepEnd() const { return mSweepEnd; }
+    bool IsContinuousSweep() const { return mContinuousSweep != 0; }
+
 private:
     const cWeaponTypeInfo& Row() const;
     cModelPool* DynamitePoolOf(int32_t kind) const;
@@ -304,6 +321,12 @@ private:
     bool HolderInRampage() const;
     VRDX::PVector3 MuzzlePoint(bool fromHand) const;
     void LaunchShot(const VRDX::PVector3& origin, const VRDX::PVector3& direction, float range, float t);
+    // Fighting: a hit as this weapon (its handle the attacker's, no reward, not by fire); true when it killed.
+    bool HitAsWeapon(cEntity* target, float damage);
+    // The holder's slot for a fire it lights (2: no player).
+    int32_t HolderSlot() const;
+    // Whether a point lies ahead of the holder model's facing (a point on the holder counts; no holder: yes).
+    bool IsAheadOfHolder(const VRDX::PVector3& point) const;
 
     cWeaponManager* mpManager = nullptr;
 

@@ -29,54 +29,12 @@ PMatrix4 WeaponCollectorTransform(const cPlayer& player) {
                                             PVector3(0.0f, 0.0f, 1.0f), player.GetPosition());
 }
 
-bool BothWeaponsOfType(const cWeapon& weapon, const cWeapon* held, int32_t type) {
-    return weapon.GetType() == type && held->GetType() == type;
-}
-
-// The collection's refusal rules, over the player's best primary and secondary weapons.
-bool RefusesWeaponPickup(cPlayer& player, const cWeapon& weapon) {
-    const cWeaponInventory& inventory = player.GetInventory();
-    const cWeapon* best0 = inventory.FindBestInSlot(cWeaponTypeInfo::CLASS_PRIMARY);
-    if (best0 == nullptr) {
-        return false;
-    }
-    // One bat of a kind in the hand is enough; a cricket bat is taken beside a baseball bat.
-    if (BothWeaponsOfType(weapon, best0, cWeaponTypeInfo::TYPE_BASEBALLBAT) ||
-        BothWeaponsOfType(weapon, best0, cWeaponTypeInfo::TYPE_CRICKETBAT)) {
-        return true;
-    }
-    const cWeapon* best1 = inventory.FindBestInSlot(cWeaponTypeInfo::CLASS_SECONDARY);
-    return weapon.GetType() != cWeaponTypeInfo::TYPE_DYNAMITE && best0->GetType() == cWeaponTypeInfo::TYPE_GUN &&
-           !best0->IsVisible() && best1 != nullptr && !best1->IsVisible();
-}
-
-// A weapon handed to the player: appended ones are attached; merged ones went back to the pool.
-bool HandWeaponOver(cPlayer& player, cWeapon& weapon, bool& taken) {
-    if (!player.GetInventory().AddWeapon(&weapon, taken)) {
-        return false;
-    }
-    weapon.AttachToHolder(&player);
-    return true;
-}
-
-// One weapon lying within the player's reach: refused, or taken (with the announcement and the flash).
+// One weapon lying within the player's reach: refused, or taken (announced by the player) with the flash.
 bool CollectWeaponFor(cWeaponManager& manager, cPlayer& player, cWeapon& weapon) {
-    if (RefusesWeaponPickup(player, weapon)) {
-        return false;
-    }
-    // Taken before AddWeapon: a weapon merged into a held one goes back to the pool inside it.
+    // Read before the hand-over: a weapon merged into a held one goes back to the pool inside it.
     const int32_t type = weapon.GetType();
-    cWeaponSpawnPoint* point = weapon.GetSpawnPoint();
-    bool taken = false;
-    if (HandWeaponOver(player, weapon, taken) && point != nullptr) {
-        point->ForgetWeapon();
-    }
-    if (!taken) {
+    if (!player.PickupWeapon(&weapon, false)) {
         return false;
-    }
-    cPlayerGameLink* game = manager.GetBinding().game;
-    if (player.IsAnnouncingWeapons() && game != nullptr) {
-        game->PlaySfx("PickupWeapon");
     }
     manager.StartPickupFlash(WeaponCollectorTransform(player), type);
     return true;
@@ -123,18 +81,14 @@ void cWeaponManager::GiveStartWeapons(cPlayer* player) {
         const cPool::Handle handle = CreateWeaponOfType(PVector3(0.0f), mDefaults.GetType(inventoryClass));
         if (handle.IsValid()) {
             handle.Get()->SetCharge(-1.0f);
-            bool taken = false;
-            (void)HandWeaponOver(*player, *handle.Get(), taken);
+            (void)player->PickupWeapon(handle.Get(), true);
         }
     }
     // The dynamite (no charge yet), with the refusal rules.
     const cPool::Handle dynamite = CreateWeaponOfType(PVector3(0.0f), cWeaponTypeInfo::TYPE_DYNAMITE);
     if (dynamite.IsValid()) {
         dynamite.Get()->AttachToHolder(player);
-        bool taken = false;
-        if (!RefusesWeaponPickup(*player, *dynamite.Get())) {
-            (void)HandWeaponOver(*player, *dynamite.Get(), taken);
-        }
+        (void)player->PickupWeapon(dynamite.Get(), false);
     }
 }
 

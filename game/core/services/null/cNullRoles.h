@@ -190,6 +190,10 @@ public:
     cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
     int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
 
+    void PlayKickedSound(cZombie*) override {}
+    float GetDanceDuration() override { return 0.0f; }
+    bool IsRiotStopEnabled() override { return false; }
+
 private:
     cNullSpawnManagerLink mZombies;
     cNullPoolControl mZombiePool;
@@ -231,6 +235,7 @@ public:
     cModelPool* GetExplosionModels(int32_t) override { return nullptr; }
     cEffectPool* GetExplosionEffects(int32_t) override { return nullptr; }
     cEntity* GetPropSlot(int32_t) override { return nullptr; }
+    void RestartKickAnimation(cProp*) override {}
 
 private:
     cNullSpawnManagerLink mProps;

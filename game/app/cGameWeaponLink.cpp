@@ -21,6 +21,12 @@ void cGameWeaponLink::SetSoundParameter(const cTkSoundHandle& sound, float value
 
 void cGameWeaponLink::StopSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Stop(sound); }
 
+void cGameWeaponLink::SetSoundPitch(const cTkSoundHandle& sound, float octaves) {
+    (void)cTkSoundEvent::SetPitch(sound, octaves);
+}
+
+void cGameWeaponLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }
+
 int32_t cGameWeaponLink::StartRumble(int32_t pad, float strength, float seconds) {
     return pad < 0 ? -1 : mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
 }
@@ -39,9 +45,3 @@ void cGameWeaponLink::CountExplosionKill() {
     (void)mpGame->mSaveGame.mProfile.IncrementCounter(cSteamGameLink::COUNTER_DYNAMITE);
     mpGame->mAchievements.TryUnlock(0, EXPLOSION_KILL_ACHIEVEMENT);
 }
-
-void cGameWeaponLink::SetSoundPitch(const cTkSoundHandle& sound, float octaves) {
-    (void)cTkSoundEvent::SetPitch(sound, octaves);
-}
-
-void cGameWeaponLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }

@@ -25,6 +25,10 @@ class cZombieManager;
                         through (release asked for, spawning, or the
                         exploder's slow pursuit), and the turn targets:
                         every live zombie neither dead nor spawning
+        fighting        diseased, burning, the brain state as the game
+                        core names it, pool slot, dance time, the model
+                        instance, every record in use; the dance time,
+                        blast flag, chain value and attacker index written
 
     Without a manager it answers as the null zombies do.
 
@@ -61,6 +65,19 @@ public:
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override;
     bool IsSweptThrough(const cZombie* zombie) override;
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
+
+    // Fighting (cZombieSeamFighting.cpp).
+    bool IsDiseased(const cZombie* zombie) override;
+    bool IsBurning(const cZombie* zombie) override;
+    int32_t GetBrainState(const cZombie* zombie) override;
+    int32_t GetPoolIndex(const cZombie* zombie) override;
+    float GetDanceTime(const cZombie* zombie) override;
+    void SetDanceTime(cZombie* zombie, float seconds) override;
+    void SetBlastFlag(cZombie* zombie, bool sparesPlayers) override;
+    void SetChainValue(cZombie* zombie, int32_t chain) override;
+    void SetAttackerIndex(cZombie* zombie, int32_t index) override;
+    cModelInstance* GetZombieModel(const cZombie* zombie) override;
+    int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 
 private:
     cZombieManager* mpManager = nullptr;

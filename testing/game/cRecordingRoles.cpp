@@ -65,6 +65,17 @@ int32_t cRecordingZombies::GetTurnTargets(cZombieTarget* targets, int32_t capaci
     return count;
 }
 
+int32_t cRecordingZombies::GetLiveZombies(cEntity** entities, int32_t capacity) {
+    VRDX_RECORD(capacity);
+    int32_t count = 0;
+    for (const Zombie& zombie : zombies) {
+        if (count < capacity && zombie.entity != nullptr) {
+            entities[count++] = zombie.entity;
+        }
+    }
+    return count;
+}
+
 // World objects.
 
 cRecordingProps::cRecordingProps(cCallLog& log)

@@ -276,6 +276,10 @@ public:
     cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override {
         return VRDX_RECORD(type, position), createdWeapon;
     }
+    void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius,
+                        float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) override {
+        VRDX_RECORD(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
+    }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
@@ -324,6 +328,14 @@ public:
         int32_t kind = 0;                                   // as the level scripts number it
         VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
+        bool diseased = false;
+        bool burning = false;
+        int32_t brainState = ZOMBIE_BRAIN_OTHER;
+        float danceTime = 0.0f;
+        bool blast = false;
+        int32_t chain = 0;
+        int32_t attackerIndex = 2;
+        cModelInstance* model = nullptr;
     };
     static const int ZOMBIES = 8;
 
@@ -361,6 +373,26 @@ public:
     bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
     // The zombies made (MakeZombie) that are neither dead nor spawning.
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
+
+    bool IsDiseased(const cZombie* zombie) override { return Of(zombie).diseased; }
+    bool IsBurning(const cZombie* zombie) override { return Of(zombie).burning; }
+    int32_t GetBrainState(const cZombie* zombie) override { return Of(zombie).brainState; }
+    // Zombie i answers slot i.
+    int32_t GetPoolIndex(const cZombie* zombie) override { return int32_t(&Of(zombie) - zombies); }
+    float GetDanceTime(const cZombie* zombie) override { return Of(zombie).danceTime; }
+    void SetDanceTime(cZombie* zombie, float seconds) override {
+        Of(zombie).danceTime = seconds, VRDX_RECORD(zombie, seconds);
+    }
+    void SetBlastFlag(cZombie* zombie, bool sparesPlayers) override {
+        Of(zombie).blast = sparesPlayers, VRDX_RECORD(zombie, sparesPlayers);
+    }
+    void SetChainValue(cZombie* zombie, int32_t chain) override { Of(zombie).chain = chain, VRDX_RECORD(zombie, chain); }
+    void SetAttackerIndex(cZombie* zombie, int32_t index) override {
+        Of(zombie).attackerIndex = index, VRDX_RECORD(zombie, index);
+    }
+    cModelInstance* GetZombieModel(const cZombie* zombie) override { return Of(zombie).model; }
+    // The entities of the zombies made (MakeZombie), in index order.
+    int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 
     Zombie zombies[ZOMBIES];
     const cScriptNode* lastScript = nullptr;

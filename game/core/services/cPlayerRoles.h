@@ -144,6 +144,11 @@ public:
     // A weapon of the type made at the position while fewer than the type's limit exist; null otherwise.
     virtual cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) = 0;
 
+    // ----- Explosions: one of the weapon manager's ten slots started at the position (none when all run).
+    // owner: the player slot credited (0, 1; 2 none). The fire radius is accepted and not used.
+    virtual void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius,
+                                float fireRadius, int32_t chain, bool sparesPlayers, int32_t owner) = 0;
+
     virtual ~cWeaponsRole() = default;
 };
 

@@ -9,12 +9,21 @@
 
 struct cScriptNode;
 class cEntity;
+class cModelInstance;
 class cZombie;
 
 // A zombie a player may turn towards: its aim point and its position.
 struct cZombieTarget {
     VRDX::PVector3 aimPoint;
     VRDX::PVector3 position;
+};
+
+// The brain states the game core tells apart (GetBrainState); every other state answers ZOMBIE_BRAIN_OTHER.
+enum eZombieBrainState : int32_t {
+    ZOMBIE_BRAIN_OTHER = 0,
+    ZOMBIE_BRAIN_SPAWN = 1,                     // still arriving: melee and explosions pass it by
+    ZOMBIE_BRAIN_ATTACK = 2,                    // swinging at its target
+    ZOMBIE_BRAIN_FLEE = 3,
 };
 
 /*
@@ -71,6 +80,28 @@ public:
     // Every live zombie that is neither dead nor in its spawn state, in slot order, into targets (at most
     // capacity of them); answers how many were written.
     virtual int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) = 0;
+
+    // ----- Fighting: what melee, weapon contact, explosions, the players' neighbour query and the drop-in kill
+    // read and write of a zombie. Reads of null answer false, 0 or -1; writes to null do nothing.
+    virtual bool IsDiseased(const cZombie* zombie) = 0;
+    virtual bool IsBurning(const cZombie* zombie) = 0;
+    virtual int32_t GetBrainState(const cZombie* zombie) = 0;     // an eZombieBrainState
+    // The record's slot in the zombie pool (the melee swing's hit mask); -1 for null.
+    virtual int32_t GetPoolIndex(const cZombie* zombie) = 0;
+    // Seconds of dancing left (the dance state counts it down; -1.0 ends it).
+    virtual float GetDanceTime(const cZombie* zombie) = 0;
+    virtual void SetDanceTime(cZombie* zombie, float seconds) = 0;
+    // The blast flag: set when the explosion that hits the zombie spares players.
+    virtual void SetBlastFlag(cZombie* zombie, bool sparesPlayers) = 0;
+    // The chain value a kill's score multiplies by.
+    virtual void SetChainValue(cZombie* zombie, int32_t chain) = 0;
+    // The player slot an explosion that kills the zombie credits (0, 1; 2 none).
+    virtual void SetAttackerIndex(cZombie* zombie, int32_t index) = 0;
+    // The main model instance of the zombie's kind (the super zombie's own for that kind); null without one.
+    virtual cModelInstance* GetZombieModel(const cZombie* zombie) = 0;
+    // Every record of the pool in use (dying ones too), as entities in slot order, into entities (at most
+    // capacity of them); answers how many were written. AsZombie turns each back into its record.
+    virtual int32_t GetLiveZombies(cEntity** entities, int32_t capacity) = 0;
 
     virtual ~cZombiesRole() = default;
 };

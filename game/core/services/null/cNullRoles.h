@@ -129,6 +129,7 @@ public:
     cPoolControl& GetWeaponPool() override { return mWeaponPool; }
     void SetWeaponSetChoice(int32_t) override {}
     cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
+    void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
 
 private:
     cNullPoolControl mWeaponPool;
@@ -172,6 +173,18 @@ public:
     VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
     bool IsSweptThrough(const cZombie*) override { return false; }
     int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }
+
+    bool IsDiseased(const cZombie*) override { return false; }
+    bool IsBurning(const cZombie*) override { return false; }
+    int32_t GetBrainState(const cZombie*) override { return ZOMBIE_BRAIN_OTHER; }
+    int32_t GetPoolIndex(const cZombie*) override { return -1; }
+    float GetDanceTime(const cZombie*) override { return 0.0f; }
+    void SetDanceTime(cZombie*, float) override {}
+    void SetBlastFlag(cZombie*, bool) override {}
+    void SetChainValue(cZombie*, int32_t) override {}
+    void SetAttackerIndex(cZombie*, int32_t) override {}
+    cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
+    int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
 
 private:
     cNullSpawnManagerLink mZombies;

@@ -1,0 +1,69 @@
+// What weapons, explosions and players read and write of a zombie record through the zombies role.
+
+#include "game/zombies/cZombieManager.h"
+#include "game/zombies/cZombieSeam.h"
+
+bool cZombieSeam::IsDiseased(const cZombie* zombie) { return zombie != nullptr && zombie->mDiseased != 0; }
+
+bool cZombieSeam::IsBurning(const cZombie* zombie) { return zombie != nullptr && zombie->mBurning != 0; }
+
+int32_t cZombieSeam::GetBrainState(const cZombie* zombie) {
+    if (zombie == nullptr) {
+        return ZOMBIE_BRAIN_OTHER;
+    }
+    const uint64_t state = zombie->mBrain.GetCurrentStateId();
+    if (state == cZombieStateIds::SPAWN) {
+        return ZOMBIE_BRAIN_SPAWN;
+    }
+    if (state == cZombieStateIds::ATTACK) {
+        return ZOMBIE_BRAIN_ATTACK;
+    }
+    return state == cZombieStateIds::FLEE ? ZOMBIE_BRAIN_FLEE : ZOMBIE_BRAIN_OTHER;
+}
+
+int32_t cZombieSeam::GetPoolIndex(const cZombie* zombie) {
+    return mpManager != nullptr ? mpManager->GetPool().SlotOf(zombie) : -1;
+}
+
+float cZombieSeam::GetDanceTime(const cZombie* zombie) { return zombie != nullptr ? zombie->mDanceTime : 0.0f; }
+
+void cZombieSeam::SetDanceTime(cZombie* zombie, float seconds) {
+    if (zombie != nullptr) {
+        zombie->mDanceTime = seconds;
+    }
+}
+
+void cZombieSeam::SetBlastFlag(cZombie* zombie, bool sparesPlayers) {
+    if (zombie != nullptr) {
+        zombie->mBlast = sparesPlayers ? 1 : 0;
+    }
+}
+
+void cZombieSeam::SetChainValue(cZombie* zombie, int32_t chain) {
+    if (zombie != nullptr) {
+        zombie->mChainValue = chain;
+    }
+}
+
+void cZombieSeam::SetAttackerIndex(cZombie* zombie, int32_t index) {
+    if (zombie != nullptr) {
+        zombie->mAttackerIndex = index;
+    }
+}
+
+cModelInstance* cZombieSeam::GetZombieModel(const cZombie* zombie) {
+    return zombie != nullptr ? zombie->GetModelInstance() : nullptr;
+}
+
+int32_t cZombieSeam::GetLiveZombies(cEntity** entities, int32_t capacity) {
+    if (mpManager == nullptr) {
+        return 0;
+    }
+    int32_t count = 0;
+    mpManager->GetPool().ForEachLive([entities, capacity, &count](cZombie& zombie) {
+        if (count < capacity) {
+            entities[count++] = &zombie;
+        }
+    });
+    return count;
+}

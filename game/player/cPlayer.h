@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/scene/math/PVector2.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
@@ -115,6 +116,27 @@ public:
 
     // The player ring decal, when it has none and lives are left.
     void ShowPlayerRing();
+
+    // Damage and score (cPlayerDamage.cpp). OnHit reads the damage and the last word (forced: the disease
+    // cloud); it always answers false.
+    bool OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool noReward, bool byFire, uint32_t wordA,
+               uint32_t forced) override;
+    void ZombiePenDamage(float dt);
+    // Score += amount; with a screen position (640 x 480) the HUD's score-gain pop-up flies from there.
+    void AddScore(int32_t amount, const VRDX::PVector2* screen, uint8_t flag);
+    // The HUD's kill-score pop-up at a world position; the score itself is not changed.
+    void PostScorePopup(int32_t score, float x, float y, float z, uint32_t unused = 0);
+
+    // Power-ups (cPlayerPowerUps.cpp).
+    void SetPowerUpEffect(bool on, int32_t unused, float duration);
+    void SetSpeedUpTime(float duration);
+    void ColourFlash(bool rampageTexture);
+    void UpdateColourFlash(float dt);
+    void StartPickupEffect(bool on);
+    void UpdatePickupEffect();
+
+    // The player's effect on the zombies around it (cPlayerNeighbours.cpp).
+    void QueryNeighbours() override;
 
     // Accessors of the rules, the HUD and the pick-ups.
     int32_t GetPlayerIndex() const { return mPlayerIndex; }

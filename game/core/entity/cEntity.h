@@ -75,6 +75,8 @@ public:
     // For the entity's own cell and its eight neighbours: every live zombie listed there gets this entity
     // as its alert target and the brain's target-found message. Nothing while the game-over display runs.
     virtual void AlertZombies();
+    // Once a frame, what the entity tells the zombies around it (a player's fear, a bait's pull); none here.
+    virtual void QueryNeighbours() {}
 
     // Self handle, world matrix and motion cleared; cell -1, scale 0, kind 0, no shadow decal.
     void ResetTransform();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+/*
+===============================================================================
+
+    The HUD's message records
+
+    Screen-manager messages whose parameter is the address of a record.
+    The sender builds the record (on its stack is fine) and passes its
+    address as the pointer-sized parameter; the screen manager hands it to
+    the HUD, which reads it during the call and keeps nothing of it. Field
+    order and sizes are those the HUD reads; words marked unset are left
+    as the sender found them.
+
+        HUD_MESSAGE_KILL_SCORE   cKillScoreRecord: a kill-score pop-up at a
+                                 world position, for a player
+        HUD_MESSAGE_SCORE_GAIN   cScoreGainRecord: a score pop-up at a point
+                                 of the 640 x 480 screen flying to the
+                                 score panel
+
+        cKillScoreRecord record = {x, y, z, 0, amount, playerIndex};
+        game->SendScreenMessage(HUD_MESSAGE_KILL_SCORE, (uintptr_t)&record);
+
+===============================================================================
+*/
+inline constexpr uint32_t HUD_MESSAGE_KILL_SCORE = 6;
+inline constexpr uint32_t HUD_MESSAGE_SCORE_GAIN = 7;
+
+struct cKillScoreRecord {
+    float x;
+    float y;
+    float z;
+    uint32_t unset;
+    int32_t amount;
+    int32_t player;
+};
+static_assert(sizeof(cKillScoreRecord) == 24);
+
+struct cScoreGainRecord {
+    float x;
+    float y;
+    uint32_t unset[2];
+    int32_t amount;
+    int32_t player;
+    uint8_t flag;                               // the caller's: the HUD applies its multiplier when set
+};
+static_assert(sizeof(cScoreGainRecord) == 28);

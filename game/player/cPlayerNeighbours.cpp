@@ -1,0 +1,3 @@
+#include "game/player/cPlayer.h"
+
+void cPlayer::QueryNeighbours() {}

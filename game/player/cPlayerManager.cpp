@@ -5,6 +5,7 @@
 #include "game/core/level/cLevel.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
@@ -316,6 +317,13 @@ void cPlayerManager::DieDefenceLost(cPlayerCharacter* character) {
 void cPlayerManager::Respawn(cPlayerCharacter* character) {
     if (character != nullptr) {
         character->Respawn();
+    }
+}
+
+void cPlayerManager::SetDisintegrateAmount(cPlayerCharacter* character, float amount) {
+    cModelInstance* model = character != nullptr ? character->GetModel() : nullptr;
+    if (model != nullptr) {
+        model->SetDisintegrateAmount(amount);
     }
 }
 

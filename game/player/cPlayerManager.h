@@ -155,6 +155,7 @@ public:
     void DieDefenceLost(cPlayerCharacter* character) override;
     void Respawn(cPlayerCharacter* character) override;
     cModelInstance* GetModel(cPlayerCharacter* character) override;
+    void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;
 
 private:
     cPlayerBinding mBinding;

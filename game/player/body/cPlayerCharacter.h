@@ -184,6 +184,7 @@ public:
     static constexpr float DROP_IN_EFFECT_STOP = 0.1f;
     static constexpr float DROP_IN_EFFECT_END = 2.0f;
     static constexpr float DROP_IN_KILL_DAMAGE = 1000.0f;
+    static constexpr int32_t DROP_IN_SPARED_KIND = 5;   // SUPER: stands the drop-in
     // Dying steps.
     static constexpr int32_t DYING_WAIT = 0;
     static constexpr int32_t DYING_DYNAMITE = 1;
@@ -279,6 +280,8 @@ public:
     bool IsWeaponSwitchRequested() const { return mWeaponSwitchRequest != 0; }
     void RequestWeaponSwitch() { mWeaponSwitchRequest = 1; }
     cWeaponUseState* GetUseState() const { return mpUseState; }
+    // Makes another object the current use state (a test's own, to see what the body asks of it).
+    void SetUseState(cWeaponUseState* state) { mpUseState = state; }
     cWeaponUseState* GetUseStateOfClass(int32_t useClass);
     bool IsStrafeLocked() const { return mStrafeLock != 0; }
     bool IsAimLocked() const { return mAimLock != 0; }

@@ -5,6 +5,7 @@
 #include "game/core/engine/cOptimiseDatabase.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "heaps/cHeapManager.h"
+#include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"

@@ -409,6 +409,7 @@ void cPlayerCharacter::SpawnRespawnEffect() {
     }
 }
 
+// The drop-in model keeps its animation instance (made once for the item, used again at its next drop-in).
 void cPlayerCharacter::ReleaseRespawnEffect() {
     cPlayerManager* manager = Manager();
     if (mpRespawnModel != nullptr) {
@@ -416,7 +417,6 @@ void cPlayerCharacter::ReleaseRespawnEffect() {
         if (list != nullptr && mpRespawnModel->GetNode() != nullptr) {
             list->Remove(mpRespawnModel->GetNode());
         }
-        mpRespawnModel->ClearAnimation();
         cModelPool* models = manager != nullptr ? manager->GetDropInPool(mRespawnVariant) : nullptr;
         if (models != nullptr) {
             (void)models->Push(mpRespawnModel);

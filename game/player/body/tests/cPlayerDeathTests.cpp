@@ -432,6 +432,7 @@ TEST_F(cDeathTest, TheDropInFadesAndTheBodyComesBackInPlay) {
         ASSERT_TRUE(player->IsOutOfPlay());
         ASSERT_TRUE(weapon.IsVisible());
         game.sounds.clear();
+        const int32_t renderCount = renderList.GetCount();
         seedRandom(SeedDrawing(variant));
         players.Respawn(players.GetCharacter(player));
         EXPECT_EQ(Body().GetActionState(), cPlayerCharacter::STATE_RESPAWNING);
@@ -443,6 +444,8 @@ TEST_F(cDeathTest, TheDropInFadesAndTheBodyComesBackInPlay) {
         EXPECT_EQ(game.sounds, (std::vector<std::string>{variant == 1 ? "PlayerRespawnLeccy" : "PlayerNormalRespawn"}));
         cStreamedModel* dropIn = Body().GetRespawnModel();
         ASSERT_NE(dropIn, nullptr);
+        EXPECT_NE(dropIn->GetNetwork().instance, nullptr) << "animated";
+        EXPECT_EQ(renderList.GetCount(), renderCount + 1) << "drawn";
         EXPECT_EQ(players.GetDropInPool(variant)->GetFreeCount(), 1);
         EXPECT_EQ(players.GetDropInPool(1 - variant)->GetFreeCount(), 2);
         const PVector3 spot = dropIn->GetTransform().col[3];
@@ -487,6 +490,8 @@ TEST_F(cDeathTest, TheDropInFadesAndTheBodyComesBackInPlay) {
         // Without a drop-in effect the model stays until the next respawn or the body's release.
         Body().ReleaseRespawnEffect();
         EXPECT_EQ(players.GetDropInPool(variant)->GetFreeCount(), 2);
+        EXPECT_EQ(renderList.GetCount(), renderCount);
+        EXPECT_NE(dropIn->GetNetwork().instance, nullptr) << "kept for its next drop-in";
     }
 }
 

@@ -5,7 +5,9 @@
 #include "game/core/level/cLevel.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 using namespace VRDX;
 
@@ -20,6 +22,7 @@ void cPlayerManager::Bind(const cPlayerBinding& binding) {
         pool.Bind(binding.models);
     }
     mSpeedTrails.Bind(binding.effects);
+    mDropInEffects.Bind(binding.effects);
 }
 
 void cPlayerManager::Reset() {
@@ -35,6 +38,7 @@ void cPlayerManager::Reset() {
         pool.Reset();
     }
     mSpeedTrails.Reset();
+    mDropInEffects.Reset();
     mLoaderState = 0;
     mLoaderSubState = 0;
 }
@@ -45,6 +49,7 @@ bool cPlayerManager::LoadAssets() {
         case 0:
             mPlayers.ClearBits();
             (void)mSpeedTrails.Create(SPEED_TRAIL_COUNT, SPEED_TRAIL_EFFECT);
+            (void)mDropInEffects.Create(DROP_IN_EFFECT_COUNT, DROP_IN_EFFECT);
             mLoaderSubState = GIBLET_SUB_STATES[0];
             mLoaderState = 1;
             break;
@@ -145,6 +150,7 @@ void cPlayerManager::SpawnAtLevelStart() {
 
 void cPlayerManager::UpdatePlayers(float dt, cTkInputDevice* input) {
     mDeviceInput.Bind(input);
+    mpDevice = input;
     for (int32_t slot = 0; slot < PLAYER_COUNT; ++slot) {
         if (!mPlayers.IsLive(slot)) {
             continue;
@@ -289,6 +295,43 @@ void cPlayerManager::SetTouchedByZombie(cPlayer* player, bool touched) {
 
 cPlayerCharacter* cPlayerManager::GetCharacter(cPlayer* player) {
     return player != nullptr ? &player->GetBody() : nullptr;
+}
+
+void cPlayerManager::Die(cPlayerCharacter* character, int32_t argument) {
+    if (character != nullptr) {
+        character->Die(argument != 0);
+    }
+}
+
+void cPlayerManager::DieTimeOut(cPlayerCharacter* character) {
+    if (character != nullptr) {
+        character->DieTimeOut();
+    }
+}
+
+void cPlayerManager::DieDefenceLost(cPlayerCharacter* character) {
+    if (character != nullptr) {
+        character->DieDefenceLost();
+    }
+}
+
+void cPlayerManager::Respawn(cPlayerCharacter* character) {
+    if (character != nullptr) {
+        character->Respawn();
+    }
+}
+
+void cPlayerManager::SetDisintegrateAmount(cPlayerCharacter* character, float amount) {
+    cModelInstance* model = character != nullptr ? character->GetModel() : nullptr;
+    if (model != nullptr) {
+        model->SetDisintegrateAmount(amount);
+    }
+}
+
+void cPlayerManager::RumblePad(int32_t pad, float strength, float seconds) {
+    if (mpDevice != nullptr && pad >= 0) {
+        (void)mpDevice->StartRumble((uint32_t)pad, strength, seconds);
+    }
 }
 
 cModelInstance* cPlayerManager::GetModel(cPlayerCharacter* character) {

@@ -24,7 +24,9 @@
     LoadAssets makes the model pools one step a call until it answers
     true: state 0 clears the pool, makes the speed-trail pool (two
     instances of effect 23, speed_trail, at once; once a level: the
-    unload clears it) and goes on; 1 two player characters
+    unload clears it) and the drop-in effect pool (two instances of
+    effect 25, pickup_pickup, the flash of a player's drop-in, in the same
+    way) and goes on; 1 two player characters
     (asset 12); 2 four grabbing hands (asset 96); 3 ten streamed models of
     each giblet asset 72 + sub-state, sub-states 7, 8, 9, 10, 11, 13, 14,
     15 and 19; 4 two drop-in models (asset 94); 5 two drop-in sparks
@@ -64,6 +66,8 @@ public:
     static constexpr int32_t DROP_IN_SPARKS_ASSET = 95;
     static constexpr int32_t SPEED_TRAIL_EFFECT = 23;
     static constexpr int32_t SPEED_TRAIL_COUNT = 2;
+    static constexpr int32_t DROP_IN_EFFECT = 25;
+    static constexpr int32_t DROP_IN_EFFECT_COUNT = 2;
     static constexpr int32_t GIBLET_SUB_STATES[9] = {7, 8, 9, 10, 11, 13, 14, 15, 19};
     // The debug weapon keys' list: every weapon type but the plank.
     static constexpr int32_t DEBUG_WEAPONS[12] = {0, 3, 8, 6, 1, 12, 5, 4, 7, 9, 10, 11};
@@ -94,6 +98,14 @@ public:
     cModelPool& GetCharacterPool() { return mCharacters; }
     // The players' effect pool: one speed trail per player.
     cEffectPool& GetSpeedTrailPool() { return mSpeedTrails; }
+    // The bodies' death and respawn pools: grabbing hands, the drop-in models (variant 0 normal, 1 electric;
+    // null for another) and the drop-in effects.
+    cModelPool& GetGrabbingHandsPool() { return mGrabbingHands; }
+    cModelPool* GetDropInPool(int32_t variant) { return variant == 0 || variant == 1 ? &mDropIn[variant] : nullptr; }
+    cEffectPool& GetDropInEffectPool() { return mDropInEffects; }
+    // A timed rumble on the pad of the player index, through the device the last UpdatePlayers was handed
+    // (nothing without one).
+    void RumblePad(int32_t pad, float strength, float seconds);
     int32_t GetLoaderState() const { return mLoaderState; }
     int32_t GetLoaderSubState() const { return mLoaderSubState; }
     cPlayer* GetRecord(int32_t index);
@@ -143,12 +155,13 @@ public:
     bool IsTouchedByZombie(const cPlayer* player) override;
     void SetTouchedByZombie(cPlayer* player, bool touched) override;
 
-    // cRosterRole: the player characters (death and respawn come with their Part).
-    void Die(cPlayerCharacter*, int32_t) override {}
-    void DieTimeOut(cPlayerCharacter*) override {}
-    void DieDefenceLost(cPlayerCharacter*) override {}
-    void Respawn(cPlayerCharacter*) override {}
+    // cRosterRole: the player characters (a non-zero argument of Die: no life left).
+    void Die(cPlayerCharacter* character, int32_t argument) override;
+    void DieTimeOut(cPlayerCharacter* character) override;
+    void DieDefenceLost(cPlayerCharacter* character) override;
+    void Respawn(cPlayerCharacter* character) override;
     cModelInstance* GetModel(cPlayerCharacter* character) override;
+    void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;
 
 private:
     cPlayerBinding mBinding;
@@ -161,6 +174,8 @@ private:
     cModelPool mGiblets[GIBLET_POOL_COUNT];
     cModelPool mDropIn[2];
     cEffectPool mSpeedTrails;
+    cEffectPool mDropInEffects;
+    cTkInputDevice* mpDevice = nullptr;         // the device of the last UpdatePlayers
     cTkPlayerInput mDeviceInput;
     cPlayerInput* mpInputOverride = nullptr;
     bool mOverrideActive = false;

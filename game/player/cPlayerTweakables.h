@@ -59,6 +59,13 @@
     X(FLOAT, fPlayerAmbientG, 0.3f)                                                                           \
     X(FLOAT, fPlayerAmbientB, 0.3f)                                                                           \
     X(STRING, acPlayerFootfalls, "PlayerFootfall")                                                            \
+    /* Death and respawn. */                                                                                  \
+    X(FLOAT, kfTimeToActiveDeathDynamite, 2.5f)                                                               \
+    X(BOOL, bEnablePermDeathDynamite, false)                                                                  \
+    X(BOOL, bPlayerSecondDeathEnabled, true)                                                                  \
+    X(FLOAT, fRespawnRumbleIntensity, 0.0f)                                                                   \
+    X(FLOAT, fRespawnRumbleTime, 0.5f)                                                                        \
+    X(FLOAT, fDropInKillRadius, 5.0f)                                                                         \
     /* Weapon entity and gun fire. */                                                                         \
     X(STRING, acDefaultDynamite, "Fuse")                                                                      \
     X(INT, kiScoreZombieSuper, 5000)                                                                          \

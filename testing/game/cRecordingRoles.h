@@ -188,6 +188,9 @@ public:
     cModelInstance* GetModel(cPlayerCharacter* character) override {
         return (cModelInstance*)&mModels[((const cRecordingToken*)character)->index];
     }
+    void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override {
+        VRDX_RECORD(character, amount);
+    }
 
     Player players[2];
     cRecordingPool playerPool;

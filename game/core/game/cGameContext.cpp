@@ -5,6 +5,7 @@
 #include "game/core/engine/cOptimiseDatabase.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "heaps/cHeapManager.h"
+#include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cUIRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
@@ -74,9 +75,14 @@ void cGameContext::LaunchGibletBursts(int32_t count, float x, float y, float z) 
     }
 }
 
-// The model setters of the player's shader values come with the player subsystem's models; until then
-// nothing on a model carries the values.
-void cGameContext::SetDisintegrateAmount(cPlayer*, float) {}
+void cGameContext::SetDisintegrateAmount(cPlayer* player, float amount) {
+    cRosterRole* roster = mGame.GetRoles().roster;
+    if (roster != nullptr && player != nullptr) {
+        roster->SetDisintegrateAmount(roster->GetCharacter(player), amount);
+    }
+}
+
+// The player's animation value has no model setter yet: nothing on a model carries it.
 
 void cGameContext::ResetPlayerAnimationValue(cPlayer*) {}
 

@@ -95,6 +95,8 @@ public:
     virtual void DieDefenceLost(cPlayerCharacter* character) = 0;
     virtual void Respawn(cPlayerCharacter* character) = 0;
     virtual cModelInstance* GetModel(cPlayerCharacter* character) = 0;
+    // ----- Death and respawn: the body model's disintegration (the rules' reset before a respawn).
+    virtual void SetDisintegrateAmount(cPlayerCharacter* character, float amount) = 0;
 
     virtual ~cRosterRole() = default;
 };

@@ -181,7 +181,8 @@ bool cPlayerCharacter::Init(cPlayer* owner, cWeaponInventory* inventory, const c
 }
 
 bool cPlayerCharacter::Release() {
-    // The respawn effect and model and the grabbing hands come with death and respawn; none is taken yet.
+    ReleaseRespawnEffect();
+    ReturnDeathModel();
     if (mpModel != nullptr) {
         mpModel->FadeOutAll(0.0f);
     }
@@ -406,12 +407,6 @@ void cPlayerCharacter::UpdateFlinch(float dt) {
         mActionState = STATE_NORMAL;
     }
 }
-
-// Dying, defence lost, time over and respawning: their steps come with death and respawn.
-void cPlayerCharacter::UpdateDying(float dt) {}
-void cPlayerCharacter::UpdateDefenceLost(float dt) {}
-void cPlayerCharacter::UpdateTimeOver(float dt) {}
-void cPlayerCharacter::UpdateRespawning(float dt) {}
 
 void cPlayerCharacter::UpdateSpawning(float dt) {
     if (!IsAnimPlaying(ANIM_SPAWN)) {

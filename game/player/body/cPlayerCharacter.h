@@ -19,6 +19,8 @@ class cEntity;
 class cModelInstance;
 class cModelPool;
 class cPlayer;
+class cPlayerManager;
+class cStreamedModel;
 class cWeapon;
 class cWeaponInventory;
 
@@ -39,7 +41,12 @@ class cWeaponInventory;
         4 take-out      taking the next weapon out (network 1), then 0
         5 kicking       movement stops until the kick clip ends, then 0
         6 flinching     the upper body flinches after a hit, then 0
-        7..10           dying, defence lost, time over, respawning
+        7 dying         the fall, then the hand dynamite or a death clip
+                        and the disintegration; out of play, parked
+                        500 up, until Respawn
+        8, 9            defence lost, time over: stopped where it stands
+        10 respawning   the drop-in: arrival clip (107), put-away and
+                        take-out poses, then 0
         11 spawning     the spawn clip (108), then a forced weapon switch
 
     Animations of the held weapon's type row, in this order: idle, walk,
@@ -75,7 +82,25 @@ class cWeaponInventory;
         body.Init(player, &inventory, self, &characterPool, &trailPool);
         ...each frame: body.UpdateLocomotion(dt);   // runs UpdateAction(dt)
         body.PlayKickSound();                       // true: the kick started
+        body.Die(false);                            // a life lost (true: the last)
+        body.Respawn();                             // back in, killing the zombies around
         body.Release();
+
+    Death and respawn (cPlayerDeath.cpp). The death clock is 0.0 exactly
+    on the dying state's first frame. A throwable button (pressed or held)
+    as it was when the death began, or bEnablePermDeathDynamite, lights
+    the hand dynamite once the clock passes 1.0 (its 0.5 s fuse blows it
+    up at about 1.5) and ends the death at 1.7; otherwise, from
+    kfTimeToActiveDeathDynamite on, the fall (53) gives way to a death
+    clip, 109 with the disintegration or 111 with the grabbing hands
+    (drawn at random while bPlayerSecondDeathEnabled, else 109), and the
+    body disintegrates at 0.5 a second. The end of death parks the owner
+    500 up, out of play, at 10.0 health. The drop-in's model fades by the
+    respawn clock before the frame's dt: 1 at 0, 0 from 0.5 to 1.1, 1 again
+    at 2.0. The models and the effect come from the owner's manager's
+    pools (grabbing hands, the two drop-ins, the drop-in effect); without
+    an owner or a free one the visual is skipped and the rest runs the
+    same.
 
 ===============================================================================
 */
@@ -144,6 +169,61 @@ public:
     static void KeepNearPartner(const VRDX::PVector3& current, const VRDX::PVector3& partner,
                                 VRDX::PVector3& position);
 
+    // Death and respawn (cPlayerDeath.cpp).
+    static constexpr int32_t ANIM_FALL = 53;
+    static constexpr int32_t ANIM_DROP_IN = 107;
+    static constexpr int32_t ANIM_DISINTEGRATE = 109;
+    static constexpr int32_t ANIM_GRABBED = 111;
+    static constexpr int32_t HANDS_ANIM_LOOP = 0;
+    static constexpr int32_t HANDS_ANIM_ONCE = 1;
+    static constexpr float DEATH_DYNAMITE_LIGHT_TIME = 1.0f;
+    static constexpr float DEATH_DYNAMITE_END_TIME = 1.7f;
+    static constexpr float DISINTEGRATE_RATE = 0.5f;
+    static constexpr float PARK_HEIGHT = 500.0f;
+    static constexpr float PARKED_ABOVE = 100.0f;        // a respawn's first frame: the owner is still parked
+    static constexpr float DROP_IN_HEIGHT = 0.05f;
+    static constexpr float DROP_IN_EFFECT_HEIGHT = 0.75f;
+    static constexpr float DROP_IN_EFFECT_RATE = 300.0f;
+    static constexpr float DROP_IN_EFFECT_STOP = 0.1f;
+    static constexpr float DROP_IN_EFFECT_END = 2.0f;
+    static constexpr float DROP_IN_KILL_DAMAGE = 1000.0f;
+    static constexpr int32_t DROP_IN_SPARED_KIND = 5;   // SUPER: stands the drop-in
+    // Dying steps.
+    static constexpr int32_t DYING_WAIT = 0;
+    static constexpr int32_t DYING_DYNAMITE = 1;
+    static constexpr int32_t DYING_START_ANIM = 2;
+    static constexpr int32_t DYING_ANIM = 3;
+    static constexpr int32_t DYING_DISINTEGRATE = 4;
+    static constexpr int32_t DYING_DONE = 5;
+
+    // The start of a death (final: no life left, handed to a busy use state's End); nothing in states 7 to 11.
+    void Die(bool final);
+    void DieTimeOut();
+    void DieDefenceLost();
+    // Back into play through the drop-in; nothing while respawning.
+    void Respawn();
+    // The drop-in model and effect taken (nothing while an effect is held) and given back.
+    void SpawnRespawnEffect();
+    void ReleaseRespawnEffect();
+    // The grabbing hands taken (nothing while held) and given back.
+    void TakeDeathModel();
+    void ReturnDeathModel();
+    // Every zombie but a SUPER one in the cells the drop-in's circle covers gets a 1000 hit, unrewarded.
+    void DropInKill();
+    // The drop-in model's fade at respawn clock t: 1 down to 0 by 0.5, 0 until 1.1, back to 1 at 2.0.
+    static float DropInFade(float t);
+
+    int32_t GetDyingStep() const { return mDyingStep; }
+    bool IsDeathDynamiteLit() const { return mDeathDynamiteLit != 0; }
+    float GetDisintegration() const { return mDisintegration; }
+    int32_t GetDeathVariant() const { return mDeathVariant; }
+    int32_t GetRespawnStep() const { return mRespawnStep; }
+    int32_t GetRespawnVariant() const { return mRespawnVariant; }
+    float GetRespawnClock() const { return mRespawnClock; }
+    cStreamedModel* GetRespawnModel() const { return mpRespawnModel; }
+    cEffectInstance* GetRespawnEffect() const { return mpRespawnEffect; }
+    cModelInstance* GetGrabbingHands() const { return mpGrabbingHands; }
+
     // Locomotion, facing and footfalls (cPlayerLocomotion.cpp).
     void UpdateLocomotion(float dt);
     void UpdateFootfalls();
@@ -203,6 +283,8 @@ public:
     bool IsWeaponSwitchRequested() const { return mWeaponSwitchRequest != 0; }
     void RequestWeaponSwitch() { mWeaponSwitchRequest = 1; }
     cWeaponUseState* GetUseState() const { return mpUseState; }
+    // Makes another object the current use state (a test's own, to see what the body asks of it).
+    void SetUseState(cWeaponUseState* state) { mpUseState = state; }
     cWeaponUseState* GetUseStateOfClass(int32_t useClass);
     bool IsStrafeLocked() const { return mStrafeLock != 0; }
     bool IsAimLocked() const { return mAimLock != 0; }
@@ -230,6 +312,17 @@ private:
     void UpdateDefenceLost(float dt);
     void UpdateTimeOver(float dt);
     void UpdateRespawning(float dt);
+    // Death and respawn steps (cPlayerDeath.cpp).
+    void StartDeath(int32_t state, bool final);
+    void StepDyingWait();
+    void StepDeathDynamite();
+    void StartDeathAnim();
+    void StepDeathAnimWait();
+    void StepDisintegrate(float dt);
+    void EndOfDeath();
+    void StopDefeated();
+    // The owner's manager's pools (null without an owner or a manager).
+    cPlayerManager* Manager() const;
     void UpdateSpawning(float dt);
     void CaptureFacing();
     bool IsAnimPlaying(int32_t id) const;
@@ -284,12 +377,12 @@ private:
     int32_t mDyingStep = 0;
     float mDisintegration = 0.0f;
     int32_t mRespawnStep = 0;
-    cModelInstance* mpRespawnModel = nullptr;   // the second model, advanced with the body's when present
+    cStreamedModel* mpRespawnModel = nullptr;   // the drop-in model while respawning
     cEffectInstance* mpRespawnEffect = nullptr;
     float mRespawnClock = 0.0f;
     int32_t mRespawnVariant = 0;
     int32_t mDeathVariant = 0;
-    cModelInstance* mpGrabbingHands = nullptr;
+    cModelInstance* mpGrabbingHands = nullptr;  // the second model, advanced with the body's when present
     // Footfalls.
     float mFootfallTime = 0.0f;                 // the walk or run clip's time last frame
     uint8_t mFootfallValid = 0;

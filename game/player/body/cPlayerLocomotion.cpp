@@ -183,8 +183,8 @@ void cPlayerCharacter::UpdateLocomotion(float dt) {
     if (tweak::acPlayerFootfalls.GetString()[0] != '\0') {
         UpdateFootfalls();
     }
-    if (mpRespawnModel != nullptr) {
-        mpRespawnModel->UpdateAnimation();
+    if (mpGrabbingHands != nullptr) {
+        mpGrabbingHands->UpdateAnimation();
     }
 }
 

@@ -206,3 +206,82 @@ TEST_F(cStartWeaponsTest, TheHandDynamiteBlowsHalfASecondAfterItIsShownAndOnce) 
     EXPECT_FALSE(inventory.GetHandDynamite()->IsVisible());
     EXPECT_TRUE(shotgun->IsVisible());
 }
+
+// A death with the hand dynamite: the throwable button as the death found it (pressed or held), or the tweak that
+// makes every death one, lights the hand dynamite once the death clock passes 1.0; its fuse blows it up through
+// the props' dynamite explosion about half a second later, and the death ends past 1.7 with the owner parked,
+// long before a death clip would start. Otherwise nothing is lit and the death runs its clip and disintegration.
+TEST_F(cStartWeaponsTest, ADeathWithTheDynamiteButtonDownBlowsUpInTheHand) {
+    const struct Case {
+        const char* name;
+        int32_t button;
+        bool everyDeath;
+        bool dynamite;
+    } cases[] = {
+        {"pressed", cWeaponUseState::BUTTON_PRESSED, false, true},
+        {"held", cWeaponUseState::BUTTON_HELD, false, true},
+        {"released", cWeaponUseState::BUTTON_RELEASED, false, false},
+        {"idle", cWeaponUseState::BUTTON_IDLE, false, false},
+        {"idle, every death a dynamite death", cWeaponUseState::BUTTON_IDLE, true, true},
+    };
+    constexpr float DT = 0.05f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        players.GetPool().Clear();
+        manager->ReleaseAll();
+        tweak::bEnablePermDeathDynamite.SetBool(c.everyDeath, false);
+        cPlayer& player = Spawn();
+        cPlayerCharacter& body = player.GetBody();
+        for (int i = 0; i < 20 && body.GetActionState() != cPlayerCharacter::STATE_NORMAL; ++i) {
+            body.UpdateAction(DT);                  // no model here: every clip ends at once
+        }
+        ASSERT_EQ(body.GetActionState(), cPlayerCharacter::STATE_NORMAL);
+        body.SetButton(2, c.button);
+        log.Clear();
+        body.Die(false);
+
+        float lit = -1.0f;
+        float blast = -1.0f;
+        float end = -1.0f;
+        int32_t blasts = 0;
+        bool litAtEnd = false;
+        for (int i = 0; i < 200; ++i) {
+            body.UpdateAction(DT);
+            const float clock = body.GetDeathClock();
+            if (i == 0) {
+                EXPECT_TRUE(player.AreControlsLocked()) << "from the first frame";
+            }
+            if (lit < 0.0f && body.IsDeathDynamiteLit()) {
+                lit = clock;
+                EXPECT_TRUE(player.GetInventory().GetHandDynamite()->IsVisible());
+            }
+            const int32_t count = (int32_t)log.Starting("SpawnDynamiteExplosion").size();
+            if (blast < 0.0f && count > 0) {
+                blast = clock;
+            }
+            blasts = count;
+            if (end < 0.0f && body.GetDyingStep() == cPlayerCharacter::DYING_DONE) {
+                end = clock;
+                litAtEnd = player.GetInventory().GetHandDynamite()->IsVisible();
+            }
+        }
+        ASSERT_GT(end, 0.0f);
+        EXPECT_TRUE(player.IsOutOfPlay());
+        EXPECT_FLOAT_EQ(player.GetPosition().y, cPlayerCharacter::PARK_HEIGHT);
+        EXPECT_FALSE(litAtEnd) << "hidden at the end";
+        if (c.dynamite) {
+            EXPECT_GT(lit, 1.0f);
+            EXPECT_LE(lit, 1.0f + DT + 1e-4f);
+            EXPECT_EQ(blasts, 1);
+            EXPECT_GE(blast, 1.5f - 1e-4f);
+            EXPECT_LE(blast, 1.5f + 3.0f * DT);
+            EXPECT_GT(end, 1.7f);
+            EXPECT_LE(end, 1.7f + DT + 1e-4f);
+        } else {
+            EXPECT_LT(lit, 0.0f);
+            EXPECT_EQ(blasts, 0);
+            // The wait, then 2 s of disintegration at the least.
+            EXPECT_GT(end, tweak::kfTimeToActiveDeathDynamite.GetFloat() + 2.0f);
+        }
+    }
+}

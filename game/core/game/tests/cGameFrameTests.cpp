@@ -147,3 +147,17 @@ TEST_F(cGameFrameTest, RenderOrderAndWhenTheGlobalSceneIsDrawn) {
 }
 
 } // namespace
+
+// The rules' reset of a player's disintegration before its respawn reaches the player's character through the
+// roster; without a player nothing is asked.
+TEST_F(cGameFrameTest, TheDisintegrationResetReachesThePlayersCharacter) {
+    cRoles bound = Roles();
+    bound.roster = &roles.roster;
+    game.BindRoles(bound);
+    roles.roster.players[1].live = true;
+    log.Clear();
+    cRulesContext& context = game.mContext;
+    context.SetDisintegrateAmount(roles.roster.GetPlayer(1), 0.0f);
+    context.SetDisintegrateAmount(nullptr, 0.0f);
+    EXPECT_EQ(log.Starting("SetDisintegrateAmount"), (std::vector<std::string>{"SetDisintegrateAmount character1 0"}));
+}

@@ -94,6 +94,7 @@ public:
     void DieDefenceLost(cPlayerCharacter*) override {}
     void Respawn(cPlayerCharacter*) override {}
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
+    void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
 
 private:
     cNullPoolControl mPlayers;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <pthread.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -56,6 +57,26 @@ void record(uintptr_t journal, uintptr_t value) {
     std::lock_guard<std::mutex> hold(j->mutex);
     j->ran.push_back(value);
     j->threads.push_back(gettid());
+}
+
+// The processor-time clock of the worker that runs the job, for measuring that thread alone (the process's
+// clock also counts the test thread and, under a sanitizer, the runtime's own background thread).
+struct WorkerClock {
+    clockid_t clock{};
+    std::atomic<bool> known{false};
+};
+
+void recordWorkerClock(uintptr_t target, uintptr_t) {
+    WorkerClock* w = (WorkerClock*)target;
+    if (pthread_getcpuclockid(pthread_self(), &w->clock) == 0) {
+        w->known = true;
+    }
+}
+
+double secondsOn(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
 // A job that holds the worker until the test opens the gate.
@@ -227,12 +248,13 @@ TEST(cTkIOThreadTest, IdleWorkerSleepsAndWakesForAJob) {
     cTkIOThread thread;
     thread.Init();
     thread.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    timespec start, end;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+    WorkerClock worker;
+    ASSERT_GE(thread.AddJob(recordWorkerClock, (uintptr_t)&worker, 0), 0);
+    ASSERT_TRUE(waitUntil([&] { return worker.known.load(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));    // idle long past the spin: asleep
+    const double start = secondsOn(worker.clock);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-    const double used = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) * 1e-9;
+    const double used = secondsOn(worker.clock) - start;
     EXPECT_LT(used, 0.005) << "an idle worker used " << used * 1000 << " ms of processor time in 500 ms";
     for (uintptr_t i = 0; i < 20; i++) {
         ASSERT_GE(thread.AddJob(record, (uintptr_t)&journal, i), 0);

@@ -15,6 +15,12 @@ void cGameWeaponLink::SetSoundParameter(const cTkSoundHandle& sound, float value
 
 void cGameWeaponLink::StopSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Stop(sound); }
 
+void cGameWeaponLink::SetSoundPitch(const cTkSoundHandle& sound, float octaves) {
+    (void)cTkSoundEvent::SetPitch(sound, octaves);
+}
+
+void cGameWeaponLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }
+
 int32_t cGameWeaponLink::StartRumble(int32_t pad, float strength, float seconds) {
     return pad < 0 ? -1 : mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
 }
@@ -24,9 +30,3 @@ void cGameWeaponLink::UpdateRumble(int32_t, int32_t& slot, float strength, float
 }
 
 void cGameWeaponLink::PostScorePopup(cPlayer*, int32_t, const VRDX::PVector3&) {}
-
-void cGameWeaponLink::SetSoundPitch(const cTkSoundHandle& sound, float octaves) {
-    (void)cTkSoundEvent::SetPitch(sound, octaves);
-}
-
-void cGameWeaponLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }

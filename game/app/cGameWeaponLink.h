@@ -29,11 +29,11 @@ public:
     cTkSoundHandle PlaySound(const char* name) override;
     void SetSoundParameter(const cTkSoundHandle& sound, float value) override;
     void StopSound(const cTkSoundHandle& sound) override;
+    void SetSoundPitch(const cTkSoundHandle& sound, float octaves) override;
+    void StartSound(const cTkSoundHandle& sound) override;
     int32_t StartRumble(int32_t pad, float strength, float seconds) override;
     void UpdateRumble(int32_t pad, int32_t& slot, float strength, float seconds) override;
     void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) override;
-    void SetSoundPitch(const cTkSoundHandle& sound, float octaves) override;
-    void StartSound(const cTkSoundHandle& sound) override;
 
 private:
     cGame* mpGame = nullptr;

@@ -43,17 +43,17 @@
     X(FLOAT, fRadiusZombiesAffectPlayer, 2.0f)                                                                \
     X(FLOAT, fMaxSpeedDecreaseByZombies, 0.4f)                                                                \
     X(STRING, acSecondaryControl, "Strafe")                                                                   \
-    /* Locomotion, facing and footfalls. */                                                                   \
-    X(FLOAT, fPlayerAmbientR, 0.3f)                                                                           \
-    X(FLOAT, fPlayerAmbientG, 0.3f)                                                                           \
-    X(FLOAT, fPlayerAmbientB, 0.3f)                                                                           \
-    X(STRING, acPlayerFootfalls, "PlayerFootfall")                                                            \
     /* Weapon-use states. */                                                                                  \
     X(FLOAT, fChargeBaseballTime, 3.0f)                                                                       \
     X(FLOAT, fBaseballChargedRumbleIntensity, 0.0f)                                                           \
     X(FLOAT, fBaseballChargedRumbleTime, 0.5f)                                                                \
     X(FLOAT, fCricketChargedRumbleIntensity, 0.0f)                                                            \
     X(FLOAT, fCricketChargedRumbleTime, 0.5f)                                                                 \
+    /* Locomotion, facing and footfalls. */                                                                   \
+    X(FLOAT, fPlayerAmbientR, 0.3f)                                                                           \
+    X(FLOAT, fPlayerAmbientG, 0.3f)                                                                           \
+    X(FLOAT, fPlayerAmbientB, 0.3f)                                                                           \
+    X(STRING, acPlayerFootfalls, "PlayerFootfall")                                                            \
     /* Weapon entity and gun fire. */                                                                         \
     X(STRING, acDefaultDynamite, "Fuse")                                                                      \
     X(INT, kiScoreZombieSuper, 5000)                                                                          \

@@ -13,7 +13,7 @@ constexpr float MELEE_WIND_UP_BLEND = 0.1f;
 constexpr float MELEE_CLIP_HOLD = 0.01f;
 constexpr float MELEE_RUMBLE_END_TIME = 1.0f;
 
-bool IsBat(const cWeapon* weapon) {
+bool IsUseBat(const cWeapon* weapon) {
     return weapon != nullptr && (weapon->GetType() == cWeaponTypeInfo::TYPE_BASEBALLBAT ||
                                  weapon->GetType() == cWeaponTypeInfo::TYPE_CRICKETBAT);
 }
@@ -190,7 +190,7 @@ void cWeaponUseMelee::StepSwing() {
 }
 
 void cWeaponUseMelee::SetSwingAnim(cWeapon* weapon, int32_t attack) {
-    if (IsBat(weapon)) {
+    if (IsUseBat(weapon)) {
         weapon->SetModelAnim(attack == 0 ? cWeapon::ANIM_SWING_1 : cWeapon::ANIM_SWING_2);
     }
 }

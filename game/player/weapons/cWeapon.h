@@ -48,17 +48,16 @@ public:
     virtual cTkSoundHandle PlaySound(const char* name) = 0;
     virtual void SetSoundParameter(const cTkSoundHandle& sound, float value) = 0;
     virtual void StopSound(const cTkSoundHandle& sound) = 0;
+    // The use states' loop sounds: a kept sound's pitch (octaves; 0 as recorded) and its start again after a
+    // stop (the gameplay's pause). A link without them leaves the loops as they are.
+    virtual void SetSoundPitch(const cTkSoundHandle& sound, float octaves) {}
+    virtual void StartSound(const cTkSoundHandle& sound) {}
     // A rumble on player index pad's device: the slot it runs in, -1 when none could start (no pad, all busy).
     virtual int32_t StartRumble(int32_t pad, float strength, float seconds) = 0;
     // The running slot's strength and time; strength 0 with time 1.0 ends it. A slot that ended becomes -1.
     virtual void UpdateRumble(int32_t pad, int32_t& slot, float strength, float seconds) = 0;
     // The kill's points for the holder, shown at the position.
     virtual void PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) = 0;
-
-    // The use states' loop sounds: a kept sound's pitch (octaves; 0 as recorded) and its start again after a
-    // stop (the gameplay's pause). A link without them leaves the loops as they are.
-    virtual void SetSoundPitch(const cTkSoundHandle& sound, float octaves) {}
-    virtual void StartSound(const cTkSoundHandle& sound) {}
 
 protected:
     ~cWeaponGameLink() = default;

@@ -341,7 +341,8 @@ TEST_F(cBodyTest, HoldingTheSecondaryButtonSwitchesAtOnceAndLettingGoReturnsNext
     body.SetButton(1, cWeaponUseState::BUTTON_PRESSED);
     Frame();
     EXPECT_EQ(body.GetHeldWeapon(), &weapons[1]);
-    EXPECT_EQ(body.GetActionState(), cPlayerCharacter::STATE_NORMAL);
+    // The secondary weapon is out at once, and its press uses it in the same frame.
+    EXPECT_EQ(body.GetActionState(), cPlayerCharacter::STATE_WEAPON_BUSY);
     EXPECT_FALSE(Playing(putAway));
     EXPECT_FALSE(inventory.IsSwitchRequested());
     EXPECT_EQ(body.GetLowerBodyLoop(), secondaryIdle);
@@ -351,9 +352,14 @@ TEST_F(cBodyTest, HoldingTheSecondaryButtonSwitchesAtOnceAndLettingGoReturnsNext
     Frame();
     EXPECT_EQ(body.GetHeldWeapon(), &weapons[1]);
 
+    // Let go, the weapon in use stops first (the body busy until it has); the frame after that returns to the
+    // primary weapon, without a put-away.
     body.SetButton(1, cWeaponUseState::BUTTON_RELEASED);
+    EXPECT_EQ(RunToNormal().back(), cPlayerCharacter::STATE_NORMAL);
+    EXPECT_EQ(body.GetHeldWeapon(), &weapons[1]);
     Frame();
     EXPECT_EQ(body.GetHeldWeapon(), &weapons[0]);
+    EXPECT_FALSE(Playing(putAway));
     EXPECT_EQ(body.GetActionState(), cPlayerCharacter::STATE_NORMAL);
     EXPECT_EQ(body.GetLowerBodyLoop(), primaryIdle);
     EXPECT_TRUE(Playing(primaryIdle));

@@ -521,6 +521,26 @@ TEST_F(cWeaponUseTest, AnEmptySecondaryStaysInHandFlickeringAndAnEmptyPrimaryIsH
     }
 }
 
+TEST_F(cWeaponUseTest, AGunRunningDryWhileItFiresStopsAtOnceAndIsHandedBack) {
+    ASSERT_NO_FATAL_FAILURE(Give({{"SHOTGUN", -1.0f}, {"GUN", 5.0f}}, 1));
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    const auto& use = static_cast<const cWeaponUseContinuous&>(Use());
+    cWeapon* gun = Held();
+    Run("xxx");
+    ASSERT_TRUE(use.IsFiring());
+    ASSERT_EQ(State(), cPlayerCharacter::STATE_WEAPON_BUSY);
+    gun->SetCharge(0.0f);
+    Frame(true);
+    // Cancelled in the busy state: off, not firing, the body free and asked to switch.
+    EXPECT_FALSE(gun->IsActive());
+    EXPECT_FALSE(use.IsFiring());
+    EXPECT_EQ(Inventory().GetPending(), 0);
+    EXPECT_NE(State(), cPlayerCharacter::STATE_WEAPON_BUSY);
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(HeldType(), Types::TYPE_SHOTGUN);
+    EXPECT_EQ(gun->GetCharge(), 0.0f);
+}
+
 TEST_F(cWeaponUseTest, TheLoopParameterRisesAndFallsAtItsRatesWithoutOvershootAndABendEndsOnALongTick) {
     ASSERT_NO_FATAL_FAILURE(Give({{"SHOTGUN", -1.0f}, {"LAWNMOWER", 50.0f}}, 1));
     ASSERT_NO_FATAL_FAILURE(Settle());

@@ -13,25 +13,15 @@
 #include <vector>
 
 #include "engine/animation/PTimeController.h"
-#include "game/core/assets/cAssetTable.h"
-#include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
-#include "game/player/character/cCharacterModels.h"
-#include "game/player/character/tests/cCharacterFixture.h"
+#include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
-#include "heaps/cHeapManager.h"
-#include "heaps/cHeapTable.h"
-#include "testing/game/cRecordingRoles.h"
-#include "testing/game/cTestLevel.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
-#include "tools/content/game/GridWriter/GridWriter.h"
 
 using namespace VRDX;
 
 namespace {
 
-constexpr int32_t PLAYER_ASSET = 12;
 constexpr int32_t CLIP_COUNT = 112;
 constexpr int32_t CLIP_FRAMES = 45;                 // 1.5 s
 constexpr float FRAME = 0.125f;                     // the kick's hit comes in the fourth frame after the press
@@ -50,20 +40,6 @@ std::string InputClipList() {
     }
     return list;
 }
-
-struct cQuietGame final : cPlayerGameLink {
-    bool IsPaused() override { return false; }
-    uint8_t GetViewFlags() override { return 0; }
-    bool IsWeaponDebugOn() override { return false; }
-    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
-    int32_t GetMouseSensitivity() override { return 150; }
-    int32_t GetPlayersMode() override { return 0; }
-    void SetMouseSensitivity(int32_t) override {}
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
-    void PlaySfx(const char* name) override { sounds.push_back(name); }
-
-    std::vector<std::string> sounds;
-};
 
 // Action values for the next frame; a consumed read takes the press away, as the game's input device does.
 struct cButtonInput final : cPlayerInput {
@@ -96,45 +72,17 @@ struct cKickTarget final : cEntity {};
 } // namespace
 
 // Player 0 on a 10 x 10 grid at (9, 0, 9), spawned and settled in the normal state, controls locked.
-class cPlayerInputTest : public cCharacterFixture {
+class cPlayerInputTest : public cSpawnedPlayerFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
-        test.files.files["grid"] = Tools::GridWriter(10, 10).bytes();
-        ASSERT_TRUE(test.LoadAll("grid"));
-        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
-            {HEAP_KIND_LINEAR, "Static Heap", 0},
-            {HEAP_KIND_LINEAR, "Graphics", 0},
-            {HEAP_KIND_LINEAR, "Characters", 1 << 20},
-        };
-        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
-        table = std::make_unique<cAssetTable>();
-        *table->GetRow(PLAYER_ASSET) = MakeAsset("HERO", SIBLINGS);
-        std::snprintf(table->GetRow(PLAYER_ASSET)->path, sizeof(table->GetRow(PLAYER_ASSET)->path), "HERO.VRDX.GZ");
-        test.files.files["HERO.txt"] = InputClipList();
-        entities.level = &test.level;
-        entities.zombies = &roles.zombies;
-        entities.decals = &roles.decals;
-        entities.fires = &roles.fires;
-        cEntity::Bind(&entities);
-        cPlayerBinding binding;
-        binding.roles = roles.Roles();
-        binding.game = &game;
-        binding.models.assets = table.get();
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &test.ioThread;
-        binding.models.files = &test.files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characterModels;
-        players.Bind(binding);
-        players.Reset();
-        cModelPool& characters = players.GetCharacterPool();
-        ASSERT_FALSE(characters.CreateCharactersAsync(1, PLAYER_ASSET, 1, 1));
-        ASSERT_TRUE(test.ioThread.RunNextJob());
-        ASSERT_TRUE(characters.CreateCharactersAsync(1, PLAYER_ASSET, 1, 1));
-        player = players.CreatePlayer(PVector3(9.0f, 0.0f, 9.0f), 0).Get();
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(Body().GetModel(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadGrid());
+        ASSERT_NO_FATAL_FAILURE(SetupHeaps(1 << 20));
+        AddAsset(PLAYER_ASSET, "HERO", InputClipList());
+        BindEntities();
+        BindPlayers();
+        ASSERT_NO_FATAL_FAILURE(MakeCharacters());
+        ASSERT_NO_FATAL_FAILURE(Spawn(PVector3(9.0f, 0.0f, 9.0f)));
         player->SetControlsLocked(true);
         for (int i = 0; i < 100 && Body().GetActionState() != cPlayerCharacter::STATE_NORMAL; ++i) {
             Frame(false);
@@ -146,15 +94,9 @@ protected:
         for (cKickTarget& target : targets) {
             target.Release();
         }
-        players.GetPool().Clear();
-        for (int i = 0; i < PLAYER_TWEAKABLE_COUNT; ++i) {
-            PLAYER_TWEAKABLES[i]->Reset();
-        }
-        cEntity::Bind(nullptr);
-        cCharacterFixture::TearDown();
+        cSpawnedPlayerFixture::TearDown();
     }
 
-    cPlayerCharacter& Body() { return player->GetBody(); }
     // The player holds one weapon of the type, unlimited.
     void Hold(int32_t type) {
         weapon.SetType(type);
@@ -182,20 +124,9 @@ protected:
         return target;
     }
 
-    cTestLevel test;
-    cHeapManager heaps;
-    std::unique_ptr<cAssetTable> table;
-    cCharacterModels characterModels;
-    cCallLog log;
-    cRecordingRoles roles{log};
-    cEntityBinding entities;
-    cQuietGame game;
     cButtonInput input;
-    cPlayerManager players;
-    cPlayer* player = nullptr;
     cWeapon weapon;
     std::deque<cKickTarget> targets;
-    float clock = 0.0f;
 };
 
 // ---------------------------------------------------------------------------------------------------------

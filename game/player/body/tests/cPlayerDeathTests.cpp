@@ -15,25 +15,15 @@
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/scene/math/PRandom.h"
-#include "game/core/assets/cAssetTable.h"
 #include "game/core/engine/cEngineObjects.h"
-#include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
-#include "game/player/character/cCharacterModels.h"
-#include "game/player/character/tests/cCharacterFixture.h"
+#include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
-#include "heaps/cHeapManager.h"
-#include "heaps/cHeapTable.h"
-#include "testing/game/cRecordingRoles.h"
-#include "testing/game/cTestLevel.h"
-#include "tools/content/game/GridWriter/GridWriter.h"
 
 using namespace VRDX;
 
 namespace {
 
-constexpr int32_t PLAYER_ASSET = 12;
 constexpr int32_t HANDS_ASSET = 96;
 constexpr int32_t DROP_IN_ASSETS[2] = {94, 95};
 constexpr int32_t CLIP_COUNT = 112;
@@ -54,28 +44,6 @@ std::string ShortClipList(int32_t count) {
     }
     return list;
 }
-
-struct cDeathGame final : cPlayerGameLink {
-    bool IsPaused() override { return false; }
-    uint8_t GetViewFlags() override { return 0; }
-    bool IsWeaponDebugOn() override { return false; }
-    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
-    int32_t GetMouseSensitivity() override { return 150; }
-    int32_t GetPlayersMode() override { return 0; }
-    void SetMouseSensitivity(int32_t) override {}
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
-    void PlaySfx(const char* name) override { sounds.push_back(name); }
-
-    bool Heard(const std::string& name) const {
-        for (const std::string& sound : sounds) {
-            if (sound == name) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> sounds;
-};
 
 // A use state that keeps what the body asked of it.
 class cRecordingUse final : public cWeaponUseState {
@@ -111,58 +79,23 @@ uint32_t SeedDrawing(int32_t wanted) {
 
 } // namespace
 
-class cDeathTest : public cCharacterFixture {
+class cDeathTest : public cSpawnedPlayerFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
-        test.files.files["grid"] = Tools::GridWriter(10, 10).bytes();
-        ASSERT_TRUE(test.LoadAll("grid"));
-        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
-            {HEAP_KIND_LINEAR, "Static Heap", 0},
-            {HEAP_KIND_LINEAR, "Graphics", 0},
-            {HEAP_KIND_LINEAR, "Characters", 8 << 20},
-        };
-        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
-        table = std::make_unique<cAssetTable>();
-        const auto row = [&](int32_t id, const char* name, bool character) {
-            cAssetEntry* entry = table->GetRow(id);
-            *entry = MakeAsset(name, SIBLINGS);
-            entry->character = character ? 1 : 0;
-            std::snprintf(entry->path, sizeof(entry->path), "%s.VRDX.GZ", name);
-        };
-        row(PLAYER_ASSET, "HERO", true);
-        row(HANDS_ASSET, "HANDS", true);
-        row(DROP_IN_ASSETS[0], "DROPIN", false);
-        row(DROP_IN_ASSETS[1], "SPARKS", false);
-        test.files.files["HERO.txt"] = ShortClipList(CLIP_COUNT);
-        test.files.files["HANDS.txt"] = ShortClipList(2);
-
-        entities.level = &test.level;
-        entities.zombies = &roles.zombies;
-        entities.decals = &roles.decals;
-        entities.fires = &roles.fires;
-        cEntity::Bind(&entities);
-        cPlayerBinding binding;
-        binding.roles = roles.Roles();
-        binding.game = &game;
-        binding.models.assets = table.get();
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &test.ioThread;
-        binding.models.files = &test.files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characterModels;
-        players.Bind(binding);
-        players.Reset();
-        const auto make = [&](auto create) {
-            ASSERT_FALSE(create());
-            ASSERT_TRUE(test.ioThread.RunNextJob());
-            ASSERT_TRUE(create());
-        };
-        ASSERT_NO_FATAL_FAILURE(make([&] { return players.GetCharacterPool().CreateCharactersAsync(1, PLAYER_ASSET, 1, 1); }));
-        ASSERT_NO_FATAL_FAILURE(make([&] { return players.GetGrabbingHandsPool().CreateCharactersAsync(2, HANDS_ASSET, 0, 0); }));
+        ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadGrid());
+        ASSERT_NO_FATAL_FAILURE(SetupHeaps(8 << 20));
+        AddAsset(PLAYER_ASSET, "HERO", ShortClipList(CLIP_COUNT));
+        AddAsset(HANDS_ASSET, "HANDS", ShortClipList(2));
+        AddAsset(DROP_IN_ASSETS[0], "DROPIN", "", false);
+        AddAsset(DROP_IN_ASSETS[1], "SPARKS", "", false);
+        BindEntities();
+        BindPlayers();
+        ASSERT_NO_FATAL_FAILURE(MakeCharacters());
+        ASSERT_NO_FATAL_FAILURE(MakeAsync([&] { return players.GetGrabbingHandsPool().CreateCharactersAsync(2, HANDS_ASSET, 0, 0); }));
         for (int32_t variant = 0; variant < 2; ++variant) {
             cModelPool* pool = players.GetDropInPool(variant);
-            ASSERT_NO_FATAL_FAILURE(make([&] { return pool->CreateAsync(2, DROP_IN_ASSETS[variant]); }));
+            ASSERT_NO_FATAL_FAILURE(MakeAsync([&] { return pool->CreateAsync(2, DROP_IN_ASSETS[variant]); }));
             ASSERT_EQ(pool->GetFreeCount(), 2);
             for (int32_t i = 0; i < 2; ++i) {
                 ASSERT_NE(pool->GetItem(i)->GetNode(), nullptr);
@@ -170,9 +103,7 @@ protected:
             }
         }
         ASSERT_EQ(players.GetGrabbingHandsPool().GetFreeCount(), 2);
-        player = players.CreatePlayer(PVector3(START, 0.0f, START), 0).Get();
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(Body().GetModel(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(Spawn(PVector3(START, 0.0f, START)));
         disintegration = AddMaterial(*Body().GetModel(), "fDisintegrateAmt");
         weapon.SetType(cWeaponTypeInfo::TYPE_SHOTGUN);
         weapon.SetCharge(-1.0f);
@@ -187,16 +118,7 @@ protected:
         player->SetControlsLocked(false);
         game.sounds.clear();
     }
-    void TearDown() override {
-        players.GetPool().Clear();
-        for (int i = 0; i < PLAYER_TWEAKABLE_COUNT; ++i) {
-            PLAYER_TWEAKABLES[i]->Reset();
-        }
-        cEntity::Bind(nullptr);
-        cCharacterFixture::TearDown();
-    }
 
-    cPlayerCharacter& Body() { return player->GetBody(); }
     bool Playing(int32_t id) { return Body().GetModel()->IsAnimPlaying(id); }
 
     // One frame: the clock on, then the body's locomotion (which runs its action state).
@@ -232,21 +154,10 @@ protected:
         return value != nullptr ? value->data[0] : -1.0f;
     }
 
-    cTestLevel test;
-    cHeapManager heaps;
-    std::unique_ptr<cAssetTable> table;
-    cCharacterModels characterModels;
-    cCallLog log;
-    cRecordingRoles roles{log};
-    cEntityBinding entities;
-    cDeathGame game;
-    cPlayerManager players;
-    cPlayer* player = nullptr;
     cWeapon weapon;
     PShaderInstance* fades[2][2] = {};
     PShaderInstance* disintegration = nullptr;
     int materials = 0;
-    float clock = 0.0f;
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -16,19 +16,10 @@
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterValue.h"
-#include "game/core/assets/cAssetTable.h"
 #include "game/core/engine/cEngineObjects.h"
-#include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
-#include "game/player/character/cCharacterModels.h"
-#include "game/player/character/tests/cCharacterFixture.h"
+#include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
-#include "heaps/cHeapManager.h"
-#include "heaps/cHeapTable.h"
-#include "testing/game/cRecordingRoles.h"
-#include "testing/game/cTestLevel.h"
-#include "tools/content/game/GridWriter/GridWriter.h"
 
 // Vectors compared exactly, and printed, in the expectations below.
 namespace VRDX {
@@ -41,7 +32,6 @@ using namespace VRDX;
 namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
-constexpr int32_t PLAYER_ASSET = 12;
 constexpr int32_t CLIP_COUNT = 112;
 constexpr int32_t CLIP_FRAMES = 45;                 // 1.5 s
 constexpr float CLIP_SECONDS = 1.5f;
@@ -71,21 +61,6 @@ std::string LocomotionClipList() {
     return list;
 }
 
-// The game around the player: the sounds it was asked to play, in order.
-struct cSoundingGame final : cPlayerGameLink {
-    bool IsPaused() override { return false; }
-    uint8_t GetViewFlags() override { return 0; }
-    bool IsWeaponDebugOn() override { return false; }
-    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
-    int32_t GetMouseSensitivity() override { return 150; }
-    int32_t GetPlayersMode() override { return 0; }
-    void SetMouseSensitivity(int32_t) override {}
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
-    void PlaySfx(const char* name) override { sounds.push_back(name); }
-
-    std::vector<std::string> sounds;
-};
-
 // Turns compared modulo a whole turn.
 float Wrapped(float angle) {
     const float a = std::fmod(angle, 2.0f * PI);
@@ -96,59 +71,21 @@ float Wrapped(float angle) {
 
 // Player 0 spawned on a 10 x 10 grid at (9, 0, 9) with a character model of its own; its controls locked, so that
 // only what a test sets moves it.
-class cLocomotionTest : public cCharacterFixture {
+class cLocomotionTest : public cSpawnedPlayerFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
-        test.files.files["grid"] = Tools::GridWriter(10, 10).bytes();
-        ASSERT_TRUE(test.LoadAll("grid"));
-        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
-            {HEAP_KIND_LINEAR, "Static Heap", 0},
-            {HEAP_KIND_LINEAR, "Graphics", 0},
-            {HEAP_KIND_LINEAR, "Characters", 1 << 20},
-        };
-        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
-        table = std::make_unique<cAssetTable>();
-        *table->GetRow(PLAYER_ASSET) = MakeAsset("HERO", SIBLINGS);
-        std::snprintf(table->GetRow(PLAYER_ASSET)->path, sizeof(table->GetRow(PLAYER_ASSET)->path), "HERO.VRDX.GZ");
-        test.files.files["HERO.txt"] = LocomotionClipList();
-
-        entities.level = &test.level;
-        entities.zombies = &roles.zombies;
-        entities.decals = &roles.decals;
-        entities.fires = &roles.fires;
-        cEntity::Bind(&entities);
-        cPlayerBinding binding;
-        binding.roles = roles.Roles();
-        binding.game = &game;
-        binding.models.assets = table.get();
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &test.ioThread;
-        binding.models.files = &test.files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characterModels;
-        players.Bind(binding);
-        players.Reset();
-        cModelPool& characters = players.GetCharacterPool();
-        ASSERT_FALSE(characters.CreateCharactersAsync(1, PLAYER_ASSET, 1, 1));
-        ASSERT_TRUE(test.ioThread.RunNextJob());
-        ASSERT_TRUE(characters.CreateCharactersAsync(1, PLAYER_ASSET, 1, 1));
-        player = players.CreatePlayer(PVector3(9.0f, 0.0f, 9.0f), 0).Get();
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(Body().GetModel(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadGrid());
+        ASSERT_NO_FATAL_FAILURE(SetupHeaps(1 << 20));
+        AddAsset(PLAYER_ASSET, "HERO", LocomotionClipList());
+        BindEntities();
+        BindPlayers();
+        ASSERT_NO_FATAL_FAILURE(MakeCharacters());
+        ASSERT_NO_FATAL_FAILURE(Spawn(PVector3(9.0f, 0.0f, 9.0f)));
         ASSERT_EQ(Model().GetNetworkCount(), 2);
         player->SetControlsLocked(true);
     }
-    void TearDown() override {
-        players.GetPool().Clear();
-        for (int i = 0; i < PLAYER_TWEAKABLE_COUNT; ++i) {
-            PLAYER_TWEAKABLES[i]->Reset();
-        }
-        cEntity::Bind(nullptr);
-        cCharacterFixture::TearDown();
-    }
 
-    cPlayerCharacter& Body() { return player->GetBody(); }
     cModelInstance& Model() { return *Body().GetModel(); }
 
     // One frame of dt: the clock on, then the body's locomotion.
@@ -190,18 +127,7 @@ protected:
         return value != nullptr ? PVector3(value->data[0], value->data[1], value->data[2]) : PVector3(-1.0f);
     }
 
-    cTestLevel test;
-    cHeapManager heaps;
-    std::unique_ptr<cAssetTable> table;
-    cCharacterModels characterModels;
-    cCallLog log;
-    cRecordingRoles roles{log};
-    cEntityBinding entities;
-    cSoundingGame game;
-    cPlayerManager players;
-    cPlayer* player = nullptr;
     cWeapon weapon;
-    float clock = 0.0f;
 };
 
 // ---------------------------------------------------------------------------------------------------------

@@ -14,24 +14,15 @@
 #include <vector>
 
 #include "engine/animation/PTimeController.h"
-#include "game/core/assets/cAssetTable.h"
 #include "game/player/body/cWeaponUseContinuous.h"
 #include "game/player/body/cWeaponUseMelee.h"
 #include "game/player/body/cWeaponUseSingleShot.h"
-#include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
 #include "game/player/cWeaponSeam.h"
-#include "game/player/character/cCharacterModels.h"
-#include "game/player/character/tests/cCharacterFixture.h"
+#include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
-#include "heaps/cHeapManager.h"
-#include "heaps/cHeapTable.h"
-#include "testing/game/cRecordingRoles.h"
-#include "testing/game/cTestLevel.h"
-#include "tools/content/game/GridWriter/GridWriter.h"
 #include "tools/content/game/WeaponWriter/WeaponWriter.h"
 
 using namespace VRDX;
@@ -39,7 +30,6 @@ using Types = cWeaponTypeInfo;
 
 namespace {
 
-constexpr int32_t PLAYER_ASSET = 12;
 constexpr int32_t CLIP_COUNT = 112;
 constexpr float FRAME = 0.05f;
 constexpr int32_t FRAMES_PER_SECOND = 30;       // the clip list's frames
@@ -67,19 +57,6 @@ std::string UseClipList() {
     }
     return list;
 }
-
-// The game around the player, as plain answers.
-struct cQuietGame final : cPlayerGameLink {
-    bool IsPaused() override { return false; }
-    uint8_t GetViewFlags() override { return 0; }
-    bool IsWeaponDebugOn() override { return false; }
-    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
-    int32_t GetMouseSensitivity() override { return 150; }
-    int32_t GetPlayersMode() override { return 0; }
-    void SetMouseSensitivity(int32_t) override {}
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
-    void PlaySfx(const char*) override {}
-};
 
 // The weapons' game link: what it was told, in order ("sfx ShotgunNoAmmo", "play GatlinGunFire", "stop", ...);
 // kept sounds are records of its own that stay valid until a test clears them; the parameter values written.
@@ -153,25 +130,13 @@ struct cGiven {
 
 // Player 0 spawned on a 10 x 10 grid with a character model of its own, its inventory bound to a weapon manager of
 // the demo records (no model pools: the weapons have no models), its controls locked.
-class cWeaponUseTest : public cCharacterFixture {
+class cWeaponUseTest : public cSpawnedPlayerFixture {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
-        if (!gridLoaded) {                      // once: a case that starts over keeps the level
-            test.files.files["grid"] = Tools::GridWriter(10, 10).bytes();
-            ASSERT_TRUE(test.LoadAll("grid"));
-            gridLoaded = true;
-        }
-        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
-            {HEAP_KIND_LINEAR, "Static Heap", 0},
-            {HEAP_KIND_LINEAR, "Graphics", 0},
-            {HEAP_KIND_LINEAR, "Characters", 1 << 20},
-        };
-        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
-        table = std::make_unique<cAssetTable>();
-        *table->GetRow(PLAYER_ASSET) = MakeAsset("HERO", SIBLINGS);
-        std::snprintf(table->GetRow(PLAYER_ASSET)->path, sizeof(table->GetRow(PLAYER_ASSET)->path), "HERO.VRDX.GZ");
-        test.files.files["HERO.txt"] = UseClipList();
+        ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(LoadGrid());
+        ASSERT_NO_FATAL_FAILURE(SetupHeaps(1 << 20));
+        AddAsset(PLAYER_ASSET, "HERO", UseClipList());
 
         records = Tools::WeaponWriter::demo();
         const std::string bytes = Tools::WeaponWriter::bytes(records);
@@ -179,11 +144,7 @@ protected:
         std::memcpy(storage.data(), bytes.data(), bytes.size());
         ASSERT_TRUE(file.Read(storage.data(), (int64_t)bytes.size(), "test"));
 
-        entities.level = &test.level;
-        entities.zombies = &roles.zombies;
-        entities.decals = &roles.decals;
-        entities.fires = &roles.fires;
-        cEntity::Bind(&entities);
+        BindEntities();
         cWeaponBinding weaponBinding;
         weaponBinding.roles = roles.Roles();
         weaponBinding.players = &players;
@@ -191,24 +152,9 @@ protected:
         weaponBinding.weaponGame = &sounds;
         weapons.Bind(weaponBinding);
         weapons.Reset();
-        cPlayerBinding binding;
-        binding.roles = roles.Roles();
-        binding.game = &game;
-        binding.models.assets = table.get();
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &test.ioThread;
-        binding.models.files = &test.files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characterModels;
-        players.Bind(binding);
-        players.Reset();
-        cModelPool& characters = players.GetCharacterPool();
-        ASSERT_FALSE(characters.CreateCharactersAsync(1, PLAYER_ASSET, 1, 1));
-        ASSERT_TRUE(test.ioThread.RunNextJob());
-        ASSERT_TRUE(characters.CreateCharactersAsync(1, PLAYER_ASSET, 1, 1));
-        player = players.CreatePlayer(PVector3(5.0f, 0.0f, 5.0f), 0).Get();
-        ASSERT_NE(player, nullptr);
-        ASSERT_NE(Body().GetModel(), nullptr);
+        BindPlayers();
+        ASSERT_NO_FATAL_FAILURE(MakeCharacters());
+        ASSERT_NO_FATAL_FAILURE(Spawn(PVector3(5.0f, 0.0f, 5.0f)));
         ASSERT_EQ(Body().GetModel()->GetNetworkCount(), 2);
         player->SetControlsLocked(true);
         player->GetInventory().ResetDynamiteHolder(player, &weapons);
@@ -216,14 +162,9 @@ protected:
     void TearDown() override {
         players.GetPool().Clear();
         weapons.GetPool().Clear();
-        for (int i = 0; i < PLAYER_TWEAKABLE_COUNT; ++i) {
-            PLAYER_TWEAKABLES[i]->Reset();
-        }
-        cEntity::Bind(nullptr);
-        cCharacterFixture::TearDown();
+        cSpawnedPlayerFixture::TearDown();
     }
 
-    cPlayerCharacter& Body() { return player->GetBody(); }
     cWeaponInventory& Inventory() { return player->GetInventory(); }
     cWeapon* Held() { return Inventory().GetHeldWeapon(); }
     int32_t HeldType() { return Held() != nullptr ? Held()->GetType() : Types::TYPE_NONE; }
@@ -285,24 +226,12 @@ protected:
         ASSERT_EQ(Use().GetStep(), 0);
     }
 
-    cTestLevel test;
-    bool gridLoaded = false;
-    cHeapManager heaps;
-    std::unique_ptr<cAssetTable> table;
-    cCharacterModels characterModels;
-    cCallLog log;
-    cRecordingRoles roles{log};
-    cEntityBinding entities;
-    cQuietGame game;
     cUseSoundLink sounds;
     std::vector<Tools::WeaponWriter::Record> records;
     std::vector<uint64_t> storage;
     cWeaponDataFile file;
     cWeaponManager weapons;
-    cPlayerManager players;
-    cPlayer* player = nullptr;
     uint8_t latches[cPlayerCharacter::CLASS_COUNT] = {};
-    float clock = 0.0f;
 };
 
 // ---------------------------------------------------------------------------------------------------------

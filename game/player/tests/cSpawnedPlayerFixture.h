@@ -1,0 +1,169 @@
+#pragma once
+/*
+===============================================================================
+
+    cSpawnedPlayerFixture
+
+    A player spawned by a real player manager over a character assembled
+    in the test (cCharacterFixture): a 10 x 10 grid level, a Characters
+    heap, asset rows with clip lists the test makes, the recording roles,
+    the entity binding and a game link that keeps the sounds it was asked
+    for. Each step is its own call, so a test can put its own between
+    them; the usual order:
+
+        void SetUp() override {
+            ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
+            ASSERT_NO_FATAL_FAILURE(LoadGrid());
+            ASSERT_NO_FATAL_FAILURE(SetupHeaps(1 << 20));
+            AddAsset(PLAYER_ASSET, "HERO", clips);
+            BindEntities();
+            BindPlayers();
+            ASSERT_NO_FATAL_FAILURE(MakeCharacters());
+            ASSERT_NO_FATAL_FAILURE(Spawn(PVector3(9.0f, 0.0f, 9.0f)));
+        }
+
+    TearDown clears the players, resets the player tweakables and unbinds
+    the entities before the engine stops.
+
+===============================================================================
+*/
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/assets/cAssetTable.h"
+#include "game/player/cPlayerManager.h"
+#include "game/player/cPlayerTweakables.h"
+#include "game/player/character/cCharacterModels.h"
+#include "game/player/character/tests/cCharacterFixture.h"
+#include "heaps/cHeapManager.h"
+#include "heaps/cHeapTable.h"
+#include "testing/game/cRecordingRoles.h"
+#include "testing/game/cTestLevel.h"
+#include "tools/content/game/GridWriter/GridWriter.h"
+
+// The game around the player, as plain answers; the sounds it was asked to play, in order.
+struct cSpawnedPlayerGame final : cPlayerGameLink {
+    bool IsPaused() override { return false; }
+    uint8_t GetViewFlags() override { return 0; }
+    bool IsWeaponDebugOn() override { return false; }
+    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
+    int32_t GetMouseSensitivity() override { return 150; }
+    int32_t GetPlayersMode() override { return 0; }
+    void SetMouseSensitivity(int32_t) override {}
+    void SendScreenMessage(uint32_t, uintptr_t) override {}
+    void PlaySfx(const char* name) override { sounds.push_back(name); }
+
+    bool Heard(const std::string& name) const {
+        for (const std::string& sound : sounds) {
+            if (sound == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+    std::vector<std::string> sounds;
+};
+
+class cSpawnedPlayerFixture : public cCharacterFixture {
+protected:
+    static constexpr int32_t PLAYER_ASSET = 12;
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
+        table = std::make_unique<cAssetTable>();
+    }
+    void TearDown() override {
+        players.GetPool().Clear();
+        for (int i = 0; i < PLAYER_TWEAKABLE_COUNT; ++i) {
+            PLAYER_TWEAKABLES[i]->Reset();
+        }
+        cEntity::Bind(nullptr);
+        cCharacterFixture::TearDown();
+    }
+
+    // The 10 x 10 grid, once: a case that starts over keeps the level. Under ASSERT_NO_FATAL_FAILURE.
+    void LoadGrid() {
+        if (!gridLoaded) {
+            test.files.files["grid"] = VRDX::Tools::GridWriter(10, 10).bytes();
+            ASSERT_TRUE(test.LoadAll("grid"));
+            gridLoaded = true;
+        }
+    }
+    // Heaps up to Characters, of the size given. Under ASSERT_NO_FATAL_FAILURE.
+    void SetupHeaps(uint32_t charactersBytes) {
+        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
+            {HEAP_KIND_LINEAR, "Static Heap", 0},
+            {HEAP_KIND_LINEAR, "Graphics", 0},
+            {HEAP_KIND_LINEAR, "Characters", charactersBytes},
+        };
+        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
+    }
+    // An asset row of a model assembled here ("<name>.VRDX.GZ"), with the clip list "<name>.txt" when given.
+    cAssetEntry& AddAsset(int32_t id, const char* name, const std::string& clips, bool character = true) {
+        cAssetEntry* entry = table->GetRow(id);
+        *entry = MakeAsset(name, SIBLINGS);
+        entry->character = character ? 1 : 0;
+        std::snprintf(entry->path, sizeof(entry->path), "%s.VRDX.GZ", name);
+        if (!clips.empty()) {
+            test.files.files[std::string(name) + ".txt"] = clips;
+        }
+        return *entry;
+    }
+    // The level and the recording roles for every entity.
+    void BindEntities() {
+        entities.level = &test.level;
+        entities.zombies = &roles.zombies;
+        entities.decals = &roles.decals;
+        entities.fires = &roles.fires;
+        cEntity::Bind(&entities);
+    }
+    // The manager bound to the roles, the game link and the models made here, and reset.
+    void BindPlayers() {
+        cPlayerBinding binding;
+        binding.roles = roles.Roles();
+        binding.game = &game;
+        binding.models.assets = table.get();
+        binding.models.renderList = &renderList;
+        binding.models.ioThread = &test.ioThread;
+        binding.models.files = &test.files;
+        binding.models.heaps = &heaps;
+        binding.models.characterModels = &characterModels;
+        players.Bind(binding);
+        players.Reset();
+    }
+    // A pool's asynchronous make: not ready at first, ready after the queued load. Under ASSERT_NO_FATAL_FAILURE.
+    template <typename Create> void MakeAsync(Create create) {
+        ASSERT_FALSE(create());
+        ASSERT_TRUE(test.ioThread.RunNextJob());
+        ASSERT_TRUE(create());
+    }
+    // One character of the player's asset in the character pool. Under ASSERT_NO_FATAL_FAILURE.
+    void MakeCharacters() {
+        MakeAsync([&] { return players.GetCharacterPool().CreateCharactersAsync(1, PLAYER_ASSET, 1, 1); });
+    }
+    // Player 0 spawned at the position, with its model. Under ASSERT_NO_FATAL_FAILURE.
+    void Spawn(const VRDX::PVector3& at) {
+        player = players.CreatePlayer(at, 0).Get();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(Body().GetModel(), nullptr);
+    }
+
+    cPlayerCharacter& Body() { return player->GetBody(); }
+
+    cTestLevel test;
+    bool gridLoaded = false;
+    cHeapManager heaps;
+    std::unique_ptr<cAssetTable> table;
+    cCharacterModels characterModels;
+    cCallLog log;
+    cRecordingRoles roles{log};
+    cEntityBinding entities;
+    cSpawnedPlayerGame game;
+    cPlayerManager players;
+    cPlayer* player = nullptr;
+    float clock = 0.0f;
+};

@@ -18,18 +18,13 @@
 #include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/cPlayerTweakables.h"
+#include "game/player/tests/cExactVectors.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
-
-// Vectors compared exactly, and printed, in the expectations below.
-namespace VRDX {
-bool operator==(const PVector3& a, const PVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-void PrintTo(const PVector3& v, std::ostream* out) { *out << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
-} // namespace VRDX
 
 using VRDX::PVector2;
 using VRDX::PVector3;

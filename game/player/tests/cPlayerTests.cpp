@@ -13,16 +13,11 @@
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/cPlayerTweakables.h"
+#include "game/player/tests/cExactVectors.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
-
-// Vectors compared exactly, and printed, in the expectations below.
-namespace VRDX {
-bool operator==(const PVector3& a, const PVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-void PrintTo(const PVector3& v, std::ostream* out) { *out << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
-} // namespace VRDX
 
 using VRDX::PTransform3;
 using VRDX::PVector3;

@@ -17,15 +17,10 @@
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterValue.h"
 #include "game/core/engine/cEngineObjects.h"
+#include "game/player/tests/cExactVectors.h"
 #include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
-
-// Vectors compared exactly, and printed, in the expectations below.
-namespace VRDX {
-bool operator==(const PVector3& a, const PVector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-void PrintTo(const PVector3& v, std::ostream* out) { *out << "(" << v.x << ", " << v.y << ", " << v.z << ")"; }
-} // namespace VRDX
 
 using namespace VRDX;
 

@@ -31,40 +31,18 @@ namespace {
 using Ids = cZombieStateIds;
 using Type = cWeaponTypeInfo;
 
-// The game link of the hit: sounds, screen and session messages, achievements, the progress record's counters
-// and the pads' rumble go to the log; the words are plain fields.
-class cHitTestLink final : public cZombieGameLink, cRecordingObject {
+// The game link of the hit: besides the test link's log, the session messages, the progress record's counters and
+// the pads' rumble go to the log.
+class cHitTestLink final : public cZombieTestLink {
 public:
-    explicit cHitTestLink(cCallLog& log) : cRecordingObject(log) {}
+    using cZombieTestLink::cZombieTestLink;
 
-    void PlaySfx(const char* name) override { VRDX_RECORD(name); }
-    cTkSoundHandle GetMusicEvent(const char*) override { return cTkSoundHandle(); }
-    void StartSound(const cTkSoundHandle&) override {}
-    void StopSound(const cTkSoundHandle&) override {}
-    void SetSoundVolume(const cTkSoundHandle&, float) override {}
-    void FreeSound(const cTkSoundHandle&) override {}
-    float GetMusicVolume() override { return 1.0f; }
-    void SetMusicScale(float) override {}
-    int32_t StartRumbleTimed(int32_t, float, float) override { return -1; }
-    void StopRumble(int32_t& slot) override { slot = -1; }
-    void CountDance() override {}
     int32_t StartRumble(int32_t pad, float intensity, float time) override {
         return VRDX_RECORD(pad, intensity, time), -1;
     }
-    int32_t GetPlayersMode() override { return playersMode; }
-    bool IsTutorial() override { return tutorial; }
-    // The combo record is read during the call, as the screen manager reads it.
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
-        const cZombie::cHudNotice* notice = (const cZombie::cHudNotice*)parameter;
-        VRDX_RECORD(message, notice->kind, (const void*)notice->player);
-    }
-    void OfferAchievement(int32_t achievement, int32_t value) override { VRDX_RECORD(achievement, value); }
     void SendSessionMessage(uint32_t message, uintptr_t parameter) override { VRDX_RECORD(message, (uint32_t)parameter); }
     void AddKill(int32_t counter) override { VRDX_RECORD(counter); }
     void AddKindKill(int32_t slot) override { VRDX_RECORD(slot); }
-
-    int32_t playersMode = 0;
-    bool tutorial = false;
 };
 
 // The log's lines that a hit makes, in order (the brain's states may add their own).

@@ -32,6 +32,7 @@
 #include "game/zombies/cZombieBinding.h"
 #include "game/zombies/cZombieModel.h"
 #include "game/zombies/cZombieTweakables.h"
+#include "game/zombies/tests/cZombieTestBinding.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
@@ -75,19 +76,9 @@ void MakeFixtureBody(cModelInstance& body) {
 }
 
 // The game link's sounds as a list of names.
-class cStompLink final : public cZombieGameLink {
+class cStompLink final : public cZombieSilentLink {
 public:
     void PlaySfx(const char* name) override { sounds.emplace_back(name); }
-    cTkSoundHandle GetMusicEvent(const char*) override { return cTkSoundHandle(); }
-    void StartSound(const cTkSoundHandle&) override {}
-    void StopSound(const cTkSoundHandle&) override {}
-    void SetSoundVolume(const cTkSoundHandle&, float) override {}
-    void FreeSound(const cTkSoundHandle&) override {}
-    float GetMusicVolume() override { return 1.0f; }
-    void SetMusicScale(float) override {}
-    int32_t StartRumbleTimed(int32_t, float, float) override { return -1; }
-    void StopRumble(int32_t& slot) override { slot = -1; }
-    void CountDance() override {}
 
     std::vector<std::string> sounds;
 };

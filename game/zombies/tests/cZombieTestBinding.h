@@ -1,7 +1,7 @@
 #pragma once
 
-// What the zombie fixtures share: the game link whose words a test sets, and the binding of a zombie manager and
-// the entities to the recording roles.
+// What the zombie fixtures share: a game link without music or timed rumble, the one whose words a test sets, and
+// the binding of a zombie manager and the entities to the recording roles.
 
 #include <cstdint>
 
@@ -11,13 +11,9 @@
 #include "game/zombies/cZombieBinding.h"
 #include "testing/game/cRecordingRoles.h"
 
-// The game's words as plain fields, with the game's own defaults; sounds, screen messages and achievements go to
-// the log.
-class cZombieTestLink final : public cZombieGameLink, cRecordingObject {
+// A game link whose music, sound events and timed rumble do nothing; the sounds played are the test's own.
+class cZombieSilentLink : public cZombieGameLink {
 public:
-    explicit cZombieTestLink(cCallLog& log) : cRecordingObject(log) {}
-
-    void PlaySfx(const char* name) override { VRDX_RECORD(name); }
     cTkSoundHandle GetMusicEvent(const char*) override { return cTkSoundHandle(); }
     void StartSound(const cTkSoundHandle&) override {}
     void StopSound(const cTkSoundHandle&) override {}
@@ -28,6 +24,15 @@ public:
     int32_t StartRumbleTimed(int32_t, float, float) override { return -1; }
     void StopRumble(int32_t& slot) override { slot = -1; }
     void CountDance() override {}
+};
+
+// The game's words as plain fields, with the game's own defaults; sounds, screen messages and achievements go to
+// the log. A test that logs more of the link derives from it.
+class cZombieTestLink : public cZombieSilentLink, protected cRecordingObject {
+public:
+    explicit cZombieTestLink(cCallLog& log) : cRecordingObject(log) {}
+
+    void PlaySfx(const char* name) override { VRDX_RECORD(name); }
     int32_t GetGameMode() override { return gameMode; }
     bool IsFrontEnd() override { return frontEnd; }
     int32_t GetPlayersMode() override { return playersMode; }

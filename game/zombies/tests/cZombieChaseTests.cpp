@@ -10,9 +10,9 @@
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PRandom.h"
-#include "game/player/character/tests/cCharacterFixture.h"
 #include "game/zombies/cZombieStates.h"
 #include "game/zombies/cZombieTweakables.h"
+#include "game/zombies/tests/cZombieBodyFixture.h"
 #include "game/zombies/tests/cZombieRecordFixture.h"
 
 using VRDX::PMatrix4;
@@ -397,31 +397,16 @@ std::string AttackTestClips() {
     A zombie whose body plays the fixture character's clips, attacking players[0] on an open level; frames of
     1/32 s move the engine's time, the body's animation and the brain, in the game's order.
 */
-class cZombieAttackTest : public cCharacterFixture {
+class cZombieAttackTest : public cZombieBodyFixture {
 protected:
-    static constexpr float FRAME = 1.0f / 32.0f;
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
-        row = MakeAsset("ZOMBIEBODY", NO_SPINE);
-        ASSERT_TRUE(Assemble(&body, &row, AttackTestClips(), 0, 0));
-        body.CreateAnimInstances();
-        test.files.files["grid"] = GridWriter(8, 8).bytes();
-        ASSERT_TRUE(test.LoadAll("grid"));
-        entities.level = &test.level;
-        cZombieBinding binding = BindToRecordingRoles(roles, game, entities);
-        binding.roles.collision = &collision;
+        ASSERT_NO_FATAL_FAILURE(cZombieBodyFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(AssembleBody(AttackTestClips()));
+        ASSERT_NO_FATAL_FAILURE(LoadGrid(8));
+        cZombieBinding binding = Binding();
         zombies.Bind(binding);
-        services.effects = &roles.effects;
-        services.fires = &roles.fires;
-        services.manager = &zombies;
+        BindServices();
         roles.props.MakeProp(0, &prop);
-    }
-    void TearDown() override {
-        zombies.GetPool().Clear();
-        zombies.GetPool().ResetRecords();
-        cEntity::Bind(nullptr);
-        cCharacterFixture::TearDown();
     }
 
     // A zombie of the kind at (8, 0, 8) with the body, attacking the target placed at the offset.
@@ -476,19 +461,6 @@ protected:
         return log.Starting("PlaySfx ZombieAttack").size() > before;
     }
 
-    const PVector3 at{8.0f, 0.0f, 8.0f};
-    float now = 0.0f;
-    cAssetEntry row;
-    cModelInstance body;
-    cCallLog log;
-    cRecordingRoles roles{log};
-    cTestLevel test;
-    cEntityBinding entities;
-    cZombieTestLink game{log};
-    cRecordTestCollision collision{test.level};
-    cZombieModelContext models;
-    cZombieManager zombies;
-    cZombie::cServices services;
     cRecordTestPlayer players[1];
     cChaseTestProp prop;
 };

@@ -14,14 +14,13 @@
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/core/vocabulary/cAIMessages.h"
-#include "game/player/character/tests/cCharacterFixture.h"
 #include "game/zombies/cZombieStates.h"
+#include "game/zombies/tests/cZombieBodyFixture.h"
 #include "game/zombies/tests/cZombieRecordFixture.h"
 
 using VRDX::PMatrix4;
 using VRDX::PTransform3;
 using VRDX::PVector3;
-using VRDX::Tools::GridWriter;
 
 namespace {
 
@@ -80,28 +79,19 @@ public:
     update (brain, model, release) in frames of 1/32 s, which move the engine's time and the body's animation
     first, in the game's order. Player slot 0 is empty: the slide runs away from the front end's point.
 */
-class cZombieDeathTest : public cCharacterFixture {
+class cZombieDeathTest : public cZombieBodyFixture {
 protected:
-    static constexpr float FRAME = 1.0f / 32.0f;
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
-        row = MakeAsset("ZOMBIEBODY", NO_SPINE);
-        ASSERT_TRUE(Assemble(&body, &row, DeathTestClips(), 0, 0));
-        body.CreateAnimInstances();
+        ASSERT_NO_FATAL_FAILURE(cZombieBodyFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(AssembleBody(DeathTestClips()));
         ASSERT_TRUE(Assemble(&mower, &row, DeathTestClips(), 0, 0));
-        test.files.files["grid"] = GridWriter(16, 16).bytes();
-        ASSERT_TRUE(test.LoadAll("grid"));
-        entities.level = &test.level;
+        ASSERT_NO_FATAL_FAILURE(LoadGrid(16));
         entities.frontEndFallback = &fallback;
-        cZombieBinding binding = BindToRecordingRoles(roles, game, entities);
-        binding.roles.collision = &collision;
+        cZombieBinding binding = Binding();
         binding.roles.props = &props;
         binding.cameras = &cameras;
         zombies.Bind(binding);
-        services.effects = &roles.effects;
-        services.fires = &roles.fires;
-        services.manager = &zombies;
+        BindServices();
         models.collision = &collision;
         models.cameras = &cameras;
     }
@@ -111,10 +101,7 @@ protected:
                 zombies.GetPool().Record(slot).GetModel().SetAccessoryInstance(nullptr);
             }
         }
-        zombies.GetPool().Clear();
-        zombies.GetPool().ResetRecords();
-        cEntity::Bind(nullptr);
-        cCharacterFixture::TearDown();
+        cZombieBodyFixture::TearDown();
     }
 
     // A live zombie of the kind at `at` with the body (and the hat as its second instance when asked), its brain
@@ -158,25 +145,12 @@ protected:
         return zombies.GetPool().IsLive(slot);
     }
 
-    const PVector3 at{8.0f, 0.0f, 8.0f};
     const int32_t slot = 0;                     // the first record the pool hands out
     PVector3 fallback{8.0f, 0.0f, 8.0f};
-    float now = 0.0f;
-    cAssetEntry row;
-    cModelInstance body;
     cModelInstance hat;
     cModelInstance mower;
-    cCallLog log;
-    cRecordingRoles roles{log};
     cDeathTestProps props;
     cCameraSystem cameras;
-    cTestLevel test;
-    cEntityBinding entities;
-    cZombieTestLink game{log};
-    cRecordTestCollision collision{test.level};
-    cZombieModelContext models;
-    cZombieManager zombies;
-    cZombie::cServices services;
 };
 
 // The animation comes from the message's parameter, 16 without one; a SUPER always plays its own. The body

@@ -7,8 +7,7 @@
     A player spawned by a real player manager over a character assembled
     in the test (cCharacterFixture): a 10 x 10 grid level, a Characters
     heap, asset rows with clip lists the test makes, the recording roles,
-    the entity binding and a game link that keeps the sounds it was asked
-    for. Each step is its own call, so a test can put its own between
+    the entity binding and the test game link (cPlayerTestGame). Each step is its own call, so a test can put its own between
     them; the usual order:
 
         void SetUp() override {
@@ -32,41 +31,18 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "game/core/assets/cAssetTable.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/cPlayerTweakables.h"
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/character/tests/cCharacterFixture.h"
+#include "game/player/tests/cPlayerTestGame.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"
-
-// The game around the player, as plain answers; the sounds it was asked to play, in order.
-struct cSpawnedPlayerGame final : cPlayerGameLink {
-    bool IsPaused() override { return false; }
-    uint8_t GetViewFlags() override { return 0; }
-    bool IsWeaponDebugOn() override { return false; }
-    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
-    int32_t GetMouseSensitivity() override { return 150; }
-    int32_t GetPlayersMode() override { return 0; }
-    void SetMouseSensitivity(int32_t) override {}
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
-    void PlaySfx(const char* name) override { sounds.push_back(name); }
-
-    bool Heard(const std::string& name) const {
-        for (const std::string& sound : sounds) {
-            if (sound == name) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::vector<std::string> sounds;
-};
 
 class cSpawnedPlayerFixture : public cCharacterFixture {
 protected:
@@ -162,7 +138,7 @@ protected:
     cCallLog log;
     cRecordingRoles roles{log};
     cEntityBinding entities;
-    cSpawnedPlayerGame game;
+    cPlayerTestGame game;
     cPlayerManager players;
     cPlayer* player = nullptr;
     float clock = 0.0f;

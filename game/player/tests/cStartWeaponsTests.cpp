@@ -23,6 +23,7 @@
 #include "game/player/cWeaponInventory.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/character/cCharacterModels.h"
+#include "game/player/tests/cPlayerTestGame.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/player/weapons/tests/cWeaponContent.h"
@@ -45,19 +46,6 @@ using namespace VRDX;
 namespace {
 
 using Types = cWeaponTypeInfo;
-
-// The game around the players: nothing paused, no developer marker.
-struct cStartWeaponsGame final : cPlayerGameLink {
-    bool IsPaused() override { return false; }
-    uint8_t GetViewFlags() override { return 0; }
-    bool IsWeaponDebugOn() override { return false; }
-    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
-    int32_t GetMouseSensitivity() override { return 150; }
-    void SetMouseSensitivity(int32_t) override {}
-    int32_t GetPlayersMode() override { return 0; }
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
-    void PlaySfx(const char*) override {}
-};
 
 } // namespace
 
@@ -122,7 +110,7 @@ protected:
     cTestLevel level;
     uint8_t gameOverShown = 0;
     cEntityBinding entities;
-    cStartWeaponsGame game;
+    cPlayerTestGame game;
     cPlayerManager players;
     std::unique_ptr<cWeaponManager> manager;
     cWeaponSeam seam;

@@ -23,6 +23,7 @@
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/cPlayerTweakables.h"
+#include "game/player/tests/cPlayerTestGame.h"
 #include "game/player/weapons/cExplosion.h"
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/player/weapons/tests/cWeaponContent.h"
@@ -54,19 +55,6 @@ struct cBlastTarget final : cEntity {
     cEntity* lastAttacker = this;
     bool lastNoReward = false;
     bool lastByFire = true;
-};
-
-// The game around the players.
-struct cExplosionPlayerGame final : cPlayerGameLink {
-    bool IsPaused() override { return false; }
-    uint8_t GetViewFlags() override { return 0; }
-    bool IsWeaponDebugOn() override { return false; }
-    int32_t GetControlType() override { return cPlayer::CONTROL_PAD; }
-    int32_t GetMouseSensitivity() override { return 150; }
-    void SetMouseSensitivity(int32_t) override {}
-    int32_t GetPlayersMode() override { return 0; }
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
-    void PlaySfx(const char*) override {}
 };
 
 // The weapons' game: explosion kills counted.
@@ -189,7 +177,7 @@ protected:
     cTestLevel level;
     uint8_t gameOverShown = 0;
     cEntityBinding entities;
-    cExplosionPlayerGame playerGame;
+    cPlayerTestGame playerGame;
     cExplosionGame game;
     cPlayerManager players;
     cModelPool fireballs;

@@ -76,13 +76,7 @@ class cPlayerInputTest : public cSpawnedPlayerFixture {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
-        ASSERT_NO_FATAL_FAILURE(LoadGrid());
-        ASSERT_NO_FATAL_FAILURE(SetupHeaps(1 << 20));
-        AddAsset(PLAYER_ASSET, "HERO", InputClipList());
-        BindEntities();
-        BindPlayers();
-        ASSERT_NO_FATAL_FAILURE(MakeCharacters());
-        ASSERT_NO_FATAL_FAILURE(Spawn(PVector3(9.0f, 0.0f, 9.0f)));
+        ASSERT_NO_FATAL_FAILURE(SpawnPlayer(InputClipList(), PVector3(9.0f, 0.0f, 9.0f)));
         player->SetControlsLocked(true);
         for (int i = 0; i < 100 && Body().GetActionState() != cPlayerCharacter::STATE_NORMAL; ++i) {
             Frame(false);

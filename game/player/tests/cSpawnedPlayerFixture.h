@@ -7,13 +7,16 @@
     A player spawned by a real player manager over a character assembled
     in the test (cCharacterFixture): a 10 x 10 grid level, a Characters
     heap, asset rows with clip lists the test makes, the recording roles,
-    the entity binding and the test game link (cPlayerTestGame). Each step is its own call, so a test can put its own between
-    them; the usual order:
+    the entity binding and the test game link (cPlayerTestGame). Each step
+    is its own call, so a test can put its own between them; SpawnPlayer
+    runs the usual ones in order:
 
         void SetUp() override {
             ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
+            ASSERT_NO_FATAL_FAILURE(SpawnPlayer(clips, PVector3(9.0f, 0.0f, 9.0f)));
+            // or, with steps of the test's own between them:
             ASSERT_NO_FATAL_FAILURE(LoadGrid());
-            ASSERT_NO_FATAL_FAILURE(SetupHeaps(1 << 20));
+            ASSERT_NO_FATAL_FAILURE(SetupHeaps(8 << 20));
             AddAsset(PLAYER_ASSET, "HERO", clips);
             BindEntities();
             BindPlayers();
@@ -126,6 +129,18 @@ protected:
         player = players.CreatePlayer(at, 0).Get();
         ASSERT_NE(player, nullptr);
         ASSERT_NE(Body().GetModel(), nullptr);
+    }
+
+    // The usual steps at once: the grid, a Characters heap of 1 MB, the player's asset with the clip list, the
+    // bindings, its character and player 0 spawned at the position. Under ASSERT_NO_FATAL_FAILURE.
+    void SpawnPlayer(const std::string& clips, const VRDX::PVector3& at) {
+        ASSERT_NO_FATAL_FAILURE(LoadGrid());
+        ASSERT_NO_FATAL_FAILURE(SetupHeaps(1 << 20));
+        AddAsset(PLAYER_ASSET, "HERO", clips);
+        BindEntities();
+        BindPlayers();
+        ASSERT_NO_FATAL_FAILURE(MakeCharacters());
+        ASSERT_NO_FATAL_FAILURE(Spawn(at));
     }
 
     cPlayerCharacter& Body() { return player->GetBody(); }

@@ -70,13 +70,7 @@ class cLocomotionTest : public cSpawnedPlayerFixture {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cSpawnedPlayerFixture::SetUp());
-        ASSERT_NO_FATAL_FAILURE(LoadGrid());
-        ASSERT_NO_FATAL_FAILURE(SetupHeaps(1 << 20));
-        AddAsset(PLAYER_ASSET, "HERO", LocomotionClipList());
-        BindEntities();
-        BindPlayers();
-        ASSERT_NO_FATAL_FAILURE(MakeCharacters());
-        ASSERT_NO_FATAL_FAILURE(Spawn(PVector3(9.0f, 0.0f, 9.0f)));
+        ASSERT_NO_FATAL_FAILURE(SpawnPlayer(LocomotionClipList(), PVector3(9.0f, 0.0f, 9.0f)));
         ASSERT_EQ(Model().GetNetworkCount(), 2);
         player->SetControlsLocked(true);
     }

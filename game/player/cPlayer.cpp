@@ -530,20 +530,20 @@ float cPlayer::SlowDownByZombies(float dt) {
         const int32_t cell = level->WorldToCell(position);
         for (int32_t direction = 0; direction < 4 && cell >= 0; ++direction) {
             const cCellList* list = level->GetCellList(level->NeighbourCell(direction, cell));
-            for (int32_t i = 0; list != nullptr && i < list->count && i < cCellList::CAPACITY; ++i) {
-                if (!list->IsLive(i)) {
-                    continue;
-                }
-                cEntity* entity = list->entries[i].Get();
+            if (list == nullptr) {
+                continue;
+            }
+            list->ForEachLive([&](cEntity* entity) {
                 cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
                 if (zombie == nullptr || zombies->IsDead(zombie)) {
-                    continue;
+                    return true;
                 }
                 const float w = (radius - (position - entity->GetPosition()).length()) / radius;
                 if (w > 0.0f) {
                     crowd += w;
                 }
-            }
+                return true;
+            });
         }
     }
     crowd *= mCrowdRange;

@@ -80,14 +80,10 @@ void cPlayer::QueryNeighbours() {
             if (list == nullptr) {
                 continue;
             }
-            for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
-                if (!list->IsLive(i)) {
-                    continue;
-                }
-                cEntity* entity = list->entries[i].Get();
+            list->ForEachLive([&](cEntity* entity) {
                 cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
                 if (zombie == nullptr) {
-                    continue;
+                    return true;
                 }
                 const int32_t kind = zombies->GetZombieKind(zombie);
                 const bool unlit = !zombies->IsBurning(zombie) && !zombies->IsDiseased(zombie);
@@ -104,11 +100,11 @@ void cPlayer::QueryNeighbours() {
                     if (fear) {
                         zombies->SetAlertTarget(zombie, GetHandle());
                         zombies->SendBrainMessage(zombie, cAIMessages::MSG_FEAR, 0);
-                        continue;
+                        return true;
                     }
                 }
                 if (zombies->GetBrainState(zombie) == ZOMBIE_BRAIN_ATTACK) {
-                    continue;
+                    return true;
                 }
                 if (defended) {
                     zombies->SetAlertTarget(zombie, GetHandle());
@@ -117,7 +113,8 @@ void cPlayer::QueryNeighbours() {
                     zombies->SetAlertTarget(zombie, GetHandle());
                     zombies->SendBrainMessage(zombie, cAIMessages::MSG_PROVOKED, 0);
                 }
-            }
+                return true;
+            });
         }
     }
 }

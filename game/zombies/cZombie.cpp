@@ -312,6 +312,10 @@ cPoolHandle<cZombie> cZombie::GetSelf() const {
     return cPoolHandle<cZombie>(self.record != nullptr ? const_cast<cZombie*>(this) : nullptr, self.serial, self.index);
 }
 
+const cZombieBinding* cZombie::GetManagerBinding() const {
+    return mpServices != nullptr && mpServices->manager != nullptr ? &mpServices->manager->GetBinding() : nullptr;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Entity and contact
 

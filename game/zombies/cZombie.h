@@ -20,6 +20,7 @@ class cModelInstance;
 class cPlayer;
 class cRenderList;
 class cZombieManager;
+struct cZombieBinding;
 
 // The zombie kinds, as the level scripts name them.
 enum eZombieKind : int32_t {
@@ -174,6 +175,8 @@ public:
     // The record's own handle (its pool's words), the null handle for a free record.
     cPoolHandle<cZombie> GetSelf() const;
     const cServices* GetServices() const { return mpServices; }
+    // The binding of the zombie's manager (roles, game link, cameras, ...); null without services or manager.
+    const cZombieBinding* GetManagerBinding() const;
     bool IsSpawning() const { return mBrain.IsIn(cZombieStateIds::SPAWN); }
 
     // The parameter block of SendHudMessage's screen messages.

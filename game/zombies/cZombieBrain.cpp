@@ -13,16 +13,6 @@
 
 using namespace VRDX;
 
-namespace {
-
-// The binding of the zombie's manager; null without a manager.
-const cZombieBinding* BrainBinding(const cZombie& zombie) {
-    const cZombie::cServices* services = zombie.GetServices();
-    return services != nullptr && services->manager != nullptr ? &services->manager->GetBinding() : nullptr;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------------------
 // The state base
 
@@ -30,7 +20,7 @@ void cZombieState::Init() {
     cZombieBrain* brain = GetBrain();
     mpZombie = brain->GetZombie();
     mHandle = brain->GetHandle();
-    const cZombieBinding* binding = mpZombie != nullptr ? BrainBinding(*mpZombie) : nullptr;
+    const cZombieBinding* binding = mpZombie != nullptr ? mpZombie->GetManagerBinding() : nullptr;
     mpPlayers = binding != nullptr ? binding->players : nullptr;
 }
 
@@ -52,7 +42,7 @@ bool cZombieState::IsGameOverShown() {
 
 void cZombieState::ChooseTarget() {
     cZombie& zombie = *mpZombie;
-    const cZombieBinding* binding = BrainBinding(zombie);
+    const cZombieBinding* binding = zombie.GetManagerBinding();
     if (binding != nullptr && binding->roles.props != nullptr && zombie.mKind != ZOMBIE_SUPER &&
         zombie.mKind != ZOMBIE_CRAZY && zombie.mKind != ZOMBIE_RUSHER && binding->roles.props->HasDefendedObject()) {
         const cPoolHandle<cProp> defended = binding->roles.props->GetDefendedObject();
@@ -101,7 +91,7 @@ bool cZombieState::DefendedObjectTest(float distance, float range) const {
         !(distance < range + 2.0f)) {
         return false;
     }
-    const cZombieBinding* binding = BrainBinding(zombie);
+    const cZombieBinding* binding = zombie.GetManagerBinding();
     if (binding == nullptr || binding->roles.props == nullptr) {
         return false;
     }

@@ -39,13 +39,8 @@ constexpr float DEATH_PIECE_LIFT = 4.9f;
 constexpr float DEATH_PIECE_SCALE = 0.04f;
 constexpr float DEATH_TWO_PI = 6.28318530717958647692f;
 
-const cZombieBinding* DeathBinding(const cZombie& zombie) {
-    const cZombie::cServices* services = zombie.GetServices();
-    return services != nullptr && services->manager != nullptr ? &services->manager->GetBinding() : nullptr;
-}
-
 void DeathPlaySound(const cZombie& zombie, const char* name) {
-    const cZombieBinding* binding = DeathBinding(zombie);
+    const cZombieBinding* binding = zombie.GetManagerBinding();
     if (binding != nullptr && binding->game != nullptr) {
         binding->game->PlaySfx(name);
     }
@@ -136,7 +131,7 @@ void cZombieStateDeath::Update(float dt) {
     if (zombie.mKind == ZOMBIE_SUPER) {
         if (mStateTimer > SUPER_ROAR_TIME && !mSuperSoundPlayed) {
             DeathPlaySound(zombie, "SuperZombieDeath");
-            const cZombieBinding* binding = DeathBinding(zombie);
+            const cZombieBinding* binding = zombie.GetManagerBinding();
             if (binding != nullptr && binding->cameras != nullptr) {
                 binding->cameras->AddShake(DEATH_ROAR_SHAKE);
             }
@@ -189,7 +184,7 @@ void cZombieStateDeath::BurstSuper() {
     zombie.mDead = 0;
     model.SetPushVelocity(0.0f, 0.0f, 0.0f);
 
-    const cZombieBinding* binding = DeathBinding(zombie);
+    const cZombieBinding* binding = zombie.GetManagerBinding();
     cPropsRole* props = binding != nullptr ? binding->roles.props : nullptr;
     if (props != nullptr) {
         (void)props->SpawnProp(CARCASS_PROP, zombie.GetPosition(), DeathForward(zombie.GetWorldMatrix()), 0);

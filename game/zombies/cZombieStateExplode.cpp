@@ -18,15 +18,10 @@ constexpr float EXPLODE_BLAST_SHAKE = 1.0f;
 constexpr int32_t EXPLODE_CHAIN = 1;
 constexpr int32_t EXPLODE_NO_OWNER = 2;
 
-const cZombieBinding* ExplodeBinding(const cZombie& zombie) {
-    const cZombie::cServices* services = zombie.GetServices();
-    return services != nullptr && services->manager != nullptr ? &services->manager->GetBinding() : nullptr;
-}
-
 } // namespace
 
 void ZombieScriptBlast(cZombie& zombie) {
-    const cZombieBinding* binding = ExplodeBinding(zombie);
+    const cZombieBinding* binding = zombie.GetManagerBinding();
     if (binding == nullptr) {
         return;
     }
@@ -51,7 +46,7 @@ void cZombieStateExplode::Enter(cState*, uintptr_t) {
     if (cModelInstance* body = GetModel().GetInstance()) {
         (void)body->PlayAnimOnce(PRIME_ANIM, 1.0f, 0.0f, 0.0f, 0.0f);
     }
-    const cZombieBinding* binding = ExplodeBinding(zombie);
+    const cZombieBinding* binding = zombie.GetManagerBinding();
     if (binding != nullptr && binding->game != nullptr) {
         binding->game->PlaySfx("ExploderPrime");
     }

@@ -73,14 +73,9 @@ cSpawnChoice ChooseSpawn(int32_t kind, bool ceiling) {
     }
 }
 
-const cZombieBinding* SpawnBinding(const cZombie& zombie) {
-    const cZombie::cServices* services = zombie.GetServices();
-    return services != nullptr && services->manager != nullptr ? &services->manager->GetBinding() : nullptr;
-}
-
 // A sound event by name, unless the front end's background level runs.
 void PlaySpawnSound(const cZombie& zombie, const char* name) {
-    const cZombieBinding* binding = SpawnBinding(zombie);
+    const cZombieBinding* binding = zombie.GetManagerBinding();
     if (name == nullptr || binding == nullptr || binding->game == nullptr) {
         return;
     }
@@ -180,7 +175,7 @@ void cZombieStateSpawn::Update(float dt) {
         return;
     }
     if (zombie.mKind == ZOMBIE_SUPER && mSpawnAnim == SPAWN_SUPER_CEILING && !mLanded) {
-        const cZombieBinding* binding = SpawnBinding(zombie);
+        const cZombieBinding* binding = zombie.GetManagerBinding();
         if (binding != nullptr && binding->cameras != nullptr) {
             binding->cameras->AddShake(SPAWN_LANDING_SHAKE);
         }

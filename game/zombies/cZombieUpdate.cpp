@@ -235,27 +235,23 @@ void cZombie::ScanNeighbours(float dt) {
         if (list == nullptr) {
             continue;
         }
-        for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
-            if (!list->IsLive(i)) {
-                continue;
-            }
-            cEntity* entity = list->entries[i].Get();
+        list->ForEachLive([&](cEntity* entity) {
             if (entity == this) {
-                continue;
+                return true;
             }
             const float distance = (entity->GetPosition() - position).lengthSquared();
             if (entity->IsKind(KIND_PLAYER)) {
                 if (harms && distance < harmRadius) {
                     ZombieFrameHarmPlayer(*this, entity, dt);
                 }
-                continue;
+                return true;
             }
             if (!entity->IsKind(KIND_ZOMBIE)) {
-                continue;
+                return true;
             }
             cZombie* other = ZombieFrameAsZombie(*this, entity);
             if (other == nullptr) {
-                continue;
+                return true;
             }
             if (spreadsFire && distance < fireRadius && other->mBurning == 0 && other->mDiseased == 0 &&
                 other->mKind != ZOMBIE_SUPER && !other->IsSpawning()) {
@@ -268,7 +264,8 @@ void cZombie::ScanNeighbours(float dt) {
                 !other->IsSpawning()) {
                 other->SetDiseased(true);
             }
-        }
+            return true;
+        });
     }
 }
 

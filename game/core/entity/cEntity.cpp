@@ -96,20 +96,14 @@ void cEntity::AlertZombies() {
         if (list == nullptr) {
             continue;
         }
-        for (int32_t i = 0; i < list->count && i < cCellList::CAPACITY; ++i) {
-            if (!list->IsLive(i)) {
-                continue;
-            }
-            cEntity* entity = list->entries[i].Get();
-            if (!entity->IsKind(KIND_ZOMBIE)) {
-                continue;
-            }
-            cZombie* zombie = zombies->AsZombie(entity);
+        list->ForEachLive([&](cEntity* entity) {
+            cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
             if (zombie != nullptr) {
                 zombies->SetAlertTarget(zombie, mSelf);
                 zombies->SendBrainMessage(zombie, cAIMessages::MSG_TARGET_FOUND, 0);
             }
-        }
+            return true;
+        });
     }
 }
 

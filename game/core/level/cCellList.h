@@ -17,10 +17,11 @@
     with; a released or re-used entity leaves a stale entry behind, which
     the walks skip and Remove clears when it meets it.
 
-        cCellList& list = *level.GetCellList(cell);
-        for (int32_t i = 0; i < list.count; ++i) {
-            if (list.IsLive(i)) { ... list.entries[i].Get() ... }
-        }
+        const cCellList& list = *level.GetCellList(cell);
+        list.ForEachLive([&](cEntity* entity) {
+            ...
+            return true;                        // false ends the walk
+        });
 
     The level allocates one per cell from "World Data", zero-filled (an
     empty list).
@@ -57,6 +58,20 @@ struct cCellList {
     }
 
     bool IsLive(int32_t i) const { return entries[i].IsValid(); }
+
+    // Calls visit(entity) for each live entry in list order (entity is never null) until a call answers
+    // false; answers false when a call ended the walk, true when it went through. The count is read again
+    // each time round, so a visit may take its own entity out of the list (Remove moves the last entry into
+    // its place, and that entry is then passed over).
+    template <typename Visit>
+    bool ForEachLive(Visit&& visit) const {
+        for (int32_t i = 0; i < count && i < CAPACITY; ++i) {
+            if (IsLive(i) && !visit(entries[i].Get())) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     cPoolHandle<cEntity> entries[CAPACITY];
     int32_t count;

@@ -496,15 +496,14 @@ void cPlayerCharacter::DropInKill() {
     for (int32_t row = r0; row <= r1; ++row) {
         for (int32_t column = c0; column <= c1; ++column) {
             const cCellList* list = level->GetCellList(row * stride + column);
-            for (int32_t i = 0; list != nullptr && i < list->count && i < cCellList::CAPACITY; ++i) {
-                if (!list->IsLive(i)) {
-                    continue;
-                }
-                cEntity* entity = list->entries[i].Get();
+            if (list == nullptr) {
+                continue;
+            }
+            list->ForEachLive([&](cEntity* entity) {
                 cZombie* zombie = entity->IsKind(cEntity::KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
                 if (zombie == nullptr || zombies->IsDead(zombie) ||
                     zombies->GetZombieKind(zombie) == DROP_IN_SPARED_KIND) {
-                    continue;
+                    return true;
                 }
                 const PVector3 at = entity->GetPosition();
                 const PVector3 d(mPosition.x - at.x, 0.0f, mPosition.z - at.z);
@@ -513,7 +512,8 @@ void cPlayerCharacter::DropInKill() {
                     zombies->SetGoalPosition(zombie, d * (1.0f / length));
                 }
                 (void)entity->OnHit(DROP_IN_KILL_DAMAGE, nullptr, 0, true, false, 0, 0);
-            }
+                return true;
+            });
         }
     }
 }

@@ -171,22 +171,11 @@ void cWeaponUseMelee::StepSwinging(int32_t button) {
 }
 
 void cWeaponUseMelee::StepSwing() {
-    cWeapon* weapon = HeldWeapon();
-    const cWeaponTypeInfo* row = RowOf(weapon);
-    if (weapon == nullptr || row == nullptr) {
-        Leave();
-        return;
+    cWeapon* weapon = StepChainedAttack(mAttack);
+    if (weapon != nullptr) {
+        SetSwingAnim(weapon, mAttack);
+        mStep = STEP_SWINGING;
     }
-    const int32_t anim = AttackAnim(row, mAttack);
-    if (weapon->IsLatePress(mAttack, UpperTime(anim))) {
-        StopAnim(anim, 0.0f);
-    } else if (IsPlaying(anim)) {
-        return;
-    }
-    mAttack = row->attackCount > 0 ? (mAttack + 1) % row->attackCount : 0;
-    StartAttack(weapon, mAttack);
-    SetSwingAnim(weapon, mAttack);
-    mStep = STEP_SWINGING;
 }
 
 void cWeaponUseMelee::SetSwingAnim(cWeapon* weapon, int32_t attack) {

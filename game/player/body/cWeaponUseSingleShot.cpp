@@ -55,21 +55,9 @@ void cWeaponUseSingleShot::StepFiring(int32_t button) {
 }
 
 void cWeaponUseSingleShot::StepChain() {
-    cWeapon* weapon = HeldWeapon();
-    const cWeaponTypeInfo* row = RowOf(weapon);
-    if (weapon == nullptr || row == nullptr) {
-        Leave();
-        return;
+    if (StepChainedAttack(mAttack) != nullptr) {
+        mStep = STEP_FIRING;
     }
-    const int32_t anim = AttackAnim(row, mAttack);
-    if (weapon->IsLatePress(mAttack, UpperTime(anim))) {
-        StopAnim(anim, 0.0f);
-    } else if (IsPlaying(anim)) {
-        return;
-    }
-    mAttack = row->attackCount > 0 ? (mAttack + 1) % row->attackCount : 0;
-    StartAttack(weapon, mAttack);
-    mStep = STEP_FIRING;
 }
 
 bool cWeaponUseSingleShot::IsBusy() { return IsPlaying(AttackAnim(RowOf(HeldWeapon()), mAttack)); }

@@ -90,6 +90,24 @@ void cWeaponUseState::StartAttack(cWeapon* weapon, int32_t attack) {
     (void)weapon->PlayAttackSound(attack);
 }
 
+cWeapon* cWeaponUseState::StepChainedAttack(int32_t& attack) {
+    cWeapon* weapon = HeldWeapon();
+    const cWeaponTypeInfo* row = RowOf(weapon);
+    if (weapon == nullptr || row == nullptr) {
+        Leave();
+        return nullptr;
+    }
+    const int32_t anim = AttackAnim(row, attack);
+    if (weapon->IsLatePress(attack, UpperTime(anim))) {
+        StopAnim(anim, 0.0f);
+    } else if (IsPlaying(anim)) {
+        return nullptr;
+    }
+    attack = row->attackCount > 0 ? (attack + 1) % row->attackCount : 0;
+    StartAttack(weapon, attack);
+    return weapon;
+}
+
 void cWeaponUseState::BeginOutOfCharge(cWeapon* weapon, int32_t attack) {
     const cWeaponTypeInfo* row = RowOf(weapon);
     weapon->SetActive(false, 0);

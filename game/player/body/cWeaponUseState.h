@@ -39,7 +39,8 @@ struct cWeaponTypeInfo;
     What the classes share (protected): the held weapon and its type row,
     the body's upper body (network 1) by animation id, the sounds of the
     weapon manager's game link, starting attack k (the weapon's use begun,
-    the attack's clip on the upper body, its sound) and the out-of-charge
+    the attack's clip on the upper body, its sound), the next attack of a
+    chain (the melee and single-shot chains) and the out-of-charge
     ending: the weapon off, the best other weapon of its class pending,
     the row's out-of-charge sound and clip; the wait then ends when that
     clip does (weapon off, next action state 0) and is left only through
@@ -109,6 +110,11 @@ protected:
     int32_t PadOf(const cWeapon* weapon) const;
     // The weapon's use begun (attack, no super swipe), attack k's clip on the upper body, its sound.
     void StartAttack(cWeapon* weapon, int32_t attack);
+    // The next attack of a chain, one frame of it: a late press stops attack's clip at once, otherwise the
+    // wait goes on while the clip plays; then attack moves on to the row's next one (round its attacks) and
+    // starts. Answers the weapon once the next attack has started; null while waiting, and null after
+    // Leave when no weapon or type row is held.
+    cWeapon* StepChainedAttack(int32_t& attack);
     // The out-of-charge ending with attack k's blends; next action state 1.
     void BeginOutOfCharge(cWeapon* weapon, int32_t attack);
     // The out-of-charge wait: true once the row's out-of-charge clip has ended (weapon off, next state 0).

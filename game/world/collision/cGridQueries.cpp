@@ -95,20 +95,17 @@ struct cSweep {
     bool SweepEntities(const cCellList& list, const PVector3& start, const PVector3& delta,
                        cSweepContact& contact) const {
         bool hit = false;
-        for (int32_t i = 0; i < list.count && i < cCellList::CAPACITY; ++i) {
-            if (!list.IsLive(i)) {
-                continue;
-            }
-            cEntity& entity = *list.entries[i].Get();
-            if (entity.IsKind(cEntity::KIND_PROP)) {
-                const cCollisionShapeSet* shapes = entity.GetShapes();
-                if (shapes != nullptr && (mover == eMover::ZOMBIE || BlocksPlayers(entity.GetTypeValue()))) {
+        list.ForEachLive([&](cEntity* entity) {
+            if (entity->IsKind(cEntity::KIND_PROP)) {
+                const cCollisionShapeSet* shapes = entity->GetShapes();
+                if (shapes != nullptr && (mover == eMover::ZOMBIE || BlocksPlayers(entity->GetTypeValue()))) {
                     hit |= SweepCircle(*shapes, start, delta, PROP_SWEEP_RADIUS, contact);
                 }
-            } else if (mover == eMover::ZOMBIE && entity.IsKind(cEntity::KIND_ZOMBIE)) {
-                hit |= SweepZombie(entity, start, delta, contact);
+            } else if (mover == eMover::ZOMBIE && entity->IsKind(cEntity::KIND_ZOMBIE)) {
+                hit |= SweepZombie(*entity, start, delta, contact);
             }
-        }
+            return true;
+        });
         return hit;
     }
 

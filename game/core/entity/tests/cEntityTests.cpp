@@ -218,6 +218,43 @@ TEST_F(cEntityTest, RemovalStopsAtTheFirstStaleEntry) {
     EXPECT_EQ(List(2).count, 1);
 }
 
+// The walk over a list's live entries: stale entries are passed over, a visit that answers false ends it, and a
+// visit may take its own entity out of the list (the last entry moves into its place and is passed over).
+TEST_F(cEntityTest, ForEachLiveWalksTheLiveEntriesInListOrder) {
+    for (int i = 0; i < 4; ++i) {
+        Make(i, At(2, 0));
+    }
+    entities[1].ResetPooled();                          // entry 1 stale
+    const cCellList& list = List(2);
+    ASSERT_EQ(list.count, 4);
+    using cSeen = std::vector<const cEntity*>;
+    cSeen seen;
+    EXPECT_TRUE(list.ForEachLive([&](cEntity* entity) {
+        seen.push_back(entity);
+        return true;
+    }));
+    EXPECT_EQ(seen, (cSeen{&entities[0], &entities[2], &entities[3]}));
+
+    seen.clear();
+    EXPECT_FALSE(list.ForEachLive([&](cEntity* entity) {
+        seen.push_back(entity);
+        return entity != &entities[2];
+    }));
+    EXPECT_EQ(seen, (cSeen{&entities[0], &entities[2]}));
+
+    seen.clear();
+    EXPECT_TRUE(list.ForEachLive([&](cEntity* entity) {
+        seen.push_back(entity);
+        if (entity == &entities[0]) {
+            entity->Release();
+        }
+        return true;
+    }));
+    EXPECT_EQ(seen, (cSeen{&entities[0], &entities[2]}));
+    EXPECT_EQ(list.count, 3);
+    EXPECT_EQ(CellsOf(entities[3]), std::vector<int32_t>{2});
+}
+
 TEST_F(cEntityTest, AFullCellListRefusesAndCounts) {
     cEntity& entity = Make(0, At(0, 3));
     for (int i = 1; i < cCellList::CAPACITY; ++i) {

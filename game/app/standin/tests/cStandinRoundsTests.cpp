@@ -88,11 +88,21 @@ protected:
         return PassUntil([this, row] { return screenManager.IsCurrentRow(row); });
     }
 
+    // Level1_timed chosen from the title: true once it has loaded and the play page is current. The record
+    // stays with the fixture while the level loads.
+    bool EnterLevelOne() {
+        mLevelOne = cLevelRecord{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
+                                 "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
+        screenManager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&mLevelOne);
+        return PassUntilRow(cScreenManager::ROW_FRONT_END) && PassUntilRow(cScreenManager::ROW_GAMEPLAY);
+    }
+
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
     cStandinCast cast;
     uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
+    cLevelRecord mLevelOne{};
 };
 
 // The same game with the program's weapon manager behind the weapons role, through which the stand-in props'
@@ -150,11 +160,7 @@ protected:
 TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
-    const cLevelRecord record{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
-                              "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
-    screenManager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
-    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_FRONT_END));
-    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_GAMEPLAY));
+    ASSERT_TRUE(EnterLevelOne());
     screenManager.HandleMessage(cScreenMessages::MSG_START_GAME, 0);
     cZombieManager::cPool& pool = zombieManager.GetPool();
     ASSERT_TRUE(PassUntil([&pool] { return pool.Count() > 0; }, 60 * 60));
@@ -207,12 +213,8 @@ TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeav
 TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
-    const cLevelRecord record{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
-                              "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
     // The level is chosen; once it has loaded, the play page starts the game (as the program's does).
-    screenManager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
-    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_FRONT_END));
-    ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_GAMEPLAY));
+    ASSERT_TRUE(EnterLevelOne());
     EXPECT_TRUE(seen.empty());
     screenManager.HandleMessage(cScreenMessages::MSG_START_GAME, 0);
     ASSERT_TRUE(PassUntil([this] { return !seen.empty(); }, 60 * 60));
@@ -292,14 +294,10 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
 TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
-    const cLevelRecord record{cScreenManager::GetGroupId(cScreenManager::ROW_FRONT_END),
-                              "Assets/GameData/Levels/Scripts/Level1_timed.bin", 0};
     cZombieManager::cPool& pool = zombieManager.GetPool();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(join("round ", round));
-        screenManager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&record);
-        ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_FRONT_END));
-        ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_GAMEPLAY));
+        ASSERT_TRUE(EnterLevelOne());
         screenManager.HandleMessage(cScreenMessages::MSG_START_GAME, 0);
         ASSERT_TRUE(PassUntil([&pool] { return pool.Count() > 0; }, 60 * 60));
         const cLevel& level = game.mWorld.GetLevel();

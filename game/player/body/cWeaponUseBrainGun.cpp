@@ -173,7 +173,7 @@ void cWeaponUseBrainGun::Fire() {
                                       BRAIN_SPAWN_FLAG, PVector3(0.0f));
     }
     PlaySfx("BrainGunFire");
-    if (bait.IsValid()) {
+    if (props != nullptr && props->IsPropAlive(bait)) {
         const cModelInstance* model = BodyModel();
         const PVector3 forward = model != nullptr ? model->GetTransform().getCol(2) : PVector3(0.0f, 0.0f, 1.0f);
         props->SetPropVelocity(bait.Get(), PVector3(BRAIN_FORWARD_SPEED * forward.x, BRAIN_UP_SPEED,

@@ -106,7 +106,7 @@ void cWeaponUseThrow::ThrowDynamite() {
     if (props != nullptr && type >= 0) {
         prop = props->SpawnPropMoving(type, PVector3(0.0f), THROW_SPAWN_FLAG, PVector3(0.0f));
     }
-    const bool valid = prop.IsValid();
+    const bool valid = props != nullptr && props->IsPropAlive(prop);
     if (dynamite && valid && holder != nullptr) {
         if (type == THROW_PROP_REMOTE) {
             holder->GetRemoteExplosives().Push(prop);

@@ -751,7 +751,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Settle());
         player->SetDynamite(sticks);
         player->SetMotion(motion);
-        for (int i = 0; i < 100 && !(HeldType() == Types::TYPE_DYNAMITE && State() == cPlayerCharacter::STATE_WEAPON_BUSY);
+        for (int i = 0; i < 100 && !(HeldType() == Types::TYPE_DYNAMITE &&
+                                     State() == cPlayerCharacter::STATE_WEAPON_BUSY);
              ++i) {
             Frame(false, false, true);
         }

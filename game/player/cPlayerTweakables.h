@@ -98,7 +98,12 @@
     /* Power-up colour flash. */                                                                              \
     X(FLOAT, fRampageEffectTimeFactor, 20.0f)                                                                 \
     X(FLOAT, fRampageEffectNormalTime, 0.5f)                                                                  \
-    X(FLOAT, fRampageEffectRedTime, 0.1f)
+    X(FLOAT, fRampageEffectRedTime, 0.1f)                                                                     \
+    /* Throw and brain gun use. */                                                                            \
+    X(FLOAT, fDynamiteMaxTime, 1.0f)                                                                          \
+    X(FLOAT, fDynamiteMaxSpeed, 2.0f)                                                                         \
+    X(FLOAT, fBraingunRumbleIntensity, 0.0f)                                                                  \
+    X(FLOAT, fBraingunRumbleTime, 0.5f)
 
 #define VRDX_DECLARE_TWEAKABLE(kind, name, value) extern constinit VRDX_TWEAKABLE_CLASS_##kind name;
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
+
 class cModelInstance;
 class cPlayerCharacter;
 class cWeapon;
@@ -34,7 +36,8 @@ struct cWeaponTypeInfo;
     The bodies here are empty: Release answers true, IsBusy false, and the
     next action state stays 0. The use classes fill in their own:
     cWeaponUseSingleShot, cWeaponUseContinuous and cWeaponUseMelee in
-    files of their own; throw and brain gun below.
+    files of their own; throw and brain gun below (cWeaponUseThrow.cpp,
+    cWeaponUseBrainGun.cpp).
 
     What the classes share (protected): the held weapon and its type row,
     the body's upper body (network 1) by animation id, the sounds of the
@@ -127,38 +130,99 @@ protected:
     int32_t mStep = 0;
 };
 
-// DYNAMITE.
+// DYNAMITE and the other throwables: the hold time sets the throw's speed. Steps: 0 aiming, 1 releasing (the
+// throw clip runs to the row's throw delay), 2 recovering (0.15 s, then the next stick or the primary weapon).
+// The hold time is kept across throws; Init and Reset clear it. The answer is 1 while ready, else 0.
 class cWeaponUseThrow final : public cWeaponUseState {
 public:
+    static constexpr int32_t STEP_AIM = 0;
+    static constexpr int32_t STEP_RELEASE = 1;
+    static constexpr int32_t STEP_RECOVER = 2;
+
     void Init(cWeaponInventory* inventory, cPlayerCharacter* body) override {
         cWeaponUseState::Init(inventory, body);
         mReleaseTimer = 0.0f;
         mReady = 1;
         mHoldTime = 0.0f;
     }
+    void Update(float dt, int32_t button) override;
+    void Interrupt() override { FinishEarly(); }
+    void End(bool final) override { FinishEarly(); }
+    bool IsBusy() override { return mReady == 0; }
+    void Reset(bool keep) override;
 
-protected:
+    // Spawns the thrown prop (null pool: the charge is still taken and the stick hidden), launches it along the
+    // holder's motion and takes one charge.
+    void ThrowDynamite();
+    // An interrupted release: the stick goes at once, then FinishThrow.
+    void ThrowNow();
+    // Ends a throw early: the clip stopped, the next stick shown or the weapon given up; step 0, not ready.
+    void FinishThrow();
+
+    float GetHoldTime() const { return mHoldTime; }
+    float GetReleaseTimer() const { return mReleaseTimer; }
+    bool IsReady() const { return mReady != 0; }
+
+private:
+    void StepAim(float dt, int32_t button);
+    void StepRelease(float dt);
+    void StepRecover(float dt, int32_t button);
+    void FinishEarly();
+
     float mReleaseTimer = 0.0f;
     uint8_t mReady = 1;
     float mHoldTime = 0.0f;
 };
 
-// BRAINGUN. The step is whether it is sucking.
+// BRAINGUN: sucks while the button is down until the weapon holds a brain (clip 84), then fires it as a bait prop
+// on the first frame with the button up once 84 has ended (clip 85). The step is whether it is sucking. A loaded
+// brain survives Reset(true); Reset(false), Cancel and a final End forget it.
 class cWeaponUseBrainGun final : public cWeaponUseState {
 public:
+    static constexpr int32_t ANIM_BRAIN_CAUGHT = 84;
+    static constexpr int32_t ANIM_BRAIN_FIRED = 85;
+    static constexpr int32_t MODEL_ANIM_CAUGHT = 3;     // the brain gun's own model clips
+    static constexpr int32_t MODEL_ANIM_FIRED = 4;
+
     void Init(cWeaponInventory* inventory, cPlayerCharacter* body) override {
         cWeaponUseState::Init(inventory, body);
-        mpLoopSound = nullptr;
-        mLoopSerial = 0;
+        mLoopSound = cTkSoundHandle();
         mBrainLoaded = 0;
         mBrainFired = 0;
         mRumble = -1;
     }
+    void Update(float dt, int32_t button) override;
+    void Interrupt() override;
+    void End(bool final) override;
+    bool IsBusy() override;
+    void Cancel() override;
+    void Reset(bool keep) override;
+    void Tick(float dt) override;
 
-protected:
+    void CheckBrainCaught();
+    void StepSuck();
+    void Fire();
+    void StepAfterFire();
+
+    bool IsSucking() const { return mStep != 0; }
+    bool IsBrainLoaded() const { return mBrainLoaded != 0; }
+    bool IsBrainFired() const { return mBrainFired != 0; }
+    int32_t GetUpperAnim() const { return mUpperAnim; }
+    int32_t GetRumble() const { return mRumble; }
+    const cTkSoundHandle& GetLoopSound() const { return mLoopSound; }
+
+private:
+    void StartSuck();
+    void SuckStep();
+    void StopSuck();
+    // Both clips stopped at once, the weapon off, not sucking.
+    void HardStop();
+    void ForgetBrain();
+    void EndRumble();
+    void StopLoop();
+
     int32_t mUpperAnim = 0;
-    void* mpLoopSound = nullptr;            // the loop sound event and its serial
-    uint32_t mLoopSerial = 0;
+    cTkSoundHandle mLoopSound;
     uint8_t mBrainLoaded = 0;
     uint8_t mBrainFired = 0;
     int32_t mRumble = -1;

@@ -262,6 +262,7 @@ public:
     bool IsInUse() const { return mInUse != 0; }
     void SetInUse(bool inUse) { mInUse = inUse ? 1 : 0; }
     bool HasNoBrain() const { return mHoldingBrain == 0; }
+    void ClearHoldingBrain() { mHoldingBrain = 0; }
     bool IsHeld() const { return mHeld != 0; }
     bool IsVisible() const { return mVisible != 0; }
     bool IsFlickering() const { return mFlickering != 0; }

@@ -17,6 +17,9 @@
 #include "game/player/body/cWeaponUseContinuous.h"
 #include "game/player/body/cWeaponUseMelee.h"
 #include "game/player/body/cWeaponUseSingleShot.h"
+#include "game/player/body/cWeaponUseState.h"
+#include "game/player/cPlayerManager.h"
+#include "game/player/cPlayerTweakables.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
@@ -649,4 +652,342 @@ TEST_F(cWeaponUseTest, HoldingTheBatForItsChargeTimeShowsTheChargedHoldUntilRele
     EXPECT_TRUE(Playing(cWeaponUseMelee::ANIM_SUPER_SWIPE));
     EXPECT_FALSE(Playing(cWeaponUseMelee::ANIM_CHARGED));
     EXPECT_EQ(Use().GetStep(), cWeaponUseMelee::STEP_SUPER_SWIPE);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Throw
+
+namespace {
+
+// The recording props start over (a case that starts over keeps the roles).
+void ForgetProps(cRecordingProps& props) {
+    for (cRecordingProps::Prop& prop : props.props) {
+        prop = cRecordingProps::Prop();
+    }
+    props.propsSpawned = 0;
+}
+
+} // namespace
+
+// The gun as primary and sticks of dynamite, the throw state current and its hold time cleared, the player's
+// movement velocity as given (nothing here moves the player, so it stays as set).
+class cThrowUseTest : public cWeaponUseTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cWeaponUseTest::SetUp());
+        ForgetProps(roles.props);
+    }
+    void Arm(float sticks, const PVector3& motion, int32_t kind = cWeapon::DYNAMITE_FUSE) {
+        ASSERT_NO_FATAL_FAILURE(Give({{"GUN", -1.0f}, {"DYNAMITE", sticks}}, 0));
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        player->SetDynamite(sticks);
+        player->SetMotion(motion);
+        for (int i = 0; i < 100 && !(HeldType() == Types::TYPE_DYNAMITE &&
+                                     State() == cPlayerCharacter::STATE_WEAPON_BUSY);
+             ++i) {
+            Frame(false, false, true);
+        }
+        ASSERT_EQ(&Use(), Body().GetUseStateOfClass(Types::USE_THROW));
+        ASSERT_EQ(State(), cPlayerCharacter::STATE_WEAPON_BUSY);
+        Held()->SetDynamiteKind(kind);
+        Use().Reset(false);
+        log.Clear();
+    }
+    cWeaponUseThrow& Throw() { return *static_cast<cWeaponUseThrow*>(Body().GetUseStateOfClass(Types::USE_THROW)); }
+    // Frames with the dynamite button down, then up until the stick has left the hand.
+    void HoldAndThrow(int32_t frames) {
+        for (int i = 0; i < frames; ++i) {
+            Frame(false, false, true);
+        }
+        const int32_t before = roles.props.propsSpawned;
+        for (int i = 0; i < 20 && roles.props.propsSpawned == before; ++i) {
+            Frame(false);
+        }
+        ASSERT_EQ(roles.props.propsSpawned, before + 1);
+    }
+    cRecordingProps::Prop& LastProp() { return roles.props.props[roles.props.propsSpawned - 1]; }
+};
+
+TEST_F(cThrowUseTest, TheThrowSpeedFollowsTheHoldTimeAndTheMovementWithTwoUpwards) {
+    const struct Case {
+        const char* name;
+        PVector3 motion;
+        int32_t frames;                 // of 0.05 s with the button down
+        PVector3 velocity;
+    } cases[] = {
+        {"standing, held long", PVector3(0.0f), 40, PVector3(0.0f, 2.0f, 0.0f)},
+        {"moving, a tap", PVector3(3.0f, 0.0f, -4.0f), 0, PVector3(0.0f, 2.0f, 0.0f)},
+        {"moving, held 0.25 s", PVector3(3.0f, 0.0f, -4.0f), 5, PVector3(1.5f, 2.0f, -2.0f)},
+        {"moving, held 0.5 s", PVector3(3.0f, 0.0f, -4.0f), 10, PVector3(3.0f, 2.0f, -4.0f)},
+        {"moving, held 1.0 s", PVector3(3.0f, 1.0f, -4.0f), 20, PVector3(6.0f, 4.0f, -8.0f)},
+        {"moving, held 2.0 s", PVector3(3.0f, 0.0f, -4.0f), 40, PVector3(6.0f, 2.0f, -8.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(Arm(3.0f, c.motion));
+        ASSERT_NO_FATAL_FAILURE(HoldAndThrow(c.frames));
+        const cRecordingProps::Prop& prop = LastProp();
+        EXPECT_EQ(prop.kind, 2);
+        EXPECT_EQ(prop.owner, 0);
+        EXPECT_NEAR(prop.velocity.x, c.velocity.x, 1e-4f);
+        EXPECT_NEAR(prop.velocity.y, c.velocity.y, 1e-4f);
+        EXPECT_NEAR(prop.velocity.z, c.velocity.z, 1e-4f);
+        EXPECT_EQ(log.Starting("SpawnPropMoving").size(), 1u);
+        EXPECT_EQ(log.Starting("SpawnPropMoving 2 (0,0,0) 1 (0,0,0)").size(), 1u);
+        EXPECT_EQ(log.Starting("SetPropTransform").size(), 1u);
+        // One stick taken from the weapon and the stock; the hand empty until the recovery ends.
+        EXPECT_EQ(Held()->GetCharge(), 2.0f);
+        EXPECT_EQ(player->GetDynamite(), 2.0f);
+        EXPECT_FALSE(Held()->IsVisible());
+        // Button up: the next stick shown once the recovery ends, then back to the gun.
+        for (int i = 0; i < 10 && Throw().GetStep() != cWeaponUseThrow::STEP_AIM; ++i) {
+            Frame(false);
+        }
+        EXPECT_TRUE(Held()->IsVisible());
+        EXPECT_FALSE(Throw().IsReady());
+        for (int i = 0; i < 100 && !(HeldType() == Types::TYPE_GUN && State() == cPlayerCharacter::STATE_NORMAL);
+             ++i) {
+            Frame(false);
+        }
+        EXPECT_EQ(HeldType(), Types::TYPE_GUN);
+        EXPECT_EQ(roles.props.propsSpawned, 1);
+    }
+}
+
+TEST_F(cThrowUseTest, TheHoldTimeAddsUpOverThrowsMadeWithoutLettingTheStateGo) {
+    ASSERT_NO_FATAL_FAILURE(Arm(3.0f, PVector3(1.0f, 0.0f, 0.0f)));
+    ASSERT_NO_FATAL_FAILURE(HoldAndThrow(10));
+    EXPECT_NEAR(LastProp().velocity.x, 1.0f, 1e-4f);
+    // The button down again before the recovery ends keeps the throw state in hand.
+    for (int i = 0; i < 20 && !(Throw().GetStep() == cWeaponUseThrow::STEP_AIM); ++i) {
+        Frame(false, false, true);
+    }
+    ASSERT_EQ(Throw().GetStep(), cWeaponUseThrow::STEP_AIM);
+    EXPECT_TRUE(Throw().IsReady());
+    EXPECT_EQ(State(), cPlayerCharacter::STATE_WEAPON_BUSY);
+    EXPECT_TRUE(Held()->IsVisible());
+    // 0.5 s more makes 1.0 s in all: twice the movement.
+    ASSERT_NO_FATAL_FAILURE(HoldAndThrow(10));
+    EXPECT_NEAR(LastProp().velocity.x, 2.0f, 1e-4f);
+    EXPECT_EQ(player->GetDynamite(), 1.0f);
+    // A reset starts it again.
+    Throw().Reset(false);
+    EXPECT_EQ(Throw().GetHoldTime(), 0.0f);
+}
+
+TEST_F(cThrowUseTest, TheLastStickEmptiesTheHandAndThePrimaryReturnsAfterTheRecovery) {
+    ASSERT_NO_FATAL_FAILURE(Arm(1.0f, PVector3(0.0f)));
+    player->SetDynamite(0.5f);                  // the stock never goes below nothing
+    ASSERT_NO_FATAL_FAILURE(HoldAndThrow(4));
+    EXPECT_EQ(Held()->GetCharge(), 0.0f);
+    EXPECT_EQ(player->GetDynamite(), 0.0f);
+    EXPECT_FALSE(Held()->IsVisible());
+    // Recovering for 0.15 s (three frames, one more for rounding), button down or not: the gun is asked for.
+    int32_t frames = 0;
+    while (frames < 10 && Inventory().GetPending() != 0) {
+        Frame(false, false, true);
+        ++frames;
+        EXPECT_FALSE(Held()->IsVisible());
+    }
+    EXPECT_GE(frames, 3);
+    EXPECT_LE(frames, 4);
+    EXPECT_FALSE(Throw().IsReady());
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(HeldType(), Types::TYPE_GUN);
+}
+
+TEST_F(cThrowUseTest, RemoteSticksGoOntoTheRingAndTheOldestBlowsFirst) {
+    ASSERT_NO_FATAL_FAILURE(Arm(3.0f, PVector3(0.0f), cWeapon::DYNAMITE_REMOTE));
+    ASSERT_NO_FATAL_FAILURE(HoldAndThrow(2));
+    for (int i = 0; i < 20 && Throw().GetStep() != cWeaponUseThrow::STEP_AIM; ++i) {
+        Frame(false, false, true);
+    }
+    ASSERT_NO_FATAL_FAILURE(HoldAndThrow(2));
+    EXPECT_EQ(roles.props.props[0].kind, 7);
+    EXPECT_EQ(roles.props.props[1].kind, 7);
+    EXPECT_EQ(player->GetRemoteExplosives().Count(), 2);
+    roles.props.DetonateOldest(player->GetRemoteExplosives());
+    EXPECT_TRUE(roles.props.props[0].destroyed);
+    EXPECT_FALSE(roles.props.props[1].destroyed);
+}
+
+TEST_F(cThrowUseTest, AnInterruptedThrowGoesAtOnceOrFinishesByItsStep) {
+    const struct Case {
+        const char* name;
+        int32_t upFrames;               // frames after the release before the interrupt
+        float sticks;
+        int32_t thrown;
+        bool shown;
+        bool switchAsked;
+    } cases[] = {
+        {"aiming: nothing", -1, 2.0f, 0, false, false},
+        {"releasing: thrown now, next stick shown", 1, 2.0f, 1, true, false},
+        {"releasing the last stick: given up", 1, 1.0f, 1, false, true},
+        {"recovering: finished", 4, 2.0f, 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(Arm(c.sticks, PVector3(0.0f)));
+        Frame(false, false, true);
+        for (int i = 0; i < c.upFrames; ++i) {
+            Frame(false);
+        }
+        const bool visibleBefore = Held()->IsVisible();
+        const int32_t stepBefore = Throw().GetStep();
+        Throw().Interrupt();
+        EXPECT_EQ(roles.props.propsSpawned, c.thrown);
+        EXPECT_EQ(Throw().GetStep(), cWeaponUseThrow::STEP_AIM);
+        if (stepBefore == cWeaponUseThrow::STEP_AIM) {
+            EXPECT_TRUE(Throw().IsReady());
+            EXPECT_EQ(Held()->IsVisible(), visibleBefore);
+            continue;
+        }
+        EXPECT_FALSE(Throw().IsReady());
+        EXPECT_TRUE(Throw().IsBusy());
+        EXPECT_EQ(Throw().GetNextActionState(), 0);
+        EXPECT_EQ(Held()->IsVisible(), c.shown);
+        EXPECT_EQ(Body().IsWeaponSwitchRequested(), c.switchAsked);
+        EXPECT_EQ(Held()->GetCharge(), c.sticks - 1.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Brain gun
+
+class cBrainGunUseTest : public cWeaponUseTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cWeaponUseTest::SetUp());
+        ForgetProps(roles.props);
+    }
+    cWeaponUseBrainGun& Brain() {
+        return *static_cast<cWeaponUseBrainGun*>(Body().GetUseStateOfClass(Types::USE_BRAIN_GUN));
+    }
+    // The brain gun out, sucking for a few frames, then a brain reaching it (as a sucked zombie's does).
+    void Catch(float charge) {
+        ASSERT_NO_FATAL_FAILURE(Give({{"BRAINGUN", charge}}, 0));
+        ASSERT_NO_FATAL_FAILURE(Settle());
+        ASSERT_EQ(&Use(), &Brain());
+        sounds.Clear();
+        Run("xxx");
+        EXPECT_TRUE(Brain().IsSucking());
+        EXPECT_TRUE(Held()->IsActive());
+        EXPECT_EQ(State(), cPlayerCharacter::STATE_WEAPON_BUSY);
+        EXPECT_EQ(sounds.Only("play "), "BrainGunSucking");
+        Held()->KillSuckedBrain();
+        ASSERT_FALSE(Held()->HasNoBrain());
+        Frame(true);
+        ASSERT_TRUE(Brain().IsBrainLoaded());
+        EXPECT_TRUE(Playing(cWeaponUseBrainGun::ANIM_BRAIN_CAUGHT));
+        EXPECT_FALSE(Brain().IsSucking());
+        EXPECT_FALSE(Held()->IsActive());
+        EXPECT_EQ(sounds.Only("sfx "), "BrainGunSuckBrain");
+        EXPECT_EQ(sounds.Only("rumble "), "0");
+        EXPECT_EQ(sounds.Count("stop"), 1);        // the sucking loop
+        log.Clear();
+    }
+};
+
+TEST_F(cBrainGunUseTest, ACaughtBrainFiresOnTheFirstFrameWithTheButtonUpAfterItsClip) {
+    const struct Case {
+        const char* name;
+        float charge;
+        int32_t heldFrames;             // after the catch; longer than clip 84's 0.5 s in the first case
+        float chargeAfter;
+    } cases[] = {
+        {"held past the clip", 5.0f, 20, 4.0f},
+        {"let go at once", 5.0f, 0, 4.0f},
+        {"unlimited", -1.0f, 0, -1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(Catch(c.charge));
+        for (int i = 0; i < c.heldFrames; ++i) {
+            Frame(true);
+            EXPECT_EQ(roles.props.propsSpawned, 0);
+        }
+        int32_t upFrames = 0;
+        while (upFrames < 40 && roles.props.propsSpawned == 0) {
+            EXPECT_TRUE(Playing(cWeaponUseBrainGun::ANIM_BRAIN_CAUGHT) || upFrames == 0);
+            Frame(false);
+            ++upFrames;
+        }
+        ASSERT_EQ(roles.props.propsSpawned, 1);
+        EXPECT_FALSE(Playing(cWeaponUseBrainGun::ANIM_BRAIN_CAUGHT));
+        if (c.heldFrames > 0) {
+            EXPECT_EQ(upFrames, 1);
+        } else {
+            EXPECT_NEAR(upFrames * FRAME, 0.5f, 2 * FRAME);
+        }
+        EXPECT_TRUE(Playing(cWeaponUseBrainGun::ANIM_BRAIN_FIRED));
+        const cRecordingProps::Prop& bait = roles.props.props[0];
+        EXPECT_EQ(bait.kind, 3);
+        const PVector3 forward = Body().GetModel()->GetTransform().getCol(2);
+        EXPECT_NEAR(bait.velocity.x, 7.0f * forward.x, 1e-4f);
+        EXPECT_EQ(bait.velocity.y, 4.9f);
+        EXPECT_NEAR(bait.velocity.z, 7.0f * forward.z, 1e-4f);
+        ASSERT_EQ(log.Starting("SpawnPropMoving").size(), 1u);
+        EXPECT_EQ(log.Starting("SpawnPropMoving")[0].find("SpawnPropMoving 3 "), 0u);
+        EXPECT_NE(log.Starting("SpawnPropMoving")[0].find(" 0 (0,0,0)"), std::string::npos);
+        EXPECT_EQ(sounds.Count("sfx BrainGunFire"), 1);
+        EXPECT_EQ(sounds.Count("rumble end"), 1);
+        EXPECT_EQ(Held()->GetCharge(), c.chargeAfter);
+        EXPECT_TRUE(Brain().IsBrainFired());
+        // Clip 85 ends: the brain is gone and the gun sucks again on the next press.
+        Run(std::string(20, '.'));
+        EXPECT_FALSE(Brain().IsBrainLoaded());
+        EXPECT_TRUE(Held()->HasNoBrain());
+        EXPECT_EQ(roles.props.propsSpawned, 1);
+        Frame(true);
+        EXPECT_TRUE(Brain().IsSucking());
+    }
+}
+
+TEST_F(cBrainGunUseTest, ALoadedBrainSurvivesAnImmediateSwitchAndIsLostByAPutAwayACancelOrAFinalDeath) {
+    const struct Case {
+        const char* name;
+        void (*op)(cWeaponUseBrainGun&);
+        bool kept;
+    } cases[] = {
+        {"immediate class switch", [](cWeaponUseBrainGun& b) { b.Reset(true); }, true},
+        {"hit", [](cWeaponUseBrainGun& b) { b.Interrupt(); }, true},
+        {"death with a life left", [](cWeaponUseBrainGun& b) { b.End(false); }, true},
+        {"put away", [](cWeaponUseBrainGun& b) { b.Reset(false); }, false},
+        {"cancel", [](cWeaponUseBrainGun& b) { b.Cancel(); }, false},
+        {"final death", [](cWeaponUseBrainGun& b) { b.End(true); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ASSERT_NO_FATAL_FAILURE(Catch(5.0f));
+        c.op(Brain());
+        EXPECT_EQ(Brain().IsBrainLoaded(), c.kept);
+        EXPECT_EQ(Held()->HasNoBrain(), !c.kept);
+        EXPECT_FALSE(Brain().IsSucking());
+        EXPECT_FALSE(Held()->IsActive());
+    }
+}
+
+TEST_F(cBrainGunUseTest, SuckingFollowsTheButtonAndAnEmptyGunIsGivenUpWhenLetGo) {
+    ASSERT_NO_FATAL_FAILURE(Give({{"BRAINGUN", 0.0f}, {"GUN", -1.0f}}, 0));
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    ASSERT_EQ(&Use(), &Brain());
+    Run("xx");
+    EXPECT_TRUE(Brain().IsSucking());
+    // Empty: the weapon stays off, its out-of-charge look shown.
+    EXPECT_FALSE(Held()->IsActive());
+    EXPECT_TRUE(Held()->IsFiring());
+    Frame(false);
+    EXPECT_FALSE(Brain().IsSucking());
+    EXPECT_EQ(State(), cPlayerCharacter::STATE_NORMAL);
+    EXPECT_TRUE(Body().IsWeaponSwitchRequested());
+    ASSERT_NO_FATAL_FAILURE(Settle());
+    EXPECT_EQ(HeldType(), Types::TYPE_GUN);
 }

@@ -24,11 +24,13 @@ class cWeapon;
         Spawn, Teleport             arrival, exit   cZombieStateSpawn.cpp
         Death                       the end         cZombieStateDeath.cpp
         Explode                     the exploder    cZombieStateExplode.cpp
-        the other ten               stand-ins       cZombieStatesOther.cpp
+        RusherDash, RusherSkid      the charge      cZombieStateRusherDash.cpp,
+                                                    cZombieStateRusherSkid.cpp
+        RusherHit                   the ram         cZombieStateRusherHit.cpp
+        the other seven             stand-ins       cZombieStatesOther.cpp
 
     The stand-in states keep their message answers and do the least that
-    keeps a zombie going: RusherDash changes to SlowPursue, the others
-    change to Roam at their first update.
+    keeps a zombie going: they change to Roam at their first update.
 
 ===============================================================================
 */
@@ -213,24 +215,47 @@ public:
     void Update(float dt) override;
 };
 
-// A rusher's overshoot.
+// A rusher's overshoot (cZombieStateRusherSkid.cpp): it slides on along its own movement, its speed falling to 0,
+// and roams once the skid clip is over; a rusher already standing still roams at once.
 class cZombieStateRusherSkid final : public cZombieState {
 public:
+    static constexpr int32_t SKID_ANIM = 14;
+    static constexpr float TOP_SPEED = 2.466f;  // also the loss per second
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
 };
 
-// A rusher's wind-up before the run.
+// A rusher's wind-up before the run (cZombieStateRusherDash.cpp): it turns on the spot to its target for the length
+// of the dash clip, then runs (SlowPursue).
 class cZombieStateRusherDash final : public cZombieState {
 public:
+    static constexpr int32_t DASH_ANIM = 11;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+
+    float GetElapsed() const { return mElapsed; }
+    float GetDashLength() const { return mDashLength; }
+
+private:
+    float mElapsed = 0.0f;
+    float mDashLength = 0.0f;
 };
 
-// A rusher's charge hit.
+// A rusher's ram (cZombieStateRusherHit.cpp): the charge damage once on entry (times the disease factor, else
+// the burning one), then it follows the target at pursuit speed until the ram clip ends.
 class cZombieStateRusherHit final : public cZombieState {
 public:
+    static constexpr int32_t HIT_ANIM = 13;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
 };
 

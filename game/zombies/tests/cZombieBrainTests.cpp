@@ -340,15 +340,14 @@ TEST_F(cZombieBrainTest, AChangeToTheCurrentStateRunsNoSecondEnter) {
     }
 }
 
-// The states whose own behaviour comes later keep a zombie going: RusherDash runs (SlowPursue), the others roam.
+// The states whose own behaviour comes later keep a zombie going: they roam at their first update.
 TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
     struct Case {
         uint64_t state;
         uint64_t after;
     };
     const Case cases[] = {
-        {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::RUSHER_SKID, Ids::ROAM},
-        {Ids::RUSHER_DASH, Ids::SLOW_PURSUE}, {Ids::RUSHER_HIT, Ids::ROAM}, {Ids::DANCE, Ids::ROAM},
+        {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::DANCE, Ids::ROAM},
         {Ids::BRAIN_SUCKED, Ids::ROAM},   {Ids::SUPER_ATTACK, Ids::ROAM},  {Ids::SUPER_THUMP, Ids::ROAM},
         {Ids::FACE_ATTACKER, Ids::ROAM},
     };

@@ -638,3 +638,181 @@ TEST_F(cZombieAttackTest, ATargetOnTheZombieLeavesItsFacing) {
     EXPECT_NEAR(zombie->GetModel().GetHeading(), 0.4f, 1e-6f);
     EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ATTACK));
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// The rusher's charge
+
+namespace {
+
+/*
+    A RUSHER on the attack fixture's body (every clip one second long) put straight into one of its charge
+    states against players[0] or the prop.
+*/
+class cZombieRusherTest : public cZombieAttackTest {
+protected:
+    cZombie* Rusher(uint64_t state, const PVector3& offset, bool propTarget = false) {
+        const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
+        EXPECT_TRUE(handle.IsValid());
+        cZombie* zombie = handle.Get();
+        zombie->mKind = ZOMBIE_RUSHER;
+        zombie->mSpeed = 1.233f;
+        zombie->mBurningFactor = 5.0f;
+        zombie->mDiseaseFactor = 2.0f;
+        zombie->GetModel().Bind(&models);
+        zombie->GetModel().SetInstance(&body);
+        if (propTarget) {
+            prop.Place(at + offset);
+            roles.props.props[0].kind = 3;
+            zombie->mTarget = prop.GetHandle();
+        } else {
+            PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
+            zombie->mTarget = players[0].GetHandle();
+        }
+        zombie->mBrain.Start(zombie, zombie->GetSelf());
+        log.Clear();
+        zombie->mBrain.ChangeState(state, 0, false);
+        EXPECT_TRUE(zombie->mBrain.IsIn(state)) << StateName(state);
+        return zombie;
+    }
+    size_t Sounds(const char* name) { return log.Starting(std::string("PlaySfx ") + name).size(); }
+};
+
+} // namespace
+
+// The ram's damage is the charge damage times the disease factor, else the burning one (2, 4, 10; diseased wins
+// over burning), dealt once on entry however long the ram clip plays, with the rusher as attacker and not
+// forced. "RusherHit" sounds only for a player; the rusher follows at pursuit speed and roams when clip 13 ends.
+TEST_F(cZombieRusherTest, TheRamHitsOnceByFactorAndSoundsOnlyOnPlayers) {
+    const struct {
+        const char* what;
+        bool burning;
+        bool diseased;
+        bool prop;
+        float damage;
+    } cases[] = {
+        {"plain", false, false, false, 2.0f},
+        {"diseased", false, true, false, 4.0f},
+        {"burning", true, false, false, 10.0f},
+        {"burning and diseased", true, true, false, 4.0f},
+        {"prop target", false, false, true, 2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Next();
+        players[0].hits.clear();
+        players[0].attackers.clear();
+        players[0].forced.clear();
+        prop.hits.clear();
+        cZombie* zombie = Rusher(cZombieStateIds::SLOW_PURSUE, PVector3(0.0f, 0.0f, 1.0f), c.prop);
+        zombie->mBurning = c.burning ? 1 : 0;
+        zombie->mDiseased = c.diseased ? 1 : 0;
+        zombie->mSpeed = 2.466f;
+        zombie->mBrain.ChangeState(cZombieStateIds::RUSHER_HIT, 0, false);
+        EXPECT_FALSE(zombie->GetModel().IsMoving());
+        EXPECT_FLOAT_EQ(zombie->mSpeed, 1.233f);
+        int frames = 0;
+        while (zombie->mBrain.IsIn(cZombieStateIds::RUSHER_HIT) && frames < 64) {
+            (void)Frame(zombie);
+            ++frames;
+        }
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+        EXPECT_GE(frames, 31) << "the ram clip was played out";
+        EXPECT_LE(frames, 34);
+        const std::vector<float>& hits = c.prop ? prop.hits : players[0].hits;
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_FLOAT_EQ(hits[0], c.damage);
+        EXPECT_EQ(Sounds("RusherHit"), c.prop ? 0u : 1u);
+        if (!c.prop) {
+            EXPECT_EQ(players[0].attackers[0], zombie);
+            EXPECT_FALSE(players[0].forced[0]);
+        }
+        EXPECT_FALSE(body.IsAnimPlaying(cZombieStateRusherHit::HIT_ANIM));
+    }
+}
+
+// The skid slides along the rusher's own movement; its speed first falls by 2.466 x dt, then is clamped to
+// 0..2.466, and the rusher roams once it has stopped and the one-second skid clip is over. A rusher standing
+// still roams at its first update.
+TEST_F(cZombieRusherTest, TheSkidLosesSpeedThenWaitsForItsClip) {
+    const struct {
+        const char* what;
+        float speed;
+        PVector3 motion;
+        int stoppedBy;                          // frames until the speed is 0 in the skid (0: not seen)
+        int roamsAfter;                         // frames in the skid
+    } cases[] = {
+        {"standing still", 1.0f, PVector3(0.0f), 0, 1},
+        {"slow: waits for the clip", 0.5f, PVector3(1.0f, 0.0f, 0.0f), 7, 32},
+        // Clamped to 2.466 in the first frame, then 32 more frames to 0: past the clip's end, it roams at once.
+        {"above the top: clamped first", 4.0f, PVector3(0.0f, 0.0f, -1.0f), 0, 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Next();
+        cZombie* zombie = Rusher(cZombieStateIds::RUSHER_SKID, PVector3(0.0f, 0.0f, 5.0f));
+        EXPECT_EQ(Sounds("RusherSkid"), 1u);
+        EXPECT_TRUE(body.IsAnimPlaying(cZombieStateRusherSkid::SKID_ANIM));
+        zombie->mSpeed = c.speed;
+        int frames = 0;
+        int stopped = -1;
+        while (zombie->mBrain.IsIn(cZombieStateIds::RUSHER_SKID) && frames < 64) {
+            zombie->SetMotion(c.motion);
+            (void)Frame(zombie);
+            ++frames;
+            if (frames == 1 && c.speed > cZombieStateRusherSkid::TOP_SPEED) {
+                EXPECT_FLOAT_EQ(zombie->mSpeed, cZombieStateRusherSkid::TOP_SPEED);
+            }
+            if (stopped < 0 && zombie->mSpeed == 0.0f) {
+                stopped = frames;
+            }
+            if (c.motion.lengthSquared() > 0.0f && zombie->mBrain.IsIn(cZombieStateIds::RUSHER_SKID)) {
+                const float heading = std::atan2(c.motion.x, c.motion.z);
+                EXPECT_NEAR(zombie->GetModel().GetHeading(), heading, 1e-5f) << "frame " << frames;
+            }
+        }
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+        if (c.stoppedBy > 0) {
+            EXPECT_NEAR(stopped, c.stoppedBy, 1);
+        }
+        EXPECT_NEAR(frames, c.roamsAfter, 1);
+        EXPECT_FALSE(body.IsAnimPlaying(cZombieStateRusherSkid::SKID_ANIM));
+    }
+}
+
+// The wind-up turns the rusher on the spot to its target while clip 11 plays ("RusherDash" once), then runs;
+// a target on the rusher leaves its heading, and a released target sends it to Roam at once.
+TEST_F(cZombieRusherTest, TheDashTurnsOnTheSpotForItsClipThenRuns) {
+    cZombie* zombie = Rusher(cZombieStateIds::RUSHER_DASH, PVector3(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Sounds("RusherDash"), 1u);
+    EXPECT_TRUE(body.IsAnimPlaying(cZombieStateRusherDash::DASH_ANIM));
+    auto& dash = *static_cast<cZombieStateRusherDash*>(zombie->mBrain.FindState(cZombieStateIds::RUSHER_DASH));
+    EXPECT_FLOAT_EQ(dash.GetDashLength(), 1.0f);
+    int frames = 0;
+    while (zombie->mBrain.IsIn(cZombieStateIds::RUSHER_DASH) && frames < 64) {
+        (void)Frame(zombie);
+        ++frames;
+        if (zombie->mBrain.IsIn(cZombieStateIds::RUSHER_DASH)) {
+            EXPECT_NEAR(zombie->GetModel().GetHeading(), CHASE_TEST_PI / 2.0f, 1e-5f);
+            EXPECT_NEAR(zombie->GetModel().GetDesiredSpeed(), 0.0f, 1e-6f);
+        }
+    }
+    EXPECT_EQ(frames, 32) << "1.0 s of 1/32 s frames";
+    EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::SLOW_PURSUE));
+    EXPECT_FALSE(body.IsAnimPlaying(cZombieStateRusherDash::DASH_ANIM));
+
+    Next();
+    zombie = Rusher(cZombieStateIds::RUSHER_DASH, PVector3(0.0f));
+    zombie->GetModel().SetHeading(0.4f);
+    (void)Frame(zombie);
+    EXPECT_NEAR(zombie->GetModel().GetHeading(), 0.4f, 1e-6f);
+
+    for (const uint64_t state : {cZombieStateIds::RUSHER_DASH, cZombieStateIds::RUSHER_HIT}) {
+        SCOPED_TRACE(StateName(state));
+        Next();
+        zombie = Rusher(state, PVector3(0.0f, 0.0f, 1.0f));
+        players[0].Place(at); // a new life for the record
+        ASSERT_FALSE(zombie->mTarget.IsValid());
+        (void)Frame(zombie);
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+    }
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/zombies/cZombieState.h"
 
@@ -27,7 +28,9 @@ class cWeapon;
         RusherDash, RusherSkid      the charge      cZombieStateRusherDash.cpp,
                                                     cZombieStateRusherSkid.cpp
         RusherHit                   the ram         cZombieStateRusherHit.cpp
-        the other seven             stand-ins       cZombieStatesOther.cpp
+        SuperThump                  the super's     cZombieStateSuperThump.cpp
+                                    close attack
+        the other six               stand-ins       cZombieStatesOther.cpp
 
     The stand-in states keep their message answers and do the least that
     keeps a zombie going: they change to Roam at their first update.
@@ -338,10 +341,44 @@ public:
     void Update(float dt) override;
 };
 
-// The super zombie's close-range thump.
+// The super zombie's close-range thump (cZombieStateSuperThump.cpp): it stands and swings clip 3; when the fist
+// lands (IMPACT_LEAD before the clip's end) the ground shakes, a blast model of the manager's pool grows in
+// front of it for fSZBlastLifetime, players near the impact point are hurt and every other zombie within
+// ZOMBIE_REACH of it is killed. Keeps the base's messages (only 0 is answered).
 class cZombieStateSuperThump final : public cZombieState {
 public:
+    static constexpr int32_t THUMP_ANIM = 3;
+    static constexpr float IMPACT_LEAD = 1.1110999584197998f;
+    static constexpr float ZOMBIE_REACH = 8.0f;
+    static constexpr float ZOMBIE_DAMAGE = 1000.0f;
+    static constexpr float BURNING_FACTOR = 5.0f;
+
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+    // One frame of the swing: the clock, the impact once, a new swing when the clip is over.
+    void ThumpAttack(float dt);
+    // Kills every other zombie within ZOMBIE_REACH of the super zombie in the 5 x 5 cells round the blast centre.
+    void HitNearbyZombies();
+
+    float GetAnimClock() const { return mAnimClock; }
+    bool IsBlastActive() const { return mBlastActive; }
+    bool HasLanded() const { return mLanded; }
+    const VRDX::PVector3& GetImpactPoint() const { return mImpactPoint; }
+
+private:
+    void TakeDownBlast();
+
+    float mAnimClock = 0.0f;
+    int32_t mThumpAnim = THUMP_ANIM;
+    cModelItem* mpBlast = nullptr;
+    VRDX::PTransform3 mBlastTransform = VRDX::PTransform3::identity();
+    VRDX::PTransform3 mBlastBase = VRDX::PTransform3::identity();
+    bool mBlastActive = false;
+    float mBlastLifetime = 0.0f;
+    float mBlastTime = 0.0f;
+    bool mLanded = false;
+    VRDX::PVector3 mImpactPoint = VRDX::PVector3(0.0f);
 };
 
 // Turned towards a running lawnmower while it touches the zombie.

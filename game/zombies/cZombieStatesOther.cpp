@@ -30,8 +30,6 @@ void cZombieStateBrainSucked::Update(float) { ChangeState(cZombieStateIds::ROAM,
 
 void cZombieStateSuperAttack::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
-void cZombieStateSuperThump::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
 void cZombieStateFaceAttacker::Init() {
     cZombieState::Init();
     mpWeapon = nullptr;

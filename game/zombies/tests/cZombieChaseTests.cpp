@@ -1,6 +1,6 @@
 // The chase states (Pursue, SlowPursue, Lurch) and the melee attack over the recording roles: when each hands
 // over to the attack, a special state or Roam; the scaredy-cat's flight; the lurch's draws; one hit per swing,
-// by a body that plays the attack clips.
+// by a body that plays the attack clips; the rusher's charge; the super zombie's thump.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,9 @@
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PRandom.h"
+#include "game/core/camera/cCameraSystem.h"
+#include "game/player/cPlayer.h"
+#include "game/player/cPlayerManager.h"
 #include "game/player/character/tests/cCharacterFixture.h"
 #include "game/zombies/cZombieStates.h"
 #include "game/zombies/cZombieTweakables.h"
@@ -404,7 +407,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
         row = MakeAsset("ZOMBIEBODY", NO_SPINE);
-        ASSERT_TRUE(Assemble(&body, &row, AttackTestClips(), 0, 0));
+        ASSERT_TRUE(Assemble(&body, &row, Clips(), 0, 0));
         body.CreateAnimInstances();
         test.files.files["grid"] = GridWriter(8, 8).bytes();
         ASSERT_TRUE(test.LoadAll("grid"));
@@ -423,6 +426,9 @@ protected:
         cEntity::Bind(nullptr);
         cCharacterFixture::TearDown();
     }
+
+    // The body's clip list.
+    virtual std::string Clips() const { return AttackTestClips(); }
 
     // A zombie of the kind at (8, 0, 8) with the body, attacking the target placed at the offset.
     cZombie* Attacker(int32_t kind, const PVector3& offset, bool propTarget = false) {
@@ -815,4 +821,167 @@ TEST_F(cZombieRusherTest, TheDashTurnsOnTheSpotForItsClipThenRuns) {
         (void)Frame(zombie);
         EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The super zombie's thump
+
+namespace {
+
+/*
+    A SUPER at (8, 0, 8) facing +z on the attack fixture's body, whose thump clip 3 lasts 2.0 s (the fist lands
+    0.889 s in), thumping players[0] (the target entity); two real players of a player manager stand round the
+    impact point (8, 0, 11), and NORMAL zombies round the super zombie. No blast model is free: the impact point
+    stays unlowered.
+*/
+class cZombieThumpTest : public cZombieAttackTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cZombieAttackTest::SetUp());
+        cPlayerBinding playerBinding;
+        playerBinding.roles = roles.Roles();
+        playerManager.Bind(playerBinding);
+        playerManager.Reset();
+        cZombieBinding binding = zombies.GetBinding();
+        binding.players = &playerManager;
+        binding.cameras = &cameras;
+        zombies.Bind(binding);
+    }
+    void TearDown() override {
+        playerManager.GetPool().Clear();
+        cZombieAttackTest::TearDown();
+    }
+    std::string Clips() const override {
+        std::string clips;
+        for (int i = 0; i < 21; ++i) {
+            clips += (i == 3 ? "0 60 clip" : "0 30 clip") + std::to_string(i) + " 1.0\n";
+        }
+        return clips;
+    }
+
+    cPlayer* RealPlayer(const PVector3& position, int32_t index) {
+        const cPoolHandle<cPlayer> handle = playerManager.CreatePlayer(position, index);
+        EXPECT_TRUE(handle.IsValid());
+        cPlayer* player = handle.Get();
+        player->SetPlayerIndex(index);
+        return player;
+    }
+    // A thumping SUPER whose target stands 2 units ahead.
+    cZombie* Thumper(bool burning) {
+        cZombie* zombie = Super(PVector3(0.0f, 0.0f, 2.0f));
+        zombie->mBurning = burning ? 1 : 0;
+        zombie->mBrain.ChangeState(cZombieStateIds::SUPER_THUMP, 0, false);
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::SUPER_THUMP));
+        return zombie;
+    }
+    cZombie* Bystander(const PVector3& offset) {
+        const cZombieManager::cPool::Handle handle =
+            zombies.GetPool().Alloc(&zombies.GetPool(), at + offset, &services);
+        EXPECT_TRUE(handle.IsValid());
+        cZombie* zombie = handle.Get();
+        zombie->mKind = ZOMBIE_NORMAL;
+        zombie->mHealth = 10.0f;
+        zombie->GetModel().Bind(&models);
+        zombie->mBrain.Start(zombie, zombie->GetSelf());
+        zombie->mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+        return zombie;
+    }
+    // A roaming SUPER with the body, its target players[0] at the offset.
+    cZombie* Super(const PVector3& offset) {
+        const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
+        EXPECT_TRUE(handle.IsValid());
+        cZombie* zombie = handle.Get();
+        zombie->mKind = ZOMBIE_SUPER;
+        zombie->GetModel().Bind(&models);
+        zombie->GetModel().SetInstance(&body);
+        PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
+        zombie->mTarget = players[0].GetHandle();
+        zombie->mBrain.Start(zombie, zombie->GetSelf());
+        zombie->mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+        zombie->mTarget = players[0].GetHandle();   // Roam's Enter chose the nearest real player
+        log.Clear();
+        return zombie;
+    }
+
+    cPlayerManager playerManager;
+    cCameraSystem cameras;
+};
+
+} // namespace
+
+// The fist lands once, 1.111 s before the thump clip's end: the shake grows by 3.0, "SuperZombieThumpAttack"
+// sounds, a player strictly within 5.0 of the impact point takes 3.0 (15.0 when the super zombie burns), and the
+// zombies within 8.0 of the super zombie inside the 5 x 5 cells round the blast centre die; the super zombie
+// itself and a zombie within 8.0 but outside the cells live. Roam follows the clip's end.
+TEST_F(cZombieThumpTest, TheFistLandsOnceAndHurtsByDistanceFromTheRightPoints) {
+    for (const bool burning : {false, true}) {
+        SCOPED_TRACE(burning ? "burning" : "not burning");
+        Next();
+        playerManager.GetPool().Clear();
+        const PVector3 impact = at + PVector3(0.0f, 0.0f, 3.0f);
+        cPlayer* near = RealPlayer(impact + PVector3(4.9f, 0.0f, 0.0f), 0);
+        cPlayer* far = RealPlayer(impact + PVector3(-5.0f, 0.0f, 0.0f), 1);
+        const float nearHealth = near->GetHealth();
+        const float farHealth = far->GetHealth();
+        cZombie* zombie = Thumper(burning);
+        const struct {
+            const char* what;
+            PVector3 offset;
+            bool dies;
+        } bystanders[] = {
+            {"behind, close", PVector3(0.0f, 0.0f, -1.0f), true},
+            {"ahead at 7.9, in the cells", PVector3(0.0f, 0.0f, 7.9f), true},
+            {"ahead at 8.1", PVector3(0.0f, 0.0f, 8.1f), false},
+            {"within 8.0, outside the cells", PVector3(-5.0f, 0.0f, -5.0f), false},
+        };
+        std::vector<cZombie*> others;
+        for (const auto& b : bystanders) {
+            others.push_back(Bystander(b.offset));
+        }
+        cameras.GetFollow().AddShake(-cameras.GetFollow().GetShake());
+        auto& thump = *static_cast<cZombieStateSuperThump*>(zombie->mBrain.FindState(cZombieStateIds::SUPER_THUMP));
+        int landed = -1;
+        int frames = 0;
+        while (zombie->mBrain.IsIn(cZombieStateIds::SUPER_THUMP) && frames < 128) {
+            (void)Frame(zombie);
+            ++frames;
+            if (landed < 0 && thump.HasLanded()) {
+                landed = frames;
+            }
+        }
+        EXPECT_EQ(landed, 30) << "0.889 s after the swing began in frame 1";
+        EXPECT_NEAR(frames, 65, 1) << "the 2.0 s clip played out, then Roam";
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+        EXPECT_FALSE(zombie->mDead);
+        EXPECT_EQ(log.Starting("PlaySfx SuperZombieThumpAttack").size(), 1u);
+        EXPECT_FLOAT_EQ(cameras.GetFollow().GetShake(), 3.0f);
+        EXPECT_FALSE(thump.IsBlastActive()) << "no blast model was free";
+        EXPECT_NEAR((thump.GetImpactPoint() - impact).length(), 0.0f, 1e-5f) << "unlowered";
+        EXPECT_FLOAT_EQ(nearHealth - near->GetHealth(), burning ? 15.0f : 3.0f);
+        EXPECT_FLOAT_EQ(far->GetHealth(), farHealth);
+        for (size_t i = 0; i < others.size(); ++i) {
+            SCOPED_TRACE(bystanders[i].what);
+            EXPECT_EQ(others[i]->mBrain.IsIn(cZombieStateIds::DEATH), bystanders[i].dies);
+        }
+    }
+}
+
+// A target that walks beyond 8.0 during the swing does not stop it: the fist still lands, and only after the
+// clip's end does the super zombie roam.
+TEST_F(cZombieThumpTest, ASwingIsPlayedOutWhenTheTargetWalksAway) {
+    Next();
+    cZombie* zombie = Thumper(false);
+    (void)Frame(zombie);                        // the swing starts; the body plays it from the next frame
+    (void)Frame(zombie);
+    ASSERT_TRUE(body.IsAnimPlaying(cZombieStateSuperThump::THUMP_ANIM));
+    players[0].SetPosition(at + PVector3(0.0f, 0.0f, 9.0f));
+    int frames = 2;
+    while (zombie->mBrain.IsIn(cZombieStateIds::SUPER_THUMP) && frames < 128) {
+        (void)Frame(zombie);
+        ++frames;
+    }
+    EXPECT_EQ(log.Starting("PlaySfx SuperZombieThumpAttack").size(), 1u);
+    EXPECT_NEAR(frames, 65, 1);
+    EXPECT_TRUE(zombie->GetModel().IsMoving());
+    EXPECT_FALSE(body.IsAnimPlaying(cZombieStateSuperThump::THUMP_ANIM));
 }

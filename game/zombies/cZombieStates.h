@@ -30,7 +30,8 @@ class cWeapon;
         RusherHit                   the ram         cZombieStateRusherHit.cpp
         SuperThump                  the super's     cZombieStateSuperThump.cpp
                                     close attack
-        the other six               stand-ins       cZombieStatesOther.cpp
+        SuperAttack                 the gas attack  cZombieStateSuperAttack.cpp
+        the other five              stand-ins       cZombieStatesOther.cpp
 
     The stand-in states keep their message answers and do the least that
     keeps a zombie going: they change to Roam at their first update.
@@ -335,10 +336,36 @@ private:
 // camera shake of 1.0.
 void ZombieScriptBlast(cZombie& zombie);
 
-// The super zombie's flame attack.
+// The super zombie's ranged attack (cZombieStateSuperAttack.cpp), for the length L of clip 4 on
+// t = seconds since Enter: turning to the target until 1.5 s, one camera shake in (1.5, 2.1], then the fart
+// phase in (2.1, L - 1.0) with "SuperZombieFartAttack", the stomp once t passes 3.0 and a stream of
+// GAS_RATE gas puffs a second (EmitGas), turning again until the clip ends, then Roam. Answers only message 0.
 class cZombieStateSuperAttack final : public cZombieState {
 public:
+    static constexpr int32_t ATTACK_ANIM = 4;
+    static constexpr float GAS_RATE = 100.0f;
+    static constexpr float GAS_RANGE = 10.0f;
+    static constexpr float GAS_SPEED = 30.0f;
+    static constexpr int32_t GAS_KIND = 4;      // the flame and gas projectile
+
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+    // The frame's gas puffs: whole hundredths of the accumulator, each stepped by its own time offset, their
+    // directions fanned from the previous frame's unless the facing turned by 90 degrees or more.
+    void EmitGas(float dt);
+
+    float GetAccumulator() const { return mAccumulator; }
+    float GetAttackTimer() const { return mAttackTimer; }
+
+private:
+    float mAccumulator = 0.0f;
+    VRDX::PVector3 mPreviousDirection = VRDX::PVector3(0.0f);
+    bool mPreviousValid = false;
+    float mAttackTimer = 0.0f;
+    bool mRearShakeDone = false;
+    bool mStompDone = false;
+    bool mFartPlayed = false;
 };
 
 // The super zombie's close-range thump (cZombieStateSuperThump.cpp): it stands and swings clip 3; when the fist

@@ -28,8 +28,6 @@ void cZombieStateBrainSucked::Init() {
 
 void cZombieStateBrainSucked::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
-void cZombieStateSuperAttack::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
 void cZombieStateFaceAttacker::Init() {
     cZombieState::Init();
     mpWeapon = nullptr;

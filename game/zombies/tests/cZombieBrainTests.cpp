@@ -348,7 +348,7 @@ TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
     };
     const Case cases[] = {
         {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::DANCE, Ids::ROAM},
-        {Ids::BRAIN_SUCKED, Ids::ROAM},   {Ids::SUPER_ATTACK, Ids::ROAM},  {Ids::SUPER_THUMP, Ids::ROAM},
+        {Ids::BRAIN_SUCKED, Ids::ROAM},
         {Ids::FACE_ATTACKER, Ids::ROAM},
     };
     for (const Case& c : cases) {

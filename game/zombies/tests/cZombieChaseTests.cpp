@@ -824,7 +824,7 @@ TEST_F(cZombieRusherTest, TheDashTurnsOnTheSpotForItsClipThenRuns) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The super zombie's thump
+// The super zombie's thump and gas attack
 
 namespace {
 
@@ -854,10 +854,13 @@ protected:
     std::string Clips() const override {
         std::string clips;
         for (int i = 0; i < 21; ++i) {
-            clips += (i == 3 ? "0 60 clip" : "0 30 clip") + std::to_string(i) + " 1.0\n";
+            const int frames = i == 3 ? 60 : i == 4 ? AttackFrames() : 30;
+            clips += "0 " + std::to_string(frames) + " clip" + std::to_string(i) + " 1.0\n";
         }
         return clips;
     }
+    // The gas attack clip 4, in frames of 1/30 s.
+    virtual int AttackFrames() const { return 180; }
 
     cPlayer* RealPlayer(const PVector3& position, int32_t index) {
         const cPoolHandle<cPlayer> handle = playerManager.CreatePlayer(position, index);
@@ -984,4 +987,131 @@ TEST_F(cZombieThumpTest, ASwingIsPlayedOutWhenTheTargetWalksAway) {
     EXPECT_NEAR(frames, 65, 1);
     EXPECT_TRUE(zombie->GetModel().IsMoving());
     EXPECT_FALSE(body.IsAnimPlaying(cZombieStateSuperThump::THUMP_ANIM));
+}
+
+namespace {
+
+// The gas attack with clip 4 of 3.1 s: the fart phase (2.1, L - 1.0) is empty.
+class cZombieShortGasTest : public cZombieThumpTest {
+protected:
+    int AttackFrames() const override { return 93; }
+};
+
+// The super zombie's gas attack over a clip of the fixture's length; per frame, the puffs launched.
+struct cGasRun {
+    std::vector<int> puffs;                     // by frame
+    int frames = 0;
+    std::vector<std::string> sounds;
+    float shake = 0.0f;
+};
+
+} // namespace
+
+// Over a 6.0 s clip 4 in frames of 1/32 s: turning until 1.5 s, one shake of 2.0 in (1.5, 2.1], the fart sound
+// on the first frame past 2.1 s, then gas puffs at 100 a second (three or four a frame, the remainder carried)
+// until L - 1.0, with the stomp's shake and sound once past 3.0 s; every puff a gas projectile of range 10.0
+// and speed 30.0, not solid, owned by nobody, with the zombie's contact handler. Roam at the clip's end.
+TEST_F(cZombieThumpTest, TheGasAttackShakesFartsStompsAndEmitsAHundredPuffsASecond) {
+    Next();
+    log.Label(static_cast<cContactHandler*>(nullptr), "none");
+    cZombie* zombie = Super(PVector3(0.0f, 0.0f, 20.0f));
+    log.Label(zombie, "Z");
+    cameras.GetFollow().AddShake(-cameras.GetFollow().GetShake());
+    zombie->mBrain.ChangeState(cZombieStateIds::SUPER_ATTACK, 0, false);
+    ASSERT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::SUPER_ATTACK));
+    EXPECT_FALSE(zombie->GetModel().IsMoving());
+    std::vector<int> puffs;
+    std::vector<float> shakes;
+    int frames = 0;
+    while (zombie->mBrain.IsIn(cZombieStateIds::SUPER_ATTACK) && frames < 256) {
+        const size_t before = log.Starting("LaunchProjectile ").size();
+        (void)Frame(zombie);
+        ++frames;
+        puffs.push_back((int)(log.Starting("LaunchProjectile ").size() - before));
+        shakes.push_back(cameras.GetFollow().GetShake());
+    }
+    const std::vector<std::string> launches = log.Starting("LaunchProjectile ");
+    ASSERT_FALSE(launches.empty());
+    for (const std::string& line : launches) {
+        // Facing +z throughout; the last word is the puff's time offset.
+        EXPECT_EQ(line.rfind("LaunchProjectile 4 null (8,0,8) (0,0,1) 10 30 -1 0 Z ", 0), 0u) << line;
+    }
+    EXPECT_EQ(launches[0], "LaunchProjectile 4 null (8,0,8) (0,0,1) 10 30 -1 0 Z -0.03")
+        << "the oldest of the first frame's four puffs: 0.04125 - 0.04 - 0.03125 back";
+    EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+    EXPECT_TRUE(zombie->GetModel().IsMoving());
+    EXPECT_NEAR(frames, 6 * 32 + 1, 1);
+    // Frame f ends at t = f / 32: the rear-up shake in frame 49 (1.53 s), the gas from frame 68 (2.125 s) to
+    // frame 159 (4.97 s), the stomp in frame 97 (3.03 s).
+    for (int f = 1; f <= frames; ++f) {
+        SCOPED_TRACE(f);
+        const int n = puffs[f - 1];
+        if (f >= 68 && f <= 159) {
+            EXPECT_TRUE(n == 3 || n == 4) << n;
+        } else {
+            EXPECT_EQ(n, 0);
+        }
+        const float shake = f < 49 ? 0.0f : f < 97 ? 2.0f : 4.0f;
+        EXPECT_FLOAT_EQ(shakes[f - 1], shake);
+    }
+    // 92 frames of the stream: 2.875 s at 100 a second, plus the first frame's hundredth.
+    EXPECT_NEAR((int)launches.size(), 288, 1);
+    EXPECT_EQ(log.Starting("PlaySfx SuperZombieFartAttack").size(), 1u);
+    EXPECT_EQ(log.Starting("PlaySfx SuperZombieStomp").size(), 1u);
+}
+
+// A clip of 3.1 s or less leaves no fart phase: no sound, no gas, no stomp; the rear-up shake still comes.
+TEST_F(cZombieShortGasTest, AShortAttackClipHasNoFartPhase) {
+    Next();
+    cZombie* zombie = Super(PVector3(0.0f, 0.0f, 20.0f));
+    cameras.GetFollow().AddShake(-cameras.GetFollow().GetShake());
+    zombie->mBrain.ChangeState(cZombieStateIds::SUPER_ATTACK, 0, false);
+    int frames = 0;
+    while (zombie->mBrain.IsIn(cZombieStateIds::SUPER_ATTACK) && frames < 256) {
+        (void)Frame(zombie);
+        ++frames;
+    }
+    EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+    EXPECT_TRUE(log.Starting("LaunchProjectile ").empty());
+    EXPECT_TRUE(log.Starting("PlaySfx SuperZombie").empty());
+    EXPECT_FLOAT_EQ(cameras.GetFollow().GetShake(), 2.0f);
+}
+
+// The puffs of a frame fan from the new facing towards the previous one while it turned by less than 90
+// degrees; a turn past 90 degrees sends them all along the new facing. The first frame has nothing to
+// fan from.
+TEST_F(cZombieThumpTest, GasPuffsFanFromThePreviousFacingUnlessItTurnedARightAngle) {
+    Next();
+    cZombie* zombie = Super(PVector3(0.0f, 0.0f, 20.0f));
+    zombie->mBrain.ChangeState(cZombieStateIds::SUPER_ATTACK, 0, false);
+    auto& gas = *static_cast<cZombieStateSuperAttack*>(zombie->mBrain.FindState(cZombieStateIds::SUPER_ATTACK));
+    const struct {
+        const char* what;
+        float turn;                             // the body's heading, radians
+        bool fanned;
+    } steps[] = {
+        {"first frame", 0.0f, false},
+        {"turned 60 degrees", CHASE_TEST_PI / 3.0f, true},
+        {"turned 95 degrees more", CHASE_TEST_PI * 155.0f / 180.0f, false},
+        {"turned 30 degrees more", CHASE_TEST_PI * 185.0f / 180.0f, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        body.SetTransform(VRDX::PTransform3::rotationY(step.turn));
+        log.Clear();
+        gas.EmitGas(0.045f);
+        const std::vector<std::string> launches = log.Starting("LaunchProjectile ");
+        ASSERT_GE(launches.size(), 4u);
+        std::vector<std::string> directions;
+        for (const std::string& line : launches) {
+            const size_t at = line.find(") (") + 2;
+            directions.push_back(line.substr(at, line.find(')', at) - at + 1));
+        }
+        const std::string facing = directions[0];   // the first puff takes the new facing whole
+        size_t same = 0;
+        for (const std::string& d : directions) {
+            same += d == facing ? 1 : 0;
+        }
+        EXPECT_EQ(same == directions.size(), !step.fanned) << facing;
+    }
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/zombies/cZombieState.h"
 
+class cEffectInstance;
 class cModelItem;
 class cModelPool;
 class cWeapon;
@@ -31,7 +32,8 @@ class cWeapon;
         SuperThump                  the super's     cZombieStateSuperThump.cpp
                                     close attack
         SuperAttack                 the gas attack  cZombieStateSuperAttack.cpp
-        the other five              stand-ins       cZombieStatesOther.cpp
+        BrainSucked                 the brain gun   cZombieStateBrainSucked.cpp
+        the other four              stand-ins       cZombieStatesOther.cpp
 
     The stand-in states keep their message answers and do the least that
     keeps a zombie going: they change to Roam at their first update.
@@ -302,15 +304,36 @@ private:
     cModelItem* mpHole = nullptr;               // from the mole or super-mole pool
 };
 
-// Held by a brain gun.
+// Held by a brain gun (cZombieStateBrainSucked.cpp; parameter: the gun): it faces the gun and plays clip 26
+// while four sparkles spiral along an arc from its head to the gun's sucker; when the clip ends the gun
+// finishes it (KillSuckedBrain). Messages 0 and 1 release the gun's hold first; 7 lets it roam.
 class cZombieStateBrainSucked final : public cZombieState {
 public:
+    static constexpr int32_t SUCK_ANIM = 26;
+    static constexpr int32_t SPARKLE_EFFECT = 17;
+    static constexpr int32_t SPARKLE_COUNT = 4;
+    static constexpr int32_t HEAD_BONE = 0;
+    static constexpr int32_t SUCKER_BONE = 31;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
     void Init() override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
 
+    cWeapon* GetHeldWeapon() const { return mpHeldWeapon; }
+    cEffectInstance* GetSparkle(int32_t k) const { return k >= 0 && k < SPARKLE_COUNT ? mpSparkles[k] : nullptr; }
+    float GetSuckTimer() const { return mSuckTimer; }
+    // Sparkle k's point on the arc from p0 to p1 at the suck timer: the arc point plus (0.2, 0, 0) turned about
+    // the arc's tangent by 60 t radians.
+    static VRDX::PVector3 ArcPoint(const VRDX::PVector3& p0, const VRDX::PVector3& p1, float timer, int32_t k);
+
 private:
+    void SetSparkleRate(float rate);
+
     cWeapon* mpHeldWeapon = nullptr;
+    cEffectInstance* mpSparkles[SPARKLE_COUNT] = {};
+    float mSuckTimer = 0.0f;
 };
 
 // The exploder's priming and blast (cZombieStateExplode.cpp): animation 36, then one dynamite-sized explosion

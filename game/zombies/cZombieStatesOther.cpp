@@ -21,13 +21,6 @@ void cZombieStateSpawn::Init() {
     mShadowTimer = 0.0f;
 }
 
-void cZombieStateBrainSucked::Init() {
-    cZombieState::Init();
-    mpHeldWeapon = nullptr;
-}
-
-void cZombieStateBrainSucked::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
 void cZombieStateFaceAttacker::Init() {
     cZombieState::Init();
     mpWeapon = nullptr;

@@ -348,8 +348,8 @@ TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
     };
     const Case cases[] = {
         {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::DANCE, Ids::ROAM},
-        {Ids::BRAIN_SUCKED, Ids::ROAM},
         {Ids::FACE_ATTACKER, Ids::ROAM},
+        {Ids::BRAIN_SUCKED, Ids::ROAM},   // held by no gun, finished at once: it roams
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(BrainStateName(c.state));

@@ -266,7 +266,8 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
                     Fresh();
                     cZombie* zombie = InState(kind, state);
                     zombie->mDanceTime = 7.0f;
-                    zombie->mBrain.HandleMessage(id, param);
+                    // Message 6 carries the brain gun: none here.
+                    zombie->mBrain.HandleMessage(id, id == cAIMessages::MSG_BRAIN_GUN ? 0 : param);
                     ++cells;
                     const uint64_t after = zombie->mBrain.GetCurrentStateId();
                     EXPECT_EQ(BrainStateName(after), BrainStateName(expected.state != 0 ? expected.state : state));

@@ -3,6 +3,7 @@
 
 #include "game/core/entity/cEntity.h"
 #include "game/core/vocabulary/cAIMessages.h"
+#include "game/player/weapons/cWeapon.h"
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieBrain.h"
 #include "game/zombies/cZombieStates.h"
@@ -225,10 +226,13 @@ void cZombieStateRusherHit::HandleMessage(uint32_t message, uintptr_t param) {
 }
 
 void cZombieStateBrainSucked::HandleMessage(uint32_t message, uintptr_t param) {
-    // The grab is released first (with the grab itself).
+    // The gun's release (its hold is gone already); a kill or a hit lets go of the gun first.
     if (message == Msg::MSG_RELEASED) {
         ChangeState(Ids::ROAM, 0, false);
         return;
+    }
+    if ((message == Msg::MSG_KILLED || message == Msg::MSG_HIT) && mpHeldWeapon != nullptr) {
+        mpHeldWeapon->ClearBraingunSuckTarget();
     }
     MessageDeathOrHurt(*this, message, param);
 }

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 
+#include "engine/scene/math/PTransform3.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/zombies/cZombieState.h"
 
+class cEffectInstance;
 class cModelItem;
 class cModelPool;
 class cWeapon;
@@ -24,11 +26,17 @@ class cWeapon;
         Spawn, Teleport             arrival, exit   cZombieStateSpawn.cpp
         Death                       the end         cZombieStateDeath.cpp
         Explode                     the exploder    cZombieStateExplode.cpp
-        the other ten               stand-ins       cZombieStatesOther.cpp
+        RusherDash, RusherSkid      the charge      cZombieStateRusherDash.cpp,
+                                                    cZombieStateRusherSkid.cpp
+        RusherHit                   the ram         cZombieStateRusherHit.cpp
+        SuperThump                  the super's     cZombieStateSuperThump.cpp
+                                    close attack
+        SuperAttack                 the gas attack  cZombieStateSuperAttack.cpp
+        BrainSucked                 the brain gun   cZombieStateBrainSucked.cpp
+        the other four              stand-ins       cZombieStatesOther.cpp
 
     The stand-in states keep their message answers and do the least that
-    keeps a zombie going: RusherDash changes to SlowPursue, the others
-    change to Roam at their first update.
+    keeps a zombie going: they change to Roam at their first update.
 
 ===============================================================================
 */
@@ -213,24 +221,47 @@ public:
     void Update(float dt) override;
 };
 
-// A rusher's overshoot.
+// A rusher's overshoot (cZombieStateRusherSkid.cpp): it slides on along its own movement, its speed falling to 0,
+// and roams once the skid clip is over; a rusher already standing still roams at once.
 class cZombieStateRusherSkid final : public cZombieState {
 public:
+    static constexpr int32_t SKID_ANIM = 14;
+    static constexpr float TOP_SPEED = 2.466f;  // also the loss per second
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
 };
 
-// A rusher's wind-up before the run.
+// A rusher's wind-up before the run (cZombieStateRusherDash.cpp): it turns on the spot to its target for the length
+// of the dash clip, then runs (SlowPursue).
 class cZombieStateRusherDash final : public cZombieState {
 public:
+    static constexpr int32_t DASH_ANIM = 11;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+
+    float GetElapsed() const { return mElapsed; }
+    float GetDashLength() const { return mDashLength; }
+
+private:
+    float mElapsed = 0.0f;
+    float mDashLength = 0.0f;
 };
 
-// A rusher's charge hit.
+// A rusher's ram (cZombieStateRusherHit.cpp): the charge damage once on entry (times the disease factor, else
+// the burning one), then it follows the target at pursuit speed until the ram clip ends.
 class cZombieStateRusherHit final : public cZombieState {
 public:
+    static constexpr int32_t HIT_ANIM = 13;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
 };
 
@@ -273,15 +304,36 @@ private:
     cModelItem* mpHole = nullptr;               // from the mole or super-mole pool
 };
 
-// Held by a brain gun.
+// Held by a brain gun (cZombieStateBrainSucked.cpp; parameter: the gun): it faces the gun and plays clip 26
+// while four sparkles spiral along an arc from its head to the gun's sucker; when the clip ends the gun
+// finishes it (KillSuckedBrain). Messages 0 and 1 release the gun's hold first; 7 lets it roam.
 class cZombieStateBrainSucked final : public cZombieState {
 public:
+    static constexpr int32_t SUCK_ANIM = 26;
+    static constexpr int32_t SPARKLE_EFFECT = 17;
+    static constexpr int32_t SPARKLE_COUNT = 4;
+    static constexpr int32_t HEAD_BONE = 0;
+    static constexpr int32_t SUCKER_BONE = 31;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
     void Init() override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
 
+    cWeapon* GetHeldWeapon() const { return mpHeldWeapon; }
+    cEffectInstance* GetSparkle(int32_t k) const { return k >= 0 && k < SPARKLE_COUNT ? mpSparkles[k] : nullptr; }
+    float GetSuckTimer() const { return mSuckTimer; }
+    // Sparkle k's point on the arc from p0 to p1 at the suck timer: the arc point plus (0.2, 0, 0) turned about
+    // the arc's tangent by 60 t radians.
+    static VRDX::PVector3 ArcPoint(const VRDX::PVector3& p0, const VRDX::PVector3& p1, float timer, int32_t k);
+
 private:
+    void SetSparkleRate(float rate);
+
     cWeapon* mpHeldWeapon = nullptr;
+    cEffectInstance* mpSparkles[SPARKLE_COUNT] = {};
+    float mSuckTimer = 0.0f;
 };
 
 // The exploder's priming and blast (cZombieStateExplode.cpp): animation 36, then one dynamite-sized explosion
@@ -307,16 +359,76 @@ private:
 // camera shake of 1.0.
 void ZombieScriptBlast(cZombie& zombie);
 
-// The super zombie's flame attack.
+// The super zombie's ranged attack (cZombieStateSuperAttack.cpp), for the length L of clip 4 on
+// t = seconds since Enter: turning to the target until 1.5 s, one camera shake in (1.5, 2.1], then the fart
+// phase in (2.1, L - 1.0) with "SuperZombieFartAttack", the stomp once t passes 3.0 and a stream of
+// GAS_RATE gas puffs a second (EmitGas), turning again until the clip ends, then Roam. Answers only message 0.
 class cZombieStateSuperAttack final : public cZombieState {
 public:
+    static constexpr int32_t ATTACK_ANIM = 4;
+    static constexpr float GAS_RATE = 100.0f;
+    static constexpr float GAS_RANGE = 10.0f;
+    static constexpr float GAS_SPEED = 30.0f;
+    static constexpr int32_t GAS_KIND = 4;      // the flame and gas projectile
+
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+    // The frame's gas puffs: whole hundredths of the accumulator, each stepped by its own time offset, their
+    // directions fanned from the previous frame's unless the facing turned by 90 degrees or more.
+    void EmitGas(float dt);
+
+    float GetAccumulator() const { return mAccumulator; }
+    float GetAttackTimer() const { return mAttackTimer; }
+
+private:
+    float mAccumulator = 0.0f;
+    VRDX::PVector3 mPreviousDirection = VRDX::PVector3(0.0f);
+    bool mPreviousValid = false;
+    float mAttackTimer = 0.0f;
+    bool mRearShakeDone = false;
+    bool mStompDone = false;
+    bool mFartPlayed = false;
 };
 
-// The super zombie's close-range thump.
+// The super zombie's close-range thump (cZombieStateSuperThump.cpp): it stands and swings clip 3; when the fist
+// lands (IMPACT_LEAD before the clip's end) the ground shakes, a blast model of the manager's pool grows in
+// front of it for fSZBlastLifetime, players near the impact point are hurt and every other zombie within
+// ZOMBIE_REACH of it is killed. Keeps the base's messages (only 0 is answered).
 class cZombieStateSuperThump final : public cZombieState {
 public:
+    static constexpr int32_t THUMP_ANIM = 3;
+    static constexpr float IMPACT_LEAD = 1.1110999584197998f;
+    static constexpr float ZOMBIE_REACH = 8.0f;
+    static constexpr float ZOMBIE_DAMAGE = 1000.0f;
+    static constexpr float BURNING_FACTOR = 5.0f;
+
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+    // One frame of the swing: the clock, the impact once, a new swing when the clip is over.
+    void ThumpAttack(float dt);
+    // Kills every other zombie within ZOMBIE_REACH of the super zombie in the 5 x 5 cells round the blast centre.
+    void HitNearbyZombies();
+
+    float GetAnimClock() const { return mAnimClock; }
+    bool IsBlastActive() const { return mBlastActive; }
+    bool HasLanded() const { return mLanded; }
+    const VRDX::PVector3& GetImpactPoint() const { return mImpactPoint; }
+
+private:
+    void TakeDownBlast();
+
+    float mAnimClock = 0.0f;
+    int32_t mThumpAnim = THUMP_ANIM;
+    cModelItem* mpBlast = nullptr;
+    VRDX::PTransform3 mBlastTransform = VRDX::PTransform3::identity();
+    VRDX::PTransform3 mBlastBase = VRDX::PTransform3::identity();
+    bool mBlastActive = false;
+    float mBlastLifetime = 0.0f;
+    float mBlastTime = 0.0f;
+    bool mLanded = false;
+    VRDX::PVector3 mImpactPoint = VRDX::PVector3(0.0f);
 };
 
 // Turned towards a running lawnmower while it touches the zombie.

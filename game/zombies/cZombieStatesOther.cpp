@@ -1,6 +1,5 @@
 // The stand-in bodies of the states whose behaviour is not written yet, and the Init operations that do more
-// than the base's. Each keeps a zombie going: RusherDash runs at once, the others roam again at their first
-// update.
+// than the base's. Each keeps a zombie going: it roams again at its first update.
 
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieBrain.h"
@@ -9,12 +8,6 @@
 void cZombieStateHurt::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
 void cZombieStateFlee::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
-void cZombieStateRusherSkid::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
-void cZombieStateRusherDash::Update(float) { ChangeState(cZombieStateIds::SLOW_PURSUE, 0, false); }
-
-void cZombieStateRusherHit::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
 void cZombieStateDance::Init() {
     cZombieState::Init();
@@ -27,17 +20,6 @@ void cZombieStateSpawn::Init() {
     cZombieState::Init();
     mShadowTimer = 0.0f;
 }
-
-void cZombieStateBrainSucked::Init() {
-    cZombieState::Init();
-    mpHeldWeapon = nullptr;
-}
-
-void cZombieStateBrainSucked::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
-void cZombieStateSuperAttack::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
-void cZombieStateSuperThump::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
 void cZombieStateFaceAttacker::Init() {
     cZombieState::Init();

@@ -784,11 +784,13 @@ void cWeapon::ClearBraingunSuckTarget() {
 
 void cWeapon::KillSuckedBrain() {
     if (mSuckedZombie.IsValid()) {
-        cEntity* zombie = mSuckedZombie.Get();
+        // A copy: the zombie's death lets go of the gun (clearing the hold) before the kill is credited.
+        const cPoolHandle<cEntity> sucked = mSuckedZombie;
+        cEntity* zombie = sucked.Get();
         const cPoolHandle<cEntity> self = GetHandle();
         if (zombie->OnHit(WEAPON_BRAIN_KILL_DAMAGE, this, ((uint32_t)self.index << 16) | self.serial, false, false,
                           0, 0)) {
-            AwardZombieKill(mSuckedZombie);
+            AwardZombieKill(sucked);
         }
     }
     mHoldingBrain = 1;

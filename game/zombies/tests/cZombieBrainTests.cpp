@@ -266,7 +266,8 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
                     Fresh();
                     cZombie* zombie = InState(kind, state);
                     zombie->mDanceTime = 7.0f;
-                    zombie->mBrain.HandleMessage(id, param);
+                    // Message 6 carries the brain gun: none here.
+                    zombie->mBrain.HandleMessage(id, id == cAIMessages::MSG_BRAIN_GUN ? 0 : param);
                     ++cells;
                     const uint64_t after = zombie->mBrain.GetCurrentStateId();
                     EXPECT_EQ(BrainStateName(after), BrainStateName(expected.state != 0 ? expected.state : state));
@@ -340,17 +341,16 @@ TEST_F(cZombieBrainTest, AChangeToTheCurrentStateRunsNoSecondEnter) {
     }
 }
 
-// The states whose own behaviour comes later keep a zombie going: RusherDash runs (SlowPursue), the others roam.
+// The states whose own behaviour comes later keep a zombie going: they roam at their first update.
 TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
     struct Case {
         uint64_t state;
         uint64_t after;
     };
     const Case cases[] = {
-        {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::RUSHER_SKID, Ids::ROAM},
-        {Ids::RUSHER_DASH, Ids::SLOW_PURSUE}, {Ids::RUSHER_HIT, Ids::ROAM}, {Ids::DANCE, Ids::ROAM},
-        {Ids::BRAIN_SUCKED, Ids::ROAM},   {Ids::SUPER_ATTACK, Ids::ROAM},  {Ids::SUPER_THUMP, Ids::ROAM},
+        {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::DANCE, Ids::ROAM},
         {Ids::FACE_ATTACKER, Ids::ROAM},
+        {Ids::BRAIN_SUCKED, Ids::ROAM},   // held by no gun, finished at once: it roams
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(BrainStateName(c.state));

@@ -1,6 +1,6 @@
 // The chase states (Pursue, SlowPursue, Lurch) and the melee attack over the recording roles: when each hands
 // over to the attack, a special state or Roam; the scaredy-cat's flight; the lurch's draws; one hit per swing,
-// by a body that plays the attack clips.
+// by a body that plays the attack clips; the rusher's charge; the super zombie's thump.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,9 @@
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PRandom.h"
+#include "game/core/camera/cCameraSystem.h"
+#include "game/player/cPlayer.h"
+#include "game/player/cPlayerManager.h"
 #include "game/zombies/cZombieStates.h"
 #include "game/zombies/cZombieTweakables.h"
 #include "game/zombies/tests/cZombieBodyFixture.h"
@@ -401,13 +404,16 @@ class cZombieAttackTest : public cZombieBodyFixture {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(cZombieBodyFixture::SetUp());
-        ASSERT_NO_FATAL_FAILURE(AssembleBody(AttackTestClips()));
+        ASSERT_NO_FATAL_FAILURE(AssembleBody(Clips()));
         ASSERT_NO_FATAL_FAILURE(LoadGrid(8));
         cZombieBinding binding = Binding();
         zombies.Bind(binding);
         BindServices();
         roles.props.MakeProp(0, &prop);
     }
+
+    // The body's clip list.
+    virtual std::string Clips() const { return AttackTestClips(); }
 
     // A zombie of the kind at (8, 0, 8) with the body, attacking the target placed at the offset.
     cZombie* Attacker(int32_t kind, const PVector3& offset, bool propTarget = false) {
@@ -609,4 +615,475 @@ TEST_F(cZombieAttackTest, ATargetOnTheZombieLeavesItsFacing) {
     EXPECT_TRUE(Frame(zombie));
     EXPECT_NEAR(zombie->GetModel().GetHeading(), 0.4f, 1e-6f);
     EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ATTACK));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The rusher's charge
+
+namespace {
+
+/*
+    A RUSHER on the attack fixture's body (every clip one second long) put straight into one of its charge
+    states against players[0] or the prop.
+*/
+class cZombieRusherTest : public cZombieAttackTest {
+protected:
+    cZombie* Rusher(uint64_t state, const PVector3& offset, bool propTarget = false) {
+        const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
+        EXPECT_TRUE(handle.IsValid());
+        cZombie* zombie = handle.Get();
+        zombie->mKind = ZOMBIE_RUSHER;
+        zombie->mSpeed = 1.233f;
+        zombie->mBurningFactor = 5.0f;
+        zombie->mDiseaseFactor = 2.0f;
+        zombie->GetModel().Bind(&models);
+        zombie->GetModel().SetInstance(&body);
+        if (propTarget) {
+            prop.Place(at + offset);
+            roles.props.props[0].kind = 3;
+            zombie->mTarget = prop.GetHandle();
+        } else {
+            PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
+            zombie->mTarget = players[0].GetHandle();
+        }
+        zombie->mBrain.Start(zombie, zombie->GetSelf());
+        log.Clear();
+        zombie->mBrain.ChangeState(state, 0, false);
+        EXPECT_TRUE(zombie->mBrain.IsIn(state)) << StateName(state);
+        return zombie;
+    }
+    size_t Sounds(const char* name) { return log.Starting(std::string("PlaySfx ") + name).size(); }
+};
+
+} // namespace
+
+// The ram's damage is the charge damage times the disease factor, else the burning one (2, 4, 10; diseased wins
+// over burning), dealt once on entry however long the ram clip plays, with the rusher as attacker and not
+// forced. "RusherHit" sounds only for a player; the rusher follows at pursuit speed and roams when clip 13 ends.
+TEST_F(cZombieRusherTest, TheRamHitsOnceByFactorAndSoundsOnlyOnPlayers) {
+    const struct {
+        const char* what;
+        bool burning;
+        bool diseased;
+        bool prop;
+        float damage;
+    } cases[] = {
+        {"plain", false, false, false, 2.0f},
+        {"diseased", false, true, false, 4.0f},
+        {"burning", true, false, false, 10.0f},
+        {"burning and diseased", true, true, false, 4.0f},
+        {"prop target", false, false, true, 2.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Next();
+        players[0].hits.clear();
+        players[0].attackers.clear();
+        players[0].forced.clear();
+        prop.hits.clear();
+        cZombie* zombie = Rusher(cZombieStateIds::SLOW_PURSUE, PVector3(0.0f, 0.0f, 1.0f), c.prop);
+        zombie->mBurning = c.burning ? 1 : 0;
+        zombie->mDiseased = c.diseased ? 1 : 0;
+        zombie->mSpeed = 2.466f;
+        zombie->mBrain.ChangeState(cZombieStateIds::RUSHER_HIT, 0, false);
+        EXPECT_FALSE(zombie->GetModel().IsMoving());
+        EXPECT_FLOAT_EQ(zombie->mSpeed, 1.233f);
+        int frames = 0;
+        while (zombie->mBrain.IsIn(cZombieStateIds::RUSHER_HIT) && frames < 64) {
+            (void)Frame(zombie);
+            ++frames;
+        }
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+        EXPECT_GE(frames, 31) << "the ram clip was played out";
+        EXPECT_LE(frames, 34);
+        const std::vector<float>& hits = c.prop ? prop.hits : players[0].hits;
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_FLOAT_EQ(hits[0], c.damage);
+        EXPECT_EQ(Sounds("RusherHit"), c.prop ? 0u : 1u);
+        if (!c.prop) {
+            EXPECT_EQ(players[0].attackers[0], zombie);
+            EXPECT_FALSE(players[0].forced[0]);
+        }
+        EXPECT_FALSE(body.IsAnimPlaying(cZombieStateRusherHit::HIT_ANIM));
+    }
+}
+
+// The skid slides along the rusher's own movement; its speed first falls by 2.466 x dt, then is clamped to
+// 0..2.466, and the rusher roams once it has stopped and the one-second skid clip is over. A rusher standing
+// still roams at its first update.
+TEST_F(cZombieRusherTest, TheSkidLosesSpeedThenWaitsForItsClip) {
+    const struct {
+        const char* what;
+        float speed;
+        PVector3 motion;
+        int stoppedBy;                          // frames until the speed is 0 in the skid (0: not seen)
+        int roamsAfter;                         // frames in the skid
+    } cases[] = {
+        {"standing still", 1.0f, PVector3(0.0f), 0, 1},
+        {"slow: waits for the clip", 0.5f, PVector3(1.0f, 0.0f, 0.0f), 7, 32},
+        // Clamped to 2.466 in the first frame, then 32 more frames to 0: past the clip's end, it roams at once.
+        {"above the top: clamped first", 4.0f, PVector3(0.0f, 0.0f, -1.0f), 0, 34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Next();
+        cZombie* zombie = Rusher(cZombieStateIds::RUSHER_SKID, PVector3(0.0f, 0.0f, 5.0f));
+        EXPECT_EQ(Sounds("RusherSkid"), 1u);
+        EXPECT_TRUE(body.IsAnimPlaying(cZombieStateRusherSkid::SKID_ANIM));
+        zombie->mSpeed = c.speed;
+        int frames = 0;
+        int stopped = -1;
+        while (zombie->mBrain.IsIn(cZombieStateIds::RUSHER_SKID) && frames < 64) {
+            zombie->SetMotion(c.motion);
+            (void)Frame(zombie);
+            ++frames;
+            if (frames == 1 && c.speed > cZombieStateRusherSkid::TOP_SPEED) {
+                EXPECT_FLOAT_EQ(zombie->mSpeed, cZombieStateRusherSkid::TOP_SPEED);
+            }
+            if (stopped < 0 && zombie->mSpeed == 0.0f) {
+                stopped = frames;
+            }
+            if (c.motion.lengthSquared() > 0.0f && zombie->mBrain.IsIn(cZombieStateIds::RUSHER_SKID)) {
+                const float heading = std::atan2(c.motion.x, c.motion.z);
+                EXPECT_NEAR(zombie->GetModel().GetHeading(), heading, 1e-5f) << "frame " << frames;
+            }
+        }
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+        if (c.stoppedBy > 0) {
+            EXPECT_NEAR(stopped, c.stoppedBy, 1);
+        }
+        EXPECT_NEAR(frames, c.roamsAfter, 1);
+        EXPECT_FALSE(body.IsAnimPlaying(cZombieStateRusherSkid::SKID_ANIM));
+    }
+}
+
+// The wind-up turns the rusher on the spot to its target while clip 11 plays ("RusherDash" once), then runs;
+// a target on the rusher leaves its heading, and a released target sends it to Roam at once.
+TEST_F(cZombieRusherTest, TheDashTurnsOnTheSpotForItsClipThenRuns) {
+    cZombie* zombie = Rusher(cZombieStateIds::RUSHER_DASH, PVector3(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Sounds("RusherDash"), 1u);
+    EXPECT_TRUE(body.IsAnimPlaying(cZombieStateRusherDash::DASH_ANIM));
+    auto& dash = *static_cast<cZombieStateRusherDash*>(zombie->mBrain.FindState(cZombieStateIds::RUSHER_DASH));
+    EXPECT_FLOAT_EQ(dash.GetDashLength(), 1.0f);
+    int frames = 0;
+    while (zombie->mBrain.IsIn(cZombieStateIds::RUSHER_DASH) && frames < 64) {
+        (void)Frame(zombie);
+        ++frames;
+        if (zombie->mBrain.IsIn(cZombieStateIds::RUSHER_DASH)) {
+            EXPECT_NEAR(zombie->GetModel().GetHeading(), CHASE_TEST_PI / 2.0f, 1e-5f);
+            EXPECT_NEAR(zombie->GetModel().GetDesiredSpeed(), 0.0f, 1e-6f);
+        }
+    }
+    EXPECT_EQ(frames, 32) << "1.0 s of 1/32 s frames";
+    EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::SLOW_PURSUE));
+    EXPECT_FALSE(body.IsAnimPlaying(cZombieStateRusherDash::DASH_ANIM));
+
+    Next();
+    zombie = Rusher(cZombieStateIds::RUSHER_DASH, PVector3(0.0f));
+    zombie->GetModel().SetHeading(0.4f);
+    (void)Frame(zombie);
+    EXPECT_NEAR(zombie->GetModel().GetHeading(), 0.4f, 1e-6f);
+
+    for (const uint64_t state : {cZombieStateIds::RUSHER_DASH, cZombieStateIds::RUSHER_HIT}) {
+        SCOPED_TRACE(StateName(state));
+        Next();
+        zombie = Rusher(state, PVector3(0.0f, 0.0f, 1.0f));
+        players[0].Place(at); // a new life for the record
+        ASSERT_FALSE(zombie->mTarget.IsValid());
+        (void)Frame(zombie);
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The super zombie's thump and gas attack
+
+namespace {
+
+/*
+    A SUPER at (8, 0, 8) facing +z on the attack fixture's body, whose thump clip 3 lasts 2.0 s (the fist lands
+    0.889 s in), thumping players[0] (the target entity); two real players of a player manager stand round the
+    impact point (8, 0, 11), and NORMAL zombies round the super zombie. No blast model is free: the impact point
+    stays unlowered.
+*/
+class cZombieThumpTest : public cZombieAttackTest {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(cZombieAttackTest::SetUp());
+        cPlayerBinding playerBinding;
+        playerBinding.roles = roles.Roles();
+        playerManager.Bind(playerBinding);
+        playerManager.Reset();
+        cZombieBinding binding = zombies.GetBinding();
+        binding.players = &playerManager;
+        binding.cameras = &cameras;
+        zombies.Bind(binding);
+    }
+    void TearDown() override {
+        playerManager.GetPool().Clear();
+        cZombieAttackTest::TearDown();
+    }
+    std::string Clips() const override {
+        std::string clips;
+        for (int i = 0; i < 21; ++i) {
+            const int frames = i == 3 ? 60 : i == 4 ? AttackFrames() : 30;
+            clips += "0 " + std::to_string(frames) + " clip" + std::to_string(i) + " 1.0\n";
+        }
+        return clips;
+    }
+    // The gas attack clip 4, in frames of 1/30 s.
+    virtual int AttackFrames() const { return 180; }
+
+    cPlayer* RealPlayer(const PVector3& position, int32_t index) {
+        const cPoolHandle<cPlayer> handle = playerManager.CreatePlayer(position, index);
+        EXPECT_TRUE(handle.IsValid());
+        cPlayer* player = handle.Get();
+        player->SetPlayerIndex(index);
+        return player;
+    }
+    // A thumping SUPER whose target stands 2 units ahead.
+    cZombie* Thumper(bool burning) {
+        cZombie* zombie = Super(PVector3(0.0f, 0.0f, 2.0f));
+        zombie->mBurning = burning ? 1 : 0;
+        zombie->mBrain.ChangeState(cZombieStateIds::SUPER_THUMP, 0, false);
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::SUPER_THUMP));
+        return zombie;
+    }
+    cZombie* Bystander(const PVector3& offset) {
+        const cZombieManager::cPool::Handle handle =
+            zombies.GetPool().Alloc(&zombies.GetPool(), at + offset, &services);
+        EXPECT_TRUE(handle.IsValid());
+        cZombie* zombie = handle.Get();
+        zombie->mKind = ZOMBIE_NORMAL;
+        zombie->mHealth = 10.0f;
+        zombie->GetModel().Bind(&models);
+        zombie->mBrain.Start(zombie, zombie->GetSelf());
+        zombie->mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+        return zombie;
+    }
+    // A roaming SUPER with the body, its target players[0] at the offset.
+    cZombie* Super(const PVector3& offset) {
+        const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
+        EXPECT_TRUE(handle.IsValid());
+        cZombie* zombie = handle.Get();
+        zombie->mKind = ZOMBIE_SUPER;
+        zombie->GetModel().Bind(&models);
+        zombie->GetModel().SetInstance(&body);
+        PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
+        zombie->mTarget = players[0].GetHandle();
+        zombie->mBrain.Start(zombie, zombie->GetSelf());
+        zombie->mBrain.ChangeState(cZombieStateIds::ROAM, 0, false);
+        zombie->mTarget = players[0].GetHandle();   // Roam's Enter chose the nearest real player
+        log.Clear();
+        return zombie;
+    }
+
+    cPlayerManager playerManager;
+    cCameraSystem cameras;
+};
+
+} // namespace
+
+// The fist lands once, 1.111 s before the thump clip's end: the shake grows by 3.0, "SuperZombieThumpAttack"
+// sounds, a player strictly within 5.0 of the impact point takes 3.0 (15.0 when the super zombie burns), and the
+// zombies within 8.0 of the super zombie inside the 5 x 5 cells round the blast centre die; the super zombie
+// itself and a zombie within 8.0 but outside the cells live. Roam follows the clip's end.
+TEST_F(cZombieThumpTest, TheFistLandsOnceAndHurtsByDistanceFromTheRightPoints) {
+    for (const bool burning : {false, true}) {
+        SCOPED_TRACE(burning ? "burning" : "not burning");
+        Next();
+        playerManager.GetPool().Clear();
+        const PVector3 impact = at + PVector3(0.0f, 0.0f, 3.0f);
+        cPlayer* near = RealPlayer(impact + PVector3(4.9f, 0.0f, 0.0f), 0);
+        cPlayer* far = RealPlayer(impact + PVector3(-5.0f, 0.0f, 0.0f), 1);
+        const float nearHealth = near->GetHealth();
+        const float farHealth = far->GetHealth();
+        cZombie* zombie = Thumper(burning);
+        const struct {
+            const char* what;
+            PVector3 offset;
+            bool dies;
+        } bystanders[] = {
+            {"behind, close", PVector3(0.0f, 0.0f, -1.0f), true},
+            {"ahead at 7.9, in the cells", PVector3(0.0f, 0.0f, 7.9f), true},
+            {"ahead at 8.1", PVector3(0.0f, 0.0f, 8.1f), false},
+            {"within 8.0, outside the cells", PVector3(-5.0f, 0.0f, -5.0f), false},
+        };
+        std::vector<cZombie*> others;
+        for (const auto& b : bystanders) {
+            others.push_back(Bystander(b.offset));
+        }
+        cameras.GetFollow().AddShake(-cameras.GetFollow().GetShake());
+        auto& thump = *static_cast<cZombieStateSuperThump*>(zombie->mBrain.FindState(cZombieStateIds::SUPER_THUMP));
+        int landed = -1;
+        int frames = 0;
+        while (zombie->mBrain.IsIn(cZombieStateIds::SUPER_THUMP) && frames < 128) {
+            (void)Frame(zombie);
+            ++frames;
+            if (landed < 0 && thump.HasLanded()) {
+                landed = frames;
+            }
+        }
+        EXPECT_EQ(landed, 30) << "0.889 s after the swing began in frame 1";
+        EXPECT_NEAR(frames, 65, 1) << "the 2.0 s clip played out, then Roam";
+        EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+        EXPECT_FALSE(zombie->mDead);
+        EXPECT_EQ(log.Starting("PlaySfx SuperZombieThumpAttack").size(), 1u);
+        EXPECT_FLOAT_EQ(cameras.GetFollow().GetShake(), 3.0f);
+        EXPECT_FALSE(thump.IsBlastActive()) << "no blast model was free";
+        EXPECT_NEAR((thump.GetImpactPoint() - impact).length(), 0.0f, 1e-5f) << "unlowered";
+        EXPECT_FLOAT_EQ(nearHealth - near->GetHealth(), burning ? 15.0f : 3.0f);
+        EXPECT_FLOAT_EQ(far->GetHealth(), farHealth);
+        for (size_t i = 0; i < others.size(); ++i) {
+            SCOPED_TRACE(bystanders[i].what);
+            EXPECT_EQ(others[i]->mBrain.IsIn(cZombieStateIds::DEATH), bystanders[i].dies);
+        }
+    }
+}
+
+// A target that walks beyond 8.0 during the swing does not stop it: the fist still lands, and only after the
+// clip's end does the super zombie roam.
+TEST_F(cZombieThumpTest, ASwingIsPlayedOutWhenTheTargetWalksAway) {
+    Next();
+    cZombie* zombie = Thumper(false);
+    (void)Frame(zombie);                        // the swing starts; the body plays it from the next frame
+    (void)Frame(zombie);
+    ASSERT_TRUE(body.IsAnimPlaying(cZombieStateSuperThump::THUMP_ANIM));
+    players[0].SetPosition(at + PVector3(0.0f, 0.0f, 9.0f));
+    int frames = 2;
+    while (zombie->mBrain.IsIn(cZombieStateIds::SUPER_THUMP) && frames < 128) {
+        (void)Frame(zombie);
+        ++frames;
+    }
+    EXPECT_EQ(log.Starting("PlaySfx SuperZombieThumpAttack").size(), 1u);
+    EXPECT_NEAR(frames, 65, 1);
+    EXPECT_TRUE(zombie->GetModel().IsMoving());
+    EXPECT_FALSE(body.IsAnimPlaying(cZombieStateSuperThump::THUMP_ANIM));
+}
+
+namespace {
+
+// The gas attack with clip 4 of 3.1 s: the fart phase (2.1, L - 1.0) is empty.
+class cZombieShortGasTest : public cZombieThumpTest {
+protected:
+    int AttackFrames() const override { return 93; }
+};
+
+// The super zombie's gas attack over a clip of the fixture's length; per frame, the puffs launched.
+struct cGasRun {
+    std::vector<int> puffs;                     // by frame
+    int frames = 0;
+    std::vector<std::string> sounds;
+    float shake = 0.0f;
+};
+
+} // namespace
+
+// Over a 6.0 s clip 4 in frames of 1/32 s: turning until 1.5 s, one shake of 2.0 in (1.5, 2.1], the fart sound
+// on the first frame past 2.1 s, then gas puffs at 100 a second (three or four a frame, the remainder carried)
+// until L - 1.0, with the stomp's shake and sound once past 3.0 s; every puff a gas projectile of range 10.0
+// and speed 30.0, not solid, owned by nobody, with the zombie's contact handler. Roam at the clip's end.
+TEST_F(cZombieThumpTest, TheGasAttackShakesFartsStompsAndEmitsAHundredPuffsASecond) {
+    Next();
+    log.Label(static_cast<cContactHandler*>(nullptr), "none");
+    cZombie* zombie = Super(PVector3(0.0f, 0.0f, 20.0f));
+    log.Label(zombie, "Z");
+    cameras.GetFollow().AddShake(-cameras.GetFollow().GetShake());
+    zombie->mBrain.ChangeState(cZombieStateIds::SUPER_ATTACK, 0, false);
+    ASSERT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::SUPER_ATTACK));
+    EXPECT_FALSE(zombie->GetModel().IsMoving());
+    std::vector<int> puffs;
+    std::vector<float> shakes;
+    int frames = 0;
+    while (zombie->mBrain.IsIn(cZombieStateIds::SUPER_ATTACK) && frames < 256) {
+        const size_t before = log.Starting("LaunchProjectile ").size();
+        (void)Frame(zombie);
+        ++frames;
+        puffs.push_back((int)(log.Starting("LaunchProjectile ").size() - before));
+        shakes.push_back(cameras.GetFollow().GetShake());
+    }
+    const std::vector<std::string> launches = log.Starting("LaunchProjectile ");
+    ASSERT_FALSE(launches.empty());
+    for (const std::string& line : launches) {
+        // Facing +z throughout; the last word is the puff's time offset.
+        EXPECT_EQ(line.rfind("LaunchProjectile 4 null (8,0,8) (0,0,1) 10 30 -1 0 Z ", 0), 0u) << line;
+    }
+    EXPECT_EQ(launches[0], "LaunchProjectile 4 null (8,0,8) (0,0,1) 10 30 -1 0 Z -0.03")
+        << "the oldest of the first frame's four puffs: 0.04125 - 0.04 - 0.03125 back";
+    EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+    EXPECT_TRUE(zombie->GetModel().IsMoving());
+    EXPECT_NEAR(frames, 6 * 32 + 1, 1);
+    // Frame f ends at t = f / 32: the rear-up shake in frame 49 (1.53 s), the gas from frame 68 (2.125 s) to
+    // frame 159 (4.97 s), the stomp in frame 97 (3.03 s).
+    for (int f = 1; f <= frames; ++f) {
+        SCOPED_TRACE(f);
+        const int n = puffs[f - 1];
+        if (f >= 68 && f <= 159) {
+            EXPECT_TRUE(n == 3 || n == 4) << n;
+        } else {
+            EXPECT_EQ(n, 0);
+        }
+        const float shake = f < 49 ? 0.0f : f < 97 ? 2.0f : 4.0f;
+        EXPECT_FLOAT_EQ(shakes[f - 1], shake);
+    }
+    // 92 frames of the stream: 2.875 s at 100 a second, plus the first frame's hundredth.
+    EXPECT_NEAR((int)launches.size(), 288, 1);
+    EXPECT_EQ(log.Starting("PlaySfx SuperZombieFartAttack").size(), 1u);
+    EXPECT_EQ(log.Starting("PlaySfx SuperZombieStomp").size(), 1u);
+}
+
+// A clip of 3.1 s or less leaves no fart phase: no sound, no gas, no stomp; the rear-up shake still comes.
+TEST_F(cZombieShortGasTest, AShortAttackClipHasNoFartPhase) {
+    Next();
+    cZombie* zombie = Super(PVector3(0.0f, 0.0f, 20.0f));
+    cameras.GetFollow().AddShake(-cameras.GetFollow().GetShake());
+    zombie->mBrain.ChangeState(cZombieStateIds::SUPER_ATTACK, 0, false);
+    int frames = 0;
+    while (zombie->mBrain.IsIn(cZombieStateIds::SUPER_ATTACK) && frames < 256) {
+        (void)Frame(zombie);
+        ++frames;
+    }
+    EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
+    EXPECT_TRUE(log.Starting("LaunchProjectile ").empty());
+    EXPECT_TRUE(log.Starting("PlaySfx SuperZombie").empty());
+    EXPECT_FLOAT_EQ(cameras.GetFollow().GetShake(), 2.0f);
+}
+
+// The puffs of a frame fan from the new facing towards the previous one while it turned by less than 90
+// degrees; a turn past 90 degrees sends them all along the new facing. The first frame has nothing to
+// fan from.
+TEST_F(cZombieThumpTest, GasPuffsFanFromThePreviousFacingUnlessItTurnedARightAngle) {
+    Next();
+    cZombie* zombie = Super(PVector3(0.0f, 0.0f, 20.0f));
+    zombie->mBrain.ChangeState(cZombieStateIds::SUPER_ATTACK, 0, false);
+    auto& gas = *static_cast<cZombieStateSuperAttack*>(zombie->mBrain.FindState(cZombieStateIds::SUPER_ATTACK));
+    const struct {
+        const char* what;
+        float turn;                             // the body's heading, radians
+        bool fanned;
+    } steps[] = {
+        {"first frame", 0.0f, false},
+        {"turned 60 degrees", CHASE_TEST_PI / 3.0f, true},
+        {"turned 95 degrees more", CHASE_TEST_PI * 155.0f / 180.0f, false},
+        {"turned 30 degrees more", CHASE_TEST_PI * 185.0f / 180.0f, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        body.SetTransform(VRDX::PTransform3::rotationY(step.turn));
+        log.Clear();
+        gas.EmitGas(0.045f);
+        const std::vector<std::string> launches = log.Starting("LaunchProjectile ");
+        ASSERT_GE(launches.size(), 4u);
+        std::vector<std::string> directions;
+        for (const std::string& line : launches) {
+            const size_t at = line.find(") (") + 2;
+            directions.push_back(line.substr(at, line.find(')', at) - at + 1));
+        }
+        const std::string facing = directions[0];   // the first puff takes the new facing whole
+        size_t same = 0;
+        for (const std::string& d : directions) {
+            same += d == facing ? 1 : 0;
+        }
+        EXPECT_EQ(same == directions.size(), !step.fanned) << facing;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ using VRDX::Tools::WeaponWriter;
 namespace {
 
 using Ids = cZombieStateIds;
+using Msg = cAIMessages;
 using Type = cWeaponTypeInfo;
 
 // The game link of the hit: besides the test link's log, the session messages, the progress record's counters and
@@ -557,5 +559,90 @@ TEST_F(cZombieHitTest, AWeaponWithoutAHolderAndAnExploderWithoutAnOwnerHitSafely
         EXPECT_TRUE(Hit(exploder, 1.0f, attacker));
         EXPECT_EQ(log.Starting("SpawnDynamiteExplosion"),
                   (std::vector<std::string>{"SpawnDynamiteExplosion (24,0,24) 3 0 " + std::to_string(o.owner) + " 0"}));
+    }
+}
+
+namespace {
+
+// Rodrigues' turn of v about the unit axis by the angle: the outside oracle of the sparkles' spiral.
+PVector3 BrainTestTurn(const PVector3& v, const PVector3& axis, float angle) {
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const PVector3 cross(axis.y * v.z - axis.z * v.y, axis.z * v.x - axis.x * v.z, axis.x * v.y - axis.y * v.x);
+    const float along = axis.x * v.x + axis.y * v.y + axis.z * v.z;
+    return v * c + cross * s + axis * (along * (1.0f - c));
+}
+
+} // namespace
+
+// The sparkles' arc from the head P0 to the sucker P1: at t = fmod(timer + k / 4, 1) the point
+// P0 + (d.x t, (d.y + 10) t - 10 t^2, d.z t), plus (0.2, 0, 0) turned about the arc's tangent by 60 t radians.
+TEST(cZombieBrainSuckedArc, SparklesSpiralAlongARisingArcQuarterStepsApart) {
+    const PVector3 p0(1.0f, 2.0f, 3.0f);
+    const PVector3 p1(5.0f, 1.0f, -1.0f);
+    const PVector3 d = p1 - p0;
+    const struct {
+        float timer;
+        int32_t k;
+        float t;
+    } cases[] = {
+        {0.0f, 0, 0.0f}, {0.0f, 2, 0.5f}, {0.5f, 2, 0.0f}, {0.3f, 1, 0.55f}, {1.7f, 3, 0.45f}, {0.9f, 0, 0.9f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "timer " << c.timer << " k " << c.k);
+        const float t = c.t;
+        const PVector3 arc(p0.x + d.x * t, p0.y + (d.y + 10.0f) * t - 10.0f * t * t, p0.z + d.z * t);
+        const PVector3 tangent = normalize(PVector3(d.x, d.y + 10.0f - 20.0f * t, d.z));
+        const PVector3 expected = arc + BrainTestTurn(PVector3(0.2f, 0.0f, 0.0f), tangent, 60.0f * t);
+        const PVector3 got = cZombieStateBrainSucked::ArcPoint(p0, p1, c.timer, c.k);
+        EXPECT_NEAR(got.x, expected.x, 1e-4f);
+        EXPECT_NEAR(got.y, expected.y, 1e-4f);
+        EXPECT_NEAR(got.z, expected.z, 1e-4f);
+    }
+}
+
+// Message 6 hands the zombie to the brain gun: the gun holds it and its holder strafes. Without a clip to
+// play the gun finishes it at the first update (1000 from the gun: Death, the gun holding a brain, its hold
+// gone); message 7 lets it roam alive; a hit lets go of the gun first and flinches; a kill by anything else
+// lets go too.
+TEST_F(cZombieHitTest, TheBrainGunHoldsFinishesOrLetsGoOfItsZombie) {
+    const struct {
+        const char* what;
+        int message;                            // -1: an update
+        uint64_t after;
+        bool gunHasBrain;
+    } cases[] = {
+        {"finished by the gun", -1, Ids::DEATH, true},
+        {"released by the gun", Msg::MSG_RELEASED, Ids::ROAM, false},
+        {"hit", Msg::MSG_HIT, Ids::HURT, false},
+        {"killed", Msg::MSG_KILLED, Ids::DEATH, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        cZombie* zombie = Zombie(ZOMBIE_NORMAL);
+        cWeapon& gun = Weapon(0, cWeaponTypeInfo::TYPE_BRAINGUN, player0);
+        player0->SetForcedStrafe(false);
+        zombie->mBrain.HandleMessage(Msg::MSG_BRAIN_GUN, (uintptr_t)&gun);
+        ASSERT_TRUE(zombie->mBrain.IsIn(Ids::BRAIN_SUCKED));
+        EXPECT_EQ(gun.GetSuckedZombie().Get(), zombie);
+        EXPECT_TRUE(player0->IsForcedStrafe());
+        if (c.message < 0) {
+            zombie->mBrain.Update(1.0f / 60.0f);
+        } else {
+            int32_t anim = 16;
+            zombie->mBrain.HandleMessage((uint32_t)c.message,
+                                         c.message == Msg::MSG_KILLED ? (uintptr_t)&anim : (uintptr_t)0);
+            if (c.message == Msg::MSG_RELEASED) {
+                gun.ClearBraingunSuckTarget();   // the gun lets go as it sends the release
+            }
+        }
+        EXPECT_TRUE(zombie->mBrain.IsIn(c.after));
+        EXPECT_FALSE(gun.GetSuckedZombie().IsValid());
+        EXPECT_FALSE(player0->IsForcedStrafe());
+        EXPECT_EQ(!gun.HasNoBrain(), c.gunHasBrain);
+        if (c.message < 0) {
+            EXPECT_LE(zombie->mHealth, 0.0f);
+        }
     }
 }

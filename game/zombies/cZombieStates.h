@@ -24,7 +24,9 @@ class cWeapon;
         Spawn, Teleport             arrival, exit   cZombieStateSpawn.cpp
         Death                       the end         cZombieStateDeath.cpp
         Explode                     the exploder    cZombieStateExplode.cpp
-        the other ten               stand-ins       cZombieStatesOther.cpp
+        Hurt, Flee, FaceAttacker    the reactions   cZombieStateHurt.cpp, cZombieStateFlee.cpp,
+                                                    cZombieStateFaceAttacker.cpp
+        the other seven             stand-ins       cZombieStatesOther.cpp
 
     The stand-in states keep their message answers and do the least that
     keeps a zombie going: RusherDash changes to SlowPursue, the others
@@ -159,11 +161,26 @@ private:
     int32_t mDeathAnim = DEFAULT_ANIM;
 };
 
-// The reaction to a hit that does not kill (parameter: null or the 32-bit weapon type).
+// The reaction to a hit that does not kill (parameter: null or the 32-bit weapon type), cZombieStateHurt.cpp:
+// a clip by weapon type and a knock-back away from player 0 that falls off linearly; a second hit restarts it.
 class cZombieStateHurt final : public cZombieState {
 public:
+    static constexpr int32_t SUPER_ANIM = 5;
+    static constexpr int32_t SHOT_ANIM = 15;
+    static constexpr int32_t BAT_ANIM = 38;
+    static constexpr int32_t OTHER_ANIM = 6;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+    // The reaction to a hit: weaponType points to the 32-bit weapon type, or is null.
+    void React(const int32_t* weaponType);
+
+    int32_t GetReactionAnim() const { return mReactionAnim; }
+    const VRDX::PVector3& GetPushDirection() const { return mPushDirection; }
+    float GetKnockBackStrength() const { return mKnockBackStrength; }
+    float GetKnockBackDuration() const { return mKnockBackDuration; }
 
 private:
     VRDX::PVector3 mPushDirection = VRDX::PVector3(0.0f);
@@ -173,10 +190,18 @@ private:
     int32_t mReactionAnim = 0;
 };
 
-// Out of a player's way.
+// Out of a player's way (cZombieStateFlee.cpp): a dodge past the nearest live player's line of sight, or a run
+// to a point far behind it; a SCAREDYCAT runs with its own clip meanwhile.
 class cZombieStateFlee final : public cZombieState {
 public:
+    static constexpr int32_t SCAREDY_FLEE_RUN = 22;
+    static constexpr int32_t SCAREDY_RUN = 54;
+    static constexpr float FAR_GOAL = 10000.0f;
+    static constexpr float CLOSE_DISTANCE = 7.0f;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
 };
 
@@ -319,12 +344,24 @@ public:
     void Update(float dt) override;
 };
 
-// Turned towards a running lawnmower while it touches the zombie.
+// Turned towards a running lawnmower while it touches the zombie (cZombieStateFaceAttacker.cpp); each message 8
+// keeps it CONTACT_TIME longer.
 class cZombieStateFaceAttacker final : public cZombieState {
 public:
+    static constexpr int32_t FACE_ANIM = 42;
+    static constexpr float CONTACT_TIME = 0.05f;
+    static constexpr float RELEASE_BLEND = 0.3f;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
     void Init() override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+
+    float GetContactTimer() const { return mContactTimer; }
+    cWeapon* GetWeapon() const { return mpWeapon; }
+    // Message 8 while facing.
+    void RefreshContact() { mContactTimer = CONTACT_TIME; }
 
 private:
     cWeapon* mpWeapon = nullptr;

@@ -6,10 +6,6 @@
 #include "game/zombies/cZombieBrain.h"
 #include "game/zombies/cZombieStates.h"
 
-void cZombieStateHurt::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
-void cZombieStateFlee::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
 void cZombieStateRusherSkid::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
 void cZombieStateRusherDash::Update(float) { ChangeState(cZombieStateIds::SLOW_PURSUE, 0, false); }
@@ -38,11 +34,3 @@ void cZombieStateBrainSucked::Update(float) { ChangeState(cZombieStateIds::ROAM,
 void cZombieStateSuperAttack::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
 void cZombieStateSuperThump::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
-void cZombieStateFaceAttacker::Init() {
-    cZombieState::Init();
-    mpWeapon = nullptr;
-    mContactTimer = 0.0f;
-}
-
-void cZombieStateFaceAttacker::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }

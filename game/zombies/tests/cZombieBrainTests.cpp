@@ -266,7 +266,8 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
                     Fresh();
                     cZombie* zombie = InState(kind, state);
                     zombie->mDanceTime = 7.0f;
-                    zombie->mBrain.HandleMessage(id, param);
+                    // The lawnmower's message carries its weapon: none here.
+                    zombie->mBrain.HandleMessage(id, id == cAIMessages::MSG_LAWNMOWER ? 0 : param);
                     ++cells;
                     const uint64_t after = zombie->mBrain.GetCurrentStateId();
                     EXPECT_EQ(BrainStateName(after), BrainStateName(expected.state != 0 ? expected.state : state));
@@ -350,7 +351,6 @@ TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
         {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::RUSHER_SKID, Ids::ROAM},
         {Ids::RUSHER_DASH, Ids::SLOW_PURSUE}, {Ids::RUSHER_HIT, Ids::ROAM}, {Ids::DANCE, Ids::ROAM},
         {Ids::BRAIN_SUCKED, Ids::ROAM},   {Ids::SUPER_ATTACK, Ids::ROAM},  {Ids::SUPER_THUMP, Ids::ROAM},
-        {Ids::FACE_ATTACKER, Ids::ROAM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(BrainStateName(c.state));

@@ -64,8 +64,8 @@ void cZombieStateFaceAttacker::Update(float dt) {
     const cPlayer* holder = mpWeapon != nullptr ? mpWeapon->GetHolder() : nullptr;
     if (holder != nullptr && FaceTowardsWeapon(zombie, *mpWeapon, &n)) {
         const cModelInstance* model = holder->GetBody().GetModel();
-        const PVector3 f =
-            model != nullptr ? model->GetTransform().getCol(2) : holder->GetBody().GetFacingTransform().getCol(2);
+        const PVector4 axis = holder->GetWorldMatrix().getCol(2);
+        const PVector3 f = model != nullptr ? model->GetTransform().getCol(2) : PVector3(axis.x, axis.y, axis.z);
         const float c = dot(-n, f);
         zombie.TurnTowards(n, c >= FACE_DRAW_THRESHOLD ? 2.0f * (c - FACE_DRAW_THRESHOLD) : 0.0f);
     }

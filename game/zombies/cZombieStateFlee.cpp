@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PTransform3.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/cPlayer.h"
@@ -21,10 +22,13 @@ namespace {
 constexpr float FLEE_PI = 3.14159265358979f;
 constexpr float FLEE_DODGE_DIVISOR = 3.9f;
 
-// The player's forward axis: the character model's third axis, the facing's without a model.
+// The player's forward axis: the character model's third axis, the world matrix's without a model.
 PVector3 FleePlayerForward(const cPlayer& player) {
-    const cModelInstance* model = player.GetBody().GetModel();
-    return model != nullptr ? model->GetTransform().getCol(2) : player.GetBody().GetFacingTransform().getCol(2);
+    if (const cModelInstance* model = player.GetBody().GetModel()) {
+        return model->GetTransform().getCol(2);
+    }
+    const PVector4 axis = player.GetWorldMatrix().getCol(2);
+    return PVector3(axis.x, axis.y, axis.z);
 }
 
 } // namespace

@@ -108,6 +108,8 @@ public:
     cZombieStateSpawn& GetSpawn() { return mSpawn; }
     cZombieStateTeleport& GetTeleport() { return mTeleport; }
     cZombieStateDeath& GetDeath() { return mDeath; }
+    cZombieStateHurt& GetHurt() { return mHurt; }
+    cZombieStateFaceAttacker& GetFaceAttacker() { return mFaceAttacker; }
 
 private:
     using cStateMachine::Start;

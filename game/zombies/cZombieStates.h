@@ -26,7 +26,8 @@ class cWeapon;
         Explode                     the exploder    cZombieStateExplode.cpp
         Hurt, Flee, FaceAttacker    the reactions   cZombieStateHurt.cpp, cZombieStateFlee.cpp,
                                                     cZombieStateFaceAttacker.cpp
-        the other seven             stand-ins       cZombieStatesOther.cpp
+        Dance                       the dance       cZombieStateDance.cpp
+        the other six               stand-ins       cZombieStatesOther.cpp
 
     The stand-in states keep their message answers and do the least that
     keeps a zombie going: RusherDash changes to SlowPursue, the others
@@ -259,14 +260,22 @@ public:
     void Update(float dt) override;
 };
 
-// Dancing while the zombie's dance time lasts; message 11 sets it to -1.0.
+// Dancing while the zombie's dance time lasts (cZombieStateDance.cpp): the filler clip until the manager's dance
+// clock enters its sync window, then the shared dance; message 11 sets the time to -1.0.
 class cZombieStateDance final : public cZombieState {
 public:
     static constexpr int32_t FIRST_DANCE_ANIM = 19;
+    static constexpr int32_t FILLER_ANIM = 29;
+    enum eSubState : int32_t { WAITING = 0, SYNCHRONISED = 1, BETWEEN = 2 };
 
     void HandleMessage(uint32_t message, uintptr_t param) override;
     void Init() override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+
+    int32_t GetDanceAnim() const { return mDanceAnim; }
+    int32_t GetSubState() const { return mSubState; }
 
 private:
     int32_t mDanceAnim = FIRST_DANCE_ANIM;

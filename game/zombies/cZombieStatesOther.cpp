@@ -12,13 +12,6 @@ void cZombieStateRusherDash::Update(float) { ChangeState(cZombieStateIds::SLOW_P
 
 void cZombieStateRusherHit::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
 
-void cZombieStateDance::Init() {
-    cZombieState::Init();
-    mDanceAnim = FIRST_DANCE_ANIM;
-}
-
-void cZombieStateDance::Update(float) { ChangeState(cZombieStateIds::ROAM, 0, false); }
-
 void cZombieStateSpawn::Init() {
     cZombieState::Init();
     mShadowTimer = 0.0f;

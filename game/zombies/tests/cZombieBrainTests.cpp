@@ -271,7 +271,9 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
                     ++cells;
                     const uint64_t after = zombie->mBrain.GetCurrentStateId();
                     EXPECT_EQ(BrainStateName(after), BrainStateName(expected.state != 0 ? expected.state : state));
-                    EXPECT_FLOAT_EQ(zombie->mDanceTime, expected.danceOver ? -1.0f : 7.0f);
+                    // The only dancer leaving ends the dance for all, itself included (message 11 in its Exit).
+                    const bool danceEnded = expected.danceOver || (state == Ids::DANCE && expected.state != 0);
+                    EXPECT_FLOAT_EQ(zombie->mDanceTime, danceEnded ? -1.0f : 7.0f);
                     if (expected.state == Ids::DEATH) {
                         const int32_t anim = kind == ZOMBIE_SUPER ? cZombieStateDeath::SUPER_ANIM
                                              : expected.param == PARAM_SAME ? 42

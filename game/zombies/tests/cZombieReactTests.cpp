@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/scene/math/PTransform3.h"
@@ -46,6 +47,8 @@ protected:
         row = MakeAsset("ZOMBIEBODY", NO_SPINE);
         ASSERT_TRUE(Assemble(&body, &row, ReactTestClips(), 0, 0));
         body.CreateAnimInstances();
+        ASSERT_TRUE(Assemble(&secondBody, &row, ReactTestClips(), 0, 0));
+        secondBody.CreateAnimInstances();
         test.files.files["grid"] = GridWriter(16, 16).bytes();
         ASSERT_TRUE(test.LoadAll("grid"));
         entities.level = &test.level;
@@ -71,16 +74,21 @@ protected:
     cZombie* Make(int32_t kind) {
         zombies.GetPool().Clear();
         zombies.GetPool().ResetRecords();
-        const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
+        return Add(kind, at, &body);
+    }
+    // One more zombie on its own body.
+    cZombie* Add(int32_t kind, const PVector3& position, cModelInstance* instance) {
+        const cZombieManager::cPool::Handle handle =
+            zombies.GetPool().Alloc(&zombies.GetPool(), position, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
         zombie->mKind = kind;
         zombie->mSpeed = 9.0f;
         zombie->mHealth = 10.0f;
         zombie->GetModel().Bind(&models);
-        zombie->GetModel().SetInstance(&body);
+        zombie->GetModel().SetInstance(instance);
         zombie->GetModel().SetHeading(0.0f);
-        zombie->GetModel().SetPosition(at);
+        zombie->GetModel().SetPosition(position);
         zombie->GetModel().SetMoving(true);
         zombie->GetModel().Update(0.0f);
         zombie->mBrain.Start(zombie, zombie->GetSelf());
@@ -100,12 +108,27 @@ protected:
         zombie->Update(FRAME);
     }
     cZombieStateHurt& Hurt(cZombie* zombie) { return zombie->mBrain.GetHurt(); }
+    // One frame of the dance floor: time, both bodies' animation, every zombie and the manager's dance clock.
+    void FloorFrame() {
+        now += FRAME;
+        VRDX::PTimeController::setGlobalTime(now);
+        body.UpdateAnimation();
+        secondBody.UpdateAnimation();
+        zombies.Update(FRAME);
+    }
+    void Dance(cZombie* zombie, float time) {
+        zombie->mDanceTime = time;
+        zombie->mBrain.HandleMessage(cAIMessages::MSG_DANCE, 0);
+        ASSERT_TRUE(zombie->mBrain.IsIn(Ids::DANCE));
+    }
+    cZombieStateDance& DanceState(cZombie* zombie) { return zombie->mBrain.GetDance(); }
 
     const PVector3 at{8.0f, 0.0f, 8.0f};
     PVector3 fallback{8.0f, 0.0f, 4.0f};
     float now = 0.0f;
     cAssetEntry row;
     cModelInstance body;
+    cModelInstance secondBody;
     cCallLog log;
     cRecordingRoles roles{log};
     cCameraSystem cameras;
@@ -219,4 +242,81 @@ TEST_F(cZombieReactTest, FacingTheMowerEndsShortlyAfterTheLastContact) {
     Frame(zombie);                              // no contact in this one
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::ROAM));
     EXPECT_EQ(zombie->mBrain.GetFaceAttacker().GetContactTimer(), 0.0f);
+}
+
+// A dancer that joins in the middle of a dance waits on the filler clip; at the next sync window it and the first
+// dancer start the manager's dance in the same frame. The first leaving keeps the dance going; the last one
+// (here by a hit) stops it for everybody.
+TEST_F(cZombieReactTest, LateDancersWaitAndEveryoneStartsInOneFrame) {
+    cZombie* first = Make(ZOMBIE_NORMAL);
+    cZombie* late = Add(ZOMBIE_NORMAL, PVector3(12.0f, 0.0f, 8.0f), &secondBody);
+    Dance(first, 20.0f);
+    EXPECT_EQ(zombies.GetDancers(), 1);
+    EXPECT_EQ(DanceState(first).GetSubState(), cZombieStateDance::WAITING);
+    int frames = 0;
+    while (DanceState(first).GetSubState() != cZombieStateDance::SYNCHRONISED && frames < 200) {
+        FloorFrame();
+        ++frames;
+    }
+    ASSERT_EQ(DanceState(first).GetSubState(), cZombieStateDance::SYNCHRONISED);
+    EXPECT_EQ(DanceState(first).GetDanceAnim(), zombies.GetDanceAnimation());
+    EXPECT_TRUE(body.IsAnimPlaying(zombies.GetDanceAnimation()));
+    for (int i = 0; i < 10; ++i) {
+        FloorFrame();                           // past the sync window
+    }
+    Dance(late, 20.0f);
+    EXPECT_EQ(zombies.GetDancers(), 2);
+    FloorFrame();
+    EXPECT_EQ(DanceState(late).GetSubState(), cZombieStateDance::WAITING);
+    EXPECT_TRUE(secondBody.IsAnimPlaying(cZombieStateDance::FILLER_ANIM));
+    // The first dancer ends its dance, fills between, and starts the next one in the frame the late one starts.
+    frames = 0;
+    int firstRestart = -1;
+    while (DanceState(late).GetSubState() != cZombieStateDance::SYNCHRONISED && frames < 200) {
+        const int32_t before = DanceState(first).GetSubState();
+        FloorFrame();
+        ++frames;
+        if (before != cZombieStateDance::SYNCHRONISED &&
+            DanceState(first).GetSubState() == cZombieStateDance::SYNCHRONISED) {
+            firstRestart = frames;
+        }
+    }
+    ASSERT_EQ(DanceState(late).GetSubState(), cZombieStateDance::SYNCHRONISED);
+    EXPECT_EQ(firstRestart, frames) << "the same frame";
+    EXPECT_EQ(DanceState(first).GetDanceAnim(), DanceState(late).GetDanceAnim());
+    EXPECT_TRUE(secondBody.IsAnimPlaying(DanceState(late).GetDanceAnim()));
+
+    first->mBrain.HandleMessage(cAIMessages::MSG_DANCE_OVER, 0);
+    FloorFrame();
+    EXPECT_TRUE(first->mBrain.IsIn(Ids::ROAM));
+    EXPECT_EQ(zombies.GetDancers(), 1);
+    EXPECT_GT(late->mDanceTime, 0.0f) << "the first leaving ends nobody else's dance";
+    ASSERT_TRUE(late->mBrain.IsIn(Ids::DANCE));
+    int32_t type = 0;
+    late->mBrain.HandleMessage(cAIMessages::MSG_HIT, (uintptr_t)&type);
+    EXPECT_TRUE(late->mBrain.IsIn(Ids::HURT));
+    EXPECT_EQ(zombies.GetDancers(), 0);
+    EXPECT_EQ(zombies.GetDanceLength(), 0.0f) << "StopAll";
+}
+
+// Only a negative dance time ends the wait; dance-button dancers turn to (35, 0, 0), the others to +z.
+TEST_F(cZombieReactTest, TheWaitEndsOnANegativeTimeAndDancersFaceByTheirCause) {
+    cZombie* zombie = Make(ZOMBIE_NORMAL);
+    zombie->GetModel().SetHeading(1.0f);
+    Dance(zombie, 2.0f * FRAME);
+    EXPECT_NEAR(zombie->GetModel().GetHeading(), 0.0f, 1e-6f) << "towards +z";
+    FloorFrame();
+    FloorFrame();
+    EXPECT_EQ(zombie->mDanceTime, 0.0f);
+    EXPECT_TRUE(zombie->mBrain.IsIn(Ids::DANCE)) << "exactly 0 keeps waiting";
+    FloorFrame();
+    EXPECT_TRUE(zombie->mBrain.IsIn(Ids::ROAM));
+
+    zombie = Make(ZOMBIE_NORMAL);
+    zombies.DanceAllForButton();
+    ASSERT_TRUE(zombie->mBrain.IsIn(Ids::DANCE));
+    const PVector3 towards = normalize(PVector3(35.0f, 0.0f, 0.0f) - at);
+    const float heading = zombie->GetModel().GetHeading();
+    EXPECT_NEAR(std::sin(heading), towards.x, 1e-5f);
+    EXPECT_NEAR(std::cos(heading), towards.z, 1e-5f);
 }

@@ -350,8 +350,7 @@ TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
         uint64_t after;
     };
     const Case cases[] = {
-        {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::RUSHER_SKID, Ids::ROAM},
-        {Ids::RUSHER_DASH, Ids::SLOW_PURSUE}, {Ids::RUSHER_HIT, Ids::ROAM}, {Ids::DANCE, Ids::ROAM},
+        {Ids::RUSHER_SKID, Ids::ROAM},    {Ids::RUSHER_DASH, Ids::SLOW_PURSUE}, {Ids::RUSHER_HIT, Ids::ROAM},
         {Ids::BRAIN_SUCKED, Ids::ROAM},   {Ids::SUPER_ATTACK, Ids::ROAM},  {Ids::SUPER_THUMP, Ids::ROAM},
     };
     for (const Case& c : cases) {

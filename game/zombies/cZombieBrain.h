@@ -108,6 +108,9 @@ public:
     cZombieStateSpawn& GetSpawn() { return mSpawn; }
     cZombieStateTeleport& GetTeleport() { return mTeleport; }
     cZombieStateDeath& GetDeath() { return mDeath; }
+    cZombieStateDance& GetDance() { return mDance; }
+    cZombieStateHurt& GetHurt() { return mHurt; }
+    cZombieStateFaceAttacker& GetFaceAttacker() { return mFaceAttacker; }
 
 private:
     using cStateMachine::Start;

@@ -267,6 +267,14 @@ void cZombieManager::AddDancer(cZombie*, const cPoolHandle<cZombie>&) {
     UpdateDanceMusic();
 }
 
+void cZombieManager::RemoveDancer() {
+    --mDancers;
+    if (mDancers <= 0) {
+        mDancers = 0;
+        StopAll();
+    }
+}
+
 bool cZombieManager::IsDanceInSync() const {
     return mDanceTimer >= 0.0f && mDanceTimer < tweak::fSyncroDanceEpsilon.GetFloat();
 }

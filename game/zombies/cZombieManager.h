@@ -133,6 +133,8 @@ public:
     void StopAll();
     void SetAllWandering();
     void AddDancer(cZombie* zombie, const cPoolHandle<cZombie>& handle);
+    // A dancer leaves: the last one ends the dance for everybody (StopAll).
+    void RemoveDancer();
     bool IsDanceInSync() const;
     // The dance button: every live zombie dances for fMovieLevelDanceButtonLength (busy while it runs).
     void DanceAllForButton();

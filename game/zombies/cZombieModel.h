@@ -240,6 +240,8 @@ public:
     int32_t GetAccessoryNumber() const { return mAccessoryNumber; }
     int32_t GetWalkAnimation() const { return mWalkAnimation; }
     int32_t GetRunAnimation() const { return mRunAnimation; }
+    // The run clip a SCAREDYCAT swaps while it flees.
+    void SetRunAnimation(int32_t id) { mRunAnimation = id; }
     int32_t GetIdleAnimation() const { return mIdleAnimation; }
     int32_t GetCurrentAnimation() const { return mCurrentAnimation; }
     float GetTeleporterTime() const { return mTeleporterTime; }

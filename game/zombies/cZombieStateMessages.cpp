@@ -4,6 +4,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/weapons/cWeapon.h"
+#include "game/player/character/cModelInstance.h"
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieBrain.h"
 #include "game/zombies/cZombieStates.h"
@@ -179,15 +180,22 @@ void cZombieStateFlee::HandleMessage(uint32_t message, uintptr_t param) {
 }
 
 void cZombieStateHurt::HandleMessage(uint32_t message, uintptr_t param) {
-    // A hit while hurt restarts the reaction (with the reaction itself).
     if (message == Msg::MSG_KILLED) {
         ChangeState(Ids::DEATH, param, false);
+    } else if (message == Msg::MSG_HIT) {
+        // A hit while hurt restarts the reaction with the new weapon.
+        if (cModelInstance* body = mpZombie->GetModelInstance()) {
+            body->StopAnim(mReactionAnim, 0.1f);
+        }
+        React(reinterpret_cast<const int32_t*>(param));
     }
 }
 
 void cZombieStateFaceAttacker::HandleMessage(uint32_t message, uintptr_t param) {
-    // Message 8 refreshes the facing timer (with the facing itself).
     switch (message) {
+    case Msg::MSG_LAWNMOWER:
+        RefreshContact();
+        return;
     case Msg::MSG_KILLED:
         ChangeState(Ids::DEATH, param, false);
         return;

@@ -87,6 +87,11 @@ void PlaySpawnSound(const cZombie& zombie, const char* name) {
 
 } // namespace
 
+void cZombieStateSpawn::Init() {
+    cZombieState::Init();
+    mShadowTimer = 0.0f;
+}
+
 cModelPool* cZombieStateSpawn::HolePool() const {
     const cZombie::cServices* services = mpZombie->GetServices();
     if (services == nullptr || services->manager == nullptr) {

@@ -26,6 +26,9 @@ class cWeapon;
         Spawn, Teleport             arrival, exit   cZombieStateSpawn.cpp
         Death                       the end         cZombieStateDeath.cpp
         Explode                     the exploder    cZombieStateExplode.cpp
+        Hurt, Flee, FaceAttacker    the reactions   cZombieStateHurt.cpp, cZombieStateFlee.cpp,
+                                                    cZombieStateFaceAttacker.cpp
+        Dance                       the dance       cZombieStateDance.cpp
         RusherDash, RusherSkid      the charge      cZombieStateRusherDash.cpp,
                                                     cZombieStateRusherSkid.cpp
         RusherHit                   the ram         cZombieStateRusherHit.cpp
@@ -33,10 +36,6 @@ class cWeapon;
                                     close attack
         SuperAttack                 the gas attack  cZombieStateSuperAttack.cpp
         BrainSucked                 the brain gun   cZombieStateBrainSucked.cpp
-        the other four              stand-ins       cZombieStatesOther.cpp
-
-    The stand-in states keep their message answers and do the least that
-    keeps a zombie going: they change to Roam at their first update.
 
 ===============================================================================
 */
@@ -167,11 +166,26 @@ private:
     int32_t mDeathAnim = DEFAULT_ANIM;
 };
 
-// The reaction to a hit that does not kill (parameter: null or the 32-bit weapon type).
+// The reaction to a hit that does not kill (parameter: null or the 32-bit weapon type), cZombieStateHurt.cpp:
+// a clip by weapon type and a knock-back away from player 0 that falls off linearly; a second hit restarts it.
 class cZombieStateHurt final : public cZombieState {
 public:
+    static constexpr int32_t SUPER_ANIM = 5;
+    static constexpr int32_t SHOT_ANIM = 15;
+    static constexpr int32_t BAT_ANIM = 38;
+    static constexpr int32_t OTHER_ANIM = 6;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+    // The reaction to a hit: weaponType points to the 32-bit weapon type, or is null.
+    void React(const int32_t* weaponType);
+
+    int32_t GetReactionAnim() const { return mReactionAnim; }
+    const VRDX::PVector3& GetPushDirection() const { return mPushDirection; }
+    float GetKnockBackStrength() const { return mKnockBackStrength; }
+    float GetKnockBackDuration() const { return mKnockBackDuration; }
 
 private:
     VRDX::PVector3 mPushDirection = VRDX::PVector3(0.0f);
@@ -181,10 +195,18 @@ private:
     int32_t mReactionAnim = 0;
 };
 
-// Out of a player's way.
+// Out of a player's way (cZombieStateFlee.cpp): a dodge past the nearest live player's line of sight, or a run
+// to a point far behind it; a SCAREDYCAT runs with its own clip meanwhile.
 class cZombieStateFlee final : public cZombieState {
 public:
+    static constexpr int32_t SCAREDY_FLEE_RUN = 22;
+    static constexpr int32_t SCAREDY_RUN = 54;
+    static constexpr float FAR_GOAL = 10000.0f;
+    static constexpr float CLOSE_DISTANCE = 7.0f;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
 };
 
@@ -265,14 +287,22 @@ public:
     void Update(float dt) override;
 };
 
-// Dancing while the zombie's dance time lasts; message 11 sets it to -1.0.
+// Dancing while the zombie's dance time lasts (cZombieStateDance.cpp): the filler clip until the manager's dance
+// clock enters its sync window, then the shared dance; message 11 sets the time to -1.0.
 class cZombieStateDance final : public cZombieState {
 public:
     static constexpr int32_t FIRST_DANCE_ANIM = 19;
+    static constexpr int32_t FILLER_ANIM = 29;
+    enum eSubState : int32_t { WAITING = 0, SYNCHRONISED = 1, BETWEEN = 2 };
 
     void HandleMessage(uint32_t message, uintptr_t param) override;
     void Init() override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+
+    int32_t GetDanceAnim() const { return mDanceAnim; }
+    int32_t GetSubState() const { return mSubState; }
 
 private:
     int32_t mDanceAnim = FIRST_DANCE_ANIM;
@@ -431,12 +461,24 @@ private:
     VRDX::PVector3 mImpactPoint = VRDX::PVector3(0.0f);
 };
 
-// Turned towards a running lawnmower while it touches the zombie.
+// Turned towards a running lawnmower while it touches the zombie (cZombieStateFaceAttacker.cpp); each message 8
+// keeps it CONTACT_TIME longer.
 class cZombieStateFaceAttacker final : public cZombieState {
 public:
+    static constexpr int32_t FACE_ANIM = 42;
+    static constexpr float CONTACT_TIME = 0.05f;
+    static constexpr float RELEASE_BLEND = 0.3f;
+
     void HandleMessage(uint32_t message, uintptr_t param) override;
     void Init() override;
+    void Exit(cState* next, uintptr_t param) override;
+    void Enter(cState* previous, uintptr_t param) override;
     void Update(float dt) override;
+
+    float GetContactTimer() const { return mContactTimer; }
+    cWeapon* GetWeapon() const { return mpWeapon; }
+    // Message 8 while facing.
+    void RefreshContact() { mContactTimer = CONTACT_TIME; }
 
 private:
     cWeapon* mpWeapon = nullptr;

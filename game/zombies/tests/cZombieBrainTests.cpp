@@ -266,12 +266,15 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
                     Fresh();
                     cZombie* zombie = InState(kind, state);
                     zombie->mDanceTime = 7.0f;
-                    // Message 6 carries the brain gun: none here.
-                    zombie->mBrain.HandleMessage(id, id == cAIMessages::MSG_BRAIN_GUN ? 0 : param);
+                    // Messages 6 and 8 carry the brain gun and the lawnmower: none here.
+                    const bool carriesWeapon = id == cAIMessages::MSG_BRAIN_GUN || id == cAIMessages::MSG_LAWNMOWER;
+                    zombie->mBrain.HandleMessage(id, carriesWeapon ? 0 : param);
                     ++cells;
                     const uint64_t after = zombie->mBrain.GetCurrentStateId();
                     EXPECT_EQ(BrainStateName(after), BrainStateName(expected.state != 0 ? expected.state : state));
-                    EXPECT_FLOAT_EQ(zombie->mDanceTime, expected.danceOver ? -1.0f : 7.0f);
+                    // The only dancer leaving ends the dance for all, itself included (message 11 in its Exit).
+                    const bool danceEnded = expected.danceOver || (state == Ids::DANCE && expected.state != 0);
+                    EXPECT_FLOAT_EQ(zombie->mDanceTime, danceEnded ? -1.0f : 7.0f);
                     if (expected.state == Ids::DEATH) {
                         const int32_t anim = kind == ZOMBIE_SUPER ? cZombieStateDeath::SUPER_ANIM
                                              : expected.param == PARAM_SAME ? 42
@@ -348,8 +351,6 @@ TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
         uint64_t after;
     };
     const Case cases[] = {
-        {Ids::HURT, Ids::ROAM},           {Ids::FLEE, Ids::ROAM},          {Ids::DANCE, Ids::ROAM},
-        {Ids::FACE_ATTACKER, Ids::ROAM},
         {Ids::BRAIN_SUCKED, Ids::ROAM},   // held by no gun, finished at once: it roams
     };
     for (const Case& c : cases) {

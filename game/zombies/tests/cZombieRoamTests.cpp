@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,70 @@ TEST_F(cZombieRoamTest, TheProvokedFlagLivesOneUpdate) {
     EXPECT_FALSE(zombie->mBrain.GetRoam().IsProvoked());
     zombie->mBrain.Update(DT);
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::FLEE));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Flee
+
+// A fleeing zombie at the centre with the player 5.0 (or as placed) in front of it along -z, the player turned by
+// the heading from looking straight at the zombie: within 45 degrees (90 when closer than 7.0) it dodges towards
+// a point far ahead of the player turned by pi / 3.9 (by -pi / 3.9 when the zombie lies against the player's first axis),
+// up to 135 degrees it runs to a point far behind the player,
+// beyond that, past the fear distance, while burning or without a player it roams again.
+TEST_F(cZombieRoamTest, FleeDodgesOrRunsBehindThePlayerByItsFacing) {
+    const float PI = 3.14159265358979f;
+    const float DODGE = PI / 3.9f;
+    struct Case {
+        const char* name;
+        float distance;                         // < 0: no player
+        float heading;                          // 0: the player looks at the zombie (+z)
+        bool burning;
+        uint64_t expected;
+        float goalAngle;                        // the heading of the goal seen from the zombie (0: +z)
+    };
+    const Case cases[] = {
+        {"facing it: dodge", 5.0f, 0.0f, false, Ids::FLEE, DODGE},
+        {"40 degrees: dodge to the other side", 8.0f, 0.7f, false, Ids::FLEE, 0.7f - DODGE},
+        {"69 degrees and close: dodge", 5.0f, 1.2f, false, Ids::FLEE, 1.2f - DODGE},
+        {"69 degrees beyond 7.0: behind", 8.0f, 1.2f, false, Ids::FLEE, 1.2f + PI},
+        {"115 degrees: behind", 5.0f, 2.0f, false, Ids::FLEE, 2.0f + PI},
+        {"143 degrees: looks away", 5.0f, 2.5f, false, Ids::ROAM, 0.0f},
+        {"past the fear distance", 10.5f, 0.0f, false, Ids::ROAM, 0.0f},
+        {"burning", 5.0f, 0.0f, true, Ids::ROAM, 0.0f},
+        {"no player", -1.0f, 0.0f, false, Ids::ROAM, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerManager.GetPool().Clear();
+        zombies.GetPool().Clear();
+        zombies.GetPool().ResetRecords();
+        if (c.distance >= 0.0f) {
+            Player(PVector3(0.0f, 0.0f, -c.distance), c.heading);
+        }
+        cZombie* zombie = InState(ZOMBIE_NORMAL, Ids::FLEE);
+        zombie->mBurning = c.burning ? 1 : 0;
+        for (int i = 0; i < 80 && zombie->mBrain.IsIn(Ids::FLEE); ++i) {
+            zombie->mBrain.Update(DT);
+        }
+        ASSERT_STREQ(RoamStateName(zombie->mBrain.GetCurrentStateId()), RoamStateName(c.expected));
+        if (c.expected == Ids::FLEE) {
+            const float heading = zombie->GetModel().GetHeading();
+            const PVector3 facing(std::sin(heading), 0.0f, std::cos(heading));
+            const PVector3 goal(std::sin(c.goalAngle), 0.0f, std::cos(c.goalAngle));
+            EXPECT_GT(dot(facing, goal), 0.99f) << "heading " << heading;
+        }
+    }
+}
+
+// A scaredy-cat runs with its flight clip while fleeing and gets its own run clip back when it stops.
+TEST_F(cZombieRoamTest, AScaredyCatSwapsItsRunClipWhileFleeing) {
+    Player(PVector3(0.0f, 0.0f, -5.0f), 0.0f);
+    cZombie* zombie = InState(ZOMBIE_SCAREDYCAT, Ids::FLEE);
+    EXPECT_EQ(zombie->GetModel().GetRunAnimation(), cZombieStateFlee::SCAREDY_FLEE_RUN);
+    zombie->mBurning = 1;
+    zombie->mBrain.Update(DT);
+    EXPECT_TRUE(zombie->mBrain.IsIn(Ids::ROAM));
+    EXPECT_EQ(zombie->GetModel().GetRunAnimation(), cZombieStateFlee::SCAREDY_RUN);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -224,7 +224,7 @@ const Clip PLAYER_CLIPS[] = {
     {53, "Fall", 45, 1.0f},          {84, "BrainCaught", 30, 1.0f},    {85, "BrainFired", 20, 1.0f},
     {104, "BatWindUp", 20, 1.0f},    {105, "BatChargedHold", 30, 1.0f}, {106, "BatSuperSwipe", 20, 1.0f},
     {107, "DropIn", 45, 1.0f},       {108, "Spawn", 45, 1.0f},         {109, "Disintegrate", 60, 1.0f},
-    {111, "GrabbedDeath", 60, 1.0f},
+    {111, "GrabbedDeath", 60, 1.0f}, {57, "Throw", 30, 1.0f},
     // The fighting clips: the kick hits 0.4 s in, so it runs longer; the bats' two swings outlast their chain
     // windows (up to 0.4 s); the shotgun's volley (also its out-of-charge clip) takes 0.7 s; the gatling gun's
     // firing loop (its start) and its wind-down.
@@ -263,6 +263,11 @@ const Clip ZOMBIE_CLIPS[] = {
     {18, "DeathChainsaw", 45, 1.0f}, {27, "DeathBrainless", 45, 1.0f}, {36, "ExploderPrime", 36, 1.0f},
     {37, "DeathMower", 45, 1.0f},   {39, "DeathSuperSwipeA", 45, 1.0f}, {40, "DeathSuperSwipeB", 45, 1.0f},
     {41, "DeathSuperSwipeC", 45, 1.0f}, {43, "DeathFire", 60, 1.0f},
+    // The reactions (a shot 15, a bat 38, anything else 6), the lawnmower brace (42), the rusher's dash, hit and
+    // skid (11, 13, 14), the brain gun's grab (26) and the dancers' filler between two dances (29).
+    {6, "HurtOther", 30, 1.0f},     {15, "HurtShot", 30, 1.0f},     {38, "HurtBat", 30, 1.0f},
+    {42, "FaceMower", 30, 1.0f},    {11, "RusherDash", 30, 1.0f},   {13, "RusherHit", 30, 1.0f},
+    {26, "BrainSucked", 30, 1.0f},  {29, "DanceFiller", 30, 1.0f},
 };
 
 Clip clipOf(GameCharacters::Kind kind, int32_t id) {

@@ -134,6 +134,26 @@ constexpr int32_t ASSET_GRABBING_HANDS_ROW = 96;
 // hands (a loop and a grab). One turning joint carries the box over the whole clip list.
 bool isAnimatedCharacterRow(int32_t row) { return row == ASSET_SUPER_ZOMBIE_ROW || row == ASSET_GRABBING_HANDS_ROW; }
 
+// The frames a clip of the other characters' lists spans: 40, but the super zombie's thump (3) runs about 2 s
+// (its impact 1.111 s before the end) and its flame attack (4) about 6 s (the stomp comes after 4.0 s).
+int32_t sceneClipFrames(bool super, int32_t clip) {
+    if (super && clip == 3) {
+        return 60;
+    }
+    if (super && clip == 4) {
+        return 180;
+    }
+    return 40;
+}
+
+int32_t sceneClipTotal(bool super) {
+    int32_t frames = 0;
+    for (int32_t i = 0; i < GameAssets::CLIP_LINES; ++i) {
+        frames += sceneClipFrames(super, i);
+    }
+    return frames;
+}
+
 // The rows whose clip list is written beside them: the characters, the hats and the weapon models.
 bool hasClipList(int32_t row) {
     return variantsOf(row) > 0 || (GameCharacters::propOfRow(row) != nullptr && !GameCharacters::isStreamedRow(row)) ||
@@ -220,7 +240,8 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
             built = node != nullptr && node->setEnabled(false) == PE_NO_ERROR;
         }
         if (built && isAnimatedCharacterRow(row)) {
-            parent = GameCharacters::writeTurningJoint(database, parent, name, GameAssets::CLIP_LINES * 40);
+            parent = GameCharacters::writeTurningJoint(database, parent, name,
+                                                       sceneClipTotal(row == ASSET_SUPER_ZOMBIE_ROW));
         }
     }
     built = built && parent != nullptr &&
@@ -256,22 +277,26 @@ std::string GameAssets::clipList(const char* assetPath) {
         }
     }
     // Clip 1 is the idle and clip 2 the walk, at WALK_SPEED at rate 1 (the value is the speed times the length).
-    // The super zombie's thump (3) and spawns (7 from the ground, 8 from the ceiling) have names of their own.
+    // The super zombie's thump (3), flame attack (4) and spawns (7 from the ground, 8 from the ceiling) have names of
+    // their own.
     const char* const clips[] = {"Idle", "Walk", "Run", "Attack", "Hit", "Die", "Dance", "Burn"};
     // The grabbing hands' reach (0, looped) and grab (1, once).
     const bool super = upper(assetPath) == upper(cAssetTable::ROWS[ASSET_SUPER_ZOMBIE_ROW].path);
     const bool hands = upper(assetPath) == upper(cAssetTable::ROWS[ASSET_GRABBING_HANDS_ROW].path);
     std::string text;
+    int32_t start = 0;
     for (int i = 0; i < CLIP_LINES; ++i) {
         char line[96];
-        const double length = 39.0 / 30.0;
+        const int32_t frames = sceneClipFrames(super, i);
+        const double length = (double)(frames - 1) / 30.0;
         const double value = i == 2 ? WALK_SPEED * length : 1.0 + 0.125 * (double)(i % 5);
-        const char* own = super   ? (i == 3 ? "Thump" : i == 7 ? "RiseGround" : i == 8 ? "DropCeiling" : nullptr)
+        const char* own = super   ? (i == 3 ? "Thump" : i == 4 ? "FlameAttack" : i == 7 ? "RiseGround" : i == 8 ? "DropCeiling" : nullptr)
                           : hands ? (i == 0 ? "Reach" : i == 1 ? "Grab" : nullptr)
                                   : nullptr;
-        std::snprintf(line, sizeof(line), "%d %d %s%s%d %f\n", i * 40, i * 40 + 39, name.c_str(),
+        std::snprintf(line, sizeof(line), "%d %d %s%s%d %f\n", (int)start, (int)(start + frames - 1), name.c_str(),
                       own != nullptr ? own : clips[(i + 7) % 8], i / 8, value);
         text += line;
+        start += frames;
     }
     return text;
 }

@@ -185,6 +185,46 @@ TEST_F(GameContentTest, ClipListsFitTheSharedBuffer) {
     }
 }
 
+// The clips the zombie states and the player's throw and brain gun time themselves by: each is in its list with
+// a length in range (the characters' lists end a clip on the next one's first frame, the super zombie's a frame
+// before).
+TEST_F(GameContentTest, TheStatesClipsHaveTheirLengths) {
+    const struct {
+        int32_t row;
+        int32_t clip;
+        float least;
+        float most;
+    } cases[] = {
+        // The zombies: the reactions, the lawnmower brace, the rusher, the brain gun, the four dances, the filler.
+        {1, 6, 0.5f, 2.0f},    {1, 15, 0.5f, 2.0f},  {1, 38, 0.5f, 2.0f},  {1, 42, 0.5f, 2.0f},
+        {1, 11, 0.5f, 2.0f},   {1, 13, 0.5f, 2.0f},  {1, 14, 0.5f, 2.0f},  {1, 26, 0.5f, 2.0f},
+        {1, 19, 1.0f, 3.0f},   {1, 28, 1.0f, 3.0f},  {1, 34, 1.0f, 3.0f},  {1, 46, 1.0f, 3.0f},
+        {1, 29, 0.5f, 2.0f},   {1, 22, 0.5f, 2.0f},  {1, 54, 0.5f, 2.0f},
+        // The player: the throw, the brain caught and fired.
+        {57, 57, 0.11f, 2.0f}, {57, 84, 0.5f, 2.0f}, {57, 85, 0.3f, 2.0f},
+        // The super zombie: its hurt, the thump (impact 1.111 s before its end), the flame attack past its stomp.
+        {71, 5, 0.5f, 2.0f},   {71, 3, 1.8f, 2.2f},  {71, 4, 5.5f, 6.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + " clip " + std::to_string(c.clip));
+        const std::string list = Tools::GameAssets::clipList(cAssetTable::ROWS[c.row].path);
+        const char* line = list.c_str();
+        for (int32_t k = 0; k < c.clip && line != nullptr; ++k) {
+            line = std::strchr(line, '\n');
+            line = line != nullptr ? line + 1 : nullptr;
+        }
+        ASSERT_NE(line, nullptr);
+        int first = 0;
+        int last = 0;
+        char name[64];
+        float speed = 0.0f;
+        ASSERT_EQ(std::sscanf(line, "%d %d %63s %f", &first, &last, name, &speed), 4);
+        const float length = (float)(last - first + (c.row == 71 ? 1 : 0)) / 30.0f;
+        EXPECT_GE(length, c.least) << name;
+        EXPECT_LE(length, c.most) << name;
+    }
+}
+
 TEST_F(GameContentTest, PoolsOfAGeneratedAssetCloneIt) {
     auto table = std::make_unique<cAssetTable>();
     table->Load();

@@ -289,8 +289,8 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
 
 
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
-// walkable cell, the zombies rise and then move from frame to frame, and one that pursues a player gets nearer
-// to him.
+// walkable cell, the zombies rise and then move from frame to frame (but for frames when every risen one stands
+// at its player swinging, ramming or winding up a dash), and one that pursues a player gets nearer to him.
 TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
@@ -314,11 +314,13 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
         std::map<uint32_t, cChase> chases;
         int moving = 0;
         int risenFrames = 0;                    // frames with a zombie that has risen (a rising one stands)
+        int standingFrames = 0;                 // risen frames when every risen zombie is in a state that stands
         const int frames = 300;
         for (int frame = 0; frame < frames; ++frame) {
             Pass();
             bool moved = false;
             bool risen = false;
+            bool allStanding = true;
             for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
                 const cZombieManager::cPool::Handle handle = pool.GetHandle((uint16_t)slot);
                 if (!handle.IsValid()) {
@@ -327,6 +329,9 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                 }
                 const cZombie& zombie = *handle.Get();
                 risen = risen || !zombie.IsSpawning();
+                allStanding = allStanding && (zombie.IsSpawning() || zombie.mBrain.IsIn(cZombieStateIds::ATTACK) ||
+                                              zombie.mBrain.IsIn(cZombieStateIds::RUSHER_HIT) ||
+                                              zombie.mBrain.IsIn(cZombieStateIds::RUSHER_DASH));
                 const PVector3 at = zombie.GetPosition();
                 const cGridCell* cell = level.GetCellAt(at);
                 ASSERT_TRUE(cell != nullptr && cell->walkable != 0)
@@ -351,10 +356,12 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                 }
             }
             risenFrames += risen ? 1 : 0;
+            standingFrames += risen && allStanding && !moved ? 1 : 0;
             moving += risen && moved ? 1 : 0;
         }
         EXPECT_GE(risenFrames, frames / 2) << "the zombies rise";
-        EXPECT_GE(moving, risenFrames * 9 / 10) << "the risen zombies move from frame to frame";
+        EXPECT_GE(moving, (risenFrames - standingFrames) * 9 / 10) << "the risen zombies move from frame to frame";
+        EXPECT_GT(moving, 0);
         int followed = 0;
         for (const auto& [key, chase] : chases) {
             if (chase.frames >= 60 && chase.first > 2.0f) {

@@ -287,9 +287,25 @@ TEST_F(cGameRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePo
     }
 }
 
+// Roaming or in a chase state and not yet at its target: a zombie that should be on the move (one that has
+// reached its player stands and swings, and one behind it waits its turn).
+bool IsOnTheMove(const cZombie& zombie) {
+    const cEntity* target = zombie.mTarget.IsValid() ? zombie.mTarget.Get() : nullptr;
+    if (zombie.IsSpawning() || (target != nullptr && (target->GetPosition() - zombie.GetPosition()).length() < 3.0f)) {
+        return false;
+    }
+    for (const uint64_t state : {cZombieStateIds::ROAM, cZombieStateIds::PURSUE, cZombieStateIds::SLOW_PURSUE,
+                                 cZombieStateIds::LURCH, cZombieStateIds::RUSHER_DASH}) {
+        if (zombie.mBrain.IsIn(state)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
-// walkable cell, the zombies rise and then move from frame to frame, and one that pursues a player gets nearer
+// walkable cell, the zombies rise and then, roaming or chasing, move from frame to frame till they reach their
+// player, and one that pursues a player gets nearer
 // to him.
 TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
@@ -314,11 +330,13 @@ TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTh
         std::map<uint32_t, cChase> chases;
         int moving = 0;
         int risenFrames = 0;                    // frames with a zombie that has risen (a rising one stands)
+        int walkingFrames = 0;                  // frames with a zombie on the move (IsOnTheMove)
         const int frames = 300;
         for (int frame = 0; frame < frames; ++frame) {
             Pass();
             bool moved = false;
             bool risen = false;
+            bool walking = false;
             for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
                 const cZombieManager::cPool::Handle handle = pool.GetHandle((uint16_t)slot);
                 if (!handle.IsValid()) {
@@ -327,11 +345,13 @@ TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTh
                 }
                 const cZombie& zombie = *handle.Get();
                 risen = risen || !zombie.IsSpawning();
+                const bool walker = IsOnTheMove(zombie);
+                walking = walking || walker;
                 const PVector3 at = zombie.GetPosition();
                 const cGridCell* cell = level.GetCellAt(at);
                 ASSERT_TRUE(cell != nullptr && cell->walkable != 0)
                     << "slot " << slot << " frame " << frame << " at " << at.x << "," << at.z;
-                if (beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
+                if (walker && beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
                     moved = true;
                 }
                 before[slot] = at;
@@ -351,10 +371,12 @@ TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTh
                 }
             }
             risenFrames += risen ? 1 : 0;
-            moving += risen && moved ? 1 : 0;
+            walkingFrames += walking ? 1 : 0;
+            moving += walking && moved ? 1 : 0;
         }
         EXPECT_GE(risenFrames, frames / 2) << "the zombies rise";
-        EXPECT_GE(moving, risenFrames * 9 / 10) << "the risen zombies move from frame to frame";
+        EXPECT_GE(walkingFrames, risenFrames / 2) << "the risen zombies roam and chase";
+        EXPECT_GE(moving, walkingFrames * 9 / 10) << "the roaming and chasing zombies move from frame to frame";
         int followed = 0;
         for (const auto& [key, chase] : chases) {
             if (chase.frames >= 60 && chase.first > 2.0f) {

@@ -30,7 +30,7 @@ struct cSighting {
     int32_t counter;
 };
 
-class cGameRoundsTest : public GameFixture {
+class cCastRoundsTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -107,7 +107,7 @@ protected:
 
 // The same game with the program's weapon manager behind the weapons role, through which the stand-in props'
 // dynamite blast goes off: a zombie's explosion runs in one of its slots.
-class cGameBlastTest : public cGameRoundsTest {
+class cCastBlastTest : public cCastRoundsTest {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -157,7 +157,7 @@ protected:
 
 // In play an exploder among the risen opening zombies is hit: it blows up through the weapon manager's slots, the
 // blast kills the zombies round it, and every killed zombie plays its death out and leaves the pool.
-TEST_F(cGameBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
+TEST_F(cCastBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     ASSERT_TRUE(EnterLevelOne());
@@ -210,7 +210,7 @@ TEST_F(cGameBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveTh
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
 }
 
-TEST_F(cGameRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
+TEST_F(cCastRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     // The level is chosen; once it has loaded, the play page starts the game (as the program's does).
@@ -307,7 +307,7 @@ bool IsOnTheMove(const cZombie& zombie) {
 // walkable cell, the zombies rise and then, roaming or chasing, move from frame to frame till they reach their
 // player, and one that pursues a player gets nearer
 // to him.
-TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
+TEST_F(cCastRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     cZombieManager::cPool& pool = zombieManager.GetPool();

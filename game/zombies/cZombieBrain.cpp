@@ -33,6 +33,12 @@ cZombieBrain* cZombieState::GetBrain() const { return static_cast<cZombieBrain*>
 
 cZombieModel& cZombieState::GetModel() const { return mpZombie->GetModel(); }
 
+PVector3 cZombieState::FirstPlayerPoint() const {
+    const cPlayer* first = mpPlayers != nullptr ? mpPlayers->GetRecord(0) : nullptr;
+    const PVector3* fallback = cEntity::GetBinding().frontEndFallback;
+    return first != nullptr ? first->GetPosition() : fallback != nullptr ? *fallback : PVector3(0.0f);
+}
+
 bool cZombieState::IsTargetValid() const { return mpZombie->mTarget.IsValid(); }
 
 bool cZombieState::IsGameOverShown() {

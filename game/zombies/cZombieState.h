@@ -103,6 +103,9 @@ protected:
     // The model component of the zombie's kind (the super model for a SUPER).
     cZombieModel& GetModel() const;
     cPlayerManager* GetPlayers() const { return mpPlayers; }
+    // Where player slot 0 stands; the front end's point while the slot is empty (its background level), else
+    // the origin. The knock-back and the death slide run away from it, whoever hit.
+    VRDX::PVector3 FirstPlayerPoint() const;
 
     bool IsTargetValid() const;
     // The pursuit distance with the given lead; direction (when given) gets the normalised direction from

@@ -22,6 +22,16 @@ cZombieManager* DanceManager(const cZombie& zombie) {
 
 bool DanceInSync(const cZombieManager* manager) { return manager != nullptr && manager->IsDanceInSync(); }
 
+// The manager's current dance on the body in place of the filler, held the given time at its end; answers it.
+int32_t DanceJoinTheDance(const cZombieManager& manager, cModelInstance* body, float hold) {
+    const int32_t anim = manager.GetDanceAnimation();
+    if (body != nullptr) {
+        body->StopAnim(cZombieStateDance::FILLER_ANIM, 0.0f);
+        body->PlayAnimOnce(anim, 1.0f, 0.0f, 0.0f, hold);
+    }
+    return anim;
+}
+
 } // namespace
 
 void cZombieStateDance::Init() {
@@ -54,11 +64,7 @@ void cZombieStateDance::Update(float dt) {
         if (zombie.mDanceTime < 0.0f) {
             ChangeState(cZombieStateIds::ROAM, 0, false);
         } else if (DanceInSync(manager)) {
-            mDanceAnim = manager->GetDanceAnimation();
-            if (body != nullptr) {
-                body->StopAnim(FILLER_ANIM, 0.0f);
-                body->PlayAnimOnce(mDanceAnim, 1.0f, 0.0f, 0.0f, 0.01f);
-            }
+            mDanceAnim = DanceJoinTheDance(*manager, body, 0.01f);
             mSubState = SYNCHRONISED;
         } else if (body != nullptr && !body->IsAnimPlaying(FILLER_ANIM)) {
             body->StopAnim(FILLER_ANIM, 0.0f);
@@ -92,11 +98,7 @@ void cZombieStateDance::Update(float dt) {
             }
             ChangeState(cZombieStateIds::ROAM, 0, false);
         } else if (DanceInSync(manager)) {
-            mDanceAnim = manager->GetDanceAnimation();
-            if (body != nullptr) {
-                body->StopAnim(FILLER_ANIM, 0.0f);
-                body->PlayAnimOnce(mDanceAnim, 1.0f, 0.0f, 0.0f, 0.1f);
-            }
+            mDanceAnim = DanceJoinTheDance(*manager, body, 0.1f);
             mSubState = SYNCHRONISED;
         } else if (body == nullptr || !body->IsAnimPlaying(FILLER_ANIM)) {
             if (body != nullptr) {

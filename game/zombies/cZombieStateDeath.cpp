@@ -78,10 +78,7 @@ void cZombieStateDeath::Enter(cState*, uintptr_t param) {
     }
 
     // Away from player 0 (the front end's point while there is none), along the ground.
-    cPlayer* first = mpPlayers != nullptr ? mpPlayers->GetRecord(0) : nullptr;
-    const PVector3* fallback = cEntity::GetBinding().frontEndFallback;
-    const PVector3 from = first != nullptr ? first->GetPosition() : fallback != nullptr ? *fallback : PVector3(0.0f);
-    PVector3 slide = zombie.GetPosition() - from;
+    PVector3 slide = zombie.GetPosition() - FirstPlayerPoint();
     slide.y = 0.0f;
     mSlideDirection = slide.lengthSquared() > DEATH_SMALL_SQUARED ? normalize(slide) : slide;
 

@@ -47,10 +47,7 @@ void cZombieStateHurt::React(const int32_t* weaponType) {
     GetModel().SetMoving(false);
 
     // Away from player 0 whoever hit; the front end's background level has no player, only its point.
-    cPlayer* first = mpPlayers != nullptr ? mpPlayers->GetRecord(0) : nullptr;
-    const PVector3* fallback = cEntity::GetBinding().frontEndFallback;
-    const PVector3 from = first != nullptr ? first->GetPosition() : fallback != nullptr ? *fallback : PVector3(0.0f);
-    PVector3 push = zombie.GetPosition() - from;
+    PVector3 push = zombie.GetPosition() - FirstPlayerPoint();
     push.y = 0.0f;
     mPushDirection = push.lengthSquared() > SMALL_LENGTH ? normalize(push) : push;
 

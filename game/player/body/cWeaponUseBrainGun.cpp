@@ -20,14 +20,9 @@ constexpr int32_t BRAIN_SPAWN_FLAG = 0;
 constexpr float BRAIN_FORWARD_SPEED = 7.0f;
 constexpr float BRAIN_UP_SPEED = 4.9f;
 
-cPlayer* BrainHolderOf(const cWeapon* weapon, const cPlayerCharacter* body) {
-    cPlayer* holder = weapon != nullptr ? weapon->GetHolder() : nullptr;
-    return holder != nullptr ? holder : body != nullptr ? body->GetOwner() : nullptr;
-}
-
-void GiveUpBrainGun(cWeapon* weapon, const cPlayerCharacter* body) {
+void GiveUpBrainGun(cWeapon* weapon, cPlayer* holder) {
     weapon->SetCharge(0.0f);
-    if (cPlayer* holder = BrainHolderOf(weapon, body)) {
+    if (holder != nullptr) {
         holder->RequestWeaponSwitch();
     }
 }
@@ -128,7 +123,7 @@ void cWeaponUseBrainGun::StopSuck() {
     StopAnim(mUpperAnim, blendOut);
     weapon->StopModelAnim(blendOut);
     if (IsEmpty(weapon)) {
-        GiveUpBrainGun(weapon, mpBody);
+        GiveUpBrainGun(weapon, HolderOf(weapon));
     }
 }
 
@@ -159,13 +154,12 @@ void cWeaponUseBrainGun::Fire() {
     }
     if (IsDown(mButton)) {
         if (IsEmpty(weapon)) {
-            GiveUpBrainGun(weapon, mpBody);
+            GiveUpBrainGun(weapon, HolderOf(weapon));
         }
         return;
     }
     PlayUpper(ANIM_BRAIN_FIRED, 1.0f, 0.0f, BRAIN_CLIP_BLEND_OUT, 0.0f);
-    cWeaponManager* manager = mpInventory != nullptr ? mpInventory->GetManager() : nullptr;
-    cPropsRole* props = manager != nullptr ? manager->GetBinding().roles.props : nullptr;
+    cPropsRole* props = Props();
     const PMatrix4 bone = weapon->GetHolderBoneMatrix();
     cPoolHandle<cProp> bait;
     if (props != nullptr) {

@@ -75,12 +75,19 @@ void cWeaponUseState::PlaySfx(const char* name) {
     }
 }
 
+cPlayer* cWeaponUseState::HolderOf(const cWeapon* weapon) const {
+    cPlayer* holder = weapon != nullptr ? weapon->GetHolder() : nullptr;
+    return holder != nullptr ? holder : mpBody != nullptr ? mpBody->GetOwner() : nullptr;
+}
+
 int32_t cWeaponUseState::PadOf(const cWeapon* weapon) const {
-    const cPlayer* holder = weapon != nullptr ? weapon->GetHolder() : nullptr;
-    if (holder == nullptr && mpBody != nullptr) {
-        holder = mpBody->GetOwner();
-    }
+    const cPlayer* holder = HolderOf(weapon);
     return holder != nullptr ? holder->GetPlayerIndex() : -1;
+}
+
+cPropsRole* cWeaponUseState::Props() const {
+    cWeaponManager* manager = mpInventory != nullptr ? mpInventory->GetManager() : nullptr;
+    return manager != nullptr ? manager->GetBinding().roles.props : nullptr;
 }
 
 void cWeaponUseState::StartAttack(cWeapon* weapon, int32_t attack) {

@@ -5,6 +5,8 @@
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
 
 class cModelInstance;
+class cPlayer;
+class cPropsRole;
 class cPlayerCharacter;
 class cWeapon;
 class cWeaponGameLink;
@@ -109,8 +111,11 @@ protected:
     // The weapon manager's game link (the inventory's manager); null: no sounds, no rumble.
     cWeaponGameLink* GameLink() const;
     void PlaySfx(const char* name);
-    // The pad of the weapon's holder, else of the body's owner; -1 without either.
+    // The weapon's holder, else the body's owner (null: neither); PadOf answers its pad, -1 without one.
+    cPlayer* HolderOf(const cWeapon* weapon) const;
     int32_t PadOf(const cWeapon* weapon) const;
+    // The weapon manager's props role (the inventory's manager); null: no props are made.
+    cPropsRole* Props() const;
     // The weapon's use begun (attack, no super swipe), attack k's clip on the upper body, its sound.
     void StartAttack(cWeapon* weapon, int32_t attack);
     // The next attack of a chain, one frame of it: a late press stops attack's clip at once, otherwise the

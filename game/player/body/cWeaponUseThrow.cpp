@@ -23,16 +23,6 @@ constexpr int32_t THROW_PROP_FUSE = 2;
 constexpr int32_t THROW_PROP_FLAMABLE = 6;
 constexpr int32_t THROW_PROP_REMOTE = 7;
 
-cPlayer* ThrowHolderOf(const cWeapon* weapon, const cPlayerCharacter* body) {
-    cPlayer* holder = weapon != nullptr ? weapon->GetHolder() : nullptr;
-    return holder != nullptr ? holder : body != nullptr ? body->GetOwner() : nullptr;
-}
-
-cPropsRole* ThrowPropsOf(const cWeaponInventory* inventory) {
-    cWeaponManager* manager = inventory != nullptr ? inventory->GetManager() : nullptr;
-    return manager != nullptr ? manager->GetBinding().roles.props : nullptr;
-}
-
 } // namespace
 
 void cWeaponUseThrow::Update(float dt, int32_t button) {
@@ -90,8 +80,8 @@ void cWeaponUseThrow::ThrowDynamite() {
         return;
     }
     const cWeaponTypeInfo* row = RowOf(weapon);
-    cPlayer* holder = ThrowHolderOf(weapon, mpBody);
-    cPropsRole* props = ThrowPropsOf(mpInventory);
+    cPlayer* holder = HolderOf(weapon);
+    cPropsRole* props = Props();
     const bool dynamite = weapon->GetType() == cWeaponTypeInfo::TYPE_DYNAMITE;
     int32_t type = row != nullptr ? row->thrownPropType : -1;
     if (dynamite) {
@@ -145,7 +135,7 @@ void cWeaponUseThrow::FinishThrow() {
             weapon->SetVisible(true);
         } else {
             weapon->SetCharge(0.0f);
-            if (cPlayer* holder = ThrowHolderOf(weapon, mpBody)) {
+            if (cPlayer* holder = HolderOf(weapon)) {
                 holder->RequestWeaponSwitch();
             }
         }

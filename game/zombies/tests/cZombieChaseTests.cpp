@@ -415,8 +415,9 @@ protected:
     // The body's clip list.
     virtual std::string Clips() const { return AttackTestClips(); }
 
-    // A zombie of the kind at (8, 0, 8) with the body, attacking the target placed at the offset.
-    cZombie* Attacker(int32_t kind, const PVector3& offset, bool propTarget = false) {
+    // A zombie of the kind at (8, 0, 8) with the body, its target (players[0], or the prop) placed at the
+    // offset; its brain not started yet.
+    cZombie* Targeting(int32_t kind, const PVector3& offset, bool propTarget) {
         const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
@@ -426,8 +427,6 @@ protected:
         zombie->mDiseaseFactor = 2.0f;
         zombie->GetModel().Bind(&models);
         zombie->GetModel().SetInstance(&body);
-        zombie->mEffects.owner = &body;
-        log.Label(&zombie->mEffects, "effects");
         if (propTarget) {
             prop.Place(at + offset);
             roles.props.props[0].kind = 3;
@@ -436,6 +435,14 @@ protected:
             PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
             zombie->mTarget = players[0].GetHandle();
         }
+        return zombie;
+    }
+
+    // A zombie of the kind at (8, 0, 8) with the body, attacking the target placed at the offset.
+    cZombie* Attacker(int32_t kind, const PVector3& offset, bool propTarget = false) {
+        cZombie* zombie = Targeting(kind, offset, propTarget);
+        zombie->mEffects.owner = &body;
+        log.Label(&zombie->mEffects, "effects");
         zombie->mBrain.Start(zombie, zombie->GetSelf());
         zombie->mBrain.ChangeState(cZombieStateIds::ATTACK, 0, false);
         EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ATTACK));
@@ -629,23 +636,7 @@ namespace {
 class cZombieRusherTest : public cZombieAttackTest {
 protected:
     cZombie* Rusher(uint64_t state, const PVector3& offset, bool propTarget = false) {
-        const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
-        EXPECT_TRUE(handle.IsValid());
-        cZombie* zombie = handle.Get();
-        zombie->mKind = ZOMBIE_RUSHER;
-        zombie->mSpeed = 1.233f;
-        zombie->mBurningFactor = 5.0f;
-        zombie->mDiseaseFactor = 2.0f;
-        zombie->GetModel().Bind(&models);
-        zombie->GetModel().SetInstance(&body);
-        if (propTarget) {
-            prop.Place(at + offset);
-            roles.props.props[0].kind = 3;
-            zombie->mTarget = prop.GetHandle();
-        } else {
-            PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
-            zombie->mTarget = players[0].GetHandle();
-        }
+        cZombie* zombie = Targeting(ZOMBIE_RUSHER, offset, propTarget);
         zombie->mBrain.Start(zombie, zombie->GetSelf());
         log.Clear();
         zombie->mBrain.ChangeState(state, 0, false);

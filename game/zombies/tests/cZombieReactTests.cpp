@@ -10,13 +10,11 @@
 #include "engine/scene/math/PTransform3.h"
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/vocabulary/cAIMessages.h"
-#include "game/player/character/tests/cCharacterFixture.h"
 #include "game/zombies/cZombieStates.h"
 #include "game/zombies/cZombieTweakables.h"
-#include "game/zombies/tests/cZombieRecordFixture.h"
+#include "game/zombies/tests/cZombieBodyFixture.h"
 
 using VRDX::PVector3;
-using VRDX::Tools::GridWriter;
 
 namespace {
 
@@ -38,36 +36,21 @@ std::string ReactTestClips() {
     frames of 1/32 s after the engine's time and the body's animation, in the game's order. Player slot 0 is
     empty: the knock-back runs away from the front end's point, 4.0 behind the zombie along -z.
 */
-class cZombieReactTest : public cCharacterFixture {
+class cZombieReactTest : public cZombieBodyFixture {
 protected:
-    static constexpr float FRAME = 1.0f / 32.0f;
-
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(cCharacterFixture::SetUp());
-        row = MakeAsset("ZOMBIEBODY", NO_SPINE);
-        ASSERT_TRUE(Assemble(&body, &row, ReactTestClips(), 0, 0));
-        body.CreateAnimInstances();
+        ASSERT_NO_FATAL_FAILURE(cZombieBodyFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(AssembleBody(ReactTestClips()));
         ASSERT_TRUE(Assemble(&secondBody, &row, ReactTestClips(), 0, 0));
         secondBody.CreateAnimInstances();
-        test.files.files["grid"] = GridWriter(16, 16).bytes();
-        ASSERT_TRUE(test.LoadAll("grid"));
-        entities.level = &test.level;
+        ASSERT_NO_FATAL_FAILURE(LoadGrid(16));
         entities.frontEndFallback = &fallback;
-        cZombieBinding binding = BindToRecordingRoles(roles, game, entities);
-        binding.roles.collision = &collision;
+        cZombieBinding binding = Binding();
         binding.cameras = &cameras;
         zombies.Bind(binding);
-        services.effects = &roles.effects;
-        services.fires = &roles.fires;
-        services.manager = &zombies;
+        BindServices();
         models.collision = &collision;
         models.cameras = &cameras;
-    }
-    void TearDown() override {
-        zombies.GetPool().Clear();
-        zombies.GetPool().ResetRecords();
-        cEntity::Bind(nullptr);
-        cCharacterFixture::TearDown();
     }
 
     // A fresh live zombie of the kind at `at` with the body, its brain started and roaming.
@@ -123,22 +106,9 @@ protected:
     }
     cZombieStateDance& DanceState(cZombie* zombie) { return zombie->mBrain.GetDance(); }
 
-    const PVector3 at{8.0f, 0.0f, 8.0f};
     PVector3 fallback{8.0f, 0.0f, 4.0f};
-    float now = 0.0f;
-    cAssetEntry row;
-    cModelInstance body;
     cModelInstance secondBody;
-    cCallLog log;
-    cRecordingRoles roles{log};
     cCameraSystem cameras;
-    cTestLevel test;
-    cEntityBinding entities;
-    cZombieTestLink game{log};
-    cRecordTestCollision collision{test.level};
-    cZombieModelContext models;
-    cZombieManager zombies;
-    cZombie::cServices services;
 };
 
 // The reaction clip by weapon type (none: 6; a SUPER always 5), played at once with the model idling; the speed

@@ -9,7 +9,7 @@
 
 #include <map>
 
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 #include "game/core/game/tests/GameFixture.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/screens/cScreenManager.h"
@@ -30,7 +30,7 @@ struct cSighting {
     int32_t counter;
 };
 
-class cStandinRoundsTest : public GameFixture {
+class cCastRoundsTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -99,7 +99,7 @@ protected:
 
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
-    cStandinCast cast;
+    cGameCast cast;
     uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
     cLevelRecord mLevelOne{};
@@ -107,7 +107,7 @@ protected:
 
 // The same game with the program's weapon manager behind the weapons role, through which the stand-in props'
 // dynamite blast goes off: a zombie's explosion runs in one of its slots.
-class cStandinBlastTest : public cStandinRoundsTest {
+class cCastBlastTest : public cCastRoundsTest {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -157,7 +157,7 @@ protected:
 
 // In play an exploder among the risen opening zombies is hit: it blows up through the weapon manager's slots, the
 // blast kills the zombies round it, and every killed zombie plays its death out and leaves the pool.
-TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
+TEST_F(cCastBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     ASSERT_TRUE(EnterLevelOne());
@@ -210,7 +210,7 @@ TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeav
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
 }
 
-TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
+TEST_F(cCastRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     // The level is chosen; once it has loaded, the play page starts the game (as the program's does).
@@ -287,11 +287,27 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
     }
 }
 
+// Roaming or in a chase state and not yet at its target: a zombie that should be on the move (one that has
+// reached its player stands and swings, and one behind it waits its turn).
+bool IsOnTheMove(const cZombie& zombie) {
+    const cEntity* target = zombie.mTarget.IsValid() ? zombie.mTarget.Get() : nullptr;
+    if (zombie.IsSpawning() || (target != nullptr && (target->GetPosition() - zombie.GetPosition()).length() < 3.0f)) {
+        return false;
+    }
+    for (const uint64_t state : {cZombieStateIds::ROAM, cZombieStateIds::PURSUE, cZombieStateIds::SLOW_PURSUE,
+                                 cZombieStateIds::LURCH, cZombieStateIds::RUSHER_DASH}) {
+        if (zombie.mBrain.IsIn(state)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
-// walkable cell, the zombies rise and then move from frame to frame (but for frames when every risen one stands
-// at its player swinging, ramming or winding up a dash), and one that pursues a player gets nearer to him.
-TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
+// walkable cell, the zombies rise and then, roaming or chasing, move from frame to frame till they reach their
+// player, and one that pursues a player gets nearer
+// to him.
+TEST_F(cCastRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     cZombieManager::cPool& pool = zombieManager.GetPool();
@@ -314,13 +330,13 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
         std::map<uint32_t, cChase> chases;
         int moving = 0;
         int risenFrames = 0;                    // frames with a zombie that has risen (a rising one stands)
-        int standingFrames = 0;                 // risen frames when every risen zombie is in a state that stands
+        int walkingFrames = 0;                  // frames with a zombie on the move (IsOnTheMove)
         const int frames = 300;
         for (int frame = 0; frame < frames; ++frame) {
             Pass();
             bool moved = false;
             bool risen = false;
-            bool allStanding = true;
+            bool walking = false;
             for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
                 const cZombieManager::cPool::Handle handle = pool.GetHandle((uint16_t)slot);
                 if (!handle.IsValid()) {
@@ -329,14 +345,13 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                 }
                 const cZombie& zombie = *handle.Get();
                 risen = risen || !zombie.IsSpawning();
-                allStanding = allStanding && (zombie.IsSpawning() || zombie.mBrain.IsIn(cZombieStateIds::ATTACK) ||
-                                              zombie.mBrain.IsIn(cZombieStateIds::RUSHER_HIT) ||
-                                              zombie.mBrain.IsIn(cZombieStateIds::RUSHER_DASH));
+                const bool walker = IsOnTheMove(zombie);
+                walking = walking || walker;
                 const PVector3 at = zombie.GetPosition();
                 const cGridCell* cell = level.GetCellAt(at);
                 ASSERT_TRUE(cell != nullptr && cell->walkable != 0)
                     << "slot " << slot << " frame " << frame << " at " << at.x << "," << at.z;
-                if (beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
+                if (walker && beforeSerials[slot] == handle.serial && (at - before[slot]).lengthSquared() > 0.0f) {
                     moved = true;
                 }
                 before[slot] = at;
@@ -356,12 +371,12 @@ TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInO
                 }
             }
             risenFrames += risen ? 1 : 0;
-            standingFrames += risen && allStanding && !moved ? 1 : 0;
-            moving += risen && moved ? 1 : 0;
+            walkingFrames += walking ? 1 : 0;
+            moving += walking && moved ? 1 : 0;
         }
         EXPECT_GE(risenFrames, frames / 2) << "the zombies rise";
-        EXPECT_GE(moving, (risenFrames - standingFrames) * 9 / 10) << "the risen zombies move from frame to frame";
-        EXPECT_GT(moving, 0);
+        EXPECT_GE(walkingFrames, risenFrames / 2) << "the risen zombies roam and chase";
+        EXPECT_GE(moving, walkingFrames * 9 / 10) << "the roaming and chasing zombies move from frame to frame";
         int followed = 0;
         for (const auto& [key, chase] : chases) {
             if (chase.frames >= 60 && chase.first > 2.0f) {

@@ -37,9 +37,24 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        cast.Bind(game.GetModelPoolContext(), nullptr, nullptr, {}, &zombieManager, nullptr);
-        game.BindRoles(cast.Roles());
+        // The world's prop manager behind the props role, as in the program (its load makes the explosions'
+        // pools).
+        cRoles roles = cast.Roles();
+        roles.props = &propSeam;
+        cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr);
+        BindProps(roles, nullptr);
+        game.BindRoles(roles);
         game.UseOwnScreenManager();
+    }
+
+    void BindProps(const cRoles& roles, cCameraSystem* cameras) {
+        cPropBinding binding;
+        binding.roles = roles;
+        binding.models = game.GetModelPoolContext();
+        binding.models.characterModels = &cast.characterModels;
+        binding.cameras = cameras;
+        binding.zombies = &zombieManager;
+        props.Bind(binding);
     }
 
     void TearDown() override {
@@ -102,6 +117,8 @@ protected:
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
     cGameCast cast;
+    cPropManager props;
+    cPropSeam propSeam{props};
     uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
     cLevelRecord mLevelOne{};
@@ -126,12 +143,7 @@ protected:
         binding.models = game.GetModelPoolContext();
         binding.models.characterModels = &cast.characterModels;
         weapons.Bind(binding);
-        cPropBinding propBinding;
-        propBinding.roles = roles;
-        propBinding.models = binding.models;
-        propBinding.cameras = cameras;
-        propBinding.zombies = &zombieManager;
-        props.Bind(propBinding);
+        BindProps(roles, cameras);
         game.BindRoles(roles);
         game.UseOwnScreenManager();
     }
@@ -161,8 +173,6 @@ protected:
 
     cWeaponManager weapons;
     cWeaponSeam seam;
-    cPropManager props;
-    cPropSeam propSeam{props};
 };
 
 // In play an exploder among the risen opening zombies is hit: it blows up through the weapon manager's slots, the
@@ -299,7 +309,8 @@ TEST_F(cGameRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePo
 
 
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
-// walkable cell, the zombies rise and then move from frame to frame, and one that pursues a player gets nearer
+// walkable cell, the zombies rise and then move from frame to frame (but while all of them stand at their player),
+// and one that pursues a player gets nearer
 // to him.
 TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
@@ -329,6 +340,7 @@ TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTh
             Pass();
             bool moved = false;
             bool risen = false;
+            bool allAtPlayer = true;            // every live zombie stands at its player, swinging or rushed in
             for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
                 const cZombieManager::cPool::Handle handle = pool.GetHandle((uint16_t)slot);
                 if (!handle.IsValid()) {
@@ -337,6 +349,8 @@ TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTh
                 }
                 const cZombie& zombie = *handle.Get();
                 risen = risen || !zombie.IsSpawning();
+                allAtPlayer = allAtPlayer && (zombie.mBrain.IsIn(cZombieStateIds::ATTACK) ||
+                                              zombie.mBrain.IsIn(cZombieStateIds::RUSHER_HIT));
                 const PVector3 at = zombie.GetPosition();
                 const cGridCell* cell = level.GetCellAt(at);
                 ASSERT_TRUE(cell != nullptr && cell->walkable != 0)
@@ -361,10 +375,10 @@ TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTh
                 }
             }
             risenFrames += risen ? 1 : 0;
-            moving += risen && moved ? 1 : 0;
+            moving += risen && (moved || allAtPlayer) ? 1 : 0;
         }
         EXPECT_GE(risenFrames, frames / 2) << "the zombies rise";
-        EXPECT_GE(moving, risenFrames * 9 / 10) << "the risen zombies move from frame to frame";
+        EXPECT_GE(moving, risenFrames * 9 / 10) << "the risen zombies move from frame to frame (or stand at their player)";
         int followed = 0;
         for (const auto& [key, chase] : chases) {
             if (chase.frames >= 60 && chase.first > 2.0f) {

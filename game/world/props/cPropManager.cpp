@@ -63,6 +63,7 @@ void cProp::PlayKickSound() {
 // ----- The manager.
 
 cPropManager::cPropManager() : cSpawnManager(SCRIPT_RECORD_PROP), mProps(cPoolHooks(this)) {
+    SetGround(&mGround);
     for (int32_t i = 0; i < PROP_TYPE_COUNT; ++i) {
         mTypes[i] = PROP_TYPES[i];
     }
@@ -185,6 +186,7 @@ void cPropManager::DetonateOldest(cPropHandleRing& ring) {
 }
 
 void cPropManager::InstallSpawnPoints(const cScriptNode* root) {
+    mGround.Bind(mBinding.roles.roster, cEntity::GetBinding().level);
     for (int32_t i = 0; i < SPAWN_POINT_COUNT; ++i) {
         mSpawnPoints[i].Release();
         (void)SetSpawnPoint(i, &mSpawnPoints[i]);

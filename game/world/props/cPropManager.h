@@ -7,6 +7,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cPropHandleRing.h"
+#include "game/core/spawn/cRosterSpawnGround.h"
 #include "game/core/spawn/cSpawnManager.h"
 #include "game/world/props/cProp.h"
 #include "game/world/props/cPropBinding.h"
@@ -152,7 +153,8 @@ public:
     void FreeProp(const cPoolHandle<cProp>& prop);
     void DetonateOldest(cPropHandleRing& ring);
     // All 150 points inactive and listed in the head; every level object of kind 3 activates the point it
-    // names (an index outside 0..149 is skipped); the defended object and switch flags cleared.
+    // names (an index outside 0..149 is skipped); the defended object and switch flags cleared. The ground the
+    // points and formations stand on (the level's origin, player 1) is bound to the level loaded now.
     void InstallSpawnPoints(const cScriptNode* root);
     // The fuse of types 2, 6 and 7 from kfDynamiteExplodeTime; only the first call reads it.
     void FixFuseTimes();
@@ -197,6 +199,7 @@ private:
     void RemoveBait(const cProp& prop);
 
     cPropBinding mBinding;
+    cRosterSpawnGround mGround;
     cPropTypeInfo mTypes[PROP_TYPE_COUNT];
     uint8_t mFusesFixed = 0;
 

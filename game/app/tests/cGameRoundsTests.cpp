@@ -310,8 +310,7 @@ TEST_F(cGameRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePo
 
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
 // walkable cell, the zombies rise and then move from frame to frame (but while all of them stand at their player),
-// and one that pursues a player gets nearer
-// to him.
+// and one that pursues a player gets nearer to him.
 TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));

@@ -16,6 +16,8 @@
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/weapons/cWeaponManager.h"
+#include "game/world/props/cPropManager.h"
+#include "game/world/props/cPropSeam.h"
 #include "testing/TextJoin.h"
 
 using namespace VRDX;
@@ -35,9 +37,24 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        cast.Bind(game.GetModelPoolContext(), nullptr, nullptr, {}, &zombieManager, nullptr);
-        game.BindRoles(cast.Roles());
+        // The world's prop manager behind the props role, as in the program (its load makes the explosions'
+        // pools).
+        cRoles roles = cast.Roles();
+        roles.props = &propSeam;
+        cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr);
+        BindProps(roles, nullptr);
+        game.BindRoles(roles);
         game.UseOwnScreenManager();
+    }
+
+    void BindProps(const cRoles& roles, cCameraSystem* cameras) {
+        cPropBinding binding;
+        binding.roles = roles;
+        binding.models = game.GetModelPoolContext();
+        binding.models.characterModels = &cast.characterModels;
+        binding.cameras = cameras;
+        binding.zombies = &zombieManager;
+        props.Bind(binding);
     }
 
     void TearDown() override {
@@ -100,13 +117,15 @@ protected:
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
     cGameCast cast;
+    cPropManager props;
+    cPropSeam propSeam{props};
     uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
     cLevelRecord mLevelOne{};
 };
 
-// The same game with the program's weapon manager behind the weapons role, through which the stand-in props'
-// dynamite blast goes off: a zombie's explosion runs in one of its slots.
+// The same game with the program's weapon manager behind the weapons role and the world's prop manager behind the
+// props role, whose dynamite blast goes off through the weapons: a zombie's explosion runs in one of its slots.
 class cCastBlastTest : public cCastRoundsTest {
 protected:
     void SetUp() override {
@@ -115,6 +134,7 @@ protected:
         cRoles roles = cast.Roles();
         seam.Bind(&weapons);
         roles.weapons = &seam;
+        roles.props = &propSeam;
         cCameraSystem* cameras = &game.mWorld.GetCameras();
         cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr, nullptr, cameras);
         cWeaponBinding binding;
@@ -123,7 +143,7 @@ protected:
         binding.models = game.GetModelPoolContext();
         binding.models.characterModels = &cast.characterModels;
         weapons.Bind(binding);
-        cast.BindProps(&seam, nullptr, cameras);
+        BindProps(roles, cameras);
         game.BindRoles(roles);
         game.UseOwnScreenManager();
     }

@@ -11,9 +11,9 @@ using namespace VRDX;
 
 namespace {
 
-constexpr float EXPLOSION_SHAKE = 1.0f;
-constexpr float EXPLOSION_POPUP_RAISE = 1.0f;   // the chain count pops up this far above the prop
-constexpr int32_t EXPLOSION_OWNER_NONE = 2;
+constexpr float EXPLODE_SHAKE = 1.0f;
+constexpr float EXPLODE_POPUP_RAISE = 1.0f;   // the chain count pops up this far above the prop
+constexpr int32_t EXPLODE_NO_OWNER = 2;
 
 } // namespace
 
@@ -25,7 +25,7 @@ void cProp::ExplodeAt(int32_t chain, int32_t owner) {
     mpManager->SpawnDynamiteExplosion(at, chain, false, owner, true);
     if (cPropGameLink* game = mpManager->GetBinding().game) {
         // The record is read during the call.
-        cPropExplodedRecord record = {at.x, at.y + EXPLOSION_POPUP_RAISE, at.z, (float)chain, owner};
+        cPropExplodedRecord record = {at.x, at.y + EXPLODE_POPUP_RAISE, at.z, (float)chain, owner};
         game->SendScreenMessage(cScreenMessages::MSG_PROP_EXPLODED, (uintptr_t)&record);
     }
     // The renewable explosive stays and cools down.
@@ -48,10 +48,10 @@ void cPropManager::SpawnDynamiteExplosion(const PVector3& position, int32_t chai
         mBinding.game->PlaySfx("DynamiteExplosion");
     }
     if (mBinding.cameras != nullptr) {
-        mBinding.cameras->AddShake(EXPLOSION_SHAKE);
+        mBinding.cameras->AddShake(EXPLODE_SHAKE);
     }
     // The owner's pad rumbles by how near the blast went off.
-    cPlayer* player = owner != EXPLOSION_OWNER_NONE && roles.roster != nullptr ? roles.roster->GetPlayer(owner)
+    cPlayer* player = owner != EXPLODE_NO_OWNER && roles.roster != nullptr ? roles.roster->GetPlayer(owner)
                                                                                  : nullptr;
     if (player != nullptr && mBinding.game != nullptr) {
         const float distance = (roles.roster->GetPosition(player) - position).length();

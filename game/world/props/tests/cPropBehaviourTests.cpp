@@ -380,28 +380,54 @@ TEST_F(cPropBehaviourTest, BaitIsImmuneForTwoSecondsThenZombiesEatIt) {
     EXPECT_EQ(manager.GetBaitCount(), 0);
 }
 
-TEST_F(cPropBehaviourTest, BaitDrawsTheZombiesWithinReachUntilTheGameIsOver) {
-    // The bait at the centre of cell (5, 5); zombies inside the 5 x 5 block around it at 3.9 and 4.0 from it,
-    // and one at 1.0 two rows up.
+TEST_F(cPropBehaviourTest, BaitDefendedCharacterAndGibletsDrawTheZombiesWithinReachUntilTheGameIsOver) {
+    // Each prop at the centre of cell (5, 5) (the defended character has shapes and no cell of its own);
+    // zombies inside the 5 x 5 block around it at 3.9 and 4.0 along the grid, and two rows up at 3-D distances
+    // just below and above 4.0. Visited the centre first, then up twice, then right twice.
     const PVector3 at = CellCentre(5, 5);
     MakeZombie(0, at + PVector3(3.9f, 0.0f, 0.0f));
     MakeZombie(1, at + PVector3(0.0f, 0.0f, 4.0f));
-    MakeZombie(2, at + PVector3(0.0f, 1.0f, -3.5f));   // 3-D distance: sqrt(1 + 12.25) < 4
+    MakeZombie(2, at + PVector3(0.0f, 1.0f, -3.5f));   // sqrt(1 + 12.25) < 4
     MakeZombie(3, at + PVector3(0.0f, 2.0f, 3.5f));    // sqrt(4 + 12.25) > 4
-    cProp& bait = Spawn(PROP_BAIT, at);
-    log.Label(&bait, "bait");
-    manager.Update(0.01f);
-    const std::string self = join("bait#", bait.GetSerial());
-    EXPECT_EQ(log.Starting("SetAlertTarget"),
-              (std::vector<std::string>{join("SetAlertTarget zombie2 ", self), join("SetAlertTarget zombie0 ", self)}));
-    EXPECT_EQ(Count("SendBrainMessage"), 2u);
-    EXPECT_EQ(log.Starting("SendBrainMessage")[0], "SendBrainMessage zombie2 5 0");
+    for (int32_t type : {PROP_BAIT, PROP_DEFENCE_OBJECT, PROP_PLAYER_GIB}) {
+        SCOPED_TRACE(type);
+        cProp& prop = Spawn(type, at);
+        log.Clear();
+        manager.Update(0.01f);
+        const std::string self = join("prop", type, "#", prop.GetSerial());
+        EXPECT_EQ(log.Starting("SetAlertTarget"), (std::vector<std::string>{join("SetAlertTarget zombie2 ", self),
+                                                                            join("SetAlertTarget zombie0 ", self)}));
+        EXPECT_EQ(log.Starting("SendBrainMessage"),
+                  (std::vector<std::string>{"SendBrainMessage zombie2 5 0", "SendBrainMessage zombie0 5 0"}));
 
-    log.Clear();
-    gameOver = 1;
-    Frames(3, 0.01f);
-    EXPECT_EQ(Count("SetAlertTarget"), 0u);
-    EXPECT_EQ(Count("SendBrainMessage"), 0u);
+        log.Clear();
+        gameOver = 1;
+        Frames(3, 0.01f);
+        gameOver = 0;
+        EXPECT_EQ(Count("SetAlertTarget"), 0u);
+        EXPECT_EQ(Count("SendBrainMessage"), 0u);
+        Free(prop);
+    }
+}
+
+TEST_F(cPropBehaviourTest, CarcassesAndSuperZombieGibletsRestThenFadeAway) {
+    // A quarter of a second a frame: the carcass rests 5 s, then dissolves by 0.25 a second; the giblet rests
+    // 3 s, then fades by 0.5 a second. Each is freed in the frame its fade reaches 1.
+    struct Row {
+        int32_t type;
+        int frames;
+    };
+    const Row rows[] = {{PROP_CARCASS, 35}, {PROP_SUPER_ZOMBIE_GIB, 19}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.type);
+        cProp& prop = Spawn(row.type, CellCentre(3, 3));
+        const uint16_t serial = prop.GetSerial();
+        Frames(row.frames - 1, 0.25f);
+        EXPECT_TRUE(IsLive(prop, serial));
+        EXPECT_LT(prop.mFade, 1.0f);
+        manager.Update(0.25f);
+        EXPECT_FALSE(IsLive(prop, serial));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -13,7 +13,6 @@ namespace {
 
 constexpr float EXPLODE_SHAKE = 1.0f;
 constexpr float EXPLODE_POPUP_RAISE = 1.0f;   // the chain count pops up this far above the prop
-constexpr int32_t EXPLODE_NO_OWNER = 2;
 
 } // namespace
 
@@ -50,13 +49,13 @@ void cPropManager::SpawnDynamiteExplosion(const PVector3& position, int32_t chai
     if (mBinding.cameras != nullptr) {
         mBinding.cameras->AddShake(EXPLODE_SHAKE);
     }
-    // The owner's pad rumbles by how near the blast went off.
-    cPlayer* player = owner != EXPLODE_NO_OWNER && roles.roster != nullptr ? roles.roster->GetPlayer(owner)
-                                                                                 : nullptr;
-    if (player != nullptr && mBinding.game != nullptr) {
+    // The owner's pad rumbles by how near the blast went off (owner 2 is nobody's).
+    const bool byPlayer = owner == 0 || owner == 1;
+    cPlayer* player = byPlayer && roles.roster != nullptr ? roles.roster->GetPlayer(owner) : nullptr;
+    const float reach = tweak::fExplosionRumbleMaxDistance.GetFloat();
+    if (player != nullptr && mBinding.game != nullptr && reach > 0.0f) {
         const float distance = (roles.roster->GetPosition(player) - position).length();
-        const float intensity = tweak::fExplosionRumbleMaxIntensity.GetFloat() -
-                                distance / tweak::fExplosionRumbleMaxDistance.GetFloat();
+        const float intensity = tweak::fExplosionRumbleMaxIntensity.GetFloat() - distance / reach;
         if (intensity > 0.0f) {
             mBinding.game->StartRumble(owner, intensity, tweak::fExplosionRumbleMaxTime.GetFloat());
         }

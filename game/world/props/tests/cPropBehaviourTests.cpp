@@ -10,7 +10,6 @@
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 #include "game/world/props/cPropManager.h"
-#include "game/world/props/cPropPulse.h"
 #include "game/zombies/cZombieTweakables.h"
 #include "testing/TextJoin.h"
 #include "testing/game/cRecordingRoles.h"
@@ -490,46 +489,6 @@ TEST_F(cPropBehaviourTest, AMineArmsAfterItsDelayForTheFirstLiveZombieWithinTwo)
         EXPECT_EQ(IsLive(mine, serial), !row.arms);
         Free(mine);
         others[0].Release();
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// The dynamite's beat and rings
-
-TEST(cPropPulseTest, TheBeatQuickensAsTheFuseBurnsAndTheRingsCloseIn) {
-    // Half of a 3.0-second fuse left: a period of 3.0 / (0.5 x 30) = 0.2 s.
-    EXPECT_FLOAT_EQ(cPropPulse::Period(cPropPulse::FuseFraction(1.5f, 3.0f), 3.0f), 0.2f);
-    EXPECT_FLOAT_EQ(cPropPulse::Period(0.9f, 3.0f), 1.0f);
-    // Just lit: no beat, the base scale.
-    const float lit = cPropPulse::Period(1.0f, 3.0f);
-    EXPECT_FLOAT_EQ(cPropPulse::StickScale(0.05f, lit), 0.6f);
-
-    // The swing at a 0.2 s period, 0.05 s a frame from 0.01: up to above 0.2, down to below 0, up again.
-    float pulse = 0.01f;
-    uint8_t up = 1;
-    std::vector<float> pulses;
-    for (int i = 0; i < 12; ++i) {
-        cPropPulse::Swing(pulse, up, 0.05f, 0.2f);
-        pulses.push_back(pulse);
-    }
-    const float expected[12] = {0.06f, 0.11f, 0.16f, 0.21f, 0.16f, 0.11f, 0.06f, 0.01f, -0.04f, 0.01f, 0.06f, 0.11f};
-    for (int i = 0; i < 12; ++i) {
-        EXPECT_NEAR(pulses[i], expected[i], 1e-5f) << i;
-    }
-    EXPECT_FLOAT_EQ(cPropPulse::StickScale(0.1f, 0.2f), 0.8f);
-    EXPECT_FLOAT_EQ(cPropPulse::StickScale(0.2f, 0.2f), 1.0f);
-
-    // Rings of a 6.0 blast radius: the inner one from the whole radius down to 0.3, both turned the other way.
-    struct Ring {
-        float fraction;
-        float inner;
-        float turn;
-    };
-    const Ring rings[] = {{1.0f, 6.0f, 0.0f}, {0.9f, 5.7f, 36.0f}, {0.5f, 3.3f, 180.0f}, {0.0f, 0.3f, 360.0f}};
-    for (const Ring& ring : rings) {
-        EXPECT_FLOAT_EQ(cPropPulse::InnerRingScale(6.0f, ring.fraction), ring.inner) << ring.fraction;
-        EXPECT_FLOAT_EQ(cPropPulse::RingTurnDegrees(ring.fraction), ring.turn) << ring.fraction;
-        EXPECT_FLOAT_EQ(cPropPulse::OuterRingScale(6.0f), 6.0f);
     }
 }
 

@@ -3,8 +3,8 @@
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"
-#include "game/world/props/cPropManager.h"
 #include "game/world/effects/cWorldTweakables.h"
+#include "game/world/props/cPropManager.h"
 #include "game/zombies/cZombieTweakables.h"
 
 using namespace VRDX;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "game/app/cGamePlayerLink.h"
+#include "game/app/cGamePropLink.h"
 #include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/projectiles/cProjectileManager.h"
@@ -25,13 +26,14 @@
     cGameComposition
 
     What the program binds to the game object's roles before the game's
-    Init: the cast (players, zombies and the stand-ins still in place),
+    Init: the cast (cGameCast: players, zombies and the stand-ins still
+    in place),
     the zombie manager with its game link (the zombies role answers from
     its records), the weapon manager with the weapons' game link (the
     weapons role answers from it),
     the projectile manager (game/player) for the projectiles role,
-    game/world's cWorldObjects for the decals, effects, post-processing
-    and collision, the user interface (game/ui, in place of the null UI
+    game/world's cWorldObjects for the decals, effects, post-processing,
+    collision and the props (its prop manager with the props' game link), the user interface (game/ui, in place of the null UI
     roles) with its text styles and fonts, the zombies' model pool over
     the game's own asset table, render list, input/output thread, file
     device and heaps, the user interface's screen groups with their pages, and the subsystems'
@@ -54,11 +56,12 @@ public:
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;
     cGameWeaponLink weaponLink;
+    cGamePropLink propLink;
     cZombieManager zombieManager;
     // The weapon manager and the weapons role over it.
     cWeaponManager weaponManager;
     cWeaponSeam weapons;
-    cStandinCast cast;
+    cGameCast cast;
     cWorldObjects world;
     // The shots in flight (the projectiles role).
     cProjectileManager projectiles;

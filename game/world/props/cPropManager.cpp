@@ -140,7 +140,12 @@ bool cPropManager::ReleaseProp(cProp& prop) {
         prop.mpExtra2 = nullptr;
         prop.mOwner = 0;
     }
+    // Out of the level, and the self handle cleared so that every handle to this prop goes stale; the shadow
+    // decal stays with the record.
+    cDecal* shadow = prop.GetShadowDecal();
     prop.cEntity::Release();
+    prop.ResetTransform();
+    prop.SetShadowDecal(shadow);
     cPropGameLink* game = mBinding.game;
     if (game != nullptr) {
         const cTkSoundHandle* loop = type == PROP_SWITCH_LASER     ? &prop.mLaserSound
@@ -155,6 +160,12 @@ bool cPropManager::ReleaseProp(cProp& prop) {
         --mRemoteCount;
     }
     return true;
+}
+
+void cPropManager::RunLevelStartWalk() {
+    SetWalkMode(SCRIPT_WALK_START_OF_PLAY);
+    WalkScript(GetRoot(), 0);
+    SetWalkMode(SCRIPT_WALK_NOTIFY);
 }
 
 void cPropManager::FreeProp(const cPoolHandle<cProp>& prop) {

@@ -9,13 +9,15 @@
 
 #include <map>
 
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 #include "game/core/game/tests/GameFixture.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/screens/cScreenManager.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/weapons/cWeaponManager.h"
+#include "game/world/props/cPropManager.h"
+#include "game/world/props/cPropSeam.h"
 #include "testing/TextJoin.h"
 
 using namespace VRDX;
@@ -30,7 +32,7 @@ struct cSighting {
     int32_t counter;
 };
 
-class cStandinRoundsTest : public GameFixture {
+class cGameRoundsTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -99,15 +101,15 @@ protected:
 
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
-    cStandinCast cast;
+    cGameCast cast;
     uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
     cLevelRecord mLevelOne{};
 };
 
-// The same game with the program's weapon manager behind the weapons role, through which the stand-in props'
-// dynamite blast goes off: a zombie's explosion runs in one of its slots.
-class cStandinBlastTest : public cStandinRoundsTest {
+// The same game with the program's weapon manager behind the weapons role and the world's prop manager behind the
+// props role, whose dynamite blast goes off through the weapons: a zombie's explosion runs in one of its slots.
+class cGameBlastTest : public cGameRoundsTest {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -115,6 +117,7 @@ protected:
         cRoles roles = cast.Roles();
         seam.Bind(&weapons);
         roles.weapons = &seam;
+        roles.props = &propSeam;
         cCameraSystem* cameras = &game.mWorld.GetCameras();
         cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr, nullptr, cameras);
         cWeaponBinding binding;
@@ -123,7 +126,12 @@ protected:
         binding.models = game.GetModelPoolContext();
         binding.models.characterModels = &cast.characterModels;
         weapons.Bind(binding);
-        cast.BindProps(&seam, nullptr, cameras);
+        cPropBinding propBinding;
+        propBinding.roles = roles;
+        propBinding.models = binding.models;
+        propBinding.cameras = cameras;
+        propBinding.zombies = &zombieManager;
+        props.Bind(propBinding);
         game.BindRoles(roles);
         game.UseOwnScreenManager();
     }
@@ -153,11 +161,13 @@ protected:
 
     cWeaponManager weapons;
     cWeaponSeam seam;
+    cPropManager props;
+    cPropSeam propSeam{props};
 };
 
 // In play an exploder among the risen opening zombies is hit: it blows up through the weapon manager's slots, the
 // blast kills the zombies round it, and every killed zombie plays its death out and leaves the pool.
-TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
+TEST_F(cGameBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     ASSERT_TRUE(EnterLevelOne());
@@ -210,7 +220,7 @@ TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeav
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
 }
 
-TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
+TEST_F(cGameRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     // The level is chosen; once it has loaded, the play page starts the game (as the program's does).
@@ -291,7 +301,7 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
 // walkable cell, the zombies rise and then move from frame to frame, and one that pursues a player gets nearer
 // to him.
-TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
+TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     cZombieManager::cPool& pool = zombieManager.GetPool();

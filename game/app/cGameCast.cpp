@@ -1,8 +1,8 @@
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 
 #include "game/core/game/cGame.h"
 
-void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles,
+void cGameCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles,
                         const cEffectPool::cContext& effects, cZombieManager* zombieManager,
                         cZombieGameLink* zombieLink, const uint8_t* frontEnd, cCameraSystem* cameras) {
     cModelPool::cContext context = models;
@@ -13,7 +13,6 @@ void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* lin
     binding.models = context;
     binding.effects = effects;
     players.Bind(binding);
-    props.BindPools(context, effects);
     if (zombieManager != nullptr) {
         cZombieBinding zombieBinding;
         zombieBinding.roles = binding.roles;
@@ -30,18 +29,13 @@ void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* lin
     zombies.Bind(zombieManager);
 }
 
-void cStandinCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
+void cGameCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
 
-void cStandinCast::BindProps(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras) {
-    props.BindBlast(weapons, game, cameras);
-}
-
-cRoles cStandinCast::Roles() {
+cRoles cGameCast::Roles() {
     cRoles roles = nulls.Roles();
     roles.roster = &players;
     roles.zombies = &zombies;
     roles.characterModels = &characterModels;
     roles.collision = &collision;
-    roles.props = &props;
     return roles;
 }

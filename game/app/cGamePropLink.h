@@ -1,0 +1,35 @@
+#pragma once
+
+#include "game/world/props/cPropBinding.h"
+
+class cGame;
+
+/*
+===============================================================================
+
+    cGamePropLink
+
+    The props' view of the game object (cPropGameLink): the sound
+    manager's effects and kept sounds, the input device's timed rumble,
+    the settings' player mode and the level's light map.
+
+        cGamePropLink link;
+        link.Bind(cGame::Get());                // before the first frame
+        binding.game = &link;
+
+===============================================================================
+*/
+class cGamePropLink final : public cPropGameLink {
+public:
+    void Bind(cGame& game) { mpGame = &game; }
+
+    void PlaySfx(const char* name) override;
+    cTkSoundHandle PlaySound(const char* name) override;
+    void StopSound(const cTkSoundHandle& sound) override;
+    void StartRumble(int32_t pad, float strength, float seconds) override;
+    int32_t GetPlayersMode() override;
+    VRDX::PVector3 GetLightColour(const VRDX::PVector3& position) override;
+
+private:
+    cGame* mpGame = nullptr;
+};

@@ -19,3 +19,19 @@ int32_t cGamePropLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
 VRDX::PVector3 cGamePropLink::GetLightColour(const VRDX::PVector3& position) {
     return mpGame->mWorld.GetLevel().SampleLightColour(position);
 }
+
+// ----- Behaviour.
+
+void cGamePropLink::SetSoundParameter(const cTkSoundHandle& sound, float value) {
+    (void)cTkSoundEvent::SetParameter(sound, value, 0);
+}
+
+void cGamePropLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }
+
+void cGamePropLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
+    mpGame->GetScreenManager().HandleMessage(message, parameter);
+}
+
+void cGamePropLink::SendSessionMessage(uint32_t message, uintptr_t parameter) {
+    mpGame->mSession.HandleMessage(message, parameter);
+}

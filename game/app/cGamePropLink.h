@@ -11,7 +11,8 @@ class cGame;
 
     The props' view of the game object (cPropGameLink): the sound
     manager's effects and kept sounds, the input device's timed rumble,
-    the settings' player mode and the level's light map.
+    the settings' player mode and the level's light map; the screen
+    manager's and the session's messages.
 
         cGamePropLink link;
         link.Bind(cGame::Get());                // before the first frame
@@ -29,6 +30,11 @@ public:
     void StartRumble(int32_t pad, float strength, float seconds) override;
     int32_t GetPlayersMode() override;
     VRDX::PVector3 GetLightColour(const VRDX::PVector3& position) override;
+    // Behaviour: the defended character's hit voice, the exploded prop's pop-up, the rules' messages.
+    void SetSoundParameter(const cTkSoundHandle& sound, float value) override;
+    void StartSound(const cTkSoundHandle& sound) override;
+    void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
+    void SendSessionMessage(uint32_t message, uintptr_t parameter) override;
 
 private:
     cGame* mpGame = nullptr;

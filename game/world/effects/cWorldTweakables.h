@@ -12,8 +12,8 @@ class cTweakableRegistry;
     The tuning values of the world objects and effects, each a static
     object in namespace tweak named as the tweakable itself, holding its
     default from the start. So far the zombie pen's size in level-grid
-    cells (2.0 units each); the props, fire, pick-ups and giblets add
-    theirs here.
+    cells (2.0 units each) and the props' (fuses, health, bait limit,
+    blasts); the fire, pick-ups and giblets add theirs here.
 
         const float width = tweak::kfZombiePenWidthInGrids.GetFloat() * 2.0f;
 
@@ -25,7 +25,25 @@ class cTweakableRegistry;
 
 #define VRDX_WORLD_TWEAKABLES(X)                                                                              \
     X(FLOAT, kfZombiePenWidthInGrids, 1.0f)                                                                   \
-    X(FLOAT, kfZombiePenHeightInGrids, 1.0f)
+    X(FLOAT, kfZombiePenHeightInGrids, 1.0f)                                                                  \
+    /* Props. */                                                                                              \
+    X(FLOAT, kfDynamiteExplodeTime, 3.0f)                                                                     \
+    X(INT, iMaxBaitObjects, 5)                                                                                \
+    X(FLOAT, fBaitHealth, 30.0f)                                                                              \
+    X(FLOAT, fDefenceObjectHealth, 1200.0f)                                                                   \
+    X(FLOAT, fGirlfriendVoiceMinTime, 5.0f)                                                                   \
+    X(FLOAT, fGirlfriendVoiceMaxTime, 10.0f)                                                                  \
+    X(FLOAT, fNoxiousGasLife, 8.0f)                                                                           \
+    X(FLOAT, fNoxiousGasMaxRadius, 2.0f)                                                                      \
+    X(FLOAT, fFlamableDynamiteInitialDelay, 3.0f)                                                             \
+    X(FLOAT, fFlamableDynamiteRadius, 2.0f)                                                                   \
+    X(FLOAT, fPlayerGibHealth, 5.0f)                                                                          \
+    X(BOOL, kbUseRidurChair, false)                                                                           \
+    X(BOOL, bExplosionsHurtGirlfriend, true)                                                                  \
+    X(FLOAT, fExplGirlfriendDamageMulti, 0.3f)                                                                \
+    X(FLOAT, fExplosionRumbleMaxDistance, 10.0f)                                                              \
+    X(FLOAT, fExplosionRumbleMaxIntensity, 1.0f)                                                              \
+    X(FLOAT, fExplosionRumbleMaxTime, 1.0f)
 
 #define VRDX_DECLARE_WORLD_TWEAKABLE(kind, name, value) extern constinit cTweakable name;
 

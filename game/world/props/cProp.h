@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/math/PMatrix4.h"
+#include "engine/scene/math/PVector3.h"
+#include "game/core/entity/cEntity.h"
+#include "game/core/level/cCollisionShapeSet.h"
+#include "heaps/cPoolHandle.h"
+#include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
+
+class cEffectInstance;
+class cModelItem;
+class cPropManager;
+
+/*
+===============================================================================
+
+    cProp
+
+    Every world object that is neither a player, a zombie nor a pick-up:
+    barrels and sticks of dynamite, bait, the defended character and
+    teddy, noxious gas, giblets and carcasses, the level switches. One
+    record class for all of them (entity kind 8), held in the prop
+    manager's pool of 128 and told apart by its type (cPropTypeInfo.h).
+
+    Life of a record:
+        Init            the pool hands it out: self handle, position, a
+                        hidden shadow decal, kind 8
+        SetupByType     counters cleared, the type's model taken and
+                        placed, lit by the type's row with its fuse,
+                        chain 1, the type's health and shapes, still
+        Update          once a frame from the pool: motion, fuse, the
+                        type's behaviour, the models' placement
+        OnHit           a hit by the type's rule
+        ReleaseProp     (the manager's) models back, the record free
+
+    What the type does each frame and when hit (Update, OnHit,
+    AttractZombies, ExplodeAt, UpdateFlammableDynamite) lives in
+    cPropBehaviour.cpp and cPropExplosion.cpp; the models and effects it
+    takes, places and gives back in cPropModels.cpp. The owner is the
+    index of the player who threw the prop or pressed the switch that
+    dropped it; every other prop counts as player 0's.
+
+        cPoolHandle<cProp> barrel = manager.SpawnProp(PROP_PROPANE_RED, at, 1, PVector3(0.0f));
+        if (barrel.IsValid()) { barrel.Get()->SetRotationY(angle); }
+
+    Main thread only.
+
+===============================================================================
+*/
+class cProp final : public cEntity {
+public:
+    static constexpr int32_t BLOOD_EFFECTS = 5;
+    static constexpr int32_t DEATH_EFFECTS = 9;
+
+    // ----- Set-up and release (cPropManager.cpp).
+    // The pool's hand-out: entity set-up at the position, owned by the manager; true.
+    bool Init(uint32_t packedId, const void* pool, const VRDX::PVector3& position, cPropManager* manager);
+    // The set-up by type described above; true.
+    bool SetupByType(const cPoolHandle<cProp>& self, int32_t type);
+    // Health above 0: raised by the amount, capped at the maximum.
+    void AddHealth(float amount);
+    // The entity matrix from the transform, passed to the model (types 10 and 12 hold none).
+    void SetTransform(const VRDX::PMatrix4& transform);
+    // The yaw kept and the matrix a turn about y at the prop's position.
+    void SetRotationY(float angle);
+    // The type's kick sound (none for types 19 to 22).
+    void PlayKickSound();
+
+    // ----- Behaviour (cPropBehaviour.cpp, cPropExplosion.cpp).
+    void Update(float dt);
+    bool OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool noReward, bool byFire, uint32_t wordA,
+               uint32_t wordB) override;
+    // The neighbour query: bait, the defended character and player giblets draw the zombies around them.
+    void QueryNeighbours() override { AttractZombies(); }
+    void AttractZombies();
+    // The prop explodes where it stands.
+    void ExplodeAt(int32_t chain, int32_t owner);
+    // The proximity mine's arming and zombie search.
+    void UpdateFlammableDynamite(float dt);
+
+    // ----- Models and effects (cPropModels.cpp).
+    // Takes the type's model from its pool (none when the pool is empty or the type has none).
+    void SetupModel();
+    // Places the model (and the chair) by its pool's template.
+    void SetupModelByType();
+    // Model and chair back to their pools.
+    void ReturnModels();
+    // Steps 2 to 5 of the visuals' set-up: models placed and shown, extra models, the renewable's handle,
+    // the carcass's blood.
+    void SetupVisuals(const cPoolHandle<cProp>& self);
+    // Every model, extra model and effect out of the render list and back to its pool.
+    void ReleaseVisuals();
+    // The frame's placement of the models (every type but 5).
+    void PlaceModels(float dt);
+
+    // ----- Fields.
+    cPropManager* GetManager() const { return mpManager; }
+    cModelItem* GetModel() const { return mpModel; }
+    int32_t GetType() const { return mType; }
+    int32_t GetOwner() const { return mOwner; }
+    void SetOwner(int32_t owner) { mOwner = owner; }
+    float GetFuseTime() const { return mFuseTime; }
+    float GetFuse() const { return mFuse; }
+    void SetFuse(float fuse) { mFuse = fuse; }
+    bool IsArmed() const { return mArmed != 0; }
+    void SetArmed(bool armed) { mArmed = armed ? 1 : 0; }
+    int32_t GetChain() const { return mChain; }
+    void SetChain(int32_t chain) { mChain = chain; }
+    float GetHealth() const { return mHealth; }
+    void SetHealth(float health) { mHealth = health; }
+    float GetMaxHealth() const { return mMaxHealth; }
+    const VRDX::PVector3& GetVelocity() const { return mVelocity; }
+    void SetVelocity(const VRDX::PVector3& velocity) { mVelocity = velocity; }
+    float GetYaw() const { return mYaw; }
+    float GetAge() const { return mAge; }
+    bool IsDestroyed() const { return mDestroyed != 0; }
+    void SetDestroyed(bool destroyed) { mDestroyed = destroyed ? 1 : 0; }
+    bool IsCooling() const { return mCooling != 0; }
+    float GetArmDelay() const { return mArmDelay; }
+    cModelItem* GetExtra() const { return mpExtra; }
+    cModelItem* GetExtra2() const { return mpExtra2; }
+
+    // The fields in record order; the behaviour, models, switches and defended character work on them.
+    cPropManager* mpManager = nullptr;          // the owner of the pool, set at Init
+    cModelItem* mpModel = nullptr;              // null: type 5, types 10, 12, 19..22, or an empty pool
+    int32_t mType = 0;
+    int32_t mOwner = 0;
+    cModelItem* mpSecondGlow = nullptr;         // bait
+    cModelItem* mpExtra = nullptr;              // glow, switch rim or the first blast ring
+    cModelItem* mpExtra2 = nullptr;             // the second blast ring
+    cModelItem* mpChair = nullptr;              // the defended character's
+    float mFuseTime = 0.0f;
+    float mPulse = 0.0f;
+    float mFuse = 0.0f;
+    uint8_t mArmed = 0;
+    uint8_t mPulseUp = 0;
+    uint8_t mCooling = 0;
+    float mCoolTime = 0.0f;
+    int32_t mChain = 0;
+    float mHealth = 0.0f;                       // noxious gas: life left, seconds
+    float mMaxHealth = 0.0f;
+    float mArmDelay = 0.0f;
+    float mSpin = 0.0f;
+    VRDX::PVector3 mVelocity = VRDX::PVector3(0.0f);
+    float mVoiceTimer = 0.0f;
+    float mAge = 0.0f;
+    float mYaw = 0.0f;
+    // The defended character.
+    int32_t mLoopAnim = 0;
+    int32_t mOneShotAnim = 0;
+    int32_t mDefState = 0;
+    int32_t mHealthBand = 0;
+    float mIdleTimer = 0.0f;
+    float mRecoverTimer = 0.0f;
+    uint8_t mDestroyed = 0;
+    float mPrevCueTime = 0.0f;
+    uint8_t mCueValid = 0;
+    // Carcass and super-zombie giblet.
+    float mFade = 0.0f;
+    float mRestTimer = 0.0f;
+    cEffectInstance* mpBloodEffects[BLOOD_EFFECTS] = {};
+    cEffectInstance* mDeathEffects[DEATH_EFFECTS] = {};
+    float mDeathEffectTimer = 0.0f;
+    // Switches.
+    uint8_t mSwitchArmed = 0;
+    cTkSoundHandle mLaserSound;
+    cTkSoundHandle mGodRaySound;
+    cTkSoundHandle mUfoSound;
+    cTkSoundHandle mHitSound;                   // the defended character's
+    VRDX::PMatrix4 mUfoTransform = VRDX::PMatrix4::identity();
+    // The shapes of the types that block (dynamite, the defended character); the entity lists them.
+    cCollisionShapeSet mShapes;
+};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -245,6 +246,63 @@ TEST_F(PropLoadingTest, EachTypeTakesItsModelsFromTheirPoolsAndGivesThemBack) {
         manager->FreeProp(handle);
         EXPECT_EQ(freeCounts(), full);
         EXPECT_FALSE(manager->GetRenewable().IsValid());
+    }
+}
+
+// The models' pulse by type, frame by frame: dynamite swings with a period of its fuse time over (1 - f) x 30
+// (0.2 s at half its 3-second fuse, 0.4 s with a quarter left) and not at all with the whole fuse left; the mine
+// and the remote explosive swing up to 1 whatever their fuse; bait and the renewable up to 3 while they spin,
+// their spin starting again after 3 seconds.
+TEST_F(PropLoadingTest, ThePulseSwingsByTypeAndQuickensAsTheFuseBurns) {
+    ASSERT_TRUE(Load());
+    constexpr float DT = 0.01f;
+    const struct {
+        int32_t type;
+        float fuse;                             // below 0: as spawned
+        float halfPeriod;                       // 0: no swing
+    } rows[] = {
+        {PROP_DYNAMITE, 1.5f, 0.2f},          {PROP_DYNAMITE, 0.75f, 0.4f},
+        {PROP_DYNAMITE, -1.0f, 0.0f},         {PROP_FLAMMABLE_DYNAMITE, -1.0f, 1.0f},
+        {PROP_REMOTE_DYNAMITE, 1.5f, 1.0f},   {PROP_BAIT, -1.0f, 3.0f},
+        {PROP_RENEWABLE_EXPLOSIVE, -1.0f, 3.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        SCOPED_TRACE(row.fuse);
+        const cPoolHandle<cProp> handle = manager->SpawnProp(row.type, PVector3(3.0f, 0.0f, 4.0f), 1, PVector3(0.0f));
+        ASSERT_TRUE(handle.IsValid());
+        cProp* prop = handle.Get();
+        ASSERT_FLOAT_EQ(prop->GetFuseTime(), IsDynamitePropType(row.type) ? 3.0f : 0.0f);
+        if (row.fuse >= 0.0f) {
+            prop->SetFuse(row.fuse);
+        }
+        std::vector<float> turns;               // the times the pulse turned
+        float highest = 0.0f;
+        float spinAtEnd = 0.0f;
+        uint8_t up = prop->mPulseUp;
+        for (int32_t frame = 1; frame <= 700; ++frame) {
+            prop->PlaceModels(DT);
+            if (prop->mPulseUp != up) {
+                turns.push_back((float)frame * DT);
+                up = prop->mPulseUp;
+            }
+            highest = std::max(highest, prop->mPulse);
+            spinAtEnd = prop->mSpin;
+        }
+        if (row.halfPeriod == 0.0f) {
+            EXPECT_TRUE(turns.empty());
+            EXPECT_EQ(highest, 0.0f);
+        } else {
+            ASSERT_GE(turns.size(), 2u);
+            for (size_t i = 1; i < turns.size(); ++i) {
+                EXPECT_NEAR(turns[i] - turns[i - 1], row.halfPeriod, 2.5f * DT) << i;
+            }
+            EXPECT_NEAR(highest, row.halfPeriod, 1.5f * DT);
+        }
+        const bool spins = row.type == PROP_BAIT || row.type == PROP_RENEWABLE_EXPLOSIVE;
+        EXPECT_EQ(spinAtEnd > 0.0f, spins);
+        EXPECT_LE(spinAtEnd, 3.0f + DT);        // 7 s of spin: started again twice
+        manager->FreeProp(handle);
     }
 }
 

@@ -56,7 +56,7 @@
 #include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/game/cGame.h"
 #include "heaps/cHeapTable.h"

@@ -3,7 +3,7 @@
 #include "game/app/cGamePlayerLink.h"
 #include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/projectiles/cProjectileManager.h"
@@ -25,7 +25,8 @@
     cGameComposition
 
     What the program binds to the game object's roles before the game's
-    Init: the cast (players, zombies and the stand-ins still in place),
+    Init: the cast (cGameCast: players, zombies and the stand-ins still
+    in place),
     the zombie manager with its game link (the zombies role answers from
     its records), the weapon manager with the weapons' game link (the
     weapons role answers from it),
@@ -58,7 +59,7 @@ public:
     // The weapon manager and the weapons role over it.
     cWeaponManager weaponManager;
     cWeaponSeam weapons;
-    cStandinCast cast;
+    cGameCast cast;
     cWorldObjects world;
     // The shots in flight (the projectiles role).
     cProjectileManager projectiles;

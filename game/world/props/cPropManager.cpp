@@ -140,7 +140,12 @@ bool cPropManager::ReleaseProp(cProp& prop) {
         prop.mpExtra2 = nullptr;
         prop.mOwner = 0;
     }
+    // Out of the level, and the self handle cleared so that every handle to this prop goes stale; the shadow
+    // decal stays with the record.
+    cDecal* shadow = prop.GetShadowDecal();
     prop.cEntity::Release();
+    prop.ResetTransform();
+    prop.SetShadowDecal(shadow);
     cPropGameLink* game = mBinding.game;
     if (game != nullptr) {
         const cTkSoundHandle* loop = type == PROP_SWITCH_LASER     ? &prop.mLaserSound

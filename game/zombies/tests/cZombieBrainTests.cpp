@@ -344,22 +344,32 @@ TEST_F(cZombieBrainTest, AChangeToTheCurrentStateRunsNoSecondEnter) {
     }
 }
 
-// The states whose own behaviour comes later keep a zombie going: they roam at their first update.
-TEST_F(cZombieBrainTest, TheStandInStatesMoveOnAtTheirFirstUpdate) {
+// Messages 6 and 8 carry the brain gun and the lawnmower; sent without one, the state they lead to lets the
+// zombie go again (BrainSucked held by no gun at its first update, FaceAttacker once its 0.05 s of contact run
+// out untouched: the third update of 0.02 s) with the zombie alive and kept in the pool.
+TEST_F(cZombieBrainTest, AStateEnteredWithoutItsWeaponRoamsAgainSoon) {
     struct Case {
+        uint32_t message;
         uint64_t state;
-        uint64_t after;
+        int updates;                            // the update that roams
     };
     const Case cases[] = {
-        {Ids::BRAIN_SUCKED, Ids::ROAM},   // held by no gun, finished at once: it roams
+        {cAIMessages::MSG_BRAIN_GUN, Ids::BRAIN_SUCKED, 1},
+        {cAIMessages::MSG_LAWNMOWER, Ids::FACE_ATTACKER, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(BrainStateName(c.state));
         Fresh();
-        cZombie* zombie = InState(ZOMBIE_NORMAL, c.state);
-        EXPECT_EQ(zombie->mDead, 0);
-        zombie->mBrain.Update(1.0f / 60.0f);
-        EXPECT_EQ(BrainStateName(zombie->mBrain.GetCurrentStateId()), BrainStateName(c.after));
+        cZombie* zombie = InState(ZOMBIE_NORMAL, Ids::ROAM);
+        zombie->mBrain.HandleMessage(c.message, 0);
+        ASSERT_EQ(BrainStateName(zombie->mBrain.GetCurrentStateId()), BrainStateName(c.state));
+        int updates = 0;
+        while (updates < 60 && zombie->mBrain.IsIn(c.state)) {
+            zombie->mBrain.Update(0.02f);
+            ++updates;
+        }
+        EXPECT_EQ(updates, c.updates);
+        EXPECT_EQ(BrainStateName(zombie->mBrain.GetCurrentStateId()), "Roam");
         EXPECT_EQ(zombie->mDead, 0);
         EXPECT_EQ(zombie->mReleaseRequest, 0);
     }

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "game/app/standin/cStandinCast.h"
 #include "game/app/standin/cStandinCollision.h"
 #include "game/core/entity/cEntity.h"
 #include "testing/game/cRecordingRoles.h"
@@ -83,23 +81,6 @@ TEST_F(cStandinCollisionTest, WithoutALevelNothingBlocks) {
     PVector3 at(7, 0, 3);
     EXPECT_FALSE(collision.SweepMovePlayer(at, PVector3(9, 0, 5)));
     EXPECT_EQ(Text(at), Text(PVector3(9, 0, 5)));
-}
-
-// The program's cast answers the queries with the stand-in, and its zombies give the sweeps their positions.
-TEST(cStandinCastCollisionTest, TheCastBindsTheStandinCollisionAndItsZombiesAnswerTheirPositions) {
-    auto cast = std::make_unique<cStandinCast>();
-    auto manager = std::make_unique<cZombieManager>();
-    cast->Bind({}, nullptr, nullptr, {}, manager.get());
-    EXPECT_EQ(cast->Roles().collision, &cast->collision);
-    EXPECT_EQ(cast->Roles().zombies, &cast->zombies);
-
-    cZombie& record = manager->GetPool().Record(3);
-    record.SetPosition(PVector3(3.0f, 0.0f, 5.0f));
-    cZombie* zombie = cast->zombies.AsZombie(&record);
-    ASSERT_EQ(zombie, &record);
-    EXPECT_EQ(Text(cast->zombies.GetBodyPosition(zombie)), Text(PVector3(3.0f, 0.0f, 5.0f)));
-    EXPECT_FALSE(cast->zombies.IsDead(zombie));
-    EXPECT_FALSE(cast->zombies.IsSweptThrough(zombie));
 }
 
 } // namespace

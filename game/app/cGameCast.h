@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/player/character/cCharacterModels.h"
 #include "game/app/standin/cStandinCollision.h"
 #include "game/app/standin/cStandinProps.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/cPlayerManager.h"
+#include "game/player/character/cCharacterModels.h"
 #include "game/zombies/cZombieManager.h"
 #include "game/zombies/cZombieSeam.h"
 
@@ -14,26 +14,26 @@ class cGame;
 /*
 ===============================================================================
 
-    cStandinCast
+    cGameCast
 
-    The roles the program runs with while the world objects and user
-    interface subsystems are still to come: the players (the player
-    manager answers the roster) and their character models, the zombies
-    (the zombie manager's records, through cZombieSeam), the stand-in
-    collision queries (bodies stay on walkable cells), the stand-in props
-    (no props; the explosions' pools and the dynamite blast, cStandinProps)
-    and the null form of every other role. Each stand-in goes when its
-    subsystem lands; the frame benchmark keeps running on whatever the cast
-    then is.
+    The program's cast behind the game core's roles: the players (the
+    player manager answers the roster) and their character models, the
+    zombies (the zombie manager's records, through cZombieSeam), and in the
+    places whose subsystems are still to come the stand-ins of
+    game/app/standin (cStandinCollision: bodies stay on walkable cells;
+    cStandinProps: no props, but the explosions' pools and the dynamite
+    blast) with the null form of every other role. The composition
+    (cGameComposition) holds one and fills the rest of the record over it;
+    the tests and the frame benchmark bind one of their own.
 
-        cStandinCast cast;
+        cGameCast cast;
         cast.Bind(modelContext, &link, &roles, effectContext, &manager, &zombieLink);
         cast.BindProps(&weapons, &weaponLink, &cameras);
         cast.BindGame(cGame::Get());            // the game's roles: cast.Roles()
 
 ===============================================================================
 */
-struct cStandinCast {
+struct cGameCast {
     // The zombies' and the players' model pools (character models assembled by the cast's), and the players'
     // binding: the game link (null: none), the program's whole role record (null: the cast's own roles) and
     // what the players' effect pool works with (no particle manager: its instances show nothing). With a
@@ -52,6 +52,7 @@ struct cStandinCast {
     cPlayerManager players;
     cCharacterModels characterModels;
     cZombieSeam zombies;
+    // The stand-ins (game/app/standin) of the subsystems still to come.
     cStandinCollision collision;
     cStandinProps props;
     cNullRoles nulls;

@@ -1,8 +1,8 @@
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 
 #include "game/core/game/cGame.h"
 
-void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles,
+void cGameCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, const cRoles* roles,
                         const cEffectPool::cContext& effects, cZombieManager* zombieManager,
                         cZombieGameLink* zombieLink, const uint8_t* frontEnd, cCameraSystem* cameras) {
     cModelPool::cContext context = models;
@@ -30,13 +30,13 @@ void cStandinCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* lin
     zombies.Bind(zombieManager);
 }
 
-void cStandinCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
+void cGameCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
 
-void cStandinCast::BindProps(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras) {
+void cGameCast::BindProps(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras) {
     props.BindBlast(weapons, game, cameras);
 }
 
-cRoles cStandinCast::Roles() {
+cRoles cGameCast::Roles() {
     cRoles roles = nulls.Roles();
     roles.roster = &players;
     roles.zombies = &zombies;

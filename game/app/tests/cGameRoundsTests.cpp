@@ -9,7 +9,7 @@
 
 #include <map>
 
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 #include "game/core/game/tests/GameFixture.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/screens/cScreenManager.h"
@@ -30,7 +30,7 @@ struct cSighting {
     int32_t counter;
 };
 
-class cStandinRoundsTest : public GameFixture {
+class cGameRoundsTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -99,7 +99,7 @@ protected:
 
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
-    cStandinCast cast;
+    cGameCast cast;
     uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
     std::vector<cSighting> seen;
     cLevelRecord mLevelOne{};
@@ -107,7 +107,7 @@ protected:
 
 // The same game with the program's weapon manager behind the weapons role, through which the stand-in props'
 // dynamite blast goes off: a zombie's explosion runs in one of its slots.
-class cStandinBlastTest : public cStandinRoundsTest {
+class cGameBlastTest : public cGameRoundsTest {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
@@ -157,7 +157,7 @@ protected:
 
 // In play an exploder among the risen opening zombies is hit: it blows up through the weapon manager's slots, the
 // blast kills the zombies round it, and every killed zombie plays its death out and leaves the pool.
-TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
+TEST_F(cGameBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeaveThePool) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     ASSERT_TRUE(EnterLevelOne());
@@ -210,7 +210,7 @@ TEST_F(cStandinBlastTest, AnExplodersBlastKillsTheZombiesRoundItAndTheKilledLeav
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_POST_GAME));
 }
 
-TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
+TEST_F(cGameRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePointsFromCounterTwo) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     // The level is chosen; once it has loaded, the play page starts the game (as the program's does).
@@ -291,7 +291,7 @@ TEST_F(cStandinRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtTh
 // Three times: the level chosen, play begun, five seconds of play, play left. In play every zombie stands on a
 // walkable cell, the zombies rise and then move from frame to frame, and one that pursues a player gets nearer
 // to him.
-TEST_F(cStandinRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
+TEST_F(cGameRoundsTest, InThreeLoadsTheZombiesWalkTheWalkableCellsAndCloseInOnTheirPlayer) {
     InitGame();
     ASSERT_TRUE(PassUntilRow(cScreenManager::ROW_TITLE));
     cZombieManager::cPool& pool = zombieManager.GetPool();

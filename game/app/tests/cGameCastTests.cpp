@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PRootNode.h"
-#include "game/app/standin/cStandinCast.h"
+#include "game/app/cGameCast.h"
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/assets/cRenderList.h"
@@ -70,7 +71,7 @@ int32_t ChildCount(const PNode* node) {
 
 // The engine, "GlobalDB" with its root, the asset table and a world over the cast, bound to the game object;
 // the level is loaded (and the players made) by Load.
-class cStandinCastTest : public ::testing::Test {
+class cGameCastTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
@@ -177,11 +178,11 @@ protected:
     cTkPCFileDevice files;
     cGameSettings settings;
     cZombieManager manager;
-    cStandinCast cast;
+    cGameCast cast;
     cWorld world;
 };
 
-TEST_F(cStandinCastTest, ZombiesRoamOnWalkableCellsOnly) {
+TEST_F(cGameCastTest, ZombiesRoamOnWalkableCellsOnly) {
     Load();
     cZombieManager::cPool& zombies = manager.GetPool();
     ASSERT_EQ(zombies.Count(), ZOMBIES);
@@ -208,7 +209,7 @@ TEST_F(cStandinCastTest, ZombiesRoamOnWalkableCellsOnly) {
     EXPECT_EQ(cast.zombies.GetTurnTargets(targets, 3), 3);
 }
 
-TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
+TEST_F(cGameCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(join("level load ", round));
         Load();
@@ -266,7 +267,7 @@ TEST_F(cStandinCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
     }
 }
 
-TEST_F(cStandinCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChaseThem) {
+TEST_F(cGameCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChaseThem) {
     Load();
     // Both on the centre of the first player start, each with a character cloned from its asset in the scene.
     const cLevel& level = Level();
@@ -319,6 +320,28 @@ TEST_F(cStandinCastTest, ThePlayersStandOnTheStartCellAndTheZombiesTheyAlertChas
         }
         EXPECT_EQ(zombie.mBrain.IsIn(cZombieStateIds::PURSUE), away < 6.0f);
     }
+}
+
+// A vector as x,y,z text.
+std::string VectorText(const PVector3& v) {
+    return std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+}
+
+// The program's cast answers the queries with the stand-in, and its zombies give the sweeps their positions.
+TEST(cGameCastRolesTest, TheCastBindsTheStandinCollisionAndItsZombiesAnswerTheirPositions) {
+    auto cast = std::make_unique<cGameCast>();
+    auto manager = std::make_unique<cZombieManager>();
+    cast->Bind({}, nullptr, nullptr, {}, manager.get());
+    EXPECT_EQ(cast->Roles().collision, &cast->collision);
+    EXPECT_EQ(cast->Roles().zombies, &cast->zombies);
+
+    cZombie& record = manager->GetPool().Record(3);
+    record.SetPosition(PVector3(3.0f, 0.0f, 5.0f));
+    cZombie* zombie = cast->zombies.AsZombie(&record);
+    ASSERT_EQ(zombie, &record);
+    EXPECT_EQ(VectorText(cast->zombies.GetBodyPosition(zombie)), VectorText(PVector3(3.0f, 0.0f, 5.0f)));
+    EXPECT_FALSE(cast->zombies.IsDead(zombie));
+    EXPECT_FALSE(cast->zombies.IsSweptThrough(zombie));
 }
 
 } // namespace

@@ -250,7 +250,7 @@ TEST_F(PropLoadingTest, EachTypeTakesItsModelsFromTheirPoolsAndGivesThemBack) {
 }
 
 // The models' pulse by type, frame by frame: dynamite swings with a period of its fuse time over (1 - f) x 30
-// (0.2 s at half its 3-second fuse, 0.4 s with a quarter left) and not at all with the whole fuse left; the mine
+// (0.2 s at half its 3-second fuse, 0.4 s with three quarters left) and not at all with the whole fuse left; the mine
 // and the remote explosive swing up to 1 whatever their fuse; bait and the renewable up to 3 while they spin,
 // their spin starting again after 3 seconds.
 TEST_F(PropLoadingTest, ThePulseSwingsByTypeAndQuickensAsTheFuseBurns) {
@@ -261,7 +261,7 @@ TEST_F(PropLoadingTest, ThePulseSwingsByTypeAndQuickensAsTheFuseBurns) {
         float fuse;                             // below 0: as spawned
         float halfPeriod;                       // 0: no swing
     } rows[] = {
-        {PROP_DYNAMITE, 1.5f, 0.2f},          {PROP_DYNAMITE, 0.75f, 0.4f},
+        {PROP_DYNAMITE, 1.5f, 0.2f},          {PROP_DYNAMITE, 2.25f, 0.4f},
         {PROP_DYNAMITE, -1.0f, 0.0f},         {PROP_FLAMMABLE_DYNAMITE, -1.0f, 1.0f},
         {PROP_REMOTE_DYNAMITE, 1.5f, 1.0f},   {PROP_BAIT, -1.0f, 3.0f},
         {PROP_RENEWABLE_EXPLOSIVE, -1.0f, 3.0f},

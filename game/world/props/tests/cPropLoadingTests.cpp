@@ -137,11 +137,13 @@ TEST_F(PropLoadingTest, OnePoolAStateResumingUntilItIsDoneThenTheJobAndTheSpawnP
         EXPECT_EQ(manager->GetSpawnPoint(i).IsActive(), i == 2 || i == 149) << i;
     }
 
-    // A second level keeps the made pools: the load runs through in one frame once the job is back.
+    // The next level makes its pools again (the unload rewound the heap under them), from state 1.
     EXPECT_FALSE(manager->LoadAssets(&root.node));
-    EXPECT_EQ(manager->GetLoadState(), cPropManager::LOAD_JOB_STATE);
-    ASSERT_TRUE(io.RunNextJob());
-    EXPECT_TRUE(manager->LoadAssets(&root.node));
+    EXPECT_EQ(manager->GetLoadState(), 1);
+    EXPECT_FALSE(manager->GetModelPool(cPropManager::POOL_PROPANE).IsCreated());
+    EXPECT_FALSE(manager->GetEffectPool(cPropManager::EFFECT_TENDRILS).IsCreated());
+    EXPECT_TRUE(manager->GetModelPool(cPropManager::POOL_BAIT).IsLoading());
+    EXPECT_TRUE(Load());
 }
 
 // A full input/output queue refuses the job: the load stays at 12 and queues it again on a later frame, rather

@@ -13,7 +13,6 @@ void cGameCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, 
     binding.models = context;
     binding.effects = effects;
     players.Bind(binding);
-    props.BindPools(context, effects);
     if (zombieManager != nullptr) {
         cZombieBinding zombieBinding;
         zombieBinding.roles = binding.roles;
@@ -32,16 +31,11 @@ void cGameCast::Bind(const cModelPool::cContext& models, cPlayerGameLink* link, 
 
 void cGameCast::BindGame(cGame& game) { game.BindRoles(Roles()); }
 
-void cGameCast::BindProps(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras) {
-    props.BindBlast(weapons, game, cameras);
-}
-
 cRoles cGameCast::Roles() {
     cRoles roles = nulls.Roles();
     roles.roster = &players;
     roles.zombies = &zombies;
     roles.characterModels = &characterModels;
     roles.collision = &collision;
-    roles.props = &props;
     return roles;
 }

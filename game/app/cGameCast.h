@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/app/standin/cStandinCollision.h"
-#include "game/app/standin/cStandinProps.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/cPlayerManager.h"
@@ -20,15 +19,14 @@ class cGame;
     player manager answers the roster) and their character models, the
     zombies (the zombie manager's records, through cZombieSeam), and in the
     places whose subsystems are still to come the stand-ins of
-    game/app/standin (cStandinCollision: bodies stay on walkable cells;
-    cStandinProps: no props, but the explosions' pools and the dynamite
-    blast) with the null form of every other role. The composition
+    game/app/standin (cStandinCollision: bodies stay on walkable cells)
+    with the null form of every other role (the props come from the
+    world objects, cWorldObjects). The composition
     (cGameComposition) holds one and fills the rest of the record over it;
     the tests and the frame benchmark bind one of their own.
 
         cGameCast cast;
         cast.Bind(modelContext, &link, &roles, effectContext, &manager, &zombieLink);
-        cast.BindProps(&weapons, &weaponLink, &cameras);
         cast.BindGame(cGame::Get());            // the game's roles: cast.Roles()
 
 ===============================================================================
@@ -44,8 +42,6 @@ struct cGameCast {
               cZombieGameLink* zombieLink = nullptr, const uint8_t* frontEnd = nullptr,
               cCameraSystem* cameras = nullptr);
     void BindGame(cGame& game);
-    // What the stand-in props' dynamite blast goes off through (their pools are bound by Bind, with the zombies').
-    void BindProps(cWeaponsRole* weapons, cWeaponGameLink* game, cCameraSystem* cameras);
     // The null roles with the cast's in their places.
     cRoles Roles();
 
@@ -54,6 +50,5 @@ struct cGameCast {
     cZombieSeam zombies;
     // The stand-ins (game/app/standin) of the subsystems still to come.
     cStandinCollision collision;
-    cStandinProps props;
     cNullRoles nulls;
 };

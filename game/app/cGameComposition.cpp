@@ -19,6 +19,7 @@ void cGameComposition::Bind() {
     playerLink.Bind(game);
     zombieLink.Bind(game);
     weaponLink.Bind(game);
+    propLink.Bind(game);
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
     textStyles.BindResources(&ui.GetResources());
     // The user interface in place of the cast's null UI roles, the text styles held by it.
@@ -44,8 +45,6 @@ void cGameComposition::Bind() {
     roles.weapons = &weapons;
     cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink, nullptr,
               &game.mWorld.GetCameras());
-    // The stand-in props' dynamite blast, through the weapons role.
-    cast.BindProps(&weapons, &weaponLink, &game.mWorld.GetCameras());
     cWeaponBinding weaponBinding;
     weaponBinding.roles = roles;
     weaponBinding.players = &cast.players;
@@ -55,6 +54,15 @@ void cGameComposition::Bind() {
     weaponBinding.models.characterModels = &cast.characterModels;
     weaponBinding.effects = effects;
     weaponManager.Bind(weaponBinding);
+    // The world's prop manager over the finished record: its pools, the blasts' cameras, the zombies' pools.
+    cPropBinding propBinding;
+    propBinding.roles = roles;
+    propBinding.game = &propLink;
+    propBinding.models = weaponBinding.models;
+    propBinding.effects = effects;
+    propBinding.cameras = &game.mWorld.GetCameras();
+    propBinding.zombies = &zombieManager;
+    world.BindProps(propBinding);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.

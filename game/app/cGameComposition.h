@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/app/cGamePlayerLink.h"
+#include "game/app/cGamePropLink.h"
 #include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
 #include "game/app/cGameCast.h"
@@ -31,8 +32,8 @@
     its records), the weapon manager with the weapons' game link (the
     weapons role answers from it),
     the projectile manager (game/player) for the projectiles role,
-    game/world's cWorldObjects for the decals, effects, post-processing
-    and collision, the user interface (game/ui, in place of the null UI
+    game/world's cWorldObjects for the decals, effects, post-processing,
+    collision and the props (its prop manager with the props' game link), the user interface (game/ui, in place of the null UI
     roles) with its text styles and fonts, the zombies' model pool over
     the game's own asset table, render list, input/output thread, file
     device and heaps, the user interface's screen groups with their pages, and the subsystems'
@@ -55,6 +56,7 @@ public:
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;
     cGameWeaponLink weaponLink;
+    cGamePropLink propLink;
     cZombieManager zombieManager;
     // The weapon manager and the weapons role over it.
     cWeaponManager weaponManager;

@@ -328,6 +328,12 @@ void cPlayerManager::SetDisintegrateAmount(cPlayerCharacter* character, float am
     }
 }
 
+void cPlayerManager::HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) {
+    if (player != nullptr) {
+        (void)player->OnHit(damage, attacker.record, attacker.PackedId(), true, false, 0, 0);
+    }
+}
+
 void cPlayerManager::RumblePad(int32_t pad, float strength, float seconds) {
     if (mpDevice != nullptr && pad >= 0) {
         (void)mpDevice->StartRumble((uint32_t)pad, strength, seconds);

@@ -162,6 +162,7 @@ public:
     void Respawn(cPlayerCharacter* character) override;
     cModelInstance* GetModel(cPlayerCharacter* character) override;
     void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;
+    void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override;
 
 private:
     cPlayerBinding mBinding;

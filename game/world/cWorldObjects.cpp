@@ -32,6 +32,7 @@ void cWorldObjects::Answer(cRoles& roles) {
     roles.effects = this;
     roles.postEffects = this;
     roles.collision = this;
+    roles.props = &mPropSeam;
     mpZombies = roles.zombies;
 }
 

@@ -9,6 +9,8 @@
 #include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cParticleManager.h"
 #include "game/world/effects/cPostEffects.h"
+#include "game/world/props/cPropManager.h"
+#include "game/world/props/cPropSeam.h"
 
 class cEffectPool;
 class cGlobalResources;
@@ -36,8 +38,10 @@ class cLevel;
         collision       the movers' grid queries (game/world/collision)
                         over the world's level, zombies read through the
                         zombie role of the record Answer completes
+        props           cPropManager through cPropSeam, bound apart
+                        (BindProps) once the record is complete
 
-    and leaves the props, pick-ups, fires, giblets, weather and player
+    and leaves the pick-ups, fires, giblets, weather and player
     lights to the roles it is handed (the null forms until their parts
     land): Answer writes its own roles into a role record and keeps the
     others.
@@ -46,6 +50,7 @@ class cLevel;
         world.Bind(binding);                    // the game's global resources, thread, switches
         cRoles roles = cast.Roles();
         world.Answer(roles);
+        world.BindProps(propBinding);           // its roles: the finished record
         game.BindRoles(roles);
 
     ClearDecals takes (kind, ring) from two callers: the rules pass
@@ -82,6 +87,8 @@ public:
     cDecalManager& GetDecals() { return mDecals; }
     cParticleManager& GetParticles() { return mParticles; }
     cPostEffects& GetPostEffects() { return mPostEffects; }
+    cPropManager& GetProps() { return mProps; }
+    void BindProps(const cPropBinding& binding) { mProps.Bind(binding); }
 
     // cDecalsRole
     void DecalReset() override;
@@ -156,6 +163,8 @@ private:
     cParticleManager mParticles;
     cPostEffects mPostEffects;
     cAttachedEffectRunner mAttached;
+    cPropManager mProps;
+    cPropSeam mPropSeam{mProps};
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
     VRDX::PVector3 mPenCentre = VRDX::PVector3(0.0f);

@@ -29,7 +29,6 @@ constexpr float THUMP_BLAST_FIRST_SCALE = 0.1f;
 constexpr float THUMP_FADE_END = 1.0f;
 constexpr float THUMP_CENTRE_AHEAD = 2.0f;
 constexpr int32_t THUMP_BLAST_POOL = 3;         // the manager's preload pool of the attack effect
-constexpr int32_t THUMP_BLOCK = 25;             // the 5 x 5 cells round the blast centre
 
 const cZombieBinding* ThumpBinding(const cZombie& zombie) {
     const cZombie::cServices* services = zombie.GetServices();
@@ -58,40 +57,6 @@ PVector3 ThumpForward(const cZombie& zombie) {
     }
     const float heading = const_cast<cZombie&>(zombie).GetModel().GetHeading();
     return PVector3(std::sin(heading), 0.0f, std::cos(heading));
-}
-
-// The 5 x 5 cells round the centre cell, each once, none off the grid: the centre, two steps along each edge
-// direction, and the diagonal neighbours with the three cells beyond each. Answers the count.
-int32_t ThumpBlockCells(const cLevel& level, int32_t centre, int32_t (&cells)[THUMP_BLOCK]) {
-    int32_t count = 0;
-    auto add = [&](int32_t cell) {
-        if (cell < 0) {
-            return;
-        }
-        for (int32_t i = 0; i < count; ++i) {
-            if (cells[i] == cell) {
-                return;
-            }
-        }
-        cells[count++] = cell;
-    };
-    add(centre);
-    for (int32_t edge = 0; edge < 4; ++edge) {
-        const int32_t near = level.NeighbourCell(edge, centre);
-        add(near);
-        add(level.NeighbourCell(edge, near));
-    }
-    // Diagonal 4 is up and right, 5 down and right, 6 down and left, 7 up and left.
-    const int32_t vertical[4] = {0, 2, 2, 0};
-    const int32_t horizontal[4] = {1, 1, 3, 3};
-    for (int32_t d = 0; d < 4; ++d) {
-        const int32_t near = level.NeighbourCell(4 + d, centre);
-        add(near);
-        add(level.NeighbourCell(4 + d, near));
-        add(level.NeighbourCell(vertical[d], near));
-        add(level.NeighbourCell(horizontal[d], near));
-    }
-    return count;
 }
 
 } // namespace
@@ -221,8 +186,8 @@ void cZombieStateSuperThump::HitNearbyZombies() {
     if (centreCell < 0) {
         return;
     }
-    int32_t cells[THUMP_BLOCK];
-    const int32_t count = ThumpBlockCells(*level, centreCell, cells);
+    int32_t cells[cLevel::BLOCK_CELLS];
+    const int32_t count = level->GetBlockCells(centreCell, cells);
     const float reachSquared = ZOMBIE_REACH * ZOMBIE_REACH;
     for (int32_t c = 0; c < count; ++c) {
         const cCellList* list = level->GetCellList(cells[c]);

@@ -191,6 +191,9 @@ public:
     void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override {
         VRDX_RECORD(character, amount);
     }
+    void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override {
+        VRDX_RECORD(player, damage, attacker);
+    }
 
     Player players[2];
     cRecordingPool playerPool;

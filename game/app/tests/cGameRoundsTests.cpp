@@ -16,6 +16,8 @@
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/weapons/cWeaponManager.h"
+#include "game/world/props/cPropManager.h"
+#include "game/world/props/cPropSeam.h"
 #include "testing/TextJoin.h"
 
 using namespace VRDX;
@@ -105,8 +107,8 @@ protected:
     cLevelRecord mLevelOne{};
 };
 
-// The same game with the program's weapon manager behind the weapons role, through which the stand-in props'
-// dynamite blast goes off: a zombie's explosion runs in one of its slots.
+// The same game with the program's weapon manager behind the weapons role and the world's prop manager behind the
+// props role, whose dynamite blast goes off through the weapons: a zombie's explosion runs in one of its slots.
 class cGameBlastTest : public cGameRoundsTest {
 protected:
     void SetUp() override {
@@ -115,6 +117,7 @@ protected:
         cRoles roles = cast.Roles();
         seam.Bind(&weapons);
         roles.weapons = &seam;
+        roles.props = &propSeam;
         cCameraSystem* cameras = &game.mWorld.GetCameras();
         cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr, nullptr, cameras);
         cWeaponBinding binding;
@@ -123,7 +126,12 @@ protected:
         binding.models = game.GetModelPoolContext();
         binding.models.characterModels = &cast.characterModels;
         weapons.Bind(binding);
-        cast.BindProps(&seam, nullptr, cameras);
+        cPropBinding propBinding;
+        propBinding.roles = roles;
+        propBinding.models = binding.models;
+        propBinding.cameras = cameras;
+        propBinding.zombies = &zombieManager;
+        props.Bind(propBinding);
         game.BindRoles(roles);
         game.UseOwnScreenManager();
     }
@@ -153,6 +161,8 @@ protected:
 
     cWeaponManager weapons;
     cWeaponSeam seam;
+    cPropManager props;
+    cPropSeam propSeam{props};
 };
 
 // In play an exploder among the risen opening zombies is hit: it blows up through the weapon manager's slots, the

@@ -195,6 +195,12 @@ public:
     // 0. Clamped on the linear index only: a step past the end of a row lands on the next row. A cell that is
     // not on the grid (below 0, not below the cell count) has no neighbours: -1.
     int32_t NeighbourCell(int32_t direction, int32_t cell) const;
+    // The 5 x 5 block of cells round a centre cell by neighbour steps, each cell once, in this order: the
+    // centre; for each edge direction 0 to 3 the neighbour and the neighbour's neighbour; for each diagonal 4
+    // to 7 the diagonal neighbour and the three cells beyond it (for 4, up and right: that cell's up, up-right
+    // and right neighbours). Answers how many were written (0 for a centre off the grid).
+    static constexpr int32_t BLOCK_CELLS = 25;
+    int32_t GetBlockCells(int32_t centre, int32_t (&cells)[BLOCK_CELLS]) const;
     // The cell next to the one under the position: 0 up, 1 right, 2 down, 3 left, any other the cell itself;
     // clamped to the grid's edge. -1 for a position off the grid.
     int32_t EdgeNeighbourCell(int32_t direction, const VRDX::PVector3& position) const;

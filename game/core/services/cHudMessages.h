@@ -20,6 +20,8 @@
                             world position, for a player
         MSG_SCORE_ADDED     cScoreGainRecord: a score pop-up at a point of
                             the 640 x 480 screen flying to the score panel
+        MSG_PROP_EXPLODED   cPropExplodedRecord: an exploded prop's chain
+                            count popping up over it, for a player
 
         cKillScoreRecord record = {x, y, z, 0, amount, playerIndex};
         game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
@@ -45,3 +47,12 @@ struct cScoreGainRecord {
     uint8_t flag;                               // the caller's: the HUD applies its multiplier when set
 };
 static_assert(sizeof(cScoreGainRecord) == 28);
+
+struct cPropExplodedRecord {
+    float x;
+    float y;                                    // a unit above the prop
+    float z;
+    float chain;                                // the chain count, shown as a number
+    int32_t player;
+};
+static_assert(sizeof(cPropExplodedRecord) == 20);

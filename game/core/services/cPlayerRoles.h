@@ -98,6 +98,10 @@ public:
     // ----- Death and respawn: the body model's disintegration (the rules' reset before a respawn).
     virtual void SetDisintegrateAmount(cPlayerCharacter* character, float amount) = 0;
 
+    // ----- Props: a hit on the player by its own rules (a noxious gas cloud's: damage dt, the cloud as the
+    // attacker, no reward).
+    virtual void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) = 0;
+
     virtual ~cRosterRole() = default;
 };
 

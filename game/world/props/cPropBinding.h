@@ -46,6 +46,13 @@ public:
     virtual int32_t GetPlayersMode() { return 0; }
     // The level light map's colour at a position; white without one.
     virtual VRDX::PVector3 GetLightColour(const VRDX::PVector3&) { return VRDX::PVector3(1.0f); }
+    // ----- Behaviour: a kept sound's parameter 0 and its start again (the defended character's hit voice);
+    // messages to the screen manager (the exploded prop's chain pop-up, its record read during the call) and to
+    // the game session (the rules: a lost teddy, the tutorial's remote explosive).
+    virtual void SetSoundParameter(const cTkSoundHandle&, float) {}
+    virtual void StartSound(const cTkSoundHandle&) {}
+    virtual void SendScreenMessage(uint32_t, uintptr_t) {}
+    virtual void SendSessionMessage(uint32_t, uintptr_t) {}
 
 protected:
     ~cPropGameLink() = default;

@@ -162,6 +162,12 @@ bool cPropManager::ReleaseProp(cProp& prop) {
     return true;
 }
 
+void cPropManager::RunLevelStartWalk() {
+    SetWalkMode(SCRIPT_WALK_START_OF_PLAY);
+    WalkScript(GetRoot(), 0);
+    SetWalkMode(SCRIPT_WALK_NOTIFY);
+}
+
 void cPropManager::FreeProp(const cPoolHandle<cProp>& prop) {
     if (prop.IsValid()) {
         mProps.Free(prop.PackedId());

@@ -146,6 +146,8 @@ public:
     }
     void OnSpawnEntry(const VRDX::PVector3& position, int32_t type);
     void OnLevelCounter(cTweakable* levelCounter) { SetLevelScript(levelCounter); }
+    // The level start's walk of the script: the head's walk in start-of-play mode, then notify mode again.
+    void RunLevelStartWalk();
     bool ReleaseProp(cProp& prop);
     void FreeProp(const cPoolHandle<cProp>& prop);
     void DetonateOldest(cPropHandleRing& ring);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
@@ -230,6 +231,29 @@ TEST_F(cLevelTest, ALevelLoadsAgainAfterTheHeapsAreRewound) {
 }
 
 // The grid arithmetic on the 4 x 3 grid (origin 0): a table of positions, neighbours and edge clamps.
+TEST_F(cLevelTest, TheBlockRoundACellListsEachCellOnceInStepOrder) {
+    test.files.files["block.grd"] = GridWriter(7, 7).bytes();
+    ASSERT_TRUE(test.LoadAll("block.grd"));
+    int32_t cells[cLevel::BLOCK_CELLS];
+
+    // The middle of a 7 x 7 grid: the centre, two steps along each edge direction (up, right, down, left), then
+    // each diagonal neighbour (up-right, down-right, down-left, up-left) with the three cells beyond it.
+    const std::vector<int32_t> middle = {24, 17, 10, 25, 26, 31, 38, 23, 22, 18, 11, 12, 19, 32, 39,
+                                         40, 33, 30, 37, 36, 29, 16, 9,  8,  15};
+    ASSERT_EQ(level.GetBlockCells(24, cells), 25);
+    EXPECT_EQ(std::vector<int32_t>(cells, cells + 25), middle);
+
+    // A corner: the steps clamp onto cells already listed, which are kept once; down-left of cell 0 wraps onto
+    // the row's far end, as the neighbour steps do.
+    const std::vector<int32_t> corner = {0, 1, 2, 7, 14, 8, 15, 16, 9, 6, 13, 12, 5};
+    ASSERT_EQ(level.GetBlockCells(0, cells), 13);
+    EXPECT_EQ(std::vector<int32_t>(cells, cells + 13), corner);
+
+    // Off the grid: none.
+    EXPECT_EQ(level.GetBlockCells(-1, cells), 0);
+    EXPECT_EQ(level.GetBlockCells(49, cells), 0);
+}
+
 TEST_F(cLevelTest, GridArithmetic) {
     Load();
     const float width = 2.0f * 4;                       // origin.x + 2 C

@@ -95,6 +95,7 @@ public:
     void Respawn(cPlayerCharacter*) override {}
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
+    void HitPlayer(cPlayer*, float, const cPoolHandle<cEntity>&) override {}
 
 private:
     cNullPoolControl mPlayers;

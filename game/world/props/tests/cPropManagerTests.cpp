@@ -13,6 +13,7 @@
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/world/effects/cWorldTweakables.h"
 #include "game/world/props/cPropManager.h"
+#include "game/world/props/cPropSeam.h"
 
 using namespace VRDX;
 
@@ -306,6 +307,61 @@ TEST_F(PropManagerTest, OnlyPropSpawnObjectsActivateSpawnPoints) {
     record.propType = PROP_DEFENCE_OBJECT;
     EXPECT_FALSE(manager.GetSpawnPoint(7).Spawn(record));
     EXPECT_EQ(manager.GetPool().Count(), 20);
+}
+
+// What the players, weapons and zombies reach through the props role.
+TEST_F(PropManagerTest, TheSeamAnswersFromTheManagersRecords) {
+    cPropSeam seam(manager);
+    const cPoolHandle<cProp> barrel = seam.SpawnProp(PROP_PROPANE_RED, PVector3(1.0f, 0.0f, 1.0f), PVector3(0.0f), 0);
+    const cPoolHandle<cProp> carcass =
+        seam.SpawnProp(PROP_CARCASS, PVector3(2.0f, 0.0f, 2.0f), PVector3(0.0f, 0.0f, -1.0f), 0);
+    const cPoolHandle<cProp> thrown = seam.SpawnPropMoving(PROP_DYNAMITE, PVector3(0.0f), 1, PVector3(0.0f));
+    ASSERT_TRUE(barrel.IsValid() && carcass.IsValid() && thrown.IsValid());
+    // A dying zombie's carcass faces the way it fell.
+    EXPECT_EQ(F(carcass.Get()->GetWorldMatrix().getCol(2)), F(0.0f, 0.0f, -1.0f, 0.0f));
+
+    // The blast's visit of the slots: live props, nothing for a free slot or a number outside the pool.
+    manager.FreeProp(carcass);
+    struct cCase {
+        int32_t slot;
+        cEntity* entity;
+    };
+    const cCase slots[] = {{0, barrel.record}, {1, nullptr}, {2, thrown.record}, {3, nullptr},
+                           {cPropsRole::PROP_SLOTS - 1, nullptr}, {cPropsRole::PROP_SLOTS, nullptr}, {-1, nullptr}};
+    for (const cCase& c : slots) {
+        EXPECT_EQ(seam.GetPropSlot(c.slot), c.entity) << "slot " << c.slot;
+    }
+    // Entities met in the cell lists: only props are props.
+    cEntity plain;
+    EXPECT_EQ(seam.AsProp(&plain), nullptr);
+    EXPECT_EQ(seam.AsProp(nullptr), nullptr);
+    EXPECT_EQ(seam.AsProp(seam.GetPropSlot(0)), barrel.record);
+
+    // The fields the throw and the blasts write.
+    seam.SetPropOwner(thrown.Get(), 1);
+    seam.SetPropChain(thrown.Get(), 3);
+    seam.SetPropVelocity(thrown.Get(), PVector3(0.0f, 2.0f, 4.0f));
+    EXPECT_EQ(thrown.Get()->GetOwner(), 1);
+    EXPECT_EQ(seam.GetPropChain(thrown.Get()), 3);
+    EXPECT_EQ(seam.GetPropType(thrown.Get()), PROP_DYNAMITE);
+    EXPECT_EQ(F(thrown.Get()->GetVelocity()), F(0.0f, 2.0f, 4.0f));
+    // Release hands the record back as player 0's.
+    manager.FreeProp(thrown);
+    EXPECT_EQ(manager.GetPool().GetHandle(2).record, nullptr);
+    EXPECT_EQ(thrown.record->GetOwner(), 0);
+
+    // A defended character whose death has played out is no longer alive for the callers.
+    const cPoolHandle<cProp> defended = seam.SpawnProp(PROP_DEFENCE_OBJECT, PVector3(0.0f), PVector3(0.0f), 0);
+    EXPECT_TRUE(seam.HasDefendedObject());
+    EXPECT_TRUE(seam.IsPropAlive(seam.GetDefendedObject()));
+    defended.Get()->SetDestroyed(true);
+    EXPECT_FALSE(seam.IsPropAlive(defended));
+    EXPECT_FALSE(seam.IsPropAlive(carcass));
+
+    // No pool is there before a level's load.
+    EXPECT_EQ(seam.GetExplosionModels(cPropsRole::EXPLOSION_FIREBALLS), nullptr);
+    EXPECT_EQ(seam.GetExplosionModels(cPropsRole::EXPLOSION_DEBRIS), nullptr);
+    EXPECT_EQ(seam.GetExplosionEffects(cPropsRole::EXPLOSION_TRAILS), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#include "game/app/cGamePropLink.h"
+
+#include "game/core/game/cGame.h"
+
+void cGamePropLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }
+
+cTkSoundHandle cGamePropLink::PlaySound(const char* name) { return mpGame->mSound.PlaySfx(name); }
+
+void cGamePropLink::StopSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Stop(sound); }
+
+void cGamePropLink::StartRumble(int32_t pad, float strength, float seconds) {
+    if (pad >= 0) {
+        (void)mpGame->mInput.StartRumble((uint32_t)pad, strength, seconds);
+    }
+}
+
+int32_t cGamePropLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
+
+VRDX::PVector3 cGamePropLink::GetLightColour(const VRDX::PVector3& position) {
+    return mpGame->mWorld.GetLevel().SampleLightColour(position);
+}
+
+// ----- Behaviour.
+
+void cGamePropLink::SetSoundParameter(const cTkSoundHandle& sound, float value) {
+    (void)cTkSoundEvent::SetParameter(sound, value, 0);
+}
+
+void cGamePropLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }
+
+void cGamePropLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
+    mpGame->GetScreenManager().HandleMessage(message, parameter);
+}
+
+void cGamePropLink::SendSessionMessage(uint32_t message, uintptr_t parameter) {
+    mpGame->mSession.HandleMessage(message, parameter);
+}

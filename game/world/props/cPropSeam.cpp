@@ -1,0 +1,97 @@
+#include "game/world/props/cPropSeam.h"
+
+#include "game/core/level/script/cScriptRecords.h"
+#include "game/world/props/cPropManager.h"
+
+using namespace VRDX;
+
+cSpawnManagerLink& cPropSeam::GetPropManager() { return mManager; }
+
+cPoolHandle<cProp> cPropSeam::SpawnProp(int32_t kind, const PVector3& position, const PVector3& rotation,
+                                        int32_t flag) {
+    // The third argument is the direction the new prop faces (a dying zombie's carcass looks its way).
+    return mManager.SpawnProp(kind, position, flag, rotation);
+}
+
+cPoolHandle<cProp> cPropSeam::SpawnPropMoving(int32_t type, const PVector3& position, int32_t flag,
+                                              const PVector3& velocity) {
+    return mManager.SpawnProp(type, position, flag, velocity);
+}
+
+bool cPropSeam::IsPropAlive(const cPoolHandle<cProp>& prop) { return prop.IsValid() && !prop.Get()->IsDestroyed(); }
+
+void cPropSeam::SetRotationY(cProp* prop, float angle) { prop->SetRotationY(angle); }
+
+bool cPropSeam::HasDefendedObject() { return mManager.IsDefencePresent(); }
+
+cPoolHandle<cProp> cPropSeam::GetDefendedObject() { return mManager.GetDefence(); }
+
+void cPropSeam::RunPropLevelStartWalk() { mManager.RunLevelStartWalk(); }
+
+bool cPropSeam::PropLoadAssets(const cScriptNode& root) { return mManager.LoadAssets(&root); }
+
+cPoolControl& cPropSeam::GetPropPool() { return mManager.GetPool(); }
+
+cProp* cPropSeam::AsProp(cEntity* entity) {
+    return entity != nullptr && entity->IsKind(cEntity::KIND_PROP) ? static_cast<cProp*>(entity) : nullptr;
+}
+
+cEntity* cPropSeam::GetPropEntity(cProp* prop) { return prop; }
+
+int32_t cPropSeam::GetPropType(const cProp* prop) { return prop->GetType(); }
+
+int32_t cPropSeam::GetPropChain(const cProp* prop) { return prop->GetChain(); }
+
+void cPropSeam::SetPropChain(cProp* prop, int32_t chain) { prop->SetChain(chain); }
+
+void cPropSeam::SetPropVelocity(cProp* prop, const PVector3& velocity) { prop->SetVelocity(velocity); }
+
+void cPropSeam::SetPropOwner(cProp* prop, int32_t player) { prop->SetOwner(player); }
+
+void cPropSeam::SetPropTransform(cProp* prop, const PMatrix4& transform) { prop->SetTransform(transform); }
+
+void cPropSeam::PlayKickSound(cProp* prop) { prop->PlayKickSound(); }
+
+void cPropSeam::DetonateOldest(cPropHandleRing& ring) { mManager.DetonateOldest(ring); }
+
+void cPropSeam::SpawnDynamiteExplosion(const PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
+                                       bool noBlast) {
+    mManager.SpawnDynamiteExplosion(position, chain, sparePlayers, owner, noBlast);
+}
+
+cModelPool* cPropSeam::GetExplosionModels(int32_t pool) {
+    // The streamed pools only once their job is done; the debris as soon as it is made.
+    switch (pool) {
+    case EXPLOSION_FIREBALLS: {
+        cModelPool& models = mManager.GetModelPool(cPropManager::POOL_EXPLOSION);
+        return models.IsDone() ? &models : nullptr;
+    }
+    case EXPLOSION_RINGS: {
+        cModelPool& models = mManager.GetModelPool(cPropManager::POOL_EXPLOSION_RING);
+        return models.IsDone() ? &models : nullptr;
+    }
+    case EXPLOSION_DEBRIS: {
+        cModelPool& models = mManager.GetModelPool(cPropManager::POOL_DEBRIS);
+        return models.IsCreated() ? &models : nullptr;
+    }
+    default: return nullptr;
+    }
+}
+
+cEffectPool* cPropSeam::GetExplosionEffects(int32_t pool) {
+    const int32_t own = pool == EXPLOSION_TENDRILS ? cPropManager::EFFECT_TENDRILS
+                        : pool == EXPLOSION_TRAILS ? cPropManager::EFFECT_TRAILS
+                                                   : -1;
+    if (own < 0) {
+        return nullptr;
+    }
+    cEffectPool& effects = mManager.GetEffectPool(own);
+    return effects.IsCreated() ? &effects : nullptr;
+}
+
+cEntity* cPropSeam::GetPropSlot(int32_t slot) {
+    if (slot < 0 || slot >= PROP_SLOTS) {
+        return nullptr;
+    }
+    return mManager.GetPool().GetHandle((uint16_t)slot).record;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/core/services/cWorldRoles.h"
+
+class cPropManager;
+
+/*
+===============================================================================
+
+    cPropSeam
+
+    The props role (cPropsRole) answered from the prop manager: spawning
+    (a caller's velocity turns the new prop, its own setter keeps one),
+    the handles and fields the players, weapons and zombies read and
+    write, the ring detonation, the dynamite blast, the explosions' pools
+    and the blast's visit of the PROP_SLOTS prop slots. The world objects
+    hold one over their manager (cWorldObjects::Answer); tests bind one
+    to a manager of their own.
+
+        cPropSeam seam(manager);
+        roles.props = &seam;
+
+    Main thread only.
+
+===============================================================================
+*/
+class cPropSeam final : public cPropsRole {
+public:
+    explicit cPropSeam(cPropManager& manager) : mManager(manager) {}
+    cPropManager& GetManager() const { return mManager; }
+
+    cSpawnManagerLink& GetPropManager() override;
+    cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position, const VRDX::PVector3& rotation,
+                                 int32_t flag) override;
+    bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
+    void SetRotationY(cProp* prop, float angle) override;
+    bool HasDefendedObject() override;
+    cPoolHandle<cProp> GetDefendedObject() override;
+    void RunPropLevelStartWalk() override;
+    bool PropLoadAssets(const cScriptNode& root) override;
+    cPoolControl& GetPropPool() override;
+    void StopActiveSwitchEffect() override {}
+    cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
+                                       const VRDX::PVector3& velocity) override;
+    cProp* AsProp(cEntity* entity) override;
+    cEntity* GetPropEntity(cProp* prop) override;
+    int32_t GetPropType(const cProp* prop) override;
+    int32_t GetPropChain(const cProp* prop) override;
+    void SetPropChain(cProp* prop, int32_t chain) override;
+    void SetPropVelocity(cProp* prop, const VRDX::PVector3& velocity) override;
+    void SetPropOwner(cProp* prop, int32_t player) override;
+    void SetPropTransform(cProp* prop, const VRDX::PMatrix4& transform) override;
+    void PlayKickSound(cProp* prop) override;
+    void DetonateOldest(cPropHandleRing& ring) override;
+    cModelItem* GetUfoModel() override { return nullptr; }
+    void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
+                                bool noBlast) override;
+    cModelPool* GetExplosionModels(int32_t pool) override;
+    cEffectPool* GetExplosionEffects(int32_t pool) override;
+    cEntity* GetPropSlot(int32_t slot) override;
+    void RestartKickAnimation(cProp* prop) override {}
+
+private:
+    cPropManager& mManager;
+};

@@ -10,14 +10,16 @@ using namespace VRDX;
 // The level load of the prop manager: the pools of its props, switch effects, weather and explosions, one a
 // frame on the main thread and the still ones in one input/output job, then the spawn points.
 //
-//     0        the pools forgotten (the unload rewound their heap), the pool's records
-//              free, the spawn queue empty, the script kept                             -> 1
+//     0        the pool's records free, the spawn queue empty, the script kept          -> 1
 //     1..11    the animated and streamed pools, one a state; a poll that finds its
 //              pool unfinished answers false and resumes there next frame             -> 12
 //     12       the job queued (state 13 first, so the job's 14 is never overwritten);
 //              a full queue refuses it: the load stays at 12 and asks again
 //     13       waits for the job, which makes the still pools and sets 14
 //     14       the explosions' effect pools, the spawn points installed                 -> 0, true
+//
+// The pools are made once, at the first level's load, and kept: a made pool answers at once, so later loads
+// run through (nothing takes from the Characters heap after the first load, which the unload rewinds).
 //
 // Without an input/output thread the streamed pools are passed by (nothing could make them) and the job runs
 // in place.
@@ -83,8 +85,6 @@ constexpr int32_t PROP_EFFECTS[cPropManager::EFFECT_POOL_COUNT] = {2, 3};
 bool cPropManager::LoadAssets(const cScriptNode* root) {
     int32_t state = GetLoadState();
     if (state == 0) {
-        // Every level makes its pools again: the level before it left the heap they came from rewound.
-        Reset();
         FixFuseTimes();
         mProps.ClearBits();
         ClearSpawnQueue();

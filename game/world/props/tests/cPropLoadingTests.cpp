@@ -137,13 +137,14 @@ TEST_F(PropLoadingTest, OnePoolAStateResumingUntilItIsDoneThenTheJobAndTheSpawnP
         EXPECT_EQ(manager->GetSpawnPoint(i).IsActive(), i == 2 || i == 149) << i;
     }
 
-    // The next level makes its pools again (the unload rewound the heap under them), from state 1.
+    // A later level keeps the made pools (nothing takes from their heap after the first load): only the job
+    // runs again, and makes nothing.
+    const cModelItem* barrel = manager->GetModelPool(cPropManager::POOL_PROPANE).GetItem(0);
     EXPECT_FALSE(manager->LoadAssets(&root.node));
-    EXPECT_EQ(manager->GetLoadState(), 1);
-    EXPECT_FALSE(manager->GetModelPool(cPropManager::POOL_PROPANE).IsCreated());
-    EXPECT_FALSE(manager->GetEffectPool(cPropManager::EFFECT_TENDRILS).IsCreated());
-    EXPECT_TRUE(manager->GetModelPool(cPropManager::POOL_BAIT).IsLoading());
-    EXPECT_TRUE(Load());
+    EXPECT_EQ(manager->GetLoadState(), cPropManager::LOAD_JOB_STATE);
+    ASSERT_TRUE(io.RunNextJob());
+    EXPECT_TRUE(manager->LoadAssets(&root.node));
+    EXPECT_EQ(manager->GetModelPool(cPropManager::POOL_PROPANE).GetItem(0), barrel);
 }
 
 // A full input/output queue refuses the job: the load stays at 12 and queues it again on a later frame, rather

@@ -77,6 +77,7 @@ inline constexpr uint32_t WORLD_DATA_HEAP_BYTES =
 static_assert(cWorldDataBudget::CELL_LIST_BYTES >= 2052, "128 handles of 16 bytes and a count");
 static_assert(WORLD_DATA_HEAP_BYTES >= cWorldDataBudget::WorstLevelBytes());
 
-// The game's heap table, one row per eGameHeap. "Characters" keeps its size until the pools of the
-// player, zombie and world object subsystems show their high water in the shut-down report.
+// The game's heap table, one row per eGameHeap. "Characters" holds every model and effect pool the first
+// level's load makes (players, props, weapons, zombies, projectiles; the props' 123 character items alone
+// take about 430 KB): 8 MiB, where 4 MiB cut the zombies' hat, giblet and effect pools short.
 extern const cHeapConfig kGameHeaps[HEAP_COUNT];

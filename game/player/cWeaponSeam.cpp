@@ -59,6 +59,10 @@ void cWeaponSeam::ResetBlastRadius(int32_t player) {
     }
 }
 
+float cWeaponSeam::GetBlastRadius(int32_t player) {
+    return mpManager != nullptr ? mpManager->GetBlastRadius(player) : 0.0f;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The inventories and a player's spawn
 

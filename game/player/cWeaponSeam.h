@@ -53,6 +53,7 @@ public:
 
     // A player's death: its blast radius back to the start.
     void ResetBlastRadius(int32_t player) override;
+    float GetBlastRadius(int32_t player) override;
 
     // The inventories (their manager's defaults and pool) and a player's spawn.
     void ClearCharges(cWeaponInventory* inventory) override;

@@ -287,10 +287,12 @@ public:
         VRDX_RECORD(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
     }
     void ResetBlastRadius(int32_t player) override { VRDX_RECORD(player); }
+    float GetBlastRadius(int32_t player) override { return blastRadius[player & 1]; }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
     cWeapon* createdWeapon = nullptr;           // what CreateWeapon answers
+    float blastRadius[2] = {2.0f, 2.0f};        // what GetBlastRadius answers
     const cScriptNode* lastScript = nullptr;
     cRecordingPool weaponPool;
     cRecordingSpawnManagerLink weaponManager;

@@ -36,6 +36,15 @@ float4 main(float2 uv : TEXCOORD0, uniform sampler2D lTexture, uniform float4 lf
 }
 )CG";
 
+// The flammable cells: the decal's tinted texture, reddened towards a glowing ember by the cell's fire.
+const char CELL_FIRE_FRAG[] = R"CG(// Burning cells: the tinted texture, reddened by the fire amount.
+float4 main(float2 uv : TEXCOORD0, uniform sampler2D lTexture, uniform float4 lfCol, uniform float fireAmount) : COLOR
+{
+    float4 colour = tex2D(lTexture, uv) * lfCol;
+    return float4(lerp(colour.rgb, float3(0.9, 0.1, 0.02), saturate(fireAmount)), colour.a);
+}
+)CG";
+
 // Small props and beams: a flat colour, faded out over a span of the fade amount (no fade while the span is
 // empty).
 const char PROP_FRAG[] = R"CG(// Props: the colour texture, faded between the fade-out start and end.
@@ -385,6 +394,7 @@ float4 main(uniform float4 tint) : COLOR
 const ShaderSources::File ShaderSources::FILES[] = {
     {"DECAL_VERT.CGV", true, DECAL_VERT},
     {"DECAL_FRAG.CGF", false, DECAL_FRAG},
+    {"CELL_FIRE_FRAG.CGF", false, CELL_FIRE_FRAG},
     {"2DIMAGE_VERT.CGV", true, IMAGE_VERT},
     {"2DIMAGE_FRAG.CGF", false, IMAGE_FRAG},
     {"TEXT_VERT.CGV", true, TEXT_VERT},

@@ -15,6 +15,8 @@ namespace VRDX::Tools {
     programs ".CGF"). Their parameters are the ones the game sets by name:
 
         DECAL_*             "lTexture", "lfCol"
+        CELL_FIRE_FRAG      the flammable cells: "lTexture", "lfCol",
+                            "fireAmount"
         2DIMAGE_*, TEXT_*   "lTransform0" .. "lTransform3" (rows applied to
                             the position), "textureMap", "flashAmmount",
                             "strokeCol"

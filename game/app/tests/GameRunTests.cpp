@@ -79,6 +79,11 @@ bool IsBatColour(int r, int g, int b) {
     return r >= 120 && r <= 200 && g < r - 40 && std::abs(g - b) <= 15 && g >= 50;
 }
 
+// The red barrel (the content's PROPANERED model, a crimson drawn flat whose blue stays above its green): the
+// zombies' red keeps green and blue level, the floor's red markers have neither, ARENA1's orange and MENU1's
+// magenta more green or blue than it.
+bool IsBarrelColour(int r, int g, int b) { return r > 150 && g < 110 && b >= g + 15 && b < r - 80; }
+
 // A 24-bit bottom-up BMP file's pixels: Pixel(x, y) counts rows from the top; empty when the file is not one.
 struct cBmpPixels {
     std::vector<uint8_t> bytes;
@@ -436,6 +441,16 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
                 EXPECT_GE(marker, 600) << "the marker under " << spawn.weapon;
                 EXPECT_GE(weapon, spawn.least) << spawn.weapon;
             }
+        }
+        if (std::string(s.name) == "play.bmp") {
+            // The opening's red barrel stands at ARENA1's prop spawn point (cell (12, 10), within a unit of its
+            // centre), which play's camera keeps in the lower right, clear of the player, the waves and the shots
+            // (3,674 pixels measured, near (1,165, 533) of the 1280 x 720 frame).
+            const Region barrelRegion = {400, 240, 640, 480};
+            const int barrel = CountInBand(shot + s.name, barrelRegion.top, barrelRegion.bottom, IsBarrelColour,
+                                           barrelRegion.left, barrelRegion.right);
+            std::printf("[ probe ] play.bmp: %d pixels of the red barrel in the lower right\n", barrel);
+            EXPECT_GE(barrel, 1000) << "the red barrel at the prop spawn point";
         }
         ASSERT_FALSE(ReadBmp(shot + s.name).Empty()) << "no screenshot";
         if (s.floorRegion.right == 0) {

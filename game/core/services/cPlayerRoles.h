@@ -157,6 +157,8 @@ public:
 
     // ----- A player's blast radius (slot 0 or 1) back to its start (fStartBlastRadius): its death.
     virtual void ResetBlastRadius(int32_t player) = 0;
+    // ----- A player's blast radius (slot 0 or 1): the reach the blast rings of his dynamite show.
+    virtual float GetBlastRadius(int32_t player) = 0;
 
     virtual ~cWeaponsRole() = default;
 };

@@ -133,6 +133,7 @@ public:
     cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
     void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
     void ResetBlastRadius(int32_t) override {}
+    float GetBlastRadius(int32_t) override { return 0.0f; }
 
 private:
     cNullPoolControl mWeaponPool;

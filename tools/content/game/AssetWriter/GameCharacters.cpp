@@ -1,5 +1,6 @@
 #include "tools/content/game/AssetWriter/GameCharacters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -723,10 +724,14 @@ bool GameCharacters::writeProp(PDatabase* database, PNode* bundle, const std::st
     const bool beam = prop.row == TELEPORTER_ROW || prop.row == DROP_IN_ROW || prop.row == DROP_IN_SPARKS_ROW;
     const bool hole = prop.row == MOLE_ROW || prop.row == SUPER_MOLE_ROW;
     const float holeHalf = prop.row == SUPER_MOLE_ROW ? 1.1f : 0.65f;
-    const PVector3 half = beam   ? PVector3(0.4f, 1.2f, 0.4f)
+    // A prop of the prop manager gives its own box.
+    const bool sized = prop.half[0] > 0.0f;
+    const PVector3 half = sized  ? PVector3(prop.half[0], prop.half[1], prop.half[2])
+                          : beam ? PVector3(0.4f, 1.2f, 0.4f)
                           : hole ? PVector3(holeHalf, 0.02f, holeHalf)
                                  : PVector3(0.16f, 0.06f, 0.16f);
-    const PVector3 centre = beam   ? PVector3(0.0f, 1.2f, 0.0f)
+    const PVector3 centre = sized  ? PVector3(prop.centre[0], prop.centre[1], prop.centre[2])
+                            : beam ? PVector3(0.0f, 1.2f, 0.0f)
                             : hole ? PVector3(0.0f, 0.02f, 0.0f)
                                    : PVector3(0.0f, 0.28f, 0.0f);
     PRenderNode* box = addNode<PRenderNode>(database, joint, (name + "Box").c_str(),
@@ -738,7 +743,7 @@ bool GameCharacters::writeProp(PDatabase* database, PNode* bundle, const std::st
         return fail("the box of " + name, result);
     }
     box->setBounds(PVector3(-half.x, -half.y, -half.z), half);
-    return addPropMotion(database, name, prop.turns, GameCharacters::PROP_CLIP_FRAMES);
+    return addPropMotion(database, name, prop.turns, GameCharacters::PROP_CLIP_FRAMES * std::max(prop.clips, 1));
 }
 
 PJointNode* GameCharacters::writeTurningJoint(PDatabase* database, PNode* bundle, const std::string& name,
@@ -752,10 +757,16 @@ PJointNode* GameCharacters::writeTurningJoint(PDatabase* database, PNode* bundle
     return joint;
 }
 
-std::string GameCharacters::propClipList(const std::string& name) {
-    char line[96];
-    std::snprintf(line, sizeof(line), "0 %d %sLoop 0.0", (int)PROP_CLIP_FRAMES, name.c_str());
-    return line;
+std::string GameCharacters::propClipList(const std::string& name, int32_t clips) {
+    std::string text;
+    for (int32_t clip = 0; clip < std::max(clips, 1); ++clip) {
+        char line[128];
+        const std::string own = clip == 0 ? "Loop" : "Clip" + std::to_string(clip);
+        std::snprintf(line, sizeof(line), "%s%d %d %s%s 0.0", clip > 0 ? "\n" : "", (int)(clip * PROP_CLIP_FRAMES),
+                      (int)((clip + 1) * PROP_CLIP_FRAMES), name.c_str(), own.c_str());
+        text += line;
+    }
+    return text;
 }
 
 bool GameCharacters::write(PDatabase* database, PNode* bundle, Kind kind) {

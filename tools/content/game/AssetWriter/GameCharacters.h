@@ -12,6 +12,18 @@ class PNode;
 
 namespace VRDX::Tools {
 
+// A small character of the asset table (GameCharacters::PROPS): its row, colour and whether its joint turns. The
+// prop manager's animated props (rows 49, 61, 62, 63, 70, 103, 106, 107) give their box's half size and centre
+// (a zero half: the hat's flat cap) and their clip count: clip 0 loops, the flying saucer has three.
+struct GameCharacterProp {
+    int32_t row;
+    uint8_t colour[3];
+    bool turns;
+    float half[3] = {};
+    float centre[3] = {};
+    int32_t clips = 1;
+};
+
 /*
 ===============================================================================
 
@@ -97,11 +109,7 @@ public:
     // (its nickname its id) with a flat-coloured box "<name>Box" below it, drawn with "<name>Material"; the
     // animation "<name>Moves" in the set "<name>MoveSet" turns the joint about y; one clip, PROP_CLIP_FRAMES
     // long, of speed 0.
-    struct Prop {
-        int32_t row;
-        uint8_t colour[3];
-        bool turns;
-    };
+    using Prop = GameCharacterProp;
     static constexpr int32_t PROP_CLIP_FRAMES = 30;
     static constexpr int32_t TELEPORTER_ROW = 104;
     // The holes a zombie climbs out of (the mole, row 14, and the super zombie's super mole, row 15): flat slabs
@@ -112,6 +120,7 @@ public:
     // like the teleporter's, whose material fades.
     static constexpr int32_t DROP_IN_ROW = 94;
     static constexpr int32_t DROP_IN_SPARKS_ROW = 95;
+    static constexpr int32_t FLYING_SAUCER_ROW = 103;
     // The rows the game takes as streamed models of one animation (no clip list beside them).
     static bool isStreamedRow(int32_t row) {
         return row == TELEPORTER_ROW || row == MOLE_ROW || row == SUPER_MOLE_ROW || row == DROP_IN_ROW ||
@@ -133,10 +142,20 @@ public:
         {SUPER_MOLE_ROW, {58, 60, 54}, false},
         {DROP_IN_ROW, {200, 250, 235}, true},   // the drop-ins: a pale mint and a pale lemon
         {DROP_IN_SPARKS_ROW, {250, 245, 175}, true},
+        // The prop manager's animated props, each its own colour (the barrel, a still model, is GameProps').
+        {49, {150, 100, 60}, false, {0.3f, 0.45f, 0.25f}, {0.0f, 0.45f, 0.0f}},       // teddy
+        {61, {230, 110, 150}, false, {0.06f, 0.06f, 0.25f}, {0.0f, 0.06f, 0.0f}},     // dynamite stick
+        {62, {90, 90, 40}, false, {0.25f, 0.08f, 0.25f}, {0.0f, 0.08f, 0.0f}},        // mine
+        {63, {120, 60, 160}, false, {0.15f, 0.1f, 0.2f}, {0.0f, 0.1f, 0.0f}},         // remote explosive
+        {70, {240, 160, 170}, false, {0.25f, 0.2f, 0.3f}, {0.0f, 0.2f, 0.0f}},        // brain bait
+        {FLYING_SAUCER_ROW, {180, 190, 200}, true, {1.5f, 0.4f, 1.5f}, {0.0f, 3.0f, 0.0f}, 3},
+        {106, {100, 70, 50}, false, {0.5f, 0.5f, 0.5f}, {0.0f, 0.5f, 0.0f}},          // chair
+        {107, {40, 40, 45}, false, {0.5f, 0.5f, 0.5f}, {0.0f, 0.5f, 0.0f}},           // chair, second design
     };
     static const Prop* propOfRow(int32_t row);
     static bool writeProp(PDatabase* database, PNode* bundle, const std::string& name, const Prop& prop);
-    static std::string propClipList(const std::string& name);
+    // Clip 0 "<name>Loop", then "<name>Clip1", ... each PROP_CLIP_FRAMES long, one a line.
+    static std::string propClipList(const std::string& name, int32_t clips = 1);
     // A joint "<name>Joint" (its nickname its id) under the bundle that the animation "<name>Moves" of the set
     // "<name>MoveSet" turns about y over the frames: what animates the other characters (rows 71 and 96).
     // Null, printed, when a step fails.

@@ -2,6 +2,7 @@
 
 #include "tools/content/game/AssetWriter/GameCharacters.h"
 #include "tools/content/game/AssetWriter/GameExplosions.h"
+#include "tools/content/game/AssetWriter/GameProps.h"
 #include "tools/content/game/AssetWriter/GameWeapons.h"
 
 #include <cctype>
@@ -71,24 +72,27 @@ template <typename T> T* addNode(PDatabase* database, PNode* parent, const std::
     return node;
 }
 
-PShaderGroup* addGroup(PDatabase* database, const std::string& name) {
+// burns: the flammable cells' program, which reddens the cell by its "fireAmount".
+PShaderGroup* addGroup(PDatabase* database, const std::string& name, bool burns = false) {
     return addProgramGroup(database, (name + "Group").c_str(), (name + "Vertex").c_str(),
                            ShaderSources::find("DECAL_VERT.CGV"), (name + "Fragment").c_str(),
-                           ShaderSources::find("DECAL_FRAG.CGF"));
+                           ShaderSources::find(burns ? "CELL_FIRE_FRAG.CGF" : "DECAL_FRAG.CGF"));
 }
 
 // A box from low to high, with one material of its own colour: its texture sampled and tinted by the colour.
-// A drawn box carries that box's geometry, centred on the node; otherwise only its bounds.
+// A drawn box carries that box's geometry, centred on the node; otherwise only its bounds. A box that burns
+// (the flammable grass cells) draws with the cell fire program and carries "fireAmount" at 0.
 bool addBox(PDatabase* database, PNode* parent, const std::string& name, const PVector3& low, const PVector3& high,
-            const float colour[4], bool drawn = false) {
+            const float colour[4], bool drawn = false, bool burns = false) {
     PVisibleRenderNode* box = addNode<PRenderNode>(database, parent, name + "Box");
-    PShaderGroup* group = addGroup(database, name);
+    PShaderGroup* group = addGroup(database, name, burns);
     PTexture* skin = DemoTextures::makeChecker(database, (name + "Skin").c_str());
     PShaderInstance* material = database->createObject<PShaderInstance>((name + "Material").c_str(), nullptr);
     if (box == nullptr || group == nullptr || skin == nullptr || material == nullptr ||
         material->setShaderGroup(group) != PE_NO_ERROR ||
         material->setParameterTexture("lTexture", skin) != PE_NO_ERROR ||
-        material->setParameterVector("lfCol", colour) != PE_NO_ERROR) {
+        material->setParameterVector("lfCol", colour) != PE_NO_ERROR ||
+        (burns && material->setParameterFloat("fireAmount", 0.0f) != PE_NO_ERROR)) {
         return false;
     }
     (void)material->updateSortKey();
@@ -193,6 +197,18 @@ PVector3 carriedHigh(int32_t row) {
     }
 }
 
+// The row whose model a file carries: its own, or a later row's of the same file that is an animated prop (the
+// dynamite pick-up, row 33, and the lit stick, row 61, share one file: the stick's character).
+int32_t modelRowOf(int32_t row) {
+    for (int32_t other = row + 1; other < cAssetTable::ROW_COUNT; ++other) {
+        if (upper(cAssetTable::ROWS[other].path) == upper(cAssetTable::ROWS[row].path) &&
+            GameCharacters::propOfRow(other) != nullptr) {
+            return other;
+        }
+    }
+    return row;
+}
+
 bool writeAsset(const std::string& root, const std::string& path, int32_t row, bool storeNames) {
     const size_t slash = path.rfind('/');
     const std::string name = stemOf(path);
@@ -211,7 +227,10 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     const GameWeapons::Weapon* weapon = GameWeapons::weaponOfRow(row);
     const GameWeapons::Plain* plain = GameWeapons::plainOfRow(row);
     const GameExplosions::Model* explosion = GameExplosions::ofRow(row);
-    if (built && explosion != nullptr) {
+    const GameProps::Model* still = GameProps::ofRow(row);
+    if (built && still != nullptr) {
+        built = GameProps::write(database, scene, name, *still);
+    } else if (built && explosion != nullptr) {
         if (GameExplosions::isAnimated(*explosion)) {
             parent = addNode<PBundleNode>(database, scene, name + "Bundle");
         }
@@ -246,7 +265,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     }
     built = built && parent != nullptr &&
             (GameCharacters::isCharacterRow(row) || prop != nullptr || weapon != nullptr || plain != nullptr ||
-             explosion != nullptr ||
+             explosion != nullptr || still != nullptr ||
              addBox(database, parent, name, carriedLow(row), carriedHigh(row), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
@@ -273,7 +292,7 @@ std::string GameAssets::clipList(const char* assetPath) {
     }
     for (const GameCharacters::Prop& prop : GameCharacters::PROPS) {
         if (upper(assetPath) == upper(cAssetTable::ROWS[prop.row].path)) {
-            return GameCharacters::propClipList(name);
+            return GameCharacters::propClipList(name, prop.clips);
         }
     }
     // Clip 1 is the idle and clip 2 the walk, at WALK_SPEED at rate 1 (the value is the speed times the length).
@@ -309,11 +328,12 @@ bool GameAssets::write(const std::string& root, bool storeNames, int* fileCount)
         if (!written.insert(upper(path)).second) {
             continue;                           // a second row of the same file
         }
-        if (!writeAsset(root, path, row, storeNames)) {
+        const int32_t model = modelRowOf(row);
+        if (!writeAsset(root, path, model, storeNames)) {
             return false;
         }
         (*fileCount)++;
-        if (hasClipList(row)) {
+        if (hasClipList(model)) {
             if (!writeContentFile(root + "/" + path.substr(0, path.size() - 8) + ".txt",
                                   clipList(path.c_str()))) {
                 return false;
@@ -363,7 +383,8 @@ bool writeCellScene(const std::string& root, const std::string& path, const std:
     const float height = kind == "FLOOR" || kind == "GRASS" ? ArenaScenes::FLOOR_HEIGHT : 1.5f;
     PNode* solid = nullptr;
     bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR &&
-                 addBox(database, scene, name, PVector3(0.0f), PVector3(2.0f, height, 2.0f), colour, true) &&
+                 addBox(database, scene, name, PVector3(0.0f), PVector3(2.0f, height, 2.0f), colour, true,
+                        kind == ArenaScenes::FLAMMABLE_KIND) &&
                  (solid = addNode<PNode>(database, scene, name + "collision")) != nullptr;
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", file.c_str());

@@ -38,6 +38,12 @@ namespace VRDX::Tools {
       15) and the drop-ins (94, 95) are small animated characters in
       place of the box (GameCharacters::writeProp)
       the carried props (rows 10, 11, 105) have colours of their own
+      the prop manager's still models (GameProps: the barrel, glows, blast
+      ring, switch, weather, laser, god ray, single models) are plain
+      boxes of their own colours; its animated props (dynamite, mine,
+      remote explosive, bait, teddy, flying saucer, chairs) small
+      characters of GameCharacters::PROPS; a file two rows share (33
+      and 61) carries the animated prop's
 
     Each character has its clip list beside it: the path without its
     ".vrdx.gz" ending, followed by ".txt": the zombies' and the player's
@@ -78,6 +84,10 @@ public:
                                       second when it has an asset scene
       <Arena>_<KIND>_COLLISION.TXT    its collision shapes (at most 5)
 
+    The flammable grass cells (FLAMMABLE_KIND) draw with the cell fire
+    program (CELL_FIRE_FRAG.CGF): their material carries "fireAmount"
+    (0 as written), which reddens the cell as it rises to 1.
+
     and the level's own files: the asset scene "<Arena>" (no extension,
     as the level scripts name it) and its light map "<Arena>.TGA", a
     picture of LIGHT_MAP_TEXELS texels a cell over the grid whose first
@@ -89,6 +99,8 @@ public:
 class ArenaScenes {
 public:
     static constexpr unsigned LIGHT_MAP_TEXELS = 4;
+    // The kind of the flammable cells, whose material burns.
+    static constexpr const char* FLAMMABLE_KIND = "GRASS";
     // The tint of a cell's material, which multiplies its checker texture: the walls' and the other arenas'.
     static constexpr float CELL_COLOUR[4] = {0.4f, 0.4f, 0.45f, 1.0f};
     // The top of the flat floor and grass boxes: below the decals, which lie at 0.05.

@@ -96,7 +96,7 @@ GridWriter build(const Layout& layout) {
 }
 
 // The playable arena. The scripts put the player start at (7, 5), zombie spawn points in the four inner
-// corners, weapons at (4, 6) and (11, 6), the prop spawn point at (7, 2), the defended object at (8, 6) and
+// corners, weapons at (4, 6) and (11, 6), the prop spawn point at (12, 10), the defended object at (8, 6) and
 // the switch at (8, 9).
 Layout arena1() {
     return {"ARENA1",

@@ -27,7 +27,7 @@ const Arena ARENA1 = {
     {7, 5},
     {{1, 1}, {14, 1}, {1, 10}, {14, 10}},
     {{4, 6}, {11, 6}},
-    {7, 2},
+    {12, 10},                           // the barrel's: 14 units from the start, clear of the waves and the shots
     2,
 };
 
@@ -145,6 +145,9 @@ ScriptWriter playable(const char* music, const Mode& mode, const MedalScores& sc
     }
     script.addSpawn(opening, ScriptWriter::weapon("PISTOL", 0));
     script.addSpawn(opening, ScriptWriter::weapon("BASEBALLBAT", 1));
+    // The opening's barrel: a PROPANERED at the prop spawn point, far from the start, the early waves and the
+    // player's shots, so that play shows it standing.
+    script.addSpawn(opening, ScriptWriter::prop("PROPANERED", 0));
     // 2: on even counters, rushers from the spawn points, and by chance scaredy-cats.
     const int even = script.branchTo(0, ScriptWriter::Branch::multipleOf(2));
     for (int32_t point = 0; point < 4; ++point) {
@@ -323,7 +326,10 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     scripts.emplace_back("Level1_free.bin", playable("Track2", Mode{}));
     scripts.emplace_back("Level1_timed.bin", playable("Track3", timed, MedalScores{}, true));
     scripts.emplace_back("Level1_defense.bin", playable("Track4", defence));
-    scripts.emplace_back("Level1_survival.bin", playable("Track2", survival));
+    // The survival level rains from the start to the end.
+    ScriptWriter rainy = playable("Track2", survival);
+    rainy.setBool(0, "kbRainForever", true);
+    scripts.emplace_back("Level1_survival.bin", rainy);
     scripts.emplace_back("coop1_free.bin", playable("Track2", coop));
     scripts.emplace_back("versus1_free.bin", versusLevel(versus, MedalScores{}));
     scripts.emplace_back("challenge1.bin", challengeLevel(MedalScores{}));

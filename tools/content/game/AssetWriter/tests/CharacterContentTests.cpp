@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/assets/cModelPool.h"
 #include "tools/content/game/AssetWriter/GameCharacters.h"
+#include "tools/content/game/AssetWriter/GameProps.h"
 #include "tools/content/game/AssetWriter/GameScenes.h"
 
 using namespace VRDX;
@@ -374,9 +376,9 @@ TEST_F(CharacterContentTest, TheSmallCharactersHoldTheirJointLookAndMotion) {
         EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
         const bool hat = !GameCharacters::isStreamedRow(prop.row);
         const std::string clips = Tools::GameAssets::clipList(path.c_str());
-        EXPECT_EQ(clips.find('\n'), std::string::npos) << "one clip";
+        EXPECT_EQ((int32_t)std::count(clips.begin(), clips.end(), '\n'), prop.clips - 1) << "one line a clip";
         if (hat) {
-            EXPECT_EQ(clips, GameCharacters::propClipList(name));
+            EXPECT_EQ(clips, GameCharacters::propClipList(name, prop.clips));
         }
     }
 
@@ -407,6 +409,60 @@ TEST_F(CharacterContentTest, TheSmallCharactersHoldTheirJointLookAndMotion) {
         EXPECT_NE(std::string(clips[1].name).find("Idle"), std::string::npos);
         EXPECT_NE(std::string(clips[2].name).find("Walk"), std::string::npos);
         EXPECT_NEAR(clips[2].speed(), 2.0f, 0.01f);
+    }
+}
+
+// The prop manager's still models: a box of the prop look in a colour of its own under the asset's root, no two
+// alike. The barrel's crimson keeps its blue above its green, which tells it from every other red of the content
+// (the zombies' body and the weapons' reds keep green and blue level). The flammable grass cells' material
+// carries "fireAmount" at 0; the floor's does not.
+TEST_F(CharacterContentTest, ThePropStillModelsAndTheBurningCellsHaveTheirLooks) {
+    std::vector<std::vector<uint8_t>> seen;
+    for (int32_t i = 0; i < Tools::GameProps::MODEL_COUNT; ++i) {
+        const Tools::GameProps::Model& model = Tools::GameProps::MODELS[i];
+        const std::string path = cAssetTable::ROWS[model.row].path;
+        const std::string name = path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 1 - 8);
+        SCOPED_TRACE(name);
+        PDatabaseKey id = 0;
+        ASSERT_EQ(loadDatabase((std::string(VRDX_CONTENT_DIR) + "/" + path).c_str(), &id, false, true), PE_NO_ERROR);
+        {
+            PDatabaseReadLock lock(id, false);
+            PDatabase* database = lock.get();
+            ASSERT_NE(database, nullptr);
+            EXPECT_NE(castTo<PNode>(database->findObject((name + "Box").c_str())), nullptr);
+            const PTexture* colour = castTo<PTexture>(database->findObject((name + "Colour").c_str()));
+            ASSERT_NE(colour, nullptr);
+            const std::vector<uint8_t> rgb(colour->getImageData(0), colour->getImageData(0) + 3);
+            EXPECT_EQ(std::count(seen.begin(), seen.end(), rgb), 0) << "a colour of another prop";
+            seen.push_back(rgb);
+            if (model.row == Tools::GameProps::BARREL_ROW) {
+                EXPECT_GE(rgb[0], 200);
+                EXPECT_GE(rgb[2], rgb[1] + 20);
+            }
+        }
+        EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
+    }
+
+    const struct {
+        const char* kind;
+        bool burns;
+    } cells[] = {{"GRASS", true}, {"FLOOR", false}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.kind);
+        const std::string file = std::string("Assets/GameData/Levels/ARENA1/ARENA1_") + cell.kind + ".vrdx";
+        PDatabaseKey id = 0;
+        ASSERT_EQ(loadDatabase((std::string(VRDX_CONTENT_DIR) + "/" + file).c_str(), &id, false, true), PE_NO_ERROR);
+        {
+            PDatabaseReadLock lock(id, false);
+            PDatabase* database = lock.get();
+            ASSERT_NE(database, nullptr);
+            const std::string material = std::string("ARENA1") + cell.kind + "CellMaterial";
+            const PShaderInstance* look = castTo<PShaderInstance>(database->findObject(material.c_str()));
+            ASSERT_NE(look, nullptr);
+            EXPECT_EQ(look->getParameterIndex("fireAmount") >= 0, cell.burns);
+            EXPECT_GE(look->getParameterIndex("lfCol"), 0);
+        }
+        EXPECT_EQ(unloadDatabaseAndDependencies(id), PE_NO_ERROR);
     }
 }
 

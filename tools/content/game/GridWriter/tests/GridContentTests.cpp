@@ -35,7 +35,7 @@ struct Expected {
 const std::vector<Expected>& ExpectedArenas() {
     static const std::vector<Expected> arenas = {
         {"Assets/GameData/Levels/ARENA1/ARENA1.grd", 16, 12, 9, 8,
-         {{7, 5}, {1, 1}, {14, 1}, {1, 10}, {14, 10}, {4, 6}, {11, 6}, {7, 2}, {8, 6}, {8, 9}, {8, 6}}},
+         {{7, 5}, {1, 1}, {14, 1}, {1, 10}, {14, 10}, {4, 6}, {11, 6}, {12, 10}, {8, 6}, {8, 9}, {8, 6}}},
         {"Assets/GameData/Levels/MENU9/MENU9.grd", 8, 8, 5, 4,
          {{4, 4}, {1, 1}, {6, 1}, {1, 6}, {6, 6}}},
         {"Assets/GameData/Levels/MENU1/MENU1.grd", 8, 8, 5, 4,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -375,6 +376,65 @@ TEST(LevelScriptContentTest, TheTimedLevelSpawnsWeaponsAtArena1sWeaponSpawnPoint
             EXPECT_EQ(points.count(record.spawnPoint), 1u) << counter << ": spawn point " << record.spawnPoint;
             EXPECT_TRUE(record.weaponType >= 0 && record.weaponType <= 12) << record.weaponType;
         }
+    }
+}
+
+// The playable levels' opening brings a PROPANERED to the prop spawn point (placement 11), which lies on open,
+// unburnable floor of ARENA1 well away from the player start: an exploder's 6.0 blast next to the player, or the
+// opening's zombies and weapons round him, do not reach it, so that play shows the barrel standing.
+TEST(LevelScriptContentTest, PlayableLevelsOpenWithARedBarrelFarFromTheStart) {
+    const int32_t barrel = FindScriptName(SCRIPT_LIST_PROP_TYPE, "PROPANERED");
+    ASSERT_GE(barrel, 0);
+    const auto grids = VRDX::Tools::Arenas::all();
+    ASSERT_NE(grids[0].first.find("ARENA1"), std::string::npos);
+    const VRDX::Tools::GridWriter& arena = grids[0].second;
+    for (const char* file : {"Level1_timed.bin", "Level1_free.bin", "Level1_survival.bin", "coop1_free.bin",
+                             "versus1_free.bin", "challenge1.bin", "Level7_defense.bin"}) {
+        SCOPED_TRACE(file);
+        LoadedScript script(std::string("Assets/GameData/Levels/Scripts/") + file);
+        ASSERT_TRUE(script.read);
+        const cScriptNode& root = script.image.GetRoot();
+        SpawnWalk props{SCRIPT_RECORD_PROP, 0};
+        WalkScriptTree(root, props);
+        ASSERT_EQ(props.started.size(), 1u);
+        EXPECT_EQ(props.started[0].propType, barrel);
+        EXPECT_EQ(props.started[0].placement, 11);
+        const cLevelObject* start = nullptr;
+        const cLevelObject* point = nullptr;
+        for (int32_t i = 0; i < root.objectCount; ++i) {
+            const cLevelObject& object = root.GetObjects()[i];
+            start = object.kind == LEVEL_OBJECT_PLAYER_START ? &object : start;
+            if (object.kind == LEVEL_OBJECT_PROP_SPAWN && object.spawnPoint == props.started[0].spawnPoint) {
+                point = &object;
+            }
+        }
+        ASSERT_NE(start, nullptr);
+        ASSERT_NE(point, nullptr) << "no prop spawn point " << props.started[0].spawnPoint;
+        const VRDX::Tools::GridWriter::Cell& cell = arena.cell(point->column, point->row);
+        EXPECT_TRUE(cell.walkable);
+        EXPECT_FALSE(cell.flammable);
+        // Cells are 2 units; the barrel lands within a unit of its cell's centre.
+        const float dx = 2.0f * (float)(point->column - start->column);
+        const float dz = 2.0f * (float)(point->row - start->row);
+        EXPECT_GE(std::sqrt(dx * dx + dz * dz) - 1.5f, 2.0f * 6.0f) << "within two blasts of the start";
+    }
+}
+
+// One survival level rains for ever; the timed level the run plays does not.
+TEST(LevelScriptContentTest, TheSurvivalLevelRainsForEver) {
+    const struct {
+        const char* file;
+        bool rain;
+    } rows[] = {{"Level1_survival.bin", true}, {"Level1_timed.bin", false}, {"Level1_free.bin", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        auto registry = FreshTweakables();
+        LoadedScript script(std::string("Assets/GameData/Levels/Scripts/") + row.file);
+        ASSERT_TRUE(script.read);
+        cLevelScript walker(registry.get());
+        walker.SetRoot(script.image.GetRoot());
+        walker.RunLevelStart();
+        EXPECT_EQ(tweak::kbRainForever.GetBool(), row.rain);
     }
 }
 

@@ -1,0 +1,51 @@
+#include "tools/content/game/AssetWriter/GameProps.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "tools/content/game/AssetWriter/GameWeapons.h"
+
+namespace VRDX::Tools {
+
+// None of the colours reads as a floor of the run's arenas, the player, the zombies, the ring, the helmet or the
+// markers; the barrel's crimson is the only red whose blue leads its green.
+const GameProps::Model GameProps::MODELS[] = {
+    {47, {255, 255, 170}, {0.6f, 0.02f, 0.6f}, {0.0f, 0.02f, 0.0f}},        // glow of the renewable and the teddy
+    {48, {200, 120, 255}, {0.3f, 0.3f, 0.3f}, {0.0f, 0.3f, 0.0f}},          // renewable explosive
+    {BARREL_ROW, {BARREL_RED[0], BARREL_RED[1], BARREL_RED[2]}, {0.4f, 0.6f, 0.4f}, {0.0f, 0.6f, 0.0f}},
+    {58, {250, 150, 150}, {1.0f, 0.01f, 1.0f}, {0.0f, 0.0f, 0.0f}},         // blast ring: radius 1
+    {59, {150, 255, 180}, {0.5f, 0.02f, 0.5f}, {0.0f, 0.02f, 0.0f}},        // bait glow
+    {60, {120, 200, 160}, {1.0f, 0.01f, 1.0f}, {0.0f, 0.01f, 0.0f}},        // bait reach: radius 1
+    {97, {230, 60, 200}, {0.3f, 0.15f, 0.3f}, {0.0f, 0.15f, 0.0f}},         // switch button
+    {98, {90, 90, 100}, {0.45f, 0.05f, 0.45f}, {0.0f, 0.0f, 0.0f}},         // switch rim
+    {99, {150, 170, 255}, {10.0f, 0.02f, 10.0f}, {0.0f, 6.0f, 0.0f}},       // rain sheet
+    {100, {255, 200, 230}, {10.0f, 0.02f, 10.0f}, {0.0f, 6.0f, 0.0f}},      // blossoms
+    {101, {255, 40, 110}, {0.05f, 0.05f, 10.0f}, {0.0f, 1.0f, 0.0f}},       // laser beam
+    {102, {255, 250, 210}, {1.0f, 6.0f, 1.0f}, {0.0f, 6.0f, 0.0f}},         // god ray
+    {108, {80, 200, 255}, {0.5f, 1.0f, 0.5f}, {0.0f, 1.0f, 0.0f}},          // warp core
+    {109, {220, 220, 230}, {0.4f, 0.4f, 0.4f}, {0.0f, 3.0f, 0.0f}},         // disco ball
+    {110, {120, 255, 120}, {0.2f, 0.2f, 0.2f}, {0.0f, 0.5f, 0.0f}},         // plasma
+};
+const int32_t GameProps::MODEL_COUNT = (int32_t)std::size(MODELS);
+
+const GameProps::Model* GameProps::ofRow(int32_t row) {
+    for (const Model& model : MODELS) {
+        if (model.row == row) {
+            return &model;
+        }
+    }
+    return nullptr;
+}
+
+bool GameProps::write(PDatabase* database, PNode* root, const std::string& name, const Model& model) {
+    const GameWeapons::Plain box = {model.row, {model.colour[0], model.colour[1], model.colour[2]},
+                                    {model.half[0], model.half[1], model.half[2]},
+                                    {model.centre[0], model.centre[1], model.centre[2]}};
+    if (!GameWeapons::writePlain(database, root, name, box)) {
+        std::fprintf(stderr, "vrdx_content: prop model, the box of %s\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace VRDX::Tools

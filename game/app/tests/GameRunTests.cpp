@@ -353,12 +353,12 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     std::vector<Step> steps = ToLevelOneTimed(shot);
     const std::vector<Step> play = {
         {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 206 to 267 after the start
-        // Play from near frame 267: the opening circle rises (1.5 s). The pointer to the top left and then to the
-        // bottom right: the mouse aim, clamped on both axes, turns the player to +x +z, where the EXPLODER of the
-        // opening circle stands (a pi / 4 turn off +x), and the button fires the pistol.
-        {16 + 32, "Mousepress(40,40)"},
+        // Play from near frame 267: the opening circle rises (1.5 s). Near frame 283 the pointer to the top left
+        // and then to the bottom right: the mouse aim, clamped on both axes, turns the player to +x +z, where the
+        // EXPLODER of the opening circle stands (a pi / 4 turn off +x), and the button fires the pistol.
+        {48, "Mousepress(40,40)"},
         {1, "Mousepress(1240,680)"},
-        {1, "RenderFrame(" + shot + "shot.bmp)"},       // the first shot in flight
+        {1, "RenderFrame(" + shot + "shot.bmp)"},       // the first shot in flight, frame 285
     };
     steps.insert(steps.end(), play.begin(), play.end());
     // A press every other frame (the pistol fires at each press) for 16 frames: the shots from before the
@@ -368,8 +368,8 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
         steps.push_back({1, "StartFrame()"});
     }
     const std::vector<Step> blast = {
-        // The fireball burns 2 s (20 frames) from the blast; the bloom's flash over the whole floor is gone
-        // after 6: the shot 11 frames after the first shot the EXPLODER could take.
+        // The fireball burns 2 s (20 frames) from the blast (near frame 294, measured), the bloom's flash over
+        // the whole floor is gone after 6: boom.bmp at frame 305 has 9 frames of margin on either side.
         {4, "RenderFrame(" + shot + "boom.bmp)"},
         {62, "RenderFrame(" + shot + "play.bmp)"},      // play (the ring clear of the flock) until the time-out
                                                         // near frame 417 after the start

@@ -369,7 +369,7 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     }
     const std::vector<Step> blast = {
         // The fireball burns 2 s (20 frames) from the blast (near frame 294, measured), the bloom's flash over
-        // the whole floor is gone after 6: boom.bmp at frame 305 has 9 frames of margin on either side.
+        // the whole floor is gone after 6: boom.bmp at frame 305 lies 5 frames after the flash and 9 before the end.
         {4, "RenderFrame(" + shot + "boom.bmp)"},
         {62, "RenderFrame(" + shot + "play.bmp)"},      // play (the ring clear of the flock) until the time-out
                                                         // near frame 417 after the start

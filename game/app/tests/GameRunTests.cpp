@@ -84,6 +84,16 @@ bool IsBatColour(int r, int g, int b) {
 // magenta more green or blue than it.
 bool IsBarrelColour(int r, int g, int b) { return r > 150 && g < 110 && b >= g + 15 && b < r - 80; }
 
+// A shot in flight: the pistol's bullet (the content's row 51, drawn flat and brightened by the final
+// composition to about 255, 205, 100), a streak of a few dozen pixels. The ring's yellow has far less blue, the
+// markers far more, and the floors' orange less green.
+bool IsTracerColour(int r, int g, int b) { return r >= 240 && g >= 185 && g <= 235 && b >= 75 && b <= 130; }
+
+// The explosion's fireball while it burns (the content's coral box under the blast's bloom flash, which lifts it
+// to a cream white and lets it sink back towards its own colour: about 255, 255, 210 early, 255, 210, 130 late):
+// thousands of pixels round the blast. Its blue stays well under its green, which the markers' white does not.
+bool IsFireballColour(int r, int g, int b) { return r >= 240 && g >= 180 && b >= 90 && g - b >= 25; }
+
 // A 24-bit bottom-up BMP file's pixels: Pixel(x, y) counts rows from the top; empty when the file is not one.
 struct cBmpPixels {
     std::vector<uint8_t> bytes;
@@ -333,12 +343,14 @@ std::vector<Step> FireAllRound(int frames) {
 
 // The program itself, headless, over the demo content: the splashes, the title over MENU9, the main menu, the
 // play menu and the level selection to Level1_timed on ARENA1, the orbit of the intro, play until the 15-second
-// time-out (the player firing all round at the first wave by Mousepress, so the saved record counts kills),
+// time-out (the player shooting the opening circle's EXPLODER as it rises, whose blast kills round it, then
+// firing all round at the rest of the first wave by Mousepress, so the saved record counts kills),
 // Return on the game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate
 // per frame, and the program finishes its load jobs inside each frame, so the frame counts below hold on any
 // machine; each has a margin of dozens of frames over what the run needs.
 TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     constexpr int FIRING_FRAMES = 40;
+    constexpr int SHOOTING_PRESSES = 8;
     VRDX::Testing::TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string data = folder.path + "/data";
@@ -346,11 +358,29 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     std::vector<Step> steps = ToLevelOneTimed(shot);
     const std::vector<Step> play = {
         {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 206 to 267 after the start
-        {132, "RenderFrame(" + shot + "play.bmp)"},     // play (the ring clear of the flock) until the time-out
-                                                        // near frame 417 after the start
+        // Play from near frame 267: the opening circle rises (1.5 s). Near frame 283 the pointer to the top left
+        // and then to the bottom right: the mouse aim, clamped on both axes, turns the player to +x +z, where the
+        // EXPLODER of the opening circle stands (a pi / 4 turn off +x), and the button fires the pistol.
+        {48, "Mousepress(40,40)"},
+        {1, "Mousepress(1240,680)"},
+        {1, "RenderFrame(" + shot + "shot.bmp)"},       // the first shot in flight, frame 285
     };
     steps.insert(steps.end(), play.begin(), play.end());
-    // The first wave closes in: the player fires all round for 40 frames, then waits out the time-out.
+    // A press every other frame (the pistol fires at each press) for 16 frames: the shots from before the
+    // EXPLODER has risen are refused, the first after it (near frame 293 after the start) sets off its blast.
+    for (int i = 0; i < SHOOTING_PRESSES; ++i) {
+        steps.push_back({1, "Mousepress(1240,680)"});
+        steps.push_back({1, "StartFrame()"});
+    }
+    const std::vector<Step> blast = {
+        // The fireball burns 2 s (20 frames) from the blast (near frame 294, measured), the bloom's flash over
+        // the whole floor is gone after 6: boom.bmp at frame 305 lies 5 frames after the flash and 9 before the end.
+        {4, "RenderFrame(" + shot + "boom.bmp)"},
+        {62, "RenderFrame(" + shot + "play.bmp)"},      // play (the ring clear of the flock) until the time-out
+                                                        // near frame 417 after the start
+    };
+    steps.insert(steps.end(), blast.begin(), blast.end());
+    // The rest of the wave closes in: the player fires all round for 40 frames, then waits out the time-out.
     const std::vector<Step> fire = FireAllRound(FIRING_FRAMES);
     steps.insert(steps.end(), fire.begin(), fire.end());
     const std::vector<Step> back = {
@@ -395,6 +425,8 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
                           {"menu.bmp", MENU9_BLUE, FLOOR_BAND, -1, -1, 0, nullptr},
                           {"select.bmp", NO_FLOOR, NOT_COUNTED, -1, -1, 0, nullptr},
                           {"intro.bmp", ARENA1_ORANGE, FLOOR_BAND, 640, 360, 640, IsPlayerShade},
+                          {"shot.bmp", ARENA1_ORANGE, FLOOR_BAND, 622, 205, 24, IsPlayerColour},
+                          {"boom.bmp", ARENA1_ORANGE, FLOOR_BAND, -1, -1, 0, nullptr},
                           {"play.bmp", ARENA1_ORANGE, FLOOR_BAND, 622, 205, 24, IsPlayerColour},
                           {"back.bmp", MENU1_MAGENTA, FLOOR_BAND, -1, -1, 0, nullptr}};
     for (const Shot& s : shots) {
@@ -469,6 +501,33 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
             }
         }
     }
+
+    // The shots and the blast: the first shot's streak beside the player in shot.bmp; the EXPLODER's fireball
+    // round where it stood (a pi / 4 turn off +x, 6 from the start cell, which play's camera keeps near 830, 300)
+    // in boom.bmp. play.bmp, between the blast and the firing all round, shows neither: the two colours are the
+    // shot's and the fireball's, not the level's.
+    const struct {
+        const char* name;
+        int x, y, radius;
+        bool (*colour)(int, int, int);
+        int least;                              // in the shot that shows it
+        int most;                               // in play.bmp
+    } effects[] = {// 38 and 102,907 of 103,041 measured, none in play.bmp
+                   {"shot.bmp", 622, 205, 160, IsTracerColour, 10, 5},
+                   {"boom.bmp", 830, 300, 160, IsFireballColour, 3000, 100}};
+    for (const auto& e : effects) {
+        const int shown = CountPixels(shot + e.name, e.x, e.y, e.radius, e.colour);
+        const int calm = CountPixels(shot + "play.bmp", e.x, e.y, e.radius, e.colour);
+        std::printf("[ probe ] %s: %d pixels of its colour within %d of %d, %d (play.bmp %d)\n", e.name, shown,
+                    e.radius, e.x, e.y, calm);
+        EXPECT_GE(shown, e.least) << e.name;
+        EXPECT_LE(calm, e.most) << e.name;
+    }
+    // The bloom's flash over the whole floor is over by then: left of the player the floor shows its own orange
+    // (a screen-wide glow would count there too).
+    const int farFromTheBlast = CountPixels(shot + "boom.bmp", 300, 380, 80, IsFireballColour);
+    std::printf("[ probe ] boom.bmp: %d pixels of the fireball's colour within 80 of 300, 380\n", farFromTheBlast);
+    EXPECT_LT(farFromTheBlast, 1300);
 
     // The pages' own colours (measured at 1280 x 720: the splash 390,000 pixels of its band, the logo 189,000,
     // the main menu's title 3,800 and its rows 11,000, the level selection's highlighted level 2,900 and its other

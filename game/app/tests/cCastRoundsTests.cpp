@@ -258,12 +258,12 @@ TEST_F(cCastRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePo
     ASSERT_EQ(pointCount, 4);
 
     // Play begins (after the intro): the opening wave, four normal zombies on a circle of 6 round player 1 on
-    // the start cell and a RUSHER and a RIOT zombie each a circle of one, moved out of walls and never behind
-    // one as seen from the player.
+    // the start cell, a RUSHER and a RIOT zombie each a circle of one and an EXPLODER a circle of one turned by
+    // pi / 4, moved out of walls and never behind one as seen from the player.
     for (int frame = 0; frame < 5; ++frame) {
         Pass();
     }
-    ASSERT_EQ(seen.size(), 6u);
+    ASSERT_EQ(seen.size(), 7u);
     int quarters[4] = {};
     for (const cSighting& s : seen) {
         EXPECT_EQ(s.counter, 0);
@@ -273,11 +273,11 @@ TEST_F(cCastRoundsTest, TheOpeningCircleStandsRoundTheStartAndRushersJoinAtThePo
         EXPECT_GT(distance, 1.0f);
         EXPECT_LT(distance, 6.0f + 1.1f);
         // Member i of n stands at angle i x 360 / n degrees from +x towards +z: one of the four in each
-        // quarter, the circles of one on +x.
+        // quarter, the circles of one on +x (the EXPLODER's at 45 degrees counts there too).
         const int quarter = std::fabs(dx) >= std::fabs(dz) ? (dx > 0.0f ? 0 : 2) : (dz > 0.0f ? 1 : 3);
         ++quarters[quarter];
     }
-    EXPECT_EQ(quarters[0], 3);
+    EXPECT_EQ(quarters[0], 4);
     EXPECT_EQ(quarters[1], 1);
     EXPECT_EQ(quarters[2], 1);
     EXPECT_EQ(quarters[3], 1);

@@ -18,13 +18,17 @@
 namespace VRDX::Tools {
 
 // None of the colours reads as the run's screen tests' (the floors, the player, the ring decal, the zombies, the
-// helmet, the markers): a coral fireball, a pale lavender ring, charcoal debris.
+// helmet, the markers): a coral fireball, a pale lavender ring, charcoal debris, and the super zombie's thump blast
+// a sand-coloured disc on the ground (half a unit across: the thump scales it by 2, then grows it in its own frame
+// up to fMaxSZBlastRadiusScale, so that at 5 it covers the 5.0 units the thump hurts players within).
 const GameExplosions::Model GameExplosions::MODELS[] = {
     {FIREBALL_ROW, {255, 120, 80}, {FIREBALL_HALF, FIREBALL_HALF * 0.6f, FIREBALL_HALF}, {0.0f, FIREBALL_HALF * 0.6f, 0.0f},
      FIREBALL_SECONDS, 0.3f, 1.0f},
     {RING_ROW, {190, 180, 230}, {RING_HALF_WIDTH, 0.05f, RING_HALF_WIDTH}, {0.0f, 0.1f, 0.0f}, RING_SECONDS,
      RING_START_SCALE, 1.0f},
     {DEBRIS_ROW, {70, 60, 70}, {0.08f, 0.05f, 0.12f}, {0.0f, 0.0f, 0.0f}, 0.0f, 1.0f, 1.0f},
+    {THUMP_BLAST_ROW, {205, 175, 150}, {THUMP_BLAST_HALF, 0.02f, THUMP_BLAST_HALF}, {0.0f, 0.02f, 0.0f}, 0.0f, 1.0f,
+     1.0f},
 };
 const int32_t GameExplosions::MODEL_COUNT = (int32_t)std::size(MODELS);
 

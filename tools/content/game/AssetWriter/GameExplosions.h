@@ -18,8 +18,9 @@ namespace VRDX::Tools {
 
     The explosions' models of the asset table: the fireball (row 67) and
     the shock-wave ring (row 68), which the game takes as streamed models
-    of one animation played once, and the debris piece (row 69), a plain
-    model. Each is a flat-coloured box of the weapons' plain look
+    of one animation played once, and the debris piece (row 69) and the
+    super zombie's thump blast (row 92, a flat disc the thump grows and
+    fades through its material), plain models. Each is a flat-coloured box of the weapons' plain look
     (GameWeapons::writePlain: fadeOutAmount, fadeOutStartTime and
     fadeOutEndTime on its material), each its own colour.
 
@@ -51,6 +52,8 @@ public:
     static constexpr int32_t FIREBALL_ROW = 67;
     static constexpr int32_t RING_ROW = 68;
     static constexpr int32_t DEBRIS_ROW = 69;
+    static constexpr int32_t THUMP_BLAST_ROW = 92;
+    static constexpr float THUMP_BLAST_HALF = 0.5f;
     static constexpr float RING_HALF_WIDTH = 20.0f;
     static constexpr float RING_SECONDS = 1.0f;
     static constexpr float RING_START_SCALE = 0.02f;
@@ -72,7 +75,7 @@ public:
     static const Model MODELS[];
     static const int32_t MODEL_COUNT;
 
-    // The model of a row; null when the row is none of the three.
+    // The model of a row; null when the row is none of the four.
     static const Model* ofRow(int32_t row);
     static bool isAnimated(const Model& model) { return model.seconds > 0.0f; }
     // Fill the bundle of an animated model, or the root of a plain one; false, printed, when a step fails.

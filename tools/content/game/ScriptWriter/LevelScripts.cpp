@@ -91,6 +91,7 @@ struct Mode {
     float maxPlayTime = 0.0f;
     bool defence = false;
     bool survival = false;
+    bool earlyExploder = false;     // the opening wave brings one EXPLODER too
 };
 
 // The scores of the four medals.
@@ -102,7 +103,7 @@ struct MedalScores {
 };
 
 // A playable level on ARENA1; with accessories its opening circle also brings a RUSHER (football helmet) and a
-// RIOT zombie (welder mask and bin lid), so that play shows them.
+// RIOT zombie (welder mask and bin lid), so that play shows them; the mode may add an EXPLODER to it.
 ScriptWriter playable(const char* music, const Mode& mode, const MedalScores& scores = MedalScores{},
                       bool accessories = false) {
     ScriptWriter script;
@@ -142,6 +143,13 @@ ScriptWriter playable(const char* music, const Mode& mode, const MedalScores& sc
     if (accessories) {
         script.addSpawn(opening, ScriptWriter::zombies("RUSHER", 1, "CIRCLE"));
         script.addSpawn(opening, ScriptWriter::zombies("RIOT", 1, "CIRCLE"));
+    }
+    if (mode.earlyExploder) {
+        // One EXPLODER a circle of one, turned by pi / 4 from the circles of one on +x: it stands between the
+        // first two NORMAL zombies, 6 from the player start, where the player's first shots find it.
+        ScriptWriter::Spawn exploder = ScriptWriter::zombies("EXPLODER", 1, "CIRCLE");
+        exploder.rotationAngle = 0.7853982f;
+        script.addSpawn(opening, exploder);
     }
     script.addSpawn(opening, ScriptWriter::weapon("PISTOL", 0));
     script.addSpawn(opening, ScriptWriter::weapon("BASEBALLBAT", 1));
@@ -308,6 +316,7 @@ void addSelectionScripts(std::vector<std::pair<std::string, ScriptWriter>>& scri
 std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     Mode timed;
     timed.maxPlayTime = 15.0f;                  // short, so a scripted run sees the time-out
+    timed.earlyExploder = true;                 // and a blast within the player's reach
     Mode defence;
     defence.defence = true;
     Mode survival;

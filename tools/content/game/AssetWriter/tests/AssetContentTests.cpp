@@ -15,6 +15,8 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PTexture.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/tools/PSceneTools.h"
@@ -277,6 +279,51 @@ TEST_F(GameContentTest, PoolsOfAGeneratedAssetCloneIt) {
     level->Release();
     for (int32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(crates.GetItem(i)->GetNode()->getDatabase()->getId(), scene);
+    }
+}
+
+// The super zombie's thump blast (row 92, the zombie manager's pool of five): every clone carries the fade
+// parameters the thump drives, each on materials of its own, so one blast fading leaves the others as they were.
+TEST_F(GameContentTest, TheThumpBlastsFadeOneByOne) {
+    auto table = std::make_unique<cAssetTable>();
+    table->Load();
+    cNullCharacterModels models;
+    cModelPool::cContext context;
+    context.assets = table.get();
+    context.renderList = &renderList;
+    context.ioThread = &ioThread;
+    context.files = &files;
+    context.heaps = &heaps;
+    context.characterModels = &models;
+    cModelPool blasts;
+    blasts.Bind(context);
+    blasts.Reset();
+    ASSERT_TRUE(blasts.Create(2, 92));
+    ASSERT_EQ(blasts.GetCapacity(), 2);
+    cModelItem* first = blasts.GetItem(0);
+    cModelItem* second = blasts.GetItem(1);
+    ASSERT_GT(first->GetMaterialCount(), 0);
+    ASSERT_GT(second->GetMaterialCount(), 0);
+    first->SetFadeOutTimes(0.0f, 1.0f);
+    first->SetFadeOutAmount(0.5f);
+    second->SetFadeOutAmount(0.0f);
+    const struct {
+        const char* parameter;
+        float first;
+    } cases[] = {{"fadeOutAmount", 0.5f}, {"fadeOutStartTime", 0.0f}, {"fadeOutEndTime", 1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parameter);
+        for (int32_t i = 0; i < first->GetMaterialCount(); ++i) {
+            const PShaderParameterValue* value = first->GetMaterial(i)->getParameterValueByName(c.parameter);
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(value->data[0], c.first);
+        }
+    }
+    for (int32_t i = 0; i < second->GetMaterialCount(); ++i) {
+        ASSERT_NE(second->GetMaterial(i), first->GetMaterial(0));
+        const PShaderParameterValue* value = second->GetMaterial(i)->getParameterValueByName("fadeOutAmount");
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->data[0], 0.0f);
     }
 }
 

@@ -319,27 +319,41 @@ TEST(LevelScriptContentTest, PlayableLevelsUseEveryFormation) {
     }
 }
 
-// The timed level's opening circle brings a RUSHER and a RIOT zombie beside its four NORMAL ones, so that play
-// shows their accessories; the free level's opening stays as it was.
-TEST(LevelScriptContentTest, TheTimedLevelOpensWithARusherAndARiotZombie) {
+// The timed level's opening circle brings a RUSHER, a RIOT zombie and an EXPLODER beside its four NORMAL ones, so
+// that play shows their accessories and a blast near the player start: the EXPLODER a circle of one turned off
+// the others' +x (no two stand on one spot) and no farther than the NORMAL ones. The free level's opening stays.
+TEST(LevelScriptContentTest, TheTimedLevelOpensWithARusherARiotZombieAndAnExploder) {
     const int32_t rusher = FindScriptName(SCRIPT_LIST_ZOMBIE_KIND, "RUSHER");
     const int32_t riot = FindScriptName(SCRIPT_LIST_ZOMBIE_KIND, "RIOT");
     const int32_t normal = FindScriptName(SCRIPT_LIST_ZOMBIE_KIND, "NORMAL");
+    const int32_t exploder = FindScriptName(SCRIPT_LIST_ZOMBIE_KIND, "EXPLODER");
     ASSERT_GE(rusher, 0);
     ASSERT_GE(riot, 0);
+    ASSERT_GE(exploder, 0);
     const struct {
         const char* file;
         std::vector<int32_t> kinds;
-    } levels[] = {{"Level1_timed.bin", {normal, rusher, riot}}, {"Level1_free.bin", {normal}}};
+    } levels[] = {{"Level1_timed.bin", {normal, rusher, riot, exploder}}, {"Level1_free.bin", {normal}}};
     for (const auto& level : levels) {
         LoadedScript script(std::string("Assets/GameData/Levels/Scripts/") + level.file);
         ASSERT_TRUE(script.read) << level.file;
         SpawnWalk opening{SCRIPT_RECORD_ZOMBIE, 0};
         WalkScriptTree(script.image.GetRoot(), opening);
         std::vector<int32_t> kinds;
+        int32_t normalSize = 0;
         for (const cSpawnRecord& record : opening.started) {
             EXPECT_EQ(record.placement, SCRIPT_PLACE_CIRCLE) << level.file;
             kinds.push_back(record.zombieKind);
+            if (record.zombieKind == normal) {
+                normalSize = record.formationSize;
+            }
+            if (record.zombieKind == exploder) {
+                EXPECT_EQ(record.count, 1);
+                EXPECT_GT(record.rotationAngle, 0.0f) << "on the +x of the other circles of one";
+                EXPECT_LT(record.rotationAngle, 6.2831853f);
+                EXPECT_GT(record.formationSize, 0);
+                EXPECT_LE(record.formationSize, normalSize) << "beyond the opening circle";
+            }
         }
         EXPECT_EQ(kinds, level.kinds) << level.file;
     }

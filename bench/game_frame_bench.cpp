@@ -1,15 +1,29 @@
-// The game's frame on ARENA1 in co-operative play, over the generated content: the game object started up, the
-// level loaded and play begun, with the cast (two players at the level start, a hundred zombies of the zombie
-// manager roaming over the cell lists, each with a pooled copy of the zombies' model) and a screen manager whose gameplay group
-// is current. A frame is cGame::Update(1/60) and cGame::Render (two viewports).
+// The game's frame on coop1_free in co-operative play, over the generated content, with the program's own cast:
+// the game object bound by the program's composition (players, zombie manager, weapon manager, projectile manager,
+// world objects, user interface), started up, the level loaded and play begun. Under load: a hundred zombies kept
+// alive (topped up between frames as they die), both players holding fire through the action values their input
+// answers (the GATLINGUN and the FLAMETHROWER handed over forced, ammunition and health topped up between frames),
+// and an explosion among the zombies every second (60 frames), through the weapons role. A frame is
+// cGame::Update(1/60) and cGame::Render (two viewports); the screen manager stands as in play (no screens).
+//
+// The world update is timed by probes in the role record the world reads (each forwards to the real manager's
+// seam): the zombies' pre-update opens it, the weapon pool's update and the projectiles' update split it, the
+// giblets' update closes it.
 //
 // The CPU frame draws through a counting render interface (traversal, culling, the render queue and its batches
-// run; no graphics library, no raster), with 2 workers on 2 processors (the bar: 4 ms) and with one worker per
-// processor, against the bare frame of the same scene: the world matrices of every node of the scene updated,
-// then the scene drawn from each view's camera into its half of the screen (Extra::renderDatabase) through the
-// same interface. Printed per frame: the median and 99th percentile, the world update (the zombies'
-// pre-update to the giblets), the rest of the update (global resources, services, the rules), the render, and
-// the draw calls, so that a frame that draws nothing cannot pass for fast.
+// run; no graphics library, no raster), with 2 workers on 2 processors (the bars: 4 ms the frame, 1.5 ms the
+// world update) and with one worker per processor, against the bare frame of the same scene (vs_render): the
+// world matrices of every node of the scene updated, then the scene drawn from each view's camera into its half
+// of the screen (Extra::renderDatabase) through the same interface. Printed per frame: the median and 99th
+// percentile, the world update and its parts, the rest of the update (global resources, services, the rules),
+// the render, the draw calls, and what the frames carried (live zombies, live projectiles, explosions), so that
+// a frame that draws or does nothing cannot pass for fast.
+//
+// The projectile contact pass (cProjectileManager::StepProjectiles over the cell lists) is measured on frozen
+// frames of the loaded game: every live shot's contact handler swapped for one that records each contact
+// offered and accepts none, so the pass has no effect on the game and both contenders find every contact; its
+// peer tests every shot against every player, zombie and prop listed in the level with the same box test. Both
+// answer the set of (shot, entity) contacts; the sets are checked equal on every frame measured.
 //
 // The GL frame runs the same frames with the OpenGL render interface on Mesa llvmpipe (a hidden window; SDL's
 // offscreen driver without a display), glFinish included, and the render alone, against raw GL drawing the same
@@ -17,24 +31,28 @@
 // carry, taken once in play, in world space, one vertex buffer, vertex array and linked program per material
 // (its texture, the engine's own texture object), drawn from the two views' cameras into the two halves.
 //
-// Each pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part); the last
-// lines are the game's times as ratios of the peers'.
+// Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
+// contact passes in the calling thread's CPU time; the last lines are the game's times as ratios of the peers',
+// the contact pass last.
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
 #include <sched.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchCheck.h"
@@ -56,18 +74,24 @@
 #include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
-#include "game/app/cGameCast.h"
+#include "game/app/cGameComposition.h"
 #include "game/core/assets/cAssetTable.h"
+#include "game/core/entity/cContactHandler.h"
 #include "game/core/game/cGame.h"
-#include "heaps/cHeapTable.h"
-#include "game/core/resources/cGlobalResources.h"
+#include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
+#include "game/core/resources/cGlobalResources.h"
 #include "game/core/world/cWorld.h"
+#include "game/player/cPlayer.h"
+#include "game/player/projectiles/cProjectile.h"
+#include "game/zombies/cZombieTweakables.h"
+#include "heaps/cHeapTable.h"
 #include "platform/audio/PAudioOutput.h"
 #include "platform/gl/PSDLGLContext.h"
 #include "testing/render/CountingRenderInterface.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 using namespace VRDX;
 
@@ -80,28 +104,133 @@ constexpr float DT = 1.0f / 60.0f;
 constexpr uint32_t WIDTH = 1280;
 constexpr uint32_t HEIGHT = 720;
 constexpr int32_t WARM_FRAMES = 120;
+constexpr int32_t EXPLOSION_FRAMES = 60;        // one explosion a second
+constexpr int32_t AMMO_TOP_UP = 1000;
+constexpr double FRAME_BAR_MS = 4.0;
+constexpr double WORLD_BAR_MS = 1.5;
+// The forced weapons, player 0 and player 1.
+constexpr int32_t FORCED_WEAPONS[2] = {cWeaponTypeInfo::TYPE_GATLINGUN, cWeaponTypeInfo::TYPE_FLAMETHROWER};
+constexpr uint32_t CONTACT_KINDS = cEntity::KIND_PLAYER | cEntity::KIND_ZOMBIE | cEntity::KIND_PROP;
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-// The world update's first call into the cast (the zombie pool's pre-update) and its last (the giblets) mark its
-// time inside the game's update.
+// A set-up step that must hold, named on stderr when it does not.
+void Require(bool done, const char* what) {
+    if (!done) {
+        std::fprintf(stderr, "game_frame_bench: %s\n", what);
+    }
+    Bench::mustSucceed(done);
+}
+
+// The stamps the probes leave inside one world update; each is taken once per frame (the first call after the
+// frame armed them), so that a later call of the same seam (the rules, the render) does not move it.
+struct WorldStamps {
+    void Arm() { armed = 0xF; }
+    void Take(uint32_t bit, Clock::time_point& at) {
+        if ((armed & bit) != 0) {
+            armed &= ~bit;
+            at = Clock::now();
+        }
+    }
+    uint32_t armed = 0;
+    Clock::time_point start, weapons, projectiles, projectilesDone, end;
+};
+
+// The zombies' seam over the real manager: its pool's pre-update is the world update's first call.
 class ProbeZombies final : public cZombieSeam {
 public:
     cPoolControl& GetZombiePool() override {
-        if (armed) {
-            armed = false;
-            start = Clock::now();
-        }
+        stamps->Take(1, stamps->start);
         return cZombieSeam::GetZombiePool();
     }
-    bool armed = false;
-    Clock::time_point start;
+    WorldStamps* stamps = nullptr;
 };
 
-class ProbeGibs final : public cNullGibs {
+// The weapons' seam over the real manager: the weapon pool's update follows the zombies and the players.
+class ProbeWeapons final : public cWeaponSeam {
 public:
-    void GibUpdate(float) override { end = Clock::now(); }
-    Clock::time_point end;
+    cPoolControl& GetWeaponPool() override {
+        stamps->Take(2, stamps->weapons);
+        return cWeaponSeam::GetWeaponPool();
+    }
+    WorldStamps* stamps = nullptr;
+};
+
+// The projectiles role, forwarded to the real manager, its update timed.
+class ProbeProjectiles final : public cProjectilesRole {
+public:
+    void ProjectileReset() override { inner->ProjectileReset(); }
+    bool ProjectileLoadAssets() override { return inner->ProjectileLoadAssets(); }
+    void ProjectileUpdate(float dt) override {
+        stamps->Take(4, stamps->projectiles);
+        inner->ProjectileUpdate(dt);
+        stamps->projectilesDone = Clock::now();
+    }
+    cPoolControl& GetProjectilePool() override { return inner->GetProjectilePool(); }
+    bool LaunchProjectile(const cProjectileShot& shot) override { return inner->LaunchProjectile(shot); }
+    cProjectilesRole* inner = nullptr;
+    WorldStamps* stamps = nullptr;
+};
+
+// The giblets role, forwarded; its update is the world update's last call.
+class ProbeGibs final : public cGibsRole {
+public:
+    cPoolHandle<cGib> GibSpawn(const PVector3& position, const PVector3& direction) override {
+        return inner->GibSpawn(position, direction);
+    }
+    cPoolHandle<cGib> AllocGib() override { return inner->AllocGib(); }
+    bool Launch(cGib* gib, const PVector3& position) override { return inner->Launch(gib, position); }
+    void FreeGib(const cPoolHandle<cGib>& gib) override { inner->FreeGib(gib); }
+    void GibReset() override { inner->GibReset(); }
+    bool GibLoadAssets() override { return inner->GibLoadAssets(); }
+    void GibUpdate(float dt) override {
+        inner->GibUpdate(dt);
+        stamps->Take(8, stamps->end);
+    }
+    cPoolControl& GetGibPool() override { return inner->GetGibPool(); }
+    cGibsRole* inner = nullptr;
+    WorldStamps* stamps = nullptr;
+};
+
+// Both players' input: player 0 holds the primary fire (its GATLINGUN), player 1 the secondary (its
+// FLAMETHROWER; holding the primary as well would read the primary weapon idle), sticks centred, nothing else
+// pressed; no window to aim the cursor in. The players read their input in slot order each frame, and each
+// begins its buttons with the remote detonation's consuming read: that read tells whose turn it is.
+class HoldFire final : public cPlayerInput {
+public:
+    static constexpr int32_t BUTTONS[2] = {cTkInputDevice::ACTION_FIRE, cTkInputDevice::ACTION_FIRE_SECONDARY};
+
+    void NewFrame() { reader = -1; }
+    float ConsumeAction(int32_t action) override {
+        if (action == cTkInputDevice::ACTION_REMOTE_DYNAMITE) {
+            ++reader;
+            return 0.0f;
+        }
+        return GetAction(action);
+    }
+    float GetAction(int32_t action) override {
+        switch (action) {
+        case cTkInputDevice::ACTION_FIRE:
+        case cTkInputDevice::ACTION_FIRE_SECONDARY:
+            return reader >= 0 && reader < 2 && BUTTONS[reader] == action ? 1.0f : 0.0f;
+        case cTkInputDevice::ACTION_LEFT_X:
+        case cTkInputDevice::ACTION_LEFT_Y:
+        case cTkInputDevice::ACTION_RIGHT_X:
+        case cTkInputDevice::ACTION_RIGHT_Y: return 0.5f;
+        default: return 0.0f;
+        }
+    }
+    bool IsKeyDown(int32_t) override { return false; }
+    PVector3 GetCursor() override { return PVector3(0.0f); }
+    bool GetClientSize(int32_t* width, int32_t* height) override {
+        *width = 0;
+        *height = 0;
+        return false;
+    }
+    void WarpCursor(int32_t, int32_t) override {}
+
+private:
+    int32_t reader = -1;
 };
 
 // Restricts this thread (and the threads it starts from now on) to the first count processors it may use; 0:
@@ -144,11 +273,11 @@ public:
     cStateMachine machine;
 };
 
-// The game object on ARENA1 in co-operative play with the stand-in cast, its engine started with the given
-// worker count, drawing through the counting interface or OpenGL: started up, the level loaded, play begun and
-// the intro over, as the application and the screens bring it there.
+// The game object on coop1_free in co-operative play with the program's composition, its engine started with the
+// given worker count, drawing through the counting interface or OpenGL: started up, the level loaded, play begun
+// and the intro over, as the application and the screens bring it there; then the load set up.
 struct Game {
-    Game(int32_t workers, bool gl) : game(cGame::Get()) {
+    Game(int32_t workers, bool gl) : game(cGame::Get()), composition(std::make_unique<cGameComposition>()) {
         Bench::mustSucceed(getcwd(oldFolder, sizeof(oldFolder)) != nullptr && chdir(VRDX_CONTENT_DIR) == 0);
         if (gl) {
             PSDLGLSettings settings;
@@ -177,23 +306,29 @@ struct Game {
 
         game.mSound.SetOutput(&SilentOutput());
         game.SetGlobalDatabase(globalDb);
-        cRoles roles = nulls.Roles();
-        roles.roster = &players;
+        composition->Bind();
+        // The probes take the places of the roles the world's update calls, each over the same manager.
+        cRoles roles = game.GetRoles();
+        zombies.Bind(&composition->zombieManager);
+        zombies.stamps = &stamps;
+        weapons.Bind(&composition->weaponManager);
+        weapons.stamps = &stamps;
+        projectiles.inner = roles.projectiles;
+        projectiles.stamps = &stamps;
+        gibs.inner = roles.gibs;
+        gibs.stamps = &stamps;
+        Require(projectiles.inner != nullptr && gibs.inner != nullptr, "the projectiles and giblets roles");
         roles.zombies = &zombies;
+        roles.weapons = &weapons;
+        roles.projectiles = &projectiles;
         roles.gibs = &gibs;
         game.BindRoles(roles);
-        cPlayerBinding playerBinding;
-        playerBinding.roles = roles;
-        playerBinding.models = game.GetModelPoolContext();
-        players.Bind(playerBinding);
-        cZombieBinding zombieBinding;
-        zombieBinding.roles = roles;
-        zombieBinding.players = &players;
-        zombieBinding.models = game.GetModelPoolContext();
-        manager.Bind(zombieBinding);
-        zombies.Bind(&manager);
         game.BindScreenManager(screens);
-        Bench::mustSucceed(game.Init());
+        players = composition->weaponManager.GetBinding().players;
+        Require(players != nullptr, "the weapon manager's player manager");
+        // No input until the weapons are handed over (Arm).
+        players->SetInputOverride(&holdFire, false);
+        Require(game.Init(), "the game's Init");
         game.SetRenderInterface(renderInterface);
 
         for (int frame = 0; frame < 10000 && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++frame) {
@@ -201,28 +336,33 @@ struct Game {
             game.Update(DT);
             usleep(100);
         }
-        Bench::mustSucceed(game.mStartupStep == cGame::LAST_STARTUP_STEP && game.mQuitRequest == 0);
+        Require(game.mStartupStep == cGame::LAST_STARTUP_STEP && game.mQuitRequest == 0, "the start-up steps");
         bool loaded = false;
         for (int frame = 0; frame < 10000 && !loaded; ++frame) {
             loaded = game.mWorld.Load(LEVEL, false);
             game.Update(DT);
             usleep(100);
         }
-        Bench::mustSucceed(loaded);
+        Require(loaded, "the level load");
         game.mSession.HandleMessage(1, 0);      // play begins: the level start, then the intro
         for (int frame = 0; frame < 1000 && game.GetRulesPhase() != cGameRulesBase::PHASE_PLAYING; ++frame) {
             Frame();
         }
-        Bench::mustSucceed(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
-        Fill();
-        Bench::mustSucceed(manager.GetPool().Count() == cZombieManager::ZOMBIE_COUNT);
-        Bench::mustSucceed(Extra::bindAllShadersAndSources(renderInterface));
+        Require(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING, "play begun");
+        Arm();
+        Require(Extra::bindAllShadersAndSources(renderInterface) == PE_NO_ERROR, "the shaders bound");
         for (int32_t i = 0; i < WARM_FRAMES; ++i) {
+            KeepUp();
             Frame();
+        }
+        for (int32_t i = 0; i < cPlayerManager::PLAYER_COUNT; ++i) {
+            const cWeapon* held = Player(i)->GetInventory().GetHeldWeapon();
+            Require(held != nullptr && held->GetType() == FORCED_WEAPONS[i], "the forced weapon in hand");
         }
     }
 
     ~Game() {
+        players->SetInputOverride(nullptr, false);
         game.mSession.HandleMessage(2, 0);      // back to the front end: the world unloads
         for (int i = 0; i < 100000 && !game.IsReadyForShutdown(); ++i) {
             usleep(100);
@@ -238,14 +378,73 @@ struct Game {
         (void)chdir(oldFolder);
     }
 
-    // Tops the zombies up to a hundred: the k-th on the ((k x 37) mod n)-th of the level's n walkable cells.
+    cPlayer* Player(int32_t index) {
+        cPlayer* player = players->GetPlayer(index);
+        Require(player != nullptr, "both players in play");
+        return player;
+    }
+
+    // Both players made invulnerable and handed their weapon forced, the zombies topped up.
+    void Arm() {
+        cRosterRole& roster = *players;
+        for (int32_t i = 0; i < cPlayerManager::PLAYER_COUNT; ++i) {
+            cPlayer* player = Player(i);
+            roster.SetInvulnerable(player, true);
+            cWeapon* weapon = composition->weaponManager.CreateWeapon(FORCED_WEAPONS[i], player->GetPosition());
+            Require(weapon != nullptr && player->PickupWeapon(weapon, true), "the forced weapon handed over");
+        }
+        players->SetInputOverride(&holdFire, true);
+        Fill();
+        Require(composition->zombieManager.GetPool().Count() == cZombieManager::ZOMBIE_COUNT, "a hundred zombies");
+    }
+
+    // Between frames: the zombies back to a hundred, the players' health and ammunition topped up, and every
+    // EXPLOSION_FRAMES frames an explosion at a live zombie (the next one in pool order each time).
+    void KeepUp() {
+        const int32_t before = composition->zombieManager.GetPool().Count();
+        Fill();
+        respawned += composition->zombieManager.GetPool().Count() - before;
+        for (int32_t i = 0; i < cPlayerManager::PLAYER_COUNT; ++i) {
+            cPlayer* player = Player(i);
+            player->RestoreHealth();
+            const cWeapon* held = player->GetInventory().GetHeldWeapon();
+            if (held != nullptr && held->GetType() == FORCED_WEAPONS[i]) {
+                player->AddAmmo(AMMO_TOP_UP);
+            }
+        }
+        if (++frames % EXPLOSION_FRAMES != 0) {
+            return;
+        }
+        const cZombie* target = nullptr;
+        int32_t skip = (int32_t)(explosions % cZombieManager::ZOMBIE_COUNT);
+        composition->zombieManager.GetPool().ForEachLive([&](cZombie& zombie) {
+            if (target == nullptr && skip-- <= 0) {
+                target = &zombie;
+            }
+        });
+        if (target == nullptr) {
+            return;
+        }
+        game.GetRoles().weapons->SpawnExplosion(
+            target->GetPosition(), tweak::kfScriptExplosionDamage.GetFloat(), tweak::kfScriptExplodeTime.GetFloat(),
+            tweak::kfScriptBlastRadius.GetFloat(), tweak::kfScriptFireRadius.GetFloat(), 0, true, 2);
+        ++explosions;
+    }
+
+    // Tops the zombies up to a hundred: the k-th on the ((k x 37) mod n)-th of the level's n walkable cells, k
+    // going on from call to call.
     void Fill() {
         const cLevel& level = game.mWorld.GetLevel();
-        int32_t walkable = 0;
-        for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
-            walkable += level.GetCell(cell) != nullptr && level.GetCell(cell)->walkable != 0 ? 1 : 0;
+        if (walkable == 0) {
+            for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
+                walkable += level.GetCell(cell) != nullptr && level.GetCell(cell)->walkable != 0 ? 1 : 0;
+            }
         }
-        for (int32_t k = 0; walkable > 0 && manager.GetPool().Count() < cZombieManager::ZOMBIE_COUNT; ++k) {
+        cZombieManager& manager = composition->zombieManager;
+        for (int32_t tries = 0; walkable > 0 && manager.GetPool().Count() < cZombieManager::ZOMBIE_COUNT &&
+                                tries < cZombieManager::ZOMBIE_COUNT;
+             ++tries, ++spawned) {
+            const int32_t k = (int32_t)(spawned % 100000);
             int32_t wanted = (k * 37) % walkable;
             for (int32_t cell = 0; cell < level.GetCellCount(); ++cell) {
                 if (level.GetCell(cell) == nullptr || level.GetCell(cell)->walkable == 0 || wanted-- > 0) {
@@ -261,7 +460,8 @@ struct Game {
     }
 
     void Update() {
-        zombies.armed = true;
+        stamps.Arm();
+        holdFire.NewFrame();
         game.Update(DT);
     }
 
@@ -297,18 +497,26 @@ struct Game {
     }
 
     cGame& game;
+    std::unique_ptr<cGameComposition> composition;
     char oldFolder[4096] = {};
     std::unique_ptr<PSDLGLContext> window;
     PEngineRuntime engine;
     PCoreGLRenderInterface* glInterface = nullptr;
     Testing::CountingRenderInterface counting;
     PRenderInterface* renderInterface = nullptr;
-    cPlayerManager players;
-    cZombieManager manager;
+    cPlayerManager* players = nullptr;
+    WorldStamps stamps;
     ProbeZombies zombies;
+    ProbeWeapons weapons;
+    ProbeProjectiles projectiles;
     ProbeGibs gibs;
-    cNullRoles nulls;
+    HoldFire holdFire;
     PlayScreens screens;
+    int64_t frames = 0;
+    int64_t spawned = 0;
+    int64_t respawned = 0;
+    int64_t explosions = 0;
+    int32_t walkable = 0;
 };
 
 // The game's sound output, silent; one for the program, as the sound manager keeps it across its Init calls.
@@ -342,38 +550,196 @@ double Quantile(std::vector<double> values, double q) {
     return values[at];
 }
 
-// The CPU frame against the bare frame, with the given workers.
+using ContactPair = std::pair<const cEntity*, const cEntity*>;
+
+// Records every contact offered; accepts none, so that the pass walks every shot and leaves the game as it was.
+class RecordContacts final : public cContactHandler {
+public:
+    bool OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandle<cEntity>& entity) override {
+        pairs.emplace_back(projectile.Get(), entity.Get());
+        return false;
+    }
+    std::vector<ContactPair> pairs;
+};
+
+// The projectile contact pass against all pairs, on frozen frames of the loaded game.
+class ContactPasses {
+public:
+    ContactPasses() : rounds(Bench::Rounds::THREAD_CPU) {
+        recorder.pairs.reserve(1 << 16);
+        allPairs.reserve(1 << 16);
+        rounds.add("contact pass, cell lists", [this] {
+            recorder.pairs.clear();
+            manager->StepProjectiles(DT);
+        });
+        rounds.add("contact pass, all pairs", [this] {
+            allPairs.clear();
+            AllPairs();
+        });
+    }
+
+    // One frozen frame: the listed entities gathered, the handlers swapped, the rounds run, the answers
+    // compared, the handlers put back.
+    void Measure(Game& game, int32_t count) {
+        manager = &game.composition->projectiles;
+        level = cEntity::GetBinding().level;
+        Bench::mustSucceed(level != nullptr);
+        targets.clear();
+        for (int32_t cell = 0; cell < level->GetCellCount(); ++cell) {
+            const cCellList* list = level->GetCellList(cell);
+            for (int32_t i = 0; list != nullptr && i < list->count && i < cCellList::CAPACITY; ++i) {
+                cEntity* entity = list->IsLive(i) ? list->entries[i].Get() : nullptr;
+                if (entity != nullptr && (entity->GetKindFlags() & CONTACT_KINDS) != 0) {
+                    targets.push_back(entity);
+                }
+            }
+        }
+        std::sort(targets.begin(), targets.end());
+        targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+        saved.clear();
+        manager->GetPool().ForEachLive([this](cProjectile& projectile) {
+            if (projectile.GetContactHandler() != nullptr) {
+                saved.emplace_back(&projectile, projectile.GetContactHandler());
+                projectile.SetContactHandler(&recorder);
+            }
+        });
+        rounds.run(count);
+        recorder.pairs.clear();
+        manager->StepProjectiles(DT);
+        allPairs.clear();
+        AllPairs();
+        const std::vector<ContactPair> byCells = Normalised(recorder.pairs);
+        const std::vector<ContactPair> byPairs = Normalised(allPairs);
+        if (byCells != byPairs) {
+            std::fprintf(stderr, "the contact pass found %zu contacts, all pairs %zu\n", byCells.size(),
+                         byPairs.size());
+        }
+        Bench::mustSucceed(byCells == byPairs);
+        for (const auto& [projectile, handler] : saved) {
+            projectile->SetContactHandler(handler);
+        }
+        ++frames;
+        shots += (int64_t)saved.size();
+        entities += (int64_t)targets.size();
+        contacts += (int64_t)byCells.size();
+    }
+
+    void Print() const {
+        if (frames == 0) {
+            return;
+        }
+        std::printf("the contact pass: %lld frozen frames, %.0f shots with a contact handler against %.0f listed "
+                    "entities, %.1f contacts a frame, the same on both sides\n",
+                    (long long)frames, (double)shots / (double)frames, (double)entities / (double)frames,
+                    (double)contacts / (double)frames);
+    }
+
+    void PrintRatio() const { rounds.printRatio("contact pass, cell lists", "contact pass, all pairs"); }
+
+private:
+    // Every recorded shot against every listed entity, with the pass's box: along the shot from the hit radius
+    // (+ the margin) behind the previous position to as far beyond the current one, as far to either side.
+    void AllPairs() {
+        for (const auto& entry : saved) {
+            const cProjectile& projectile = *entry.first;
+            const float r = projectile.GetHitRadius(projectile.GetDistance()) + cProjectileManager::CONTACT_MARGIN;
+            const PVector3 forward = projectile.GetForward();
+            const PVector3 side = projectile.GetSide();
+            const PVector3 previous = projectile.GetPreviousPosition();
+            const PVector3 current = projectile.GetPosition();
+            for (const cEntity* entity : targets) {
+                const PVector3 p = entity->GetPosition();
+                if (dot(forward, p - previous) < -r || dot(forward, p - current) > r ||
+                    std::fabs(dot(side, p - current)) > r) {
+                    continue;
+                }
+                allPairs.emplace_back(projectile.GetHandle().Get(), entity);
+            }
+        }
+    }
+
+    static std::vector<ContactPair> Normalised(std::vector<ContactPair> pairs) {
+        std::sort(pairs.begin(), pairs.end());
+        pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+        return pairs;
+    }
+
+    Bench::Rounds rounds;
+    cProjectileManager* manager = nullptr;
+    const cLevel* level = nullptr;
+    RecordContacts recorder;
+    std::vector<ContactPair> allPairs;
+    std::vector<cEntity*> targets;
+    std::vector<std::pair<cProjectile*, cContactHandler*>> saved;
+    int64_t frames = 0;
+    int64_t shots = 0;
+    int64_t entities = 0;
+    int64_t contacts = 0;
+};
+
+ContactPasses theContacts;
+
+// The CPU frame against the bare frame, with the given workers; with 2 workers, every 10th frame also the
+// contact passes on the frame as it stands.
 void CpuRounds(int32_t workers) {
     Game& game = GameWith(workers, false);
-    std::vector<double> frames, worlds, rules, renders;
+    std::vector<double> frames, worlds, players, weapons, shots, rules, renders;
+    std::vector<double> zombies, projectiles;
     uint64_t draws = 0;
+    const int64_t explosionsBefore = game.explosions;
+    const int64_t respawnedBefore = game.respawned;
     Bench::Rounds rounds(Bench::Rounds::WALL);
-    rounds.add("game frame", [&] {
-        game.counting.reset();
-        const Clock::time_point start = Clock::now();
-        game.Update();
-        const Clock::time_point updated = Clock::now();
-        game.Render();
-        const Clock::time_point rendered = Clock::now();
-        draws += game.counting.counts.draws;
-        frames.push_back(Milliseconds(rendered - start));
-        const double world = Milliseconds(game.gibs.end - game.zombies.start);
-        worlds.push_back(world);
-        rules.push_back(Milliseconds(updated - start) - world);
-        renders.push_back(Milliseconds(rendered - updated));
-    });
+    rounds.add(
+        "game frame",
+        [&] {
+            game.counting.reset();
+            const Clock::time_point start = Clock::now();
+            game.Update();
+            const Clock::time_point updated = Clock::now();
+            game.Render();
+            const Clock::time_point rendered = Clock::now();
+            draws += game.counting.counts.draws;
+            frames.push_back(Milliseconds(rendered - start));
+            const WorldStamps& at = game.stamps;
+            Bench::mustSucceed(at.armed == 0);
+            const double world = Milliseconds(at.end - at.start);
+            worlds.push_back(world);
+            players.push_back(Milliseconds(at.weapons - at.start));
+            weapons.push_back(Milliseconds(at.projectiles - at.weapons));
+            shots.push_back(Milliseconds(at.projectilesDone - at.projectiles));
+            rules.push_back(Milliseconds(updated - start) - world);
+            renders.push_back(Milliseconds(rendered - updated));
+            zombies.push_back((double)game.composition->zombieManager.GetPool().Count());
+            projectiles.push_back((double)game.composition->projectiles.GetPool().Count());
+        },
+        [&] { game.KeepUp(); });
     rounds.add("bare frame", [&] {
         game.counting.reset();
         game.BareFrame();
     });
-    rounds.run(301);
+    for (int32_t batch = 0; batch < 30; ++batch) {
+        rounds.run(10);
+        if (workers == 2) {
+            theContacts.Measure(game, 5);
+        }
+    }
     Bench::mustSucceed(game.game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
     Bench::mustSucceed(draws > 0);
-    std::printf("the CPU frame, %d workers%s: median %.3f ms, p99 %.3f ms (world %.3f, rules %.3f, render %.3f), "
-                "%.0f draws\n",
-                workers, workers == 2 ? " on 2 processors" : "", Quantile(frames, 0.5), Quantile(frames, 0.99),
-                Quantile(worlds, 0.5), Quantile(rules, 0.5), Quantile(renders, 0.5),
-                (double)draws / (double)frames.size());
+    const double frame = Quantile(frames, 0.5);
+    const double world = Quantile(worlds, 0.5);
+    std::printf("the CPU frame, %d workers%s: median %.3f ms (bar %.1f ms: %s), p99 %.3f ms; world update %.3f ms "
+                "(bar %.1f ms: %s; zombies and players %.3f, weapons to pick-ups %.3f, projectiles %.3f), rules "
+                "%.3f, render %.3f, %.0f draws; vs_render %.2f x\n",
+                workers, workers == 2 ? " on 2 processors" : "", frame, FRAME_BAR_MS,
+                frame < FRAME_BAR_MS ? "under" : "OVER", Quantile(frames, 0.99), world, WORLD_BAR_MS,
+                world < WORLD_BAR_MS ? "under" : "OVER", Quantile(players, 0.5), Quantile(weapons, 0.5),
+                Quantile(shots, 0.5), Quantile(rules, 0.5), Quantile(renders, 0.5),
+                (double)draws / (double)frames.size(), rounds.seconds("game frame") / rounds.seconds("bare frame"));
+    std::printf("  under load: %.0f zombies live (median; %lld respawned), %.0f projectiles live of %d (median; "
+                "max %.0f), %lld explosions\n",
+                Quantile(zombies, 0.5), (long long)(game.respawned - respawnedBefore), Quantile(projectiles, 0.5),
+                cProjectileManager::PROJECTILE_COUNT, Quantile(projectiles, 1.0),
+                (long long)(game.explosions - explosionsBefore));
     rounds.printRatio("game frame", "bare frame");
 }
 
@@ -701,7 +1067,7 @@ void GlRounds(int32_t workers) {
     raw.Take(game);
     Bench::mustSucceed(raw.Materials() > 0);
     Bench::Rounds rounds(Bench::Rounds::WALL);
-    rounds.add("GL frame", [&] { game.Frame(); });
+    rounds.add("GL frame", [&] { game.Frame(); }, [&] { game.KeepUp(); });
     rounds.add("GL render", [&] {
         (void)game.glInterface->beginScene(3);
         game.Render();
@@ -725,6 +1091,25 @@ void GlRounds(int32_t workers) {
     rounds.printRatio("GL frame", "raw GL, same triangles");
 }
 
+// Runs one configuration in a child process of its own and waits for it: the user interface's text styles are
+// program-wide and last one run of the game object, so each game started here gets a fresh program.
+void InChild(void (*part)()) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = fork();
+    Require(child >= 0, "a child process");
+    if (child == 0) {
+        part();
+        theGame.reset();
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(0);
+    }
+    int status = 0;
+    Require(waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+            "a configuration's run");
+}
+
 } // namespace
 
 int main() {
@@ -732,9 +1117,12 @@ int main() {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
     }
-    CpuRounds(2);
-    CpuRounds((int32_t)std::thread::hardware_concurrency());
-    GlRounds(2);
-    theGame.reset();
+    InChild([] { CpuRounds((int32_t)std::thread::hardware_concurrency()); });
+    InChild([] { GlRounds(2); });
+    InChild([] {
+        CpuRounds(2);
+        theContacts.Print();
+        theContacts.PrintRatio();
+    });
     return 0;
 }

@@ -12,7 +12,10 @@ class cTweakableRegistry;
     The tuning values of the world objects and effects, each a static
     object in namespace tweak named as the tweakable itself, holding its
     default from the start. So far the zombie pen's size in level-grid
-    cells (2.0 units each); the props, fire, pick-ups and giblets add
+    cells (2.0 units each), the burn time of a fire without a cell record
+    (fFireBurningTime x 0.9; the zombies read it by name for their own
+    burning, it is registered here alone) and the seconds a switched
+    weather lasts (fRainForDuration); the props, pick-ups and giblets add
     theirs here.
 
         const float width = tweak::kfZombiePenWidthInGrids.GetFloat() * 2.0f;
@@ -25,7 +28,9 @@ class cTweakableRegistry;
 
 #define VRDX_WORLD_TWEAKABLES(X)                                                                              \
     X(FLOAT, kfZombiePenWidthInGrids, 1.0f)                                                                   \
-    X(FLOAT, kfZombiePenHeightInGrids, 1.0f)
+    X(FLOAT, kfZombiePenHeightInGrids, 1.0f)                                                                  \
+    X(FLOAT, fFireBurningTime, 5.0f)                                                                          \
+    X(FLOAT, fRainForDuration, 10.0f)
 
 #define VRDX_DECLARE_WORLD_TWEAKABLE(kind, name, value) extern constinit cTweakable name;
 

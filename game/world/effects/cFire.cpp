@@ -111,9 +111,17 @@ bool cFireManager::Clear() {
 
 bool cFireManager::IsWeatherOn() const { return mBinding.cameras != nullptr && mBinding.cameras->IsRainOn(); }
 
+// The fire the per-cell entry names, while that slot is live and still burns on the cell (a pool whose bits
+// were cleared behind the manager's back leaves a stale entry: it names nothing).
+const cFire* cFireManager::TableFire(int32_t cell) const {
+    const int32_t slot = (int32_t)mCellFires[cell] - 1;
+    return slot >= 0 && mPool.IsLive(slot) && mPool.Record(slot).GetCellIndex() == cell ? &mPool.Record(slot)
+                                                                                        : nullptr;
+}
+
 bool cFireManager::IsCellBurning(int32_t cell, const cGridCell* record) const {
     if (mLookup == LOOKUP_CELL_TABLE) {
-        return mCellFires[cell] != 0;
+        return TableFire(cell) != nullptr;
     }
     for (int32_t slot = 0; slot < FIRE_COUNT; ++slot) {
         if (mPool.IsLive(slot) && mPool.Record(slot).GetCellRecord() == record) {
@@ -163,7 +171,7 @@ cFire* cFireManager::FindCellFire(int32_t cell) {
         return nullptr;
     }
     if (mLookup == LOOKUP_CELL_TABLE) {
-        return mCellFires[cell] != 0 ? &mPool.Record(mCellFires[cell] - 1) : nullptr;
+        return const_cast<cFire*>(TableFire(cell));
     }
     for (int32_t slot = 0; slot < FIRE_COUNT; ++slot) {
         if (mPool.IsLive(slot) && mPool.Record(slot).GetCellRecord() == record) {

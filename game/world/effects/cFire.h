@@ -198,6 +198,7 @@ public:
 
 private:
     bool IsWeatherOn() const;
+    const cFire* TableFire(int32_t cell) const;
     bool IsCellBurning(int32_t cell, const cGridCell* record) const;
     void Spread(const cFire& fire);
     VRDX::PVector3 ListenerPosition() const;

@@ -15,6 +15,11 @@ void cGameComposition::Bind() {
     binding.levelKind = &game.mSettings.levelKind;
     binding.world = &game.mWorld;
     binding.achievements = &game.mAchievements;
+    // Fire and weather: the sounds, the scene tint, the render list of the weather models, the quit request.
+    binding.sound = &game.mSound;
+    binding.tint = &game.mSceneTint;
+    binding.renderList = game.GetModelPoolContext().renderList;
+    binding.quitting = &game.mQuitRequest;
     world.Bind(binding);
     playerLink.Bind(game);
     zombieLink.Bind(game);

@@ -25,6 +25,14 @@ PMatrix4 Translation(const PVector3& position) {
 void cWorldObjects::Bind(const cBinding& binding) {
     mBinding = binding;
     mDecals.Bind(this);
+    // Fire and weather.
+    mSounds.Bind(binding.sound);
+    cWeather::cBinding weather;
+    weather.sounds = &mSounds;
+    weather.tint = binding.tint;
+    weather.renderList = binding.renderList;
+    weather.cameras = binding.world != nullptr ? &binding.world->GetCameras() : nullptr;
+    mWeather.Bind(weather);
 }
 
 void cWorldObjects::Answer(cRoles& roles) {
@@ -34,6 +42,18 @@ void cWorldObjects::Answer(cRoles& roles) {
     roles.collision = this;
     roles.props = &mPropSeam;
     mpZombies = roles.zombies;
+    // Fire and weather: the fires listen from the record's player 0 and set its zombies alight.
+    cFireManager::cBinding fires;
+    fires.level = mBinding.world != nullptr ? &mBinding.world->GetLevel() : nullptr;
+    fires.cameras = mBinding.world != nullptr ? &mBinding.world->GetCameras() : nullptr;
+    fires.roster = roles.roster;
+    fires.zombies = roles.zombies;
+    fires.sounds = &mSounds;
+    fires.listener = mBinding.listener;
+    fires.quitting = mBinding.quitting;
+    mFires.Bind(fires);
+    roles.fires = &mFires;
+    roles.weather = &mWeather;
 }
 
 // Decals.

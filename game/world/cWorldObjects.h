@@ -11,6 +11,10 @@
 #include "game/world/effects/cPostEffects.h"
 #include "game/world/props/cPropManager.h"
 #include "game/world/props/cPropSeam.h"
+// Fire and weather.
+#include "game/world/effects/cFire.h"
+#include "game/world/effects/cWeather.h"
+#include "game/world/effects/cWorldSounds.h"
 
 class cEffectPool;
 class cGlobalResources;
@@ -19,6 +23,9 @@ class cTkIOThread;
 class cWorld;
 class cZombiesRole;
 class cLevel;
+class cRenderList;
+class cTkSoundManager;
+struct cSceneTint;
 
 /*
 ===============================================================================
@@ -40,8 +47,13 @@ class cLevel;
                         zombie role of the record Answer completes
         props           cPropManager through cPropSeam, bound apart
                         (BindProps) once the record is complete
+        fires           cFireManager over the world's level and cameras,
+                        the record's roster (the listener) and zombies
+        weather         cWeather over the world's camera system; its
+                        models come from the pools handed to
+                        SetWeatherPool (the prop manager's)
 
-    and leaves the pick-ups, fires, giblets, weather and player
+    and leaves the pick-ups, giblets and player
     lights to the roles it is handed (the null forms until their parts
     land): Answer writes its own roles into a role record and keeps the
     others.
@@ -75,6 +87,12 @@ public:
         const int32_t* levelKind = nullptr;     // 2: a tutorial level
         cWorld* world = nullptr;                // the level's light map
         cSteamAchievements* achievements = nullptr;
+        // Fire and weather.
+        cTkSoundManager* sound = nullptr;       // the fire loop, the weather's loops and thunder
+        cSceneTint* tint = nullptr;             // blackened by the weather
+        cRenderList* renderList = nullptr;      // the weather models join it
+        const VRDX::PVector3* listener = nullptr;   // the fires' listener without player 0
+        const uint8_t* quitting = nullptr;      // the game's quit request
     };
 
     cWorldObjects() = default;
@@ -89,6 +107,10 @@ public:
     cPostEffects& GetPostEffects() { return mPostEffects; }
     cPropManager& GetProps() { return mProps; }
     void BindProps(const cPropBinding& binding) { mProps.Bind(binding); }
+    cFireManager& GetFires() { return mFires; }
+    cWeather& GetWeather() { return mWeather; }
+    // The weather models of a kind (0 rain, 1 blossoms), made by the prop manager's load.
+    void SetWeatherPool(int32_t kind, cModelPool* pool) { mWeather.SetPool(kind, pool); }
 
     // cDecalsRole
     void DecalReset() override;
@@ -165,6 +187,10 @@ private:
     cAttachedEffectRunner mAttached;
     cPropManager mProps;
     cPropSeam mPropSeam{mProps};
+    // Fire and weather.
+    cTkWorldSounds mSounds;
+    cFireManager mFires;
+    cWeather mWeather;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
     VRDX::PVector3 mPenCentre = VRDX::PVector3(0.0f);

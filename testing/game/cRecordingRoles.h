@@ -556,7 +556,7 @@ public:
     bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) override {
         return VRDX_RECORD((const void*)target.record, player), ignites;
     }
-    void IgniteCell(int32_t cell) override { VRDX_RECORD(cell); }
+    bool IgniteCell(int32_t cell) override { return VRDX_RECORD(cell), true; }
     // A handle's record is its cell's age ("fire3"), live while the age is not negative.
     cFire* GetLiveFire(const cPoolHandle<cFire>& fire) override {
         return fire.record != nullptr && *(const float*)fire.record >= 0.0f ? fire.record : nullptr;

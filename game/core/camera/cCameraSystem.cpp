@@ -173,23 +173,40 @@ bool cCameraSystem::IsTwoPlayer() const {
 }
 
 void cCameraSystem::SetRain(bool on, int32_t kind) {
-    if (kind != 2) {
-        mWeatherKind = kind;
-    }
-    if ((mWeatherOn != 0) == on) {
+    if (mContext.weather != nullptr) {
+        mContext.weather->SetRain(this, on, kind);
         return;
     }
-    mWeatherOn = on ? 1 : 0;
+    if (kind != 2) {
+        mWeather.kind = kind;
+    }
+    if ((mWeather.on != 0) == on) {
+        return;
+    }
+    mWeather.on = on ? 1 : 0;
     if (on) {
-        mWeatherTime = 0.0f;
+        mWeather.time = 0.0f;
     }
 }
 
 bool cCameraSystem::StartRain() {
-    mWeatherTime = 0.0f;
+    if (mContext.weather != nullptr) {
+        return mContext.weather->StartRain(this);
+    }
+    mWeather.time = 0.0f;
     return true;
 }
 
-void cCameraSystem::UpdateRain(float dt) { UpdateModes(dt); }
+void cCameraSystem::UpdateRain(float dt) {
+    if (mContext.weather != nullptr) {
+        mContext.weather->UpdateRain(this, dt);
+    }
+    UpdateModes(dt);
+}
 
-void cCameraSystem::ReleaseRain() { ReleaseModes(); }
+void cCameraSystem::ReleaseRain() {
+    ReleaseModes();
+    if (mContext.weather != nullptr) {
+        mContext.weather->ReleaseRain(this);
+    }
+}

@@ -8,6 +8,9 @@ class cRosterRole;
 class cPropsRole;
 class cDecalsRole;
 class cLevel;
+class cModelItem;
+class cTkSoundEvent;
+class cWeatherRole;
 struct cGameSettings;
 
 // Where a camera mode's messages go (the screen manager): message and its parameter, usually an address.
@@ -29,6 +32,18 @@ struct cCameraContext {
     const cGameSettings* settings = nullptr;
     cCameraSystem* worldCameras = nullptr;      // the world's set, whose distance the follow update sets
     cCameraMessageSink* screen = nullptr;
+    cWeatherRole* weather = nullptr;            // the weather that SetRain, StartRain, UpdateRain, ReleaseRain run
+};
+
+// The weather that the world's camera system carries: on or off, the seconds since it came on, its kind
+// (0 rain, 1 blossoms), one weather model per player slot and the loop sound's handle. The weather role
+// (game/world) reads and writes it; the camera system only holds it.
+struct cWeatherState {
+    uint8_t on = 0;
+    float time = 0.0f;
+    int32_t kind = 0;
+    cModelItem* models[2] = {};
+    cPoolHandle<cTkSoundEvent> sound;
 };
 
 /*
@@ -59,10 +74,15 @@ struct cCameraContext {
     looks down at 45 degrees towards -z; the follow and menu views pitch a
     little further) and hands it to the mode it activates.
 
-    The weather fields are kept here as data: SetRain stores the switch
-    and the kind (2 keeps the kind), StartRain zeroes the weather clock,
-    UpdateRain updates the camera modes, ReleaseRain releases them; the
-    weather models, sounds and thunder are the world objects'.
+    The weather state (cWeatherState) is kept here as data and run by the
+    weather role of the context: SetRain, StartRain, UpdateRain and
+    ReleaseRain hand this set to the role, which switches the weather,
+    hands out its models and plays its sounds and thunder, so every caller
+    takes one road. UpdateRain then updates the camera modes (once a
+    frame: the world's update is its one caller); ReleaseRain releases
+    them before the role takes the models back. Without a role the state
+    alone changes: SetRain stores the switch and the kind (2 keeps the
+    kind), StartRain zeroes the weather clock.
 
     Beside the modes: the view-flags byte (0x08, 0x20, 0x40; set by the
     screens, read by the render), the current view index that the render
@@ -141,14 +161,16 @@ public:
     // Shake of the follow view (the camera modes that follow share one follow object).
     void AddShake(float amount) { mFollow.AddShake(amount); }
 
-    // Weather.
+    // Weather, through the context's weather role when there is one.
     void SetRain(bool on, int32_t kind);
     bool StartRain();
     void UpdateRain(float dt);
     void ReleaseRain();
-    bool IsRainOn() const { return mWeatherOn != 0; }
-    int32_t GetRainKind() const { return mWeatherKind; }
-    float GetRainTime() const { return mWeatherTime; }
+    bool IsRainOn() const { return mWeather.on != 0; }
+    int32_t GetRainKind() const { return mWeather.kind; }
+    float GetRainTime() const { return mWeather.time; }
+    cWeatherState& GetWeather() { return mWeather; }
+    const cWeatherState& GetWeather() const { return mWeather; }
 
     // Two players are playing (the game's players mode is not 0).
     bool IsTwoPlayer() const;
@@ -168,10 +190,7 @@ private:
     uint8_t mViewFlags = 0;
     float mClock = 0.0f;
 
-    uint8_t mWeatherOn = 0;
-    float mWeatherTime = 0.0f;
-    int32_t mWeatherKind = 0;
-    void* mpWeatherModels[2] = {};              // the world objects' weather models, one per player slot
+    cWeatherState mWeather;
 
     cCameraContext mContext;
 };

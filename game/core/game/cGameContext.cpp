@@ -104,10 +104,8 @@ void cGameContext::ReleaseRain() { mGame.mWorld.GetCameras().ReleaseRain(); }
 
 void cGameContext::StartRain() { (void)mGame.mWorld.GetCameras().StartRain(); }
 
-void cGameContext::SetRainOn() {
-    cCameraSystem& cameras = mGame.mWorld.GetCameras();
-    cameras.SetRain(true, cameras.GetRainKind());
-}
+// A level that rains for ever starts its rain (kind 0) through the weather role.
+void cGameContext::SetRainOn() { mGame.mWorld.GetCameras().SetRain(true, 0); }
 
 void cGameContext::FreeLoadedSoundData() { mGame.mSound.FreeSfxData(); }
 

@@ -175,6 +175,7 @@ public:
     const cCollisionShapeSet* GetLoadedFileShapes(int32_t i) const;
     const cCollisionShapeSet* GetCellShapes(int32_t cell) const;
     const cPooledModel* GetCellModel(int32_t cell) const;
+    cPooledModel* GetCellModel(int32_t cell);          // a fire sets its "fireAmount"
     const cPooledModel& GetAssetsModel() const { return mAssetsModel; }
     bool IsAssetsInstancePresent() const { return mAssetsInstancePresent; }
     VRDX::PDatabaseKey GetLightMapDatabase() const { return mLightMapDatabase; }

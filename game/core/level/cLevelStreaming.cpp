@@ -87,6 +87,10 @@ const cPooledModel* cLevel::GetCellModel(int32_t cell) const {
     return cell >= 0 && cell < mCellCount ? &mCellModels[cell] : nullptr;
 }
 
+cPooledModel* cLevel::GetCellModel(int32_t cell) {
+    return cell >= 0 && cell < mCellCount ? &mCellModels[cell] : nullptr;
+}
+
 PMatrix4 cLevel::GetCellTransform(int32_t cell) const {
     const int32_t columns = mColumns > 0 ? mColumns : 1;
     const int32_t row = cell / columns;

@@ -242,9 +242,8 @@ void cScreenManager::UpdateInput(float dt, cTkInputDevice* input) {
     }
 
     if (context.GetStartupStep() == 8 && !IsCurrentRow(ROW_FRONT_END) && !IsCurrentRow(ROW_GAMEPLAY)) {
-        // The level behind the menus stays alive.
+        // The level behind the menus stays alive; its update runs the weather and the world's cameras.
         context.UpdateWorld(dt);
-        mBinding.roles.weather->UpdateRain(context.GetWorldCameras(), dt);
     }
 
     if (mLeavePlay != 0) {

@@ -94,7 +94,7 @@ struct cScreenElements {
     and Render do nothing (the game holds one from its construction on). An id the table does not hold leaves the manager without a
     group once the old one has transitioned out.
 
-    From start-up step 8 on, UpdateInput also runs the world and the rain
+    From start-up step 8 on, UpdateInput also runs the world (its weather too)
     in every group but the front-end and gameplay groups, so the level
     behind the menus stays alive. Render draws the group, then the save
     notice (string 294 on the first save flag, else 753 on the second).

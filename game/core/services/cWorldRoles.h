@@ -150,8 +150,9 @@ public:
 
     // Sets a character on fire (the igniting player credited); false when it did not catch.
     virtual bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) = 0;
-    // Sets a level cell on fire when it can burn and nothing burns there yet.
-    virtual void IgniteCell(int32_t cell) = 0;
+    // Sets a level cell on fire when it can burn and nothing burns there yet; true when lit, and while the
+    // weather is on (nothing lit then); false off the grid.
+    virtual bool IgniteCell(int32_t cell) = 0;
     // The fire of a handle while it is still the same fire, else null.
     virtual cFire* GetLiveFire(const cPoolHandle<cFire>& fire) = 0;
     // Fire fields: position, intensity, credited player.
@@ -277,7 +278,8 @@ public:
     virtual ~cPostEffectsRole() = default;
 };
 
-// The rain of the world's camera system.
+// The weather of the world's camera system (its cWeatherState): the camera system hands itself to these and
+// updates or releases its own camera modes around them.
 class cWeatherRole {
 public:
     virtual void SetRain(cCameraSystem* cameras, bool on, int32_t kind) = 0;

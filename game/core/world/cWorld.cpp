@@ -52,6 +52,7 @@ void cWorld::Bind(const cWorldBinding& binding) {
     context.settings = binding.settings;
     context.worldCameras = &mCameras;
     context.screen = binding.screen;
+    context.weather = binding.roles.weather;
     mCameras.Bind(context);
 }
 

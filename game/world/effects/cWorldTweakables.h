@@ -12,8 +12,12 @@ class cTweakableRegistry;
     The tuning values of the world objects and effects, each a static
     object in namespace tweak named as the tweakable itself, holding its
     default from the start. So far the zombie pen's size in level-grid
-    cells (2.0 units each) and the props' (fuses, health, bait limit,
-    blasts); the fire, pick-ups and giblets add theirs here.
+    cells (2.0 units each), the props' (fuses, health, bait limit,
+    blasts), the burn time of a fire without a cell record
+    (fFireBurningTime x 0.9; the zombies read it by name for their own
+    burning, it is registered here alone) and the seconds a switched
+    weather lasts (fRainForDuration); the pick-ups and giblets add
+    theirs here.
 
         const float width = tweak::kfZombiePenWidthInGrids.GetFloat() * 2.0f;
 
@@ -43,7 +47,9 @@ class cTweakableRegistry;
     X(FLOAT, fExplGirlfriendDamageMulti, 0.3f)                                                                \
     X(FLOAT, fExplosionRumbleMaxDistance, 10.0f)                                                              \
     X(FLOAT, fExplosionRumbleMaxIntensity, 1.0f)                                                              \
-    X(FLOAT, fExplosionRumbleMaxTime, 1.0f)
+    X(FLOAT, fExplosionRumbleMaxTime, 1.0f)                                                                   \
+    X(FLOAT, fFireBurningTime, 5.0f)                                                                          \
+    X(FLOAT, fRainForDuration, 10.0f)
 
 #define VRDX_DECLARE_WORLD_TWEAKABLE(kind, name, value) extern constinit cTweakable name;
 

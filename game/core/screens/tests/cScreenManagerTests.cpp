@@ -416,7 +416,7 @@ TEST_F(ScreenManagerTest, TheMenuLevelRunsBehindEveryGroupButTheFrontEndAndGamep
         log.Clear();
         manager.UpdateInput(0.25f, nullptr);
         EXPECT_EQ(Has("UpdateWorld 0.25"), c.runs);
-        EXPECT_EQ(Has("UpdateRain worldCameras 0.25"), c.runs);
+        EXPECT_FALSE(Has("UpdateRain worldCameras 0.25"));   // the world's update runs the weather, once
         EXPECT_TRUE(Has("Background Update 0.25"));
         context.startupStep = 0;
     }

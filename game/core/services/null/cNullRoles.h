@@ -278,7 +278,7 @@ public:
     cPoolControl& GetFirePool() override { return mFirePool; }
 
     bool IgniteCharacter(const cPoolHandle<cEntity>&, int32_t) override { return false; }
-    void IgniteCell(int32_t) override {}
+    bool IgniteCell(int32_t) override { return false; }
     cFire* GetLiveFire(const cPoolHandle<cFire>&) override { return nullptr; }
     void SetFirePosition(cFire*, const VRDX::PVector3&) override {}
     float GetFireIntensity(const cFire*) override { return 0.0f; }

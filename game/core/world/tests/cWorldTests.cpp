@@ -277,6 +277,7 @@ TEST_F(cWorldTest, UpdateCallsTheManagersInTheirOrder) {
         }
         for (const char* line : {"WeaponPool Update 0.25", "WeaponManager UpdateSpawnQueue 0.25", "CollectWeapons 0.25",
                                   "PropManager UpdateSpawnQueue 0.25", "PropPool Update 0.25",
+                                  "UpdateRain ptr 0.25",        // the weather role, once, from the cameras
                                   "PlayerLightsUpdate 0.25", "FireUpdate 0.25", "PickupUpdate 0.25",
                                   "ProjectileUpdate 0.25", "GibUpdate 0.25"}) {
             expected.push_back(line);
@@ -346,7 +347,7 @@ TEST_F(cWorldTest, UnloadReleasesEveryLiveRecordRewindsTheHeapsAndAReloadReadsAF
     EXPECT_TRUE(world.Unload());
     const std::vector<std::string> expected = {
         "UnloadPlayers",        "PropPool ResetLive",  "ZombieUnload",          "WeaponPool ResetLive",
-        "PlayerLightsRelease",  "StopFireSound",       "FirePool ResetLive",    "PickupPool ResetLive",
+        "ReleaseRain ptr",      "PlayerLightsRelease",  "StopFireSound",       "FirePool ResetLive",    "PickupPool ResetLive",
         "ProjectilePool ResetLive", "GibPool ResetLive"};
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(world.GetState(), cWorld::STATE_UNLOADED);

@@ -32,6 +32,9 @@ void cWorldObjects::Bind(const cBinding& binding) {
     weather.tint = binding.tint;
     weather.renderList = binding.renderList;
     weather.cameras = binding.world != nullptr ? &binding.world->GetCameras() : nullptr;
+    // The weather's models come from the prop manager's rain and blossom pools, made by its level load.
+    weather.pools[cWeather::KIND_RAIN] = &mProps.GetModelPool(cPropManager::POOL_RAIN);
+    weather.pools[cWeather::KIND_BLOSSOMS] = &mProps.GetModelPool(cPropManager::POOL_BLOSSOMS);
     mWeather.Bind(weather);
 }
 

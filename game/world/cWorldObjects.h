@@ -7,14 +7,13 @@
 #include "game/core/services/cWorldRoles.h"
 #include "game/world/effects/cAttachedEffectRunner.h"
 #include "game/world/effects/cDecalManager.h"
+#include "game/world/effects/cFire.h"
 #include "game/world/effects/cParticleManager.h"
 #include "game/world/effects/cPostEffects.h"
-#include "game/world/props/cPropManager.h"
-#include "game/world/props/cPropSeam.h"
-// Fire and weather.
-#include "game/world/effects/cFire.h"
 #include "game/world/effects/cWeather.h"
 #include "game/world/effects/cWorldSounds.h"
+#include "game/world/props/cPropManager.h"
+#include "game/world/props/cPropSeam.h"
 
 class cEffectPool;
 class cGlobalResources;
@@ -50,8 +49,8 @@ struct cSceneTint;
         fires           cFireManager over the world's level and cameras,
                         the record's roster (the listener) and zombies
         weather         cWeather over the world's camera system; its
-                        models come from the pools handed to
-                        SetWeatherPool (the prop manager's)
+                        models come from the prop manager's rain and
+                        blossom pools
 
     and leaves the pick-ups, giblets and player
     lights to the roles it is handed (the null forms until their parts

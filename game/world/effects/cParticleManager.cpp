@@ -6,6 +6,7 @@
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/database/PUniqueName.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PFileParser.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
@@ -93,9 +94,13 @@ const cEffectRow ROWS[cParticleManager::EFFECT_COUNT] = {
 constexpr int32_t POSITION_ELEMENT = 0;
 constexpr int32_t VELOCITY_ELEMENT = 2;
 
+// The program under a name of its own in the database: the global scene's database also holds other parts'
+// "vertexProgram", which a second object of that name would clash with.
 PShaderProgram* LoadProgram(PDatabase* database, const char* id, const char* file, uint32_t kind) {
-    PResult result = PE_NO_ERROR;
-    PShaderProgram* program = LoadGameProgram(database, id, file, kind, &result);
+    const PUniqueName name(database, "%s", id);
+    PResult result = name.getResult();
+    PShaderProgram* program =
+        name.getName() != nullptr ? LoadGameProgram(database, name.getName(), file, kind, &result) : nullptr;
     if (program == nullptr) {
         VRDX::printf("Particles: the program %s was not loaded (%s); effects show nothing\n", file,
                      PError::getErrorString(result));

@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
+#include "engine/render/shading/PShaderProgramCode.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cRenderList.h"
+#include "game/core/assets/cShaderFiles.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/world/effects/cParticleManager.h"
 #include "heaps/cHeapManager.h"
@@ -165,6 +168,25 @@ TEST_F(cParticleManagerTest, TheTimedListRefusesTheTwoHundredFiftySeventh) {
     EXPECT_NE(printed.output.find("timed list is full"), std::string::npos);
     manager.UpdateTimedEffects(1.0f);
     EXPECT_EQ(manager.GetTimedCount(), 0);
+}
+
+// The global scene's database already holds objects named as the particle programs (other parts load theirs
+// there first): the particles' programs take names of their own and every row still gets its material.
+TEST_F(cParticleManagerTest, ProgramNamesTakenByOthersLeaveTheLoadWhole) {
+    {
+        PDatabaseWriteLock lock(scene, false);
+        ASSERT_NE(lock.get(), nullptr);
+        PResult result = PE_NO_ERROR;
+        ASSERT_NE(LoadGameProgram(lock.get(), "vertexProgram", "QUADPARTICLERENDERVERT.CGV",
+                                  PShaderProgramCode::KIND_VERTEX, &result), nullptr);
+        ASSERT_NE(LoadGameProgram(lock.get(), "pixelProgram", "PARTICLERENDERFRAG.CGF",
+                                  PShaderProgramCode::KIND_FRAGMENT, &result), nullptr);
+    }
+    Testing::PrintCapture printed;
+    ASSERT_NO_FATAL_FAILURE(Load());
+    EXPECT_EQ(printed.output.find("was not loaded"), std::string::npos) << printed.output;
+    EXPECT_EQ(manager.GetMaterialCount(), cParticleManager::EFFECT_COUNT);
+    EXPECT_NE(manager.CreateEffect(0, PMatrix4::identity())->emitter, nullptr);
 }
 
 // Over a folder without the particle programs the load still finishes, with one message a program, and

@@ -28,6 +28,19 @@ PVector3 cEntity::GetPosition() const {
     return PVector3(translation.x, translation.y, translation.z);
 }
 
+void cEntity::ReadyShadowDecal(const PVector3& position) {
+    cDecalsRole* decals = GetBinding().decals;
+    if (decals == nullptr) {
+        return;
+    }
+    if (mpShadowDecal == nullptr) {
+        mpShadowDecal = decals->AddShadowDecal(position);
+    }
+    if (mpShadowDecal != nullptr) {
+        decals->SetDecalNodeEnabled(mpShadowDecal, false);
+    }
+}
+
 void cEntity::SetPosition(const PVector3& position) {
     PVector4& translation = mWorld.col[3];
     translation.x = position.x;

@@ -117,6 +117,9 @@ public:
     int32_t GetNearestGridPoint() const { return mNearestGridPoint; }
     cDecal* GetShadowDecal() const { return mpShadowDecal; }
     void SetShadowDecal(cDecal* decal) { mpShadowDecal = decal; }
+    // A pooled record's shadow at its (re)use: the decal is made the first time and kept for the record's life,
+    // and a record starts with it hidden (no decals role: none).
+    void ReadyShadowDecal(const VRDX::PVector3& position);
     cCollisionShapeSet* GetShapes() const { return mpShapes; }
     void SetShapes(cCollisionShapeSet* shapes) { mpShapes = shapes; }
     const cCellRect& GetOccupiedCells() const { return mOccupied; }

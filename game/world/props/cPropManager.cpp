@@ -16,16 +16,7 @@ bool cProp::Init(uint32_t packedId, const void* pool, const PVector3& position, 
     mpManager = manager;
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
     (void)cEntity::Init(pool, self.serial, self.index, position);
-    // The shadow decal is made once and kept for the record's life; a new prop starts with it hidden.
-    cDecalsRole* decals = cEntity::GetBinding().decals;
-    if (decals != nullptr) {
-        if (GetShadowDecal() == nullptr) {
-            SetShadowDecal(decals->AddShadowDecal(position));
-        }
-        if (GetShadowDecal() != nullptr) {
-            decals->SetDecalNodeEnabled(GetShadowDecal(), false);
-        }
-    }
+    ReadyShadowDecal(position);
     SetKindFlags(GetKindFlags() | KIND_PROP);
     return true;
 }

@@ -96,6 +96,18 @@ protected:
         return false;
     }
 
+    // A model pool's context over the fixture's render list, input/output thread, files and heaps.
+    cModelPool::cContext PoolContext(cAssetTable* table, cNullCharacterModels* models) {
+        cModelPool::cContext context;
+        context.assets = table;
+        context.renderList = &renderList;
+        context.ioThread = &ioThread;
+        context.files = &files;
+        context.heaps = &heaps;
+        context.characterModels = models;
+        return context;
+    }
+
     PNode* SceneRoot() {
         PDatabaseReadLock lock(scene, false);
         return lock.get() != nullptr ? Extra::getFirstRootNode(lock.get()) : nullptr;
@@ -231,13 +243,7 @@ TEST_F(GameContentTest, PoolsOfAGeneratedAssetCloneIt) {
     auto table = std::make_unique<cAssetTable>();
     table->Load();
     cNullCharacterModels models;
-    cModelPool::cContext context;
-    context.assets = table.get();
-    context.renderList = &renderList;
-    context.ioThread = &ioThread;
-    context.files = &files;
-    context.heaps = &heaps;
-    context.characterModels = &models;
+    const cModelPool::cContext context = PoolContext(table.get(), &models);
 
     cModelPool crates;
     crates.Bind(context);
@@ -288,13 +294,7 @@ TEST_F(GameContentTest, TheThumpBlastsFadeOneByOne) {
     auto table = std::make_unique<cAssetTable>();
     table->Load();
     cNullCharacterModels models;
-    cModelPool::cContext context;
-    context.assets = table.get();
-    context.renderList = &renderList;
-    context.ioThread = &ioThread;
-    context.files = &files;
-    context.heaps = &heaps;
-    context.characterModels = &models;
+    const cModelPool::cContext context = PoolContext(table.get(), &models);
     cModelPool blasts;
     blasts.Bind(context);
     blasts.Reset();

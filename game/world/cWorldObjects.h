@@ -108,8 +108,6 @@ public:
     void BindProps(const cPropBinding& binding) { mProps.Bind(binding); }
     cFireManager& GetFires() { return mFires; }
     cWeather& GetWeather() { return mWeather; }
-    // The weather models of a kind (0 rain, 1 blossoms), made by the prop manager's load.
-    void SetWeatherPool(int32_t kind, cModelPool* pool) { mWeather.SetPool(kind, pool); }
 
     // cDecalsRole
     void DecalReset() override;

@@ -66,11 +66,6 @@ public:
     };
 
     void Bind(const cBinding& binding) { mBinding = binding; }
-    void SetPool(int32_t kind, cModelPool* pool) {
-        if (kind == KIND_RAIN || kind == KIND_BLOSSOMS) {
-            mBinding.pools[kind] = pool;
-        }
-    }
 
     // cWeatherRole
     void SetRain(cCameraSystem* cameras, bool on, int32_t kind) override;

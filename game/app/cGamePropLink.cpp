@@ -35,3 +35,13 @@ void cGamePropLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
 void cGamePropLink::SendSessionMessage(uint32_t message, uintptr_t parameter) {
     mpGame->mSession.HandleMessage(message, parameter);
 }
+
+// ----- Switches.
+
+void cGamePropLink::SetSoundVolume(const cTkSoundHandle& sound, float volume) {
+    (void)cTkSoundEvent::SetVolume(sound, volume);
+}
+
+bool cGamePropLink::IsSoundPlaying(const cTkSoundHandle& sound) { return cTkSoundEvent::IsPlaying(sound); }
+
+bool cGamePropLink::IsGamePaused() { return mpGame->mSession.IsPaused(); }

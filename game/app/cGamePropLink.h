@@ -35,6 +35,10 @@ public:
     void StartSound(const cTkSoundHandle& sound) override;
     void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
     void SendSessionMessage(uint32_t message, uintptr_t parameter) override;
+    // Switches: the arena effects' loops and the session's pause.
+    void SetSoundVolume(const cTkSoundHandle& sound, float volume) override;
+    bool IsSoundPlaying(const cTkSoundHandle& sound) override;
+    bool IsGamePaused() override;
 
 private:
     cGame* mpGame = nullptr;

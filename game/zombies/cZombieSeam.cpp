@@ -123,3 +123,11 @@ void cZombieSeam::PlayKickedSound(cZombie* zombie) {
 float cZombieSeam::GetDanceDuration() { return tweak::fTimeDance.GetFloat(); }
 
 bool cZombieSeam::IsRiotStopEnabled() { return tweak::kbRiotStopEnabled.GetBool(); }
+
+// ----- The dance switch.
+
+void cZombieSeam::DanceAllForButton() {
+    if (mpManager != nullptr) {
+        mpManager->DanceAllForButton();
+    }
+}

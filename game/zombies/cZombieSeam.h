@@ -88,6 +88,9 @@ public:
     float GetDanceDuration() override;
     bool IsRiotStopEnabled() override;
 
+    // The dance switch.
+    void DanceAllForButton() override;
+
 private:
     cZombieManager* mpManager = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector2.h"
 #include "game/core/assets/cModelItem.h"
 #include "game/core/services/cAttachedEffects.h"
@@ -414,6 +415,8 @@ public:
     float danceDuration = 20.0f;
     bool riotStop = false;
 
+    void DanceAllForButton() override { VRDX_RECORD(); }
+
     Zombie zombies[ZOMBIES];
     const cScriptNode* lastScript = nullptr;
     cRecordingPool zombiePool;
@@ -486,6 +489,12 @@ public:
     }
     cEntity* GetPropSlot(int32_t slot) override;
     void RestartKickAnimation(cProp* prop) override { VRDX_RECORD(prop); }
+
+    // The UFO's transform while ufoModel is set.
+    bool GetUfoTransform(VRDX::PMatrix4& transform) override {
+        return ufoModel != nullptr ? (transform = ufoTransform, true) : false;
+    }
+    VRDX::PMatrix4 ufoTransform = VRDX::PMatrix4::identity();
 
     // Makes entity count as prop i.
     void MakeProp(int i, cEntity* entity) { props[i].entity = entity; }

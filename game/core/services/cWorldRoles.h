@@ -111,6 +111,10 @@ public:
     // (nothing for one without).
     virtual void RestartKickAnimation(cProp* prop) = 0;
 
+    // ----- The UFO switch effect: its transform (the flying saucer's position in its translation) while that
+    // arena effect runs; false, the transform untouched, while it does not.
+    virtual bool GetUfoTransform(VRDX::PMatrix4& transform) = 0;
+
     virtual ~cPropsRole() = default;
 };
 

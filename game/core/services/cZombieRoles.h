@@ -115,5 +115,8 @@ public:
     virtual float GetDanceDuration() = 0;
     virtual bool IsRiotStopEnabled() = 0;
 
+    // ----- The dance switch: every live zombie that is not dead dances for fMovieLevelDanceButtonLength.
+    virtual void DanceAllForButton() = 0;
+
     virtual ~cZombiesRole() = default;
 };

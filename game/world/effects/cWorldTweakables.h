@@ -30,6 +30,14 @@ class cTweakableRegistry;
 #define VRDX_WORLD_TWEAKABLES(X)                                                                              \
     X(FLOAT, kfZombiePenWidthInGrids, 1.0f)                                                                   \
     X(FLOAT, kfZombiePenHeightInGrids, 1.0f)                                                                  \
+    /* Switches and arena effects. */                                                                         \
+    X(FLOAT, fSwitchRadius, 0.6f)                                                                             \
+    X(FLOAT, kfGodRayMaxLife, 10.0f)                                                                          \
+    X(FLOAT, kfGodRayFadePercentage, 35.0f)                                                                   \
+    X(FLOAT, kfGodRayFadeOutPercentage, 35.0f)                                                                \
+    X(FLOAT, kfGodRayRadius, 5.0f)                                                                            \
+    X(FLOAT, fUFOMaxLife, 40.0f)                                                                              \
+    X(FLOAT, fUFOSpeed, 3.5f)                                                                                 \
     /* Props. */                                                                                              \
     X(FLOAT, kfDynamiteExplodeTime, 3.0f)                                                                     \
     X(INT, iMaxBaitObjects, 5)                                                                                \

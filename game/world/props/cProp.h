@@ -80,6 +80,20 @@ public:
     // The proximity mine's arming and zombie search.
     void UpdateFlammableDynamite(float dt);
 
+    // ----- Switches and their arena effects (cPropSwitch.cpp).
+    // The frame of a switch (types 13 to 18): the press by the first live player in reach while armed and no
+    // long effect runs, the lamp and height, and the running effect's step when this switch drives it.
+    void UpdateSwitch(float dt);
+    // Eight sticks of dynamite dropped over the arena for the pressing player.
+    void StartBombingRunSwitchEffect(int32_t player);
+    // The long effects' starts and frames; this switch keeps their loop sound (and the UFO's transform).
+    void StartLaserSwitchEffect();
+    void StartGodRaySwitchEffect();
+    void StartUFOSwitchEffect();
+    void UpdateLaserSwitchEffect(float dt);
+    void UpdateGodRaySwitchEffect(float dt);
+    void UpdateUFOSwitchEffect(float dt);
+
     // ----- Models and effects (cPropModels.cpp).
     // Takes the type's model from its pool (none when the pool is empty or the type has none).
     void SetupModel();

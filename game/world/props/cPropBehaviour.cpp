@@ -201,7 +201,10 @@ bool BehaviourOfType(cProp& prop, float dt) {
     case PROP_SUPER_ZOMBIE_GIB:
         return BehaviourGib(prop, dt);
     default:
-        // The switches' own update runs with their arena effects; the teddy and types 19 to 22 do nothing.
+        // The switches run their arena effects; the teddy and types 19 to 22 do nothing.
+        if (IsModelSwitchPropType(prop.mType)) {
+            prop.UpdateSwitch(dt);
+        }
         return true;
     }
 }

@@ -53,6 +53,11 @@ public:
     virtual void StartSound(const cTkSoundHandle&) {}
     virtual void SendScreenMessage(uint32_t, uintptr_t) {}
     virtual void SendSessionMessage(uint32_t, uintptr_t) {}
+    // ----- Switches: a kept loop's volume (0 to 1) and whether it still plays; whether the game session is
+    // paused (a running effect's loop is stopped then and started again once play goes on).
+    virtual void SetSoundVolume(const cTkSoundHandle&, float) {}
+    virtual bool IsSoundPlaying(const cTkSoundHandle&) { return false; }
+    virtual bool IsGamePaused() { return false; }
 
 protected:
     ~cPropGameLink() = default;

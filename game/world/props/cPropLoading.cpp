@@ -155,4 +155,6 @@ void cPropManager::Reset() {
     }
     SetLoadState(0);
     mJobQueued = 0;
+    // The effects' models went with the pools.
+    mSwitchEffects = cSwitchEffects();
 }

@@ -120,6 +120,10 @@ void cPropManager::RemoveBait(const cProp& prop) {
 
 bool cPropManager::ReleaseProp(cProp& prop) {
     const int32_t type = prop.mType;
+    // The switch that drives the running arena effect takes it along: nothing would advance or end it after.
+    if (IsModelSwitchPropType(type) && mSwitchEffects.driver.record == &prop && mSwitchEffects.driver.IsValid()) {
+        StopActiveSwitchEffect();
+    }
     if (type == PROP_BAIT) {
         RemoveBait(prop);
     }

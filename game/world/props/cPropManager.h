@@ -13,6 +13,7 @@
 #include "game/world/props/cPropBinding.h"
 #include "game/world/props/cPropSpawnPoint.h"
 #include "game/world/props/cPropTypeInfo.h"
+#include "game/world/props/cSwitchEffects.h"
 #include "heaps/cObjectPool.h"
 
 struct cScriptNode;
@@ -64,6 +65,10 @@ class cTweakable;
 
     Behaviour (cPropBehaviour.cpp, cPropExplosion.cpp): the props' Update
     through the pool, SpawnDynamiteExplosion.
+
+    Switches (cPropSwitch.cpp): the arena effects' state (cSwitchEffects)
+    and the end of the running long effect, StopActiveSwitchEffect, which
+    the game rules call at the level's end and at game over.
 
         cPropManager props;
         props.Bind(binding);
@@ -195,6 +200,17 @@ public:
     int32_t GetBaitCount() const { return mBaitCount; }
     cPoolHandle<cProp> GetBait(int32_t i) const { return i >= 0 && i < mBaitCount ? mBait[i] : cPoolHandle<cProp>(); }
 
+    // ----- Switches and their arena effects (cPropSwitch.cpp).
+    cSwitchEffects& GetSwitchEffects() { return mSwitchEffects; }
+    const cSwitchEffects& GetSwitchEffects() const { return mSwitchEffects; }
+    // Ends the first running long effect in the order laser, god ray, UFO: its models back to their pools, its
+    // loop sound stopped, its flag cleared. Nothing while none runs.
+    void StopActiveSwitchEffect();
+    // The flying saucer's model and the UFO transform of the switch that drives it, while the UFO runs (null,
+    // false otherwise).
+    cModelItem* GetUfoModel() const;
+    bool GetUfoTransform(VRDX::PMatrix4& transform) const;
+
 private:
     void RemoveBait(const cProp& prop);
 
@@ -213,6 +229,7 @@ private:
     int32_t mRemoteCount = 0;
     cPoolHandle<cProp> mBait[BAIT_SLOTS];
     int32_t mBaitCount = 0;
+    cSwitchEffects mSwitchEffects;
 
     // The pools and the load.
     cModelPool mModelPools[MODEL_POOL_COUNT];

@@ -95,3 +95,11 @@ cEntity* cPropSeam::GetPropSlot(int32_t slot) {
     }
     return mManager.GetPool().GetHandle((uint16_t)slot).record;
 }
+
+// ----- Switches.
+
+void cPropSeam::StopActiveSwitchEffect() { mManager.StopActiveSwitchEffect(); }
+
+cModelItem* cPropSeam::GetUfoModel() { return mManager.GetUfoModel(); }
+
+bool cPropSeam::GetUfoTransform(PMatrix4& transform) { return mManager.GetUfoTransform(transform); }

@@ -41,7 +41,7 @@ public:
     void RunPropLevelStartWalk() override;
     bool PropLoadAssets(const cScriptNode& root) override;
     cPoolControl& GetPropPool() override;
-    void StopActiveSwitchEffect() override {}
+    void StopActiveSwitchEffect() override;
     cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
                                        const VRDX::PVector3& velocity) override;
     cProp* AsProp(cEntity* entity) override;
@@ -54,13 +54,15 @@ public:
     void SetPropTransform(cProp* prop, const VRDX::PMatrix4& transform) override;
     void PlayKickSound(cProp* prop) override;
     void DetonateOldest(cPropHandleRing& ring) override;
-    cModelItem* GetUfoModel() override { return nullptr; }
+    cModelItem* GetUfoModel() override;
     void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
                                 bool noBlast) override;
     cModelPool* GetExplosionModels(int32_t pool) override;
     cEffectPool* GetExplosionEffects(int32_t pool) override;
     cEntity* GetPropSlot(int32_t slot) override;
     void RestartKickAnimation(cProp* prop) override {}
+    // The UFO switch effect's transform.
+    bool GetUfoTransform(VRDX::PMatrix4& transform) override;
 
 private:
     cPropManager& mManager;

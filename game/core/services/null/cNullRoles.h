@@ -197,6 +197,8 @@ public:
     float GetDanceDuration() override { return 0.0f; }
     bool IsRiotStopEnabled() override { return false; }
 
+    void DanceAllForButton() override {}
+
 private:
     cNullSpawnManagerLink mZombies;
     cNullPoolControl mZombiePool;
@@ -239,6 +241,8 @@ public:
     cEffectPool* GetExplosionEffects(int32_t) override { return nullptr; }
     cEntity* GetPropSlot(int32_t) override { return nullptr; }
     void RestartKickAnimation(cProp*) override {}
+
+    bool GetUfoTransform(VRDX::PMatrix4&) override { return false; }
 
 private:
     cNullSpawnManagerLink mProps;

@@ -262,6 +262,17 @@ ScriptWriter challengeLevel(const MedalScores& scores) {
     return challenge;
 }
 
+// The laser switch's level: the free template with its own medal scores, the HUD's button prompt on (it arms the
+// switch) and the laser switch standing in the open north of the start, where the challenge's dance switch stands.
+ScriptWriter laserSwitchLevel(const MedalScores& scores) {
+    ScriptWriter script = playable("Track2", Mode{}, scores);
+    script.setBool(0, "kbHUDButtonEnabled", true);
+    script.setBool(0, "bEnabledLaserSwitch", true);
+    script.setFloat(0, "fSwitchX", 16.0f);
+    script.setFloat(0, "fSwitchZ", 18.0f);
+    return script;
+}
+
 // A versus level: the versus camera's time on the template.
 ScriptWriter versusLevel(const Mode& mode, const MedalScores& scores) {
     ScriptWriter script = playable("Track5", mode, scores);
@@ -342,6 +353,7 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     scripts.emplace_back("coop1_free.bin", playable("Track2", coop));
     scripts.emplace_back("versus1_free.bin", versusLevel(versus, MedalScores{}));
     scripts.emplace_back("challenge1.bin", challengeLevel(MedalScores{}));
+    scripts.emplace_back("Level2_free.bin", laserSwitchLevel(scoresFor(0, 2, 0)));
     scripts.emplace_back("Tutorial_1.bin", tutorial(1, "bTutorialKillCount", "iKillCountTarget", 10,
                                                     (folder + "Tutorial_2.bin").c_str(), "bNextTutorial"));
     scripts.emplace_back("Tutorial_2.bin", tutorial(2, "bTutorialComboCount", "iComboCountTarget", 2, "",

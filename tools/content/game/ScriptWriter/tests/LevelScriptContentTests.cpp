@@ -15,6 +15,7 @@
 #include "game/core/level/script/cScriptWalk.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
+#include "game/ui/cUITweakables.h"
 #include "testing/SeedCorpus.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
@@ -28,13 +29,19 @@ namespace {
 // A generated script read as the world reads it: through the file device into a 409,600-byte buffer.
 typedef VRDX::Testing::LoadedContent<cScriptImage> LoadedScript;
 
-// The core's tweakables, registered afresh, at their defaults and unlocked.
+// The core's and the user interface's tweakables (a script may set the HUD's switches too), registered afresh,
+// at their defaults and unlocked.
 std::unique_ptr<cTweakableRegistry> FreshTweakables() {
     auto registry = std::make_unique<cTweakableRegistry>();
     EXPECT_TRUE(RegisterCoreTweakables(*registry));
+    EXPECT_TRUE(RegisterUITweakables(*registry));
     for (int i = 0; i < CORE_TWEAKABLE_COUNT; ++i) {
         CORE_TWEAKABLES[i]->Reset();
         CORE_TWEAKABLES[i]->SetLocked(false);
+    }
+    for (int i = 0; i < UI_TWEAKABLE_COUNT; ++i) {
+        UI_TWEAKABLES[i]->Reset();
+        UI_TWEAKABLES[i]->SetLocked(false);
     }
     return registry;
 }
@@ -87,7 +94,7 @@ TEST(LevelScriptContentTest, EveryScriptIsWrittenAsTheWriterMakesItAndReadsSound
         for (const cScriptNode* node : walk.nodes) {
             for (int32_t i = 0; i < node->actionCount; ++i) {
                 const cScriptAction& action = node->GetActions()[i];
-                EXPECT_NE(registry->Find(action.name), nullptr) << action.name;    // the core's own
+                EXPECT_NE(registry->Find(action.name), nullptr) << action.name;    // the core's or the HUD's
                 EXPECT_NE(GetScriptName(SCRIPT_LIST_OPERATION, action.operation), nullptr);
             }
             for (int32_t i = 0; i < node->spawnCount; ++i) {
@@ -449,6 +456,28 @@ TEST(LevelScriptContentTest, TheSurvivalLevelRainsForEver) {
         walker.SetRoot(script.image.GetRoot());
         walker.RunLevelStart();
         EXPECT_EQ(tweak::kbRainForever.GetBool(), row.rain);
+    }
+}
+
+// One level stands the laser switch in the open north of the start, with the HUD's button prompt that arms it;
+// the free level the run plays has neither.
+TEST(LevelScriptContentTest, TheLaserSwitchLevelEnablesTheSwitchAndTheButtonPrompt) {
+    const struct {
+        const char* file;
+        bool laser;
+    } rows[] = {{"Level2_free.bin", true}, {"Level1_free.bin", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        auto registry = FreshTweakables();
+        LoadedScript script(std::string("Assets/GameData/Levels/Scripts/") + row.file);
+        ASSERT_TRUE(script.read);
+        cLevelScript walker(registry.get());
+        walker.SetRoot(script.image.GetRoot());
+        walker.RunLevelStart();
+        EXPECT_EQ(tweak::bEnabledLaserSwitch.GetBool(), row.laser);
+        EXPECT_EQ(tweak::kbHUDButtonEnabled.GetBool(), row.laser);
+        EXPECT_EQ(tweak::fSwitchX.GetFloat(), row.laser ? 16.0f : 34.0f);
+        EXPECT_EQ(tweak::fSwitchZ.GetFloat(), row.laser ? 18.0f : 22.0f);
     }
 }
 

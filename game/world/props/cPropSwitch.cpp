@@ -1,5 +1,5 @@
-// The level switches and their arena effects: the press, the lamp, the dance, the bombing run, the laser, the god
-// ray, the UFO and the rain; the end of the running long effect.
+// The level switches and their arena effects: the press, the lamp, the dance, the bombing run, the laser, the
+// god ray, the UFO and the rain; the end of the running long effect.
 
 #include <algorithm>
 #include <cmath>
@@ -24,9 +24,9 @@ using namespace VRDX;
 
 namespace {
 
-constexpr float SWITCH_RAISED = 0.1f;           // an armed switch's height; a disarmed one sinks to -0.1
+constexpr float SWITCH_RAISED = 0.1f; // an armed switch's height; a disarmed one sinks to -0.1
 constexpr float SWITCH_KILL_DAMAGE = 100000.0f;
-constexpr int32_t SWITCH_CELLS = 9;             // the 3 x 3 cells round an effect: neighbour directions 0 to 8
+constexpr int32_t SWITCH_CELLS = 9; // the 3 x 3 cells round an effect: neighbour directions 0 to 8
 constexpr float SWITCH_PI = 3.14159265358979f;
 
 // The bombing run's sticks of dynamite, dropped in this order.
@@ -35,15 +35,15 @@ constexpr float BOMBING_RUN_DROPS[8][3] = {
     {35.3f, 50.0f, 25.0f}, {36.2f, 60.0f, 29.0f}, {35.3f, 70.0f, 33.0f}, {35.9f, 80.0f, 37.0f},
 };
 
-// The laser: the centre beam goes once round the circle of LASER_RADIUS about the fixed point in its life; the
-// outer beams swing out to LASER_SWING from it. A beam kills within LASER_REACH.
+// The laser: the centre beam goes once round the circle of LASER_RADIUS about the fixed point in its life;
+// the outer beams swing out to LASER_SWING from it. A beam kills within LASER_REACH.
 constexpr float LASER_LIFE = 12.566f;
 constexpr float LASER_CENTRE_X = 34.0f;
 constexpr float LASER_CENTRE_Z = 22.0f;
 constexpr float LASER_RADIUS = 10.5f;
 constexpr float LASER_SWING = 4.0f;
 constexpr float LASER_REACH = 1.0f;
-constexpr int32_t LASER_KILL_SCORE = 10;        // the pop-up player 0 is shown for each zombie a beam meets
+constexpr int32_t LASER_KILL_SCORE = 10; // the pop-up player 0 is shown for each zombie a beam meets
 
 // The UFO flies in from UFO_START and, for its last quarter, heads home; it kills within UFO_REACH (squared).
 const PVector3 UFO_START(64.0f, 0.0f, 52.0f);
@@ -51,9 +51,9 @@ const PVector3 UFO_HOME(15.0f, 0.0f, 53.0f);
 constexpr int32_t UFO_FLIGHT_ANIM = 2;
 constexpr float UFO_FADE_OUT = 1.0f;
 constexpr float UFO_REACH_SQUARED = 4.0f;
-constexpr float UFO_LEAST_LENGTH = 1.52587890625e-05f;     // 2^-16: a shorter heading is left as it is
-// The quarters' turns about y, in eighths of pi: the least turn and its spread by the frame's random draw (the
-// spreads are the single-precision differences of the turns' ends).
+constexpr float UFO_LEAST_LENGTH = 1.52587890625e-05f; // 2^-16: a shorter heading is left as it is
+// The quarters' turns about y, in eighths of pi: the least turn and its spread by the frame's random draw
+// (the spreads are the single-precision differences of the turns' ends).
 constexpr float UFO_FIRST_TURN = 1.2f;
 constexpr float UFO_FIRST_SPREAD = 1.6f - 1.2f;
 constexpr float UFO_SECOND_TURN = 0.8f;
@@ -65,7 +65,9 @@ cPropGameLink* SwitchGame(const cProp& prop) {
     return prop.mpManager != nullptr ? prop.mpManager->GetBinding().game : nullptr;
 }
 
-cRenderList* SwitchRenderList(const cPropManager& manager) { return manager.GetBinding().models.renderList; }
+cRenderList* SwitchRenderList(const cPropManager& manager) {
+    return manager.GetBinding().models.renderList;
+}
 
 void SwitchShow(cRenderList* list, cModelItem* model) {
     if (list != nullptr && model != nullptr && model->GetNode() != nullptr) {
@@ -92,10 +94,12 @@ void SwitchPlace(cModelItem* model, const PVector3& at) {
     }
 }
 
-cPoolHandle<cProp> SwitchSelf(cProp& prop) { return cPoolHandle<cProp>(&prop, prop.GetSerial(), prop.GetHandle().index); }
+cPoolHandle<cProp> SwitchSelf(cProp& prop) {
+    return cPoolHandle<cProp>(&prop, prop.GetSerial(), prop.GetHandle().index);
+}
 
-// A running effect's loop: started again once its handle has gone stale (the event ended or was stopped), while
-// the effect still runs; stopped while the game is paused.
+// A running effect's loop: started again once its handle has gone stale (the event ended or was stopped),
+// while the effect still runs; stopped while the game is paused.
 void SwitchLoop(cPropGameLink* game, cTkSoundHandle& loop, const char* sound, bool running) {
     if (game == nullptr) {
         return;
@@ -111,8 +115,7 @@ void SwitchLoop(cPropGameLink* game, cTkSoundHandle& loop, const char* sound, bo
 
 // Visits every live zombie listed in the 3 x 3 cells round a point, each cell once (the grid's edge clamps
 // neighbours onto cells already visited), with its entity and record.
-template <typename Visit>
-void SwitchForZombiesAround(const PVector3& at, Visit&& visit) {
+template <typename Visit> void SwitchForZombiesAround(const PVector3& at, Visit&& visit) {
     const cEntityBinding& binding = cEntity::GetBinding();
     cLevel* level = binding.level;
     cZombiesRole* zombies = binding.zombies;
@@ -182,16 +185,25 @@ void cProp::UpdateSwitch(float dt) {
                 }
                 effects.danceSwitchActive = 0;
                 break;
-            case PROP_SWITCH_BOMBING_RUN: StartBombingRunSwitchEffect(slot); break;
-            case PROP_SWITCH_LASER: StartLaserSwitchEffect(); break;
-            case PROP_SWITCH_GOD_RAY: StartGodRaySwitchEffect(); break;
-            case PROP_SWITCH_UFO: StartUFOSwitchEffect(); break;
+            case PROP_SWITCH_BOMBING_RUN:
+                StartBombingRunSwitchEffect(slot);
+                break;
+            case PROP_SWITCH_LASER:
+                StartLaserSwitchEffect();
+                break;
+            case PROP_SWITCH_GOD_RAY:
+                StartGodRaySwitchEffect();
+                break;
+            case PROP_SWITCH_UFO:
+                StartUFOSwitchEffect();
+                break;
             case PROP_SWITCH_RAIN:
                 if (binding.cameras != nullptr) {
                     binding.cameras->SetRain(true, cWeather::KEEP_KIND);
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             mSwitchArmed = 0;
             break;
@@ -283,7 +295,8 @@ void cProp::UpdateLaserSwitchEffect(float dt) {
         const PVector3 centre(LASER_CENTRE_X + LASER_RADIUS * std::sin(t / 2.0f), 0.0f,
                               LASER_CENTRE_Z + LASER_RADIUS * std::cos(t / 2.0f));
         const float swing = std::sin(2.0f * t);
-        const PVector3 out(LASER_SWING * std::sin(4.0f * t) * swing, 0.0f, LASER_SWING * std::cos(4.0f * t) * swing);
+        const PVector3 out(LASER_SWING * std::sin(4.0f * t) * swing, 0.0f,
+                           LASER_SWING * std::cos(4.0f * t) * swing);
         const PVector3 beams[cSwitchEffects::LASER_BEAMS] = {centre, centre + out, centre - out};
         for (int32_t i = 0; i < cSwitchEffects::LASER_BEAMS; ++i) {
             SwitchPlace(effects.laserBeams[i], beams[i]);
@@ -293,7 +306,8 @@ void cProp::UpdateLaserSwitchEffect(float dt) {
                                [&at](const PVector3& beam) { return (at - beam).length() < LASER_REACH; });
         };
 
-        // The zombies a beam meets: player 0's pop-up for each; all but those still rising from the ground die.
+        // The zombies a beam meets: player 0's pop-up for each; all but those still rising from the ground
+        // die.
         cPropGameLink* game = SwitchGame(*this);
         SwitchForZombiesAround(centre, [&](cEntity* entity, cZombie* zombie, cZombiesRole& zombies) {
             const PVector3 at = entity->GetPosition();
@@ -398,7 +412,8 @@ void cProp::UpdateGodRaySwitchEffect(float dt) {
     // Burning hits on every zombie within its reach, but those still rising from the ground.
     const float reach = tweak::kfGodRayRadius.GetFloat();
     SwitchForZombiesAround(ray, [&](cEntity* entity, cZombie* zombie, cZombiesRole& zombies) {
-        if ((entity->GetPosition() - ray).length() < reach && zombies.GetBrainState(zombie) != ZOMBIE_BRAIN_SPAWN) {
+        if ((entity->GetPosition() - ray).length() < reach &&
+            zombies.GetBrainState(zombie) != ZOMBIE_BRAIN_SPAWN) {
             (void)entity->OnHit(SWITCH_KILL_DAMAGE, nullptr, 0, true, true, 0, 0);
         }
     });
@@ -459,10 +474,10 @@ void cProp::UpdateUFOSwitchEffect(float dt) {
     PVector3 heading(0.0f);
     if (f < 0.25f) {
         turn = (UFO_FIRST_TURN + UFO_FIRST_SPREAD * r) * SWITCH_PI / 8.0f;
-        heading = PVector3(-std::sin(turn), 0.0f, -std::cos(turn));         // (0, 0, -1) turned about y
+        heading = PVector3(-std::sin(turn), 0.0f, -std::cos(turn)); // (0, 0, -1) turned about y
     } else if (f < 0.5f) {
         turn = -(UFO_SECOND_TURN + UFO_SECOND_SPREAD * r) * SWITCH_PI / 8.0f;
-        heading = PVector3(std::sin(turn), 0.0f, std::cos(turn));           // (0, 0, 1) turned about y
+        heading = PVector3(std::sin(turn), 0.0f, std::cos(turn)); // (0, 0, 1) turned about y
     } else if (f < 0.75f) {
         turn = (UFO_THIRD_TURN + UFO_THIRD_SPREAD * r) * SWITCH_PI / 8.0f;
         heading = PVector3(-std::sin(turn), 0.0f, -std::cos(turn));

@@ -42,8 +42,8 @@ struct cSwitchEffects {
     uint8_t laserActive = 0;
     uint8_t godRayActive = 0;
     uint8_t ufoActive = 0;
-    uint8_t danceSwitchActive = 0;              // set only while the dance switch tells the zombies to dance
-    float laserTime = 0.0f;                     // seconds since the effect started
+    uint8_t danceSwitchActive = 0; // set only while the dance switch tells the zombies to dance
+    float laserTime = 0.0f;        // seconds since the effect started
     float godRayTime = 0.0f;
     float ufoTime = 0.0f;
     cModelItem* laserBeams[LASER_BEAMS] = {};
@@ -52,5 +52,5 @@ struct cSwitchEffects {
     VRDX::PVector3 godRayEnd = VRDX::PVector3(0.0f);
     cModelItem* ufoModel = nullptr;
     VRDX::PVector3 ufoHome = VRDX::PVector3(0.0f);
-    cPoolHandle<cProp> driver;                  // the switch that started the running effect
+    cPoolHandle<cProp> driver; // the switch that started the running effect
 };

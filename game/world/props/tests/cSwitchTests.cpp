@@ -1,7 +1,7 @@
-// The level switches and their arena effects over a real prop manager on a 30 x 24 grid (60 x 48 units, so that
-// the laser's circle about (34, 22) and the UFO's way home lie on it): the press rule, the lamp's height, the
-// dance, the bombing run, the laser, the god ray, the UFO and the rain, the end of the running effect and its
-// loop sounds.
+// The level switches and their arena effects over a real prop manager on a 30 x 24 grid (60 x 48 units, so
+// that the laser's circle about (34, 22) and the UFO's way home lie on it): the press rule, the lamp's
+// height, the dance, the bombing run, the laser, the god ray, the UFO and the rain, the end of the running
+// effect and its loop sounds.
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,13 @@ constexpr int32_t GRID_ROWS = 24;
 constexpr int32_t SOUNDS = 16;
 
 const cHeapConfig SWITCH_TEST_HEAPS[HEAP_WORLD_DATA + 1] = {
-    {HEAP_KIND_LINEAR, "Static Heap", 0},
-    {HEAP_KIND_LINEAR, "Graphics", 0},
-    {HEAP_KIND_LINEAR, "Characters", 1 << 20},
-    {HEAP_KIND_LINEAR, "Entities", 0},
+    {HEAP_KIND_LINEAR, "Static Heap", 0},      {HEAP_KIND_LINEAR, "Graphics", 0},
+    {HEAP_KIND_LINEAR, "Characters", 1 << 20}, {HEAP_KIND_LINEAR, "Entities", 0},
     {HEAP_KIND_LINEAR, "World Data", 4096},
 };
 
-// What the switches tell the game, on the test's log. Kept sounds are records of the link's own, valid until the
-// test clears them (the event ended); every kept sound counts as playing.
+// What the switches tell the game, on the test's log. Kept sounds are records of the link's own, valid until
+// the test clears them (the event ended); every kept sound counts as playing.
 class cSwitchGame final : public cPropGameLink {
 public:
     explicit cSwitchGame(cCallLog& log) : mLog(log) {}
@@ -83,10 +81,12 @@ private:
     uint32_t mSerial = 0;
 };
 
-// An entity listed in its cell whose hits are logged: damage, attacker, flag A (no reward) and flag B (burning).
+// An entity listed in its cell whose hits are logged: damage, attacker, flag A (no reward) and flag B
+// (burning).
 class cHitEntity final : public cEntity {
 public:
-    bool OnHit(float damage, cEntity* attacker, uint32_t, bool noReward, bool byFire, uint32_t, uint32_t) override {
+    bool OnHit(float damage, cEntity* attacker, uint32_t, bool noReward, bool byFire, uint32_t,
+               uint32_t) override {
         log->Add("OnHit", (const void*)this, damage, (const void*)attacker, noReward, byFire);
         return false;
     }
@@ -186,7 +186,7 @@ TEST_F(cSwitchTest, TheFirstLivePlayerInSlotOrderWithinReachPressesAnArmedSwitch
         PVector3 offset0;
         bool live1;
         PVector3 offset1;
-        int32_t presser;                        // -1: nobody
+        int32_t presser; // -1: nobody
     };
     const Row rows[] = {
         {"both in reach: slot 0", true, PVector3(0.5f, 0.0f, 0.0f), true, PVector3(0.0f, 0.0f, 0.1f), 0},
@@ -211,9 +211,11 @@ TEST_F(cSwitchTest, TheFirstLivePlayerInSlotOrderWithinReachPressesAnArmedSwitch
             EXPECT_EQ(log.Joined(), "");
             EXPECT_EQ(button.mSwitchArmed, 1);
         } else {
-            EXPECT_EQ(log.Starting("PlaySfx"), (std::vector<std::string>{"PlaySfx SwitchPress", "PlaySfx SwitchBombing"}));
+            EXPECT_EQ(log.Starting("PlaySfx"),
+                      (std::vector<std::string>{"PlaySfx SwitchPress", "PlaySfx SwitchBombing"}));
             EXPECT_EQ(log.Starting("SendScreenMessage"), std::vector<std::string>{"SendScreenMessage 14 0"});
-            EXPECT_EQ(log.Starting("SendSessionMessage"), std::vector<std::string>{"SendSessionMessage 43 0"});
+            EXPECT_EQ(log.Starting("SendSessionMessage"),
+                      std::vector<std::string>{"SendSessionMessage 43 0"});
             EXPECT_EQ(button.mSwitchArmed, 0);
             int32_t sticks = 0;
             manager.GetPool().ForEachLive([&](cProp& prop) {
@@ -383,8 +385,8 @@ TEST_F(cSwitchTest, ARainPressWaitsForTheLaser) {
             EXPECT_FLOAT_EQ(rain.GetPosition().y, -0.1f) << "dark while the laser runs";
         }
     }
-    // The laser ends at 13.0 s (past 12.566) in the laser switch's update; the rain switch, later in the pool,
-    // is pressed in the same frame.
+    // The laser ends at 13.0 s (past 12.566) in the laser switch's update; the rain switch, later in the
+    // pool, is pressed in the same frame.
     EXPECT_EQ(frames, 26);
     EXPECT_TRUE(cameras.IsRainOn());
     EXPECT_EQ(rain.mSwitchArmed, 0);
@@ -399,13 +401,13 @@ TEST_F(cSwitchTest, TheGameRulesEndAndTheDrivingSwitchsReleaseEndTheRunningEffec
     seam.StopActiveSwitchEffect();
     EXPECT_FALSE(Effects().IsLongEffectRunning());
     EXPECT_EQ(Pool(cPropManager::POOL_LASER).GetFreeCount(), 5);
-    seam.StopActiveSwitchEffect();              // nothing runs: nothing to do
+    seam.StopActiveSwitchEffect(); // nothing runs: nothing to do
     EXPECT_EQ(Pool(cPropManager::POOL_LASER).GetFreeCount(), 5);
 
     laser.mSwitchArmed = 1;
     manager.Update(0.1f);
     ASSERT_EQ(Effects().laserActive, 1);
-    manager.GetPool().ReleaseAll();             // the level's unload
+    manager.GetPool().ReleaseAll(); // the level's unload
     EXPECT_FALSE(Effects().IsLongEffectRunning());
     EXPECT_EQ(Pool(cPropManager::POOL_LASER).GetFreeCount(), 5);
 }
@@ -416,7 +418,7 @@ TEST_F(cSwitchTest, TheGameRulesEndAndTheDrivingSwitchsReleaseEndTheRunningEffec
 TEST_F(cSwitchTest, TheGodRaysLoopFadesInAndOutOverItsLifeThenTheRayGoes) {
     Armed(PROP_SWITCH_GOD_RAY, SWITCH_AT);
     Player(0, SWITCH_AT);
-    Frames(40, 0.25f);                          // t = 10.0: not past the life yet
+    Frames(40, 0.25f); // t = 10.0: not past the life yet
     ASSERT_EQ(game.volumes.size(), 40u);
     struct Row {
         float t;
@@ -436,8 +438,8 @@ TEST_F(cSwitchTest, TheGodRaysLoopFadesInAndOutOverItsLifeThenTheRayGoes) {
 }
 
 TEST_F(cSwitchTest, TheGodRayCrossesFromARecordPastTheFarthestOne) {
-    // Two records, at the centres of cells (2, 3) and (12, 3): A = (5, 0, 7), B = (25, 0, 7). From A: S' = 2A - B
-    // = (-15, 0, 7), E' = 2B - S' = (65, 0, 7); from B: S' = (45, 0, 7), E' = (-35, 0, 7).
+    // Two records, at the centres of cells (2, 3) and (12, 3): A = (5, 0, 7), B = (25, 0, 7). From A: S' = 2A
+    // - B = (-15, 0, 7), E' = 2B - S' = (65, 0, 7); from B: S' = (45, 0, 7), E' = (-35, 0, 7).
     cLevelObject records[2] = {};
     records[0].column = 2;
     records[0].row = 3;
@@ -460,7 +462,7 @@ TEST_F(cSwitchTest, TheGodRayCrossesFromARecordPastTheFarthestOne) {
 TEST_F(cSwitchTest, AGodRayOnALevelWithoutRecordsStaysAtTheSwitchAndBurnsTheZombiesThere) {
     ASSERT_EQ(test.level.GetObjectCount(), 0);
     Zombie(0, SWITCH_AT + PVector3(2.0f, 0.0f, 2.0f));                      // within 5
-    Zombie(1, SWITCH_AT + PVector3(-1.0f, 0.0f, 0.0f), ZOMBIE_BRAIN_SPAWN);  // still rising
+    Zombie(1, SWITCH_AT + PVector3(-1.0f, 0.0f, 0.0f), ZOMBIE_BRAIN_SPAWN); // still rising
     Armed(PROP_SWITCH_GOD_RAY, SWITCH_AT);
     Player(0, SWITCH_AT);
     manager.Update(0.25f);
@@ -521,14 +523,14 @@ TEST_F(cSwitchTest, TheUfoWandersForThreeQuartersOfItsLifeThenHeadsHome) {
 TEST_F(cSwitchTest, TheUfoTakesTheZombiesUnderItButNotThoseStillRising) {
     cProp& ufo = Armed(PROP_SWITCH_UFO, SWITCH_AT);
     Player(0, SWITCH_AT);
-    manager.Update(0.0f);                       // started where it does not move
+    manager.Update(0.0f); // started where it does not move
     roles.roster.players[0].live = false;
     const PVector3 at = Translation(ufo.mUfoTransform);
     ASSERT_EQ(at.x, 64.0f);
     // On the grid, beside its start: put it over the zombies instead.
     ufo.mUfoTransform.setCol(3, VRDX::PVector4::point(PVector3(40.0f, 0.0f, 30.0f)));
-    Zombie(0, PVector3(41.9f, 0.0f, 30.0f));    // squared 3.61
-    Zombie(1, PVector3(40.0f, 0.0f, 28.0f));    // squared 4.0: no
+    Zombie(0, PVector3(41.9f, 0.0f, 30.0f)); // squared 3.61
+    Zombie(1, PVector3(40.0f, 0.0f, 28.0f)); // squared 4.0: no
     Zombie(2, PVector3(39.0f, 0.0f, 30.0f), ZOMBIE_BRAIN_SPAWN);
     log.Clear();
     manager.Update(0.0f);

@@ -13,6 +13,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cHudMessages.h"
+#include "game/player/character/cModelInstance.h"
 #include "game/world/effects/cWorldTweakables.h"
 #include "game/world/props/cPropManager.h"
 #include "game/world/props/cPropSeam.h"
@@ -478,6 +479,11 @@ TEST_F(cSwitchTest, AGodRayOnALevelWithoutRecordsStaysAtTheSwitchAndBurnsTheZomb
 // The UFO
 
 TEST_F(cSwitchTest, TheUfoWandersForThreeQuartersOfItsLifeThenHeadsHome) {
+    // The saucer's pool holds one character model (without a node: no animation networks to drive).
+    cModelInstance saucer;
+    ASSERT_TRUE(Pool(cPropManager::POOL_UFO).Create(1, 103));
+    (void)Pool(cPropManager::POOL_UFO).Pop();
+    ASSERT_TRUE(Pool(cPropManager::POOL_UFO).Push(&saucer));
     cPropSeam seam(manager);
     cProp& ufo = Armed(PROP_SWITCH_UFO, SWITCH_AT);
     Player(0, SWITCH_AT);
@@ -488,6 +494,8 @@ TEST_F(cSwitchTest, TheUfoWandersForThreeQuartersOfItsLifeThenHeadsHome) {
     ASSERT_EQ(Effects().ufoActive, 1);
     EXPECT_EQ(log.Starting("PlaySound"), std::vector<std::string>{"PlaySound SwitchUFO"});
     ASSERT_TRUE(seam.GetUfoTransform(transform));
+    EXPECT_EQ(seam.GetUfoModel(), &saucer);
+    EXPECT_EQ(Pool(cPropManager::POOL_UFO).GetFreeCount(), 0);
     // The first frame from (64, 0, 52), 1.75 along (0, 0, -1) turned by 1.2 to 1.6 eighths of pi.
     PVector3 at = Translation(ufo.mUfoTransform);
     EXPECT_EQ(Translation(transform).x, at.x);
@@ -518,6 +526,7 @@ TEST_F(cSwitchTest, TheUfoWandersForThreeQuartersOfItsLifeThenHeadsHome) {
     EXPECT_FLOAT_EQ(Effects().ufoTime, 40.5f);
     EXPECT_FALSE(seam.GetUfoTransform(transform));
     EXPECT_EQ(seam.GetUfoModel(), nullptr);
+    EXPECT_EQ(Pool(cPropManager::POOL_UFO).Pop(), &saucer) << "back in its pool";
 }
 
 TEST_F(cSwitchTest, TheUfoTakesTheZombiesUnderItButNotThoseStillRising) {

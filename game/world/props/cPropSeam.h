@@ -61,6 +61,14 @@ public:
     cEffectPool* GetExplosionEffects(int32_t pool) override;
     cEntity* GetPropSlot(int32_t slot) override;
     void RestartKickAnimation(cProp* prop) override {}
+    // What the HUD panels read and the button prompt writes.
+    cPoolHandle<cProp> GetRenewable() override;
+    cPoolHandle<cProp> GetSwitch() override;
+    bool IsSwitchPresent() override;
+    void SetSwitchArmed(cProp* prop, bool armed) override;
+    float GetPropHealth(const cProp* prop) override;
+    float GetPropMaxHealth(const cProp* prop) override;
+    VRDX::PVector3 GetPropPosition(const cProp* prop) override;
 
 private:
     cPropManager& mManager;

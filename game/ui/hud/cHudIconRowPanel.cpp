@@ -14,23 +14,23 @@ using VRDX::PVector4;
 namespace {
 
 // The icon of each explosive kind: dynamite, proximity mine, remote dynamite.
-constexpr int32_t KIND_ICON_ROWS[] = {UIImageRow("dynamite_icon.dds"), UIImageRow("land_mine_icon.dds"),
+constexpr int32_t ROW_KIND_ICONS[] = {UIImageRow("dynamite_icon.dds"), UIImageRow("land_mine_icon.dds"),
                                       UIImageRow("nitro_icon.dds")};
-constexpr int32_t KIND_COUNT = 3;
+constexpr int32_t ROW_KIND_COUNT = 3;
 
-constexpr float ICON_SIZE = 40.0f;
+constexpr float ROW_ICON_SIZE = 40.0f;
 
 // Icon places: of one, two and three icons, and of the single icon beside a count.
-struct cIconPlaces {
+struct cRowIconPlaces {
     float x[3];
     float y;
     float countX;
     float countY;
 };
 // The single-player screen and player 1 of the two-player screens.
-constexpr cIconPlaces RIGHT_PLACES = {{529.0f, 508.0f, 487.0f}, 345.0f, 510.0f, 342.0f};
+constexpr cRowIconPlaces ROW_RIGHT_PLACES = {{529.0f, 508.0f, 487.0f}, 345.0f, 510.0f, 342.0f};
 // Player 0 of the two-player screens.
-constexpr cIconPlaces LEFT_PLACES = {{76.0f, 98.0f, 119.0f}, 345.0f, 76.0f, 342.0f};
+constexpr cRowIconPlaces ROW_LEFT_PLACES = {{76.0f, 98.0f, 119.0f}, 345.0f, 76.0f, 342.0f};
 
 } // namespace
 
@@ -44,13 +44,15 @@ cHudIconRowPanel::cHudIconRowPanel() {
 void cHudIconRowPanel::Setup(const cHudPanelContext* context, int32_t player) {
     mpContext = context;
     mPlayer = player;
+    mValue = 0.0f;
+    mIconCount = 0;
     Format();
     const bool twoPlayer = context != nullptr && context->IsTwoPlayer();
     const float x = twoPlayer && player == 0 ? 100.0f : 534.0f;
     mText.Create(x, 356.0f, mBuffer, &gTextStyleMenu, 0, 0.0f, false, true, false, true);
-    VRDX::PTexture* texture = context != nullptr ? context->Texture(KIND_ICON_ROWS[0]) : nullptr;
+    VRDX::PTexture* texture = context != nullptr ? context->Texture(ROW_KIND_ICONS[0]) : nullptr;
     for (cUIImage& icon : mIcons) {
-        icon.Create(PVector4(0.0f, 0.0f, 0.0f, 0.0f), PVector4(ICON_SIZE, ICON_SIZE, 0.0f, 0.0f), texture, 1, 0, 0);
+        icon.Create(PVector4(0.0f, 0.0f, 0.0f, 0.0f), PVector4(ROW_ICON_SIZE, ROW_ICON_SIZE, 0.0f, 0.0f), texture, 1, 0, 0);
     }
     if (context != nullptr) {
         context->Register(&mIcons[0], u"Dynamite Image 1", cUILayoutEditor::KIND_IMAGE);
@@ -73,11 +75,11 @@ void cHudIconRowPanel::Format() {
 
 void cHudIconRowPanel::PlaceIcons(int32_t pieces) {
     const bool twoPlayer = mpContext != nullptr && mpContext->IsTwoPlayer();
-    const cIconPlaces* places = nullptr;
+    const cRowIconPlaces* places = nullptr;
     if (!twoPlayer || mPlayer == 1) {
-        places = &RIGHT_PLACES;
+        places = &ROW_RIGHT_PLACES;
     } else if (mPlayer == 0) {
-        places = &LEFT_PLACES;
+        places = &ROW_LEFT_PLACES;
     } else {
         return;
     }
@@ -103,10 +105,10 @@ void cHudIconRowPanel::SetKind(int32_t kind) {
         return;
     }
     mKind = kind;
-    if (kind < 0 || kind >= KIND_COUNT) {
+    if (kind < 0 || kind >= ROW_KIND_COUNT) {
         return;
     }
-    VRDX::PTexture* texture = mpContext != nullptr ? mpContext->Texture(KIND_ICON_ROWS[kind]) : nullptr;
+    VRDX::PTexture* texture = mpContext != nullptr ? mpContext->Texture(ROW_KIND_ICONS[kind]) : nullptr;
     for (cUIImage& icon : mIcons) {
         icon.SetTexture(texture, 1.0f, 1.0f);
     }

@@ -9,18 +9,18 @@ using VRDX::PVector4;
 namespace {
 
 // Weapon types the panel treats apart.
-constexpr int32_t WEAPON_PISTOL = 0;
-constexpr int32_t WEAPON_BASEBALL_BAT = 1;
-constexpr int32_t WEAPON_TORCH = 2;
-constexpr int32_t WEAPON_DYNAMITE = 7;
-constexpr int32_t WEAPON_BRAIN_GUN = 10;
-constexpr int32_t WEAPON_CRICKET_BAT = 12;
+constexpr int32_t PANEL_PISTOL = 0;
+constexpr int32_t PANEL_BASEBALL_BAT = 1;
+constexpr int32_t PANEL_TORCH = 2;
+constexpr int32_t PANEL_DYNAMITE = 7;
+constexpr int32_t PANEL_BRAIN_GUN = 10;
+constexpr int32_t PANEL_CRICKET_BAT = 12;
 
-constexpr float BORDER = 2.0f;
-constexpr float DIMMED_ALPHA = 0.2f;
+constexpr float PANEL_BAR_BORDER = 2.0f;
+constexpr float PANEL_DIMMED_ALPHA = 0.2f;
 
 // Whole charge units as the panel counts them: -1 below 0.
-int32_t ChargeUnits(float charge) {
+int32_t PanelChargeUnits(float charge) {
     return charge >= 0.0f ? HudPanels::ClampToInt((double)charge + 0.99) : -1;
 }
 
@@ -42,20 +42,20 @@ void cHudWeaponsPanel::Setup(const cHudPanelContext* context, int32_t player) {
         mPrimaryImage.Create(PVector4(521.25f, 395.0f, 0.0f, 0.0f), PVector4(40.0f, 40.0f, 0.0f, 0.0f), nullptr, 1, 0, 0);
         mSecondaryImage.Create(PVector4(549.0f, 378.0f, 0.0f, 0.0f), PVector4(35.0f, 35.0f, 0.0f, 0.0f), nullptr, 1, 0,
                                0);
-        (void)mPrimaryBar.Setup(PVector4(444.0f, 414.0f, 0.0f, 0.0f), PVector4(82.5f, 15.0f, 0.0f, 0.0f), BORDER, 1, 0,
+        (void)mPrimaryBar.Setup(PVector4(444.0f, 414.0f, 0.0f, 0.0f), PVector4(82.5f, 15.0f, 0.0f, 0.0f), PANEL_BAR_BORDER, 1, 0,
                                 nullptr);
-        (void)mSecondaryBar.Setup(PVector4(489.0f, 392.0f, 0.0f, 0.0f), PVector4(63.0f, 12.0f, 0.0f, 0.0f), BORDER, 1,
+        (void)mSecondaryBar.Setup(PVector4(489.0f, 392.0f, 0.0f, 0.0f), PVector4(63.0f, 12.0f, 0.0f, 0.0f), PANEL_BAR_BORDER, 1,
                                   0, nullptr);
         HudPanels::ApplyBarColours(mPrimaryBar, HudPanels::ORANGE);
         HudPanels::ApplyBarColours(mSecondaryBar, HudPanels::ORANGE);
     } else if (player == 0) {
         mPrimaryImage.Create(PVector4(52.0f, 376.0f, 0.0f, 0.0f), PVector4(37.0f, 37.0f, 0.0f, 0.0f), nullptr, 1, 0, 0);
-        (void)mPrimaryBar.Setup(PVector4(78.25f, 390.0f, 0.0f, 0.0f), PVector4(63.0f, 12.0f, 0.0f, 0.0f), BORDER, 0, 0,
+        (void)mPrimaryBar.Setup(PVector4(78.25f, 390.0f, 0.0f, 0.0f), PVector4(63.0f, 12.0f, 0.0f, 0.0f), PANEL_BAR_BORDER, 0, 0,
                                 nullptr);
         HudPanels::ApplyBarColours(mPrimaryBar, HudPanels::ORANGE_SWAPPED);
     } else {
         mPrimaryImage.Create(PVector4(549.0f, 378.0f, 0.0f, 0.0f), PVector4(35.0f, 35.0f, 0.0f, 0.0f), nullptr, 1, 0, 0);
-        (void)mPrimaryBar.Setup(PVector4(489.0f, 392.0f, 0.0f, 0.0f), PVector4(63.0f, 12.0f, 0.0f, 0.0f), BORDER, 1, 0,
+        (void)mPrimaryBar.Setup(PVector4(489.0f, 392.0f, 0.0f, 0.0f), PVector4(63.0f, 12.0f, 0.0f, 0.0f), PANEL_BAR_BORDER, 1, 0,
                                 nullptr);
         HudPanels::ApplyBarColours(mPrimaryBar, HudPanels::ORANGE);
     }
@@ -72,10 +72,10 @@ void cHudWeaponsPanel::ShowEntry(cUIImage& image, cUIBar& bar, const cWeaponRead
         bar.SetFill(0.0f);
         return;
     }
-    const int32_t units = ChargeUnits(weapon->charge);
+    const int32_t units = PanelChargeUnits(weapon->charge);
     const int32_t full = weapon->fullCharge;
     image.SetDisabled(units >= full ? 1 : 0);
-    if (weapon->type != WEAPON_DYNAMITE) {
+    if (weapon->type != PANEL_DYNAMITE) {
         const int32_t icon = HudPanels::WeaponIconRow(weapon->type);
         if (icon >= 0) {
             image.SetTexture(mpContext != nullptr ? mpContext->Texture(icon) : nullptr, 1.0f, 1.0f);
@@ -85,14 +85,14 @@ void cHudWeaponsPanel::ShowEntry(cUIImage& image, cUIBar& bar, const cWeaponRead
     bar.SetFill(full > 0 ? (float)units / (float)full : 0.0f);
     bar.SetAlpha(1.0f);
     switch (weapon->type) {
-        case WEAPON_PISTOL:
-        case WEAPON_TORCH:
-        case WEAPON_BRAIN_GUN:
+        case PANEL_PISTOL:
+        case PANEL_TORCH:
+        case PANEL_BRAIN_GUN:
             bar.SetFill(1.0f);
-            bar.SetAlpha(DIMMED_ALPHA);
+            bar.SetAlpha(PANEL_DIMMED_ALPHA);
             break;
-        case WEAPON_BASEBALL_BAT:
-        case WEAPON_CRICKET_BAT: {
+        case PANEL_BASEBALL_BAT:
+        case PANEL_CRICKET_BAT: {
             cRosterRole* roster = mpContext != nullptr ? mpContext->roster : nullptr;
             bar.SetFill(roster != nullptr ? roster->GetBatCharge() : 0.0f);
             bar.SetAlpha(1.0f);

@@ -79,7 +79,7 @@ const char* const GREEN_START = "10,60,15";
 const char* const ORANGE_START = "255,116,21";
 const char* const RED_START = "255,94,17";
 
-class HudPanels : public ::testing::Test {
+class HudPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         cUIDrawContext::Get().Unbind();
@@ -126,7 +126,7 @@ protected:
 // ---------------------------------------------------------------------------------------------------------
 // Dynamite
 
-TEST_F(HudPanels, DynamiteShowsUpToThreeIconsThenOneIconWithTheCount) {
+TEST_F(HudPanelsTest, DynamiteShowsUpToThreeIconsThenOneIconWithTheCount) {
     struct Case {
         float value;
         const char16_t* text;
@@ -167,7 +167,7 @@ TEST_F(HudPanels, DynamiteShowsUpToThreeIconsThenOneIconWithTheCount) {
     EXPECT_FALSE(panel.IsShown());
 }
 
-TEST_F(HudPanels, DynamiteKindsChangeEveryIconAndPlayerZeroOfTwoStandsLeft) {
+TEST_F(HudPanelsTest, DynamiteKindsChangeEveryIconAndPlayerZeroOfTwoStandsLeft) {
     TwoPlayer();
     cHudIconRowPanel left;
     left.Setup(&context, 0);
@@ -203,7 +203,7 @@ TEST_F(HudPanels, DynamiteKindsChangeEveryIconAndPlayerZeroOfTwoStandsLeft) {
 // ---------------------------------------------------------------------------------------------------------
 // Weapons
 
-TEST_F(HudPanels, WeaponsPairTheHeldWeaponWithTheBestOfEachClass) {
+TEST_F(HudPanelsTest, WeaponsPairTheHeldWeaponWithTheBestOfEachClass) {
     const cWeaponReading none;
     const cWeaponReading shotgun{3, 5.0f, 10};
     const cWeaponReading chainsaw{5, 5.0f, 10};
@@ -240,7 +240,7 @@ TEST_F(HudPanels, WeaponsPairTheHeldWeaponWithTheBestOfEachClass) {
     }
 }
 
-TEST_F(HudPanels, WeaponChargeFillsTheBarAndDisablesTheFullIcon) {
+TEST_F(HudPanelsTest, WeaponChargeFillsTheBarAndDisablesTheFullIcon) {
     struct Case {
         cWeaponReading weapon;
         float fill, alpha;
@@ -279,7 +279,7 @@ TEST_F(HudPanels, WeaponChargeFillsTheBarAndDisablesTheFullIcon) {
     }
 }
 
-TEST_F(HudPanels, TwoPlayerScreensMakeNoSecondaryWeaponWidgets) {
+TEST_F(HudPanelsTest, TwoPlayerScreensMakeNoSecondaryWeaponWidgets) {
     TwoPlayer();
     roles.roster.players[1].live = true;
     const int32_t queuedBefore = cUIReleaseQueue::Get().GetCount();
@@ -313,7 +313,7 @@ TEST_F(HudPanels, TwoPlayerScreensMakeNoSecondaryWeaponWidgets) {
 // ---------------------------------------------------------------------------------------------------------
 // Timer
 
-TEST_F(HudPanels, TimerTurnsToTheComboStyleInTheLastThirtySecondsOfTimedPlay) {
+TEST_F(HudPanelsTest, TimerTurnsToTheComboStyleInTheLastThirtySecondsOfTimedPlay) {
     struct Case {
         int32_t mode;
         bool tutorialStarted;
@@ -345,7 +345,7 @@ TEST_F(HudPanels, TimerTurnsToTheComboStyleInTheLastThirtySecondsOfTimedPlay) {
     }
 }
 
-TEST_F(HudPanels, TimerShowsInTimedSurvivalAndPenPlayAndStandsHigherInSurvival) {
+TEST_F(HudPanelsTest, TimerShowsInTimedSurvivalAndPenPlayAndStandsHigherInSurvival) {
     const struct {
         int32_t mode;
         bool shown;
@@ -377,7 +377,7 @@ TEST_F(HudPanels, TimerShowsInTimedSurvivalAndPenPlayAndStandsHigherInSurvival) 
 // ---------------------------------------------------------------------------------------------------------
 // Defence
 
-TEST_F(HudPanels, DefenceBarColoursAndPortraitFollowTheDefendedHealth) {
+TEST_F(HudPanelsTest, DefenceBarColoursAndPortraitFollowTheDefendedHealth) {
     settings.gameMode = GAME_MODE_DEFENCE;
     const cPoolHandle<cProp> defended = Prop(4, 10.0f, 10.0f, PVector3(0.0f));
     roles.props.defendedObject = defended;
@@ -430,7 +430,7 @@ TEST_F(HudPanels, DefenceBarColoursAndPortraitFollowTheDefendedHealth) {
 // ---------------------------------------------------------------------------------------------------------
 // Weapon finder
 
-TEST_F(HudPanels, FinderPressesWithinThreeSecondsKeepOnePeriod) {
+TEST_F(HudPanelsTest, FinderPressesWithinThreeSecondsKeepOnePeriod) {
     cHudWeaponFinder finder;
     finder.Setup(&context, 0);
     host.presses[0] = 1.0f;
@@ -454,7 +454,7 @@ TEST_F(HudPanels, FinderPressesWithinThreeSecondsKeepOnePeriod) {
     EXPECT_FALSE(finder.IsActive());
 }
 
-TEST_F(HudPanels, FinderBlipsPointAtTheWeaponsAndLiveOneFrame) {
+TEST_F(HudPanelsTest, FinderBlipsPointAtTheWeaponsAndLiveOneFrame) {
     settings.gameMode = GAME_MODE_DEFENCE;
     // The recording projection puts a world point (x, y, z) at (x, z).
     roles.roster.players[0].aimPoint = PVector3(320.0f, 0.0f, 240.0f);   // P; C = (300, 210)
@@ -503,7 +503,7 @@ TEST_F(HudPanels, FinderBlipsPointAtTheWeaponsAndLiveOneFrame) {
     }
 }
 
-TEST_F(HudPanels, FinderMakesAtMostTenWeaponBlipsAndNoneForAMissingPlayer) {
+TEST_F(HudPanelsTest, FinderMakesAtMostTenWeaponBlipsAndNoneForAMissingPlayer) {
     for (int32_t slot = 0; slot < cWeaponsRole::WEAPON_SLOTS; slot += 2) {
         roles.weapons.looseWeapons[slot] = {0, PVector3((float)slot, 0.0f, 0.0f)};
     }
@@ -547,7 +547,7 @@ TEST(HudWeaponFinder, BlipPositionHandlesAWeaponOnTheCentre) {
 // ---------------------------------------------------------------------------------------------------------
 // Blood splats
 
-TEST_F(HudPanels, SplatsDrawCountThenSizeTextureAndPlacePerSplat) {
+TEST_F(HudPanelsTest, SplatsDrawCountThenSizeTextureAndPlacePerSplat) {
     cHudBloodSplats splats;
     splats.Setup(&context);
     splats.SetHealth(8);
@@ -600,7 +600,7 @@ TEST_F(HudPanels, SplatsDrawCountThenSizeTextureAndPlacePerSplat) {
     EXPECT_FLOAT_EQ(splats.GetOverlay().GetCornerColour(0).v[3], 1.0f);
 }
 
-TEST_F(HudPanels, SplatsShareOnePreviousHealthAcrossScreens) {
+TEST_F(HudPanelsTest, SplatsShareOnePreviousHealthAcrossScreens) {
     cHudBloodSplats single;
     cHudBloodSplats split;
     single.Setup(&context);
@@ -617,7 +617,7 @@ TEST_F(HudPanels, SplatsShareOnePreviousHealthAcrossScreens) {
 // ---------------------------------------------------------------------------------------------------------
 // Button prompt
 
-TEST_F(HudPanels, ButtonPromptCountsToThreeAndArmsTheSwitchOnce) {
+TEST_F(HudPanelsTest, ButtonPromptCountsToThreeAndArmsTheSwitchOnce) {
     tweak::kbHUDButtonEnabled.SetBool(true, false);
     const cPoolHandle<cProp> button = Prop(11, 0.0f, 0.0f, PVector3(0.0f));
     roles.props.switchProp = button;
@@ -646,7 +646,7 @@ TEST_F(HudPanels, ButtonPromptCountsToThreeAndArmsTheSwitchOnce) {
     EXPECT_EQ(log.Joined(), "SetSwitchArmed switch 0\n");
 }
 
-TEST_F(HudPanels, ButtonPromptResetWithoutASwitchOrWhileDisabledChangesNothing) {
+TEST_F(HudPanelsTest, ButtonPromptResetWithoutASwitchOrWhileDisabledChangesNothing) {
     tweak::kbHUDButtonEnabled.SetBool(true, false);
     cHudButtonPrompt prompt;
     prompt.Init(&context);
@@ -667,7 +667,7 @@ TEST_F(HudPanels, ButtonPromptResetWithoutASwitchOrWhileDisabledChangesNothing) 
 // ---------------------------------------------------------------------------------------------------------
 // Layout editor
 
-TEST_F(HudPanels, SetupsRegisterTheirWidgetsUntilTheEditorHoldsThirtyOne) {
+TEST_F(HudPanelsTest, SetupsRegisterTheirWidgetsUntilTheEditorHoldsThirtyOne) {
     cHudWeaponsPanel weapons;
     cHudIconRowPanel dynamite;
     cHudLabelPanel timer;

@@ -49,7 +49,7 @@ void cHudIconRowPanel::Setup(const cHudPanelContext* context, int32_t player) {
     Format();
     const bool twoPlayer = context != nullptr && context->IsTwoPlayer();
     const float x = twoPlayer && player == 0 ? 100.0f : 534.0f;
-    mText.Create(x, 356.0f, mBuffer, &gTextStyleMenu, 0, 0.0f, false, true, false, true);
+    mText.Create(x, 356.0f, mBuffer, &gTextStyleMenu, 0, 0.0f, false, false, false, true);
     VRDX::PTexture* texture = context != nullptr ? context->Texture(ROW_KIND_ICONS[0]) : nullptr;
     for (cUIImage& icon : mIcons) {
         icon.Create(PVector4(0.0f, 0.0f, 0.0f, 0.0f), PVector4(ROW_ICON_SIZE, ROW_ICON_SIZE, 0.0f, 0.0f), texture, 1, 0, 0);

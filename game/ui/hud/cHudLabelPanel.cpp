@@ -42,13 +42,13 @@ void cHudLabelPanel::Setup(const cHudPanelContext* context) {
         mClock.SetCornerUV(1.0f, 1.0f, 1);
         mClock.SetCornerUV(0.0f, 0.0f, 2);
         mClock.SetCornerUV(0.0f, 1.0f, 3);
-        mTimer.Create(94.0f, 373.0f - lift, mBuffer, &gTextStyleMenu, 0, 0.0f, false, true, false, true);
+        mTimer.Create(94.0f, 373.0f - lift, mBuffer, &gTextStyleMenu, 0, 0.0f, false, false, false, true);
     } else {
         const char16_t* label =
             context != nullptr && context->host != nullptr ? context->host->GetString(LABEL_TEXT) : nullptr;
-        mLabel.Create(320.0f, 390.0f, label != nullptr ? label : u"", &gTextStyleHudTimer, 2, 0.0f, false, true, false,
+        mLabel.Create(320.0f, 390.0f, label != nullptr ? label : u"", &gTextStyleHudTimer, 2, 0.0f, false, false, false,
                       true);
-        mTimer.Create(320.0f, 390.0f + gTextStyleHudTimer.GetSize(), mBuffer, &gTextStyleHudTimer, 2, 0.0f, false, true,
+        mTimer.Create(320.0f, 390.0f + gTextStyleHudTimer.GetSize(), mBuffer, &gTextStyleHudTimer, 2, 0.0f, false, false,
                       false, true);
     }
     if (context != nullptr) {

@@ -174,6 +174,7 @@ public:
     cPlayerCharacter& GetBody() { return mBody; }
     const cPlayerCharacter& GetBody() const { return mBody; }
     cWeaponInventory& GetInventory() { return mInventory; }
+    const cWeaponInventory& GetInventory() const { return mInventory; }
     cWeapon* GetCurrentWeapon() const { return mInventory.GetCurrentWeapon(); }
     bool AreControlsLocked() const { return mControlsLocked != 0; }
     void SetControlsLocked(bool locked) { mControlsLocked = locked ? 1 : 0; }

@@ -334,6 +334,14 @@ void cPlayerManager::HitPlayer(cPlayer* player, float damage, const cPoolHandle<
     }
 }
 
+PVector3 cPlayerManager::GetAimPoint(const cPlayer* player) {
+    return player != nullptr ? player->GetAimPoint() : PVector3(0.0f);
+}
+
+int32_t cPlayerManager::GetDynamiteKind(const cPlayer* player) {
+    return player != nullptr ? player->GetInventory().GetDynamiteKind() : 0;
+}
+
 void cPlayerManager::RumblePad(int32_t pad, float strength, float seconds) {
     if (mpDevice != nullptr && pad >= 0) {
         (void)mpDevice->StartRumble((uint32_t)pad, strength, seconds);

@@ -163,6 +163,10 @@ public:
     cModelInstance* GetModel(cPlayerCharacter* character) override;
     void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override;
+    // cRosterRole: what the HUD panels read.
+    VRDX::PVector3 GetAimPoint(const cPlayer* player) override;
+    int32_t GetDynamiteKind(const cPlayer* player) override;
+    float GetBatCharge() override { return mChargeGlow; }
 
 private:
     cPlayerBinding mBinding;

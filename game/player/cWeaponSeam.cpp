@@ -2,7 +2,10 @@
 
 #include "game/player/cPlayer.h"
 #include "game/player/cWeaponInventory.h"
+#include "game/player/weapons/cWeapon.h"
+#include "game/player/weapons/cWeaponData.h"
 #include "game/player/weapons/cWeaponManager.h"
+#include "game/player/weapons/cWeaponTypeInfo.h"
 
 using namespace VRDX;
 
@@ -100,4 +103,48 @@ void cWeaponSeam::Stop(cWeaponUseState* state) {
     if (state != nullptr) {
         state->StopLoops();
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What the HUD panels read
+
+static_assert(cWeaponsRole::WEAPON_SLOTS == cWeaponManager::WEAPON_COUNT, "the finder walks the whole pool");
+
+namespace {
+
+bool ReadWeapon(const cWeapon* weapon, cWeaponReading& reading) {
+    if (weapon == nullptr) {
+        return false;
+    }
+    reading.type = weapon->GetType();
+    reading.charge = weapon->GetCharge();
+    reading.fullCharge = weapon->GetRecord() != nullptr ? weapon->GetRecord()->maximumCharge : 0;
+    return true;
+}
+
+} // namespace
+
+bool cWeaponSeam::GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) {
+    if (player == nullptr || (inventoryClass != cWeaponTypeInfo::CLASS_PRIMARY &&
+                              inventoryClass != cWeaponTypeInfo::CLASS_SECONDARY)) {
+        return false;
+    }
+    return ReadWeapon(player->GetInventory().FindBestInSlot(inventoryClass), weapon);
+}
+
+bool cWeaponSeam::GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) {
+    return player != nullptr && ReadWeapon(player->GetInventory().GetHeldWeapon(), weapon);
+}
+
+bool cWeaponSeam::GetLooseWeapon(int32_t slot, int32_t& type, PVector3& position) {
+    if (mpManager == nullptr || slot < 0 || slot >= WEAPON_SLOTS || !mpManager->GetPool().IsLive(slot)) {
+        return false;
+    }
+    const cWeapon& weapon = mpManager->GetPool().Record(slot);
+    if (weapon.IsHeld() || weapon.GetHolder() != nullptr) {
+        return false;
+    }
+    type = weapon.GetType();
+    position = weapon.GetPosition();
+    return true;
 }

@@ -68,6 +68,11 @@ public:
     void SpawnExplosion(const VRDX::PVector3& position, float damage, float duration, float radius, float fireRadius,
                         int32_t chain, bool sparesPlayers, int32_t owner) override;
 
+    // The HUD panels' readings: the inventory's best weapons and the one in the hand, and the manager's pool.
+    bool GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) override;
+    bool GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) override;
+    bool GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) override;
+
 private:
     cWeaponManager* mpManager = nullptr;
 };

@@ -194,6 +194,48 @@ void cRecordingHud::WorldToScreen(VRDX::PVector2& point, float x, float y, float
 cRecordingRoles::cRecordingRoles(cCallLog& log)
     : roster(log), characterModels(log), weapons(log), projectiles(log), zombies(log), props(log), pickups(log),
       fires(log), gibs(log), decals(log), effects(log), postEffects(log), weather(log), playerLights(log),
-      collision(log), textStyles(log), imageSets(log), hud(log), fader(log) {}
+      collision(log), textStyles(log), imageSets(log), hud(log), fader(log) {
+    weapons.roster = &roster;
+}
 
 cRoles cRecordingRoles::Roles() { return RolesOf(*this); }
+
+// ----- HUD panels.
+
+namespace {
+
+// A reading handed on when it names a weapon (a type of 0 or more).
+bool AnswerReading(const cWeaponReading& reading, cWeaponReading& weapon) {
+    if (reading.type < 0) {
+        return false;
+    }
+    weapon = reading;
+    return true;
+}
+
+} // namespace
+
+bool cRecordingWeapons::GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) {
+    if (roster == nullptr || player == nullptr || inventoryClass < 0 || inventoryClass > 1) {
+        return false;
+    }
+    const int slot = roster->SlotOf(player);
+    return slot >= 0 && slot < 2 && AnswerReading(bestWeapons[slot][inventoryClass], weapon);
+}
+
+bool cRecordingWeapons::GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) {
+    if (roster == nullptr || player == nullptr) {
+        return false;
+    }
+    const int slot = roster->SlotOf(player);
+    return slot >= 0 && slot < 2 && AnswerReading(heldWeapons[slot], weapon);
+}
+
+bool cRecordingWeapons::GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) {
+    if (slot < 0 || slot >= WEAPON_SLOTS || looseWeapons[slot].type < 0) {
+        return false;
+    }
+    type = looseWeapons[slot].type;
+    position = looseWeapons[slot].position;
+    return true;
+}

@@ -127,6 +127,9 @@ public:
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
         cEntity* entity = nullptr;              // the entity that counts as this player in cell lists
         bool touchedByZombie = false;
+        // ----- HUD panels.
+        VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
+        int32_t dynamiteKind = 0;
     };
 
     explicit cRecordingRoster(cCallLog& log);
@@ -195,8 +198,16 @@ public:
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override {
         VRDX_RECORD(player, damage, attacker);
     }
+    // ----- HUD panels.
+    VRDX::PVector3 GetAimPoint(const cPlayer* player) override { return Of(player).aimPoint; }
+    int32_t GetDynamiteKind(const cPlayer* player) override { return Of(player).dynamiteKind; }
+    float GetBatCharge() override { return batCharge; }
+
+    // The slot (0 or 1) of one of the records GetPlayer hands out.
+    int SlotOf(const cPlayer* player) const { return IndexOf(player); }
 
     Player players[2];
+    float batCharge = 0.0f;                     // what GetBatCharge answers
     cRecordingPool playerPool;
 
 private:
@@ -289,6 +300,21 @@ public:
     }
     void ResetBlastRadius(int32_t player) override { VRDX_RECORD(player); }
     float GetBlastRadius(int32_t player) override { return blastRadius[player & 1]; }
+    // ----- HUD panels: answered from the fields below (a type of -1: none).
+    bool GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) override;
+    bool GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) override;
+    bool GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) override;
+
+    // A weapon lying in the level, for GetLooseWeapon.
+    struct LooseWeapon {
+        int32_t type = -1;                      // -1: the slot is free (or the weapon held)
+        VRDX::PVector3 position = VRDX::PVector3(0.0f);
+    };
+    // The readings are those of the player's slot in the roster (cRecordingRoles binds it; none without one).
+    const cRecordingRoster* roster = nullptr;
+    cWeaponReading bestWeapons[2][2];           // [player slot][inventory class]
+    cWeaponReading heldWeapons[2];
+    LooseWeapon looseWeapons[WEAPON_SLOTS];
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
@@ -440,6 +466,11 @@ public:
         int32_t owner = -1;
         VRDX::PVector3 velocity = VRDX::PVector3(0.0f);
         cEntity* entity = nullptr;
+        // ----- HUD panels.
+        float health = 0.0f;
+        float maxHealth = 0.0f;
+        VRDX::PVector3 position = VRDX::PVector3(0.0f);
+        bool switchArmed = false;
         uint16_t GetSerial() const { return serial; }
     };
     static const int PROPS = 8;
@@ -489,6 +520,14 @@ public:
     }
     cEntity* GetPropSlot(int32_t slot) override;
     void RestartKickAnimation(cProp* prop) override { VRDX_RECORD(prop); }
+    // ----- HUD panels.
+    cPoolHandle<cProp> GetRenewable() override { return renewable; }
+    cPoolHandle<cProp> GetSwitch() override { return switchProp; }
+    bool IsSwitchPresent() override { return switchPresent; }
+    void SetSwitchArmed(cProp* prop, bool armed) override { Of(prop).switchArmed = armed, VRDX_RECORD(prop, armed); }
+    float GetPropHealth(const cProp* prop) override { return Of(prop).health; }
+    float GetPropMaxHealth(const cProp* prop) override { return Of(prop).maxHealth; }
+    VRDX::PVector3 GetPropPosition(const cProp* prop) override { return Of(prop).position; }
 
     // The UFO's transform while ufoModel is set.
     bool GetUfoTransform(VRDX::PMatrix4& transform) override {
@@ -506,6 +545,9 @@ public:
     const cScriptNode* lastScript = nullptr;          // of the last asset load
     int32_t propsSpawned = 0;
     cPoolHandle<cProp> defendedObject;
+    cPoolHandle<cProp> renewable;               // what GetRenewable answers
+    cPoolHandle<cProp> switchProp;              // what GetSwitch answers
+    bool switchPresent = false;                 // what IsSwitchPresent answers
     cRecordingPool propPool;
     cRecordingSpawnManagerLink propManager;
 

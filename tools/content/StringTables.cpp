@@ -262,6 +262,11 @@ const SelectionText MENU_PAGE_TEXTS[] = {
     {116, u"THE LONG NIGHT"}, {252, u"Everything you have learnt, all at once."},
 };
 
+// The HUD panels' words, English in every language until they are translated: the two-player screens' clock label.
+const SelectionText HUD_PANEL_TEXTS[] = {
+    {699, u"TIME"},
+};
+
 // The lock hints of the level entries, by entry (level x 4 + mode).
 const uint32_t SELECTION_LOCK_HINTS[48] = {
     617, 625, 121, 220, 544, 212, 68,  585, 307, 340, 647, 251, 787, 208, 256, 538,
@@ -345,6 +350,9 @@ std::vector<uint32_t> StringTables::doubleNumbers() {
     for (const SelectionText& known : MENU_PAGE_TEXTS) {
         claim(known.number);
     }
+    for (const SelectionText& known : HUD_PANEL_TEXTS) {
+        claim(known.number);
+    }
     for (uint32_t number : SELECTION_LOCK_HINTS) {
         claim(number);
     }
@@ -378,6 +386,11 @@ std::u16string StringTables::text(int language, uint32_t number) {
         }
     }
     for (const SelectionText& known : MENU_PAGE_TEXTS) {
+        if (known.number == number) {
+            return known.english;
+        }
+    }
+    for (const SelectionText& known : HUD_PANEL_TEXTS) {
         if (known.number == number) {
             return known.english;
         }

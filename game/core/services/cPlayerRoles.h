@@ -102,6 +102,13 @@ public:
     // attacker, no reward).
     virtual void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) = 0;
 
+    // ----- HUD panels: the point the player aims at (where the weapon finder's compass sits), the kind of
+    // dynamite the player throws (0 dynamite, 1 proximity mine, 2 remote dynamite) and the bats' charge glow,
+    // one value (0..1) for both players.
+    virtual VRDX::PVector3 GetAimPoint(const cPlayer* player) = 0;
+    virtual int32_t GetDynamiteKind(const cPlayer* player) = 0;
+    virtual float GetBatCharge() = 0;
+
     virtual ~cRosterRole() = default;
 };
 
@@ -125,6 +132,14 @@ public:
     virtual cModelItem* MakeCharacter(void* memory) = 0;
 
     virtual ~cCharacterModelsRole() = default;
+};
+
+// ----- HUD panels: what the weapons panel shows of one weapon: its type (cWeaponTypeInfo's numbers), its charge
+// (-1 unlimited) and the most charge its type carries (the weapon data's maximum).
+struct cWeaponReading {
+    int32_t type = -1;
+    float charge = 0.0f;
+    int32_t fullCharge = 0;
 };
 
 // The weapon manager, the weapon inventories and the weapon-use states.
@@ -159,6 +174,14 @@ public:
     virtual void ResetBlastRadius(int32_t player) = 0;
     // ----- A player's blast radius (slot 0 or 1): the reach the blast rings of his dynamite show.
     virtual float GetBlastRadius(int32_t player) = 0;
+
+    // ----- HUD panels: the player's best weapon of inventory class 0 or 1 and the weapon in the hand (false:
+    // none); a weapon record of the pool (slot 0 to WEAPON_SLOTS - 1) that is live and held by nobody, with its
+    // type and position (false for any other slot).
+    static constexpr int32_t WEAPON_SLOTS = 48;
+    virtual bool GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) = 0;
+    virtual bool GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) = 0;
+    virtual bool GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) = 0;
 
     virtual ~cWeaponsRole() = default;
 };

@@ -114,6 +114,15 @@ public:
     // ----- The UFO switch effect: its transform (the flying saucer's position in its translation) while that
     // arena effect runs; false, the transform untouched, while it does not.
     virtual bool GetUfoTransform(VRDX::PMatrix4& transform) = 0;
+    // ----- HUD panels: the prop manager's renewable explosive and switch (null handles when none), whether the
+    // level has a switch, the switch's armed byte, and a prop's health, full health and position.
+    virtual cPoolHandle<cProp> GetRenewable() = 0;
+    virtual cPoolHandle<cProp> GetSwitch() = 0;
+    virtual bool IsSwitchPresent() = 0;
+    virtual void SetSwitchArmed(cProp* prop, bool armed) = 0;
+    virtual float GetPropHealth(const cProp* prop) = 0;
+    virtual float GetPropMaxHealth(const cProp* prop) = 0;
+    virtual VRDX::PVector3 GetPropPosition(const cProp* prop) = 0;
 
     virtual ~cPropsRole() = default;
 };

@@ -352,6 +352,52 @@ TEST_F(cWeaponInventoryTest, TheBestOfAClassIsTheLastUsableNonDefaultOrElseTheFi
     EXPECT_EQ(empty.GetInventory().FindBestInSlot(0), nullptr);
 }
 
+// What the HUD panels read through the seams: the best of each class and the hand with type, charge and full charge,
+// the weapons lying free in the pool, the aim point, the dynamite kind and the bats' shared charge.
+TEST_F(cWeaponInventoryTest, TheHudReadsTheWeaponsThroughTheSeams) {
+    cPlayer& player = Spawn(0, PVector3(5.0f, 0.0f, 5.0f), {{"SHOTGUN", -1}, {"PLANK", -1}, {"GATLINGUN", 80}});
+    cWeaponInventory& inventory = player.GetInventory();
+    cWeaponReading reading;
+    ASSERT_TRUE(seam.GetBestWeapon(&player, 0, reading));
+    EXPECT_EQ(reading.type, Types::TYPE_GATLINGUN);
+    EXPECT_FLOAT_EQ(reading.charge, 80.0f);
+    EXPECT_EQ(reading.fullCharge, 100) << "the record's maximum";
+    ASSERT_TRUE(seam.GetBestWeapon(&player, 1, reading));
+    EXPECT_EQ(reading.type, Types::TYPE_PLANK);
+    EXPECT_FALSE(seam.GetBestWeapon(&player, 2, reading)) << "only classes 0 and 1";
+    EXPECT_FALSE(seam.GetHeldWeapon(&player, reading)) << "nothing shown until enabled";
+    inventory.SetPending(1);
+    inventory.SetEnabled(true);
+    ASSERT_TRUE(seam.GetHeldWeapon(&player, reading));
+    EXPECT_EQ(reading.type, Types::TYPE_PLANK);
+    EXPECT_FALSE(seam.GetBestWeapon(nullptr, 0, reading));
+
+    // Only a live weapon that nobody holds is loose.
+    cWeapon& lying = Make("CHAINSAW", 10, PVector3(3.0f, 0.0f, 7.0f));
+    const int32_t slot = manager.HandleOf(&lying).index;
+    int32_t type = -1;
+    PVector3 position(0.0f);
+    ASSERT_TRUE(seam.GetLooseWeapon(slot, type, position));
+    EXPECT_EQ(type, Types::TYPE_CHAINSAW);
+    EXPECT_FLOAT_EQ(position.x, lying.GetPosition().x);
+    EXPECT_FLOAT_EQ(position.z, lying.GetPosition().z);
+    int32_t loose = 0;
+    for (int32_t i = 0; i < cWeaponsRole::WEAPON_SLOTS; ++i) {
+        loose += seam.GetLooseWeapon(i, type, position) ? 1 : 0;
+    }
+    EXPECT_EQ(loose, 1) << "the held weapons and the hand dynamite are not loose";
+    EXPECT_FALSE(seam.GetLooseWeapon(-1, type, position));
+    EXPECT_FALSE(seam.GetLooseWeapon(cWeaponsRole::WEAPON_SLOTS, type, position));
+
+    // The roster's share.
+    EXPECT_FLOAT_EQ(players.GetAimPoint(&player).x, player.GetAimPoint().x);
+    EXPECT_FLOAT_EQ(players.GetAimPoint(&player).z, player.GetAimPoint().z);
+    inventory.SetDynamiteKind(2);
+    EXPECT_EQ(players.GetDynamiteKind(&player), 2);
+    players.SetChargeGlow(0.4f);
+    EXPECT_FLOAT_EQ(players.GetBatCharge(), 0.4f);
+}
+
 TEST_F(cWeaponInventoryTest, DroppingEmptiesTheShownClassAndFallsBackToItsDefault) {
     cPlayer& player = Spawn(0, PVector3(5.0f, 0.0f, 5.0f),
                             {{"SHOTGUN", -1}, {"GATLINGUN", 80}, {"PLANK", -1}, {"FLAMETHROWER", 20}});

@@ -103,3 +103,24 @@ void cPropSeam::StopActiveSwitchEffect() { mManager.StopActiveSwitchEffect(); }
 cModelItem* cPropSeam::GetUfoModel() { return mManager.GetUfoModel(); }
 
 bool cPropSeam::GetUfoTransform(PMatrix4& transform) { return mManager.GetUfoTransform(transform); }
+// What the HUD panels read and the button prompt writes.
+
+cPoolHandle<cProp> cPropSeam::GetRenewable() { return mManager.GetRenewable(); }
+
+cPoolHandle<cProp> cPropSeam::GetSwitch() { return mManager.GetSwitch(); }
+
+bool cPropSeam::IsSwitchPresent() { return mManager.IsSwitchPresent(); }
+
+void cPropSeam::SetSwitchArmed(cProp* prop, bool armed) {
+    if (prop != nullptr) {
+        prop->mSwitchArmed = armed ? 1 : 0;
+    }
+}
+
+float cPropSeam::GetPropHealth(const cProp* prop) { return prop != nullptr ? prop->GetHealth() : 0.0f; }
+
+float cPropSeam::GetPropMaxHealth(const cProp* prop) { return prop != nullptr ? prop->GetMaxHealth() : 0.0f; }
+
+VRDX::PVector3 cPropSeam::GetPropPosition(const cProp* prop) {
+    return prop != nullptr ? prop->GetPosition() : VRDX::PVector3(0.0f);
+}

@@ -63,6 +63,14 @@ public:
     void RestartKickAnimation(cProp* prop) override {}
     // The UFO switch effect's transform.
     bool GetUfoTransform(VRDX::PMatrix4& transform) override;
+    // What the HUD panels read and the button prompt writes.
+    cPoolHandle<cProp> GetRenewable() override;
+    cPoolHandle<cProp> GetSwitch() override;
+    bool IsSwitchPresent() override;
+    void SetSwitchArmed(cProp* prop, bool armed) override;
+    float GetPropHealth(const cProp* prop) override;
+    float GetPropMaxHealth(const cProp* prop) override;
+    VRDX::PVector3 GetPropPosition(const cProp* prop) override;
 
 private:
     cPropManager& mManager;

@@ -96,6 +96,10 @@ public:
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
     void HitPlayer(cPlayer*, float, const cPoolHandle<cEntity>&) override {}
+    // ----- HUD panels.
+    VRDX::PVector3 GetAimPoint(const cPlayer*) override { return VRDX::PVector3(0.0f); }
+    int32_t GetDynamiteKind(const cPlayer*) override { return 0; }
+    float GetBatCharge() override { return 0.0f; }
 
 private:
     cNullPoolControl mPlayers;
@@ -134,6 +138,10 @@ public:
     void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
     void ResetBlastRadius(int32_t) override {}
     float GetBlastRadius(int32_t) override { return 0.0f; }
+    // ----- HUD panels.
+    bool GetBestWeapon(cPlayer*, int32_t, cWeaponReading&) override { return false; }
+    bool GetHeldWeapon(cPlayer*, cWeaponReading&) override { return false; }
+    bool GetLooseWeapon(int32_t, int32_t&, VRDX::PVector3&) override { return false; }
 
 private:
     cNullPoolControl mWeaponPool;
@@ -241,6 +249,14 @@ public:
     cEffectPool* GetExplosionEffects(int32_t) override { return nullptr; }
     cEntity* GetPropSlot(int32_t) override { return nullptr; }
     void RestartKickAnimation(cProp*) override {}
+    // ----- HUD panels.
+    cPoolHandle<cProp> GetRenewable() override { return cPoolHandle<cProp>(); }
+    cPoolHandle<cProp> GetSwitch() override { return cPoolHandle<cProp>(); }
+    bool IsSwitchPresent() override { return false; }
+    void SetSwitchArmed(cProp*, bool) override {}
+    float GetPropHealth(const cProp*) override { return 0.0f; }
+    float GetPropMaxHealth(const cProp*) override { return 0.0f; }
+    VRDX::PVector3 GetPropPosition(const cProp*) override { return VRDX::PVector3(0.0f); }
 
     bool GetUfoTransform(VRDX::PMatrix4&) override { return false; }
 

@@ -364,4 +364,31 @@ TEST_F(PropManagerTest, TheSeamAnswersFromTheManagersRecords) {
     EXPECT_EQ(seam.GetExplosionEffects(cPropsRole::EXPLOSION_TRAILS), nullptr);
 }
 
+// What the HUD reads and the button prompt writes: the renewable explosive, the switch and its armed byte, health and
+// place of a prop.
+TEST_F(PropManagerTest, TheSeamAnswersTheHudsQuestions) {
+    cPropSeam seam(manager);
+    EXPECT_FALSE(seam.IsSwitchPresent());
+    EXPECT_EQ(seam.GetSwitch().record, nullptr);
+    EXPECT_EQ(seam.GetRenewable().record, nullptr);
+    const cPoolHandle<cProp> renewable =
+        seam.SpawnProp(PROP_RENEWABLE_EXPLOSIVE, PVector3(4.0f, 0.0f, 6.0f), PVector3(0.0f), 0);
+    const cPoolHandle<cProp> button = seam.SpawnProp(PROP_SWITCH_DANCE, PVector3(1.0f, 0.0f, 2.0f), PVector3(0.0f), 0);
+    const cPoolHandle<cProp> defended = seam.SpawnProp(PROP_DEFENCE_OBJECT, PVector3(0.0f), PVector3(0.0f), 0);
+    EXPECT_EQ(seam.GetRenewable().record, renewable.record);
+    EXPECT_EQ(seam.GetSwitch().record, button.record);
+    EXPECT_TRUE(seam.IsSwitchPresent());
+    seam.SetSwitchArmed(button.Get(), true);
+    EXPECT_EQ(button.Get()->mSwitchArmed, 1);
+    seam.SetSwitchArmed(button.Get(), false);
+    EXPECT_EQ(button.Get()->mSwitchArmed, 0);
+    seam.SetSwitchArmed(nullptr, true);
+    defended.Get()->SetHealth(3.0f);
+    EXPECT_FLOAT_EQ(seam.GetPropHealth(defended.Get()), 3.0f);
+    EXPECT_FLOAT_EQ(seam.GetPropMaxHealth(defended.Get()), defended.Get()->GetMaxHealth());
+    EXPECT_GT(seam.GetPropMaxHealth(defended.Get()), 0.0f);
+    EXPECT_EQ(F(seam.GetPropPosition(renewable.Get())), F(renewable.Get()->GetPosition()));
+    EXPECT_FLOAT_EQ(seam.GetPropHealth(nullptr), 0.0f);
+}
+
 } // namespace

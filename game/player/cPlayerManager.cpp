@@ -334,6 +334,22 @@ void cPlayerManager::HitPlayer(cPlayer* player, float damage, const cPoolHandle<
     }
 }
 
+void cPlayerManager::AddScore(cPlayer* player, int32_t amount, const PVector2* screen, uint8_t flag) {
+    if (player != nullptr) {
+        player->AddScore(amount, screen, flag);
+    }
+}
+
+int32_t cPlayerManager::GetComboCount(const cPlayer* player, int32_t kind) {
+    return player != nullptr ? player->GetComboCount(kind) : 0;
+}
+
+void cPlayerManager::AddComboCount(cPlayer* player, int32_t kind) {
+    if (player != nullptr) {
+        player->AddComboCount(kind);
+    }
+}
+
 void cPlayerManager::RumblePad(int32_t pad, float strength, float seconds) {
     if (mpDevice != nullptr && pad >= 0) {
         (void)mpDevice->StartRumble((uint32_t)pad, strength, seconds);

@@ -163,6 +163,10 @@ public:
     cModelInstance* GetModel(cPlayerCharacter* character) override;
     void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override;
+    // HUD combos.
+    void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override;
+    int32_t GetComboCount(const cPlayer* player, int32_t kind) override;
+    void AddComboCount(cPlayer* player, int32_t kind) override;
 
 private:
     cPlayerBinding mBinding;

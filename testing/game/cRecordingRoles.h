@@ -126,6 +126,7 @@ public:
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
         cEntity* entity = nullptr;              // the entity that counts as this player in cell lists
         bool touchedByZombie = false;
+        int32_t comboCounts[9] = {};            // per kind of combo, 0 to 8
     };
 
     explicit cRecordingRoster(cCallLog& log);
@@ -193,6 +194,25 @@ public:
     }
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override {
         VRDX_RECORD(player, damage, attacker);
+    }
+    // ----- HUD combos: the score and the per-kind counts kept in the player's fields; the screen point logged as
+    // (x,y,0), "null" without one.
+    void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override {
+        Of(player).score += (uint64_t)(int64_t)amount;
+        if (screen != nullptr) {
+            VRDX_RECORD(player, amount, VRDX::PVector3(screen->x, screen->y, 0.0f), (int32_t)flag);
+        } else {
+            VRDX_RECORD(player, amount, "null", (int32_t)flag);
+        }
+    }
+    int32_t GetComboCount(const cPlayer* player, int32_t kind) override {
+        return kind >= 0 && kind < 9 ? Of(player).comboCounts[kind] : 0;
+    }
+    void AddComboCount(cPlayer* player, int32_t kind) override {
+        if (kind >= 0 && kind < 9) {
+            ++Of(player).comboCounts[kind];
+        }
+        VRDX_RECORD(player, kind);
     }
 
     Player players[2];

@@ -96,6 +96,10 @@ public:
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
     void HitPlayer(cPlayer*, float, const cPoolHandle<cEntity>&) override {}
+    // ----- HUD combos.
+    void AddScore(cPlayer*, int32_t, const VRDX::PVector2*, uint8_t) override {}
+    int32_t GetComboCount(const cPlayer*, int32_t) override { return 0; }
+    void AddComboCount(cPlayer*, int32_t) override {}
 
 private:
     cNullPoolControl mPlayers;

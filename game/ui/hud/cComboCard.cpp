@@ -13,25 +13,25 @@ using VRDX::PVector4;
 
 namespace {
 
-const char16_t REWARD_TEXT[] = u"Reward";
-constexpr float REWARD_TARGET_Y = 310.0f;
-constexpr float REWARD_NAME_Y = 330.0f;
-constexpr float REWARD_START_Y = 320.0f;
-constexpr float CENTRE_X = 320.0f;
-constexpr float VERSUS_FIRST_X = 160.0f;
-constexpr float VERSUS_SECOND_X = 480.0f;
-constexpr float BADGE_START_SHIFT = 50.0f;      // the badge leaves from the bar moved this far right
-constexpr float GLOW_SCALE = 1.5f;
-constexpr float GLOW_ALPHA = 0.2f;
-constexpr float COUNT_TEXT_HIDE_AFTER = 0.6f;   // past the counting phase
-constexpr float REWARD_COUNT_AFTER = 0.5f;      // the reward counts in this long after the counting phase
-constexpr float SECOND_COUNT_GAP = 6.0f;
-constexpr float SECOND_PLAYER_TEXT_SHIFT = -4.0f;
-const float BAR_START[3] = {1.0f, 0.455f, 0.082f};
-const float BAR_END[3] = {1.0f, 0.82f, 0.153f};
+const char16_t CARD_REWARD_TEXT[] = u"Reward";
+constexpr float CARD_REWARD_TARGET_Y = 310.0f;
+constexpr float CARD_REWARD_NAME_Y = 330.0f;
+constexpr float CARD_REWARD_START_Y = 320.0f;
+constexpr float CARD_CENTRE_X = 320.0f;
+constexpr float CARD_VERSUS_FIRST_X = 160.0f;
+constexpr float CARD_VERSUS_SECOND_X = 480.0f;
+constexpr float CARD_BADGE_START_SHIFT = 50.0f;      // the badge leaves from the bar moved this far right
+constexpr float CARD_GLOW_SCALE = 1.5f;
+constexpr float CARD_GLOW_ALPHA = 0.2f;
+constexpr float CARD_COUNT_TEXT_HIDE_AFTER = 0.6f;   // past the counting phase
+constexpr float CARD_REWARD_COUNT_AFTER = 0.5f;      // the reward counts in this long after the counting phase
+constexpr float CARD_SECOND_COUNT_GAP = 6.0f;
+constexpr float CARD_SECOND_PLAYER_TEXT_SHIFT = -4.0f;
+const float CARD_BAR_START[3] = {1.0f, 0.455f, 0.082f};
+const float CARD_BAR_END[3] = {1.0f, 0.82f, 0.153f};
 
 // A float cut toward zero into the int range (a value outside it is held at its end).
-int32_t CutToInt(double value) {
+int32_t ComboCutToInt(double value) {
     if (!(value > -2147483648.0)) {
         return value != value ? 0 : INT32_MIN;
     }
@@ -42,9 +42,9 @@ int32_t CutToInt(double value) {
 
 float cComboCard::RewardTargetX() const {
     if (!IsVersus()) {
-        return CENTRE_X;
+        return CARD_CENTRE_X;
     }
-    return mPlayer == 0 ? VERSUS_FIRST_X : VERSUS_SECOND_X;
+    return mPlayer == 0 ? CARD_VERSUS_FIRST_X : CARD_VERSUS_SECOND_X;
 }
 
 bool cComboCard::IsVersus() const { return mpPanel != nullptr && mpPanel->IsVersus(); }
@@ -71,15 +71,15 @@ void cComboCard::Start(const cComboDefinition* definition, cTextStyle* style, ui
     VRDX::PTexture* reward = definition != nullptr ? definition->pRewardImage : nullptr;
     VRDX::PTexture* icon = definition != nullptr ? definition->pIconImage : nullptr;
     // The card releases its elements itself when it leaves its slot: none of them is queued.
-    mBadge.Create(PVector4(CENTRE_X, REWARD_START_Y, 0.0f, 0.0f), rewardSize, reward, 1, 1, 1);
-    mGlow.Create(PVector4(CENTRE_X, REWARD_START_Y, 0.0f, 0.0f), rewardSize,
+    mBadge.Create(PVector4(CARD_CENTRE_X, CARD_REWARD_START_Y, 0.0f, 0.0f), rewardSize, reward, 1, 1, 1);
+    mGlow.Create(PVector4(CARD_CENTRE_X, CARD_REWARD_START_Y, 0.0f, 0.0f), rewardSize,
                  mpPanel != nullptr ? mpPanel->GetGlowTexture() : nullptr, 1, 1, 1);
     mIcon.Create(PVector4(0.0f, 0.0f, 0.0f, 0.0f), PVector4(ICON_SIZE, ICON_SIZE, 0.0f, 0.0f), icon, 1, 0, 1);
     mBar.Reset();
     mBar.SetColour(cUIBar::BORDER, 0.0f, 0.0f, 0.0f, 1.0f);
     mBar.SetColour(cUIBar::BACKGROUND, 0.15f, 0.1f, 0.05f, 1.0f);
-    mBar.SetColour(cUIBar::FILL_START, BAR_START[0], BAR_START[1], BAR_START[2], 1.0f);
-    mBar.SetColour(cUIBar::FILL_END, BAR_END[0], BAR_END[1], BAR_END[2], 1.0f);
+    mBar.SetColour(cUIBar::FILL_START, CARD_BAR_START[0], CARD_BAR_START[1], CARD_BAR_START[2], 1.0f);
+    mBar.SetColour(cUIBar::FILL_END, CARD_BAR_END[0], CARD_BAR_END[1], CARD_BAR_END[2], 1.0f);
     (void)mBar.Setup(PVector4(0.0f, 0.0f, 0.0f, 0.0f), PVector4(BAR_WIDTH, BAR_HEIGHT, 0.0f, 0.0f), 1.0f, 0, 0,
                      nullptr);
     mBar.SetFill(0.0f);
@@ -87,8 +87,8 @@ void cComboCard::Start(const cComboDefinition* definition, cTextStyle* style, ui
     std::copy(start, start + sizeof(start) / sizeof(start[0]), mText);
     const int32_t countAlign = player == 0 ? cUIText::ALIGN_LEFT : cUIText::ALIGN_RIGHT;
     mCountText.Create(0.0f, 0.0f, mText, style, countAlign, 0.0f, true, false);
-    mNameText.Create(rewardX, REWARD_NAME_Y, REWARD_TEXT, &gTextStyleMenu, cUIText::ALIGN_CENTRE, 0.0f, true, false);
-    mSecondCountText.Create(rewardX + 0.5f * rewardSize.x + SECOND_COUNT_GAP, REWARD_TARGET_Y, mText, style,
+    mNameText.Create(rewardX, CARD_REWARD_NAME_Y, CARD_REWARD_TEXT, &gTextStyleMenu, cUIText::ALIGN_CENTRE, 0.0f, true, false);
+    mSecondCountText.Create(rewardX + 0.5f * rewardSize.x + CARD_SECOND_COUNT_GAP, CARD_REWARD_TARGET_Y, mText, style,
                             cUIText::ALIGN_LEFT, 0.0f, true, false);
     mWaiting = 0;
 }
@@ -133,19 +133,23 @@ void cComboCard::FlyBadge(float dt) {
     const float sizeX = tweak::kfRewardSizeX.GetFloat();
     const float sizeY = tweak::kfRewardSizeY.GetFloat();
     float x = targetX;
-    float y = REWARD_TARGET_Y;
+    float y = CARD_REWARD_TARGET_Y;
     float width = sizeX;
     float height = sizeY;
     if (mRewardTime > BADGE_FLIGHT_TIME) {
         if (!Has(FLAG_COUNTING)) {
             mTimer = -BADGE_FLIGHT_TIME;        // the combo ends at the next step
         }
+        // Landed: the texts stand at full alpha (the flight's last frame left them short of it); a fade
+        // takes them down later in the step.
+        mNameText.SetAlpha(1.0f);
+        mSecondCountText.SetAlpha(1.0f);
     } else {
         const float k = mRewardTime / BADGE_FLIGHT_TIME;
-        const float fromX = mBar.GetBarX() + BADGE_START_SHIFT;
+        const float fromX = mBar.GetBarX() + CARD_BADGE_START_SHIFT;
         const float fromY = mBar.GetBarY();
         x = fromX + (targetX - fromX) * k;
-        y = fromY + (REWARD_TARGET_Y - fromY) * k;
+        y = fromY + (CARD_REWARD_TARGET_Y - fromY) * k;
         width = sizeX * 0.5f * (1.0f + k);
         height = sizeY * 0.5f * (1.0f + k);
         mNameText.SetAlpha(k);
@@ -154,21 +158,21 @@ void cComboCard::FlyBadge(float dt) {
     mBadge.SetPositionPixels(PVector4(x, y, 0.0f, 0.0f));
     mBadge.SetSizePixels(width, height);
     mGlow.SetPositionPixels(PVector4(x, y, 0.0f, 0.0f));
-    mGlow.SetSizePixels(width * GLOW_SCALE, height * GLOW_SCALE);
+    mGlow.SetSizePixels(width * CARD_GLOW_SCALE, height * CARD_GLOW_SCALE);
 }
 
 void cComboCard::CountUp(float dt) {
     mCountTime += dt;
     const int32_t bonus = GetBonus();
     const float calculate = tweak::kfCalculateScoreTime.GetFloat();
-    const int32_t step = calculate > 0.0f ? CutToInt((double)bonus * dt / calculate) : bonus;
+    const int32_t step = calculate > 0.0f ? ComboCutToInt((double)bonus * dt / calculate) : bonus;
     mShownScore = (int32_t)std::min<int64_t>((int64_t)mShownScore + std::max(1, step), bonus);
     const int32_t reward = mpDefinition->rewardScore;
-    if (Has(FLAG_REWARDED) && mSinceEnd > calculate + REWARD_COUNT_AFTER) {
+    if (Has(FLAG_REWARDED) && mSinceEnd > calculate + CARD_REWARD_COUNT_AFTER) {
         mRewardCountTime += dt;
         const float display = tweak::kfDisplayScoreTime.GetFloat();
         const int32_t part =
-            display > 0.0f ? CutToInt((double)reward * mRewardCountTime / display) : reward;
+            display > 0.0f ? ComboCutToInt((double)reward * mRewardCountTime / display) : reward;
         mRemainingReward = reward - part;
         if (mRewardCountTime > display) {
             mRemainingReward = 0;
@@ -193,7 +197,7 @@ void cComboCard::Fade(float dt) {
         mSecondCountText.SetAlpha(a);
         mNameText.SetAlpha(a);
         mBadge.SetAlpha(a);
-        mGlow.SetAlpha(GLOW_ALPHA * a);
+        mGlow.SetAlpha(CARD_GLOW_ALPHA * a);
     }
     if (mFadeTime > duration) {
         SetFlag(FLAG_FADED);
@@ -242,7 +246,7 @@ void cComboCard::Update(float dt) {
         CountUp(dt);
     }
     // 6. The count text goes once the card fades; the fade.
-    if (mSinceEnd > calculate + COUNT_TEXT_HIDE_AFTER) {
+    if (mSinceEnd > calculate + CARD_COUNT_TEXT_HIDE_AFTER) {
         mCountText.SetAlpha(0.0f);
     }
     if (!Has(FLAG_FADING)) {
@@ -271,7 +275,7 @@ void cComboCard::Layout(float x, float y) {
     mRowY = y;
     mIcon.SetPositionPixels(PVector4(x, y, 0.0f, 0.0f));
     const float textY = y + (ICON_SIZE - mCountText.GetStyleSize()) * 0.5f;
-    mCountText.SetPositionPixels(mPlayer == 0 ? x + ICON_SIZE : x + SECOND_PLAYER_TEXT_SHIFT, textY);
+    mCountText.SetPositionPixels(mPlayer == 0 ? x + ICON_SIZE : x + CARD_SECOND_PLAYER_TEXT_SHIFT, textY);
     mBar.SetPositionPixels(PVector4(x, y + BAR_OFFSET_Y, 0.0f, 0.0f));
 }
 
@@ -330,7 +334,7 @@ int32_t cComboCard::GetBonus() const {
     if (mpDefinition == nullptr || !Has(FLAG_TICKING)) {
         return 0;
     }
-    return CutToInt((double)mpDefinition->bonusScore * mPeak);
+    return ComboCutToInt((double)mpDefinition->bonusScore * mPeak);
 }
 
 int32_t cComboCard::GetScore() const {

@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int32_t GLOW_IMAGE = UIImageRow("combo_background.dds");
-constexpr float SCORE_POINT_FIRST_X = 40.0f;    // from the row point: where the score pop-up leaves
-constexpr float SCORE_POINT_SECOND_X = -4.0f;
-constexpr float SCORE_POINT_Y = 24.5f;
+constexpr int32_t COMBO_GLOW_IMAGE = UIImageRow("combo_background.dds");
+constexpr float COMBO_SCORE_POINT_FIRST_X = 40.0f;    // from the row point: where the score pop-up leaves
+constexpr float COMBO_SCORE_POINT_SECOND_X = -4.0f;
+constexpr float COMBO_SCORE_POINT_Y = 24.5f;
 
 } // namespace
 
@@ -38,6 +38,7 @@ void cComboPanel::Init(int32_t player) {
     for (cComboCard& card : mCards) {
         card.SetPanel(this);
         card.Clear();
+        card.ReleaseResources();                // a card is made anew when its kind next starts
     }
     for (cSlot& slot : mSlots) {
         slot = cSlot();
@@ -91,8 +92,8 @@ void cComboPanel::Update(float dt) {
             const int32_t score = card->GetScore();
             cPlayer* player = mLinks.roster != nullptr ? mLinks.roster->GetPlayer(mPlayer) : nullptr;
             if (score > 0 && player != nullptr) {
-                const VRDX::PVector2 point(slot.x + (mPlayer == 0 ? SCORE_POINT_FIRST_X : SCORE_POINT_SECOND_X),
-                                           slot.y + SCORE_POINT_Y);
+                const VRDX::PVector2 point(slot.x + (mPlayer == 0 ? COMBO_SCORE_POINT_FIRST_X : COMBO_SCORE_POINT_SECOND_X),
+                                           slot.y + COMBO_SCORE_POINT_Y);
                 mLinks.roster->AddScore(player, score, &point, 0);
             }
             slot.scored = 1;
@@ -222,7 +223,7 @@ bool cComboPanel::IsVersus() const {
 }
 
 VRDX::PTexture* cComboPanel::GetGlowTexture() const {
-    return mLinks.resources != nullptr ? mLinks.resources->GetTexture(GLOW_IMAGE) : nullptr;
+    return mLinks.resources != nullptr ? mLinks.resources->GetTexture(COMBO_GLOW_IMAGE) : nullptr;
 }
 
 int32_t cComboPanel::CountCards() const {

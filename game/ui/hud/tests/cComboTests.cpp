@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,7 @@ TEST_F(Combos, ARewardAtOnceEndsAFifthOfASecondLaterAndIsWorthBonusTimesPeakPlus
     Run(FRAME);
     EXPECT_TRUE(card.Has(cComboCard::FLAG_REWARDED));
     EXPECT_FALSE(card.IsWaiting());
+    EXPECT_NEAR(card.GetNameText().GetAlpha(), 0.2f, 1e-5f);            // the badge flies in
     EXPECT_EQ(sounds.Count("HUDReward"), 1);
     EXPECT_EQ(screens.messages, std::vector<uint32_t>{13u});
     EXPECT_EQ(roster.players[0].comboCounts[COMBO_SHOTGUN], 1);
@@ -268,6 +271,7 @@ TEST_F(Combos, ARewardAtOnceEndsAFifthOfASecondLaterAndIsWorthBonusTimesPeakPlus
     EXPECT_FALSE(card.Has(cComboCard::FLAG_ENDED));
     Run(0.08f);                                 // 0.1 s after the reward the timer is forced below 0
     EXPECT_TRUE(card.Has(cComboCard::FLAG_ENDED));
+    EXPECT_EQ(card.GetNameText().GetAlpha(), 1.0f);                     // and has landed
     EXPECT_EQ(card.GetScore(), 2240);           // cut(200 x 1.2) + 2000
     Run(1.9f);                                  // the result is held twice as long after a reward
     EXPECT_TRUE(Scores().empty());
@@ -514,6 +518,26 @@ TEST_F(Combos, DefinitionsTakeTheTweakablesAndNamesCutTo63Units) {
     EXPECT_EQ(std::u16string(panel.GetCard(COMBO_UZI).GetNameText().GetText()), u"Reward");
     Run(FRAME);
     EXPECT_EQ(std::u16string(panel.GetCard(COMBO_UZI).GetNameText().GetText()), u"SPRAY AND PRAY");
+}
+
+// The content's English table words every combo name, each within the definition's array.
+TEST_F(Combos, TheContentNamesEveryKindOfCombo) {
+    std::ifstream file(std::string(VRDX_CONTENT_DIR) + "/Assets/GameData/Strings/English.lng", std::ios::binary);
+    ASSERT_TRUE(file.good());
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<uint16_t> image((bytes.size() + 1) / 2);
+    std::memcpy(image.data(), bytes.data(), bytes.size());
+    cTkStringTable strings;
+    ASSERT_TRUE(strings.Parse(image.data(), bytes.size()));
+    cComboDefinition definitions[COMBO_KIND_COUNT];
+    FillComboDefinitions(definitions, nullptr, &strings);
+    for (int32_t kind = 0; kind < COMBO_KIND_COUNT; ++kind) {
+        const std::u16string name = definitions[kind].name;
+        EXPECT_FALSE(name.empty()) << "kind " << kind;
+        EXPECT_EQ(name, strings.GetString(COMBO_NAME_TEXTS[kind])) << "kind " << kind;
+        EXPECT_EQ(name.find(u"Text "), std::u16string::npos) << "kind " << kind << " has a placeholder";
+    }
+    EXPECT_EQ(std::u16string(definitions[COMBO_BASEBALL_BAT].name), std::u16string(definitions[COMBO_CRICKET_BAT].name));
 }
 
 class MedalPopup : public ::testing::Test {

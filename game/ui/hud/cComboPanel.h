@@ -46,7 +46,9 @@ struct cComboLinks {
 
         panel.Bind(links);
         panel.Init(0);                          // player 0: at (50, 120)
-        panel.ReportKill(COMBO_SHOTGUN);        // a kill report (screen messages 8 and 9)
+        panel.ReportKill(COMBO_SHOTGUN);        // a kill of a kind
+        ... the HUD screen's Notify, messages MSG_COMBO_KILL (8, player 0's kills) and MSG_COMBO_KILL_SECOND (9):
+        panel.ReportKill((const cComboKillRecord*)param);
         ... panel.Update(dt); panel.Render(); each frame ...
         panel.ReleaseResources();
 

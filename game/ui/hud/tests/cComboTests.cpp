@@ -252,6 +252,28 @@ TEST_F(Combos, OneKillTicksIsShownFiveSecondsCountsUpAndAddsItsScoreOnce) {
     EXPECT_EQ(roster.players[0].score, 100u);
 }
 
+// The count-up adds max(1, cut(B dt / kfCalculateScoreTime)) a frame and stops at B: with B = cut(10 x 0.5) = 5
+// every frame adds 1.
+TEST_F(Combos, TheCountUpAddsAtLeastOneAFrameAndStopsAtTheBonus) {
+    SetKind(COMBO_ANY_KILL, 10.0f, 5.0f, 1.0f);
+    KIND_TWEAKABLES[COMBO_ANY_KILL].bonus->SetInt(10, false);
+    Start();
+    panel.ReportKill(COMBO_ANY_KILL);
+    const cComboCard& card = panel.GetCard(COMBO_ANY_KILL);
+    int frames = 0;
+    while (!card.Has(cComboCard::FLAG_ENDED) && frames < 1000) {
+        Run(FRAME);
+        ++frames;
+    }
+    EXPECT_EQ(card.GetBonus(), 5);
+    EXPECT_EQ(card.GetShownScore(), 1);         // the frame it ended counts already
+    Run(2 * FRAME);
+    EXPECT_EQ(card.GetShownScore(), 3);
+    Run(10 * FRAME);
+    EXPECT_EQ(card.GetShownScore(), 5);
+    EXPECT_EQ(std::u16string(card.GetText()), u"5");
+}
+
 TEST_F(Combos, ARewardAtOnceEndsAFifthOfASecondLaterAndIsWorthBonusTimesPeakPlusTheReward) {
     SetKind(COMBO_SHOTGUN, 10.0f, 12.0f, 1.0f);
     Start();
@@ -464,9 +486,11 @@ TEST_F(Combos, APlayerNoLongerLiveGetsNothingButTheCardStillLeaves) {
 TEST_F(Combos, TheSecondPlayersPanelSitsRightAndScoresFromLeftOfItsRows) {
     SetKind(COMBO_ANY_KILL, 10.0f, 5.0f, 1.0f);
     log.Label(roster.GetPlayer(1), "player1");
+    settings.playersMode = PLAYERS_MODE_VERSUS;
     Start(1);
     EXPECT_FLOAT_EQ(panel.GetX(), 555.0f);
     panel.ReportKill(COMBO_ANY_KILL);
+    EXPECT_FLOAT_EQ(panel.GetCard(COMBO_ANY_KILL).GetNameText().GetX(), 480.0f);   // the reward in its half
     Run(8.0f);
     EXPECT_EQ(Scores(), std::vector<std::string>{"AddScore player1 100 (551,144.5,0) 0"});
 }

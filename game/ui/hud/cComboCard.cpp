@@ -24,7 +24,7 @@ constexpr float CARD_BADGE_START_SHIFT = 50.0f;      // the badge leaves from th
 constexpr float CARD_GLOW_SCALE = 1.5f;
 constexpr float CARD_GLOW_ALPHA = 0.2f;
 constexpr float CARD_COUNT_TEXT_HIDE_AFTER = 0.6f;   // past the counting phase
-constexpr float CARD_REWARD_COUNT_AFTER = 0.5f;      // the reward counts in this long after the counting phase
+constexpr float CARD_REWARD_COUNT_AFTER = 0.5f;     // the reward counts in this long after the counting
 constexpr float CARD_SECOND_COUNT_GAP = 6.0f;
 constexpr float CARD_SECOND_PLAYER_TEXT_SHIFT = -4.0f;
 const float CARD_BAR_START[3] = {1.0f, 0.455f, 0.082f};
@@ -80,16 +80,18 @@ void cComboCard::Start(const cComboDefinition* definition, cTextStyle* style, ui
     mBar.SetColour(cUIBar::BACKGROUND, 0.15f, 0.1f, 0.05f, 1.0f);
     mBar.SetColour(cUIBar::FILL_START, CARD_BAR_START[0], CARD_BAR_START[1], CARD_BAR_START[2], 1.0f);
     mBar.SetColour(cUIBar::FILL_END, CARD_BAR_END[0], CARD_BAR_END[1], CARD_BAR_END[2], 1.0f);
-    (void)mBar.Setup(PVector4(0.0f, 0.0f, 0.0f, 0.0f), PVector4(BAR_WIDTH, BAR_HEIGHT, 0.0f, 0.0f), 1.0f, 0, 0,
-                     nullptr);
+    (void)mBar.Setup(PVector4(0.0f, 0.0f, 0.0f, 0.0f), PVector4(BAR_WIDTH, BAR_HEIGHT, 0.0f, 0.0f), 1.0f, 0,
+                     0, nullptr);
     mBar.SetFill(0.0f);
     const char16_t start[] = u"x 0";
     std::copy(start, start + sizeof(start) / sizeof(start[0]), mText);
     const int32_t countAlign = player == 0 ? cUIText::ALIGN_LEFT : cUIText::ALIGN_RIGHT;
     mCountText.Create(0.0f, 0.0f, mText, style, countAlign, 0.0f, true, false);
-    mNameText.Create(rewardX, CARD_REWARD_NAME_Y, CARD_REWARD_TEXT, &gTextStyleMenu, cUIText::ALIGN_CENTRE, 0.0f, true, false);
-    mSecondCountText.Create(rewardX + 0.5f * rewardSize.x + CARD_SECOND_COUNT_GAP, CARD_REWARD_TARGET_Y, mText, style,
-                            cUIText::ALIGN_LEFT, 0.0f, true, false);
+    mNameText.Create(rewardX, CARD_REWARD_NAME_Y, CARD_REWARD_TEXT, &gTextStyleMenu, cUIText::ALIGN_CENTRE,
+                     0.0f, true, false);
+    const float secondX = rewardX + 0.5f * rewardSize.x + CARD_SECOND_COUNT_GAP;
+    mSecondCountText.Create(secondX, CARD_REWARD_TARGET_Y, mText, style, cUIText::ALIGN_LEFT, 0.0f, true,
+                            false);
     mWaiting = 0;
 }
 

@@ -84,8 +84,8 @@ public:
     void Refresh();
     void ReleaseResources();
 
-    // What the card is worth once it has scored out: cut(bonus x peak) when ticking, plus the reward score when
-    // rewarded; 0 when it never ticked.
+    // What the card is worth once it has scored out: cut(bonus x peak) when ticking, plus the reward score
+    // when rewarded; 0 when it never ticked.
     int32_t GetScore() const;
     // The part of the score that counts up on the card: cut(bonus x peak) when ticking, else 0.
     int32_t GetBonus() const;

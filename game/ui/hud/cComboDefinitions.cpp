@@ -25,10 +25,12 @@ const cComboKindRow COMBO_KIND_ROWS[COMBO_KIND_COUNT] = {
     {&tweak::iBonusScoreKillCount, &tweak::iComboRewardScoreKillCount, &tweak::fComboMaxTimeTargetKillCount,
      &tweak::fDecayTimeKillCount, &tweak::fComboAddTimeKillCount, UIImageRow("kill_icon.dds"),
      UIImageRow("combo_kill_count.dds")},
-    {&tweak::iBonusScoreBaseballBat, &tweak::iComboRewardScoreBaseballBat, &tweak::fComboMaxTimeTargetBaseballBat,
+    {&tweak::iBonusScoreBaseballBat, &tweak::iComboRewardScoreBaseballBat,
+     &tweak::fComboMaxTimeTargetBaseballBat,
      &tweak::fDecayTimeBaseballBat, &tweak::fComboAddTimeBaseballBat, UIImageRow("baseball_bat_icon.dds"),
      UIImageRow("combo_bat.dds")},
-    {&tweak::iBonusScoreCricketBat, &tweak::iComboRewardScoreCricketBat, &tweak::fComboMaxTimeTargetCricketBat,
+    {&tweak::iBonusScoreCricketBat, &tweak::iComboRewardScoreCricketBat,
+     &tweak::fComboMaxTimeTargetCricketBat,
      &tweak::fDecayTimeCricketBat, &tweak::fComboAddTimeCricketBat, UIImageRow("cricket_bat_icon.dds"),
      UIImageRow("combo_bat.dds")},
     {&tweak::iBonusScoreChainsaw, &tweak::iComboRewardScoreChainsaw, &tweak::fComboMaxTimeTargetChainsaw,
@@ -46,7 +48,8 @@ const cComboKindRow COMBO_KIND_ROWS[COMBO_KIND_COUNT] = {
     {&tweak::iBonusScoreShotgun, &tweak::iComboRewardScoreShotgun, &tweak::fComboMaxTimeTargetShotgun,
      &tweak::fDecayTimeShotgun, &tweak::fComboAddTimeShotgun, UIImageRow("shotgun_icon.dds"),
      UIImageRow("combo_shotgun.dds")},
-    {&tweak::iBonusScoreUzi, &tweak::iComboRewardScoreUzi, &tweak::fComboMaxTimeTargetUzi, &tweak::fDecayTimeUzi,
+    {&tweak::iBonusScoreUzi, &tweak::iComboRewardScoreUzi, &tweak::fComboMaxTimeTargetUzi,
+     &tweak::fDecayTimeUzi,
      &tweak::fComboAddTimeUzi, UIImageRow("Uzi_icon.dds"), UIImageRow("combo_uzi.dds")},
 };
 
@@ -79,7 +82,8 @@ void FillComboDefinitions(cComboDefinition (&definitions)[COMBO_KIND_COUNT], con
         definition.target = row.target->GetFloat();
         definition.decay = row.decay->GetFloat();
         definition.addTime = row.addTime->GetFloat();
-        CopyComboName(definition.name, strings != nullptr ? strings->GetString(COMBO_NAME_TEXTS[kind]) : nullptr);
+        const char16_t* name = strings != nullptr ? strings->GetString(COMBO_NAME_TEXTS[kind]) : nullptr;
+        CopyComboName(definition.name, name);
     }
 }
 

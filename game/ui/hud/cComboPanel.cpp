@@ -92,8 +92,8 @@ void cComboPanel::Update(float dt) {
             const int32_t score = card->GetScore();
             cPlayer* player = mLinks.roster != nullptr ? mLinks.roster->GetPlayer(mPlayer) : nullptr;
             if (score > 0 && player != nullptr) {
-                const VRDX::PVector2 point(slot.x + (mPlayer == 0 ? COMBO_SCORE_POINT_FIRST_X : COMBO_SCORE_POINT_SECOND_X),
-                                           slot.y + COMBO_SCORE_POINT_Y);
+                const float dx = mPlayer == 0 ? COMBO_SCORE_POINT_FIRST_X : COMBO_SCORE_POINT_SECOND_X;
+                const VRDX::PVector2 point(slot.x + dx, slot.y + COMBO_SCORE_POINT_Y);
                 mLinks.roster->AddScore(player, score, &point, 0);
             }
             slot.scored = 1;

@@ -17,7 +17,7 @@ struct cComboKillRecord;
 
 // What the combos reach outside the HUD; any pointer may be null (that part is then skipped).
 struct cComboLinks {
-    cRosterRole* roster = nullptr;              // the scoring players: live or not, score, per-kind combo counts
+    cRosterRole* roster = nullptr;              // the scoring players: live or not, score, per-kind counts
     cProfile* profile = nullptr;                // the combo counter, per-kind combo counts and combo medals
     cSteamAchievements* achievements = nullptr; // achievement 6 tried as a chainsaw combo starts
     cStateMachine* screens = nullptr;           // the screen manager: message 13 at every reward
@@ -47,7 +47,7 @@ struct cComboLinks {
         panel.Bind(links);
         panel.Init(0);                          // player 0: at (50, 120)
         panel.ReportKill(COMBO_SHOTGUN);        // a kill of a kind
-        ... the HUD screen's Notify, messages MSG_COMBO_KILL (8, player 0's kills) and MSG_COMBO_KILL_SECOND (9):
+        ... the HUD screen's Notify, MSG_COMBO_KILL (8, player 0's kills) and MSG_COMBO_KILL_SECOND (9):
         panel.ReportKill((const cComboKillRecord*)param);
         ... panel.Update(dt); panel.Render(); each frame ...
         panel.ReleaseResources();
@@ -85,8 +85,8 @@ public:
     cComboPanel& operator=(const cComboPanel&) = delete;
 
     void Bind(const cComboLinks& links) { mLinks = links; }
-    // The text style, the player, the position by player, the definitions read from the tweakables, every card
-    // cleared and owned by this panel, every slot empty.
+    // The text style, the player, the position by player, the definitions read from the tweakables, every
+    // card cleared and owned by this panel, every slot empty.
     void Init(int32_t player);
     // One kill of a kind (0 to 8; another kind is ignored): the kind's card takes a slot if it has none, and
     // gets the kill.
@@ -103,13 +103,13 @@ public:
     void ClearQueue();
     void ReleaseResources();
 
-    // A rewarded card joins the queue; true when it must wait (a card is ahead of it). A card queued already is
-    // not added again; a full queue takes nothing and the card does not wait.
+    // A rewarded card joins the queue; true when it must wait (a card is ahead of it). A card queued already
+    // is not added again; a full queue takes nothing and the card does not wait.
     bool PushQueue(cComboCard* card);
     // What a reward records outside the HUD: the player's and the progress record's per-kind counts, the
     // combo medal, message 13.
     void RecordReward(int32_t kind);
-    // What a chainsaw combo's start records: the profile's combo counter and achievement 6 (not in tutorials).
+    // What a chainsaw combo's start records: the profile's combo counter, achievement 6 (not in tutorials).
     void RecordChainsawCombo();
     void PlaySound(const char* event) const;
     bool IsVersus() const;

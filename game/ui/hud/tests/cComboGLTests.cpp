@@ -1,5 +1,5 @@
-// A combo card drawn for real: a hidden 640 x 480 window, the engine and the GL interface, a database over the
-// content folder (for the image programs), one-colour textures made here, and pixels read back.
+// A combo card drawn for real: a hidden 640 x 480 window, the engine and the GL interface, a database over
+// the content folder (for the image programs), one-colour textures made here, and pixels read back.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(view.open(WIDTH, HEIGHT));
         PResult result = PE_NO_ERROR;
-        id = PDatabase::createDatabase("hudCombos", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
+        const std::string folder = std::string("file:") + VRDX_CONTENT_DIR;
+        id = PDatabase::createDatabase("hudCombos", folder.c_str(), &result);
         ASSERT_EQ(result, PE_NO_ERROR);
         database = PLinkResolver::findDatabase(id);
         ASSERT_NE(database, nullptr);

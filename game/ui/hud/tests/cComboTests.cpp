@@ -1,6 +1,6 @@
-// Combos without drawing: the card's timer, reward, count-up and fade, the panel's slots, scoring and queue, the
-// combo medals and the medal pop-up, over the recording roster, a progress record, an achievements service with a
-// counting game link and a recording screen manager.
+// Combos without drawing: the card's timer, reward, count-up and fade, the panel's slots, scoring and queue,
+// the combo medals and the medal pop-up, over the recording roster, a progress record, an achievements
+// service with a counting game link and a recording screen manager.
 
 #include <gtest/gtest.h>
 
@@ -93,9 +93,11 @@ struct KindTweakables {
 const KindTweakables KIND_TWEAKABLES[COMBO_KIND_COUNT] = {
     {&tweak::iBonusScoreKillCount, &tweak::iComboRewardScoreKillCount, &tweak::fComboMaxTimeTargetKillCount,
      &tweak::fDecayTimeKillCount, &tweak::fComboAddTimeKillCount},
-    {&tweak::iBonusScoreBaseballBat, &tweak::iComboRewardScoreBaseballBat, &tweak::fComboMaxTimeTargetBaseballBat,
+    {&tweak::iBonusScoreBaseballBat, &tweak::iComboRewardScoreBaseballBat,
+     &tweak::fComboMaxTimeTargetBaseballBat,
      &tweak::fDecayTimeBaseballBat, &tweak::fComboAddTimeBaseballBat},
-    {&tweak::iBonusScoreCricketBat, &tweak::iComboRewardScoreCricketBat, &tweak::fComboMaxTimeTargetCricketBat,
+    {&tweak::iBonusScoreCricketBat, &tweak::iComboRewardScoreCricketBat,
+     &tweak::fComboMaxTimeTargetCricketBat,
      &tweak::fDecayTimeCricketBat, &tweak::fComboAddTimeCricketBat},
     {&tweak::iBonusScoreChainsaw, &tweak::iComboRewardScoreChainsaw, &tweak::fComboMaxTimeTargetChainsaw,
      &tweak::fDecayTimeChainsaw, &tweak::fComboAddTimeChainsaw},
@@ -107,7 +109,8 @@ const KindTweakables KIND_TWEAKABLES[COMBO_KIND_COUNT] = {
      &tweak::fDecayTimePistol, &tweak::fComboAddTimePistol},
     {&tweak::iBonusScoreShotgun, &tweak::iComboRewardScoreShotgun, &tweak::fComboMaxTimeTargetShotgun,
      &tweak::fDecayTimeShotgun, &tweak::fComboAddTimeShotgun},
-    {&tweak::iBonusScoreUzi, &tweak::iComboRewardScoreUzi, &tweak::fComboMaxTimeTargetUzi, &tweak::fDecayTimeUzi,
+    {&tweak::iBonusScoreUzi, &tweak::iComboRewardScoreUzi, &tweak::fComboMaxTimeTargetUzi,
+     &tweak::fDecayTimeUzi,
      &tweak::fComboAddTimeUzi},
 };
 
@@ -252,8 +255,8 @@ TEST_F(Combos, OneKillTicksIsShownFiveSecondsCountsUpAndAddsItsScoreOnce) {
     EXPECT_EQ(roster.players[0].score, 100u);
 }
 
-// The count-up adds max(1, cut(B dt / kfCalculateScoreTime)) a frame and stops at B: with B = cut(10 x 0.5) = 5
-// every frame adds 1.
+// The count-up adds max(1, cut(B dt / kfCalculateScoreTime)) a frame and stops at B: with
+// B = cut(10 x 0.5) = 5 every frame adds 1.
 TEST_F(Combos, TheCountUpAddsAtLeastOneAFrameAndStopsAtTheBonus) {
     SetKind(COMBO_ANY_KILL, 10.0f, 5.0f, 1.0f);
     KIND_TWEAKABLES[COMBO_ANY_KILL].bonus->SetInt(10, false);
@@ -381,7 +384,8 @@ TEST_F(Combos, RewardsRaiseTheKindsComboMedalAtItsThresholdsAndNeverLowerIt) {
         int rewards;                            // the count after this reward
         int32_t medal;
     };
-    const Step steps[] = {{1, 0}, {19, 0}, {20, 1}, {21, 1}, {39, 1}, {40, 2}, {69, 2}, {70, 3}, {99, 3}, {100, 4}};
+    const Step steps[] = {{1, 0},  {19, 0}, {20, 1}, {21, 1}, {39, 1},
+                          {40, 2}, {69, 2}, {70, 3}, {99, 3}, {100, 4}};
     int given = 0;
     for (const Step& step : steps) {
         int32_t medal = 0;
@@ -409,8 +413,8 @@ TEST_F(Combos, RewardsRaiseTheKindsComboMedalAtItsThresholdsAndNeverLowerIt) {
     EXPECT_EQ(profile.GetThirdMedal(COMBO_GATLING_GUN), 1);
 }
 
-// Three cards; the pistol's ends first, is scored and is then in slot 1 when slot 0 is removed: it moves up with
-// its scored mark, so it is not scored again, and the rows are drawn at y and y + 49.
+// Three cards; the pistol's ends first, is scored and is then in slot 1 when slot 0 is removed: it moves up
+// with its scored mark, so it is not scored again, and the rows are drawn at y and y + 49.
 TEST_F(Combos, RemovingSlotZeroClosesUpTheSlotsWithTheirScoredMarks) {
     SetKind(COMBO_ANY_KILL, 10.0f, 9.0f, 1.0f);
     SetKind(COMBO_PISTOL, 10.0f, 2.0f, 1.0f);
@@ -546,7 +550,8 @@ TEST_F(Combos, DefinitionsTakeTheTweakablesAndNamesCutTo63Units) {
 
 // The content's English table words every combo name, each within the definition's array.
 TEST_F(Combos, TheContentNamesEveryKindOfCombo) {
-    std::ifstream file(std::string(VRDX_CONTENT_DIR) + "/Assets/GameData/Strings/English.lng", std::ios::binary);
+    const std::string path = std::string(VRDX_CONTENT_DIR) + "/Assets/GameData/Strings/English.lng";
+    std::ifstream file(path, std::ios::binary);
     ASSERT_TRUE(file.good());
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<uint16_t> image((bytes.size() + 1) / 2);
@@ -561,7 +566,8 @@ TEST_F(Combos, TheContentNamesEveryKindOfCombo) {
         EXPECT_EQ(name, strings.GetString(COMBO_NAME_TEXTS[kind])) << "kind " << kind;
         EXPECT_EQ(name.find(u"Text "), std::u16string::npos) << "kind " << kind << " has a placeholder";
     }
-    EXPECT_EQ(std::u16string(definitions[COMBO_BASEBALL_BAT].name), std::u16string(definitions[COMBO_CRICKET_BAT].name));
+    EXPECT_EQ(std::u16string(definitions[COMBO_BASEBALL_BAT].name),
+              std::u16string(definitions[COMBO_CRICKET_BAT].name));
 }
 
 class MedalPopup : public ::testing::Test {

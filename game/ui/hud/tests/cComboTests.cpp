@@ -240,6 +240,10 @@ TEST_F(Combos, OneKillTicksIsShownFiveSecondsCountsUpAndAddsItsScoreOnce) {
     EXPECT_TRUE(card.Has(cComboCard::FLAG_ENDED));
     EXPECT_TRUE(card.Has(cComboCard::FLAG_COUNTING));
     EXPECT_EQ(card.GetBonus(), 100);            // cut(200 x 0.5)
+    const float ended = card.GetTimer();
+    panel.ReportKill(COMBO_ANY_KILL);           // an ended combo takes no more kills
+    EXPECT_EQ(card.GetTimer(), ended);
+    EXPECT_EQ(panel.CountCards(), 1);
     Run(0.6f);                                  // counting up: max(1, cut(100 x dt / 0.7)) a frame
     EXPECT_GT(card.GetShownScore(), 50);
     EXPECT_LT(card.GetShownScore(), 100);

@@ -205,6 +205,15 @@ public:
     void SetDynamite(float count) { mDynamite = count; }
     void ClearLevelCounters();
     int32_t GetLevelCounter(int32_t i) const { return mLevelCounters[i]; }
+    // The per-level counters are the HUD's per-kind combo counts; a counter outside them reads 0 and is not raised.
+    int32_t GetComboCount(int32_t kind) const {
+        return kind >= 0 && kind < LEVEL_COUNTER_COUNT ? mLevelCounters[kind] : 0;
+    }
+    void AddComboCount(int32_t kind) {
+        if (kind >= 0 && kind < LEVEL_COUNTER_COUNT) {
+            ++mLevelCounters[kind];
+        }
+    }
     bool IsForcedStrafe() const { return mForcedStrafe != 0; }
     void SetForcedStrafe(bool on) { mForcedStrafe = on ? 1 : 0; }
     float GetSpeedMultiplier() const { return mSpeedMultiplier; }

@@ -340,6 +340,20 @@ PVector3 cPlayerManager::GetAimPoint(const cPlayer* player) {
 
 int32_t cPlayerManager::GetDynamiteKind(const cPlayer* player) {
     return player != nullptr ? player->GetInventory().GetDynamiteKind() : 0;
+void cPlayerManager::AddScore(cPlayer* player, int32_t amount, const PVector2* screen, uint8_t flag) {
+    if (player != nullptr) {
+        player->AddScore(amount, screen, flag);
+    }
+}
+
+int32_t cPlayerManager::GetComboCount(const cPlayer* player, int32_t kind) {
+    return player != nullptr ? player->GetComboCount(kind) : 0;
+}
+
+void cPlayerManager::AddComboCount(cPlayer* player, int32_t kind) {
+    if (player != nullptr) {
+        player->AddComboCount(kind);
+    }
 }
 
 void cPlayerManager::RumblePad(int32_t pad, float strength, float seconds) {

@@ -167,6 +167,10 @@ public:
     VRDX::PVector3 GetAimPoint(const cPlayer* player) override;
     int32_t GetDynamiteKind(const cPlayer* player) override;
     float GetBatCharge() override { return mChargeGlow; }
+    // HUD combos.
+    void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override;
+    int32_t GetComboCount(const cPlayer* player, int32_t kind) override;
+    void AddComboCount(cPlayer* player, int32_t kind) override;
 
 private:
     cPlayerBinding mBinding;

@@ -23,7 +23,6 @@ namespace {
 
 const float ZOMBIE_PI = 3.14159265358979323846f;
 const int32_t ZOMBIE_DUST_EFFECT = 21;
-const int32_t ZOMBIE_SCREEN_MESSAGE_FIRST = 8;      // player 0's notices; 9 for the other
 const float ZOMBIE_DEFAULT_BURNING_TIME = 5.0f;     // the fire service's fFireBurningTime when none is registered
 
 // The health tweakables of a family by grade: normal, hard, harder, hardest.
@@ -372,7 +371,8 @@ void cZombie::SendHudMessage(int32_t kind, cPlayer* player) {
     }
     // The screen manager handles the message before the call returns: the block may live on the stack.
     cHudNotice notice = {kind, player};
-    const uint32_t message = ZOMBIE_SCREEN_MESSAGE_FIRST + (player->GetPlayerIndex() == 0 ? 0 : 1);
+    const uint32_t message =
+        player->GetPlayerIndex() == 0 ? cScreenMessages::MSG_COMBO_KILL : cScreenMessages::MSG_COMBO_KILL_SECOND;
     game->SendScreenMessage(message, (uintptr_t)&notice);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
+#include "game/core/services/cHudMessages.h"
 #include "game/zombies/cSuperZombieModel.h"
 #include "game/zombies/cZombieBrain.h"
 #include "game/zombies/cZombieModel.h"
@@ -180,10 +181,7 @@ public:
     bool IsSpawning() const { return mBrain.IsIn(cZombieStateIds::SPAWN); }
 
     // The parameter block of SendHudMessage's screen messages.
-    struct cHudNotice {
-        int32_t kind;
-        cPlayer* player;
-    };
+    using cHudNotice = cComboKillRecord;
 
     // ----- Steering and movement (cZombieSteer.cpp)
     void TurnTowards(const VRDX::PVector3& direction, float speed);

@@ -130,6 +130,7 @@ public:
         // ----- HUD panels.
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
         int32_t dynamiteKind = 0;
+        int32_t comboCounts[9] = {};            // per kind of combo, 0 to 8
     };
 
     explicit cRecordingRoster(cCallLog& log);
@@ -205,6 +206,25 @@ public:
 
     // The slot (0 or 1) of one of the records GetPlayer hands out.
     int SlotOf(const cPlayer* player) const { return IndexOf(player); }
+    // ----- HUD combos: the score and the per-kind counts kept in the player's fields; the screen point logged as
+    // (x,y,0), "null" without one.
+    void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override {
+        Of(player).score += (uint64_t)(int64_t)amount;
+        if (screen != nullptr) {
+            VRDX_RECORD(player, amount, VRDX::PVector3(screen->x, screen->y, 0.0f), (int32_t)flag);
+        } else {
+            VRDX_RECORD(player, amount, "null", (int32_t)flag);
+        }
+    }
+    int32_t GetComboCount(const cPlayer* player, int32_t kind) override {
+        return kind >= 0 && kind < 9 ? Of(player).comboCounts[kind] : 0;
+    }
+    void AddComboCount(cPlayer* player, int32_t kind) override {
+        if (kind >= 0 && kind < 9) {
+            ++Of(player).comboCounts[kind];
+        }
+        VRDX_RECORD(player, kind);
+    }
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers

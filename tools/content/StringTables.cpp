@@ -267,6 +267,13 @@ const SelectionText HUD_PANEL_TEXTS[] = {
     {699, u"TIME"},
 };
 
+// ----- The HUD's combo names, by kind of combo (the two bats share one), each under 64 units.
+const SelectionText HUD_COMBO_TEXTS[] = {
+    {725, u"KILL CHAIN"},  {140, u"HOME RUN"},   {506, u"SAWMILL"},        {69, u"LEAD STORM"},
+    {477, u"LAWN SERVICE"}, {663, u"QUICK DRAW"}, {887, u"BUCKSHOT BONANZA"}, {343, u"SPRAY AND PRAY"},
+};
+// ----- End of the HUD's combo names.
+
 // The lock hints of the level entries, by entry (level x 4 + mode).
 const uint32_t SELECTION_LOCK_HINTS[48] = {
     617, 625, 121, 220, 544, 212, 68,  585, 307, 340, 647, 251, 787, 208, 256, 538,
@@ -353,6 +360,9 @@ std::vector<uint32_t> StringTables::doubleNumbers() {
     for (const SelectionText& known : HUD_PANEL_TEXTS) {
         claim(known.number);
     }
+    for (const SelectionText& known : HUD_COMBO_TEXTS) {
+        claim(known.number);
+    }
     for (uint32_t number : SELECTION_LOCK_HINTS) {
         claim(number);
     }
@@ -391,6 +401,11 @@ std::u16string StringTables::text(int language, uint32_t number) {
         }
     }
     for (const SelectionText& known : HUD_PANEL_TEXTS) {
+        if (known.number == number) {
+            return known.english;
+        }
+    }
+    for (const SelectionText& known : HUD_COMBO_TEXTS) {
         if (known.number == number) {
             return known.english;
         }

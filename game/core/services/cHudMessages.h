@@ -22,6 +22,9 @@
                             the 640 x 480 screen flying to the score panel
         MSG_PROP_EXPLODED   cPropExplodedRecord: an exploded prop's chain
                             count popping up over it, for a player
+        MSG_COMBO_KILL      cComboKillRecord: a kill of a kind of combo
+        (_SECOND)           (0 any kill, 1 to 8 a weapon's) by a player,
+                            for that player's combo panel
 
         cKillScoreRecord record = {x, y, z, 0, amount, playerIndex};
         game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
@@ -56,3 +59,10 @@ struct cPropExplodedRecord {
     int32_t player;
 };
 static_assert(sizeof(cPropExplodedRecord) == 20);
+
+class cPlayer;
+
+struct cComboKillRecord {
+    int32_t kind;
+    cPlayer* player;
+};

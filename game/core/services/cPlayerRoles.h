@@ -7,6 +7,10 @@
 #include "heaps/cObjectPool.h"
 #include "game/core/services/cSpawnManagerLink.h"
 
+namespace VRDX {
+struct PVector2;
+}
+
 struct cScriptNode;
 class cContactHandler;
 class cEntity;
@@ -108,6 +112,12 @@ public:
     virtual VRDX::PVector3 GetAimPoint(const cPlayer* player) = 0;
     virtual int32_t GetDynamiteKind(const cPlayer* player) = 0;
     virtual float GetBatCharge() = 0;
+    // ----- HUD combos: score added to a player (with a point of the 640 x 480 screen: a score pop-up flies from
+    // there to the score panel; flag: the HUD applies its multiplier), and the player's per-kind combo counts of
+    // the level (kinds 0 to 8; another kind reads 0 and adds nothing).
+    virtual void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) = 0;
+    virtual int32_t GetComboCount(const cPlayer* player, int32_t kind) = 0;
+    virtual void AddComboCount(cPlayer* player, int32_t kind) = 0;
 
     virtual ~cRosterRole() = default;
 };

@@ -14,6 +14,8 @@ struct cScreenMessages {
         MSG_CHANGE_GROUP = 5,                   // param: a group record (it starts with the group's id)
         MSG_SCORE_POPUP = 6,
         MSG_SCORE_ADDED = 7,
+        MSG_COMBO_KILL = 8,                     // param: a cComboKillRecord, a kill of player 0's
+        MSG_COMBO_KILL_SECOND = 9,              // the same for player 1
         MSG_PICKUP_COLLECTED = 10,
         MSG_LEVEL_STARTED = 11,
         MSG_MEDAL_WON = 12,

@@ -100,6 +100,10 @@ public:
     VRDX::PVector3 GetAimPoint(const cPlayer*) override { return VRDX::PVector3(0.0f); }
     int32_t GetDynamiteKind(const cPlayer*) override { return 0; }
     float GetBatCharge() override { return 0.0f; }
+    // ----- HUD combos.
+    void AddScore(cPlayer*, int32_t, const VRDX::PVector2*, uint8_t) override {}
+    int32_t GetComboCount(const cPlayer*, int32_t) override { return 0; }
+    void AddComboCount(cPlayer*, int32_t) override {}
 
 private:
     cNullPoolControl mPlayers;

@@ -1,6 +1,8 @@
 #include "game/world/props/cPropSeam.h"
 
 #include "game/core/level/script/cScriptRecords.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/player/character/cModelInstance.h"
 #include "game/world/props/cPropManager.h"
 
 using namespace VRDX;
@@ -94,4 +96,21 @@ cEntity* cPropSeam::GetPropSlot(int32_t slot) {
         return nullptr;
     }
     return mManager.GetPool().GetHandle((uint16_t)slot).record;
+}
+
+namespace {
+constexpr int32_t SEAM_TEDDY_KICK_CLIP = 1;
+constexpr float SEAM_TEDDY_KICK_RATE = 0.75f;
+} // namespace
+
+void cPropSeam::RestartKickAnimation(cProp* prop) {
+    cCharacterModelsRole* models = mManager.GetBinding().roles.characterModels;
+    if (prop == nullptr || prop->GetType() != PROP_KICKABLE_DEFENCE_OBJECT || prop->GetModel() == nullptr ||
+        models == nullptr) {
+        return;
+    }
+    cModelInstance* model = static_cast<cModelInstance*>(prop->GetModel());
+    models->FadeOutAnim(model, SEAM_TEDDY_KICK_CLIP, 0.0f);
+    models->SyncAnimTime(model, SEAM_TEDDY_KICK_RATE, 0);
+    models->PlayAnimOnce(model, SEAM_TEDDY_KICK_CLIP, 1.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -60,7 +60,8 @@ public:
     cModelPool* GetExplosionModels(int32_t pool) override;
     cEffectPool* GetExplosionEffects(int32_t pool) override;
     cEntity* GetPropSlot(int32_t slot) override;
-    void RestartKickAnimation(cProp* prop) override {}
+    // The teddy's own model plays its kick clip (1) again from the start, network 0 slowed to 0.75.
+    void RestartKickAnimation(cProp* prop) override;
 
 private:
     cPropManager& mManager;

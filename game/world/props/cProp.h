@@ -38,7 +38,8 @@ class cPropManager;
     What the type does each frame and when hit (Update, OnHit,
     AttractZombies, ExplodeAt, UpdateFlammableDynamite) lives in
     cPropBehaviour.cpp and cPropExplosion.cpp; the models and effects it
-    takes, places and gives back in cPropModels.cpp. The owner is the
+    takes, places and gives back in cPropModels.cpp; the defended
+    character's voice, states, cues, death and chair in cPropDefended.cpp. The owner is the
     index of the player who threw the prop or pressed the switch that
     dropped it; every other prop counts as player 0's.
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <new>
+#include <set>
 #include <string>
 
 #include "engine/scene/math/PMatrix4.h"
@@ -246,6 +248,7 @@ public:
 
     void PlayAnimOnce(cModelInstance* model, int32_t animation, float rate, float blend, float start,
                       float end) override {
+        playing.insert(animation);
         VRDX_RECORD(model, animation, rate, blend, start, end);
     }
     void PlayAnimLoop(cModelInstance* model, int32_t animation, float rate, float blend) override {
@@ -271,6 +274,29 @@ public:
         VRDX_RECORD();
         return new (memory) Character();
     }
+    // ----- The defended character: a one-shot started plays until the test takes it out of playing; a clip's
+    // time and a named node's position are what the test wrote (none: not playing, no such node).
+    bool IsAnimPlaying(cModelInstance* model, int32_t animation) override {
+        return VRDX_RECORD(model, animation), playing.count(animation) != 0;
+    }
+    float GetAnimTime(cModelInstance* model, int32_t animation, int32_t network) override {
+        VRDX_RECORD(model, animation, network);
+        const auto time = animTimes.find(animation);
+        return time != animTimes.end() ? time->second : -1.0f;
+    }
+    bool GetNamedNodePosition(cModelInstance* model, int32_t node, VRDX::PVector3* position) override {
+        VRDX_RECORD(model, node);
+        const auto named = namedNodes.find(node);
+        if (named == namedNodes.end() || position == nullptr) {
+            return false;
+        }
+        *position = named->second;
+        return true;
+    }
+
+    std::set<int32_t> playing;
+    std::map<int32_t, float> animTimes;
+    std::map<int32_t, VRDX::PVector3> namedNodes;
 
     // The character items this form makes: a model item with the character's 16 materials.
     class Character final : public cModelItem {

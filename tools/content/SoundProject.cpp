@@ -154,6 +154,8 @@ const std::vector<SoundProject::Event> SFX = {
     // The girlfriend.
     {"GirlfriendDeath", Shape::SWEEP, 1.0f, 900.0f, 300.0f},
     {"Bobbing_Barnet", Shape::SWEEP, 0.5f, 600.0f, 800.0f},
+    {"GirlfriendHums", Shape::SWEEP, 0.6f, 500.0f, 560.0f},      // her relaxed idles 2 and 4
+    {"GirlfriendYawns", Shape::SWEEP, 0.7f, 450.0f, 250.0f},
     {"Scatterlogically_Scared", Shape::SWEEP, 0.5f, 1000.0f, 700.0f},
     {"Screaming_Blue", Shape::SWEEP, 0.8f, 1200.0f, 1500.0f},
     {"Edge_Into", Shape::SWEEP, 0.4f, 700.0f, 1000.0f},

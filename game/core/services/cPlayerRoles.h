@@ -140,6 +140,12 @@ public:
     // takes from its heap at its item alignment; MakeCharacter builds one in them (null: none).
     virtual size_t GetCharacterSize() = 0;
     virtual cModelItem* MakeCharacter(void* memory) = 0;
+    // ----- The defended character: whether a clip plays (a one-shot until it has ended), a clip's time on a
+    // network (negative while it does not play) and a named node's world position (false when the model has
+    // none of that index).
+    virtual bool IsAnimPlaying(cModelInstance* model, int32_t animation) = 0;
+    virtual float GetAnimTime(cModelInstance* model, int32_t animation, int32_t network) = 0;
+    virtual bool GetNamedNodePosition(cModelInstance* model, int32_t node, VRDX::PVector3* position) = 0;
 
     virtual ~cCharacterModelsRole() = default;
 };

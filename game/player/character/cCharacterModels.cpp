@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/scene/nodes/PNode.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/player/character/cCharacterNetworks.h"
 #include "game/player/character/cModelInstance.h"
@@ -57,4 +58,21 @@ size_t cCharacterModels::GetCharacterSize() {
 
 cModelItem* cCharacterModels::MakeCharacter(void* memory) {
     return memory != nullptr ? new (memory) cModelInstance() : nullptr;
+}
+
+bool cCharacterModels::IsAnimPlaying(cModelInstance* model, int32_t animation) {
+    return model != nullptr && model->IsAnimPlaying(animation);
+}
+
+float cCharacterModels::GetAnimTime(cModelInstance* model, int32_t animation, int32_t network) {
+    return model != nullptr ? model->GetAnimTime(animation, network) : -1.0f;
+}
+
+bool cCharacterModels::GetNamedNodePosition(cModelInstance* model, int32_t node, VRDX::PVector3* position) {
+    const VRDX::PNode* named = model != nullptr ? model->GetNamedNode(node) : nullptr;
+    if (named == nullptr || position == nullptr) {
+        return false;
+    }
+    *position = named->getWorldMatrix().getCol(3).getXYZ();
+    return true;
 }

@@ -19,6 +19,11 @@
         PlayAnimLoop (model, id, weight, blend-in)      blend-out 0
         FadeOutAnim (model, id, blend)
         SyncAnimTime (model, rate, network)
+        IsAnimPlaying (model, id)
+        GetAnimTime (model, id, network)                negative: not playing
+        GetNamedNodePosition (model, node, &position)   its world matrix's
+                                                        translation as it
+                                                        stands
 
     A null model or item is left alone.
 
@@ -37,6 +42,9 @@ public:
     void CreateAnimInstance(cStreamedModel* item) override;
     size_t GetCharacterSize() override;
     cModelItem* MakeCharacter(void* memory) override;
+    bool IsAnimPlaying(cModelInstance* model, int32_t animation) override;
+    float GetAnimTime(cModelInstance* model, int32_t animation, int32_t network) override;
+    bool GetNamedNodePosition(cModelInstance* model, int32_t node, VRDX::PVector3* position) override;
 
     const cCharacterBuilds& GetBuilds() const { return mBuilds; }
 

@@ -53,6 +53,9 @@ class cTweakableRegistry;
     X(BOOL, kbUseRidurChair, false)                                                                           \
     X(BOOL, bExplosionsHurtGirlfriend, true)                                                                  \
     X(FLOAT, fExplGirlfriendDamageMulti, 0.3f)                                                                \
+    /* The defended character's voice and health bands (percent of her health). */                            \
+    X(FLOAT, fVoiceGirlHighHealth, 60.0f)                                                                     \
+    X(FLOAT, fVoiceGirlLowHealth, 10.0f)                                                                      \
     X(FLOAT, fExplosionRumbleMaxDistance, 10.0f)                                                              \
     X(FLOAT, fExplosionRumbleMaxIntensity, 1.0f)                                                              \
     X(FLOAT, fExplosionRumbleMaxTime, 1.0f)                                                                   \

@@ -38,7 +38,8 @@ class cPropManager;
     What the type does each frame and when hit (Update, OnHit,
     AttractZombies, ExplodeAt, UpdateFlammableDynamite) lives in
     cPropBehaviour.cpp and cPropExplosion.cpp; the models and effects it
-    takes, places and gives back in cPropModels.cpp. The owner is the
+    takes, places and gives back in cPropModels.cpp; the defended
+    character's voice, states, cues, death and chair in cPropDefended.cpp. The owner is the
     index of the player who threw the prop or pressed the switch that
     dropped it; every other prop counts as player 0's.
 
@@ -108,6 +109,43 @@ public:
     void ReleaseVisuals();
     // The frame's placement of the models (every type but 5).
     void PlaceModels(float dt);
+
+    // ----- The defended character (cPropDefended.cpp).
+    // Her states: idling relaxed or nervous, frightened, becoming frightened and recovering, dying (final).
+    enum eDefenceState : int32_t {
+        DEFENCE_RELAXED = 0,
+        DEFENCE_NERVOUS = 1,
+        DEFENCE_FRIGHTENED = 2,
+        DEFENCE_BECOMING_FRIGHTENED = 3,
+        DEFENCE_RECOVERING = 4,
+        DEFENCE_DYING = 5,
+    };
+    // Her health band: above fVoiceGirlHighHealth, above fVoiceGirlLowHealth, at or below it.
+    enum eHealthBand : int32_t {
+        BAND_HIGH = 0,
+        BAND_MIDDLE = 1,
+        BAND_LOW = 2,
+    };
+    // The state's fields as a fresh character has them: loop 1 (started with the model), state 0, the idle
+    // timer drawn.
+    void ResetDefenceCharacter();
+    // A voice line by her health every 5 to 10 seconds.
+    void GirlfriendVoice(float dt);
+    // The model placed, the state chosen by her health while no one-shot plays, the state's step, the cues.
+    void UpdateDefenceCharacter(float dt);
+    void DefenceIdleA(float dt);
+    void DefenceIdleB(float dt);
+    void DefenceHurt(float dt);
+    void DefenceHit(float dt);
+    void DefenceRecover(float dt);
+    void DefenceDeath(float dt);
+    // The timed sound cues of the state's loop.
+    void UpdateDefenceSounds();
+    // The chair under her, turned with her and lit where she sits; its animation advances.
+    void PlaceChair();
+    // The blood clouds at her joints as she dies, and their return.
+    void StartDefenceEffects();
+    void ReleaseDefenceAttachments();
 
     // ----- Fields.
     cPropManager* GetManager() const { return mpManager; }

@@ -311,10 +311,16 @@ void cProp::Update(float dt) {
         UpdateFlammableDynamite(dt);
     }
 
-    // 6. The models' placement (gas has none). 7: the defended character's voice, animation and chair run with
-    // its own update.
+    // 6. The models' placement (gas has none).
     if (mType != PROP_NOXIOUS_GAS) {
         PlaceModels(dt);
+    }
+
+    // 7. The defended character's voice, state and chair.
+    if (mType == PROP_DEFENCE_OBJECT) {
+        GirlfriendVoice(dt);
+        UpdateDefenceCharacter(dt);
+        PlaceChair();
     }
 
     // 8. The animated models' blending, but the giblets' and the carcass's (whose behaviour advances it).

@@ -294,6 +294,8 @@ void cProp::ReleaseVisuals() {
         }
         blood = nullptr;
     }
+    // The defended character's death effects.
+    ReleaseDefenceAttachments();
 }
 
 void cProp::PlaceModels(float dt) {

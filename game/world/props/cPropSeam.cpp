@@ -1,6 +1,8 @@
 #include "game/world/props/cPropSeam.h"
 
 #include "game/core/level/script/cScriptRecords.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/player/character/cModelInstance.h"
 #include "game/world/props/cPropManager.h"
 
 using namespace VRDX;
@@ -103,7 +105,8 @@ void cPropSeam::StopActiveSwitchEffect() { mManager.StopActiveSwitchEffect(); }
 cModelItem* cPropSeam::GetUfoModel() { return mManager.GetUfoModel(); }
 
 bool cPropSeam::GetUfoTransform(PMatrix4& transform) { return mManager.GetUfoTransform(transform); }
-// What the HUD panels read and the button prompt writes.
+
+// ----- What the HUD panels read and the button prompt writes.
 
 cPoolHandle<cProp> cPropSeam::GetRenewable() { return mManager.GetRenewable(); }
 
@@ -123,4 +126,23 @@ float cPropSeam::GetPropMaxHealth(const cProp* prop) { return prop != nullptr ? 
 
 VRDX::PVector3 cPropSeam::GetPropPosition(const cProp* prop) {
     return prop != nullptr ? prop->GetPosition() : VRDX::PVector3(0.0f);
+}
+
+// ----- The teddy's kick.
+
+namespace {
+constexpr int32_t SEAM_TEDDY_KICK_CLIP = 1;
+constexpr float SEAM_TEDDY_KICK_RATE = 0.75f;
+} // namespace
+
+void cPropSeam::RestartKickAnimation(cProp* prop) {
+    cCharacterModelsRole* models = mManager.GetBinding().roles.characterModels;
+    if (prop == nullptr || prop->GetType() != PROP_KICKABLE_DEFENCE_OBJECT || prop->GetModel() == nullptr ||
+        models == nullptr) {
+        return;
+    }
+    cModelInstance* model = static_cast<cModelInstance*>(prop->GetModel());
+    models->FadeOutAnim(model, SEAM_TEDDY_KICK_CLIP, 0.0f);
+    models->SyncAnimTime(model, SEAM_TEDDY_KICK_RATE, 0);
+    models->PlayAnimOnce(model, SEAM_TEDDY_KICK_CLIP, 1.0f, 0.0f, 0.0f, 0.0f);
 }

@@ -60,7 +60,6 @@ public:
     cModelPool* GetExplosionModels(int32_t pool) override;
     cEffectPool* GetExplosionEffects(int32_t pool) override;
     cEntity* GetPropSlot(int32_t slot) override;
-    void RestartKickAnimation(cProp* prop) override {}
     // The UFO switch effect's transform.
     bool GetUfoTransform(VRDX::PMatrix4& transform) override;
     // What the HUD panels read and the button prompt writes.
@@ -71,6 +70,8 @@ public:
     float GetPropHealth(const cProp* prop) override;
     float GetPropMaxHealth(const cProp* prop) override;
     VRDX::PVector3 GetPropPosition(const cProp* prop) override;
+    // The teddy's own model plays its kick clip (1) again from the start, network 0 slowed to 0.75.
+    void RestartKickAnimation(cProp* prop) override;
 
 private:
     cPropManager& mManager;

@@ -100,6 +100,8 @@ bool cProp::SetupByType(const cPoolHandle<cProp>& self, int32_t type) {
         const float least = tweak::fGirlfriendVoiceMinTime.GetFloat();
         const float most = tweak::fGirlfriendVoiceMaxTime.GetFloat();
         mVoiceTimer = least + (most - least) * ((float)random15() * kRandomScale);
+        // A record comes back from the pool as the last prop left it: her state starts afresh.
+        ResetDefenceCharacter();
         (void)mShapes.AddShape(cCollisionShapeSet::AABB, -1.25f, 1.25f, -2.25f, 2.25f, 0.5f);
         SetShapes(&mShapes);
         break;

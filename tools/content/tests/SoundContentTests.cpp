@@ -50,7 +50,14 @@ TEST(SoundContent, TheGameLoadsAndPlaysTheGeneratedProject) {
     ASSERT_NE(sound.GetSfxGroup(), nullptr);
     EXPECT_EQ(sound.GetSfxGroup()->getNumEvents(), SoundProject::sfxEvents().size());
 
+    // Played in batches that the event system's voices hold, each batch stopped before the next.
+    size_t played = 0;
     for (const SoundProject::Event& event : SoundProject::sfxEvents()) {
+        if (played++ % (cTkSoundManager::MAX_VOICES / 2) == 0) {
+            sound.StopAll();
+            output.pull(4800);
+            sound.Update(0.016f);
+        }
         const cTkSoundHandle handle = sound.PlaySfx(event.name);
         EXPECT_TRUE(handle.IsValid()) << event.name;
         if (SoundProject::isLoop(event)) {

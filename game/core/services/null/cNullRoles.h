@@ -120,6 +120,10 @@ public:
     void CreateAnimInstance(cStreamedModel*) override {}
     size_t GetCharacterSize() override { return 0; }
     cModelItem* MakeCharacter(void*) override { return nullptr; }
+    // ----- The defended character.
+    bool IsAnimPlaying(cModelInstance*, int32_t) override { return false; }
+    float GetAnimTime(cModelInstance*, int32_t, int32_t) override { return -1.0f; }
+    bool GetNamedNodePosition(cModelInstance*, int32_t, VRDX::PVector3*) override { return false; }
 };
 
 class cNullWeapons : public cWeaponsRole {

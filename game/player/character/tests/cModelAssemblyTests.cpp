@@ -270,3 +270,40 @@ TEST_F(cModelAssemblyTest, ADatabaseThatCannotBeLockedLeavesTheModelUnassembled)
     EXPECT_EQ(static_cast<cModelInstance*>(item)->GetBodyVariant(), 2);
     EXPECT_EQ(role.GetBuilds().characterNetworks, 2);
 }
+
+// What the character models role answers of a model for the defended character: a named node's world position
+// as it stands (false for a node the asset has none of, or no model), whether a clip plays and its time.
+TEST_F(cModelAssemblyTest, TheRoleAnswersNamedNodePositionsAndClipStates) {
+    const cAssetEntry row = MakeAsset("ZOMBIES", SIBLINGS);
+    cModelInstance model;
+    ASSERT_TRUE(Assemble(&model, &row, "0 29 walk 1.5\n30 60 run 3.0", 0, 0));
+    cCharacterModels role;
+
+    // The model moved to (3, 0, 4): its head's world matrix, brought up to date, carries the move.
+    PTransform3 moved = PTransform3::identity();
+    moved.col[3] = PVector3(3.0f, 0.0f, 4.0f);
+    model.SetTransform(moved);
+    PNode* head = model.GetNamedNode(cModelInstance::NODE_HEAD);
+    ASSERT_NE(head, nullptr);
+    head->updateWorldMatrix();
+    PVector3 at(-1.0f);
+    EXPECT_TRUE(role.GetNamedNodePosition(&model, cModelInstance::NODE_HEAD, &at));
+    const PVector3 expected = head->getWorldMatrix().getCol(3).getXYZ();
+    EXPECT_EQ(at.x, expected.x);
+    EXPECT_EQ(at.y, expected.y);
+    EXPECT_EQ(at.z, expected.z);
+    EXPECT_EQ(expected.x, 3.0f);                // the world matrix, not the joint's local one
+    EXPECT_EQ(expected.z, 4.0f);
+
+    at = PVector3(-1.0f);
+    EXPECT_FALSE(role.GetNamedNodePosition(&model, 46, &at));  // BD_Knee_R: not in this asset
+    EXPECT_FALSE(role.GetNamedNodePosition(&model, cModelInstance::NAMED_NODE_COUNT, &at));
+    EXPECT_FALSE(role.GetNamedNodePosition(nullptr, cModelInstance::NODE_HEAD, &at));
+    EXPECT_EQ(at.x, -1.0f);
+
+    // Nothing plays yet; a model's answers pass through, and no model plays nothing.
+    EXPECT_FALSE(role.IsAnimPlaying(&model, 1));
+    EXPECT_EQ(role.GetAnimTime(&model, 1, 0), model.GetAnimTime(1, 0));
+    EXPECT_FALSE(role.IsAnimPlaying(nullptr, 1));
+    EXPECT_EQ(role.GetAnimTime(nullptr, 1, 0), -1.0f);
+}

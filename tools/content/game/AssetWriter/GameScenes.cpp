@@ -1,6 +1,7 @@
 #include "tools/content/game/AssetWriter/GameScenes.h"
 
 #include "tools/content/game/AssetWriter/GameCharacters.h"
+#include "tools/content/game/AssetWriter/GameDefended.h"
 #include "tools/content/game/AssetWriter/GameExplosions.h"
 #include "tools/content/game/AssetWriter/GameProps.h"
 #include "tools/content/game/AssetWriter/GameWeapons.h"
@@ -220,7 +221,9 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     bool built = scene != nullptr && database->addScene(scene) == PE_NO_ERROR;
     const float shade = 0.2f + 0.6f * (float)(row % 7) / 6.0f;
     const float shaded[4] = {shade, 1.0f - shade, 0.5f, 1.0f};
-    const float* colour = carriedColour(row) != nullptr ? carriedColour(row) : shaded;
+    const float* colour = row == GameDefended::ROW         ? GameDefended::COLOUR
+                          : carriedColour(row) != nullptr ? carriedColour(row)
+                                                          : shaded;
     PNode* parent = scene;
     const int variants = variantsOf(row);
     const GameCharacters::Prop* prop = GameCharacters::propOfRow(row);
@@ -261,12 +264,15 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
         if (built && isAnimatedCharacterRow(row)) {
             parent = GameCharacters::writeTurningJoint(database, parent, name,
                                                        sceneClipTotal(row == ASSET_SUPER_ZOMBIE_ROW));
+        } else if (built && row == GameDefended::ROW) {
+            parent = GameDefended::writeSkeleton(database, parent, name);
         }
     }
     built = built && parent != nullptr &&
             (GameCharacters::isCharacterRow(row) || prop != nullptr || weapon != nullptr || plain != nullptr ||
              explosion != nullptr || still != nullptr ||
-             addBox(database, parent, name, carriedLow(row), carriedHigh(row), colour, true));
+             addBox(database, parent, name, row == GameDefended::ROW ? GameDefended::low() : carriedLow(row),
+                    row == GameDefended::ROW ? GameDefended::high() : carriedHigh(row), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());
         (void)PLinkResolver::deleteDatabase(database->getId());
@@ -294,6 +300,9 @@ std::string GameAssets::clipList(const char* assetPath) {
         if (upper(assetPath) == upper(cAssetTable::ROWS[prop.row].path)) {
             return GameCharacters::propClipList(name, prop.clips);
         }
+    }
+    if (upper(assetPath) == upper(cAssetTable::ROWS[GameDefended::ROW].path)) {
+        return GameDefended::clipList(name);
     }
     // Clip 1 is the idle and clip 2 the walk, at WALK_SPEED at rate 1 (the value is the speed times the length).
     // The super zombie's thump (3), flame attack (4) and spawns (7 from the ground, 8 from the ceiling) have names of

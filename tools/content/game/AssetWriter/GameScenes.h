@@ -33,7 +33,9 @@ namespace VRDX::Tools {
                                    "ToughVest"; the super zombie (71) and
                                    the grabbing hands (96) move: their box
                                    hangs under a turning joint
-                                   (GameCharacters::writeTurningJoint)
+                                   (GameCharacters::writeTurningJoint);
+                                   the defended character (57) too, with
+                                   her damage points (GameDefended)
       the hats (rows 2 to 9), the teleporter (row 104), the holes (14,
       15) and the drop-ins (94, 95) are small animated characters in
       place of the box (GameCharacters::writeProp)
@@ -48,6 +50,7 @@ namespace VRDX::Tools {
     Each character has its clip list beside it: the path without its
     ".vrdx.gz" ending, followed by ".txt": the zombies' and the player's
     as GameCharacters writes them, the hats' one clip (propClipList), the
+    defended character's fifteen (GameDefended::clipList), the
     others CLIP_LINES lines of "%d %d %s %f" (first frame, last frame, clip
     name, speed times length: clip 1 "Idle...", clip 2 "Walk..." at
     WALK_SPEED; the hands' clip 0 "...Reach" and 1 "...Grab").

@@ -345,7 +345,10 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     scripts.emplace_back("ui_level1.bin", menuLevel(MENU1));
     scripts.emplace_back("Level1_free.bin", playable("Track2", Mode{}));
     scripts.emplace_back("Level1_timed.bin", playable("Track3", timed, MedalScores{}, true));
-    scripts.emplace_back("Level1_defense.bin", playable("Track4", defence));
+    // The first defence level defends the girlfriend in her chair, not the teddy.
+    ScriptWriter girlfriend = playable("Track4", defence);
+    girlfriend.setBool(0, "bIsDefenseObjectKickable", false);
+    scripts.emplace_back("Level1_defense.bin", girlfriend);
     // The survival level rains from the start to the end.
     ScriptWriter rainy = playable("Track2", survival);
     rainy.setBool(0, "kbRainForever", true);

@@ -195,7 +195,7 @@ TEST_F(GameContentTest, ClipListsFitTheSharedBuffer) {
             const char* feed = std::strchr(line, '\n');
             line = feed != nullptr ? feed + 1 : line + std::strlen(line);
         }
-        EXPECT_GE(lines, id == 1 ? 61 : 100);
+        EXPECT_GE(lines, id == 1 ? 61 : id == 57 ? 15 : 100);
     }
 }
 
@@ -215,7 +215,9 @@ TEST_F(GameContentTest, TheStatesClipsHaveTheirLengths) {
         {1, 19, 1.0f, 3.0f},   {1, 28, 1.0f, 3.0f},  {1, 34, 1.0f, 3.0f},  {1, 46, 1.0f, 3.0f},
         {1, 29, 0.5f, 2.0f},   {1, 22, 0.5f, 2.0f},  {1, 54, 0.5f, 2.0f},
         // The player: the throw, the brain caught and fired.
-        {57, 57, 0.11f, 2.0f}, {57, 84, 0.5f, 2.0f}, {57, 85, 0.3f, 2.0f},
+        {12, 57, 0.11f, 2.0f}, {12, 84, 0.5f, 2.0f}, {12, 85, 0.3f, 2.0f},
+        // The defended character: her loops past their last sound cues (8.0, 3.07 and 1.13 s), her death.
+        {57, 1, 8.05f, 10.0f}, {57, 6, 3.1f, 4.0f},  {57, 11, 1.15f, 2.0f}, {57, 14, 0.5f, 3.0f},
         // The super zombie: its hurt, the thump (impact 1.111 s before its end), the flame attack past its stomp.
         {71, 5, 0.5f, 2.0f},   {71, 3, 1.8f, 2.2f},  {71, 4, 5.5f, 6.5f},
     };
@@ -236,6 +238,25 @@ TEST_F(GameContentTest, TheStatesClipsHaveTheirLengths) {
         const float length = (float)(last - first + (c.row == 71 ? 1 : 0)) / 30.0f;
         EXPECT_GE(length, c.least) << name;
         EXPECT_LE(length, c.most) << name;
+    }
+}
+
+// The defended character's nine damage points, where her death's blood bursts, are nodes of her scene under
+// the names the character's named nodes 46 to 54 look for.
+TEST_F(GameContentTest, TheDefendedCharacterCarriesHerDamagePoints) {
+    auto table = std::make_unique<cAssetTable>();
+    (void)renderList.Add(SceneRoot());
+    ASSERT_GE(ioThread.AddJob(cRenderList::LoadAssetTableJob, (uintptr_t)table.get(), (uintptr_t)&renderList), 0);
+    ASSERT_TRUE(ioThread.RunNextJob());
+    const cAssetEntry* row = table->GetRow(57);
+    ASSERT_NE(row->database, 0u);
+    PDatabaseReadLock lock(row->database, false);
+    ASSERT_NE(lock.get(), nullptr);
+    for (const char* point : {"BD_Knee_R", "BD_Elbow_R", "BD_Wrist_R", "BD_Head", "BD_Waist", "BD_Chest",
+                              "BD_Elbow_L", "BD_Wrist_L", "BD_Knee_L"}) {
+        const PNode* node = castTo<PNode>(lock.get()->findObject(point));
+        ASSERT_NE(node, nullptr) << point;
+        EXPECT_GT(node->getLocalMatrix().getCol(3).y, 0.3f) << point;   // on her, above the floor
     }
 }
 

@@ -163,6 +163,8 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
         EXPECT_EQ(tweak::iGameplayMode.GetInt(), row.gameplayMode);
         EXPECT_EQ(tweak::fMaxPlayTime.GetFloat(), row.maxPlayTime);
         EXPECT_EQ(tweak::bIsDefenceObjectGoingToSpawn.GetBool(), row.defence);
+        // The first defence level defends the girlfriend; every other keeps the teddy.
+        EXPECT_EQ(tweak::bIsDefenseObjectKickable.GetBool(), std::string(row.file) != "Level1_defense.bin");
         EXPECT_EQ(tweak::Survival.GetInt(), row.survival);
         EXPECT_EQ(tweak::bIsChallenge.GetBool(), row.challenge);
         EXPECT_EQ(tweak::bEnabledDanceSwitch.GetBool(), row.challenge);

@@ -126,6 +126,10 @@ public:
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
         cEntity* entity = nullptr;              // the entity that counts as this player in cell lists
         bool touchedByZombie = false;
+        // ----- HUD score and player panels.
+        float protectionTime = 0.0f;
+        float fullProtectionTime = 0.0f;
+        bool powerUp = false;
     };
 
     explicit cRecordingRoster(cCallLog& log);
@@ -194,6 +198,11 @@ public:
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override {
         VRDX_RECORD(player, damage, attacker);
     }
+    // ----- HUD score and player panels.
+    void SetScore(cPlayer* player, uint64_t score) override { Of(player).score = score, VRDX_RECORD(player, score); }
+    float GetProtectionTime(const cPlayer* player) override { return Of(player).protectionTime; }
+    float GetFullProtectionTime(const cPlayer* player) override { return Of(player).fullProtectionTime; }
+    bool IsPowerUpOn(const cPlayer* player) override { return Of(player).powerUp; }
 
     Player players[2];
     cRecordingPool playerPool;
@@ -909,7 +918,7 @@ public:
 
     std::function<VRDX::PVector2(float x, float y, float z, uint32_t viewport)> projection;
     bool layoutEditorEditing = false;
-    int32_t noticeRoom = 47;
+    int32_t noticeRoom = 10;
 };
 
 class cRecordingFader final : public cFaderRole, cRecordingObject {

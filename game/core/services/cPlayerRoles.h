@@ -102,6 +102,13 @@ public:
     // attacker, no reward).
     virtual void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) = 0;
 
+    // ----- HUD score and player panels: the score written back by the score panel; the protection's
+    // remaining and full time (seconds; 0 without a timed protection); the rampage power-up effect.
+    virtual void SetScore(cPlayer* player, uint64_t score) = 0;
+    virtual float GetProtectionTime(const cPlayer* player) = 0;
+    virtual float GetFullProtectionTime(const cPlayer* player) = 0;
+    virtual bool IsPowerUpOn(const cPlayer* player) = 0;
+
     virtual ~cRosterRole() = default;
 };
 

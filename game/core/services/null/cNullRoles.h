@@ -96,6 +96,11 @@ public:
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
     void HitPlayer(cPlayer*, float, const cPoolHandle<cEntity>&) override {}
+    // ----- HUD score and player panels.
+    void SetScore(cPlayer*, uint64_t) override {}
+    float GetProtectionTime(const cPlayer*) override { return 0.0f; }
+    float GetFullProtectionTime(const cPlayer*) override { return 0.0f; }
+    bool IsPowerUpOn(const cPlayer*) override { return false; }
 
 private:
     cNullPoolControl mPlayers;

@@ -24,6 +24,7 @@ namespace {
 struct Probe {
     int green = 0;  // the health bar's green: green well above red and blue
     int orange = 0; // the score style's faces: red high, green between, blue low
+    int red = 0;    // the low-health red: red well above green and blue
     int lit = 0;    // anything not black
 };
 
@@ -79,6 +80,7 @@ protected:
                 probe.lit += r + g + b > 30 ? 1 : 0;
                 probe.green += g > r + 40 && g > b + 40 ? 1 : 0;
                 probe.orange += r > 200 && g > 90 && g < 230 && b < 80 ? 1 : 0;
+                probe.red += r > g + 60 && r > b + 60 ? 1 : 0;
             }
         }
         return probe;
@@ -89,8 +91,9 @@ protected:
     std::unique_ptr<cHudPopups> popups;
 };
 
-// Full health: the health bar (104.25, 411, 82.5 x 15) is green; the score's glyphs are drawn in the score
-// style's orange at (50, 40), and nothing green or orange lies outside the panels' corner.
+// Full health: the health bar (104.25, 411, 82.5 x 15; probed right of the lives text) is green; the score's
+// glyphs are drawn in the score style's orange at (50, 40) (probed above the multiplier text), and the middle
+// of the screen stays empty.
 TEST_F(HudScoreGL, TheHealthBarIsGreenAndTheScoreGlyphsAreDrawn) {
     player->SetHealth(10);
     player->Update(FRAME);
@@ -101,24 +104,24 @@ TEST_F(HudScoreGL, TheHealthBarIsGreenAndTheScoreGlyphsAreDrawn) {
     ASSERT_EQ(score->GetShownScore(), 1234u);
     const std::vector<uint8_t> rgba = Draw();
 
-    const Probe bar = Look(rgba, 106, 413, 185, 424);
-    EXPECT_GT(bar.green, 79 * 11 / 2);
+    const Probe bar = Look(rgba, 140, 413, 185, 424);
+    EXPECT_GT(bar.green, 45 * 11 / 2);
     EXPECT_EQ(bar.orange, 0);
-    const Probe text = Look(rgba, 50, 40, 200, 75);
+    const Probe text = Look(rgba, 50, 40, 200, 68);
     EXPECT_GT(text.orange, 50);
     EXPECT_EQ(text.green, 0);
     const Probe middle = Look(rgba, 200, 150, 440, 330);
     EXPECT_EQ(middle.lit, 0);
 }
 
-// Health 3 turns the bar red: no green left in it.
-TEST_F(HudScoreGL, AtHealthThreeTheBarHasNoGreen) {
+// Health 3 fills three tenths of the bar in red (probed above the lives text): no green in it.
+TEST_F(HudScoreGL, AtHealthThreeTheBarIsRed) {
     player->SetHealth(3);
     player->Update(FRAME);
     const std::vector<uint8_t> rgba = Draw();
-    const Probe bar = Look(rgba, 106, 413, 185, 424);
+    const Probe bar = Look(rgba, 106, 412, 128, 417);
     EXPECT_EQ(bar.green, 0);
-    EXPECT_GT(bar.lit, 0);
+    EXPECT_GT(bar.red, 22 * 5 / 2);
 }
 
 // A score pop-up is drawn where it starts, in the score pop-up style's green.

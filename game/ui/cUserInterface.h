@@ -6,8 +6,8 @@
 #include "game/core/services/null/cNullRoles.h"
 #include "game/ui/cUIFader.h"
 #include "game/ui/cUIResources.h"
+#include "game/ui/cUnlockNoticeQueue.h"
 #include "game/ui/elements/cUILayoutEditor.h"
-#include "game/ui/hud/cUnlockNoticeQueue.h"
 
 class cGlobalResources;
 class cTkIOThread;

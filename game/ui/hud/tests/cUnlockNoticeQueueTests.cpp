@@ -5,7 +5,7 @@
 #include "game/ui/cUIImageLists.h"
 #include "game/ui/cUIResources.h"
 #include "game/ui/cUserInterface.h"
-#include "game/ui/hud/cUnlockNoticeQueue.h"
+#include "game/ui/cUnlockNoticeQueue.h"
 #include "tools/content/StringTables.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/ui/hud/cUnlockNoticeQueue.h"
+#include "game/ui/cUnlockNoticeQueue.h"
 
 #include "game/ui/cUIImageLists.h"
 #include "game/ui/cUIResources.h"

@@ -58,6 +58,7 @@ TEST_F(HudTextPanelTest, ThirtyThousandGivesOneLifeWhenTheCountPassesItAndTheNex
     EXPECT_EQ(log.Starting("SendSessionMessage"), std::vector<std::string>{"SendSessionMessage 38 0"});
     EXPECT_EQ(log.Starting("PlaySound HUDScoreCount").size(), 40u);
 
+    // 59,999: the last step would overshoot 60,000 but stops at the total, so no life.
     panel->AddScore(29999, 0);
     CountUp();
     EXPECT_EQ(roles.roster.players[0].lives, 4);

@@ -263,10 +263,10 @@ const SelectionText MENU_PAGE_TEXTS[] = {
 };
 
 // The HUD score panel's and the unlock notices' words, English in every language until they are translated: the
-// medal tiers, the best-score label and the two-player timer's label (the difficulty names are the selection's),
-// then the 47 notices the end of a level can raise.
+// medal tiers and the best-score label (the difficulty names are the selection's), then the 47 notices the end of
+// a level can raise.
 const SelectionText HUD_SCORE_TEXTS[] = {
-    {332, u"BRONZE"}, {730, u"SILVER"}, {609, u"GOLD"}, {8, u"DEVELOPER"}, {32, u"BEST"}, {699, u"TIME"},
+    {332, u"BRONZE"}, {730, u"SILVER"}, {609, u"GOLD"}, {8, u"DEVELOPER"}, {32, u"BEST"},
     // Notices: the medals (notice 0's text, 2, is the title caption's), the modes and levels opened, the rewards.
     {196, u"SILVER MEDAL WON!"}, {599, u"GOLD MEDAL WON!"}, {214, u"DEVELOPER MEDAL WON!"},
     {612, u"SURVIVAL MODE UNLOCKED"}, {493, u"TIMED MODE UNLOCKED"}, {271, u"DEFENSE MODE UNLOCKED"},

@@ -334,6 +334,20 @@ void cPlayerManager::HitPlayer(cPlayer* player, float damage, const cPoolHandle<
     }
 }
 
+int32_t cPlayerManager::GetCurrentWeaponType(const cPlayer* player) {
+    const cWeapon* weapon = player != nullptr ? player->GetCurrentWeapon() : nullptr;
+    return weapon != nullptr ? weapon->GetType() : -1;
+}
+
+PVector3 cPlayerManager::GetWeaponBonePosition(const cPlayer* player) {
+    if (player == nullptr) {
+        return PVector3(0.0f);
+    }
+    const cWeapon* weapon = player->GetCurrentWeapon();
+    const PMatrix4 bone = weapon != nullptr ? weapon->GetHolderBoneMatrix() : player->GetWorldMatrix();
+    return PVector3(bone.col[3].x, bone.col[3].y, bone.col[3].z);
+}
+
 void cPlayerManager::RumblePad(int32_t pad, float strength, float seconds) {
     if (mpDevice != nullptr && pad >= 0) {
         (void)mpDevice->StartRumble((uint32_t)pad, strength, seconds);

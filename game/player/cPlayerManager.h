@@ -163,6 +163,9 @@ public:
     cModelInstance* GetModel(cPlayerCharacter* character) override;
     void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override;
+    // cRosterRole: the player light's questions.
+    int32_t GetCurrentWeaponType(const cPlayer* player) override;
+    VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override;
 
 private:
     cPlayerBinding mBinding;

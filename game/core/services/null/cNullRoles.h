@@ -96,6 +96,9 @@ public:
     cModelInstance* GetModel(cPlayerCharacter*) override { return nullptr; }
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
     void HitPlayer(cPlayer*, float, const cPoolHandle<cEntity>&) override {}
+    // ----- Player light.
+    int32_t GetCurrentWeaponType(const cPlayer*) override { return -1; }
+    VRDX::PVector3 GetWeaponBonePosition(const cPlayer*) override { return VRDX::PVector3(0.0f); }
 
 private:
     cNullPoolControl mPlayers;

@@ -1,8 +1,9 @@
 // A second of the giblet manager's frames with its pool full: 512 bursts in flight over a 32 x 32 level, each
-// piece falling, swept through the level's cells and bouncing, the 400 pieces that found a model placed, dissolved
-// and lit every frame. Its peer is the same manager without model pools: the same pieces' motion and sweeps with
-// nothing to draw. Both throw their bursts from the same seed before each round (untimed), run in interleaved
-// rounds, must leave their pieces in the same places, and the ratio of their medians is printed last.
+// piece falling, swept through the level's cells and bouncing, the 400 pieces that found a model placed,
+// dissolved and lit every frame. Its peer is the same manager without model pools: the same pieces' motion
+// and sweeps with nothing to draw. Both throw their bursts from the same seed before each round (untimed),
+// run in interleaved rounds, must leave their pieces in the same places, and the ratio of their medians is
+// printed last.
 
 #include <benchmark/benchmark.h>
 
@@ -42,8 +43,12 @@ const uint32_t SEED = 1234;
 class GibSweeps final : public cCollisionRole {
 public:
     explicit GibSweeps(const cLevel& level) : level(level) {}
-    bool SlideMove(PVector3& position, const PVector3& target, float) override { return position = target, false; }
-    bool SweepMovePlayer(PVector3& position, const PVector3& target) override { return position = target, false; }
+    bool SlideMove(PVector3& position, const PVector3& target, float) override {
+        return position = target, false;
+    }
+    bool SweepMovePlayer(PVector3& position, const PVector3& target) override {
+        return position = target, false;
+    }
     bool SweepMoveZombie(cZombie*, PVector3& position, const PVector3& target) override {
         return position = target, false;
     }
@@ -68,7 +73,8 @@ struct Outcome {
 
 // A giblet manager over the level; with models, its twenty pools made from small scenes built here.
 struct Field {
-    Field(cTestLevel& test, cAssetTable& assets, cRenderList& renderList, cHeapManager& heaps, bool withModels)
+    Field(cTestLevel& test, cAssetTable& assets, cRenderList& renderList, cHeapManager& heaps,
+          bool withModels)
         : sweeps(test.level) {
         cGibManager::cBinding binding;
         binding.models.assets = &assets;
@@ -97,7 +103,8 @@ struct Field {
         for (int burst = 0; burst < cGibManager::BURST_COUNT; ++burst) {
             const float x = 4.0f + (float)(burst % 28) * 2.0f;
             const float z = 4.0f + (float)(burst / 28 % 28) * 2.0f;
-            VRDX::Bench::mustSucceed(gibs.Spawn(PVector3(x, 0.0f, z), PVector3(1.0f, 2.0f, -1.0f)).record != nullptr);
+            VRDX::Bench::mustSucceed(gibs.Spawn(PVector3(x, 0.0f, z), PVector3(1.0f, 2.0f, -1.0f)).record !=
+                                     nullptr);
         }
     }
 
@@ -134,8 +141,8 @@ struct Field {
 
 // The twenty giblet rows: a root with one drawing node each, in a database of its own.
 void MakeGibletRows(cAssetTable& assets) {
-    for (int32_t row = cGibManager::FIRST_ASSET; row < cGibManager::FIRST_ASSET + cGibManager::MODEL_POOL_COUNT;
-         ++row) {
+    for (int32_t row = cGibManager::FIRST_ASSET;
+         row < cGibManager::FIRST_ASSET + cGibManager::MODEL_POOL_COUNT; ++row) {
         VRDX::PResult result = VRDX::PE_NO_ERROR;
         char name[32];
         std::snprintf(name, sizeof(name), "gib%d.vrdx", (int)row);
@@ -143,7 +150,8 @@ void MakeGibletRows(cAssetTable& assets) {
         VRDX::PDatabase* database = VRDX::PLinkResolver::findDatabase(id);
         VRDX::Bench::mustSucceed(database != nullptr);
         VRDX::PRootNode* root = cDatabase::CreateRootNode(database, "piece", &result);
-        VRDX::Bench::mustSucceed(root != nullptr && cNode::CreateChildRenderNode(root, "box", &result) != nullptr);
+        VRDX::Bench::mustSucceed(root != nullptr &&
+                                 cNode::CreateChildRenderNode(root, "box", &result) != nullptr);
         database->markLoaded();
         cAssetEntry* entry = assets.GetRow(row);
         entry->database = id;
@@ -158,8 +166,8 @@ int main() {
     VRDX::Bench::mustSucceed(engine.start());
     VRDX::PResult result = VRDX::PE_NO_ERROR;
     const VRDX::PDatabaseKey scene = VRDX::PDatabase::createDatabase("GlobalDB", nullptr, &result);
-    VRDX::Bench::mustSucceed(cDatabase::CreateRootNode(VRDX::PLinkResolver::findDatabase(scene), "SceneRoot",
-                                                       &result) != nullptr);
+    VRDX::Bench::mustSucceed(
+        cDatabase::CreateRootNode(VRDX::PLinkResolver::findDatabase(scene), "SceneRoot", &result) != nullptr);
     static cRenderList renderList;
     renderList.SetDatabase(scene);
     static cAssetTable assets;
@@ -199,7 +207,8 @@ int main() {
     benchmark::DoNotOptimize(bareOutcome);
     drawn.Throw();
     const int32_t models = drawn.Models();
-    std::printf("512 giblet bursts (%d pieces with a model), %d frames a round:\n", (int)models, FRAMES_A_ROUND);
+    std::printf("512 giblet bursts (%d pieces with a model), %d frames a round:\n", (int)models,
+                FRAMES_A_ROUND);
     if (!(drawnOutcome == bareOutcome) || drawnOutcome.live != cGibManager::BURST_COUNT || models == 0) {
         std::printf("  the two managers left different pieces\n");
         return 1;

@@ -23,7 +23,9 @@ constexpr float GIB_UP_BASE = 2.5f;
 constexpr float GIB_BOUNCE_BASE = 0.3f;
 constexpr float GIB_BOUNCE_SPREAD = 0.3f;
 
-float GibFraction() { return (float)random15() * kRandomScale; }
+float GibFraction() {
+    return (float)random15() * kRandomScale;
+}
 
 // The animation instance a kind-19 piece made for its clip, given back with the piece.
 void ReleaseGibAnimation(cStreamedModel* model) {
@@ -43,8 +45,8 @@ void ReleaseGibAnimation(cStreamedModel* model) {
 bool cGib::Init(uint32_t packedId, cGibManager* manager, const PVector3& position) {
     mpManager = manager;
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
-    (void)cEntity::Init(manager != nullptr ? (const void*)&manager->GetPool() : nullptr, self.serial, self.index,
-                        position);
+    (void)cEntity::Init(manager != nullptr ? (const void*)&manager->GetPool() : nullptr, self.serial,
+                        self.index, position);
     SetKindFlags(0);
     mDone = 0;
     mAge = 0.0f;
@@ -121,7 +123,8 @@ void cGib::PlaceModel(int32_t piece) {
     cStreamedModel* model = mpPieceModels[piece];
     const PVector3& position = mPiecePositions[piece];
     model->SetDisintegrateAmount(mAge / LIFETIME);
-    const PTransform3 base = PTransform3::fromMatrix4(mpManager->GetModelPool(mPieceKinds[piece]).GetTemplateMatrix());
+    const PTransform3 base =
+        PTransform3::fromMatrix4(mpManager->GetModelPool(mPieceKinds[piece]).GetTemplateMatrix());
     PTransform3 turn = PTransform3::rotationY(mSpin);
     for (int axis = 0; axis < 3; ++axis) {
         turn.col[axis] = turn.col[axis] * MODEL_SCALE;
@@ -209,7 +212,7 @@ bool cGibManager::LoadAssets() {
         const bool threaded = mBinding.models.ioThread != nullptr;
         while (mPoolCounter < MODEL_POOL_COUNT) {
             if (threaded && !mModelPools[mPoolCounter].CreateAsync(MODELS_PER_POOL, mNextAsset)) {
-                return false;                   // resumes at this pool next frame
+                return false; // resumes at this pool next frame
             }
             ++mPoolCounter;
             ++mNextAsset;

@@ -150,11 +150,11 @@ public:
     };
 
     struct cBinding {
-        cModelPool::cContext models;            // the pools' assets, render list, thread and character models
-        cCollisionRole* collision = nullptr;    // the pieces' sweeps; null: they fly through everything
-        cDecalsRole* decals = nullptr;          // the blood stains; null: none
-        const cLevel* level = nullptr;          // the light under a piece; null: black
-        const uint8_t* enabled = nullptr;       // the settings' "Giblets" switch; null: on
+        cModelPool::cContext models;         // the pools' assets, render list, thread and character models
+        cCollisionRole* collision = nullptr; // the pieces' sweeps; null: they fly through everything
+        cDecalsRole* decals = nullptr;       // the blood stains; null: none
+        const cLevel* level = nullptr;       // the light under a piece; null: black
+        const uint8_t* enabled = nullptr;    // the settings' "Giblets" switch; null: on
     };
 
     cGibManager() = default;

@@ -31,7 +31,8 @@ bool cPlayerLights::Load(PDatabaseKey database) {
     PNode* root = scene != nullptr ? Extra::getFirstRootNode(scene) : nullptr;
     if (root != nullptr) {
         PUniqueName name(scene, "%s", LIGHT_NAME);
-        mTarget.node = name.getName() != nullptr ? cNode::CreateChildLightNode(root, name.getName(), nullptr) : nullptr;
+        mTarget.node =
+            name.getName() != nullptr ? cNode::CreateChildLightNode(root, name.getName(), nullptr) : nullptr;
     }
     if (mTarget.node != nullptr) {
         mTarget.node->setColor(LOAD_COLOUR);

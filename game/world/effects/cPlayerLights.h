@@ -63,10 +63,10 @@ public:
     static constexpr float LOAD_POSITION[3] = {30.0f, 1.0f, 30.0f};
 
     struct cBinding {
-        cRosterRole* roster = nullptr;          // player slot 0 and how many are in play
-        const cFireManager* fires = nullptr;    // the active fires of its last update; null: none
-        const uint8_t* enabled = nullptr;       // the settings' "DynamicLights" switch; null: on
-        const int32_t* playersMode = nullptr;   // 0 one player; null: 0
+        cRosterRole* roster = nullptr;        // player slot 0 and how many are in play
+        const cFireManager* fires = nullptr;  // the active fires of its last update; null: none
+        const uint8_t* enabled = nullptr;     // the settings' "DynamicLights" switch; null: on
+        const int32_t* playersMode = nullptr; // 0 one player; null: 0
     };
 
     cPlayerLights() = default;
@@ -95,6 +95,6 @@ private:
 
     cBinding mBinding;
     float mFade = 0.0f;
-    cLightTarget mTarget;                       // the light node and the handles' changed byte
+    cLightTarget mTarget; // the light node and the handles' changed byte
     VRDX::PDatabaseKey mDatabase = 0;
 };

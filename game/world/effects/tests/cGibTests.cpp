@@ -1,6 +1,6 @@
 // The giblet manager over the demo content's twenty giblet pieces (rows 72 to 91): the bursts' throw, fall,
-// bounces and stains against the recording collision and decals, the end at six seconds with the pieces back in
-// their pools, the "Giblets" switch, the full pool and the role's launch that the loading screen uses.
+// bounces and stains against the recording collision and decals, the end at six seconds with the pieces back
+// in their pools, the "Giblets" switch, the full pool and the role's launch that the loading screen uses.
 
 #include <gtest/gtest.h>
 
@@ -150,9 +150,10 @@ protected:
 
 } // namespace
 
-// The load makes the twenty pools, one a row from 72, twenty pieces each; it answers true only once all are made.
+// The load makes the twenty pools, one a row from 72, twenty pieces each; it answers true only once all are
+// made.
 TEST_F(cGibTest, TheLoadMakesTwentyPoolsOfTwentyFromRowSeventyTwo) {
-    EXPECT_FALSE(gibs.LoadAssets());            // the first pool's job is queued
+    EXPECT_FALSE(gibs.LoadAssets()); // the first pool's job is queued
     EXPECT_EQ(gibs.GetLoadState(), cGibManager::LOAD_POOLS);
     ASSERT_NO_FATAL_FAILURE(Load());
     EXPECT_EQ(gibs.GetLoadState(), cGibManager::LOAD_DONE);
@@ -167,8 +168,8 @@ TEST_F(cGibTest, TheLoadMakesTwentyPoolsOfTwentyFromRowSeventyTwo) {
     EXPECT_TRUE(gibs.LoadAssets());
 }
 
-// A burst thrown without an impulse sends every piece up at 2.5 to 5 and sideways at most 3 from height 0.5 at
-// its position; an impulse adds to each axis.
+// A burst thrown without an impulse sends every piece up at 2.5 to 5 and sideways at most 3 from height 0.5
+// at its position; an impulse adds to each axis.
 TEST_F(cGibTest, APieceIsThrownUpAndSidewaysWithinItsRangesPlusTheImpulse) {
     ASSERT_NO_FATAL_FAILURE(Load());
     struct Case {
@@ -206,8 +207,8 @@ TEST_F(cGibTest, APieceIsThrownUpAndSidewaysWithinItsRangesPlusTheImpulse) {
     EXPECT_EQ(FreeModels(), cGibManager::MODEL_POOL_COUNT * cGibManager::MODELS_PER_POOL);
 }
 
-// Pieces fall under gravity through the level's sweep, bounce off the floor (y 0, the vertical speed turned round
-// and the whole velocity slowed), and a burst leaves at most three stains, each where a piece landed.
+// Pieces fall under gravity through the level's sweep, bounce off the floor (y 0, the vertical speed turned
+// round and the whole velocity slowed), and a burst leaves at most three stains, each where a piece landed.
 TEST_F(cGibTest, PiecesBounceAndABurstLeavesAtMostThreeStains) {
     ASSERT_NO_FATAL_FAILURE(Load());
     std::vector<cPoolHandle<cGib>> bursts;
@@ -258,8 +259,8 @@ TEST_F(cGibTest, PiecesBounceAndABurstLeavesAtMostThreeStains) {
     }
 }
 
-// A piece low and slow stops moving (no more sweeps) while its model still dissolves with the burst's age; the
-// spin the pieces share grows only while some piece moves.
+// A piece low and slow stops moving (no more sweeps) while its model still dissolves with the burst's age;
+// the spin the pieces share grows only while some piece moves.
 TEST_F(cGibTest, ARestingPieceStopsButStillDissolves) {
     ASSERT_NO_FATAL_FAILURE(Load());
     const cPoolHandle<cGib> gib = gibs.Spawn(PVector3(4.0f, 0.0f, 4.0f), PVector3(0.0f));
@@ -293,8 +294,8 @@ TEST_F(cGibTest, ARestingPieceStopsButStillDissolves) {
     }
 }
 
-// At exactly six seconds a burst is still updated; the manager's next update ends it, frees its slot and gives
-// its pieces back to their pools and out of the scene.
+// At exactly six seconds a burst is still updated; the manager's next update ends it, frees its slot and
+// gives its pieces back to their pools and out of the scene.
 TEST_F(cGibTest, ABurstEndsOnTheFirstUpdatePastSixSeconds) {
     ASSERT_NO_FATAL_FAILURE(Load());
     const int32_t allModels = FreeModels();
@@ -324,8 +325,8 @@ TEST_F(cGibTest, ABurstEndsOnTheFirstUpdatePastSixSeconds) {
     }
 }
 
-// With "Giblets" off nothing is thrown and nothing moves; a full pool refuses the 513th burst; an empty model pool
-// leaves a piece without a model, and it still moves.
+// With "Giblets" off nothing is thrown and nothing moves; a full pool refuses the 513th burst; an empty model
+// pool leaves a piece without a model, and it still moves.
 TEST_F(cGibTest, OffFullAndEmptyPools) {
     ASSERT_NO_FATAL_FAILURE(Load());
     const cPoolHandle<cGib> before = gibs.Spawn(PVector3(4.0f, 0.0f, 4.0f), PVector3(0.0f));
@@ -361,7 +362,8 @@ TEST_F(cGibTest, OffFullAndEmptyPools) {
     gibs.GetPool().Clear();
 }
 
-// The animated piece (kind 19) plays its clip through an instance made when it is thrown and given back with it.
+// The animated piece (kind 19) plays its clip through an instance made when it is thrown and given back with
+// it.
 TEST_F(cGibTest, TheAnimatedPieceHasItsInstanceWhileInFlight) {
     ASSERT_NO_FATAL_FAILURE(Load());
     cPoolHandle<cGib> gib;
@@ -370,7 +372,8 @@ TEST_F(cGibTest, TheAnimatedPieceHasItsInstanceWhileInFlight) {
         gib = gibs.Spawn(PVector3(4.0f, 0.0f, 4.0f), PVector3(0.0f));
         ASSERT_NE(gib.record, nullptr);
         for (int32_t i = 0; i < cGib::PIECE_COUNT && piece < 0; ++i) {
-            if (gib.record->GetPieceKind(i) == cGib::ANIMATED_KIND && gib.record->GetPieceModel(i) != nullptr) {
+            if (gib.record->GetPieceKind(i) == cGib::ANIMATED_KIND &&
+                gib.record->GetPieceModel(i) != nullptr) {
                 piece = i;
             }
         }
@@ -428,14 +431,14 @@ TEST_F(cGibTest, ClearingThePoolAfterAFloodLeavesItWhole) {
     }
 }
 
-// The world's unload resets the live bursts' entities (their own handles gone) but leaves them in the pool: they
-// still end at six seconds, each freeing its own slot and giving its pieces back.
+// The world's unload resets the live bursts' entities (their own handles gone) but leaves them in the pool:
+// they still end at six seconds, each freeing its own slot and giving its pieces back.
 TEST_F(cGibTest, BurstsResetByTheUnloadStillEndAndFreeTheirOwnSlots) {
     ASSERT_NO_FATAL_FAILURE(Load());
     const int32_t allModels = FreeModels();
     const cPoolHandle<cGib> first = gibs.Spawn(PVector3(4.0f, 0.0f, 4.0f), PVector3(0.0f));
     ASSERT_NE(first.record, nullptr);
-    gibs.Update(GIB_TEST_FRAME);                // the second a frame younger
+    gibs.Update(GIB_TEST_FRAME); // the second a frame younger
     const cPoolHandle<cGib> second = gibs.Spawn(PVector3(6.0f, 0.0f, 6.0f), PVector3(0.0f));
     ASSERT_NE(second.record, nullptr);
     gibs.GetGibPool().ResetLive();

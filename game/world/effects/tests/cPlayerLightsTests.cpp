@@ -1,6 +1,6 @@
-// The player light in a global scene made in the test, with the shared "fallOffAmount" parameter registered as
-// the global resources do: its rest, the fade to a carried flamethrower or plank and back, the fires' warmth and
-// fall-off, co-operative play, a colour written through a handle, and the "DynamicLights" switch.
+// The player light in a global scene made in the test, with the shared "fallOffAmount" parameter registered
+// as the global resources do: its rest, the fade to a carried flamethrower or plank and back, the fires'
+// warmth and fall-off, co-operative play, a colour written through a handle, and the "DynamicLights" switch.
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,8 @@ constexpr int32_t LIGHT_SHOTGUN = 3;
     if (a.x == b.x && a.y == b.y && a.z == b.z) {
         return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") is not (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 class cPlayerLightsTest : public ::testing::Test {
@@ -45,9 +45,11 @@ protected:
         ASSERT_EQ(engine.start(), PE_NO_ERROR);
         ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
         PResult result = PE_NO_ERROR;
-        fallOff = PLinkResolver::findDatabase(scene)->createObject<PShaderParameterObject>("fallOffAmount", &result);
+        fallOff = PLinkResolver::findDatabase(scene)->createObject<PShaderParameterObject>("fallOffAmount",
+                                                                                           &result);
         ASSERT_NE(fallOff, nullptr);
-        ASSERT_EQ(PShaderGroup::registerSharedParameter(&fallOffRecord, "fallOffAmount", fallOff), PE_NO_ERROR);
+        ASSERT_EQ(PShaderGroup::registerSharedParameter(&fallOffRecord, "fallOffAmount", fallOff),
+                  PE_NO_ERROR);
         fallOff->data[0] = -1.0f;
 
         cEntity::Bind(&entities);
@@ -116,8 +118,8 @@ protected:
 
 } // namespace
 
-// The load hangs a light named after "Light" under the scene root, yellow at (30, 1, 30); with "DynamicLights" off
-// it stays so, whatever is carried, and "fallOffAmount" is never written.
+// The load hangs a light named after "Light" under the scene root, yellow at (30, 1, 30); with
+// "DynamicLights" off it stays so, whatever is carried, and "fallOffAmount" is never written.
 TEST_F(cPlayerLightsTest, OffTheLightKeepsWhatTheLoadGaveIt) {
     dynamicLights = 0;
     ASSERT_TRUE(lights.Load(scene));
@@ -146,9 +148,9 @@ TEST_F(cPlayerLightsTest, OffTheLightKeepsWhatTheLoadGaveIt) {
     EXPECT_EQ(root->getFirstChild(), nullptr);
 }
 
-// Taking a flamethrower at rest: a sixth of a second brings the fade to one half, where the light jumps onto the
-// weapon bone's x and z at its own height; at a third of a second it is fully on (fires + 15). Dropped, it fades
-// out in place and returns to the rest position once the fade is under one half.
+// Taking a flamethrower at rest: a sixth of a second brings the fade to one half, where the light jumps onto
+// the weapon bone's x and z at its own height; at a third of a second it is fully on (fires + 15). Dropped,
+// it fades out in place and returns to the rest position once the fade is under one half.
 TEST_F(cPlayerLightsTest, TheLightFadesOntoACarriedFlamethrowerAndBack) {
     ASSERT_TRUE(lights.Load(scene));
     ASSERT_NO_FATAL_FAILURE(Burn(3));
@@ -161,13 +163,13 @@ TEST_F(cPlayerLightsTest, TheLightFadesOntoACarriedFlamethrowerAndBack) {
     EXPECT_LT(lights.GetFade(), 0.5f);
     EXPECT_TRUE(SameVector(Position(), PVector3(30.0f, 1.0f, 30.0f)));
     EXPECT_GT(fallOff->data[0], 0.0f);
-    Frames(1);                                  // ten frames: a sixth of a second
+    Frames(1); // ten frames: a sixth of a second
     EXPECT_NEAR(lights.GetFade(), 0.5f, 1e-5f);
     EXPECT_NEAR(fallOff->data[0], 0.0f, 1e-3f);
     Frames(1);
     EXPECT_GE(lights.GetFade(), 0.5f);
     EXPECT_TRUE(SameVector(Position(), PVector3(5.0f, 1.0f, 6.0f)));
-    Frames(9);                                  // twenty frames: a third of a second
+    Frames(9); // twenty frames: a third of a second
     EXPECT_FLOAT_EQ(lights.GetFade(), 1.0f);
     EXPECT_FLOAT_EQ(fallOff->data[0], 3.0f + 15.0f);
     Frames(30);
@@ -216,7 +218,7 @@ TEST_F(cPlayerLightsTest, OnlyTheOnePlayersPlankOrFlamethrowerIsFollowed) {
         Frames(60);
         EXPECT_EQ(lights.GetFade(), c.follows ? 1.0f : 0.0f);
         EXPECT_FLOAT_EQ(fallOff->data[0], c.follows ? 2.0f + 15.0f : 2.0f + 50.0f);
-        Frames(60);                             // back at rest for the next case
+        Frames(60); // back at rest for the next case
     }
     // Slot 0 empty: the second player alone is not followed.
     roles.roster.players[0].live = false;
@@ -227,8 +229,8 @@ TEST_F(cPlayerLightsTest, OnlyTheOnePlayersPlankOrFlamethrowerIsFollowed) {
     EXPECT_EQ(lights.GetFade(), 0.0f);
 }
 
-// Fires warm the colour by half in red and a quarter in green, capped at one fire's worth, while each fire adds one
-// to "fallOffAmount"; a colour written through a handle adds to the next update's colour only.
+// Fires warm the colour by half in red and a quarter in green, capped at one fire's worth, while each fire
+// adds one to "fallOffAmount"; a colour written through a handle adds to the next update's colour only.
 TEST_F(cPlayerLightsTest, FiresWarmTheColourAndAHandlesColourLastsOneFrame) {
     ASSERT_TRUE(lights.Load(scene));
     struct Case {

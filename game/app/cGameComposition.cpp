@@ -20,6 +20,10 @@ void cGameComposition::Bind() {
     binding.tint = &game.mSceneTint;
     binding.renderList = game.GetModelPoolContext().renderList;
     binding.quitting = &game.mQuitRequest;
+    // Giblets and the player light: the settings' switches and the player mode.
+    binding.giblets = &game.mGiblets;
+    binding.dynamicLights = &game.mDynamicLights;
+    binding.playersMode = &game.mSettings.playersMode;
     world.Bind(binding);
     playerLink.Bind(game);
     zombieLink.Bind(game);

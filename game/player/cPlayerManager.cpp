@@ -357,6 +357,8 @@ PVector3 cPlayerManager::GetAimPoint(const cPlayer* player) {
 
 int32_t cPlayerManager::GetDynamiteKind(const cPlayer* player) {
     return player != nullptr ? player->GetInventory().GetDynamiteKind() : 0;
+}
+
 void cPlayerManager::AddScore(cPlayer* player, int32_t amount, const PVector2* screen, uint8_t flag) {
     if (player != nullptr) {
         player->AddScore(amount, screen, flag);
@@ -371,6 +373,20 @@ void cPlayerManager::AddComboCount(cPlayer* player, int32_t kind) {
     if (player != nullptr) {
         player->AddComboCount(kind);
     }
+}
+
+int32_t cPlayerManager::GetCurrentWeaponType(const cPlayer* player) {
+    const cWeapon* weapon = player != nullptr ? player->GetCurrentWeapon() : nullptr;
+    return weapon != nullptr ? weapon->GetType() : -1;
+}
+
+PVector3 cPlayerManager::GetWeaponBonePosition(const cPlayer* player) {
+    if (player == nullptr) {
+        return PVector3(0.0f);
+    }
+    const cWeapon* weapon = player->GetCurrentWeapon();
+    const PMatrix4 bone = weapon != nullptr ? weapon->GetHolderBoneMatrix() : player->GetWorldMatrix();
+    return PVector3(bone.col[3].x, bone.col[3].y, bone.col[3].z);
 }
 
 void cPlayerManager::RumblePad(int32_t pad, float strength, float seconds) {

@@ -176,6 +176,9 @@ public:
     void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override;
     int32_t GetComboCount(const cPlayer* player, int32_t kind) override;
     void AddComboCount(cPlayer* player, int32_t kind) override;
+    // cRosterRole: the player light's questions.
+    int32_t GetCurrentWeaponType(const cPlayer* player) override;
+    VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override;
 
 private:
     cPlayerBinding mBinding;

@@ -57,6 +57,32 @@ void cWorldObjects::Answer(cRoles& roles) {
     mFires.Bind(fires);
     roles.fires = &mFires;
     roles.weather = &mWeather;
+    // Giblets and the player light: the light follows the record's players and is warmed by the fires.
+    cPlayerLights::cBinding lights;
+    lights.roster = roles.roster;
+    lights.fires = &mFires;
+    lights.enabled = mBinding.dynamicLights;
+    lights.playersMode = mBinding.playersMode;
+    mLights.Bind(lights);
+    roles.gibs = &mGibs;
+    roles.playerLights = this;
+}
+
+void cWorldObjects::BindProps(const cPropBinding& binding) {
+    mProps.Bind(binding);
+    // The giblets' pools are made like the props' (the same context); their pieces sweep and bleed through
+    // this object's collision and decals.
+    cGibManager::cBinding gibs;
+    gibs.models = binding.models;
+    gibs.collision = this;
+    gibs.decals = this;
+    gibs.level = mBinding.world != nullptr ? &mBinding.world->GetLevel() : nullptr;
+    gibs.enabled = mBinding.giblets;
+    mGibs.Bind(gibs);
+}
+
+bool cWorldObjects::PlayerLightsLoad() {
+    return mLights.Load(mBinding.resources != nullptr ? mBinding.resources->GetDatabase() : 0);
 }
 
 // Decals.

@@ -8,6 +8,8 @@
 #include "game/world/effects/cAttachedEffectRunner.h"
 #include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cFire.h"
+#include "game/world/effects/cGib.h"
+#include "game/world/effects/cPlayerLights.h"
 #include "game/world/effects/cParticleManager.h"
 #include "game/world/effects/cPostEffects.h"
 #include "game/world/effects/cWeather.h"
@@ -51,6 +53,11 @@ struct cSceneTint;
         weather         cWeather over the world's camera system; its
                         models come from the prop manager's rain and
                         blossom pools
+        giblets         cGibManager over the record's collision and
+                        decals and the level's light; its model pools
+                        take the props' context (BindProps)
+        playerLights    cPlayerLights in the global scene, following
+                        the record's roster, warmed by the fires
 
     and leaves the pick-ups, giblets and player
     lights to the roles it is handed (the null forms until their parts
@@ -77,6 +84,7 @@ class cWorldObjects final : public cDecalsRole,
                             public cEffectsRole,
                             public cPostEffectsRole,
                             public cCollisionRole,
+                            public cPlayerLightsRole,
                             private cDecalWorld {
 public:
     struct cBinding {
@@ -92,6 +100,10 @@ public:
         cRenderList* renderList = nullptr;      // the weather models join it
         const VRDX::PVector3* listener = nullptr;   // the fires' listener without player 0
         const uint8_t* quitting = nullptr;      // the game's quit request
+        // Giblets and the player light.
+        const uint8_t* giblets = nullptr;       // the settings' "Giblets" switch; null: on
+        const uint8_t* dynamicLights = nullptr; // the settings' "DynamicLights" switch; null: on
+        const int32_t* playersMode = nullptr;   // 0 one player; null: 0
     };
 
     cWorldObjects() = default;
@@ -105,9 +117,11 @@ public:
     cParticleManager& GetParticles() { return mParticles; }
     cPostEffects& GetPostEffects() { return mPostEffects; }
     cPropManager& GetProps() { return mProps; }
-    void BindProps(const cPropBinding& binding) { mProps.Bind(binding); }
+    void BindProps(const cPropBinding& binding);
     cFireManager& GetFires() { return mFires; }
     cWeather& GetWeather() { return mWeather; }
+    cGibManager& GetGibs() { return mGibs; }
+    cPlayerLights& GetPlayerLights() { return mLights; }
 
     // cDecalsRole
     void DecalReset() override;
@@ -170,6 +184,11 @@ public:
     bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
     cPoolHandle<cEntity> FindKickable(const VRDX::PVector3& position, float radius) override;
 
+    // cPlayerLightsRole: the light made in the global scene's database.
+    bool PlayerLightsLoad() override;
+    void PlayerLightsUpdate(float dt) override { mLights.Update(dt); }
+    void PlayerLightsRelease() override { mLights.Release(); }
+
 private:
     // cDecalWorld
     bool AreDecalsOn() override;
@@ -188,6 +207,9 @@ private:
     cTkWorldSounds mSounds;
     cFireManager mFires;
     cWeather mWeather;
+    // Giblets and the player light.
+    cGibManager mGibs;
+    cPlayerLights mLights;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
     VRDX::PVector3 mPenCentre = VRDX::PVector3(0.0f);

@@ -126,6 +126,9 @@ public:
         int32_t streak = 0;
         float dynamite = 0.0f;
         float weaponCharge = -1.0f;
+        // ----- Player light: the current weapon's type (-1 none) and where its bone stands.
+        int32_t weaponType = -1;
+        VRDX::PVector3 weaponBone = VRDX::PVector3(0.0f);
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
         cEntity* entity = nullptr;              // the entity that counts as this player in cell lists
         bool touchedByZombie = false;
@@ -236,6 +239,9 @@ public:
     float GetProtectionTime(const cPlayer* player) override { return Of(player).protectionTime; }
     float GetFullProtectionTime(const cPlayer* player) override { return Of(player).fullProtectionTime; }
     bool IsPowerUpOn(const cPlayer* player) override { return Of(player).powerUp; }
+    // ----- Player light.
+    int32_t GetCurrentWeaponType(const cPlayer* player) override { return Of(player).weaponType; }
+    VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override { return Of(player).weaponBone; }
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers

@@ -52,9 +52,11 @@ void cGameContext::SetCameraFieldOfView(float degrees) {
 
 void cGameContext::RenderScene(int32_t) { (void)mGame.mGlobalResources.Render(); }
 
+// Every burst released and the pool's count back to 0: a count kept past its records would refuse as many
+// bursts for the rest of the session.
 void cGameContext::ReleaseGiblets() {
     if (cGibsRole* gibs = mGame.GetRoles().gibs) {
-        (void)gibs->GetGibPool().ReleaseAll();
+        gibs->GetGibPool().Clear();
     }
 }
 

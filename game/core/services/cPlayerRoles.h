@@ -124,6 +124,10 @@ public:
     virtual float GetProtectionTime(const cPlayer* player) = 0;
     virtual float GetFullProtectionTime(const cPlayer* player) = 0;
     virtual bool IsPowerUpOn(const cPlayer* player) = 0;
+    // ----- Player light: the type of the player's current weapon (-1 without one) and where the weapon bone
+    // that holds it stands in the world (the player's own position without a body or bone).
+    virtual int32_t GetCurrentWeaponType(const cPlayer* player) = 0;
+    virtual VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) = 0;
 
     virtual ~cRosterRole() = default;
 };

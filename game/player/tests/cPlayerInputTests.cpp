@@ -295,3 +295,22 @@ TEST_F(cPlayerInputTest, ASwitchRequestCancelsABusyWeaponAndLetsGoOfTheButtons) 
     Frame();
     EXPECT_EQ(Buttons()[0], PRESSED) << "a button still down counts as a new press";
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// The player light's questions
+
+// The roster answers the current weapon's type (-1 without one) and where the bone that holds it stands (the
+// translation of the holder's weapon bone).
+TEST_F(cPlayerInputTest, TheRosterAnswersTheCurrentWeaponTypeAndItsBone) {
+    EXPECT_EQ(players.GetCurrentWeaponType(player), -1);
+    EXPECT_EQ(players.GetCurrentWeaponType(nullptr), -1);
+    Hold(cWeaponTypeInfo::TYPE_FLAMETHROWER);
+    Frame();
+    ASSERT_NE(player->GetCurrentWeapon(), nullptr);
+    EXPECT_EQ(players.GetCurrentWeaponType(player), cWeaponTypeInfo::TYPE_FLAMETHROWER);
+    const PVector3 bone = players.GetWeaponBonePosition(player);
+    const PVector4 expected = weapon.GetHolderBoneMatrix().col[3];
+    EXPECT_EQ(bone.x, expected.x);
+    EXPECT_EQ(bone.y, expected.y);
+    EXPECT_EQ(bone.z, expected.z);
+}

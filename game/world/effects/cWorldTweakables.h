@@ -60,7 +60,14 @@ class cTweakableRegistry;
     X(FLOAT, fExplosionRumbleMaxIntensity, 1.0f)                                                              \
     X(FLOAT, fExplosionRumbleMaxTime, 1.0f)                                                                   \
     X(FLOAT, fFireBurningTime, 5.0f)                                                                          \
-    X(FLOAT, fRainForDuration, 10.0f)
+    X(FLOAT, fRainForDuration, 10.0f)                                                                         \
+    /* The player light: its base colour and its rest position (the height also on the weapon). */          \
+    X(FLOAT, fLightR, 0.2f)                                                                                   \
+    X(FLOAT, fLightG, 0.2f)                                                                                   \
+    X(FLOAT, fLightB, 0.2f)                                                                                   \
+    X(FLOAT, fLightX, 30.0f)                                                                                  \
+    X(FLOAT, fLightHeight, 1.0f)                                                                              \
+    X(FLOAT, fLightZ, 30.0f)
 
 #define VRDX_DECLARE_WORLD_TWEAKABLE(kind, name, value) extern constinit cTweakable name;
 

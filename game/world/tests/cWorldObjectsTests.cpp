@@ -1,5 +1,6 @@
 // The world objects as the game core reaches them through its roles, on the real engine and the content: the
-// entities' attached effects over shared pools, and the decal operations' answers and switch.
+// entities' attached effects over shared pools, the decal operations' answers and switch, and the giblets and
+// player light the record gets.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include "game/world/cWorldObjects.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
+#include "testing/game/cCallLog.h"
 #include "testing/game/cGlobalScene.h"
+#include "testing/game/cRecordingRoles.h"
 
 using namespace VRDX;
 
@@ -153,4 +156,38 @@ TEST_F(cWorldObjectsTest, DecalAnswersAndTheSwitch) {
     EXPECT_EQ(world.GetRing(0, count), nullptr);
     EXPECT_EQ(world.GetZombiePenSize().x, 0.0f);
     EXPECT_EQ(world.GetZombiePenCentre().x, 0.0f);
+}
+
+// The record the world answers: the giblets are its manager, thrown and ended through the role with the world's
+// own sweeps (off the level, freely) and the "Giblets" switch of its binding; the player light is the world
+// itself, without a scene to hang a light in until the global resources are bound.
+TEST_F(cWorldObjectsTest, GibletsAndThePlayerLightAnswerThroughTheRecord) {
+    uint8_t giblets = 1;
+    cWorldObjects::cBinding binding;
+    binding.decals = &decalSwitch;
+    binding.giblets = &giblets;
+    world.Bind(binding);
+    cCallLog log;
+    cRecordingRoles recording(log);
+    cRoles roles = recording.Roles();
+    world.Answer(roles);
+    world.BindProps(cPropBinding());
+    ASSERT_EQ(roles.gibs, &world.GetGibs());
+    ASSERT_EQ(roles.playerLights, static_cast<cPlayerLightsRole*>(&world));
+
+    const cPoolHandle<cGib> gib = roles.gibs->GibSpawn(PVector3(3.0f, 0.0f, 3.0f), PVector3(0.0f));
+    ASSERT_NE(gib.record, nullptr);
+    roles.gibs->GibUpdate(0.05f);
+    EXPECT_GT(gib.record->GetPiecePosition(0).y, cGib::START_HEIGHT) << "thrown up through the world's sweep";
+    for (int frame = 0; frame < 12; ++frame) {
+        roles.gibs->GibUpdate(0.5f);
+    }
+    EXPECT_EQ(roles.gibs->GetGibPool().Count(), 0);
+    giblets = 0;
+    EXPECT_EQ(roles.gibs->GibSpawn(PVector3(3.0f, 0.0f, 3.0f), PVector3(0.0f)).record, nullptr);
+
+    EXPECT_TRUE(roles.playerLights->PlayerLightsLoad());
+    EXPECT_EQ(world.GetPlayerLights().GetLight(), nullptr);
+    roles.playerLights->PlayerLightsUpdate(0.1f);
+    roles.playerLights->PlayerLightsRelease();
 }

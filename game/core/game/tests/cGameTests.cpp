@@ -229,7 +229,7 @@ TEST(cGameTest, TheRulesContextWorksOnTheWorldAndTheGiblets) {
     cScreenContext& screens = game.mContext;
     log.Clear();
     screens.ReleaseGiblets();
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"GibPool ReleaseAll"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"GibPool Clear"}));   // released, and the count with them
     game.mWorld.mLevelNumber = 0;
 }
 

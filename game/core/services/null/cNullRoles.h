@@ -109,6 +109,9 @@ public:
     float GetProtectionTime(const cPlayer*) override { return 0.0f; }
     float GetFullProtectionTime(const cPlayer*) override { return 0.0f; }
     bool IsPowerUpOn(const cPlayer*) override { return false; }
+    // ----- Player light.
+    int32_t GetCurrentWeaponType(const cPlayer*) override { return -1; }
+    VRDX::PVector3 GetWeaponBonePosition(const cPlayer*) override { return VRDX::PVector3(0.0f); }
 
 private:
     cNullPoolControl mPlayers;

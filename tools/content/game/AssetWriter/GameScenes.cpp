@@ -3,6 +3,7 @@
 #include "tools/content/game/AssetWriter/GameCharacters.h"
 #include "tools/content/game/AssetWriter/GameDefended.h"
 #include "tools/content/game/AssetWriter/GameExplosions.h"
+#include "tools/content/game/AssetWriter/GameGibs.h"
 #include "tools/content/game/AssetWriter/GameProps.h"
 #include "tools/content/game/AssetWriter/GameWeapons.h"
 
@@ -229,7 +230,9 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     const GameCharacters::Prop* prop = GameCharacters::propOfRow(row);
     const GameWeapons::Weapon* weapon = GameWeapons::weaponOfRow(row);
     const GameWeapons::Plain* plain = GameWeapons::plainOfRow(row);
-    const GameExplosions::Model* explosion = GameExplosions::ofRow(row);
+    // The giblet pieces are written as the explosions' models are.
+    const GameExplosions::Model* explosion =
+        GameExplosions::ofRow(row) != nullptr ? GameExplosions::ofRow(row) : GameGibs::ofRow(row);
     const GameProps::Model* still = GameProps::ofRow(row);
     if (built && still != nullptr) {
         built = GameProps::write(database, scene, name, *still);

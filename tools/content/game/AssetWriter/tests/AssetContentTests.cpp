@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -32,10 +33,18 @@
 #include "testing/game/cGlobalScene.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "tools/content/game/AssetWriter/GameCharacters.h"
+#include "tools/content/game/AssetWriter/GameExplosions.h"
+#include "tools/content/game/AssetWriter/GameGibs.h"
+#include "tools/content/game/AssetWriter/GameProps.h"
 #include "tools/content/game/AssetWriter/GameScenes.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 
 using namespace VRDX;
+using VRDX::Tools::GameCharacters;
+using VRDX::Tools::GameExplosions;
+using VRDX::Tools::GameGibs;
+using VRDX::Tools::GameProps;
 
 namespace {
 
@@ -345,6 +354,55 @@ TEST_F(GameContentTest, TheThumpBlastsFadeOneByOne) {
         const PShaderParameterValue* value = second->GetMaterial(i)->getParameterValueByName("fadeOutAmount");
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->data[0], 0.0f);
+    }
+}
+
+// The giblet pieces (rows 72 to 91): each a shade of its own, none near a colour the zombies, the player, the
+// props or the explosions wear, so that a torn zombie's pieces read as giblets on screen; only the teeth animate.
+TEST_F(GameContentTest, GibletPiecesWearShadesOfTheirOwn) {
+    std::vector<std::array<uint8_t, 3>> worn;
+    const auto wear = [&worn](const uint8_t* colour) { worn.push_back({colour[0], colour[1], colour[2]}); };
+    for (int32_t i = 0; i < 3; ++i) {
+        for (const auto* set : {GameCharacters::ZOMBIE_HEADS, GameCharacters::ZOMBIE_BODIES,
+                                GameCharacters::ZOMBIE_SKINS_A, GameCharacters::ZOMBIE_SKINS_B,
+                                GameCharacters::ZOMBIE_BURNT_HEADS, GameCharacters::ZOMBIE_BURNT_BODIES,
+                                GameCharacters::ZOMBIE_DISEASED_HEADS, GameCharacters::ZOMBIE_DISEASED_BODIES}) {
+            wear(set[i]);
+        }
+    }
+    for (const uint8_t* colour : {GameCharacters::PLAYER_HEAD, GameCharacters::PLAYER_BODY,
+                                  GameCharacters::PLAYER_DIFFUSE}) {
+        wear(colour);
+    }
+    for (const GameCharacters::Prop& prop : GameCharacters::PROPS) {
+        wear(prop.colour);
+    }
+    for (int32_t i = 0; i < GameProps::MODEL_COUNT; ++i) {
+        wear(GameProps::MODELS[i].colour);
+    }
+    for (int32_t i = 0; i < GameExplosions::MODEL_COUNT; ++i) {
+        wear(GameExplosions::MODELS[i].colour);
+    }
+    const auto distance = [](const uint8_t* a, const uint8_t* b) {
+        float sum = 0.0f;
+        for (int c = 0; c < 3; ++c) {
+            sum += ((float)a[c] - (float)b[c]) * ((float)a[c] - (float)b[c]);
+        }
+        return std::sqrt(sum);
+    };
+    ASSERT_EQ(GameGibs::MODEL_COUNT, GameGibs::LAST_ROW - GameGibs::FIRST_ROW + 1);
+    for (int32_t row = GameGibs::FIRST_ROW; row <= GameGibs::LAST_ROW; ++row) {
+        SCOPED_TRACE(row);
+        const GameExplosions::Model* piece = GameGibs::ofRow(row);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(GameExplosions::isAnimated(*piece), row == GameGibs::ANIMATED_ROW);
+        for (const std::array<uint8_t, 3>& colour : worn) {
+            EXPECT_GE(distance(piece->colour, colour.data()), GameGibs::MIN_DISTANCE)
+                << (int)colour[0] << " " << (int)colour[1] << " " << (int)colour[2];
+        }
+        for (int32_t other = GameGibs::FIRST_ROW; other < row; ++other) {
+            EXPECT_GE(distance(piece->colour, GameGibs::ofRow(other)->colour), GameGibs::MIN_SHADE_STEP) << other;
+        }
     }
 }
 

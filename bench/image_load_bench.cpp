@@ -2,16 +2,22 @@
 // libpng's on the same file (16-bit samples cut to 8 bits, rows bottom-up, as the engine holds them), and
 // DDS and TGA loads from a file against a plain read of the same file through the same stream. The ratio
 // of each pair's times is what to watch; deleting a loaded texture is outside every time. Then images of each
-// colour type (16-bit ones, and 8-bit ones whose rows all take one filter family or the encoder's choice) are
-// decoded by the engine and by libpng. Every pair runs in interleaved rounds and prints its medians as ratios.
+// colour type (16-bit and 8-bit ones whose rows all take one filter family or the encoder's choice) are
+// decoded by the engine and by libpng, from files libpng wrote and from files ImageMagick's convert and
+// Pillow wrote of the same kind of picture with their own filter choices (each row names the filter most of
+// the file's rows take). Every pair runs in interleaved rounds and prints its medians as ratios.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -29,6 +35,7 @@
 #include "engine/render/image/tests/DdsTestWriter.h"
 #include "engine/render/image/tests/PngTestFiles.h"
 #include "testing/database/DatabaseRuntime.h"
+#include "testing/process/ChildProcess.h"
 #include "testing/render/RenderRecords.h"
 #include "testing/streams/MemoryStream.h"
 #include "testing/streams/TempFolder.h"
@@ -295,68 +302,191 @@ void compareFileLoads() {
     }
 }
 
-// Each kind decoded by the engine and by libpng in interleaved rounds; the texels must agree.
-void compareKinds() {
-    const uint32_t side = 1024;
-    const struct {
-        int colourType;
-        const char* name;
-    } types[] = {{PNG_COLOR_TYPE_GRAY, "grey"},
-                 {PNG_COLOR_TYPE_GRAY_ALPHA, "grey+alpha"},
-                 {PNG_COLOR_TYPE_RGB, "RGB"},
-                 {PNG_COLOR_TYPE_RGBA, "RGBA"}};
+// One file decoded by the engine and by libpng in interleaved rounds; the texels must agree.
+void compareDecodes(const std::string& name, const std::vector<uint8_t>& file) {
     PDatabase* database = engine().database;
-    // 16-bit files with the encoder's choice of filters; 8-bit ones of each filter family alone (each
-    // family is its own unfilter loop) and of the encoder's choice.
+    const std::string bytes(file.begin(), file.end());
+    std::vector<uint8_t> expected;
+    std::vector<uint8_t> image;
+    bool same = decodeWithLibpng(file, &expected);
+    Testing::MemoryStream* stream = nullptr;
+    PTexture* loaded = nullptr;
+    // Each texture is compared and freed before the next load, outside the timed part.
+    auto check = [&] {
+        same = same && loaded != nullptr &&
+               std::memcmp(loaded->getImageData(0), expected.data(), expected.size()) == 0;
+        delete loaded;
+        loaded = nullptr;
+        delete stream;
+        stream = nullptr;
+    };
+    bool first = true;
+    Bench::Rounds rounds;
+    rounds.add(
+        name + " engine",
+        [&] { loaded = static_cast<PTexture*>(PUtilityPNG::loadTexture(stream, database)); },
+        [&] {
+            if (!first) {
+                check();
+            }
+            first = false;
+            stream = new Testing::MemoryStream(bytes);
+        });
+    rounds.add(name + " libpng", [&] { same = decodeWithLibpng(file, &image) && same; });
+    rounds.run(11);
+    check();
+    if (!same || image != expected) {
+        std::printf("  %s: the engine's texels differ from libpng's\n", name.c_str());
+        return;
+    }
+    rounds.printRatio(name + " engine", name + " libpng");
+}
+
+const uint32_t KIND_SIDE = 1024;
+
+const struct {
+    int colourType;
+    const char* name;
+} COLOUR_TYPES[] = {{PNG_COLOR_TYPE_GRAY, "grey"},
+                    {PNG_COLOR_TYPE_GRAY_ALPHA, "grey+alpha"},
+                    {PNG_COLOR_TYPE_RGB, "RGB"},
+                    {PNG_COLOR_TYPE_RGBA, "RGBA"}};
+
+// Files libpng wrote, of each colour type: 16-bit and 8-bit ones of each filter family alone (each family
+// is its own unfilter loop, and 16-bit samples make pixels of 2, 4, 6 and 8 bytes) and of the encoder's choice.
+void compareKinds() {
     const struct {
         bool sixteen;
         int filters;
         const char* name;
-    } families[] = {{true, PNG_ALL_FILTERS, " 16-bit"},          {false, PNG_FILTER_NONE, " 8-bit None"},
+    } families[] = {{true, PNG_FILTER_SUB, " 16-bit Sub"},       {true, PNG_FILTER_UP, " 16-bit Up"},
+                    {true, PNG_FILTER_AVG, " 16-bit Average"},   {true, PNG_FILTER_PAETH, " 16-bit Paeth"},
+                    {true, PNG_ALL_FILTERS, " 16-bit adaptive"}, {false, PNG_FILTER_NONE, " 8-bit None"},
                     {false, PNG_FILTER_SUB, " 8-bit Sub"},       {false, PNG_FILTER_UP, " 8-bit Up"},
                     {false, PNG_FILTER_AVG, " 8-bit Average"},   {false, PNG_FILTER_PAETH, " 8-bit Paeth"},
                     {false, PNG_ALL_FILTERS, " 8-bit adaptive"}};
-    std::printf("PNG %ux%u by kind, medians of interleaved rounds:\n", side, side);
+    std::printf("PNG %ux%u written by libpng, by kind, medians of interleaved rounds:\n", KIND_SIDE, KIND_SIDE);
     for (const auto& family : families) {
-        for (const auto& type : types) {
-            const bool sixteen = family.sixteen;
-            const std::vector<uint8_t> file = encodeKind(side, type.colourType, sixteen, family.filters);
-            const std::string bytes(file.begin(), file.end());
-            const std::string name = std::string(type.name) + family.name;
-            std::vector<uint8_t> expected;
-            std::vector<uint8_t> image;
-            bool same = decodeWithLibpng(file, &expected);
-            Testing::MemoryStream* stream = nullptr;
-            PTexture* loaded = nullptr;
-            // Each texture is compared and freed before the next load, outside the timed part.
-            auto check = [&] {
-                same = same && loaded != nullptr &&
-                       std::memcmp(loaded->getImageData(0), expected.data(), expected.size()) == 0;
-                delete loaded;
-                loaded = nullptr;
-                delete stream;
-                stream = nullptr;
-            };
-            bool first = true;
-            Bench::Rounds rounds;
-            rounds.add(
-                name + " engine",
-                [&] { loaded = static_cast<PTexture*>(PUtilityPNG::loadTexture(stream, database)); },
-                [&] {
-                    if (!first) {
-                        check();
-                    }
-                    first = false;
-                    stream = new Testing::MemoryStream(bytes);
-                });
-            rounds.add(name + " libpng", [&] { same = decodeWithLibpng(file, &image) && same; });
-            rounds.run(11);
-            check();
-            if (!same || image != expected) {
-                std::printf("  %s: the engine's texels differ from libpng's\n", name.c_str());
+        for (const auto& type : COLOUR_TYPES) {
+            compareDecodes(std::string(type.name) + family.name,
+                           encodeKind(KIND_SIDE, type.colourType, family.sixteen, family.filters));
+        }
+    }
+}
+
+// The filter family most rows of a file use, for the rows' names: the image data inflated with zlib (a file
+// without interlacing, as the corpora are).
+std::string mainFilter(const std::vector<uint8_t>& file) {
+    std::vector<uint8_t> compressed;
+    size_t at = 8;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t pixelBits = 0;
+    while (at + 12 <= file.size()) {
+        const uint32_t length = (uint32_t)file[at] << 24 | (uint32_t)file[at + 1] << 16 |
+                                (uint32_t)file[at + 2] << 8 | file[at + 3];
+        if (length > file.size() - at - 12) {
+            break;
+        }
+        const uint8_t* data = file.data() + at + 8;
+        if (std::memcmp(file.data() + at + 4, "IHDR", 4) == 0 && length >= 13) {
+            width = (uint32_t)data[0] << 24 | (uint32_t)data[1] << 16 | (uint32_t)data[2] << 8 | data[3];
+            height = (uint32_t)data[4] << 24 | (uint32_t)data[5] << 16 | (uint32_t)data[6] << 8 | data[7];
+            pixelBits = data[8] * channelsOf(data[9]);
+        } else if (std::memcmp(file.data() + at + 4, "IDAT", 4) == 0) {
+            compressed.insert(compressed.end(), data, data + length);
+        }
+        at += 12 + (size_t)length;
+    }
+    const size_t rowBytes = 1 + ((size_t)width * pixelBits + 7) / 8;
+    std::vector<uint8_t> raw(rowBytes * height);
+    uLongf rawSize = (uLongf)raw.size();
+    if (raw.empty() || uncompress(raw.data(), &rawSize, compressed.data(), (uLong)compressed.size()) != Z_OK ||
+        rawSize != raw.size()) {
+        return "unknown filters";
+    }
+    size_t counts[5] = {};
+    for (uint32_t y = 0; y < height; y++) {
+        counts[raw[(size_t)y * rowBytes] % 5]++;
+    }
+    const char* const names[5] = {"None", "Sub", "Up", "Average", "Paeth"};
+    const size_t most = (size_t)(std::max_element(counts, counts + 5) - counts);
+    return join(names[most], " ", counts[most] * 100 / height, "%");
+}
+
+// Files other encoders write from the same pictures, made in a temporary folder by running them; a corpus
+// whose program is missing or fails is named as not made.
+struct Encoder {
+    const char* name;
+    std::string program;
+    // The arguments that turn raw samples of the kind into the PNG file.
+    std::function<std::vector<std::string>(const char* raw, const char* png, int colourType, bool sixteen)>
+        arguments;
+    bool sixteenToo;
+};
+
+const char* const PILLOW_SCRIPT = "import sys\n"
+                                  "from PIL import Image\n"
+                                  "side = int(sys.argv[4])\n"
+                                  "data = open(sys.argv[1], 'rb').read()\n"
+                                  "Image.frombytes(sys.argv[3], (side, side), data).save(sys.argv[2])\n";
+
+// ImageMagick's names of raw samples, by PNG colour type.
+const char* const MAGICK_RAW[] = {"gray", "", "rgb", "", "graya", "", "rgba"};
+
+void compareCorpora() {
+    const Encoder encoders[] = {
+        {"ImageMagick", "convert",
+         [](const char* raw, const char* png, int colourType, bool sixteen) {
+             const std::string side = join(KIND_SIDE, "x", KIND_SIDE);
+             return std::vector<std::string>{"-size", side, "-depth", sixteen ? "16" : "8", "-endian", "MSB",
+                                             join(MAGICK_RAW[colourType], ":", raw),
+                                             "-define", join("png:color-type=", colourType),
+                                             "-define", sixteen ? "png:bit-depth=16" : "png:bit-depth=8",
+                                             join("png:", png)};
+         },
+         true},
+        // Debian's interpreter, which the python3-pil package serves.
+        {"Pillow", "/usr/bin/python3",
+         [](const char* raw, const char* png, int colourType, bool) {
+             const char* mode = colourType == PNG_COLOR_TYPE_GRAY         ? "L"
+                                : colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? "LA"
+                                : colourType == PNG_COLOR_TYPE_RGB        ? "RGB"
+                                                                          : "RGBA";
+             return std::vector<std::string>{"-c", PILLOW_SCRIPT, raw, png, mode, join(KIND_SIDE)};
+         },
+         false},
+    };
+    Testing::TempFolder folder;
+    for (const Encoder& encoder : encoders) {
+        std::printf("PNG %ux%u written by %s with its own filter choice, medians of interleaved rounds:\n",
+                    KIND_SIDE, KIND_SIDE, encoder.name);
+        for (const bool sixteen : {false, true}) {
+            if (sixteen && !encoder.sixteenToo) {
                 continue;
             }
-            rounds.printRatio(name + " engine", name + " libpng");
+            for (const auto& type : COLOUR_TYPES) {
+                const uint32_t channels = channelsOf(type.colourType);
+                const std::vector<uint8_t> samples = sixteen ? picture16(KIND_SIDE, KIND_SIDE, channels, 7)
+                                                             : picture(KIND_SIDE, KIND_SIDE, channels, 7);
+                const std::string raw = folder.write("samples.raw", std::string(samples.begin(), samples.end()));
+                const std::string png = folder.path + "/picture.png";
+                std::remove(png.c_str());
+                Testing::ChildProcess child;
+                const bool made =
+                    child.start(encoder.program, encoder.arguments(raw.c_str(), png.c_str(), type.colourType, sixteen),
+                                folder.path, folder.path + "/home", folder.path + "/encoder.log") &&
+                    child.waitAtMost(6000) && child.exitCode == 0;
+                const std::string bytes = folder.read("picture.png");
+                if (!made || bytes.empty()) {
+                    std::printf("  %s corpus not made: %s did not write a file (%s)\n", encoder.name,
+                                encoder.program.c_str(), child.firstLine().c_str());
+                    break;
+                }
+                const std::vector<uint8_t> file(bytes.begin(), bytes.end());
+                compareDecodes(join(encoder.name, " ", type.name, sixteen ? " 16-bit " : " 8-bit ", mainFilter(file)),
+                               file);
+            }
         }
     }
 }
@@ -367,5 +497,6 @@ int main() {
     compareLarge();
     compareFileLoads();
     compareKinds();
+    compareCorpora();
     return 0;
 }

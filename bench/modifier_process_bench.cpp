@@ -116,18 +116,15 @@ struct Rounds {
         std::function<void(std::map<std::string, std::vector<double>>&)> run;
     };
 
-    void run(benchmark::State& state, const std::vector<Variant>& variants) {
+    void run(const std::vector<Variant>& variants) {
         std::map<std::string, std::vector<double>> samples;
-        uint32_t round = 0;
-        for (auto _ : state) {
+        for (uint32_t round = 0; round < ROUNDS; round++) {
             for (size_t v = 0; v < variants.size(); v++) {
                 variants[(v + round) % variants.size()].run(samples);
             }
-            round++;
         }
         for (const auto& [name, values] : samples) {
             figures()[name] = median(values);
-            state.counters[name] = median(values) * 1e3; // ms
         }
     }
 };
@@ -436,7 +433,7 @@ struct Characters {
     std::vector<uint8_t> copyIn, copyOut;
 };
 
-void BM_SkinnedFrame(benchmark::State& state) {
+void runSkinnedFrame() {
     Fixture& f = fixture();
     static Characters* characters = new Characters(f);
     Characters& c = *characters;
@@ -475,7 +472,7 @@ void BM_SkinnedFrame(benchmark::State& state) {
                                 samples[name].push_back(since(start));
                             }});
     }
-    Rounds().run(state, variants);
+    Rounds().run(variants);
     f.usePool(0);
 }
 
@@ -526,7 +523,7 @@ struct SmallInstances {
     std::vector<float> serialOut;
 };
 
-void BM_SmallInstances(benchmark::State& state) {
+void runSmallInstances() {
     Fixture& f = fixture();
     static SmallInstances* small = new SmallInstances(f);
     SmallInstances& s = *small;
@@ -545,7 +542,7 @@ void BM_SmallInstances(benchmark::State& state) {
                             samples["small instance serial kernels"].push_back((threadSeconds() - start) /
                                                                                SMALL_INSTANCES);
                         }});
-    Rounds().run(state, variants);
+    Rounds().run(variants);
     f.usePool(0);
 }
 
@@ -641,7 +638,7 @@ struct CullPacket {
     std::vector<PCullTriBlock> blocks; // inside the view, across the right plane
 };
 
-void BM_CullTri(benchmark::State& state) {
+void runCullTri() {
     fixture();
     static CullPacket* packet = new CullPacket();
     CullPacket& p = *packet;
@@ -660,8 +657,7 @@ void BM_CullTri(benchmark::State& state) {
                             benchmark::DoNotOptimize(p.facingOnly(p.blocks[0]));
                             samples["facing tests alone"].push_back(since(start));
                         }});
-    Rounds().run(state, variants);
-    state.counters["triangles"] = (double)(p.indices.size() / 3);
+    Rounds().run(variants);
 }
 
 void printRatio(const char* figure, const char* unit, double scale, const std::vector<std::string>& peers) {
@@ -686,17 +682,11 @@ void printRatio(const char* figure, const char* unit, double scale, const std::v
 
 } // namespace
 
-BENCHMARK(BM_SkinnedFrame)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SmallInstances)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CullTri)->Iterations(ROUNDS)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    std::printf("\nMedians of %u interleaved rounds:\n", ROUNDS);
+int main() {
+    runSkinnedFrame();
+    runSmallInstances();
+    runCullTri();
+    std::printf("Medians of %u interleaved rounds:\n", ROUNDS);
     for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
         const std::string figure = workers == 0 ? "frame inline" : join("frame ", workers, " workers");
         const std::string bound =
@@ -723,6 +713,5 @@ int main(int argc, char** argv) {
             std::printf("\n");
         }
     }
-    benchmark::Shutdown();
     return 0;
 }

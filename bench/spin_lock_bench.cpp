@@ -1,5 +1,6 @@
 // The engine's spin lock against std::mutex around the same short critical section (a counter and a few words
-// of a small shared record): one thread alone (the uncontended path, the thread's CPU time) and eight threads
+// of a small shared record): one thread alone (the uncontended path, the thread's CPU time, in a process
+// that has had a second thread as every program that locks has) and eight threads
 // contending (wall clock, the threads started for each round: the cost of starting them is in both). Each pair
 // runs in interleaved rounds; the last lines are the spin lock's time as a ratio of the mutex's.
 
@@ -59,6 +60,10 @@ template <typename Lock, typename Scope> void contended(Lock& lock, Shared& shar
 } // namespace
 
 int main() {
+    // The C library takes its locks without locked instructions while a process has never had a second
+    // thread; a program that uses a lock has one, so one is started and joined before any round.
+    std::thread([] {}).join();
+
     PSpinLock spinLock;
     std::mutex mutex;
     Shared spinShared;

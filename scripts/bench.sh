@@ -3,7 +3,8 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
-vrdx_install_packages "${VRDX_PACKAGES[@]}"
+# ImageMagick and Pillow write the image bench's other PNG corpora.
+vrdx_install_packages "${VRDX_PACKAGES[@]}" imagemagick python3-pil
 vrdx_configure release -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_TESTS=OFF
 vrdx_build release
 benches=("$@")

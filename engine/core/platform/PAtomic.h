@@ -7,7 +7,8 @@ namespace VRDX {
 /*
 ===============================================================================
 
-    Interlocked operations on plain 32-bit words, all sequentially consistent.
+    Interlocked operations on plain 32-bit words, all sequentially consistent
+    but atomicStoreRelease.
     Spin locks, the reader/writer lock and the flags shared between threads
     are built on them.
 
@@ -27,6 +28,11 @@ inline void atomicStore(volatile uint32_t* address, uint32_t value) {
     __atomic_store_n(address, value, __ATOMIC_SEQ_CST);
 }
 
+// A store with release order only: what was written before it is seen before it, but a later load may be
+// done ahead of it. Enough to free a lock, and on x86 a plain move instead of a locked exchange.
+inline void atomicStoreRelease(volatile uint32_t* address, uint32_t value) {
+    __atomic_store_n(address, value, __ATOMIC_RELEASE);
+}
 // Adds and returns the new value.
 inline uint32_t atomicAdd(volatile uint32_t* address, uint32_t value) {
     return __atomic_add_fetch(address, value, __ATOMIC_SEQ_CST);

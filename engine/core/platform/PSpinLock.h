@@ -12,7 +12,7 @@ namespace VRDX {
     PSpinLock
 
     The engine's and the game's lock for short critical sections: one word,
-    0 free and 1 held, taken by compare-and-swap. A waiter backs off: it reads
+    0 free and 1 held, taken by compare-and-swap and freed by a release store. A waiter backs off: it reads
     the word between pauses that double up to 64 (a few microseconds in all),
     then yields its processor between reads so that a descheduled holder can
     run; it tries the exchange only when the word reads free. Not re-entrant.
@@ -29,7 +29,15 @@ public:
             lockContended();
         }
     }
-    bool unlock() { return compareAndSwap(&word, 0, 1); } // false when the lock was not held
+    // False when the lock was not held. Only the holder frees it, so a read and a release store do: the
+    // store orders the critical section's writes before it without a locked instruction.
+    bool unlock() {
+        if (atomicLoad(&word) == 0) {
+            return false;
+        }
+        atomicStoreRelease(&word, 0);
+        return true;
+    }
 
     volatile uint32_t word = 0;
 

@@ -35,3 +35,7 @@ void cGamePropLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
 void cGamePropLink::SendSessionMessage(uint32_t message, uintptr_t parameter) {
     mpGame->mSession.HandleMessage(message, parameter);
 }
+
+// ----- The pick-ups' texts.
+
+const char16_t* cGamePropLink::GetText(uint32_t number) { return mpGame->mStrings.GetString(number); }

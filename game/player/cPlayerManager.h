@@ -164,6 +164,14 @@ public:
     void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override;
 
+    // cRosterRole: what the pick-ups change on a player.
+    void SetHealth(cPlayer* player, float health) override;
+    float GetSpeedMultiplier(const cPlayer* player) override;
+    void SetSpeedMultiplier(cPlayer* player, float multiplier) override;
+    void SetSpeedUpTime(cPlayer* player, float duration) override;
+    void SetPowerUpEffect(cPlayer* player, bool on, float duration) override;
+    void AddAmmo(cPlayer* player, int32_t amount) override;
+
 private:
     cPlayerBinding mBinding;
     cPool mPlayers;

@@ -57,6 +57,7 @@ void cWorldObjects::Answer(cRoles& roles) {
     mFires.Bind(fires);
     roles.fires = &mFires;
     roles.weather = &mWeather;
+    roles.pickups = &mPickups;
 }
 
 // Decals.

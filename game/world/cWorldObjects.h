@@ -9,6 +9,7 @@
 #include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cFire.h"
 #include "game/world/effects/cParticleManager.h"
+#include "game/world/effects/cPickupManager.h"
 #include "game/world/effects/cPostEffects.h"
 #include "game/world/effects/cWeather.h"
 #include "game/world/effects/cWorldSounds.h"
@@ -51,8 +52,11 @@ struct cSceneTint;
         weather         cWeather over the world's camera system; its
                         models come from the prop manager's rain and
                         blossom pools
+        pickups         cPickupManager (it answers the role itself),
+                        bound apart (BindPickups) once the record is
+                        complete
 
-    and leaves the pick-ups, giblets and player
+    and leaves the giblets and player
     lights to the roles it is handed (the null forms until their parts
     land): Answer writes its own roles into a role record and keeps the
     others.
@@ -62,6 +66,7 @@ struct cSceneTint;
         cRoles roles = cast.Roles();
         world.Answer(roles);
         world.BindProps(propBinding);           // its roles: the finished record
+        world.BindPickups(pickupBinding);       // the same
         game.BindRoles(roles);
 
     ClearDecals takes (kind, ring) from two callers: the rules pass
@@ -108,6 +113,8 @@ public:
     void BindProps(const cPropBinding& binding) { mProps.Bind(binding); }
     cFireManager& GetFires() { return mFires; }
     cWeather& GetWeather() { return mWeather; }
+    cPickupManager& GetPickups() { return mPickups; }
+    void BindPickups(const cPickupBinding& binding) { mPickups.Bind(binding); }
 
     // cDecalsRole
     void DecalReset() override;
@@ -188,6 +195,7 @@ private:
     cTkWorldSounds mSounds;
     cFireManager mFires;
     cWeather mWeather;
+    cPickupManager mPickups;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
     VRDX::PVector3 mPenCentre = VRDX::PVector3(0.0f);

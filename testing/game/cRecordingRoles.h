@@ -126,6 +126,7 @@ public:
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
         cEntity* entity = nullptr;              // the entity that counts as this player in cell lists
         bool touchedByZombie = false;
+        float speedMultiplier = 1.0f;
     };
 
     explicit cRecordingRoster(cCallLog& log);
@@ -195,6 +196,16 @@ public:
         VRDX_RECORD(player, damage, attacker);
     }
 
+    // Pick-ups.
+    void SetHealth(cPlayer* player, float health) override { Of(player).health = health, VRDX_RECORD(player, health); }
+    float GetSpeedMultiplier(const cPlayer* player) override { return Of(player).speedMultiplier; }
+    void SetSpeedMultiplier(cPlayer* player, float multiplier) override {
+        Of(player).speedMultiplier = multiplier, VRDX_RECORD(player, multiplier);
+    }
+    void SetSpeedUpTime(cPlayer* player, float duration) override { VRDX_RECORD(player, duration); }
+    void SetPowerUpEffect(cPlayer* player, bool on, float duration) override { VRDX_RECORD(player, on, duration); }
+    void AddAmmo(cPlayer* player, int32_t amount) override { VRDX_RECORD(player, amount); }
+
     Player players[2];
     cRecordingPool playerPool;
 
@@ -256,6 +267,9 @@ public:
     struct Inventory {
         int32_t dynamiteKind = 0;
         int32_t dynamiteSticks = 0;
+        int32_t dynamiteMax = 10;               // what GetDynamiteMax answers
+        int32_t currentType = -1;               // what GetCurrentWeaponType answers
+        bool bestShown = true;                  // what IsBestWeaponShown answers
     };
 
     explicit cRecordingWeapons(cCallLog& log)
@@ -288,6 +302,15 @@ public:
     }
     void ResetBlastRadius(int32_t player) override { VRDX_RECORD(player); }
     float GetBlastRadius(int32_t player) override { return blastRadius[player & 1]; }
+
+    // Pick-ups.
+    int32_t GetDynamiteKind(cWeaponInventory* inventory) override { return Of(inventory).dynamiteKind; }
+    int32_t GetDynamiteMax(cWeaponInventory* inventory) override { return Of(inventory).dynamiteMax; }
+    int32_t GetCurrentWeaponType(cWeaponInventory* inventory) override { return Of(inventory).currentType; }
+    bool IsBestWeaponShown(cWeaponInventory* inventory) override { return Of(inventory).bestShown; }
+    void SetBlastRadius(int32_t player, float radius) override {
+        blastRadius[player & 1] = radius, VRDX_RECORD(player, radius);
+    }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
@@ -487,6 +510,10 @@ public:
     cEntity* GetPropSlot(int32_t slot) override;
     void RestartKickAnimation(cProp* prop) override { VRDX_RECORD(prop); }
 
+    // Pick-ups.
+    int32_t GetRemoteCount() override { return remoteCount; }
+    void AddPropHealth(cProp* prop, float amount) override { VRDX_RECORD(prop, amount); }
+
     // Makes entity count as prop i.
     void MakeProp(int i, cEntity* entity) { props[i].entity = entity; }
 
@@ -497,6 +524,7 @@ public:
     const cScriptNode* lastScript = nullptr;          // of the last asset load
     int32_t propsSpawned = 0;
     cPoolHandle<cProp> defendedObject;
+    int32_t remoteCount = 0;                    // what GetRemoteCount answers
     cRecordingPool propPool;
     cRecordingSpawnManagerLink propManager;
 

@@ -102,6 +102,15 @@ public:
     // attacker, no reward).
     virtual void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) = 0;
 
+    // ----- Pick-ups: health, the speed-up timers and speed factor, the rampage (power-up) effect for a
+    // duration, ammunition for the current weapon (nothing without a usable one).
+    virtual void SetHealth(cPlayer* player, float health) = 0;
+    virtual float GetSpeedMultiplier(const cPlayer* player) = 0;
+    virtual void SetSpeedMultiplier(cPlayer* player, float multiplier) = 0;
+    virtual void SetSpeedUpTime(cPlayer* player, float duration) = 0;
+    virtual void SetPowerUpEffect(cPlayer* player, bool on, float duration) = 0;
+    virtual void AddAmmo(cPlayer* player, int32_t amount) = 0;
+
     virtual ~cRosterRole() = default;
 };
 
@@ -159,6 +168,15 @@ public:
     virtual void ResetBlastRadius(int32_t player) = 0;
     // ----- A player's blast radius (slot 0 or 1): the reach the blast rings of his dynamite show.
     virtual float GetBlastRadius(int32_t player) = 0;
+
+    // ----- Pick-ups: the inventory's dynamite kind (0 fuse, 1 mine, 2 remote) and the maximum charge of its
+    // dynamite (0 when it holds none), the type of the weapon in the hand (-1 none), whether the best primary
+    // or the best secondary weapon is the one shown; a player's blast radius (slot 0 or 1) set.
+    virtual int32_t GetDynamiteKind(cWeaponInventory* inventory) = 0;
+    virtual int32_t GetDynamiteMax(cWeaponInventory* inventory) = 0;
+    virtual int32_t GetCurrentWeaponType(cWeaponInventory* inventory) = 0;
+    virtual bool IsBestWeaponShown(cWeaponInventory* inventory) = 0;
+    virtual void SetBlastRadius(int32_t player, float radius) = 0;
 
     virtual ~cWeaponsRole() = default;
 };

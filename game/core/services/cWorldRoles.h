@@ -111,6 +111,11 @@ public:
     // (nothing for one without).
     virtual void RestartKickAnimation(cProp* prop) = 0;
 
+    // ----- Pick-ups: the remote explosives in play; health added to a prop (capped at its maximum, nothing for
+    // a prop without health).
+    virtual int32_t GetRemoteCount() = 0;
+    virtual void AddPropHealth(cProp* prop, float amount) = 0;
+
     virtual ~cPropsRole() = default;
 };
 

@@ -95,3 +95,13 @@ cEntity* cPropSeam::GetPropSlot(int32_t slot) {
     }
     return mManager.GetPool().GetHandle((uint16_t)slot).record;
 }
+
+// ----- Pick-ups.
+
+int32_t cPropSeam::GetRemoteCount() { return mManager.GetRemoteCount(); }
+
+void cPropSeam::AddPropHealth(cProp* prop, float amount) {
+    if (prop != nullptr) {
+        prop->AddHealth(amount);
+    }
+}

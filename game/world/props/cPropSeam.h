@@ -61,6 +61,9 @@ public:
     cEffectPool* GetExplosionEffects(int32_t pool) override;
     cEntity* GetPropSlot(int32_t slot) override;
     void RestartKickAnimation(cProp* prop) override {}
+    // Pick-ups.
+    int32_t GetRemoteCount() override;
+    void AddPropHealth(cProp* prop, float amount) override;
 
 private:
     cPropManager& mManager;

@@ -97,6 +97,14 @@ public:
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
     void HitPlayer(cPlayer*, float, const cPoolHandle<cEntity>&) override {}
 
+    // Pick-ups.
+    void SetHealth(cPlayer*, float) override {}
+    float GetSpeedMultiplier(const cPlayer*) override { return 1.0f; }
+    void SetSpeedMultiplier(cPlayer*, float) override {}
+    void SetSpeedUpTime(cPlayer*, float) override {}
+    void SetPowerUpEffect(cPlayer*, bool, float) override {}
+    void AddAmmo(cPlayer*, int32_t) override {}
+
 private:
     cNullPoolControl mPlayers;
 };
@@ -134,6 +142,13 @@ public:
     void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
     void ResetBlastRadius(int32_t) override {}
     float GetBlastRadius(int32_t) override { return 0.0f; }
+
+    // Pick-ups.
+    int32_t GetDynamiteKind(cWeaponInventory*) override { return 0; }
+    int32_t GetDynamiteMax(cWeaponInventory*) override { return 0; }
+    int32_t GetCurrentWeaponType(cWeaponInventory*) override { return -1; }
+    bool IsBestWeaponShown(cWeaponInventory*) override { return false; }
+    void SetBlastRadius(int32_t, float) override {}
 
 private:
     cNullPoolControl mWeaponPool;
@@ -239,6 +254,10 @@ public:
     cEffectPool* GetExplosionEffects(int32_t) override { return nullptr; }
     cEntity* GetPropSlot(int32_t) override { return nullptr; }
     void RestartKickAnimation(cProp*) override {}
+
+    // Pick-ups.
+    int32_t GetRemoteCount() override { return 0; }
+    void AddPropHealth(cProp*, float) override {}
 
 private:
     cNullSpawnManagerLink mProps;

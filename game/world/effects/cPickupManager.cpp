@@ -175,7 +175,6 @@ void cPickupManager::Reset() {
         count = 0;
     }
     mLoadState = 0;
-    mLoadCounter = 0;
     for (cModelPool* pools : {mModels, mGlows}) {
         for (int32_t i = 0; i < PICKUP_KIND_COUNT; ++i) {
             pools[i].Reset();
@@ -438,34 +437,27 @@ bool cPickupManager::LoadAssets(const cScriptNode* root) {
             (void)mSparkles[kind].Create(EFFECTS_PER_POOL, SPARKLE_EFFECTS[kind]);
             (void)mCollectEffects[kind].Create(EFFECTS_PER_POOL, COLLECT_EFFECTS[kind]);
         }
-        mLoadCounter = 0;
         mLoadState = 1;
-        return false;
     }
     if (mLoadState == 1) {
-        // Health's models are its five foods' pools: it has no pool of its own. Without a thread nothing could
-        // make a streamed pool: it is passed by.
-        if (mLoadCounter != PICKUP_HEALTH && io != nullptr &&
-            !mModels[mLoadCounter].CreateAsync(MODELS_PER_POOL, MODEL_ROWS[mLoadCounter])) {
-            return false;
+        // Every kind's pool and Health's five foods are asked for together, so that their jobs run in the same
+        // frames (Health has no pool of its own). Without a thread nothing could make a streamed pool: they are
+        // passed by.
+        bool made = true;
+        for (int32_t kind = 0; kind < PICKUP_KIND_COUNT && io != nullptr; ++kind) {
+            if (kind != PICKUP_HEALTH && !mModels[kind].CreateAsync(MODELS_PER_POOL, MODEL_ROWS[kind])) {
+                made = false;
+            }
         }
-        if (++mLoadCounter < PICKUP_KIND_COUNT) {
-            return false;
+        for (int32_t variant = 0; variant < cPickup::HEALTH_VARIANTS && io != nullptr; ++variant) {
+            if (!mHealthModels[variant].CreateAsync(MODELS_PER_POOL, HEALTH_ROWS[variant])) {
+                made = false;
+            }
         }
-        mLoadCounter = 0;
-        mLoadState = 2;
-        return false;
-    }
-    if (mLoadState == 2) {
-        if (io != nullptr && !mHealthModels[mLoadCounter].CreateAsync(MODELS_PER_POOL, HEALTH_ROWS[mLoadCounter])) {
-            return false;
+        if (!made) {
+            return false;                       // resumes here next frame
         }
-        if (++mLoadCounter < cPickup::HEALTH_VARIANTS) {
-            return false;
-        }
-        mLoadCounter = 0;
         mLoadState = LOAD_DONE_STATE;
-        return false;
     }
     InstallSpawnPoints(mpLoadRoot);
     mLoadState = 0;

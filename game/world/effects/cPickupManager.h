@@ -45,12 +45,15 @@ struct cScriptNode;
                         busy (the index then stays); an empty pool shows
                         nothing but moves the index on
 
-    Loading (LoadAssets, one step a call): 0 pool, queue and drop records
-    cleared and loaded, the glow, sparkle and collect pools made; 1 the
-    kinds' main model pools, one a call (Health has none of its own);
-    2 the five food pools of Health, one a call; 3 the spawn points
-    bound to the level's kind-2 objects; true. Without an input/output
-    thread the streamed pools are passed by.
+    Loading (LoadAssets, once a frame until it answers true): state 0
+    clears the pool, queue and drop records and loads them, makes the
+    glow, sparkle and collect pools; state 1 asks for every kind's main
+    model pool and Health's five food pools together (Health has none of
+    its own) and waits until all are made; state 2 binds the spawn
+    points to the level's kind-2 objects and answers true. A state that
+    has nothing to wait for runs on into the next in the same call, so
+    the level load waits only for the pools' jobs. Without an
+    input/output thread the streamed pools are passed by.
 
         cPickupManager pickups;
         pickups.Bind(binding);
@@ -73,7 +76,7 @@ public:
     static constexpr float COLLECT_RATE = 20.0f;
     static constexpr float COLLECT_LIFETIME = 0.8f;
     static constexpr int32_t REMOTE_LIMIT = 25;
-    static constexpr int32_t LOAD_DONE_STATE = 3;
+    static constexpr int32_t LOAD_DONE_STATE = 2;
     // The rows of the asset table: each kind's model (Health's first food), Health's five foods, each kind's glow.
     static constexpr int32_t MODEL_ROWS[PICKUP_KIND_COUNT] = {41, 27, 33, 40, 35, 36, 37, 38, 39, 34};
     static constexpr int32_t HEALTH_ROWS[cPickup::HEALTH_VARIANTS] = {27, 29, 30, 31, 32};
@@ -177,7 +180,6 @@ private:
     int32_t mCollectIndex = 0;
     int32_t mLiveCounts[PICKUP_KIND_COUNT] = {};
     int32_t mLoadState = 0;
-    int32_t mLoadCounter = 0;
     const cScriptNode* mpLoadRoot = nullptr;
 
     cModelPool mModels[PICKUP_KIND_COUNT];

@@ -3,6 +3,7 @@
 #include "tools/content/game/AssetWriter/GameCharacters.h"
 #include "tools/content/game/AssetWriter/GameExplosions.h"
 #include "tools/content/game/AssetWriter/GameProps.h"
+#include "tools/content/game/AssetWriter/GamePickups.h"
 #include "tools/content/game/AssetWriter/GameWeapons.h"
 
 #include <cctype>
@@ -228,8 +229,11 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     const GameWeapons::Plain* plain = GameWeapons::plainOfRow(row);
     const GameExplosions::Model* explosion = GameExplosions::ofRow(row);
     const GameProps::Model* still = GameProps::ofRow(row);
+    const GamePickups::Model* pickup = GamePickups::ofRow(modelRowOf(row));
     if (built && still != nullptr) {
         built = GameProps::write(database, scene, name, *still);
+    } else if (built && pickup != nullptr) {
+        built = GamePickups::write(database, scene, name, *pickup);
     } else if (built && explosion != nullptr) {
         if (GameExplosions::isAnimated(*explosion)) {
             parent = addNode<PBundleNode>(database, scene, name + "Bundle");
@@ -265,7 +269,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     }
     built = built && parent != nullptr &&
             (GameCharacters::isCharacterRow(row) || prop != nullptr || weapon != nullptr || plain != nullptr ||
-             explosion != nullptr || still != nullptr ||
+             explosion != nullptr || still != nullptr || pickup != nullptr ||
              addBox(database, parent, name, carriedLow(row), carriedHigh(row), colour, true));
     if (!built) {
         std::fprintf(stderr, "vrdx_content: cannot build %s\n", path.c_str());

@@ -220,12 +220,11 @@ void cPickup::Update(float dt) {
         mScaleTime = mScaleTime + dt < SCALE_TIME ? mScaleTime + dt : SCALE_TIME;
     }
 
-    if (mCollected != 0 && mpCollector != nullptr && mpManager != nullptr) {
-        cRosterRole* roster = mpManager->GetBinding().roles.roster;
-        if (roster != nullptr && roster->GetPlayer(mCollectorSlot) == mpCollector) {
-            mpManager->ReleasePickupByHandle(cPoolHandle<cPickup>(this, GetSerial(), GetHandle().index));
-            return;                             // this record is free now
-        }
+    // Taken: it goes the frame after, whatever became of the player who took it (one who has left play since
+    // would otherwise leave it lying for ever, untakeable, in its slot).
+    if (mCollected != 0 && mpManager != nullptr) {
+        mpManager->ReleasePickupByHandle(cPoolHandle<cPickup>(this, GetSerial(), GetHandle().index));
+        return;                                 // this record is free now
     }
 
     mSpinAngle += SPIN_SPEED * dt;

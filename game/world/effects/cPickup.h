@@ -140,7 +140,8 @@ struct cPickupBinding {
                         scales in over SCALE_TIME and out over the last
                         SCALE_TIME of its life, spins, alive while its
                         age is at most the kind's life; a collected one
-                        frees itself the frame after
+                        frees itself the frame after (also when its
+                        collector has left play since)
         Collect         the kind's effect through the roles; false (and
                         nothing changed) when refused
 
@@ -206,6 +207,9 @@ public:
     const VRDX::PVector3& GetVelocity() const { return mVelocity; }
     bool IsCollectable() const { return mCollectable != 0; }
     bool IsCollected() const { return mCollected != 0; }
+    // Who took it: the player and its slot (null, -1 until taken).
+    cPlayer* GetCollector() const { return mpCollector; }
+    int32_t GetCollectorSlot() const { return mCollectorSlot; }
     bool IsAlive() const { return mAlive != 0; }
     bool IsExpiring() const { return mExpiring != 0; }
     bool IsSparkleOn() const { return mSparkleOn != 0; }

@@ -441,6 +441,12 @@ TEST_F(cPickupTest, PlayersTakeInSlotOrderAndOnlyWithinTheRadius) {
     cPickup& first = Ready(PICKUP_RAMPAGE, PVector3(4.0f, 0.0f, 6.0f));
     EXPECT_EQ(log.Starting("SetPowerUpEffect"), (std::vector<std::string>{"SetPowerUpEffect player1 1 20"}));
     EXPECT_TRUE(first.IsCollected());
+    EXPECT_EQ(first.GetCollectorSlot(), 1);
+    // Its taker leaves play: it goes all the same the frame after, its slot and models free.
+    roles.roster.players[1].live = false;
+    Frames(1);
+    EXPECT_EQ(manager.GetPool().Count(), 0);
+    roles.roster.players[1].live = true;
     log.Clear();
     roles.roster.players[0].position = PVector3(4.0f, 0.0f, 10.0f);
     roles.roster.players[1].position = PVector3(4.0f, 0.0f, 10.0f);

@@ -22,6 +22,11 @@
                             the 640 x 480 screen flying to the score panel
         MSG_PROP_EXPLODED   cPropExplodedRecord: an exploded prop's chain
                             count popping up over it, for a player
+        MSG_PICKUP_COLLECTED
+                            cPickupCollectedRecord: the floating text of a
+                            pick-up that took effect, at its position, for
+                            the player who took it (the text the pick-up's
+                            own, at most 63 units and its terminator)
 
         cKillScoreRecord record = {x, y, z, 0, amount, playerIndex};
         game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
@@ -56,3 +61,13 @@ struct cPropExplodedRecord {
     int32_t player;
 };
 static_assert(sizeof(cPropExplodedRecord) == 20);
+
+// ----- The pick-ups' message.
+struct cPickupCollectedRecord {
+    float x;
+    float y;
+    float z;
+    int32_t player;
+    const char16_t* text;                       // pointer-sized
+};
+// -----

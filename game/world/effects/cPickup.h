@@ -8,6 +8,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/entity/cEntity.h"
+#include "game/core/services/cHudMessages.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/spawn/cSpawnPoint.h"
 #include "heaps/cPoolHandle.h"
@@ -84,16 +85,6 @@ struct cPickupDropConfig {
     float maxSpeed = 0.0f;
     float timeBonusValue = 0.0f;        // seconds of play
     float blastRadiusValue = 0.0f;
-};
-
-// The screen manager's message 10 (cScreenMessages::MSG_PICKUP_COLLECTED): the floating text of a pick-up that
-// took effect, read during the call.
-struct cPickupCollectedRecord {
-    float x;
-    float y;
-    float z;
-    int32_t player;
-    const char16_t* text;
 };
 
 class cPickupGameLink {

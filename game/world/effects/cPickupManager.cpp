@@ -190,7 +190,8 @@ void cPickupManager::Reset() {
 int32_t cPickupManager::ChooseDrop(bool fireKill) const {
     cPropsRole* props = mBinding.roles.props;
     // The defended object's health drops only while there is one (and never in versus play, which has none).
-    const bool defence = props != nullptr && props->HasDefendedObject() && props->IsPropAlive(props->GetDefendedObject());
+    const bool defence =
+        props != nullptr && props->HasDefendedObject() && props->IsPropAlive(props->GetDefendedObject());
     const int32_t mode = fireKill ? PICKUP_DROP_FIRE_KILLS : PICKUP_DROP_NORMAL_KILLS;
     const int32_t kills = fireKill ? mFireKills : mNormalKills;
     int32_t best = -1;

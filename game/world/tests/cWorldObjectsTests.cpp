@@ -167,7 +167,8 @@ TEST_F(cWorldObjectsTest, ThePickupsRoleIsTheWorldsPickupManager) {
     binding.roles = roles;
     world.BindPickups(binding);
     roles.pickups->LoadDropConfigs();
-    const cPoolHandle<cPickup> made = roles.pickups->SpawnPickup(PVector3(2.0f, 0.0f, 2.0f), PICKUP_HEALTH, PVector3(0.0f));
+    const cPoolHandle<cPickup> made =
+        roles.pickups->SpawnPickup(PVector3(2.0f, 0.0f, 2.0f), PICKUP_HEALTH, PVector3(0.0f));
     ASSERT_TRUE(made.IsValid());
     EXPECT_EQ(world.GetPickups().GetLiveCount(PICKUP_HEALTH), 1);
     EXPECT_EQ(roles.pickups->GetPickupPool().Count(), 1);

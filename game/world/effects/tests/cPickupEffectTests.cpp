@@ -118,7 +118,8 @@ TEST_F(cPickupEffectTest, AFourthCollectionWithinTheirLifetimeShowsNoEffect) {
 
 // The sparkle starts with the pick-up's collectable second (rate 50) and goes back to its pool with it.
 TEST_F(cPickupEffectTest, TheSparkleRunsWhileThePickUpLies) {
-    const cPoolHandle<cPickup> made = pickups.SpawnPickup(PVector3(4.0f, 0.0f, 6.0f), PICKUP_TIME_BONUS, PVector3(0.0f));
+    const cPoolHandle<cPickup> made =
+        pickups.SpawnPickup(PVector3(4.0f, 0.0f, 6.0f), PICKUP_TIME_BONUS, PVector3(0.0f));
     ASSERT_NE(made.record, nullptr);
     cEffectPool& sparkles = pickups.GetSparklePool(PICKUP_TIME_BONUS);
     for (int frame = 0; frame < 61; ++frame) {

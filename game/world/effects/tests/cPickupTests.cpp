@@ -36,8 +36,9 @@ const cHeapConfig PICKUP_TEST_HEAPS[HEAP_CHARACTERS + 1] = {
     {HEAP_KIND_LINEAR, "Characters", 1 << 20},
 };
 
-// What the pick-ups tell the game, on the test's log: sounds, the HUD's text record read out, the session's
-// play time read out (its position on the ground); texts by number from the test's table ("text <n>" for any other number).
+// What the pick-ups tell the game, on the test's log: sounds, the HUD's text record read out (its position on the
+// ground), the session's play time read out; texts by number from the test's table ("text <n>" for any other
+// number).
 class cRecordingPickupGame final : public cPickupGameLink {
 public:
     explicit cRecordingPickupGame(cCallLog& log) : mLog(log) {}
@@ -330,7 +331,9 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
         {PICKUP_TIME_BONUS, nullptr, {"SendSessionMessage 7 10", hud + "+10 SECONDS"}},
         {PICKUP_DEFENCE_HEALTH, nullptr, {}},                                // no defended object
         {PICKUP_DEFENCE_HEALTH,
-         [](cRecordingRoles& r) { r.props.defendedObject = r.props.SpawnPropMoving(4, PVector3(0.0f), 0, PVector3(0.0f)); },
+         [](cRecordingRoles& r) {
+             r.props.defendedObject = r.props.SpawnPropMoving(4, PVector3(0.0f), 0, PVector3(0.0f));
+         },
          {"AddPropHealth prop 30", hud + "text 55"}},
         {PICKUP_DYN_UPGRADE, [](cRecordingRoles& r) { r.roster.players[0].dynamite = 10.0f; },
          {"SetDynamiteKind inventory0 1", hud + "text 51"}},                 // a step up, no room for more

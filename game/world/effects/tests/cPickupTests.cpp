@@ -304,6 +304,22 @@ TEST_F(cPickupTest, AFullPoolGivesTheNullHandleAndNothingElse) {
     EXPECT_EQ(manager.GetLiveCount(PICKUP_AMMO), cPickupManager::POOL_SIZE);
 }
 
+// The world's unload keeps the records as they stand (ResetLive); the next level's load gives their models back
+// to the pools, which outlive the level, before it forgets them.
+TEST_F(cPickupTest, TheNextLoadGivesBackTheModelsAnUnloadedLevelLeft) {
+    cModelPool& glows = manager.GetGlowPool(PICKUP_AMMO);
+    ASSERT_EQ(glows.GetFreeCount(), cPickupManager::MODELS_PER_POOL);
+    const cPoolHandle<cPickup> made = manager.SpawnPickup(PVector3(4.0f, 0.0f, 6.0f), PICKUP_AMMO, PVector3(0.0f));
+    ASSERT_NE(made.Get()->GetGlowModel(), nullptr);
+    EXPECT_EQ(glows.GetFreeCount(), cPickupManager::MODELS_PER_POOL - 1);
+    manager.GetPool().ResetLive();
+    while (!manager.LoadAssets(nullptr)) {
+    }
+    EXPECT_EQ(glows.GetFreeCount(), cPickupManager::MODELS_PER_POOL);
+    EXPECT_EQ(manager.GetPool().Count(), 0);
+    EXPECT_EQ(manager.GetLiveCount(PICKUP_AMMO), 0);
+}
+
 // ----- Collection.
 
 TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {

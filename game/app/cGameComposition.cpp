@@ -72,6 +72,13 @@ void cGameComposition::Bind() {
     propBinding.cameras = &game.mWorld.GetCameras();
     propBinding.zombies = &zombieManager;
     world.BindProps(propBinding);
+    // The world's pick-up manager over the same record, its pools and the game's texts and messages.
+    cPickupBinding pickupBinding;
+    pickupBinding.roles = roles;
+    pickupBinding.game = &propLink;
+    pickupBinding.models = weaponBinding.models;
+    pickupBinding.effects = effects;
+    world.BindPickups(pickupBinding);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.

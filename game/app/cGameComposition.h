@@ -33,8 +33,9 @@
     weapons role answers from it),
     the projectile manager (game/player) for the projectiles role,
     game/world's cWorldObjects for the decals, effects, post-processing,
-    collision and the props (its prop manager with the props' game link), the user interface (game/ui, in place of the null UI
-    roles) with its text styles and fonts, the zombies' model pool over
+    collision, the props (its prop manager with the props' game link) and the pick-ups (its pick-up
+    manager over the same link, which also gives it the string table's texts), the user interface
+    (game/ui, in place of the null UI roles) with its text styles and fonts, the zombies' model pool over
     the game's own asset table, render list, input/output thread, file
     device and heaps, the user interface's screen groups with their pages, and the subsystems'
     tweakable registrations (one slot each, run by the game's Init after

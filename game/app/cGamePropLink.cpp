@@ -45,3 +45,6 @@ void cGamePropLink::SetSoundVolume(const cTkSoundHandle& sound, float volume) {
 bool cGamePropLink::IsSoundPlaying(const cTkSoundHandle& sound) { return cTkSoundEvent::IsPlaying(sound); }
 
 bool cGamePropLink::IsGamePaused() { return mpGame->mSession.IsPaused(); }
+// ----- The pick-ups' texts.
+
+const char16_t* cGamePropLink::GetText(uint32_t number) { return mpGame->mStrings.GetString(number); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/world/effects/cPickup.h"
 #include "game/world/props/cPropBinding.h"
 
 class cGame;
@@ -12,7 +13,9 @@ class cGame;
     The props' view of the game object (cPropGameLink): the sound
     manager's effects and kept sounds, the input device's timed rumble,
     the settings' player mode and the level's light map; the screen
-    manager's and the session's messages.
+    manager's and the session's messages. It is the pick-ups' view too
+    (cPickupGameLink: the same sounds, light and messages, and the
+    string table's texts by number).
 
         cGamePropLink link;
         link.Bind(cGame::Get());                // before the first frame
@@ -20,7 +23,7 @@ class cGame;
 
 ===============================================================================
 */
-class cGamePropLink final : public cPropGameLink {
+class cGamePropLink final : public cPropGameLink, public cPickupGameLink {
 public:
     void Bind(cGame& game) { mpGame = &game; }
 
@@ -39,6 +42,8 @@ public:
     void SetSoundVolume(const cTkSoundHandle& sound, float volume) override;
     bool IsSoundPlaying(const cTkSoundHandle& sound) override;
     bool IsGamePaused() override;
+    // The pick-ups' texts.
+    const char16_t* GetText(uint32_t number) override;
 
 private:
     cGame* mpGame = nullptr;

@@ -203,6 +203,7 @@ public:
     int32_t GetLives() const { return mLives; }
     void SetLives(int32_t lives) { mLives = lives; }
     float GetHealth() const { return mHealth; }
+    void SetHealth(float health) { mHealth = health; }
     float GetDynamite() const { return mDynamite; }
     void SetDynamite(float count) { mDynamite = count; }
     void ClearLevelCounters();

@@ -389,6 +389,42 @@ PVector3 cPlayerManager::GetWeaponBonePosition(const cPlayer* player) {
     return PVector3(bone.col[3].x, bone.col[3].y, bone.col[3].z);
 }
 
+// ----- What the pick-ups change on a player.
+
+void cPlayerManager::SetHealth(cPlayer* player, float health) {
+    if (player != nullptr) {
+        player->SetHealth(health);
+    }
+}
+
+float cPlayerManager::GetSpeedMultiplier(const cPlayer* player) {
+    return player != nullptr ? player->GetSpeedMultiplier() : 1.0f;
+}
+
+void cPlayerManager::SetSpeedMultiplier(cPlayer* player, float multiplier) {
+    if (player != nullptr) {
+        player->SetSpeedMultiplier(multiplier);
+    }
+}
+
+void cPlayerManager::SetSpeedUpTime(cPlayer* player, float duration) {
+    if (player != nullptr) {
+        player->SetSpeedUpTime(duration);
+    }
+}
+
+void cPlayerManager::SetPowerUpEffect(cPlayer* player, bool on, float duration) {
+    if (player != nullptr) {
+        player->SetPowerUpEffect(on, 0, duration);
+    }
+}
+
+void cPlayerManager::AddAmmo(cPlayer* player, int32_t amount) {
+    if (player != nullptr) {
+        player->AddAmmo(amount);
+    }
+}
+
 void cPlayerManager::RumblePad(int32_t pad, float strength, float seconds) {
     if (mpDevice != nullptr && pad >= 0) {
         (void)mpDevice->StartRumble((uint32_t)pad, strength, seconds);

@@ -180,6 +180,14 @@ public:
     int32_t GetCurrentWeaponType(const cPlayer* player) override;
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override;
 
+    // cRosterRole: what the pick-ups change on a player.
+    void SetHealth(cPlayer* player, float health) override;
+    float GetSpeedMultiplier(const cPlayer* player) override;
+    void SetSpeedMultiplier(cPlayer* player, float multiplier) override;
+    void SetSpeedUpTime(cPlayer* player, float duration) override;
+    void SetPowerUpEffect(cPlayer* player, bool on, float duration) override;
+    void AddAmmo(cPlayer* player, int32_t amount) override;
+
 private:
     cPlayerBinding mBinding;
     cPool mPlayers;

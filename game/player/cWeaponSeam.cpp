@@ -66,6 +66,41 @@ float cWeaponSeam::GetBlastRadius(int32_t player) {
     return mpManager != nullptr ? mpManager->GetBlastRadius(player) : 0.0f;
 }
 
+void cWeaponSeam::SetBlastRadius(int32_t player, float radius) {
+    if (mpManager != nullptr) {
+        mpManager->SetBlastRadius(player, radius);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// What the pick-ups read of an inventory
+
+int32_t cWeaponSeam::GetDynamiteKind(cWeaponInventory* inventory) {
+    return inventory != nullptr ? inventory->GetDynamiteKind() : 0;
+}
+
+int32_t cWeaponSeam::GetDynamiteMax(cWeaponInventory* inventory) {
+    return inventory != nullptr ? inventory->GetDynamiteMax() : 0;
+}
+
+int32_t cWeaponSeam::GetCurrentWeaponType(cWeaponInventory* inventory) {
+    const cWeapon* current = inventory != nullptr ? inventory->GetCurrentWeapon() : nullptr;
+    return current != nullptr ? current->GetType() : -1;
+}
+
+bool cWeaponSeam::IsBestWeaponShown(cWeaponInventory* inventory) {
+    if (inventory == nullptr) {
+        return false;
+    }
+    for (const int32_t inventoryClass : {cWeaponTypeInfo::CLASS_PRIMARY, cWeaponTypeInfo::CLASS_SECONDARY}) {
+        const cWeapon* best = inventory->GetWeapon(inventory->FindBestOfClass(inventoryClass));
+        if (best != nullptr && best->IsVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The inventories and a player's spawn
 

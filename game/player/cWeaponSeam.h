@@ -54,6 +54,13 @@ public:
     // A player's death: its blast radius back to the start.
     void ResetBlastRadius(int32_t player) override;
     float GetBlastRadius(int32_t player) override;
+    void SetBlastRadius(int32_t player, float radius) override;
+
+    // What the pick-ups read of an inventory.
+    int32_t GetDynamiteKind(cWeaponInventory* inventory) override;
+    int32_t GetDynamiteMax(cWeaponInventory* inventory) override;
+    int32_t GetCurrentWeaponType(cWeaponInventory* inventory) override;
+    bool IsBestWeaponShown(cWeaponInventory* inventory) override;
 
     // The inventories (their manager's defaults and pool) and a player's spawn.
     void ClearCharges(cWeaponInventory* inventory) override;

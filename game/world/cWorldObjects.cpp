@@ -66,6 +66,7 @@ void cWorldObjects::Answer(cRoles& roles) {
     mLights.Bind(lights);
     roles.gibs = &mGibs;
     roles.playerLights = this;
+    roles.pickups = &mPickups;
 }
 
 void cWorldObjects::BindProps(const cPropBinding& binding) {

@@ -11,6 +11,7 @@
 #include "game/world/effects/cGib.h"
 #include "game/world/effects/cPlayerLights.h"
 #include "game/world/effects/cParticleManager.h"
+#include "game/world/effects/cPickupManager.h"
 #include "game/world/effects/cPostEffects.h"
 #include "game/world/effects/cWeather.h"
 #include "game/world/effects/cWorldSounds.h"
@@ -35,7 +36,7 @@ struct cSceneTint;
 
     The world objects and effects subsystem as the game core reaches it:
     one object that answers the world roles (cWorldRoles.h) with the
-    subsystem's parts. So far it owns and answers
+    subsystem's parts. It owns and answers
 
         decals          cDecalManager (the pen's centre: where it was
                         last placed)
@@ -58,10 +59,11 @@ struct cSceneTint;
                         take the props' context (BindProps)
         playerLights    cPlayerLights in the global scene, following
                         the record's roster, warmed by the fires
+        pickups         cPickupManager (it answers the role itself),
+                        bound apart (BindPickups) once the record is
+                        complete
 
-    and leaves the pick-ups, giblets and player
-    lights to the roles it is handed (the null forms until their parts
-    land): Answer writes its own roles into a role record and keeps the
+    Answer writes its own roles into a role record and keeps the
     others.
 
         cWorldObjects world;
@@ -69,6 +71,7 @@ struct cSceneTint;
         cRoles roles = cast.Roles();
         world.Answer(roles);
         world.BindProps(propBinding);           // its roles: the finished record
+        world.BindPickups(pickupBinding);       // the same
         game.BindRoles(roles);
 
     ClearDecals takes (kind, ring) from two callers: the rules pass
@@ -122,6 +125,8 @@ public:
     cWeather& GetWeather() { return mWeather; }
     cGibManager& GetGibs() { return mGibs; }
     cPlayerLights& GetPlayerLights() { return mLights; }
+    cPickupManager& GetPickups() { return mPickups; }
+    void BindPickups(const cPickupBinding& binding) { mPickups.Bind(binding); }
 
     // cDecalsRole
     void DecalReset() override;
@@ -210,6 +215,7 @@ private:
     // Giblets and the player light.
     cGibManager mGibs;
     cPlayerLights mLights;
+    cPickupManager mPickups;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller
     VRDX::PVector3 mPenCentre = VRDX::PVector3(0.0f);

@@ -140,6 +140,7 @@ public:
         float protectionTime = 0.0f;
         float fullProtectionTime = 0.0f;
         bool powerUp = false;
+        float speedMultiplier = 1.0f;
     };
 
     explicit cRecordingRoster(cCallLog& log);
@@ -243,6 +244,16 @@ public:
     int32_t GetCurrentWeaponType(const cPlayer* player) override { return Of(player).weaponType; }
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override { return Of(player).weaponBone; }
 
+    // Pick-ups.
+    void SetHealth(cPlayer* player, float health) override { Of(player).health = health, VRDX_RECORD(player, health); }
+    float GetSpeedMultiplier(const cPlayer* player) override { return Of(player).speedMultiplier; }
+    void SetSpeedMultiplier(cPlayer* player, float multiplier) override {
+        Of(player).speedMultiplier = multiplier, VRDX_RECORD(player, multiplier);
+    }
+    void SetSpeedUpTime(cPlayer* player, float duration) override { VRDX_RECORD(player, duration); }
+    void SetPowerUpEffect(cPlayer* player, bool on, float duration) override { VRDX_RECORD(player, on, duration); }
+    void AddAmmo(cPlayer* player, int32_t amount) override { VRDX_RECORD(player, amount); }
+
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers
     cRecordingPool playerPool;
@@ -329,6 +340,9 @@ public:
     struct Inventory {
         int32_t dynamiteKind = 0;
         int32_t dynamiteSticks = 0;
+        int32_t dynamiteMax = 10;               // what GetDynamiteMax answers
+        int32_t currentType = -1;               // what GetCurrentWeaponType answers
+        bool bestShown = true;                  // what IsBestWeaponShown answers
     };
 
     explicit cRecordingWeapons(cCallLog& log)
@@ -376,6 +390,15 @@ public:
     cWeaponReading bestWeapons[2][2];           // [player slot][inventory class]
     cWeaponReading heldWeapons[2];
     LooseWeapon looseWeapons[WEAPON_SLOTS];
+
+    // Pick-ups.
+    int32_t GetDynamiteKind(cWeaponInventory* inventory) override { return Of(inventory).dynamiteKind; }
+    int32_t GetDynamiteMax(cWeaponInventory* inventory) override { return Of(inventory).dynamiteMax; }
+    int32_t GetCurrentWeaponType(cWeaponInventory* inventory) override { return Of(inventory).currentType; }
+    bool IsBestWeaponShown(cWeaponInventory* inventory) override { return Of(inventory).bestShown; }
+    void SetBlastRadius(int32_t player, float radius) override {
+        blastRadius[player & 1] = radius, VRDX_RECORD(player, radius);
+    }
 
     Inventory inventories[2];
     int32_t weaponSetChoice = -1;
@@ -596,6 +619,10 @@ public:
     }
     VRDX::PMatrix4 ufoTransform = VRDX::PMatrix4::identity();
 
+    // Pick-ups.
+    int32_t GetRemoteCount() override { return remoteCount; }
+    void AddPropHealth(cProp* prop, float amount) override { VRDX_RECORD(prop, amount); }
+
     // Makes entity count as prop i.
     void MakeProp(int i, cEntity* entity) { props[i].entity = entity; }
 
@@ -609,6 +636,7 @@ public:
     cPoolHandle<cProp> renewable;               // what GetRenewable answers
     cPoolHandle<cProp> switchProp;              // what GetSwitch answers
     bool switchPresent = false;                 // what IsSwitchPresent answers
+    int32_t remoteCount = 0;                    // what GetRemoteCount answers
     cRecordingPool propPool;
     cRecordingSpawnManagerLink propManager;
 

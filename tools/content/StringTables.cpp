@@ -336,6 +336,14 @@ bool selectionLockHint(uint32_t number, std::u16string* text) {
 }
 
 // The placeholder word of each language.
+// ----- The pick-ups' floating texts (each below 64 units); the time bonus's takes its seconds.
+const SelectionText PICKUP_TEXTS[] = {
+    {866, u"MULTIPLIER"}, {254, u"HEALTH"}, {293, u"DYNAMITE"}, {624, u"SPEED UP"}, {687, u"AMMO"},
+    {922, u"RAMPAGE!"}, {241, u"+%d SECONDS"}, {55, u"DEFENCE HEALTH"}, {51, u"DYNAMITE UPGRADE"},
+    {629, u"BIGGER BLASTS"},
+};
+// -----
+
 const char* const PLACEHOLDERS[StringTables::LANGUAGE_COUNT] = {"Text", "Texte", "Testo", "Text", "Texto"};
 
 std::vector<std::string> searchIdentifiers() {
@@ -383,6 +391,9 @@ std::vector<uint32_t> StringTables::doubleNumbers() {
     for (uint32_t number : SELECTION_LOCK_HINTS) {
         claim(number);
     }
+    for (const SelectionText& known : PICKUP_TEXTS) {
+        claim(known.number);
+    }
     return doubles;
 }
 
@@ -402,6 +413,11 @@ std::u16string StringTables::text(int language, uint32_t number) {
             if (known.number == number) {
                 return known.english;
             }
+        }
+    }
+    for (const SelectionText& known : PICKUP_TEXTS) {
+        if (known.number == number) {
+            return known.english;
         }
     }
     std::u16string hint;

@@ -84,6 +84,10 @@ bool IsBatColour(int r, int g, int b) {
 // magenta more green or blue than it.
 bool IsBarrelColour(int r, int g, int b) { return r > 150 && g < 110 && b >= g + 15 && b < r - 80; }
 
+// The Health pick-up's cyan (the content's food boxes, drawn flat and brightened by the final composition to about
+// 0, 250, 250): the player's lit cyan stays far darker (about 15, 150, 120), no floor, wall or zombie comes near.
+bool IsHealthPickupColour(int r, int g, int b) { return r < 100 && g >= 220 && b >= 220 && std::abs(g - b) <= 30; }
+
 // A shot in flight: the pistol's bullet (the content's row 51, drawn flat and brightened by the final
 // composition to about 255, 205, 100), a streak of a few dozen pixels. The ring's yellow has far less blue, the
 // markers far more, and the floors' orange less green.
@@ -483,6 +487,14 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
                                            barrelRegion.left, barrelRegion.right);
             std::printf("[ probe ] play.bmp: %d pixels of the red barrel in the lower right\n", barrel);
             EXPECT_GE(barrel, 1000) << "the red barrel at the prop spawn point";
+            // The opening's Health pick-up lies at Level1_timed's own pick-up spawn point (cell (4, 9), within a
+            // unit of its centre), which play's camera keeps in the lower left, clear of the player, the weapons'
+            // markers and the barrel (2,234 pixels measured, near (310, 460) of the 1280 x 720 frame).
+            const Region healthRegion = {0, 240, 320, 400};
+            const int health = CountInBand(shot + s.name, healthRegion.top, healthRegion.bottom, IsHealthPickupColour,
+                                           healthRegion.left, healthRegion.right);
+            std::printf("[ probe ] play.bmp: %d pixels of the cyan Health pick-up in the lower left\n", health);
+            EXPECT_GE(health, 600) << "the Health pick-up at its spawn point";
         }
         ASSERT_FALSE(ReadBmp(shot + s.name).Empty()) << "no screenshot";
         if (s.floorRegion.right == 0) {

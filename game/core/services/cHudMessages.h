@@ -25,6 +25,11 @@
         MSG_COMBO_KILL      cComboKillRecord: a kill of a kind of combo
         (_SECOND)           (0 any kill, 1 to 8 a weapon's) by a player,
                             for that player's combo panel
+        MSG_PICKUP_COLLECTED
+                            cPickupCollectedRecord: the floating text of a
+                            pick-up that took effect, at its position, for
+                            the player who took it (the text the pick-up's
+                            own, at most 63 units and its terminator)
 
         cKillScoreRecord record = {x, y, z, 0, amount, playerIndex};
         game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
@@ -66,3 +71,12 @@ struct cComboKillRecord {
     int32_t kind;
     cPlayer* player;
 };
+// ----- The pick-ups' message.
+struct cPickupCollectedRecord {
+    float x;
+    float y;
+    float z;
+    int32_t player;
+    const char16_t* text;                       // pointer-sized
+};
+// -----

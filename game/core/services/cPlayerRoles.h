@@ -128,6 +128,14 @@ public:
     // that holds it stands in the world (the player's own position without a body or bone).
     virtual int32_t GetCurrentWeaponType(const cPlayer* player) = 0;
     virtual VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) = 0;
+    // ----- Pick-ups: health, the speed-up timers and speed factor, the rampage (power-up) effect for a
+    // duration, ammunition for the current weapon (nothing without a usable one).
+    virtual void SetHealth(cPlayer* player, float health) = 0;
+    virtual float GetSpeedMultiplier(const cPlayer* player) = 0;
+    virtual void SetSpeedMultiplier(cPlayer* player, float multiplier) = 0;
+    virtual void SetSpeedUpTime(cPlayer* player, float duration) = 0;
+    virtual void SetPowerUpEffect(cPlayer* player, bool on, float duration) = 0;
+    virtual void AddAmmo(cPlayer* player, int32_t amount) = 0;
 
     virtual ~cRosterRole() = default;
 };
@@ -208,6 +216,14 @@ public:
     virtual bool GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) = 0;
     virtual bool GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) = 0;
     virtual bool GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) = 0;
+    // ----- Pick-ups: the inventory's dynamite kind (0 fuse, 1 mine, 2 remote) and the maximum charge of its
+    // dynamite (0 when it holds none), the type of the weapon in the hand (-1 none), whether the best primary
+    // or the best secondary weapon is the one shown; a player's blast radius (slot 0 or 1) set.
+    virtual int32_t GetDynamiteKind(cWeaponInventory* inventory) = 0;
+    virtual int32_t GetDynamiteMax(cWeaponInventory* inventory) = 0;
+    virtual int32_t GetCurrentWeaponType(cWeaponInventory* inventory) = 0;
+    virtual bool IsBestWeaponShown(cWeaponInventory* inventory) = 0;
+    virtual void SetBlastRadius(int32_t player, float radius) = 0;
 
     virtual ~cWeaponsRole() = default;
 };

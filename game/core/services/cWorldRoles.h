@@ -123,6 +123,10 @@ public:
     virtual float GetPropHealth(const cProp* prop) = 0;
     virtual float GetPropMaxHealth(const cProp* prop) = 0;
     virtual VRDX::PVector3 GetPropPosition(const cProp* prop) = 0;
+    // ----- Pick-ups: the remote explosives in play; health added to a prop (capped at its maximum, nothing for
+    // a prop without health).
+    virtual int32_t GetRemoteCount() = 0;
+    virtual void AddPropHealth(cProp* prop, float amount) = 0;
 
     virtual ~cPropsRole() = default;
 };

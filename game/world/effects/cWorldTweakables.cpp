@@ -1,6 +1,7 @@
 #include "game/world/effects/cWorldTweakables.h"
 
 #include "game/core/tweak/cTweakableRegistry.h"
+#include "game/world/effects/cPickupTweakables.h"
 
 #define VRDX_DEFINE_WORLD_TWEAKABLE(kind, name, value) constinit cTweakable name(#name, value);
 #define VRDX_LIST_WORLD_TWEAKABLE(kind, name, value) &tweak::name,
@@ -15,5 +16,8 @@ bool RegisterWorldTweakables(cTweakableRegistry& registry) {
     for (cTweakable* tweakable : tweakables) {
         all = registry.Register(tweakable) && all;
     }
+    // ----- The pick-ups' own list.
+    all = RegisterPickupTweakables(registry) && all;
+    // -----
     return all;
 }

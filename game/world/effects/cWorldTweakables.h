@@ -16,8 +16,9 @@ class cTweakableRegistry;
     blasts), the burn time of a fire without a cell record
     (fFireBurningTime x 0.9; the zombies read it by name for their own
     burning, it is registered here alone) and the seconds a switched
-    weather lasts (fRainForDuration); the pick-ups and giblets add
-    theirs here.
+    weather lasts (fRainForDuration); the giblets add theirs here. The
+    pick-ups keep their long list apart (cPickupTweakables.h), registered
+    by the same call.
 
         const float width = tweak::kfZombiePenWidthInGrids.GetFloat() * 2.0f;
 

@@ -146,3 +146,13 @@ void cPropSeam::RestartKickAnimation(cProp* prop) {
     models->SyncAnimTime(model, SEAM_TEDDY_KICK_RATE, 0);
     models->PlayAnimOnce(model, SEAM_TEDDY_KICK_CLIP, 1.0f, 0.0f, 0.0f, 0.0f);
 }
+
+// ----- Pick-ups.
+
+int32_t cPropSeam::GetRemoteCount() { return mManager.GetRemoteCount(); }
+
+void cPropSeam::AddPropHealth(cProp* prop, float amount) {
+    if (prop != nullptr) {
+        prop->AddHealth(amount);
+    }
+}

@@ -72,6 +72,9 @@ public:
     VRDX::PVector3 GetPropPosition(const cProp* prop) override;
     // The teddy's own model plays its kick clip (1) again from the start, network 0 slowed to 0.75.
     void RestartKickAnimation(cProp* prop) override;
+    // Pick-ups.
+    int32_t GetRemoteCount() override;
+    void AddPropHealth(cProp* prop, float amount) override;
 
 private:
     cPropManager& mManager;

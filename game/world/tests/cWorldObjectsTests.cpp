@@ -1,6 +1,6 @@
 // The world objects as the game core reaches them through its roles, on the real engine and the content: the
-// entities' attached effects over shared pools, the decal operations' answers and switch, and the giblets and
-// player light the record gets.
+// entities' attached effects over shared pools, the decal operations' answers and switch, the giblets and
+// player light the record gets, and the pick-ups role.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/core/services/cAttachedEffects.h"
+#include "game/core/services/null/cNullRoles.h"
 #include "game/world/cWorldObjects.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
@@ -190,4 +191,25 @@ TEST_F(cWorldObjectsTest, GibletsAndThePlayerLightAnswerThroughTheRecord) {
     EXPECT_EQ(world.GetPlayerLights().GetLight(), nullptr);
     roles.playerLights->PlayerLightsUpdate(0.1f);
     roles.playerLights->PlayerLightsRelease();
+}
+
+// The pick-ups role is the world's own manager (no longer the cast's null one): a pick-up spawned through it lies
+// in the manager's pool until the pool is cleared.
+TEST_F(cWorldObjectsTest, ThePickupsRoleIsTheWorldsPickupManager) {
+    cNullRoles nulls;
+    cRoles roles = nulls.Roles();
+    world.Answer(roles);
+    ASSERT_EQ(roles.pickups, &world.GetPickups());
+    cPickupBinding binding;
+    binding.roles = roles;
+    world.BindPickups(binding);
+    roles.pickups->LoadDropConfigs();
+    const cPoolHandle<cPickup> made =
+        roles.pickups->SpawnPickup(PVector3(2.0f, 0.0f, 2.0f), PICKUP_HEALTH, PVector3(0.0f));
+    ASSERT_TRUE(made.IsValid());
+    EXPECT_EQ(world.GetPickups().GetLiveCount(PICKUP_HEALTH), 1);
+    EXPECT_EQ(roles.pickups->GetPickupPool().Count(), 1);
+    roles.pickups->GetPickupPool().Clear();
+    EXPECT_FALSE(made.IsValid());
+    EXPECT_EQ(world.GetPickups().GetLiveCount(PICKUP_HEALTH), 0);
 }

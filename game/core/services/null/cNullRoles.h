@@ -113,6 +113,14 @@ public:
     int32_t GetCurrentWeaponType(const cPlayer*) override { return -1; }
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer*) override { return VRDX::PVector3(0.0f); }
 
+    // Pick-ups.
+    void SetHealth(cPlayer*, float) override {}
+    float GetSpeedMultiplier(const cPlayer*) override { return 1.0f; }
+    void SetSpeedMultiplier(cPlayer*, float) override {}
+    void SetSpeedUpTime(cPlayer*, float) override {}
+    void SetPowerUpEffect(cPlayer*, bool, float) override {}
+    void AddAmmo(cPlayer*, int32_t) override {}
+
 private:
     cNullPoolControl mPlayers;
 };
@@ -158,6 +166,13 @@ public:
     bool GetBestWeapon(cPlayer*, int32_t, cWeaponReading&) override { return false; }
     bool GetHeldWeapon(cPlayer*, cWeaponReading&) override { return false; }
     bool GetLooseWeapon(int32_t, int32_t&, VRDX::PVector3&) override { return false; }
+
+    // Pick-ups.
+    int32_t GetDynamiteKind(cWeaponInventory*) override { return 0; }
+    int32_t GetDynamiteMax(cWeaponInventory*) override { return 0; }
+    int32_t GetCurrentWeaponType(cWeaponInventory*) override { return -1; }
+    bool IsBestWeaponShown(cWeaponInventory*) override { return false; }
+    void SetBlastRadius(int32_t, float) override {}
 
 private:
     cNullPoolControl mWeaponPool;
@@ -275,6 +290,10 @@ public:
     VRDX::PVector3 GetPropPosition(const cProp*) override { return VRDX::PVector3(0.0f); }
 
     bool GetUfoTransform(VRDX::PMatrix4&) override { return false; }
+
+    // Pick-ups.
+    int32_t GetRemoteCount() override { return 0; }
+    void AddPropHealth(cProp*, float) override {}
 
 private:
     cNullSpawnManagerLink mProps;

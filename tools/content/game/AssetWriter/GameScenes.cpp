@@ -5,6 +5,7 @@
 #include "tools/content/game/AssetWriter/GameExplosions.h"
 #include "tools/content/game/AssetWriter/GameGibs.h"
 #include "tools/content/game/AssetWriter/GameProps.h"
+#include "tools/content/game/AssetWriter/GamePickups.h"
 #include "tools/content/game/AssetWriter/GameWeapons.h"
 
 #include <cctype>
@@ -234,8 +235,11 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     const GameExplosions::Model* explosion =
         GameExplosions::ofRow(row) != nullptr ? GameExplosions::ofRow(row) : GameGibs::ofRow(row);
     const GameProps::Model* still = GameProps::ofRow(row);
+    const GamePickups::Model* pickup = GamePickups::ofRow(modelRowOf(row));
     if (built && still != nullptr) {
         built = GameProps::write(database, scene, name, *still);
+    } else if (built && pickup != nullptr) {
+        built = GamePickups::write(database, scene, name, *pickup);
     } else if (built && explosion != nullptr) {
         if (GameExplosions::isAnimated(*explosion)) {
             parent = addNode<PBundleNode>(database, scene, name + "Bundle");
@@ -273,7 +277,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     }
     built = built && parent != nullptr &&
             (GameCharacters::isCharacterRow(row) || prop != nullptr || weapon != nullptr || plain != nullptr ||
-             explosion != nullptr || still != nullptr ||
+             explosion != nullptr || still != nullptr || pickup != nullptr ||
              addBox(database, parent, name, row == GameDefended::ROW ? GameDefended::low() : carriedLow(row),
                     row == GameDefended::ROW ? GameDefended::high() : carriedHigh(row), colour, true));
     if (!built) {

@@ -92,7 +92,17 @@ struct Mode {
     bool defence = false;
     bool survival = false;
     bool earlyExploder = false;     // the opening wave brings one EXPLODER too
+    bool healthPickup = false;      // a Health pick-up lies from the opening on, at a spawn point of its own
 };
+
+// ----- The opening's Health pick-up: a third weapon and pick-up spawn point (index 2) on a cell of its own, in
+// the lower left of play's view, three rows below the pistol's cell and clear of the player start; it lasts the
+// whole timed level.
+constexpr int32_t HEALTH_PICKUP_CELL[2] = {4, 9};
+constexpr int32_t HEALTH_PICKUP_POINT = 2;
+constexpr int32_t HEALTH_PICKUP_KIND = 1;
+constexpr float HEALTH_PICKUP_LIFE = 30.0f;
+// -----
 
 // The scores of the four medals.
 struct MedalScores {
@@ -156,6 +166,11 @@ ScriptWriter playable(const char* music, const Mode& mode, const MedalScores& sc
     // The opening's barrel: a PROPANERED at the prop spawn point, far from the start, the early waves and the
     // player's shots, so that play shows it standing.
     script.addSpawn(opening, ScriptWriter::prop("PROPANERED", 0));
+    if (mode.healthPickup) {
+        script.addObject(0, object(2, HEALTH_PICKUP_CELL, HEALTH_PICKUP_POINT));
+        script.setFloat(0, "kfHealthLifeDuration", HEALTH_PICKUP_LIFE);
+        script.addSpawn(opening, ScriptWriter::pickup(HEALTH_PICKUP_KIND, HEALTH_PICKUP_POINT));
+    }
     // 2: on even counters, rushers from the spawn points, and by chance scaredy-cats.
     const int even = script.branchTo(0, ScriptWriter::Branch::multipleOf(2));
     for (int32_t point = 0; point < 4; ++point) {
@@ -328,6 +343,7 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     Mode timed;
     timed.maxPlayTime = 15.0f;                  // short, so a scripted run sees the time-out
     timed.earlyExploder = true;                 // and a blast within the player's reach
+    timed.healthPickup = true;                  // and a Health pick-up to see
     Mode defence;
     defence.defence = true;
     Mode survival;

@@ -16,6 +16,7 @@
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/ui/cUITweakables.h"
+#include "game/world/effects/cPickupTweakables.h"
 #include "testing/SeedCorpus.h"
 #include "tools/content/game/GridWriter/Arenas.h"
 #include "tools/content/game/ScriptWriter/LevelScripts.h"
@@ -35,6 +36,9 @@ std::unique_ptr<cTweakableRegistry> FreshTweakables() {
     auto registry = std::make_unique<cTweakableRegistry>();
     EXPECT_TRUE(RegisterCoreTweakables(*registry));
     EXPECT_TRUE(RegisterUITweakables(*registry));
+    // ----- The pick-ups' (a level's own pick-up life).
+    EXPECT_TRUE(RegisterPickupTweakables(*registry));
+    // -----
     for (int i = 0; i < CORE_TWEAKABLE_COUNT; ++i) {
         CORE_TWEAKABLES[i]->Reset();
         CORE_TWEAKABLES[i]->SetLocked(false);
@@ -94,7 +98,7 @@ TEST(LevelScriptContentTest, EveryScriptIsWrittenAsTheWriterMakesItAndReadsSound
         for (const cScriptNode* node : walk.nodes) {
             for (int32_t i = 0; i < node->actionCount; ++i) {
                 const cScriptAction& action = node->GetActions()[i];
-                EXPECT_NE(registry->Find(action.name), nullptr) << action.name;    // the core's or the HUD's
+                EXPECT_NE(registry->Find(action.name), nullptr) << action.name;    // the core's, HUD's, pick-ups'
                 EXPECT_NE(GetScriptName(SCRIPT_LIST_OPERATION, action.operation), nullptr);
             }
             for (int32_t i = 0; i < node->spawnCount; ++i) {
@@ -388,15 +392,16 @@ TEST(LevelScriptContentTest, TheTimedLevelSpawnsWeaponsAtArena1sWeaponSpawnPoint
                     object.row < arena.rows());
         EXPECT_TRUE(arena.cell(object.column, object.row).walkable) << object.column << ", " << object.row;
     }
-    EXPECT_EQ(points, (std::set<int32_t>{0, 1}));
-    // Counter 0 brings a weapon to each point; counter 3 may bring another to the first.
+    // Point 2 is the opening Health pick-up's (weapons and pick-ups share the kind).
+    EXPECT_EQ(points, (std::set<int32_t>{0, 1, 2}));
+    // Counter 0 brings a weapon to each of the first two points; counter 3 may bring another to the first.
     for (const int32_t counter : {0, 3}) {
         SpawnWalk weapons{SCRIPT_RECORD_WEAPON, counter};
         WalkScriptTree(root, weapons);
         EXPECT_EQ(weapons.started.size(), counter == 0 ? 2u : 1u) << counter;
         for (const cSpawnRecord& record : weapons.started) {
             EXPECT_EQ(record.placement, 11) << counter;
-            EXPECT_EQ(points.count(record.spawnPoint), 1u) << counter << ": spawn point " << record.spawnPoint;
+            EXPECT_TRUE(record.spawnPoint == 0 || record.spawnPoint == 1) << counter << ": spawn point " << record.spawnPoint;
             EXPECT_TRUE(record.weaponType >= 0 && record.weaponType <= 12) << record.weaponType;
         }
     }
@@ -481,6 +486,36 @@ TEST(LevelScriptContentTest, TheLaserSwitchLevelEnablesTheSwitchAndTheButtonProm
         EXPECT_EQ(tweak::fSwitchX.GetFloat(), row.laser ? 16.0f : 34.0f);
         EXPECT_EQ(tweak::fSwitchZ.GetFloat(), row.laser ? 18.0f : 22.0f);
     }
+}
+
+// The timed level's Health pick-up: counter 0 spawns one at a weapon and pick-up spawn point of its own, on a cell
+// apart from the pistol's (point 0), and the level's start makes it last 30 seconds.
+TEST(LevelScriptContentTest, TheTimedLevelOpensWithAHealthPickUpOnACellOfItsOwn) {
+    LoadedScript script("Assets/GameData/Levels/Scripts/Level1_timed.bin");
+    ASSERT_TRUE(script.read);
+    const cScriptNode& root = script.image.GetRoot();
+    SpawnWalk pickups{SCRIPT_RECORD_PICKUP, 0};
+    WalkScriptTree(root, pickups);
+    ASSERT_EQ(pickups.started.size(), 1u);
+    const cSpawnRecord& record = pickups.started[0];
+    EXPECT_EQ(record.pickupKind, 1) << "Health";
+    EXPECT_EQ(record.placement, 11);
+    std::map<int32_t, std::pair<int32_t, int32_t>> cells;
+    for (int32_t i = 0; i < root.objectCount; ++i) {
+        const cLevelObject& object = root.GetObjects()[i];
+        if (object.kind == LEVEL_OBJECT_WEAPON_SPAWN) {
+            cells[object.spawnPoint] = {object.column, object.row};
+        }
+    }
+    ASSERT_EQ(cells.count(record.spawnPoint), 1u);
+    EXPECT_NE(cells[record.spawnPoint], cells[0]) << "the pistol's cell";
+    auto registry = FreshTweakables();
+    tweak::kfHealthLifeDuration.SetFloat(10.0f, false);
+    cLevelScript walker(registry.get());
+    walker.SetRoot(root);
+    walker.RunLevelStart();
+    EXPECT_EQ(tweak::kfHealthLifeDuration.GetFloat(), 30.0f);
+    tweak::kfHealthLifeDuration.SetFloat(10.0f, false);
 }
 
 // With VRDX_SEED_CORPUS set, writes the seeds of the level script fuzz target into that folder: every demo

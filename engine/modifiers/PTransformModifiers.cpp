@@ -55,7 +55,7 @@ const void* prepareWorldMatrix(uint32_t stamp, PModifierNetworkInstance* instanc
         return noBlock(size);
     }
     return prepareState().worldMatrix.prepare(stamp, node, camera, sizeof(PMatrix4), size,
-                                      [&](void* block) { *(PMatrix4*)block = node->getWorldMatrix(); });
+                                              [&](void* block) { *(PMatrix4*)block = node->getWorldMatrix(); });
 }
 
 const void* prepareViewProjection(uint32_t stamp, PModifierNetworkInstance* instance, const PNode* camera,
@@ -66,7 +66,7 @@ const void* prepareViewProjection(uint32_t stamp, PModifierNetworkInstance* inst
         return noBlock(size);
     }
     return prepareState().viewProjection.prepare(stamp, node, camera, sizeof(PMatrix4), size,
-                                         [&](void* block) { *(PMatrix4*)block = *viewProjection; });
+                                                 [&](void* block) { *(PMatrix4*)block = *viewProjection; });
 }
 
 // What the palettes are made of: a node that is no skin, or a skin without skeleton, fills no entry (its
@@ -107,7 +107,7 @@ const void* prepareWorldLights(uint32_t stamp, PModifierNetworkInstance* instanc
         return noBlock(size);
     }
     return prepareState().worldLights.prepare(stamp, node, nullptr, sizeof(PLightBlock), size,
-                                      [&](void* block) { buildNodeLightBlock(block, node, stamp, false); });
+                                              [&](void* block) { buildNodeLightBlock(block, node, stamp, false); });
 }
 
 const void* prepareNodeLights(uint32_t stamp, PModifierNetworkInstance* instance, const PNode*,
@@ -117,7 +117,7 @@ const void* prepareNodeLights(uint32_t stamp, PModifierNetworkInstance* instance
         return noBlock(size);
     }
     return prepareState().nodeLights.prepare(stamp, node, nullptr, sizeof(PLightBlock), size,
-                                     [&](void* block) { buildNodeLightBlock(block, node, stamp, true); });
+                                             [&](void* block) { buildNodeLightBlock(block, node, stamp, true); });
 }
 
 // A new block every call: the light block of the plain prepare, colours scaled by "color".

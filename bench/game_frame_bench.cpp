@@ -4,7 +4,8 @@
 // alive (topped up between frames as they die), both players holding fire through the action values their input
 // answers (the GATLINGUN and the FLAMETHROWER handed over forced, ammunition and health topped up between frames),
 // and an explosion among the zombies every second (60 frames), through the weapons role. A frame is
-// cGame::Update(1/60) and cGame::Render (two viewports); the screen manager stands as in play (no screens).
+// cGame::Update(1/60), the scratch memory's new frame and cGame::Render (two viewports), as the application runs
+// them; the screen manager stands as in play (no screens).
 //
 // The world update is timed by probes in the role record the world reads (each forwards to the real manager's
 // seam): the zombies' pre-update opens it, the weapon pool's update and the projectiles' update split it, the
@@ -59,6 +60,7 @@
 #include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
+#include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
@@ -465,7 +467,11 @@ struct Game {
         game.Update(DT);
     }
 
-    void Render() { game.Render(); }
+    // As the application's frame: the scratch memory's new frame, then the render.
+    void Render() {
+        (void)PScratchAllocator::get().newFrame();
+        game.Render();
+    }
 
     void Frame() {
         if (glInterface != nullptr) {
@@ -478,8 +484,10 @@ struct Game {
         }
     }
 
-    // The bare frame: every node's world matrix, then the scene from each view's camera into its half.
+    // The bare frame: the scratch memory's new frame, every node's world matrix, then the scene from each view's
+    // camera into its half.
     void BareFrame() {
+        (void)PScratchAllocator::get().newFrame();
         const PDatabaseKey database = game.mGlobalResources.GetDatabase();
         {
             PDatabaseWriteLock lock(database, false);
@@ -1091,8 +1099,8 @@ void GlRounds(int32_t workers) {
     rounds.printRatio("GL frame", "raw GL, same triangles");
 }
 
-// Runs one configuration in a child process of its own and waits for it: the user interface's text styles are
-// program-wide and last one run of the game object, so each game started here gets a fresh program.
+// Runs one configuration in a child process of its own and waits for it, so that each is measured in a fresh
+// program: a heap and threads that no earlier configuration used.
 void InChild(void (*part)()) {
     std::fflush(stdout);
     std::fflush(stderr);

@@ -33,7 +33,9 @@ namespace VRDX {
 
     PModifierBlockCache keeps one block per prepare callback, by stamp and
     keys: every instance of one node prepared in one traversal shares the
-    block, and a new stamp forgets it.
+    block, and a new stamp forgets it. The palettes are kept per node from
+    frame to frame instead (PJointPaletteCache), built again only when
+    their inputs change.
 
         cache.prepare(stamp, node, camera, sizeof(PMatrix4), &size,
                       [&](void* block) { buildScreenMatrix(block, vp, world); });
@@ -55,19 +57,33 @@ static_assert(sizeof(PLightBlock) == 112);
 // VP x world, world taken as an affine transform.
 void buildScreenMatrix(void* block, const PMatrix4& viewProjection, const PMatrix4& world);
 
-// The palette of a skin: jointMatrix(k) answers joint k's matrix (a joint's world matrix for the world
-// palette, the skin's joint matrix k for the node one); inverseBinds holds one matrix per joint, or is null
-// for a skin without skeleton.
+// The entries of a palette a skin fills: its joints paired with an inverse bind, none without skeleton.
+inline uint32_t getJointPaletteFill(uint32_t jointCount, const PMatrix4* inverseBinds) {
+    return inverseBinds == nullptr              ? 0
+           : jointCount < JOINT_PALETTE_ENTRIES ? jointCount
+                                                : JOINT_PALETTE_ENTRIES;
+}
+
+// The skin's entries of a palette (getJointPaletteFill of them), the rest untouched: jointMatrix(k) answers
+// joint k's matrix (a joint's world matrix for the world palette, the skin's joint matrix k for the node
+// one); inverseBinds holds one matrix per joint, or is null for a skin without skeleton. Answers the count.
+template <typename JointMatrix>
+uint32_t buildJointPaletteEntries(void* block, uint32_t jointCount, JointMatrix&& jointMatrix,
+                                  const PMatrix4* inverseBinds) {
+    PMatrix4* palette = (PMatrix4*)block;
+    const uint32_t filled = getJointPaletteFill(jointCount, inverseBinds);
+    for (uint32_t k = 0; k < filled; k++) {
+        palette[k] = PTransform3::multiplyToMatrix4(jointMatrix(k), inverseBinds[k]);
+    }
+    return filled;
+}
+
+// The whole palette of a skin: its entries, identity from there on.
 template <typename JointMatrix>
 void buildJointPalette(void* block, uint32_t jointCount, JointMatrix&& jointMatrix,
                        const PMatrix4* inverseBinds) {
     PMatrix4* palette = (PMatrix4*)block;
-    const uint32_t filled = inverseBinds == nullptr              ? 0
-                            : jointCount < JOINT_PALETTE_ENTRIES ? jointCount
-                                                                 : JOINT_PALETTE_ENTRIES;
-    for (uint32_t k = 0; k < filled; k++) {
-        palette[k] = PTransform3::multiplyToMatrix4(jointMatrix(k), inverseBinds[k]);
-    }
+    const uint32_t filled = buildJointPaletteEntries(block, jointCount, jointMatrix, inverseBinds);
     for (uint32_t k = filled; k < JOINT_PALETTE_ENTRIES; k++) {
         palette[k] = PMatrix4::identity();
     }

@@ -1,6 +1,8 @@
 #include "engine/modifiers/PTransformModifiers.h"
 
+#include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/types/PDataTypeInfo.h"
+#include "engine/modifiers/PJointPaletteCache.h"
 #include "engine/modifiers/PModifierBlocks.h"
 #include "engine/modifiers/PModifierSceneAccess.h"
 #include "engine/modifiers/PTransformKernels.h"
@@ -11,18 +13,23 @@ namespace VRDX {
 
 namespace {
 
-// The prepare callbacks' remembered blocks.
-struct PrepareCaches {
+// The prepares' state: the remembered block of each matrix and light prepare, and the joint palettes of
+// the two spaces. One for the engine, reached by the prepares only (plain callbacks without a context);
+// shut-down frees what it holds.
+struct PTransformPrepareState {
     PModifierBlockCache screenMatrix;
     PModifierBlockCache worldMatrix;
     PModifierBlockCache viewProjection;
-    PModifierBlockCache worldPalette;
-    PModifierBlockCache nodePalette;
+    PJointPaletteCache worldPalettes;
+    PJointPaletteCache nodePalettes;
     PModifierBlockCache worldLights;
     PModifierBlockCache nodeLights;
 };
 
-constinit PrepareCaches caches;
+PTransformPrepareState& prepareState() {
+    static PTransformPrepareState state;
+    return state;
+}
 
 const void* noBlock(uint32_t* size) {
     *size = 0;
@@ -36,7 +43,7 @@ const void* prepareScreenMatrix(uint32_t stamp, PModifierNetworkInstance* instan
     if (node == nullptr || viewProjection == nullptr) {
         return noBlock(size);
     }
-    return caches.screenMatrix.prepare(stamp, node, camera, sizeof(PMatrix4), size, [&](void* block) {
+    return prepareState().screenMatrix.prepare(stamp, node, camera, sizeof(PMatrix4), size, [&](void* block) {
         buildScreenMatrix(block, *viewProjection, node->getWorldMatrix());
     });
 }
@@ -47,8 +54,8 @@ const void* prepareWorldMatrix(uint32_t stamp, PModifierNetworkInstance* instanc
     if (node == nullptr) {
         return noBlock(size);
     }
-    return caches.worldMatrix.prepare(stamp, node, camera, sizeof(PMatrix4), size,
-                                      [&](void* block) { *(PMatrix4*)block = node->getWorldMatrix(); });
+    return prepareState().worldMatrix.prepare(stamp, node, camera, sizeof(PMatrix4), size,
+                                              [&](void* block) { *(PMatrix4*)block = node->getWorldMatrix(); });
 }
 
 const void* prepareViewProjection(uint32_t stamp, PModifierNetworkInstance* instance, const PNode* camera,
@@ -58,29 +65,39 @@ const void* prepareViewProjection(uint32_t stamp, PModifierNetworkInstance* inst
     if (viewProjection == nullptr) {
         return noBlock(size);
     }
-    return caches.viewProjection.prepare(stamp, node, camera, sizeof(PMatrix4), size,
-                                         [&](void* block) { *(PMatrix4*)block = *viewProjection; });
+    return prepareState().viewProjection.prepare(stamp, node, camera, sizeof(PMatrix4), size,
+                                                 [&](void* block) { *(PMatrix4*)block = *viewProjection; });
 }
 
-// A node that is no skin, or a skin without skeleton, gets identity palettes.
-const void* prepareWorldPalette(uint32_t stamp, PModifierNetworkInstance* instance, const PNode*,
-                                uint32_t* size) {
+// What the palettes are made of: a node that is no skin, or a skin without skeleton, fills no entry (its
+// palettes are identity).
+PModifierSkin getNodeSkin(const PNode* node) {
+    PModifierSkin skin = {0, nullptr, nullptr};
+    if (!PModifierSceneAccess::getSkin(node, &skin)) {
+        skin = {0, nullptr, nullptr};
+    }
+    return skin;
+}
+
+// The node's palette of the space, kept from frame to frame and built again when its inputs changed.
+const void* preparePalette(PJointPaletteCache& palettes, PModifierNetworkInstance* instance, bool worldSpace,
+                           uint32_t* size) {
     const PNode* node = PModifierSceneAccess::getInstanceNode(instance);
     if (node == nullptr) {
         return noBlock(size);
     }
-    return caches.worldPalette.prepare(stamp, node, nullptr, JOINT_PALETTE_SIZE, size,
-                                       [&](void* block) { buildNodeJointPalette(block, node, true); });
+    const void* block = palettes.prepare(node, PScratchAllocator::get().getFrameNumber(), getNodeSkin(node),
+                                         worldSpace ? &node->getWorldMatrix() : nullptr);
+    *size = block != nullptr ? JOINT_PALETTE_SIZE : 0;
+    return block;
 }
 
-const void* prepareNodePalette(uint32_t stamp, PModifierNetworkInstance* instance, const PNode*,
-                               uint32_t* size) {
-    const PNode* node = PModifierSceneAccess::getInstanceNode(instance);
-    if (node == nullptr) {
-        return noBlock(size);
-    }
-    return caches.nodePalette.prepare(stamp, node, nullptr, JOINT_PALETTE_SIZE, size,
-                                      [&](void* block) { buildNodeJointPalette(block, node, false); });
+const void* prepareWorldPalette(uint32_t, PModifierNetworkInstance* instance, const PNode*, uint32_t* size) {
+    return preparePalette(prepareState().worldPalettes, instance, true, size);
+}
+
+const void* prepareNodePalette(uint32_t, PModifierNetworkInstance* instance, const PNode*, uint32_t* size) {
+    return preparePalette(prepareState().nodePalettes, instance, false, size);
 }
 
 const void* prepareWorldLights(uint32_t stamp, PModifierNetworkInstance* instance, const PNode*,
@@ -89,8 +106,8 @@ const void* prepareWorldLights(uint32_t stamp, PModifierNetworkInstance* instanc
     if (node == nullptr) {
         return noBlock(size);
     }
-    return caches.worldLights.prepare(stamp, node, nullptr, sizeof(PLightBlock), size,
-                                      [&](void* block) { buildNodeLightBlock(block, node, stamp, false); });
+    return prepareState().worldLights.prepare(stamp, node, nullptr, sizeof(PLightBlock), size,
+                                              [&](void* block) { buildNodeLightBlock(block, node, stamp, false); });
 }
 
 const void* prepareNodeLights(uint32_t stamp, PModifierNetworkInstance* instance, const PNode*,
@@ -99,8 +116,8 @@ const void* prepareNodeLights(uint32_t stamp, PModifierNetworkInstance* instance
     if (node == nullptr) {
         return noBlock(size);
     }
-    return caches.nodeLights.prepare(stamp, node, nullptr, sizeof(PLightBlock), size,
-                                     [&](void* block) { buildNodeLightBlock(block, node, stamp, true); });
+    return prepareState().nodeLights.prepare(stamp, node, nullptr, sizeof(PLightBlock), size,
+                                             [&](void* block) { buildNodeLightBlock(block, node, stamp, true); });
 }
 
 // A new block every call: the light block of the plain prepare, colours scaled by "color".
@@ -226,22 +243,11 @@ PModifier* const transformModifiers[TRANSFORM_MODIFIER_COUNT] = {
 } // namespace
 
 void buildNodeJointPalette(void* block, const PNode* node, bool worldSpace) {
-    PModifierSkin skin = {0, nullptr, nullptr};
-    if (!PModifierSceneAccess::getSkin(node, &skin)) {
-        skin = {0, nullptr, nullptr};
-    }
-    if (worldSpace) {
-        const PTransform3 world = PTransform3::fromMatrix4(node->getWorldMatrix());
-        buildJointPalette(
-            block, skin.jointCount,
-            [&](uint32_t k) -> PMatrix4 {
-                return PTransform3::multiplyToMatrix4(world, PTransform3::fromMatrix4(skin.jointMatrices[k]));
-            },
-            skin.inverseBinds);
-    } else {
-        buildJointPalette(
-            block, skin.jointCount, [&](uint32_t k) -> const PMatrix4& { return skin.jointMatrices[k]; },
-            skin.inverseBinds);
+    const uint32_t filled =
+        buildSkinPaletteEntries(block, getNodeSkin(node), worldSpace ? &node->getWorldMatrix() : nullptr);
+    PMatrix4* palette = (PMatrix4*)block;
+    for (uint32_t k = filled; k < JOINT_PALETTE_ENTRIES; k++) {
+        palette[k] = PMatrix4::identity();
     }
 }
 
@@ -265,13 +271,14 @@ PModifier* const* getTransformModifiers() {
 }
 
 void resetTransformModifierCaches() {
-    caches.screenMatrix.reset();
-    caches.worldMatrix.reset();
-    caches.viewProjection.reset();
-    caches.worldPalette.reset();
-    caches.nodePalette.reset();
-    caches.worldLights.reset();
-    caches.nodeLights.reset();
+    PTransformPrepareState& state = prepareState();
+    state.screenMatrix.reset();
+    state.worldMatrix.reset();
+    state.viewProjection.reset();
+    state.worldPalettes.reset();
+    state.nodePalettes.reset();
+    state.worldLights.reset();
+    state.nodeLights.reset();
 }
 
 } // namespace VRDX

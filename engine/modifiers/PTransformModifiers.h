@@ -44,10 +44,12 @@ class PNode;
     and scale each light's colour by its first four floats. The blocks and
     kernels are in PModifierBlocks.h and PTransformKernels.h.
 
-    The prepare callbacks keep one block each (the material ones none:
-    they go through the plain light prepares), by stamp and node, and the
-    camera for the three matrix blocks; resetTransformModifierCaches
-    forgets them (engine shut-down).
+    The matrix and light prepares keep one block each (the material ones
+    none: they go through the plain light prepares), by stamp and node,
+    and the camera for the three matrix blocks. The palette prepares keep
+    a palette per node and space from frame to frame (PJointPaletteCache),
+    built again only when the node moved or its pose or skeleton changed.
+    resetTransformModifierCaches forgets them all (engine shut-down).
 
 ===============================================================================
 */

@@ -18,11 +18,14 @@ constexpr bool FONT_KERNING[2] = {false, true};
 
 } // namespace
 
+// The shared styles point at this object's fonts and hold glyph images of its run: they go back to
+// constructed styles, so that nothing of this run is freed or drawn by a later one.
 cUITextStyles::~cUITextStyles() {
     cUIDrawContext& context = cUIDrawContext::Get();
     if (context.textEnvironment == this) {
         context.textEnvironment = nullptr;
     }
+    ClearSharedTextStyles();
 }
 
 void cUITextStyles::Bind(cTkFileDevice* files, const cTkInputFacts* facts, const cTkInputDevice* input) {

@@ -46,6 +46,11 @@ class cTkInputFacts;
         textStyles.BindResources(&ui.GetResources());
         roles.textStyles = &textStyles;
 
+    The shared styles outlive it, it holds their fonts: its end clears
+    them (ClearSharedTextStyles), glyph images and fonts let go, so that
+    the game started again in the same process (with a new object)
+    starts them from nothing.
+
     Main thread only, except LoadUIFontsAndAtlases.
 
 ===============================================================================

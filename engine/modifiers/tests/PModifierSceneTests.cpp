@@ -2,11 +2,13 @@
 
 #include <cfloat>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/memory/PPageAllocator.h"
 #include "engine/core/startup/PStartupHooks.h"
+#include "engine/modifiers/PJointPaletteCache.h"
 #include "engine/modifiers/PModifierBlocks.h"
 #include "engine/modifiers/PModifierSceneAccess.h"
 #include "engine/modifiers/PTransformModifiers.h"
@@ -244,6 +246,118 @@ TEST_F(ModifierSceneTest, SkinsGiveTheirPoseTimesTheirInverseBinds) {
     ASSERT_EQ(skin->setSkeleton(nullptr), PE_NO_ERROR);
     buildNodeJointPalette(local.data(), skin, false);
     EXPECT_TRUE(isIdentity(local, 0));
+}
+
+// The palettes kept from frame to frame hold, after every prepare, the bytes a fresh build of the same node
+// writes; they are built again exactly when an input changed (the node moved, a new pose, a shorter
+// skeleton), and once for all the views of a frame while nothing changes. A palette a node stopped asking
+// for goes to the next node after FORGET_FRAMES frames.
+TEST_F(ModifierSceneTest, KeptPalettesAreBuiltAgainWhenTheirInputsChange) {
+    PSkinNode* skin = make<PSkinNode>("skin");
+    PJointNode* hip = make<PJointNode>("hip");
+    PJointNode* knee = make<PJointNode>("knee");
+    PSkeleton* rig = make<PSkeleton>("rig");
+    ASSERT_EQ(root->appendChild(skin), PE_NO_ERROR);
+    ASSERT_EQ(root->appendChild(hip), PE_NO_ERROR);
+    ASSERT_EQ(hip->appendChild(knee), PE_NO_ERROR);
+    skin->setLocalMatrix(translation(0.0f, 0.0f, 5.0f));
+    hip->setLocalMatrix(translation(0.0f, 1.0f, 0.0f));
+    knee->setLocalMatrix(PMatrix4::fromTransform3(PTransform3::rotationX(0.5f)));
+    ASSERT_EQ(skin->setJointCount(2), PE_NO_ERROR);
+    ASSERT_EQ(skin->setJoint(0, hip), PE_NO_ERROR);
+    ASSERT_EQ(skin->setJoint(1, knee), PE_NO_ERROR);
+    ASSERT_EQ(rig->setMatrixCount(2), PE_NO_ERROR);
+    ASSERT_EQ(rig->setInverseBindMatrix(0, translation(0.0f, -1.0f, 0.0f)), PE_NO_ERROR);
+    ASSERT_EQ(rig->setInverseBindMatrix(1, translation(0.5f, -1.0f, 0.0f)), PE_NO_ERROR);
+    ASSERT_EQ(skin->setSkeleton(rig), PE_NO_ERROR);
+    ASSERT_EQ(root->appendChild(node), PE_NO_ERROR);
+    const auto pose = [&] {
+        skin->updateWorldMatrix();
+        knee->updateWorldMatrix();              // and the hip above it
+        skin->updateBoundsAndPalette();
+    };
+    pose();
+
+    PJointPaletteCache world;
+    PJointPaletteCache local;
+    // Prepares the skin's palettes in both spaces and checks them against fresh builds; answers the world one.
+    const auto prepareAndCheck = [&](uint32_t frame, const std::string& step) -> const void* {
+        PModifierSkin parts = {0, nullptr, nullptr};
+        EXPECT_TRUE(PModifierSceneAccess::getSkin(skin, &parts));
+        const void* inWorld = world.prepare(skin, frame, parts, &skin->getWorldMatrix());
+        const void* inSkin = local.prepare(skin, frame, parts, nullptr);
+        EXPECT_NE(inWorld, nullptr);
+        EXPECT_NE(inSkin, nullptr);
+        EXPECT_EQ((uintptr_t)inWorld % 16, 0u);
+        std::vector<uint8_t> fresh(JOINT_PALETTE_SIZE, 0xFF);
+        buildNodeJointPalette(fresh.data(), skin, true);
+        EXPECT_EQ(std::memcmp(inWorld, fresh.data(), JOINT_PALETTE_SIZE), 0) << step << ": the world palette";
+        buildNodeJointPalette(fresh.data(), skin, false);
+        EXPECT_EQ(std::memcmp(inSkin, fresh.data(), JOINT_PALETTE_SIZE), 0) << step << ": the node palette";
+        return inWorld;
+    };
+
+    struct Step {
+        const char* what;
+        uint32_t frame;
+        std::function<void()> change;
+        uint32_t worldBuilds; // builds of each cache after the step
+        uint32_t localBuilds;
+    };
+    const Step steps[] = {
+        {"the first view", 1, [] {}, 1, 1},
+        {"the second view of the frame", 1, [] {}, 1, 1},
+        {"a new frame, nothing moved", 2, [] {}, 1, 1},
+        // The skin moves, its joints stay: both palettes change (the joints in the skin's space too).
+        {"the node moved", 2, [&] { skin->setLocalMatrix(translation(0.0f, 0.0f, 6.0f)); pose(); }, 2, 2},
+        {"the second view after the move", 2, [] {}, 2, 2},
+        {"a new pose in a new frame",
+         3,
+         [&] { knee->setLocalMatrix(PMatrix4::fromTransform3(PTransform3::rotationX(0.7f))); pose(); },
+         3,
+         3},
+        // The same pose made again: the same inputs, nothing to build.
+        {"the knee set to the same angle", 4,
+         [&] { knee->setLocalMatrix(PMatrix4::fromTransform3(PTransform3::rotationX(0.7f))); pose(); }, 3, 3},
+        {"an inverse bind changed", 4,
+         [&] { ASSERT_EQ(rig->setInverseBindMatrix(1, translation(0.25f, -1.0f, 0.0f)), PE_NO_ERROR); }, 4, 4},
+        // One matrix: the knee's entry goes back to identity.
+        {"a shorter skeleton", 5, [&] { ASSERT_EQ(rig->setMatrixCount(1), PE_NO_ERROR); }, 5, 5},
+        {"no skeleton", 5, [&] { ASSERT_EQ(skin->setSkeleton(nullptr), PE_NO_ERROR); }, 6, 6},
+        {"no skeleton, the node moved", 6, [&] { skin->setLocalMatrix(translation(1.0f, 0.0f, 6.0f)); pose(); }, 6,
+         6},
+    };
+    const void* first = nullptr;
+    for (const Step& step : steps) {
+        step.change();
+        const void* block = prepareAndCheck(step.frame, step.what);
+        first = first != nullptr ? first : block;
+        EXPECT_EQ(block, first) << step.what << ": the node keeps its palette";
+        EXPECT_EQ(world.getBuildCount(), step.worldBuilds) << step.what;
+        EXPECT_EQ(local.getBuildCount(), step.localBuilds) << step.what;
+    }
+
+    // A node that is no skin: identity, built once.
+    PModifierSkin none = {0, nullptr, nullptr};
+    const void* plain = world.prepare(node, 6, none, &node->getWorldMatrix());
+    ASSERT_NE(plain, nullptr);
+    std::vector<uint8_t> fresh(JOINT_PALETTE_SIZE, 0xFF);
+    buildNodeJointPalette(fresh.data(), node, true);
+    EXPECT_EQ(std::memcmp(plain, fresh.data(), JOINT_PALETTE_SIZE), 0);
+    EXPECT_EQ(world.getPaletteCount(), 2u);
+
+    // Neither asked for during FORGET_FRAMES frames: a new node takes one of their palettes, and the skin,
+    // back again, gets one of its own, built afresh from its inputs.
+    ASSERT_EQ(rig->setMatrixCount(2), PE_NO_ERROR);
+    ASSERT_EQ(skin->setSkeleton(rig), PE_NO_ERROR);
+    const uint32_t later = 6 + PJointPaletteCache::FORGET_FRAMES;
+    EXPECT_NE(world.prepare(camera, later, none, &camera->getWorldMatrix()), nullptr);
+    EXPECT_EQ(world.getNodeCount(), 1u);
+    EXPECT_EQ(world.getPaletteCount(), 2u) << "no new memory for the new node";
+    const uint32_t builds = world.getBuildCount();
+    (void)prepareAndCheck(later, "back after the palette was forgotten");
+    EXPECT_EQ(world.getBuildCount(), builds + 1);
+    EXPECT_EQ(world.getPaletteCount(), 2u);
 }
 
 } // namespace VRDX::Testing

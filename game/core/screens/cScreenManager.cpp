@@ -164,6 +164,16 @@ void cScreenManager::Init() {
     Start(mTable, GROUP_IDS[ROW_STARTUP]);
 }
 
+void cScreenManager::Shutdown() {
+    mpCurrent = nullptr;
+    mpTable = nullptr;
+    mpSession = nullptr;
+    mChangeRequested = 0;
+    mLeavePlay = 0;
+    mNoticeCreated = 0;
+    mMessagePassed = 0;
+}
+
 void cScreenManager::AttachSession(cStateMachine* session) {
     mpSession = session;
     if (mElements.background != nullptr) {

@@ -178,7 +178,9 @@ public:
     void AttachSession(cStateMachine* session);
 
     void HandleMessage(uint32_t message, uintptr_t param) override;
-    void Shutdown() override {}
+    // The end of the game's run: the manager is as before Init (it hears nothing until the next Init), so
+    // that a game started again in the same process never reaches the groups of the run that ended.
+    void Shutdown() override;
     void Render() override;
     void UpdateInput(float dt, cTkInputDevice* input) override;
 

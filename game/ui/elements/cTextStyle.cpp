@@ -161,6 +161,12 @@ void cTextStyleBase::Assign(const cTextStyleBase& other) {
     }
 }
 
+void cTextStyleBase::Clear() {
+    mGlyphImage.ReleaseResources();
+    mGlyphImage.Reset();
+    Assign(cTextStyleBase());
+}
+
 // ---------------------------------------------------------------------------
 // The shared styles.
 
@@ -215,7 +221,8 @@ void Copy(cTextStyle& style, const cTextStyle& from) {
 
 } // namespace
 
-void ReleaseSharedTextStyleImages() {
+// Every shared style, in declaration order.
+template <typename Visit> static void ForEachSharedTextStyle(Visit&& visit) {
     cTextStyle* const styles[] = {
         &gTextStyleSmall,        &gTextStyleTitle,      &gTextStylePrompt,       &gTextStyleExtras,
         &gTextStyleTiny,         &gTextStyleMenuHighlight, &gTextStyleMenu,      &gTextStylePopup,
@@ -227,8 +234,16 @@ void ReleaseSharedTextStyleImages() {
         &gTextStyleGrey,         &gTextStyleHudMedium,  &gTextStyleHudLarge,
     };
     for (cTextStyle* style : styles) {
-        style->ReleaseGlyphImage();
+        visit(*style);
     }
+}
+
+void ReleaseSharedTextStyleImages() {
+    ForEachSharedTextStyle([](cTextStyle& style) { style.ReleaseGlyphImage(); });
+}
+
+void ClearSharedTextStyles() {
+    ForEachSharedTextStyle([](cTextStyle& style) { style.Clear(); });
 }
 
 void InitSharedTextStyles() {

@@ -109,6 +109,8 @@ public:
     cUIText* GetDrawnText() const { return mpText; }
     // The glyph image's render objects let go (whatever the style's kind).
     void ReleaseGlyphImage() { mGlyphImage.ReleaseResources(); }
+    // Back to a constructed style: the glyph image let go and forgotten, no font, every value as made.
+    void Clear();
 
 protected:
     void MakeGlyphImage();
@@ -181,6 +183,10 @@ extern cTextStyle gTextStyleHudLarge;
 void InitSharedTextStyles();
 // The glyph images of every shared style let go (their database is going).
 void ReleaseSharedTextStyleImages();
+// Every shared style cleared (Clear): what one run of the game gave them (its fonts, glyph images in its
+// database) goes with the run, and the next starts them from nothing. The glyph images are freed while their
+// database lives and forgotten once it has gone.
+void ClearSharedTextStyles();
 // The styles of the first start-up step (after the fonts load) and of the second.
 void DefineTextStylesStep1(cFont* font1, cFont* font2);
 void DefineTextStylesStep2(cFont* font1, cFont* font2);

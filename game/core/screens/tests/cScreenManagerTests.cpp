@@ -173,17 +173,37 @@ TEST_F(ScreenManagerTest, AnUnknownIdLeavesNoGroupAndNothingIsUpdatedOrDrawn) {
     EXPECT_EQ(manager.GetCurrentGroup(), nullptr);
 }
 
-TEST_F(ScreenManagerTest, BeforeInitTheManagerHearsNothing) {
-    for (uint32_t message : {1u, 5u, 21u, 35u, 40u, 32768u}) {
-        manager.HandleMessage(message, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
+// Before Init, and again after Shutdown (a game's run over: the next run's frames before its Init must not
+// reach the groups of the run that ended); Init after Shutdown starts the table afresh.
+TEST_F(ScreenManagerTest, BeforeInitAndAfterShutdownTheManagerHearsNothing) {
+    AddScreen(Row::ROW_STARTUP, "splash");
+    log.Clear();
+    for (const bool ran : {false, true}) {
+        if (ran) {
+            manager.Init();
+            Frames(1);
+            ASSERT_EQ(CurrentRow(), Row::ROW_STARTUP);
+            manager.Shutdown();
+            EXPECT_FALSE(manager.IsStarted());
+            log.Clear();
+        }
+        for (uint32_t message : {1u, 5u, 21u, 35u, 40u, 32768u}) {
+            manager.HandleMessage(message, (uintptr_t)&cScreenManager::GROUP_IDS[Row::ROW_TITLE]);
+        }
+        context.loadState = 15;
+        context.saveFlagA = true;
+        manager.UpdateInput(0.1f, nullptr);
+        manager.Render();
+        EXPECT_TRUE(log.calls.empty()) << (ran ? "after Shutdown" : "before Init");
+        EXPECT_FALSE(manager.IsChangeRequested());
+        EXPECT_EQ(manager.GetCurrentStateId(), cStateMachine::NONE_ID);
+        context.loadState = 0;
+        context.saveFlagA = false;
     }
-    context.loadState = 15;
-    context.saveFlagA = true;
-    manager.UpdateInput(0.1f, nullptr);
-    manager.Render();
-    EXPECT_TRUE(log.calls.empty());
-    EXPECT_FALSE(manager.IsChangeRequested());
-    EXPECT_EQ(manager.GetCurrentStateId(), cStateMachine::NONE_ID);
+    manager.Init();
+    Frames(1);
+    EXPECT_EQ(CurrentRow(), Row::ROW_STARTUP);
+    EXPECT_FALSE(log.Starting("splash").empty());
 }
 
 TEST_F(ScreenManagerTest, ARequestWithoutARecordIsNoRequest) {

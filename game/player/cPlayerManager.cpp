@@ -357,6 +357,8 @@ PVector3 cPlayerManager::GetAimPoint(const cPlayer* player) {
 
 int32_t cPlayerManager::GetDynamiteKind(const cPlayer* player) {
     return player != nullptr ? player->GetInventory().GetDynamiteKind() : 0;
+}
+
 void cPlayerManager::AddScore(cPlayer* player, int32_t amount, const PVector2* screen, uint8_t flag) {
     if (player != nullptr) {
         player->AddScore(amount, screen, flag);

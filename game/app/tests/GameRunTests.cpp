@@ -349,6 +349,9 @@ std::vector<Step> FireAllRound(int frames) {
 // per frame, and the program finishes its load jobs inside each frame, so the frame counts below hold on any
 // machine; each has a margin of dozens of frames over what the run needs.
 TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
+    // The loading page's bars slide out once the level has loaded, and play starts after them: the world (the
+    // intro's orbit) runs on meanwhile, the player's controls and the level's clock start these frames later.
+    constexpr int LOADING_PAGE_LEAVES = 9;
     constexpr int FIRING_FRAMES = 40;
     constexpr int SHOOTING_PRESSES = 8;
     VRDX::Testing::TempFolder folder;
@@ -361,7 +364,7 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
         // Play from near frame 267: the opening circle rises (1.5 s). Near frame 283 the pointer to the top left
         // and then to the bottom right: the mouse aim, clamped on both axes, turns the player to +x +z, where the
         // EXPLODER of the opening circle stands (a pi / 4 turn off +x), and the button fires the pistol.
-        {48, "Mousepress(40,40)"},
+        {48 + LOADING_PAGE_LEAVES, "Mousepress(40,40)"},
         {1, "Mousepress(1240,680)"},
         {1, "RenderFrame(" + shot + "shot.bmp)"},       // the first shot in flight, frame 285
     };

@@ -577,6 +577,16 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     std::memcpy(&kills, save.data(), sizeof(kills));
     std::memcpy(&normalKills, save.data() + 652, sizeof(normalKills));
     std::printf("[ probe ] GRX.SAV: %u kills, %d of them NORMAL zombies\n", kills, normalKills);
+    // The score upload page sent the record's best of Level1_timed (level index 1) at normal (the single-player
+    // record of that difficulty, at 19912 + (2 x 48 + 1) x 8) to its board in the local store, as a row of the
+    // user's ("<user>\t<score>\t<order>").
+    uint64_t levelScore = 0;
+    std::memcpy(&levelScore, save.data() + 19912 + (2 * 48 + 1) * 8, sizeof(levelScore));
+    const std::string board = ReadText(data + "/grallox/leaderboards/thewoods_timed_normal.tsv");
+    const std::string row = "\t" + std::to_string(levelScore) + "\t";
+    std::printf("[ probe ] thewoods_timed_normal: %zu bytes, the level's best %llu %s\n", board.size(),
+                (unsigned long long)levelScore, board.find(row) != std::string::npos ? "uploaded" : "missing");
+    EXPECT_NE(board.find(row), std::string::npos) << board;
     EXPECT_GT(kills, 0u);
     EXPECT_GT(normalKills, 0);
 }

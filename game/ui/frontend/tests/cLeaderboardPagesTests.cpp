@@ -10,6 +10,7 @@
 #include "game/ui/frontend/tests/PagesFixture.h"
 #include "platform/online/POnline.h"
 #include "platform/online/POnlineBoard.h"
+#include "platform/online/POnlineMemory.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamLeaderboard.h"
 
 using VRDX::POnline;
@@ -344,6 +345,51 @@ TEST_F(PagesFixture, LeaderboardPageSwitchesBetweenThePanelAndTheScreen) {
     EXPECT_EQ(page.GetShown(), cLeaderboardPage::SCREEN_FILTER);
     EXPECT_EQ(page.GetFirstChild(), &page.GetPanel());
     EXPECT_EQ(page.GetPanel().GetLevel(), 0) << "the panel starts again";
+}
+
+} // namespace
+
+namespace {
+
+// The around-the-player view asks for the four ranks above the player and the five below.
+TEST_F(PagesFixture, AroundThePlayerShowsFourAboveAndFiveBelow) {
+    ::setenv("GRX_ONLINE", "memory", 1);
+    ASSERT_TRUE(POnline::init());
+    VRDX::POnlineMemory* memory = POnline::memory();
+    memory->setUser("me");
+    std::string users = "me\tMe\t0\n";
+    std::string rows;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "u" + std::to_string(i);
+        users += name + "\t" + name + "\t0\n";
+        rows += name + "\t" + std::to_string(5000 - 100 * i) + "\t" + std::to_string(i + 1) + "\n";
+    }
+    rows += "me\t4050\t99\n";                   // rank 11, between u9 (4100) and u10 (4000)
+    ASSERT_TRUE(memory->setUsers(users.c_str()));
+    ASSERT_TRUE(memory->setBoard("graveyard_timed_normal", rows.c_str()));
+    cSteamLeaderboard leaderboard;
+    game.leaderboard = &leaderboard;
+    cLeaderboardSelection selection{1, 1, 1};
+    cLeaderboardScreen screen;
+    screen.Reset();
+    screen.SetSelection(&selection);
+    screen.SetGame(&game);
+    screen.Init(&owner, 0);
+    screen.SetActive(true);
+    screen.OnLeft();                            // global -> around the player
+    ASSERT_EQ(screen.GetView(), cLeaderboardScreen::VIEW_AROUND);
+    for (int frame = 0; frame < 40 && screen.GetRequest() != cLeaderboardScreen::REQUEST_IDLE; ++frame) {
+        POnline::runCallbacks();
+        screen.Update(1.0f / 30.0f);
+    }
+    ASSERT_EQ(screen.GetRequest(), cLeaderboardScreen::REQUEST_IDLE);
+    EXPECT_EQ(Words(screen.GetRank(0)), u"7");
+    EXPECT_EQ(Words(screen.GetRank(4)), u"11");
+    EXPECT_EQ(Words(screen.GetName(4)), u"Me");
+    EXPECT_EQ(Words(screen.GetScore(4)), u"4,050");
+    EXPECT_EQ(Words(screen.GetRank(9)), u"16");
+    POnline::shutdown();
+    ::unsetenv("GRX_ONLINE");
 }
 
 } // namespace

@@ -95,8 +95,8 @@ void cGameComposition::Bind() {
     screenEnvironment.Bind(&game.mSound);
     screenEnvironment.BindInput(&game.mInput);
     cUIScreenContext::Get().environment = &screenEnvironment;
-    // The screen groups in the manager's rows, the pages as their first screens (stand-ins where the user
-    // interface has none yet).
+    // The screen groups in the manager's rows, the pages as their first screens (the stand-in play page until
+    // the HUD's gameplay screen takes its place).
     game.UseOwnScreenManager();
     groups.Bind(game.mScreenManager);
     groups.SetBackdropTexture(ui.GetResources().GetReference(UIImageRow(cMenuDialog::BACKDROP_IMAGE)));
@@ -111,6 +111,9 @@ void cGameComposition::Bind() {
     menus.Install(groups, &ui.GetResources());
     // The reward viewers' and the credits' pages, and the play menu's medal panel.
     viewers.Install(groups, &ui.GetResources(), menus.playMenu);
+    // The loading, post-game, leaderboard, high-score, music and developer pages.
+    frontEndLink.Bind(game, &zombieManager, &world.GetPostEffects(), &ui.GetHud().GetUnlockNotices());
+    playPages.Install(groups, &frontEndLink, &ui.GetResources());
     // The game-over display's byte, which the zombies and the players read, follows the rules' HUD record.
     screens.play.BindGameOver(&game.mSession.GetInGame().GetRulesMachine().GetRules().GetHud(), &game.mGameOverShown);
 }

@@ -5,6 +5,7 @@
 #include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
 #include "game/app/cGameCast.h"
+#include "game/app/cGameFrontEndLink.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/projectiles/cProjectileManager.h"
@@ -15,6 +16,7 @@
 #include "game/ui/frontend/cStartupPages.h"
 #include "game/ui/frontend/cVersionScreen.h"
 #include "game/ui/groups/cFrontEndPages.h"
+#include "game/ui/groups/cFrontEndPlayPages.h"
 #include "game/ui/groups/cFrontEndViewers.h"
 #include "game/ui/groups/cUIGroups.h"
 #include "game/ui/screens/cUIProgramEnvironment.h"
@@ -76,6 +78,10 @@ public:
     cVersionScreen title;
     cFrontEndMenuPages menus;
     cFrontEndViewerPages viewers;
+    // The pages around play (loading, upload, notices), the leaderboards, the high-score entry, the music
+    // player and the developer list, over the game's link.
+    cGameFrontEndLink frontEndLink;
+    cFrontEndPlayPages playPages;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;
 };

@@ -187,6 +187,12 @@ const cTextureRef* cUIResources::GetReference(int32_t row) const {
     return row >= 0 && row < UI_IMAGE_COUNT ? &mTextures[UIImageReference(row)] : nullptr;
 }
 
+void cUIResources::PointReference(int32_t row, VRDX::PTexture* texture) {
+    if (row >= 0 && row < UI_IMAGE_COUNT) {
+        mTextures[UIImageReference(row)].Set(texture);
+    }
+}
+
 VRDX::PTexture* cUIResources::GetTexture(int32_t row) const {
     const cTextureRef* reference = GetReference(row);
     return reference != nullptr ? reference->Get() : nullptr;

@@ -144,6 +144,9 @@ public:
     // The reference of a row of UI_IMAGES (null outside them), its texture, and the texture a list loaded from
     // a file (the first row of that name in the list).
     const cTextureRef* GetReference(int32_t row) const;
+    // Points a row's reference at a texture made at run time (the loading page's capture); nothing outside the
+    // rows.
+    void PointReference(int32_t row, VRDX::PTexture* texture);
     VRDX::PTexture* GetTexture(int32_t row) const;
     VRDX::PTexture* FindTexture(int32_t list, const char* file) const;
     const cTextureRef& GetMedalIcon(int32_t medal) const { return mMedalIcons[medal & 3]; }

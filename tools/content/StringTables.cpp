@@ -299,9 +299,35 @@ const SelectionText HUD_SCORE_TEXTS[] = {
     {680, u"BIOGRAPHIES UNLOCKED"},
 };
 
+// ----- The pages around play and the last front-end pages, English in every language until they are
+// translated: loading, leaderboards (the filter's level, mode and difficulty names and the three views), score
+// upload, high-score entry, music player (the eight track names) and the unlock notices' page.
+const SelectionText PLAY_PAGE_TEXTS[] = {
+    // Loading.
+    {382, u"LOADING..."}, {561, u"LOADING CASUAL GAME..."},
+    // Leaderboards: title, views, the filter's levels, modes and difficulties.
+    {416, u"LEADERBOARDS"}, {162, u"GLOBAL"}, {607, u"FRIENDS"}, {372, u"AROUND ME"},
+    {338, u"THE YARD"}, {532, u"THE MALL"}, {539, u"THE DOCKS"}, {564, u"THE FARM"}, {652, u"THE SCHOOL"},
+    {794, u"THE SUBWAY"}, {576, u"THE FACTORY"}, {31, u"THE HOSPITAL"}, {457, u"THE STADIUM"},
+    {484, u"THE CHURCHYARD"}, {918, u"THE AIRFIELD"}, {392, u"THE LAB"},
+    {665, u"FREE"}, {757, u"TIMED"}, {291, u"DEFENSE"}, {197, u"SURVIVAL"}, {748, u"NORMAL"}, {890, u"EXTREME"},
+    // Score upload.
+    {286, u"UPLOADING SCORE"}, {483, u"SENDING YOUR BEST SCORE..."}, {141, u"/X SKIP"},
+    // High-score entry.
+    {616, u"NEW HIGH SCORE"}, {863, u"ENTER YOUR INITIALS"}, {225, u"/U /D CHANGE   /X NEXT   /O BACK"},
+    // Music player: title, heading, play row, footer and the tracks.
+    {110, u"MUSIC PLAYER"}, {148, u"TRACK"}, {426, u"PLAY"}, {378, u"/U /D CHOOSE   /L /R TRACK   /X PLAY   /O BACK"},
+    {724, u"MAIN THEME"}, {692, u"GRAVE SHIFT"}, {158, u"SUBURBAN SPRAWL"}, {311, u"DRIVE-IN DREAD"},
+    {752, u"BOOTS AND BRAINS"}, {667, u"LAB RATS"}, {138, u"LAST STAND"}, {342, u"DAWN"},
+    // Unlock notices.
+    {377, u"UNLOCKED!"}, {577, u"/X CONTINUE"},
+};
+// ----- End of the pages around play.
+
 // Every table of English words above, in lookup order: a new screen's words join as one more row here.
 const std::span<const SelectionText> ENGLISH_TABLES[] = {
     SELECTION_TEXTS, STARTUP_TEXTS, VIEWER_TEXTS, MENU_PAGE_TEXTS, HUD_PANEL_TEXTS, HUD_COMBO_TEXTS, HUD_SCORE_TEXTS,
+    PLAY_PAGE_TEXTS,
 };
 
 // The lock hints of the level entries, by entry (level x 4 + mode).

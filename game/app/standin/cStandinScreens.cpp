@@ -36,5 +36,4 @@ void cStandinPlayPage::ShowGameOver() {
 
 void cStandinScreens::Install(cUIScreenGroups& groups) {
     groups.gameplay.SetFirstScreen(&play);
-    groups.postGame.SetPages(&postGame, &notice);
 }

@@ -12,25 +12,20 @@ struct cUIScreenGroups;
 /*
 ===============================================================================
 
-    cStandinScreen and the stand-in pages
+    cStandinScreen and the stand-in play page
 
-    The pages the program shows until the user interface's own pages fill
-    the screen groups: each sends the manager what the real page of its
-    group will send, or answers the page state its group waits for, so
-    the game goes through a level and back.
+    The page the program shows in the gameplay group until the HUD's own
+    gameplay screen fills it: it sends the manager what the real page
+    will send, so the game goes through a level and back.
 
       cStandinPlayPage     the gameplay group (row 5): message 1 on its
                            activation, so play begins; while it runs, the
                            game-over byte (BindGameOver) follows the rules'
                            HUD record, as the gameplay screen's display does
-      cStandinPostGamePage the post-game group's upload page (row 14): its
-                           page state is 3 (finished) after one update
-      cStandinNoticePage   the post-game group's notice page: done (1)
-                           after one update
 
-    cStandinScreens holds one of each and puts them into the user
-    interface's groups as their first screens, before the game's Init
-    starts the manager's table:
+    cStandinScreens holds it and puts it into the user interface's
+    gameplay group as its first screen, before the game's Init starts the
+    manager's table:
 
         cStandinScreens screens;
         screens.Install(groups);
@@ -83,22 +78,8 @@ private:
     uint8_t* mpGameOverShown = nullptr;
 };
 
-class cStandinPostGamePage final : public cStandinScreen {
-public:
-    static constexpr int32_t FINISHED = 3;
-    int32_t GetPageState() const override { return mFrames >= 1 ? FINISHED : 0; }
-};
-
-class cStandinNoticePage final : public cStandinScreen {
-public:
-    static constexpr int32_t DONE = 1;
-    int32_t GetPageState() const override { return mFrames >= 1 ? DONE : 0; }
-};
-
 struct cStandinScreens {
     void Install(cUIScreenGroups& groups);
 
     cStandinPlayPage play;
-    cStandinPostGamePage postGame;
-    cStandinNoticePage notice;
 };

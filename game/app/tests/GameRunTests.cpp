@@ -353,6 +353,9 @@ std::vector<Step> FireAllRound(int frames) {
 // per frame, and the program finishes its load jobs inside each frame, so the frame counts below hold on any
 // machine; each has a margin of dozens of frames over what the run needs.
 TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
+    // The loading page's bars slide out once the level has loaded, and play starts after them: the world (the
+    // intro's orbit) runs on meanwhile, the player's controls and the level's clock start these frames later.
+    constexpr int LOADING_PAGE_LEAVES = 9;
     constexpr int FIRING_FRAMES = 40;
     constexpr int SHOOTING_PRESSES = 8;
     VRDX::Testing::TempFolder folder;
@@ -365,7 +368,7 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
         // Play from near frame 267: the opening circle rises (1.5 s). Near frame 283 the pointer to the top left
         // and then to the bottom right: the mouse aim, clamped on both axes, turns the player to +x +z, where the
         // EXPLODER of the opening circle stands (a pi / 4 turn off +x), and the button fires the pistol.
-        {48, "Mousepress(40,40)"},
+        {48 + LOADING_PAGE_LEAVES, "Mousepress(40,40)"},
         {1, "Mousepress(1240,680)"},
         {1, "RenderFrame(" + shot + "shot.bmp)"},       // the first shot in flight, frame 285
     };
@@ -586,6 +589,16 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     std::memcpy(&kills, save.data(), sizeof(kills));
     std::memcpy(&normalKills, save.data() + 652, sizeof(normalKills));
     std::printf("[ probe ] GRX.SAV: %u kills, %d of them NORMAL zombies\n", kills, normalKills);
+    // The score upload page sent the record's best of Level1_timed (level index 1) at normal (the single-player
+    // record of that difficulty, at 19912 + (2 x 48 + 1) x 8) to its board in the local store, as a row of the
+    // user's ("<user>\t<score>\t<order>").
+    uint64_t levelScore = 0;
+    std::memcpy(&levelScore, save.data() + 19912 + (2 * 48 + 1) * 8, sizeof(levelScore));
+    const std::string board = ReadText(data + "/grallox/leaderboards/thewoods_timed_normal.tsv");
+    const std::string row = "\t" + std::to_string(levelScore) + "\t";
+    std::printf("[ probe ] thewoods_timed_normal: %zu bytes, the level's best %llu %s\n", board.size(),
+                (unsigned long long)levelScore, board.find(row) != std::string::npos ? "uploaded" : "missing");
+    EXPECT_NE(board.find(row), std::string::npos) << board;
     EXPECT_GT(kills, 0u);
     EXPECT_GT(normalKills, 0);
 }

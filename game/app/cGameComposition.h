@@ -11,6 +11,9 @@
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
+#include "game/ui/frontend/cGameOverScreen.h"
+#include "game/ui/frontend/cResultsMedalScreen.h"
+#include "game/ui/frontend/cResultsScreen.h"
 #include "game/ui/frontend/cSplashScreen.h"
 #include "game/ui/frontend/cStartupPages.h"
 #include "game/ui/frontend/cVersionScreen.h"
@@ -74,6 +77,10 @@ public:
     cStartupNoticePage startupNotice;
     cVersionScreen title;
     cFrontEndMenuPages menus;
+    // The pages a level ends on: results, tutorial result, versus game over.
+    cResultsScreen results;
+    cResultsMedalScreen tutorialResult;
+    cGameOverScreen versusGameOver;
     cFrontEndViewerPages viewers;
     cUserInterface ui;
     cUIProgramEnvironment screenEnvironment;

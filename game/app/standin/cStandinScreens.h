@@ -6,8 +6,22 @@
 #include "game/core/services/cUIRoles.h"
 
 struct cHudRecord;
+class cGameOverScreen;
+class cResultsMedalScreen;
+class cResultsScreen;
 class cScreenManager;
+class cUISlideScreen;
+struct cGameSettings;
 struct cUIScreenGroups;
+
+// The pages a level ends on, which the play page shows at game over as the HUD screen will: the results page, the
+// tutorial result page and the versus game-over page, chosen by the settings of the game under way. Any may be null.
+struct cStandinEndPages {
+    cResultsScreen* results = nullptr;
+    cResultsMedalScreen* tutorial = nullptr;
+    cGameOverScreen* versus = nullptr;
+    const cGameSettings* settings = nullptr;
+};
 
 /*
 ===============================================================================
@@ -22,7 +36,11 @@ struct cUIScreenGroups;
       cStandinPlayPage     the gameplay group (row 5): message 1 on its
                            activation, so play begins; while it runs, the
                            game-over byte (BindGameOver) follows the rules'
-                           HUD record, as the gameplay screen's display does
+                           HUD record, as the gameplay screen's display does,
+                           and on its rising edge the end page of the game
+                           under way (BindEndPages) slides in, prepared, with
+                           "GameOverSting" ("MedalUnlock" for a tutorial
+                           passed); the page leaves with the play page
       cStandinPostGamePage the post-game group's upload page (row 14): its
                            page state is 3 (finished) after one update
       cStandinNoticePage   the post-game group's notice page: done (1)
@@ -73,14 +91,28 @@ public:
         mpGameOverShown = shown;
     }
 
+    void BindEndPages(const cStandinEndPages& pages) { mEndPages = pages; }
+
     void Init(cScreenManager* owner, uintptr_t parameter) override;
     void Update(float dt) override;
+    void Render() override;
+    void ReleaseResources() override;
+    void BeginTransitionOut() override;
+    bool TransitionOutStep(float dt) override;
+    bool IsTransitioningOut() const override;
+
+    // The end page on show (null before game over).
+    cUISlideScreen* GetShownPage() const { return mpShown; }
 
 private:
     void ShowGameOver();
+    void ShowEndPage();
 
     const cHudRecord* mpHud = nullptr;
     uint8_t* mpGameOverShown = nullptr;
+    cStandinEndPages mEndPages;
+    cUISlideScreen* mpShown = nullptr;
+    uint8_t mGameOver = 0;
 };
 
 class cStandinPostGamePage final : public cStandinScreen {

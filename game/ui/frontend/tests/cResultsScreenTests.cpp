@@ -353,6 +353,11 @@ TEST_F(Results, EdgesOfTheScoreCount) {
     EXPECT_EQ(page.GetLevelMedal(), 2);
     EXPECT_FLOAT_EQ(page.GetScoreBar().GetFill(), 12000.0f / 20000.0f);
 
+    // Bronze at 0: reached from the start, its bar full before the count.
+    SetScoreThresholds(0, 15000, 20000, 25000);
+    Start();
+    EXPECT_FLOAT_EQ(page.GetScoreBar().GetFill(), 1.0f);
+
     // A negative combo threshold is never reached; the kind thresholds are copied sign-extended at Init.
     SetTweak(tweak::kiComboBronze, -5);
     SetTweak(tweak::kiZombieNormalBronze, -1);

@@ -68,16 +68,10 @@ cTweakable* const RESULTS_SCORE_THRESHOLDS[cResultsScreen::MEDAL_COUNT] = {
 // A threshold tweakable as the medal checks compare it: sign-extended to 64 bits.
 uint64_t ResultsThreshold(const cTweakable* threshold) { return (uint64_t)(int64_t)threshold->GetInt(); }
 
-// The layout, in virtual pixels.
-constexpr float RESULTS_COMBO_X = 91.333f;
-constexpr float RESULTS_COMBO_NEXT_X = 166.667f;
-constexpr float RESULTS_COMBO_Y = 115.556f;
-constexpr float RESULTS_COMBO_BAR_Y = 108.444f;
+// The layout, in virtual pixels: the first row of each column and the step down to the next.
+constexpr cResultsScreen::cRowPlace RESULTS_COMBO_PLACE = {91.333f, 166.667f, 115.556f, 108.444f, 32.0f, 48.0f, 17.778f};
+constexpr cResultsScreen::cRowPlace RESULTS_KIND_PLACE = {458.0f, 533.333f, 113.333f, 108.0f, 24.0f, 40.0f, 12.444f};
 constexpr float RESULTS_COMBO_STEP = 42.222f;
-constexpr float RESULTS_KIND_X = 458.0f;
-constexpr float RESULTS_KIND_NEXT_X = 533.333f;
-constexpr float RESULTS_KIND_Y = 113.333f;
-constexpr float RESULTS_KIND_BAR_Y = 108.0f;
 constexpr float RESULTS_KIND_STEP = 33.333f;
 constexpr float RESULTS_ROW_BAR_WIDTH = 75.333f;
 constexpr float RESULTS_BAR_BORDER = 2.0f;
@@ -127,16 +121,19 @@ bool cResultsScreen::IsSinglePlayer() const {
 
 bool cResultsScreen::IsCasual() const { return Difficulty() == DIFFICULTY_CASUAL; }
 
-void cResultsScreen::CreateRow(cRow& row, const char* icon, float x, float y, float iconSize, float starSize,
-                               float barX, float barY, float barHeight) {
-    const float nextX = x == RESULTS_COMBO_X ? RESULTS_COMBO_NEXT_X : RESULTS_KIND_NEXT_X;
-    row.bar.Setup(PVector4(barX, barY, 0.0f, 0.0f), PVector4(RESULTS_ROW_BAR_WIDTH, barHeight, 0.0f, 0.0f),
+void cResultsScreen::CreateRow(cRow& row, const char* icon, const cRowPlace& place, float step) {
+    const float x = place.x;
+    const float y = place.y + step;
+    const float starSize = place.starSize;
+    row.bar.Setup(PVector4(x, place.barY + step, 0.0f, 0.0f),
+                  PVector4(RESULTS_ROW_BAR_WIDTH, place.barHeight, 0.0f, 0.0f),
                   RESULTS_BAR_BORDER, RESULTS_FILL_FROM_LEFT, RESULTS_VERTICAL_GRADIENT, nullptr);
     row.wonStars.Create(PVector4(x, y, 0.0f, 0.0f), PVector4(starSize, starSize, 0.0f, 0.0f),
                         Texture(STAR_IMAGES[0]), 1, 1, 0);
-    row.nextStars.Create(PVector4(nextX, y, 0.0f, 0.0f), PVector4(starSize, starSize, 0.0f, 0.0f),
+    row.nextStars.Create(PVector4(place.nextX, y, 0.0f, 0.0f), PVector4(starSize, starSize, 0.0f, 0.0f),
                          Texture(STAR_IMAGES[0]), 1, 1, 0);
-    row.icon.Create(PVector4(x, y, 0.0f, 0.0f), PVector4(iconSize, iconSize, 0.0f, 0.0f), Texture(icon), 1, 1, 0);
+    row.icon.Create(PVector4(x, y, 0.0f, 0.0f), PVector4(place.iconSize, place.iconSize, 0.0f, 0.0f), Texture(icon),
+                    1, 1, 0);
 }
 
 void cResultsScreen::AddRow(cRow& row) {
@@ -180,14 +177,10 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
                         RESULTS_BAR_BORDER, RESULTS_FILL_FROM_LEFT, RESULTS_VERTICAL_GRADIENT, nullptr);
     }
     for (int32_t i = 0; i < COMBO_ROWS; ++i) {
-        const float step = RESULTS_COMBO_STEP * (float)i;
-        CreateRow(mComboRows[i], COMBO_ROW_DEFS[i].icon, RESULTS_COMBO_X, RESULTS_COMBO_Y + step, 32.0f, 48.0f,
-                  RESULTS_COMBO_X, RESULTS_COMBO_BAR_Y + step, 17.778f);
+        CreateRow(mComboRows[i], COMBO_ROW_DEFS[i].icon, RESULTS_COMBO_PLACE, RESULTS_COMBO_STEP * (float)i);
     }
     for (int32_t k = 0; k < KIND_ROWS; ++k) {
-        const float step = RESULTS_KIND_STEP * (float)k;
-        CreateRow(mKindRows[k], KIND_ICONS[k], RESULTS_KIND_X, RESULTS_KIND_Y + step, 24.0f, 40.0f, RESULTS_KIND_X,
-                  RESULTS_KIND_BAR_Y + step, 12.444f);
+        CreateRow(mKindRows[k], KIND_ICONS[k], RESULTS_KIND_PLACE, RESULTS_KIND_STEP * (float)k);
         for (int32_t medal = 0; medal < MEDAL_COUNT; ++medal) {
             mKindThresholds[medal][k] = ResultsThreshold(RESULTS_KIND_THRESHOLDS[k][medal]);
         }

@@ -147,8 +147,15 @@ public:
 private:
     bool IsSinglePlayer() const;
     bool IsCasual() const;
-    void CreateRow(cRow& row, const char* icon, float x, float y, float iconSize, float starSize, float barX,
-                   float barY, float barHeight);
+public:
+    // Where a column's first row stands: the icon and won stars' centre x, the next stars' centre x, the centres'
+    // y, the bar's top, the icon and stars sizes, the bar's height.
+    struct cRowPlace {
+        float x, nextX, y, barY, iconSize, starSize, barHeight;
+    };
+
+private:
+    void CreateRow(cRow& row, const char* icon, const cRowPlace& place, float step);
     void AddRow(cRow& row);
     // The highest rank whose threshold value reaches (thresholds bronze to developer).
     static int32_t RankFor(uint64_t value, const uint64_t (&thresholds)[MEDAL_COUNT]);

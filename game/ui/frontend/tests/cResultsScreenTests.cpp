@@ -90,6 +90,58 @@ TEST_F(Results, TheLevelStartReadsTheCountersByWeaponIndexAndRanksTheRows) {
     EXPECT_EQ(page.GetLevelMedal(), 3);
 }
 
+// The layout: texts at their anchors in their styles and alignments, the rows' icons and stars centred down their
+// columns, the bars at their tops; the prompt alone carries icons.
+TEST_F(Results, TheLayoutStandsWhereTheTableSays) {
+    Start();
+    const struct {
+        const cUIText* text;
+        float x, y;
+        int32_t align;
+        const char* style;
+    } texts[] = {
+        {&page.GetTitle(), 320.0f, 30.0f, cUIText::ALIGN_CENTRE, "other"},
+        {&page.GetPrompt(), 320.0f, 440.0f, cUIText::ALIGN_CENTRE, "prompt"},
+        {&page.GetScoreFigure(), 320.0f, 152.889f, cUIText::ALIGN_CENTRE, "menu"},
+        {&page.GetBestFigure(), 320.0f, 210.667f, cUIText::ALIGN_CENTRE, "menu"},
+        {&page.GetKillsFigure(), 300.0f, 288.889f, cUIText::ALIGN_RIGHT, "figure"},
+        {&page.GetWavesFigure(), 340.0f, 288.889f, cUIText::ALIGN_LEFT, "figure"},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.y);
+        EXPECT_NEAR(t.text->GetX(), t.x, 0.01f);
+        EXPECT_NEAR(t.text->GetY(), t.y, 0.01f);
+        EXPECT_EQ(t.text->GetAlignment(), t.align);
+        EXPECT_STREQ(StyleName(t.text->GetStyle()), t.style);
+    }
+    EXPECT_EQ(page.GetTitle().GetStyle(), &gTextStyleTitle);
+    const auto centreX = [](const cUIImage& image) { return image.GetPositionPixels().x + image.GetWidth() * 0.5f; };
+    const auto centreY = [](const cUIImage& image) { return image.GetPositionPixels().y + image.GetHeight() * 0.5f; };
+    const cResultsScreen::cRow& combo = page.GetComboRow(7);
+    EXPECT_NEAR(centreX(combo.icon), 91.333f, 0.01f);
+    EXPECT_NEAR(centreY(combo.icon), 115.556f + 7 * 42.222f, 0.01f);
+    EXPECT_NEAR(centreX(combo.nextStars), 166.667f, 0.01f);
+    EXPECT_FLOAT_EQ(combo.wonStars.GetHeight(), 48.0f);
+    EXPECT_NEAR(combo.bar.GetBarY(), 108.444f + 7 * 42.222f, 0.01f);
+    EXPECT_FLOAT_EQ(combo.bar.GetHeight(), 17.778f);
+    const cResultsScreen::cRow& kind = page.GetKindRow(9);
+    EXPECT_NEAR(centreX(kind.icon), 458.0f, 0.01f);
+    EXPECT_NEAR(centreY(kind.icon), 113.333f + 9 * 33.333f, 0.01f);
+    EXPECT_NEAR(centreX(kind.nextStars), 533.333f, 0.01f);
+    EXPECT_FLOAT_EQ(kind.icon.GetHeight(), 24.0f);
+    EXPECT_NEAR(kind.bar.GetBarX(), 458.0f, 0.01f);
+    EXPECT_FLOAT_EQ(kind.bar.GetWidth(), 75.333f);
+    EXPECT_EQ(kind.bar.GetFillMode(), 0);
+    EXPECT_EQ(kind.bar.GetGradientMode(), 1);
+    const float medalX[4] = {222.0f, 276.667f, 333.333f, 396.0f};
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(centreX(page.GetLevelMedalImage(i)), medalX[i], 0.01f) << i;
+        EXPECT_NEAR(centreY(page.GetLevelMedalImage(i)), 355.556f, 0.01f) << i;
+    }
+    EXPECT_NEAR(page.GetScoreBar().GetBarX(), 220.0f, 0.01f);
+    EXPECT_FLOAT_EQ(page.GetScoreBar().GetWidth(), 176.667f);
+}
+
 // Game over: the final score is player one's; the best score the stored one of the kind of play (single-player
 // level at the difficulty, challenge, co-operative level at the difficulty; versus keeps the last); the best figure
 // never shows less than the final score; the score figure starts from 0.

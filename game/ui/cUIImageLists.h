@@ -54,6 +54,7 @@ enum eUIImageLook : uint8_t {
     UI_LOOK_WHITE,          // 64 x 64 opaque white
     UI_LOOK_BLACK,          // 64 x 64 opaque black
     UI_LOOK_BUSY,           // 64 x 64, a bar turned by the frame's number
+    // ----- The results page's medal stars.
     UI_LOOK_STARS,          // 64 x 64, three five-pointed stars in the medal's colour on a clear ground
 };
 

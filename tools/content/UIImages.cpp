@@ -207,6 +207,8 @@ void drawBar(UIImages::Picture& picture, int32_t frame) {
     }
 }
 
+// ----- The results page's medal stars.
+
 // Whether (x, y) lies inside the five-pointed star about (cx, cy) of outer radius outer (inner 0.4 of it), one
 // point upwards: the even-odd rule over its ten corners.
 bool insideStar(double x, double y, double cx, double cy, double outer) {
@@ -261,6 +263,7 @@ void starColour(const char* file, uint8_t rgb[3]) {
     }
     UIImages::colourOf(file, rgb);
 }
+// ----- End of the medal stars.
 
 bool writeDds(PDatabase* database, const std::string& folder, const char* file, const UIImages::Picture& picture) {
     PResult result = PE_NO_ERROR;

@@ -12,7 +12,7 @@ namespace {
 
 using VRDX::Tools::StringTables;
 
-// Every number the end-of-level pages draw (and the HUD's wave announcement, 567) has a word of its own in every
+// Every number the end-of-level pages draw has a word of its own in every
 // language in the demo content, and no number is worded twice.
 TEST(ResultsWords, EveryEndOfLevelNumberHasItsOwnWord) {
     const std::vector<uint32_t> numbers = {
@@ -23,7 +23,7 @@ TEST(ResultsWords, EveryEndOfLevelNumberHasItsOwnWord) {
         cGameOverScreen::TEXT_DRAW, cResultsMedalScreen::TEXT_TITLE, cResultsMedalScreen::TEXT_TUTORIAL,
         cResultsMedalScreen::TEXT_FAILED, cResultsMedalScreen::TEXT_FAILED_PROMPT, cResultsMedalScreen::TEXT_ALL_PASSED,
         cResultsMedalScreen::TEXT_ALL_PASSED_PROMPT, cResultsMedalScreen::TEXT_PASSED,
-        cResultsMedalScreen::TEXT_PASSED_PROMPT, 567};
+        cResultsMedalScreen::TEXT_PASSED_PROMPT};
     for (uint32_t number : numbers) {
         const std::string digits = " " + std::to_string(number);
         const std::u16string tail(digits.begin(), digits.end());

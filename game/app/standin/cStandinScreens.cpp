@@ -3,9 +3,7 @@
 #include "game/core/flow/cGameRules.h"
 #include "game/core/screens/cScreenManager.h"
 #include "game/core/vocabulary/cGameSettings.h"
-#include "game/ui/frontend/cGameOverScreen.h"
-#include "game/ui/frontend/cResultsMedalScreen.h"
-#include "game/ui/frontend/cResultsScreen.h"
+#include "game/ui/frontend/cEndOfLevelPage.h"
 #include "game/ui/groups/cUIGroups.h"
 
 namespace {
@@ -28,8 +26,7 @@ void cStandinScreen::Init(cScreenManager* owner, uintptr_t) {
 void cStandinPlayPage::Init(cScreenManager* owner, uintptr_t parameter) {
     cStandinScreen::Init(owner, parameter);
     // The end pages start with the level, hidden.
-    for (cUISlideScreen* page : {(cUISlideScreen*)mEndPages.results, (cUISlideScreen*)mEndPages.tutorial,
-                                 (cUISlideScreen*)mEndPages.versus}) {
+    for (cEndOfLevelPage* page : {mEndPages.results, mEndPages.tutorial, mEndPages.versus}) {
         if (page != nullptr) {
             page->Reset();
             page->Init(owner, parameter);
@@ -63,8 +60,7 @@ void cStandinPlayPage::Render() {
 }
 
 void cStandinPlayPage::ReleaseResources() {
-    for (cUISlideScreen* page : {(cUISlideScreen*)mEndPages.results, (cUISlideScreen*)mEndPages.tutorial,
-                                 (cUISlideScreen*)mEndPages.versus}) {
+    for (cEndOfLevelPage* page : {mEndPages.results, mEndPages.tutorial, mEndPages.versus}) {
         if (page != nullptr) {
             page->ReleaseResources();
         }
@@ -103,24 +99,14 @@ void cStandinPlayPage::ShowEndPage() {
     const bool versus = settings != nullptr && settings->playersMode == PLAYERS_MODE_VERSUS;
     const bool tutorial = settings != nullptr && settings->levelKind == LEVEL_KIND_TUTORIAL;
     const bool passed = mpHud->tutorialEnded != 0;
-    mpShown = versus ? (cUISlideScreen*)mEndPages.versus
-              : tutorial ? (cUISlideScreen*)mEndPages.tutorial
-                         : (cUISlideScreen*)mEndPages.results;
+    mpShown = versus ? mEndPages.versus : tutorial ? mEndPages.tutorial : mEndPages.results;
     if (mpShown == nullptr) {
         return;
     }
     mpShown->SetVisible(true);
     mpShown->SetActive(true);
     mpShown->BeginTransitionIn();
-    if (versus) {
-        mEndPages.versus->Prepare();
-    } else if (tutorial) {
-        mEndPages.tutorial->SetPassed(passed);
-        mEndPages.tutorial->SetupLevelLabel();
-    } else {
-        mEndPages.results->Prepare();
-        mEndPages.results->SetWavesTarget(0);   // the stand-in announces no waves
-    }
+    mpShown->PrepareAtGameOver(0, passed);      // the stand-in announces no waves
     cUIScreenContext::Get().PlaySound(tutorial && passed ? cEndOfLevelPage::MEDAL_SOUND : GAME_OVER_STING);
 }
 

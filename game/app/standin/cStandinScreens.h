@@ -6,20 +6,17 @@
 #include "game/core/services/cUIRoles.h"
 
 struct cHudRecord;
-class cGameOverScreen;
-class cResultsMedalScreen;
-class cResultsScreen;
+class cEndOfLevelPage;
 class cScreenManager;
-class cUISlideScreen;
 struct cGameSettings;
 struct cUIScreenGroups;
 
 // The pages a level ends on, which the play page shows at game over as the HUD screen will: the results page, the
 // tutorial result page and the versus game-over page, chosen by the settings of the game under way. Any may be null.
 struct cStandinEndPages {
-    cResultsScreen* results = nullptr;
-    cResultsMedalScreen* tutorial = nullptr;
-    cGameOverScreen* versus = nullptr;
+    cEndOfLevelPage* results = nullptr;
+    cEndOfLevelPage* tutorial = nullptr;
+    cEndOfLevelPage* versus = nullptr;
     const cGameSettings* settings = nullptr;
 };
 
@@ -102,7 +99,7 @@ public:
     bool IsTransitioningOut() const override;
 
     // The end page on show (null before game over).
-    cUISlideScreen* GetShownPage() const { return mpShown; }
+    cEndOfLevelPage* GetShownPage() const { return mpShown; }
 
 private:
     void ShowGameOver();
@@ -111,7 +108,7 @@ private:
     const cHudRecord* mpHud = nullptr;
     uint8_t* mpGameOverShown = nullptr;
     cStandinEndPages mEndPages;
-    cUISlideScreen* mpShown = nullptr;
+    cEndOfLevelPage* mpShown = nullptr;
     uint8_t mGameOver = 0;
 };
 

@@ -41,6 +41,10 @@ struct cEndOfLevelLinks {
         page.SetLinks({&ui.GetResources(), &game.mAchievements});
         page.Reset();
         page.Init(manager, 0);                  // hidden by its HUD screen
+        ... at game over:
+        page.SetVisible(true);
+        page.BeginTransitionIn();
+        page.PrepareAtGameOver(waves, passed);
 
     Main thread only.
 
@@ -56,6 +60,9 @@ public:
     static constexpr double SCORE_PER_SECOND = 1000000.0;
 
     bool TransitionOutStep(float dt) override;
+    // What the HUD screen's game over does to its page once shown: the waves announced in the level and whether
+    // a tutorial was passed, each page taking what it shows.
+    virtual void PrepareAtGameOver(int32_t waves, bool passed) = 0;
 
     void SetLinks(const cEndOfLevelLinks& links) { mLinks = links; }
     const cEndOfLevelLinks& GetLinks() const { return mLinks; }

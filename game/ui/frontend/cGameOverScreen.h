@@ -54,6 +54,7 @@ public:
     void Reset() override;
     void Update(float dt) override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
+    void PrepareAtGameOver(int32_t, bool) override { Prepare(); }
 
     void Prepare();
     void RefreshScores();

@@ -51,6 +51,11 @@ public:
 
     void Reset() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
+    // The passed flag, then SetupLevelLabel.
+    void PrepareAtGameOver(int32_t, bool passed) override {
+        SetPassed(passed);
+        SetupLevelLabel();
+    }
 
     void SetupLevelLabel();
     void SetPassed(bool passed) { mPassed = passed ? 1 : 0; }

@@ -291,6 +291,11 @@ void cResultsScreen::Prepare() {
     ComputeResults();
 }
 
+void cResultsScreen::PrepareAtGameOver(int32_t waves, bool) {
+    Prepare();
+    SetWavesTarget(waves);
+}
+
 bool cResultsScreen::StepRow(cRow& row) {
     const double share = (double)mCountTime / (double)ROW_SECONDS;
     const double value = (double)row.start + share * ((double)row.end - (double)row.start);

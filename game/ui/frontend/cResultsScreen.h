@@ -109,6 +109,8 @@ public:
     void Reset() override;
     void Update(float dt) override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
+    // Prepare, then the waves target.
+    void PrepareAtGameOver(int32_t waves, bool passed) override;
 
     void CaptureLevelStart();
     void Prepare();

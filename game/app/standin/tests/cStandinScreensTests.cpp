@@ -70,7 +70,7 @@ TEST(cStandinPlayPageTest, TheEndPageOfTheGameUnderWayComesUpAtGameOver) {
         int32_t players;
         int32_t kind;
         uint8_t passed;
-        cUISlideScreen* page;
+        cEndOfLevelPage* page;
         const char* sound;
     } rows[] = {
         {PLAYERS_MODE_ONE, LEVEL_KIND_NORMAL, 0, &results, "GameOverSting"},

@@ -26,7 +26,7 @@ protected:
     }
     void End() {
         page.SetVisible(true);
-        page.Prepare();
+        page.PrepareAtGameOver(0, false);
         pageSounds.Clear();
     }
 
@@ -174,8 +174,7 @@ TEST_F(TutorialPage, TheTextsFollowThePassAndTheEighthChecksTheAchievement) {
         EXPECT_EQ(Words(page.GetLabel()), row.label);
         EXPECT_EQ(Words(page.GetMessage()), Word(287));
         EXPECT_EQ(Words(page.GetPrompt()), Word(400));
-        page.SetPassed(row.passed);
-        page.SetupLevelLabel();
+        page.PrepareAtGameOver(0, row.passed);
         EXPECT_EQ(Words(page.GetMessage()), Word(row.message));
         EXPECT_EQ(Words(page.GetPrompt()), Word(row.prompt));
         EXPECT_EQ(TutorialAchieved(), row.achieved);

@@ -23,11 +23,11 @@ protected:
         page.Reset();
         page.Init(&owner, 0);
     }
-    // Game over after the level: Prepare and the waves, as the HUD screen does.
+    // Game over after the level, as the HUD screen does: Prepare and the waves.
     void End(int32_t waves = 0) {
         page.SetVisible(true);
-        page.Prepare();
-        page.SetWavesTarget(waves);
+        page.PrepareAtGameOver(waves, false);
+        EXPECT_EQ(page.GetWavesTarget(), waves);
         pageSounds.Clear();
     }
     static std::u16string Shown(const cUIText& text) { return Words(text); }

@@ -68,6 +68,12 @@ void cStandinPlayPage::ReleaseResources() {
     mpShown = nullptr;
 }
 
+void cStandinPlayPage::HandleInput(cTkInputDevice* input) {
+    if (mpShown != nullptr && mpShown->IsActive() && !mpShown->IsTransitioningIn() && !mpShown->IsTransitioningOut()) {
+        mpShown->HandleInput(input);
+    }
+}
+
 void cStandinPlayPage::BeginTransitionOut() {
     if (mpShown != nullptr) {
         mpShown->BeginTransitionOut();

@@ -94,6 +94,8 @@ public:
     void Update(float dt) override;
     void Render() override;
     void ReleaseResources() override;
+    // The shown end page takes the input, as a child of the HUD screen does.
+    void HandleInput(cTkInputDevice* input) override;
     void BeginTransitionOut() override;
     bool TransitionOutStep(float dt) override;
     bool IsTransitioningOut() const override;

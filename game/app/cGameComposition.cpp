@@ -116,4 +116,10 @@ void cGameComposition::Bind() {
     playPages.Install(groups, &frontEndLink, &ui.GetResources());
     // The game-over display's byte, which the zombies and the players read, follows the rules' HUD record.
     screens.play.BindGameOver(&game.mSession.GetInGame().GetRulesMachine().GetRules().GetHud(), &game.mGameOverShown);
+    // The pages a level ends on, shown by the play page at game over.
+    const cEndOfLevelLinks endLinks = {&ui.GetResources(), &game.mAchievements};
+    results.SetLinks(endLinks);
+    tutorialResult.SetLinks(endLinks);
+    versusGameOver.SetLinks(endLinks);
+    screens.play.BindEndPages({&results, &tutorialResult, &versusGameOver, &game.mSettings});
 }

@@ -12,6 +12,9 @@
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/ui/cUITextStyles.h"
 #include "game/ui/cUserInterface.h"
+#include "game/ui/frontend/cGameOverScreen.h"
+#include "game/ui/frontend/cResultsMedalScreen.h"
+#include "game/ui/frontend/cResultsScreen.h"
 #include "game/ui/frontend/cSplashScreen.h"
 #include "game/ui/frontend/cStartupPages.h"
 #include "game/ui/frontend/cVersionScreen.h"
@@ -77,6 +80,10 @@ public:
     cStartupNoticePage startupNotice;
     cVersionScreen title;
     cFrontEndMenuPages menus;
+    // The pages a level ends on: results, tutorial result, versus game over.
+    cResultsScreen results;
+    cResultsMedalScreen tutorialResult;
+    cGameOverScreen versusGameOver;
     cFrontEndViewerPages viewers;
     // The pages around play (loading, upload, notices), the leaderboards, the high-score entry, the music
     // player and the developer list, over the game's link.

@@ -54,6 +54,8 @@ enum eUIImageLook : uint8_t {
     UI_LOOK_WHITE,          // 64 x 64 opaque white
     UI_LOOK_BLACK,          // 64 x 64 opaque black
     UI_LOOK_BUSY,           // 64 x 64, a bar turned by the frame's number
+    // ----- The results page's medal stars.
+    UI_LOOK_STARS,          // 64 x 64, three five-pointed stars in the medal's colour on a clear ground
 };
 
 struct cUIImageRow {
@@ -291,10 +293,10 @@ inline constexpr cUIImageRow UI_IMAGES[] = {
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "zombie_noxious.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "zombie_masked.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "zombie_super.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "bronze_stars.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "silver_stars.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "gold_stars.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "dev_stars.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_STARS, "bronze_stars.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_STARS, "silver_stars.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_STARS, "gold_stars.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_STARS, "dev_stars.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "loser_award.dds"},
 };
 

@@ -323,11 +323,23 @@ const SelectionText PLAY_PAGE_TEXTS[] = {
     {377, u"UNLOCKED!"}, {577, u"/X CONTINUE"},
 };
 // ----- End of the pages around play.
+// ----- The end-of-level pages' words, English in every language until they are translated: the results page,
+// the versus game-over page and the tutorial result page (icon codes drawn as buttons).
+const SelectionText RESULTS_TEXTS[] = {
+    {192, u"GAME OVER"}, {760, u"/X CONTINUE   /O PLAY AGAIN"}, {729, u"COMBOS"}, {167, u"ZOMBIES"},
+    {446, u"SCORE"}, {771, u"BEST SCORE"}, {26, u"ZOMBIES KILLED"}, {810, u"WAVES"},
+    {467, u"PLAYER 1"}, {874, u"PLAYER 2"}, {754, u"WINNER!"}, {933, u"LOSER"}, {223, u"DRAW"},
+    {417, u"TUTORIAL OVER"}, {684, u"TUTORIAL"}, {287, u"NOT PASSED THIS TIME"}, {400, u"/X TRY AGAIN   /O QUIT"},
+    {608, u"EVERY TUTORIAL PASSED!"}, {888, u"/X CONTINUE"}, {235, u"TUTORIAL PASSED!"},
+    {961, u"/X CONTINUE   /O QUIT"},
+};
+// ----- End of the end-of-level pages' words.
 
 // Every table of English words above, in lookup order: a new screen's words join as one more row here.
 const std::span<const SelectionText> ENGLISH_TABLES[] = {
     SELECTION_TEXTS, STARTUP_TEXTS, VIEWER_TEXTS, MENU_PAGE_TEXTS, HUD_PANEL_TEXTS, HUD_COMBO_TEXTS, HUD_SCORE_TEXTS,
     PLAY_PAGE_TEXTS,
+    RESULTS_TEXTS,
 };
 
 // The lock hints of the level entries, by entry (level x 4 + mode).

@@ -207,6 +207,64 @@ void drawBar(UIImages::Picture& picture, int32_t frame) {
     }
 }
 
+// ----- The results page's medal stars.
+
+// Whether (x, y) lies inside the five-pointed star about (cx, cy) of outer radius outer (inner 0.4 of it), one
+// point upwards: the even-odd rule over its ten corners.
+bool insideStar(double x, double y, double cx, double cy, double outer) {
+    double corners[10][2];
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? outer : outer * 0.4;
+        const double angle = -3.14159265358979323846 / 2.0 + i * 3.14159265358979323846 / 5.0;
+        corners[i][0] = cx + radius * std::cos(angle);
+        corners[i][1] = cy + radius * std::sin(angle);
+    }
+    bool inside = false;
+    for (int i = 0, j = 9; i < 10; j = i++) {
+        const double* a = corners[i];
+        const double* b = corners[j];
+        if ((a[1] > y) != (b[1] > y) && x < (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]) + a[0]) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+// Three stars, a large one above two small ones, in rgb on a clear ground.
+void drawStars(UIImages::Picture& picture, const uint8_t rgb[3]) {
+    const uint8_t clear[3] = {0, 0, 0};
+    fill(picture, 64, 64, clear);
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const bool star = insideStar(px, py, 32.0, 26.0, 22.0) || insideStar(px, py, 12.0, 48.0, 12.0) ||
+                              insideStar(px, py, 52.0, 48.0, 12.0);
+            uint8_t* texel = &picture.rgba[((size_t)y * 64 + x) * CHANNELS];
+            if (star) {
+                std::memcpy(texel, rgb, 3);
+            }
+            texel[3] = star ? 255 : 0;
+        }
+    }
+}
+
+// The medal colour of a stars file by its first word (bronze, silver, gold, dev); its name's colour otherwise.
+void starColour(const char* file, uint8_t rgb[3]) {
+    static const struct {
+        const char* prefix;
+        uint8_t rgb[3];
+    } MEDALS[] = {{"bronze", {205, 127, 50}}, {"silver", {200, 200, 210}}, {"gold", {255, 210, 40}},
+                  {"dev", {90, 200, 255}}};
+    for (const auto& medal : MEDALS) {
+        if (std::strncmp(file, medal.prefix, std::strlen(medal.prefix)) == 0) {
+            std::memcpy(rgb, medal.rgb, 3);
+            return;
+        }
+    }
+    UIImages::colourOf(file, rgb);
+}
+// ----- End of the medal stars.
+
 bool writeDds(PDatabase* database, const std::string& folder, const char* file, const UIImages::Picture& picture) {
     PResult result = PE_NO_ERROR;
     PTexture* texture = database->createObject<PTexture>(file, &result);
@@ -289,6 +347,12 @@ void drawWith(const cUIImageRow& row, const Faces& glyphs, UIImages::Picture* pi
         fill(*picture, 64, 64, rgb);
         drawBar(*picture, busyFrame(row.file));
         break;
+    case UI_LOOK_STARS: {
+        uint8_t medal[3];
+        starColour(row.file, medal);
+        drawStars(*picture, medal);
+        break;
+    }
     default:
         fill(*picture, 64, 64, rgb);
         drawCentred(*picture, glyphs.small, nameLines(row.file, glyphs.small, 60), 0, 0, 64, 64, ink);

@@ -6,8 +6,19 @@
 #include "game/core/services/cUIRoles.h"
 
 struct cHudRecord;
+class cEndOfLevelPage;
 class cScreenManager;
+struct cGameSettings;
 struct cUIScreenGroups;
+
+// The pages a level ends on, which the play page shows at game over as the HUD screen will: the results page, the
+// tutorial result page and the versus game-over page, chosen by the settings of the game under way. Any may be null.
+struct cStandinEndPages {
+    cEndOfLevelPage* results = nullptr;
+    cEndOfLevelPage* tutorial = nullptr;
+    cEndOfLevelPage* versus = nullptr;
+    const cGameSettings* settings = nullptr;
+};
 
 /*
 ===============================================================================
@@ -21,7 +32,11 @@ struct cUIScreenGroups;
       cStandinPlayPage     the gameplay group (row 5): message 1 on its
                            activation, so play begins; while it runs, the
                            game-over byte (BindGameOver) follows the rules'
-                           HUD record, as the gameplay screen's display does
+                           HUD record, as the gameplay screen's display does,
+                           and on its rising edge the end page of the game
+                           under way (BindEndPages) slides in, prepared, with
+                           "GameOverSting" ("MedalUnlock" for a tutorial
+                           passed); the page leaves with the play page
 
     cStandinScreens holds it and puts it into the user interface's
     gameplay group as its first screen, before the game's Init starts the
@@ -68,14 +83,30 @@ public:
         mpGameOverShown = shown;
     }
 
+    void BindEndPages(const cStandinEndPages& pages) { mEndPages = pages; }
+
     void Init(cScreenManager* owner, uintptr_t parameter) override;
     void Update(float dt) override;
+    void Render() override;
+    void ReleaseResources() override;
+    // The shown end page takes the input, as a child of the HUD screen does.
+    void HandleInput(cTkInputDevice* input) override;
+    void BeginTransitionOut() override;
+    bool TransitionOutStep(float dt) override;
+    bool IsTransitioningOut() const override;
+
+    // The end page on show (null before game over).
+    cEndOfLevelPage* GetShownPage() const { return mpShown; }
 
 private:
     void ShowGameOver();
+    void ShowEndPage();
 
     const cHudRecord* mpHud = nullptr;
     uint8_t* mpGameOverShown = nullptr;
+    cStandinEndPages mEndPages;
+    cEndOfLevelPage* mpShown = nullptr;
+    uint8_t mGameOver = 0;
 };
 
 struct cStandinScreens {

@@ -217,6 +217,43 @@ bool IsNear(int r, int g, int b, int tr, int tg, int tb) {
 bool IsFirstSplashColour(int r, int g, int b) { return IsNear(r, g, b, 45, 132, 179); }
 bool IsLogoColour(int r, int g, int b) { return IsNear(r, g, b, 60, 217, 54); }
 
+// The title style's upper half, a yellow no arena floor has (ARENA1's orange keeps its green lower); and the
+// results page's icon of the crazy zombie kind ("zombie_crazy.dds", a flat magenta of its name).
+bool IsTitleYellow(int r, int g, int b) { return r > 230 && g > 150 && b < 80; }
+bool IsCrazyIconColour(int r, int g, int b) { return IsNear(r, g, b, 179, 45, 103); }
+
+// The glyphs of a one-line figure in the menu style (its green) about a line of the virtual screen, from x 200
+// to 440: runs of pixel columns with at least two such pixels. -1 when the file is not a BMP.
+int CountFigureGlyphs(const std::string& path, float lineY) {
+    const cBmpPixels bmp = ReadBmp(path);
+    if (bmp.Empty()) {
+        return -1;
+    }
+    const int32_t top = (int32_t)((lineY - 12.0f) * (float)bmp.height / 480.0f);
+    const int32_t bottom = (int32_t)((lineY + 12.0f) * (float)bmp.height / 480.0f);
+    int runs = 0;
+    bool inGlyph = false;
+    for (int32_t x = bmp.width * 200 / 640; x < bmp.width * 440 / 640; ++x) {
+        int inColumn = 0;
+        for (int32_t y = std::max(0, top); y < std::min(bmp.height, bottom); ++y) {
+            const uint8_t* p = bmp.Pixel(x, y);
+            inColumn += IsMenuColour(p[2], p[1], p[0]) ? 1 : 0;
+        }
+        runs += inColumn >= 2 && !inGlyph ? 1 : 0;
+        inGlyph = inColumn >= 2;
+    }
+    return runs;
+}
+
+// A score as the pages write it: decimal with ',' between groups of three digits.
+std::string GroupedFigure(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = (int)digits.size() - 3; at > 0; at -= 3) {
+        digits.insert((size_t)at, ",");
+    }
+    return digits;
+}
+
 // The pixels of a colour in a band of the virtual screen (y from top to bottom of 480, x from left to right of
 // 640, by default 160 to 480) of a 24-bit BMP file; -1 when the file is not one.
 int CountInBand(const std::string& path, int top, int bottom, bool (*match)(int, int, int), int left = 160,
@@ -391,7 +428,10 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     const std::vector<Step> fire = FireAllRound(FIRING_FRAMES);
     steps.insert(steps.end(), fire.begin(), fire.end());
     const std::vector<Step> back = {
-        {300 - (FIRING_FRAMES - 1), "Keypress(Return)"},
+        // The results page: the game over near frame 452 after the start (3.5 s after the time-out), the page in
+        // 0.4 s, its 2 s wait and the rows' 5 s of counting done by frame 530.
+        {190 - (FIRING_FRAMES - 1), "RenderFrame(" + shot + "results.bmp)"},
+        {110, "Keypress(Return)"},
         {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from near 720 after the start
         {0, "Quit()"},
     };
@@ -601,6 +641,30 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     EXPECT_NE(board.find(row), std::string::npos) << board;
     EXPECT_GT(kills, 0u);
     EXPECT_GT(normalKills, 0);
+
+    // After the time-out the results page is up and has counted: its title's yellow glyphs at the top (none in
+    // play.bmp) and the crazy zombie kind's icon in the kind column (x 458, y 146.7). Measured: 1,217 title and
+    // 1,142 icon pixels.
+    const int resultsTitle = CountInBand(shot + "results.bmp", 15, 50, IsTitleYellow, 200, 440);
+    const int playTitle = CountInBand(shot + "play.bmp", 15, 50, IsTitleYellow, 200, 440);
+    const int crazyIcon = CountInBand(shot + "results.bmp", 130, 163, IsCrazyIconColour, 445, 472);
+    const int playIcon = CountInBand(shot + "play.bmp", 130, 163, IsCrazyIconColour, 445, 472);
+    std::printf("[ probe ] results.bmp: %d title pixels (play.bmp %d), %d pixels of the crazy kind's icon (play.bmp "
+                "%d)\n",
+                resultsTitle, playTitle, crazyIcon, playIcon);
+    EXPECT_GE(resultsTitle, 300);
+    EXPECT_LT(playTitle, 50);
+    EXPECT_GE(crazyIcon, 300);
+    EXPECT_LT(playIcon, 50);
+    // The level's best score in the record (level 1 timed, entry 1, on normal: single-player table 2 of the six)
+    // is the final score the page counted to: its score figure (y 152.9) has as many glyphs as that score written
+    // out. The score reaches the players through the HUD's score panel; without it on screen it stays 0.
+    uint64_t levelScore = 0;
+    std::memcpy(&levelScore, save.data() + 19912 + (2 * 48 + 1) * 8, sizeof(levelScore));
+    const int scoreGlyphs = CountFigureGlyphs(shot + "results.bmp", 152.889f);
+    std::printf("[ probe ] GRX.SAV: level score %llu; results.bmp: %d glyphs in the score figure\n",
+                (unsigned long long)levelScore, scoreGlyphs);
+    EXPECT_EQ(scoreGlyphs, (int)GroupedFigure(levelScore).size());
 }
 
 // The content folder as links to the demo content's files, but for the given files (paths as the content

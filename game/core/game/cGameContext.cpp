@@ -23,6 +23,8 @@ void cGameContext::SetLevelNumber(int32_t level) { mGame.mWorld.mLevelNumber = l
 
 void cGameContext::SetDifficulty(int32_t difficulty) { mGame.mWorld.mDifficulty = difficulty; }
 
+int32_t cGameContext::GetDifficulty() { return mGame.mWorld.mDifficulty; }
+
 void cGameContext::RequestQuit() { mGame.RequestQuit(); }
 
 uint64_t cGameContext::GetBestScore() { return mGame.mWorld.mBestScore; }

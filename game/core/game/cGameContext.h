@@ -103,6 +103,7 @@ public:
     void SetFaderLevel(float level) override;
     void ResetFade() override;
     void SetDifficulty(int32_t difficulty) override;
+    int32_t GetDifficulty() override;
     void RequestQuit() override;
 
 private:

@@ -85,6 +85,9 @@ public:
     // challenge number for challenges) and the difficulty (eDifficulty).
     virtual void SetLevelNumber(int32_t level) = 0;
     virtual void SetDifficulty(int32_t difficulty) = 0;
+    // The choice in force (what the end-of-level pages read).
+    virtual int32_t GetLevelNumber() = 0;
+    virtual int32_t GetDifficulty() = 0;
 
     // The game's quit request: the program ends after the frame (the main menu's quit question).
     virtual void RequestQuit() = 0;

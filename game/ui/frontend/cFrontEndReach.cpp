@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/core/screens/cScreenGroup.h"
+#include "game/ui/elements/cUIText.h"
 
 namespace FrontEndReach {
 
@@ -73,6 +74,37 @@ void FormatLabelNumber(char16_t* out, int32_t capacity, const char16_t* label, i
         wide[i] = (char16_t)(unsigned char)digits[i];
     }
     FormatLabelText(out, capacity, label, wide);
+}
+
+void FormatGroupedNumber(char16_t* out, int32_t capacity, uint64_t value) {
+    if (out == nullptr || capacity <= 0) {
+        return;
+    }
+    char digits[32];
+    const int written = snprintf(digits, sizeof(digits), "%llu", (unsigned long long)value);
+    char16_t wide[32] = {};
+    for (int i = 0; i < written && i < (int)sizeof(digits) - 1; ++i) {
+        wide[i] = (char16_t)(unsigned char)digits[i];
+    }
+    const int32_t at = AppendUnits(out, capacity, 0, wide);
+    out[at] = 0;
+    // A text the separators would not fit stays without them.
+    (void)InsertThousandsSeparators(out, (size_t)capacity, 3);
+}
+
+void FormatTextAndNumber(char16_t* out, int32_t capacity, const char16_t* text, int32_t value) {
+    if (out == nullptr || capacity <= 0) {
+        return;
+    }
+    char digits[16];
+    const int written = snprintf(digits, sizeof(digits), " %d", (int)value);
+    char16_t wide[16] = {};
+    for (int i = 0; i < written && i < (int)sizeof(digits) - 1; ++i) {
+        wide[i] = (char16_t)(unsigned char)digits[i];
+    }
+    int32_t at = AppendUnits(out, capacity, 0, text);
+    at = AppendUnits(out, capacity, at, wide);
+    out[at] = 0;
 }
 
 } // namespace FrontEndReach

@@ -22,8 +22,8 @@ class cProfile;
         if (cProfile* record = FrontEndReach::Profile(owner)) { ... }
         FrontEndReach::ShowDialog(owner, FrontEndReach::String(owner, 62), 1);
 
-    And the UTF-16 row texts the options pages format ("label: value"),
-    cut to the buffer they are written into.
+    And the UTF-16 texts the pages format ("label: value", grouped
+    figures), cut to the buffer they are written into.
 
 ===============================================================================
 */
@@ -47,5 +47,9 @@ uintptr_t GroupRecord(int32_t row);
 // text is cut). A null label or value counts as empty.
 void FormatLabelText(char16_t* out, int32_t capacity, const char16_t* label, const char16_t* value);
 void FormatLabelNumber(char16_t* out, int32_t capacity, const char16_t* label, int32_t value);
+// A count or score in decimal with ',' between groups of three digits ("%llu" and the separators), and
+// "<text> <number>" ("%ls %i"), both cut to the buffer like the above.
+void FormatGroupedNumber(char16_t* out, int32_t capacity, uint64_t value);
+void FormatTextAndNumber(char16_t* out, int32_t capacity, const char16_t* text, int32_t value);
 
 } // namespace FrontEndReach

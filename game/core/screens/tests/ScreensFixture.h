@@ -87,6 +87,8 @@ public:
     void ResetFade() override { mLog.Add("ResetFade"); }
     void SetLevelNumber(int32_t level) override { mLog.Add("SetLevelNumber", level); }
     void SetDifficulty(int32_t difficulty) override { mLog.Add("SetDifficulty", difficulty); }
+    int32_t GetLevelNumber() override { return levelNumber; }
+    int32_t GetDifficulty() override { return difficulty; }
     void RequestQuit() override { mLog.Add("RequestQuit"); }
 
     void LabelCameras() { mLog.Label(&mCameras, "worldCameras"); }
@@ -110,6 +112,8 @@ public:
     int32_t aimSensitivity = 150;
     int32_t controlType = 3;
     int32_t language = 0;
+    int32_t levelNumber = 0;                    // the choice in force
+    int32_t difficulty = 1;
 
 private:
     cCallLog& mLog;

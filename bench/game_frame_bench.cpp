@@ -38,7 +38,8 @@
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
 // contact passes in the calling thread's CPU time; the last lines are the game's times as ratios of the peers',
-// the contact pass last.
+// the contact pass last. The GL frame's submission is also timed in the calling thread's CPU time (the render
+// traversal, the back end and the driver's work on that thread, without the rasteriser's threads).
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -1357,6 +1358,16 @@ void GlRounds(int32_t workers) {
     });
     rounds.add("raw GL, same triangles", [&] { raw.Frame(); });
     rounds.run(31);
+    // The submission alone: the calling thread's CPU time for the same render and peer (the driver's
+    // rasterising threads and the wait in glFinish left out).
+    Bench::Rounds submission(Bench::Rounds::THREAD_CPU);
+    submission.add("GL render, submission", [&] {
+        (void)game.glInterface->beginScene(3);
+        game.Render();
+        glFinish();
+    });
+    submission.add("raw GL, submission", [&] { raw.Frame(); });
+    submission.run(15);
     raw.Frame();
     const double rawDrawn = DrawnShare();
     game.Frame();
@@ -1369,6 +1380,7 @@ void GlRounds(int32_t workers) {
                 "render instances (%u without float positions or triangles) in %zu materials, %.0f%% drawn\n",
                 workers, drawn * 100.0, (unsigned long long)raw.counts.triangles, raw.counts.instances,
                 raw.counts.skipped, materials, rawDrawn * 100.0);
+    submission.printRatio("GL render, submission", "raw GL, submission");
     rounds.printRatio("GL render", "raw GL, same triangles");
     rounds.printRatio("GL frame", "raw GL, same triangles");
 }

@@ -30,11 +30,17 @@
 // offscreen driver without a display), glFinish included, and the render alone, against raw GL drawing the same
 // triangles with the same textures: every triangle list the scene's enabled render nodes below the cameras' root
 // carry, taken once in play, in world space, one vertex buffer, vertex array and linked program per material
-// (its texture, the engine's own texture object), drawn from the two views' cameras into the two halves.
+// (its texture, the engine's own texture object), drawn from the two views' cameras into the two halves of an
+// off-screen scene target, then the game's post-processing chain over the whole window with the same passes,
+// targets, blending and texture taps as the game's programs (bright pass, two blurs, the haze feedback and its
+// two blurs, the bloom composite, the final image onto the window). The particle instances (quads the
+// particle programs make from per-particle streams) are not drawn by the peer: it does less than the game.
+// The argument "gl" runs the GL frame alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
 // contact passes in the calling thread's CPU time; the last lines are the game's times as ratios of the peers',
-// the contact pass last.
+// the contact pass last. The GL frame's submission is also timed in the calling thread's CPU time (the render
+// traversal, the back end and the driver's work on that thread, without the rasteriser's threads).
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -49,6 +55,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -782,6 +789,80 @@ void main() {
 }
 )";
 
+// The post-processing chain as the game draws it, in the same GLSL terms: full-screen passes over a unit quad,
+// each with the same texture taps and arithmetic as the game's programs of that pass.
+const char* const POST_VERTEX = R"(#version 120
+uniform vec4 offset;
+attribute vec2 position;
+varying vec2 vUV;
+varying vec2 vHaze;
+void main() {
+    vUV = position + offset.xy;
+    vHaze = position * 2.0 + vec2(0.0, fract(offset.z * 0.25));
+    gl_Position = vec4(position * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const POST_CLAMP = R"(#version 120
+uniform sampler2D texture0;
+uniform vec4 subtractor;
+varying vec2 vUV;
+void main() {
+    gl_FragColor = vec4(clamp(texture2D(texture0, vUV).rgb - subtractor.rgb, 0.0, 1.0), 1.0);
+}
+)";
+
+const char* const POST_BLUR = R"(#version 120
+uniform sampler2D texture0;
+varying vec2 vUV;
+void main() {
+    vec2 tap = vec2(0.0, 0.004);
+    vec4 sum = texture2D(texture0, vUV) * 0.375;
+    sum += (texture2D(texture0, vUV - tap) + texture2D(texture0, vUV + tap)) * 0.25;
+    sum += (texture2D(texture0, vUV - tap * 2.0) + texture2D(texture0, vUV + tap * 2.0)) * 0.0625;
+    gl_FragColor = sum;
+}
+)";
+
+const char* const POST_FEEDBACK = R"(#version 120
+uniform sampler2D texture0;
+uniform sampler2D texture1;
+varying vec2 vUV;
+varying vec2 vHaze;
+void main() {
+    vec2 bend = (texture2D(texture1, vHaze).rg - 0.5) * 0.02;
+    gl_FragColor = vec4(texture2D(texture0, vUV + bend).rgb, 0.15);
+}
+)";
+
+const char* const POST_COMPOSITE = R"(#version 120
+uniform sampler2D texture0;
+uniform sampler2D texture1;
+varying vec2 vUV;
+void main() {
+    gl_FragColor = vec4(clamp(texture2D(texture1, vUV).rgb + texture2D(texture0, vUV).rgb, 0.0, 1.0), 1.0);
+}
+)";
+
+const char* const POST_FINAL = R"(#version 120
+uniform sampler2D texture0;
+uniform sampler2D texture1;
+uniform sampler2D texture2;
+uniform sampler2D texture3;
+uniform vec4 subtractor;
+varying vec2 vUV;
+float luminance(vec3 colour) { return dot(colour, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 scene = texture2D(texture0, vUV).rgb;
+    vec3 haze = texture2D(texture1, vUV).rgb;
+    vec3 fire = texture2D(texture2, vec2(luminance(haze), 0.5)).rgb;
+    vec3 colour = clamp(scene + fire * 0.5, 0.0, 1.0) * texture2D(texture3, vUV).rgb;
+    float grey = luminance(colour);
+    vec3 sepia = vec3(grey * 1.07, grey * 0.74, grey * 0.43);
+    gl_FragColor = vec4(mix(colour, sepia, clamp(subtractor.w, 0.0, 1.0)), 1.0);
+}
+)";
+
 // The raw-GL peer of the GL frame: the scene's triangles in world space, one batch per material.
 class RawScene {
 public:
@@ -831,6 +912,7 @@ public:
                 batches.push_back(MakeBatch(vertices, textures[material]));
             }
         }
+        MakePost();
     }
 
     // Both views, as the game lays them out; glFinish. The engine's GL state is put back afterwards.
@@ -838,6 +920,10 @@ public:
         GLint program = 0, vertexArray = 0, texture = 0, active = 0, arrayBuffer = 0, depthFunction = 0;
         GLint viewport[4] = {}, scissor[4] = {};
         GLboolean depthMask = GL_TRUE;
+        GLint framebuffer = 0, blendSource = 0, blendDestination = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &blendSource);
+        glGetIntegerv(GL_BLEND_DST_RGB, &blendDestination);
         glGetIntegerv(GL_CURRENT_PROGRAM, &program);
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
@@ -857,6 +943,7 @@ public:
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         glEnable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_FRAMEBUFFER, post.framebuffers[TARGET_SCENE]);
         glViewport(0, 0, (GLsizei)WIDTH, (GLsizei)HEIGHT);
         glScissor(0, 0, (GLsizei)WIDTH, (GLsizei)HEIGHT);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -873,8 +960,11 @@ public:
                 glDrawArrays(GL_TRIANGLES, 0, batch.vertices);
             }
         }
+        PostChain();
         glFinish();
 
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)framebuffer);
+        glBlendFunc((GLenum)blendSource, (GLenum)blendDestination);
         glBindVertexArray((GLuint)vertexArray);
         glUseProgram((GLuint)program);
         glBindTexture(GL_TEXTURE_2D, (GLuint)texture);
@@ -897,6 +987,7 @@ public:
             glDeleteProgram(batch.program);
         }
         batches.clear();
+        ReleasePost();
         if (white != 0) {
             glDeleteTextures(1, &white);
             white = 0;
@@ -1063,9 +1154,201 @@ private:
         return batch;
     }
 
+    // The chain's targets, as the game makes them: full-window colour targets sharing one depth texture.
+    enum Target { TARGET_SCENE, TARGET_FEEDBACK, TARGET_BLUR_A, TARGET_BLUR_B, TARGET_BLUR_C, TARGET_COUNT };
+    enum PassKind { PASS_CLAMP, PASS_BLUR, PASS_FEEDBACK, PASS_COMPOSITE, PASS_FINAL, PASS_KIND_COUNT };
+    struct PostPass {
+        GLuint program = 0;
+        GLint offset = -1;
+        GLint subtractor = -1;
+    };
+    struct Post {
+        GLuint targets[TARGET_COUNT] = {};
+        GLuint framebuffers[TARGET_COUNT] = {};
+        GLuint depth = 0;
+        GLuint turbulence = 0;
+        GLuint fireLookup = 0;
+        GLuint vignette = 0;
+        GLuint quadBuffer = 0;
+        GLuint quadArray = 0;
+        PostPass passes[PASS_KIND_COUNT];
+        float time = 0.0f;
+        bool feedbackCleared = false;
+    };
+
+    static GLuint MakeTexture(GLsizei width, GLsizei height, GLenum format, GLenum type, const void* texels,
+                              GLint filter, GLint wrap) {
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        glTexImage2D(GL_TEXTURE_2D, 0, format == GL_DEPTH_COMPONENT ? GL_DEPTH_COMPONENT24 : GL_RGBA8, width, height,
+                     0, format, type, texels);
+        return texture;
+    }
+
+    // A small picture of the given size: a smooth ramp with some texture, as the game's look-ups are.
+    static GLuint MakePicture(GLsizei width, GLsizei height, GLint filter, GLint wrap) {
+        std::vector<uint8_t> texels((size_t)width * (size_t)height * 4);
+        for (GLsizei y = 0; y < height; ++y) {
+            for (GLsizei x = 0; x < width; ++x) {
+                uint8_t* texel = &texels[((size_t)y * (size_t)width + (size_t)x) * 4];
+                texel[0] = (uint8_t)(x * 255 / (width > 1 ? width - 1 : 1));
+                texel[1] = (uint8_t)(y * 255 / (height > 1 ? height - 1 : 1));
+                texel[2] = (uint8_t)((x * 37 + y * 91) & 0xFF);
+                texel[3] = 255;
+            }
+        }
+        return MakeTexture(width, height, GL_RGBA, GL_UNSIGNED_BYTE, texels.data(), filter, wrap);
+    }
+
+    static PostPass MakePostPass(const char* fragmentSource) {
+        PostPass pass;
+        const GLuint vertex = Compile(GL_VERTEX_SHADER, POST_VERTEX);
+        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
+        pass.program = glCreateProgram();
+        glAttachShader(pass.program, vertex);
+        glAttachShader(pass.program, fragment);
+        glBindAttribLocation(pass.program, 0, "position");
+        glLinkProgram(pass.program);
+        glDeleteShader(vertex);
+        glDeleteShader(fragment);
+        GLint linked = 0;
+        glGetProgramiv(pass.program, GL_LINK_STATUS, &linked);
+        Bench::mustSucceed(linked != 0);
+        pass.offset = glGetUniformLocation(pass.program, "offset");
+        pass.subtractor = glGetUniformLocation(pass.program, "subtractor");
+        GLint previous = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+        glUseProgram(pass.program);
+        const char* const samplers[] = {"texture0", "texture1", "texture2", "texture3"};
+        for (GLint unit = 0; unit < 4; ++unit) {
+            const GLint location = glGetUniformLocation(pass.program, samplers[unit]);
+            if (location >= 0) {
+                glUniform1i(location, unit);
+            }
+        }
+        glUseProgram((GLuint)previous);
+        return pass;
+    }
+
+    void MakePost() {
+        GLint previousTexture = 0, previousArray = 0, previousBuffer = 0, previousFramebuffer = 0;
+        glActiveTexture(GL_TEXTURE0);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+        post.depth = MakeTexture((GLsizei)WIDTH, (GLsizei)HEIGHT, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr,
+                                 GL_NEAREST, GL_CLAMP_TO_EDGE);
+        for (int32_t target = 0; target < TARGET_COUNT; ++target) {
+            post.targets[target] = MakeTexture((GLsizei)WIDTH, (GLsizei)HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, nullptr,
+                                               GL_LINEAR, GL_REPEAT);
+            glGenFramebuffers(1, &post.framebuffers[target]);
+            glBindFramebuffer(GL_FRAMEBUFFER, post.framebuffers[target]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, post.targets[target], 0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, post.depth, 0);
+            Bench::mustSucceed(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE);
+        }
+        // The game's look-up pictures: turbulence 64 x 64, fire 256 wide, vignette 64 x 64.
+        post.turbulence = MakePicture(64, 64, GL_LINEAR, GL_REPEAT);
+        post.fireLookup = MakePicture(256, 1, GL_NEAREST, GL_CLAMP_TO_EDGE);
+        post.vignette = MakePicture(64, 64, GL_LINEAR, GL_REPEAT);
+        post.passes[PASS_CLAMP] = MakePostPass(POST_CLAMP);
+        post.passes[PASS_BLUR] = MakePostPass(POST_BLUR);
+        post.passes[PASS_FEEDBACK] = MakePostPass(POST_FEEDBACK);
+        post.passes[PASS_COMPOSITE] = MakePostPass(POST_COMPOSITE);
+        post.passes[PASS_FINAL] = MakePostPass(POST_FINAL);
+        // The unit quad as two triangles.
+        const float corners[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+        glGenVertexArrays(1, &post.quadArray);
+        glBindVertexArray(post.quadArray);
+        glGenBuffers(1, &post.quadBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, post.quadBuffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindVertexArray((GLuint)previousArray);
+        glBindBuffer(GL_ARRAY_BUFFER, (GLuint)previousBuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)previousFramebuffer);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)previousTexture);
+    }
+
+    void ReleasePost() {
+        for (PostPass& pass : post.passes) {
+            glDeleteProgram(pass.program);
+        }
+        glDeleteFramebuffers(TARGET_COUNT, post.framebuffers);
+        glDeleteTextures(TARGET_COUNT, post.targets);
+        const GLuint pictures[4] = {post.depth, post.turbulence, post.fireLookup, post.vignette};
+        glDeleteTextures(4, pictures);
+        glDeleteVertexArrays(1, &post.quadArray);
+        glDeleteBuffers(1, &post.quadBuffer);
+        post = Post{};
+    }
+
+    // One full-screen pass into a target (0: the window) from up to four textures.
+    void PostDraw(PassKind kind, GLuint framebuffer, bool blend, const float offset[4], const float subtractor[4],
+                  std::initializer_list<GLuint> textures) {
+        const PostPass& pass = post.passes[kind];
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        (blend ? glEnable : glDisable)(GL_BLEND);
+        glUseProgram(pass.program);
+        if (pass.offset >= 0) {
+            glUniform4fv(pass.offset, 1, offset);
+        }
+        if (pass.subtractor >= 0) {
+            glUniform4fv(pass.subtractor, 1, subtractor);
+        }
+        GLenum unit = GL_TEXTURE0;
+        for (GLuint texture : textures) {
+            glActiveTexture(unit++);
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(post.quadArray);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+
+    // The game's chain in its order: the bright pass into B, B blurred into C, the scene over the haze buffer,
+    // the haze blurred into A and back, the bloom over the scene, the final image onto the window.
+    void PostChain() {
+        post.time += DT;
+        glViewport(0, 0, (GLsizei)WIDTH, (GLsizei)HEIGHT);
+        glScissor(0, 0, (GLsizei)WIDTH, (GLsizei)HEIGHT);
+        glDisable(GL_DEPTH_TEST);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        if (!post.feedbackCleared) {
+            post.feedbackCleared = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, post.framebuffers[TARGET_FEEDBACK]);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        const float none[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        const float subtractor[4] = {0.5f, 0.5f, 0.5f, 0.0f};
+        const GLuint* t = post.targets;
+        const GLuint* f = post.framebuffers;
+        PostDraw(PASS_CLAMP, f[TARGET_BLUR_B], true, none, subtractor, {t[TARGET_SCENE]});
+        PostDraw(PASS_BLUR, f[TARGET_BLUR_C], true, none, none, {t[TARGET_BLUR_B]});
+        const float drift[4] = {std::sin(0.3f * post.time) / 400.0f, 0.0f, -0.5f * post.time, 0.0f};
+        glDepthMask(GL_FALSE);
+        PostDraw(PASS_FEEDBACK, f[TARGET_FEEDBACK], true, drift, none, {t[TARGET_SCENE], post.turbulence});
+        const float wobble[4] = {std::sin(1.3f * post.time) * 0.35f / 400.0f, -0.0055555557f, 0.0f, 0.0f};
+        PostDraw(PASS_BLUR, f[TARGET_BLUR_A], true, wobble, none, {t[TARGET_FEEDBACK]});
+        PostDraw(PASS_BLUR, f[TARGET_FEEDBACK], true, wobble, none, {t[TARGET_BLUR_A]});
+        PostDraw(PASS_COMPOSITE, f[TARGET_SCENE], true, none, none, {t[TARGET_BLUR_C], t[TARGET_SCENE]});
+        PostDraw(PASS_FINAL, 0, false, none, none,
+                 {t[TARGET_SCENE], t[TARGET_FEEDBACK], post.fireLookup, post.vignette});
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+
     std::vector<Batch> batches;
     float viewProjections[2][16] = {};
     GLuint white = 0;
+    Post post;
 };
 
 // The GL frame and its render alone against the raw draws of the same triangles.
@@ -1083,6 +1366,16 @@ void GlRounds(int32_t workers) {
     });
     rounds.add("raw GL, same triangles", [&] { raw.Frame(); });
     rounds.run(31);
+    // The submission alone: the calling thread's CPU time for the same render and peer (the driver's
+    // rasterising threads and the wait in glFinish left out).
+    Bench::Rounds submission(Bench::Rounds::THREAD_CPU);
+    submission.add("GL render, submission", [&] {
+        (void)game.glInterface->beginScene(3);
+        game.Render();
+        glFinish();
+    });
+    submission.add("raw GL, submission", [&] { raw.Frame(); });
+    submission.run(15);
     raw.Frame();
     const double rawDrawn = DrawnShare();
     game.Frame();
@@ -1095,6 +1388,7 @@ void GlRounds(int32_t workers) {
                 "render instances (%u without float positions or triangles) in %zu materials, %.0f%% drawn\n",
                 workers, drawn * 100.0, (unsigned long long)raw.counts.triangles, raw.counts.instances,
                 raw.counts.skipped, materials, rawDrawn * 100.0);
+    submission.printRatio("GL render, submission", "raw GL, submission");
     rounds.printRatio("GL render", "raw GL, same triangles");
     rounds.printRatio("GL frame", "raw GL, same triangles");
 }
@@ -1120,10 +1414,15 @@ void InChild(void (*part)()) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     // Without a display the GL variant draws through SDL's offscreen driver.
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    }
+    // "gl": the GL frame alone (for profiling its submission).
+    if (argc > 1 && std::string(argv[1]) == "gl") {
+        InChild([] { GlRounds(2); });
+        return 0;
     }
     InChild([] { CpuRounds((int32_t)std::thread::hardware_concurrency()); });
     InChild([] { GlRounds(2); });

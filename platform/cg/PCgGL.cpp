@@ -72,6 +72,25 @@ const char* const ENTRY_NAMES[] = {
     "glSecondaryColor3fv", "glFogCoordPointer", "glFogCoordf"};
 static_assert(sizeof(PCgGLEntries) == sizeof(ENTRY_NAMES), "one name per entry");
 
+typedef void(APIENTRYP PGLBindMultiTextureProc)(GLenum unit, GLenum target, GLuint texture);
+typedef void(APIENTRYP PGLMultiTexCoordPointerProc)(GLenum unit, GLint size, GLenum type, GLsizei stride,
+                                                     const void* pointer);
+typedef void(APIENTRYP PGLClientStateIndexedProc)(GLenum array, GLuint index);
+
+// Entries of GL_EXT_direct_state_access that reach a texture unit without selecting it: a sampler's texture
+// bound, or a coordinate array set, in one call instead of selecting the unit, calling, and selecting the
+// previous unit again (which needs a glGet first). All null when the context lacks the extension.
+struct PCgGLUnitEntries {
+    PGLBindMultiTextureProc bindMultiTexture;
+    PGLMultiTexCoordPointerProc multiTexCoordPointer;
+    PGLClientStateIndexedProc enableClientStateIndexed;
+    PGLClientStateIndexedProc disableClientStateIndexed;
+};
+
+const char* const UNIT_ENTRY_NAMES[] = {"glBindMultiTextureEXT", "glMultiTexCoordPointerEXT",
+                                        "glEnableClientStateIndexedEXT", "glDisableClientStateIndexedEXT"};
+static_assert(sizeof(PCgGLUnitEntries) == sizeof(UNIT_ENTRY_NAMES), "one name per unit entry");
+
 // One uniform leaf of a loaded program: where it lives and its GLSL type.
 struct PUniformSlot {
     GLint location = -1;
@@ -91,18 +110,24 @@ struct PGLProgram {
 // names made in an earlier context are never used.
 struct PGLState {
     const VRDX::PGLContext* context = nullptr;
+    uint64_t contextSerial = 0;
     uint32_t epoch = 0;
     bool usable = false;
     GLuint pipeline = 0;
     bool stageEnabled[2] = {false, false}; // vertex, fragment
     PCgGLEntries gl = {};
+    PCgGLUnitEntries units = {};
 };
 
 PGLState state;
 
+bool isCurrentContext() {
+    const VRDX::PGLContext* current = VRDX::PGLContext::getCurrent();
+    return current != nullptr && current == state.context && current->getSerial() == state.contextSerial;
+}
+
 bool isCurrent(const PGLProgram* program) {
-    return program != nullptr && program->name != 0 && program->epoch == state.epoch &&
-           state.context == VRDX::PGLContext::getCurrent() && state.context != nullptr;
+    return program != nullptr && program->name != 0 && program->epoch == state.epoch && isCurrentContext();
 }
 
 // Brings the state up to the current context; false (nothing usable) without a context or entries.
@@ -111,14 +136,13 @@ bool refreshState() {
     if (current == nullptr) {
         return false;
     }
-    bool stale = current != state.context;
-    if (!stale && state.pipeline != 0 && state.gl.isProgramPipeline != nullptr) {
-        stale = state.gl.isProgramPipeline(state.pipeline) != GL_TRUE;
-    }
-    if (!stale) {
+    // A context made where a destroyed one lived has another serial: the names cached for the old one are
+    // not asked about (a glIsProgramPipeline per call) but dropped.
+    if (current == state.context && current->getSerial() == state.contextSerial) {
         return state.usable;
     }
     state.context = current;
+    state.contextSerial = current->getSerial();
     state.epoch++;
     state.pipeline = 0;
     state.stageEnabled[0] = state.stageEnabled[1] = false;
@@ -129,6 +153,15 @@ bool refreshState() {
     for (size_t i = 0; i < sizeof(ENTRY_NAMES) / sizeof(ENTRY_NAMES[0]); i++) {
         entries[i] = separable ? current->getProcAddress(ENTRY_NAMES[i]) : nullptr;
         state.usable = state.usable && entries[i] != nullptr;
+    }
+    const bool direct = state.usable && current->hasExtension("GL_EXT_direct_state_access");
+    void** unitEntries = reinterpret_cast<void**>(&state.units);
+    for (size_t i = 0; i < sizeof(UNIT_ENTRY_NAMES) / sizeof(UNIT_ENTRY_NAMES[0]); i++) {
+        unitEntries[i] = direct ? current->getProcAddress(UNIT_ENTRY_NAMES[i]) : nullptr;
+    }
+    if (state.units.bindMultiTexture == nullptr || state.units.multiTexCoordPointer == nullptr ||
+        state.units.enableClientStateIndexed == nullptr || state.units.disableClientStateIndexed == nullptr) {
+        state.units = {};
     }
     return state.usable;
 }
@@ -428,7 +461,7 @@ void cgGLUnbindProgram(CGprofile profile) {
         cgliteSetError(CG_INVALID_PROFILE_ERROR);
         return;
     }
-    if (state.usable && state.pipeline != 0 && state.context == VRDX::PGLContext::getCurrent()) {
+    if (state.usable && state.pipeline != 0 && isCurrentContext()) {
         state.gl.useProgramStages(state.pipeline, stageBit(stage), 0);
     }
 }
@@ -445,7 +478,7 @@ void cgGLSetParameter1f(CGparameter parameter, float x) {
 void cgGLSetParameter4fv(CGparameter parameter, const float* values) {
     if (parameter != nullptr && cgGetParameterVariability(parameter) == CG_VARYING) {
         // The current value of a vertex input.
-        if (!state.usable || state.context != VRDX::PGLContext::getCurrent()) {
+        if (!state.usable || !isCurrentContext()) {
             return;
         }
         const CGresource resource = cgGetParameterResource(parameter);
@@ -521,19 +554,24 @@ void bindOnUnit(CGparameter parameter, bool enable) {
         }
         return;
     }
-    if (!state.usable || state.context != VRDX::PGLContext::getCurrent()) {
+    if (!state.usable || !isCurrentContext()) {
+        return;
+    }
+    const GLenum unit = GL_TEXTURE0 + (GLenum)(cgGetParameterResource(parameter) - CG_TEXUNIT0);
+    if (state.units.bindMultiTexture != nullptr) {
+        state.units.bindMultiTexture(unit, samplerTarget(type), enable ? value->texture : 0);
         return;
     }
     GLint active = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    state.gl.activeTexture(GL_TEXTURE0 + (GLenum)(cgGetParameterResource(parameter) - CG_TEXUNIT0));
+    state.gl.activeTexture(unit);
     glBindTexture(samplerTarget(type), enable ? value->texture : 0);
     state.gl.activeTexture((GLenum)active);
 }
 
 // The fixed-function array or generic attribute that feeds a vertex input; false for what feeds none.
 bool switchArray(CGparameter parameter, bool enable) {
-    if (!state.usable || state.context != VRDX::PGLContext::getCurrent() || parameter == nullptr ||
+    if (!state.usable || !isCurrentContext() || parameter == nullptr ||
         cgGetParameterVariability(parameter) != CG_VARYING) {
         return false;
     }
@@ -555,7 +593,13 @@ bool switchArray(CGparameter parameter, bool enable) {
     } else if (resource == CG_FOGCOORD) {
         array = GL_FOG_COORD_ARRAY;
     } else if (resource >= CG_TEXCOORD0 && resource < CG_TEXCOORD0 + 8) {
-        state.gl.clientActiveTexture(GL_TEXTURE0 + (resource - CG_TEXCOORD0));
+        const GLuint unit = (GLuint)(resource - CG_TEXCOORD0);
+        if (state.units.enableClientStateIndexed != nullptr) {
+            (enable ? state.units.enableClientStateIndexed
+                    : state.units.disableClientStateIndexed)(GL_TEXTURE_COORD_ARRAY, unit);
+            return true;
+        }
+        state.gl.clientActiveTexture(GL_TEXTURE0 + unit);
         (enable ? glEnableClientState : glDisableClientState)(GL_TEXTURE_COORD_ARRAY);
         state.gl.clientActiveTexture(GL_TEXTURE0);
         return true;
@@ -583,7 +627,7 @@ void cgGLSetParameterPointer(CGparameter parameter, GLint size, GLenum type, GLs
         cgliteSetError(CG_INVALID_PARAMETER_ERROR);
         return;
     }
-    if (!state.usable || state.context != VRDX::PGLContext::getCurrent()) {
+    if (!state.usable || !isCurrentContext()) {
         return;
     }
     const CGresource resource = cgGetParameterResource(parameter);
@@ -604,7 +648,12 @@ void cgGLSetParameterPointer(CGparameter parameter, GLint size, GLenum type, GLs
     } else if (resource == CG_FOGCOORD) {
         state.gl.fogCoordPointer(type, stride, pointer);
     } else if (resource >= CG_TEXCOORD0 && resource < CG_TEXCOORD0 + 8) {
-        state.gl.clientActiveTexture(GL_TEXTURE0 + (resource - CG_TEXCOORD0));
+        const GLenum unit = GL_TEXTURE0 + (GLenum)(resource - CG_TEXCOORD0);
+        if (state.units.multiTexCoordPointer != nullptr) {
+            state.units.multiTexCoordPointer(unit, size, type, stride, pointer);
+            return;
+        }
+        state.gl.clientActiveTexture(unit);
         glTexCoordPointer(size, type, stride, pointer);
         state.gl.clientActiveTexture(GL_TEXTURE0);
     }
@@ -623,7 +672,7 @@ void cgGLDisableClientState(CGparameter parameter) {
 }
 
 GLuint cgGLGetPipeline() {
-    return state.context == VRDX::PGLContext::getCurrent() ? state.pipeline : 0;
+    return isCurrentContext() ? state.pipeline : 0;
 }
 
 GLuint cgGLGetProgramName(CGprogram program) {

@@ -33,6 +33,12 @@
     glUseProgram stays 0 throughout (a program in use would hide the
     pipeline).
 
+    With GL_EXT_direct_state_access a sampler's texture and a coordinate
+    array reach their unit directly (glBindMultiTextureEXT,
+    glMultiTexCoordPointerEXT, gl*ClientStateIndexedEXT); without it the
+    unit is selected and the previous one selected again. Either way the
+    active unit is left as it was.
+
     Uniform setters store the value with the parameter (so a program
     loaded later receives it) and send it at once when the program is
     loaded in the current context, by the uniform's GLSL type: a float4

@@ -2,11 +2,17 @@
 
 #include <GL/gl.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace VRDX {
 
 static thread_local PGLContext* currentContext = nullptr;
+
+// The serial the next context takes.
+static std::atomic<uint64_t> nextContextSerial{1};
+
+PGLContext::PGLContext() : serial(nextContextSerial.fetch_add(1, std::memory_order_relaxed)) {}
 
 PGLContext::~PGLContext() {
     if (currentContext == this) {

@@ -23,7 +23,10 @@ namespace VRDX {
 
     hasExtension and getVersion read the context that is current on the
     calling thread; getCurrent answers the context this layer last made
-    current there (null after release).
+    current there (null after release). getSerial tells contexts apart for
+    the life of the process (a context made where a destroyed one lived
+    has another serial), so that callers caching GL names per context can
+    tell a new context from the one they cached them for.
 
         PGLContext* context = ...;              // e.g. PSDLGLContext::create
         context->makeCurrent();
@@ -33,7 +36,7 @@ namespace VRDX {
 */
 class PGLContext {
 public:
-    PGLContext() = default;
+    PGLContext();
     virtual ~PGLContext();                      // releases the context when it is current
     PGLContext(const PGLContext&) = delete;
     PGLContext& operator=(const PGLContext&) = delete;
@@ -48,11 +51,15 @@ public:
     void getVersion(uint32_t* major, uint32_t* minor) const;
     // major * 10 + minor, the form the version tests compare (1.5 is 15, 4.5 is 45).
     uint32_t getVersionNumber() const;
+    uint64_t getSerial() const { return serial; }
 
     static PGLContext* getCurrent();
 
 protected:
     static void setCurrent(PGLContext* context); // implementations record what they made current
+
+private:
+    const uint64_t serial; // 1 for the first context of the process, then counting up
 };
 
 /*

@@ -43,6 +43,26 @@ VOut main(float2 position : POSITION, float4 paint : TANGENT, float4 offset : AT
 }
 )CG";
 
+// Two textures on two units, each read through its own coordinate set.
+const char TWO_UNIT_VERTEX[] = R"CG(
+struct VOut { float4 position : POSITION; float2 uv : TEXCOORD0; float2 uv2 : TEXCOORD1; };
+VOut main(float3 position : POSITION, float2 uv : TEXCOORD0, float2 uv2 : TEXCOORD1)
+{
+    VOut OUT;
+    OUT.position = float4(position, 1.0);
+    OUT.uv = uv;
+    OUT.uv2 = uv2;
+    return OUT;
+}
+)CG";
+
+const char TWO_UNIT_FRAGMENT[] = R"CG(
+float4 main(float2 uv : TEXCOORD0, float2 uv2 : TEXCOORD1, uniform sampler2D first, uniform sampler2D second) : COLOR
+{
+    return tex2D(first, uv) * tex2D(second, uv2);
+}
+)CG";
+
 constexpr int SIZE = 32;
 
 class CgGLTest : public ::testing::Test {
@@ -198,6 +218,115 @@ TEST_F(CgGLTest, GenericAttributesArraysAndPerDrawValues) {
     EXPECT_EQ(pixel(16, 4)[1], 0);
     cgGLDisableClientState(paint);
     cgGLDisableClientState(position);
+    cgGLUnbindProgram(CG_PROFILE_ARBVP1);
+    cgGLDisableProfile(CG_PROFILE_ARBVP1);
+}
+
+// The second sampler and the second coordinate set reach unit 1, whichever unit is active.
+TEST_F(CgGLTest, SamplersAndCoordinateSetsReachTheirOwnUnits) {
+    CGprogram vertex = load(TWO_UNIT_VERTEX, CG_PROFILE_ARBVP1);
+    CGprogram fragment = load(TWO_UNIT_FRAGMENT, CG_PROFILE_ARBFP1);
+    CGparameter first = cgGetNamedParameter(fragment, "first");
+    CGparameter second = cgGetNamedParameter(fragment, "second");
+    ASSERT_EQ(cgGetParameterResource(second) - cgGetParameterResource(first), 1);
+
+    // first: white; second: red on the left, green on the right.
+    GLuint textures[2] = {};
+    glGenTextures(2, textures);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const uint8_t redGreen[8] = {255, 0, 0, 255, 0, 255, 0, 255};
+    for (int i = 0; i < 2; i++) {
+        glBindTexture(GL_TEXTURE_2D, textures[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, i == 0 ? 1 : 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     i == 0 ? white : redGreen);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    // The whole window; the first set reads the left texel, the second the right one.
+    const float quad[4][7] = {{-1, -1, 0, 0.25f, 0.5f, 0.75f, 0.5f},
+                              {1, -1, 0, 0.25f, 0.5f, 0.75f, 0.5f},
+                              {1, 1, 0, 0.25f, 0.5f, 0.75f, 0.5f},
+                              {-1, 1, 0, 0.25f, 0.5f, 0.75f, 0.5f}};
+    CGparameter position = cgGetNamedParameter(vertex, "position");
+    CGparameter uv = cgGetNamedParameter(vertex, "uv");
+    CGparameter uv2 = cgGetNamedParameter(vertex, "uv2");
+    ASSERT_EQ(cgGetParameterResource(uv2), CG_TEXCOORD0 + 1);
+    cgGLSetParameterPointer(position, 3, GL_FLOAT, sizeof(quad[0]), &quad[0][0]);
+    cgGLSetParameterPointer(uv, 2, GL_FLOAT, sizeof(quad[0]), &quad[0][3]);
+    cgGLSetParameterPointer(uv2, 2, GL_FLOAT, sizeof(quad[0]), &quad[0][5]);
+    for (CGparameter input : {position, uv, uv2}) {
+        cgGLEnableClientState(input);
+    }
+    cgGLSetTextureParameter(first, textures[0]);
+    cgGLSetTextureParameter(second, textures[1]);
+    cgGLEnableProfile(CG_PROFILE_ARBVP1);
+    cgGLBindProgram(vertex);
+    cgGLEnableProfile(CG_PROFILE_ARBFP1);
+    cgGLBindProgram(fragment);
+    glActiveTexture(GL_TEXTURE2);
+    cgGLEnableTextureParameter(first);
+    cgGLEnableTextureParameter(second);
+    EXPECT_EQ(integer(GL_ACTIVE_TEXTURE), GL_TEXTURE2) << "the active unit is left as it was";
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0) << "nothing bound on the active unit";
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), (GLint)textures[1]);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), (GLint)textures[0]);
+
+    glDrawArrays(GL_QUADS, 0, 4);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+    const std::array<uint8_t, 4> drawn = pixel(16, 16);
+    EXPECT_EQ(drawn[0], 0) << "the second set read the right texel on unit 1";
+    EXPECT_EQ(drawn[1], 255);
+
+    // Disabled, the second sampler's unit holds nothing; the first keeps its texture.
+    cgGLDisableTextureParameter(second);
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), 0);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_EQ(integer(GL_TEXTURE_BINDING_2D), (GLint)textures[0]);
+    cgGLDisableClientState(uv2);
+    glClientActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << "the second set's array is off";
+    glClientActiveTexture(GL_TEXTURE0);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << "the first set's array stays on";
+
+    cgGLDisableTextureParameter(first);
+    cgGLDisableClientState(uv);
+    cgGLDisableClientState(position);
+    cgGLUnbindProgram(CG_PROFILE_ARBFP1);
+    cgGLDisableProfile(CG_PROFILE_ARBFP1);
+    cgGLUnbindProgram(CG_PROFILE_ARBVP1);
+    cgGLDisableProfile(CG_PROFILE_ARBVP1);
+    glDeleteTextures(2, textures);
+}
+
+// A program loaded in one context is not loaded in the next, even when that one is made where the first lived.
+TEST_F(CgGLTest, ANewContextStartsWithoutTheOldContextsPrograms) {
+    CGprogram vertex = load(TINT_VERTEX, CG_PROFILE_ARBVP1);
+    cgGLEnableProfile(CG_PROFILE_ARBVP1);
+    const GLuint pipeline = cgGLGetPipeline();
+    EXPECT_NE(pipeline, 0u);
+    cgGLDisableProfile(CG_PROFILE_ARBVP1);
+    window.reset();
+    PSDLGLSettings settings;
+    settings.width = SIZE;
+    settings.height = SIZE;
+    window.reset(PSDLGLContext::create(settings));
+    ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
+    EXPECT_FALSE(cgGLIsProgramLoaded(vertex));
+    EXPECT_EQ(cgGLGetProgramName(vertex), 0u);
+    cgGLBindProgram(vertex);
+    EXPECT_EQ(cgGetError(), CG_PROGRAM_NOT_LOADED_ERROR);
+    CGprogram again = load(TINT_VERTEX, CG_PROFILE_ARBVP1);
+    EXPECT_NE(cgGLGetProgramName(again), 0u);
+    cgGLEnableProfile(CG_PROFILE_ARBVP1);
+    cgGLBindProgram(again);
+    EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+    EXPECT_EQ(integer(GL_PROGRAM_PIPELINE_BINDING), (GLint)cgGLGetPipeline());
     cgGLUnbindProgram(CG_PROFILE_ARBVP1);
     cgGLDisableProfile(CG_PROFILE_ARBVP1);
 }

@@ -108,3 +108,15 @@ TEST(GLContext, TwoContextsTakeTurns) {
     second.reset();
     EXPECT_EQ(PGLContext::getCurrent(), first.get()) << "deleting another context leaves this one current";
 }
+
+TEST(GLContext, EveryContextHasASerialOfItsOwn) {
+    std::unique_ptr<PSDLGLContext> first = makeContext(8, 8);
+    ASSERT_NE(first, nullptr);
+    const uint64_t firstSerial = first->getSerial();
+    EXPECT_NE(firstSerial, 0u);
+    first.reset();
+    // The next one may well be made where the first lived; its serial still tells them apart.
+    std::unique_ptr<PSDLGLContext> second = makeContext(8, 8);
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(second->getSerial(), firstSerial);
+}

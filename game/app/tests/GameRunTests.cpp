@@ -677,11 +677,12 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
 // The upload page is up for two frames when the store answers at once; without online services it waits for its
 // board as long as the player lets it, so this run goes offline: Level1_timed played to its time-out, Return on
 // the game over, the post-game group's upload page from about 85 frames later, its veil gone 15 frames after
-// that: upload.bmp shows the page's title, its status line and its footer. Return then abandons the upload and
-// the game goes on to the main menu.
+// that; the page waits as long as the script lets it, so upload.bmp is taken with a margin of dozens of frames
+// and shows the page's title, its status line and its footer. Return then abandons the upload and the game goes
+// on to the main menu.
 TEST(GameRun, TheUploadPageWaitsOfflineAndShowsItsTitleUntilSkipped) {
     constexpr int GAME_OVER = 676;              // frames from the level's start, as in the whole run's flow
-    constexpr int UPLOAD_SHOWN = 110;           // frames from the Return on the game over
+    constexpr int UPLOAD_SHOWN = 150;           // frames from the Return on the game over
     VRDX::Testing::TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string shot = folder.path + "/";

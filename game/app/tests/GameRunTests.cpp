@@ -283,10 +283,18 @@ struct GameRunSetup {
     std::string script;
     std::string workingFolder = VRDX_CONTENT_DIR;
     rlim_t fileSizeLimit = 0;
+    std::vector<std::string> environment;       // further variables for the program ("GRX_ONLINE=offline")
     int status = 0;
     std::string output;
     double seconds = 0.0;
 };
+
+// The program's further environment: the run's data folder, then the run's own variables.
+std::vector<std::string> Environment(const GameRunSetup& run) {
+    std::vector<std::string> environment = {"XDG_DATA_HOME=" + run.folder + "/data"};
+    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
+    return environment;
+}
 
 // Runs the program headless with the run's script over a local online store in the run's folder ("data");
 // the process starts with SIGXFSZ at its default action, as a shell starts it.
@@ -298,7 +306,7 @@ void RunGame(GameRunSetup* run) {
     child.fileSizeLimit = run->fileSizeLimit;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + flow}, run->workingFolder, run->folder + "/home",
-                            run->folder + "/run.log", {"XDG_DATA_HOME=" + run->folder + "/data"}));
+                            run->folder + "/run.log", Environment(*run)));
     ASSERT_TRUE(child.wait());
     run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     run->status = child.status;
@@ -382,6 +390,59 @@ std::vector<Step> FireAllRound(int frames) {
     return steps;
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// The loading page's captured frame and the score upload page (block begins)
+
+// The frame the level selection leaves on is captured by the post chain on the next drawn frame; the script
+// draws only on RenderFrame, so every frame is drawn from the level's start on, as the program draws them, up
+// to loading.bmp. The level selection's bars leave over the first 6 frames, the capture is drawn on the 7th,
+// the loading page shows it from then on and fades it over 1.5 s: the 12th frame shows it at about two thirds.
+constexpr int LOADING_SHOT_FRAMES = 12;
+
+std::vector<Step> LoadingPageShot(const std::string& shot) {
+    std::vector<Step> steps(LOADING_SHOT_FRAMES - 1, Step{1, "RenderFrame()"});
+    steps.push_back({1, "RenderFrame(" + shot + "loading.bmp)"});
+    return steps;
+}
+
+// MENU9's blue floor at any brightness: blue above 1.6 times both red and green (the grey walls, the red markers
+// and black match none of it).
+bool IsBlueAnyShade(int r, int g, int b) { return b >= 20 && b * 5 > r * 8 && b * 5 > g * 8; }
+
+// The mean blue of MENU9's floor right of the level selection's texts (virtual x 480 to 640, y 160 to 400) and how
+// many pixels of it there are; 0, 0 when the file is not a picture or shows none.
+std::pair<int, double> BlueFloorRight(const std::string& path) {
+    const cBmpPixels bmp = ReadBmp(path);
+    int count = 0;
+    double blue = 0.0;
+    for (int32_t y = bmp.height * 160 / 480; !bmp.Empty() && y < bmp.height * 400 / 480; ++y) {
+        for (int32_t x = bmp.width * 480 / 640; x < bmp.width; ++x) {
+            const uint8_t* p = bmp.Pixel(x, y);
+            if (IsBlueAnyShade(p[2], p[1], p[0])) {
+                ++count;
+                blue += p[0];
+            }
+        }
+    }
+    return {count, count > 0 ? blue / count : 0.0};
+}
+
+// loading.bmp: the level selection's last frame (MENU9 behind it) on the loading page, fading: as much of the floor
+// as select.bmp shows there, darker by the fade (two thirds, between one half and nine tenths).
+void ProbeLoadingShot(const std::string& shot) {
+    const std::pair<int, double> selected = BlueFloorRight(shot + "select.bmp");
+    const std::pair<int, double> loading = BlueFloorRight(shot + "loading.bmp");
+    std::printf("[ probe ] loading.bmp: %d pixels of MENU9's floor, mean blue %.0f (select.bmp %d, %.0f)\n",
+                loading.first, loading.second, selected.first, selected.second);
+    EXPECT_GE(selected.first, 5000);
+    EXPECT_GE(loading.first, selected.first * 3 / 4) << "the captured level selection on the loading page";
+    EXPECT_GT(loading.second, selected.second * 0.5);
+    EXPECT_LT(loading.second, selected.second * 0.9) << "the picture fades";
+}
+
+// (block ends)
+// ---------------------------------------------------------------------------------------------------------
+
 // The program itself, headless, over the demo content: the splashes, the title over MENU9, the main menu, the
 // play menu and the level selection to Level1_timed on ARENA1, the orbit of the intro, play until the 15-second
 // time-out (the player shooting the opening circle's EXPLODER as it rises, whose blast kills round it, then
@@ -400,8 +461,12 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     const std::string data = folder.path + "/data";
     const std::string shot = folder.path + "/";
     std::vector<Step> steps = ToLevelOneTimed(shot);
+    // The loading page's captured frame (block begins)
+    const std::vector<Step> loading = LoadingPageShot(shot);
+    steps.insert(steps.end(), loading.begin(), loading.end());
+    // (block ends)
     const std::vector<Step> play = {
-        {235, "RenderFrame(" + shot + "intro.bmp)"},    // the intro's orbit, frames 206 to 267 after the start
+        {235 - LOADING_SHOT_FRAMES, "RenderFrame(" + shot + "intro.bmp)"},  // the intro's orbit, 206 to 267
         // Play from near frame 267: the opening circle rises (1.5 s). Near frame 283 the pointer to the top left
         // and then to the bottom right: the mouse aim, clamped on both axes, turns the player to +x +z, where the
         // EXPLODER of the opening circle stands (a pi / 4 turn off +x), and the button fires the pistol.
@@ -663,7 +728,61 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     std::printf("[ probe ] GRX.SAV: level score %llu; results.bmp: %d glyphs in the score figure\n",
                 (unsigned long long)levelScore, scoreGlyphs);
     EXPECT_EQ(scoreGlyphs, (int)GroupedFigure(levelScore).size());
+    // The loading page's captured frame (block begins)
+    ProbeLoadingShot(shot);
+    // (block ends)
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// The score upload page (block begins)
+
+// The upload page is up for two frames when the store answers at once; without online services it waits for its
+// board as long as the player lets it, so this run goes offline: Level1_timed played to its time-out, Return on
+// the game over, the post-game group's upload page from about 85 frames later, its veil gone 15 frames after
+// that; the page waits as long as the script lets it, so upload.bmp is taken with a margin of dozens of frames
+// and shows the page's title, its status line and its footer. Return then abandons the upload and the game goes
+// on to the main menu.
+TEST(GameRun, TheUploadPageWaitsOfflineAndShowsItsTitleUntilSkipped) {
+    constexpr int GAME_OVER = 676;              // frames from the level's start, as in the whole run's flow
+    constexpr int UPLOAD_SHOWN = 150;           // frames from the Return on the game over
+    VRDX::Testing::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string shot = folder.path + "/";
+    std::vector<Step> steps = ToLevelOneTimed("");
+    const std::vector<Step> after = {
+        {GAME_OVER, "Keypress(Return)"},
+        {UPLOAD_SHOWN, "RenderFrame(" + shot + "upload.bmp)"},
+        {0, "Keypress(Return)"},               // skips the upload
+        {100, "RenderFrame(" + shot + "menu.bmp)"},
+        {0, "Quit()"},
+    };
+    steps.insert(steps.end(), after.begin(), after.end());
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.environment = {"GRX_ONLINE=offline"};
+    run.script = Script(steps);
+    RunGame(&run);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    for (const char* unexpected : {"runtime error", "ERROR", "rror:", "failed", "not saved", "damaged"}) {
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << run.output;
+    }
+    // The title's glyphs in the title style across the top; the status line's in the figure style's green in
+    // the middle; the main menu's title after the skip.
+    const int title = CountInBand(shot + "upload.bmp", 0, 70, IsTitleColour);
+    const int status = CountInBand(shot + "upload.bmp", 220, 260, IsMenuColour);
+    const int menuTitle = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour);
+    std::printf("[ probe ] upload.bmp: %d title and %d status pixels; menu.bmp after the skip: %d title pixels\n",
+                title, status, menuTitle);
+    EXPECT_GE(title, 2000);
+    EXPECT_GE(status, 200);
+    EXPECT_GE(menuTitle, 200);
+    // Offline nothing reached a board.
+    EXPECT_FALSE(std::filesystem::exists(folder.path + "/data/grallox/leaderboards/thewoods_timed_normal.tsv"));
+}
+
+// (block ends)
+// ---------------------------------------------------------------------------------------------------------
 
 // The content folder as links to the demo content's files, but for the given files (paths as the content
 // spells them), which get the given bytes.

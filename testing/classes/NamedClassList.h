@@ -39,7 +39,9 @@ namespace VRDX::Testing {
     gives VRDX, VRDX::PNode, VRDX::PNode::update, VRDX::PTraversalContext.
     A class is present when any symbol a library defines is one of its
     members, or names it (a vtable, type information, a parameter of a
-    defined function or an instantiated template).
+    defined function or an instantiated template). A name that follows an
+    unnamed namespace, "VRDX::(anonymous namespace)::PHelper::visit()",
+    starts afresh: PHelper and PHelper::visit.
 
         NamedClassList list;
         std::string error;

@@ -56,6 +56,7 @@ bool NamedClassList::isQualifiedName(std::string_view name) {
 
 bool NamedClassList::parse(std::string_view text, std::string& error) {
     list.clear();
+    std::vector<NamedClass> read;
     std::unordered_map<std::string, int> firstLine;
     std::string group;
     int line = 0;
@@ -102,8 +103,9 @@ bool NamedClassList::parse(std::string_view text, std::string& error) {
             error = lineError(line, entry.name + " is listed already on line " + std::to_string(known->second));
             return false;
         }
-        list.push_back(std::move(entry));
+        read.push_back(std::move(entry));
     }
+    list = std::move(read);
     return true;
 }
 

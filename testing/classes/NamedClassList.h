@@ -62,7 +62,7 @@ struct NamedClass {
 class NamedClassList {
 public:
     // False with a message naming the line on a malformed list (an entry before any header, a name that is
-    // not a qualified C++ name, an empty header, a name listed twice).
+    // not a qualified C++ name, an empty header, a name listed twice); the list is then empty.
     bool parse(std::string_view text, std::string& error);
 
     const std::vector<NamedClass>& entries() const { return list; }

@@ -86,6 +86,7 @@ TEST(NamedClassList, RefusesMalformedListsNamingTheLine) {
         std::string error;
         EXPECT_FALSE(list.parse(c.text, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_TRUE(list.entries().empty()) << "nothing of a damaged list is kept";
     }
 }
 

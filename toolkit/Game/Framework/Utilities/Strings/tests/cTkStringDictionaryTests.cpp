@@ -71,8 +71,9 @@ TEST(cTkStringDictionaryTest, InsertFindRemoveAndIterateKeepTheCounts) {
             nameBytes += strlen(name) + 1;
         }
         EXPECT_EQ(dictionary.GetBytesUsed(), emptyBytes + 5 * (sizeof(void*) + 8) + nameBytes);
-        EXPECT_EQ(Contents(dictionary), (std::map<std::string, uint32_t>{
-                                            {"Level1", 10}, {"menu", 11}, {"Zombie_Kind", 12}, {"x", 13}, {"Level2", 14}}));
+        EXPECT_EQ(Contents(dictionary),
+                  (std::map<std::string, uint32_t>{
+                      {"Level1", 10}, {"menu", 11}, {"Zombie_Kind", 12}, {"x", 13}, {"Level2", 14}}));
 
         bool found = false;
         EXPECT_EQ(dictionary.Find("level1", &found), 10u);

@@ -180,3 +180,30 @@ function(vrdx_fuzzer name)
         set_tests_properties(${name}.corpus PROPERTIES LABELS unit TIMEOUT 300)
     endif()
 endfunction()
+
+# vrdx_named_class_test(): the test named_classes.present, which fails when a class of the list
+# testing/classes/named-classes.txt is defined by none of the program's libraries (every library but the
+# test fixtures' and the tools') nor the program itself. Debug builds only (the sanitizer stage of
+# scripts/test.sh): unoptimised, every inline member the program uses is emitted as a symbol of its own, where
+# an optimised build may inline a small class away. Called once every library is declared.
+function(vrdx_named_class_test)
+    if(NOT TARGET vrdx_named_class_check OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+        return()
+    endif()
+    get_property(_libraries GLOBAL PROPERTY VRDX_LIBRARIES)
+    set(_files "")
+    foreach(_library IN LISTS _libraries ITEMS grallox)
+        if(NOT TARGET ${_library})
+            continue()
+        endif()
+        get_property(_layer TARGET ${_library} PROPERTY VRDX_LAYER)
+        if(_layer STREQUAL "testing" OR _layer STREQUAL "tools" OR _layer STREQUAL "other")
+            continue()
+        endif()
+        list(APPEND _files $<TARGET_FILE:${_library}>)
+        add_dependencies(vrdx_named_class_check ${_library})
+    endforeach()
+    add_test(NAME named_classes.present
+        COMMAND vrdx_named_class_check ${CMAKE_NM} ${PROJECT_SOURCE_DIR}/testing/classes/named-classes.txt ${_files})
+    set_tests_properties(named_classes.present PROPERTIES LABELS unit TIMEOUT 300)
+endfunction()

@@ -43,14 +43,14 @@ class PShaderParameterGroup;
 
 ===============================================================================
 */
-class PCoreGLCgBinding : public PShaderProgramCodeBinding {
+class PCoreGLCgBinding : public PCgBinding {
 public:
     struct PVarying {
         CGparameter handle = nullptr; // null when the name is empty or not found
         int32_t resourceIndex = -1;
     };
 
-    explicit PCoreGLCgBinding(uint32_t serial) : PShaderProgramCodeBinding(serial) {}
+    explicit PCoreGLCgBinding(uint32_t serial) : PCgBinding(serial) {}
     ~PCoreGLCgBinding() override;
 
     static PCoreGLCgBinding* create(PCoreGLRenderInterface* gl, PShaderProgramCode* code, PResult* result);

@@ -82,22 +82,9 @@ struct PCoreGLFixedFunction {
     GLenum frontFace = GL_CCW;
 };
 
-// One pass of a GL shader: the group pass it mirrors, its programs' code blocks and index maps, its GL
-// render states, and the fixed-function record of a pass without programs.
-struct PCoreGLShaderPass {
-    PCoreGLShaderPass() = default;
-    PCoreGLShaderPass(const PCoreGLShaderPass&) = delete;
-    PCoreGLShaderPass& operator=(const PCoreGLShaderPass&) = delete;
-
-    PShaderProgramCode* getVertexCode() const { return vertexCode; }
-    PShaderProgramCode* getFragmentCode() const { return fragmentCode; }
-
-    PShaderGroupPass* groupPass = nullptr;
-    PShaderProgramCode* vertexCode = nullptr;
-    PShaderProgramCode* fragmentCode = nullptr;
-    PArray<int32_t> streamMap;          // program varying -> group stream, -1 for none
-    PArray<int32_t> vertexParameterMap; // vertex-program uniform -> group parameter
-    PArray<int32_t> fragmentParameterMap;
+// One pass of a GL shader: beside the shared pass record (the group pass it mirrors, its programs' code
+// blocks and index maps), its GL render states and the fixed-function record of a pass without programs.
+struct PCoreGLShaderPass : public PShaderPass {
     uint32_t overrideMask = 0;
     PCoreGLRenderStates states;
     PHeapOwner<PCoreGLFixedFunction> fixed;

@@ -136,6 +136,8 @@ public:
     uint32_t getStreamSortBits() const { return streamSortBits; }
     uint64_t updateCombinedFlags(); // own flags OR the group's; answers them
     uint64_t getCombinedFlags() const { return combinedFlags; }
+    // True when the combined flags hold every bit of value (an empty value is held by every instance).
+    bool hasCombinedFlags(uint64_t value) const { return (combinedFlags & value) == value; }
     // The target gets this shader instance when it has none (through the handler), and these flags. 0.
     PResult copySettingsTo(PRenderInstance* target, PLinkHandler* handler) const;
 

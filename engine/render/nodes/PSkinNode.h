@@ -90,6 +90,8 @@ public:
     PResult setSkeleton(PSkeleton* target, PLinkHandler* handler = nullptr); // null releases the link
     uint32_t getJointCount() const { return jointCount; }
     PJointNode* getJoint(uint32_t index) const { return index < jointCount ? joints[index] : nullptr; }
+    // The joint links as stored: in the node itself for a count of 0 or 1, else in an array of their own.
+    PJointNode* const* getJoints() const { return joints; }
     PSkeleton* getSkeleton() const { return skeleton; }
     const PMatrix4* getMatrixPalette() const { return palette; } // jointCount matrices; null for none
     bool getUpdateBounds() const { return updateBounds != 0; }

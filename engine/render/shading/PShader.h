@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/core/database/PObject.h"
+#include "engine/core/platform/PArray.h"
 #include "engine/render/shading/PShaderInterface.h"
 #include "engine/scene/math/PMatrix4.h"
 
@@ -10,6 +11,8 @@ namespace VRDX {
 
 class PRenderInterface;
 class PShaderGroup;
+class PShaderGroupPass;
+class PShaderProgramCode;
 
 /*
 ===============================================================================
@@ -110,6 +113,38 @@ private:
     friend class PShaderGroup; // keeps its list through nextShader
 
     PShader* nextShader = nullptr;
+};
+
+/*
+===============================================================================
+
+    PShaderPass
+
+    What every back end keeps for one pass of its shader: the group pass it
+    mirrors, the code blocks of its vertex and fragment programs (null for
+    a pass without programs) and three index maps, each -1 where an entry
+    has no counterpart: program varying to group stream, vertex-program
+    parameter to group parameter, fragment-program parameter to group
+    parameter. A back end derives its own pass with its render states.
+
+===============================================================================
+*/
+class PShaderPass {
+public:
+    PShaderPass() = default;
+    PShaderPass(const PShaderPass&) = delete;
+    PShaderPass& operator=(const PShaderPass&) = delete;
+
+    virtual PShaderProgramCode* getVertexCode() const { return vertexCode; }
+    virtual PShaderProgramCode* getFragmentCode() const { return fragmentCode; }
+    virtual ~PShaderPass() = default;
+
+    PShaderGroupPass* groupPass = nullptr;
+    PShaderProgramCode* vertexCode = nullptr;
+    PShaderProgramCode* fragmentCode = nullptr;
+    PArray<int32_t> streamMap;          // program varying -> group stream, -1 for none
+    PArray<int32_t> vertexParameterMap; // vertex-program parameter -> group parameter
+    PArray<int32_t> fragmentParameterMap;
 };
 
 // The general 4 x 4 inverse by cofactors: the adjugate over the determinant. A singular matrix is not

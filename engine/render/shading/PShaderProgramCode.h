@@ -85,6 +85,13 @@ private:
     uint32_t serial;
 };
 
+// The binding of a Cg program, whichever back end made it: the Cg handlers' bindings derive from it. It adds
+// nothing to the code binding.
+class PCgBinding : public PShaderProgramCodeBinding {
+public:
+    using PShaderProgramCodeBinding::PShaderProgramCodeBinding;
+};
+
 // One stream input (varying) of a program: its name (pooled text), data type id and render type.
 struct PShaderProgramStream {
     const char* name = nullptr;

@@ -86,4 +86,33 @@ PRenderQueueNode* PRenderQueueTree::toList(PProcessNeeds* needs) {
     return list;
 }
 
+PRenderQueueNode* splitRenderListByFlags(PRenderQueueNode* list, PRenderQueueNode** matching,
+                                         PRenderQueueNode** others, uint64_t value, PProcessNeeds* matchingNeeds,
+                                         PProcessNeeds* otherNeeds) {
+    PRenderQueueNode** matchingTail = matching;
+    PRenderQueueNode** otherTail = others;
+    PRenderQueueNode* lastMatching = nullptr;
+    for (PRenderQueueNode* node = list; node != nullptr;) {
+        PRenderQueueNode* following = node->next;
+        if (node->instance->hasCombinedFlags(value)) {
+            *matchingTail = node;
+            matchingTail = &node->next;
+            lastMatching = node;
+            if (matchingNeeds != nullptr) {
+                PRenderQueueTree::addNeeds(matchingNeeds, node->instance);
+            }
+        } else {
+            *otherTail = node;
+            otherTail = &node->next;
+            if (otherNeeds != nullptr) {
+                PRenderQueueTree::addNeeds(otherNeeds, node->instance);
+            }
+        }
+        node = following;
+    }
+    *matchingTail = nullptr;
+    *otherTail = nullptr;
+    return lastMatching;
+}
+
 } // namespace VRDX

@@ -78,4 +78,16 @@ private:
     uint32_t count = 0;
 };
 
+// Splits a drawing list (the chain toList answers) into the nodes whose instance's combined render flags
+// hold every bit of value, at *matching, and the others, at *others; both keep the list's order and end with
+// null (an empty list gives two empty ones). Each half's instances add their needs to matchingNeeds and
+// otherNeeds when given. Answers the last node of the matching half, null when it is empty.
+//
+//     PRenderQueueNode* opaque = nullptr;
+//     PRenderQueueNode* rest = nullptr;
+//     splitRenderListByFlags(queue.toList(nullptr), &opaque, &rest, opaqueFlag->getBit(), &needs, nullptr);
+PRenderQueueNode* splitRenderListByFlags(PRenderQueueNode* list, PRenderQueueNode** matching,
+                                         PRenderQueueNode** others, uint64_t value, PProcessNeeds* matchingNeeds,
+                                         PProcessNeeds* otherNeeds);
+
 } // namespace VRDX

@@ -86,9 +86,9 @@ void cGameContext::SetDisintegrateAmount(cPlayer* player, float amount) {
     }
 }
 
-// The player's animation value has no model setter yet: nothing on a model carries it.
-
-void cGameContext::ResetPlayerAnimationValue(cPlayer*) {}
+// A tutorial's closing animation plays on a whole body: a player caught dissolving (dead just before the
+// level ended) is made whole again, as a respawn would.
+void cGameContext::ResetPlayerAnimationValue(cPlayer* player) { SetDisintegrateAmount(player, 0.0f); }
 
 void cGameContext::StartIOThread() { mGame.mIOThread.Start(); }
 

@@ -291,6 +291,13 @@ TEST_F(ShaderDrawTest, AProgramGroupDrawsATexturedTintedQuadAndSendsOnlyChangedV
     PShaderProgramCode* fragmentCode = shader->getPass(0)->getFragmentCode();
     auto* binding = static_cast<PCoreGLCgBinding*>(fragmentCode->findBinding(gl->getSerial()));
     ASSERT_NE(binding, nullptr);
+    // Seen through the back-end-neutral records: the pass answers the same code blocks, the binding is a
+    // Cg program's.
+    const PShaderPass* shared = shader->getPass(0);
+    EXPECT_EQ(shared->getFragmentCode(), fragmentCode);
+    ASSERT_NE(shared->getVertexCode(), nullptr);
+    EXPECT_EQ(shared->getVertexCode(), shader->getPass(0)->vertexCode);
+    EXPECT_NE(dynamic_cast<PCgBinding*>(fragmentCode->findBinding(gl->getSerial())), nullptr);
     CGparameter fade = cgGetNamedParameter(binding->getProgram(), "fadeOutAmount");
     const uint32_t writes = cgliteGetParameterValue(fade)->changes;
     gl->clear(1);

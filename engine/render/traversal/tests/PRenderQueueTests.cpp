@@ -97,4 +97,100 @@ TEST_F(RenderQueueTest, NeedsAddUpByIndexWidth) {
     EXPECT_EQ(sums.totalIndices16, 0x80000000u + 42u);
 }
 
+// A drawing list split by render flags: each half keeps the list's order, a group's flags count for its
+// instances, an empty value matches every instance, and each half adds up only its own needs.
+TEST_F(RenderQueueTest, SplitByFlagsKeepsOrderAndNeedsOfEachHalf) {
+    const uint64_t opaque = PRenderFlag::findOrCreate("Opaque", true)->getBit();
+    const uint64_t shadow = PRenderFlag::findOrCreate("Shadow", true)->getBit();
+    PShaderGroup* plainGroup = makeGroup("plain");
+    PShaderGroup* shadowGroup = makeGroup("shadowed");
+    ASSERT_EQ(shadowGroup->addMask(shadow), PE_NO_ERROR);
+    PShaderInstance* plain = makeMaterial("m", plainGroup);
+    PShaderInstance* shadowed = makeMaterial("s", shadowGroup);
+    // Own flags, material, vertex bytes: i0 none, i1 opaque, i2 opaque from a shadowed group, i3 shadow.
+    struct Made {
+        uint64_t own;
+        PShaderInstance* material;
+        uint32_t bytes;
+    };
+    const Made made[] = {{0, plain, 10}, {opaque, plain, 20}, {opaque, shadowed, 40}, {0, shadowed, 80}};
+    std::vector<ProcessingRenderInstance*> instances;
+    for (size_t i = 0; i < sizeof made / sizeof made[0]; i++) {
+        ProcessingRenderInstance* instance = makeInstance(join("i", i), made[i].material);
+        if (made[i].own != 0) {
+            ASSERT_EQ(instance->addMask(made[i].own), PE_NO_ERROR);
+        }
+        (void)instance->updateCombinedFlags();
+        instance->setNeeds(made[i].bytes, 0);
+        instances.push_back(instance);
+    }
+    EXPECT_TRUE(instances[2]->hasCombinedFlags(opaque | shadow));
+    EXPECT_FALSE(instances[1]->hasCombinedFlags(opaque | shadow));
+    EXPECT_TRUE(instances[0]->hasCombinedFlags(0));
+
+    struct Case {
+        const char* name;
+        std::vector<size_t> list;
+        uint64_t value;
+        std::vector<size_t> matching;
+        std::vector<size_t> others;
+    };
+    const Case cases[] = {
+        {"empty list", {}, opaque, {}, {}},
+        {"only the second", {0, 1, 3}, opaque, {1}, {0, 3}},
+        {"group flags count", {0, 1, 2, 3}, shadow, {2, 3}, {0, 1}},
+        {"every bit needed", {3, 2, 1, 0}, opaque | shadow, {2}, {3, 1, 0}},
+        {"empty value matches all", {2, 0, 1}, 0, {2, 0, 1}, {}},
+        {"none match", {0, 3}, opaque, {}, {0, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PRenderQueueNode> nodes(c.list.size());
+        for (size_t i = 0; i < nodes.size(); i++) {
+            nodes[i].instance = instances[c.list[i]];
+            nodes[i].key = i;
+            nodes[i].next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+        }
+        PRenderQueueNode* matching = (PRenderQueueNode*)&nodes;   // overwritten, even for an empty list
+        PRenderQueueNode* others = (PRenderQueueNode*)&nodes;
+        PProcessNeeds matchingNeeds;
+        PProcessNeeds otherNeeds;
+        PRenderQueueNode* last = splitRenderListByFlags(nodes.empty() ? nullptr : &nodes[0], &matching, &others,
+                                                        c.value, &matchingNeeds, &otherNeeds);
+        const auto indicesOf = [&](PRenderQueueNode* node, uint32_t& bytes) {
+            std::vector<size_t> indices;
+            bytes = 0;
+            for (; node != nullptr; node = node->next) {
+                for (size_t i = 0; i < instances.size(); i++) {
+                    if (node->instance == instances[i]) {
+                        indices.push_back(i);
+                        bytes += made[i].bytes;
+                    }
+                }
+            }
+            return indices;
+        };
+        uint32_t matchingBytes = 0;
+        uint32_t otherBytes = 0;
+        EXPECT_EQ(indicesOf(matching, matchingBytes), c.matching);
+        EXPECT_EQ(indicesOf(others, otherBytes), c.others);
+        EXPECT_EQ(matchingNeeds.totalVertexBytes, matchingBytes);
+        EXPECT_EQ(otherNeeds.totalVertexBytes, otherBytes);
+        if (c.matching.empty()) {
+            EXPECT_EQ(last, nullptr);
+        } else {
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->instance, instances[c.matching.back()]);
+            EXPECT_EQ(last->next, nullptr);
+        }
+    }
+    // Without needs records the split is the same.
+    PRenderQueueNode nodes[2] = {{&nodes[1], instances[1], 0}, {nullptr, instances[0], 1}};
+    PRenderQueueNode* matching = nullptr;
+    PRenderQueueNode* others = nullptr;
+    EXPECT_EQ(splitRenderListByFlags(nodes, &matching, &others, opaque, nullptr, nullptr), &nodes[0]);
+    EXPECT_EQ(matching, &nodes[0]);
+    EXPECT_EQ(others, &nodes[1]);
+}
+
 } // namespace VRDX::Testing

@@ -2,17 +2,20 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PTexture.h"
+#include "engine/render/nodes/PSkinNode.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterType.h"
 #include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/scene/nodes/PCompileNode.h"
+#include "engine/scene/nodes/PJointNode.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PRootNode.h"
 #include "engine/scene/tools/PSceneTools.h"
@@ -20,6 +23,7 @@
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/engine/cGameTraversals.h"
 #include "game/core/engine/cLightHandle.h"
+#include "game/core/engine/cNodeArray.h"
 #include "testing/TextJoin.h"
 
 using VRDX::Testing::join;
@@ -262,6 +266,47 @@ TEST_F(cGameEngineTest, LookAtPlacesTheNodeLookingDownItsNegativeZ) {
     EXPECT_FALSE(cNode::SetLookAt(camera, PVector3(1.0f), PVector3(1.0f), PVector3(0.0f, 1.0f, 0.0f)));
     EXPECT_FALSE(cNode::SetLookAt(camera, PVector3(0.0f), PVector3(0.0f, 1.0f, 0.0f), PVector3(0.0f, 1.0f, 0.0f)));
     EXPECT_EQ(camera->getLocalMatrix().getCol(3).x, before.getCol(3).x);
+}
+
+// A skin's joints read through the node-array view: one joint lives inside the node, more in an array of
+// their own; either way Get answers entry i, a null entry as null, and null past the end. A default view
+// is empty.
+TEST_F(cGameEngineTest, NodeArrayReadsASkinsJointsInlineOrInAnArray) {
+    PSkinNode* skin = Add<PSkinNode>(nullptr, "skin");
+    PJointNode* hip = Add<PJointNode>(nullptr, "hip");
+    PJointNode* knee = Add<PJointNode>(nullptr, "knee");
+    ASSERT_NE(skin, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<PJointNode*> joints;
+        bool inNode;
+    };
+    const Case cases[] = {
+        {"none", {}, true},
+        {"one, in the node", {hip}, true},
+        {"three with a gap", {hip, nullptr, knee}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(skin->setJointCount((uint32_t)c.joints.size()), PE_NO_ERROR);
+        for (uint32_t i = 0; i < c.joints.size(); i++) {
+            if (c.joints[i] != nullptr) {
+                ASSERT_EQ(skin->setJoint(i, c.joints[i]), PE_NO_ERROR);
+            }
+        }
+        const uint8_t* storage = (const uint8_t*)skin->getJoints();
+        EXPECT_EQ(storage >= (const uint8_t*)skin && storage < (const uint8_t*)skin + sizeof(PSkinNode), c.inNode);
+        const cNodeArray joints = cNodeArray::OfSkinJoints(*skin);
+        ASSERT_EQ(joints.GetCount(), c.joints.size());
+        for (uint32_t i = 0; i < c.joints.size(); i++) {
+            EXPECT_EQ(joints.Get(i), (PNode*)c.joints[i]) << i;
+        }
+        EXPECT_EQ(joints.Get((uint32_t)c.joints.size()), nullptr);
+        EXPECT_EQ(joints.Get(UINT32_MAX), nullptr);
+    }
+    EXPECT_EQ(cNodeArray().GetCount(), 0u);
+    EXPECT_EQ(cNodeArray().Get(0), nullptr);
+    EXPECT_EQ(cNodeArray(nullptr, 5).Get(0), nullptr) << "no entries, no count";
 }
 
 } // namespace

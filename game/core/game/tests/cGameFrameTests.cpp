@@ -161,3 +161,17 @@ TEST_F(cGameFrameTest, TheDisintegrationResetReachesThePlayersCharacter) {
     context.SetDisintegrateAmount(nullptr, 0.0f);
     EXPECT_EQ(log.Starting("SetDisintegrateAmount"), (std::vector<std::string>{"SetDisintegrateAmount character1 0"}));
 }
+
+// At a tutorial's end the rules reset the player's animation value: a body caught dissolving is made whole for
+// the closing animation, through the same roster call; without a player nothing is asked.
+TEST_F(cGameFrameTest, TheTutorialEndMakesADissolvingPlayerWhole) {
+    cRoles bound = Roles();
+    bound.roster = &roles.roster;
+    game.BindRoles(bound);
+    roles.roster.players[0].live = true;
+    log.Clear();
+    cRulesContext& context = game.mContext;
+    context.ResetPlayerAnimationValue(roles.roster.GetPlayer(0));
+    context.ResetPlayerAnimationValue(nullptr);
+    EXPECT_EQ(log.Starting("SetDisintegrateAmount"), (std::vector<std::string>{"SetDisintegrateAmount character0 0"}));
+}

@@ -28,7 +28,7 @@ void cGameComposition::Bind() {
     textStyles.Bind(&game.mFileDevice, &game, &game.mInput);
     textStyles.BindResources(&ui.GetResources());
     // The user interface in place of the cast's null UI roles, the text styles held by it.
-    ui.Bind({&game.mGlobalResources, &game.mSettings, &game.mIOThread});
+    ui.Bind({&game.mGlobalResources, &game.mSettings, &game.mIOThread, &game.mStrings});
     ui.BindTextStyles(&textStyles);
     // The record: the cast's roles, then what the world objects and the user interface answer; the players
     // take the whole record.

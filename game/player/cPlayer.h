@@ -187,11 +187,13 @@ public:
     bool IsPowerUpOn() const { return mPowerUpOn != 0; }
     void SetPowerUpOn(bool on) { mPowerUpOn = on ? 1 : 0; }
     float GetPowerUpTimeLeft() const { return mPowerUpTimeLeft; }
+    float GetPowerUpDuration() const { return mPowerUpDuration; }
     VRDX::PVector3 GetMouseAimOffset() const { return VRDX::PVector3(mAimOffset[0], mAimOffset[1], 0.0f); }
     VRDX::PVector3 GetLastCursor() const { return VRDX::PVector3(mLastCursor[0], mLastCursor[1], 0.0f); }
     void AddLife() { mLives++; }
     void RestoreHealth() { mHealth = FULL_HEALTH; }
     uint64_t GetScore() const { return mScore; }
+    void SetScore(uint64_t score) { mScore = score; }
     int32_t GetMultiplier() const { return mMultiplier; }
     float GetMultiplierFloat() const { return mMultiplierFloat; }
     void SetMultiplier(int32_t multiplier) {

@@ -242,6 +242,23 @@ void cPlayerManager::SetStreak(cPlayer* player, int32_t streak) {
     }
 }
 
+// ----- HUD score and player panels: the timed protection is the rampage power-up's.
+void cPlayerManager::SetScore(cPlayer* player, uint64_t score) {
+    if (player != nullptr) {
+        player->SetScore(score);
+    }
+}
+
+float cPlayerManager::GetProtectionTime(const cPlayer* player) {
+    return player != nullptr && player->IsPowerUpOn() ? player->GetPowerUpTimeLeft() : 0.0f;
+}
+
+float cPlayerManager::GetFullProtectionTime(const cPlayer* player) {
+    return player != nullptr && player->IsPowerUpOn() ? player->GetPowerUpDuration() : 0.0f;
+}
+
+bool cPlayerManager::IsPowerUpOn(const cPlayer* player) { return player != nullptr && player->IsPowerUpOn(); }
+
 float cPlayerManager::GetDynamiteCount(const cPlayer* player) {
     return player != nullptr ? player->GetDynamite() : 0.0f;
 }

@@ -143,6 +143,11 @@ public:
     uint64_t GetScore(const cPlayer* player) override;
     int32_t GetStreak(const cPlayer* player) override;
     void SetStreak(cPlayer* player, int32_t streak) override;
+    // ----- HUD score and player panels.
+    void SetScore(cPlayer* player, uint64_t score) override;
+    float GetProtectionTime(const cPlayer* player) override;
+    float GetFullProtectionTime(const cPlayer* player) override;
+    bool IsPowerUpOn(const cPlayer* player) override;
     float GetDynamiteCount(const cPlayer* player) override;
     void SetDynamiteCount(cPlayer* player, float count) override;
     void ClearLevelCounters(cPlayer* player) override;

@@ -6,10 +6,12 @@
 #include "game/core/services/null/cNullRoles.h"
 #include "game/ui/cUIFader.h"
 #include "game/ui/cUIResources.h"
+#include "game/ui/cUnlockNoticeQueue.h"
 #include "game/ui/elements/cUILayoutEditor.h"
 
 class cGlobalResources;
 class cTkIOThread;
+class cTkStringTable;
 class cTweakableRegistry;
 struct cGameSettings;
 struct cRoles;
@@ -22,6 +24,7 @@ struct cUserInterfaceBinding {
     const cGlobalResources* resources = nullptr;
     const cGameSettings* settings = nullptr;
     cTkIOThread* ioThread = nullptr;
+    cTkStringTable* strings = nullptr;          // the unlock notices' texts (null: empty texts)
 };
 
 /*
@@ -44,7 +47,8 @@ struct cUserInterfaceBinding {
     The HUD role: WorldToScreen with the view's camera and the players
     mode (two views side by side in co-operative and versus play); the
     layout editor (ResetHudMessages resets it, IsLayoutEditorEditing
-    answers its active byte); the unlock notices answer as empty.
+    answers its active byte); the unlock notices (cUnlockNoticeQueue,
+    its table filled from the bound strings and the shared icons).
 
 ===============================================================================
 */
@@ -71,19 +75,23 @@ private:
 
 class cUIHud : public cHudRole {
 public:
-    explicit cUIHud(const cUserInterfaceBinding& binding) : mBinding(binding) {}
+    cUIHud(const cUserInterfaceBinding& binding, const cUIResources& resources)
+        : mBinding(binding), mResources(resources) {}
 
-    void InitUnlockNotices() override {}
-    bool PushUnlockNotice(int32_t) override { return true; }
+    void InitUnlockNotices() override { mNotices.InitUnlockNotices(mBinding.strings, &mResources); }
+    bool PushUnlockNotice(int32_t notice) override { return mNotices.Push(notice); }
     bool IsLayoutEditorEditing() override { return mLayoutEditor.IsActive(); }
     void ResetHudMessages() override { mLayoutEditor.Reset(); }
     void WorldToScreen(VRDX::PVector2& point, float x, float y, float z, uint32_t viewport) override;
 
     cUILayoutEditor& GetLayoutEditor() { return mLayoutEditor; }
+    cUnlockNoticeQueue& GetUnlockNotices() { return mNotices; }
 
 private:
     const cUserInterfaceBinding& mBinding;
+    const cUIResources& mResources;
     cUILayoutEditor mLayoutEditor;
+    cUnlockNoticeQueue mNotices;
 };
 
 /*
@@ -113,7 +121,7 @@ private:
         fader           cUIFader
 
         cUserInterface ui;
-        ui.Bind({&game.mGlobalResources, &game.mSettings, &game.mIOThread});
+        ui.Bind({&game.mGlobalResources, &game.mSettings, &game.mIOThread, &game.mStrings});
         ui.FillRoles(roles);                    // textStyles, imageSets, hud, fader
         game.mSubsystemTweakables.ui = cUserInterface::RegisterTweakables;
 
@@ -124,7 +132,7 @@ private:
 */
 class cUserInterface : public cTextStylesRole {
 public:
-    cUserInterface() : mImageSets(mResources, mBinding), mHud(mBinding) {}
+    cUserInterface() : mImageSets(mResources, mBinding), mHud(mBinding, mResources) {}
     cUserInterface(const cUserInterface&) = delete;
     cUserInterface& operator=(const cUserInterface&) = delete;
 

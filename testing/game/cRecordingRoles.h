@@ -133,6 +133,10 @@ public:
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
         int32_t dynamiteKind = 0;
         int32_t comboCounts[9] = {};            // per kind of combo, 0 to 8
+        // ----- HUD score and player panels.
+        float protectionTime = 0.0f;
+        float fullProtectionTime = 0.0f;
+        bool powerUp = false;
     };
 
     explicit cRecordingRoster(cCallLog& log);
@@ -227,6 +231,11 @@ public:
         }
         VRDX_RECORD(player, kind);
     }
+    // ----- HUD score and player panels.
+    void SetScore(cPlayer* player, uint64_t score) override { Of(player).score = score, VRDX_RECORD(player, score); }
+    float GetProtectionTime(const cPlayer* player) override { return Of(player).protectionTime; }
+    float GetFullProtectionTime(const cPlayer* player) override { return Of(player).fullProtectionTime; }
+    bool IsPowerUpOn(const cPlayer* player) override { return Of(player).powerUp; }
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers
@@ -1006,7 +1015,7 @@ public:
 
     std::function<VRDX::PVector2(float x, float y, float z, uint32_t viewport)> projection;
     bool layoutEditorEditing = false;
-    int32_t noticeRoom = 47;
+    int32_t noticeRoom = 10;
 };
 
 class cRecordingFader final : public cFaderRole, cRecordingObject {

@@ -274,6 +274,30 @@ const SelectionText HUD_COMBO_TEXTS[] = {
 };
 // ----- End of the HUD's combo names.
 
+// The HUD score panel's and the unlock notices' words, English in every language until they are translated: the
+// medal tiers and the best-score label (the two-player timer's label is the panels', the difficulty names are the
+// selection's), then the 47 notices the end of a level can raise.
+const SelectionText HUD_SCORE_TEXTS[] = {
+    {332, u"BRONZE"}, {730, u"SILVER"}, {609, u"GOLD"}, {8, u"DEVELOPER"}, {32, u"BEST"},
+    // Notices: the medals (notice 0's text, 2, is the title caption's), the modes and levels opened, the rewards.
+    {196, u"SILVER MEDAL WON!"}, {599, u"GOLD MEDAL WON!"}, {214, u"DEVELOPER MEDAL WON!"},
+    {612, u"SURVIVAL MODE UNLOCKED"}, {493, u"TIMED MODE UNLOCKED"}, {271, u"DEFENSE MODE UNLOCKED"},
+    {675, u"LEVEL 1 SURVIVAL UNLOCKED"}, {80, u"LEVEL 2 TIMED UNLOCKED"}, {693, u"LEVEL 2 DEFENSE UNLOCKED"},
+    {313, u"LEVEL 2 SURVIVAL UNLOCKED"}, {464, u"LEVEL 3 TIMED UNLOCKED"}, {743, u"LEVEL 3 DEFENSE UNLOCKED"},
+    {122, u"LEVEL 3 SURVIVAL UNLOCKED"}, {206, u"LEVEL 4 TIMED UNLOCKED"}, {368, u"LEVEL 4 DEFENSE UNLOCKED"},
+    {328, u"LEVEL 4 SURVIVAL UNLOCKED"}, {399, u"LEVEL 5 TIMED UNLOCKED"}, {959, u"LEVEL 5 DEFENSE UNLOCKED"},
+    {391, u"LEVEL 5 SURVIVAL UNLOCKED"}, {673, u"LEVEL 6 TIMED UNLOCKED"}, {523, u"LEVEL 6 DEFENSE UNLOCKED"},
+    {873, u"NEW CHALLENGE UNLOCKED"}, {466, u"CO-OP ARENA 1 UNLOCKED"}, {16, u"CO-OP ARENA 2 UNLOCKED"},
+    {557, u"CO-OP ARENA 3 UNLOCKED"}, {853, u"CO-OP ARENA 4 UNLOCKED"}, {431, u"CO-OP ARENA 5 UNLOCKED"},
+    {44, u"CO-OP ARENA 6 UNLOCKED"}, {591, u"VERSUS ARENAS UNLOCKED"}, {882, u"NEW CO-OP MODE UNLOCKED"},
+    {21, u"ALL CO-OP MODES UNLOCKED"}, {306, u"COLOUR FILTER: OLD FILM"}, {586, u"COLOUR FILTER: BLOOD MOON"},
+    {698, u"COLOUR FILTER: NIGHT VISION"}, {97, u"COLOUR FILTER: SEPIA"}, {209, u"COLOUR FILTER: COLD STEEL"},
+    {950, u"NEW MUSIC TRACK UNLOCKED"}, {299, u"ALL MUSIC TRACKS UNLOCKED"}, {904, u"GALLERY: CHARACTER RENDERS"},
+    {650, u"GALLERY: THE SUPER ZOMBIE"}, {414, u"GALLERY: ARENA CONCEPTS"}, {75, u"GALLERY: WEAPON CONCEPTS"},
+    {149, u"GALLERY: ZOMBIE CONCEPTS"}, {618, u"GALLERY: PROPS AND CLUTTER"}, {90, u"GALLERY: EARLY SKETCHES"},
+    {680, u"BIOGRAPHIES UNLOCKED"},
+};
+
 // The lock hints of the level entries, by entry (level x 4 + mode).
 const uint32_t SELECTION_LOCK_HINTS[48] = {
     617, 625, 121, 220, 544, 212, 68,  585, 307, 340, 647, 251, 787, 208, 256, 538,
@@ -363,6 +387,9 @@ std::vector<uint32_t> StringTables::doubleNumbers() {
     for (const SelectionText& known : HUD_COMBO_TEXTS) {
         claim(known.number);
     }
+    for (const SelectionText& known : HUD_SCORE_TEXTS) {
+        claim(known.number);
+    }
     for (uint32_t number : SELECTION_LOCK_HINTS) {
         claim(number);
     }
@@ -406,6 +433,11 @@ std::u16string StringTables::text(int language, uint32_t number) {
         }
     }
     for (const SelectionText& known : HUD_COMBO_TEXTS) {
+        if (known.number == number) {
+            return known.english;
+        }
+    }
+    for (const SelectionText& known : HUD_SCORE_TEXTS) {
         if (known.number == number) {
             return known.english;
         }

@@ -111,6 +111,7 @@ void cPopup::Start() {
     mScore = 0;
     mMultiplier = 0;
     mViewport = 0;
+    mpOwner = nullptr;
     mMode = 0;
     mScreenAnchored = 0;
     mVisible = 1;
@@ -144,8 +145,9 @@ void cPopup::Update(float dt, cScoreOwner* owner, cHudRole* hud) {
         const float t = mDuration > 0.0f ? mElapsed / mDuration : 1.0f;
         x += t * (mTarget[0] - x);
         y += t * (mTarget[1] - y);
-        if (mScore != 0 && owner != nullptr && t > ARRIVAL) {
-            owner->AddScore(mScore, mMultiplier);
+        cScoreOwner* credited = mpOwner != nullptr ? mpOwner : owner;
+        if (mScore != 0 && credited != nullptr && t > ARRIVAL) {
+            credited->AddScore(mScore, mMultiplier);
             mScore = 0;
         }
         alpha = std::cos(t * QUARTER_TURN);

@@ -15,8 +15,8 @@ class cScoreOwner;
     One score pop-up: a short text at a place in the world (or on the
     screen) that either rises and fades (mode 0) or, after fading in for
     0.6 seconds, flies to a target in `duration` seconds and credits its
-    score to the list's score owner once it is more than 90% of the way
-    there (mode 1). The owner of the list hands every entry its text
+    score once it is more than 90% of the way there (mode 1): to its own
+    score owner (SetOwner, the panel it flies to), else to the list's. The owner of the list hands every entry its text
     element once (BindText); the entry positions it, fades it, updates and
     draws it.
 
@@ -40,7 +40,11 @@ public:
     void SetScore(int32_t score) { mScore = score; }
     void SetMultiplier(int32_t multiplier) { mMultiplier = multiplier; }
     void SetViewport(uint32_t viewport) { mViewport = viewport; }
+    // The score owner this entry credits; null: the list's (Alloc clears it).
+    void SetOwner(cScoreOwner* owner) { mpOwner = owner; }
+    cScoreOwner* GetOwner() const { return mpOwner; }
     void SetVisible(bool visible) { mVisible = visible ? 1 : 0; }
+    bool IsVisible() const { return mVisible != 0; }
     cUITextLink* GetText() const { return mpText; }
     char16_t* GetTextBuffer() { return mTextBuffer; }
 
@@ -65,6 +69,7 @@ private:
     int32_t mMultiplier = 0;
     uint32_t mViewport = 0;
     cUITextLink* mpText = nullptr;
+    cScoreOwner* mpOwner = nullptr;
     char16_t mTextBuffer[TEXT_SIZE] = {};
     float mWorld[3] = {};
     float mTarget[2] = {};

@@ -118,6 +118,12 @@ public:
     virtual void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) = 0;
     virtual int32_t GetComboCount(const cPlayer* player, int32_t kind) = 0;
     virtual void AddComboCount(cPlayer* player, int32_t kind) = 0;
+    // ----- HUD score and player panels: the score written back by the score panel; the protection's
+    // remaining and full time (seconds; 0 without a timed protection); the rampage power-up effect.
+    virtual void SetScore(cPlayer* player, uint64_t score) = 0;
+    virtual float GetProtectionTime(const cPlayer* player) = 0;
+    virtual float GetFullProtectionTime(const cPlayer* player) = 0;
+    virtual bool IsPowerUpOn(const cPlayer* player) = 0;
 
     virtual ~cRosterRole() = default;
 };

@@ -168,7 +168,7 @@ class cHudRole {
 public:
     // Unlock notices.
     virtual void InitUnlockNotices() = 0;
-    virtual bool PushUnlockNotice(int32_t notice) = 0;     // false when the ring of 47 is full
+    virtual bool PushUnlockNotice(int32_t notice) = 0;     // false when the ring of 10 is full
 
     // Layout editor.
     virtual bool IsLayoutEditorEditing() = 0;

@@ -111,6 +111,35 @@ TEST(cPopupListTest, AFlyingPopupAddsItsScoreOnceAfterNinetyPercent) {
     EXPECT_EQ(text.updates, 23);                // the 24th update finds it expired
 }
 
+// Each flying entry credits the owner it was given, once; an entry without one credits the list's. A taken
+// entry starts without an owner, so a recycled one falls back to the list's.
+TEST(cPopupListTest, EachEntryCreditsItsOwnOwnerAndTheListsOnlyAsFallBack) {
+    Popups p;
+    cRecordingScoreOwner first(p.log, "first");
+    cRecordingScoreOwner second(p.log, "second");
+    p.Flyer(0.5f, 2.0f)->SetOwner(&first);
+    cPopup* other = p.Flyer(0.5f, 2.0f);
+    other->SetOwner(&second);
+    other->SetScore(7);
+    p.Flyer(0.5f, 2.0f);
+    for (int frame = 0; frame < 20; ++frame) {
+        p.list->Update(0.125f);
+    }
+    std::vector<std::string> credits;
+    for (const std::string& line : p.log.calls) {
+        if (line.find("AddScore") != std::string::npos) {
+            credits.push_back(line);
+        }
+    }
+    // Equal expiries update newest first.
+    EXPECT_EQ(credits, (std::vector<std::string>{"AddScore 25 2", "second AddScore 7 2", "first AddScore 25 2"}));
+
+    cPopup* taken = p.list->Alloc();
+    taken->SetOwner(&first);
+    cPopup* again = p.list->Alloc();
+    EXPECT_EQ(again->GetOwner(), nullptr);
+}
+
 TEST(cPopupListTest, APopupThatExpiresBeforeArrivingAddsNothing) {
     Popups p;
     p.Flyer(1.0f, 1.4f);                        // expires with 0.8 of its flight done

@@ -104,6 +104,11 @@ public:
     void AddScore(cPlayer*, int32_t, const VRDX::PVector2*, uint8_t) override {}
     int32_t GetComboCount(const cPlayer*, int32_t) override { return 0; }
     void AddComboCount(cPlayer*, int32_t) override {}
+    // ----- HUD score and player panels.
+    void SetScore(cPlayer*, uint64_t) override {}
+    float GetProtectionTime(const cPlayer*) override { return 0.0f; }
+    float GetFullProtectionTime(const cPlayer*) override { return 0.0f; }
+    bool IsPowerUpOn(const cPlayer*) override { return false; }
 
 private:
     cNullPoolControl mPlayers;

@@ -66,3 +66,20 @@ struct cComboKillRecord {
     int32_t kind;
     cPlayer* player;
 };
+
+// ----- The gameplay group's records: a text pop-up over a world point, for a player's view (message 10; the
+// text is read during the call, at most 79 units shown), and the screen flash's duration in seconds (message 49,
+// the parameter is the address of one float).
+struct cTextPopupRecord {
+    float x;
+    float y;
+    float z;
+    int32_t player;
+    const char16_t* text;                       // null: nothing shown
+};
+
+struct cScreenFlashRecord {
+    float duration;
+};
+static_assert(sizeof(cScreenFlashRecord) == sizeof(float));
+// ----- End of the gameplay group's records.

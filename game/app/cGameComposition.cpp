@@ -6,6 +6,40 @@
 #include "game/zombies/cZombieTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 
+void cGameComposition::BindHud(const cRoles& roles) {
+    cGame& game = cGame::Get();
+    hudLink.Bind(game);
+    hudHost = std::make_unique<cTkHudPanelHost>(&game.mInput, &game.mStrings);
+    hudTextures = std::make_unique<cHudResourceTextures>(&ui.GetResources());
+    cUILayoutEditor* editor = &ui.GetHud().GetLayoutEditor();
+    gameplay.score.roles = roles;
+    gameplay.score.context = &hudLink;
+    gameplay.score.settings = &game.mSettings;
+    gameplay.score.layoutEditor = editor;
+    gameplay.score.resources = &ui.GetResources();
+    gameplay.score.lastHealthLevel = &hudLastHealth;
+    gameplay.panels.textures = hudTextures.get();
+    gameplay.panels.layoutEditor = editor;
+    gameplay.panels.settings = &game.mSettings;
+    gameplay.panels.roster = roles.roster;
+    gameplay.panels.weapons = roles.weapons;
+    gameplay.panels.props = roles.props;
+    gameplay.panels.hud = roles.hud;
+    gameplay.panels.host = hudHost.get();
+    gameplay.panels.shared = &hudShared;
+    gameplay.combos.roster = roles.roster;
+    gameplay.combos.profile = &game.mSaveGame.mProfile;
+    gameplay.combos.achievements = &game.mAchievements;
+    gameplay.combos.screens = &game.mScreenManager;
+    gameplay.combos.resources = &ui.GetResources();
+    gameplay.combos.strings = &game.mStrings;
+    gameplay.combos.gameOver = &game.mGameOverShown;
+    gameplay.combos.settings = &game.mSettings;
+    gameplay.context = &hudLink;
+    gameplay.gameOverMark = &game.mGameOverShown;
+    groups.gameplay.Bind(&gameplay);
+}
+
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cWorldObjects::cBinding binding;
@@ -100,6 +134,7 @@ void cGameComposition::Bind() {
     menus.Install(groups, &ui.GetResources());
     // The reward viewers' and the credits' pages, and the play menu's medal panel.
     viewers.Install(groups, &ui.GetResources(), menus.playMenu);
-    // The game-over display's byte, which the zombies and the players read, follows the rules' HUD record.
-    screens.play.BindGameOver(&game.mSession.GetInGame().GetRulesMachine().GetRules().GetHud(), &game.mGameOverShown);
+    // The gameplay group's HUD screens over the finished record; their SetGameOver writes the game-over mark
+    // that the zombies, the players and the combo panels read.
+    BindHud(roles);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "game/app/cGamePlayerLink.h"
 #include "game/app/cGamePropLink.h"
 #include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
 #include "game/app/cGameCast.h"
+#include "game/app/cGameHudLink.h"
 #include "game/app/standin/cStandinScreens.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/projectiles/cProjectileManager.h"
@@ -52,6 +55,8 @@
 class cGameComposition {
 public:
     void Bind();
+    // The HUD screens' binding over the game's finished roles record.
+    void BindHud(const cRoles& roles);
 
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;
@@ -67,7 +72,15 @@ public:
     cProjectileManager projectiles;
     cUITextStyles textStyles;
     cUIScreenGroups groups;
+    // The stand-in pages of the post-game group.
     cStandinScreens screens;
+    // The HUD screens' view of the game and what their panels share.
+    cGameHudLink hudLink;
+    std::unique_ptr<cTkHudPanelHost> hudHost;
+    std::unique_ptr<cHudResourceTextures> hudTextures;
+    cHudPanelShared hudShared;
+    int32_t hudLastHealth = cHudBarPanel::FULL_HEALTH;
+    cGameplayBinding gameplay;
     // The start-up group's pages and the title.
     cSplashScreen splash;
     cStartupProfilePage profile;

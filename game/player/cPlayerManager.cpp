@@ -259,6 +259,12 @@ float cPlayerManager::GetFullProtectionTime(const cPlayer* player) {
 
 bool cPlayerManager::IsPowerUpOn(const cPlayer* player) { return player != nullptr && player->IsPowerUpOn(); }
 
+void cPlayerManager::SetLoopStopped(cPlayer* player, bool stopped) {
+    if (player != nullptr) {
+        player->GetBody().GetContinuous().SetLoopStopped(stopped);
+    }
+}
+
 float cPlayerManager::GetDynamiteCount(const cPlayer* player) {
     return player != nullptr ? player->GetDynamite() : 0.0f;
 }
@@ -357,6 +363,8 @@ PVector3 cPlayerManager::GetAimPoint(const cPlayer* player) {
 
 int32_t cPlayerManager::GetDynamiteKind(const cPlayer* player) {
     return player != nullptr ? player->GetInventory().GetDynamiteKind() : 0;
+}
+
 void cPlayerManager::AddScore(cPlayer* player, int32_t amount, const PVector2* screen, uint8_t flag) {
     if (player != nullptr) {
         player->AddScore(amount, screen, flag);

@@ -236,6 +236,8 @@ public:
     float GetProtectionTime(const cPlayer* player) override { return Of(player).protectionTime; }
     float GetFullProtectionTime(const cPlayer* player) override { return Of(player).fullProtectionTime; }
     bool IsPowerUpOn(const cPlayer* player) override { return Of(player).powerUp; }
+    // ----- HUD screens.
+    void SetLoopStopped(cPlayer* player, bool stopped) override { VRDX_RECORD(player, stopped); }
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers

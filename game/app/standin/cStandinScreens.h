@@ -5,7 +5,6 @@
 #include "game/core/screens/cScreenGroups.h"
 #include "game/core/services/cUIRoles.h"
 
-struct cHudRecord;
 class cScreenManager;
 struct cUIScreenGroups;
 
@@ -19,10 +18,6 @@ struct cUIScreenGroups;
     group will send, or answers the page state its group waits for, so
     the game goes through a level and back.
 
-      cStandinPlayPage     the gameplay group (row 5): message 1 on its
-                           activation, so play begins; while it runs, the
-                           game-over byte (BindGameOver) follows the rules'
-                           HUD record, as the gameplay screen's display does
       cStandinPostGamePage the post-game group's upload page (row 14): its
                            page state is 3 (finished) after one update
       cStandinNoticePage   the post-game group's notice page: done (1)
@@ -65,24 +60,6 @@ protected:
     bool mActive = false;
 };
 
-class cStandinPlayPage final : public cStandinScreen {
-public:
-    // The record whose game-over word the page shows, and the byte that says it is shown (either null: none).
-    void BindGameOver(const cHudRecord* hud, uint8_t* shown) {
-        mpHud = hud;
-        mpGameOverShown = shown;
-    }
-
-    void Init(cScreenManager* owner, uintptr_t parameter) override;
-    void Update(float dt) override;
-
-private:
-    void ShowGameOver();
-
-    const cHudRecord* mpHud = nullptr;
-    uint8_t* mpGameOverShown = nullptr;
-};
-
 class cStandinPostGamePage final : public cStandinScreen {
 public:
     static constexpr int32_t FINISHED = 3;
@@ -98,7 +75,6 @@ public:
 struct cStandinScreens {
     void Install(cUIScreenGroups& groups);
 
-    cStandinPlayPage play;
     cStandinPostGamePage postGame;
     cStandinNoticePage notice;
 };

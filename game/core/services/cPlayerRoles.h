@@ -124,6 +124,8 @@ public:
     virtual float GetProtectionTime(const cPlayer* player) = 0;
     virtual float GetFullProtectionTime(const cPlayer* player) = 0;
     virtual bool IsPowerUpOn(const cPlayer* player) = 0;
+    // ----- HUD screens: the continuous weapon's loop sounds stopped while the game is paused, restarted after.
+    virtual void SetLoopStopped(cPlayer* player, bool stopped) = 0;
 
     virtual ~cRosterRole() = default;
 };

@@ -109,6 +109,8 @@ public:
     float GetProtectionTime(const cPlayer*) override { return 0.0f; }
     float GetFullProtectionTime(const cPlayer*) override { return 0.0f; }
     bool IsPowerUpOn(const cPlayer*) override { return false; }
+    // ----- HUD screens.
+    void SetLoopStopped(cPlayer*, bool) override {}
 
 private:
     cNullPoolControl mPlayers;

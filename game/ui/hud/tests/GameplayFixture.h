@@ -81,7 +81,7 @@ public:
 
     cUIScreen* GetScreen() override { return &screen; }
     void Prepare(int32_t waves, uint8_t passed) override {
-        mLog.Add(std::string(mName) + " Prepare", waves, (int32_t)passed);
+        mLog.Add((std::string(mName) + " Prepare").c_str(), waves, (int32_t)passed);
     }
 
     cUIScreen screen;
@@ -98,7 +98,7 @@ inline void ResetHudTweakables() {
           &tweak::kbWaveCountIncrement, &tweak::kbTutorialText, &tweak::kbInvincible, &tweak::bTutorialMultiCount,
           &tweak::iMultiCountTarget, &tweak::bEnableDarkVignette, &tweak::fDarkVignetteAlpha,
           &tweak::kfScriptTextFlashParam}) {
-        tweakable->ResetToDefault();
+        tweakable->Reset();
     }
 }
 

@@ -91,6 +91,13 @@ VRDX::PTexture* cGameplayScreen::Texture(const char* file) const {
                : nullptr;
 }
 
+void cGameplayScreen::AdoptChild(cUIScreen* child) {
+    // The end pages are shared by the three screens and outlive a level: a link left from another list goes
+    // first, so no list runs on into another's (or round into itself).
+    child->SetNext(nullptr);
+    AddChild(child);
+}
+
 void cGameplayScreen::PlaySound(const char* event) const {
     if (mpBinding != nullptr && mpBinding->context != nullptr) {
         mpBinding->context->PlaySound(event);
@@ -176,7 +183,7 @@ void cGameplayScreen::Init(cScreenManager* owner, uintptr_t parameter) {
                               binding != nullptr ? binding->results : nullptr}) {
         if (page != nullptr && page->GetScreen() != nullptr) {
             page->GetScreen()->Init(owner, parameter);
-            AddChild(page->GetScreen());
+            AdoptChild(page->GetScreen());
             page->GetScreen()->SetVisible(false);
         }
     }
@@ -542,7 +549,7 @@ void cGameplayScreen::SetPaused(uint8_t flag) {
         return;
     }
     if (paused != 0) {
-        AddChild(&mPausePage);
+        AdoptChild(&mPausePage);
         mPausePage.SetActive(true);
         mPausePage.BeginTransitionIn();
         mPaused = 1;
@@ -863,7 +870,7 @@ void cVersusGameplayScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     cHudEndPage* page = mpBinding != nullptr ? mpBinding->versusGameOver : nullptr;
     if (page != nullptr && page->GetScreen() != nullptr) {
         page->GetScreen()->Init(owner, parameter);
-        AddChild(page->GetScreen());
+        AdoptChild(page->GetScreen());
         page->GetScreen()->SetVisible(false);
     }
 }

@@ -223,6 +223,8 @@ protected:
     virtual bool IsVersus() const { return false; }
 
     void ShowEndPage(cHudEndPage* page, bool show);
+    // A child added at the end of the list, unlinked from any list it was in before.
+    void AdoptChild(cUIScreen* child);
     void UpdatePanels(float dt);
     void UpdateScriptAndWave(float dt);
     void StoreBestScore();

@@ -99,6 +99,7 @@ inline void ResetHudTweakables() {
           &tweak::iMultiCountTarget, &tweak::bEnableDarkVignette, &tweak::fDarkVignetteAlpha,
           &tweak::kfScriptTextFlashParam}) {
         tweakable->Reset();
+        tweakable->SetLocked(false);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/core/services/cHudMessages.h"
 #include "game/ui/hud/tests/GameplayFixture.h"
+#include "tools/content/StringTables.h"
 
 namespace {
 
@@ -323,6 +324,22 @@ TEST_F(GameplayScreenTest, ResetLeavesNeutralValues) {
     EXPECT_FALSE(screen.IsGameOver());
     EXPECT_FALSE(screen.IsFlashActive());
     EXPECT_FALSE(screen.IsLoaded());
+}
+
+// The demo words: every script text but entry 0 (text 0, the language's name) and the wave word exist, under
+// 64 units, and no number is worded twice.
+TEST(GameplayScreenWordsTest, TheDemoStringsWordEveryScriptTextAndTheWave) {
+    using VRDX::Tools::StringTables;
+    EXPECT_EQ(StringTables::doubleNumbers(), std::vector<uint32_t>{});
+    std::vector<uint32_t> numbers(cGameplayScreen::SCRIPT_TEXTS + 1,
+                                  cGameplayScreen::SCRIPT_TEXTS + cGameplayScreen::SCRIPT_TEXT_COUNT);
+    numbers.push_back(cGameplayScreen::TEXT_WAVE);
+    for (uint32_t number : numbers) {
+        const std::u16string english = StringTables::text(0, number);
+        EXPECT_FALSE(english.empty()) << number;
+        EXPECT_LT(english.size(), 64u) << number;
+        EXPECT_NE(english.rfind(u"Text", 0), 0u) << number << " is still a placeholder";
+    }
 }
 
 } // namespace

@@ -534,7 +534,7 @@ TEST(LevelScriptContentTest, WriteFuzzSeeds) {
 namespace {
 
 // ----- The timed level's HUD: at the start of play (not before) the kill-count combo's time target, script text 1
-// for a second and the first wave counted, its text up for a second; the script text's number has its words.
+// for 3.5 seconds and the first wave counted, its text up as long.
 TEST(LevelScriptContentTest, TheTimedLevelStartsItsHudTextsAtTheStartOfPlay) {
     auto registry = FreshTweakables();
     LoadedScript script("Assets/GameData/Levels/Scripts/Level1_timed.bin");
@@ -547,9 +547,9 @@ TEST(LevelScriptContentTest, TheTimedLevelStartsItsHudTextsAtTheStartOfPlay) {
     walker.RunMode1();
     EXPECT_EQ(tweak::fComboMaxTimeTargetKillCount.GetFloat(), 8.0f);
     EXPECT_EQ(tweak::kiScriptTextID.GetInt(), 1);
-    EXPECT_EQ(tweak::kfScriptTextDisplayTime.GetFloat(), 1.0f);
+    EXPECT_EQ(tweak::kfScriptTextDisplayTime.GetFloat(), 3.5f);
     EXPECT_TRUE(tweak::kbWaveCountIncrement.GetBool());
-    EXPECT_EQ(tweak::kfWaveTextDisplayTime.GetFloat(), 1.0f);
+    EXPECT_EQ(tweak::kfWaveTextDisplayTime.GetFloat(), 3.5f);
 }
 
 } // namespace

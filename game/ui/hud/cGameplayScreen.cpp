@@ -128,6 +128,11 @@ void cGameplayScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     mLevelPassed = 0;
     mWaveCounter = 0;
     mLevelIndex = binding != nullptr && binding->context != nullptr ? binding->context->GetLevelIndex() : 0;
+    // A new level starts clear of the last one's game over (the mark the zombies and players read too).
+    mGameOver = 0;
+    if (binding != nullptr && binding->gameOverMark != nullptr) {
+        *binding->gameOverMark = 0;
+    }
     cUIScreen::Init(owner, parameter);
     // 2.
     mFadeImage.Create(PVector4(GAMEPLAY_FADE_X, GAMEPLAY_FADE_Y, 0.0f, 0.0f),
@@ -452,8 +457,9 @@ void cGameplayScreen::Update(float dt) {
         // 15 to 18.
         UpdateScriptAndWave(dt);
     }
-    // 19. A frame of no time shows 0 frames a second.
-    const int32_t fps = dt > 0.0f ? (int32_t)lroundf(1.0f / dt) : 0;
+    // 19. A frame of no time shows 0 frames a second; a rate past the integers shows the largest.
+    const float rate = dt > 0.0f ? 1.0f / dt : 0.0f;
+    const int32_t fps = rate < 2147483520.0f ? (int32_t)lroundf(rate) : INT32_MAX;
     HudText::Format(mCounterBuffer, LINE_SIZE, "Counter: %i, FPS: %d", mCounterValue, fps);
     mCounterText.SetText(mCounterBuffer);
 }
@@ -661,7 +667,7 @@ void cGameplayScreen::SetGameOver(uint8_t flag) {
 
 void cGameplayScreen::ClearLevelState() {
     mScore.ClearLevel();
-    mBloodSplats.Reset();
+    mBloodSplats.ClearSplats();
     mCombos.ClearAll();
     mWaveCounter = 0;
 }

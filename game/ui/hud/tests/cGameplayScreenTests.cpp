@@ -254,7 +254,7 @@ TEST_F(GameplayScreenTest, TheCounterLineShowsZeroFramesASecondForAFrameOfNoTime
         float dt;
         const char16_t* line;
     } table[] = {{HUD_FRAME, u"Counter: 42, FPS: 60"}, {0.0f, u"Counter: 42, FPS: 0"}, {-0.5f, u"Counter: 42, FPS: 0"},
-                 {0.04f, u"Counter: 42, FPS: 25"}};
+                 {0.04f, u"Counter: 42, FPS: 25"}, {1e-30f, u"Counter: 42, FPS: 2147483647"}};
     for (const auto& row : table) {
         screen.Update(row.dt);
         EXPECT_EQ(std::u16string(screen.GetCounterLine()), row.line) << row.dt;
@@ -310,6 +310,25 @@ TEST_F(GameplayScreenTest, WhilePausedOnlyThePauseStepRuns) {
     EXPECT_EQ(Count("HudSession 10 byte 1"), 1);
     Run(screen, 1);
     EXPECT_EQ(screen.GetWaveCounter(), 1);
+}
+
+// A new level: ClearLevelState ends the splash and the splats, Init clears the last level's game-over mark.
+TEST_F(GameplayScreenTest, ANewLevelStartsClearOfTheLastOne) {
+    cGameplayScreen& screen = Start(PLAYERS_MODE_ONE);
+    screen.SetGameOver(1);
+    ASSERT_EQ(hud.context.gameOverMark, 1);
+    screen.Init(nullptr, 0);
+    EXPECT_EQ(hud.context.gameOverMark, 0);
+    EXPECT_FALSE(screen.IsGameOver());
+    screen.SetHealth(8, 0);
+    Run(screen, 1);
+    screen.SetHealth(5, 0);                     // a hit: the splash starts
+    Run(screen, 1);
+    ASSERT_TRUE(screen.GetBloodSplats().IsActive());
+    screen.ClearLevelState();
+    EXPECT_FALSE(screen.GetBloodSplats().IsActive());
+    EXPECT_EQ(screen.GetBloodSplats().GetSplatCount(), 0);
+    EXPECT_EQ(screen.GetBloodSplats().GetHealth(), 5) << "the health stays until the next status block";
 }
 
 // Reset leaves the screen as the group's Init expects it: multiplier 1, no charge, not loaded.

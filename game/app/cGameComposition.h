@@ -39,7 +39,8 @@
     collision and the props (its prop manager with the props' game link), the user interface (game/ui, in place of the null UI
     roles) with its text styles and fonts, the zombies' model pool over
     the game's own asset table, render list, input/output thread, file
-    device and heaps, the user interface's screen groups with their pages, and the subsystems'
+    device and heaps, the user interface's screen groups with their pages (the gameplay group's HUD screens over
+    cGameHudLink, the game object's view for them), and the subsystems'
     tweakable registrations (one slot each, run by the game's Init after
     the core's, in subsystem order). Until the remaining subsystems land these are the
     stand-ins of game/app/standin; each is replaced here when its

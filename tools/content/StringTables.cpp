@@ -275,8 +275,8 @@ const SelectionText HUD_COMBO_TEXTS[] = {
 // ----- End of the HUD's combo names.
 
 // The HUD score panel's and the unlock notices' words, English in every language until they are translated: the
-// medal tiers and the best-score label (the two-player timer's label is the panels', the difficulty names are the
-// selection's), then the 47 notices the end of a level can raise.
+// medal tiers and the best-score label (the difficulty names are the selection's), then the 47 notices the end of
+// a level can raise.
 const SelectionText HUD_SCORE_TEXTS[] = {
     {332, u"BRONZE"}, {730, u"SILVER"}, {609, u"GOLD"}, {8, u"DEVELOPER"}, {32, u"BEST"},
     // Notices: the medals (notice 0's text, 2, is the title caption's), the modes and levels opened, the rewards.

@@ -383,6 +383,26 @@ TEST_F(cPlayerDamageTest, ScoreGainsAndKillPopupsReachTheHudAsRecords) {
 // ---------------------------------------------------------------------------------------------------------
 // Power-ups
 
+// What the HUD's panels read through the roster: the rampage and its remaining and full time (none outside it),
+// and the score the score panel writes back.
+TEST_F(cPlayerDamageTest, TheRosterAnswersTheHudTheRampageTimesAndTakesTheScore) {
+    player->GetEffects().owner = (cModelInstance*)&light;
+    EXPECT_FALSE(players.IsPowerUpOn(player));
+    EXPECT_EQ(players.GetFullProtectionTime(player), 0.0f);
+    player->SetPowerUpEffect(true, 0, 10.0f);
+    player->Update(0.25f, nullptr);
+    EXPECT_TRUE(players.IsPowerUpOn(player));
+    EXPECT_FLOAT_EQ(players.GetProtectionTime(player), 9.75f);
+    EXPECT_FLOAT_EQ(players.GetFullProtectionTime(player), 10.0f);
+    player->SetPowerUpEffect(false, 0, 0.0f);
+    EXPECT_FALSE(players.IsPowerUpOn(player));
+    EXPECT_EQ(players.GetProtectionTime(player), 0.0f);
+
+    players.SetScore(player, 123456789012ull);
+    EXPECT_EQ(players.GetScore(player), 123456789012ull);
+    EXPECT_FALSE(players.IsPowerUpOn(nullptr));
+}
+
 TEST_F(cPlayerDamageTest, ARampageProtectsLightsFlashesInItsLastFifthAndEnds) {
     player->GetEffects().owner = (cModelInstance*)&light;     // a body model the recording effects never read
     roles.effects.attachedSlot = 3;

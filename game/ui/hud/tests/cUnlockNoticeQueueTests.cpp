@@ -93,7 +93,7 @@ TEST(cUnlockNoticeQueueTest, TheHudRoleAnswersWithTheQueue) {
 TEST(cUnlockNoticeQueueTest, TheDemoStringsWordEveryNoticeAndScoreLabel) {
     using VRDX::Tools::StringTables;
     EXPECT_EQ(StringTables::doubleNumbers(), std::vector<uint32_t>{});
-    std::vector<uint32_t> numbers = {8, 32, 332, 609, 730, 699, 880, 458, 213};
+    std::vector<uint32_t> numbers = {8, 32, 332, 609, 730, 880, 458, 213};
     for (const cUnlockNoticeQueue::cNoticeRow& row : cUnlockNoticeQueue::NOTICES) {
         numbers.push_back(row.text);
     }

@@ -6,6 +6,48 @@
 #include "game/zombies/cZombieTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"
 
+void cGameComposition::BindHud(const cRoles& roles) {
+    cGame& game = cGame::Get();
+    hudLink.Bind(game);
+    hudHost = std::make_unique<cTkHudPanelHost>(&game.mInput, &game.mStrings);
+    hudTextures = std::make_unique<cHudResourceTextures>(&ui.GetResources());
+    cUILayoutEditor* editor = &ui.GetHud().GetLayoutEditor();
+    gameplay.score.roles = roles;
+    gameplay.score.context = &hudLink;
+    gameplay.score.settings = &game.mSettings;
+    gameplay.score.layoutEditor = editor;
+    gameplay.score.resources = &ui.GetResources();
+    gameplay.score.lastHealthLevel = &hudLastHealth;
+    gameplay.panels.textures = hudTextures.get();
+    gameplay.panels.layoutEditor = editor;
+    gameplay.panels.settings = &game.mSettings;
+    gameplay.panels.roster = roles.roster;
+    gameplay.panels.weapons = roles.weapons;
+    gameplay.panels.props = roles.props;
+    gameplay.panels.hud = roles.hud;
+    gameplay.panels.host = hudHost.get();
+    gameplay.panels.shared = &hudShared;
+    gameplay.combos.roster = roles.roster;
+    gameplay.combos.profile = &game.mSaveGame.mProfile;
+    gameplay.combos.achievements = &game.mAchievements;
+    gameplay.combos.screens = &game.mScreenManager;
+    gameplay.combos.resources = &ui.GetResources();
+    gameplay.combos.strings = &game.mStrings;
+    gameplay.combos.gameOver = &game.mGameOverShown;
+    gameplay.combos.settings = &game.mSettings;
+    gameplay.context = &hudLink;
+    gameplay.gameOverMark = &game.mGameOverShown;
+    // The pages a level ends on: the HUD screen shows the one of the game under way at game over.
+    const cEndOfLevelLinks endLinks = {&ui.GetResources(), &game.mAchievements};
+    results.SetLinks(endLinks);
+    tutorialResult.SetLinks(endLinks);
+    versusGameOver.SetLinks(endLinks);
+    gameplay.results = &resultsEnd;
+    gameplay.tutorialResult = &tutorialResultEnd;
+    gameplay.versusGameOver = &versusGameOverEnd;
+    groups.gameplay.Bind(&gameplay);
+}
+
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cWorldObjects::cBinding binding;
@@ -106,7 +148,6 @@ void cGameComposition::Bind() {
     groups.startup.SetNoticePage(&startupNotice);
     title.SetResources(&ui.GetResources());
     groups.title.SetFirstScreen(&title);
-    screens.Install(groups);
     // The front end's menus, choosers, controls and tutorials.
     menus.Install(groups, &ui.GetResources());
     // The reward viewers' and the credits' pages, and the play menu's medal panel.
@@ -114,12 +155,7 @@ void cGameComposition::Bind() {
     // The loading, post-game, leaderboard, high-score, music and developer pages.
     frontEndLink.Bind(game, &zombieManager, &world.GetPostEffects(), &ui.GetHud().GetUnlockNotices());
     playPages.Install(groups, &frontEndLink, &ui.GetResources());
-    // The game-over display's byte, which the zombies and the players read, follows the rules' HUD record.
-    screens.play.BindGameOver(&game.mSession.GetInGame().GetRulesMachine().GetRules().GetHud(), &game.mGameOverShown);
-    // The pages a level ends on, shown by the play page at game over.
-    const cEndOfLevelLinks endLinks = {&ui.GetResources(), &game.mAchievements};
-    results.SetLinks(endLinks);
-    tutorialResult.SetLinks(endLinks);
-    versusGameOver.SetLinks(endLinks);
-    screens.play.BindEndPages({&results, &tutorialResult, &versusGameOver, &game.mSettings});
+    // The gameplay group's HUD screens over the finished record, with the pages a level ends on; their
+    // SetGameOver writes the game-over mark that the zombies, the players and the combo panels read.
+    BindHud(roles);
 }

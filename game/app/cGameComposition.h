@@ -1,12 +1,15 @@
 #pragma once
 
+#include <memory>
+
 #include "game/app/cGamePlayerLink.h"
 #include "game/app/cGamePropLink.h"
 #include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
 #include "game/app/cGameCast.h"
 #include "game/app/cGameFrontEndLink.h"
-#include "game/app/standin/cStandinScreens.h"
+#include "game/app/cGameEndPage.h"
+#include "game/app/cGameHudLink.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/projectiles/cProjectileManager.h"
 #include "game/player/weapons/cWeaponManager.h"
@@ -42,11 +45,11 @@
     manager over the same link, which also gives it the string table's texts), the user interface
     (game/ui, in place of the null UI roles) with its text styles and fonts, the zombies' model pool over
     the game's own asset table, render list, input/output thread, file
-    device and heaps, the user interface's screen groups with their pages, and the subsystems'
+    device and heaps, the user interface's screen groups with their pages (the gameplay group's HUD screens over
+    cGameHudLink, the game object's view for them), and the subsystems'
     tweakable registrations (one slot each, run by the game's Init after
-    the core's, in subsystem order). Until the remaining subsystems land these are the
-    stand-ins of game/app/standin; each is replaced here when its
-    subsystem arrives.
+    the core's, in subsystem order). Records without world objects keep
+    the stand-in collision queries of game/app/standin.
 
         auto composition = std::make_unique<cGameComposition>();   // large: on the heap
         cGameApplication application;
@@ -58,6 +61,8 @@
 class cGameComposition {
 public:
     void Bind();
+    // The HUD screens' binding over the game's finished roles record.
+    void BindHud(const cRoles& roles);
 
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;
@@ -73,7 +78,13 @@ public:
     cProjectileManager projectiles;
     cUITextStyles textStyles;
     cUIScreenGroups groups;
-    cStandinScreens screens;
+    // The HUD screens' view of the game and what their panels share.
+    cGameHudLink hudLink;
+    std::unique_ptr<cTkHudPanelHost> hudHost;
+    std::unique_ptr<cHudResourceTextures> hudTextures;
+    cHudPanelShared hudShared;
+    int32_t hudLastHealth = cHudBarPanel::FULL_HEALTH;
+    cGameplayBinding gameplay;
     // The start-up group's pages and the title.
     cSplashScreen splash;
     cStartupProfilePage profile;
@@ -84,6 +95,9 @@ public:
     cResultsScreen results;
     cResultsMedalScreen tutorialResult;
     cGameOverScreen versusGameOver;
+    cGameEndPage resultsEnd{results};
+    cGameEndPage tutorialResultEnd{tutorialResult};
+    cGameEndPage versusGameOverEnd{versusGameOver};
     cFrontEndViewerPages viewers;
     // The pages around play (loading, upload, notices), the leaderboards, the high-score entry, the music
     // player and the developer list, over the game's link.

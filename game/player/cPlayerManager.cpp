@@ -259,6 +259,12 @@ float cPlayerManager::GetFullProtectionTime(const cPlayer* player) {
 
 bool cPlayerManager::IsPowerUpOn(const cPlayer* player) { return player != nullptr && player->IsPowerUpOn(); }
 
+void cPlayerManager::SetLoopStopped(cPlayer* player, bool stopped) {
+    if (player != nullptr) {
+        player->GetBody().GetContinuous().SetLoopStopped(stopped);
+    }
+}
+
 float cPlayerManager::GetDynamiteCount(const cPlayer* player) {
     return player != nullptr ? player->GetDynamite() : 0.0f;
 }

@@ -148,6 +148,8 @@ public:
     float GetProtectionTime(const cPlayer* player) override;
     float GetFullProtectionTime(const cPlayer* player) override;
     bool IsPowerUpOn(const cPlayer* player) override;
+    // ----- HUD screens.
+    void SetLoopStopped(cPlayer* player, bool stopped) override;
     float GetDynamiteCount(const cPlayer* player) override;
     void SetDynamiteCount(cPlayer* player, float count) override;
     void ClearLevelCounters(cPlayer* player) override;

@@ -56,6 +56,10 @@ enum eUIImageLook : uint8_t {
     UI_LOOK_BUSY,           // 64 x 64, a bar turned by the frame's number
     // ----- The results page's medal stars.
     UI_LOOK_STARS,          // 64 x 64, three five-pointed stars in the medal's colour on a clear ground
+    // ----- The HUD's overlays, drawn over the arena: clear but for their marks.
+    UI_LOOK_SPLAT,          // 64 x 64, a dark red blot with soft edges
+    UI_LOOK_RED_EDGE,       // 64 x 64, clear in the middle, red towards the border
+    UI_LOOK_DARK_EDGE,      // 64 x 64, clear in the middle, black towards the border
 };
 
 struct cUIImageRow {
@@ -223,8 +227,8 @@ inline constexpr cUIImageRow UI_IMAGES[] = {
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "second_head_icon_8.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "second_head_icon_9.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "cursor.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "challenge7_dark.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "player_hit.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_DARK_EDGE, "challenge7_dark.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_RED_EDGE, "player_hit.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "compass.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "disk.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "ridur.dds"},
@@ -235,11 +239,11 @@ inline constexpr cUIImageRow UI_IMAGES[] = {
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "blob_shadow_subtractive.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "dynamite_head_icon.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "Second_Char_Diffuse.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "blood stain_01.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "blood stain_02.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "blood stain_03.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "blood stain_04.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "blood stain_05.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_SPLAT, "blood stain_01.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_SPLAT, "blood stain_02.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_SPLAT, "blood stain_03.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_SPLAT, "blood stain_04.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_SPLAT, "blood stain_05.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "burn_icon.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "kill_icon.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "combo_kill_count.dds"},

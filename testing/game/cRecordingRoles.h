@@ -253,6 +253,8 @@ public:
     void SetSpeedUpTime(cPlayer* player, float duration) override { VRDX_RECORD(player, duration); }
     void SetPowerUpEffect(cPlayer* player, bool on, float duration) override { VRDX_RECORD(player, on, duration); }
     void AddAmmo(cPlayer* player, int32_t amount) override { VRDX_RECORD(player, amount); }
+    // ----- HUD screens.
+    void SetLoopStopped(cPlayer* player, bool stopped) override { VRDX_RECORD(player, stopped); }
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers

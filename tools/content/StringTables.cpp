@@ -335,12 +335,47 @@ const SelectionText RESULTS_TEXTS[] = {
 };
 // ----- End of the end-of-level pages' words.
 
-// Every table of English words above, in lookup order: a new screen's words join as one more row here.
-const std::span<const SelectionText> ENGLISH_TABLES[] = {
-    SELECTION_TEXTS, STARTUP_TEXTS, VIEWER_TEXTS, MENU_PAGE_TEXTS, HUD_PANEL_TEXTS, HUD_COMBO_TEXTS, HUD_SCORE_TEXTS,
-    PLAY_PAGE_TEXTS,
-    RESULTS_TEXTS,
+// ----- The HUD's script texts, by text number (a level script shows one by kiScriptTextID), and the wave
+// text's word.
+const SelectionText HUD_SCRIPT_TEXTS[] = {
+    {295, u"KILL THEM ALL"}, {764, u"Move with the left stick"}, {716, u"Aim with the right stick"},
+    {119, u"Pick up the weapon on the marker"}, {298, u"Fire to shoot the zombies"},
+    {770, u"Swing the bat to knock them back"}, {706, u"Throw dynamite to clear a crowd"},
+    {147, u"Watch your health in the corner"}, {336, u"Collect the health pick-up"},
+    {540, u"Keep moving or they will surround you"}, {871, u"Rushers are fast: stay clear"},
+    {455, u"Scaredy-cats run from you"}, {29, u"Exploders burst when shot"}, {554, u"Shoot the barrel to blow it up"},
+    {861, u"Chain your kills for a combo"}, {449, u"Combos raise your multiplier"},
+    {34, u"A higher multiplier, a higher score"}, {583, u"Kill twenty zombies"}, {893, u"Kill ten with the bat"},
+    {61, u"Set the remote dynamite"}, {369, u"Now set it off"}, {946, u"Press the switch to start the trap"},
+    {512, u"Protect her at all costs"}, {70, u"Keep the zombies off the chair"},
+    {356, u"Survive until the clock runs out"}, {941, u"The next wave is coming"}, {515, u"Here they come!"},
+    {98, u"Reload before they close in"}, {397, u"The shotgun clears a crowd"},
+    {833, u"The chainsaw never needs reloading"}, {643, u"The gatling gun spins up first"},
+    {184, u"Mow them down with the lawnmower"}, {239, u"The Uzi sprays them all"}, {835, u"Grab the power-up"},
+    {639, u"Rampage! Nothing can hurt you"}, {173, u"Your protection is wearing off"},
+    {249, u"Lure them into the fire"}, {809, u"Fire spreads from cell to cell"}, {603, u"Stand clear of the blast"},
+    {626, u"The laser cuts through everything"}, {847, u"Dance them to death"}, {253, u"Call in the bombing run"},
+    {168, u"The UFO has arrived"}, {659, u"Look to the light"}, {822, u"Find the weapon on your compass"},
+    {232, u"Follow the arrow to the objective"}, {186, u"Head for the marker"}, {620, u"Well done!"},
+    {789, u"Excellent work!"}, {351, u"That's the way!"}, {72, u"Keep it up!"}, {522, u"Nearly there!"},
+    {931, u"Just a few more"}, {374, u"Last one!"}, {58, u"Time is running out"}, {502, u"Ten seconds left"},
+    {962, u"Hold on!"}, {410, u"Do not let them touch you"}, {83, u"Their breath is poison"},
+    {856, u"Get out of the gas cloud"}, {559, u"Kick the bomb away"}, {46, u"Kick the teddy into the crowd"},
+    {434, u"Use the bait to draw them off"}, {877, u"The brain gun lures them in"},
+    {535, u"Save your dynamite for a crowd"}, {19, u"Proximity mines wait for them"},
+    {470, u"Remote dynamite goes off when you say"}, {905, u"Watch your step"}, {568, u"The arena is yours"},
+    {134, u"Clear the arena"}, {345, u"No zombie left standing"}, {749, u"Break their ranks"},
+    {672, u"Earn the bronze medal"}, {161, u"Earn the silver medal"}, {309, u"Earn the gold medal"},
+    {734, u"Beat the developers' score"}, {690, u"A new record!"}, {124, u"Try again"}, {288, u"You can do better"},
+    {379, u"Game over, man"}, {53, u"The tutorial is over"}, {507, u"On to the next lesson"},
+    {954, u"This is the last lesson"}, {349, u"Remember what you learnt"}, {79, u"Everything at once"},
+    {521, u"Two players, one arena"}, {937, u"Help your partner"}, {384, u"Beat your partner's score"},
+    {100, u"Share the pick-ups"}, {655, u"Revive together"}, {826, u"Stay together"},
+    {227, u"Split up and cover both sides"}, {194, u"Watch the rain"}, {634, u"The lights are out"},
+    {843, u"Use your light"}, {259, u"The night is long"}, {166, u"Defend the teddy"}, {593, u"Keep her safe"},
+    {817, u"The end is near"}, {604, u"Good luck!"}, {567, u"WAVE"},
 };
+// ----- End of the HUD's script texts.
 
 // The lock hints of the level entries, by entry (level x 4 + mode).
 const uint32_t SELECTION_LOCK_HINTS[48] = {
@@ -373,7 +408,6 @@ bool selectionLockHint(uint32_t number, std::u16string* text) {
     return false;
 }
 
-// The placeholder word of each language.
 // ----- The pick-ups' floating texts (each below 64 units); the time bonus's takes its seconds.
 const SelectionText PICKUP_TEXTS[] = {
     {866, u"MULTIPLIER"}, {254, u"HEALTH"}, {293, u"DYNAMITE"}, {624, u"SPEED UP"}, {687, u"AMMO"},
@@ -382,6 +416,13 @@ const SelectionText PICKUP_TEXTS[] = {
 };
 // -----
 
+// Every table of English words above, in lookup order: a new screen's words join as one more row here.
+const std::span<const SelectionText> ENGLISH_TABLES[] = {
+    SELECTION_TEXTS, STARTUP_TEXTS,    VIEWER_TEXTS,  MENU_PAGE_TEXTS,  HUD_PANEL_TEXTS, HUD_COMBO_TEXTS,
+    HUD_SCORE_TEXTS, PLAY_PAGE_TEXTS,  RESULTS_TEXTS, HUD_SCRIPT_TEXTS, PICKUP_TEXTS,
+};
+
+// The placeholder word of each language.
 const char* const PLACEHOLDERS[StringTables::LANGUAGE_COUNT] = {"Text", "Texte", "Testo", "Text", "Texto"};
 
 std::vector<std::string> searchIdentifiers() {
@@ -429,9 +470,6 @@ std::vector<uint32_t> StringTables::doubleNumbers() {
     for (uint32_t number : SELECTION_LOCK_HINTS) {
         claim(number);
     }
-    for (const SelectionText& known : PICKUP_TEXTS) {
-        claim(known.number);
-    }
     return doubles;
 }
 
@@ -451,11 +489,6 @@ std::u16string StringTables::text(int language, uint32_t number) {
             if (known.number == number) {
                 return known.english;
             }
-        }
-    }
-    for (const SelectionText& known : PICKUP_TEXTS) {
-        if (known.number == number) {
-            return known.english;
         }
     }
     std::u16string hint;

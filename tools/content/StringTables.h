@@ -21,8 +21,9 @@ namespace VRDX::Tools {
     and 803 the menu dialog's words, with at most 8 icon codes a text; the
     level and challenge selection's words, the reward viewers' and
     credits' words, the HUD panels' words, the HUD score panel's and the
-    unlock notices' words in English for every language until they are
-    translated; the rest are placeholders until the
+    unlock notices' words, the HUD's script texts and its wave word in
+    English for every language until they are translated; the rest are
+    placeholders until the
     screens' texts are written). Text i is keyed by HashId of its identifier: "text<i>_" and a
     number searched so that the key falls in the i-th of 1,000 equal key
     ranges, so the keys ascend with the text numbers as the binary search

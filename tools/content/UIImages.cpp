@@ -288,6 +288,35 @@ bool writeDds(PDatabase* database, const std::string& folder, const char* file, 
     return true;
 }
 
+// The HUD's overlays: a blot of dark red whose alpha falls off towards its rim (the file's hash moves its
+// centre a little, so the five stains differ), or a clear middle whose colour rises towards the border.
+void drawSplat(UIImages::Picture& picture, const char* file) {
+    const uint8_t red[3] = {150, 10, 10};
+    fill(picture, 64, 64, red);
+    uint8_t hashed[3];
+    UIImages::colourOf(file, hashed);
+    const double cx = 28.0 + hashed[0] % 9, cy = 28.0 + hashed[1] % 9;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const double d = std::hypot(x - cx, (y - cy) * 1.3) / 26.0;
+            const double alpha = d >= 1.0 ? 0.0 : 1.0 - d * d;
+            picture.rgba[((size_t)y * picture.width + x) * CHANNELS + 3] = (uint8_t)std::lround(alpha * 200.0);
+        }
+    }
+}
+
+void drawEdge(UIImages::Picture& picture, const uint8_t rgb[3]) {
+    fill(picture, 64, 64, rgb);
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const double dx = std::fabs(x - 31.5) / 31.5, dy = std::fabs(y - 31.5) / 31.5;
+            const double edge = std::max(dx, dy);
+            const double alpha = edge < 0.6 ? 0.0 : (edge - 0.6) / 0.4;
+            picture.rgba[((size_t)y * picture.width + x) * CHANNELS + 3] = (uint8_t)std::lround(alpha * 220.0);
+        }
+    }
+}
+
 } // namespace
 
 void UIImages::colourOf(const char* file, uint8_t rgb[3]) {
@@ -351,6 +380,16 @@ void drawWith(const cUIImageRow& row, const Faces& glyphs, UIImages::Picture* pi
         uint8_t medal[3];
         starColour(row.file, medal);
         drawStars(*picture, medal);
+        break;
+    }
+    case UI_LOOK_SPLAT:
+        drawSplat(*picture, row.file);
+        break;
+    case UI_LOOK_RED_EDGE:
+    case UI_LOOK_DARK_EDGE: {
+        const uint8_t red[3] = {180, 0, 0};
+        const uint8_t black[3] = {0, 0, 0};
+        drawEdge(*picture, row.look == UI_LOOK_RED_EDGE ? red : black);
         break;
     }
     default:

@@ -253,6 +253,12 @@ std::string GroupedFigure(uint64_t value) {
     }
     return digits;
 }
+// ----- The HUD over the arena: the player panel's health bar in its green (full health, the bar's gradient near
+// 15, 151, 13: no floor, wall or zombie body of ARENA1 is this pure a green), and the timer's alarm-clock icon (a
+// flat colour of its file name, 179, 45, 179) beside the timer, whose glyphs share the arena's orange.
+bool IsHealthGreen(int r, int g, int b) { return g > 110 && r < 60 && b < 60; }
+bool IsClockIconColour(int r, int g, int b) { return IsNear(r, g, b, 179, 45, 179); }
+// ----- End of the HUD's colours.
 
 // The pixels of a colour in a band of the virtual screen (y from top to bottom of 480, x from left to right of
 // 640, by default 160 to 480) of a 24-bit BMP file; -1 when the file is not one.
@@ -590,11 +596,12 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
             // The opening's red barrel stands at ARENA1's prop spawn point (cell (12, 10), within a unit of its
             // centre), which play's camera keeps in the lower right, clear of the player, the waves and the shots
             // (3,674 pixels measured, near (1,165, 533) of the 1280 x 720 frame).
+            // The HUD's weapons and dynamite panels now cover part of it (909 pixels measured with them).
             const Region barrelRegion = {400, 240, 640, 480};
             const int barrel = CountInBand(shot + s.name, barrelRegion.top, barrelRegion.bottom, IsBarrelColour,
                                            barrelRegion.left, barrelRegion.right);
             std::printf("[ probe ] play.bmp: %d pixels of the red barrel in the lower right\n", barrel);
-            EXPECT_GE(barrel, 1000) << "the red barrel at the prop spawn point";
+            EXPECT_GE(barrel, 500) << "the red barrel at the prop spawn point";
             // The opening's Health pick-up lies at Level1_timed's own pick-up spawn point (cell (4, 9), within a
             // unit of its centre), which play's camera keeps in the lower left, clear of the player, the weapons'
             // markers and the barrel (2,234 pixels measured, near (310, 460) of the 1280 x 720 frame).
@@ -604,6 +611,20 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
             std::printf("[ probe ] play.bmp: %d pixels of the cyan Health pick-up in the lower left\n", health);
             EXPECT_GE(health, 600) << "the Health pick-up at its spawn point";
         }
+        // ----- The HUD over ARENA1. The health bar (virtual 104 to 187 by 411 to 426, about 290, 628 of the
+        // frame) is green at the first shot, before the flock reaches the player (by play.bmp it has hurt him);
+        // the alarm-clock icon (virtual 54 to 94 by 364 to 404) stands left of the timer in both.
+        if (std::string(s.name) == "shot.bmp") {
+            const int green = CountPixels(shot + s.name, 290, 628, 14, IsHealthGreen);
+            std::printf("[ probe ] shot.bmp: %d pixels of the health bar's green\n", green);
+            EXPECT_GE(green, 300) << "the player panel's health bar";
+        }
+        if (std::string(s.name) == "shot.bmp" || std::string(s.name) == "play.bmp") {
+            const int clock = CountPixels(shot + s.name, 138, 576, 25, IsClockIconColour);
+            std::printf("[ probe ] %s: %d pixels of the timer's alarm-clock icon\n", s.name, clock);
+            EXPECT_GE(clock, 1500) << "the timer's alarm-clock icon";
+        }
+        // ----- End of the HUD's probes.
         ASSERT_FALSE(ReadBmp(shot + s.name).Empty()) << "no screenshot";
         if (s.floorRegion.right == 0) {
             continue;

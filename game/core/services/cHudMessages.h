@@ -26,7 +26,7 @@
         (_SECOND)           (0 any kill, 1 to 8 a weapon's) by a player,
                             for that player's combo panel
         MSG_PICKUP_COLLECTED
-                            cPickupCollectedRecord: the floating text of a
+                            cTextPopupRecord: the floating text of a
                             pick-up that took effect, at its position, for
                             the player who took it (the text the pick-up's
                             own, at most 63 units and its terminator)
@@ -71,12 +71,20 @@ struct cComboKillRecord {
     int32_t kind;
     cPlayer* player;
 };
-// ----- The pick-ups' message.
-struct cPickupCollectedRecord {
+
+// ----- The gameplay group's records: a text pop-up over a world point, for a player's view (message 10, which
+// a pick-up that took effect sends with its own text; the text is read during the call, at most 79 units shown),
+// and the screen flash's duration in seconds (message 49, the parameter is the address of one float).
+struct cTextPopupRecord {
     float x;
     float y;
     float z;
     int32_t player;
-    const char16_t* text;                       // pointer-sized
+    const char16_t* text;                       // pointer-sized; null: nothing shown
 };
-// -----
+
+struct cScreenFlashRecord {
+    float duration;
+};
+static_assert(sizeof(cScreenFlashRecord) == sizeof(float));
+// ----- End of the gameplay group's records.

@@ -136,6 +136,8 @@ public:
     virtual void SetSpeedUpTime(cPlayer* player, float duration) = 0;
     virtual void SetPowerUpEffect(cPlayer* player, bool on, float duration) = 0;
     virtual void AddAmmo(cPlayer* player, int32_t amount) = 0;
+    // ----- HUD screens: the continuous weapon's loop sounds stopped while the game is paused, restarted after.
+    virtual void SetLoopStopped(cPlayer* player, bool stopped) = 0;
 
     virtual ~cRosterRole() = default;
 };

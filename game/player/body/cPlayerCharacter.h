@@ -283,6 +283,8 @@ public:
     bool IsWeaponSwitchRequested() const { return mWeaponSwitchRequest != 0; }
     void RequestWeaponSwitch() { mWeaponSwitchRequest = 1; }
     cWeaponUseState* GetUseState() const { return mpUseState; }
+    // The continuous weapons' use state (its loop sounds stop around a pause).
+    cWeaponUseContinuous& GetContinuous() { return mContinuous; }
     // Makes another object the current use state (a test's own, to see what the body asks of it).
     void SetUseState(cWeaponUseState* state) { mpUseState = state; }
     cWeaponUseState* GetUseStateOfClass(int32_t useClass);

@@ -5,6 +5,7 @@
 #include "game/core/screens/cScreenGroups.h"
 #include "game/ui/elements/cUIImage.h"
 #include "game/ui/frontend/cOptionsPages.h"
+#include "game/ui/groups/cGameplayPageGroup.h"
 #include "game/ui/groups/cPageGroup.h"
 #include "game/ui/screens/cUIScreen.h"
 
@@ -20,7 +21,8 @@ class cTextureRef;
     rows with behaviour of their own:
 
       3  cLoadingPageGroup    the core's level-loading group (cFrontEndGroup)
-      5  cGameplayPageGroup   the core's gameplay group
+      5  cGameplayPageGroup   the core's gameplay group with the HUD
+                              screens (cGameplayPageGroup.h)
       4  cBlankGroup          no screens; Init does nothing
       7  cLeaderboardGroup    drops messages 32 and 39, the rest reach its
                               page
@@ -69,7 +71,6 @@ public:
     void Init() override {}
 };
 
-class cGameplayPageGroup final : public cPageGroupOf<cGameplayGroup> {};
 class cRewardsMenuGroup final : public cPageGroup {};
 
 class cLeaderboardGroup final : public cPageGroup {

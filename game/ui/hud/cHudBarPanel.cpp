@@ -198,6 +198,14 @@ void cHudBarPanel::UpdateWarning() {
     }
 }
 
+void cHudBarPanel::StopWarning() {
+    cHudScoreContext* context = mpBinding != nullptr ? mpBinding->context : nullptr;
+    if (context != nullptr && IsWarningPlaying()) {
+        context->StopSound(mWarningSound);
+    }
+    mWarningStarted = 0;
+}
+
 void cHudBarPanel::UpdateHealthDisplay(float dt) {
     // 1.
     mFlashTimer += dt;

@@ -74,6 +74,8 @@ public:
     void SetHealth(int32_t health) { mHealth = health; }
     void SetLives(int32_t lives);
     void UpdateHealthDisplay(float dt);
+    // The low-life warning silenced while the game is paused (the next update starts it again when needed).
+    void StopWarning();
 
     int32_t GetHealth() const { return mHealth; }
     int32_t GetLives() const { return mLives; }

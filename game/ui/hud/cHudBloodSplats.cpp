@@ -50,6 +50,12 @@ void cHudBloodSplats::StartSplash() {
     }
 }
 
+void cHudBloodSplats::ClearSplats() {
+    ReleaseSplats();
+    mActive = 0;
+    mTime = 0.0f;
+}
+
 void cHudBloodSplats::ReleaseSplats() {
     for (int32_t i = 0; i < mSplatCount; ++i) {
         mSplats[i].ReleaseResources();

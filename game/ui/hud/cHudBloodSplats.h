@@ -49,6 +49,8 @@ public:
     void Reset();
     void ReleaseResources();
     void Refresh();
+    // A new level: no splash under way, no splats (the overlay stays made).
+    void ClearSplats();
 
     bool IsActive() const { return mActive != 0; }
     bool IsOverlayShown() const { return mHealth <= 3 || mActive != 0; }

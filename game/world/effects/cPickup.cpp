@@ -438,7 +438,7 @@ bool cPickup::Collect(cPlayer* player, int32_t slot) {
     cPickupGameLink* game = mpManager->GetBinding().game;
     if (took && mKind != PICKUP_MULTIPLIER && game != nullptr) {
         const PVector3 at = GetPosition();
-        const cPickupCollectedRecord record = {at.x, at.y, at.z, slot,
+        const cTextPopupRecord record = {at.x, at.y, at.z, slot,
                                                mKind == PICKUP_TIME_BONUS ? mTimeBonusText : mTexts[mKind]};
         game->SendScreenMessage(cScreenMessages::MSG_PICKUP_COLLECTED, (uintptr_t)&record);
     }

@@ -120,6 +120,8 @@ public:
     void SetSpeedUpTime(cPlayer*, float) override {}
     void SetPowerUpEffect(cPlayer*, bool, float) override {}
     void AddAmmo(cPlayer*, int32_t) override {}
+    // ----- HUD screens.
+    void SetLoopStopped(cPlayer*, bool) override {}
 
 private:
     cNullPoolControl mPlayers;

@@ -45,7 +45,7 @@ public:
 
     void PlaySfx(const char* name) override { mLog.Add("PlaySfx", name); }
     void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
-        const cPickupCollectedRecord& record = *(const cPickupCollectedRecord*)parameter;
+        const cTextPopupRecord& record = *(const cTextPopupRecord*)parameter;
         // The height aside: a pick-up is mostly taken while it bounces.
         mLog.Add("SendScreenMessage", message, PVector3(record.x, 0.0f, record.z), record.player,
                  std::string(Narrow(record.text)));

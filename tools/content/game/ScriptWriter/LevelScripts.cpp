@@ -360,7 +360,17 @@ std::vector<std::pair<std::string, ScriptWriter>> LevelScripts::all() {
     scripts.emplace_back("ui_level9.bin", menuLevel(MENU9));
     scripts.emplace_back("ui_level1.bin", menuLevel(MENU1));
     scripts.emplace_back("Level1_free.bin", playable("Track2", Mode{}));
-    scripts.emplace_back("Level1_timed.bin", playable("Track3", timed, MedalScores{}, true));
+    // ----- The timed level's HUD at the start of play: the kill-count combo's time target, the first script
+    // text and the first wave, each up for 3.5 seconds (the intro's first half, after its fade from black).
+    ScriptWriter timedOne = playable("Track3", timed, MedalScores{}, true);
+    const int hudStart = timedOne.branchTo(0, ScriptWriter::Branch::atStartOfPlay());
+    timedOne.setFloat(hudStart, "fComboMaxTimeTargetKillCount", 8.0f);
+    timedOne.setInt(hudStart, "kiScriptTextID", 1);
+    timedOne.setFloat(hudStart, "kfScriptTextDisplayTime", 3.5f);
+    timedOne.setBool(hudStart, "kbWaveCountIncrement", true);
+    timedOne.setFloat(hudStart, "kfWaveTextDisplayTime", 3.5f);
+    scripts.emplace_back("Level1_timed.bin", timedOne);
+    // ----- End of the timed level's HUD.
     // The first defence level defends the girlfriend in her chair, not the teddy.
     ScriptWriter girlfriend = playable("Track4", defence);
     girlfriend.setBool(0, "bIsDefenseObjectKickable", false);

@@ -565,3 +565,26 @@ TEST(LevelScriptContentTest, WriteFuzzSeeds) {
 }
 
 } // namespace
+
+namespace {
+
+// ----- The timed level's HUD: at the start of play (not before) the kill-count combo's time target, script text 1
+// for 3.5 seconds and the first wave counted, its text up as long.
+TEST(LevelScriptContentTest, TheTimedLevelStartsItsHudTextsAtTheStartOfPlay) {
+    auto registry = FreshTweakables();
+    LoadedScript script("Assets/GameData/Levels/Scripts/Level1_timed.bin");
+    ASSERT_TRUE(script.read);
+    cLevelScript walker(registry.get());
+    walker.SetRoot(script.image.GetRoot());
+    walker.RunLevelStart();
+    EXPECT_FALSE(tweak::kbWaveCountIncrement.GetBool()) << "not before play";
+    EXPECT_EQ(tweak::kfScriptTextDisplayTime.GetFloat(), 0.0f);
+    walker.RunMode1();
+    EXPECT_EQ(tweak::fComboMaxTimeTargetKillCount.GetFloat(), 8.0f);
+    EXPECT_EQ(tweak::kiScriptTextID.GetInt(), 1);
+    EXPECT_EQ(tweak::kfScriptTextDisplayTime.GetFloat(), 3.5f);
+    EXPECT_TRUE(tweak::kbWaveCountIncrement.GetBool());
+    EXPECT_EQ(tweak::kfWaveTextDisplayTime.GetFloat(), 3.5f);
+}
+
+} // namespace

@@ -68,9 +68,9 @@ function(vrdx_check_layers)
 endfunction()
 
 # VRDX_TEST_SOURCE_OPTIMIZATION: an optimisation flag for the test programs' own sources only (e.g. -O1),
-# the libraries they test keeping the build type's. The plain release stage of scripts/test.sh sets -O1:
-# optimising the expanded assertion macros at -O3 took a third more processor time than at -O1 and is not
-# what that stage checks (the libraries' optimised code over the plain heap).
+# the libraries they test keeping the build type's. The plain release stage of scripts/test.sh sets -O0:
+# optimising the expanded assertion macros took twice the processor time at -O1 (and a third more again at
+# -O3) and is not what that stage checks (the libraries' optimised code over the plain heap).
 set(VRDX_TEST_SOURCE_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test programs' own sources")
 
 # vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL] [TIMEOUT <seconds>])

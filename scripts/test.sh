@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Sets up everything and runs every test:
 #   1. installs the missing Debian packages and checks the sources (scripts/lib/check-sources.sh),
-#   2. builds everything with all tests under AddressSanitizer and UndefinedBehaviorSanitizer (the build
-#      generates the demo content, build/asan/content, with the content tool) and runs the tests,
-#   3. builds the test programs as a plain optimised release build without sanitizers, build/plain (the
-#      libraries at -O3, the test programs' own sources at -O1), and runs
+#   2. builds everything with all tests under AddressSanitizer and UndefinedBehaviorSanitizer with clang (the
+#      build generates the demo content, build/asan/content, with the content tool) and runs the tests,
+#   3. builds the test programs with g++ as a plain optimised release build without sanitizers, build/plain (the
+#      libraries at -O3, the test programs' own sources at -O0), and runs
 #      every test again: faults that the sanitizers' own allocators hide (a freed block that a plain heap hands
 #      out again at once) show there,
-#   4. builds and runs the threading tests under ThreadSanitizer, on the content the first build generated,
+#   4. builds and runs the threading tests under ThreadSanitizer with clang, on the content the first build
+#      generated,
 #   5. when clang is there, builds the libFuzzer targets and runs them on their seeds within a total budget,
 #      as many at once as there are processors.
 # At the end (also when a stage fails) it prints each stage's wall time and processor time, the total, and
@@ -118,9 +119,15 @@ vrdx_checks() {
 }
 vrdx_stage "packages, source check" work vrdx_checks
 
+# The sanitized builds compile with clang and keep only line tables of the debug information (what the
+# sanitizers' reports print: functions, files and lines): the test programs' unity batches build in less than half
+# of g++'s processor time with full debug information. The plain stage keeps g++, so both compilers see every source.
+VRDX_CLANG_DEBUG=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only
+    -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only)
+
 vrdx_log "tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 vrdx_stage "configure asan" work vrdx_configure asan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=address,undefined \
-    -DVRDX_BUILD_BENCH=OFF
+    "${VRDX_CLANG_DEBUG[@]}" -DVRDX_BUILD_BENCH=OFF
 vrdx_stage "build asan" work vrdx_build asan
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -130,7 +137,7 @@ vrdx_print_wall_time asan
 
 vrdx_log "tests in a plain release build"
 vrdx_stage "configure plain" work vrdx_configure plain -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_BENCH=OFF \
-    -DVRDX_TEST_SOURCE_OPTIMIZATION=-O1
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DVRDX_TEST_SOURCE_OPTIMIZATION=-O0
 vrdx_stage "build plain" work vrdx_build plain vrdx_tests
 vrdx_stage "test plain" work vrdx_ctest plain --timeout 600
 vrdx_print_wall_time plain
@@ -138,6 +145,7 @@ vrdx_print_wall_time plain
 if [ "${VRDX_SKIP_TSAN:-0}" != 1 ]; then
     vrdx_log "threading tests under ThreadSanitizer"
     vrdx_stage "configure tsan" work vrdx_configure tsan -DCMAKE_BUILD_TYPE=Debug -DVRDX_SANITIZE=thread \
+        "${VRDX_CLANG_DEBUG[@]}" \
         -DVRDX_THREAD_TESTS_ONLY=ON -DVRDX_BUILD_BENCH=OFF -DVRDX_CONTENT_FROM="$VRDX_ROOT/build/asan/content"
     vrdx_stage "build tsan" work vrdx_build tsan vrdx_tests
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
@@ -147,8 +155,8 @@ fi
 
 if [ "${VRDX_SKIP_FUZZ:-0}" != 1 ] && command -v clang++ >/dev/null; then
     vrdx_log "fuzz targets"
-    vrdx_stage "configure fuzz" work vrdx_configure fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ -DVRDX_SANITIZE=address,undefined -DVRDX_BUILD_FUZZ=ON -DVRDX_BUILD_TESTS=OFF \
+    vrdx_stage "configure fuzz" work vrdx_configure fuzz -DCMAKE_BUILD_TYPE=Debug "${VRDX_CLANG_DEBUG[@]}" \
+        -DVRDX_SANITIZE=address,undefined -DVRDX_BUILD_FUZZ=ON -DVRDX_BUILD_TESTS=OFF \
         -DVRDX_BUILD_BENCH=OFF
     vrdx_stage "build fuzz" work vrdx_build fuzz vrdx_fuzzers
     vrdx_stage "fuzzing" budget "$VRDX_ROOT/scripts/lib/run-fuzzers.sh" "$VRDX_ROOT/build/fuzz" \

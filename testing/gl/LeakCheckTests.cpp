@@ -9,7 +9,9 @@
 #include <thread>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "testing/SanitizerBuild.h"
+
+#if VRDX_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #define VRDX_LEAK_CHECK 1
 #endif

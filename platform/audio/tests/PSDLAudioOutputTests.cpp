@@ -10,9 +10,10 @@
 #include "platform/audio/PAudioMixer.h"
 #include "platform/audio/PSDLAudioOutput.h"
 #include "platform/audio/PSoundSystem.h"
+#include "testing/SanitizerBuild.h"
 #include "testing/audio/SoundTestProject.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VRDX_ADDRESS_SANITIZER || VRDX_THREAD_SANITIZER
 #define VRDX_ALLOCATION_HOOKS 1
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
                                                          void (*free_hook)(const volatile void*));

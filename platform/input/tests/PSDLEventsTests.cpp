@@ -37,8 +37,10 @@ TEST(InputSnapshot, KeysFollowTheirEvents) {
     EXPECT_FALSE(input.isKeyDown(SDL_SCANCODE_Q));
     EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_LEFT));
 
-    // A scancode beyond the table is passed over; questions outside it answer false.
-    input.handleEvent(keyEvent((SDL_Scancode)100000, true));
+    // A scancode beyond the table is passed over; questions outside it answer false. (The event's code stays a
+    // value the scancode type can hold: 1023 is past every key SDL names.)
+    input.handleEvent(keyEvent((SDL_Scancode)1023, true));
+    EXPECT_FALSE(input.isKeyDown(1023));
     EXPECT_FALSE(input.isKeyDown(100000));
     EXPECT_FALSE(input.isKeyDown(-1));
     input.reset();

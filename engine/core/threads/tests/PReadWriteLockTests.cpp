@@ -9,15 +9,12 @@
 
 #include "engine/core/platform/PEvent.h"
 #include "engine/core/threads/PReadWriteLock.h"
+#include "testing/SanitizerBuild.h"
 
 using namespace VRDX;
 
-#if defined(__SANITIZE_THREAD__)
+#if VRDX_THREAD_SANITIZER
 #define VRDX_UNDER_TSAN 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define VRDX_UNDER_TSAN 1
-#endif
 #endif
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/audio/PSoundProjectReader.h"
 #include "platform/xml/PXmlText.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundManager.h"
+#include "testing/SanitizerBuild.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ TEST_F(SoundManagerTest, ADeeplyNestedProjectIsRefusedOnTheThreadThatReadsIt) {
 // The deepest project the reader takes, read on a stack the size of the input/output thread's, uses at most
 // half of it: the stack is painted, and what the read left unpainted is its use (printed for the record).
 TEST(SoundManager, TheDeepestProjectReadsWithinHalfTheIOThreadsStack) {
-#if defined(__SANITIZE_THREAD__)
+#if VRDX_THREAD_SANITIZER
     GTEST_SKIP() << "ThreadSanitizer's runtime needs more stack than the input/output thread has; the measure is "
                     "taken in the other builds";
 #endif

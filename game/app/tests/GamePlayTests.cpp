@@ -133,10 +133,14 @@ TEST(GamePlay, CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndADeathAndR
             steps.push_back({0, "Pad(1,0,0)"});
         }
     }
+    steps.push_back({0, "Report()"});
     steps.push_back({0, "Quit()"});
     run.script = Script(steps);
     RunGame(&run);
     ExpectCleanRun(run);
+    // The figures' line, two players in play.
+    EXPECT_EQ(Count(run.output, "Figures: resident_kib="), 1u) << run.output;
+    EXPECT_NE(run.output.find(" pool.players=2 "), std::string::npos) << run.output;
 
     const std::string views = folder.path + "/" + ShotName(VIEWS_FRAME);
     const std::string moved = folder.path + "/" + ShotName(STICK_BACK_FRAME);

@@ -125,7 +125,9 @@ const FWProgramUsage& cGameApplication::Usage() {
         "In a script, Keypress(Return), Keypress(Escape), Keypress(Up), Keypress(Down), Keypress(Left) and\n"
         "Keypress(Right) hold that key down for the next Animate (R and E alone stand for Return and Escape);\n"
         "Mousepress(x,y) holds the left mouse button down for the next Animate with the pointer at (x, y) in\n"
-        "the window (the player aims there and fires); other characters do not reach the game.\n",
+        "the window (the player aims there and fires); other characters do not reach the game.\n"
+        "Pad(user,leftX,leftY[,rightX,rightY,rightTrigger,buttons]) holds a scripted pad of that XInput user\n"
+        "(the second player's is the one after the settings' XInputID); Report() prints the figures of a long run.\n",
     };
     return usage;
 }

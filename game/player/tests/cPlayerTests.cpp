@@ -790,8 +790,6 @@ TEST_F(cPlayerTest, OverlapsComparesTheSquaredDistanceWithTheSquaredRadii) {
     }
 }
 
-} // namespace
-
 // The second player plays by the second pad whatever the control type: the keyboard and the mouse are the first
 // player's. Under keyboard and mouse control a full-right stick moves player 2 and the cursor aims nothing of
 // his; player 1 takes the cursor and no stick.
@@ -812,3 +810,5 @@ TEST_F(cPlayerTest, TheSecondPlayerPlaysByPadWhateverTheControlType) {
     EXPECT_EQ(first.GetBody().GetMoveSpeed(), 0.0f) << "player 1 reads no stick";
     EXPECT_NE(first.GetMouseAimOffset(), resting);
 }
+
+} // namespace

@@ -179,6 +179,7 @@ bool PApplication::onInit(int argc, char** argv) {
             engine.stop();                      // no step of the application ran yet: none to release
             return false;
         }
+        addScriptCommands(*scriptProxy);
         frameFunction = &PApplication::scriptedFrame;
         argv++;
         argc--;
@@ -629,6 +630,8 @@ bool PApplication::isKeyDown(int32_t code) {
 bool PApplication::wasKeyPressed(int32_t code) {
     return code >= FW_BUTTON_FIRST && code <= FW_BUTTON_LAST && padPressedLatch[code - FW_BUTTON_FIRST] != 0;
 }
+
+void PApplication::addScriptCommands(PApplicationScript&) {}
 
 // Little-endian fields of the BMP header.
 static void put16(uint8_t* at, uint16_t value) {

@@ -18,6 +18,7 @@ class PRenderInterface;
 
 class FWInputChannel;
 class FWInputDevice;
+class PApplicationScript;
 class PApplicationScriptProxy;
 
 // One step of the sample camera: turns about the pivot in radians, and moves along the view axis and in
@@ -138,6 +139,8 @@ public:
     virtual uint32_t getPadButtons(int32_t i);               // raw of pad channels 4..7, else 0
     virtual bool isKeyDown(int32_t code);                    // pad button codes 10..25: always false
     virtual bool wasKeyPressed(int32_t code);                // pad button codes 10..25
+    // The program's own commands beside the framework's, added when a script runs, before Init; none here.
+    virtual void addScriptCommands(PApplicationScript& script);
 
     bool Init(char** argv, int argc);
     bool postInit();

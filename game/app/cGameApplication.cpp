@@ -13,10 +13,17 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PLinkResolver.h"
+#include "engine/core/database/PObject.h"
+#include "engine/core/platform/PPlatform.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "framework/src/FWSDLGLWindow.h"
+#include "framework/src/PApplicationScript.h"
 #include "game/app/cGameElementTypes.h"
 #include "game/core/game/cGame.h"
+#include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cZombieRoles.h"
+#include "heaps/cHeapManager.h"
 #include "platform/gl/PSDLDisplay.h"
 #include "platform/input/PInputSnapshot.h"
 #include "platform/input/PVirtualKeys.h"
@@ -118,7 +125,9 @@ const FWProgramUsage& cGameApplication::Usage() {
         "In a script, Keypress(Return), Keypress(Escape), Keypress(Up), Keypress(Down), Keypress(Left) and\n"
         "Keypress(Right) hold that key down for the next Animate (R and E alone stand for Return and Escape);\n"
         "Mousepress(x,y) holds the left mouse button down for the next Animate with the pointer at (x, y) in\n"
-        "the window (the player aims there and fires); other characters do not reach the game.\n",
+        "the window (the player aims there and fires); other characters do not reach the game.\n"
+        "Pad(user,leftX,leftY[,rightX,rightY,rightTrigger,buttons]) holds a scripted pad of that XInput user\n"
+        "(the second player's is the one after the settings' XInputID); Report() prints the figures of a long run.\n",
     };
     return usage;
 }
@@ -215,6 +224,7 @@ void cGameApplication::SampleNavigationKeys() {
 }
 
 bool cGameApplication::Animate() {
+    mScriptedPads.update();                     // after this pass's pump: a new scripted pad takes its state
     if (mGame.mStartupStep < cGame::LAST_STARTUP_STEP) {
         (void)mGame.StartupStep();
     } else {
@@ -347,3 +357,125 @@ bool cGameApplication::IsGameReadyForShutdown() { return mGame.IsReadyForShutdow
 // The input/output thread finishes its job in hand meanwhile: the main thread gives up its turn rather than
 // spinning through it.
 void cGameApplication::WaitBeforeNextPoll() { sched_yield(); }
+
+// ---------------------------------------------------------------------------------------------------------
+// The game's script commands
+
+void cGameApplication::addScriptCommands(PApplicationScript& script) {
+    script.addCommand(ScriptPad, "Pad");
+    script.addCommand(ScriptReport, "Report");
+}
+
+bool cGameApplication::ScanPad(const char* text, uint32_t* user, VRDX::PPadState* state) {
+    static constexpr int MIN_NUMBERS = 3;
+    static constexpr int MAX_NUMBERS = 7;
+    // user, left x, left y, right x, right y, right trigger, buttons: their ranges.
+    static constexpr long LOWEST[MAX_NUMBERS] = {0, -32768, -32768, -32768, -32768, 0, 0};
+    static constexpr long HIGHEST[MAX_NUMBERS] = {(long)VRDX::PSDLPads::USER_COUNT - 1, 32767, 32767, 32767, 32767,
+                                                  255, 0xFFFF};
+    long numbers[MAX_NUMBERS] = {};
+    int count = 0;
+    bool ended = false;
+    const char* at = text;
+    while (!ended && count < MAX_NUMBERS) {
+        char* stop = nullptr;
+        const long value = std::strtol(at, &stop, 0);
+        if (stop == at || value < LOWEST[count] || value > HIGHEST[count]) {
+            return false;
+        }
+        numbers[count++] = value;
+        while (*stop == ' ' || *stop == '\t') {
+            stop++;
+        }
+        if (*stop == '\0') {
+            ended = true;
+            break;
+        }
+        if (*stop != ',') {
+            return false;
+        }
+        at = stop + 1;
+    }
+    if (count < MIN_NUMBERS || !ended) {
+        return false;
+    }
+    VRDX::PPadState read;
+    read.thumbLX = (int16_t)numbers[1];
+    read.thumbLY = (int16_t)numbers[2];
+    read.thumbRX = (int16_t)numbers[3];
+    read.thumbRY = (int16_t)numbers[4];
+    read.rightTrigger = (uint8_t)numbers[5];
+    read.buttons = (uint16_t)numbers[6];
+    *user = (uint32_t)numbers[0];
+    *state = read;
+    return true;
+}
+
+bool cGameApplication::ScriptPad(PApplication* application, const char* arguments) {
+    uint32_t user = 0;
+    VRDX::PPadState state;
+    if (!ScanPad(arguments, &user, &state)) {
+        print("Badly formed command Pad(%s)\n", arguments);
+        return false;
+    }
+    if (!static_cast<cGameApplication*>(application)->mScriptedPads.set(user, state)) {
+        // The run goes on without that pad, as a game does with one unplugged.
+        print("Pad(%s): no pad: %s\n", arguments, SDL_GetError());
+    }
+    return true;
+}
+
+bool cGameApplication::ScriptReport(PApplication* application, const char*) {
+    static_cast<cGameApplication*>(application)->PrintFigures();
+    return true;
+}
+
+void cGameApplication::PrintFigures() {
+    char line[PRINT_BUFFER_SIZE];
+    size_t used = 0;
+    const auto add = [&line, &used](const char* format, auto... values) {
+        if (used < sizeof(line)) {
+            const int wrote = std::snprintf(line + used, sizeof(line) - used, format, values...);
+            used += wrote > 0 ? (size_t)wrote : 0;
+        }
+    };
+    add("Figures: resident_kib=%llu databases=%u objects=%u",
+        (unsigned long long)(VRDX::PPlatform::getResidentBytes() / 1024), VRDX::PDatabase::getDatabaseCount(),
+        VRDX::PObject::getLiveCount());
+    const cRoles& roles = mGame.GetRoles();
+    const struct {
+        const char* name;
+        cPoolControl* pool;
+    } pools[] = {
+        {"players", roles.roster != nullptr ? &roles.roster->GetPlayerPool() : nullptr},
+        {"weapons", roles.weapons != nullptr ? &roles.weapons->GetWeaponPool() : nullptr},
+        {"projectiles", roles.projectiles != nullptr ? &roles.projectiles->GetProjectilePool() : nullptr},
+        {"zombies", roles.zombies != nullptr ? &roles.zombies->GetZombiePool() : nullptr},
+        {"props", roles.props != nullptr ? &roles.props->GetPropPool() : nullptr},
+        {"pickups", roles.pickups != nullptr ? &roles.pickups->GetPickupPool() : nullptr},
+        {"fires", roles.fires != nullptr ? &roles.fires->GetFirePool() : nullptr},
+        {"gibs", roles.gibs != nullptr ? &roles.gibs->GetGibPool() : nullptr},
+    };
+    for (const auto& pool : pools) {
+        if (pool.pool != nullptr) {
+            add(" pool.%s=%d", pool.name, pool.pool->Count());
+        }
+    }
+    add(" pool.sounds=%d", mGame.mSound.GetLiveCount());
+    for (int heap = 0; heap < gHeapManager.GetCount(); ++heap) {
+        const cHeap* record = gHeapManager.GetHeap(heap);
+        const char* name = gHeapManager.GetName(heap);
+        if (record == nullptr || name == nullptr) {
+            continue;
+        }
+        // One word a figure: the names' blanks become underscores.
+        char word[64];
+        size_t length = 0;
+        for (; name[length] != '\0' && length + 1 < sizeof(word); ++length) {
+            word[length] = name[length] == ' ' ? '_' : name[length];
+        }
+        word[length] = '\0';
+        add(" heap.%s.high=%zu", word, record->HighWater());
+    }
+    print("%s\n", line);
+}

@@ -8,6 +8,7 @@
 #include "framework/src/FWProgramArguments.h"
 #include "framework/src/PApplication.h"
 #include "platform/gl/PSDLDisplay.h"
+#include "platform/input/PScriptedPads.h"
 #include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
 
 class cGame;
@@ -53,7 +54,18 @@ class cGame;
     snapshot through the next frame, the road a real key takes (so, like a real
     key, a press during the start-up steps is not seen by the navigation
     keys), and every Animate waits for the input/output jobs in hand:
-    script time comes only from Animate, one frame per command.
+    script time comes only from Animate, one frame per command. Two
+    commands of the game's own:
+      Pad(user,leftX,leftY[,rightX,rightY,rightTrigger,buttons])
+                       holds a scripted game pad of that XInput user (0..3)
+                       in that state from the next frame on (sticks
+                       -32768..32767 with y up, the trigger 0..255, the
+                       buttons as PPadState's mask; left out: 0): the second
+                       player's pad is the user after the settings' XInputID
+      Report()         prints one line of the figures a long run watches:
+                       "Figures:" and name=value pairs (resident memory in
+                       KiB, the engine's databases and objects, the live
+                       records of the game's pools, each heap's high water)
 
         cGameApplication application;           // reads settings.xml
         FWMain(argc, argv);
@@ -89,6 +101,14 @@ public:
     bool CheckQuit() override;
     bool Render() override;
     bool ReleaseApplication() override;
+    void addScriptCommands(PApplicationScript& script) override;
+
+    // The script commands Pad and Report (above).
+    static bool ScriptPad(PApplication* application, const char* arguments);
+    static bool ScriptReport(PApplication* application, const char* arguments);
+    // Pad's numbers: 3 to 7 integers separated by commas; false for anything else or a value out of range.
+    static bool ScanPad(const char* text, uint32_t* user, VRDX::PPadState* state);
+    void PrintFigures();
 
     // The program's command line and keys, for --help (FWProgramArguments.h).
     static const FWProgramUsage& Usage();
@@ -124,6 +144,7 @@ private:
     bool mOnlineStarted = false;
     bool mReleased = false;
     std::atomic<uint32_t> mJobsDone{0};
+    VRDX::PScriptedPads mScriptedPads;          // the pads a script holds
 
 protected:
     // The creation of the game's global database; its failure ends InitApplication with the engine's text.

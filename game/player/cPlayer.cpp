@@ -43,6 +43,10 @@ const cPlayerBinding* cPlayer::Binding() const {
 }
 
 int32_t cPlayer::GetControlType() const {
+    // The second player plays by the second pad: the keyboard and the mouse are the first player's.
+    if (mPlayerIndex > 0) {
+        return CONTROL_PAD;
+    }
     const cPlayerBinding* binding = Binding();
     return binding != nullptr && binding->game != nullptr ? binding->game->GetControlType() : CONTROL_MOUSE;
 }

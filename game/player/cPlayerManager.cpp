@@ -159,6 +159,7 @@ void cPlayerManager::UpdatePlayers(float dt, cTkInputDevice* input) {
         if (mpInputOverride != nullptr) {
             record = mOverrideActive ? mpInputOverride : nullptr;
         } else if (mDeviceInput.IsActive(slot)) {
+            mDeviceInput.SetSlot(slot);
             record = &mDeviceInput;
         }
         mPlayers.Record(slot).Update(dt, record);

@@ -8,11 +8,11 @@ bool cTkPlayerInput::IsActive(int32_t slot) const {
 }
 
 float cTkPlayerInput::GetAction(int32_t action) {
-    return mpDevice != nullptr ? mpDevice->GetActionValue(action, false) : 0.0f;
+    return mpDevice != nullptr ? mpDevice->GetPlayerActionValue(mSlot, action, false) : 0.0f;
 }
 
 float cTkPlayerInput::ConsumeAction(int32_t action) {
-    return mpDevice != nullptr ? mpDevice->GetActionValue(action, true) : 0.0f;
+    return mpDevice != nullptr ? mpDevice->GetPlayerActionValue(mSlot, action, true) : 0.0f;
 }
 
 bool cTkPlayerInput::IsKeyDown(int32_t virtualKey) {

@@ -15,6 +15,7 @@ namespace VRDX {
 
 int32_t PObject::attributeId = 0;
 int32_t PObject::attributeObject = 0;
+std::atomic<uint32_t> PObject::liveCount{0};
 
 static const PAttributeDescriptor objectAttributes[] = {{"id", &PObject::attributeId, ATTRIBUTE_TEXT}};
 static const PAttributeDescriptor userDataAttributes[] = {
@@ -29,9 +30,11 @@ PObject::PObject(PDatabase* database, const char* id) : database(database) {
     nameNode.object = this;
     typeLink.object = this;
     (void)initID(id);
+    liveCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 PObject::~PObject() {
+    liveCount.fetch_sub(1, std::memory_order_relaxed);
     PObject::removeAllUserData();
     if (database != nullptr) {
         (void)database->removeObject(this);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -79,6 +80,8 @@ public:
     ~PObject() override;
 
     PElementType* getType() const override { return &staticType; }
+    // The objects alive in the process, in every database and outside them.
+    static uint32_t getLiveCount() { return liveCount.load(std::memory_order_relaxed); }
     virtual PResult load(PParser* parser);
     virtual PResult save(PParser* writer) const;
     virtual PResult copyInto(PObject* target, PLinkHandler* handler) const;
@@ -156,6 +159,8 @@ private:
     PUserDataElement* appendUserDataElement(); // an empty element at the end of the list; null without memory
     PResult releaseUserDataElement(PUserDataElement* element);
     void replaceID(const char* copy); // frees the old id unless it is the placeholder
+
+    static std::atomic<uint32_t> liveCount;     // objects constructed and not yet destroyed
 };
 
 // Sets the parent link of an object that hangs under another without being a node (render data sources under

@@ -93,6 +93,20 @@ PResult PPlatform::getTimestamp(char* buffer, uint32_t size) {
     return written < 0 || (uint32_t)written >= size ? PE_INSUFFICIENT_DATA : PE_NO_ERROR;
 }
 
+uint64_t PPlatform::getResidentBytes() {
+    // The second number of /proc/self/statm: resident pages.
+    FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr) {
+        return 0;
+    }
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    const int read = std::fscanf(file, "%llu %llu", &size, &resident);
+    std::fclose(file);
+    const long page = sysconf(_SC_PAGESIZE);
+    return read == 2 && page > 0 ? (uint64_t)resident * (uint64_t)page : 0;
+}
+
 uint32_t PPlatform::getProcessorCount() {
     cpu_set_t set;
     CPU_ZERO(&set);

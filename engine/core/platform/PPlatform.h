@@ -31,6 +31,7 @@ public:
     // The local time as "hh:mm:ss on dd/mm/yyyy".
     static PResult getTimestamp(char* buffer, uint32_t size);
     static uint32_t getProcessorCount();        // processors this process may run on, at least 1
+    static uint64_t getResidentBytes();         // this process's resident memory now; 0 when unknown
     static PResult reportLastError();           // 9: an operating-system call failed
     // Flushes the folder that holds path, so that a rename into it survives a crash. A file system that
     // cannot is no failure: what a reader sees is the same. path is cut at its last '/' during the call

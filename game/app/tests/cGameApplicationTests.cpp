@@ -411,3 +411,51 @@ TEST_F(cGameApplicationTest, RefusedFullScreenModesShowTheirTextsAndStayWindowed
 }
 
 } // namespace
+
+// A script's Pad command: the user, both sticks (y up), the right trigger and the buttons, the last four may be
+// left out; anything else, a value out of its range or more than seven numbers, is refused.
+TEST(cGameApplicationScript, PadTakesThreeToSevenNumbersWithinTheirRanges) {
+    const struct {
+        const char* text;
+        bool taken;
+        uint32_t user;
+        int16_t leftX, leftY, rightX, rightY;
+        uint8_t trigger;
+        uint16_t buttons;
+    } cases[] = {
+        {"1,32767,0", true, 1, 32767, 0, 0, 0, 0, 0},
+        {"0,-32768,32767,5,-6,255,0x1000", true, 0, -32768, 32767, 5, -6, 255, 0x1000},
+        {" 3 , 100 , -100 ", true, 3, 100, -100, 0, 0, 0, 0},
+        {"2,0,0,0,0,128", true, 2, 0, 0, 0, 0, 128, 0},
+        {"4,0,0", false},                       // users 0..3
+        {"1,32768,0", false},
+        {"1,0,-32769", false},
+        {"1,0,0,0,0,256", false},
+        {"1,0,0,0,0,0,65536", false},
+        {"1,0", false},
+        {"1,0,0,0,0,0,0,0", false},             // eight numbers
+        {"1,0,0,", false},
+        {"1,x,0", false},
+        {"1;0;0", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        uint32_t user = 99;
+        VRDX::PPadState state;
+        state.buttons = 0x5A5A;
+        EXPECT_EQ(cGameApplication::ScanPad(c.text, &user, &state), c.taken) << c.text;
+        if (!c.taken) {
+            EXPECT_EQ(user, 99u) << c.text;
+            EXPECT_EQ(state.buttons, 0x5A5A) << "a refused text changes nothing: " << c.text;
+            continue;
+        }
+        EXPECT_EQ(user, c.user) << c.text;
+        EXPECT_EQ(state.thumbLX, c.leftX) << c.text;
+        EXPECT_EQ(state.thumbLY, c.leftY) << c.text;
+        EXPECT_EQ(state.thumbRX, c.rightX) << c.text;
+        EXPECT_EQ(state.thumbRY, c.rightY) << c.text;
+        EXPECT_EQ(state.rightTrigger, c.trigger) << c.text;
+        EXPECT_EQ(state.leftTrigger, 0) << c.text;
+        EXPECT_EQ(state.buttons, c.buttons) << c.text;
+    }
+}

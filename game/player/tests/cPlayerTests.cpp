@@ -790,4 +790,25 @@ TEST_F(cPlayerTest, OverlapsComparesTheSquaredDistanceWithTheSquaredRadii) {
     }
 }
 
+// The second player plays by the second pad whatever the control type: the keyboard and the mouse are the first
+// player's. Under keyboard and mouse control a full-right stick moves player 2 and the cursor aims nothing of
+// his; player 1 takes the cursor and no stick.
+TEST_F(cPlayerTest, TheSecondPlayerPlaysByPadWhateverTheControlType) {
+    game.controlType = cPlayer::CONTROL_MOUSE;
+    input.width = 1280;
+    input.height = 960;
+    cPlayer& first = Make(0, PVector3(9.0f, 0.0f, 9.0f));
+    cPlayer& second = Make(1, PVector3(13.0f, 0.0f, 9.0f));
+    EXPECT_EQ(first.GetControlType(), cPlayer::CONTROL_MOUSE);
+    EXPECT_EQ(second.GetControlType(), cPlayer::CONTROL_PAD);
+    input.actions[cTkInputDevice::ACTION_LEFT_X] = 1.0f;
+    input.cursor = PVector3(640.0f, 480.0f, 0.0f);
+    Update(0.1f);
+    EXPECT_GT(second.GetBody().GetMoveSpeed(), 0.0f) << "the stick moves player 2";
+    const PVector3 resting(0.0f, 1.0f, 0.0f);     // the aim offset a player starts with
+    EXPECT_EQ(second.GetMouseAimOffset(), resting) << "the cursor is not his";
+    EXPECT_EQ(first.GetBody().GetMoveSpeed(), 0.0f) << "player 1 reads no stick";
+    EXPECT_NE(first.GetMouseAimOffset(), resting);
+}
+
 } // namespace

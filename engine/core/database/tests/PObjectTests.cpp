@@ -437,6 +437,22 @@ TEST_F(ObjectTest, ListenersHearAddsAndRemovesAndLoseTheirDatabase) {
     EXPECT_EQ(listener.database, nullptr);
 }
 
+// The live count follows every object made and destroyed, pooled or from the heap, one deleted alone or with
+// its database.
+TEST_F(ObjectTest, TheLiveCountFollowsObjectsMadeAndDestroyed) {
+    const uint32_t before = PObject::getLiveCount();
+    PDatabase* database = createTestDatabase("a.vrdx");
+    const uint32_t empty = PObject::getLiveCount();
+    PTestObject* a = make(database, "a");
+    ASSERT_NE(database->createObject<PTestDerived>("b", nullptr), nullptr);
+    ASSERT_NE(database->createObject<PTestHeapObject>("c", nullptr), nullptr);
+    EXPECT_EQ(PObject::getLiveCount(), empty + 3);
+    delete a;
+    EXPECT_EQ(PObject::getLiveCount(), empty + 2);
+    EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
+    EXPECT_EQ(PObject::getLiveCount(), before);
+}
+
 TEST_F(ObjectTest, ScenesTakeRootNodesOnly) {
     PDatabase* database = createTestDatabase("a.vrdx");
     PTestObject* a = make(database, "a");

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sched.h>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/platform/PPlatform.h"
@@ -65,6 +66,20 @@ TEST(PPlatform, TimestampFormat) {
 
 TEST(PPlatform, ProcessorCount) {
     EXPECT_GE(PPlatform::getProcessorCount(), 1u);
+}
+
+// Resident memory grows by what the process touches: 64 MiB written page by page.
+TEST(PPlatform, ResidentBytesGrowWithTouchedMemory) {
+    const uint64_t before = PPlatform::getResidentBytes();
+    EXPECT_GT(before, 0u);
+    constexpr size_t SIZE = 64u << 20;
+    std::vector<char> block(SIZE);
+    for (size_t i = 0; i < SIZE; i += 4096) {
+        block[i] = (char)i;
+    }
+    const uint64_t after = PPlatform::getResidentBytes();
+    EXPECT_GE(after, before + SIZE / 2) << before << " then " << after;
+    EXPECT_EQ(block[4096], (char)4096);
 }
 
 // A container or a caller that limits the processors this process may use limits the count too.

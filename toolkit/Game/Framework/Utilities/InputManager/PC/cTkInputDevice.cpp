@@ -107,6 +107,8 @@ bool cTkInputDevice::WarpCursor(int32_t x, int32_t y) { return VRDX::PSDLWindowC
 void cTkInputDevice::Reset() {
     Shutdown();
     mPad = cTkInputPad();
+    mSecondPad = cTkInputPad();
+    mSecondPad.mDeviceIndex = 1;
     mLastMenuAction = -1;
     for (int32_t i = 0; i < RUMBLE_SLOT_COUNT; i++) {
         mRumbleTime[i] = 0.0f;
@@ -245,6 +247,7 @@ void cTkInputDevice::Poll(float dt) {
             mPad.mXInputUser = user;
         }
     }
+    PollSecondPad();
 
     if (mPad.mpMouseX != nullptr) {
         const int32_t x = toPixels(mPad.mpMouseX->value);
@@ -277,6 +280,37 @@ void cTkInputDevice::Poll(float dt) {
     }
 }
 
+void cTkInputDevice::PollSecondPad() {
+    mSecondPad.mActive = false;
+    mSecondPad.mXInputConnected = false;
+    mSecondPad.mXInputState = VRDX::PPadState();
+    const uint32_t user = GetSecondPadUser();
+    if (mPad.mDeviceIndex != 0 || user >= VRDX::PSDLPads::USER_COUNT || mPad.mpInput == nullptr) {
+        return;
+    }
+    mSecondPad.mXInputUser = user;
+    mSecondPad.mXInputConnected = mPad.mpInput->getPadState(user, &mSecondPad.mXInputState);
+    mSecondPad.mActive = mSecondPad.mXInputConnected;
+}
+
+uint32_t cTkInputDevice::GetSecondPadUser() const {
+    const uint32_t first = mFacts.GetXInputId();
+    if (mFacts.GetPadMode() != cTkInputFacts::PAD_XINPUT || first >= VRDX::PSDLPads::USER_COUNT) {
+        return VRDX::PSDLPads::USER_COUNT;
+    }
+    return (first + 1) % VRDX::PSDLPads::USER_COUNT;
+}
+
+float cTkInputDevice::GetPlayerActionValue(int32_t player, int32_t action, bool consume) {
+    if (player == 0) {
+        return GetActionValue(action, consume);
+    }
+    if (player != 1 || action < 0 || action >= ACTION_COUNT || !mSecondPad.mActive || IsMenuInput()) {
+        return 0.0f;
+    }
+    return GetPadActionValue(mSecondPad, action, true);
+}
+
 bool cTkInputDevice::IsMenuInput() const {
     return mFacts.IsMenuCameraActive() || mFacts.IsSessionPaused() ||
            mFacts.GetRulesPhase() == cTkInputFacts::RULES_PHASE_ENDED;
@@ -300,11 +334,11 @@ float cTkInputDevice::GetActionValue(int32_t action, bool consume) {
             return 0.0f;
         }
         const float keyboard = GetKeyboardActionValue(action, consume);
-        const float pad = GetPadActionValue(action);
+        const float pad = GetPadActionValue(mPad, action, false);
         return keyboard >= pad ? keyboard : pad;
     }
     if (mPad.mDeviceIndex > 0 || mFacts.GetControlType() == cTkInputFacts::CONTROL_PAD) {
-        return GetPadActionValue(action);
+        return GetPadActionValue(mPad, action, false);
     }
     return GetKeyboardActionValue(action, consume);
 }
@@ -322,16 +356,14 @@ float cTkInputDevice::GetKeyboardActionValue(int32_t action, bool consume) {
     return value < 0.0f ? 0.0f : value > 1.0f ? 1.0f : value;
 }
 
-float cTkInputDevice::GetPadActionValue(int32_t action) const {
+float cTkInputDevice::GetPadActionValue(const cTkInputPad& pad, int32_t action, bool padControl) const {
     const ActionSource& source = actionSources[action];
+    padControl = padControl || mFacts.GetControlType() == cTkInputFacts::CONTROL_PAD;
     if (source.dpad != 0) {
-        const bool xinput = mFacts.GetPadMode() == cTkInputFacts::PAD_XINPUT && mPad.mXInputConnected;
-        return xinput && mFacts.GetControlType() == cTkInputFacts::CONTROL_PAD &&
-                       (mPad.mXInputState.buttons & source.dpad) != 0
-                   ? 1.0f
-                   : 0.0f;
+        const bool xinput = mFacts.GetPadMode() == cTkInputFacts::PAD_XINPUT && pad.mXInputConnected;
+        return xinput && padControl && (pad.mXInputState.buttons & source.dpad) != 0 ? 1.0f : 0.0f;
     }
-    return source.padSlot >= 0 ? GetPadSlotValue(source.padSlot) : 0.0f;
+    return source.padSlot >= 0 ? GetPadSlotValue(pad, source.padSlot, padControl) : 0.0f;
 }
 
 float cTkInputDevice::GetKeyValue(int32_t code, bool consume) {
@@ -373,37 +405,37 @@ bool cTkInputDevice::IsVirtualKeyDown(uint32_t code) const {
            mPad.mpInput->isVirtualKeyDown((int32_t)code);
 }
 
-float cTkInputDevice::GetPadSlotValue(int32_t slot) const {
+float cTkInputDevice::GetPadSlotValue(const cTkInputPad& pad, int32_t slot, bool padControl) const {
     const uint32_t code = mFacts.GetBinding(FIRST_PAD_BINDING + slot);
     const bool isAxis = (code & AXIS_CODE) != 0;
     const uint32_t padMode = mFacts.GetPadMode();
-    const bool connected = (padMode == cTkInputFacts::PAD_XINPUT && mPad.mXInputConnected) ||
-                           (padMode == cTkInputFacts::PAD_DINPUT && mPad.mDirectInputConnected);
-    if (!connected || mFacts.GetControlType() != cTkInputFacts::CONTROL_PAD) {
+    const bool connected = (padMode == cTkInputFacts::PAD_XINPUT && pad.mXInputConnected) ||
+                           (padMode == cTkInputFacts::PAD_DINPUT && pad.mDirectInputConnected);
+    if (!connected || !padControl) {
         return isAxis && (code & AXIS_MASK) <= 3 ? 0.5f : 0.0f;
     }
-    return isAxis ? GetPadAxisValue(code & AXIS_MASK) : GetPadButtonValue(code);
+    return isAxis ? GetPadAxisValue(pad, code & AXIS_MASK) : GetPadButtonValue(pad, code);
 }
 
-float cTkInputDevice::GetPadButtonValue(uint32_t code) const {
+float cTkInputDevice::GetPadButtonValue(const cTkInputPad& pad, uint32_t code) const {
     if (mFacts.GetPadMode() == cTkInputFacts::PAD_XINPUT) {
         return code < (uint32_t)XINPUT_BUTTON_CODES &&
-                       (mPad.mXInputState.buttons & xinputButtonMasks[code]) != 0
+                       (pad.mXInputState.buttons & xinputButtonMasks[code]) != 0
                    ? 1.0f
                    : 0.0f;
     }
     // Button codes come from the settings file: those beyond the joystick's 128 buttons read 0.
-    return code < (uint32_t)VRDX::PJoystickState::BUTTON_COUNT && (mPad.mJoyState.buttons[code] & 0x80) != 0
+    return code < (uint32_t)VRDX::PJoystickState::BUTTON_COUNT && (pad.mJoyState.buttons[code] & 0x80) != 0
                ? 1.0f
                : 0.0f;
 }
 
-float cTkInputDevice::GetPadAxisValue(uint32_t axis) const {
+float cTkInputDevice::GetPadAxisValue(const cTkInputPad& pad, uint32_t axis) const {
     if (axis > 5) {
         return 0.0f;
     }
     if (mFacts.GetPadMode() == cTkInputFacts::PAD_XINPUT) {
-        const VRDX::PPadState& state = mPad.mXInputState;
+        const VRDX::PPadState& state = pad.mXInputState;
         if (axis == 4) {
             return (float)state.leftTrigger / 255.0f;
         }
@@ -421,7 +453,7 @@ float cTkInputDevice::GetPadAxisValue(uint32_t axis) const {
     if (axis > 3) {
         return 0.0f; // a joystick has no triggers
     }
-    const VRDX::PJoystickState& state = mPad.mJoyState;
+    const VRDX::PJoystickState& state = pad.mJoyState;
     const bool left = axis < 2;
     const int32_t x = (int16_t)(left ? state.lX : state.lZ);
     const int32_t y = (int16_t)(left ? state.lY : state.lRz);
@@ -435,6 +467,9 @@ float cTkInputDevice::GetPadAxisValue(uint32_t axis) const {
 }
 
 const cTkInputPad* cTkInputDevice::GetPad(int32_t index) const {
+    if (index == 1) {
+        return mSecondPad.mActive ? &mSecondPad : nullptr;
+    }
     return index == 0 && mPad.mActive ? &mPad : nullptr;
 }
 

@@ -69,6 +69,14 @@ struct cTkInputPad {
     Xbox pad). Only the device with index 0 reads pads: Reset numbers the
     devices it resets, Init makes the device 0.
 
+    The second player's pad: in pad mode 1, the XInput user after the
+    chosen one (id + 1, round from 3 to 0) is read into a second record,
+    which GetPad (1) answers while that pad is connected. Its player reads
+    it through GetPlayerActionValue (1, ...): the pad's values in play
+    whatever the control type (that player has no keyboard or mouse), 0
+    with a menu in front (the menus read device 0 alone). IsPadConnected
+    and rumble stay with the first record.
+
     Keys table: 0..5 the navigation keys (Up, Down, Left, Right, Enter,
     Escape), 6..127 characters through the framework keyboard's character
     table. A key is 1 from the poll that sees it go down; a consuming read
@@ -168,8 +176,11 @@ public:
     void Shutdown(); // closes the pads
 
     float GetActionValue(int32_t action, bool consume);
+    // A player's action: player 0 GetActionValue, player 1 the second pad's value (pads ignore consume).
+    float GetPlayerActionValue(int32_t player, int32_t action, bool consume);
+    uint32_t GetSecondPadUser() const;                // the XInput user of the second record; 4: none
 
-    const cTkInputPad* GetPad(int32_t index) const;   // record 0 while active, else null
+    const cTkInputPad* GetPad(int32_t index) const;   // record 0 while active, record 1 while its pad is; else null
     bool IsPadConnected(int32_t index) const;         // record 0's active flag
     bool IsPadActive() const;                         // the pad of the pad mode answered
     void GetMousePosition(VRDX::PVector3* out) const; // (x, y, 0) in pixels
@@ -219,16 +230,19 @@ private:
     float GetKeyValue(int32_t code, bool consume);
     float GetKeyBindingValue(int32_t index, bool consume);
     bool IsVirtualKeyDown(uint32_t code) const; // in the frame's snapshot
-    float GetPadSlotValue(int32_t slot) const;
-    float GetPadButtonValue(uint32_t code) const;
-    float GetPadAxisValue(uint32_t axis) const;
+    // A record's pad values; padControl: read whatever the control type says (the second record).
+    float GetPadSlotValue(const cTkInputPad& pad, int32_t slot, bool padControl) const;
+    float GetPadButtonValue(const cTkInputPad& pad, uint32_t code) const;
+    float GetPadAxisValue(const cTkInputPad& pad, uint32_t axis) const;
     float GetKeyboardActionValue(int32_t action, bool consume);
-    float GetPadActionValue(int32_t action) const;
+    float GetPadActionValue(const cTkInputPad& pad, int32_t action, bool padControl) const;
+    void PollSecondPad();
     void SendRumble(int32_t strength);
     void SendVibration(uint16_t left, uint16_t right);
 
     const cTkInputFacts& mFacts;
     cTkInputPad mPad;
+    cTkInputPad mSecondPad; // the second player's pad (record 1)
     float mRumbleTime[RUMBLE_SLOT_COUNT] = {};
     int32_t mRumbleStrength[RUMBLE_SLOT_COUNT] = {};
     uint32_t mRumblePad[RUMBLE_SLOT_COUNT] = {};

@@ -203,6 +203,60 @@ TEST_F(PadInput, ThePadOfTheXInputIdIsReadAndAPadUnpluggedIsFoundAgain) {
     EXPECT_TRUE(second.IsPadActive());
 }
 
+// The second player's pad: the XInput user after the chosen one (round from 3 to 0), read into record 1. Its
+// player reads it in play whatever the control type (player 1 here plays on the keyboard), consume or not, and
+// nothing with a menu in front; the first record, IsPadConnected and the menus stay the first pad's.
+TEST_F(PadInput, TheSecondPadIsTheUserAfterTheChosenOneAndAnswersTheSecondPlayerInPlay) {
+    VirtualPad first(VirtualPad::CONTROLLER, "first pad");
+    VirtualPad second(VirtualPad::CONTROLLER, "second pad");
+    ASSERT_TRUE(first.attach());
+    ASSERT_TRUE(second.attach());
+    second.setAxis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    second.setButton(SDL_CONTROLLER_BUTTON_B, true);
+    facts.controlType = Facts::CONTROL_KEYBOARD_MOUSE;
+    frame();
+    EXPECT_EQ(input.GetSecondPadUser(), 1u);
+    ASSERT_NE(input.GetPad(1), nullptr);
+    EXPECT_NE(input.GetPad(1), input.GetPad(0));
+    EXPECT_FALSE(input.IsPadConnected(1)) << "the menus' two-player guard still sees one pad";
+    EXPECT_EQ(input.GetPlayerActionValue(1, cTkInputDevice::ACTION_LEFT_X, false), 1.0f);
+    EXPECT_EQ(input.GetPlayerActionValue(1, cTkInputDevice::ACTION_BACK, true), 1.0f);
+    EXPECT_EQ(input.GetPlayerActionValue(1, cTkInputDevice::ACTION_BACK, true), 1.0f) << "pads ignore consume";
+    EXPECT_EQ(input.GetPlayerActionValue(0, cTkInputDevice::ACTION_LEFT_X, false), 0.0f) << "player 1 plays on the keyboard";
+    EXPECT_EQ(input.GetPlayerActionValue(0, cTkInputDevice::ACTION_BACK, false), 0.0f) << "not player 1's";
+    EXPECT_EQ(input.GetPlayerActionValue(2, cTkInputDevice::ACTION_BACK, false), 0.0f);
+    EXPECT_EQ(input.GetPlayerActionValue(1, cTkInputDevice::ACTION_COUNT, false), 0.0f);
+
+    facts.menuCamera = true;
+    frame();
+    EXPECT_EQ(input.GetPlayerActionValue(1, cTkInputDevice::ACTION_BACK, false), 0.0f) << "a menu in front";
+    EXPECT_EQ(input.GetActionValue(cTkInputDevice::ACTION_BACK, false), 0.0f) << "the menus read the first pad";
+    facts.menuCamera = false;
+
+    // The users round the four: after 3 comes 0 (the first pad, centred); none after an id of no pad.
+    const struct {
+        uint32_t id;
+        uint32_t user;
+        float stick;                            // the second player's stick x; -1: no record 1
+    } ids[] = {{1, 2, -1.0f}, {3, 0, 0.5f}, {4, 4, -1.0f}, {0, 1, 1.0f}};
+    for (const auto& c : ids) {
+        facts.xinputId = c.id;
+        frame();
+        EXPECT_EQ(input.GetSecondPadUser(), c.user) << c.id;
+        EXPECT_EQ(input.GetPad(1) != nullptr, c.stick >= 0.0f) << c.id;
+        EXPECT_EQ(input.GetPlayerActionValue(1, cTkInputDevice::ACTION_LEFT_X, false), c.stick >= 0.0f ? c.stick : 0.0f)
+            << c.id;
+    }
+    facts.padMode = Facts::PAD_DINPUT;
+    EXPECT_EQ(input.GetSecondPadUser(), VRDX::PSDLPads::USER_COUNT) << "joysticks have no second pad";
+    facts.padMode = Facts::PAD_XINPUT;
+
+    second.detach();
+    frame();
+    EXPECT_EQ(input.GetPad(1), nullptr);
+    EXPECT_EQ(input.GetPlayerActionValue(1, cTkInputDevice::ACTION_LEFT_X, false), 0.0f);
+}
+
 // Every action in every kind of input, against the table of their sources: for each action its keyboard
 // source alone is pressed, then its pad source alone.
 TEST_F(PadInput, EveryActionAnswersFromItsSourcesAsTheInputKindSays) {

@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game/app/tests/GameRunSupport.h"
+#include "testing/streams/TempFolder.h"
+
+// Plays of the whole program as a player would play them, each a command script of the test's: two players in
+// co-operative play with the second on a scripted pad, the options page's volume kept across a restart, and the
+// main menu's quit row. Waits are frame counts (one Animate a frame); the probes look at the screenshots and at
+// the saved progress record.
+
+using namespace GameRunSupport;
+
+namespace {
+
+// The texts of the menus: a highlighted row in the title style (red below, orange-yellow above), the other rows
+// in the menu style (a green gradient).
+bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
+bool IsMenuColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
+
+// ARENA1's orange floor.
+bool IsArenaFloor(int r, int g, int b) { return r > g + 30 && g > b + 30; }
+
+// The players' ring decals: player 1's yellow (the content's PLAYER1_RING) and player 2's bright cyan
+// (PLAYER2_RING, near 45, 250, 250 on screen; the players' lit cyan bodies stay far darker).
+bool IsFirstRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
+bool IsSecondRingColour(int r, int g, int b) { return r < 90 && g >= 225 && b >= 225; }
+
+// The respawn's drop-in column (the content's drop-in model, a pale cyan drawn flat: 185, 255, 239 on screen);
+// the markers' white has more red, the second ring far less.
+bool IsDropInColour(int r, int g, int b) { return r >= 160 && r <= 215 && g >= 245 && b >= 220 && b < g; }
+
+// The progress record's fields the options pages keep: the effect and music volumes.
+constexpr size_t SOUND_VOLUME_AT = 20;
+constexpr size_t MUSIC_VOLUME_AT = 24;
+
+float RecordFloat(const std::string& record, size_t at) {
+    float value = 0.0f;
+    if (record.size() >= at + sizeof(value)) {
+        std::memcpy(&value, record.data() + at, sizeof(value));
+    }
+    return value;
+}
+
+// What no play prints: sanitizer reports, failed steps, damaged or unsaved records, script commands the game
+// refused.
+void ExpectCleanRun(const GameRunSetup& run) {
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    for (const char* unexpected : {"runtime error", "ERROR", "rror:", "failed", "not saved", "damaged",
+                                   "Badly formed", "Unrecognised", "no pad"}) {
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    }
+}
+
+// From the program's start to the main menu: the splashes and the profile page (about 215 frames), the title
+// (a margin of dozens of frames), Return.
+std::vector<Step> ToMainMenu() {
+    return {{300, "StartFrame()"}, {0, "Keypress(Return)"}, {40, "StartFrame()"}};
+}
+
+// From the main menu down to one of its rows (0 play .. 5 quit), a slide's time after each move.
+std::vector<Step> ToMainMenuRow(int row) {
+    std::vector<Step> steps;
+    for (int i = 0; i < row; ++i) {
+        steps.push_back({0, "Keypress(Down)"});
+        steps.push_back({10, "StartFrame()"});
+    }
+    return steps;
+}
+
+void Append(std::vector<Step>* steps, const std::vector<Step>& more) { steps->insert(steps->end(), more.begin(), more.end()); }
+
+// ---------------------------------------------------------------------------------------------------------
+// Co-operative play
+
+// The co-operative level where level 1's free level lies: the level selection's first choice (level 1, free,
+// normal) then starts two players on the split screen. The front end starts two-player levels only from the
+// developers' level list, so the play takes the single-player road into coop1_free.bin.
+const char* const LEVEL_ONE_FREE = "Assets/GameData/Levels/Scripts/Level1_free.bin";
+const char* const COOP_ONE_FREE = "Assets/GameData/Levels/Scripts/coop1_free.bin";
+
+// Frames after the level's start (see the script below) where the play looks.
+constexpr int VIEWS_FRAME = 350;                // both players standing at the start, both views following them
+constexpr int STICK_RIGHT_FRAME = 360;          // the second pad's stick full right ...
+constexpr int STICK_BACK_FRAME = 410;           // ... and back to the centre
+constexpr int DEATH_WATCH_FIRST = 380;          // the window in which player 1, standing in the first wave, dies
+constexpr int DEATH_WATCH_LAST = 560;           // and drops in again (about 400, 450 and 470 measured)
+constexpr int FRAME_STEP = 10;
+
+std::string ShotName(int frame) { return "coop" + std::to_string(frame) + ".bmp"; }
+
+bool ShotKept(int frame) {
+    return frame == VIEWS_FRAME || frame == STICK_BACK_FRAME || (frame >= DEATH_WATCH_FIRST && frame <= DEATH_WATCH_LAST);
+}
+
+// Two players in co-operative play on ARENA1: player 1 on the keyboard and mouse, player 2 on the second pad
+// (XInput user 1, the one after the settings' XInputID 0), held by the script's Pad command. The split screen
+// draws both views, each following its player; player 2 walks right when its stick says so; player 1, left
+// standing in the opening wave, dies and drops in again.
+TEST(GamePlay, CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndADeathAndRespawn) {
+    VRDX::Testing::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string coop = ReadText(std::string(VRDX_CONTENT_DIR) + "/" + COOP_ONE_FREE);
+    ASSERT_FALSE(coop.empty());
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.workingFolder = folder.path + "/content";
+    MirrorContent(VRDX_CONTENT_DIR, run.workingFolder, {{LEVEL_ONE_FREE, coop}});
+
+    std::vector<Step> steps = ToMainMenu();
+    // Play, levels: the level selection on level 1, free, normal; on through the rows to start.
+    Append(&steps, {{0, "Keypress(Return)"}, {40, "StartFrame()"}, {0, "Keypress(Return)"}, {40, "StartFrame()"}});
+    for (int i = 0; i < 4; ++i) {
+        Append(&steps, {{0, "Keypress(Return)"}, {10, "StartFrame()"}});
+    }
+    // From here, frame 0 of the level's run: it loads (about 200 frames), the intro orbits, play begins near 260.
+    // A frame is drawn every 10 (the kept ones saved), as a player's screen would be.
+    for (int frame = FRAME_STEP; frame <= DEATH_WATCH_LAST; frame += FRAME_STEP) {
+        const std::string shot = ShotKept(frame) ? folder.path + "/" + ShotName(frame) : "";
+        steps.push_back({FRAME_STEP, "RenderFrame(" + shot + ")"});
+        if (frame == STICK_RIGHT_FRAME) {
+            steps.push_back({0, "Pad(1,32767,0)"});
+        } else if (frame == STICK_BACK_FRAME) {
+            steps.push_back({0, "Pad(1,0,0)"});
+        }
+    }
+    steps.push_back({0, "Report()"});
+    steps.push_back({0, "Quit()"});
+    run.script = Script(steps);
+    RunGame(&run);
+    ExpectCleanRun(run);
+    // The figures' line, two players in play.
+    EXPECT_EQ(Count(run.output, "Figures: resident_kib="), 1u) << run.output;
+    EXPECT_NE(run.output.find(" pool.players=2 "), std::string::npos) << run.output;
+
+    const std::string views = folder.path + "/" + ShotName(VIEWS_FRAME);
+    const std::string moved = folder.path + "/" + ShotName(STICK_BACK_FRAME);
+    ASSERT_FALSE(ReadBmp(views).Empty()) << "no screenshot";
+    // Both halves show the arena (about 40,000 floor pixels each measured), each view following its player:
+    // player 1's yellow ring in the middle of the left half, player 2's cyan ring in the middle of the right.
+    const struct {
+        const char* view;
+        int left, right;
+        bool (*ring)(int, int, int);
+    } halves[] = {{"the left view (player 1)", 0, 320, IsFirstRingColour},
+                  {"the right view (player 2)", 320, 640, IsSecondRingColour}};
+    for (const auto& half : halves) {
+        const int floor = CountInBand(views, 120, 440, IsArenaFloor, half.left, half.right);
+        const cCentroid ring = Centroid(views, 120, 440, half.ring, half.left, half.right);
+        std::printf("[ probe ] %s: %d floor pixels, the player's ring %d pixels at %.0f, %.0f\n", half.view, floor,
+                    ring.count, ring.x, ring.y);
+        EXPECT_GE(floor, 10000) << half.view;
+        EXPECT_GE(ring.count, 20) << half.view;
+        const double middle = 1280.0 * (half.left + half.right) / 2.0 / 640.0;
+        EXPECT_LT(std::fabs(ring.x - middle), 60.0) << half.view << ": the view follows its player";
+    }
+    // Five seconds of the second pad's stick held right: in player 1's view player 2's ring went right (from near
+    // the start, about 354, to about 577 measured); player 2's own view still keeps it in its middle.
+    const cCentroid before = Centroid(views, 120, 440, IsSecondRingColour, 0, 320);
+    const cCentroid after = Centroid(moved, 120, 440, IsSecondRingColour, 0, 320);
+    const cCentroid own = Centroid(moved, 120, 440, IsSecondRingColour, 320, 640);
+    std::printf("[ probe ] player 2's ring in the left view: %.0f before the stick, %.0f after; in its own view %.0f\n",
+                before.x, after.x, own.x);
+    ASSERT_GT(before.count, 10);
+    ASSERT_GT(after.count, 10);
+    EXPECT_GT(after.x - before.x, 100.0) << "player 2 did not walk right";
+    EXPECT_LT(std::fabs(own.x - 960.0), 60.0);
+
+    // Player 1's death and respawn, in order: his ring gone from the middle of the left view (the body falls and
+    // is parked out of play), the drop-in column there, then the ring back (about 180 ring pixels standing, 12 to
+    // 21 from frame 400 to 430, 1,392 column pixels at 450 and the ring back at 460 measured).
+    int gone = -1;
+    int dropIn = -1;
+    int back = -1;
+    for (int frame = DEATH_WATCH_FIRST; frame <= DEATH_WATCH_LAST; frame += FRAME_STEP) {
+        const std::string shot = folder.path + "/" + ShotName(frame);
+        const int ring = CountPixels(shot, 320, 300, 90, IsFirstRingColour);
+        const int column = CountPixels(shot, 320, 250, 90, IsDropInColour);
+        std::printf("[ probe ] frame %d: %d pixels of player 1's ring, %d of the drop-in column\n", frame, ring, column);
+        if (gone < 0 && ring < 40) {
+            gone = frame;
+        } else if (gone >= 0 && dropIn < 0 && column >= 500) {
+            dropIn = frame;
+        } else if (dropIn >= 0 && back < 0 && ring >= 120) {
+            back = frame;
+        }
+    }
+    EXPECT_GE(gone, 0) << "player 1 never died";
+    EXPECT_GE(dropIn, 0) << "no drop-in after the death";
+    EXPECT_GE(back, 0) << "player 1 never came back";
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The options page
+
+// From the main menu to the options page (its fourth row) and on: the keys given, a slide's time after each;
+// the page's screenshots on opening and after the keys; Escape (back: the record saved); the main menu; Quit.
+std::string OptionsScript(const std::string& shot, const std::vector<const char*>& keys) {
+    std::vector<Step> steps = ToMainMenu();
+    Append(&steps, ToMainMenuRow(3));
+    Append(&steps, {{0, "Keypress(Return)"}, {40, "RenderFrame(" + shot + "-open.bmp)"}});
+    for (const char* key : keys) {
+        Append(&steps, {{0, std::string("Keypress(") + key + ")"}, {10, "StartFrame()"}});
+    }
+    Append(&steps, {{10, "RenderFrame(" + shot + "-changed.bmp)"}, {0, "Keypress(Escape)"}, {40, "StartFrame()"},
+                    {0, "Quit()"}});
+    return Script(steps);
+}
+
+// The highlighted row's extent across the screen (pixels of the title style in its band), -1 without one.
+int HighlightWidth(const std::string& shot, int top, int bottom) {
+    const cBmpPixels bmp = ReadBmp(shot);
+    int first = -1;
+    int last = -1;
+    for (int32_t y = bmp.height * top / 480; !bmp.Empty() && y < bmp.height * bottom / 480; ++y) {
+        for (int32_t x = 0; x < bmp.width; ++x) {
+            const uint8_t* p = bmp.Pixel(x, y);
+            if (IsTitleColour(p[2], p[1], p[0])) {
+                first = first < 0 || x < first ? x : first;
+                last = x > last ? x : last;
+            }
+        }
+    }
+    return first < 0 ? -1 : last - first;
+}
+
+// The options page's volumes, changed in one run of the program and read back in the next from GRX.SAV: the
+// first run turns the sound effects down a step (10 to 9) and the music three (to 7) and leaves with Back, which
+// saves; the second opens the page on what was saved (its highlighted row reads 9, narrower than 10) and turns
+// the effects down once more, so its save holds 0.8 only when it had read 0.9, and still the music's 0.7.
+TEST(GamePlay, OptionsAVolumeChangeIsSavedAndReadBackAfterARestart) {
+    VRDX::Testing::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string save = folder.path + "/data/grallox/remote/GRX.SAV";
+    GameRunSetup first;
+    first.folder = folder.path;
+    first.script = OptionsScript(folder.path + "/first", {"Left", "Down", "Left", "Left", "Left"});
+    RunGame(&first);
+    ExpectCleanRun(first);
+    const std::string once = ReadText(save);
+    ASSERT_EQ(once.size(), RECORD_SIZE);
+    EXPECT_FLOAT_EQ(RecordFloat(once, SOUND_VOLUME_AT), 0.9f);
+    EXPECT_FLOAT_EQ(RecordFloat(once, MUSIC_VOLUME_AT), 0.7f);
+
+    GameRunSetup second;
+    second.folder = folder.path;
+    second.script = OptionsScript(folder.path + "/second", {"Left"});
+    RunGame(&second);
+    ExpectCleanRun(second);
+    const std::string twice = ReadText(save);
+    ASSERT_EQ(twice.size(), RECORD_SIZE);
+    EXPECT_FLOAT_EQ(RecordFloat(twice, SOUND_VOLUME_AT), 0.8f) << "the second run did not read 0.9 back";
+    EXPECT_FLOAT_EQ(RecordFloat(twice, MUSIC_VOLUME_AT), 0.7f) << "the music volume was not kept";
+
+    // On the screen: the page's title over its rows; the first row highlighted on opening, its value 10 in the
+    // first run and 9 in the second (593 and 556 pixels wide measured at 1280 x 720); after Down the highlight on
+    // the music row.
+    const int title = CountInBand(folder.path + "/first-open.bmp", 0, 70, IsTitleColour);
+    const int rows = CountInBand(folder.path + "/first-open.bmp", 130, 380, IsMenuColour);
+    const int firstWidth = HighlightWidth(folder.path + "/first-open.bmp", 100, 130);
+    const int secondWidth = HighlightWidth(folder.path + "/second-open.bmp", 100, 130);
+    const int musicRow = CountInBand(folder.path + "/first-changed.bmp", 130, 170, IsTitleColour);
+    std::printf("[ probe ] options: title %d and row %d pixels; the sound row %d wide in the first run, %d in the "
+                "second; the music row highlighted by %d pixels\n",
+                title, rows, firstWidth, secondWidth, musicRow);
+    EXPECT_GE(title, 200);
+    EXPECT_GE(rows, 1000);
+    ASSERT_GT(firstWidth, 0);
+    ASSERT_GT(secondWidth, 0);
+    EXPECT_GT(firstWidth - secondWidth, 15) << "the second run's page does not show the saved level";
+    EXPECT_GE(musicRow, 1000);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The quit row
+
+// The main menu's last row: its dialog asks, the first choice (yes, highlighted when it opens) ends the program
+// by itself, with exit code 0, before the script's last frames; the progress record is what it was, byte for
+// byte (nothing in the run changes it).
+TEST(GamePlay, TheQuitRowsDialogEndsTheProgramWellAndKeepsTheSave) {
+    VRDX::Testing::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string remote = folder.path + "/data/grallox/remote";
+    std::filesystem::create_directories(remote);
+    std::string record = SavedRecord();
+    const float soundVolume = 0.6f;
+    const float musicVolume = 0.4f;
+    std::memcpy(&record[SOUND_VOLUME_AT], &soundVolume, sizeof(soundVolume));
+    std::memcpy(&record[MUSIC_VOLUME_AT], &musicVolume, sizeof(musicVolume));
+    std::ofstream(remote + "/GRX.SAV", std::ios::binary) << record;
+
+    const std::string dialog = folder.path + "/dialog.bmp";
+    const std::string after = folder.path + "/after.bmp";
+    std::vector<Step> steps = ToMainMenu();
+    Append(&steps, ToMainMenuRow(5));
+    Append(&steps, {{10, "StartFrame()"},
+                    {0, "Keypress(Return)"},             // the quit row: the dialog
+                    {20, "RenderFrame(" + dialog + ")"},
+                    {0, "Keypress(Return)"},             // yes
+                    {60, "RenderFrame(" + after + ")"},  // never reached
+                    {0, "Quit()"}});
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.script = Script(steps);
+    RunGame(&run);
+    ExpectCleanRun(run);
+    EXPECT_FALSE(FileExists(after)) << "the program went on after the dialog's yes";
+    EXPECT_TRUE(ReadText(remote + "/GRX.SAV") == record) << "the save changed";
+
+    // The dialog over the darkened menu: its question in the menu style near y 120, yes highlighted (the title
+    // style) near (240, 240) and no in the menu style near (400, 240).
+    const int question = CountInBand(dialog, 105, 135, IsMenuColour, 120, 520);
+    const int yes = CountInBand(dialog, 225, 255, IsTitleColour, 190, 290);
+    const int no = CountInBand(dialog, 225, 255, IsMenuColour, 350, 450);
+    const int noHighlighted = CountInBand(dialog, 225, 255, IsTitleColour, 350, 450);
+    std::printf("[ probe ] dialog: question %d, yes %d, no %d (highlighted %d) pixels\n", question, yes, no,
+                noHighlighted);
+    EXPECT_GE(question, 1000);
+    EXPECT_GE(yes, 300);
+    EXPECT_GE(no, 300);
+    EXPECT_LT(noHighlighted, 50);
+}
+
+} // namespace

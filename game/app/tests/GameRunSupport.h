@@ -1,0 +1,256 @@
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/process/ChildProcess.h"
+
+/*
+===============================================================================
+
+    GameRunSupport
+
+    What the tests of the whole program share: runs of the game as a
+    child process over a command script the test writes (RunGame, with
+    Frames, Step and Script to write it: waits are frame counts), the
+    24-bit BMP screenshots it takes read back and probed (ReadBmp,
+    CountPixels, CountInBand, Centroid), a content folder that mirrors the
+    demo content with some files replaced (MirrorContent), and the
+    progress record's file (ReadText, SavedRecord).
+
+    The test target defines VRDX_GAME_PROGRAM (the game's path) and
+    VRDX_CONTENT_DIR (the demo content).
+
+        GameRunSupport::GameRunSetup run;
+        run.folder = folder.path;
+        run.script = GameRunSupport::Frames(300, "RenderFrame(" + folder.path + "/title.bmp)") + "Quit()\n";
+        GameRunSupport::RunGame(&run);
+        EXPECT_GE(GameRunSupport::CountInBand(folder.path + "/title.bmp", 60, 320, IsLogo, 180, 460), 20000);
+
+===============================================================================
+*/
+namespace GameRunSupport {
+
+// A 24-bit bottom-up BMP file's pixels: Pixel(x, y) counts rows from the top; empty when the file is not one.
+struct cBmpPixels {
+    std::vector<uint8_t> bytes;
+    size_t offset = 0;
+    size_t row = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool Empty() const { return width <= 0; }
+    // The pixel at x, y: its blue, green and red bytes.
+    const uint8_t* Pixel(int32_t x, int32_t y) const { return &bytes[offset + (size_t)(height - 1 - y) * row + (size_t)x * 3]; }
+};
+
+inline cBmpPixels ReadBmp(const std::string& path) {
+    cBmpPixels bmp;
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
+        return bmp;
+    }
+    auto u32 = [&bytes](size_t at) { return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 |
+                                            (uint32_t)bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24; };
+    const uint32_t offset = u32(10);
+    const int32_t width = (int32_t)u32(18);
+    const int32_t height = (int32_t)u32(22);
+    const size_t row = ((size_t)width * 3 + 3) / 4 * 4;
+    if ((bytes[28] | bytes[29] << 8) != 24 || width <= 0 || height <= 0 || offset + row * (size_t)height > bytes.size()) {
+        return bmp;
+    }
+    bmp.bytes = std::move(bytes);
+    bmp.offset = offset;
+    bmp.row = row;
+    bmp.width = width;
+    bmp.height = height;
+    return bmp;
+}
+
+// The pixels of a colour within radius pixels (a square) of (x, y), counted from the top left; -1 when the file
+// is not a 24-bit BMP file.
+inline int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)(int, int, int)) {
+    const cBmpPixels bmp = ReadBmp(path);
+    if (bmp.Empty()) {
+        return -1;
+    }
+    int count = 0;
+    for (int32_t py = std::max(0, y - radius); py <= std::min(bmp.height - 1, y + radius); ++py) {
+        for (int32_t px = std::max(0, x - radius); px <= std::min(bmp.width - 1, x + radius); ++px) {
+            const uint8_t* p = bmp.Pixel(px, py);
+            count += match(p[2], p[1], p[0]) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The pixels of a colour in a band of the virtual 640 x 480 screen (y from top to bottom, x from left to right)
+// of a 24-bit BMP file; -1 when the file is not one.
+inline int CountInBand(const std::string& path, int top, int bottom, bool (*match)(int, int, int), int left = 0,
+                       int right = 640) {
+    const cBmpPixels bmp = ReadBmp(path);
+    if (bmp.Empty()) {
+        return -1;
+    }
+    int count = 0;
+    for (int32_t y = bmp.height * top / 480; y < bmp.height * bottom / 480; ++y) {
+        for (int32_t x = bmp.width * left / 640; x < bmp.width * right / 640; ++x) {
+            const uint8_t* p = bmp.Pixel(x, y);
+            count += match(p[2], p[1], p[0]) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Where the pixels of a colour lie in a band of the virtual screen, as CountInBand counts them: their count and
+// their mean x and y in the file's pixels (-1 for both without any).
+struct cCentroid {
+    int count = 0;
+    double x = -1.0;
+    double y = -1.0;
+};
+
+inline cCentroid Centroid(const std::string& path, int top, int bottom, bool (*match)(int, int, int), int left,
+                          int right) {
+    const cBmpPixels bmp = ReadBmp(path);
+    cCentroid found;
+    double sumX = 0.0;
+    double sumY = 0.0;
+    for (int32_t y = bmp.height * top / 480; !bmp.Empty() && y < bmp.height * bottom / 480; ++y) {
+        for (int32_t x = bmp.width * left / 640; x < bmp.width * right / 640; ++x) {
+            const uint8_t* p = bmp.Pixel(x, y);
+            if (match(p[2], p[1], p[0])) {
+                found.count++;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    }
+    if (found.count > 0) {
+        found.x = sumX / found.count;
+        found.y = sumY / found.count;
+    }
+    return found;
+}
+
+inline std::string ReadText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+inline bool FileExists(const std::string& path) {
+    struct stat status;
+    return stat(path.c_str(), &status) == 0;
+}
+
+// A run of the program: its script, the folder it works in, and a file size limit (0: none).
+struct GameRunSetup {
+    std::string folder;                         // a temporary folder of the test's: home, data, the script
+    std::string script;
+    std::string workingFolder = VRDX_CONTENT_DIR;
+    rlim_t fileSizeLimit = 0;
+    int status = 0;
+    std::string output;
+    double seconds = 0.0;
+};
+
+// Runs the program headless with the run's script over a local online store in the run's folder ("data"), which
+// stays from one run to the next; the process starts with SIGXFSZ at its default action, as a shell starts it.
+inline void RunGame(GameRunSetup* run) {
+    const std::string flow = run->folder + "/flow.txt";
+    std::ofstream(flow) << run->script;
+    mkdir((run->folder + "/data").c_str(), 0700);
+    VRDX::Testing::ChildProcess child;
+    child.fileSizeLimit = run->fileSizeLimit;
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + flow}, run->workingFolder, run->folder + "/home",
+                            run->folder + "/run.log", {"XDG_DATA_HOME=" + run->folder + "/data"}));
+    ASSERT_TRUE(child.wait());
+    run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run->status = child.status;
+    run->output = child.output();
+}
+
+// count Animate(0.1) commands, then the command.
+inline std::string Frames(int count, const std::string& command) {
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += "Animate(0.1)\n";
+    }
+    return text + command + "\n";
+}
+
+inline size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        count++;
+    }
+    return count;
+}
+
+// The progress record's size and where it keeps its size field.
+constexpr size_t RECORD_SIZE = 22776;
+constexpr size_t RECORD_SIZE_FIELD = 19904;
+
+// A whole progress record as the game saves it: its size field stamped, nothing else set.
+inline std::string SavedRecord() {
+    std::string record(RECORD_SIZE, '\0');
+    const uint32_t size = (uint32_t)RECORD_SIZE;
+    std::memcpy(&record[RECORD_SIZE_FIELD], &size, sizeof(size));
+    return record;
+}
+
+// A step of a run's script: frames of Animate(0.1) first, then the command.
+struct Step {
+    int frames;
+    std::string command;
+};
+
+inline std::string Script(const std::vector<Step>& steps) {
+    std::string script;
+    for (const Step& step : steps) {
+        script += Frames(step.frames, step.command);
+    }
+    return script;
+}
+
+// The content folder as links to the demo content's files, but for the given files (paths as the content
+// spells them), which get the given bytes.
+inline void MirrorContent(const std::string& from, const std::string& to,
+                          const std::vector<std::pair<std::string, std::string>>& replaced) {
+    mkdir(to.c_str(), 0700);
+    for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        std::vector<std::pair<std::string, std::string>> below;
+        bool replacedHere = false;
+        for (const auto& [path, bytes] : replaced) {
+            if (path == name) {
+                std::ofstream(to + "/" + name, std::ios::binary) << bytes;
+                replacedHere = true;
+            } else if (path.compare(0, name.size() + 1, name + "/") == 0) {
+                below.push_back({path.substr(name.size() + 1), bytes});
+            }
+        }
+        if (!below.empty()) {
+            MirrorContent(entry.path().string(), to + "/" + name, below);
+        } else if (!replacedHere) {
+            std::filesystem::create_symlink(entry.path(), to + "/" + name);
+        }
+    }
+}
+
+} // namespace GameRunSupport

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Refreshes the README's screenshots in docs/screenshots/: plays the game headless with a command script of its
 # own (the title, the menus into Level1_timed, play with the pistol firing, the results page, the main menu
-# again), then converts the frames it wrote to PNG at 640 x 360 and replaces the committed images.
+# again; then a second run into co-operative play on the split screen), then converts the frames it wrote to
+# PNG at 640 x 360 and replaces the committed images.
 #
 #   scripts/screenshots.sh [build folder]
 #
@@ -31,7 +32,7 @@ game="$build/game/app/grallox"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vrdx-screenshots.XXXXXX")
 trap '[ -n "${VRDX_KEEP:-}" ] || rm -rf "$work"' EXIT
-mkdir -p "$work/data" "$work/home" "$work/shots"
+mkdir -p "$work/shots"
 shot="$work/shots"
 script="$work/flow.txt"
 
@@ -83,16 +84,50 @@ fire_all_round() {
     echo 'Quit()'
 } >"$script"
 
-vrdx_log "playing the screenshot script headless with $game"
-(
-    cd "$build/content"
-    XDG_DATA_HOME="$work/data" HOME="$work/home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
-        "$game" "@$script" >"$work/run.log" 2>&1
-) || { cat "$work/run.log" >&2; echo "the game failed" >&2; exit 1; }
+# Co-operative play: the front end starts two-player levels only from the developers' level list, so the second
+# run takes the single-player road (level 1, free) into a mirror of the content whose Level1_free.bin is
+# coop1_free.bin: two players on the split screen. A script has no second pad, so
+# player 2 stands where it started. The mirror is symbolic links but
+# for that one file, so the content folder itself is only read.
+coop_script="$work/coop.txt"
+{
+    step 300 'StartFrame()'
+    step 0 'Keypress(Return)'
+    step 40 'StartFrame()'
+    step 0 'Keypress(Return)'
+    step 40 'Keypress(Return)'
+    step 40 'StartFrame()'
+    for _ in 1 2 3 4; do
+        step 0 'Keypress(Return)'
+        step 10 'StartFrame()'
+    done
+    # The level loads, the intro orbits and play begins near frame 260 after the start; both views follow
+    # their players.
+    step 350 "RenderFrame($shot/coop.bmp)"
+    echo 'Quit()'
+} >"$coop_script"
+scripts_folder=Assets/GameData/Levels/Scripts
+cp -as "$build/content" "$work/coop-content"
+rm -f "$work/coop-content/$scripts_folder/Level1_free.bin"
+cp "$build/content/$scripts_folder/coop1_free.bin" "$work/coop-content/$scripts_folder/Level1_free.bin"
+
+# play <content folder> <script> <log>: the game headless in that folder, its saves in the temporary folder.
+play() {
+    rm -rf "${work:?}/data" "${work:?}/home"
+    mkdir -p "$work/data" "$work/home"
+    (
+        cd "$1"
+        XDG_DATA_HOME="$work/data" HOME="$work/home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+            "$game" "@$2" >"$3" 2>&1
+    ) || { cat "$3" >&2; echo "the game failed on $2" >&2; exit 1; }
+}
+vrdx_log "playing the screenshot scripts headless with $game"
+play "$build/content" "$script" "$work/run.log"
+play "$work/coop-content" "$coop_script" "$work/coop.log"
 
 out="$VRDX_ROOT/docs/screenshots"
 mkdir -p "$out"
-for name in title play results menu; do
+for name in title play coop results menu; do
     [ -s "$shot/$name.bmp" ] || { echo "the game wrote no $name.bmp" >&2; exit 1; }
     # The game's frames leave the BMP header's file size 0, which the converter is told to accept. Half size,
     # no metadata or time stamps, so that the same frame gives the same file.

@@ -162,6 +162,15 @@ TEST_F(cWorldObjectsTest, GibletsAndThePlayerLightAnswerThroughTheRecord) {
     EXPECT_EQ(world.GetPlayerLights().GetLight(), nullptr);
     roles.playerLights->PlayerLightsUpdate(0.1f);
     roles.playerLights->PlayerLightsRelease();
+
+    // The light asks the weapons of the record the props are bound with (the finished one) for the weapon in the
+    // hand; a binding without weapons keeps those Answer saw.
+    EXPECT_EQ(world.GetPlayerLights().GetBinding().weapons, roles.weapons);
+    cNullWeapons finished;
+    cPropBinding props;
+    props.roles.weapons = &finished;
+    world.BindProps(props);
+    EXPECT_EQ(world.GetPlayerLights().GetBinding().weapons, &finished);
 }
 
 // The pick-ups role is the world's own manager (no longer the cast's null one): a pick-up spawned through it lies

@@ -2,27 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/math/PMatrix4.h"
-#include "engine/scene/nodes/PRootNode.h"
-#include "game/core/assets/cRenderList.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/world/effects/cParticleManager.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
-#include "testing/game/cGlobalScene.h"
+#include "testing/game/cContentEngine.h"
 
 /*
 ===============================================================================
 
     cContentSceneTest
 
-    The base of a fixture over the real engine and the generated content:
-    the content folder as the working folder (the game finds its "file:"
-    names from there), the engine started, the global scene with its
-    render list. SetupCharacterHeap adds a small Characters heap for
+    The base of a fixture over the real engine and the generated content
+    (cContentEngine: the content folder as the working folder, the engine
+    started, the global scene with its render list). SetupCharacterHeap adds a small Characters heap for
     effect pools; LoadParticles loads a particle manager as start-up does
     (its job runs at once without a thread). cParticleEffectsRole is the
     effects role as effect pools reach a particle manager. A fixture that
@@ -44,19 +38,10 @@
 
 ===============================================================================
 */
-class cContentSceneTest : public ::testing::Test {
+class cContentSceneTest : public ::testing::Test, protected cContentEngine {
 protected:
-    void SetUp() override {
-        ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), VRDX::PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        renderList.SetDatabase(scene);
-    }
-    void TearDown() override {
-        engine.stop();
-        EXPECT_EQ(chdir(folder), 0);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(StartEngine()); }
+    void TearDown() override { StopEngine(); }
 
     // The heap table with a Characters heap of 64 KiB, the two below it empty.
     void SetupCharacterHeap() {
@@ -75,11 +60,6 @@ protected:
         ASSERT_TRUE(particles.Load(scene));
     }
 
-    char folder[4096] = {};
-    VRDX::PEngineRuntime engine;
-    VRDX::PDatabaseKey scene = 0;
-    VRDX::PRootNode* root = nullptr;
-    cRenderList renderList;
     cHeapManager heaps;
 };
 

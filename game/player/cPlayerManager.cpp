@@ -362,10 +362,6 @@ PVector3 cPlayerManager::GetAimPoint(const cPlayer* player) {
     return player != nullptr ? player->GetAimPoint() : PVector3(0.0f);
 }
 
-int32_t cPlayerManager::GetDynamiteKind(const cPlayer* player) {
-    return player != nullptr ? player->GetInventory().GetDynamiteKind() : 0;
-}
-
 void cPlayerManager::AddScore(cPlayer* player, int32_t amount, const PVector2* screen, uint8_t flag) {
     if (player != nullptr) {
         player->AddScore(amount, screen, flag);
@@ -380,11 +376,6 @@ void cPlayerManager::AddComboCount(cPlayer* player, int32_t kind) {
     if (player != nullptr) {
         player->AddComboCount(kind);
     }
-}
-
-int32_t cPlayerManager::GetCurrentWeaponType(const cPlayer* player) {
-    const cWeapon* weapon = player != nullptr ? player->GetCurrentWeapon() : nullptr;
-    return weapon != nullptr ? weapon->GetType() : -1;
 }
 
 PVector3 cPlayerManager::GetWeaponBonePosition(const cPlayer* player) {

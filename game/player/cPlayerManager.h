@@ -172,14 +172,12 @@ public:
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override;
     // cRosterRole: what the HUD panels read.
     VRDX::PVector3 GetAimPoint(const cPlayer* player) override;
-    int32_t GetDynamiteKind(const cPlayer* player) override;
     float GetBatCharge() override { return mChargeGlow; }
     // HUD combos.
     void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override;
     int32_t GetComboCount(const cPlayer* player, int32_t kind) override;
     void AddComboCount(cPlayer* player, int32_t kind) override;
     // cRosterRole: the player light's questions.
-    int32_t GetCurrentWeaponType(const cPlayer* player) override;
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override;
 
     // cRosterRole: what the pick-ups change on a player.

@@ -56,7 +56,7 @@ public:
     float GetBlastRadius(int32_t player) override;
     void SetBlastRadius(int32_t player, float radius) override;
 
-    // What the pick-ups read of an inventory.
+    // What the pick-ups, the HUD panels and the player light read of an inventory.
     int32_t GetDynamiteKind(cWeaponInventory* inventory) override;
     int32_t GetDynamiteMax(cWeaponInventory* inventory) override;
     int32_t GetCurrentWeaponType(cWeaponInventory* inventory) override;

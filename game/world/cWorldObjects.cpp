@@ -60,6 +60,7 @@ void cWorldObjects::Answer(cRoles& roles) {
     // Giblets and the player light: the light follows the record's players and is warmed by the fires.
     cPlayerLights::cBinding lights;
     lights.roster = roles.roster;
+    lights.weapons = roles.weapons;
     lights.fires = &mFires;
     lights.enabled = mBinding.dynamicLights;
     lights.playersMode = mBinding.playersMode;
@@ -80,6 +81,13 @@ void cWorldObjects::BindProps(const cPropBinding& binding) {
     gibs.level = mBinding.world != nullptr ? &mBinding.world->GetLevel() : nullptr;
     gibs.enabled = mBinding.giblets;
     mGibs.Bind(gibs);
+    // The player light asks the finished record's weapons for the current weapon (the record Answer saw may
+    // not hold them yet).
+    if (binding.roles.weapons != nullptr) {
+        cPlayerLights::cBinding lights = mLights.GetBinding();
+        lights.weapons = binding.roles.weapons;
+        mLights.Bind(lights);
+    }
 }
 
 bool cWorldObjects::PlayerLightsLoad() {

@@ -58,7 +58,9 @@ struct cSceneTint;
                         decals and the level's light; its model pools
                         take the props' context (BindProps)
         playerLights    cPlayerLights in the global scene, following
-                        the record's roster, warmed by the fires
+                        the record's roster (the weapon in the hand
+                        through the weapons of the record BindProps
+                        takes), warmed by the fires
         pickups         cPickupManager (it answers the role itself),
                         bound apart (BindPickups) once the record is
                         complete

@@ -126,15 +126,13 @@ public:
         int32_t streak = 0;
         float dynamite = 0.0f;
         float weaponCharge = -1.0f;
-        // ----- Player light: the current weapon's type (-1 none) and where its bone stands.
-        int32_t weaponType = -1;
+        // ----- Player light: where the current weapon's bone stands (its type: the weapons' inventory record).
         VRDX::PVector3 weaponBone = VRDX::PVector3(0.0f);
         VRDX::PVector3 position = VRDX::PVector3(0.0f);
         cEntity* entity = nullptr;              // the entity that counts as this player in cell lists
         bool touchedByZombie = false;
         // ----- HUD panels.
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
-        int32_t dynamiteKind = 0;
         int32_t comboCounts[9] = {};            // per kind of combo, 0 to 8
         // ----- HUD score and player panels.
         float protectionTime = 0.0f;
@@ -211,7 +209,6 @@ public:
     }
     // ----- HUD panels.
     VRDX::PVector3 GetAimPoint(const cPlayer* player) override { return Of(player).aimPoint; }
-    int32_t GetDynamiteKind(const cPlayer* player) override { return Of(player).dynamiteKind; }
     float GetBatCharge() override { return batCharge; }
 
     // The slot (0 or 1) of one of the records GetPlayer hands out.
@@ -241,7 +238,6 @@ public:
     float GetFullProtectionTime(const cPlayer* player) override { return Of(player).fullProtectionTime; }
     bool IsPowerUpOn(const cPlayer* player) override { return Of(player).powerUp; }
     // ----- Player light.
-    int32_t GetCurrentWeaponType(const cPlayer* player) override { return Of(player).weaponType; }
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override { return Of(player).weaponBone; }
 
     // Pick-ups.

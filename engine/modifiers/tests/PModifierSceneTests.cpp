@@ -101,6 +101,34 @@ protected:
         return lights;
     }
 
+    // A skin at (0, 0, 5) over two joints, the hip at (0, 1, 0) under the root and the knee under it turned
+    // 0.5 about x, paired with a two-matrix skeleton of these inverse binds; call under ASSERT_NO_FATAL_FAILURE.
+    struct TwoJointSkin {
+        PSkinNode* skin = nullptr;
+        PJointNode* hip = nullptr;
+        PJointNode* knee = nullptr;
+        PSkeleton* rig = nullptr;
+    };
+    void makeTwoJointSkin(TwoJointSkin& made, const PMatrix4 (&binds)[2]) {
+        made.skin = make<PSkinNode>("skin");
+        made.hip = make<PJointNode>("hip");
+        made.knee = make<PJointNode>("knee");
+        made.rig = make<PSkeleton>("rig");
+        ASSERT_EQ(root->appendChild(made.skin), PE_NO_ERROR);
+        ASSERT_EQ(root->appendChild(made.hip), PE_NO_ERROR);
+        ASSERT_EQ(made.hip->appendChild(made.knee), PE_NO_ERROR);
+        made.skin->setLocalMatrix(translation(0.0f, 0.0f, 5.0f));
+        made.hip->setLocalMatrix(translation(0.0f, 1.0f, 0.0f));
+        made.knee->setLocalMatrix(PMatrix4::fromTransform3(PTransform3::rotationX(0.5f)));
+        ASSERT_EQ(made.skin->setJointCount(2), PE_NO_ERROR);
+        ASSERT_EQ(made.skin->setJoint(0, made.hip), PE_NO_ERROR);
+        ASSERT_EQ(made.skin->setJoint(1, made.knee), PE_NO_ERROR);
+        ASSERT_EQ(made.rig->setMatrixCount(2), PE_NO_ERROR);
+        ASSERT_EQ(made.rig->setInverseBindMatrix(0, binds[0]), PE_NO_ERROR);
+        ASSERT_EQ(made.rig->setInverseBindMatrix(1, binds[1]), PE_NO_ERROR);
+        ASSERT_EQ(made.skin->setSkeleton(made.rig), PE_NO_ERROR);
+    }
+
     Registration registration;
     DatabaseRuntime runtime;
     PDatabase* database = nullptr;
@@ -190,24 +218,13 @@ TEST_F(ModifierSceneTest, CamerasGiveTheirViewProjectionOtherNodesNothing) {
 // (the world palette) times the skeleton's inverse bind k. Only joints paired with an inverse bind are read:
 // a skeleton shorter than the joint list leaves the rest identity, as does a skin without skeleton.
 TEST_F(ModifierSceneTest, SkinsGiveTheirPoseTimesTheirInverseBinds) {
-    PSkinNode* skin = make<PSkinNode>("skin");
-    PJointNode* hip = make<PJointNode>("hip");
-    PJointNode* knee = make<PJointNode>("knee");
-    PSkeleton* rig = make<PSkeleton>("rig");
-    ASSERT_EQ(root->appendChild(skin), PE_NO_ERROR);
-    ASSERT_EQ(root->appendChild(hip), PE_NO_ERROR);
-    ASSERT_EQ(hip->appendChild(knee), PE_NO_ERROR);
-    skin->setLocalMatrix(translation(0.0f, 0.0f, 5.0f));
-    hip->setLocalMatrix(translation(0.0f, 1.0f, 0.0f));
-    knee->setLocalMatrix(PMatrix4::fromTransform3(PTransform3::rotationX(0.5f)));
-    ASSERT_EQ(skin->setJointCount(2), PE_NO_ERROR);
-    ASSERT_EQ(skin->setJoint(0, hip), PE_NO_ERROR);
-    ASSERT_EQ(skin->setJoint(1, knee), PE_NO_ERROR);
-    ASSERT_EQ(rig->setMatrixCount(2), PE_NO_ERROR);
     const PMatrix4 binds[2] = {translation(0.0f, -1.0f, 0.0f), translation(0.5f, -1.0f, 0.0f)};
-    ASSERT_EQ(rig->setInverseBindMatrix(0, binds[0]), PE_NO_ERROR);
-    ASSERT_EQ(rig->setInverseBindMatrix(1, binds[1]), PE_NO_ERROR);
-    ASSERT_EQ(skin->setSkeleton(rig), PE_NO_ERROR);
+    TwoJointSkin made;
+    ASSERT_NO_FATAL_FAILURE(makeTwoJointSkin(made, binds));
+    PSkinNode* skin = made.skin;
+    PJointNode* hip = made.hip;
+    PJointNode* knee = made.knee;
+    PSkeleton* rig = made.rig;
     root->updateWorldMatrix();
     skin->updateBoundsAndPalette();
 
@@ -253,23 +270,11 @@ TEST_F(ModifierSceneTest, SkinsGiveTheirPoseTimesTheirInverseBinds) {
 // skeleton), and once for all the views of a frame while nothing changes. A palette a node stopped asking
 // for goes to the next node after FORGET_FRAMES frames.
 TEST_F(ModifierSceneTest, KeptPalettesAreBuiltAgainWhenTheirInputsChange) {
-    PSkinNode* skin = make<PSkinNode>("skin");
-    PJointNode* hip = make<PJointNode>("hip");
-    PJointNode* knee = make<PJointNode>("knee");
-    PSkeleton* rig = make<PSkeleton>("rig");
-    ASSERT_EQ(root->appendChild(skin), PE_NO_ERROR);
-    ASSERT_EQ(root->appendChild(hip), PE_NO_ERROR);
-    ASSERT_EQ(hip->appendChild(knee), PE_NO_ERROR);
-    skin->setLocalMatrix(translation(0.0f, 0.0f, 5.0f));
-    hip->setLocalMatrix(translation(0.0f, 1.0f, 0.0f));
-    knee->setLocalMatrix(PMatrix4::fromTransform3(PTransform3::rotationX(0.5f)));
-    ASSERT_EQ(skin->setJointCount(2), PE_NO_ERROR);
-    ASSERT_EQ(skin->setJoint(0, hip), PE_NO_ERROR);
-    ASSERT_EQ(skin->setJoint(1, knee), PE_NO_ERROR);
-    ASSERT_EQ(rig->setMatrixCount(2), PE_NO_ERROR);
-    ASSERT_EQ(rig->setInverseBindMatrix(0, translation(0.0f, -1.0f, 0.0f)), PE_NO_ERROR);
-    ASSERT_EQ(rig->setInverseBindMatrix(1, translation(0.5f, -1.0f, 0.0f)), PE_NO_ERROR);
-    ASSERT_EQ(skin->setSkeleton(rig), PE_NO_ERROR);
+    TwoJointSkin made;
+    ASSERT_NO_FATAL_FAILURE(makeTwoJointSkin(made, {translation(0.0f, -1.0f, 0.0f), translation(0.5f, -1.0f, 0.0f)}));
+    PSkinNode* skin = made.skin;
+    PJointNode* knee = made.knee;
+    PSkeleton* rig = made.rig;
     ASSERT_EQ(root->appendChild(node), PE_NO_ERROR);
     const auto pose = [&] {
         skin->updateWorldMatrix();

@@ -744,7 +744,8 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     EXPECT_LT(playIcon, 50);
     // The level's best score in the record (level 1 timed, entry 1, on normal: single-player table 2 of the six)
     // is the final score the page counted to: its score figure (y 152.9) has as many glyphs as that score written
-    // out. The score reaches the players through the HUD's score panel; without it on screen it stays 0.
+    // out (the record's best read above). The score reaches the players through the HUD's score panel; without
+    // it on screen it stays 0.
     const int scoreGlyphs = CountFigureGlyphs(shot + "results.bmp", 152.889f);
     std::printf("[ probe ] GRX.SAV: level score %llu; results.bmp: %d glyphs in the score figure\n",
                 (unsigned long long)levelScore, scoreGlyphs);

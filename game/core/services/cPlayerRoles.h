@@ -106,11 +106,10 @@ public:
     // attacker, no reward).
     virtual void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) = 0;
 
-    // ----- HUD panels: the point the player aims at (where the weapon finder's compass sits), the kind of
-    // dynamite the player throws (0 dynamite, 1 proximity mine, 2 remote dynamite) and the bats' charge glow,
-    // one value (0..1) for both players.
+    // ----- HUD panels: the point the player aims at (where the weapon finder's compass sits) and the bats'
+    // charge glow, one value (0..1) for both players. The kind of dynamite the player throws is the weapons
+    // role's GetDynamiteKind over GetInventory.
     virtual VRDX::PVector3 GetAimPoint(const cPlayer* player) = 0;
-    virtual int32_t GetDynamiteKind(const cPlayer* player) = 0;
     virtual float GetBatCharge() = 0;
     // ----- HUD combos: score added to a player (with a point of the 640 x 480 screen: a score pop-up flies from
     // there to the score panel; flag: the HUD applies its multiplier), and the player's per-kind combo counts of
@@ -124,9 +123,9 @@ public:
     virtual float GetProtectionTime(const cPlayer* player) = 0;
     virtual float GetFullProtectionTime(const cPlayer* player) = 0;
     virtual bool IsPowerUpOn(const cPlayer* player) = 0;
-    // ----- Player light: the type of the player's current weapon (-1 without one) and where the weapon bone
-    // that holds it stands in the world (the player's own position without a body or bone).
-    virtual int32_t GetCurrentWeaponType(const cPlayer* player) = 0;
+    // ----- Player light: where the bone that holds the player's current weapon stands in the world (the
+    // player's own position without a body or bone); the weapon's type is the weapons role's
+    // GetCurrentWeaponType over GetInventory.
     virtual VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) = 0;
     // ----- Pick-ups: health, the speed-up timers and speed factor, the rampage (power-up) effect for a
     // duration, ammunition for the current weapon (nothing without a usable one).
@@ -218,9 +217,10 @@ public:
     virtual bool GetBestWeapon(cPlayer* player, int32_t inventoryClass, cWeaponReading& weapon) = 0;
     virtual bool GetHeldWeapon(cPlayer* player, cWeaponReading& weapon) = 0;
     virtual bool GetLooseWeapon(int32_t slot, int32_t& type, VRDX::PVector3& position) = 0;
-    // ----- Pick-ups: the inventory's dynamite kind (0 fuse, 1 mine, 2 remote) and the maximum charge of its
-    // dynamite (0 when it holds none), the type of the weapon in the hand (-1 none), whether the best primary
-    // or the best secondary weapon is the one shown; a player's blast radius (slot 0 or 1) set.
+    // ----- Pick-ups, HUD panels and the player light: the inventory's dynamite kind (0 fuse, 1 mine, 2 remote)
+    // and the maximum charge of its dynamite (0 when it holds none), the type of the weapon in the hand (-1
+    // none), whether the best primary or the best secondary weapon is the one shown; a player's blast radius
+    // (slot 0 or 1) set.
     virtual int32_t GetDynamiteKind(cWeaponInventory* inventory) = 0;
     virtual int32_t GetDynamiteMax(cWeaponInventory* inventory) = 0;
     virtual int32_t GetCurrentWeaponType(cWeaponInventory* inventory) = 0;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/scene/math/PRandom.h"
+#include "engine/scene/math/PVector3.h"
 #include "game/core/level/script/cScriptRecords.h"
 
 /*
@@ -55,6 +57,15 @@ public:
     virtual ~cSpawnPoint() = default;
 
 protected:
+    // A point drawn at random in the level record's 2 x 2 cell of a grid whose corner is at origin (x drawn
+    // before z), on the floor (y 0). Only with a level record.
+    VRDX::PVector3 RandomPointInCell(const VRDX::PVector3& origin) const {
+        const float r1 = (float)VRDX::random15() * VRDX::kRandomScale;
+        const float r2 = (float)VRDX::random15() * VRDX::kRandomScale;
+        return VRDX::PVector3((float)mpRecord->column * 2.0f + origin.x + 1.0f + (r1 - 0.5f) * 2.0f, 0.0f,
+                              (float)mpRecord->row * 2.0f + origin.z + 1.0f + (r2 - 0.5f) * 2.0f);
+    }
+
     uint8_t mActive = 0;
     const cLevelObject* mpRecord = nullptr;
 };

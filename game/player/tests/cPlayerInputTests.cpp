@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/animation/PTimeController.h"
+#include "game/player/cWeaponSeam.h"
 #include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
@@ -299,15 +300,16 @@ TEST_F(cPlayerInputTest, ASwitchRequestCancelsABusyWeaponAndLetsGoOfTheButtons) 
 // ---------------------------------------------------------------------------------------------------------
 // The player light's questions
 
-// The roster answers the current weapon's type (-1 without one) and where the bone that holds it stands (the
-// translation of the holder's weapon bone).
-TEST_F(cPlayerInputTest, TheRosterAnswersTheCurrentWeaponTypeAndItsBone) {
-    EXPECT_EQ(players.GetCurrentWeaponType(player), -1);
-    EXPECT_EQ(players.GetCurrentWeaponType(nullptr), -1);
+// The weapons answer the current weapon's type over the roster's inventory (-1 without one), the roster where
+// the bone that holds it stands (the translation of the holder's weapon bone).
+TEST_F(cPlayerInputTest, TheCurrentWeaponTypeAndItsBoneAreAnswered) {
+    cWeaponSeam weapons;
+    EXPECT_EQ(weapons.GetCurrentWeaponType(players.GetInventory(player)), -1);
+    EXPECT_EQ(weapons.GetCurrentWeaponType(players.GetInventory(nullptr)), -1);
     Hold(cWeaponTypeInfo::TYPE_FLAMETHROWER);
     Frame();
     ASSERT_NE(player->GetCurrentWeapon(), nullptr);
-    EXPECT_EQ(players.GetCurrentWeaponType(player), cWeaponTypeInfo::TYPE_FLAMETHROWER);
+    EXPECT_EQ(weapons.GetCurrentWeaponType(players.GetInventory(player)), cWeaponTypeInfo::TYPE_FLAMETHROWER);
     const PVector3 bone = players.GetWeaponBonePosition(player);
     const PVector4 expected = weapon.GetHolderBoneMatrix().col[3];
     EXPECT_EQ(bone.x, expected.x);

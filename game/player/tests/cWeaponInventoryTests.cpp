@@ -389,11 +389,11 @@ TEST_F(cWeaponInventoryTest, TheHudReadsTheWeaponsThroughTheSeams) {
     EXPECT_FALSE(seam.GetLooseWeapon(-1, type, position));
     EXPECT_FALSE(seam.GetLooseWeapon(cWeaponsRole::WEAPON_SLOTS, type, position));
 
-    // The roster's share.
+    // The roster's share, and the dynamite kind through the weapons over the roster's inventory.
     EXPECT_FLOAT_EQ(players.GetAimPoint(&player).x, player.GetAimPoint().x);
     EXPECT_FLOAT_EQ(players.GetAimPoint(&player).z, player.GetAimPoint().z);
     inventory.SetDynamiteKind(2);
-    EXPECT_EQ(players.GetDynamiteKind(&player), 2);
+    EXPECT_EQ(seam.GetDynamiteKind(players.GetInventory(&player)), 2);
     players.SetChargeGlow(0.4f);
     EXPECT_FLOAT_EQ(players.GetBatCharge(), 0.4f);
 }

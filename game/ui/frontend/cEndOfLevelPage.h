@@ -66,6 +66,7 @@ public:
 
     void SetLinks(const cEndOfLevelLinks& links) { mLinks = links; }
     const cEndOfLevelLinks& GetLinks() const { return mLinks; }
+    bool IsCounting() const { return mCounting != 0; }
 
 protected:
     const char16_t* String(uint32_t number) const;
@@ -79,6 +80,21 @@ protected:
     // A player's 64-bit score, 0 when the player is not live.
     uint64_t PlayerScore(int32_t player) const;
     static void PlaySound(const char* event);
+    // The figures' count gate of an update: false while the page is not counting or within COUNT_DELAY of the
+    // count's start (mDelay 0, mCounting 1); past it the count stops unless the update's step starts it again.
+    bool CountStep(float dt) {
+        if (mCounting == 0) {
+            return false;
+        }
+        mDelay += dt;
+        if (mDelay < COUNT_DELAY) {
+            return false;
+        }
+        mCounting = 0;
+        return true;
+    }
 
     cEndOfLevelLinks mLinks;
+    float mDelay = 0.0f;                        // seconds since the count started
+    uint8_t mCounting = 0;
 };

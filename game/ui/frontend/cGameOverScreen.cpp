@@ -94,14 +94,9 @@ void cGameOverScreen::Prepare() {
 
 void cGameOverScreen::Update(float dt) {
     cUIScreen::Update(dt);
-    if (mCounting == 0) {
+    if (!CountStep(dt)) {
         return;
     }
-    mDelay += dt;
-    if (mDelay < COUNT_DELAY) {
-        return;
-    }
-    mCounting = 0;
     const uint64_t step = dt > 0.0f ? (uint64_t)((double)dt * SCORE_PER_SECOND) : 0;
     for (int32_t p = 0; p < PLAYERS; ++p) {
         if (mShown[p] < mFinal[p]) {

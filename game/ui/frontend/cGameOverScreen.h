@@ -61,7 +61,6 @@ public:
 
     uint64_t GetScoreShown(int32_t player) const { return mShown[player]; }
     uint64_t GetFinalScore(int32_t player) const { return mFinal[player]; }
-    bool IsCounting() const { return mCounting != 0; }
     const cUIText& GetScoreText(int32_t player) const { return mScores[player]; }
     const cUIText& GetResultText(int32_t player) const { return mResults[player]; }
     const cUIText& GetLabel(int32_t player) const { return mLabels[player]; }
@@ -84,6 +83,4 @@ private:
     const char* mAwardFiles[PLAYERS] = {WINNER_AWARD, LOSER_AWARD};
     uint64_t mShown[PLAYERS] = {};
     uint64_t mFinal[PLAYERS] = {};
-    float mDelay = 0.0f;
-    uint8_t mCounting = 0;
 };

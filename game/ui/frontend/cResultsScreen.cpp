@@ -309,14 +309,9 @@ bool cResultsScreen::StepRow(cRow& row) {
 
 void cResultsScreen::Update(float dt) {
     cUIScreen::Update(dt);
-    if (mCounting == 0) {
+    if (!CountStep(dt)) {
         return;
     }
-    mDelay += dt;
-    if (mDelay < COUNT_DELAY) {
-        return;
-    }
-    mCounting = 0;
     mCountTime += dt;
 
     // Kill total and waves: at their rates of counting time.

@@ -132,7 +132,6 @@ public:
     int32_t GetWavesTarget() const { return mWavesTarget; }
     int32_t GetLevelMedal() const { return mLevelMedal; }
     uint64_t GetKindThreshold(int32_t medal, int32_t row) const { return mKindThresholds[medal][row]; }
-    bool IsCounting() const { return mCounting != 0; }
     float GetCountTime() const { return mCountTime; }
     int32_t GetLevelMedalsShown() const { return mLevelMedalsShown; }
     bool HasScoreBar() const { return mScoreBarShown != 0; }
@@ -202,9 +201,7 @@ private:
     uint64_t mFinalScore = 0;
     uint64_t mBestScore = 0;
     int32_t mLevelMedal = 0;
-    float mDelay = 0.0f;
     float mCountTime = 0.0f;
-    uint8_t mCounting = 0;
     uint8_t mScoreBarShown = 0;                 // single-player play
     int32_t mLevelMedalsShown = 0;              // 4, 1 on casual, 0 in co-operative play
 };

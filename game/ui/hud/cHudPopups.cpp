@@ -47,6 +47,17 @@ void cHudPopups::ScoreText(cPopup* entry, const int32_t* amount, const int32_t* 
     }
 }
 
+void cHudPopups::FlyToPanel(cPopup* entry, cHudTextPanel* panel, int32_t amount, int32_t multiplier) {
+    if (panel != nullptr) {
+        const PVector2 target = panel->GetScoreTarget();
+        entry->FlyTo(target.x, target.y);
+        entry->SetOwner(panel->GetScoreOwner());
+    }
+    entry->SetDuration(FLIGHT_TIME);
+    entry->SetScore(amount);
+    entry->SetMultiplier(multiplier);
+}
+
 cPopup* cHudPopups::AddMultiKillPopup(const PVector3& at, int32_t count) {
     if (count < MIN_MULTI_KILL) {
         return nullptr;
@@ -74,14 +85,7 @@ cPopup* cHudPopups::AddKillScorePopup(const PVector3& at, int32_t amount, int32_
     entry->SetWorldPosition(at.x, at.y, at.z);
     entry->SetViewport(panel != nullptr ? (uint32_t)panel->GetPlayerIndex() : 0);
     entry->SetVisible(!IsCoop() && !tweak::bDisableHUDScore.GetBool());
-    if (panel != nullptr) {
-        const PVector2 target = panel->GetScoreTarget();
-        entry->FlyTo(target.x, target.y);
-        entry->SetOwner(panel->GetScoreOwner());
-    }
-    entry->SetDuration(FLIGHT_TIME);
-    entry->SetScore(amount);
-    entry->SetMultiplier(multiplier);
+    FlyToPanel(entry, panel, amount, multiplier);
     MakeText(entry, &gTextStylePopup, cUIText::ALIGN_CENTRE);
     mList.Add(entry, LIFETIME);
     return entry;
@@ -112,14 +116,7 @@ cPopup* cHudPopups::AddScorePopup(float x, float y, int32_t amount, int32_t mult
     entry->SetScreenPosition(x, y);
     entry->SetVisible(!IsCoop() && !tweak::bDisableHUDCombos.GetBool());
     const bool right = panel != nullptr && panel->GetPlayerIndex() == 1;
-    if (panel != nullptr) {
-        const PVector2 target = panel->GetScoreTarget();
-        entry->FlyTo(target.x, target.y);
-        entry->SetOwner(panel->GetScoreOwner());
-    }
-    entry->SetDuration(FLIGHT_TIME);
-    entry->SetScore(amount);
-    entry->SetMultiplier(multiplier);
+    FlyToPanel(entry, panel, amount, multiplier);
     MakeText(entry, &gTextStyleHudMedium, right ? cUIText::ALIGN_RIGHT : cUIText::ALIGN_LEFT);
     mList.Add(entry, LIFETIME);
     return entry;

@@ -71,6 +71,8 @@ private:
     // The entry's text element made over its buffer.
     void MakeText(cPopup* entry, cTextStyleBase* style, int32_t alignment);
     static void ScoreText(cPopup* entry, const int32_t* amount, const int32_t* multiplier);
+    // A score entry's flight to the panel's score (none without a panel), its time, amount and multiplier.
+    static void FlyToPanel(cPopup* entry, cHudTextPanel* panel, int32_t amount, int32_t multiplier);
 
     const cHudScoreBinding* mpBinding = nullptr;
     cPopupList mList;

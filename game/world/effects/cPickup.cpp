@@ -463,16 +463,11 @@ bool cPickupSpawnPoint::Spawn(const cSpawnRecord& record) {
     if (mpManager == nullptr || mpRecord == nullptr || mAvailable == 0 || !IsPickupKind(record.pickupKind)) {
         return false;
     }
-    const PVector3 origin = mpManager->GetGridOrigin();
-    // x is drawn before z.
-    const float r1 = (float)random15() * kRandomScale;
-    const float r2 = (float)random15() * kRandomScale;
-    const float x = (float)mpRecord->column * 2.0f + origin.x + 1.0f + (r1 - 0.5f) * 2.0f;
-    const float z = (float)mpRecord->row * 2.0f + origin.z + 1.0f + (r2 - 0.5f) * 2.0f;
+    const PVector3 at = RandomPointInCell(mpManager->GetGridOrigin());
     if (mpManager->GetLiveCount(record.pickupKind) >= MAX_LIVE_PER_KIND) {
         return false;
     }
-    const cPoolHandle<cPickup> made = mpManager->Spawn(PVector3(x, 0.0f, z), record.pickupKind, PVector3(0.0f));
+    const cPoolHandle<cPickup> made = mpManager->Spawn(at, record.pickupKind, PVector3(0.0f));
     if (made.record != nullptr) {
         made.Get()->SetSpawnPoint(this);
         mAvailable = 0;

@@ -86,7 +86,8 @@ bool cPlayerLights::FollowsWeapon(PVector3* bone) const {
     if (first == nullptr || inPlay != 1 || mode != 0) {
         return false;
     }
-    const int32_t type = roster->GetCurrentWeaponType(first);
+    const int32_t type =
+        mBinding.weapons != nullptr ? mBinding.weapons->GetCurrentWeaponType(roster->GetInventory(first)) : -1;
     if (type != WEAPON_PLANK && type != WEAPON_FLAMETHROWER) {
         return false;
     }

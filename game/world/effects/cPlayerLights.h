@@ -8,6 +8,7 @@
 
 class cFireManager;
 class cRosterRole;
+class cWeaponsRole;
 
 /*
 ===============================================================================
@@ -40,7 +41,7 @@ class cRosterRole;
     (cLightHandle); while no light was made they write nothing.
 
         cPlayerLights lights;
-        lights.Bind(binding);                   // roster, fires, switches
+        lights.Bind(binding);                   // roster, weapons, fires, switches
         lights.Load(globalDatabase);            // level load
         lights.Update(dt);                      // every frame, after the weather
         lights.Release();                       // level unload
@@ -64,6 +65,7 @@ public:
 
     struct cBinding {
         cRosterRole* roster = nullptr;        // player slot 0 and how many are in play
+        cWeaponsRole* weapons = nullptr;      // the type of its current weapon; null: it carries none
         const cFireManager* fires = nullptr;  // the active fires of its last update; null: none
         const uint8_t* enabled = nullptr;     // the settings' "DynamicLights" switch; null: on
         const int32_t* playersMode = nullptr; // 0 one player; null: 0
@@ -75,6 +77,7 @@ public:
     cPlayerLights& operator=(const cPlayerLights&) = delete;
 
     void Bind(const cBinding& binding) { mBinding = binding; }
+    const cBinding& GetBinding() const { return mBinding; }
     bool IsEnabled() const { return mBinding.enabled == nullptr || *mBinding.enabled != 0; }
 
     // Makes the light in the database's first scene (a light left from before goes first); always true.

@@ -144,12 +144,7 @@ bool cPropSpawnPoint::Spawn(const cSpawnRecord& record) {
     if (mpManager == nullptr || mpRecord == nullptr || record.propType == PROP_DEFENCE_OBJECT) {
         return false;
     }
-    const PVector3 origin = mpManager->GetGridOrigin();
-    // x is drawn before z.
-    const float r1 = (float)random15() * kRandomScale;
-    const float r2 = (float)random15() * kRandomScale;
-    const float x = (float)mpRecord->column * 2.0f + origin.x + 1.0f + (r1 - 0.5f) * 2.0f;
-    const float z = (float)mpRecord->row * 2.0f + origin.z + 1.0f + (r2 - 0.5f) * 2.0f;
-    (void)mpManager->SpawnProp(record.propType, PVector3(x, SPAWN_HEIGHT, z), 1, PVector3(0.0f));
+    const PVector3 cell = RandomPointInCell(mpManager->GetGridOrigin());
+    (void)mpManager->SpawnProp(record.propType, PVector3(cell.x, SPAWN_HEIGHT, cell.z), 1, PVector3(0.0f));
     return false;
 }

@@ -4,21 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
-#include "engine/registration/PEngineRuntime.h"
-#include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cEffectPool.h"
-#include "game/core/assets/cRenderList.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/world/cWorldObjects.h"
-#include "heaps/cHeapManager.h"
-#include "heaps/cHeapTable.h"
 #include "testing/game/cCallLog.h"
-#include "testing/game/cGlobalScene.h"
+#include "testing/game/cContentSceneTest.h"
 #include "testing/game/cRecordingRoles.h"
 
 using namespace VRDX;
@@ -27,35 +20,19 @@ namespace {
 
 // The engine, the global scene, the particles loaded from the content folder (the working folder, as the game
 // runs), and a shared pool of four blood effects (id 0).
-class cWorldObjectsTest : public ::testing::Test {
+class cWorldObjectsTest : public cContentSceneTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        renderList.SetDatabase(scene);
-        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
-            {HEAP_KIND_LINEAR, "Static Heap", 0},
-            {HEAP_KIND_LINEAR, "Graphics", 0},
-            {HEAP_KIND_LINEAR, "Characters", 1 << 16},
-        };
-        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
+        ASSERT_NO_FATAL_FAILURE(cContentSceneTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(SetupCharacterHeap());
         cWorldObjects::cBinding binding;
         binding.decals = &decalSwitch;
         world.Bind(binding);
-        cParticleManager& particles = world.GetParticles();
-        particles.Init(nullptr, nullptr);
-        EXPECT_FALSE(particles.Load(scene));
-        ASSERT_TRUE(particles.Load(scene));
+        ASSERT_NO_FATAL_FAILURE(LoadParticles(world.GetParticles()));
         pool.Bind({&world, &heaps, &renderList});
         ASSERT_TRUE(pool.Create(4, 0));
         world.SetSharedPool(0, &pool);
         effects.Init(reinterpret_cast<cModelInstance*>(&modelStandIn));
-    }
-    void TearDown() override {
-        engine.stop();
-        EXPECT_EQ(chdir(folder), 0);
     }
     // (duration, emission duration, rate) as the role packs them.
     int32_t Start(int32_t effect, float duration, float emission, bool sticky) {
@@ -68,12 +45,6 @@ protected:
         }
     }
 
-    char folder[4096] = {};
-    PEngineRuntime engine;
-    PDatabaseKey scene = 0;
-    PRootNode* root = nullptr;
-    cRenderList renderList;
-    cHeapManager heaps;
     uint8_t decalSwitch = 1;
     cWorldObjects world;
     cEffectPool pool;
@@ -191,6 +162,15 @@ TEST_F(cWorldObjectsTest, GibletsAndThePlayerLightAnswerThroughTheRecord) {
     EXPECT_EQ(world.GetPlayerLights().GetLight(), nullptr);
     roles.playerLights->PlayerLightsUpdate(0.1f);
     roles.playerLights->PlayerLightsRelease();
+
+    // The light asks the weapons of the record the props are bound with (the finished one) for the weapon in the
+    // hand; a binding without weapons keeps those Answer saw.
+    EXPECT_EQ(world.GetPlayerLights().GetBinding().weapons, roles.weapons);
+    cNullWeapons finished;
+    cPropBinding props;
+    props.roles.weapons = &finished;
+    world.BindProps(props);
+    EXPECT_EQ(world.GetPlayerLights().GetBinding().weapons, &finished);
 }
 
 // The pick-ups role is the world's own manager (no longer the cast's null one): a pick-up spawned through it lies

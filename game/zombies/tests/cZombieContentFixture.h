@@ -6,49 +6,27 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/core/database/PDatabase.h"
-#include "engine/core/database/PDatabaseReadLock.h"
-#include "engine/registration/PEngineRuntime.h"
-#include "game/core/assets/cAssetTable.h"
-#include "game/core/assets/cRenderList.h"
 #include "game/core/level/script/cScriptImage.h"
-#include "game/player/character/cCharacterModels.h"
 #include "game/zombies/cZombieManager.h"
 #include "game/zombies/cZombieSeam.h"
 #include "game/zombies/tests/cZombieTestBinding.h"
-#include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cGlobalScene.h"
+#include "testing/game/cContentModelGround.h"
 #include "testing/game/cRecordingRoles.h"
 #include "tools/content/game/ScriptWriter/ScriptWriter.h"
-#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
-#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
-// The demo content's ground for a zombie manager: the engine, "GlobalDB" with its root and render list, the asset
-// table, the file device, the heaps and the input/output thread. Load binds a manager's model pools to it and
-// runs the manager's level load over an empty script, so that every character, hat and effect pool is made.
-struct cZombieContentGround {
+// The demo content's ground for a zombie manager (the model ground: the engine, "GlobalDB" with its root and render
+// list, the asset table, the file device, the heaps and the input/output thread) and an empty script. Load binds
+// a manager's model pools to it and runs the manager's level load over the empty script, so that every character,
+// hat and effect pool is made.
+struct cZombieContentGround : cContentModelGround {
     void Start() {
-        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), VRDX::PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        {
-            VRDX::PDatabaseWriteLock lock(scene, false);
-            lock.get()->markLoaded();
-        }
-        renderList.SetDatabase(scene);
-        assets.Load();
-        ASSERT_TRUE(files.SetRootPath(""));
-        ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WORLD_DATA + 1));
-        io.Init();
+        ASSERT_NO_FATAL_FAILURE(cContentModelGround::Start(HEAPS, HEAP_WORLD_DATA + 1));
         const std::string bytes = VRDX::Tools::ScriptWriter().bytes();
         words.assign((bytes.size() + 3) / 4, 0);
         std::memcpy(words.data(), bytes.data(), bytes.size());
@@ -58,18 +36,12 @@ struct cZombieContentGround {
     void Stop(cZombieManager& manager) {
         (void)manager.Unload();
         renderList.Flush();
-        engine.stop();
-        ASSERT_EQ(chdir(oldFolder), 0);
+        StopEngine();
     }
 
     // The binding's model and effect pool contexts over this ground.
     void Fill(cZombieBinding& binding) {
-        binding.models.assets = &assets;
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &io;
-        binding.models.files = &files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characters;
+        binding.models = ModelContext();
         binding.effects.heaps = &heaps;
         binding.effects.scene = &renderList;
     }
@@ -79,8 +51,7 @@ struct cZombieContentGround {
         bool done = false;
         for (int frame = 0; frame < 400 && !done; ++frame) {
             done = manager.LoadAssets(&image.GetRoot());
-            while (io.RunNextJob()) {
-            }
+            RunJobs();
         }
         ASSERT_TRUE(done);
     }
@@ -93,16 +64,6 @@ struct cZombieContentGround {
         {HEAP_KIND_LINEAR, "World Data", 4096},
     };
 
-    char oldFolder[4096] = {};
-    VRDX::PEngineRuntime engine;
-    VRDX::PDatabaseKey scene = 0;
-    VRDX::PRootNode* root = nullptr;
-    cRenderList renderList;
-    cAssetTable assets;
-    cTkPCFileDevice files;
-    cHeapManager heaps;
-    cTkIOThread io;
-    cCharacterModels characters;
     std::vector<uint32_t> words;
     cScriptImage image;
 };

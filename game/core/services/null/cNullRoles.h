@@ -98,7 +98,6 @@ public:
     void HitPlayer(cPlayer*, float, const cPoolHandle<cEntity>&) override {}
     // ----- HUD panels.
     VRDX::PVector3 GetAimPoint(const cPlayer*) override { return VRDX::PVector3(0.0f); }
-    int32_t GetDynamiteKind(const cPlayer*) override { return 0; }
     float GetBatCharge() override { return 0.0f; }
     // ----- HUD combos.
     void AddScore(cPlayer*, int32_t, const VRDX::PVector2*, uint8_t) override {}
@@ -110,7 +109,6 @@ public:
     float GetFullProtectionTime(const cPlayer*) override { return 0.0f; }
     bool IsPowerUpOn(const cPlayer*) override { return false; }
     // ----- Player light.
-    int32_t GetCurrentWeaponType(const cPlayer*) override { return -1; }
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer*) override { return VRDX::PVector3(0.0f); }
 
     // Pick-ups.

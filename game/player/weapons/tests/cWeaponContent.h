@@ -24,25 +24,14 @@
 */
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <memory>
 
-#include "engine/core/database/PDatabase.h"
-#include "engine/core/database/PDatabaseReadLock.h"
-#include "engine/registration/PEngineRuntime.h"
-#include "game/core/assets/cAssetTable.h"
-#include "game/core/assets/cRenderList.h"
-#include "game/player/character/cCharacterModels.h"
 #include "game/player/weapons/cWeaponManager.h"
-#include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cGlobalScene.h"
-#include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
-#include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "testing/game/cContentModelGround.h"
 
-class cWeaponContent {
+class cWeaponContent : public cContentModelGround {
 public:
     static constexpr cHeapConfig HEAPS[HEAP_WEAPON_DATA + 1] = {
         {HEAP_KIND_LINEAR, "Static Heap", 4096},
@@ -56,34 +45,13 @@ public:
     static constexpr int LOAD_FRAMES = 100;
 
     // Everything started in the content folder; under ASSERT_NO_FATAL_FAILURE.
-    void Start() {
-        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        started = true;
-        ASSERT_EQ(engine.start(), VRDX::PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        {
-            VRDX::PDatabaseWriteLock lock(scene, false);
-            lock.get()->markLoaded();
-        }
-        renderList.SetDatabase(scene);
-        assets.Load();
-        ASSERT_TRUE(files.SetRootPath(""));
-        ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_WEAPON_DATA + 1));
-        io.Init();
-    }
+    void Start() { cContentModelGround::Start(HEAPS, HEAP_WEAPON_DATA + 1); }
 
     // A binding to the models and effects made from here (the roles, players and game are the caller's).
     cWeaponBinding Binding() {
         cWeaponBinding binding;
-        binding.models.assets = &assets;
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &io;
-        binding.models.files = &files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characters;
-        binding.effects.heaps = &heaps;
-        binding.effects.scene = &renderList;
+        binding.models = ModelContext();
+        binding.effects = EffectContext();
         return binding;
     }
 
@@ -92,8 +60,7 @@ public:
         bool done = false;
         for (int frame = 0; frame < LOAD_FRAMES && !done; ++frame) {
             done = manager.LoadAssets(level);
-            while (io.RunNextJob()) {
-            }
+            RunJobs();
         }
         ASSERT_TRUE(done);
     }
@@ -103,26 +70,11 @@ public:
         if (manager != nullptr) {
             manager->ReleaseAll();
         }
-        while (io.RunNextJob()) {
-        }
+        RunJobs();
         renderList.Flush();
         manager.reset();
-        engine.stop();
-        if (started) {
-            ASSERT_EQ(chdir(oldFolder), 0);
-        }
+        StopEngine();
     }
 
     VRDX::Testing::PrintCapture capture;
-    char oldFolder[4096] = {};
-    bool started = false;
-    VRDX::PEngineRuntime engine;
-    VRDX::PDatabaseKey scene = 0;
-    VRDX::PRootNode* root = nullptr;
-    cRenderList renderList;
-    cAssetTable assets;
-    cTkPCFileDevice files;
-    cHeapManager heaps;
-    cTkIOThread io;
-    cCharacterModels characters;
 };

@@ -6,11 +6,9 @@
 #include "game/ui/frontend/cHolderPages.h"
 #include "game/ui/frontend/cMenuPages.h"
 #include "game/ui/frontend/cTutorialSelect.h"
-#include "tools/content/StringTables.h"
+#include "game/ui/frontend/tests/OwnWords.h"
 
 namespace {
-
-using VRDX::Tools::StringTables;
 
 template <class tPage>
 void AddMenu(std::vector<uint32_t>& numbers) {
@@ -41,16 +39,7 @@ TEST(MenuWords, EveryNumberThePagesDrawHasWordsOfItsOwn) {
     numbers.insert(numbers.end(), std::begin(cTutorialListScreen::NAMES), std::end(cTutorialListScreen::NAMES));
     numbers.insert(numbers.end(), std::begin(cTutorialListScreen::DESCRIPTIONS),
                    std::end(cTutorialListScreen::DESCRIPTIONS));
-    for (uint32_t number : numbers) {
-        for (int language = 0; language < StringTables::LANGUAGE_COUNT; ++language) {
-            const std::u16string words = StringTables::text(language, number);
-            const std::string digits = std::to_string(number);
-            const std::u16string placeholderTail = u" " + std::u16string(digits.begin(), digits.end());
-            EXPECT_FALSE(words.size() <= 12 && words.ends_with(placeholderTail)) << number;
-            EXPECT_FALSE(words.empty()) << number;
-            EXPECT_LT(words.size(), (size_t)cUIPage::PROMPT_CAPACITY) << number;
-        }
-    }
+    ExpectOwnWords(numbers, cUIPage::PROMPT_CAPACITY);
 }
 
 } // namespace

@@ -7,11 +7,9 @@
 #include "game/ui/frontend/cLeaderboardPages.h"
 #include "game/ui/frontend/cMusicPlayerPages.h"
 #include "game/ui/frontend/cPostGamePages.h"
-#include "tools/content/StringTables.h"
+#include "game/ui/frontend/tests/OwnWords.h"
 
 namespace {
-
-using VRDX::Tools::StringTables;
 
 // Every number the pages around play, the leaderboards, the high-score entry and the music player draw has words
 // of its own in every language of the demo content (no placeholder "Text <n>"), short enough for the 64-unit
@@ -35,16 +33,7 @@ TEST(PlayPagesWords, EveryNumberThePagesDrawHasWordsOfItsOwn) {
     numbers.insert(numbers.end(), std::begin(cLeaderboardScreen::VIEW_TEXTS), std::end(cLeaderboardScreen::VIEW_TEXTS));
     numbers.insert(numbers.end(), std::begin(cMusicPlayerScreen::TRACK_TEXTS),
                    std::end(cMusicPlayerScreen::TRACK_TEXTS));
-    for (uint32_t number : numbers) {
-        for (int language = 0; language < StringTables::LANGUAGE_COUNT; ++language) {
-            const std::u16string words = StringTables::text(language, number);
-            const std::string digits = std::to_string(number);
-            const std::u16string placeholderTail = u" " + std::u16string(digits.begin(), digits.end());
-            EXPECT_FALSE(words.size() <= 12 && words.ends_with(placeholderTail)) << number;
-            EXPECT_FALSE(words.empty()) << number;
-            EXPECT_LT(words.size(), (size_t)cLeaderboardScreen::TEXT_UNITS) << number;
-        }
-    }
+    ExpectOwnWords(numbers, cLeaderboardScreen::TEXT_UNITS);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "game/ui/frontend/cGameOverScreen.h"
 #include "game/ui/frontend/cResultsMedalScreen.h"
 #include "game/ui/frontend/cResultsScreen.h"
+#include "game/ui/frontend/tests/OwnWords.h"
 #include "tools/content/StringTables.h"
 
 namespace {
@@ -24,17 +25,7 @@ TEST(ResultsWords, EveryEndOfLevelNumberHasItsOwnWord) {
         cResultsMedalScreen::TEXT_FAILED, cResultsMedalScreen::TEXT_FAILED_PROMPT, cResultsMedalScreen::TEXT_ALL_PASSED,
         cResultsMedalScreen::TEXT_ALL_PASSED_PROMPT, cResultsMedalScreen::TEXT_PASSED,
         cResultsMedalScreen::TEXT_PASSED_PROMPT};
-    for (uint32_t number : numbers) {
-        const std::string digits = " " + std::to_string(number);
-        const std::u16string tail(digits.begin(), digits.end());
-        for (int language = 0; language < StringTables::LANGUAGE_COUNT; ++language) {
-            const std::u16string words = StringTables::text(language, number);
-            EXPECT_FALSE(words.empty()) << number;
-            const bool placeholder = words.size() <= 12 && words.size() > tail.size() &&
-                                     words.compare(words.size() - tail.size(), tail.size(), tail) == 0;
-            EXPECT_FALSE(placeholder) << number;
-        }
-    }
+    ExpectOwnWords(numbers);
     EXPECT_EQ(StringTables::doubleNumbers(), std::vector<uint32_t>{});
 }
 

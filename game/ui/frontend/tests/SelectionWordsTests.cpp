@@ -6,18 +6,12 @@
 #include "game/ui/frontend/cChallengeSelectScreen.h"
 #include "game/ui/frontend/cLevelSelectScreen.h"
 #include "game/ui/frontend/cTwoPlayerLevelSelect.h"
+#include "game/ui/frontend/tests/OwnWords.h"
 #include "tools/content/StringTables.h"
 
 namespace {
 
 using VRDX::Tools::StringTables;
-
-// The content's placeholder for a number without a word of its own: a short word, a space and the number.
-bool IsPlaceholder(const std::u16string& words, uint32_t number) {
-    const std::string digits = " " + std::to_string(number);
-    const std::u16string tail(digits.begin(), digits.end());
-    return words.size() <= 12 && words.size() > tail.size() && words.compare(words.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // Every number the four selection screens draw has a word of its own in every language of the demo content, and
 // the words a screen copies into its buffers fit them whole.
@@ -56,14 +50,7 @@ TEST(SelectionWords, EveryNumberTheScreensDrawHasAWordThatFitsItsBuffer) {
     }
     for (const Group& group : groups) {
         SCOPED_TRACE(group.name);
-        for (uint32_t number : group.numbers) {
-            for (int language = 0; language < StringTables::LANGUAGE_COUNT; ++language) {
-                const std::u16string words = StringTables::text(language, number);
-                EXPECT_FALSE(IsPlaceholder(words, number)) << number;
-                EXPECT_FALSE(words.empty()) << number;
-                EXPECT_LT(words.size(), group.units) << number;
-            }
-        }
+        ExpectOwnWords(group.numbers, group.units);
     }
 }
 

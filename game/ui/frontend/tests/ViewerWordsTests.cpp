@@ -5,19 +5,12 @@
 
 #include "game/ui/frontend/cCreditsTable.h"
 #include "game/ui/frontend/cRewardViewerPanels.h"
+#include "game/ui/frontend/tests/OwnWords.h"
 #include "tools/content/StringTables.h"
 
 namespace {
 
 using VRDX::Tools::StringTables;
-
-// The content's placeholder for a number without a word of its own: a short word, a space and the number.
-bool IsViewerPlaceholder(const std::u16string& words, uint32_t number) {
-    const std::string digits = " " + std::to_string(number);
-    const std::u16string tail(digits.begin(), digits.end());
-    return words.size() <= 12 && words.size() > tail.size() &&
-           words.compare(words.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // The demo content's credits, read through the program's table in every language: lines with words of their
 // own, empty lines among them, and the end mark before the last six entries, which are 0 like everything after
@@ -35,7 +28,7 @@ TEST(ViewerWords, TheCreditsTableEndsInTheContentWithWordedLines) {
             } else if (words == u"/EMPTYLINE") {
                 ++empty;
             } else {
-                EXPECT_FALSE(IsViewerPlaceholder(words, number)) << i;
+                EXPECT_FALSE(IsPlaceholderWords(words, number)) << i;
                 EXPECT_FALSE(words.empty()) << i;
             }
         }
@@ -61,13 +54,7 @@ TEST(ViewerWords, EveryViewerNumberHasItsOwnWord) {
         numbers.push_back(entry.description);
         numbers.push_back(entry.name);
     }
-    for (uint32_t number : numbers) {
-        for (int language = 0; language < StringTables::LANGUAGE_COUNT; ++language) {
-            const std::u16string words = StringTables::text(language, number);
-            EXPECT_FALSE(IsViewerPlaceholder(words, number)) << number;
-            EXPECT_FALSE(words.empty()) << number;
-        }
-    }
+    ExpectOwnWords(numbers);
     EXPECT_EQ(StringTables::doubleNumbers(), std::vector<uint32_t>{});
 }
 

@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/database/PLinkResolver.h"
 #include "game/ui/cUITweakables.h"
 #include "game/ui/elements/cUIDrawContext.h"
-#include "game/ui/elements/cUIReleaseQueue.h"
-#include "game/ui/elements/cUITransformStack.h"
+#include "game/ui/elements/tests/UIDrawView.h"
 #include "game/ui/elements/tests/UIFrames.h"
 #include "game/ui/hud/cComboPanel.h"
-#include "testing/gl/EngineGLWindow.h"
 
 namespace {
 
@@ -25,37 +22,18 @@ using namespace VRDX;
 constexpr int32_t WIDTH = 640;
 constexpr int32_t HEIGHT = 480;
 
-class ComboGL : public ::testing::Test {
+class ComboGL : public ::testing::Test, protected cUIDrawView {
 protected:
     void SetUp() override {
         for (int i = 0; i < UI_TWEAKABLE_COUNT; ++i) {
             UI_TWEAKABLES[i]->Reset();
         }
-        ASSERT_NO_FATAL_FAILURE(view.open(WIDTH, HEIGHT));
-        PResult result = PE_NO_ERROR;
-        const std::string folder = std::string("file:") + VRDX_CONTENT_DIR;
-        id = PDatabase::createDatabase("hudCombos", folder.c_str(), &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
-        database = PLinkResolver::findDatabase(id);
-        ASSERT_NE(database, nullptr);
-        cUIDrawContext& context = cUIDrawContext::Get();
-        context.Unbind();
-        context.database = id;
-        context.renderInterface = view.gl;
-        context.whiteSquare = SolidTexture(database, "white", 255, 255, 255, 255);
-        cUIReleaseQueue::Get().Reset();
-        cUITransformStack::Get().Clear();
-        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
+        ASSERT_NO_FATAL_FAILURE(Open("hudCombos", VRDX_CONTENT_DIR));
+        cUIDrawContext::Get().whiteSquare = SolidTexture(database, "white", 255, 255, 255, 255);
     }
     void TearDown() override {
         panel.ReleaseResources();
-        cUIReleaseQueue::Get().Reset();
-        cUIDrawContext::Get().Unbind();
-        cUITransformStack::Get().Clear();
-        if (id != 0) {
-            EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
-        }
-        view.close();
+        Close();
         for (int i = 0; i < UI_TWEAKABLE_COUNT; ++i) {
             UI_TWEAKABLES[i]->Reset();
         }
@@ -75,9 +53,6 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    Testing::EngineGLWindow view;
-    PDatabaseKey id = 0;
-    PDatabase* database = nullptr;
     cComboPanel panel;
 };
 

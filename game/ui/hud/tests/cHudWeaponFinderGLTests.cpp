@@ -16,11 +16,11 @@
 #include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
 #include "game/ui/elements/cUITransformStack.h"
+#include "game/ui/elements/tests/UIDrawView.h"
 #include "game/ui/elements/tests/UIFrames.h"
 #include "game/ui/hud/cHudPanelContext.h"
 #include "game/ui/hud/cHudWeaponFinder.h"
 #include "testing/game/cRecordingRoles.h"
-#include "testing/gl/EngineGLWindow.h"
 
 namespace {
 
@@ -47,23 +47,11 @@ public:
     float pressed = 1.0f;
 };
 
-class HudWeaponFinderGL : public ::testing::Test {
+class HudWeaponFinderGL : public ::testing::Test, protected cUIDrawView {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(view.open(WIDTH, HEIGHT));
-        PResult result = PE_NO_ERROR;
-        id = PDatabase::createDatabase("hudFinder", (std::string("file:") + VRDX_CONTENT_DIR).c_str(), &result);
-        ASSERT_EQ(result, PE_NO_ERROR);
-        database = PLinkResolver::findDatabase(id);
-        ASSERT_NE(database, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Open("hudFinder", VRDX_CONTENT_DIR));
         textures.white = SolidTexture(database, "white", 255, 255, 255, 255);
-        cUIDrawContext& draw = cUIDrawContext::Get();
-        draw.Unbind();
-        draw.database = id;
-        draw.renderInterface = view.gl;
-        cUIReleaseQueue::Get().Reset();
-        cUITransformStack::Get().Clear();
-        view.gl->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
 
         roles.roster.players[0].live = true;
         roles.roster.players[0].lives = 1;
@@ -75,15 +63,7 @@ protected:
         context.hud = &roles.hud;
         context.host = &host;
     }
-    void TearDown() override {
-        cUIReleaseQueue::Get().Reset();
-        cUIDrawContext::Get().Unbind();
-        cUITransformStack::Get().Clear();
-        if (id != 0) {
-            EXPECT_EQ(PLinkResolver::deleteDatabase(id), PE_NO_ERROR);
-        }
-        view.close();
-    }
+    void TearDown() override { Close(); }
     size_t ObjectCount() const {
         size_t count = 0;
         for (PDatabase::TypeIterator i = database->beginObjects(); i.get() != nullptr; i.next()) {
@@ -113,9 +93,6 @@ protected:
 
     static constexpr int32_t WIDTH = 640;
     static constexpr int32_t HEIGHT = 480;
-    Testing::EngineGLWindow view;
-    PDatabaseKey id = 0;
-    PDatabase* database = nullptr;
     cShotgunOnly textures;
     cPressOnce host;
     cCallLog log;

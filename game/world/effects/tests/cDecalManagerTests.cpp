@@ -3,17 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "engine/core/database/PLinkResolver.h"
-#include "engine/registration/PEngineRuntime.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderParameterValue.h"
-#include "engine/scene/nodes/PRootNode.h"
 #include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cWorldTweakables.h"
-#include "testing/game/cGlobalScene.h"
+#include "testing/game/cContentSceneTest.h"
 
 using namespace VRDX;
 
@@ -33,21 +29,14 @@ public:
 
 // The engine, the global scene and the decals loaded from the content folder (the working folder, as the game
 // runs).
-class cDecalManagerTest : public ::testing::Test {
+class cDecalManagerTest : public cContentSceneTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
+        ASSERT_NO_FATAL_FAILURE(cContentSceneTest::SetUp());
         decals.Bind(&world);
         decals.Reset();
         ASSERT_TRUE(decals.Load(PLinkResolver::findDatabase(scene)));
         ASSERT_TRUE(decals.IsLoaded());
-    }
-    void TearDown() override {
-        engine.stop();
-        EXPECT_EQ(chdir(folder), 0);
     }
     void Advance(float seconds) {
         for (float t = 0.0f; t < seconds - 1e-4f; t += 0.25f) {
@@ -58,10 +47,6 @@ protected:
         return decal->shaderInstance->getParameterValueByName("lfCol")->data;
     }
 
-    char folder[4096] = {};
-    PEngineRuntime engine;
-    PDatabaseKey scene = 0;
-    PRootNode* root = nullptr;
     cTestDecalWorld world;
     cDecalManager decals;
 };

@@ -23,6 +23,7 @@
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cCallLog.h"
+#include "testing/game/cContentModelGround.h"
 #include "testing/game/cGlobalScene.h"
 #include "testing/game/cRecordingRoles.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
@@ -46,7 +47,7 @@ constexpr uint32_t GIB_TEST_SLOT_ENTRIES = 4096;
     animation; the recording roles stand in for the collision (pieces move
     freely) and the decals (each stain a line of the log).
 */
-class cGibTest : public ::testing::Test {
+class cGibTest : public ::testing::Test, protected cContentModelGround {
 protected:
     static constexpr cHeapConfig HEAPS[HEAP_CHARACTERS + 1] = {
         {HEAP_KIND_LINEAR, "Static Heap", 4096},
@@ -55,30 +56,12 @@ protected:
     };
 
     void SetUp() override {
-        ASSERT_NE(getcwd(oldFolder, sizeof(oldFolder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        started = true;
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        {
-            PDatabaseWriteLock lock(scene, false);
-            lock.get()->markLoaded();
-        }
+        ASSERT_NO_FATAL_FAILURE(Start(HEAPS, HEAP_CHARACTERS + 1));
         slotMemory.assign(GIB_TEST_SLOT_ENTRIES, PAnimationSlotValue{});
         PAnimationNetworkInstance::setSlotBufferMemory(slotMemory.data(), GIB_TEST_SLOT_ENTRIES);
-        renderList.SetDatabase(scene);
-        assets.Load();
-        ASSERT_TRUE(files.SetRootPath(""));
-        ASSERT_TRUE(heaps.Setup(HEAPS, HEAP_CHARACTERS + 1));
-        io.Init();
         cEntity::Bind(&entities);
 
-        binding.models.assets = &assets;
-        binding.models.renderList = &renderList;
-        binding.models.ioThread = &io;
-        binding.models.files = &files;
-        binding.models.heaps = &heaps;
-        binding.models.characterModels = &characters;
+        binding.models = ModelContext();
         binding.collision = &roles.collision;
         binding.decals = &roles.decals;
         binding.enabled = &enabled;
@@ -88,15 +71,11 @@ protected:
 
     void TearDown() override {
         gibs.GetPool().Clear();
-        while (io.RunNextJob()) {
-        }
+        RunJobs();
         renderList.Flush();
         cEntity::Bind(nullptr);
         PAnimationNetworkInstance::setSlotBufferMemory(nullptr, 0);
-        engine.stop();
-        if (started) {
-            ASSERT_EQ(chdir(oldFolder), 0);
-        }
+        StopEngine();
     }
 
     // The manager's load, the thread running every queued job each frame; under ASSERT_NO_FATAL_FAILURE.
@@ -104,8 +83,7 @@ protected:
         bool done = false;
         for (int frame = 0; frame < GIB_TEST_LOAD_FRAMES && !done; ++frame) {
             done = gibs.LoadAssets();
-            while (io.RunNextJob()) {
-            }
+            RunJobs();
         }
         ASSERT_TRUE(done);
     }
@@ -128,18 +106,7 @@ protected:
     }
 
     Testing::PrintCapture capture;
-    char oldFolder[4096] = {};
-    bool started = false;
-    PEngineRuntime engine;
-    PDatabaseKey scene = 0;
-    PRootNode* root = nullptr;
     std::vector<PAnimationSlotValue> slotMemory;
-    cRenderList renderList;
-    cAssetTable assets;
-    cTkPCFileDevice files;
-    cHeapManager heaps;
-    cTkIOThread io;
-    cCharacterModels characters;
     cEntityBinding entities;
     cCallLog log;
     cRecordingRoles roles{log};

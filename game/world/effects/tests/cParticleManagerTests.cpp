@@ -13,81 +13,43 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/render/shading/PShaderProgramCode.h"
-#include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/math/PMatrix4.h"
-#include "engine/scene/nodes/PRootNode.h"
 #include "game/core/assets/cEffectPool.h"
-#include "game/core/assets/cRenderList.h"
 #include "game/core/assets/cShaderFiles.h"
-#include "game/core/services/null/cNullRoles.h"
 #include "game/world/effects/cParticleManager.h"
-#include "heaps/cHeapManager.h"
-#include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cGlobalScene.h"
+#include "testing/game/cContentSceneTest.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
 using namespace VRDX;
 
 namespace {
 
-// The effects role as the pools reach the manager.
-class cManagerRole final : public cNullEffects {
+// The effects role as the pools reach the manager, timed effects included.
+class cManagerRole final : public cParticleEffectsRole {
 public:
-    explicit cManagerRole(cParticleManager& manager) : manager(manager) {}
-    cEffectInstance* CreateEffect(int32_t effect, const PMatrix4& transform, float) override {
-        copy = *manager.CreateEffect(effect, transform);
-        return &copy;
-    }
+    using cParticleEffectsRole::cParticleEffectsRole;
     void AddTimedEffect(cEffectInstance* instance, const PVector3& position, float rate, float lifetime,
                         float emissionDuration) override {
         manager.AddTimedEffect(instance, PMatrix4::fromAxesAndTranslation(PVector3(1, 0, 0), PVector3(0, 1, 0),
                                                                           PVector3(0, 0, 1), position),
                                rate, lifetime, emissionDuration);
     }
-    void SetTransform(cEffectInstance*, const PMatrix4&) override {}
-
-    cParticleManager& manager;
-    cEffectInstance copy;
 };
 
 // The engine, the global scene, a Characters heap and the content folder as the working folder (the sprites
 // are "file:" names, found from there as the game finds them).
-class cParticleManagerTest : public ::testing::Test {
+class cParticleManagerTest : public cContentSceneTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        renderList.SetDatabase(scene);
-        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
-            {HEAP_KIND_LINEAR, "Static Heap", 0},
-            {HEAP_KIND_LINEAR, "Graphics", 0},
-            {HEAP_KIND_LINEAR, "Characters", 1 << 16},
-        };
-        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
+        ASSERT_NO_FATAL_FAILURE(cContentSceneTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(SetupCharacterHeap());
         context.particles = &role;
         context.heaps = &heaps;
         context.scene = &renderList;
     }
-    void TearDown() override {
-        engine.stop();
-        EXPECT_EQ(chdir(folder), 0);
-    }
-    void Load() {
-        manager.Init(nullptr, nullptr);
-        EXPECT_FALSE(manager.Load(scene));      // the job runs at once without a thread
-        ASSERT_TRUE(manager.Load(scene));
-    }
     static float Rate(const cEffectInstance* instance) { return instance->emitter->getEmissionRate(); }
 
-    char folder[4096] = {};
-    PEngineRuntime engine;
-    PDatabaseKey scene = 0;
-    PRootNode* root = nullptr;
-    cRenderList renderList;
-    cHeapManager heaps;
     cParticleManager manager;
     cManagerRole role{manager};
     cEffectPool::cContext context;
@@ -98,7 +60,7 @@ protected:
 // Every row gets its material; an instance is an emitter outside the scene, silent; ids outside the table give
 // an instance without emitter.
 TEST_F(cParticleManagerTest, TheTableLoadsAndEffectsComeDetached) {
-    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(LoadParticles(manager));
     EXPECT_EQ(manager.GetMaterialCount(), cParticleManager::EFFECT_COUNT);
     for (int32_t effect : {0, 2, 29, 37}) {
         SCOPED_TRACE(effect);
@@ -120,7 +82,7 @@ TEST_F(cParticleManagerTest, TheTableLoadsAndEffectsComeDetached) {
 // its pool at 2.0 s. An earlier entry that expires first moves the last one into its place, which keeps its
 // own times.
 TEST_F(cParticleManagerTest, TimedEffectsEmitThenGoBackToTheirPools) {
-    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(LoadParticles(manager));
     cEffectPool pool;
     pool.Bind(context);
     ASSERT_TRUE(pool.Create(3, 0));
@@ -152,7 +114,7 @@ TEST_F(cParticleManagerTest, TimedEffectsEmitThenGoBackToTheirPools) {
 // The list holds 256: the 257th is refused and counted, and its instance does not stay in the scene (an
 // instance that is not pooled has its node destroyed).
 TEST_F(cParticleManagerTest, TheTimedListRefusesTheTwoHundredFiftySeventh) {
-    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(LoadParticles(manager));
     std::vector<cEffectInstance> instances(cParticleManager::TIMED_CAPACITY + 1);
     for (cEffectInstance& instance : instances) {
         instance = *manager.CreateEffect(12, PMatrix4::identity());
@@ -183,7 +145,7 @@ TEST_F(cParticleManagerTest, ProgramNamesTakenByOthersLeaveTheLoadWhole) {
                                   PShaderProgramCode::KIND_FRAGMENT, &result), nullptr);
     }
     Testing::PrintCapture printed;
-    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(LoadParticles(manager));
     EXPECT_EQ(printed.output.find("was not loaded"), std::string::npos) << printed.output;
     EXPECT_EQ(manager.GetMaterialCount(), cParticleManager::EFFECT_COUNT);
     EXPECT_NE(manager.CreateEffect(0, PMatrix4::identity())->emitter, nullptr);
@@ -194,7 +156,7 @@ TEST_F(cParticleManagerTest, ProgramNamesTakenByOthersLeaveTheLoadWhole) {
 TEST_F(cParticleManagerTest, MissingProgramsStillFinishTheLoad) {
     ASSERT_EQ(chdir("/"), 0);
     Testing::PrintCapture printed;
-    ASSERT_NO_FATAL_FAILURE(Load());
+    ASSERT_NO_FATAL_FAILURE(LoadParticles(manager));
     EXPECT_EQ(manager.GetLoadState(), cParticleManager::STATE_LOADED);
     EXPECT_EQ(manager.GetMaterialCount(), 0);
     EXPECT_NE(printed.output.find("QUADPARTICLERENDERVERT.CGV was not loaded"), std::string::npos);

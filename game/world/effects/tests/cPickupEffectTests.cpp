@@ -3,57 +3,25 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
-#include "engine/registration/PEngineRuntime.h"
 #include "engine/scene/math/PMatrix4.h"
-#include "engine/scene/nodes/PRootNode.h"
-#include "game/core/assets/cRenderList.h"
-#include "game/core/services/null/cNullRoles.h"
 #include "game/world/effects/cParticleManager.h"
 #include "game/world/effects/cPickupManager.h"
-#include "heaps/cHeapManager.h"
-#include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"
-#include "testing/game/cGlobalScene.h"
+#include "testing/game/cContentSceneTest.h"
 
 using namespace VRDX;
 
 namespace {
 
-// The effects role as the pools reach the particle manager.
-class cPickupEffectsRole final : public cNullEffects {
-public:
-    explicit cPickupEffectsRole(cParticleManager& manager) : manager(manager) {}
-    cEffectInstance* CreateEffect(int32_t effect, const PMatrix4& transform, float) override {
-        copy = *manager.CreateEffect(effect, transform);
-        return &copy;
-    }
-
-    cParticleManager& manager;
-    cEffectInstance copy;
-};
-
 // The engine, the global scene, a Characters heap and the content folder as the working folder; a pick-up
 // manager whose effect pools come from the particle manager (its model pools stay empty).
-class cPickupEffectTest : public ::testing::Test {
+class cPickupEffectTest : public cContentSceneTest {
 protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(folder, sizeof(folder)), nullptr);
-        ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
-        ASSERT_EQ(engine.start(), PE_NO_ERROR);
-        ASSERT_NO_FATAL_FAILURE(CreateGlobalScene(&scene, &root));
-        renderList.SetDatabase(scene);
-        const cHeapConfig rows[HEAP_CHARACTERS + 1] = {
-            {HEAP_KIND_LINEAR, "Static Heap", 0},
-            {HEAP_KIND_LINEAR, "Graphics", 0},
-            {HEAP_KIND_LINEAR, "Characters", 1 << 16},
-        };
-        ASSERT_TRUE(heaps.Setup(rows, HEAP_CHARACTERS + 1));
-        particles.Init(nullptr, nullptr);
-        EXPECT_FALSE(particles.Load(scene));    // the job runs at once without a thread
-        ASSERT_TRUE(particles.Load(scene));
+        ASSERT_NO_FATAL_FAILURE(cContentSceneTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(SetupCharacterHeap());
+        ASSERT_NO_FATAL_FAILURE(LoadParticles(particles));
         cPickupBinding binding;
         binding.effects.particles = &role;
         binding.effects.heaps = &heaps;
@@ -65,20 +33,13 @@ protected:
     }
     void TearDown() override {
         pickups.GetPool().ReleaseAll();
-        engine.stop();
-        EXPECT_EQ(chdir(folder), 0);
+        cContentSceneTest::TearDown();
     }
     static float Rate(const cEffectInstance* instance) { return instance->emitter->getEmissionRate(); }
 
     Testing::PrintCapture capture;              // the empty model pools' notes
-    char folder[4096] = {};
-    PEngineRuntime engine;
-    PDatabaseKey scene = 0;
-    PRootNode* root = nullptr;
-    cRenderList renderList;
-    cHeapManager heaps;
     cParticleManager particles;
-    cPickupEffectsRole role{particles};
+    cParticleEffectsRole role{particles};
     cPickupManager pickups;
 };
 

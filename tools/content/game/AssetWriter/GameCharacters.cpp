@@ -35,6 +35,7 @@
 #include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
+#include "tools/content/game/AssetWriter/RowTable.h"
 
 namespace VRDX::Tools {
 
@@ -692,12 +693,7 @@ bool addPropMotion(PDatabase* database, const std::string& name, bool turns, int
 } // namespace
 
 const GameCharacters::Prop* GameCharacters::propOfRow(int32_t row) {
-    for (const Prop& prop : PROPS) {
-        if (prop.row == row) {
-            return &prop;
-        }
-    }
-    return nullptr;
+    return findRow(PROPS, row);
 }
 
 bool GameCharacters::writeProp(PDatabase* database, PNode* bundle, const std::string& name, const Prop& prop) {

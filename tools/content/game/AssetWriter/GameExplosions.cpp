@@ -14,6 +14,7 @@
 #include "engine/scene/nodes/PJointNode.h"
 #include "tools/content/SceneNodes.h"
 #include "tools/content/game/AssetWriter/GameWeapons.h"
+#include "tools/content/game/AssetWriter/RowTable.h"
 
 namespace VRDX::Tools {
 
@@ -78,12 +79,7 @@ bool addExplosionGrowth(PDatabase* database, const std::string& name, const Game
 } // namespace
 
 const GameExplosions::Model* GameExplosions::ofRow(int32_t row) {
-    for (const Model& model : MODELS) {
-        if (model.row == row) {
-            return &model;
-        }
-    }
-    return nullptr;
+    return findRow(MODELS, row);
 }
 
 bool GameExplosions::write(PDatabase* database, PNode* parent, const std::string& name, const Model& model) {

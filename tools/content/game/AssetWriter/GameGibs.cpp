@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "tools/content/game/AssetWriter/RowTable.h"
+
 namespace VRDX::Tools {
 
 // Half sizes in the piece's own units (the game scales by 0.01); each box stands on the ground.
@@ -36,12 +38,7 @@ const int32_t GameGibs::MODEL_COUNT = (int32_t)std::size(MODELS);
 #undef VRDX_GIB_PIECE
 
 const GameExplosions::Model* GameGibs::ofRow(int32_t row) {
-    for (const GameExplosions::Model& model : MODELS) {
-        if (model.row == row) {
-            return &model;
-        }
-    }
-    return nullptr;
+    return findRow(MODELS, row);
 }
 
 } // namespace VRDX::Tools

@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "tools/content/game/AssetWriter/GameProps.h"
+#include "tools/content/game/AssetWriter/RowTable.h"
 
 namespace VRDX::Tools {
 
@@ -40,19 +40,7 @@ const GamePickups::Model GamePickups::MODELS[] = {
 const int32_t GamePickups::MODEL_COUNT = (int32_t)std::size(MODELS);
 
 const GamePickups::Model* GamePickups::ofRow(int32_t row) {
-    for (const Model& model : MODELS) {
-        if (model.row == row) {
-            return &model;
-        }
-    }
-    return nullptr;
-}
-
-bool GamePickups::write(PDatabase* database, PNode* root, const std::string& name, const Model& model) {
-    const GameProps::Model box = {model.row, {model.colour[0], model.colour[1], model.colour[2]},
-                                  {model.half[0], model.half[1], model.half[2]},
-                                  {model.centre[0], model.centre[1], model.centre[2]}};
-    return GameProps::write(database, root, name, box);
+    return findRow(MODELS, row);
 }
 
 } // namespace VRDX::Tools

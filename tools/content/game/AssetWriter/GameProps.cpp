@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "tools/content/game/AssetWriter/GameWeapons.h"
+#include "tools/content/game/AssetWriter/RowTable.h"
 
 namespace VRDX::Tools {
 
@@ -29,19 +30,11 @@ const GameProps::Model GameProps::MODELS[] = {
 const int32_t GameProps::MODEL_COUNT = (int32_t)std::size(MODELS);
 
 const GameProps::Model* GameProps::ofRow(int32_t row) {
-    for (const Model& model : MODELS) {
-        if (model.row == row) {
-            return &model;
-        }
-    }
-    return nullptr;
+    return findRow(MODELS, row);
 }
 
 bool GameProps::write(PDatabase* database, PNode* root, const std::string& name, const Model& model) {
-    const GameWeapons::Plain box = {model.row, {model.colour[0], model.colour[1], model.colour[2]},
-                                    {model.half[0], model.half[1], model.half[2]},
-                                    {model.centre[0], model.centre[1], model.centre[2]}};
-    if (!GameWeapons::writePlain(database, root, name, box)) {
+    if (!GameWeapons::writePlain(database, root, name, model)) {
         std::fprintf(stderr, "vrdx_content: prop model, the box of %s\n", name.c_str());
         return false;
     }

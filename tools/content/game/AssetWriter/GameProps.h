@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/database/PDatabase.h"
+#include "tools/content/game/AssetWriter/GameWeapons.h"
 
 namespace VRDX {
 class PNode;
@@ -43,12 +44,8 @@ public:
     static constexpr int32_t BARREL_ROW = 56;
     static constexpr uint8_t BARREL_RED[3] = {235, 25, 60};
 
-    struct Model {
-        int32_t row;
-        uint8_t colour[3];
-        float half[3];
-        float centre[3];
-    };
+    // A flat-coloured box: row, colour, half size and centre.
+    using Model = GameWeapons::Plain;
     static const Model MODELS[];
     static const int32_t MODEL_COUNT;
 

@@ -239,7 +239,7 @@ bool writeAsset(const std::string& root, const std::string& path, int32_t row, b
     if (built && still != nullptr) {
         built = GameProps::write(database, scene, name, *still);
     } else if (built && pickup != nullptr) {
-        built = GamePickups::write(database, scene, name, *pickup);
+        built = GameProps::write(database, scene, name, *pickup);
     } else if (built && explosion != nullptr) {
         if (GameExplosions::isAnimated(*explosion)) {
             parent = addNode<PBundleNode>(database, scene, name + "Bundle");

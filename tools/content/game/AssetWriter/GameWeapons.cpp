@@ -25,6 +25,7 @@
 #include "tools/content/ProgramGroup.h"
 #include "tools/content/SceneNodes.h"
 #include "tools/content/ShaderSources.h"
+#include "tools/content/game/AssetWriter/RowTable.h"
 
 namespace VRDX::Tools {
 
@@ -232,21 +233,11 @@ bool addWeaponMotion(PDatabase* database, const std::string& name, int32_t clips
 } // namespace
 
 const GameWeapons::Weapon* GameWeapons::weaponOfRow(int32_t row) {
-    for (const Weapon& weapon : WEAPONS) {
-        if (weapon.row == row) {
-            return &weapon;
-        }
-    }
-    return nullptr;
+    return findRow(WEAPONS, row);
 }
 
 const GameWeapons::Plain* GameWeapons::plainOfRow(int32_t row) {
-    for (const Plain& plain : PLAINS) {
-        if (plain.row == row) {
-            return &plain;
-        }
-    }
-    return nullptr;
+    return findRow(PLAINS, row);
 }
 
 int32_t GameWeapons::clipCount(const Weapon& weapon) {

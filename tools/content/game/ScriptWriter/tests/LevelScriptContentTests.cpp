@@ -50,6 +50,20 @@ std::unique_ptr<cTweakableRegistry> FreshTweakables() {
     return registry;
 }
 
+// A script of the content read and run to its level start over fresh tweakables; nothing runs when the file
+// could not be read (the caller asserts `script.read`).
+struct StartedScript {
+    explicit StartedScript(const std::string& path) : script(path) {
+        if (script.read) {
+            walker.SetRoot(script.image.GetRoot());
+            walker.RunLevelStart();
+        }
+    }
+    std::unique_ptr<cTweakableRegistry> registry = FreshTweakables();
+    LoadedScript script;
+    cLevelScript walker{registry.get()};
+};
+
 // A spawning manager's walk: the records of one kind, branches keyed by depth.
 struct SpawnWalk {
     SpawnWalk(int32_t kind, int32_t value) : kind(kind), value(value) {}
@@ -152,12 +166,8 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
-        auto registry = FreshTweakables();
-        LoadedScript script(std::string("Assets\\GameData\\Levels\\Scripts\\") + row.file);
-        ASSERT_TRUE(script.read);
-        cLevelScript walker(registry.get());
-        walker.SetRoot(script.image.GetRoot());
-        walker.RunLevelStart();
+        StartedScript started(std::string("Assets\\GameData\\Levels\\Scripts\\") + row.file);
+        ASSERT_TRUE(started.script.read);
         EXPECT_STREQ(tweak::sGridDataPath.GetString(), row.grid);
         EXPECT_TRUE(tweak::sGridDataPath.IsLocked());
         const std::string assets = std::string(row.grid).substr(0, std::strlen(row.grid) - 4);
@@ -176,12 +186,12 @@ TEST(LevelScriptContentTest, LevelStartSetsEachLevelsSettings) {
         if (row.gold != 0) {
             EXPECT_EQ(tweak::iGoldScore.GetInt(), row.gold);
             EXPECT_TRUE(tweak::iGoldScore.IsLocked());
-            walker.RunMode1();
+            started.walker.RunMode1();
             EXPECT_EQ(tweak::iStartDynamite.GetInt(), 2);
         }
 
         // The root's objects: a player start first, then the spawn points.
-        const cScriptNode& root = script.image.GetRoot();
+        const cScriptNode& root = started.script.image.GetRoot();
         ASSERT_GE(root.objectCount, 5);
         EXPECT_EQ(root.GetObjects()[0].kind, LEVEL_OBJECT_PLAYER_START);
         for (int32_t i = 1; i < 5; ++i) {
@@ -205,12 +215,8 @@ TEST(LevelScriptContentTest, SelectionScriptsHaveMedalScoresOfTheirOwn) {
             continue;
         }
         SCOPED_TRACE(name);
-        auto registry = FreshTweakables();
-        LoadedScript script(std::string(LevelScripts::FOLDER) + "/" + name);
-        ASSERT_TRUE(script.read);
-        cLevelScript walker(registry.get());
-        walker.SetRoot(script.image.GetRoot());
-        walker.RunLevelStart();
+        StartedScript started(std::string(LevelScripts::FOLDER) + "/" + name);
+        ASSERT_TRUE(started.script.read);
         const int32_t bronze = tweak::iBronzeScore.GetInt();
         EXPECT_LT(bronze, tweak::iSilverScore.GetInt());
         EXPECT_LT(tweak::iSilverScore.GetInt(), tweak::iGoldScore.GetInt());
@@ -262,12 +268,8 @@ TEST(LevelScriptContentTest, TutorialsChainAndEnd) {
 TEST(LevelScriptContentTest, LaterTutorialsChainToTheLastWhichEnds) {
     for (int32_t number = 3; number <= 8; ++number) {
         SCOPED_TRACE(number);
-        auto registry = FreshTweakables();
-        LoadedScript script("Assets/GameData/Levels/Scripts/Tutorial_" + std::to_string(number) + ".bin");
-        ASSERT_TRUE(script.read);
-        cLevelScript walker(registry.get());
-        walker.SetRoot(script.image.GetRoot());
-        walker.RunLevelStart();
+        StartedScript started("Assets/GameData/Levels/Scripts/Tutorial_" + std::to_string(number) + ".bin");
+        ASSERT_TRUE(started.script.read);
         EXPECT_TRUE(tweak::bIsTutorial.GetBool());
         EXPECT_EQ(tweak::kiTutorialNumber.GetInt(), number);
         EXPECT_TRUE(tweak::bTutorialKillCount.GetBool() || tweak::bTutorialComboCount.GetBool() ||
@@ -275,9 +277,9 @@ TEST(LevelScriptContentTest, LaterTutorialsChainToTheLastWhichEnds) {
         const std::string next =
             number < 8 ? "Assets/GameData/Levels/Scripts/Tutorial_" + std::to_string(number + 1) + ".bin" : "";
         EXPECT_EQ(std::string(tweak::acNextTutorialScript.GetString()), next);
-        walker.RunMode1();
+        started.walker.RunMode1();
         tweak::iLevelCounter.SetInt(6, false);
-        walker.Notify(&tweak::iLevelCounter);
+        started.walker.Notify(&tweak::iLevelCounter);
         EXPECT_EQ(tweak::bNextTutorial.GetBool(), number < 8);
         EXPECT_EQ(tweak::bTutorialEnd.GetBool(), number == 8);
     }
@@ -456,12 +458,8 @@ TEST(LevelScriptContentTest, TheSurvivalLevelRainsForEver) {
     } rows[] = {{"Level1_survival.bin", true}, {"Level1_timed.bin", false}, {"Level1_free.bin", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        auto registry = FreshTweakables();
-        LoadedScript script(std::string("Assets/GameData/Levels/Scripts/") + row.file);
-        ASSERT_TRUE(script.read);
-        cLevelScript walker(registry.get());
-        walker.SetRoot(script.image.GetRoot());
-        walker.RunLevelStart();
+        StartedScript started(std::string("Assets/GameData/Levels/Scripts/") + row.file);
+        ASSERT_TRUE(started.script.read);
         EXPECT_EQ(tweak::kbRainForever.GetBool(), row.rain);
     }
 }
@@ -475,12 +473,8 @@ TEST(LevelScriptContentTest, TheLaserSwitchLevelEnablesTheSwitchAndTheButtonProm
     } rows[] = {{"Level2_free.bin", true}, {"Level1_free.bin", false}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
-        auto registry = FreshTweakables();
-        LoadedScript script(std::string("Assets/GameData/Levels/Scripts/") + row.file);
-        ASSERT_TRUE(script.read);
-        cLevelScript walker(registry.get());
-        walker.SetRoot(script.image.GetRoot());
-        walker.RunLevelStart();
+        StartedScript started(std::string("Assets/GameData/Levels/Scripts/") + row.file);
+        ASSERT_TRUE(started.script.read);
         EXPECT_EQ(tweak::bEnabledLaserSwitch.GetBool(), row.laser);
         EXPECT_EQ(tweak::kbHUDButtonEnabled.GetBool(), row.laser);
         EXPECT_EQ(tweak::fSwitchX.GetFloat(), row.laser ? 16.0f : 34.0f);

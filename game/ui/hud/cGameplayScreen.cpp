@@ -428,8 +428,9 @@ void cGameplayScreen::Update(float dt) {
         // 6.
         StoreBestScore();
         // 7.
-        if (first != nullptr) {
-            mDynamite.SetKind(roster->GetDynamiteKind(first));
+        cWeaponsRole* weapons = mpBinding != nullptr ? mpBinding->score.roles.weapons : nullptr;
+        if (first != nullptr && weapons != nullptr) {
+            mDynamite.SetKind(weapons->GetDynamiteKind(roster->GetInventory(first)));
         }
         // 8.
         mCenterText.Update(dt);
@@ -789,8 +790,9 @@ void cCoopGameplayScreen::Update(float dt) {
     mFinder2.Update(dt);
     mDivider.Update(dt);
     mDynamite2.Update(dt);
-    if (cPlayer* second = Player(1)) {
-        mDynamite2.SetKind(mpBinding->score.roles.roster->GetDynamiteKind(second));
+    cWeaponsRole* weapons = mpBinding != nullptr ? mpBinding->score.roles.weapons : nullptr;
+    if (cPlayer* second = Player(1); second != nullptr && weapons != nullptr) {
+        mDynamite2.SetKind(weapons->GetDynamiteKind(mpBinding->score.roles.roster->GetInventory(second)));
     }
     cPostEffectsRole* post = mpBinding != nullptr ? mpBinding->score.roles.postEffects : nullptr;
     if (mGameOver != 0 && post != nullptr && !post->IsSepiaFilterChosen()) {

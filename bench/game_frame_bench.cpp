@@ -35,7 +35,7 @@
 // targets, blending and texture taps as the game's programs (bright pass, two blurs, the haze feedback and its
 // two blurs, the bloom composite, the final image onto the window). The particle instances (quads the
 // particle programs make from per-particle streams) are not drawn by the peer: it does less than the game.
-// The argument "gl" runs the GL frame alone.
+// The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
 // contact passes in the calling thread's CPU time; the last lines are the game's times as ratios of the peers',
@@ -1422,6 +1422,11 @@ int main(int argc, char** argv) {
     // "gl": the GL frame alone (for profiling its submission).
     if (argc > 1 && std::string(argv[1]) == "gl") {
         InChild([] { GlRounds(2); });
+        return 0;
+    }
+    // "cpu": the CPU frame with 2 workers alone (for profiling the frame on 2 processors).
+    if (argc > 1 && std::string(argv[1]) == "cpu") {
+        InChild([] { CpuRounds(2); });
         return 0;
     }
     InChild([] { CpuRounds((int32_t)std::thread::hardware_concurrency()); });

@@ -56,7 +56,7 @@ void PThreadPool::waitForJob() {
     auto ready = [this] {
         return atomicLoad(&readIndex) != atomicLoad(&writeIndex) || atomicLoad(&quit) != 0;
     };
-    while (!spinFor(SPIN_NANOSECONDS, ready)) {
+    while (!spinFor(idleSpinNanoseconds, ready)) {
         atomicAdd(&sleepingWorkers, 1);
         atomicAdd(&idleWorkers, (uint32_t)-1);
         if (lightSubmit) {

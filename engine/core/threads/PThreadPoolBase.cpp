@@ -4,6 +4,7 @@
 
 #include "engine/core/platform/PAtomic.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
 #include "engine/core/platform/PSemaphore.h"
 #include "engine/core/platform/PThread.h"
 
@@ -15,8 +16,13 @@ static const uint32_t MAX_WORKERS = 0xffff;
 // Its address differs from thread to thread.
 static thread_local char threadTag;
 
+uint32_t PThreadPoolBase::idleSpinFor(uint32_t workerCount, uint32_t processorCount) {
+    return workerCount < processorCount ? SPIN_NANOSECONDS : 0;
+}
+
 PThreadPoolBase::PThreadPoolBase(uint32_t workerCount, uint32_t capacity)
-    : workerCount(umin(workerCount, MAX_WORKERS)), capacity(capacity) {
+    : workerCount(umin(workerCount, MAX_WORKERS)), capacity(capacity),
+      idleSpinNanoseconds(idleSpinFor(umin(workerCount, MAX_WORKERS), PPlatform::getProcessorCount())) {
     workers = (PThreadPoolWorker*)PMemory::allocate(sizeof(PThreadPoolWorker) * this->workerCount);
     jobs = (PThreadPoolJob**)PMemory::allocate(sizeof(PThreadPoolJob*) * (size_t)capacity);
     if (workers == nullptr || jobs == nullptr) {

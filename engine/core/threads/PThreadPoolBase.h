@@ -33,7 +33,11 @@ class PThreadPoolJob;
 
     An idle worker spins for SPIN_NANOSECONDS before it sleeps, and so does
     a waiting thread: work that follows work within tens of microseconds is
-    handed over without a system call, and an idle pool costs nothing.
+    handed over without a system call, and an idle pool costs nothing. When
+    the workers and the submitting thread outnumber the processors the
+    process may run on, an idle worker sleeps at once instead: its spin
+    would take a processor from a thread that has work (the submitting
+    thread between its kicks, or the other pool's workers).
 
     Usage: construct a pool, startThreads once, submit/kick/wait; destroying
     the pool stops its workers first.
@@ -61,6 +65,9 @@ public:
     void stopThreads();
 
     static uint32_t threadEntry(void* context);         // context: the worker record
+    // How long an idle worker spins before it sleeps: SPIN_NANOSECONDS while the workers and one
+    // submitting thread fit on processorCount processors, else 0.
+    static uint32_t idleSpinFor(uint32_t workerCount, uint32_t processorCount);
     PSemaphore* getCompletionSemaphore();               // the last cached one, else a new one; submitter only
     void putCompletionSemaphore(PSemaphore* semaphore); // cached while there is room, else destroyed
 
@@ -78,6 +85,7 @@ public:
     uint32_t waiterParts = 0;                   // 1 when a waiting thread runs jobs with its own scratch
     PThreadPoolJob** jobs = nullptr;            // capacity entries
     uint32_t capacity = 0;
+    uint32_t idleSpinNanoseconds = 0;           // idleSpinFor this pool on the processors at construction
     PResult setupResult = PE_NO_ERROR;          // the first failure of construction, given by startThreads
 
     // Completion semaphores waited for and free again (none unless createCompletionCache ran).

@@ -38,7 +38,7 @@ PThreadPoolQueued::~PThreadPoolQueued() {
 void PThreadPoolQueued::workerMain(PThreadPoolWorker* worker) {
     uint32_t seen = 0;
     for (;;) {
-        if (!spinFor(SPIN_NANOSECONDS, [&] { return atomicLoad(&generation) != seen; })) {
+        if (!spinFor(idleSpinNanoseconds, [&] { return atomicLoad(&generation) != seen; })) {
             atomicAdd(&sleepingWorkers, 1);
             while (atomicLoad(&generation) == seen) {
                 futexWait(&generation, seen);

@@ -133,10 +133,6 @@ const PAttributeDescriptor* PElementType::findAttribute(const char* attributeNam
     return nullptr;
 }
 
-bool PElementType::isA(const PElementType* other) const {
-    return prime != 0 && other->prime != 0 && primeProduct % other->prime == 0;
-}
-
 int32_t PElementType::getAncestorDistance(const PElementType* ancestor) const {
     int32_t distance = 0;
     for (const PElementType* type = this; type != nullptr; type = type->parent, distance++) {

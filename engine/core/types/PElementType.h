@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -81,7 +82,10 @@ public:
     // Queries.
     static PElementType* findByName(const char* name);  // null for null, "/" for "/...", else by name
     const PAttributeDescriptor* findAttribute(const char* name) const;    // own table, then ancestors'
-    bool isA(const PElementType* other) const;  // false while either record has no prime
+    // false while either record has no prime
+    bool isA(const PElementType* other) const {
+        return prime != 0 && other->prime != 0 && other->dividesProduct(primeProduct);
+    }
     int32_t getAncestorDistance(const PElementType* ancestor) const;      // NOT_AN_ANCESTOR when off chain
     // Prints every other descriptor of this type and its ancestors with the same name; false if any.
     bool checkAttributeNames(const PAttributeDescriptor* descriptor) const;
@@ -121,6 +125,14 @@ public:
     const char* getName() const { return name; }   // null for a plain class
 
 private:
+    // Whether this record's prime divides value, without a division: the prime is 2^shift times an odd
+    // factor whose inverse modulo 2^64 is known, and a multiple of the prime is exactly a value whose
+    // product with that inverse, rotated right by shift, is at most (2^64 - 1) / prime.
+    bool dividesProduct(uint64_t value) const {
+        return std::rotr(value * primeInverse, (int)primeShift) <= primeLimit;
+    }
+    void setPrime(uint32_t value);  // the prime and its divisibility constants
+
     bool isListed() const;
     void numberAttributes();
     void insertName();
@@ -139,6 +151,9 @@ private:
     uint32_t poolIndex = 0;
     const char* poolName = nullptr;
     uint32_t prime = 0;
+    uint32_t primeShift = 0;
+    uint64_t primeInverse = 0;
+    uint64_t primeLimit = 0;
     uint64_t primeProduct = 0;
     PRedBlackTreeNode nameNode;
     uint32_t nameHash = 0;

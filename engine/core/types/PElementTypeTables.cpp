@@ -1,5 +1,7 @@
 #include "engine/core/types/PElementType.h"
 
+#include <bit>
+
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/types/PEngineSettings.h"
 #include "engine/core/types/PPrimeTable.h"
@@ -9,6 +11,19 @@ namespace VRDX {
 PSortedType* PElementType::sortedTypes = nullptr;
 uint32_t PElementType::sortedTypeCount = 0;
 bool PElementType::poolsEnabled = true;
+
+void PElementType::setPrime(uint32_t value) {
+    prime = value;
+    primeShift = value != 0 ? (uint32_t)std::countr_zero(value) : 0;
+    const uint64_t odd = value != 0 ? (uint64_t)(value >> primeShift) : 1;
+    // Newton's iteration doubles the correct low bits of the inverse each step: 3 to start, 96 after five.
+    uint64_t inverse = odd;
+    for (int32_t step = 0; step < 5; step++) {
+        inverse *= 2 - odd * inverse;
+    }
+    primeInverse = inverse;
+    primeLimit = value != 0 ? UINT64_MAX / value : 0;
+}
 
 // The products grow with the depth of the class tree; the smallest primes go to the types with the
 // tallest subtrees to keep them small, and a tree too deep for 64 bits stops start-up instead of
@@ -39,7 +54,7 @@ PResult PElementType::buildTypeTables() {
     for (uint64_t height = tallest + 1; height-- > 0;) {
         for (PElementType* type = registry.getFirst(); type != nullptr; type = type->next) {
             if (type->primeProduct == height) {
-                type->prime = primes.primes[nextPrime++];
+                type->setPrime(primes.primes[nextPrime++]);
             }
         }
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -196,4 +197,68 @@ TEST_F(QueuedPoolTest, StopFinishesTheKickedListThenEndsTheWorkers) {
     for (RecordJob& job : jobs) {
         EXPECT_EQ(job.runs.load(), 1);
     }
+}
+
+// An idle worker spins only while the workers and the submitting thread fit on the processors; with more
+// threads than that it sleeps at once, so that its spin does not take a processor from one with work.
+TEST(PoolIdleSpinTest, WorkersSpinOnlyWhileTheyAndTheSubmitterFitOnTheProcessors) {
+    struct Case {
+        uint32_t workers;
+        uint32_t processors;
+        bool spins;
+    };
+    const Case cases[] = {
+        {0, 1, true}, {1, 2, true}, {3, 4, true}, {7, 8, true},   // one processor left for the submitter
+        {1, 1, false}, {2, 2, false}, {8, 8, false}, {4, 2, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PThreadPoolBase::idleSpinFor(c.workers, c.processors),
+                  c.spins ? PThreadPoolBase::SPIN_NANOSECONDS : 0u)
+            << c.workers << " workers on " << c.processors << " processors";
+    }
+}
+
+// Workers that sleep at once (more threads than the one processor this thread may run on) are still woken
+// by each kick: kicks that follow each other after a pause all finish, on more than the waiting thread.
+TEST_F(QueuedPoolTest, WorkersThatSleepAtOnceAreWokenByEveryKick) {
+    // The thread's processors back as they were however the test ends.
+    struct AffinityGuard {
+        AffinityGuard() { ok = sched_getaffinity(0, sizeof(saved), &saved) == 0; }
+        ~AffinityGuard() {
+            if (ok) {
+                (void)sched_setaffinity(0, sizeof(saved), &saved);
+            }
+        }
+        cpu_set_t saved;
+        bool ok = false;
+    } guard;
+    ASSERT_TRUE(guard.ok);
+    const cpu_set_t& saved = guard.saved;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+    start(2, 16);
+    EXPECT_EQ(pool->idleSpinNanoseconds, 0u);
+    std::set<int> runners;
+    for (int round = 0; round < 5; round++) {
+        std::vector<RecordJob> jobs(6);
+        for (RecordJob& job : jobs) {
+            job.sleepMicroseconds = 1000;
+            ASSERT_EQ(pool->submit(&job), PE_NO_ERROR);
+        }
+        pool->kick();
+        pool->waitAll(&jobs[0]);
+        for (const RecordJob& job : jobs) {
+            EXPECT_EQ(job.runs.load(), 1) << round;
+            runners.insert(runnerOf(job));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // the workers are asleep again
+    }
+    EXPECT_GT(runners.size(), 1u);
 }

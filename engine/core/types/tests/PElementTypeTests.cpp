@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <set>
@@ -388,3 +389,41 @@ TEST_F(Attributes, CheckAttributeNamesReportsClashesWithBaseClasses) {
 }
 
 } // namespace
+
+// isA answers from the primes without a division; it must agree with the parent chain for every pair of a
+// tree whose products reach far up the 64 bits (a chain thirteen deep, three leaves below each member, the
+// even prime at its root) and of a second tree beside it (odd products only), and a build that would
+// overflow must still be refused.
+TEST_F(TypeRegistryTest, IsAAgreesWithTheParentChainForEveryPair) {
+    std::vector<PElementType*> all;
+    PElementType* parent = nullptr;
+    for (int depth = 0; depth < 13; depth++) {
+        PElementType& member = add(nullptr, parent);
+        all.push_back(&member);
+        for (int leaf = 0; leaf < 3; leaf++) {
+            all.push_back(&add(nullptr, &member));
+        }
+        parent = &member;
+    }
+    PElementType& beside = add(nullptr, nullptr);
+    all.push_back(&beside);
+    all.push_back(&add(nullptr, &beside));
+    ASSERT_EQ(PE_NO_ERROR, PElementType::buildTypeTables());
+    EXPECT_EQ(2u, all[0]->getPrime());
+    uint64_t largest = 0;
+    for (const PElementType* type : all) {
+        largest = std::max(largest, type->getPrimeProduct());
+    }
+    EXPECT_GT(largest, uint64_t(1) << 50);
+    for (const PElementType* type : all) {
+        for (const PElementType* other : all) {
+            EXPECT_EQ(type->getAncestorDistance(other) != PElementType::NOT_AN_ANCESTOR, type->isA(other))
+                << type->getPrime() << " isA " << other->getPrime();
+        }
+    }
+    // Three more levels take the deepest products past 64 bits.
+    for (int depth = 0; depth < 3; depth++) {
+        parent = &add(nullptr, parent);
+    }
+    EXPECT_EQ(PE_OUT_OF_RANGE, PElementType::buildTypeTables());
+}

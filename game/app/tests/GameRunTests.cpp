@@ -459,7 +459,7 @@ void ProbeLoadingShot(const std::string& shot) {
 TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     // The loading page's bars slide out once the level has loaded, and play starts after them: the world (the
     // intro's orbit) runs on meanwhile, the player's controls and the level's clock start these frames later.
-    constexpr int LOADING_PAGE_LEAVES = 9;
+    constexpr int LOADING_PAGE_LEAVES = 8;
     constexpr int FIRING_FRAMES = 40;
     constexpr int SHOOTING_PRESSES = 8;
     VRDX::Testing::TempFolder folder;

@@ -163,10 +163,18 @@ struct GameRunSetup {
     std::string script;
     std::string workingFolder = VRDX_CONTENT_DIR;
     rlim_t fileSizeLimit = 0;
+    std::vector<std::string> environment;       // further variables for the program ("GRX_ONLINE=offline")
     int status = 0;
     std::string output;
     double seconds = 0.0;
 };
+
+// The program's further environment: the run's data folder, then the run's own variables.
+inline std::vector<std::string> Environment(const GameRunSetup& run) {
+    std::vector<std::string> environment = {"XDG_DATA_HOME=" + run.folder + "/data"};
+    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
+    return environment;
+}
 
 // Runs the program headless with the run's script over a local online store in the run's folder ("data"), which
 // stays from one run to the next; the process starts with SIGXFSZ at its default action, as a shell starts it.
@@ -178,7 +186,7 @@ inline void RunGame(GameRunSetup* run) {
     child.fileSizeLimit = run->fileSizeLimit;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + flow}, run->workingFolder, run->folder + "/home",
-                            run->folder + "/run.log", {"XDG_DATA_HOME=" + run->folder + "/data"}));
+                            run->folder + "/run.log", Environment(*run)));
     ASSERT_TRUE(child.wait());
     run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     run->status = child.status;

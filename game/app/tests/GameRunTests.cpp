@@ -18,10 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "game/app/tests/GameRunSupport.h"
 #include "testing/process/ChildProcess.h"
 #include "testing/streams/TempFolder.h"
 
 namespace {
+
+using namespace GameRunSupport;
 
 // The floor tints of the demo arenas, told apart by which channels lead: MENU9 blue, ARENA1 orange, MENU1
 // magenta (the checker's red markers and the grey walls match none of them). NO_FLOOR: a frame that shows none.
@@ -97,60 +100,6 @@ bool IsTracerColour(int r, int g, int b) { return r >= 240 && g >= 185 && g <= 2
 // to a cream white and lets it sink back towards its own colour: about 255, 255, 210 early, 255, 210, 130 late):
 // thousands of pixels round the blast. Its blue stays well under its green, which the markers' white does not.
 bool IsFireballColour(int r, int g, int b) { return r >= 240 && g >= 180 && b >= 90 && g - b >= 25; }
-
-// A 24-bit bottom-up BMP file's pixels: Pixel(x, y) counts rows from the top; empty when the file is not one.
-struct cBmpPixels {
-    std::vector<uint8_t> bytes;
-    size_t offset = 0;
-    size_t row = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-
-    bool Empty() const { return width <= 0; }
-    // The pixel at x, y: its blue, green and red bytes.
-    const uint8_t* Pixel(int32_t x, int32_t y) const { return &bytes[offset + (size_t)(height - 1 - y) * row + (size_t)x * 3]; }
-};
-
-cBmpPixels ReadBmp(const std::string& path) {
-    cBmpPixels bmp;
-    std::ifstream file(path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') {
-        return bmp;
-    }
-    auto u32 = [&bytes](size_t at) { return (uint32_t)bytes[at] | (uint32_t)bytes[at + 1] << 8 |
-                                            (uint32_t)bytes[at + 2] << 16 | (uint32_t)bytes[at + 3] << 24; };
-    const uint32_t offset = u32(10);
-    const int32_t width = (int32_t)u32(18);
-    const int32_t height = (int32_t)u32(22);
-    const size_t row = ((size_t)width * 3 + 3) / 4 * 4;
-    if ((bytes[28] | bytes[29] << 8) != 24 || width <= 0 || height <= 0 || offset + row * (size_t)height > bytes.size()) {
-        return bmp;
-    }
-    bmp.bytes = std::move(bytes);
-    bmp.offset = offset;
-    bmp.row = row;
-    bmp.width = width;
-    bmp.height = height;
-    return bmp;
-}
-
-// The pixels of a colour within radius pixels (a square) of (x, y), counted from the top left, in a 24-bit
-// bottom-up BMP file; -1 when the file is not one.
-int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)(int, int, int)) {
-    const cBmpPixels bmp = ReadBmp(path);
-    if (bmp.Empty()) {
-        return -1;
-    }
-    int count = 0;
-    for (int32_t py = std::max(0, y - radius); py <= std::min(bmp.height - 1, y + radius); ++py) {
-        for (int32_t px = std::max(0, x - radius); px <= std::min(bmp.width - 1, x + radius); ++px) {
-            const uint8_t* p = bmp.Pixel(px, py);
-            count += match(p[2], p[1], p[0]) ? 1 : 0;
-        }
-    }
-    return count;
-}
 
 // The mean colour (red, green, blue) of the pixels of a colour within radius pixels of (x, y) in a 24-bit
 // bottom-up BMP file; all -1 when the file is not one or no pixel matches.
@@ -259,104 +208,6 @@ std::string GroupedFigure(uint64_t value) {
 bool IsHealthGreen(int r, int g, int b) { return g > 110 && r < 60 && b < 60; }
 bool IsClockIconColour(int r, int g, int b) { return IsNear(r, g, b, 179, 45, 179); }
 // ----- End of the HUD's colours.
-
-// The pixels of a colour in a band of the virtual screen (y from top to bottom of 480, x from left to right of
-// 640, by default 160 to 480) of a 24-bit BMP file; -1 when the file is not one.
-int CountInBand(const std::string& path, int top, int bottom, bool (*match)(int, int, int), int left = 160,
-                int right = 480) {
-    const cBmpPixels bmp = ReadBmp(path);
-    if (bmp.Empty()) {
-        return -1;
-    }
-    int count = 0;
-    for (int32_t y = bmp.height * top / 480; y < bmp.height * bottom / 480; ++y) {
-        for (int32_t x = bmp.width * left / 640; x < bmp.width * right / 640; ++x) {
-            const uint8_t* p = bmp.Pixel(x, y);
-            count += match(p[2], p[1], p[0]) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
-// A run of the program: its script, the folder it works in, and a file size limit (0: none).
-struct GameRunSetup {
-    std::string folder;                         // a temporary folder of the test's: home, data, the script
-    std::string script;
-    std::string workingFolder = VRDX_CONTENT_DIR;
-    rlim_t fileSizeLimit = 0;
-    std::vector<std::string> environment;       // further variables for the program ("GRX_ONLINE=offline")
-    int status = 0;
-    std::string output;
-    double seconds = 0.0;
-};
-
-// The program's further environment: the run's data folder, then the run's own variables.
-std::vector<std::string> Environment(const GameRunSetup& run) {
-    std::vector<std::string> environment = {"XDG_DATA_HOME=" + run.folder + "/data"};
-    environment.insert(environment.end(), run.environment.begin(), run.environment.end());
-    return environment;
-}
-
-// Runs the program headless with the run's script over a local online store in the run's folder ("data");
-// the process starts with SIGXFSZ at its default action, as a shell starts it.
-void RunGame(GameRunSetup* run) {
-    const std::string flow = run->folder + "/flow.txt";
-    std::ofstream(flow) << run->script;
-    mkdir((run->folder + "/data").c_str(), 0700);
-    VRDX::Testing::ChildProcess child;
-    child.fileSizeLimit = run->fileSizeLimit;
-    const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + flow}, run->workingFolder, run->folder + "/home",
-                            run->folder + "/run.log", Environment(*run)));
-    ASSERT_TRUE(child.wait());
-    run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    run->status = child.status;
-    run->output = child.output();
-}
-
-// count Animate(0.1) commands, then the command.
-std::string Frames(int count, const std::string& command) {
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += "Animate(0.1)\n";
-    }
-    return text + command + "\n";
-}
-
-size_t Count(const std::string& text, const std::string& part) {
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        count++;
-    }
-    return count;
-}
-
-// A whole progress record as the game saves it: its size field stamped, nothing else set.
-std::string SavedRecord() {
-    std::string record(22776, '\0');
-    const uint32_t size = 22776;
-    std::memcpy(&record[19904], &size, sizeof(size));
-    return record;
-}
-
-// A step of a run's script: frames of Animate(0.1) first, then the command.
-struct Step {
-    int frames;
-    std::string command;
-};
-
-std::string Script(const std::vector<Step>& steps) {
-    std::string script;
-    for (const Step& step : steps) {
-        script += Frames(step.frames, step.command);
-    }
-    return script;
-}
 
 // From the program's start to Level1_timed through the menus, with screenshots (when shot is not empty:
 // the folder and the start of their paths) on the way. The splashes take about 153 frames (three steps of
@@ -678,16 +529,16 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     // - the title's logo, faded in, stands at (320, 192), 300 x 300;
     const int logo = CountInBand(shot + "title.bmp", 60, 320, IsLogoColour, 180, 460);
     // - the main menu's title at y 36 over its rows (the first, highlighted, near y 115; the others below);
-    const int menuTitle = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour);
-    const int menuRows = CountInBand(shot + "menu.bmp", 145, 380, IsMenuColour);
+    const int menuTitle = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour, 160, 480);
+    const int menuRows = CountInBand(shot + "menu.bmp", 145, 380, IsMenuColour, 160, 480);
     // - the level selection's highlighted level value (near y 120) and its other values in the menu style;
-    const int selectHighlight = CountInBand(shot + "select.bmp", 100, 135, IsTitleColour);
-    const int selectValues = CountInBand(shot + "select.bmp", 150, 330, IsMenuColour);
+    const int selectHighlight = CountInBand(shot + "select.bmp", 100, 135, IsTitleColour, 160, 480);
+    const int selectValues = CountInBand(shot + "select.bmp", 150, 330, IsMenuColour, 160, 480);
     // - back from play, the main menu's second opening: its title again, its rows over MENU1, the first
     //   highlighted.
-    const int backTitle = CountInBand(shot + "back.bmp", 0, 70, IsTitleColour);
-    const int backHighlight = CountInBand(shot + "back.bmp", 100, 135, IsTitleColour);
-    const int backRows = CountInBand(shot + "back.bmp", 145, 380, IsMenuColour);
+    const int backTitle = CountInBand(shot + "back.bmp", 0, 70, IsTitleColour, 160, 480);
+    const int backHighlight = CountInBand(shot + "back.bmp", 100, 135, IsTitleColour, 160, 480);
+    const int backRows = CountInBand(shot + "back.bmp", 145, 380, IsMenuColour, 160, 480);
     std::printf("[ probe ] splash.bmp %d splash pixels; title.bmp %d logo pixels; menu.bmp %d title and %d row "
                 "pixels; select.bmp %d highlight and %d value pixels; back.bmp %d title, %d highlight and %d row "
                 "pixels\n",
@@ -791,9 +642,9 @@ TEST(GameRun, TheUploadPageWaitsOfflineAndShowsItsTitleUntilSkipped) {
     }
     // The title's glyphs in the title style across the top; the status line's in the figure style's green in
     // the middle; the main menu's title after the skip.
-    const int title = CountInBand(shot + "upload.bmp", 0, 70, IsTitleColour);
-    const int status = CountInBand(shot + "upload.bmp", 220, 260, IsMenuColour);
-    const int menuTitle = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour);
+    const int title = CountInBand(shot + "upload.bmp", 0, 70, IsTitleColour, 160, 480);
+    const int status = CountInBand(shot + "upload.bmp", 220, 260, IsMenuColour, 160, 480);
+    const int menuTitle = CountInBand(shot + "menu.bmp", 0, 70, IsTitleColour, 160, 480);
     std::printf("[ probe ] upload.bmp: %d title and %d status pixels; menu.bmp after the skip: %d title pixels\n",
                 title, status, menuTitle);
     EXPECT_GE(title, 2000);
@@ -805,31 +656,6 @@ TEST(GameRun, TheUploadPageWaitsOfflineAndShowsItsTitleUntilSkipped) {
 
 // (block ends)
 // ---------------------------------------------------------------------------------------------------------
-
-// The content folder as links to the demo content's files, but for the given files (paths as the content
-// spells them), which get the given bytes.
-void MirrorContent(const std::string& from, const std::string& to,
-                   const std::vector<std::pair<std::string, std::string>>& replaced) {
-    mkdir(to.c_str(), 0700);
-    for (const auto& entry : std::filesystem::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        std::vector<std::pair<std::string, std::string>> below;
-        bool replacedHere = false;
-        for (const auto& [path, bytes] : replaced) {
-            if (path == name) {
-                std::ofstream(to + "/" + name, std::ios::binary) << bytes;
-                replacedHere = true;
-            } else if (path.compare(0, name.size() + 1, name + "/") == 0) {
-                below.push_back({path.substr(name.size() + 1), bytes});
-            }
-        }
-        if (!below.empty()) {
-            MirrorContent(entry.path().string(), to + "/" + name, below);
-        } else if (!replacedHere) {
-            std::filesystem::create_symlink(entry.path(), to + "/" + name);
-        }
-    }
-}
 
 // A settings file nested 50,000 deep and a sound project nested 1,200 deep (which used to end the program on
 // the main thread's and the input/output thread's stacks): one message each, and the game reaches the title

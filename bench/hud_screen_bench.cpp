@@ -12,6 +12,7 @@
 
 #include "bench/BatchedQuads.h"    // first: it asks for the GL prototypes
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -128,8 +129,21 @@ PTexture* WhiteTexture(PDatabase* database) {
     return white;
 }
 
-// What the gameplay group hands the screen every frame, for both players, and the combo kills of every kind on
-// both combo panels; then the pop-up list filled (the oldest entries give way).
+// Kills of a kind until its card's timer is half full (a card shows past a tenth), so that it ticks through
+// the round without scoring out.
+void KeepCardRunning(cComboPanel* panel, int32_t kind) {
+    const cComboCard& card = panel->GetCard(kind);
+    for (int kill = 0; kill < 64; ++kill) {
+        panel->ReportKill(kind);
+        const cComboDefinition* definition = card.GetDefinition();
+        if (definition == nullptr || !(definition->target > 0.0f) || card.GetTimer() >= 0.5f * definition->target) {
+            return;
+        }
+    }
+}
+
+// What the gameplay group hands the screen every frame, for both players, the combo kills that keep every kind's card
+// running on both combo panels; then the pop-up list filled (the oldest entries give way).
 void GiveState() {
     scene->log.calls.clear();
     cVersusGameplayScreen& screen = *scene->screen;
@@ -140,9 +154,10 @@ void GiveState() {
         screen.SetMultiplier(3 + player, player);
         screen.SetDynamiteCount(2.0f, player);
     }
-    for (int32_t kind = 0; kind < COMBO_KIND_COUNT; ++kind) {
-        screen.GetComboPanel().ReportKill(kind);
-        screen.GetSecondComboPanel().ReportKill(kind);
+    for (cComboPanel* panel : {&screen.GetComboPanel(), &screen.GetSecondComboPanel()}) {
+        for (int32_t kind = 0; kind < COMBO_KIND_COUNT; ++kind) {
+            KeepCardRunning(panel, kind);
+        }
     }
     for (int i = 0; i < POPUPS; ++i) {
         const float x = 40.0f + 37.0f * (float)(i % 15);
@@ -150,6 +165,16 @@ void GiveState() {
         cHudTextPanel* panel = i % 2 == 0 ? &screen.GetScorePanel() : &screen.GetSecondScorePanel();
         screen.GetPopups().AddScorePopup(x, y, 100 + i, 1 + i % 4, panel);
     }
+}
+
+// The cards of a combo panel on screen.
+int ShownCards(const cComboPanel& panel) {
+    int shown = 0;
+    for (int32_t i = 0; i < cComboPanel::SLOT_COUNT; ++i) {
+        const cComboCard* card = panel.GetSlot(i).pCard;
+        shown += card != nullptr && card->IsShown() ? 1 : 0;
+    }
+    return shown;
 }
 
 void HudFrame() {
@@ -228,6 +253,15 @@ bool BuildScene(Scene* into) {
     into->screen->Reset();
     into->screen->Init(nullptr, 0);
     into->screenStarted = true;
+    // A level's script gives the combos their time targets (0 until then: no card would show); 20 s each, and
+    // a kill adds at least 5 s.
+    for (cComboPanel* panel : {&into->screen->GetComboPanel(), &into->screen->GetSecondComboPanel()}) {
+        for (int32_t kind = 0; kind < COMBO_KIND_COUNT; ++kind) {
+            cComboDefinition& definition = panel->GetDefinition(kind);
+            definition.target = 20.0f;
+            definition.addTime = std::max(definition.addTime, 5.0f);
+        }
+    }
     for (int frame = 0; frame < 100; ++frame) {     // the fade-in (1.5 s) is over
         into->screen->Update(HUD_FRAME);
     }
@@ -246,9 +280,9 @@ bool BuildScene(Scene* into) {
         into->quads.add(8.0f + 16.0f * (float)(i % 39), 8.0f + 26.0f * (float)((i / 39) % 18), 16.0f, 24.0f);
     }
     uint32_t active[cPopupList::COUNT];
-    std::printf("the versus HUD: %d pop-ups live, %d + %d combo cards, %d images and %d characters a frame\n",
+    std::printf("the versus HUD: %d pop-ups live, %d + %d combo cards shown, %d images and %d characters a frame\n",
                 (int)into->screen->GetPopups().GetList().GetActive(active, cPopupList::COUNT),
-                into->screen->GetComboPanel().CountCards(), into->screen->GetSecondComboPanel().CountCards(), images,
+                ShownCards(into->screen->GetComboPanel()), ShownCards(into->screen->GetSecondComboPanel()), images,
                 characters);
     return images + characters > 0 && into->quads.build((float)WIDTH, (float)HEIGHT);
 }
@@ -268,6 +302,10 @@ void RunRounds() {
         }
     });
     rounds.run(21);
+    uint32_t active[cPopupList::COUNT];
+    std::printf("after the rounds: %d pop-ups live, %d + %d combo cards shown\n",
+                (int)scene->screen->GetPopups().GetList().GetActive(active, cPopupList::COUNT),
+                ShownCards(scene->screen->GetComboPanel()), ShownCards(scene->screen->GetSecondComboPanel()));
     std::printf("a versus HUD frame, Update and Render (%d frames a round):\n", FRAMES);
     rounds.printRatio("versus HUD frame", "same quads, batched");
 }

@@ -8,9 +8,7 @@
 // interleaved rounds of wall-clock time (the driver draws on threads of its own); the last lines are the
 // interface's times as ratios of the raw GL draws'.
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "bench/BatchedQuads.h"    // first: it asks for the GL prototypes
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,29 +45,6 @@ constexpr int IMAGES = 100;
 constexpr int TEXTS = 20;
 constexpr int CHARACTERS = 12;
 constexpr const char16_t* TEXT = u"SCORE 123456";
-constexpr int FLOATS_PER_VERTEX = 8;    // position 2, texture coordinate 2, colour 4
-
-const char* const RAW_VERTEX = R"(#version 120
-attribute vec2 position;
-attribute vec2 uv;
-attribute vec4 colour;
-varying vec2 vUV;
-varying vec4 vColour;
-void main() {
-    vUV = uv;
-    vColour = colour;
-    gl_Position = vec4(position, 0.0, 1.0);
-}
-)";
-
-const char* const RAW_FRAGMENT = R"(#version 120
-uniform sampler2D textureMap;
-varying vec2 vUV;
-varying vec4 vColour;
-void main() {
-    gl_FragColor = texture2D(textureMap, vUV) * vColour;
-}
-)";
 
 struct Scene {
     std::unique_ptr<PSDLGLContext> window;
@@ -79,10 +54,7 @@ struct Scene {
     std::vector<std::unique_ptr<cUIImage>> images;
     cFont font;
     std::vector<std::unique_ptr<cUIText>> texts;
-    GLuint program = 0;
-    GLuint buffer = 0;
-    GLuint texture = 0;
-    GLint position = -1, uv = -1, colour = -1;
+    Bench::BatchedQuads raw;
 };
 
 Scene* scene = nullptr;
@@ -93,74 +65,21 @@ void ImagePlace(int i, float* x, float* y) {
     *y = 20.0f + 44.0f * (float)(i / 10);
 }
 
-GLuint Compile(GLenum kind, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    return ok != 0 ? shader : 0;
-}
-
+// The images' quads, then one 16 x 24 quad per character of the texts.
 bool BuildRaw(Scene* into) {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, RAW_VERTEX);
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, RAW_FRAGMENT);
-    if (vertex == 0 || fragment == 0) {
-        return false;
-    }
-    into->program = glCreateProgram();
-    glAttachShader(into->program, vertex);
-    glAttachShader(into->program, fragment);
-    glLinkProgram(into->program);
-    GLint linked = 0;
-    glGetProgramiv(into->program, GL_LINK_STATUS, &linked);
-    if (linked == 0) {
-        return false;
-    }
-    into->position = glGetAttribLocation(into->program, "position");
-    into->uv = glGetAttribLocation(into->program, "uv");
-    into->colour = glGetAttribLocation(into->program, "colour");
-    std::vector<float> vertices;
-    // The images' quads, then one 16 x 24 quad per character of the texts.
-    for (int i = 0; i < IMAGES + TEXTS * CHARACTERS; ++i) {
+    for (int i = 0; i < IMAGES; ++i) {
         float x = 0.0f;
         float y = 0.0f;
-        float width = 32.0f;
-        float height = 32.0f;
-        if (i < IMAGES) {
-            ImagePlace(i, &x, &y);
-        } else {
-            const int character = (i - IMAGES) % CHARACTERS;
-            const int text = (i - IMAGES) / CHARACTERS;
-            x = 20.0f + 320.0f * (float)(text % 2) + 16.0f * (float)character;
-            y = 10.0f + 46.0f * (float)(text / 2);
-            width = 16.0f;
-            height = 24.0f;
-        }
-        const float left = 2.0f * x / 640.0f - 1.0f;
-        const float right = left + 2.0f * width / 640.0f;
-        const float top = 1.0f - 2.0f * y / 480.0f;
-        const float bottom = top - 2.0f * height / 480.0f;
-        const float corners[6][4] = {{left, bottom, 0, 0}, {left, top, 0, 1}, {right, bottom, 1, 0},
-                                     {right, bottom, 1, 0}, {left, top, 0, 1}, {right, top, 1, 1}};
-        for (const auto& corner : corners) {
-            vertices.insert(vertices.end(), {corner[0], corner[1], corner[2], corner[3], 1.0f, 1.0f, 1.0f, 1.0f});
-        }
+        ImagePlace(i, &x, &y);
+        into->raw.add(x, y, 32.0f, 32.0f);
     }
-    glGenBuffers(1, &into->buffer);
-    glBindBuffer(GL_ARRAY_BUFFER, into->buffer);
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(float)), vertices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const uint32_t white[16] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
-                                0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
-                                0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    glGenTextures(1, &into->texture);
-    glBindTexture(GL_TEXTURE_2D, into->texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return into->position >= 0 && into->uv >= 0 && into->colour >= 0;
+    for (int i = 0; i < TEXTS * CHARACTERS; ++i) {
+        const int character = i % CHARACTERS;
+        const int text = i / CHARACTERS;
+        into->raw.add(20.0f + 320.0f * (float)(text % 2) + 16.0f * (float)character, 10.0f + 46.0f * (float)(text / 2),
+                      16.0f, 24.0f);
+    }
+    return into->raw.build((float)WIDTH, (float)HEIGHT);
 }
 
 bool BuildScene(Scene* into) {
@@ -248,28 +167,7 @@ void EngineFrame(bool texts) {
 }
 
 void RawFrame(int quads) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glUseProgram(scene->program);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, scene->texture);
-    glBindBuffer(GL_ARRAY_BUFFER, scene->buffer);
-    const GLsizei stride = FLOATS_PER_VERTEX * sizeof(float);
-    glEnableVertexAttribArray((GLuint)scene->position);
-    glEnableVertexAttribArray((GLuint)scene->uv);
-    glEnableVertexAttribArray((GLuint)scene->colour);
-    glVertexAttribPointer((GLuint)scene->position, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glVertexAttribPointer((GLuint)scene->uv, 2, GL_FLOAT, GL_FALSE, stride, (const void*)(2 * sizeof(float)));
-    glVertexAttribPointer((GLuint)scene->colour, 4, GL_FLOAT, GL_FALSE, stride, (const void*)(4 * sizeof(float)));
-    glDrawArrays(GL_TRIANGLES, 0, quads * 6);
-    glDisableVertexAttribArray((GLuint)scene->position);
-    glDisableVertexAttribArray((GLuint)scene->uv);
-    glDisableVertexAttribArray((GLuint)scene->colour);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glUseProgram(0);
-    glFinish();
+    scene->raw.draw(quads);
 }
 
 void RunRounds() {
@@ -324,11 +222,7 @@ int main() {
         }
         cUIReleaseQueue::Get().Reset();
         cUIDrawContext::Get().Unbind();
-        if (built.program != 0) {
-            glDeleteProgram(built.program);
-            glDeleteBuffers(1, &built.buffer);
-            glDeleteTextures(1, &built.texture);
-        }
+        built.raw.release();
         PMemory::destroy(built.gl);
         built.engine.stop();
         scene = nullptr;

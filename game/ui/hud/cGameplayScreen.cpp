@@ -216,6 +216,9 @@ void cGameplayScreen::Reset() {
     mDefence.Reset();
     mFinder.Reset();
     mButtonPrompt.ResetImages();
+    for (cHudRow& row : mRows) {
+        row.Reset();
+    }
     mFlashActive = 0;
     mFlashElapsed = 0.0f;
     mFlashDuration = 0.0f;
@@ -256,6 +259,9 @@ void cGameplayScreen::ReleaseResources() {
     mMedalPopup.ReleaseResources();
     mButtonPrompt.ReleaseResources();
     mCombos.ReleaseResources();
+    for (cHudRow& row : mRows) {
+        row.ReleaseResources();
+    }
     mLoaded = 0;
     if (mpBinding != nullptr && mpBinding->panels.layoutEditor != nullptr) {
         mpBinding->panels.layoutEditor->Reset();
@@ -279,6 +285,9 @@ void cGameplayScreen::Refresh() {
     mDefence.Refresh();
     mFinder.Refresh();
     mButtonPrompt.Refresh();
+    for (cHudRow& row : mRows) {
+        row.Refresh();
+    }
 }
 
 void cGameplayScreen::HandleInput(cTkInputDevice* input) {

@@ -15,6 +15,7 @@
 #include "game/ui/hud/cHudLabelPanel.h"
 #include "game/ui/hud/cHudPanelContext.h"
 #include "game/ui/hud/cHudPopups.h"
+#include "game/ui/hud/cHudRow.h"
 #include "game/ui/hud/cHudScoreContext.h"
 #include "game/ui/hud/cHudTextPanel.h"
 #include "game/ui/hud/cHudWeaponFinder.h"
@@ -210,6 +211,7 @@ public:
     cHudIconRowPanel& GetDynamitePanel() { return mDynamite; }
     cHudLabelPanel& GetTimerPanel() { return mTimer; }
     cComboPanel& GetComboPanel() { return mCombos; }
+    cHudRow& GetRow(int32_t index) { return mRows[index]; }
     cHudButtonPrompt& GetButtonPrompt() { return mButtonPrompt; }
     cMedalPopup& GetMedalPopup() { return mMedalPopup; }
 
@@ -272,6 +274,8 @@ protected:
     cMedalPopup mMedalPopup;
     cHudButtonPrompt mButtonPrompt;
     cComboPanel mCombos;
+    // Rows for a layout to fill; hidden and never drawn today.
+    cHudRow mRows[cHudRow::ROW_COUNT];
     int32_t mKillTarget = 0;
     int32_t mKillCount = 0;
     int32_t mLevelIndex = 0;

@@ -209,6 +209,44 @@ bool IsHealthGreen(int r, int g, int b) { return g > 110 && r < 60 && b < 60; }
 bool IsClockIconColour(int r, int g, int b) { return IsNear(r, g, b, 179, 45, 179); }
 // ----- End of the HUD's colours.
 
+// ----- The Health pick-up taken. The floating text a pick-up shows when taken, in the pop-up style (a gradient
+// from 35, 145, 155 to 65, 235, 245, outlined in black): its blue at or a little above its green. The player's lit
+// cyan keeps its blue well under its green; the pick-up's own shaded sides come near the text's colour, so it is
+// counted where the pick-up no longer lies.
+bool IsPickupTextColour(int r, int g, int b) {
+    return r >= 15 && r <= 80 && g >= 90 && b >= g && b <= g + 25 && g >= r + 50;
+}
+
+// How full the player panel's health bar is, 0 to 1: the last lit column (a channel of 100 or more) of the bar
+// (virtual x 104 to 187) along virtual y 413, above the lives count that overlaps its lower half. The empty
+// part is a dark grey. -1 when the file is not a BMP.
+double HealthBarFill(const std::string& path) {
+    const cBmpPixels bmp = ReadBmp(path);
+    if (bmp.Empty()) {
+        return -1.0;
+    }
+    const int32_t left = bmp.width * 104 / 640;
+    const int32_t right = bmp.width * 187 / 640;
+    const int32_t y = bmp.height * 413 / 480;
+    int32_t last = left;
+    for (int32_t x = left; x <= right; ++x) {
+        const uint8_t* p = bmp.Pixel(x, y);
+        last = std::max({p[0], p[1], p[2]}) >= 100 ? x : last;
+    }
+    return (double)(last - left) / (double)(right - left);
+}
+
+// The live pick-ups each Report() of the run printed ("pool.pickups=<count>"), in order.
+std::vector<int> ReportedPickups(const std::string& output) {
+    static const std::string FIELD = " pool.pickups=";
+    std::vector<int> counts;
+    for (size_t at = output.find(FIELD); at != std::string::npos; at = output.find(FIELD, at + 1)) {
+        counts.push_back(std::atoi(output.c_str() + at + FIELD.size()));
+    }
+    return counts;
+}
+// ----- End of the pick-up's probes.
+
 // From the program's start to Level1_timed through the menus, with screenshots (when shot is not empty:
 // the folder and the start of their paths) on the way. The splashes take about 153 frames (three steps of
 // 5 s and a frame each), the profile page 5 s more; the title is up near frame 215. Each wait has a margin
@@ -243,6 +281,22 @@ std::vector<Step> FireAllRound(int frames) {
         const long x = 640 + std::lround(200.0 * std::cos(angle));
         const long y = 360 + std::lround(200.0 * std::sin(angle));
         steps.push_back({i == 0 ? 0 : 1, "Mousepress(" + std::to_string(x) + "," + std::to_string(y) + ")"});
+    }
+    return steps;
+}
+
+// The player walking for the given frames from ARENA1's player start (cell (7, 5)) towards Level1_timed's
+// Health pick-up (cell (4, 9)): three cells left and four down, 6 units along -x and 8 along +z, which the
+// Left and Down keys walk at 5 units a second. A script holds one key a frame (a Keypress right before each
+// frame: any command between the two lets the key go), so the walk takes Left on three frames of every seven
+// and Down on the others, spread evenly: whatever slows him (the zombies about him do), his course keeps the
+// line's direction, which passes within 1.4 units of wherever the pick-up lies in its cell (a unit about the
+// centre on each axis), inside the pick-up radius of 2. Unslowed, 28 frames reach the cell's centre.
+std::vector<Step> WalkToTheHealthPickup(int frames) {
+    std::vector<Step> steps;
+    for (int i = 0; i < frames; ++i) {
+        const bool left = (i + 1) * 3 / 7 > i * 3 / 7;
+        steps.push_back({i == 0 ? 0 : 1, left ? "Keypress(Left)" : "Keypress(Down)"});
     }
     return steps;
 }
@@ -302,8 +356,9 @@ void ProbeLoadingShot(const std::string& shot) {
 
 // The program itself, headless, over the demo content: the splashes, the title over MENU9, the main menu, the
 // play menu and the level selection to Level1_timed on ARENA1, the orbit of the intro, play until the 15-second
-// time-out (the player shooting the opening circle's EXPLODER as it rises, whose blast kills round it, then
-// firing all round at the rest of the first wave by Mousepress, so the saved record counts kills),
+// time-out (the player shooting the opening circle's EXPLODER as it rises, whose blast kills round it, walking
+// onto the Health pick-up by the arrow keys, then firing all round at the rest of the first wave by Mousepress,
+// so the saved record counts kills),
 // Return on the game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate
 // per frame, and the program finishes its load jobs inside each frame, so the frame counts below hold on any
 // machine; each has a margin of dozens of frames over what the run needs.
@@ -311,7 +366,8 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     // The loading page's bars slide out once the level has loaded, and play starts after them: the world (the
     // intro's orbit) runs on meanwhile, the player's controls and the level's clock start these frames later.
     constexpr int LOADING_PAGE_LEAVES = 8;
-    constexpr int FIRING_FRAMES = 40;
+    constexpr int WALK_FRAMES = 26;
+    constexpr int FIRING_FRAMES = 20;
     constexpr int SHOOTING_PRESSES = 8;
     VRDX::Testing::TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
@@ -343,16 +399,30 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
         // the whole floor is gone after 6: boom.bmp at frame 305 lies 5 frames after the flash and 9 before the end.
         {4, "RenderFrame(" + shot + "boom.bmp)"},
         {62, "RenderFrame(" + shot + "play.bmp)"},      // play (the ring clear of the flock) until the time-out
-                                                        // near frame 417 after the start
+                                                        // near frame 417 after the start, 50 frames on
+        {0, "Report()"},                                // the live pick-ups before the walk
     };
     steps.insert(steps.end(), blast.begin(), blast.end());
-    // The rest of the wave closes in: the player fires all round for 40 frames, then waits out the time-out.
+    // The player walks onto the Health pick-up, out of the flock that hurt him: he takes it when he comes within
+    // its radius (the 22nd frame of the walk, measured) and stands on its cell at the walk's end. The HUD places
+    // its pop-ups by the camera of the last frame drawn, so the frame before pickup.bmp is drawn too, as the
+    // program draws every frame.
+    const std::vector<Step> walk = WalkToTheHealthPickup(WALK_FRAMES);
+    steps.insert(steps.end(), walk.begin(), walk.end());
+    const std::vector<Step> taken = {
+        {1, "RenderFrame()"},
+        {1, "RenderFrame(" + shot + "pickup.bmp)"},     // the pick-up's text a few frames old, frame 394
+        {0, "Report()"},
+    };
+    steps.insert(steps.end(), taken.begin(), taken.end());
+    // The rest of the wave closes in: the player fires all round for 20 frames, then waits out the time-out.
     const std::vector<Step> fire = FireAllRound(FIRING_FRAMES);
     steps.insert(steps.end(), fire.begin(), fire.end());
     const std::vector<Step> back = {
         // The results page: the game over near frame 452 after the start (3.5 s after the time-out), the page in
-        // 0.4 s, its 2 s wait and the rows' 5 s of counting done by frame 530.
-        {190 - (FIRING_FRAMES - 1), "RenderFrame(" + shot + "results.bmp)"},
+        // 0.4 s, its 2 s wait and the rows' 5 s of counting done by frame 530; results.bmp 190 frames after
+        // play.bmp.
+        {190 - (WALK_FRAMES + 1) - (FIRING_FRAMES - 1), "RenderFrame(" + shot + "results.bmp)"},
         {110, "Keypress(Return)"},
         {300, "RenderFrame(" + shot + "back.bmp)"},     // the main menu over MENU1 from near 720 after the start
         {0, "Quit()"},
@@ -496,7 +566,7 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
 
     // The shots and the blast: the first shot's streak beside the player in shot.bmp; the EXPLODER's fireball
     // round where it stood (a pi / 4 turn off +x, 6 from the start cell, which play's camera keeps near 830, 300)
-    // in boom.bmp. play.bmp, between the blast and the firing all round, shows neither: the two colours are the
+    // in boom.bmp. play.bmp, between the blast and the walk, shows neither: the two colours are the
     // shot's and the fireball's, not the level's.
     const struct {
         const char* name;
@@ -520,6 +590,43 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     const int farFromTheBlast = CountPixels(shot + "boom.bmp", 300, 380, 80, IsFireballColour);
     std::printf("[ probe ] boom.bmp: %d pixels of the fireball's colour within 80 of 300, 380\n", farFromTheBlast);
     EXPECT_LT(farFromTheBlast, 1300);
+
+    // ----- The Health pick-up taken. Both Report() lines name the live pick-ups: the Health pick-up was the one
+    // (1 then 0 measured).
+    const std::vector<int> pickups = ReportedPickups(output);
+    std::printf("[ probe ] the live pick-ups before and after the walk:");
+    for (int count : pickups) {
+        std::printf(" %d", count);
+    }
+    std::printf("\n");
+    ASSERT_EQ(pickups.size(), 2u) << output;
+    EXPECT_GE(pickups[0], 1);
+    EXPECT_LT(pickups[1], pickups[0]) << "the Health pick-up still lies in the level";
+    // pickup.bmp: the camera has followed the player onto the pick-up's cell. The pick-up's cyan is gone from
+    // the whole view (2,143 pixels of it in play.bmp; 33 measured here, the sparks of its collect effect at the
+    // player's feet); its text, "HEALTH", rises where it lay, over the player standing there (139 pixels of the
+    // text about 535, 185 measured, 370 of the player about 548, 234).
+    const int healthLeft = CountInBand(shot + "pickup.bmp", 0, 480, IsHealthPickupColour);
+    const cCentroid text = Centroid(shot + "pickup.bmp", 30, 280, IsPickupTextColour, 150, 450);
+    const cCentroid body = Centroid(shot + "pickup.bmp", 30, 280, IsPlayerColour, 150, 450);
+    const int textInPlay = CountInBand(shot + "play.bmp", 30, 280, IsPickupTextColour, 150, 450);
+    std::printf("[ probe ] pickup.bmp: %d pixels of the Health pick-up's cyan; %d of its text about %.0f, %.0f "
+                "(play.bmp %d); %d of the player about %.0f, %.0f\n",
+                healthLeft, text.count, text.x, text.y, textInPlay, body.count, body.x, body.y);
+    EXPECT_LT(healthLeft, 300) << "the Health pick-up is still drawn";
+    EXPECT_GE(text.count, 60) << "the pick-up's text";
+    EXPECT_LT(textInPlay, 30);
+    EXPECT_GE(body.count, 100) << "the player";
+    EXPECT_LT(std::abs(text.x - body.x), 120.0) << "the text stands over the player";
+    EXPECT_LT(std::abs(text.y - body.y), 120.0) << "the text stands over the player";
+    // The health it gave: the wave had hurt the player by play.bmp (0.40 of the bar measured); the pick-up's 5
+    // of 10 raise the bar by half, less what the flock took on the way (0.80 measured).
+    const double hurt = HealthBarFill(shot + "play.bmp");
+    const double healed = HealthBarFill(shot + "pickup.bmp");
+    std::printf("[ probe ] the health bar: %.2f full in play.bmp, %.2f in pickup.bmp\n", hurt, healed);
+    EXPECT_LT(hurt, 0.8) << "the player was not hurt before the walk";
+    EXPECT_GE(healed, hurt + 0.2) << "the health the pick-up gives";
+    // ----- End of the pick-up's probes.
 
     // The pages' own colours (measured at 1280 x 720: the splash 390,000 pixels of its band, the logo 189,000,
     // the main menu's title 3,800 and its rows 11,000, the level selection's highlighted level 2,900 and its other
@@ -580,7 +687,7 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     EXPECT_GT(normalKills, 0);
 
     // After the time-out the results page is up and has counted: its title's yellow glyphs at the top (none in
-    // play.bmp) and the crazy zombie kind's icon in the kind column (x 458, y 146.7). Measured: 1,217 title and
+    // play.bmp) and the crazy zombie kind's icon in the kind column (x 458, y 146.7). Measured: 1,221 title and
     // 1,142 icon pixels.
     const int resultsTitle = CountInBand(shot + "results.bmp", 15, 50, IsTitleYellow, 200, 440);
     const int playTitle = CountInBand(shot + "play.bmp", 15, 50, IsTitleYellow, 200, 440);

@@ -153,11 +153,6 @@ std::vector<int> CountFloors(const std::string& path, const Region& region = FLO
     return counts;
 }
 
-// The menus' texts: a page title in the title style (red below, orange-yellow above), which a highlighted row
-// shares, and the other rows and values in the menu style (a green gradient).
-bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
-bool IsMenuColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
-
 // The demo content's start-up pictures, flat colours of their file names (tools/content's UIImages): the first
 // splash's blue and the title logo's green.
 bool IsNear(int r, int g, int b, int tr, int tg, int tb) {

@@ -277,10 +277,18 @@ inline bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r >
 inline bool IsMenuColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
 
 // The content folder as links to the demo content's files, but for the given files (paths as the content
-// spells them), which get the given bytes.
+// spells them), which get the given bytes; a given file the content does not have is added (a developer
+// marker file under "Assets/GameData/Cheats", say).
 inline void MirrorContent(const std::string& from, const std::string& to,
                           const std::vector<std::pair<std::string, std::string>>& replaced) {
     mkdir(to.c_str(), 0700);
+    for (const auto& [path, bytes] : replaced) {
+        const std::string first = path.substr(0, path.find('/'));
+        if (!std::filesystem::exists(from + "/" + first)) {
+            std::filesystem::create_directories(std::filesystem::path(to + "/" + path).parent_path());
+            std::ofstream(to + "/" + path, std::ios::binary) << bytes;
+        }
+    }
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
         const std::string name = entry.path().filename().string();
         std::vector<std::pair<std::string, std::string>> below;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -202,8 +203,10 @@ int BandWidth(const std::string& path, int top, int bottom, bool (*match)(int, i
     return first < 0 ? -1 : last - first;
 }
 
-// The progress record's tutorial flags: eight bytes, one a tutorial, the first open on a new profile.
+// The progress record's tutorial flags (eight bytes, one a tutorial, the first open on a new profile) and its
+// lifetime total of kills (the first lifetime counter).
 constexpr size_t TUTORIAL_FLAGS_AT = 500;
+constexpr size_t TOTAL_KILLS_AT = 0;
 
 // The first tutorial from the front end: the main menu's play row, the play menu's tutorials row, the first
 // tutorial (open on a new profile). The player fires about him as a player learning the game would; the tutorial
@@ -244,11 +247,16 @@ TEST(GameModePlay, TheFirstTutorialEndsOnItsResultPagePassed) {
     EXPECT_GE(ring.count, 20);
     EXPECT_LT(std::fabs(ring.x - 640.0), 100.0);
 
-    // Passed: the record (saved as the tutorial ended) opens the second tutorial.
+    // Passed: the record (saved as the tutorial ended) opens the second tutorial. Its lifetime kills stay 0: a
+    // tutorial's kills count nothing there, nor do the menu level's zombies, which go as the tutorial is chosen.
     const std::string save = ReadText(folder.path + "/data/grallox/remote/GRX.SAV");
     ASSERT_EQ(save.size(), RECORD_SIZE);
-    std::printf("[ probe ] GRX.SAV: tutorial flags %d %d\n", save[TUTORIAL_FLAGS_AT], save[TUTORIAL_FLAGS_AT + 1]);
+    uint32_t totalKills = 0;
+    std::memcpy(&totalKills, save.data() + TOTAL_KILLS_AT, sizeof(totalKills));
+    std::printf("[ probe ] GRX.SAV: tutorial flags %d %d, %u kills\n", save[TUTORIAL_FLAGS_AT],
+                save[TUTORIAL_FLAGS_AT + 1], totalKills);
     EXPECT_EQ(save[TUTORIAL_FLAGS_AT + 1], 1) << "the tutorial was not passed";
+    EXPECT_EQ(totalKills, 0u);
 
     // The result page over the arena: its title at the top (the yellow of its upper half, about 1,700 pixels; none in
     // play), "TUTORIAL 1" at y 180 and the message at y 240 in the HUD's blue. The passed message ("TUTORIAL

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -40,8 +41,10 @@ std::vector<Step> FireRoundAbout(int frames, const std::map<int, std::vector<std
         }
         steps.push_back({1, "StartFrame()"});
         const auto then = after.find(frame + 1);
-        for (const std::string& command : then != after.end() ? then->second : std::vector<std::string>()) {
-            steps.push_back({0, command});
+        if (then != after.end()) {
+            for (const std::string& command : then->second) {
+                steps.push_back({0, command});
+            }
         }
     }
     return steps;
@@ -53,7 +56,8 @@ std::vector<Step> FireRoundAbout(int frames, const std::map<int, std::vector<std
 // The front end starts two-player levels only from the developers' level list (the versus menu leaves for the
 // main menu at once while the input device reports no second pad), so the play takes the developers' road: a
 // mirrored content folder with the level-select marker file, Left on the main menu, and the list's row of
-// versus1_timed.bin, whose 15 seconds of play end in a time-out.
+// versus1_timed.bin, whose 15 seconds of play end in a time-out. (The list starts the versus script under its
+// own name, where the co-operative play's way, a single-player level's script replaced, would not.)
 const char* const LEVEL_SELECT_MARKER = "Assets/GameData/Cheats/LEVELSELECT";
 constexpr int VERSUS_ONE_TIMED_ROW = 43;        // test_level, 18 single-player and 18 co-operative rows, 6 versus
 

@@ -358,9 +358,11 @@ void cZombieManager::Reset() {
 }
 
 void cZombieManager::KillAll() {
+    // Nobody's kills: no pick-up drops, no kill counters, no achievement checks (the menu level's zombies go as
+    // a level is chosen).
     mZombies.ForEachLive([](cZombie& zombie) {
         if (zombie.mDead == 0) {
-            (void)zombie.OnHit(1000.0f, nullptr, 0, false, false, 1, 0);
+            (void)zombie.OnHit(1000.0f, nullptr, 0, true, false, 0, 0);
         }
     });
     mExploders = 0;

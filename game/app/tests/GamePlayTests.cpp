@@ -21,11 +21,6 @@ using namespace GameRunSupport;
 
 namespace {
 
-// The texts of the menus: a highlighted row in the title style (red below, orange-yellow above), the other rows
-// in the menu style (a green gradient).
-bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
-bool IsMenuColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
-
 // ARENA1's orange floor.
 bool IsArenaFloor(int r, int g, int b) { return r > g + 30 && g > b + 30; }
 
@@ -49,35 +44,6 @@ float RecordFloat(const std::string& record, size_t at) {
     }
     return value;
 }
-
-// What no play prints: sanitizer reports, failed steps, damaged or unsaved records, script commands the game
-// refused.
-void ExpectCleanRun(const GameRunSetup& run) {
-    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
-    for (const char* unexpected : {"runtime error", "ERROR", "rror:", "failed", "not saved", "damaged",
-                                   "Badly formed", "Unrecognised", "no pad"}) {
-        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
-    }
-}
-
-// From the program's start to the main menu: the splashes and the profile page (about 215 frames), the title
-// (a margin of dozens of frames), Return.
-std::vector<Step> ToMainMenu() {
-    return {{300, "StartFrame()"}, {0, "Keypress(Return)"}, {40, "StartFrame()"}};
-}
-
-// From the main menu down to one of its rows (0 play .. 5 quit), a slide's time after each move.
-std::vector<Step> ToMainMenuRow(int row) {
-    std::vector<Step> steps;
-    for (int i = 0; i < row; ++i) {
-        steps.push_back({0, "Keypress(Down)"});
-        steps.push_back({10, "StartFrame()"});
-    }
-    return steps;
-}
-
-void Append(std::vector<Step>* steps, const std::vector<Step>& more) { steps->insert(steps->end(), more.begin(), more.end()); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Co-operative play

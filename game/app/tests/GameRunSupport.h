@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,8 +29,11 @@
     Frames, Step and Script to write it: waits are frame counts), the
     24-bit BMP screenshots it takes read back and probed (ReadBmp,
     CountPixels, CountInBand, Centroid), a content folder that mirrors the
-    demo content with some files replaced (MirrorContent), and the
-    progress record's file (ReadText, SavedRecord).
+    demo content with some files replaced (MirrorContent), the
+    progress record's file (ReadText, SavedRecord), and what the plays
+    share: the road to the main menu (ToMainMenu, ToMainMenuRow,
+    Append), the check that a run ended well (ExpectCleanRun) and the
+    menus' text colours (IsTitleColour, IsMenuColour).
 
     The test target defines VRDX_GAME_PROGRAM (the game's path) and
     VRDX_CONTENT_DIR (the demo content).
@@ -236,11 +240,55 @@ inline std::string Script(const std::vector<Step>& steps) {
     return script;
 }
 
+// What no play prints: sanitizer reports, failed steps, damaged or unsaved records, script commands the game
+// refused.
+inline void ExpectCleanRun(const GameRunSetup& run) {
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+    for (const char* unexpected : {"runtime error", "ERROR", "rror:", "failed", "not saved", "damaged",
+                                   "Badly formed", "Unrecognised", "no pad"}) {
+        EXPECT_EQ(run.output.find(unexpected), std::string::npos) << unexpected << "\n" << run.output;
+    }
+}
+
+// From the program's start to the main menu: the splashes and the profile page (about 215 frames), the title
+// (a margin of dozens of frames), Return.
+inline std::vector<Step> ToMainMenu() {
+    return {{300, "StartFrame()"}, {0, "Keypress(Return)"}, {40, "StartFrame()"}};
+}
+
+// From the main menu down to one of its rows (0 play .. 5 quit), a slide's time after each move.
+inline std::vector<Step> ToMainMenuRow(int row) {
+    std::vector<Step> steps;
+    for (int i = 0; i < row; ++i) {
+        steps.push_back({0, "Keypress(Down)"});
+        steps.push_back({10, "StartFrame()"});
+    }
+    return steps;
+}
+
+inline void Append(std::vector<Step>* steps, const std::vector<Step>& more) {
+    steps->insert(steps->end(), more.begin(), more.end());
+}
+
+// The texts of the menus: a highlighted row in the title style (red below, orange-yellow above), the other rows
+// in the menu style (a green gradient).
+inline bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
+inline bool IsMenuColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
+
 // The content folder as links to the demo content's files, but for the given files (paths as the content
-// spells them), which get the given bytes.
+// spells them), which get the given bytes; a given file the content does not have is added (a developer
+// marker file under "Assets/GameData/Cheats", say).
 inline void MirrorContent(const std::string& from, const std::string& to,
                           const std::vector<std::pair<std::string, std::string>>& replaced) {
     mkdir(to.c_str(), 0700);
+    for (const auto& [path, bytes] : replaced) {
+        const std::string first = path.substr(0, path.find('/'));
+        if (!std::filesystem::exists(from + "/" + first)) {
+            std::filesystem::create_directories(std::filesystem::path(to + "/" + path).parent_path());
+            std::ofstream(to + "/" + path, std::ios::binary) << bytes;
+        }
+    }
     for (const auto& entry : std::filesystem::directory_iterator(from)) {
         const std::string name = entry.path().filename().string();
         std::vector<std::pair<std::string, std::string>> below;

@@ -153,11 +153,6 @@ std::vector<int> CountFloors(const std::string& path, const Region& region = FLO
     return counts;
 }
 
-// The menus' texts: a page title in the title style (red below, orange-yellow above), which a highlighted row
-// shares, and the other rows and values in the menu style (a green gradient).
-bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
-bool IsMenuColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
-
 // The demo content's start-up pictures, flat colours of their file names (tools/content's UIImages): the first
 // splash's blue and the title logo's green.
 bool IsNear(int r, int g, int b, int tr, int tg, int tb) {
@@ -358,7 +353,7 @@ void ProbeLoadingShot(const std::string& shot) {
 // play menu and the level selection to Level1_timed on ARENA1, the orbit of the intro, play until the 15-second
 // time-out (the player shooting the opening circle's EXPLODER as it rises, whose blast kills round it, walking
 // onto the Health pick-up by the arrow keys, then firing all round at the rest of the first wave by Mousepress,
-// so the saved record counts kills),
+// so the saved record counts the blast's kills),
 // Return on the game over, the way back over MENU1 to the main menu, Quit. Script time is one Animate
 // per frame, and the program finishes its load jobs inside each frame, so the frame counts below hold on any
 // machine; each has a margin of dozens of frames over what the run needs.
@@ -666,13 +661,11 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     uint32_t sizeField = 0;
     std::memcpy(&sizeField, save.data() + 19904, sizeof(sizeField));
     EXPECT_EQ(sizeField, 22776u);
-    // The shots killed: the total kills (the first lifetime counter, at 0) and the NORMAL zombies' kills (the
-    // first per-kind counter, at 652) are counted in it.
-    uint32_t kills = 0;
-    int32_t normalKills = 0;
-    std::memcpy(&kills, save.data(), sizeof(kills));
-    std::memcpy(&normalKills, save.data() + 652, sizeof(normalKills));
-    std::printf("[ probe ] GRX.SAV: %u kills, %d of them NORMAL zombies\n", kills, normalKills);
+    // The blast killed: its kills are counted in the explosion kills (the second lifetime counter, at 4); the
+    // menu level's zombies, which go as the level is chosen, count nothing (4 explosion kills measured).
+    uint32_t explosionKills = 0;
+    std::memcpy(&explosionKills, save.data() + 4, sizeof(explosionKills));
+    std::printf("[ probe ] GRX.SAV: %u explosion kills\n", explosionKills);
     // The score upload page sent the record's best of Level1_timed (level index 1) at normal (the single-player
     // record of that difficulty, at 19912 + (2 x 48 + 1) x 8) to its board in the local store, as a row of the
     // user's ("<user>\t<score>\t<order>").
@@ -683,8 +676,7 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     std::printf("[ probe ] thewoods_timed_normal: %zu bytes, the level's best %llu %s\n", board.size(),
                 (unsigned long long)levelScore, board.find(row) != std::string::npos ? "uploaded" : "missing");
     EXPECT_NE(board.find(row), std::string::npos) << board;
-    EXPECT_GT(kills, 0u);
-    EXPECT_GT(normalKills, 0);
+    EXPECT_GT(explosionKills, 0u);
 
     // After the time-out the results page is up and has counted: its title's yellow glyphs at the top (none in
     // play.bmp) and the crazy zombie kind's icon in the kind column (x 458, y 146.7). Measured: 1,221 title and

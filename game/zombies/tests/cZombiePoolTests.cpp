@@ -71,12 +71,17 @@ TEST_F(cZombiePoolTest, WanderingAndTheKillingPassTakeTheLiveZombiesOnly) {
     const cPoolHandle<cEntity> exploder = manager.SpawnZombie(PVector3(1.0f, 0.0f, 1.0f), ZOMBIE_EXPLODER, 0);
     ASSERT_TRUE(exploder.IsValid());
     ASSERT_EQ(manager.GetExploderCount(), 1);
+    log.Clear();
     manager.KillAll();
     for (cZombie* zombie : {first, second, super, &manager.GetPool().Record(exploder.index)}) {
         EXPECT_EQ(zombie->mDead, 1) << zombie->mKind;
     }
     EXPECT_EQ(dead->mHealth, 5.0f) << "the dead one is not hit again";
     EXPECT_EQ(manager.GetExploderCount(), 0);
+    // Nobody's kills: no pick-up drop and no achievement offered (nor kills counted, which go with them).
+    for (const char* reward : {"OnZombieKilled", "OfferAchievement"}) {
+        EXPECT_TRUE(log.Starting(reward).empty()) << reward;
+    }
 
     // With nobody alive the count still goes to 0.
     manager.GetPool().ReleaseAll();

@@ -29,9 +29,13 @@ bool IsArenaFloor(int r, int g, int b) { return r > g + 30 && g > b + 30; }
 bool IsFirstRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
 bool IsSecondRingColour(int r, int g, int b) { return r < 90 && g >= 225 && b >= 225; }
 
-// The respawn's drop-in column (the content's drop-in model, a pale cyan drawn flat: 185, 255, 239 on screen);
-// the markers' white has more red, the second ring far less.
-bool IsDropInColour(int r, int g, int b) { return r >= 160 && r <= 215 && g >= 245 && b >= 220 && b < g; }
+// The respawn's drop-in column (the content's drop-in model) after its white fade-in: its pale cyan grey
+// (185, 255, 239 on screen) dimming to a dark teal (44, 56, 52) before it goes, red always the lowest and at
+// 0.65 to 0.9 of the green. The markers and the fade-in are white (red level with green), the players' bodies
+// and player 2's ring hold next to no red, the floor and the walls more red than green.
+bool IsDropInColour(int r, int g, int b) {
+    return g >= 50 && r < b && b <= g && 5 * r >= 3 * g && 25 * r <= 23 * g;
+}
 
 // The progress record's fields the options pages keep: the effect and music volumes.
 constexpr size_t SOUND_VOLUME_AT = 20;
@@ -54,28 +58,27 @@ float RecordFloat(const std::string& record, size_t at) {
 const char* const LEVEL_ONE_FREE = "Assets/GameData/Levels/Scripts/Level1_free.bin";
 const char* const COOP_ONE_FREE = "Assets/GameData/Levels/Scripts/coop1_free.bin";
 
-// Frames after the level's start (see the script below) where the play looks.
+// Frames after the level's start (see the script below) where the play looks; only these are drawn.
 constexpr int VIEWS_FRAME = 350;                // both players standing at the start, both views following them
 constexpr int STICK_RIGHT_FRAME = 360;          // the second pad's stick full right ...
 constexpr int STICK_BACK_FRAME = 410;           // ... and back to the centre
-constexpr int DEATH_WATCH_FIRST = 380;          // the window in which player 1, standing in the first wave, dies
-constexpr int DEATH_WATCH_LAST = 560;           // and drops in again (about 400, 450 and 470 measured)
-constexpr int FRAME_STEP = 10;
+constexpr int DEATH_WATCH_FIRST = 530;          // player 1 standing again after his first death and respawn;
+constexpr int DEATH_WATCH_LAST = 628;           // his second death and respawn lie between (measured below)
+constexpr int DEATH_WATCH_STEP = 2;             // the drop-in column stands for about 11 frames
 
 std::string ShotName(int frame) { return "coop" + std::to_string(frame) + ".bmp"; }
 
-bool ShotKept(int frame) {
-    return frame == VIEWS_FRAME || frame == STICK_BACK_FRAME || (frame >= DEATH_WATCH_FIRST && frame <= DEATH_WATCH_LAST);
+bool ShotTaken(int frame) {
+    return frame == VIEWS_FRAME || frame == STICK_BACK_FRAME ||
+           (frame >= DEATH_WATCH_FIRST && frame <= DEATH_WATCH_LAST &&
+            (frame - DEATH_WATCH_FIRST) % DEATH_WATCH_STEP == 0);
 }
 
 // Two players in co-operative play on ARENA1: player 1 on the keyboard and mouse, player 2 on the second pad
 // (XInput user 1, the one after the settings' XInputID 0), held by the script's Pad command. The split screen
 // draws both views, each following its player; player 2 walks right when its stick says so; player 1, left
-// standing in the opening wave, dies and drops in again.
-// Disabled until its frames are measured again: its frame counts and colours were measured without the HUD, the
-// loading page and the pick-ups; with them player 1 falls near frame 570 and the HUD's red hit overlay tints the
-// drop-in column past its colour test.
-TEST(GamePlay, DISABLED_CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndADeathAndRespawn) {
+// standing in the opening waves, dies and drops in again.
+TEST(GamePlay, CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndADeathAndRespawn) {
     VRDX::Testing::TempFolder folder;
     ASSERT_FALSE(folder.path.empty());
     const std::string coop = ReadText(std::string(VRDX_CONTENT_DIR) + "/" + COOP_ONE_FREE);
@@ -91,18 +94,21 @@ TEST(GamePlay, DISABLED_CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndA
     for (int i = 0; i < 4; ++i) {
         Append(&steps, {{0, "Keypress(Return)"}, {10, "StartFrame()"}});
     }
-    // From here, frame 0 of the level's run: it loads (about 200 frames), the intro orbits, play begins near 260.
-    // A frame is drawn every 10 (the kept ones saved), as a player's screen would be.
-    for (int frame = FRAME_STEP; frame <= DEATH_WATCH_LAST; frame += FRAME_STEP) {
-        const std::string shot = ShotKept(frame) ? folder.path + "/" + ShotName(frame) : "";
-        steps.push_back({FRAME_STEP, "RenderFrame(" + shot + ")"});
-        if (frame == STICK_RIGHT_FRAME) {
-            steps.push_back({0, "Pad(1,32767,0)"});
-        } else if (frame == STICK_BACK_FRAME) {
-            steps.push_back({0, "Pad(1,0,0)"});
+    // From here, frame 0 of the level's run: it loads (about 200 frames), the intro orbits, play begins near
+    // 260. Only the probed frames are drawn and saved: what the game does does not hang on drawing.
+    int waited = 0;
+    for (int frame = 1; frame <= DEATH_WATCH_LAST; ++frame) {
+        waited++;
+        if (ShotTaken(frame)) {
+            steps.push_back({waited, "RenderFrame(" + folder.path + "/" + ShotName(frame) + ")"});
+            waited = 0;
+        }
+        if (frame == STICK_RIGHT_FRAME || frame == STICK_BACK_FRAME) {
+            steps.push_back({waited, frame == STICK_RIGHT_FRAME ? "Pad(1,32767,0)" : "Pad(1,0,0)"});
+            waited = 0;
         }
     }
-    steps.push_back({0, "Report()"});
+    steps.push_back({waited, "Report()"});
     steps.push_back({0, "Quit()"});
     run.script = Script(steps);
     RunGame(&run);
@@ -114,8 +120,9 @@ TEST(GamePlay, DISABLED_CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndA
     const std::string views = folder.path + "/" + ShotName(VIEWS_FRAME);
     const std::string moved = folder.path + "/" + ShotName(STICK_BACK_FRAME);
     ASSERT_FALSE(ReadBmp(views).Empty()) << "no screenshot";
-    // Both halves show the arena (about 40,000 floor pixels each measured), each view following its player:
-    // player 1's yellow ring in the middle of the left half, player 2's cyan ring in the middle of the right.
+    // Both halves show the arena (about 100,000 floor pixels each measured), each view following its player:
+    // player 1's yellow ring in the middle of the left half, player 2's cyan ring in the middle of the right
+    // (about 180 ring pixels each, at 321 and 960 measured).
     const struct {
         const char* view;
         int left, right;
@@ -127,43 +134,59 @@ TEST(GamePlay, DISABLED_CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndA
         const cCentroid ring = Centroid(views, 120, 440, half.ring, half.left, half.right);
         std::printf("[ probe ] %s: %d floor pixels, the player's ring %d pixels at %.0f, %.0f\n", half.view, floor,
                     ring.count, ring.x, ring.y);
-        EXPECT_GE(floor, 10000) << half.view;
-        EXPECT_GE(ring.count, 20) << half.view;
+        EXPECT_GE(floor, 30000) << half.view;
+        EXPECT_GE(ring.count, 80) << half.view;
         const double middle = 1280.0 * (half.left + half.right) / 2.0 / 640.0;
         EXPECT_LT(std::fabs(ring.x - middle), 60.0) << half.view << ": the view follows its player";
     }
-    // Five seconds of the second pad's stick held right: in player 1's view player 2's ring went right (from near
-    // the start, about 354, to about 577 measured); player 2's own view still keeps it in its middle.
+    // Five seconds of the second pad's stick held right: in player 1's view player 2's ring went right (from
+    // near the start, about 357, to about 578 measured); player 2's own view still keeps it in its middle.
     const cCentroid before = Centroid(views, 120, 440, IsSecondRingColour, 0, 320);
     const cCentroid after = Centroid(moved, 120, 440, IsSecondRingColour, 0, 320);
     const cCentroid own = Centroid(moved, 120, 440, IsSecondRingColour, 320, 640);
     std::printf("[ probe ] player 2's ring in the left view: %.0f before the stick, %.0f after; in its own view %.0f\n",
                 before.x, after.x, own.x);
-    ASSERT_GT(before.count, 10);
-    ASSERT_GT(after.count, 10);
+    ASSERT_GT(before.count, 40);
+    ASSERT_GT(after.count, 40);
     EXPECT_GT(after.x - before.x, 100.0) << "player 2 did not walk right";
     EXPECT_LT(std::fabs(own.x - 960.0), 60.0);
 
-    // Player 1's death and respawn, in order: his ring gone from the middle of the left view (the body falls and
-    // is parked out of play), the drop-in column there, then the ring back (about 180 ring pixels standing, 12 to
-    // 21 from frame 400 to 430, 1,392 column pixels at 450 and the ring back at 460 measured).
+    // Player 1's second death and respawn, in order, in the middle of the left view. Measured: he falls near
+    // frame 536 with his ring still about him (about 175 ring pixels standing); the grabbing hands close over
+    // him near 563 (12 to 16 ring pixels showing) until he is parked out of play near 603; he drops in at
+    // once, the column standing from 607 to 617 (white as it fades in from 607 to 610, then 1,300 to 1,800
+    // pixels of its colour from 611); from 618 he stands there again, his ring back (116 to 128 pixels: the
+    // view still catching up with the drop-in spot): the watch finds the ring gone at 564 (for 20 shots), the
+    // column at 612 and the ring back at 618. His first death (a fall from 379 and a disintegration,
+    // the ring left in sight) and respawn lie before the watch, as does player 2's.
     int gone = -1;
+    int goneShots = 0;                          // shots without the ring from then to the drop-in
     int dropIn = -1;
     int back = -1;
-    for (int frame = DEATH_WATCH_FIRST; frame <= DEATH_WATCH_LAST; frame += FRAME_STEP) {
-        const std::string shot = folder.path + "/" + ShotName(frame);
+    for (int frame = DEATH_WATCH_FIRST; frame <= DEATH_WATCH_LAST; frame += DEATH_WATCH_STEP) {
+        const cBmpPixels shot = ReadBmp(folder.path + "/" + ShotName(frame));
+        ASSERT_FALSE(shot.Empty()) << "no screenshot of frame " << frame;
         const int ring = CountPixels(shot, 320, 300, 90, IsFirstRingColour);
         const int column = CountPixels(shot, 320, 250, 90, IsDropInColour);
-        std::printf("[ probe ] frame %d: %d pixels of player 1's ring, %d of the drop-in column\n", frame, ring, column);
-        if (gone < 0 && ring < 40) {
+        std::printf("[ probe ] frame %d: %d pixels of player 1's ring, %d of the drop-in column\n", frame,
+                    ring, column);
+        if (frame == DEATH_WATCH_FIRST) {
+            EXPECT_GE(ring, 120) << "player 1 is not standing at the watch's start";
+        } else if (gone < 0 && ring < 40) {
             gone = frame;
+            goneShots = 1;
+        } else if (gone >= 0 && dropIn < 0 && ring < 40) {
+            goneShots++;
         } else if (gone >= 0 && dropIn < 0 && column >= 500) {
             dropIn = frame;
-        } else if (dropIn >= 0 && back < 0 && ring >= 120) {
+        } else if (dropIn >= 0 && back < 0 && ring >= 100 && column < 500) {
             back = frame;
         }
     }
+    std::printf("[ probe ] player 1's ring gone at %d (%d shots), the drop-in column at %d, the ring back at %d\n",
+                gone, goneShots, dropIn, back);
     EXPECT_GE(gone, 0) << "player 1 never died";
+    EXPECT_GE(goneShots, 10) << "player 1's ring was hidden for a moment only, not by a death";
     EXPECT_GE(dropIn, 0) << "no drop-in after the death";
     EXPECT_GE(back, 0) << "player 1 never came back";
 }

@@ -309,4 +309,19 @@ inline void MirrorContent(const std::string& from, const std::string& to,
     }
 }
 
+// ---------------------------------------------------------------------------------------------------------
+// Probes of a screenshot read once (a play that looks at many shots, several times each)
+
+// As CountPixels above, on pixels already read: 0 when there are none.
+inline int CountPixels(const cBmpPixels& bmp, int x, int y, int radius, bool (*match)(int, int, int)) {
+    int count = 0;
+    for (int32_t py = std::max(0, y - radius); !bmp.Empty() && py <= std::min(bmp.height - 1, y + radius); ++py) {
+        for (int32_t px = std::max(0, x - radius); px <= std::min(bmp.width - 1, x + radius); ++px) {
+            const uint8_t* p = bmp.Pixel(px, py);
+            count += match(p[2], p[1], p[0]) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 } // namespace GameRunSupport

@@ -87,14 +87,15 @@ class cTkIOThread;
     file. The loaded-file table holds 1,024 scenes; further ones are
     refused (their cells stay empty).
 
-    Release takes the cell and asset models out of the scene, deletes the
-    level's scene databases and the light map, and compacts the scene
-    database; a later Load starts from an empty table.
+    Release takes the cell and asset models out of the scene (the
+    animated part's network before its nodes), deletes the level's scene
+    databases and the light map, and compacts the scene database; a later
+    Load starts from an empty table.
 
     A null path, or "NONE", is a level without a grid: 0 rows and columns,
     no lists, streaming done at once, and WorldToCell answers -1.
 
-        level.Bind(ioThread, files, gHeapManager, &renderList);
+        level.Bind(ioThread, files, gHeapManager, &renderList, roles.characterModels);
         level.Reset();
         while (!level.Load(gridPath, assetsPath)) { ...next frame... }
         const int32_t cell = level.WorldToCell(position);      // -1 outside

@@ -36,7 +36,7 @@ void cGameWeaponLink::UpdateRumble(int32_t, int32_t& slot, float strength, float
     (void)mpGame->mInput.UpdateRumble(slot, strength, seconds);
 }
 
-// A kill's points go up as the holder's pop-up, which the HUD flies to that player's score.
+// The kill's points go to the holder's HUD as its kill-score pop-up, which the score panel counts in.
 void cGameWeaponLink::PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) {
     if (holder != nullptr) {
         holder->PostScorePopup(score, position.x, position.y, position.z);

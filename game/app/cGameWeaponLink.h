@@ -10,8 +10,10 @@ class cGame;
     cGameWeaponLink
 
     The weapons' view of the game object (cWeaponGameLink): the gameplay
-    mode, the sound manager's effects and kept sounds, the input
-    device's rumble by slot, and a kill's score as its holder's pop-up.
+    mode, the sound manager's effects and kept sounds, the input device's
+    rumble by slot, and a kill's points: PostScorePopup hands them to the
+    holder (cPlayer::PostScorePopup), whose HUD shows the pop-up and counts
+    it into the score.
 
         cGameWeaponLink link;
         link.Bind(cGame::Get());                // before the first frame

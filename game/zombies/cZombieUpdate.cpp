@@ -5,6 +5,7 @@
 
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
+#include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/player/cPlayer.h"
@@ -24,6 +25,8 @@ constexpr int32_t UPDATE_FLIES_EFFECT = 28;
 constexpr float UPDATE_GAS_RATE = 10.0f;
 constexpr float UPDATE_FLIES_RATE = 3.0f;
 constexpr int32_t UPDATE_HEAD_BONE = 0;
+// The player whose score a pen kill goes to: the first.
+constexpr int32_t UPDATE_PEN_SCORE_PLAYER = 0;
 // The achievement a raised multiplier is offered to.
 constexpr int32_t UPDATE_FIRE_ACHIEVEMENT = 3;
 
@@ -284,8 +287,14 @@ bool cZombie::UpdatePen(float dt) {
     if (mDead == 0 && mPenTime > tweak::fZombiePenDeathTime.GetFloat()) {
         (void)OnHit(UPDATE_PEN_DAMAGE, nullptr, 0, true, false, 0, 0);
         game->PlaySfx("ZombieZapperDeath");
-        // The first player's score pop-up of iZombiePenDeathScore belongs to the players' score messages,
-        // which are still to come.
+        // The pen's kill is the first player's: its kill-score pop-up where the zombie stood, which the HUD
+        // counts into that player's score.
+        cRosterRole* roster = ZombieFrameRoster(*this);
+        if (roster != nullptr && roster->GetPlayer(UPDATE_PEN_SCORE_PLAYER) != nullptr) {
+            cKillScoreRecord record = {position.x, position.y, position.z, 0, tweak::iZombiePenDeathScore.GetInt(),
+                                       UPDATE_PEN_SCORE_PLAYER};
+            game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
+        }
     }
     return inside;
 }

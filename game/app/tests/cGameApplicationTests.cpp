@@ -9,7 +9,11 @@
 #include "engine/core/base/PError.h"
 #include "framework/src/FWInput.h"
 #include "game/app/cGameApplication.h"
+#include "game/app/cGamePlayerLink.h"
+#include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
+#include "game/core/services/cHudMessages.h"
+#include "game/player/cPlayerManager.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamGameLink.h"
 #include "platform/gl/PSDLDisplay.h"
@@ -256,6 +260,55 @@ TEST_F(cGameApplicationTest, AStartedDanceCountsOnTheProgressRecordOutsideTutori
     link.CountDance();
     tweak::bIsTutorial.SetBool(false, false);
     EXPECT_EQ(game.mSaveGame.mProfile.GetCounter(counter), before + 1);
+}
+
+// A state standing in for the HUD's screens: the kill-score pop-ups that reach the screen manager, as position,
+// points and player.
+class KillScoreScreen final : public cState {
+public:
+    explicit KillScoreScreen(cCallLog& log) : mLog(log) {}
+    void HandleMessage(uint32_t message, uintptr_t param) override {
+        if (message == cScreenMessages::MSG_SCORE_POPUP) {
+            const cKillScoreRecord& kill = *(const cKillScoreRecord*)param;
+            mLog.Add("KillScore", PVector3(kill.x, kill.y, kill.z), kill.amount, kill.player);
+        }
+    }
+
+private:
+    cCallLog& mLog;
+};
+
+// A weapon's kill reaches the HUD: the weapons' link hands the points to the holder, whose kill-score pop-up goes
+// to the screen manager for that player; a kill by a weapon nobody holds posts nothing.
+TEST_F(cGameApplicationTest, AWeaponKillPostsTheHoldersScorePopupToTheScreens) {
+    constexpr uint64_t HUD_ID = cStateMachine::MakeStateId("KillScoreScreen");
+    KillScoreScreen hud(log);
+    const cStateTableRow table[] = {{HUD_ID, &hud, 0}, {0, nullptr, 0}};
+    screens.machine.Start(table, HUD_ID);
+
+    cGamePlayerLink playerLink;
+    playerLink.Bind(game);
+    cPlayerBinding binding;
+    binding.roles = Roles();
+    binding.game = &playerLink;
+    cPlayerManager players;
+    players.Bind(binding);
+    players.Reset();
+    const cPoolHandle<cPlayer> holder = players.CreatePlayer(PVector3(1.0f, 0.0f, 1.0f), 0);
+    ASSERT_TRUE(holder.IsValid());
+    holder.Get()->SetPlayerIndex(1);
+
+    cGameWeaponLink link;
+    link.Bind(game);
+    log.Clear();
+    link.PostScorePopup(holder.Get(), 10, PVector3(6.0f, 0.0f, 7.0f));
+    link.PostScorePopup(nullptr, 25, PVector3(6.0f, 0.0f, 7.0f));
+    EXPECT_EQ(log.Starting("KillScore"), std::vector<std::string>{"KillScore (6,0,7) 10 1"});
+    EXPECT_EQ(holder.Get()->GetScore(), 0u) << "the HUD's score panel counts the pop-up in, not the post";
+
+    players.GetPool().Clear();
+    const cStateTableRow none[] = {{0, nullptr, 0}};
+    screens.machine.Start(none, HUD_ID);        // the machine keeps nothing of this test's table
 }
 
 // A quit request: the next frame skips the update, the idle pass releases the game once and sets quit.

@@ -1,5 +1,8 @@
 #include "game/core/assets/cModelItem.h"
 
+#include "engine/animation/PAnimationController.h"
+#include "engine/animation/PAnimationNetworkInstance.h"
+#include "engine/animation/PAnimationTargetBlenderController.h"
 #include "engine/animation/PTimeController.h"
 #include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
@@ -61,6 +64,12 @@ void SetTexture(PShaderInstance* material, const char* sampler, PTexture* textur
     if (material != nullptr && material->setParameterTexture(sampler, texture) == PE_NO_ERROR) {
         (void)material->updateSortKey();
     }
+}
+
+// A network object of a streamed model deleted (from its database) and its pointer cleared.
+template <typename T> void DeleteStreamedNetworkObject(T*& object) {
+    POwner<T> owned(object);
+    object = nullptr;
 }
 
 } // namespace
@@ -237,6 +246,21 @@ void cStreamedModel::SyncAnimTime(float time) {
     }
     const float now = mNetwork.timeController->getTime();
     mNetwork.scaleOffset->setOffset(mNetwork.start + time - now * mNetwork.scaleOffset->getScale());
+}
+
+void cStreamedModel::ReleaseAnimation() {
+    {
+        PDatabaseWriteLock lock(mSceneDatabase, false);
+        // Each before what it links to: the instance, the blenders, the controller, then the clocks.
+        DeleteStreamedNetworkObject(mNetwork.instance);
+        DeleteStreamedNetworkObject(mNetwork.targetBlender);
+        DeleteStreamedNetworkObject(mNetwork.passThrough);
+        DeleteStreamedNetworkObject(mNetwork.animation);
+        DeleteStreamedNetworkObject(mNetwork.oneShot);
+        DeleteStreamedNetworkObject(mNetwork.scaleOffset);
+        DeleteStreamedNetworkObject(mNetwork.timeController);
+    }
+    ClearAnimation();
 }
 
 void cStreamedModel::StartAnimTime() {

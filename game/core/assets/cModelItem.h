@@ -175,6 +175,12 @@ private:
     the time controller's time. A model without a network (no time
     controller or no scale/offset controller) is left unchanged.
 
+    ReleaseAnimation deletes the network's objects from the scene
+    database, the instance first (it holds the model's nodes, and the
+    engine's animation update would reach them through it), and clears
+    the animation; a model whose node goes away before the scene does
+    (ReleaseClone) calls it first.
+
 ===============================================================================
 */
 class cStreamedModel final : public cModelItem {
@@ -198,6 +204,7 @@ public:
 
     void SyncAnimTime(float time);
     void StartAnimTime();
+    void ReleaseAnimation();
 
     cNetwork& GetNetwork() { return mNetwork; }
     const cNetwork& GetNetwork() const { return mNetwork; }

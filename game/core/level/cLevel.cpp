@@ -26,11 +26,13 @@ bool NamesNoGrid(const char* path) {
 
 } // namespace
 
-void cLevel::Bind(cTkIOThread& ioThread, cTkFileDevice& files, cHeapManager& heaps, cRenderList* renderList) {
+void cLevel::Bind(cTkIOThread& ioThread, cTkFileDevice& files, cHeapManager& heaps, cRenderList* renderList,
+                  cCharacterModelsRole* models) {
     mpIOThread = &ioThread;
     mpFiles = &files;
     mpHeaps = &heaps;
     mpRenderList = renderList;
+    mpModels = models;
     mpLock = ioThread.GetLock();
 }
 

@@ -18,6 +18,7 @@ namespace VRDX {
 class PTexture;
 }
 struct cCellList;
+class cCharacterModelsRole;
 class cEntity;
 class cHeapManager;
 class cRenderList;
@@ -72,7 +73,13 @@ class cTkIOThread;
     database "LightMapDatabase" (the "acLightMapFile" tweakable, or the
     asset scene's name cut at its first '.' with ".TGA"), the animated
     part ("<assets>ANIM", when there is one) and the asset scene itself,
-    then clones the asset scene into the scene as the assets model.
+    then clones the asset scene into the scene as the assets model. The
+    animated part becomes the assets instance: a streamed model whose
+    animation network the character models build (cCharacterModelsRole:
+    BuildAnimationNetworkB, CreateAnimInstance), rewound and set one
+    second (ASSETS_ANIM_START) into its clip, drawn through the render
+    list; the engine's animation update plays it on from there. Without
+    the character models it is drawn still.
     SampleLightColour reads the light map (black without one).
 
     Names from grids and scripts are content paths (cAssetPath): one that
@@ -80,14 +87,15 @@ class cTkIOThread;
     file. The loaded-file table holds 1,024 scenes; further ones are
     refused (their cells stay empty).
 
-    Release takes the cell and asset models out of the scene, deletes the
-    level's scene databases and the light map, and compacts the scene
-    database; a later Load starts from an empty table.
+    Release takes the cell and asset models out of the scene (the
+    animated part's network before its nodes), deletes the level's scene
+    databases and the light map, and compacts the scene database; a later
+    Load starts from an empty table.
 
     A null path, or "NONE", is a level without a grid: 0 rows and columns,
     no lists, streaming done at once, and WorldToCell answers -1.
 
-        level.Bind(ioThread, files, gHeapManager, &renderList);
+        level.Bind(ioThread, files, gHeapManager, &renderList, roles.characterModels);
         level.Reset();
         while (!level.Load(gridPath, assetsPath)) { ...next frame... }
         const int32_t cell = level.WorldToCell(position);      // -1 outside
@@ -128,10 +136,15 @@ public:
     static constexpr int32_t MAX_LOADED_FILES = 1024;
     static constexpr const char* LIGHT_MAP_DATABASE = "LightMapDatabase";
 
+    // The clip time the animated part starts at, seconds.
+    static constexpr float ASSETS_ANIM_START = 1.0f;
+
     // What the level works with: the input/output thread (its jobs and its lock), the file device the grid
-    // and the collision texts are read through, the heaps ("World Data") and the game's render list (whose
-    // database is the scene the level's models are cloned into). Once, before Reset.
-    void Bind(cTkIOThread& ioThread, cTkFileDevice& files, cHeapManager& heaps, cRenderList* renderList);
+    // and the collision texts are read through, the heaps ("World Data"), the game's render list (whose
+    // database is the scene the level's models are cloned into) and the character models that animate the
+    // level's animated part (null: it stays still). Once, before Reset.
+    void Bind(cTkIOThread& ioThread, cTkFileDevice& files, cHeapManager& heaps, cRenderList* renderList,
+              cCharacterModelsRole* models = nullptr);
 
     // Loader state 0, no paths, no grid, origin (0, 0, 0); the lock is the input/output thread's.
     void Reset();
@@ -178,6 +191,7 @@ public:
     cPooledModel* GetCellModel(int32_t cell);          // a fire sets its "fireAmount"
     const cPooledModel& GetAssetsModel() const { return mAssetsModel; }
     bool IsAssetsInstancePresent() const { return mAssetsInstancePresent; }
+    const cStreamedModel& GetAssetsInstance() const { return mAssetsInstance; }
     VRDX::PDatabaseKey GetLightMapDatabase() const { return mLightMapDatabase; }
     const VRDX::PTexture* GetLightMap() const { return mpLightMap; }
 
@@ -298,6 +312,7 @@ private:
     VRDX::PSpinLock* mpLock = &mOwnLock;
     int32_t mGridDataSize = -1;                 // under the lock
     cRenderList* mpRenderList = nullptr;
+    cCharacterModelsRole* mpModels = nullptr;
     const char* mpGridDataPath = nullptr;       // under the lock
     const char* mpGridAssetsPath = nullptr;     // under the lock
     int32_t mStreamIndex = 0;

@@ -17,6 +17,7 @@
 #include "game/core/engine/cOptimiseDatabase.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/core/level/cLevel.h"
+#include "game/core/services/cPlayerRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 
@@ -349,7 +350,16 @@ void cLevel::AssetStep() {
     mAssetsInstancePresent = false;
     if (second >= 0 && mLoadedFiles[second].HasNode() && mpRenderList != nullptr &&
         mpRenderList->InstantiateAssetEntry(&mLoadedFiles[second], &mAssetsInstance)) {
+        if (mpModels != nullptr) {
+            mpModels->BuildAnimationNetworkB(&mAssetsInstance);
+        }
         mAssetsInstance.Detach();
+        if (mpModels != nullptr) {
+            mpModels->CreateAnimInstance(&mAssetsInstance);
+        }
+        // Its clip from the start, then on at the level's chosen time (nothing without a network).
+        mAssetsInstance.StartAnimTime();
+        mAssetsInstance.SyncAnimTime(ASSETS_ANIM_START);
         (void)mpRenderList->Add(mAssetsInstance.GetNode());
         mAssetsInstancePresent = true;
     }
@@ -450,6 +460,8 @@ void cLevel::Release() {
         mCellShapes[i].Clear();
     }
     mAssetsModel.ReleaseClone(mpRenderList);
+    // The network first: its instance holds the nodes the clone's release deletes.
+    mAssetsInstance.ReleaseAnimation();
     mAssetsInstance.ReleaseClone(mpRenderList);
     mAssetsInstancePresent = false;
     for (int32_t i = 0; i < mLoadedFileCount; ++i) {

@@ -41,7 +41,8 @@ void cWorld::Bind(const cWorldBinding& binding) {
     if (binding.ioThread != nullptr) {
         mpLoaderLock = binding.ioThread->GetLock();
         if (binding.files != nullptr && binding.heaps != nullptr) {
-            mLevel.Bind(*binding.ioThread, *binding.files, *binding.heaps, binding.renderList);
+            mLevel.Bind(*binding.ioThread, *binding.files, *binding.heaps, binding.renderList,
+                        binding.roles.characterModels);
         }
     }
     cCameraContext context;

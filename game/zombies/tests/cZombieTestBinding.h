@@ -7,6 +7,7 @@
 
 #include "game/core/entity/cEntity.h"
 #include "game/core/entity/cEntityBinding.h"
+#include "game/core/services/cHudMessages.h"
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieBinding.h"
 #include "testing/game/cRecordingRoles.h"
@@ -37,7 +38,13 @@ public:
     bool IsFrontEnd() override { return frontEnd; }
     int32_t GetPlayersMode() override { return playersMode; }
     bool IsTutorial() override { return tutorial; }
+    // A kill-score pop-up as its position, points and player; the combo notices as their kind and player.
     void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
+        if (message == cScreenMessages::MSG_SCORE_POPUP) {
+            const cKillScoreRecord* kill = (const cKillScoreRecord*)parameter;
+            VRDX_RECORD(message, VRDX::PVector3(kill->x, kill->y, kill->z), kill->amount, kill->player);
+            return;
+        }
         const cZombie::cHudNotice* notice = (const cZombie::cHudNotice*)parameter;
         VRDX_RECORD(message, notice->kind, (const void*)notice->player);
     }

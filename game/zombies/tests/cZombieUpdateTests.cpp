@@ -240,10 +240,11 @@ TEST_F(cZombieUpdateTest, IgnitionCreditsTheRightPlayerAndHurtsAnExploder) {
 }
 
 // The zombie pen (pen mode only): a zombie that leaves before fZombiePenDeathTime is not zapped and starts
-// again from 0; one that stays past it is killed with 1000 and the zapper sounds. With decals off the pen is
-// empty.
+// again from 0; one that stays past it is killed with 1000, the zapper sounds and the first player gets the
+// pen's kill score (iZombiePenDeathScore) as a pop-up where it stood. With decals off the pen is empty.
 TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
     game.gameMode = cZombieGameLink::GAME_MODE_ZOMBIE_PEN;
+    roles.roster.players[0].live = true;
     roles.decals.penCentre = PVector3(5.0f, 0.0f, 5.0f);
     roles.decals.penSize = PVector3(2.0f, 0.0f, 2.0f);
     cZombie* zombie = Make(ZOMBIE_NORMAL, PVector3(5.0f, 0.0f, 5.0f), "A");
@@ -264,6 +265,8 @@ TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
     EXPECT_EQ(log.Starting("GibSpawn").size(), 1u) << "killed";
     EXPECT_EQ(zombie->mHealth, 10.0f - 1000.0f);
     EXPECT_EQ(log.Starting("PlaySfx"), (std::vector<std::string>{"PlaySfx ZombieZapperDeath"}));
+    EXPECT_EQ(log.Starting("SendScreenMessage"),
+              (std::vector<std::string>{"SendScreenMessage 6 (6.9,0,3.1) 500 0"}));
 
     // Decals off: no pen, whatever the time.
     entities.decals = nullptr;
@@ -277,6 +280,27 @@ TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
     game.gameMode = 0;
     EXPECT_FALSE(other->UpdatePen(5.0f));
     EXPECT_EQ(other->mPenTime, 0.0f);
+}
+
+// A pen kill while the first player is not in play (only the second is) scores for nobody; the tweakable sets
+// the points.
+TEST_F(cZombieUpdateTest, APenKillScoresOnlyForAFirstPlayerInPlay) {
+    game.gameMode = cZombieGameLink::GAME_MODE_ZOMBIE_PEN;
+    roles.decals.penCentre = PVector3(5.0f, 0.0f, 5.0f);
+    roles.decals.penSize = PVector3(2.0f, 0.0f, 2.0f);
+    roles.roster.players[1].live = true;
+    cZombie* zombie = Make(ZOMBIE_NORMAL, PVector3(5.0f, 0.0f, 5.0f), "A");
+    (void)zombie->UpdatePen(5.0f);
+    EXPECT_EQ(log.Starting("PlaySfx"), (std::vector<std::string>{"PlaySfx ZombieZapperDeath"}));
+    EXPECT_TRUE(log.Starting("SendScreenMessage").empty()) << log.Joined();
+
+    roles.roster.players[0].live = true;
+    tweak::iZombiePenDeathScore.SetInt(750, false);
+    cZombie* second = Make(ZOMBIE_NORMAL, PVector3(4.0f, 0.0f, 6.0f), "B");
+    (void)second->UpdatePen(5.0f);
+    tweak::iZombiePenDeathScore.Reset();
+    EXPECT_EQ(log.Starting("SendScreenMessage"),
+              (std::vector<std::string>{"SendScreenMessage 6 (4,0,6) 750 0"}));
 }
 
 // A burning zombie with a body: its fire follows it and takes its intensity to the body; it looks charred

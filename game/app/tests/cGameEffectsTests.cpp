@@ -34,6 +34,7 @@ constexpr int32_t FRAME_LIMIT = 20000;          // only a bound for a run that n
 constexpr int32_t ATTACK_FEEDBACK = 18;         // a zombie's swing, on its wrists
 constexpr int32_t BLOOD_PARTICLES = 0;
 constexpr int32_t EXHAUST_GAS = 13;             // a weapon manager's pool
+constexpr int32_t CHARACTER_BLOOD_CLOUD = 22;   // the spray of a player's hit
 constexpr int32_t EXPLOSION_SMOKE = 1;          // never shared
 // Named nodes of the character models (cModelInstance's names).
 constexpr int32_t BONE_Z_WRIST_R = 33;
@@ -218,11 +219,11 @@ TEST_F(cGameEffectsTest, AZombiesAttachedEffectsTakeTheSharedPoolsAndSitOnItsBon
     EXPECT_EQ(instance->emitter->getNode()->getParent(), nullptr) << "back in its pool, out of the scene";
     EXPECT_EQ(instance->emitter->getEmissionRate(), 0.0f);
 
-    // The spray of a player's hit: an oriented spawn from the shared blood pool.
-    cEffectPool* blood = world.GetSharedPool(BLOOD_PARTICLES);
+    // The spray of a player's hit: an oriented spawn from the shared pool of the characters' blood cloud.
+    cEffectPool* blood = world.GetSharedPool(CHARACTER_BLOOD_CLOUD);
     const int32_t bloodFree = blood->GetFreeCount();
-    EXPECT_TRUE(world.SpawnOriented(BLOOD_PARTICLES, zombie->GetPosition(), PVector3(0.0f, 0.0f, 1.0f), 40.0f, 1.0f,
-                                    0.2f));
+    EXPECT_TRUE(world.SpawnOriented(CHARACTER_BLOOD_CLOUD, zombie->GetPosition(), PVector3(0.0f), 20.0f, 1.0f,
+                                    0.1f));
     EXPECT_EQ(blood->GetFreeCount(), bloodFree - 1);
     EXPECT_FALSE(world.SpawnOriented(EXPLOSION_SMOKE, zombie->GetPosition(), PVector3(0.0f), 40.0f, 1.0f, 0.2f));
 }

@@ -48,6 +48,19 @@ void cGameComposition::BindHud(const cRoles& roles) {
     groups.gameplay.Bind(&gameplay);
 }
 
+// The pools the entities' attached effects and the oriented spawns take from: each shared effect id's pool from the
+// manager that makes it when its assets load, the zombies' (blood, ashes, flies, the attack feedback, the rampage
+// and speed-up covers) or the weapons' (mince, muzzle smoke, exhaust, the bat's charge, the gas cloud).
+void cGameComposition::BindSharedEffectPools() {
+    for (int32_t effect = 0; effect < cAttachedEffectRunner::EFFECT_COUNT; ++effect) {
+        if (!cAttachedEffectRunner::HasSharedPool(effect)) {
+            continue;
+        }
+        cEffectPool* pool = zombieManager.FindEffectPool(effect);
+        world.SetSharedPool(effect, pool != nullptr ? pool : weaponManager.FindWeaponEffects(effect));
+    }
+}
+
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cWorldObjects::cBinding binding;
@@ -121,6 +134,7 @@ void cGameComposition::Bind() {
     pickupBinding.models = weaponBinding.models;
     pickupBinding.effects = effects;
     world.BindPickups(pickupBinding);
+    BindSharedEffectPools();
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.

@@ -38,7 +38,8 @@
     in place),
     the zombie manager with its game link (the zombies role answers from
     its records), the weapon manager with the weapons' game link (the
-    weapons role answers from it),
+    weapons role answers from it), the two managers' effect pools as the
+    world's shared pools that attached effects take from,
     the projectile manager (game/player) for the projectiles role,
     game/world's cWorldObjects for the decals, effects, post-processing,
     collision, the props (its prop manager with the props' game link) and the pick-ups (its pick-up
@@ -63,6 +64,8 @@ public:
     void Bind();
     // The HUD screens' binding over the game's finished roles record.
     void BindHud(const cRoles& roles);
+    // The world's shared effect pools: the zombie manager's and the weapon manager's, by effect id.
+    void BindSharedEffectPools();
 
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;

@@ -8,6 +8,7 @@
 #include "game/world/effects/cAttachedEffectRunner.h"
 #include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cFire.h"
+#include "game/world/effects/cModelBoneSource.h"
 #include "game/world/effects/cGib.h"
 #include "game/world/effects/cPlayerLights.h"
 #include "game/world/effects/cParticleManager.h"
@@ -42,7 +43,11 @@ struct cSceneTint;
                         last placed)
         effects         cParticleManager, the effect instances, the
                         entities' attached effects over the shared
-                        pools (cAttachedEffectRunner)
+                        pools (cAttachedEffectRunner), on the bones of
+                        their character models (cModelBoneSource); the
+                        shared pools belong to the managers that make
+                        them and are registered by the program
+                        (SetSharedPool)
         postEffects     cPostEffects
         collision       the movers' grid queries (game/world/collision)
                         over the world's level, zombies read through the
@@ -74,6 +79,7 @@ struct cSceneTint;
         world.Answer(roles);
         world.BindProps(propBinding);           // its roles: the finished record
         world.BindPickups(pickupBinding);       // the same
+        world.SetSharedPool(0, zombies.FindEffectPool(0));     // each shared effect id
         game.BindRoles(roles);
 
     ClearDecals takes (kind, ring) from two callers: the rules pass
@@ -111,7 +117,7 @@ public:
         const int32_t* playersMode = nullptr;   // 0 one player; null: 0
     };
 
-    cWorldObjects() = default;
+    cWorldObjects() { mAttached.SetBoneSource(&mBones); }
     cWorldObjects(const cWorldObjects&) = delete;
     cWorldObjects& operator=(const cWorldObjects&) = delete;
 
@@ -164,8 +170,10 @@ public:
     bool StopAllAttached(cAttachedEffects* effects) override;
     bool SpawnOriented(int32_t effect, const VRDX::PVector3& position, const VRDX::PVector3& direction, float rate,
                        float lifetime, float emissionDuration) override;
-    // The shared pool of an effect id that entities attach from (registered by the pool's owner).
+    // The shared pool of an effect id that entities attach from and SpawnOriented spawns from (the pool of the
+    // manager that makes it; ids that have none are left alone).
     void SetSharedPool(int32_t effect, cEffectPool* pool) { mAttached.SetSharedPool(effect, pool); }
+    cEffectPool* GetSharedPool(int32_t effect) const { return mAttached.GetSharedPool(effect); }
 
     // cPostEffectsRole
     void PostEffectsRender() override;
@@ -207,6 +215,7 @@ private:
     cDecalManager mDecals;
     cParticleManager mParticles;
     cPostEffects mPostEffects;
+    cModelBoneSource mBones;
     cAttachedEffectRunner mAttached;
     cPropManager mProps;
     cPropSeam mPropSeam{mProps};

@@ -9,7 +9,8 @@ class cEffectPool;
 class cModelInstance;
 struct cAttachedEffects;
 
-// Where an owner model's bone is: its world matrix, false when the model has no such bone.
+// Where an owner model's bone is: its world matrix, or the owner's position when the model lacks that bone;
+// false without a model (cModelBoneSource is the game's).
 class cBoneSource {
 public:
     virtual bool GetBoneMatrix(cModelInstance* model, int32_t bone, VRDX::PMatrix4* matrix) = 0;
@@ -45,10 +46,11 @@ protected:
         ReleaseSlot, StopAll, SetSlotPosition, StopSlot
                             as named; StopSlot ends stickiness
 
-    Shared pools are registered by effect id by the managers that own
-    them (SetSharedPool). A bone the owner's model does not have places
-    the effect at the origin of the model's bone source answer (identity
-    without a source).
+    Shared pools are registered by effect id (SetSharedPool): the program
+    registers the pools of the managers that make them (the zombies' and
+    the weapons'). The bones come from the bone source (SetBoneSource);
+    without one, or when it answers nothing, an effect sits at the world
+    origin.
 
         runner.SetSharedPool(0, &bloodPool);
         int32_t slot = runner.Start(&effects, 0, 2.0f, 0.5f, 40.0f, 3, false, PVector3(0.0f), false, 0.0f);

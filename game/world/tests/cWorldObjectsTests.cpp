@@ -9,6 +9,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/null/cNullRoles.h"
+#include "game/player/character/cModelInstance.h"
 #include "game/world/cWorldObjects.h"
 #include "testing/game/cCallLog.h"
 #include "testing/game/cContentSceneTest.h"
@@ -32,7 +33,7 @@ protected:
         pool.Bind({&world, &heaps, &renderList});
         ASSERT_TRUE(pool.Create(4, 0));
         world.SetSharedPool(0, &pool);
-        effects.Init(reinterpret_cast<cModelInstance*>(&modelStandIn));
+        effects.Init(&owner);
     }
     // (duration, emission duration, rate) as the role packs them.
     int32_t Start(int32_t effect, float duration, float emission, bool sticky) {
@@ -48,7 +49,7 @@ protected:
     uint8_t decalSwitch = 1;
     cWorldObjects world;
     cEffectPool pool;
-    int modelStandIn = 0;
+    cModelInstance owner;                       // no scene node: its effects sit at the origin
     cAttachedEffects effects;
 };
 

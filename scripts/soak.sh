@@ -9,7 +9,7 @@
 # more than 5% above round 2's, any other figure is above round 2's, or the game prints anything else (a
 # diagnostic); it needs the time for at least 3 rounds.
 #
-#     scripts/soak.sh [minutes]     minutes of wall time, 30 by default
+#     scripts/soak.sh [minutes]     minutes of wall time, 45 by default (a round takes about 10 minutes on two cores: 4 rounds)
 #
 # The game starts headless (SDL's offscreen driver) in build/release/soak, on a copy of the demo content in
 # which level 1's timed script is the co-operative one (the front end starts two-player levels only from the
@@ -19,9 +19,9 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/common.sh"
 
-minutes=${1:-30}
+minutes=${1:-45}
 if ! [[ "$minutes" =~ ^[0-9]+$ ]] || [ "$minutes" -lt 1 ]; then
-    echo "usage: scripts/soak.sh [minutes of wall time, at least 1; 30 by default]" >&2
+    echo "usage: scripts/soak.sh [minutes of wall time, at least 1; 45 by default]" >&2
     exit 2
 fi
 

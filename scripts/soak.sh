@@ -9,7 +9,7 @@
 # more than 5% above round 2's, any other figure is above round 2's, or the game prints anything else (a
 # diagnostic); it needs the time for at least 3 rounds.
 #
-#     scripts/soak.sh [minutes]     minutes of wall time, 45 by default (a round takes about 10 minutes on two cores: 4 rounds)
+#     scripts/soak.sh [minutes]     minutes of wall time, 45 by default (about 10 minutes a round on two cores)
 #
 # The game starts headless (SDL's offscreen driver) in build/release/soak, on a copy of the demo content in
 # which level 1's timed script is the co-operative one (the front end starts two-player levels only from the

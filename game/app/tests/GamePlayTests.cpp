@@ -24,18 +24,25 @@ namespace {
 // ARENA1's orange floor.
 bool IsArenaFloor(int r, int g, int b) { return r > g + 30 && g > b + 30; }
 
-// The players' ring decals: player 1's yellow (the content's PLAYER1_RING) and player 2's bright cyan
-// (PLAYER2_RING, near 45, 250, 250 on screen; the players' lit cyan bodies stay far darker).
-bool IsFirstRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
+// The players' ring decals: player 1's yellow (the content's PLAYER1_RING, near 255, 255, 40 on screen, its blue
+// under a fifth of its green, where the electric drop-in column's lemon and olive hold more than half) and player
+// 2's bright cyan (PLAYER2_RING, near 45, 250, 250 on screen; the players' lit cyan bodies stay far darker).
+bool IsFirstRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && 3 * b < g; }
 bool IsSecondRingColour(int r, int g, int b) { return r < 90 && g >= 225 && b >= 225; }
 
-// The respawn's drop-in column (the content's drop-in model) after its white fade-in: its pale cyan grey
-// (185, 255, 239 on screen) dimming to a dark teal (44, 56, 52) before it goes, red always the lowest and at
-// 0.65 to 0.9 of the green. The markers and the fade-in are white (red level with green), the players' bodies
-// and player 2's ring hold next to no red, the floor and the walls more red than green.
-bool IsDropInColour(int r, int g, int b) {
+// The respawn's drop-in column after its white fade-in, one of the content's two drop-in models picked at random
+// at each respawn. The normal one's pale mint (185, 255, 239 on screen) dims to a dark teal (44, 56, 52) before
+// it goes, red always the lowest and at 0.65 to 0.9 of the green. The electric one's pale lemon (255, 255, 145)
+// dims to a dark olive (56, 54, 39), red level with green and blue at 0.57 to 0.72 of it. The markers and the
+// fade-in are white or near it (blue above 0.85 of the green), player 1's ring's blue is under a fifth of its
+// green, the players' bodies and player 2's ring hold next to no red, the floor and the walls more red than green.
+bool IsNormalDropInColour(int r, int g, int b) {
     return g >= 50 && r < b && b <= g && 5 * r >= 3 * g && 25 * r <= 23 * g;
 }
+bool IsElectricDropInColour(int r, int g, int b) {
+    return g >= 50 && 10 * r >= 9 * g && 10 * r <= 12 * g && 20 * b >= 9 * g && 5 * b <= 4 * g;
+}
+bool IsDropInColour(int r, int g, int b) { return IsNormalDropInColour(r, g, b) || IsElectricDropInColour(r, g, b); }
 
 // The progress record's fields the options pages keep: the effect and music volumes.
 constexpr size_t SOUND_VOLUME_AT = 20;
@@ -63,7 +70,7 @@ constexpr int VIEWS_FRAME = 350;                // both players standing at the 
 constexpr int STICK_RIGHT_FRAME = 360;          // the second pad's stick full right ...
 constexpr int STICK_BACK_FRAME = 410;           // ... and back to the centre
 constexpr int DEATH_WATCH_FIRST = 530;          // player 1 standing again after his first death and respawn;
-constexpr int DEATH_WATCH_LAST = 628;           // his second death and respawn lie between (measured below)
+constexpr int DEATH_WATCH_LAST = 640;           // his second death and respawn lie between (measured below)
 constexpr int DEATH_WATCH_STEP = 2;             // the drop-in column stands for about 11 frames
 
 std::string ShotName(int frame) { return "coop" + std::to_string(frame) + ".bmp"; }
@@ -152,13 +159,15 @@ TEST(GamePlay, CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndADeathAndR
     EXPECT_LT(std::fabs(own.x - 960.0), 60.0);
 
     // Player 1's second death and respawn, in order, in the middle of the left view. Measured: he falls near
-    // frame 536 with his ring still about him (about 175 ring pixels standing); the grabbing hands close over
-    // him near 563 (12 to 16 ring pixels showing) until he is parked out of play near 603; he drops in at
-    // once, the column standing from 607 to 617 (white as it fades in from 607 to 610, then 1,300 to 1,800
-    // pixels of its colour from 611); from 618 he stands there again, his ring back (116 to 128 pixels: the
-    // view still catching up with the drop-in spot): the watch finds the ring gone at 564 (for 20 shots), the
-    // column at 612 and the ring back at 618. His first death (a fall from 379 and a disintegration,
-    // the ring left in sight) and respawn lie before the watch, as does player 2's.
+    // frame 536 with his ring still about him (155 to 185 ring pixels standing); the grabbing hands close over
+    // him at 565 (3 to 15 ring pixels showing) until he is parked out of play at 605; his ring alone lies on
+    // the drop-in spot (about 190 pixels) until the column stands there from 609 to 619 (white as it fades in
+    // to 612, then 1,300 to 1,900 pixels of its colour from 613, the ring about it 60 to 95); from 620 he
+    // stands there again, his ring back (165 to 195 pixels): the watch finds the ring gone at 566 (for 20
+    // shots), the column at 614 and the ring back at 620. Which drop-in he gets is random (the electric one in
+    // the measured play; the normal one measured alike, the same frames and counts). His first death (a fall
+    // from 379 and a disintegration, the ring left in sight) and respawn lie before the watch, as does player
+    // 2's.
     int gone = -1;
     int goneShots = 0;                          // shots without the ring from then to the drop-in
     int dropIn = -1;

@@ -19,14 +19,6 @@ using namespace GameRunSupport;
 
 namespace {
 
-// ARENA1's orange floor, which both levels play on.
-bool IsOrangeArenaFloor(int r, int g, int b) { return r > g + 30 && g > b + 30; }
-
-// The players' ring decals: player 1's yellow and player 2's bright cyan (the content's PLAYER1_RING and
-// PLAYER2_RING on screen; the players' lit cyan bodies stay far darker).
-bool IsYellowPlayerRing(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
-bool IsCyanPlayerRing(int r, int g, int b) { return r < 90 && g >= 225 && b >= 225; }
-
 // Frames of play from the current one with player 1 firing the pistol, a press every other frame: the pointer
 // goes round a circle of 200 pixels about the window's centre, 20 degrees a press, so that the mouse aim turns
 // the player about while the left button fires. The commands of after run once that many frames have passed.
@@ -121,10 +113,10 @@ TEST(GameModePlay, VersusPlayEndsOnItsGameOverPageWithTheWinnerNamed) {
         const char* view;
         int left, right;
         bool (*ring)(int, int, int);
-    } halves[] = {{"the left view (player 1)", 0, 320, IsYellowPlayerRing},
-                  {"the right view (player 2)", 320, 640, IsCyanPlayerRing}};
+    } halves[] = {{"the left view (player 1)", 0, 320, IsFirstRingColour},
+                  {"the right view (player 2)", 320, 640, IsSecondRingColour}};
     for (const auto& half : halves) {
-        const int floor = CountInBand(play, 120, 440, IsOrangeArenaFloor, half.left, half.right);
+        const int floor = CountInBand(play, 120, 440, IsArenaFloor, half.left, half.right);
         const cCentroid ring = Centroid(play, 120, 440, half.ring, half.left, half.right);
         std::printf("[ probe ] play.bmp, %s: %d floor pixels, the player's ring %d pixels at %.0f, %.0f\n", half.view,
                     floor, ring.count, ring.x, ring.y);
@@ -132,8 +124,8 @@ TEST(GameModePlay, VersusPlayEndsOnItsGameOverPageWithTheWinnerNamed) {
         EXPECT_GE(ring.count, 20) << half.view;
         EXPECT_LT(std::fabs(ring.x - 1280.0 * (half.left + half.right) / 2.0 / 640.0), 80.0) << half.view;
     }
-    const cCentroid before = Centroid(play, 120, 440, IsCyanPlayerRing, 0, 320);
-    const cCentroid after = Centroid(shot + "walked.bmp", 120, 440, IsCyanPlayerRing, 0, 320);
+    const cCentroid before = Centroid(play, 120, 440, IsSecondRingColour, 0, 320);
+    const cCentroid after = Centroid(shot + "walked.bmp", 120, 440, IsSecondRingColour, 0, 320);
     std::printf("[ probe ] player 2's ring in player 1's view: at %.0f before the stick, %.0f after\n", before.x,
                 after.x);
     EXPECT_GT(after.x - before.x, 60.0) << "player 2 did not walk right on the second pad";
@@ -182,30 +174,9 @@ constexpr int TUTORIAL_FIRING_FROM = 270;
 constexpr int TUTORIAL_FIRING_UNTIL = 950;
 constexpr int TUTORIAL_RESULT_FRAME = 1000;
 
-// The title style's upper half, a yellow that ARENA1's orange floor (which the title style's lower half matches)
-// does not reach: its green stays lower.
-bool IsTitleYellowHalf(int r, int g, int b) { return r > 230 && g > 150 && b < 80; }
-
 // The tutorial pages' HUD-blue texts (the label and the message, near 0, 96 to 144, 240 on screen): the arena's
 // orange, its white markers, the zombies' greens and reds and the player's cyan have far less blue over green.
 bool IsHudBlue(int r, int g, int b) { return b > 200 && r < 60 && b > g + 60; }
-
-// The extent across the screen (in the file's pixels) of a colour in a band of the virtual screen; -1 without it.
-int BandWidth(const std::string& path, int top, int bottom, bool (*match)(int, int, int)) {
-    const cBmpPixels bmp = ReadBmp(path);
-    int first = -1;
-    int last = -1;
-    for (int32_t y = bmp.height * top / 480; !bmp.Empty() && y < bmp.height * bottom / 480; ++y) {
-        for (int32_t x = 0; x < bmp.width; ++x) {
-            const uint8_t* p = bmp.Pixel(x, y);
-            if (match(p[2], p[1], p[0])) {
-                first = first < 0 || x < first ? x : first;
-                last = x > last ? x : last;
-            }
-        }
-    }
-    return first < 0 ? -1 : last - first;
-}
 
 // The progress record's tutorial flags (eight bytes, one a tutorial, the first open on a new profile) and its
 // lifetime total of kills (the first lifetime counter).
@@ -242,8 +213,8 @@ TEST(GameModePlay, TheFirstTutorialEndsOnItsResultPagePassed) {
     const int name = CountInBand(shot + "select.bmp", 135, 165, IsTitleColour, 160, 480);
     // Play on ARENA1 with the player's ring in the middle of the screen.
     const std::string play = shot + "play.bmp";
-    const int floor = CountInBand(play, 120, 440, IsOrangeArenaFloor);
-    const cCentroid ring = Centroid(play, 120, 440, IsYellowPlayerRing, 0, 640);
+    const int floor = CountInBand(play, 120, 440, IsArenaFloor);
+    const cCentroid ring = Centroid(play, 120, 440, IsFirstRingColour, 0, 640);
     std::printf("[ probe ] select.bmp: the name %d pixels; play.bmp: %d floor pixels, the ring %d pixels at %.0f\n",
                 name, floor, ring.count, ring.x);
     EXPECT_GE(name, 300);
@@ -267,13 +238,13 @@ TEST(GameModePlay, TheFirstTutorialEndsOnItsResultPagePassed) {
     // PASSED!", 420 pixels wide at 1280 x 720 measured) is far narrower than the failed one ("NOT PASSED THIS
     // TIME", 513 measured).
     const std::string result = shot + "result.bmp";
-    const int title = CountInBand(result, 10, 50, IsTitleYellowHalf, 160, 480);
-    const int playTitle = CountInBand(play, 10, 50, IsTitleYellowHalf, 160, 480);
+    const int title = CountInBand(result, 10, 50, IsTitleYellow, 160, 480);
+    const int playTitle = CountInBand(play, 10, 50, IsTitleYellow, 160, 480);
     const int label = CountInBand(result, 170, 192, IsHudBlue);
     const int message = CountInBand(result, 228, 252, IsHudBlue);
     const int labelWidth = BandWidth(result, 170, 192, IsHudBlue);
     const int messageWidth = BandWidth(result, 228, 252, IsHudBlue);
-    const int behind = CountInBand(result, 260, 420, IsOrangeArenaFloor);
+    const int behind = CountInBand(result, 260, 420, IsArenaFloor);
     std::printf("[ probe ] result.bmp: title %d (play.bmp %d), label %d pixels %d wide, message %d pixels %d wide, "
                 "%d floor pixels behind\n",
                 title, playTitle, label, labelWidth, message, messageWidth, behind);

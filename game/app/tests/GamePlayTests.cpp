@@ -21,14 +21,7 @@ using namespace GameRunSupport;
 
 namespace {
 
-// ARENA1's orange floor.
-bool IsArenaFloor(int r, int g, int b) { return r > g + 30 && g > b + 30; }
 
-// The players' ring decals: player 1's yellow (the content's PLAYER1_RING, near 255, 255, 40 on screen, its blue
-// under a fifth of its green, where the electric drop-in column's lemon and olive hold more than half) and player
-// 2's bright cyan (PLAYER2_RING, near 45, 250, 250 on screen; the players' lit cyan bodies stay far darker).
-bool IsFirstRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && 3 * b < g; }
-bool IsSecondRingColour(int r, int g, int b) { return r < 90 && g >= 225 && b >= 225; }
 
 // The respawn's drop-in column after its white fade-in, one of the content's two drop-in models picked at random
 // at each respawn. The normal one's pale mint (185, 255, 239 on screen) dims to a dark teal (44, 56, 52) before
@@ -217,23 +210,6 @@ std::string OptionsScript(const std::string& shot, const std::vector<const char*
     return Script(steps);
 }
 
-// The highlighted row's extent across the screen (pixels of the title style in its band), -1 without one.
-int HighlightWidth(const std::string& shot, int top, int bottom) {
-    const cBmpPixels bmp = ReadBmp(shot);
-    int first = -1;
-    int last = -1;
-    for (int32_t y = bmp.height * top / 480; !bmp.Empty() && y < bmp.height * bottom / 480; ++y) {
-        for (int32_t x = 0; x < bmp.width; ++x) {
-            const uint8_t* p = bmp.Pixel(x, y);
-            if (IsTitleColour(p[2], p[1], p[0])) {
-                first = first < 0 || x < first ? x : first;
-                last = x > last ? x : last;
-            }
-        }
-    }
-    return first < 0 ? -1 : last - first;
-}
-
 // The options page's volumes, changed in one run of the program and read back in the next from GRX.SAV: the
 // first run turns the sound effects down a step (10 to 9) and the music three (to 7) and leaves with Back, which
 // saves; the second opens the page on what was saved (its highlighted row reads 9, narrower than 10) and turns
@@ -267,8 +243,8 @@ TEST(GamePlay, OptionsAVolumeChangeIsSavedAndReadBackAfterARestart) {
     // the music row.
     const int title = CountInBand(folder.path + "/first-open.bmp", 0, 70, IsTitleColour);
     const int rows = CountInBand(folder.path + "/first-open.bmp", 130, 380, IsMenuColour);
-    const int firstWidth = HighlightWidth(folder.path + "/first-open.bmp", 100, 130);
-    const int secondWidth = HighlightWidth(folder.path + "/second-open.bmp", 100, 130);
+    const int firstWidth = BandWidth(folder.path + "/first-open.bmp", 100, 130, IsTitleColour);
+    const int secondWidth = BandWidth(folder.path + "/second-open.bmp", 100, 130, IsTitleColour);
     const int musicRow = CountInBand(folder.path + "/first-changed.bmp", 130, 170, IsTitleColour);
     std::printf("[ probe ] options: title %d and row %d pixels; the sound row %d wide in the first run, %d in the "
                 "second; the music row highlighted by %d pixels\n",

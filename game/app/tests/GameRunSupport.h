@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,12 +29,13 @@
     child process over a command script the test writes (RunGame, with
     Frames, Step and Script to write it: waits are frame counts), the
     24-bit BMP screenshots it takes read back and probed (ReadBmp,
-    CountPixels, CountInBand, Centroid), a content folder that mirrors the
+    CountPixels, CountInBand, Centroid, BandWidth), a content folder that mirrors the
     demo content with some files replaced (MirrorContent), the
     progress record's file (ReadText, SavedRecord), and what the plays
     share: the road to the main menu (ToMainMenu, ToMainMenuRow,
-    Append), the check that a run ended well (ExpectCleanRun) and the
-    menus' text colours (IsTitleColour, IsMenuColour).
+    Append), the check that a run ended well (ExpectCleanRun), the
+    menus' text colours (IsTitleColour, IsMenuColour, IsTitleYellow) and
+    those of play (IsArenaFloor, IsFirstRingColour, IsSecondRingColour).
 
     The test target defines VRDX_GAME_PROGRAM (the game's path) and
     VRDX_CONTENT_DIR (the demo content).
@@ -85,21 +87,23 @@ inline cBmpPixels ReadBmp(const std::string& path) {
     return bmp;
 }
 
-// The pixels of a colour within radius pixels (a square) of (x, y), counted from the top left; -1 when the file
-// is not a 24-bit BMP file.
-inline int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)(int, int, int)) {
-    const cBmpPixels bmp = ReadBmp(path);
-    if (bmp.Empty()) {
-        return -1;
-    }
+// The pixels of a colour within radius pixels (a square) of (x, y), counted from the top left, on a screenshot
+// already read (a play that looks at many shots, several times each): 0 when there are none.
+inline int CountPixels(const cBmpPixels& bmp, int x, int y, int radius, bool (*match)(int, int, int)) {
     int count = 0;
-    for (int32_t py = std::max(0, y - radius); py <= std::min(bmp.height - 1, y + radius); ++py) {
+    for (int32_t py = std::max(0, y - radius); !bmp.Empty() && py <= std::min(bmp.height - 1, y + radius); ++py) {
         for (int32_t px = std::max(0, x - radius); px <= std::min(bmp.width - 1, x + radius); ++px) {
             const uint8_t* p = bmp.Pixel(px, py);
             count += match(p[2], p[1], p[0]) ? 1 : 0;
         }
     }
     return count;
+}
+
+// The same in a file; -1 when the file is not a 24-bit BMP file.
+inline int CountPixels(const std::string& path, int x, int y, int radius, bool (*match)(int, int, int)) {
+    const cBmpPixels bmp = ReadBmp(path);
+    return bmp.Empty() ? -1 : CountPixels(bmp, x, y, radius, match);
 }
 
 // The pixels of a colour in a band of the virtual 640 x 480 screen (y from top to bottom, x from left to right)
@@ -275,6 +279,36 @@ inline void Append(std::vector<Step>* steps, const std::vector<Step>& more) {
 // in the menu style (a green gradient).
 inline bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
 inline bool IsMenuColour(int r, int g, int b) { return g > r + 40 && g > b + 40; }
+// The title style's upper half, a yellow that ARENA1's orange floor (which the title style's lower half matches)
+// does not reach: its green stays lower.
+inline bool IsTitleYellow(int r, int g, int b) { return r > 230 && g > 150 && b < 80; }
+
+// ARENA1's orange floor.
+inline bool IsArenaFloor(int r, int g, int b) { return r > g + 30 && g > b + 30; }
+
+// The players' ring decals: player 1's yellow (the content's PLAYER1_RING, near 255, 255, 40 on screen, its blue
+// under a fifth of its green, where the electric drop-in column's lemon and olive hold more than half) and player
+// 2's bright cyan (PLAYER2_RING, near 45, 250, 250 on screen; the players' lit cyan bodies stay far darker).
+inline bool IsFirstRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && 3 * b < g; }
+inline bool IsSecondRingColour(int r, int g, int b) { return r < 90 && g >= 225 && b >= 225; }
+
+// The extent across the screen (in the file's pixels) of a colour in a band of the virtual 640 x 480 screen;
+// -1 without it.
+inline int BandWidth(const std::string& path, int top, int bottom, bool (*match)(int, int, int)) {
+    const cBmpPixels bmp = ReadBmp(path);
+    int first = -1;
+    int last = -1;
+    for (int32_t y = bmp.height * top / 480; !bmp.Empty() && y < bmp.height * bottom / 480; ++y) {
+        for (int32_t x = 0; x < bmp.width; ++x) {
+            const uint8_t* p = bmp.Pixel(x, y);
+            if (match(p[2], p[1], p[0])) {
+                first = first < 0 || x < first ? x : first;
+                last = x > last ? x : last;
+            }
+        }
+    }
+    return first < 0 ? -1 : last - first;
+}
 
 // The content folder as links to the demo content's files, but for the given files (paths as the content
 // spells them), which get the given bytes; a given file the content does not have is added (a developer
@@ -307,21 +341,6 @@ inline void MirrorContent(const std::string& from, const std::string& to,
             std::filesystem::create_symlink(entry.path(), to + "/" + name);
         }
     }
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Probes of a screenshot read once (a play that looks at many shots, several times each)
-
-// As CountPixels above, on pixels already read: 0 when there are none.
-inline int CountPixels(const cBmpPixels& bmp, int x, int y, int radius, bool (*match)(int, int, int)) {
-    int count = 0;
-    for (int32_t py = std::max(0, y - radius); !bmp.Empty() && py <= std::min(bmp.height - 1, y + radius); ++py) {
-        for (int32_t px = std::max(0, x - radius); px <= std::min(bmp.width - 1, x + radius); ++px) {
-            const uint8_t* p = bmp.Pixel(px, py);
-            count += match(p[2], p[1], p[0]) ? 1 : 0;
-        }
-    }
-    return count;
 }
 
 } // namespace GameRunSupport

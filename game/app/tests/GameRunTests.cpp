@@ -47,10 +47,6 @@ bool IsPlayerColour(int r, int g, int b) { return g > r + 80 && b > r + 80 && st
 // close together above the red, which no floor, wall or zombie colour of the demo content has.
 bool IsPlayerShade(int r, int g, int b) { return g >= r + 20 && b >= r + 15 && std::abs(g - b) < 20; }
 
-// Player 0's ring decal (the content's PLAYER1_RING, yellow: its green within 30 of its red), which no floor
-// test counts.
-bool IsRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && b < 110; }
-
 // The zombies' first body (the content's ZOMBIE_BODIES[0], red, lit at 0.35 to 0.7 by the light map and the
 // character look): a dark red whose green and blue stay level. The floor's red markers have neither green nor
 // blue and its dark squares no blue; the walls are grey. About 25 such pixels per 80 x 80 of wall (their shading).
@@ -161,9 +157,7 @@ bool IsNear(int r, int g, int b, int tr, int tg, int tb) {
 bool IsFirstSplashColour(int r, int g, int b) { return IsNear(r, g, b, 45, 132, 179); }
 bool IsLogoColour(int r, int g, int b) { return IsNear(r, g, b, 60, 217, 54); }
 
-// The title style's upper half, a yellow no arena floor has (ARENA1's orange keeps its green lower); and the
-// results page's icon of the crazy zombie kind ("zombie_crazy.dds", a flat magenta of its name).
-bool IsTitleYellow(int r, int g, int b) { return r > 230 && g > 150 && b < 80; }
+// The results page's icon of the crazy zombie kind ("zombie_crazy.dds", a flat magenta of its name).
 bool IsCrazyIconColour(int r, int g, int b) { return IsNear(r, g, b, 179, 45, 103); }
 
 // The glyphs of a one-line figure in the menu style (its green) about a line of the virtual screen, from x 200
@@ -470,7 +464,7 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
                 << "the player's model";
         }
         if (std::string(s.name) == "play.bmp") {
-            EXPECT_GE(CountPixels(shot + s.name, s.startX, s.startY, 48, IsRingColour), 10) << "player 0's ring";
+            EXPECT_GE(CountPixels(shot + s.name, s.startX, s.startY, 48, IsFirstRingColour), 10) << "player 0's ring";
             // The body in the level's light: unlit, its texture's equal green and blue stay equal under the grey
             // shading; the light map's tint at the start cell (its blue 96 of 255 plus the 0.3 of
             // fPlayerAmbientB, below the green there) leaves the blue well under the green (0.83 measured).

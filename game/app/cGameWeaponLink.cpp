@@ -2,6 +2,7 @@
 
 #include "game/core/game/cGame.h"
 #include "game/core/tweak/cCoreTweakables.h"
+#include "game/player/cPlayer.h"
 
 namespace {
 
@@ -35,7 +36,11 @@ void cGameWeaponLink::UpdateRumble(int32_t, int32_t& slot, float strength, float
     (void)mpGame->mInput.UpdateRumble(slot, strength, seconds);
 }
 
-void cGameWeaponLink::PostScorePopup(cPlayer*, int32_t, const VRDX::PVector3&) {}
+void cGameWeaponLink::PostScorePopup(cPlayer* holder, int32_t score, const VRDX::PVector3& position) {
+    if (holder != nullptr) {
+        holder->PostScorePopup(score, position.x, position.y, position.z);
+    }
+}
 
 void cGameWeaponLink::CountExplosionKill() {
     if (tweak::bIsTutorial.GetBool()) {

@@ -11,8 +11,8 @@ class cGame;
 
     The weapons' view of the game object (cWeaponGameLink): the gameplay
     mode, the sound manager's effects and kept sounds, and the input
-    device's rumble by slot. Kill scores have no popup list to go to yet:
-    PostScorePopup shows nothing until the players' scoring is built.
+    device's rumble by slot. A kill's score goes to the holder, whose
+    pop-up message takes it to the HUD (cPlayer::PostScorePopup).
 
         cGameWeaponLink link;
         link.Bind(cGame::Get());                // before the first frame

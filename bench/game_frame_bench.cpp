@@ -1,11 +1,16 @@
 // The game's frame on coop1_free in co-operative play, over the generated content, with the program's own cast:
 // the game object bound by the program's composition (players, zombie manager, weapon manager, projectile manager,
-// world objects, user interface), started up, the level loaded and play begun. Under load: a hundred zombies kept
-// alive (topped up between frames as they die), both players holding fire through the action values their input
-// answers (the GATLINGUN and the FLAMETHROWER handed over forced, ammunition and health topped up between frames),
-// and an explosion among the zombies every second (60 frames), through the weapons role. A frame is
-// cGame::Update(1/60), the scratch memory's new frame and cGame::Render (two viewports), as the application runs
-// them; the screen manager stands as in play (no screens).
+// world objects, user interface, the screen groups with their pages), the content's settings.xml applied as the
+// application applies it (decals, giblets, the players' lights), and play entered as the program enters it: the
+// start-up steps and the splash pages up to the title, coop1_free chosen as the co-operative level select sends
+// it, the loading group's load, then the gameplay group, whose page starts the game; the rules' level settings
+// show the co-operative HUD and the intro runs out. Under load: a hundred zombies kept alive (topped up between
+// frames as they die), both players holding fire through the action values their input answers (the GATLINGUN
+// and the FLAMETHROWER handed over forced, ammunition and health topped up between frames), and an explosion
+// among the zombies every second (60 frames), through the weapons role. A frame is cGame::Update(1/60), the
+// scratch memory's new frame and cGame::Render (two viewports, the post-processing chain, then the screen
+// manager's draw of the HUD), as the application runs them; the screen manager is the game's own, reached
+// through a probe that times its update (the HUD's) and its draw.
 //
 // The world update is timed by probes in the role record the world reads (each forwards to the real manager's
 // seam): the zombies' pre-update opens it, the weapon pool's update and the projectiles' update split it, the
@@ -15,10 +20,12 @@
 // run; no graphics library, no raster), with 2 workers on 2 processors (the bars: 4 ms the frame, 1.5 ms the
 // world update) and with one worker per processor, against the bare frame of the same scene (vs_render): the
 // world matrices of every node of the scene updated, then the scene drawn from each view's camera into its half
-// of the screen (Extra::renderDatabase) through the same interface. Printed per frame: the median and 99th
-// percentile, the world update and its parts, the rest of the update (global resources, services, the rules),
-// the render, the draw calls, and what the frames carried (live zombies, live projectiles, explosions), so that
-// a frame that draws or does nothing cannot pass for fast.
+// of the screen (Extra::renderDatabase) through the same interface (no HUD). Printed per frame: the median and
+// 99th percentile, the world update and its parts, the rest of the update (global resources, services, the rules,
+// the HUD), the render, the draw calls, and what the frames carried (live zombies, live projectiles, explosions,
+// the HUD's update, draw, draw calls and live pop-ups, the blood stains and scorch marks placed, the particle
+// emitters holding a living particle, the timed effects), so that a frame that draws or does nothing cannot pass
+// for fast: the HUD's draws, blood stains, scorch marks and living particles are required.
 //
 // The projectile contact pass (cProjectileManager::StepProjectiles over the cell lists) is measured on frozen
 // frames of the loaded game: every live shot's contact handler swapped for one that records each contact
@@ -29,12 +36,19 @@
 // The GL frame runs the same frames with the OpenGL render interface on Mesa llvmpipe (a hidden window; SDL's
 // offscreen driver without a display), glFinish included, and the render alone, against raw GL drawing the same
 // triangles with the same textures: every triangle list the scene's enabled render nodes below the cameras' root
-// carry, taken once in play, in world space, one vertex buffer, vertex array and linked program per material
-// (its texture, the engine's own texture object), drawn from the two views' cameras into the two halves of an
-// off-screen scene target, then the game's post-processing chain over the whole window with the same passes,
-// targets, blending and texture taps as the game's programs (bright pass, two blurs, the haze feedback and its
-// two blurs, the bloom composite, the final image onto the window). The particle instances (quads the
-// particle programs make from per-particle streams) are not drawn by the peer: it does less than the game.
+// carry, taken once in play, in world space, one vertex buffer and vertex array per material (its texture, the
+// engine's own texture object) and one linked program for all, drawn from the two views' cameras into the two
+// halves of an off-screen scene target, then the game's post-processing chain over the whole window with the same
+// passes, targets, blending and texture taps as the game's programs (bright pass, two blurs, the haze feedback and
+// its two blurs, the bloom composite, the final image onto the window), then the HUD: what the user interface
+// drew in one frame of play, recorded through the engine's interface (each draw's triangles from its render
+// instance's streams and index source as drawn, placed by the element's transform rows as the interface's vertex
+// programs place them, with its material's texture and its vertex colours), drawn with the batched quads
+// (bench/BatchedQuads.h) in one buffer, one draw call per run of one texture, alpha-blended, in the order drawn.
+// The peer does less than the game: the particle instances (quads the particle programs make from per-particle
+// streams) are not drawn, every material samples its texture with one plain program (no lighting, skinning or
+// per-material constants), and the HUD's images and glyphs take one program (texture times colour; no flash or
+// outline) and its texture runs merge draws of one texture that the interface makes apart.
 // The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
@@ -1348,9 +1362,9 @@ public:
             glViewport(half * view, 0, half, (GLsizei)HEIGHT);
             glScissor(half * view, 0, half, (GLsizei)HEIGHT);
             glClear(GL_DEPTH_BUFFER_BIT);
+            glUseProgram(sceneProgram);
+            glUniformMatrix4fv(viewProjection, 1, GL_FALSE, viewProjections[view]);
             for (const Batch& batch : batches) {
-                glUseProgram(batch.program);
-                glUniformMatrix4fv(batch.viewProjection, 1, GL_FALSE, viewProjections[view]);
                 glBindTexture(GL_TEXTURE_2D, batch.texture);
                 glBindVertexArray(batch.vertexArray);
                 glDrawArrays(GL_TRIANGLES, 0, batch.vertices);
@@ -1382,9 +1396,12 @@ public:
         for (const Batch& batch : batches) {
             glDeleteVertexArrays(1, &batch.vertexArray);
             glDeleteBuffers(1, &batch.buffer);
-            glDeleteProgram(batch.program);
         }
         batches.clear();
+        if (sceneProgram != 0) {
+            glDeleteProgram(sceneProgram);
+            sceneProgram = 0;
+        }
         ReleasePost();
         hud.release();
         if (white != 0) {
@@ -1399,8 +1416,6 @@ public:
 
 private:
     struct Batch {
-        GLuint program = 0;
-        GLint viewProjection = -1;
         GLuint buffer = 0;
         GLuint vertexArray = 0;
         GLuint texture = 0;
@@ -1495,23 +1510,33 @@ private:
         return shader;
     }
 
-    static Batch MakeBatch(const std::vector<float>& vertices, GLuint texture) {
-        Batch batch;
+    // The scene's one program (every material samples its texture the same way), linked on first use.
+    void MakeProgram() {
+        if (sceneProgram != 0) {
+            return;
+        }
         const GLuint vertex = Compile(GL_VERTEX_SHADER, RAW_VERTEX);
         const GLuint fragment = Compile(GL_FRAGMENT_SHADER, RAW_FRAGMENT);
-        batch.program = glCreateProgram();
-        glAttachShader(batch.program, vertex);
-        glAttachShader(batch.program, fragment);
-        glLinkProgram(batch.program);
+        sceneProgram = glCreateProgram();
+        glAttachShader(sceneProgram, vertex);
+        glAttachShader(sceneProgram, fragment);
+        glLinkProgram(sceneProgram);
         glDeleteShader(vertex);
         glDeleteShader(fragment);
         GLint linked = 0;
-        glGetProgramiv(batch.program, GL_LINK_STATUS, &linked);
+        glGetProgramiv(sceneProgram, GL_LINK_STATUS, &linked);
         Bench::mustSucceed(linked != 0);
-        batch.viewProjection = glGetUniformLocation(batch.program, "viewProjection");
-        const GLint position = glGetAttribLocation(batch.program, "position");
-        const GLint st = glGetAttribLocation(batch.program, "st");
-        Bench::mustSucceed(batch.viewProjection >= 0 && position >= 0 && st >= 0);
+        viewProjection = glGetUniformLocation(sceneProgram, "viewProjection");
+        positionAttribute = glGetAttribLocation(sceneProgram, "position");
+        stAttribute = glGetAttribLocation(sceneProgram, "st");
+        Bench::mustSucceed(viewProjection >= 0 && positionAttribute >= 0 && stAttribute >= 0);
+    }
+
+    Batch MakeBatch(const std::vector<float>& vertices, GLuint texture) {
+        MakeProgram();
+        Batch batch;
+        const GLint position = positionAttribute;
+        const GLint st = stAttribute;
         GLint previousArray = 0, previousBuffer = 0;
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
@@ -1724,6 +1749,10 @@ private:
     }
 
     std::vector<Batch> batches;
+    GLuint sceneProgram = 0;                    // one for every material
+    GLint viewProjection = -1;
+    GLint positionAttribute = -1;
+    GLint stAttribute = -1;
     Bench::BatchedQuads hud;                    // the HUD's recorded triangles
     float viewProjections[2][16] = {};
     GLuint white = 0;
@@ -1759,7 +1788,7 @@ void GlRounds(int32_t workers) {
     const double rawDrawn = DrawnShare();
     game.Frame();
     const double drawn = DrawnShare();
-    Require(drawn > 0.0 && rawDrawn > 0.0, "pixels drawn by both");
+    Require(drawn > 0.0 && rawDrawn > 0.5 * drawn, "pixels drawn by both");
     Require(game.game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING, "still in play after the GL rounds");
     const Game::Cast cast = game.Census();
     const size_t materials = raw.Materials();

@@ -9,7 +9,13 @@
 #include "engine/core/base/PError.h"
 #include "framework/src/FWInput.h"
 #include "game/app/cGameApplication.h"
+#include "game/app/cGamePlayerLink.h"
+#include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
+#include "game/core/services/cHudMessages.h"
+#include "game/core/vocabulary/cScreenMessages.h"
+#include "game/player/cPlayerBinding.h"
+#include "game/player/cPlayerManager.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "toolkit/Game/Framework/Utilities/Steam/cSteamGameLink.h"
 #include "platform/gl/PSDLDisplay.h"
@@ -256,6 +262,63 @@ TEST_F(cGameApplicationTest, AStartedDanceCountsOnTheProgressRecordOutsideTutori
     link.CountDance();
     tweak::bIsTutorial.SetBool(false, false);
     EXPECT_EQ(game.mSaveGame.mProfile.GetCounter(counter), before + 1);
+}
+
+// The screen manager's messages as the game object's link hands them on: the kill score pop-ups written out.
+class PopupScreens final : public cScreenManagerLink {
+public:
+    class Machine final : public cStateMachine {
+    public:
+        void HandleMessage(uint32_t message, uintptr_t param) override {
+            const cKillScoreRecord* record = (const cKillScoreRecord*)param;
+            if (message != cScreenMessages::MSG_SCORE_POPUP || record == nullptr) {
+                heard += "message " + std::to_string(message) + ";";
+                return;
+            }
+            heard += "popup {" + std::to_string((int)record->x) + " " + std::to_string((int)record->y) + " " +
+                     std::to_string((int)record->z) + " " + std::to_string(record->amount) + " player " +
+                     std::to_string(record->player) + "};";
+        }
+        std::string heard;
+    };
+
+    cStateMachine& GetMachine() override { return machine; }
+    void Init() override {}
+    void AttachSession(cGameSession*) override {}
+    void UpdateInput(float, cTkInputDevice*) override {}
+    void Render() override {}
+    bool IsPlayOrLevelLoadCurrent() override { return true; }
+    bool PrepareShutdown() override { return true; }
+    void Shutdown() override {}
+
+    Machine machine;
+};
+
+// A weapon's kill posts its points as the holder's score pop-up at the zombie (the HUD's kill pop-up and score):
+// message 6 with the position, the points and the holder's index. A weapon nobody holds posts nothing.
+TEST_F(cGameApplicationTest, AWeaponKillPostsTheHoldersScorePopup) {
+    PopupScreens popups;
+    game.BindScreenManager(popups);
+    cGamePlayerLink playerLink;
+    playerLink.Bind(game);
+    cPlayerBinding binding;
+    binding.roles = Roles();
+    binding.game = &playerLink;
+    cPlayerManager players;
+    players.Bind(binding);
+    players.Reset();
+    const cPoolHandle<cPlayer> holder = players.CreatePlayer(PVector3(3.0f, 0.0f, 3.0f), 1);
+    ASSERT_TRUE(holder.IsValid());
+    holder.Get()->SetPlayerIndex(1);
+
+    cGameWeaponLink link;
+    link.Bind(game);
+    link.PostScorePopup(holder.Get(), 300, PVector3(1.0f, 2.0f, 3.0f));
+    link.PostScorePopup(nullptr, 500, PVector3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(popups.machine.heard, "popup {1 2 3 300 player 1};");
+
+    players.GetPool().Clear();
+    game.BindScreenManager(screens);
 }
 
 // A quit request: the next frame skips the update, the idle pass releases the game once and sets quit.

@@ -637,7 +637,7 @@ struct Game {
         }
         Require(game.mStartupStep == cGame::LAST_STARTUP_STEP && game.mQuitRequest == 0, "the start-up steps");
         Require(manager.IsCurrentRow(cScreenManager::ROW_TITLE), "the title");
-        std::fprintf(stderr, "title after %d frames\n", passes);
+        const int32_t titleAfter = passes;
         const cLevelRecord& level = cLevelTables::COOP[0];
         Require(std::string(level.scriptPath) == LEVEL, "coop1_free first in the co-operative levels");
         manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&level);
@@ -646,7 +646,9 @@ struct Game {
              ++passes) {
             Pass();
         }
-        std::fprintf(stderr, "play after %d frames\n", passes);
+        std::printf("play entered as the program enters it (%s): the title after %d passes of %.1f s, play with the "
+                    "co-operative HUD after %d\n",
+                    gl ? "GL" : "counting interface", titleAfter, SETUP_DT, passes);
         Require(manager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY), "the gameplay group");
         Require(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING, "play begun");
         Require(game.mSettings.playersMode == PLAYERS_MODE_COOP && Hud() == &Gameplay().GetCoop() &&
@@ -1064,6 +1066,7 @@ void CpuRounds(int32_t workers) {
     std::vector<double> zombies, projectiles, hudUpdates, hudRenders, hudDraws;
     std::vector<double> blood, scorch, emitters, timed, popups;
     uint64_t draws = 0;
+    int64_t censusTurn = 0;
     const int64_t explosionsBefore = game.explosions;
     const int64_t respawnedBefore = game.respawned;
     Bench::Rounds rounds(Bench::Rounds::WALL);
@@ -1094,12 +1097,16 @@ void CpuRounds(int32_t workers) {
             hudDraws.push_back((double)game.screens.draws);
         },
         [&] {
-            const Game::Cast cast = game.Census();
-            blood.push_back(cast.blood);
-            scorch.push_back(cast.scorch);
-            emitters.push_back(cast.emitters);
-            timed.push_back(cast.timed);
-            popups.push_back(cast.popups);
+            // The census walks the scene: every 10th frame, so that the walk's memory traffic seldom comes
+            // right before a timed frame.
+            if (++censusTurn % 10 == 0) {
+                const Game::Cast cast = game.Census();
+                blood.push_back(cast.blood);
+                scorch.push_back(cast.scorch);
+                emitters.push_back(cast.emitters);
+                timed.push_back(cast.timed);
+                popups.push_back(cast.popups);
+            }
             game.KeepUp();
         });
     rounds.add("bare frame", [&] {

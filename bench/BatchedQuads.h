@@ -17,12 +17,19 @@
     of a vertex and a fragment shader over a 4 x 4 white texture, with
     the blend state the interface uses, and the frame finished with
     glFinish. Quads are given in virtual pixels of a width x height
-    screen, top-left origin. A current GL context is needed from build to
-    release.
+    screen, top-left origin. Textured triangles may follow them: given in
+    clip space with their texture coordinates, colours and a texture of
+    the caller's, written into the same buffer and drawn after the quads
+    in the order given, one call per run of one texture (the images and
+    glyphs of a frame taken as the interface drew them). submit draws
+    over what is there (no clear, no glFinish), for a peer that draws
+    the interface over a scene of its own. A current GL context is
+    needed from build to release.
 
         Bench::BatchedQuads quads;
         quads.add(40, 20, 32, 32);              // an image
         quads.add(20, 10, 16, 24);              // a character
+        quads.addTriangles(fontPage, glyphs, 6);    // a glyph's two triangles
         if (!quads.build(640, 480)) { ... }
         quads.draw(quads.count());              // a frame of them all
         quads.release();
@@ -33,8 +40,28 @@ namespace VRDX::Bench {
 
 class BatchedQuads {
 public:
+    // A vertex of the textured triangles: the position in clip space, the texture coordinate, the colour.
+    struct Vertex {
+        float x, y, u, v, r, g, b, a;
+    };
+
     void add(float x, float y, float width, float height) { places.push_back({x, y, width, height}); }
     int count() const { return (int)places.size(); }
+
+    // Triangles (three vertices each) drawn with the texture after the quads; the texture stays the caller's.
+    void addTriangles(GLuint texture, const Vertex* vertices, int vertexCount) {
+        if (vertexCount <= 0) {
+            return;
+        }
+        if (runs.empty() || runs.back().texture != texture) {
+            runs.push_back({texture, (GLint)triangles.size(), 0});
+        }
+        triangles.insert(triangles.end(), vertices, vertices + vertexCount);
+        runs.back().count += vertexCount;
+    }
+    int triangleCount() const { return (int)triangles.size() / 3; }
+    // The draw calls the triangles take: one per run of one texture.
+    int runCount() const { return (int)runs.size(); }
 
     // The program, the buffer of every quad added and the texture; false when a shader does not compile or link.
     bool build(float screenWidth, float screenHeight) {
@@ -71,6 +98,11 @@ public:
                                 {corner[0], corner[1], corner[2], corner[3], 1.0f, 1.0f, 1.0f, 1.0f});
             }
         }
+        firstTriangle = (GLint)(places.size() * 6);
+        for (const Vertex& vertex : triangles) {
+            vertices.insert(vertices.end(),
+                            {vertex.x, vertex.y, vertex.u, vertex.v, vertex.r, vertex.g, vertex.b, vertex.a});
+        }
         glGenBuffers(1, &buffer);
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertices.size() * sizeof(float)), vertices.data(),
@@ -86,9 +118,16 @@ public:
         return position >= 0 && uv >= 0 && colour >= 0;
     }
 
-    // A frame: cleared, the first `quads` quads drawn in one call, finished.
+    // A frame: cleared, the first `quads` quads drawn in one call, then the triangles, finished.
     void draw(int quads) const {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        submit(quads);
+        glFinish();
+    }
+
+    // The first `quads` quads in one call, then the triangles' runs, over what the target holds, with the
+    // depth test off and alpha blending on (left so); the vertex array object bound is used.
+    void submit(int quads) const {
         glUseProgram(program);
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
@@ -103,13 +142,18 @@ public:
         glVertexAttribPointer((GLuint)position, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
         glVertexAttribPointer((GLuint)uv, 2, GL_FLOAT, GL_FALSE, stride, (const void*)(2 * sizeof(float)));
         glVertexAttribPointer((GLuint)colour, 4, GL_FLOAT, GL_FALSE, stride, (const void*)(4 * sizeof(float)));
-        glDrawArrays(GL_TRIANGLES, 0, quads * 6);
+        if (quads > 0) {
+            glDrawArrays(GL_TRIANGLES, 0, quads * 6);
+        }
+        for (const Run& run : runs) {
+            glBindTexture(GL_TEXTURE_2D, run.texture);
+            glDrawArrays(GL_TRIANGLES, firstTriangle + run.first, run.count);
+        }
         glDisableVertexAttribArray((GLuint)position);
         glDisableVertexAttribArray((GLuint)uv);
         glDisableVertexAttribArray((GLuint)colour);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glUseProgram(0);
-        glFinish();
     }
 
     // What build made; the context must still be current.
@@ -165,7 +209,15 @@ void main() {
     struct Place {
         float x, y, width, height;
     };
+    struct Run {
+        GLuint texture;
+        GLint first;                            // vertices into the triangles
+        GLsizei count;
+    };
     std::vector<Place> places;
+    std::vector<Vertex> triangles;
+    std::vector<Run> runs;
+    GLint firstTriangle = 0;                    // the triangles' first vertex in the buffer
     GLuint program = 0;
     GLuint buffer = 0;
     GLuint texture = 0;

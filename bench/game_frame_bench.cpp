@@ -1,11 +1,16 @@
 // The game's frame on coop1_free in co-operative play, over the generated content, with the program's own cast:
 // the game object bound by the program's composition (players, zombie manager, weapon manager, projectile manager,
-// world objects, user interface), started up, the level loaded and play begun. Under load: a hundred zombies kept
-// alive (topped up between frames as they die), both players holding fire through the action values their input
-// answers (the GATLINGUN and the FLAMETHROWER handed over forced, ammunition and health topped up between frames),
-// and an explosion among the zombies every second (60 frames), through the weapons role. A frame is
-// cGame::Update(1/60), the scratch memory's new frame and cGame::Render (two viewports), as the application runs
-// them; the screen manager stands as in play (no screens).
+// world objects, user interface, the screen groups with their pages), the content's settings.xml applied as the
+// application applies it (decals, giblets, the players' lights), and play entered as the program enters it: the
+// start-up steps and the splash pages up to the title, coop1_free chosen as the co-operative level select sends
+// it, the loading group's load, then the gameplay group, whose page starts the game; the rules' level settings
+// show the co-operative HUD and the intro runs out. Under load: a hundred zombies kept alive (topped up between
+// frames as they die), both players holding fire through the action values their input answers (the GATLINGUN
+// and the FLAMETHROWER handed over forced, ammunition and health topped up between frames), and an explosion
+// among the zombies every second (60 frames), through the weapons role. A frame is cGame::Update(1/60), the
+// scratch memory's new frame and cGame::Render (two viewports, the post-processing chain, then the screen
+// manager's draw of the HUD), as the application runs them; the screen manager is the game's own, reached
+// through a probe that times its update (the HUD's) and its draw.
 //
 // The world update is timed by probes in the role record the world reads (each forwards to the real manager's
 // seam): the zombies' pre-update opens it, the weapon pool's update and the projectiles' update split it, the
@@ -15,10 +20,12 @@
 // run; no graphics library, no raster), with 2 workers on 2 processors (the bars: 4 ms the frame, 1.5 ms the
 // world update) and with one worker per processor, against the bare frame of the same scene (vs_render): the
 // world matrices of every node of the scene updated, then the scene drawn from each view's camera into its half
-// of the screen (Extra::renderDatabase) through the same interface. Printed per frame: the median and 99th
-// percentile, the world update and its parts, the rest of the update (global resources, services, the rules),
-// the render, the draw calls, and what the frames carried (live zombies, live projectiles, explosions), so that
-// a frame that draws or does nothing cannot pass for fast.
+// of the screen (Extra::renderDatabase) through the same interface (no HUD). Printed per frame: the median and
+// 99th percentile, the world update and its parts, the rest of the update (global resources, services, the rules,
+// the HUD), the render, the draw calls, and what the frames carried (live zombies, live projectiles, explosions,
+// the HUD's update, draw, draw calls and live pop-ups, the blood stains and scorch marks placed, the particle
+// emitters holding a living particle, the timed effects), so that a frame that draws or does nothing cannot pass
+// for fast: the HUD's draws, blood stains, scorch marks and living particles are required.
 //
 // The projectile contact pass (cProjectileManager::StepProjectiles over the cell lists) is measured on frozen
 // frames of the loaded game: every live shot's contact handler swapped for one that records each contact
@@ -29,12 +36,19 @@
 // The GL frame runs the same frames with the OpenGL render interface on Mesa llvmpipe (a hidden window; SDL's
 // offscreen driver without a display), glFinish included, and the render alone, against raw GL drawing the same
 // triangles with the same textures: every triangle list the scene's enabled render nodes below the cameras' root
-// carry, taken once in play, in world space, one vertex buffer, vertex array and linked program per material
-// (its texture, the engine's own texture object), drawn from the two views' cameras into the two halves of an
-// off-screen scene target, then the game's post-processing chain over the whole window with the same passes,
-// targets, blending and texture taps as the game's programs (bright pass, two blurs, the haze feedback and its
-// two blurs, the bloom composite, the final image onto the window). The particle instances (quads the
-// particle programs make from per-particle streams) are not drawn by the peer: it does less than the game.
+// carry, taken once in play, in world space, one vertex buffer and vertex array per material (its texture, the
+// engine's own texture object) and one linked program for all, drawn from the two views' cameras into the two
+// halves of an off-screen scene target, then the game's post-processing chain over the whole window with the same
+// passes, targets, blending and texture taps as the game's programs (bright pass, two blurs, the haze feedback and
+// its two blurs, the bloom composite, the final image onto the window), then the HUD: what the user interface
+// drew in one frame of play, recorded through the engine's interface (each draw's triangles from its render
+// instance's streams and index source as drawn, placed by the element's transform rows as the interface's vertex
+// programs place them, with its material's texture and its vertex colours), drawn with the batched quads
+// (bench/BatchedQuads.h) in one buffer, one draw call per run of one texture, alpha-blended, in the order drawn.
+// The peer does less than the game: the particle instances (quads the particle programs make from per-particle
+// streams) are not drawn, every material samples its texture with one plain program (no lighting, skinning or
+// per-material constants), and the HUD's images and glyphs take one program (texture times colour; no flash or
+// outline) and its texture runs merge draws of one texture that the interface makes apart.
 // The argument "gl" runs the GL frame alone, "cpu" the CPU frame with 2 workers alone.
 //
 // Each frame pair runs in interleaved rounds of wall-clock time (workers and the driver's threads take part), the
@@ -63,12 +77,15 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BatchedQuads.h"
 #include "bench/BenchCheck.h"
 #include "bench/BenchRounds.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/modifiers/particles/PParticleEmitterNode.h"
+#include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
 #include "engine/render/data/PDataBlock.h"
@@ -80,6 +97,7 @@
 #include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/render/shading/PShaderInstance.h"
+#include "engine/render/shading/PShaderInterface.h"
 #include "engine/render/shading/PShaderParameterValue.h"
 #include "engine/render/traversal/PRenderScene.h"
 #include "engine/scene/nodes/PCameraNode.h"
@@ -90,8 +108,14 @@
 #include "game/core/level/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/resources/cGlobalResources.h"
+#include "game/core/screens/cScreenGroups.h"
+#include "game/core/screens/cScreenManager.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/world/cWorld.h"
 #include "game/player/cPlayer.h"
+#include "game/ui/frontend/cSelectionScreen.h"
+#include "game/ui/groups/cGameplayPageGroup.h"
+#include "game/world/effects/cDecalManager.h"
 #include "game/player/projectiles/cProjectile.h"
 #include "game/zombies/cZombieTweakables.h"
 #include "heaps/cHeapTable.h"
@@ -100,6 +124,7 @@
 #include "testing/render/CountingRenderInterface.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
+#include "toolkit/Game/Framework/Utilities/Settings/cTkSettings.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 using namespace VRDX;
@@ -109,7 +134,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char* const LEVEL = "Assets/GameData/Levels/Scripts/coop1_free.bin";
+const char* const SETTINGS_FILE = "settings.xml";
 constexpr float DT = 1.0f / 60.0f;
+constexpr float SETUP_DT = 0.1f;                // the application's longest frame
 constexpr uint32_t WIDTH = 1280;
 constexpr uint32_t HEIGHT = 720;
 constexpr int32_t WARM_FRAMES = 120;
@@ -126,6 +153,7 @@ double Milliseconds(Clock::duration duration) { return std::chrono::duration<dou
 // A set-up step that must hold, named on stderr when it does not.
 void Require(bool done, const char* what) {
     if (!done) {
+        std::fflush(stdout);
         std::fprintf(stderr, "game_frame_bench: %s\n", what);
     }
     Bench::mustSucceed(done);
@@ -266,20 +294,267 @@ void UseProcessors(int count) {
 
 PNullAudioOutput& SilentOutput();
 
-// The screen manager as it stands in play: the gameplay group is current, so the scene is drawn once per view,
-// by the rules; no screens.
-class PlayScreens final : public cScreenManagerLink {
-public:
-    cStateMachine& GetMachine() override { return machine; }
-    void Init() override {}
-    void AttachSession(cGameSession*) override {}
-    void UpdateInput(float, cTkInputDevice*) override {}
-    void Render() override {}
-    bool IsPlayOrLevelLoadCurrent() override { return true; }
-    bool PrepareShutdown() override { return true; }
-    void Shutdown() override {}
+// The stream of the render type among the instance's sources, as float components; null when none.
+const uint8_t* FloatStream(const PRenderStreamInstance& instance, const PRenderDataType* type,
+                           uint32_t minimumComponents, uint32_t* stride, uint32_t* count, uint32_t* components) {
+    for (uint32_t s = 0; s < instance.getSourceCount(); ++s) {
+        const PRenderDataSource* source = instance.getSource(s);
+        const uint32_t index = source != nullptr ? source->findStreamByRenderType(type, 0) : 0xFFFFFFFFu;
+        const PRenderStream* stream = source != nullptr ? source->getStream(index) : nullptr;
+        const PDataBlock* block = stream != nullptr ? stream->getDataBlock() : nullptr;
+        const PStreamDescriptor* descriptor =
+            block != nullptr && stream->getSubStream() >= 0 ? block->getStream((uint32_t)stream->getSubStream())
+                                                            : nullptr;
+        if (descriptor == nullptr || descriptor->dataType == nullptr || stream->getElementData() == nullptr ||
+            descriptor->dataType->baseTypeId != DATA_TYPE_FLOAT ||
+            descriptor->dataType->componentCount < minimumComponents) {
+            continue;
+        }
+        *stride = descriptor->stride;
+        *count = stream->getElementCount();
+        if (components != nullptr) {
+            *components = descriptor->dataType->componentCount;
+        }
+        return stream->getElementData();
+    }
+    return nullptr;
+}
 
-    cStateMachine machine;
+// One draw of the user interface as recorded: its material and its triangles in clip space.
+struct HudDraw {
+    const PShaderInstance* material = nullptr;
+    std::vector<Bench::BatchedQuads::Vertex> vertices;
+};
+
+// The engine's OpenGL render interface, which can record what the user interface draws in one frame: while
+// recording, the shaders it hands out are wrapped (RecordingShader) so that each draw knows its render instance
+// and material, and each draw's triangles are taken from the instance's streams and index source as drawn,
+// their positions through the element's transform rows (lTransform0..3) as the interface's vertex programs
+// place them.
+class RecordingGL final : public PCoreGLRenderInterface {
+public:
+    // The shader interface handed out while recording: every call forwarded; the material and the render
+    // instance of the draw to come noted.
+    class RecordingShader final : public PShaderInterface {
+    public:
+        RecordingShader(RecordingGL& gl, PShaderInterface* inner) : gl(gl), inner(inner) {}
+        uint32_t beginShader(PShaderContext* context, uint32_t traversalId) override {
+            return inner->beginShader(context, traversalId);
+        }
+        bool isPassEnabled(PShaderContext* context, uint32_t pass) override {
+            return inner->isPassEnabled(context, pass);
+        }
+        bool bindPass(PShaderContext* context, uint32_t pass) override { return inner->bindPass(context, pass); }
+        bool bindShaderInstance(PShaderContext* context, PShaderInstance* instance) override {
+            gl.material = instance;
+            return inner->bindShaderInstance(context, instance);
+        }
+        bool bindRenderInstance(PShaderContext* context, PRenderInstance* instance) override {
+            return inner->bindRenderInstance(context, instance);
+        }
+        bool bindStreams(PShaderContext* context, PRenderInstance* instance) override {
+            const bool bound = inner->bindStreams(context, instance);
+            gl.pending = bound ? castTo<PRenderStreamInstance>(instance) : nullptr;
+            return bound;
+        }
+        bool unbindStreams(PShaderContext* context, PRenderInstance* instance) override {
+            gl.pending = nullptr;
+            return inner->unbindStreams(context, instance);
+        }
+        bool unbindRenderInstance(PShaderContext* context, PRenderInstance* instance) override {
+            return inner->unbindRenderInstance(context, instance);
+        }
+        bool unbindShaderInstance(PShaderContext* context, PShaderInstance* instance) override {
+            return inner->unbindShaderInstance(context, instance);
+        }
+        bool endPass(PShaderContext* context, uint32_t pass) override { return inner->endPass(context, pass); }
+        bool endShader(PShaderContext* context) override { return inner->endShader(context); }
+
+    private:
+        RecordingGL& gl;
+        PShaderInterface* inner;
+    };
+
+    PShaderInterface* createShader(PShaderGroup* group) override {
+        PShaderInterface* shader = PCoreGLRenderInterface::createShader(group);
+        if (!recording || shader == nullptr) {
+            return shader;
+        }
+        std::unique_ptr<RecordingShader>& wrapped = wrappers[shader];
+        if (wrapped == nullptr) {
+            wrapped = std::make_unique<RecordingShader>(*this, shader);
+        }
+        return wrapped.get();
+    }
+    bool drawArrays(uint32_t primitive, uint32_t first, uint32_t count) override {
+        Note(primitive, first, count, nullptr);
+        return PCoreGLRenderInterface::drawArrays(primitive, first, count);
+    }
+    bool drawIndexSource(PRenderIndexSource* source) override {
+        if (source != nullptr) {
+            Note(source->getPrimitive(), 0, source->getCount(), source);
+        }
+        return PCoreGLRenderInterface::drawIndexSource(source);
+    }
+    bool drawElements(uint32_t primitive, uint32_t count, uint32_t indexType, const void* indices) override {
+        unrecorded += recording ? 1 : 0;
+        return PCoreGLRenderInterface::drawElements(primitive, count, indexType, indices);
+    }
+    bool drawRangeElements(uint32_t primitive, uint32_t lowest, uint32_t highest, uint32_t count,
+                           uint32_t indexType, const void* indices) override {
+        unrecorded += recording ? 1 : 0;
+        return PCoreGLRenderInterface::drawRangeElements(primitive, lowest, highest, count, indexType, indices);
+    }
+
+    bool recording = false;
+    std::vector<HudDraw> draws;                 // what the recorded frames drew
+    uint32_t unrecorded = 0;                    // draws while recording whose triangles could not be taken
+
+private:
+    // The corner index of the i-th vertex drawn.
+    static uint32_t Corner(const PRenderIndexSource* source, uint32_t first, uint32_t i) {
+        if (source == nullptr) {
+            return first + i;
+        }
+        const uint8_t* index = (const uint8_t*)source->getIndices();
+        switch (source->getFormat()->totalBytes) {
+        case 1: return index[i];
+        case 2: return ((const uint16_t*)index)[i];
+        default: return ((const uint32_t*)index)[i];
+        }
+    }
+
+    void Note(uint32_t primitive, uint32_t first, uint32_t count, const PRenderIndexSource* source) {
+        if (!recording) {
+            return;
+        }
+        if (pending == nullptr || material == nullptr ||
+            (source != nullptr && (source->getIndices() == nullptr || source->getFormat() == nullptr)) ||
+            (primitive != PRIMITIVE_TRIANGLES && primitive != PRIMITIVE_TRIANGLE_STRIP)) {
+            ++unrecorded;
+            return;
+        }
+        uint32_t positionStride = 0, positionCount = 0, positionComponents = 0;
+        uint32_t stStride = 0, stCount = 0, colourStride = 0, colourCount = 0;
+        const uint8_t* positions = FloatStream(*pending, &PRenderDataType::vertex, 2, &positionStride,
+                                               &positionCount, &positionComponents);
+        const uint8_t* st = FloatStream(*pending, &PRenderDataType::st, 2, &stStride, &stCount, nullptr);
+        const uint8_t* colours =
+            FloatStream(*pending, &PRenderDataType::color, 4, &colourStride, &colourCount, nullptr);
+        if (positions == nullptr) {
+            ++unrecorded;
+            return;
+        }
+        float rows[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        const char* const ROW_NAMES[4] = {"lTransform0", "lTransform1", "lTransform2", "lTransform3"};
+        for (int32_t r = 0; r < 4; ++r) {
+            const PShaderParameterValue* value = material->getParameterValueByName(ROW_NAMES[r]);
+            value = value != nullptr ? value->getEffective() : nullptr;
+            for (int32_t c = 0; value != nullptr && c < 4; ++c) {
+                rows[r][c] = value->data[c];
+            }
+        }
+        auto vertex = [&](uint32_t at) {
+            Bench::BatchedQuads::Vertex out = {0, 0, 0, 0, 1, 1, 1, 1};
+            if (at >= positionCount) {
+                return out;
+            }
+            const float* p = (const float*)(positions + (size_t)at * positionStride);
+            const float in[4] = {p[0], p[1], positionComponents > 2 ? p[2] : 0.0f, 1.0f};
+            float clip[4];
+            for (int32_t r = 0; r < 4; ++r) {
+                clip[r] = rows[r][0] * in[0] + rows[r][1] * in[1] + rows[r][2] * in[2] + rows[r][3] * in[3];
+            }
+            const float w = clip[3] != 0.0f ? clip[3] : 1.0f;
+            out.x = clip[0] / w;
+            out.y = clip[1] / w;
+            if (st != nullptr && at < stCount) {
+                const float* uv = (const float*)(st + (size_t)at * stStride);
+                out.u = uv[0];
+                out.v = uv[1];
+            }
+            if (colours != nullptr && at < colourCount) {
+                const float* c = (const float*)(colours + (size_t)at * colourStride);
+                out.r = c[0];
+                out.g = c[1];
+                out.b = c[2];
+                out.a = c[3];
+            }
+            return out;
+        };
+        HudDraw draw;
+        draw.material = material;
+        if (primitive == PRIMITIVE_TRIANGLES) {
+            for (uint32_t i = 0; i + 2 < count; i += 3) {
+                for (uint32_t k = 0; k < 3; ++k) {
+                    draw.vertices.push_back(vertex(Corner(source, first, i + k)));
+                }
+            }
+        } else {
+            // A strip: every triangle in the winding it is drawn with.
+            for (uint32_t i = 0; i + 2 < count; ++i) {
+                const uint32_t a = Corner(source, first, i), b = Corner(source, first, i + 1),
+                               c = Corner(source, first, i + 2);
+                const uint32_t corners[3] = {i % 2 == 0 ? a : b, i % 2 == 0 ? b : a, c};
+                for (uint32_t at : corners) {
+                    draw.vertices.push_back(vertex(at));
+                }
+            }
+        }
+        if (!draw.vertices.empty()) {
+            draws.push_back(std::move(draw));
+        }
+    }
+
+    std::map<PShaderInterface*, std::unique_ptr<RecordingShader>> wrappers;
+    const PRenderStreamInstance* pending = nullptr;
+    const PShaderInstance* material = nullptr;
+};
+
+// The screen manager as the program drives it (as the game's own link does), its part of the frame timed: the
+// update of the current group's screens (in play: the HUD) and their draw after the post-processing chain,
+// with the draws the counting interface saw in it; a recording GL interface records the draw when asked.
+class ProbeScreens final : public cScreenManagerLink {
+public:
+    explicit ProbeScreens(cScreenManager& manager) : manager(manager) {}
+
+    cStateMachine& GetMachine() override { return manager; }
+    void Init() override { manager.Init(); }
+    void AttachSession(cGameSession* session) override { manager.AttachSession(session); }
+    void UpdateInput(float dt, cTkInputDevice* input) override {
+        const Clock::time_point start = Clock::now();
+        manager.UpdateInput(dt, input);
+        updated = Clock::now() - start;
+    }
+    void Render() override {
+        const uint64_t before = counting != nullptr ? counting->counts.draws : 0;
+        if (recorder != nullptr) {
+            recorder->recording = recordNext;
+        }
+        const Clock::time_point start = Clock::now();
+        manager.Render();
+        rendered = Clock::now() - start;
+        if (recorder != nullptr) {
+            recorder->recording = false;
+        }
+        recordNext = false;
+        draws = counting != nullptr ? counting->counts.draws - before : 0;
+    }
+    bool IsPlayOrLevelLoadCurrent() override {
+        return manager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY) || manager.IsCurrentRow(cScreenManager::ROW_FRONT_END);
+    }
+    bool PrepareShutdown() override {
+        manager.PrepareShutdown();
+        return true;
+    }
+    void Shutdown() override { manager.Shutdown(); }
+
+    cScreenManager& manager;
+    Testing::CountingRenderInterface* counting = nullptr;
+    RecordingGL* recorder = nullptr;
+    bool recordNext = false;                    // the next Render is recorded
+    Clock::duration updated{}, rendered{};
+    uint64_t draws = 0;
 };
 
 // The game object on coop1_free in co-operative play with the program's composition, its engine started with the
@@ -298,7 +573,7 @@ struct Game {
         engine.setWorkerCount(workers);
         Bench::mustSucceed(engine.start());
         if (gl) {
-            glInterface = PMemory::create<PCoreGLRenderInterface>();
+            glInterface = PMemory::create<RecordingGL>();
             PRenderWindowRecord record = window->getWindowRecord();
             glInterface->initialiseContext(&record);
             // The render area is the viewport the window sets, as the application's resize does.
@@ -314,6 +589,14 @@ struct Game {
         Bench::mustSucceed(result);
 
         game.mSound.SetOutput(&SilentOutput());
+        // The content's settings, as the application applies them to the game: decals, giblets, the players'
+        // lights and bloom as the player has them.
+        cTkSettings settings;
+        cTkSettingsReader::ReadSettings(SETTINGS_FILE, &settings);
+        game.mDynamicLights = settings.dynamicLights;
+        game.mGiblets = settings.giblets;
+        game.mDecals = settings.decals;
+        game.mBloom = settings.bloom;
         game.SetGlobalDatabase(globalDb);
         composition->Bind();
         // The probes take the places of the roles the world's update calls, each over the same manager.
@@ -340,24 +623,37 @@ struct Game {
         Require(game.Init(), "the game's Init");
         game.SetRenderInterface(renderInterface);
 
-        for (int frame = 0; frame < 10000 && game.mStartupStep < cGame::LAST_STARTUP_STEP; ++frame) {
-            (void)game.StartupStep();
-            game.Update(DT);
-            usleep(100);
+        screens.counting = gl ? nullptr : &counting;
+        screens.recorder = glInterface;
+
+        // As the program runs: the start-up steps and the splash pages up to the title over the menu level;
+        // then coop1_free chosen as the co-operative level select sends it, loaded by the loading group, and
+        // the gameplay group current: its page starts the game and the rules' level settings show the
+        // co-operative HUD; the intro runs out.
+        cScreenManager& manager = game.mScreenManager;
+        int32_t passes = 0;
+        for (; passes < 20000 && !manager.IsCurrentRow(cScreenManager::ROW_TITLE); ++passes) {
+            Pass();
         }
         Require(game.mStartupStep == cGame::LAST_STARTUP_STEP && game.mQuitRequest == 0, "the start-up steps");
-        bool loaded = false;
-        for (int frame = 0; frame < 10000 && !loaded; ++frame) {
-            loaded = game.mWorld.Load(LEVEL, false);
-            game.Update(DT);
-            usleep(100);
+        Require(manager.IsCurrentRow(cScreenManager::ROW_TITLE), "the title");
+        const int32_t titleAfter = passes;
+        const cLevelRecord& level = cLevelTables::COOP[0];
+        Require(std::string(level.scriptPath) == LEVEL, "coop1_free first in the co-operative levels");
+        manager.HandleMessage(cScreenMessages::MSG_CHANGE_GROUP, (uintptr_t)&level);
+        for (; passes < 40000 && !(manager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY) &&
+                                   game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
+             ++passes) {
+            Pass();
         }
-        Require(loaded, "the level load");
-        game.mSession.HandleMessage(1, 0);      // play begins: the level start, then the intro
-        for (int frame = 0; frame < 1000 && game.GetRulesPhase() != cGameRulesBase::PHASE_PLAYING; ++frame) {
-            Frame();
-        }
+        std::printf("play entered as the program enters it (%s): the title after %d passes of %.1f s, play with the "
+                    "co-operative HUD after %d\n",
+                    gl ? "GL" : "counting interface", titleAfter, SETUP_DT, passes);
+        Require(manager.IsCurrentRow(cScreenManager::ROW_GAMEPLAY), "the gameplay group");
         Require(game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING, "play begun");
+        Require(game.mSettings.playersMode == PLAYERS_MODE_COOP && Hud() == &Gameplay().GetCoop() &&
+                    Hud()->IsLoaded(),
+                "the co-operative HUD shown");
         Arm();
         Require(Extra::bindAllShadersAndSources(renderInterface) == PE_NO_ERROR, "the shaders bound");
         for (int32_t i = 0; i < WARM_FRAMES; ++i) {
@@ -468,10 +764,10 @@ struct Game {
         }
     }
 
-    void Update() {
+    void Update(float dt = DT) {
         stamps.Arm();
         holdFire.NewFrame();
-        game.Update(DT);
+        game.Update(dt);
     }
 
     // As the application's frame: the scratch memory's new frame, then the render.
@@ -480,11 +776,79 @@ struct Game {
         game.Render();
     }
 
-    void Frame() {
+    // What a frame carries beyond the zombies and the shots, counted untimed: the blood stains and scorch marks
+    // placed, the particle emitters below the cameras' root that are shown and hold a living particle, the
+    // particle manager's timed effects, and the HUD's live pop-ups.
+    struct Cast {
+        int32_t blood = 0;
+        int32_t scorch = 0;
+        int32_t emitters = 0;
+        int32_t timed = 0;
+        int32_t popups = 0;
+    };
+
+    static int32_t Placed(cDecalManager& decals, int32_t ring, int32_t kind) {
+        const cDecalManager::cRing placed = decals.GetRing(ring);
+        int32_t count = 0;
+        for (int32_t i = 0; placed.first != nullptr && i < placed.count; ++i) {
+            const cDecal& decal = placed.first[i];
+            count += decal.kind == kind && decal.node != nullptr && decal.node->isEnabled() ? 1 : 0;
+        }
+        return count;
+    }
+
+    Cast Census() {
+        Cast cast;
+        cDecalManager& decals = composition->world.GetDecals();
+        cast.blood = Placed(decals, cDecalManager::RING_BLOOD, cDecalManager::KIND_BLOOD);
+        cast.scorch = Placed(decals, cDecalManager::RING_SCORCH, cDecalManager::KIND_SCORCH);
+        cast.timed = composition->world.GetParticles().GetTimedCount();
+        {
+            PDatabaseReadLock lock(game.mGlobalResources.GetDatabase(), false);
+            PNode* root = Extra::getTopmostAncestor(game.mGlobalResources.GetCamera(0));
+            for (PNode* node = root; node != nullptr; node = node->getNextInPreOrder(root)) {
+                PParticleEmitterNodeMixin* emitter = PParticleEmitterNodeMixin::of(node);
+                if (emitter == nullptr) {
+                    continue;
+                }
+                bool shown = true;
+                for (const PNode* up = node; up != nullptr && shown; up = up->getParent()) {
+                    shown = up->isEnabled();
+                }
+                bool living = false;
+                for (PRenderInstance* instance = emitter->getNode()->getRenderInstanceList();
+                     shown && instance != nullptr && !living; instance = instance->next) {
+                    const auto* particles = castTo<PParticleModifierNetworkInstance>(instance);
+                    const PVector3* bounds = particles != nullptr ? particles->getPositionBounds() : nullptr;
+                    living = bounds != nullptr && bounds[0].x <= bounds[1].x && bounds[0].y <= bounds[1].y &&
+                             bounds[0].z <= bounds[1].z;
+                }
+                cast.emitters += living ? 1 : 0;
+            }
+        }
+        uint32_t active[cPopupList::COUNT];
+        cast.popups = Hud() != nullptr ? (int32_t)Hud()->GetPopups().GetList().GetActive(active, cPopupList::COUNT) : 0;
+        return cast;
+    }
+
+    // One pass of the application before play: the start-up step while there is one, then a frame of the
+    // longest time the application hands the game (the splash pages and the intro run on the game's clock).
+    void Pass() {
+        if (game.mStartupStep < cGame::LAST_STARTUP_STEP) {
+            (void)game.StartupStep();
+        }
+        Frame(SETUP_DT);
+        usleep(100);
+    }
+
+    cGameplayPageGroup& Gameplay() { return composition->groups.gameplay; }
+    cGameplayScreen* Hud() { return Gameplay().GetCurrentHud(); }
+
+    void Frame(float dt = DT) {
         if (glInterface != nullptr) {
             (void)glInterface->beginScene(3);
         }
-        Update();
+        Update(dt);
         Render();
         if (glInterface != nullptr) {
             glFinish();
@@ -516,7 +880,7 @@ struct Game {
     char oldFolder[4096] = {};
     std::unique_ptr<PSDLGLContext> window;
     PEngineRuntime engine;
-    PCoreGLRenderInterface* glInterface = nullptr;
+    RecordingGL* glInterface = nullptr;
     Testing::CountingRenderInterface counting;
     PRenderInterface* renderInterface = nullptr;
     cPlayerManager* players = nullptr;
@@ -526,7 +890,7 @@ struct Game {
     ProbeProjectiles projectiles;
     ProbeGibs gibs;
     HoldFire holdFire;
-    PlayScreens screens;
+    ProbeScreens screens{cGame::Get().mScreenManager};
     int64_t frames = 0;
     int64_t spawned = 0;
     int64_t respawned = 0;
@@ -699,8 +1063,10 @@ ContactPasses theContacts;
 void CpuRounds(int32_t workers) {
     Game& game = GameWith(workers, false);
     std::vector<double> frames, worlds, players, weapons, shots, rules, renders;
-    std::vector<double> zombies, projectiles;
+    std::vector<double> zombies, projectiles, hudUpdates, hudRenders, hudDraws;
+    std::vector<double> blood, scorch, emitters, timed, popups;
     uint64_t draws = 0;
+    int64_t censusTurn = 0;
     const int64_t explosionsBefore = game.explosions;
     const int64_t respawnedBefore = game.respawned;
     Bench::Rounds rounds(Bench::Rounds::WALL);
@@ -726,8 +1092,23 @@ void CpuRounds(int32_t workers) {
             renders.push_back(Milliseconds(rendered - updated));
             zombies.push_back((double)game.composition->zombieManager.GetPool().Count());
             projectiles.push_back((double)game.composition->projectiles.GetPool().Count());
+            hudUpdates.push_back(Milliseconds(game.screens.updated));
+            hudRenders.push_back(Milliseconds(game.screens.rendered));
+            hudDraws.push_back((double)game.screens.draws);
         },
-        [&] { game.KeepUp(); });
+        [&] {
+            // The census walks the scene: every 10th frame, so that the walk's memory traffic seldom comes
+            // right before a timed frame.
+            if (++censusTurn % 10 == 0) {
+                const Game::Cast cast = game.Census();
+                blood.push_back(cast.blood);
+                scorch.push_back(cast.scorch);
+                emitters.push_back(cast.emitters);
+                timed.push_back(cast.timed);
+                popups.push_back(cast.popups);
+            }
+            game.KeepUp();
+        });
     rounds.add("bare frame", [&] {
         game.counting.reset();
         game.BareFrame();
@@ -740,6 +1121,7 @@ void CpuRounds(int32_t workers) {
     }
     Bench::mustSucceed(game.game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
     Bench::mustSucceed(draws > 0);
+    // The whole cast on screen: the HUD drawn, blood and scorch marks placed, particles alive.
     const double frame = Quantile(frames, 0.5);
     const double world = Quantile(worlds, 0.5);
     std::printf("the CPU frame, %d workers%s: median %.3f ms (bar %.1f ms: %s), p99 %.3f ms; world update %.3f ms "
@@ -755,6 +1137,16 @@ void CpuRounds(int32_t workers) {
                 Quantile(zombies, 0.5), (long long)(game.respawned - respawnedBefore), Quantile(projectiles, 0.5),
                 cProjectileManager::PROJECTILE_COUNT, Quantile(projectiles, 1.0),
                 (long long)(game.explosions - explosionsBefore));
+    std::printf("  the co-operative HUD through the screen manager: update %.3f ms, draw %.3f ms, %.0f draws "
+                "(medians), %.0f pop-ups live (median; max %.0f); decals: %.0f blood stains (median; max %.0f), "
+                "%.0f scorch marks (median); particles: %.0f emitters alive (median; max %.0f), %.0f timed "
+                "effects (median)\n",
+                Quantile(hudUpdates, 0.5), Quantile(hudRenders, 0.5), Quantile(hudDraws, 0.5), Quantile(popups, 0.5),
+                Quantile(popups, 1.0), Quantile(blood, 0.5), Quantile(blood, 1.0), Quantile(scorch, 0.5),
+                Quantile(emitters, 0.5), Quantile(emitters, 1.0), Quantile(timed, 0.5));
+    Require(game.Hud() == &game.Gameplay().GetCoop() && Quantile(hudDraws, 0.5) > 0.0, "the HUD in the CPU frame");
+    Require(Quantile(blood, 1.0) > 0.0 && Quantile(scorch, 1.0) > 0.0 && Quantile(emitters, 0.5) > 0.0,
+            "blood stains, scorch marks and living particles in the CPU frame");
     rounds.printRatio("game frame", "bare frame");
 }
 
@@ -870,10 +1262,15 @@ public:
         uint64_t triangles = 0;
         uint32_t instances = 0;
         uint32_t skipped = 0;                   // instances without float positions or a triangle list
+        uint32_t hudDraws = 0;                  // the HUD's draws in the recorded frame
+        uint64_t hudTriangles = 0;
+        uint32_t hudUnrecorded = 0;             // its draws whose triangles could not be taken
     };
 
-    // Gathers the triangles of the enabled render nodes below the cameras' root, as they stand.
+    // Records the HUD in one frame of play, then gathers the triangles of the enabled render nodes below the
+    // cameras' root as they stand.
     void Take(Game& game) {
+        TakeHud(game);
         PDatabaseReadLock lock(game.game.mGlobalResources.GetDatabase(), false);
         for (int32_t view = 0; view < 2; ++view) {
             const PMatrix4& matrix = game.game.mGlobalResources.GetCamera(view)->getViewProjectionMatrix();
@@ -915,7 +1312,27 @@ public:
         MakePost();
     }
 
-    // Both views, as the game lays them out; glFinish. The engine's GL state is put back afterwards.
+    // One frame of play with the user interface's draws recorded: each draw's triangles in clip space with
+    // its material's texture, in the order drawn, into the batched quads drawn after the chain.
+    void TakeHud(Game& game) {
+        RecordingGL& gl = *game.glInterface;
+        gl.draws.clear();
+        gl.unrecorded = 0;
+        game.KeepUp();
+        game.screens.recordNext = true;
+        game.Frame();
+        for (const HudDraw& draw : gl.draws) {
+            hud.addTriangles(TextureOf(draw.material, game), draw.vertices.data(), (int)draw.vertices.size());
+            ++counts.hudDraws;
+            counts.hudTriangles += draw.vertices.size() / 3;
+        }
+        counts.hudUnrecorded = gl.unrecorded;
+        gl.draws.clear();
+        Require(hud.build((float)WIDTH, (float)HEIGHT), "the HUD's batched quads");
+    }
+
+    // Both views, as the game lays them out, the chain, then the HUD; glFinish. The engine's GL state is put
+    // back afterwards.
     void Frame() {
         GLint program = 0, vertexArray = 0, texture = 0, active = 0, arrayBuffer = 0, depthFunction = 0;
         GLint viewport[4] = {}, scissor[4] = {};
@@ -952,15 +1369,17 @@ public:
             glViewport(half * view, 0, half, (GLsizei)HEIGHT);
             glScissor(half * view, 0, half, (GLsizei)HEIGHT);
             glClear(GL_DEPTH_BUFFER_BIT);
+            glUseProgram(sceneProgram);
+            glUniformMatrix4fv(viewProjection, 1, GL_FALSE, viewProjections[view]);
             for (const Batch& batch : batches) {
-                glUseProgram(batch.program);
-                glUniformMatrix4fv(batch.viewProjection, 1, GL_FALSE, viewProjections[view]);
                 glBindTexture(GL_TEXTURE_2D, batch.texture);
                 glBindVertexArray(batch.vertexArray);
                 glDrawArrays(GL_TRIANGLES, 0, batch.vertices);
             }
         }
         PostChain();
+        glBindVertexArray(0);
+        hud.submit(0);
         glFinish();
 
         glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)framebuffer);
@@ -984,10 +1403,14 @@ public:
         for (const Batch& batch : batches) {
             glDeleteVertexArrays(1, &batch.vertexArray);
             glDeleteBuffers(1, &batch.buffer);
-            glDeleteProgram(batch.program);
         }
         batches.clear();
+        if (sceneProgram != 0) {
+            glDeleteProgram(sceneProgram);
+            sceneProgram = 0;
+        }
         ReleasePost();
+        hud.release();
         if (white != 0) {
             glDeleteTextures(1, &white);
             white = 0;
@@ -995,12 +1418,11 @@ public:
     }
 
     size_t Materials() const { return batches.size(); }
+    int HudRuns() const { return hud.runCount(); }
     Counts counts;
 
 private:
     struct Batch {
-        GLuint program = 0;
-        GLint viewProjection = -1;
         GLuint buffer = 0;
         GLuint vertexArray = 0;
         GLuint texture = 0;
@@ -1016,38 +1438,16 @@ private:
         return true;
     }
 
-    // The stream of the render type among the instance's sources, as float components; null when none.
-    static const uint8_t* FloatStream(const PRenderStreamInstance& instance, const PRenderDataType* type,
-                                      uint32_t minimumComponents, uint32_t* stride, uint32_t* count) {
-        for (uint32_t s = 0; s < instance.getSourceCount(); ++s) {
-            const PRenderDataSource* source = instance.getSource(s);
-            const uint32_t index = source != nullptr ? source->findStreamByRenderType(type, 0) : 0xFFFFFFFFu;
-            const PRenderStream* stream = source != nullptr ? source->getStream(index) : nullptr;
-            const PDataBlock* block = stream != nullptr ? stream->getDataBlock() : nullptr;
-            const PStreamDescriptor* descriptor =
-                block != nullptr && stream->getSubStream() >= 0 ? block->getStream((uint32_t)stream->getSubStream())
-                                                                : nullptr;
-            if (descriptor == nullptr || descriptor->dataType == nullptr || stream->getElementData() == nullptr ||
-                descriptor->dataType->baseTypeId != DATA_TYPE_FLOAT ||
-                descriptor->dataType->componentCount < minimumComponents) {
-                continue;
-            }
-            *stride = descriptor->stride;
-            *count = stream->getElementCount();
-            return stream->getElementData();
-        }
-        return nullptr;
-    }
-
     // Appends the instance's triangles (x, y, z in world space, s, t per corner); false when it has none.
     static bool AddTriangles(const PRenderStreamInstance& instance, const PMatrix4& world, std::vector<float>& out) {
         uint32_t positionStride = 0, positionCount = 0, stStride = 0, stCount = 0;
         const uint8_t* positions =
-            FloatStream(instance, &PRenderDataType::vertex, 3, &positionStride, &positionCount);
+            FloatStream(instance, &PRenderDataType::vertex, 3, &positionStride, &positionCount, nullptr);
         if (positions == nullptr) {
-            positions = FloatStream(instance, &PRenderDataType::skinnableVertex, 3, &positionStride, &positionCount);
+            positions = FloatStream(instance, &PRenderDataType::skinnableVertex, 3, &positionStride, &positionCount,
+                                    nullptr);
         }
-        const uint8_t* st = FloatStream(instance, &PRenderDataType::st, 2, &stStride, &stCount);
+        const uint8_t* st = FloatStream(instance, &PRenderDataType::st, 2, &stStride, &stCount, nullptr);
         if (positions == nullptr) {
             return false;
         }
@@ -1117,23 +1517,33 @@ private:
         return shader;
     }
 
-    static Batch MakeBatch(const std::vector<float>& vertices, GLuint texture) {
-        Batch batch;
+    // The scene's one program (every material samples its texture the same way), linked on first use.
+    void MakeProgram() {
+        if (sceneProgram != 0) {
+            return;
+        }
         const GLuint vertex = Compile(GL_VERTEX_SHADER, RAW_VERTEX);
         const GLuint fragment = Compile(GL_FRAGMENT_SHADER, RAW_FRAGMENT);
-        batch.program = glCreateProgram();
-        glAttachShader(batch.program, vertex);
-        glAttachShader(batch.program, fragment);
-        glLinkProgram(batch.program);
+        sceneProgram = glCreateProgram();
+        glAttachShader(sceneProgram, vertex);
+        glAttachShader(sceneProgram, fragment);
+        glLinkProgram(sceneProgram);
         glDeleteShader(vertex);
         glDeleteShader(fragment);
         GLint linked = 0;
-        glGetProgramiv(batch.program, GL_LINK_STATUS, &linked);
+        glGetProgramiv(sceneProgram, GL_LINK_STATUS, &linked);
         Bench::mustSucceed(linked != 0);
-        batch.viewProjection = glGetUniformLocation(batch.program, "viewProjection");
-        const GLint position = glGetAttribLocation(batch.program, "position");
-        const GLint st = glGetAttribLocation(batch.program, "st");
-        Bench::mustSucceed(batch.viewProjection >= 0 && position >= 0 && st >= 0);
+        viewProjection = glGetUniformLocation(sceneProgram, "viewProjection");
+        positionAttribute = glGetAttribLocation(sceneProgram, "position");
+        stAttribute = glGetAttribLocation(sceneProgram, "st");
+        Bench::mustSucceed(viewProjection >= 0 && positionAttribute >= 0 && stAttribute >= 0);
+    }
+
+    Batch MakeBatch(const std::vector<float>& vertices, GLuint texture) {
+        MakeProgram();
+        Batch batch;
+        const GLint position = positionAttribute;
+        const GLint st = stAttribute;
         GLint previousArray = 0, previousBuffer = 0;
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
         glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &previousBuffer);
@@ -1346,6 +1756,11 @@ private:
     }
 
     std::vector<Batch> batches;
+    GLuint sceneProgram = 0;                    // one for every material
+    GLint viewProjection = -1;
+    GLint positionAttribute = -1;
+    GLint stAttribute = -1;
+    Bench::BatchedQuads hud;                    // the HUD's recorded triangles
     float viewProjections[2][16] = {};
     GLuint white = 0;
     Post post;
@@ -1356,7 +1771,7 @@ void GlRounds(int32_t workers) {
     Game& game = GameWith(workers, true);
     RawScene raw;
     raw.Take(game);
-    Bench::mustSucceed(raw.Materials() > 0);
+    Require(raw.Materials() > 0, "the peer's materials");
     Bench::Rounds rounds(Bench::Rounds::WALL);
     rounds.add("GL frame", [&] { game.Frame(); }, [&] { game.KeepUp(); });
     rounds.add("GL render", [&] {
@@ -1380,14 +1795,23 @@ void GlRounds(int32_t workers) {
     const double rawDrawn = DrawnShare();
     game.Frame();
     const double drawn = DrawnShare();
-    Bench::mustSucceed(drawn > 0.0 && rawDrawn > 0.0);
-    Bench::mustSucceed(game.game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING);
+    Require(drawn > 0.0 && rawDrawn > 0.5 * drawn, "pixels drawn by both");
+    Require(game.game.GetRulesPhase() == cGameRulesBase::PHASE_PLAYING, "still in play after the GL rounds");
+    const Game::Cast cast = game.Census();
     const size_t materials = raw.Materials();
+    const int hudRuns = raw.HudRuns();
     raw.Release();
     std::printf("the GL frame, %d workers on 2 processors: %.0f%% of the pixels drawn; raw GL: %llu triangles of %u "
                 "render instances (%u without float positions or triangles) in %zu materials, %.0f%% drawn\n",
                 workers, drawn * 100.0, (unsigned long long)raw.counts.triangles, raw.counts.instances,
                 raw.counts.skipped, materials, rawDrawn * 100.0);
+    std::printf("  the co-operative HUD: %u draws, %llu triangles (%u draws not taken), drawn by the peer in %d "
+                "texture runs; after the rounds %lld explosions, %d blood stains and %d scorch marks placed, %d "
+                "particle emitters alive, %d pop-ups live\n",
+                raw.counts.hudDraws, (unsigned long long)raw.counts.hudTriangles, raw.counts.hudUnrecorded, hudRuns,
+                (long long)game.explosions, cast.blood, cast.scorch, cast.emitters, cast.popups);
+    Require(game.Hud() == &game.Gameplay().GetCoop() && raw.counts.hudDraws > 0, "the HUD in the GL frame");
+    Require(cast.blood > 0 && cast.emitters > 0, "blood stains and living particles in the GL frame");
     submission.printRatio("GL render, submission", "raw GL, submission");
     rounds.printRatio("GL render", "raw GL, same triangles");
     rounds.printRatio("GL frame", "raw GL, same triangles");

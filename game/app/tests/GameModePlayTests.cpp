@@ -109,21 +109,7 @@ TEST(GameModePlay, VersusPlayEndsOnItsGameOverPageWithTheWinnerNamed) {
     // middle; three seconds of the second pad's stick held right take player 2's ring right in player 1's view.
     const std::string play = shot + "play.bmp";
     ASSERT_FALSE(ReadBmp(play).Empty()) << "no screenshot";
-    const struct {
-        const char* view;
-        int left, right;
-        bool (*ring)(int, int, int);
-    } halves[] = {{"the left view (player 1)", 0, 320, IsFirstRingColour},
-                  {"the right view (player 2)", 320, 640, IsSecondRingColour}};
-    for (const auto& half : halves) {
-        const int floor = CountInBand(play, 120, 440, IsArenaFloor, half.left, half.right);
-        const cCentroid ring = Centroid(play, 120, 440, half.ring, half.left, half.right);
-        std::printf("[ probe ] play.bmp, %s: %d floor pixels, the player's ring %d pixels at %.0f, %.0f\n", half.view,
-                    floor, ring.count, ring.x, ring.y);
-        EXPECT_GE(floor, 40000) << half.view;
-        EXPECT_GE(ring.count, 20) << half.view;
-        EXPECT_LT(std::fabs(ring.x - 1280.0 * (half.left + half.right) / 2.0 / 640.0), 80.0) << half.view;
-    }
+    ExpectSplitViews(play, "play.bmp", 40000, 20, 80.0);
     const cCentroid before = Centroid(play, 120, 440, IsSecondRingColour, 0, 320);
     const cCentroid after = Centroid(shot + "walked.bmp", 120, 440, IsSecondRingColour, 0, 320);
     std::printf("[ probe ] player 2's ring in player 1's view: at %.0f before the stick, %.0f after\n", before.x,

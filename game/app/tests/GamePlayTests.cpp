@@ -123,22 +123,7 @@ TEST(GamePlay, CoopTheSecondPlayerPlaysOnTheSecondPadBothViewsDrawnAndADeathAndR
     // Both halves show the arena (about 100,000 floor pixels each measured), each view following its player:
     // player 1's yellow ring in the middle of the left half, player 2's cyan ring in the middle of the right
     // (about 180 ring pixels each, at 321 and 960 measured).
-    const struct {
-        const char* view;
-        int left, right;
-        bool (*ring)(int, int, int);
-    } halves[] = {{"the left view (player 1)", 0, 320, IsFirstRingColour},
-                  {"the right view (player 2)", 320, 640, IsSecondRingColour}};
-    for (const auto& half : halves) {
-        const int floor = CountInBand(views, 120, 440, IsArenaFloor, half.left, half.right);
-        const cCentroid ring = Centroid(views, 120, 440, half.ring, half.left, half.right);
-        std::printf("[ probe ] %s: %d floor pixels, the player's ring %d pixels at %.0f, %.0f\n", half.view, floor,
-                    ring.count, ring.x, ring.y);
-        EXPECT_GE(floor, 30000) << half.view;
-        EXPECT_GE(ring.count, 80) << half.view;
-        const double middle = 1280.0 * (half.left + half.right) / 2.0 / 640.0;
-        EXPECT_LT(std::fabs(ring.x - middle), 60.0) << half.view << ": the view follows its player";
-    }
+    ExpectSplitViews(views, ShotName(VIEWS_FRAME).c_str(), 30000, 80, 60.0);
     // Five seconds of the second pad's stick held right: in player 1's view player 2's ring went right (from
     // near the start, about 357, to about 578 measured); player 2's own view still keeps it in its middle.
     const cCentroid before = Centroid(views, 120, 440, IsSecondRingColour, 0, 320);

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,7 +37,8 @@
     share: the road to the main menu (ToMainMenu, ToMainMenuRow,
     Append), the check that a run ended well (ExpectCleanRun), the
     menus' text colours (IsTitleColour, IsMenuColour, IsTitleYellow) and
-    those of play (IsArenaFloor, IsFirstRingColour, IsSecondRingColour).
+    those of play (IsArenaFloor, IsFirstRingColour, IsSecondRingColour),
+    with the split screen's check (ExpectSplitViews).
 
     The test target defines VRDX_GAME_PROGRAM (the game's path) and
     VRDX_CONTENT_DIR (the demo content).
@@ -291,6 +294,29 @@ inline bool IsArenaFloor(int r, int g, int b) { return r > g + 30 && g > b + 30;
 // 2's bright cyan (PLAYER2_RING, near 45, 250, 250 on screen; the players' lit cyan bodies stay far darker).
 inline bool IsFirstRingColour(int r, int g, int b) { return r > 150 && g > 130 && std::abs(r - g) <= 30 && 3 * b < g; }
 inline bool IsSecondRingColour(int r, int g, int b) { return r < 90 && g >= 225 && b >= 225; }
+
+// The split screen of two-player play in a screenshot: each half shows ARENA1's floor (at least minFloor pixels
+// between y 120 and 440) and follows its player, whose ring (at least minRing pixels) lies within tolerance
+// pixels of the half's middle: player 1's yellow ring on the left, player 2's cyan ring on the right. The
+// figures are printed with the shot's name.
+inline void ExpectSplitViews(const std::string& path, const char* name, int minFloor, int minRing, double tolerance) {
+    const struct {
+        const char* view;
+        int left, right;
+        bool (*ring)(int, int, int);
+    } halves[] = {{"the left view (player 1)", 0, 320, IsFirstRingColour},
+                  {"the right view (player 2)", 320, 640, IsSecondRingColour}};
+    for (const auto& half : halves) {
+        const int floor = CountInBand(path, 120, 440, IsArenaFloor, half.left, half.right);
+        const cCentroid ring = Centroid(path, 120, 440, half.ring, half.left, half.right);
+        std::printf("[ probe ] %s, %s: %d floor pixels, the player's ring %d pixels at %.0f, %.0f\n", name, half.view,
+                    floor, ring.count, ring.x, ring.y);
+        EXPECT_GE(floor, minFloor) << name << ", " << half.view;
+        EXPECT_GE(ring.count, minRing) << name << ", " << half.view;
+        const double middle = 1280.0 * (half.left + half.right) / 2.0 / 640.0;
+        EXPECT_LT(std::fabs(ring.x - middle), tolerance) << name << ", " << half.view << ": the view follows its player";
+    }
+}
 
 // The extent across the screen (in the file's pixels) of a colour in a band of the virtual 640 x 480 screen;
 // -1 without it.

@@ -38,6 +38,44 @@
 */
 namespace VRDX::Bench {
 
+// A program linked from a vertex and a fragment shader's sources, with generic attribute 0 bound to the name given
+// (none when null); 0 when a shader does not compile or the program does not link. A current GL context is needed.
+inline GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, const char* attributeZero = nullptr) {
+    const auto compile = [](GLenum kind, const char* source) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (ok == 0) {
+            glDeleteShader(shader);
+            return (GLuint)0;
+        }
+        return shader;
+    };
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexSource);
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentSource);
+    GLuint program = 0;
+    if (vertex != 0 && fragment != 0) {
+        program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        if (attributeZero != nullptr) {
+            glBindAttribLocation(program, 0, attributeZero);
+        }
+        glLinkProgram(program);
+        GLint linked = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (linked == 0) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    glDeleteShader(vertex);                     // 0 is ignored; a linked program keeps its shaders
+    glDeleteShader(fragment);
+    return program;
+}
+
 class BatchedQuads {
 public:
     // A vertex of the textured triangles: the position in clip space, the texture coordinate, the colour.
@@ -65,20 +103,8 @@ public:
 
     // The program, the buffer of every quad added and the texture; false when a shader does not compile or link.
     bool build(float screenWidth, float screenHeight) {
-        const GLuint vertex = compile(GL_VERTEX_SHADER, VERTEX);
-        const GLuint fragment = compile(GL_FRAGMENT_SHADER, FRAGMENT);
-        if (vertex == 0 || fragment == 0) {
-            return false;
-        }
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked == 0) {
+        program = LinkProgram(VERTEX, FRAGMENT);
+        if (program == 0) {
             return false;
         }
         position = glGetAttribLocation(program, "position");
@@ -192,19 +218,6 @@ void main() {
     gl_FragColor = texture2D(textureMap, vUV) * vColour;
 }
 )";
-
-    static GLuint compile(GLenum kind, const char* source) {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint ok = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (ok == 0) {
-            glDeleteShader(shader);
-            return 0;
-        }
-        return shader;
-    }
 
     struct Place {
         float x, y, width, height;

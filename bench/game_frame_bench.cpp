@@ -1507,32 +1507,13 @@ private:
         return white;
     }
 
-    static GLuint Compile(GLenum kind, const char* source) {
-        const GLuint shader = glCreateShader(kind);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint ok = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        Bench::mustSucceed(ok != 0);
-        return shader;
-    }
-
     // The scene's one program (every material samples its texture the same way), linked on first use.
     void MakeProgram() {
         if (sceneProgram != 0) {
             return;
         }
-        const GLuint vertex = Compile(GL_VERTEX_SHADER, RAW_VERTEX);
-        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, RAW_FRAGMENT);
-        sceneProgram = glCreateProgram();
-        glAttachShader(sceneProgram, vertex);
-        glAttachShader(sceneProgram, fragment);
-        glLinkProgram(sceneProgram);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        GLint linked = 0;
-        glGetProgramiv(sceneProgram, GL_LINK_STATUS, &linked);
-        Bench::mustSucceed(linked != 0);
+        sceneProgram = Bench::LinkProgram(RAW_VERTEX, RAW_FRAGMENT);
+        Bench::mustSucceed(sceneProgram != 0);
         viewProjection = glGetUniformLocation(sceneProgram, "viewProjection");
         positionAttribute = glGetAttribLocation(sceneProgram, "position");
         stAttribute = glGetAttribLocation(sceneProgram, "st");
@@ -1617,18 +1598,8 @@ private:
 
     static PostPass MakePostPass(const char* fragmentSource) {
         PostPass pass;
-        const GLuint vertex = Compile(GL_VERTEX_SHADER, POST_VERTEX);
-        const GLuint fragment = Compile(GL_FRAGMENT_SHADER, fragmentSource);
-        pass.program = glCreateProgram();
-        glAttachShader(pass.program, vertex);
-        glAttachShader(pass.program, fragment);
-        glBindAttribLocation(pass.program, 0, "position");
-        glLinkProgram(pass.program);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        GLint linked = 0;
-        glGetProgramiv(pass.program, GL_LINK_STATUS, &linked);
-        Bench::mustSucceed(linked != 0);
+        pass.program = Bench::LinkProgram(POST_VERTEX, fragmentSource, "position");
+        Bench::mustSucceed(pass.program != 0);
         pass.offset = glGetUniformLocation(pass.program, "offset");
         pass.subtractor = glGetUniformLocation(pass.program, "subtractor");
         GLint previous = 0;

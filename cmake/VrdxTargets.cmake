@@ -73,13 +73,28 @@ endfunction()
 # -O3) and is not what that stage checks (the libraries' optimised code over the plain heap).
 set(VRDX_TEST_SOURCE_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test programs' own sources")
 
+# VRDX_TEST_TIMEOUT_SCALE: each test's time limit is its own figure (vrdx_test's TIMEOUT, or the one its
+# add_test names) times this factor, which a build whose tests run slower raises for all of them (the
+# sanitizer stages of scripts/test.sh set theirs). One limit per test, and no other: ctest's --timeout only
+# reaches tests that have none, and every test here has one, so a test that runs long fails under its own name.
+set(VRDX_TEST_TIMEOUT_SCALE 1 CACHE STRING "Factor on every test's time limit")
+
+# vrdx_test_timeout(<seconds> <out>): a test's limit in this build, <seconds> times VRDX_TEST_TIMEOUT_SCALE.
+function(vrdx_test_timeout seconds out)
+    if(NOT VRDX_TEST_TIMEOUT_SCALE MATCHES "^[1-9][0-9]*$")
+        message(FATAL_ERROR "VRDX_TEST_TIMEOUT_SCALE must be a whole number from 1: '${VRDX_TEST_TIMEOUT_SCALE}'")
+    endif()
+    math(EXPR _limit "${seconds} * ${VRDX_TEST_TIMEOUT_SCALE}")
+    set(${out} ${_limit} PARENT_SCOPE)
+endfunction()
+
 # vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL] [TIMEOUT <seconds>])
 # A GoogleTest program whose tests CTest runs one process each. The engine's run-time state starts and
 # ends with it, but registrations (type records and their tables' retain mode, plug-ins, data and key types,
 # start-up hooks) stay for the life of a process by design, and tests check what a fresh process registers.
 # THREADS marks tests that the ThreadSanitizer build runs as well.
-# TIMEOUT (default 300 s) is each test's limit, for programs that play many frames of the whole game: the
-# ThreadSanitizer build runs them several times slower than the others.
+# TIMEOUT (default 120 s, times VRDX_TEST_TIMEOUT_SCALE) is each test's limit in a plain release build; the
+# programs that play many frames of the whole game name a larger one.
 # GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
 # display server), with the LeakSanitizer suppressions of the GL driver libraries
 # (testing/gl/lsan-gl-driver.supp) and intercept_tls_get_addr=0. The driver libraries are loaded at run time
@@ -94,8 +109,9 @@ set(VRDX_TEST_SOURCE_OPTIMIZATION "" CACHE STRING "Optimisation flag for the tes
 function(vrdx_test name)
     cmake_parse_arguments(ARG "THREADS;GL" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
+        set(ARG_TIMEOUT 120)
     endif()
+    vrdx_test_timeout(${ARG_TIMEOUT} _timeout)
     if(NOT VRDX_BUILD_TESTS)
         return()
     endif()
@@ -120,7 +136,28 @@ function(vrdx_test name)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${_label} TIMEOUT ${ARG_TIMEOUT} ${_environment})
+        PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})
+endfunction()
+
+# vrdx_test_needs(<target> <what>...): the test program <target> reads, when it runs, what the build makes
+# besides it: vrdx_content_files (the demo content), vrdx_test_scene_files (the test scenes) or a program
+# target it starts (grallox). Its link waits for them, so that building the test alone brings them up to
+# date; its compiles do not (add_dependencies would hold every source of the test until the content tool is
+# built and has run, and leave a 2-processor build with one job to run meanwhile).
+function(vrdx_test_needs target)
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    foreach(_what IN LISTS ARGN)
+        if(_what STREQUAL "vrdx_content_files")
+            set(_file ${CMAKE_BINARY_DIR}/content.stamp)
+        elseif(_what STREQUAL "vrdx_test_scene_files")
+            set(_file ${CMAKE_BINARY_DIR}/test-scenes.stamp)
+        else()
+            set(_file $<TARGET_FILE:${_what}>)
+        endif()
+        set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${_file})
+    endforeach()
 endfunction()
 
 # vrdx_test_targets(): the targets vrdx_tests (every test program and the generated files the tests read) and
@@ -177,7 +214,8 @@ function(vrdx_fuzzer name)
         target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
         set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name}_replay)
         add_test(NAME ${name}.corpus COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-        set_tests_properties(${name}.corpus PROPERTIES LABELS unit TIMEOUT 300)
+        vrdx_test_timeout(120 _timeout)
+        set_tests_properties(${name}.corpus PROPERTIES LABELS unit TIMEOUT ${_timeout})
     endif()
 endfunction()
 
@@ -205,5 +243,6 @@ function(vrdx_named_class_test)
     endforeach()
     add_test(NAME named_classes.present
         COMMAND vrdx_named_class_check ${CMAKE_NM} ${PROJECT_SOURCE_DIR}/testing/classes/named-classes.txt ${_files})
-    set_tests_properties(named_classes.present PROPERTIES LABELS unit TIMEOUT 300)
+    vrdx_test_timeout(120 _timeout)
+    set_tests_properties(named_classes.present PROPERTIES LABELS unit TIMEOUT ${_timeout})
 endfunction()

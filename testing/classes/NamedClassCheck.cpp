@@ -2,7 +2,8 @@
 //
 //     vrdx_named_class_check <nm program> <list file> <static library>...
 //
-// Each library's defined symbols are read through `<nm program> -C --defined-only` (run directly, no shell);
+// The libraries' defined symbols are read through one `<nm program> -C --defined-only <library>...` (run
+// directly, no shell; one process for all of them, as starting a process is the dear part here);
 // every name of the list outside its "[pending]" block must be defined by at least one of them. Exit codes:
 // 0 all present, 1 a name is missing (each printed with its group and list line), 2 the list or a library
 // could not be read.
@@ -39,17 +40,17 @@ bool readWholeListFile(const std::string& path, std::string& text) {
     return !file.bad();
 }
 
-bool readLibraryNames(const std::string& nm, const std::string& library, const TempFolder& folder,
+bool readLibraryNames(const std::string& nm, const std::vector<std::string>& libraries, const TempFolder& folder,
                       DefinedNames& names) {
+    std::vector<std::string> arguments{"-C", "--defined-only"};
+    arguments.insert(arguments.end(), libraries.begin(), libraries.end());
     ChildProcess child;
-    if (!child.start(nm, {"-C", "--defined-only", library}, folder.path, folder.path + "/home",
-                     folder.path + "/nm.txt")) {
+    if (!child.start(nm, arguments, folder.path, folder.path + "/home", folder.path + "/nm.txt")) {
         std::fprintf(stderr, "error: cannot run %s\n", nm.c_str());
         return false;
     }
     if (!child.waitAtMost(kNmPolls) || child.exitCode != 0) {
-        std::fprintf(stderr, "error: %s could not list %s:\n%s\n", nm.c_str(), library.c_str(),
-                     child.output().c_str());
+        std::fprintf(stderr, "error: %s could not list the libraries:\n%s\n", nm.c_str(), child.output().c_str());
         return false;
     }
     names.addListing(child.output());
@@ -82,10 +83,8 @@ int main(int argc, char** argv) {
         return kUnreadable;
     }
     DefinedNames names;
-    for (int i = 3; i < argc; ++i) {
-        if (!readLibraryNames(nm, argv[i], folder, names)) {
-            return kUnreadable;
-        }
+    if (!readLibraryNames(nm, std::vector<std::string>(argv + 3, argv + argc), folder, names)) {
+        return kUnreadable;
     }
     const std::vector<const NamedClass*> missing = list.missingFrom(names);
     for (const NamedClass* entry : missing) {

@@ -28,7 +28,7 @@ using namespace VRDX;
 namespace {
 
 constexpr float DT = 1.0f / 60.0f;
-constexpr int32_t FRAME_LIMIT = 20000;          // only a bound for a run that never gets there
+constexpr int32_t FRAME_LIMIT = 200000;         // only a bound for a run that never gets there, even when loaded
 
 // Effect ids as the zombies and the weapons start them.
 constexpr int32_t ATTACK_FEEDBACK = 18;         // a zombie's swing, on its wrists

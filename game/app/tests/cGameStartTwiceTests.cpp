@@ -23,7 +23,10 @@ using namespace VRDX;
 namespace {
 
 constexpr float DT = 1.0f / 60.0f;
-constexpr int32_t MAX_STARTUP_FRAMES = 10000;
+// Frames for the start-up steps, which wait on the input/output thread's loads: far more than an idle machine
+// needs, so that a loaded one still gets there (10,000 ran out at step 5 of 8 at a load of 50 on 8 processors);
+// the bound only ends a run that never gets there.
+constexpr int32_t MAX_STARTUP_FRAMES = 200000;
 constexpr int32_t FRONT_END_FRAMES = 30;
 
 // One run of the game object as the program makes it: the engine started, the global database, the

@@ -19,9 +19,10 @@
     What a good engineer writes for "run this batch of jobs on the workers
     and wait": the caller publishes the batch and a claim word (the batch's
     generation in the high half, the next index in the low half), advances
-    the generation word and wakes with one futex call only as many
-    sleeping workers as there are runs of jobs beyond its own, and only
-    when some sleep. Workers and the caller take runs of jobs (a quarter of
+    the generation word and wakes one sleeping worker, only when some
+    sleep and jobs are left beyond its own first run; each woken worker
+    that leaves jobs behind its first run wakes the next, so only as many
+    wake as find work. Workers and the caller take runs of jobs (a quarter of
     an even share each) by compare-and-swap on the claim word, so a late
     worker of an earlier batch takes nothing from a later one. Idle workers
     spin about 20 us before they sleep on the generation word; the thread
@@ -76,11 +77,10 @@ public:
         remaining.store(count, std::memory_order_relaxed);
         claim.store((uint64_t)batch << 32, std::memory_order_release);
         generation.store(batch);                // seq_cst: ordered before the sleepers' load
-        const uint32_t runs = (count + chunk - 1) / chunk;
-        if (runs > 1 && sleepers.load() > 0) {
-            futex(&generation, FUTEX_WAKE_PRIVATE, (int)std::min<uint32_t>(runs - 1, (uint32_t)threads.size()));
+        if (count > chunk && sleepers.load() > 0) {
+            futex(&generation, FUTEX_WAKE_PRIVATE, 1);
         }
-        runJobs(batch);
+        runJobs(batch, false);
         if (!spinUntil([&] { return finished.load(std::memory_order_acquire) == batch; })) {
             for (;;) {
                 const uint32_t seen = finished.load(std::memory_order_acquire);
@@ -114,8 +114,9 @@ private:
         }
     }
 
-    // Claims runs of the batch's jobs until none is left, then counts them off.
-    void runJobs(uint32_t batch) {
+    // Claims runs of the batch's jobs until none is left, then counts them off. A worker (wakeNext) that
+    // leaves jobs behind its first run wakes one more sleeper, so that only as many wake as find work.
+    void runJobs(uint32_t batch, bool wakeNext) {
         uint32_t ran = 0;
         uint64_t word = claim.load(std::memory_order_acquire);
         for (;;) {
@@ -127,6 +128,12 @@ private:
             const uint32_t end = std::min(count, index + chunkSize.load(std::memory_order_relaxed));
             if (!claim.compare_exchange_weak(word, ((uint64_t)batch << 32) | end, std::memory_order_acq_rel)) {
                 continue;
+            }
+            if (wakeNext) {
+                wakeNext = false;
+                if (end < count && sleepers.load() > 0) {
+                    futex(&generation, FUTEX_WAKE_PRIVATE, 1);
+                }
             }
             for (uint32_t i = index; i < end; i++) {
                 jobFunction(jobContext, i);
@@ -156,7 +163,7 @@ private:
                 return;
             }
             seen = generation.load(std::memory_order_acquire);
-            runJobs(seen);
+            runJobs(seen, true);
         }
     }
 

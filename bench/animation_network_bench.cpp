@@ -3,10 +3,11 @@
 // the database's animation update: evaluated inline and on queued pools of 2, 4 and 8 workers, against a
 // plain loop that samples the same channels per joint, blends them and writes the same matrices (the work
 // the networks describe, with nothing of their generality: the fair floor of the update). The pools are
-// made once, before the rounds; a round only chooses which one the instances use. All run in interleaved
-// rounds of wall-clock time (workers take part); after them the network and the plain loop each write the
+// made once, before the rounds; a round only chooses which one the instances use. The inline update and the
+// plain loop run in interleaved rounds of the calling thread's CPU time; the updates on workers and the
+// inline one again in interleaved rounds of wall-clock time (workers take part). After them the network and the plain loop each write the
 // joints at one time, and their matrices must agree (to rounding) or the program fails. The last lines are
-// each update's time as a ratio of the plain loop's, then the pools' against the inline update.
+// the inline update's time as a ratio of the plain loop's, then the pools' against the inline update.
 
 #include <benchmark/benchmark.h>
 
@@ -261,26 +262,31 @@ int main() {
     f.makePools({2u, 4u, 8u});
     float networkTime = 0.0f;
     float plainTime = 0.0f;
-    Bench::Rounds rounds(Bench::Rounds::WALL);
-    for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
-        rounds.add(
-            workers == 0 ? "network inline" : join("network ", workers, " workers"),
-            [&] {
-                for (int i = 0; i < FRAMES; i++) {
-                    networkTime += FRAME_STEP;
-                    PTimeController::setGlobalTime(networkTime);
-                    Bench::mustSucceed(PScratchAllocator::get().newFrame());
-                    f.database->updateAnimation();
-                }
-            },
-            [&f, workers] { f.usePool(workers); });
-    }
-    rounds.add("plain per-joint loop", [&] {
+    auto networkFrames = [&] {
+        for (int i = 0; i < FRAMES; i++) {
+            networkTime += FRAME_STEP;
+            PTimeController::setGlobalTime(networkTime);
+            Bench::mustSucceed(PScratchAllocator::get().newFrame());
+            f.database->updateAnimation();
+        }
+    };
+    // The inline update and the plain loop run on this thread alone: its CPU time, which the other
+    // programs on the machine do not stretch.
+    Bench::Rounds cpuRounds;
+    cpuRounds.add("network inline", networkFrames, [&f] { f.usePool(0); });
+    cpuRounds.add("plain per-joint loop", [&] {
         for (int i = 0; i < FRAMES; i++) {
             plainTime += FRAME_STEP;
             f.plainFrame(plainTime);
         }
     });
+    cpuRounds.run(21);
+    // Workers take part: wall clock, the inline update again as their peer.
+    Bench::Rounds rounds(Bench::Rounds::WALL);
+    for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
+        rounds.add(workers == 0 ? "network inline" : join("network ", workers, " workers"), networkFrames,
+                   [&f, workers] { f.usePool(workers); });
+    }
     rounds.run(21);
     f.usePool(0);
     // Both at one time, from the networks' own clock and the loop's: the same matrices.
@@ -299,9 +305,7 @@ int main() {
         }
     }
     std::printf("a frame of the characters' animation networks (%d frames a round):\n", FRAMES);
-    for (const char* figure : {"network inline", "network 2 workers", "network 4 workers", "network 8 workers"}) {
-        rounds.printRatio(figure, "plain per-joint loop");
-    }
+    cpuRounds.printRatio("network inline", "plain per-joint loop");
     for (const char* figure : {"network 2 workers", "network 4 workers", "network 8 workers"}) {
         rounds.printRatio(figure, "network inline");
     }

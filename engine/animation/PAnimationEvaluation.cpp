@@ -309,7 +309,14 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
         const uint32_t start = cached[i] < n - 1 ? cached[i] : n - 1;
         const int64_t before = (int64_t)start - 1;
         const uint32_t windowStart = before < 1 ? 0 : (uint32_t)(before / 4 * 4);
-        const uint32_t j = findKey(keyTimes, n, components, windowStart, start, time);
+        // Most frames the time still lies between the key found last and the next one (both in the window):
+        // the answer findKey gives then, without its walk.
+        const uint32_t window = umin(32 / components - 1, n - windowStart);
+        const uint32_t offset = start - windowStart;
+        const bool stays = offset + 1 < window && keyTimes[windowStart] <= time &&
+                           time <= keyTimes[windowStart + window - 1] && keyTimes[start] <= time &&
+                           !(keyTimes[start + 1] < time);
+        const uint32_t j = stays ? start : findKey(keyTimes, n, components, windowStart, start, time);
         cached[i] = j;
         const float* a = values->getKeys() + (size_t)j * components;
         if (time <= keyTimes[j] || j >= n - 1) {

@@ -378,6 +378,10 @@ PAnimationKernel PAnimationEventController::getKernel() const {
 
 namespace {
 
+// Four floats as one value: the weighted sums run lane by lane, each lane the same arithmetic as one
+// component would have on its own.
+typedef float BlendLanes __attribute__((vector_size(16)));
+
 uint32_t weightedBlendKernel(PAnimationSlotValue** output, PAnimationSlotValue** const* inputs,
                              uint32_t inputCount, const void* prepared, void*,
                              const PAnimationSlotInfo* slotInfo) {
@@ -387,7 +391,7 @@ uint32_t weightedBlendKernel(PAnimationSlotValue** output, PAnimationSlotValue**
     const float* weights = payloadOf<float>(prepared);
     PAnimationSlotValue* out = *output;
     for (uint32_t s = 0; s < slotInfo->slotCount; s++) {
-        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        BlendLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
         float total = 0.0f;
         bool present = false;
         for (uint32_t j = 0; j < inputCount; j++) {
@@ -398,23 +402,24 @@ uint32_t weightedBlendKernel(PAnimationSlotValue** output, PAnimationSlotValue**
             present = true;
             float weight = weights[j];
             total += weight;
-            if (in.slot.hasKeyTypeId(KEY_TYPE_ROTATION) && dotQuaternion(in.value, sum) < 0.0f) {
+            const float* v = in.value;
+            if (in.slot.hasKeyTypeId(KEY_TYPE_ROTATION) &&
+                v[0] * sum[0] + v[1] * sum[1] + v[2] * sum[2] + v[3] * sum[3] < 0.0f) {
                 weight = -weight;
             }
-            for (int c = 0; c < 4; c++) {
-                sum[c] += weight * in.value[c];
-            }
+            BlendLanes value;
+            std::memcpy(&value, v, sizeof(value));
+            sum += weight * value;
         }
         if (!present) {
             continue;
         }
         if (total > 0.0f) {
-            for (int c = 0; c < 4; c++) {
-                out[s].value[c] = sum[c] / total;
-            }
+            const BlendLanes blended = sum / total;
+            std::memcpy(out[s].value, &blended, sizeof(blended));
             out[s].slot = slotInfo->slots[s];
         } else {
-            std::memcpy(out[s].value, sum, sizeof(sum)); // not produced: the record stays empty
+            std::memcpy(out[s].value, &sum, sizeof(sum)); // not produced: the record stays empty
         }
     }
     return 0;

@@ -1,13 +1,19 @@
 // One frame of 100 characters of 50 joints, each an animation network instance (two controllers over a walk
 // and a run clip of a rotation and a translation per joint, a weighted blender, the target blender), through
 // the database's animation update: evaluated inline and on queued pools of 2, 4 and 8 workers, against a
-// plain loop that samples the same channels per joint, blends them and writes the same matrices. All run in
-// interleaved rounds of wall-clock time (workers take part); the last lines are each update's time as a ratio
-// of the plain loop's, then the pools' against the inline update.
+// plain loop that samples the same channels per joint, blends them and writes the same matrices (the work
+// the networks describe, with nothing of their generality: the fair floor of the update). The pools are
+// made once, before the rounds; a round only chooses which one the instances use. The inline update and the
+// plain loop run in interleaved rounds of the calling thread's CPU time; the updates on workers and the
+// inline one again in interleaved rounds of wall-clock time (workers take part). After them the network and the plain loop each write the
+// joints at one time, and their matrices must agree (to rounding) or the program fails. The last lines are
+// the inline update's time as a ratio of the plain loop's, then the pools' against the inline update.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -159,19 +165,30 @@ struct Fixture {
         return made;
     }
 
-    // A queued pool of that many workers for the instances (0: inline).
-    void usePool(uint32_t workers) {
-        Bench::mustSucceed(PAnimationNetworkInstance::initialize(nullptr));
-        if (pool != nullptr) {
-            pool->stopThreads();
-            PMemory::destroy(pool);
-            pool = nullptr;
-        }
-        if (workers != 0) {
-            pool = PMemory::create<PThreadPoolQueued>(workers, 256u);
+    // Queued pools of each number of workers, started once.
+    void makePools(std::initializer_list<uint32_t> counts) {
+        for (const uint32_t workers : counts) {
+            PThreadPoolQueued* pool = PMemory::create<PThreadPoolQueued>(workers, 256u);
             Bench::mustSucceed(pool->startThreads(262144, 1u << 20));
+            pools[workers] = pool;
         }
-        Bench::mustSucceed(PAnimationNetworkInstance::initialize(pool));
+    }
+
+    // The instances evaluated on the pool of that many workers (0: inline).
+    void usePool(uint32_t workers) {
+        Bench::mustSucceed(PAnimationNetworkInstance::initialize(workers == 0 ? nullptr : pools.at(workers)));
+    }
+
+    // Every joint's local matrix, in order.
+    std::vector<float> jointMatrices() const {
+        std::vector<float> values;
+        for (const std::vector<PNode*>& joints : plainJoints) {
+            for (const PNode* joint : joints) {
+                const float* m = joint->getLocalMatrix().getData();
+                values.insert(values.end(), m, m + 16);
+            }
+        }
+        return values;
     }
 
     // The plain loop: per joint, both clips sampled at the loop time, blended 0.7 / 0.3 with the rotation
@@ -225,7 +242,7 @@ struct Fixture {
     PEngineRuntime engine;
     PDatabase* database = nullptr;
     std::vector<PAnimationSlotValue> slotMemory;
-    PThreadPoolQueued* pool = nullptr;
+    std::map<uint32_t, PThreadPoolQueued*> pools;  // live for the program, as the fixture
     std::vector<ChannelPair> plainChannels[2];
     std::vector<std::vector<PNode*>> plainJoints;
     std::vector<uint32_t> plainIndices;
@@ -242,34 +259,53 @@ const int FRAMES = 10;                          // frames a round
 
 int main() {
     Fixture& f = fixture();
+    f.makePools({2u, 4u, 8u});
     float networkTime = 0.0f;
     float plainTime = 0.0f;
-    Bench::Rounds rounds(Bench::Rounds::WALL);
-    for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
-        rounds.add(
-            workers == 0 ? "network inline" : join("network ", workers, " workers"),
-            [&] {
-                for (int i = 0; i < FRAMES; i++) {
-                    networkTime += FRAME_STEP;
-                    PTimeController::setGlobalTime(networkTime);
-                    Bench::mustSucceed(PScratchAllocator::get().newFrame());
-                    f.database->updateAnimation();
-                }
-            },
-            [&f, workers] { f.usePool(workers); });
-    }
-    rounds.add("plain per-joint loop", [&] {
+    auto networkFrames = [&] {
+        for (int i = 0; i < FRAMES; i++) {
+            networkTime += FRAME_STEP;
+            PTimeController::setGlobalTime(networkTime);
+            Bench::mustSucceed(PScratchAllocator::get().newFrame());
+            f.database->updateAnimation();
+        }
+    };
+    // The inline update and the plain loop run on this thread alone: its CPU time, which the other
+    // programs on the machine do not stretch.
+    Bench::Rounds cpuRounds;
+    cpuRounds.add("network inline", networkFrames, [&f] { f.usePool(0); });
+    cpuRounds.add("plain per-joint loop", [&] {
         for (int i = 0; i < FRAMES; i++) {
             plainTime += FRAME_STEP;
             f.plainFrame(plainTime);
         }
     });
+    cpuRounds.run(21);
+    // Workers take part: wall clock, the inline update again as their peer.
+    Bench::Rounds rounds(Bench::Rounds::WALL);
+    for (const uint32_t workers : {0u, 2u, 4u, 8u}) {
+        rounds.add(workers == 0 ? "network inline" : join("network ", workers, " workers"), networkFrames,
+                   [&f, workers] { f.usePool(workers); });
+    }
     rounds.run(21);
     f.usePool(0);
-    std::printf("a frame of the characters' animation networks (%d frames a round):\n", FRAMES);
-    for (const char* figure : {"network inline", "network 2 workers", "network 4 workers", "network 8 workers"}) {
-        rounds.printRatio(figure, "plain per-joint loop");
+    // Both at one time, from the networks' own clock and the loop's: the same matrices.
+    networkTime = plainTime = 0.5f;
+    PTimeController::setGlobalTime(networkTime);
+    Bench::mustSucceed(PScratchAllocator::get().newFrame());
+    f.database->updateAnimation();
+    const std::vector<float> network = f.jointMatrices();
+    f.plainFrame(plainTime);
+    const std::vector<float> plain = f.jointMatrices();
+    for (size_t i = 0; i < network.size(); i++) {
+        if (std::fabs(network[i] - plain[i]) > 1e-4f) {
+            std::printf("  the networks and the plain loop wrote different joints (value %zu: %g against %g)\n", i,
+                        (double)network[i], (double)plain[i]);
+            return 1;
+        }
     }
+    std::printf("a frame of the characters' animation networks (%d frames a round):\n", FRAMES);
+    cpuRounds.printRatio("network inline", "plain per-joint loop");
     for (const char* figure : {"network 2 workers", "network 4 workers", "network 8 workers"}) {
         rounds.printRatio(figure, "network inline");
     }

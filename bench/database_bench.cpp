@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -17,12 +18,15 @@
 
 // The database's name lookup and the resolution of cross-file links, against the same work over the
 // standard library's hash maps:
-// - find: 4096 lookups by id among 100,000 objects, against std::unordered_map<std::string, object> finds
-//   of the same ids;
+// - find: 4096 lookups by id among 100,000 objects, against finds of the same ids in a
+//   std::unordered_map<std::string, object> with a transparent hash, so that a lookup hashes the caller's
+//   text in place (a string_view) instead of building a std::string (as a good engineer would); both must
+//   find the same objects;
 // - links: 10,000 links spread over 50 databases, every object linking to the object of the same name in the
 //   next database as a file load requests them, resolved by the loading steps (completions and their
-//   dependency-closure walks included); the peer splits each "file#id" text at the '#', finds the file's map
-//   and in it the object, and stores the pointer. Building the databases and the maps and tearing them down
+//   dependency-closure walks included); the peer splits each "file#id" text at the '#' into two views, finds
+//   the file's map and in it the object (transparent maps again, nothing copied), and stores the pointer;
+//   both must resolve every link, the peer's each to the object of its name. Building the databases and the maps and tearing them down
 //   are outside the timed part on both sides.
 // Both run in interleaved rounds; the last lines are the engine's times as ratios of the peers'.
 
@@ -30,6 +34,14 @@ using namespace VRDX;
 using namespace VRDX::Testing;
 
 namespace {
+
+// A string hash that takes views too, for heterogeneous lookup.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+template <typename T> using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 // Swallows the shut-down report of the databases a round leaves behind.
 class Silence : public PPrintfCallback {
@@ -75,7 +87,7 @@ struct FindSet {
     PDatabase* database = nullptr;
     std::vector<std::string> ids;
     std::vector<const char*> order;
-    std::unordered_map<std::string, PTestObject*> map;
+    TextMap<PTestObject*> map;
 };
 
 // Makes the databases and their link requests as loads of the files would.
@@ -131,12 +143,13 @@ struct PeerLinks {
     int resolve() {
         int resolved = 0;
         for (Request& request : requests) {
-            const size_t hash = request.target.find('#');
-            auto file = files.find(request.target.substr(0, hash));
+            const std::string_view target = request.target;
+            const size_t hash = target.find('#');
+            auto file = files.find(target.substr(0, hash));
             if (file == files.end()) {
                 continue;
             }
-            auto object = file->second.find(request.target.substr(hash + 1));
+            auto object = file->second.find(target.substr(hash + 1));
             if (object != file->second.end()) {
                 request.object->link = object->second;
                 resolved++;
@@ -145,7 +158,7 @@ struct PeerLinks {
         return resolved;
     }
 
-    std::unordered_map<std::string, std::unordered_map<std::string, Object*>> files;
+    TextMap<TextMap<Object*>> files;
     std::vector<Object> objects;
     std::vector<Request> requests;
 };
@@ -165,18 +178,22 @@ int main() {
                 }
             }
         });
-        rounds.add("unordered_map find", [&] {
+        rounds.add("transparent map find", [&] {
             for (int r = 0; r < FIND_REPEATS; r++) {
                 for (const char* id : set.order) {
-                    benchmark::DoNotOptimize(set.map.find(id));
+                    benchmark::DoNotOptimize(set.map.find(std::string_view(id)));
                 }
             }
         });
         rounds.run(21);
+        for (const char* id : set.order) {
+            const auto found = set.map.find(std::string_view(id));
+            VRDX::Bench::mustSucceed(found != set.map.end() && set.database->findObject(id) == found->second);
+        }
         clearRegistry();
         std::printf("%d lookups by id among %d objects (%d a round):\n", LOOKUPS * FIND_REPEATS, FIND_OBJECTS,
                     LOOKUPS * FIND_REPEATS);
-        rounds.printRatio("findObject", "unordered_map find");
+        rounds.printRatio("findObject", "transparent map find");
     }
 
     PeerLinks peer;
@@ -197,6 +214,11 @@ int main() {
     rounds.add(
         "hash-map links", [&] { VRDX::Bench::mustSucceed(peer.resolve() == LINKS); }, [&] { peer.make(); });
     rounds.run(11);
+    const int perDatabase = LINKS / LINK_DATABASES;
+    for (int i = 0; i < LINKS; i++) {
+        const int next = ((i / perDatabase + 1) % LINK_DATABASES) * perDatabase + i % perDatabase;
+        VRDX::Bench::mustSucceed(peer.objects[(size_t)i].link == &peer.objects[(size_t)next]);
+    }
     clearRegistry();
     std::printf("%d links over %d databases:\n", LINKS, LINK_DATABASES);
     rounds.printRatio("link resolution", "hash-map links");

@@ -1,13 +1,18 @@
 // The modifier kernels against plain peers, in interleaved rounds of the same run on one core.
 //   Skinning (the Skin kernel: position from four weighted joints, normal from the first) over 100,000
-//   vertices, against a naive scalar loop of the same rule and against the memory bound, a copy of the same
-//   68 bytes per vertex (44 read, 24 written).
+//   vertices, against a loop written to be vectorised and against the memory bound, a copy of the same 68
+//   bytes per vertex (44 read, 24 written). The loop's peer takes the same vertices in structure-of-arrays
+//   form (a stream per component, every pointer restrict, the four joint matrices blended first and the
+//   blend applied once) so that the compiler can vectorise what it can for the same instruction set as
+//   the kernel, the best a plain C++ loop of the rule does without intrinsics; its output must match the kernel's (to
+//   rounding: the two sum in other orders) or the program fails.
 //   Conversions over 1 Mi components of float4 (or their compact forms), each against memcpy of its input
 //   bytes.
 // The last lines are the kernels' times as ratios of their peers'.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -66,27 +71,96 @@ SkinData& skinData() {
     return data;
 }
 
-// The rule one component at a time.
-void naiveSkin(SkinData& d) {
-    const float* palette = d.palette[0].getData();
-    for (uint32_t i = 0; i < VERTICES; i++) {
-        const float* p = &d.positions[3 * i];
-        const float* n = &d.normals[3 * i];
-        const float* w = &d.weights[4 * i];
-        const uint8_t* j = &d.joints[4 * i];
-        for (int r = 0; r < 3; r++) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; k++) {
-                const float* m = palette + 16 * j[k];
-                const float t = m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r];
-                sum = k == 0 ? t * w[0] : sum + t * w[k];
+// The same vertices as a stream per component, the palette as the 12 elements of each joint's 3 x 4.
+struct SoaSkin {
+    explicit SoaSkin(const SkinData& d) {
+        for (int c = 0; c < 3; c++) {
+            position[c].resize(VERTICES);
+            normal[c].resize(VERTICES);
+            outPosition[c].resize(VERTICES);
+            outNormal[c].resize(VERTICES);
+        }
+        for (int k = 0; k < 4; k++) {
+            weight[k].resize(VERTICES);
+            joint[k].resize(VERTICES);
+        }
+        for (uint32_t i = 0; i < VERTICES; i++) {
+            for (int c = 0; c < 3; c++) {
+                position[c][i] = d.positions[3 * i + c];
+                normal[c][i] = d.normals[3 * i + c];
             }
-            d.outPositions[3 * i + r] = sum;
-            const float* m = palette + 16 * j[0];
-            d.outNormals[3 * i + r] = m[r] * n[0] + m[4 + r] * n[1] + m[8 + r] * n[2];
+            for (int k = 0; k < 4; k++) {
+                weight[k][i] = d.weights[4 * i + k];
+                joint[k][i] = d.joints[4 * i + k];
+            }
+        }
+        for (size_t j = 0; j < d.palette.size(); j++) {
+            const float* m = d.palette[j].getData();
+            for (int e = 0; e < 12; e++) {
+                palette[j][e] = m[4 * (e / 3) + e % 3]; // column e / 3, row e % 3
+            }
         }
     }
-}
+
+    void run() {
+        const float* __restrict px = position[0].data();
+        const float* __restrict py = position[1].data();
+        const float* __restrict pz = position[2].data();
+        const float* __restrict nx = normal[0].data();
+        const float* __restrict ny = normal[1].data();
+        const float* __restrict nz = normal[2].data();
+        const float* __restrict w0 = weight[0].data();
+        const float* __restrict w1 = weight[1].data();
+        const float* __restrict w2 = weight[2].data();
+        const float* __restrict w3 = weight[3].data();
+        const uint8_t* __restrict j0 = joint[0].data();
+        const uint8_t* __restrict j1 = joint[1].data();
+        const uint8_t* __restrict j2 = joint[2].data();
+        const uint8_t* __restrict j3 = joint[3].data();
+        float* __restrict ox = outPosition[0].data();
+        float* __restrict oy = outPosition[1].data();
+        float* __restrict oz = outPosition[2].data();
+        float* __restrict mx = outNormal[0].data();
+        float* __restrict my = outNormal[1].data();
+        float* __restrict mz = outNormal[2].data();
+        const float(*__restrict m)[12] = palette;
+        for (uint32_t i = 0; i < VERTICES; i++) {
+            // The weighted sum of the four matrices, then one transform (the same sum, other rounding).
+            const float* a = m[j0[i]];
+            const float* b = m[j1[i]];
+            const float* c = m[j2[i]];
+            const float* d = m[j3[i]];
+            float blend[12];
+            for (int e = 0; e < 12; e++) {
+                blend[e] = a[e] * w0[i] + b[e] * w1[i] + c[e] * w2[i] + d[e] * w3[i];
+            }
+            const float x = px[i], y = py[i], z = pz[i];
+            ox[i] = blend[0] * x + blend[3] * y + blend[6] * z + blend[9];
+            oy[i] = blend[1] * x + blend[4] * y + blend[7] * z + blend[10];
+            oz[i] = blend[2] * x + blend[5] * y + blend[8] * z + blend[11];
+            mx[i] = a[0] * nx[i] + a[3] * ny[i] + a[6] * nz[i];
+            my[i] = a[1] * nx[i] + a[4] * ny[i] + a[7] * nz[i];
+            mz[i] = a[2] * nx[i] + a[5] * ny[i] + a[8] * nz[i];
+        }
+    }
+
+    // Whether the kernel's interleaved output holds the same values, to rounding.
+    bool matches(const SkinData& d) const {
+        for (uint32_t i = 0; i < VERTICES; i++) {
+            for (int c = 0; c < 3; c++) {
+                if (std::fabs(d.outPositions[3 * i + c] - outPosition[c][i]) > 1e-4f ||
+                    std::fabs(d.outNormals[3 * i + c] - outNormal[c][i]) > 1e-4f) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    std::vector<float> position[3], normal[3], weight[4], outPosition[3], outNormal[3];
+    std::vector<uint8_t> joint[4];
+    float palette[JOINT_PALETTE_ENTRIES][12];
+};
 
 // A conversion's input of CONVERTED components of inBytes each, and its output.
 struct Conversion {
@@ -144,10 +218,11 @@ int main() {
             benchmark::ClobberMemory();
         }
     });
-    rounds.add("naive scalar skinning", [&] {
+    static SoaSkin soa(d);
+    rounds.add("vectorised SoA skinning", [&] {
         for (int r = 0; r < REPEATS; r++) {
-            naiveSkin(d);
-            benchmark::DoNotOptimize(d.outPositions.data());
+            soa.run();
+            benchmark::DoNotOptimize(soa.outPosition[0].data());
             benchmark::ClobberMemory();
         }
     });
@@ -177,7 +252,11 @@ int main() {
     }
     rounds.run(21);
     std::printf("skinning %u vertices (%d calls a round):\n", VERTICES, REPEATS);
-    rounds.printRatio("Skin kernel", "naive scalar skinning");
+    if (!soa.matches(d)) {
+        std::printf("  the kernel and the SoA loop skinned differently\n");
+        return 1;
+    }
+    rounds.printRatio("Skin kernel", "vectorised SoA skinning");
     rounds.printRatio("Skin kernel", "copy of its bytes");
     std::printf("conversions of %zu components (%d calls a round):\n", CONVERTED, REPEATS);
     for (const auto& conversion : conversions) {

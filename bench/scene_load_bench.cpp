@@ -1,10 +1,13 @@
 // Loading a synthetic binary scene of about 50 MB (100,000 linked objects with some user data, and float
 // data blocks of 45 MB) from the page cache, against the bound of reading the same bytes, copying them
-// once and byte-swapping every 4-byte word (into a block kept warm, or into a fresh block as a load's objects
-// are). The load and both bounds run in interleaved rounds, in the CPU time of the thread that does the work
-// (system time included): the machine is shared, so only figures taken together compare, and time spent waiting
-// for a processor is left out. Freeing the results (the database, the fresh block) is outside every time. The
-// last lines are the load's time as ratios of the bounds'.
+// once and byte-swapping every 4-byte word into a block kept warm (its pages touched before the rounds, so
+// the bound is the read, the copy and the swap, not the kernel's first touch of fresh pages; a bound that
+// took fresh pages each time spent most of its time in page faults and flattered the load). The load and the
+// bound run in interleaved rounds, in the CPU time of the thread that does the work (system time included):
+// the machine is shared, so only figures taken together compare, and time spent waiting for a processor is
+// left out. Freeing the database is outside the time. After the rounds the loaded objects and blocks must
+// hold what the scene was written with, and the bound must have read the whole file. The last line is the
+// load's time as a ratio of the bound's.
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +50,10 @@ struct Scene {
     uint64_t attributes = 0; // attribute records in the file
 };
 
+float sceneValue(uint32_t block, uint32_t i) {
+    return (float)(i * 0.5 + block);
+}
+
 Scene makeScene() {
     Bench::startSceneRuntime();
     PStream::registerHandler(PStream::getFileHandler());
@@ -55,7 +62,7 @@ Scene makeScene() {
     const uint64_t userData =
         Bench::addObjectChain(database, OBJECTS, USER_DATA_EVERY, [](uint32_t i) { return (int32_t)i; });
     Bench::addBlocks<float>(database, "block", BLOCKS, DATA_TYPE_FLOAT4, FLOATS_PER_BLOCK / 4,
-                            [](uint32_t b, uint32_t i) { return (float)(i * 0.5 + b); });
+                            sceneValue);
     std::string bytes;
     if (saveToBytes(database, true, &bytes) != PE_NO_ERROR) {
         std::abort();
@@ -105,22 +112,21 @@ PDatabase* loadOnce(const Scene& file) {
     return database;
 }
 
-// The bound: read the whole file, copy it once and swap every 4-byte word of the copy. With fresh memory the copy
-// goes to a block taken for the pass, as a load's objects and blocks are, so the first touch of its pages is
-// paid too; the block is freed by the next pass's drop.
+// The bound: read the whole file, copy it once and swap every 4-byte word of the copy, into buffers whose
+// pages were touched before.
 struct Bound {
     explicit Bound(size_t bytes) : bytes(bytes) {
         read = (uint8_t*)PMemory::allocateAligned(bytes, 4096);
         copy = (uint8_t*)PMemory::allocateAligned(bytes, 4096);
+        std::memset(read, 0, bytes);
+        std::memset(copy, 0, bytes);
     }
     ~Bound() {
-        drop();
         PMemory::free(read);
         PMemory::free(copy);
     }
 
-    void run(const std::string& path, bool fresh) {
-        uint8_t* target = fresh ? (uint8_t*)PMemory::allocateAligned(bytes, 4096) : copy;
+    void run(const std::string& path) {
         const int descriptor = open(path.c_str(), O_RDONLY);
         Bench::mustSucceed(descriptor >= 0);
         size_t done = 0;
@@ -132,27 +138,49 @@ struct Bound {
             done += (size_t)got;
         }
         close(descriptor);
-        std::memcpy(target, read, done);
-        uint32_t* words = (uint32_t*)target;
+        std::memcpy(copy, read, done);
+        uint32_t* words = (uint32_t*)copy;
         for (size_t i = 0; i < done / 4; i++) {
             words[i] = __builtin_bswap32(words[i]);
         }
-        benchmark::DoNotOptimize(target);
+        benchmark::DoNotOptimize(copy);
         benchmark::ClobberMemory();
-        if (fresh) {
-            kept = target;
-        }
-    }
-    void drop() {
-        PMemory::free(kept);
-        kept = nullptr;
+        lastRead = done;
     }
 
     size_t bytes;
     uint8_t* read;
     uint8_t* copy;
-    uint8_t* kept = nullptr;
+    size_t lastRead = 0;
 };
+
+// Whether the loaded database holds the scene's objects (values and links) and blocks as written.
+bool holdsScene(PDatabase* database) {
+    char id[32];
+    const Testing::PTestObject* next = nullptr;
+    for (uint32_t i = OBJECTS; i-- > 0;) {
+        std::snprintf(id, sizeof(id), "object%u", i);
+        const Testing::PTestObject* object = castTo<Testing::PTestObject>(database->findObject(id));
+        if (object == nullptr || object->value != (int32_t)i || object->link != next) {
+            return false;
+        }
+        next = object;
+    }
+    for (uint32_t b = 0; b < BLOCKS; b++) {
+        std::snprintf(id, sizeof(id), "block%u", b);
+        const Testing::PTestDataObject* block = castTo<Testing::PTestDataObject>(database->findObject(id));
+        if (block == nullptr || block->getByteSize() != FLOATS_PER_BLOCK * sizeof(float)) {
+            return false;
+        }
+        const float* values = (const float*)block->values;
+        for (uint32_t i = 0; i < FLOATS_PER_BLOCK; i++) {
+            if (values[i] != sceneValue(b, i)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -168,14 +196,13 @@ int main() {
     };
     Bench::Rounds rounds;
     rounds.add("scene load", [&] { loaded = loadOnce(file); }, dropLoaded);
-    rounds.add("read+copy+swap, warm", [&] { bound.run(file.path, false); });
-    rounds.add("read+copy+swap, fresh", [&] { bound.run(file.path, true); }, [&] { bound.drop(); });
+    rounds.add("read+copy+swap, warm", [&] { bound.run(file.path); });
     rounds.run(15);
+    Bench::mustSucceed(loaded != nullptr && holdsScene(loaded) && bound.lastRead == file.bytes);
     dropLoaded();
     std::printf("a %.1f MB binary scene of %u objects and %u blocks (%.0f M attributes a second):\n",
                 (double)file.bytes / 1e6, OBJECTS, BLOCKS,
                 (double)file.attributes / rounds.seconds("scene load") * 1e-6);
     rounds.printRatio("scene load", "read+copy+swap, warm");
-    rounds.printRatio("scene load", "read+copy+swap, fresh");
     return 0;
 }

@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchCheck.h"
 #include "bench/BenchRounds.h"
+#include "bench/FutexPool.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/threads/PThreadPool.h"
@@ -26,11 +25,12 @@ namespace {
 /*
     Kick-to-done of a batch of tiny jobs: the time from the first submit until the caller knows every job
     has run, for the queued pool (submit all, kick, waitAll), the ring pool (submit all, wait for each) and
-    a plain std::thread + condition-variable pool (publish the batch, wait for the done count), all with
-    the same number of workers. The three run side by side in one process: each round times a stretch of
-    batches of every contender in turn (the order rotating from round to round), and the figures are the
-    medians over the rounds, given as ratios against the condition-variable pool. The machine is shared,
-    so only ratios of one run are worth comparing.
+    a futex pool written as the peer (bench/FutexPool.h: publish the batch, wake only the workers it needs,
+    workers and caller claim runs of jobs by compare-and-swap), all with the same number of workers. They
+    run side by side in one process: each round times a stretch of batches of every contender in turn
+    (the order rotating from round to round), and the figures are the medians over the rounds, given as
+    ratios against the futex pool. Every contender's jobs must have run as often as each other at the end.
+    The machine is shared, so only ratios of one run are worth comparing.
 */
 
 const uint32_t SCRATCH_BYTES = 0x40000;
@@ -59,61 +59,16 @@ public:
     std::atomic<int64_t>* started = nullptr;
 };
 
-// The plain alternative: workers take one job at a time from the published batch under a mutex.
-class StdThreadPool {
-public:
-    explicit StdThreadPool(uint32_t workers) {
-        for (uint32_t i = 0; i < workers; i++) {
-            threads.emplace_back([this] { workerLoop(); });
-        }
-    }
-    ~StdThreadPool() {
-        {
-            std::lock_guard<std::mutex> hold(mutex);
-            quit = true;
-        }
-        available.notify_all();
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-    }
-    void runAll(std::vector<TinyJob>& batch) {
-        std::unique_lock<std::mutex> hold(mutex);
-        jobs = &batch;
-        next = 0;
-        finished = 0;
-        available.notify_all();
-        done.wait(hold, [&] { return finished == batch.size(); });
-        jobs = nullptr;
-    }
+// The peer's batch: every job of the vector run once.
+void runTiny(void* context, uint32_t index) {
+    (*(std::vector<TinyJob>*)context)[index].run();
+}
 
-private:
-    void workerLoop() {
-        std::unique_lock<std::mutex> hold(mutex);
-        for (;;) {
-            available.wait(hold, [this] { return quit || (jobs != nullptr && next < jobs->size()); });
-            if (quit) {
-                return;
-            }
-            TinyJob& job = (*jobs)[next++];
-            hold.unlock();
-            job.run();
-            hold.lock();
-            if (++finished == jobs->size()) {
-                done.notify_one();
-            }
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable available;
-    std::condition_variable done;
-    std::vector<std::thread> threads;
-    std::vector<TinyJob>* jobs = nullptr;
-    size_t next = 0;
-    size_t finished = 0;
-    bool quit = false;
-};
+// Whether every job of the batch ran as many times as the batches that were timed (each run advances its
+// value by the same steps, so the values of one batch are equal after any number of whole batches).
+bool ranEvenly(const std::vector<TinyJob>& jobs) {
+    return std::all_of(jobs.begin(), jobs.end(), [&](const TinyJob& job) { return job.value == jobs[0].value; });
+}
 
 struct Contender {
     const char* name;
@@ -149,10 +104,10 @@ void kickToDone(uint32_t count, uint32_t workersAsked) {
     PThreadPool* ring = PMemory::create<PThreadPool>(workers, 4096);
     Bench::mustSucceed(queued->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR &&
                        ring->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR);
-    StdThreadPool cv(workers);
+    Bench::FutexPool futex(workers);
     std::vector<TinyJob> queuedJobs(count);
     std::vector<TinyJob> ringJobs(count);
-    std::vector<TinyJob> cvJobs(count);
+    std::vector<TinyJob> futexJobs(count);
     std::vector<TinyJob> serialJobs(count);
 
     Contender contenders[] = {
@@ -175,7 +130,7 @@ void kickToDone(uint32_t count, uint32_t workersAsked) {
              }
          },
          {}},
-        {"cv", [&] { cv.runAll(cvJobs); }, {}},
+        {"futex", [&] { futex.run(count, runTiny, &futexJobs); }, {}},
         {"serial",
          [&] {
              for (TinyJob& job : serialJobs) {
@@ -194,13 +149,16 @@ void kickToDone(uint32_t count, uint32_t workersAsked) {
         }
     }
 
-    const double cvMicroseconds = median(contenders[2].microseconds);
+    for (const std::vector<TinyJob>* jobs : {&queuedJobs, &ringJobs, &futexJobs, &serialJobs}) {
+        Bench::mustSucceed(ranEvenly(*jobs));
+    }
+    const double futexMicroseconds = median(contenders[2].microseconds);
     std::printf("kick to done, %u jobs, %u workers:\n", count, workers);
     for (Contender& contender : contenders) {
         if (&contender != &contenders[2]) {
             const double microseconds = median(contender.microseconds);
-            std::printf("  %-8s %10.2f us, %.3f x the cv pool (%.2f us) [load %.2f]\n", contender.name, microseconds,
-                        microseconds / cvMicroseconds, cvMicroseconds, Bench::Rounds::loadAverage());
+            std::printf("  %-8s %10.2f us, %.3f x the futex pool (%.2f us) [load %.2f]\n", contender.name, microseconds,
+                        microseconds / futexMicroseconds, futexMicroseconds, Bench::Rounds::loadAverage());
         }
     }
     PMemory::destroy(queued);
@@ -209,7 +167,7 @@ void kickToDone(uint32_t count, uint32_t workersAsked) {
 
 /*
     A burst after idle, as a game frame hands its first jobs to workers that slept since the last frame:
-    each round the contenders (queued pool, condition-variable pool) in turn wait 1 ms, long enough for
+    each round the contenders (queued pool, futex pool) in turn wait 1 ms, long enough for
     their workers to sleep, then run one batch. The figures are medians over the rounds of the batch's
     kick-to-done time and of the time until its first job started.
 */
@@ -217,11 +175,11 @@ void burstAfterIdle(uint32_t count, uint32_t workersAsked) {
     const uint32_t workers = workersAsked != 0 ? workersAsked : PPlatform::getProcessorCount();
     PThreadPoolQueued* queued = PMemory::create<PThreadPoolQueued>(workers, 2048);
     Bench::mustSucceed(queued->startThreads(SCRATCH_BYTES, 0) == PE_NO_ERROR);
-    StdThreadPool cv(workers);
+    Bench::FutexPool futex(workers);
     std::atomic<int64_t> started{0};
     std::vector<TinyJob> queuedJobs(count);
-    std::vector<TinyJob> cvJobs(count);
-    for (std::vector<TinyJob>* jobs : {&queuedJobs, &cvJobs}) {
+    std::vector<TinyJob> futexJobs(count);
+    for (std::vector<TinyJob>* jobs : {&queuedJobs, &futexJobs}) {
         for (TinyJob& job : *jobs) {
             job.started = &started;
         }
@@ -241,7 +199,7 @@ void burstAfterIdle(uint32_t count, uint32_t workersAsked) {
                    },
                    {},
                    {}},
-                  {"cv", [&] { cv.runAll(cvJobs); }, {}, {}}};
+                  {"futex", [&] { futex.run(count, runTiny, &futexJobs); }, {}, {}}};
     for (int round = 0; round < 8 * ROUNDS; round++) {
         for (int i = 0; i < 2; i++) {
             Burst& burst = bursts[(round + i) % 2];
@@ -255,12 +213,13 @@ void burstAfterIdle(uint32_t count, uint32_t workersAsked) {
             burst.first.push_back(std::chrono::duration<double, std::micro>(first - start).count());
         }
     }
-    const double cvMicroseconds = median(bursts[1].total);
+    Bench::mustSucceed(ranEvenly(queuedJobs) && ranEvenly(futexJobs) && queuedJobs[0].value == futexJobs[0].value);
+    const double futexMicroseconds = median(bursts[1].total);
     std::printf("a burst of %u jobs after 1 ms idle, %u workers:\n", count, workers);
-    std::printf("  queued   %10.2f us (first job after %.2f us), %.3f x the cv pool (%.2f us, first after %.2f us) "
+    std::printf("  queued   %10.2f us (first job after %.2f us), %.3f x the futex pool (%.2f us, first after %.2f us) "
                 "[load %.2f]\n",
-                median(bursts[0].total), median(bursts[0].first), median(bursts[0].total) / cvMicroseconds,
-                cvMicroseconds, median(bursts[1].first), Bench::Rounds::loadAverage());
+                median(bursts[0].total), median(bursts[0].first), median(bursts[0].total) / futexMicroseconds,
+                futexMicroseconds, median(bursts[1].first), Bench::Rounds::loadAverage());
     PMemory::destroy(queued);
 }
 

@@ -1,7 +1,10 @@
 // Reading a synthetic XML scene of a few MB, written by the engine's XML writer (20,000 linked objects,
 // some with user data, and float and integer data blocks), from memory: the engine's load into a
 // database, the same text only walked by its XML reader, and TinyXML and pugixml parsing the same text
-// into their document trees (the yardsticks; the engine never uses them). Every contender's time runs from
+// into their document trees (the yardsticks; the engine never uses them), and pugixml's parse followed by
+// the conversion of every data value with std::from_chars (the peer of the reader walk, which converts
+// them: the standard library's fastest locale-free conversion, as a good engineer would call it; both
+// must yield the same values, bit for bit, or the program fails). Every contender's time runs from
 // the text to the freed result: the database is deleted inside the engine's time as the peers' documents
 // are freed inside theirs. All run in interleaved rounds, in the CPU time of the thread that does the work;
 // the last lines are the engine's times as ratios of each peer's.
@@ -10,7 +13,9 @@
 #include <pugixml.hpp>
 #include <tinyxml.h>
 
+#include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -79,8 +84,8 @@ void engineLoad(const Scene& file) {
 }
 
 // The codec alone: every element reported with its attributes, every data value converted, no objects
-// made.
-void engineReaderWalk(const Scene& file, std::vector<uint8_t>& values) {
+// made. collected, when given, receives every block's values (outside the timed rounds).
+void engineReaderWalk(const Scene& file, std::vector<uint8_t>& values, std::string* collected = nullptr) {
     MemoryStream stream(file.text, 65536);
     PXMLParser reader(&stream, nullptr);
     uint64_t elements = reader.readHeader() == PE_NO_ERROR ? 2 : 0;
@@ -95,6 +100,9 @@ void engineReaderWalk(const Scene& file, std::vector<uint8_t>& values) {
             dataType = getDataTypeInfo(getDataTypeId(name));
         } else if (reader.getCurrentElement() == &PTestDataObject::valuesType && dataType != nullptr) {
             Bench::mustSucceed(reader.readValues(dataType, values.data(), (uint32_t)count));
+            if (collected != nullptr) {
+                collected->append((const char*)values.data(), (size_t)count * dataType->totalBytes);
+            }
         }
     }
     Bench::mustSucceed(reader.getReadResult() == PE_NO_ERROR && elements == file.elements);
@@ -117,6 +125,72 @@ void pugixmlParse(const Scene& file) {
     benchmark::DoNotOptimize(document.document_element().name());
 }
 
+// Converts the whitespace-separated numbers of text into values of the block's type with std::from_chars;
+// the bytes written, or 0 when a value does not convert or does not fit.
+size_t convertValues(const char* text, const PDataTypeInfo* type, std::vector<uint8_t>& values) {
+    const char* at = text;
+    const char* last = text + std::strlen(text);
+    const bool floats = type->baseTypeId == DATA_TYPE_FLOAT;
+    size_t bytes = 0;
+    for (;;) {
+        while (at < last && (*at == ' ' || *at == '\n' || *at == '\t' || *at == '\r')) {
+            at++;
+        }
+        if (at == last) {
+            return bytes;
+        }
+        if (bytes + 4 > values.size()) {
+            return 0;
+        }
+        std::from_chars_result parsed;
+        if (floats) {
+            float value = 0.0f;
+            parsed = std::from_chars(at, last, value);
+            std::memcpy(&values[bytes], &value, 4);
+        } else {
+            uint32_t value = 0;
+            parsed = std::from_chars(at, last, value);
+            std::memcpy(&values[bytes], &value, 4);
+        }
+        if (parsed.ec != std::errc()) {
+            return 0;
+        }
+        at = parsed.ptr;
+        bytes += 4;
+    }
+}
+
+// pugixml's parse, then every data block's values converted. collected as for the reader walk.
+void pugixmlValues(const Scene& file, std::vector<uint8_t>& values, std::string* collected = nullptr) {
+    pugi::xml_document document;
+    const pugi::xml_parse_result result = document.load_buffer(file.text.data(), file.text.size());
+    Bench::mustSucceed((bool)result);
+    std::vector<pugi::xml_node> pending = {document.document_element()};
+    uint32_t blocks = 0;
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        if (std::strcmp(node.name(), "TESTDATA") == 0) {
+            const PDataTypeInfo* type = getDataTypeInfo(getDataTypeId(node.attribute("dataType").value()));
+            Bench::mustSucceed(type != nullptr && type->componentSize == 4);
+            const size_t bytes = convertValues(node.child("TESTDATAVALUES").child_value(), type, values);
+            Bench::mustSucceed(bytes == (size_t)node.attribute("elementCount").as_uint() * type->totalBytes);
+            if (collected != nullptr) {
+                collected->append((const char*)values.data(), bytes);
+            }
+            blocks++;
+            continue;
+        }
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling()) {
+            if (child.type() == pugi::node_element) {
+                pending.push_back(child);
+            }
+        }
+    }
+    Bench::mustSucceed(blocks == FLOAT_BLOCKS + INTEGER_BLOCKS);
+    benchmark::DoNotOptimize(values.data());
+}
+
 } // namespace
 
 int main() {
@@ -127,9 +201,19 @@ int main() {
     rounds.add("engine reader walk", [&] { engineReaderWalk(file, values); });
     rounds.add("TinyXML parse + free", [&] { tinyXMLParse(file); });
     rounds.add("pugixml parse + free", [&] { pugixmlParse(file); });
+    rounds.add("pugixml + from_chars values", [&] { pugixmlValues(file, values); });
     rounds.run(21);
+    std::string engineValues;
+    std::string peerValues;
+    engineReaderWalk(file, values, &engineValues);
+    pugixmlValues(file, values, &peerValues);
+    if (engineValues.empty() || engineValues != peerValues) {
+        std::printf("  the reader and from_chars converted different values\n");
+        return 1;
+    }
     std::printf("a %.2f MB XML scene of %llu elements:\n", (double)file.text.size() / 1e6,
                 (unsigned long long)file.elements);
+    rounds.printRatio("engine reader walk", "pugixml + from_chars values");
     rounds.printRatio("engine reader walk", "pugixml parse + free");
     rounds.printRatio("engine load + delete", "TinyXML parse + free");
     rounds.printRatio("engine load + delete", "pugixml parse + free");

@@ -151,10 +151,6 @@ PResult PAnimation::setChannelTargetName(uint32_t index, const char* name) {
     return PE_NO_ERROR;
 }
 
-PAnimationChannel* PAnimation::getChannel(uint32_t index) const {
-    return index < channelCount ? channels[index].channel : nullptr;
-}
-
 const char* PAnimation::getChannelTargetName(uint32_t index) const {
     return index < channelCount ? channels[index].targetName : nullptr;
 }

@@ -80,7 +80,9 @@ public:
     // PE_NULL_POINTER, PE_OUT_OF_RANGE, PE_OUT_OF_MEMORY.
     PResult setChannelTargetName(uint32_t index, const char* name);
     uint32_t getChannelCount() const { return channelCount; }
-    PAnimationChannel* getChannel(uint32_t index) const;
+    PAnimationChannel* getChannel(uint32_t index) const {
+        return index < channelCount ? channels[index].channel : nullptr;
+    }
     const char* getChannelTargetName(uint32_t index) const;
 
     // Constant channels. New ones are zero, without name or key type. Setters: PE_NULL_POINTER,

@@ -309,7 +309,14 @@ uint32_t PAnimationController::evaluateKernel(PAnimationSlotValue** output, PAni
         const uint32_t start = cached[i] < n - 1 ? cached[i] : n - 1;
         const int64_t before = (int64_t)start - 1;
         const uint32_t windowStart = before < 1 ? 0 : (uint32_t)(before / 4 * 4);
-        const uint32_t j = findKey(keyTimes, n, components, windowStart, start, time);
+        // Most frames the time still lies between the key found last and the next one (both in the window):
+        // the answer findKey gives then, without its walk.
+        const uint32_t window = umin(32 / components - 1, n - windowStart);
+        const uint32_t offset = start - windowStart;
+        const bool stays = offset + 1 < window && keyTimes[windowStart] <= time &&
+                           time <= keyTimes[windowStart + window - 1] && keyTimes[start] <= time &&
+                           !(keyTimes[start + 1] < time);
+        const uint32_t j = stays ? start : findKey(keyTimes, n, components, windowStart, start, time);
         cached[i] = j;
         const float* a = values->getKeys() + (size_t)j * components;
         if (time <= keyTimes[j] || j >= n - 1) {
@@ -371,6 +378,10 @@ PAnimationKernel PAnimationEventController::getKernel() const {
 
 namespace {
 
+// Four floats as one value: the weighted sums run lane by lane, each lane the same arithmetic as one
+// component would have on its own.
+typedef float BlendLanes __attribute__((vector_size(16)));
+
 uint32_t weightedBlendKernel(PAnimationSlotValue** output, PAnimationSlotValue** const* inputs,
                              uint32_t inputCount, const void* prepared, void*,
                              const PAnimationSlotInfo* slotInfo) {
@@ -380,7 +391,7 @@ uint32_t weightedBlendKernel(PAnimationSlotValue** output, PAnimationSlotValue**
     const float* weights = payloadOf<float>(prepared);
     PAnimationSlotValue* out = *output;
     for (uint32_t s = 0; s < slotInfo->slotCount; s++) {
-        float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        BlendLanes sum = {0.0f, 0.0f, 0.0f, 0.0f};
         float total = 0.0f;
         bool present = false;
         for (uint32_t j = 0; j < inputCount; j++) {
@@ -391,23 +402,24 @@ uint32_t weightedBlendKernel(PAnimationSlotValue** output, PAnimationSlotValue**
             present = true;
             float weight = weights[j];
             total += weight;
-            if (in.slot.hasKeyTypeId(KEY_TYPE_ROTATION) && dotQuaternion(in.value, sum) < 0.0f) {
+            const float* v = in.value;
+            if (in.slot.hasKeyTypeId(KEY_TYPE_ROTATION) &&
+                v[0] * sum[0] + v[1] * sum[1] + v[2] * sum[2] + v[3] * sum[3] < 0.0f) {
                 weight = -weight;
             }
-            for (int c = 0; c < 4; c++) {
-                sum[c] += weight * in.value[c];
-            }
+            BlendLanes value;
+            std::memcpy(&value, v, sizeof(value));
+            sum += weight * value;
         }
         if (!present) {
             continue;
         }
         if (total > 0.0f) {
-            for (int c = 0; c < 4; c++) {
-                out[s].value[c] = sum[c] / total;
-            }
+            const BlendLanes blended = sum / total;
+            std::memcpy(out[s].value, &blended, sizeof(blended));
             out[s].slot = slotInfo->slots[s];
         } else {
-            std::memcpy(out[s].value, sum, sizeof(sum)); // not produced: the record stays empty
+            std::memcpy(out[s].value, &sum, sizeof(sum)); // not produced: the record stays empty
         }
     }
     return 0;

@@ -6,10 +6,6 @@
 
 namespace VRDX {
 
-float dotQuaternion(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-}
-
 void interpolateLinear(const float* a, const float* b, float f, float* out) {
     for (int i = 0; i < 4; i++) {
         out[i] = a[i] + f * (b[i] - a[i]);

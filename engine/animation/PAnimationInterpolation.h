@@ -27,7 +27,9 @@ namespace VRDX {
 
 ===============================================================================
 */
-float dotQuaternion(const float* a, const float* b);
+inline float dotQuaternion(const float* a, const float* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+}
 void interpolateLinear(const float* a, const float* b, float f, float* out);
 void slerpQuaternion(const float* a, const float* b, float f, float* out);
 void interpolateKeys(const float* a, const float* b, float f, uint32_t keyFlags, float* out);

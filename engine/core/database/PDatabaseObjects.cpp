@@ -107,10 +107,13 @@ bool PDatabase::isListed(const PObject* object) const {
     return object->unorderedSlot != PObject::NOT_UNORDERED || !object->nameNode.isDetached();
 }
 
-// The index answers whether the id is taken; the object joins the name tree at the next ordered walk.
+// The index answers whether the id is taken; the object joins the name tree at the next ordered walk. An
+// object already listed (a loaded one, listed when its load set its id) is not hashed again.
 PResult PDatabase::addObject(PObject* object) {
-    return object->getID() != nullptr ? addObject(object, hashName(object->getID(), NAME_HASH_SEED, 0))
-                                      : PE_INVALID_VALUE;
+    if (object->getID() == nullptr) {
+        return PE_INVALID_VALUE;
+    }
+    return isListed(object) ? PE_NO_ERROR : addObject(object, hashName(object->getID(), NAME_HASH_SEED, 0));
 }
 
 PResult PDatabase::addObject(PObject* object, uint32_t hash) {

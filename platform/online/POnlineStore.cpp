@@ -395,7 +395,9 @@ uint64_t POnlineStore::remoteSize(const char* name) {
         return found != mRemote.end() ? found->second.size() : 0;
     }
     PWholeFile file;
-    return file.open(pathOf(std::string("remote/") + name).c_str(), PFileKind::SAVE) == PE_NO_ERROR ? file.getSize() : 0;
+    return file.open(pathOf(std::string("remote/") + name).c_str(), PFileKind::SAVE) == PE_NO_ERROR
+               ? file.getSize()
+               : 0;
 }
 
 bool POnlineStore::remoteExists(const char* name) {

@@ -47,7 +47,9 @@ TEST(PWholeFileTest, ReadsThroughAnySpellingOfThePath) {
     for (const char* spelling : spellings) {
         char buffer[32] = {};
         size_t bytes = 0;
-        EXPECT_EQ(PWholeFile::read((root + spelling).c_str(), PFileKind::TEXT, buffer, sizeof(buffer), &bytes), PE_NO_ERROR)
+        EXPECT_EQ(
+            PWholeFile::read((root + spelling).c_str(), PFileKind::TEXT, buffer, sizeof(buffer), &bytes),
+            PE_NO_ERROR)
             << spelling;
         EXPECT_EQ(bytes, 12u) << spelling;
         EXPECT_STREQ(buffer, "twelve bytes") << spelling;
@@ -64,7 +66,9 @@ TEST(PWholeFileTest, NeverWritesPastTheCapacity) {
     for (const auto& c : cases) {
         std::vector<char> buffer(16, '#');
         size_t bytes = 99;
-        EXPECT_EQ(PWholeFile::read(path.c_str(), PFileKind::GAME_DATA, buffer.data(), c.capacity, &bytes), c.result) << c.capacity;
+        EXPECT_EQ(PWholeFile::read(path.c_str(), PFileKind::GAME_DATA, buffer.data(), c.capacity, &bytes),
+                  c.result)
+            << c.capacity;
         if (c.result == PE_NO_ERROR) {
             EXPECT_EQ(bytes, 10u);
             EXPECT_EQ(std::string(buffer.data(), 10), "0123456789");
@@ -135,7 +139,9 @@ TEST(PWholeFileTest, WriteFindsTheExistingFileWhateverItsCase) {
     // A file the folder did not have a moment ago is found at once.
     ASSERT_EQ(PWholeFile::write((folder.path + "/Saves/Other.sav").c_str(), "x", 1), PE_NO_ERROR);
     char byte = 0;
-    EXPECT_EQ(PWholeFile::read((folder.path + "/saves/OTHER.SAV").c_str(), PFileKind::SAVE, &byte, 1, nullptr), PE_NO_ERROR);
+    EXPECT_EQ(
+        PWholeFile::read((folder.path + "/saves/OTHER.SAV").c_str(), PFileKind::SAVE, &byte, 1, nullptr),
+        PE_NO_ERROR);
     EXPECT_EQ(byte, 'x');
 }
 

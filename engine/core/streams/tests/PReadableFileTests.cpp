@@ -19,14 +19,15 @@ using VRDX::Testing::TempFolder;
 
 namespace {
 
-// What a reader meets in place of its file: each is answered at once, before a byte is read, and every refusal
-// is one printed line naming the path and why. The over-long file is sparse: refusing it costs no reading.
+// What a reader meets in place of its file: each is answered at once, before a byte is read, and every
+// refusal is one printed line naming the path and why. The over-long file is sparse: refusing it costs no
+// reading.
 TEST(PReadableFileTest, EveryKindOfPathIsAnsweredBeforeAByteIsRead) {
     TempFolder folder;
     const std::string regular = folder.write("level.vrdx", "twelve bytes");
     const std::string empty = folder.write("empty.vrdx", "");
     const std::string huge = folder.write("huge.vrdx", "");
-    ASSERT_EQ(truncate(huge.c_str(), (off_t)2 << 30), 0);    // 2 GiB, no byte written
+    ASSERT_EQ(truncate(huge.c_str(), (off_t)2 << 30), 0); // 2 GiB, no byte written
     const std::string atLimit = folder.write("limit.cgf", "");
     ASSERT_EQ(truncate(atLimit.c_str(), (off_t)PReadableFile::getLimit(PFileKind::SHADER)), 0);
     const std::string overLimit = folder.write("over.cgf", "");
@@ -42,14 +43,16 @@ TEST(PReadableFileTest, EveryKindOfPathIsAnsweredBeforeAByteIsRead) {
         PFileKind kind;
         PResult result;
         uint64_t size;
-        const char* why;                        // in the printed line; null: nothing printed
+        const char* why; // in the printed line; null: nothing printed
     } cases[] = {
         {"a regular file", regular, PFileKind::SCENE, PE_NO_ERROR, 12, nullptr},
         {"an empty file", empty, PFileKind::SCENE, PE_NO_ERROR, 0, nullptr},
-        {"a 2 GiB sparse scene", huge, PFileKind::SCENE, PE_OUT_OF_RANGE, 0, "2147483648 bytes, over the 67108864 of its kind (scene file)"},
-        {"a shader at its limit", atLimit, PFileKind::SHADER, PE_NO_ERROR, PReadableFile::getLimit(PFileKind::SHADER),
-         nullptr},
-        {"a shader one byte over", overLimit, PFileKind::SHADER, PE_OUT_OF_RANGE, 0, "bytes, over the 1048576 of its kind (shader source)"},
+        {"a 2 GiB sparse scene", huge, PFileKind::SCENE, PE_OUT_OF_RANGE, 0,
+         "2147483648 bytes, over the 67108864 of its kind (scene file)"},
+        {"a shader at its limit", atLimit, PFileKind::SHADER, PE_NO_ERROR,
+         PReadableFile::getLimit(PFileKind::SHADER), nullptr},
+        {"a shader one byte over", overLimit, PFileKind::SHADER, PE_OUT_OF_RANGE, 0,
+         "bytes, over the 1048576 of its kind (shader source)"},
         {"a FIFO", fifo, PFileKind::SCENE, PE_ACCESS_DENIED, 0, "a FIFO, not a regular file"},
         {"a folder", subfolder, PFileKind::SCENE, PE_ACCESS_DENIED, 0, "a folder, not a regular file"},
         {"a device", "/dev/zero", PFileKind::IMAGE, PE_ACCESS_DENIED, 0, "a device, not a regular file"},
@@ -63,7 +66,8 @@ TEST(PReadableFileTest, EveryKindOfPathIsAnsweredBeforeAByteIsRead) {
         PResult result = PE_UNKNOWN_ERROR;
         const auto started = std::chrono::steady_clock::now();
         const int file = PReadableFile::open(c.path.c_str(), c.kind, &size, &result);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));   // a guard, not a figure
+        EXPECT_LT(std::chrono::steady_clock::now() - started,
+                  std::chrono::seconds(5)); // a guard, not a figure
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(size, c.size);
         EXPECT_EQ(file >= 0, c.result == PE_NO_ERROR);
@@ -82,8 +86,8 @@ TEST(PReadableFileTest, EveryKindOfPathIsAnsweredBeforeAByteIsRead) {
     }
 }
 
-// The engine's file streams take the road with the kind the name gives: a FIFO or an over-long scene in place of
-// a scene file is a stream that did not open, as for a missing file.
+// The engine's file streams take the road with the kind the name gives: a FIFO or an over-long scene in place
+// of a scene file is a stream that did not open, as for a missing file.
 TEST(PReadableFileTest, FileStreamsTakeTheRoad) {
     TempFolder folder;
     folder.write("good.vrdx", "abc");

@@ -46,27 +46,7 @@ static char* resolvedPath(const char* path, size_t extra, PResult* result) {
 }
 
 PResult PWholeFile::resultOf(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return PE_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-        return PE_ACCESS_DENIED;
-    case EROFS:
-        return PE_WRITE_PROTECTED;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return PE_RESOURCE_UNAVAILABLE;
-    case ENAMETOOLONG:
-        return PE_OUT_OF_RANGE;
-    case ENOMEM:
-        return PE_OUT_OF_MEMORY;
-    default:
-        return PE_UNKNOWN_ERROR;
-    }
+    return PReadableFile::resultOf(error);
 }
 
 PWholeFile::~PWholeFile() {

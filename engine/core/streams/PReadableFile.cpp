@@ -36,7 +36,9 @@ const char* whatItIs(mode_t mode) {
     return "a device";
 }
 
-PResult resultOfOpen(int error) {
+} // namespace
+
+PResult PReadableFile::resultOf(int error) {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
@@ -44,8 +46,14 @@ PResult resultOfOpen(int error) {
     case EACCES:
     case EPERM:
     case EISDIR:
-    case ENXIO:                                 // a socket or a device without a driver
+    case ENXIO:                                 // a socket, or a device without its driver
         return PE_ACCESS_DENIED;
+    case EROFS:
+        return PE_WRITE_PROTECTED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return PE_RESOURCE_UNAVAILABLE;
     case ENAMETOOLONG:
         return PE_OUT_OF_RANGE;
     case ENOMEM:
@@ -54,8 +62,6 @@ PResult resultOfOpen(int error) {
         return PE_UNKNOWN_ERROR;
     }
 }
-
-} // namespace
 
 PFileKind PReadableFile::kindOfName(const char* name) {
     const char* dot = name != nullptr ? strrchr(name, '.') : nullptr;
@@ -84,7 +90,7 @@ int PReadableFile::open(const char* path, PFileKind kind, uint64_t* size, PResul
     const int file = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (file < 0) {
         const int error = errno;
-        *result = resultOfOpen(error);
+        *result = resultOf(error);
         if (error == ENXIO) {
             VRDX::printf("%s: not read: not a regular file\n", path);
         }
@@ -92,7 +98,7 @@ int PReadableFile::open(const char* path, PFileKind kind, uint64_t* size, PResul
     }
     struct stat status;
     if (fstat(file, &status) != 0) {
-        *result = resultOfOpen(errno);
+        *result = resultOf(errno);
         ::close(file);
         return -1;
     }
@@ -113,7 +119,7 @@ int PReadableFile::open(const char* path, PFileKind kind, uint64_t* size, PResul
     // A regular file never blocks a read, but a reader may rely on the descriptor's usual flags.
     const int flags = fcntl(file, F_GETFL);
     if (flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        *result = resultOfOpen(errno);
+        *result = resultOf(errno);
         ::close(file);
         return -1;
     }

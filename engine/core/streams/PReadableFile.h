@@ -95,6 +95,9 @@ struct PReadableFile {
     // The kind of a file from the ending of its name (ASCII case aside): OTHER when the ending names none.
     static PFileKind kindOfName(const char* name);
 
+    // The code of a failed call of the file system from its error number (for reads and writes alike).
+    static PResult resultOf(int error);
+
     // Opens the path (a path of this system, already resolved) to read it: a descriptor (close-on-exec,
     // blocking again), with *size the file's size; or -1 with *result saying why (a refusal printed).
     static int open(const char* path, PFileKind kind, uint64_t* size, PResult* result);

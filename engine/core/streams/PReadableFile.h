@@ -45,8 +45,8 @@ enum class PFileKind : uint8_t {
     SCENE,                                      // scene files, binary or XML, plain or gzip (levels, font scenes)
     IMAGE,                                      // TGA, DDS, PNG and BMP images
     SHADER,                                     // shader sources
-    GAME_DATA,                                  // the game's binary data (grid, weapons, clip lists)
-    TEXT,                                       // level and interface scripts, collision shapes, string tables
+    GAME_DATA,                                  // binary data: grids, weapons, level and interface scripts
+    TEXT,                                       // collision lists, clip lists, string tables
     SETTINGS,                                   // the settings file
     SOUND_PROJECT,
     WAVE,

@@ -42,7 +42,7 @@ namespace VRDX {
 ===============================================================================
 */
 enum class PFileKind : uint8_t {
-    SCENE,                                      // scene files, binary or XML, plain or gzip (models, image sets, font scenes)
+    SCENE,                                      // scenes, binary or XML, plain or gzip (models, image sets)
     IMAGE,                                      // TGA, DDS, PNG and BMP images
     SHADER,                                     // shader sources
     GAME_DATA,                                  // binary data: grids, weapons, level and interface scripts

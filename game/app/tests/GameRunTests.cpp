@@ -828,8 +828,9 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfAFileIsRefusedAndTheTitleComes) {
             ASSERT_TRUE(c.make(path)) << path;
         }
         // The profile page reads the save near frame 205; the title is up from about 215.
-        run.script = Frames(260, "RenderFrame(" + folder.path + "/menu.bmp)") + "Quit()\n";
+        run.script = Frames(240, "RenderFrame(" + folder.path + "/menu.bmp)") + "Quit()\n";
         RunGame(&run);
+        std::printf("[ figure ] %s: the run took %.1f s\n", c.what, run.seconds);
         ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
         EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
         for (const std::string& path : paths) {

@@ -129,7 +129,8 @@ int main() {
         });
     finds.add("read the board file", [&] {
         size_t bytes = 0;
-        Bench::mustSucceed(PWholeFile::read(store().file.c_str(), buffer.data(), buffer.size(), &bytes));
+        Bench::mustSucceed(
+            PWholeFile::read(store().file.c_str(), PFileKind::STORE, buffer.data(), buffer.size(), &bytes));
         benchmark::DoNotOptimize(buffer.data());
     });
     finds.run(11);

@@ -156,7 +156,8 @@ int main() {
         for (int r = 0; r < 10; r++) {
             for (const std::string& path : waves().paths) {
                 size_t bytes = 0;
-                Bench::mustSucceed(PWholeFile::read(path.c_str(), buffer.data(), buffer.size(), &bytes));
+                Bench::mustSucceed(
+                    PWholeFile::read(path.c_str(), PFileKind::WAVE, buffer.data(), buffer.size(), &bytes));
                 benchmark::DoNotOptimize(buffer.data());
             }
         }

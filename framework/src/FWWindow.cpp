@@ -29,7 +29,8 @@ FWWindow* FWWindow::getWindow() {
 
 bool FWWindow::readArgsFile(const char* fileName) {
     VRDX::PWholeFile file;
-    if (fileName == nullptr || fileName[0] == '\0' || file.open(fileName) != VRDX::PE_NO_ERROR) {
+    if (fileName == nullptr || fileName[0] == '\0' ||
+        file.open(fileName, VRDX::PFileKind::COMMAND_SCRIPT) != VRDX::PE_NO_ERROR) {
         return false;
     }
     const uint64_t size = file.getSize();

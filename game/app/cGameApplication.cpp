@@ -2,9 +2,12 @@
 
 #include <dirent.h>
 #include <sched.h>
+#include <unistd.h>
 #include <strings.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include <SDL2/SDL.h>
@@ -16,6 +19,7 @@
 #include "engine/core/database/PObject.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/render/interface/PRenderInterface.h"
+#include "framework/src/FWQuitSignals.h"
 #include "framework/src/FWSDLGLWindow.h"
 #include "framework/src/PApplicationScript.h"
 #include "game/app/cGameElementTypes.h"
@@ -260,7 +264,7 @@ void cGameApplication::FinishLoadJobs() {
             return;
         }
         for (int wait = 0; mJobsDone.load(std::memory_order_acquire) == 0 && wait < MAX_JOB_WAITS; ++wait) {
-            if (!thread.IsRunning() || thread.IsLoopFinished()) {
+            if (!thread.IsRunning() || thread.IsLoopFinished() || FWQuitSignals::received()) {
                 return;
             }
             sched_yield();
@@ -333,7 +337,11 @@ bool cGameApplication::ReleaseApplication() {
     }
     mReleased = true;
     if (mGameInitialised) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(SHUTDOWN_WAIT_NANOSECONDS);
         while (!IsGameReadyForShutdown()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                EndWithoutTheIOThread();
+            }
             WaitBeforeNextPoll();
         }
     }
@@ -353,6 +361,16 @@ VRDX::PDatabaseKey cGameApplication::CreateGlobalDatabase(VRDX::PResult* result)
 }
 
 bool cGameApplication::IsGameReadyForShutdown() { return mGame.IsReadyForShutdown(); }
+
+// The input/output thread's job still holds game objects that the rest of the shut-down would free: the process
+// ends here, as a finished run ends, with what it printed flushed.
+void cGameApplication::EndWithoutTheIOThread() {
+    VRDX::printf("grallox: the input/output thread did not finish its job within %.1f s of the shut-down; the game "
+                 "ends without it\n", (double)SHUTDOWN_WAIT_NANOSECONDS / 1e9);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(0);
+}
 
 // The input/output thread finishes its job in hand meanwhile: the main thread gives up its turn rather than
 // spinning through it.

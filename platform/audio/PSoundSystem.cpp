@@ -388,7 +388,7 @@ PResult PSoundSystem::load(const char* projectPath) {
         return PE_ALREADY_SET;
     }
     PWholeFile file;
-    PResult result = file.open(projectPath);
+    PResult result = file.open(projectPath, PFileKind::SOUND_PROJECT);
     const uint64_t size = file.getSize();
     char* text = nullptr;
     if (result == PE_NO_ERROR) {
@@ -542,7 +542,7 @@ PResult PSoundSystem::loadWave(PSoundEventDescription* description) {
     // they start at an odd offset).
     const size_t head = (sizeof(PSoundWave) + PAudioMemory::ALIGNMENT - 1) & ~(PAudioMemory::ALIGNMENT - 1);
     PWholeFile file;
-    PResult result = file.open(path);
+    PResult result = file.open(path, PFileKind::WAVE);
     const uint64_t size = file.getSize();
     uint8_t* block = nullptr;
     const char* why = "missing or unreadable";

@@ -16,6 +16,7 @@
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/streams/PPathResolver.h"
+#include "engine/core/streams/PReadableFile.h"
 #include "engine/core/streams/PTemporaryName.h"
 
 namespace VRDX {
@@ -45,27 +46,7 @@ static char* resolvedPath(const char* path, size_t extra, PResult* result) {
 }
 
 PResult PWholeFile::resultOf(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return PE_FILE_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-        return PE_ACCESS_DENIED;
-    case EROFS:
-        return PE_WRITE_PROTECTED;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return PE_RESOURCE_UNAVAILABLE;
-    case ENAMETOOLONG:
-        return PE_OUT_OF_RANGE;
-    case ENOMEM:
-        return PE_OUT_OF_MEMORY;
-    default:
-        return PE_UNKNOWN_ERROR;
-    }
+    return PReadableFile::resultOf(error);
 }
 
 PWholeFile::~PWholeFile() {
@@ -80,30 +61,15 @@ void PWholeFile::close() {
     size = 0;
 }
 
-PResult PWholeFile::open(const char* path) {
+PResult PWholeFile::open(const char* path, PFileKind kind) {
     close();
     PResult result;
     PMemoryHolder resolved(resolvedPath(path, 0, &result));
     if (resolved.get() == nullptr) {
         return result;
     }
-    int opened = ::open((const char*)resolved.get(), O_RDONLY | O_CLOEXEC);
-    if (opened < 0) {
-        return resultOf(errno);
-    }
-    struct stat status;
-    if (fstat(opened, &status) != 0) {
-        const int error = errno;
-        ::close(opened);
-        return resultOf(error);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        ::close(opened);
-        return PE_ACCESS_DENIED;
-    }
-    file = opened;
-    size = (uint64_t)status.st_size;
-    return PE_NO_ERROR;
+    file = PReadableFile::open((const char*)resolved.get(), kind, &size, &result);
+    return result;
 }
 
 PResult PWholeFile::readAll(void* buffer, size_t capacity) {
@@ -133,9 +99,9 @@ PResult PWholeFile::readAll(void* buffer, size_t capacity) {
     return PE_NO_ERROR;
 }
 
-PResult PWholeFile::read(const char* path, void* buffer, size_t capacity, size_t* bytesRead) {
+PResult PWholeFile::read(const char* path, PFileKind kind, void* buffer, size_t capacity, size_t* bytesRead) {
     PWholeFile file;
-    PResult result = file.open(path);
+    PResult result = file.open(path, kind);
     if (result == PE_NO_ERROR) {
         result = file.readAll(buffer, capacity);
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
+#include "engine/core/streams/PReadableFile.h"
 
 namespace VRDX {
 
@@ -17,14 +18,17 @@ namespace VRDX {
     Paths go through PPathResolver: '\' separates folders, and a name that
     does not exist as written is matched without regard to ASCII case.
 
-    Reading: open, then getSize, then readAll into a buffer of the caller's
+    Reading: open (through PReadableFile, the one road of every reader:
+    a folder, FIFO or device, or a file longer than its kind of file may
+    be, is refused with a printed line before a byte is read), then
+    getSize, then readAll into a buffer of the caller's
     (the size is known before the buffer is found, so a caller can take
     exactly that much from its heap). readAll never writes past the
     capacity it is given: a file larger than that is refused before a byte
     is read. read does the three steps at once.
 
         PWholeFile file;
-        if (file.open("Assets\\GameData\\data.bin") == PE_NO_ERROR) {
+        if (file.open("Assets\\GameData\\data.bin", PFileKind::GAME_DATA) == PE_NO_ERROR) {
             void* buffer = heap.Alloc(file.getSize());
             result = file.readAll(buffer, file.getSize());
         }
@@ -46,7 +50,7 @@ namespace VRDX {
 
     Codes: 1 null path or buffer, 10 the file or its folder is missing,
     11 access refused or not a regular file, 12 a read-only file system,
-    3 the file is larger than the capacity, 17 the file shrank while it was
+    3 the file is larger than its kind's limit or the capacity, 17 the file shrank while it was
     read, 14 the disk or quota is full, 9 any other failure of the system.
 
 ===============================================================================
@@ -60,14 +64,14 @@ public:
     PWholeFile(const PWholeFile&) = delete;
     PWholeFile& operator=(const PWholeFile&) = delete;
 
-    PResult open(const char* path);
+    PResult open(const char* path, PFileKind kind);
     uint64_t getSize() const { return size; }   // 0 when not open
     PResult readAll(void* buffer, size_t capacity);     // the whole file, from its start
     void close();
     bool isOpen() const { return file >= 0; }
 
     // open and readAll: *bytesRead takes the file's size when it fits (may be null).
-    static PResult read(const char* path, void* buffer, size_t capacity, size_t* bytesRead);
+    static PResult read(const char* path, PFileKind kind, void* buffer, size_t capacity, size_t* bytesRead);
     // Replaces the file's content with size bytes of data; the file gets the permission bits mode.
     static PResult write(const char* path, const void* data, size_t size, uint32_t mode = DEFAULT_MODE);
 

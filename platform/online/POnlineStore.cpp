@@ -72,12 +72,13 @@ bool POnlineStore::openFolder(const std::string& folder, const std::string& seed
 
 POnlineStore::Read POnlineStore::readFile(const std::string& path, std::string* text) {
     PWholeFile file;
-    PResult result = file.open(path.c_str());
+    PResult result = file.open(path.c_str(), PFileKind::STORE);
     if (result == PE_FILE_NOT_FOUND) {
         return Read::MISSING;
     }
-    if (result == PE_NO_ERROR && file.getSize() > MAX_STORE_FILE) {
-        setAside(path, 0, "larger than 16 MB");
+    if (result == PE_OUT_OF_RANGE) {
+        // Refused by its size before a byte was read (the file road printed it).
+        setAside(path, 0, ("larger than " + std::to_string(MAX_STORE_FILE >> 20) + " MB").c_str());
         return Read::REFUSED;
     }
     if (result == PE_NO_ERROR) {
@@ -143,7 +144,7 @@ bool POnlineStore::takeSeed(const std::string& relative, std::string* text) {
     }
     const std::string seed = mSeedFolder + "/" + relative;
     PWholeFile file;
-    if (file.open(seed.c_str()) != PE_NO_ERROR || file.getSize() > MAX_STORE_FILE) {
+    if (file.open(seed.c_str(), PFileKind::STORE) != PE_NO_ERROR) {
         return false;
     }
     text->resize((size_t)file.getSize());
@@ -369,7 +370,7 @@ int32_t POnlineStore::readRemote(const char* name, void* buffer, uint32_t size) 
     }
     const std::string path = pathOf(std::string("remote/") + name);
     PWholeFile file;
-    if (file.open(path.c_str()) != PE_NO_ERROR || file.getSize() > MAX_REMOTE_FILE) {
+    if (file.open(path.c_str(), PFileKind::SAVE) != PE_NO_ERROR) {
         return 0;
     }
     const size_t fileSize = (size_t)file.getSize();
@@ -394,7 +395,9 @@ uint64_t POnlineStore::remoteSize(const char* name) {
         return found != mRemote.end() ? found->second.size() : 0;
     }
     PWholeFile file;
-    return file.open(pathOf(std::string("remote/") + name).c_str()) == PE_NO_ERROR ? file.getSize() : 0;
+    return file.open(pathOf(std::string("remote/") + name).c_str(), PFileKind::SAVE) == PE_NO_ERROR
+               ? file.getSize()
+               : 0;
 }
 
 bool POnlineStore::remoteExists(const char* name) {
@@ -405,7 +408,7 @@ bool POnlineStore::remoteExists(const char* name) {
         return mRemote.count(name) != 0;
     }
     PWholeFile file;
-    return file.open(pathOf(std::string("remote/") + name).c_str()) == PE_NO_ERROR;
+    return file.open(pathOf(std::string("remote/") + name).c_str(), PFileKind::SAVE) == PE_NO_ERROR;
 }
 
 } // namespace VRDX

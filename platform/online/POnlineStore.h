@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/streams/PReadableFile.h"
 #include "platform/online/POnlineBoard.h"
 #include "platform/online/POnlineText.h"
 
@@ -52,8 +53,8 @@ namespace VRDX {
 */
 class POnlineStore {
 public:
-    static const uint64_t MAX_STORE_FILE = 16u << 20;
-    static const uint64_t MAX_REMOTE_FILE = 100u << 20;
+    static constexpr uint64_t MAX_STORE_FILE = PReadableFile::getLimit(PFileKind::STORE);
+    static constexpr uint64_t MAX_REMOTE_FILE = PReadableFile::getLimit(PFileKind::SAVE);
 
     POnlineStore();
     ~POnlineStore();

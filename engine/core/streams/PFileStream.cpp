@@ -14,6 +14,7 @@
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/platform/POwner.h"
 #include "engine/core/streams/PPathResolver.h"
+#include "engine/core/streams/PReadableFile.h"
 #include "engine/core/streams/PStreamHandler.h"
 #include "engine/core/streams/PTemporaryName.h"
 
@@ -215,14 +216,12 @@ PResult PFileStream::getWriteFailureStatus(int error, bool readable) {
     return refused && readable ? PE_WRITE_PROTECTED : PE_FILE_NOT_FOUND;
 }
 
+// The one road every reader of a file takes, with the kind its name gives: a FIFO or a device never blocks
+// the open, and a file longer than its kind may be is refused before a byte is read.
 static int openForReading(const char* path) {
-    int file = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (file >= 0 && (fstat(file, &info) != 0 || S_ISDIR(info.st_mode))) {
-        ::close(file);
-        return -1;
-    }
-    return file;
+    uint64_t size = 0;
+    PResult result = PE_NO_ERROR;
+    return PReadableFile::open(path, PReadableFile::kindOfName(path), &size, &result);
 }
 
 bool PFileStream::openFile(const char* name, const char* baseURL, bool readMode) {

@@ -18,7 +18,9 @@ namespace VRDX {
     a backslash and the name. PPathResolver turns it into a path of this
     system, matching folder and file names without regard to letter case.
 
-    A read open fails with status PE_FILE_NOT_FOUND when the file is missing.
+    A read open fails with status PE_FILE_NOT_FOUND when the file is missing,
+    and when the file road (PReadableFile, with the kind the name's ending
+    gives) refuses it: no regular file, or longer than its kind may be.
     A write open keeps an existing file and writes it from its start; closing
     the stream cuts the file at the last written position. A file that can be
     read but not written gives status PE_WRITE_PROTECTED.

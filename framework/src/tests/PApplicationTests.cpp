@@ -682,20 +682,22 @@ TEST_F(Scripts, AScriptThatCannotBeReadEndsTheRunWithItsPathAndReason) {
     // A script above the load size limit is not read at all.
     const std::string large = script("Quit()" + std::string(200, ' '));
     VRDX::setLoadSizeLimit(100);
+    // A folder is refused by the file road first, with a line of its own.
     const struct {
         std::string path;
         std::string reason;
+        std::string refusal;
     } cases[] = {
-        {folder.path + "/none.txt", "No such file or directory"},
-        {folder.path, "Is a directory"},
-        {large, "larger than the load size limit of 100 bytes"},
+        {folder.path + "/none.txt", "No such file or directory", ""},
+        {folder.path, "Is a directory", folder.path + ": not read: a folder, not a regular file\n"},
+        {large, "larger than the load size limit of 100 bytes", ""},
     };
     for (const auto& c : cases) {
         capture.clear();
         TestApplication application;
         application.quitAtFrame = 2;
         runMain({"@" + c.path, "scene.vrdx"});
-        EXPECT_EQ(capture.output, "PApplication::onInit: the command script \"" + c.path +
+        EXPECT_EQ(capture.output, c.refusal + "PApplication::onInit: the command script \"" + c.path +
                                       "\" could not be read: " + c.reason + "\n");
         EXPECT_EQ(application.getFrameCount(), 0u) << c.path;
         EXPECT_TRUE(application.arguments.empty()) << "no step of the application ran: " << c.path;

@@ -44,9 +44,7 @@ TEST(GameProgram, CommandLineTable) {
         {{"good.txt"}, 2, "grallox: unexpected argument good.txt"},
         {{"@" + missing}, 1,
          "PApplication::onInit: the command script \"" + missing + "\" could not be read: No such file or directory"},
-        {{"@" + folder.path + "/folder.txt"}, 1,
-         "PApplication::onInit: the command script \"" + folder.path +
-             "/folder.txt\" could not be read: Is a directory"},
+        {{"@" + folder.path + "/folder.txt"}, 1, folder.path + "/folder.txt: not read: a folder, not a regular file"},
         {{"@" + good}, 0, ""},
     };
     int run = 0;
@@ -59,6 +57,15 @@ TEST(GameProgram, CommandLineTable) {
         EXPECT_EQ(child.exitCode, c.exitCode) << child.output();
         EXPECT_EQ(child.firstLine(), c.firstLine) << child.output();
     }
+    // The folder's refusal by the file road is followed by the program's own line.
+    ChildProcess child;
+    ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + folder.path + "/folder.txt"}, VRDX_CONTENT_DIR,
+                            folder.path + "/home", folder.path + "/folder.log"));
+    ASSERT_TRUE(child.waitAtMost(GENEROUS_POLLS));
+    EXPECT_NE(child.output().find("PApplication::onInit: the command script \"" + folder.path +
+                                  "/folder.txt\" could not be read: Is a directory"),
+              std::string::npos)
+        << child.output();
     EXPECT_TRUE(Exists(shot));                  // the good script ran
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -778,6 +779,68 @@ TEST(GameRun, DeepSettingsAndSoundProjectReachTheTitle) {
     const std::vector<int> counts = CountFloors(folder.path + "/menu.bmp");
     ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
     EXPECT_GE(counts[MENU9_BLUE], 500);
+}
+
+// What stands in place of a file the game reads: a FIFO (which used to hold the game for good), a folder, and a
+// 2 GiB sparse file (no byte of it on the disk; it used to be read whole). In each run the same thing replaces
+// the settings file, the sound project, a collision scene and a collision list of the title's level (read on
+// the input/output thread) and the save: each is refused with a line naming it and why, before a byte is read,
+// and the game goes on as without the file, to the title over MENU9 and its end through the script's Quit.
+TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfAFileIsRefusedAndTheTitleComes) {
+    const std::vector<std::string> files = {"settings.xml", "Assets/GameData/Audio/GRX.fev",
+                                            "Assets/GameData/Levels/MENU9/MENU9_PILLAR_COLLISION.vrdx.gz",
+                                            "Assets/GameData/Levels/MENU9/MENU9_PILLAR_COLLISION.TXT"};
+    const struct {
+        const char* what;
+        const char* why;                        // in the refusal's line
+        bool (*make)(const std::string& path);
+    } cases[] = {
+        {"a FIFO", "not read: a FIFO, not a regular file",
+         [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+        {"a folder", "not read: a folder, not a regular file",
+         [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }},
+        {"a 2 GiB sparse file", "not read: 2147483648 bytes, over the",
+         [](const std::string& path) {
+             const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+             const bool made = file >= 0 && ftruncate(file, (off_t)2 << 30) == 0;
+             return close(file) == 0 && made;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VRDX::Testing::TempFolder folder;
+        GameRunSetup run;
+        run.folder = folder.path;
+        run.workingFolder = folder.path + "/content";
+        std::vector<std::pair<std::string, std::string>> replaced;
+        for (const std::string& file : files) {
+            replaced.push_back({file, ""});
+        }
+        MirrorContent(VRDX_CONTENT_DIR, run.workingFolder, replaced);
+        const std::string remote = folder.path + "/data/grallox/remote";
+        std::filesystem::create_directories(remote);
+        std::vector<std::string> paths = {remote + "/GRX.SAV"};
+        for (const std::string& file : files) {
+            paths.push_back(run.workingFolder + "/" + file);
+            ASSERT_TRUE(std::filesystem::remove(paths.back()));
+        }
+        for (const std::string& path : paths) {
+            ASSERT_TRUE(c.make(path)) << path;
+        }
+        // The profile page reads the save near frame 205; the title is up from about 215.
+        run.script = Frames(240, "RenderFrame(" + folder.path + "/menu.bmp)") + "Quit()\n";
+        RunGame(&run);
+        std::printf("[ figure ] %s: the run took %.1f s\n", c.what, run.seconds);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+        for (const std::string& path : paths) {
+            const std::string name = path.substr(path.rfind('/') + 1);
+            EXPECT_NE(run.output.find(name + ": " + c.why), std::string::npos) << name << "\n" << run.output;
+        }
+        const std::vector<int> counts = CountFloors(folder.path + "/menu.bmp");
+        ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
+        EXPECT_GE(counts[MENU9_BLUE], 500);
+    }
 }
 
 // A GRX.SAV that is no record (a megabyte of junk): start-up keeps its bytes as GRX.SAV.damaged, says so,

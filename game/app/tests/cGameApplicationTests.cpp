@@ -1,13 +1,20 @@
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 #include <limits>
 
 #include <SDL2/SDL.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include "engine/core/base/PError.h"
 #include "framework/src/FWInput.h"
+#include "framework/src/FWQuitSignals.h"
 #include "game/app/cGameApplication.h"
 #include "game/app/cGamePlayerLink.h"
 #include "game/app/cGameWeaponLink.h"
@@ -362,6 +369,51 @@ TEST_F(cGameApplicationTest, ReleaseWaitsBetweenItsShutdownPolls) {
     EXPECT_EQ(log.Starting("ScreensShutdown").size(), 1u);
     EXPECT_TRUE(application->ReleaseApplication());  // once only
     EXPECT_EQ(application->polls, 5);
+}
+
+// A job of the input/output thread that says it has started and then waits on a read that never ends (a pipe
+// nobody writes): argumentA the pipe's reading end, argumentB the flag.
+void ReadForever(uintptr_t file, uintptr_t started) {
+    ((std::atomic<int>*)started)->store(1);
+    char byte = 0;
+    while (read((int)file, &byte, 1) != 0) {
+    }
+}
+
+// SIGTERM while the input/output thread waits on a read that never ends: the pass notices the signal, the
+// release waits its half second for the thread's job and then ends the process with a line saying so and exit
+// code 0, as a run ends, well within a second of the signal. The wall bound only guards against a hang.
+TEST_F(cGameApplicationTest, SigtermWhileTheIOThreadWaitsOnAReadEndsWithExitCodeZero) {
+    GTEST_FLAG_SET(death_test_style, "fast");   // the child starts from here: its time is the shut-down's
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            PPrintfCallback::setCallback(nullptr);     // prints go to stderr, as the program's do
+            FWQuitSignals signals;
+            std::atomic<int> started{0};
+            game.mIOThread.Start();
+            (void)game.mIOThread.AddJob(ReadForever, (uintptr_t)ends[0], (uintptr_t)&started);
+            while (started.load() == 0) {
+                sched_yield();
+            }
+            kill(getpid(), SIGTERM);
+            // The window's pass: frames go on until the signal is seen, then the release.
+            for (int frame = 0; frame < 1000000 && !FWQuitSignals::received(); ++frame) {
+                sched_yield();
+            }
+            if (FWQuitSignals::received()) {
+                (void)application->ReleaseApplication();
+            }
+            std::_Exit(3);                      // the release came back: the thread's job was left running
+        },
+        ::testing::ExitedWithCode(0), "the input/output thread did not finish its job within 0.5 s");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    std::printf("[ figure ] from the job's start to the exit: %.2f s\n", seconds);
+    EXPECT_LT(seconds, 30.0);
+    close(ends[0]);
+    close(ends[1]);
 }
 
 // Without its global database the game cannot start: InitApplication answers false before the game's Init,

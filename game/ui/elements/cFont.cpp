@@ -63,7 +63,7 @@ bool cFont::Load(const char* fileName, bool withKerning) {
         return true;
     }
     VRDX::PWholeFile file;
-    if (file.open(fullName) != VRDX::PE_NO_ERROR) {
+    if (file.open(fullName, VRDX::PFileKind::FONT) != VRDX::PE_NO_ERROR) {
         VRDX::printf("cFont: %s is missing\n", path);
         return true;
     }

@@ -47,7 +47,9 @@ TEST(PWholeFileTest, ReadsThroughAnySpellingOfThePath) {
     for (const char* spelling : spellings) {
         char buffer[32] = {};
         size_t bytes = 0;
-        EXPECT_EQ(PWholeFile::read((root + spelling).c_str(), buffer, sizeof(buffer), &bytes), PE_NO_ERROR)
+        EXPECT_EQ(
+            PWholeFile::read((root + spelling).c_str(), PFileKind::TEXT, buffer, sizeof(buffer), &bytes),
+            PE_NO_ERROR)
             << spelling;
         EXPECT_EQ(bytes, 12u) << spelling;
         EXPECT_STREQ(buffer, "twelve bytes") << spelling;
@@ -64,7 +66,9 @@ TEST(PWholeFileTest, NeverWritesPastTheCapacity) {
     for (const auto& c : cases) {
         std::vector<char> buffer(16, '#');
         size_t bytes = 99;
-        EXPECT_EQ(PWholeFile::read(path.c_str(), buffer.data(), c.capacity, &bytes), c.result) << c.capacity;
+        EXPECT_EQ(PWholeFile::read(path.c_str(), PFileKind::GAME_DATA, buffer.data(), c.capacity, &bytes),
+                  c.result)
+            << c.capacity;
         if (c.result == PE_NO_ERROR) {
             EXPECT_EQ(bytes, 10u);
             EXPECT_EQ(std::string(buffer.data(), 10), "0123456789");
@@ -81,13 +85,13 @@ TEST(PWholeFileTest, OpenGivesTheSizeBeforeAnythingIsRead) {
     folder.write("empty", "");
     folder.write("sub/file", "abc");
     PWholeFile file;
-    EXPECT_EQ(file.open((folder.path + "/SUB/FILE").c_str()), PE_NO_ERROR);
+    EXPECT_EQ(file.open((folder.path + "/SUB/FILE").c_str(), PFileKind::OTHER), PE_NO_ERROR);
     EXPECT_EQ(file.getSize(), 3u);
     char buffer[3];
     EXPECT_EQ(file.readAll(buffer, sizeof(buffer)), PE_NO_ERROR);
     EXPECT_EQ(std::string(buffer, 3), "abc");
 
-    EXPECT_EQ(file.open((folder.path + "/empty").c_str()), PE_NO_ERROR);
+    EXPECT_EQ(file.open((folder.path + "/empty").c_str(), PFileKind::OTHER), PE_NO_ERROR);
     EXPECT_EQ(file.getSize(), 0u);
     EXPECT_EQ(file.readAll(nullptr, 0), PE_NO_ERROR);
 
@@ -102,11 +106,11 @@ TEST(PWholeFileTest, OpenGivesTheSizeBeforeAnythingIsRead) {
         {"", PE_FILE_NOT_FOUND},
     };
     for (const auto& failure : failures) {
-        EXPECT_EQ(file.open(failure.path.c_str()), failure.result) << failure.path;
+        EXPECT_EQ(file.open(failure.path.c_str(), PFileKind::OTHER), failure.result) << failure.path;
         EXPECT_FALSE(file.isOpen());
         EXPECT_EQ(file.getSize(), 0u);
     }
-    EXPECT_EQ(file.open(nullptr), PE_NULL_POINTER);
+    EXPECT_EQ(file.open(nullptr, PFileKind::OTHER), PE_NULL_POINTER);
     EXPECT_EQ(file.readAll(buffer, sizeof(buffer)), PE_NOT_INITIALIZED);
 }
 
@@ -135,7 +139,9 @@ TEST(PWholeFileTest, WriteFindsTheExistingFileWhateverItsCase) {
     // A file the folder did not have a moment ago is found at once.
     ASSERT_EQ(PWholeFile::write((folder.path + "/Saves/Other.sav").c_str(), "x", 1), PE_NO_ERROR);
     char byte = 0;
-    EXPECT_EQ(PWholeFile::read((folder.path + "/saves/OTHER.SAV").c_str(), &byte, 1, nullptr), PE_NO_ERROR);
+    EXPECT_EQ(
+        PWholeFile::read((folder.path + "/saves/OTHER.SAV").c_str(), PFileKind::SAVE, &byte, 1, nullptr),
+        PE_NO_ERROR);
     EXPECT_EQ(byte, 'x');
 }
 

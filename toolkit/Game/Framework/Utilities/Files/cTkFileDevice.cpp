@@ -105,7 +105,7 @@ int32_t cTkPCFileDevice::Read(const char* path, void* buffer, cHeap* allocator, 
         return -1;
     }
     PWholeFile file;
-    if (file.open(fullName) != PE_NO_ERROR) {
+    if (file.open(fullName, PReadableFile::kindOfName(fullName)) != PE_NO_ERROR) {
         return -1;
     }
     const uint64_t size = file.getSize();

@@ -22,7 +22,9 @@ class cHeapManager;
     It reads into buffer or, when buffer is null, into a block of exactly
     the file's size from the allocator (the block is handed back through
     block when that is not null). It never writes past capacity: a larger
-    file answers -1 and nothing is read. -1 also for a missing file, no
+    file answers -1 and nothing is read. -1 also for a missing file, one
+    the file road refuses (no regular file, or longer than the kind its
+    name's ending gives may be: PReadableFile, which prints why), no
     buffer and no allocator, an allocator that has no room, a path or full
     name longer than 1,023 characters, and a path that is absolute or
     climbs with ".." (paths come from content such as level scripts, and

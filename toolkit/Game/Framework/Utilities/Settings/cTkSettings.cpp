@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/base/PPrint.h"
+#include "platform/files/PWholeFile.h"
 #include "platform/xml/PXmlText.h"
 
 namespace {
@@ -150,25 +151,15 @@ void readDocument(TiXmlDocument* document, cTkSettings* settings) {
     }
 }
 
-// A settings file is a few kilobytes; anything larger than this is not one and reads as missing.
-const size_t MAX_SETTINGS_FILE_SIZE = 16u << 20;
-
-// Reads the whole file into text; false when it cannot be opened, read or is too large.
+// Reads the whole file into text; false when it is missing, cannot be read, or is no regular file or longer
+// than a settings file may be (the file road says which).
 bool readText(const char* fileName, std::vector<char>* text) {
-    FILE* file = fopen(fileName, "rb");
-    if (file == nullptr) {
+    VRDX::PWholeFile file;
+    if (file.open(fileName, VRDX::PFileKind::SETTINGS) != VRDX::PE_NO_ERROR) {
         return false;
     }
-    bool read = true;
-    char block[4096];
-    size_t count;
-    while (read && (count = fread(block, 1, sizeof(block), file)) > 0) {
-        read = text->size() + count <= MAX_SETTINGS_FILE_SIZE;
-        text->insert(text->end(), block, block + count);
-    }
-    read = read && !ferror(file);
-    fclose(file);
-    return read;
+    text->resize((size_t)file.getSize());
+    return file.readAll(text->data(), text->size()) == VRDX::PE_NO_ERROR;
 }
 
 // Parses the text; false (said once) when its elements nest too deep to be a settings file, which then reads

@@ -337,9 +337,11 @@ bool cGameApplication::ReleaseApplication() {
     }
     mReleased = true;
     if (mGameInitialised) {
+        // A quit signal bounds the wait: the game ends within a second whatever the input/output thread waits
+        // on. Any other quit waits for the job in hand (a save among them) to finish, however long it takes.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(SHUTDOWN_WAIT_NANOSECONDS);
         while (!IsGameReadyForShutdown()) {
-            if (std::chrono::steady_clock::now() >= deadline) {
+            if (FWQuitSignals::received() && std::chrono::steady_clock::now() >= deadline) {
                 EndWithoutTheIOThread();
             }
             WaitBeforeNextPoll();

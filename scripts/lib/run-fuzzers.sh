@@ -5,7 +5,10 @@
 # the same time: the budget over the rounds of jobs targets it takes, total / ceil(targets / jobs) seconds
 # (at least 1). Each line of fuzzers.txt names a target and
 # the libFuzzer options it always runs with (vrdx_fuzzer's OPTIONS, e.g. -max_len=65536).
-# Prints each target's executions; fails, after every target has run, when any target failed.
+# Prints a table of every target's executions (the inputs it ran) and marks each that ran fewer than
+# VRDX_FUZZ_MIN_EXECUTIONS (default 10,000) in its time: too few to be worth its share of the budget. Fails,
+# after every target has run, when any target failed (a finding, or a target that did not run); a target
+# under the mark is reported, not failed, since its count depends on the machine's load.
 set -euo pipefail
 build=$1
 total=$2
@@ -15,6 +18,8 @@ list="$build/fuzzers.txt"
 [ -f "$list" ] || { echo "no fuzz targets"; exit 0; }
 case "$total" in '' | *[!0-9]*) echo "the fuzzing budget must be a whole number of seconds: '$total'" >&2; exit 2 ;; esac
 case "$jobs" in '' | 0 | *[!0-9]*) echo "the number of fuzzing jobs must be a positive number: '$jobs'" >&2; exit 2 ;; esac
+minimum=${VRDX_FUZZ_MIN_EXECUTIONS:-10000}
+case "$minimum" in '' | *[!0-9]*) echo "VRDX_FUZZ_MIN_EXECUTIONS must be a whole number: '$minimum'" >&2; exit 2 ;; esac
 
 targets=()
 options=()
@@ -62,12 +67,26 @@ done
 wait || true
 
 failed=()
+few=()
+printf '  %-32s %12s %10s  %s\n' target executions "per second" result
 for target in "${targets[@]}"; do
     work="$scratch/$target"
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
-    if [ -f "$work/passed" ]; then
-        printf '  %-32s %10s executions\n' "$target" "${runs:-?}"
-    else
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log" | tail -n 1)
+    result=passed
+    [ -f "$work/passed" ] || result=FAILED
+    if [ "${runs:-0}" -lt "$minimum" ]; then
+        result="$result, under $minimum"
+        few+=("$target")
+    fi
+    printf '  %-32s %12s %10s  %s\n' "$target" "${runs:-?}" "${rate:-?}" "$result"
+done
+if [ ${#few[@]} -gt 0 ]; then
+    echo "targets under $minimum executions in ${seconds}s: ${few[*]}"
+fi
+for target in "${targets[@]}"; do
+    work="$scratch/$target"
+    if [ ! -f "$work/passed" ]; then
         tail -n 60 "$work/log"
         for artifact in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
             [ -e "$artifact" ] || continue

@@ -53,6 +53,15 @@ run_target() {
         -artifact_prefix="$work/" "$work/corpus" >"$work/log" 2>&1; then
         touch "$work/passed"
     fi
+    # The processor time the target had (its user and system time, the second line of times; not through a
+    # pipe, whose subshell would have no children): under load it tells a starved target from a slow one.
+    times >"$work/times"
+}
+
+# seconds_of <times line>: the processor seconds of a line of times ("0m12.345s 0m1.234s"), to a tenth.
+seconds_of() {
+    echo "$1" | awk '{ t = 0; for (i = 1; i <= NF; i++) { split($i, p, "m"); sub("s", "", p[2]); t += p[1] * 60 + p[2] }
+                       printf "%.1f", t }'
 }
 
 running=0
@@ -68,18 +77,19 @@ wait || true
 
 failed=()
 few=()
-printf '  %-32s %12s %10s  %s\n' target executions "per second" result
+printf '  %-32s %12s %10s %10s  %s\n' target executions "per second" "processor" result
 for target in "${targets[@]}"; do
     work="$scratch/$target"
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log" | tail -n 1)
+    processor="$(seconds_of "$(sed -n 2p "$work/times" 2>/dev/null)")s"
     result=passed
     [ -f "$work/passed" ] || result=FAILED
     if [ "${runs:-0}" -lt "$minimum" ]; then
         result="$result, under $minimum"
         few+=("$target")
     fi
-    printf '  %-32s %12s %10s  %s\n' "$target" "${runs:-?}" "${rate:-?}" "$result"
+    printf '  %-32s %12s %10s %10s  %s\n' "$target" "${runs:-?}" "${rate:-?}" "$processor" "$result"
 done
 if [ ${#few[@]} -gt 0 ]; then
     echo "targets under $minimum executions in ${seconds}s: ${few[*]}"

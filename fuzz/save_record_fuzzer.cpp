@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <optional>
 #include <string>
 
 #include "fuzz/FuzzCheck.h"
@@ -40,12 +40,13 @@ std::string RecordBytes(const cSaveGame& save) {
     return std::string((const char*)save.mProfile.GetBytes(), cProfile::BLOCK_SIZE);
 }
 
-// A fresh save device as the game makes one, loaded and validated as its start-up does.
-std::unique_ptr<cSaveGame> StartUpLoad(bool* read, bool* kept) {
-    auto save = std::make_unique<cSaveGame>();
-    save->Init();
-    *read = save->ResetAndLoad();
-    *kept = save->ValidateLoaded();
+// A fresh save device as the game makes one, in the place given (the same storage for every input: a record
+// in new memory each time cost more than the load), loaded and validated as its start-up does.
+cSaveGame& StartUpLoad(std::optional<cSaveGame>* place, bool* read, bool* kept) {
+    cSaveGame& save = place->emplace();
+    save.Init();
+    *read = save.ResetAndLoad();
+    *kept = save.ValidateLoaded();
     return save;
 }
 
@@ -106,7 +107,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     bool read = true;
     bool kept = false;
-    road->firstRun = RecordBytes(*StartUpLoad(&read, &kept));
+    std::optional<cSaveGame> save;
+    road->firstRun = RecordBytes(StartUpLoad(&save, &read, &kept));
     check(!read && kept);
     return 0;
 }
@@ -118,24 +120,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::LineCount lines;
     bool read = false;
     bool kept = false;
-    std::unique_ptr<cSaveGame> save = StartUpLoad(&read, &kept);
+    static std::optional<cSaveGame> first;
+    static std::optional<cSaveGame> second;
+    cSaveGame& save = StartUpLoad(&first, &read, &kept);
     check(read == kept);
     if (kept) {
         check(size == cProfile::BLOCK_SIZE && lines.lines == 0 && !road->folder.exists(DAMAGED_FILE));
     } else {
         check(lines.lines == 1);
         check(road->folder.read(DAMAGED_FILE) == std::string((const char*)data, size));
-        check(RecordBytes(*save) == road->firstRun);
+        check(RecordBytes(save) == road->firstRun);
     }
 
     // The record the game saves next (at once when the file was damaged) loads back as itself.
     const int linesBefore = lines.lines;
-    check(save->Save());
-    const std::string saved = RecordBytes(*save);
+    check(save.Save());
+    const std::string saved = RecordBytes(save);
     check(road->folder.read(SAVE_FILE) == saved);
-    std::unique_ptr<cSaveGame> again = StartUpLoad(&read, &kept);
-    check(read && kept && RecordBytes(*again) == saved && lines.lines == linesBefore);
+    const cSaveGame& again = StartUpLoad(&second, &read, &kept);
+    check(read && kept && RecordBytes(again) == saved && lines.lines == linesBefore);
 
-    CheckAccessors(save->mProfile);
+    CheckAccessors(save.mProfile);
     return 0;
 }

@@ -6,21 +6,15 @@
 //
 //     Fuzz::startGameEngine();                 // in LLVMFuzzerInitialize
 
-#include "engine/core/base/PPrint.h"
 #include "engine/registration/PEngineRuntime.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzInput.h"
 #include "game/player/animation/cTimeIntervalControllerOneShot.h"
 
 namespace VRDX::Fuzz {
 
-class GameReports : public PPrintfCallback {
-public:
-    void print(const char*) override {}
-};
-
 inline void startGameEngine() {
-    static GameReports reports;
-    PPrintfCallback::setCallback(&reports);
+    silenceReports();
     static PEngineRuntime engine;
     engine.setWorkerCount(0);
     engine.setProgramTypes(cTimeIntervalControllerOneShot::RegisterType);

@@ -17,12 +17,14 @@ if(VRDX_SANITIZE)
     add_compile_options(-fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 endif()
 
-# The fuzz build instruments every library for coverage; the fuzz targets add the driver.
+# The fuzz build instruments every library for coverage; the fuzz targets add the driver. It is optimised
+# (-O1, whatever the build type) as fuzzers are: unoptimised, the sanitized targets ran a few times fewer
+# inputs in their share of the fuzzing budget.
 if(VRDX_BUILD_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "VRDX_BUILD_FUZZ needs clang")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link)
+    add_compile_options(-fsanitize=fuzzer-no-link -O1)
 endif()
 
 # The linker: by default the fastest one installed (mold, then lld, then gold; measured on the test command's

@@ -43,6 +43,18 @@ private:
     const char* mIgnoredPrefix;
 };
 
+// Swallows the engine's reports: they are expected output, not findings.
+class Silence : public PPrintfCallback {
+public:
+    void print(const char*) override {}
+};
+
+// Installs the silence once for the process; targets that bring the engine up call it first.
+inline void silenceReports() {
+    static Silence silence;
+    PPrintfCallback::setCallback(&silence);
+}
+
 // The input in a block of its own, exactly its size (one byte for an empty input), aligned to alignment.
 class ExactCopy {
 public:

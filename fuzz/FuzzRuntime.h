@@ -14,6 +14,7 @@
 #include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PSceneNodeTypes.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzInput.h"
 #include "game/player/animation/cTimeIntervalControllerOneShot.h"
 #include "testing/animation/AnimationRecords.h"
 #include "testing/database/DatabaseRuntime.h"
@@ -22,18 +23,6 @@
 #include "testing/render/RenderRecords.h"
 
 namespace VRDX::Fuzz {
-
-// Swallows the engine's reports: they are expected output, not findings.
-class Silence : public PPrintfCallback {
-public:
-    void print(const char*) override {}
-};
-
-// Installs the silence once; targets that bring the runtime up themselves call it first.
-inline void silenceReports() {
-    static Silence silence;
-    PPrintfCallback::setCallback(&silence);
-}
 
 // Once per process: registers the target's records with registerRecords, then brings the runtime up.
 inline void startRuntime(void (*registerRecords)()) {

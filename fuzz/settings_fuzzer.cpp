@@ -16,7 +16,7 @@ using namespace VRDX;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text((const char*)data, size);
     cTkSettings settings;
-    Fuzz::onStack(Fuzz::MAIN_THREAD_STACK, [&] { cTkSettingsReader::ReadSettingsText(text.c_str(), &settings); });
+    Fuzz::onStack<Fuzz::MAIN_THREAD_STACK>([&] { cTkSettingsReader::ReadSettingsText(text.c_str(), &settings); });
     const bool defaultSize = settings.width == 1280 && settings.height == 720;
     Fuzz::check(defaultSize || (settings.width >= 1 && settings.width <= 16384 && settings.height >= 1 &&
                                 settings.height <= 16384));

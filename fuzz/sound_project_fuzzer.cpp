@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int line = -1;
     std::string reason;
     bool read = false;
-    Fuzz::onStack(cTkIOThread::STACK_SIZE, [&] {
+    Fuzz::onStack<cTkIOThread::STACK_SIZE>([&] {
         read = PSoundProjectReader::read((const char*)data, size, "Assets/GameData/Audio/GRX.fev", &project, &line,
                                          &reason);
     });

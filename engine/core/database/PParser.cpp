@@ -95,11 +95,10 @@ PParser::PParser(PStream* stream, PDatabase* database) : stream(stream), databas
             slots[i] = nullptr;
             continue;
         }
+        // A slot is read only once its presence byte says it was filled, so none is cleared here: a block
+        // of a hundred-odd text slots would otherwise have every page touched on each load.
         offset = roundUp(offset, slotAlignment(code));
         slots[i] = block + offset;
-        if (code == ATTRIBUTE_TEXT) {
-            slots[i][0] = '\0';
-        }
         offset += size;
     }
 }

@@ -7,7 +7,7 @@
 #include "engine/scene/math/PTransform3.h"
 #include "game/core/assets/cModelItem.h"
 #include "game/core/assets/cRenderList.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cUIRoles.h"

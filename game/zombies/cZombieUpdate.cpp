@@ -3,7 +3,7 @@
 // release.
 #include "game/zombies/cZombie.h"
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"

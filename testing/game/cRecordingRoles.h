@@ -483,7 +483,6 @@ public:
     void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override {
         Of(zombie).goal = goal, Of(zombie).hasGoal = true, VRDX_RECORD(zombie, goal);
     }
-    void ForwardHit(cZombie* zombie, float a, float b) override { VRDX_RECORD(zombie, a, b); }
 
     bool IsDead(const cZombie* zombie) override { return Of(zombie).dead; }
     int32_t GetZombieKind(const cZombie* zombie) override { return Of(zombie).kind; }

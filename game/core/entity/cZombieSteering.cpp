@@ -1,7 +1,7 @@
 #include "game/core/entity/cZombieSteering.h"
 
 #include "game/core/entity/cEntity.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cWorldRoles.h"
 

@@ -10,7 +10,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/assets/cRenderList.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cEffectInstance.h"
 #include "game/core/services/cWorldRoles.h"

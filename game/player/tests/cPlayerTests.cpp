@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/player/cPlayerManager.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cWorldRoles.h"

@@ -1,6 +1,6 @@
 // What a prop does each frame (Update, the bait's pull, the proximity mine) and when hit (OnHit).
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldRoles.h"

@@ -9,7 +9,7 @@
 #include "game/core/assets/cModelItem.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/core/camera/cCameraSystem.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"

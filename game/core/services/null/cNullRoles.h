@@ -209,7 +209,6 @@ public:
     void SetAlertTarget(cZombie*, const cPoolHandle<cEntity>&) override {}
     void SendBrainMessage(cZombie*, uint32_t, uintptr_t) override {}
     void SetGoalPosition(cZombie*, const VRDX::PVector3&) override {}
-    void ForwardHit(cZombie*, float, float) override {}
 
     bool IsDead(const cZombie*) override { return false; }
     int32_t GetZombieKind(const cZombie*) override { return -1; }

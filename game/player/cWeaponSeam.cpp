@@ -10,7 +10,7 @@
 using namespace VRDX;
 
 cSpawnManagerLink& cWeaponSeam::GetWeaponManager() {
-    return mpManager != nullptr ? *mpManager : mNoManager;
+    return mpManager != nullptr ? (cSpawnManagerLink&)*mpManager : mNoManager;
 }
 
 void cWeaponSeam::FinishExplosions() {

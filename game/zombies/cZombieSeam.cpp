@@ -7,7 +7,7 @@
 using namespace VRDX;
 
 cSpawnManagerLink& cZombieSeam::GetZombieManager() {
-    return mpManager != nullptr ? *mpManager : mNoManager;
+    return mpManager != nullptr ? (cSpawnManagerLink&)*mpManager : mNoManager;
 }
 
 void cZombieSeam::SetAllWandering() {

@@ -404,9 +404,8 @@ void cExplosion::HitProps() {
         if (entity == nullptr || !((entity->GetPosition() - mPosition).lengthSquared() < radius2)) {
             continue;
         }
-        cProp* prop = props->AsProp(entity);
-        if (prop != nullptr) {
-            props->SetPropChain(prop, mChain + 1);
+        if (cPropState* prop = props->AsProp(entity)) {
+            prop->chain = mChain + 1;
         }
         (void)entity->OnHit(mDamage, nullptr, 0, true, false, 0, 0);
     }

@@ -103,7 +103,7 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
     cZombiesRole* zombies = roles != nullptr ? roles->zombies : nullptr;
     cZombie* zombie = target->IsKind(KIND_ZOMBIE) && zombies != nullptr ? zombies->AsZombie(target) : nullptr;
     cPropsRole* props = roles != nullptr ? roles->props : nullptr;
-    cProp* prop = target->IsKind(KIND_PROP) && props != nullptr ? props->AsProp(target) : nullptr;
+    cPropState* prop = target->IsKind(KIND_PROP) && props != nullptr ? props->AsProp(target) : nullptr;
     const int32_t kind = shot->GetKind();
 
     // 2. The dead are passed by.
@@ -144,7 +144,7 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
     }
 
     // 4. Props of the see-through types let shots by.
-    if (prop != nullptr && ShotPassesProp(props->GetPropType(prop))) {
+    if (prop != nullptr && ShotPassesProp(prop->type)) {
         return false;
     }
 
@@ -155,7 +155,7 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
                 (void)roles->fires->IgniteCharacter(entity, HolderSlot());
             }
         } else if (prop != nullptr) {
-            props->SetPropChain(prop, 0);
+            prop->chain = 0;
             (void)target->OnHit(FLAME_PROP_DAMAGE, nullptr, 0, true, false, 0, 0);
         }
         return true;

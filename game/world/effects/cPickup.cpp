@@ -399,7 +399,7 @@ bool cPickup::Apply(cPlayer* player, int32_t slot, bool& took) {
             took = false;
             return true;
         }
-        props->AddPropHealth(defence.Get(), (float)config.healthValue);
+        props->AddPropHealth(props->GetPropState(defence), (float)config.healthValue);
         return true;
     }
     case PICKUP_DYN_UPGRADE: {

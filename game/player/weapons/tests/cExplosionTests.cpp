@@ -332,7 +332,7 @@ TEST_F(cExplosionTest, PropsInsideAreHitEveryFrameWithTheChainOneHigher) {
     EXPECT_NEAR(inside.hits, framesInside, 1);
     EXPECT_EQ(inside.lastDamage, 100.0f);
     EXPECT_TRUE(inside.lastNoReward);
-    EXPECT_EQ(roles.props.props[0].chain, 3);
+    EXPECT_EQ(roles.props.props[0].state.chain, 3);
     EXPECT_EQ(above.hits, 0);
 }
 

@@ -15,7 +15,7 @@
 #include "game/core/services/cZombieRoles.h"
 #include "game/player/cPlayerBinding.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
@@ -609,3 +609,7 @@ void cPlayer::AccumulateMouseAim(int32_t dx, int32_t dy) {
         mAimOffset[i] = std::fmax(-limit, std::fmin(limit, sum));
     }
 }
+
+cModelInstance* cPlayer::GetHolderBodyModel() const { return mBody.GetModel(); }
+
+bool cPlayer::IsHolderBodyPlaced() const { return mBody.HasPlacedModel(); }

@@ -51,7 +51,7 @@ void cZombieSeam::ZombieUnload() {
 }
 
 cPoolControl& cZombieSeam::GetZombiePool() {
-    return mpManager != nullptr ? mpManager->GetPool() : mNoPool;
+    return mpManager != nullptr ? (cPoolControl&)mpManager->GetPool() : mNoPool;
 }
 
 cZombie* cZombieSeam::AsZombie(cEntity* entity) {

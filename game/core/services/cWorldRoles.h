@@ -4,7 +4,7 @@
 
 #include "heaps/cObjectPool.h"
 #include "heaps/cPoolHandle.h"
-#include "game/core/entity/cRecordStates.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/services/cSpawnManagerLink.h"
 
 namespace VRDX {

@@ -2,7 +2,7 @@
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"

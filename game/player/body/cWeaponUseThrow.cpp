@@ -5,7 +5,7 @@
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponInventory.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponManager.h"

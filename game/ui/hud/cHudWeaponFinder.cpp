@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/math/PVector3.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/ui/cUIImageLists.h"

@@ -4,6 +4,7 @@
 
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/level/cGridImage.h"
 #include "game/core/services/cWorldRoles.h"
 #include "heaps/cObjectPool.h"

@@ -10,7 +10,7 @@
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/vocabulary/cRulesMessages.h"
 #include "game/core/vocabulary/cScreenMessages.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/world/effects/cEffectPlacement.h"
 #include "game/world/effects/cPickupManager.h"
 

@@ -5,6 +5,7 @@
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "heaps/cPoolHandle.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"

@@ -19,7 +19,7 @@
 #include "game/player/body/cWeaponUseSingleShot.h"
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"

@@ -22,7 +22,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/tests/cPlayerTestGame.h"
 #include "game/player/weapons/cExplosion.h"
 #include "game/player/weapons/cWeaponManager.h"

@@ -16,7 +16,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/projectiles/cProjectile.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"

@@ -12,12 +12,12 @@ class cEntity;
     Record states
 
     What the other subsystems read and write of the world's pooled
-    records: a plain struct per record, held by the record itself (its
-    public base) and handed out by the roles that find the record (a
-    cell's fire, a zombie's fire, a prop handle's or the prop met in a
-    cell list). Other
-    subsystems read and write the fields directly; what the record does
-    with them (a fire's update, a prop's explosion) stays with the record.
+    records: a plain struct per record, held by the record itself (a
+    fire's base, a prop's state member) and handed out by the roles that
+    find the record (a cell's fire, a zombie's fire, a prop handle's or
+    the prop met in a cell list). Other subsystems read and write the
+    fields directly; what the record does with them (a fire's update, a
+    prop's explosion) stays with the record.
 
     entity is the record itself as an entity, set when the pool hands the
     record out: its position, handle and cell membership.

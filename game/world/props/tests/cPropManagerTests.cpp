@@ -388,7 +388,9 @@ TEST_F(PropManagerTest, TheSeamAnswersTheHudsQuestions) {
     EXPECT_GT(character.maxHealth, 0.0f);
     EXPECT_EQ(F(seam.GetPropState(renewable)->entity->GetPosition()), F(4.0f, 0.0f, 6.0f));
     // Health added is capped at the full health.
-    seam.AddPropHealth(seam.GetPropState(defended), 1000.0f);
+    seam.AddPropHealth(seam.GetPropState(defended), 1.0f);
+    EXPECT_FLOAT_EQ(character.health, 4.0f);
+    seam.AddPropHealth(seam.GetPropState(defended), character.maxHealth);
     EXPECT_FLOAT_EQ(character.health, character.maxHealth);
     seam.AddPropHealth(nullptr, 5.0f);
 }

@@ -105,7 +105,7 @@
 #include "game/core/assets/cAssetTable.h"
 #include "game/core/entity/cContactHandler.h"
 #include "game/core/game/cGame.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/resources/cGlobalResources.h"
 #include "game/core/screens/cScreenGroups.h"

@@ -18,7 +18,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/entity/cZombieSteering.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "testing/game/cTestLevel.h"
 #include "tools/content/game/GridWriter/GridWriter.h"

@@ -11,7 +11,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzInput.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cGridImage.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/cNavGrid.h"

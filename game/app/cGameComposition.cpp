@@ -1,7 +1,7 @@
 #include "game/app/cGameComposition.h"
 
 #include "game/core/game/cGame.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/ui/cUIImageLists.h"
 #include "game/zombies/cZombieTweakables.h"
 #include "game/world/effects/cWorldTweakables.h"

@@ -7,7 +7,7 @@
 #include "engine/scene/math/PTransform3.h"
 #include "game/core/assets/cModelItem.h"
 #include "game/core/assets/cRenderList.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cUIRoles.h"
@@ -15,7 +15,7 @@
 #include "game/core/services/cZombieRoles.h"
 #include "game/player/cPlayerBinding.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
@@ -609,3 +609,7 @@ void cPlayer::AccumulateMouseAim(int32_t dx, int32_t dy) {
         mAimOffset[i] = std::fmax(-limit, std::fmin(limit, sum));
     }
 }
+
+cModelInstance* cPlayer::GetHolderBodyModel() const { return mBody.GetModel(); }
+
+bool cPlayer::IsHolderBodyPlaced() const { return mBody.HasPlacedModel(); }

@@ -9,6 +9,7 @@
 #include "game/core/services/cPropHandleRing.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/cWeaponInventory.h"
+#include "game/player/weapons/cWeaponHolder.h"
 
 class cDecal;
 class cPlayerInput;
@@ -62,7 +63,7 @@ struct cPlayerBinding;
 
 ===============================================================================
 */
-class cPlayer final : public cEntity {
+class cPlayer final : public cEntity, public cWeaponHolder {
 public:
     static constexpr float FULL_HEALTH = 10.0f;
     static constexpr int32_t LEVEL_COUNTER_COUNT = 9;
@@ -219,6 +220,20 @@ public:
     }
     bool IsForcedStrafe() const { return mForcedStrafe != 0; }
     void SetForcedStrafe(bool on) { mForcedStrafe = on ? 1 : 0; }
+
+    // cWeaponHolder: what the held weapons ask of their player.
+    cPlayer* GetHolderPlayer() override { return this; }
+    cEntity& GetHolderEntity() override { return *this; }
+    int32_t GetHolderSlot() const override { return mPlayerIndex; }
+    cModelInstance* GetHolderBodyModel() const override;
+    bool IsHolderBodyPlaced() const override;
+    bool IsHolderInRampage() const override { return IsPowerUpOn(); }
+    void AskWeaponSwitch() override { RequestWeaponSwitch(0); }
+    void SetHolderForcedStrafe(bool on) override { SetForcedStrafe(on); }
+    void PostHolderScore(int32_t score, const VRDX::PVector3& position) override {
+        PostScorePopup(score, position.x, position.y, position.z);
+    }
+    bool TakeWeapon(cWeapon* weapon, bool forced) override { return PickupWeapon(weapon, forced); }
     float GetSpeedMultiplier() const { return mSpeedMultiplier; }
     void SetSpeedMultiplier(float multiplier) { mSpeedMultiplier = multiplier; }
     float GetCrowdFactor() const { return mCrowdFactor; }

@@ -123,11 +123,11 @@ void cPlayer::Kick(float dt) {
     }
     cEntity* target = found.Get();
     if (target->IsKind(KIND_PROP)) {
-        cProp* prop = roles.props != nullptr ? roles.props->AsProp(target) : nullptr;
+        cPropState* prop = roles.props != nullptr ? roles.props->AsProp(target) : nullptr;
         if (prop == nullptr) {
             return;
         }
-        const int32_t type = roles.props->GetPropType(prop);
+        const int32_t type = prop->type;
         if (target->GetPosition().y >= KICK_GROUND_HEIGHT ||
             (type >= KICK_SWITCH_PROP_FIRST && type <= KICK_SWITCH_PROP_LAST)) {
             return;

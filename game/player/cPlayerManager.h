@@ -55,7 +55,7 @@
 
 ===============================================================================
 */
-class cPlayerManager final : public cRosterRole {
+class cPlayerManager final : public cRosterRole, public cWeaponHolders {
 public:
     static constexpr int32_t PLAYER_COUNT = 2;
     static constexpr int32_t CHARACTER_ASSET = 12;
@@ -124,6 +124,8 @@ public:
     void UpdatePlayers(float dt, cTkInputDevice* input) override;
     bool LoadPlayerAssets() override { return LoadAssets(); }
     cPlayer* GetPlayer(int index) override { return GetRecord(index); }
+    // cWeaponHolders: the live players by slot.
+    cWeaponHolder* GetHolderInSlot(int32_t slot) override { return GetRecord(slot); }
     cPoolControl& GetPlayerPool() override { return mPlayers; }
     void ResetBoth() override { Reset(); }
     void UnloadPlayers() override;

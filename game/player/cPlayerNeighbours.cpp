@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"

@@ -7,7 +7,7 @@
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
 #include "game/core/services/cWorldRoles.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"

@@ -10,7 +10,7 @@
 using namespace VRDX;
 
 cSpawnManagerLink& cWeaponSeam::GetWeaponManager() {
-    return mpManager != nullptr ? *mpManager : cNullWeapons::GetWeaponManager();
+    return mpManager != nullptr ? (cSpawnManagerLink&)*mpManager : mNoManager;
 }
 
 void cWeaponSeam::FinishExplosions() {
@@ -43,7 +43,7 @@ void cWeaponSeam::CollectWeapons(float dt) {
 }
 
 cPoolControl& cWeaponSeam::GetWeaponPool() {
-    return mpManager != nullptr ? (cPoolControl&)mpManager->GetPool() : cNullWeapons::GetWeaponPool();
+    return mpManager != nullptr ? (cPoolControl&)mpManager->GetPool() : mNoPool;
 }
 
 void cWeaponSeam::SetWeaponSetChoice(int32_t choice) {

@@ -26,7 +26,8 @@ class cWeaponManager;
                         and its start weapons (GiveStartWeapons)
 
     Without a manager it answers as the null weapons do (the inventory
-    operations still act on the inventory). Stop silences a weapon-use
+    operations still act on the inventory): nothing spawns, the pool is
+    an empty one, questions get the empty answer. Stop silences a weapon-use
     state's loop sounds (StopLoops).
 
         cWeaponSeam seam;
@@ -37,7 +38,7 @@ class cWeaponManager;
 
 ===============================================================================
 */
-class cWeaponSeam : public cNullWeapons {
+class cWeaponSeam final : public cWeaponsRole {
 public:
     void Bind(cWeaponManager* manager) { mpManager = manager; }
     cWeaponManager* GetManager() const { return mpManager; }
@@ -82,4 +83,6 @@ public:
 
 private:
     cWeaponManager* mpManager = nullptr;
+    cNullSpawnManagerLink mNoManager;           // answered without a manager
+    cNullPoolControl mNoPool;
 };

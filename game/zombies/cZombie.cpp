@@ -265,7 +265,7 @@ bool cZombie::Release() {
     GetModel().ReleaseModels();
     cFiresRole* fires = mpServices != nullptr ? mpServices->fires : nullptr;
     if (fires != nullptr) {
-        if (cFire* fire = fires->GetLiveFire(mFire)) {      // null once the fire is gone
+        if (cFireState* fire = fires->GetLiveFire(mFire)) {      // null once the fire is gone
             fires->ReleaseFire(fire);
         }
     }
@@ -392,7 +392,7 @@ int32_t cZombie::DrawBodyBone() {
 
 void cZombie::CheckBurntOut() {
     cFiresRole* fires = mpServices != nullptr ? mpServices->fires : nullptr;
-    const cFire* fire = fires != nullptr ? fires->GetLiveFire(mFire) : nullptr;
+    const cFireState* fire = fires != nullptr ? fires->GetLiveFire(mFire) : nullptr;
     if (fire == nullptr || fires->IsBurntOut(fire)) {
         (void)OnHit(1000.0f, nullptr, mFire.PackedId(), true, true, 0, 0);
     }

@@ -52,7 +52,8 @@ void cZombieState::ChooseTarget() {
     if (binding != nullptr && binding->roles.props != nullptr && zombie.mKind != ZOMBIE_SUPER &&
         zombie.mKind != ZOMBIE_CRAZY && zombie.mKind != ZOMBIE_RUSHER && binding->roles.props->HasDefendedObject()) {
         const cPoolHandle<cProp> defended = binding->roles.props->GetDefendedObject();
-        cEntity* entity = defended.Get() != nullptr ? binding->roles.props->GetPropEntity(defended.Get()) : nullptr;
+        const cPropState* state = binding->roles.props->GetPropState(defended);
+        cEntity* entity = state != nullptr ? state->entity : nullptr;
         const cPoolHandle<cEntity> target(entity, defended.serial, defended.index);
         const bool versus =
             binding->game != nullptr && binding->game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS;
@@ -101,8 +102,8 @@ bool cZombieState::DefendedObjectTest(float distance, float range) const {
     if (binding == nullptr || binding->roles.props == nullptr) {
         return false;
     }
-    const cProp* prop = binding->roles.props->AsProp(zombie.mTarget.Get());
-    if (prop == nullptr || binding->roles.props->GetPropType(prop) != PROP_TYPE_DEFENDED) {
+    const cPropState* prop = binding->roles.props->AsProp(zombie.mTarget.Get());
+    if (prop == nullptr || prop->type != PROP_TYPE_DEFENDED) {
         return false;
     }
     return zombie.IsInAttackRange(zombie.mTarget);

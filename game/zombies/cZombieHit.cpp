@@ -118,8 +118,8 @@ cHitAttacker HitResolve(cEntity* entity, uint32_t packedId, const cRoles* roles)
     } else if (entity->IsKind(cEntity::KIND_ZOMBIE)) {
         attacker.zombie = static_cast<cZombie*>(entity);
     } else if (entity->IsKind(cEntity::KIND_PROP) && roles != nullptr && roles->props != nullptr) {
-        cProp* prop = roles->props->AsProp(entity);
-        attacker.propType = prop != nullptr ? roles->props->GetPropType(prop) : -1;
+        const cPropState* prop = roles->props->AsProp(entity);
+        attacker.propType = prop != nullptr ? prop->type : -1;
     }
     return attacker;
 }
@@ -371,7 +371,7 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
     // 1. A killing blow puts the fire out; the burning flag stays.
     cFiresRole* fires = hit.roles != nullptr ? hit.roles->fires : nullptr;
     if (fires != nullptr) {
-        if (cFire* fire = fires->GetLiveFire(zombie.mFire)) {
+        if (cFireState* fire = fires->GetLiveFire(zombie.mFire)) {
             zombie.GetModel().SetFireAmount(0.2f);
             fires->ReleaseFire(fire);
             zombie.mFire.Clear();

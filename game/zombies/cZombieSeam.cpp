@@ -7,7 +7,7 @@
 using namespace VRDX;
 
 cSpawnManagerLink& cZombieSeam::GetZombieManager() {
-    return mpManager != nullptr ? *mpManager : cNullZombies::GetZombieManager();
+    return mpManager != nullptr ? (cSpawnManagerLink&)*mpManager : mNoManager;
 }
 
 void cZombieSeam::SetAllWandering() {
@@ -51,7 +51,7 @@ void cZombieSeam::ZombieUnload() {
 }
 
 cPoolControl& cZombieSeam::GetZombiePool() {
-    return mpManager != nullptr ? mpManager->GetPool() : cNullZombies::GetZombiePool();
+    return mpManager != nullptr ? (cPoolControl&)mpManager->GetPool() : mNoPool;
 }
 
 cZombie* cZombieSeam::AsZombie(cEntity* entity) {

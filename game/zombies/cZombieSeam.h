@@ -40,7 +40,7 @@ class cZombieManager;
 
 ===============================================================================
 */
-class cZombieSeam : public cNullZombies {
+class cZombieSeam final : public cZombiesRole {
 public:
     void Bind(cZombieManager* manager) { mpManager = manager; }
     cZombieManager* GetManager() const { return mpManager; }
@@ -93,4 +93,6 @@ public:
 
 private:
     cZombieManager* mpManager = nullptr;
+    cNullSpawnManagerLink mNoManager;           // answered without a manager
+    cNullPoolControl mNoPool;
 };

@@ -196,8 +196,9 @@ void cZombieStateDeath::BurstSuper() {
             const float angle = DEATH_TWO_PI / (float)SUPER_PIECE_COUNT * (float)i + jitter;
             const PVector4 turned = PMatrix4::rotationY(angle).transformVector(forward);
             const float speed = DEATH_PIECE_MIN_SPEED + DEATH_PIECE_EXTRA_SPEED * DeathRandomUnit();
-            props->SetPropVelocity(piece.Get(), PVector3(turned.x * speed, DEATH_PIECE_LIFT, turned.z * speed));
-            if (cEntity* entity = props->GetPropEntity(piece.Get())) {
+            cPropState* state = props->GetPropState(piece);
+            state->velocity = PVector3(turned.x * speed, DEATH_PIECE_LIFT, turned.z * speed);
+            if (cEntity* entity = state->entity) {
                 entity->SetMatrix(PMatrix4::multiply(entity->GetWorldMatrix(),
                                                      PMatrix4::scale(PVector3(DEATH_PIECE_SCALE))));
             }

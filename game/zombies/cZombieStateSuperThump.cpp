@@ -6,7 +6,7 @@
 #include "engine/scene/math/PMatrix4.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/core/camera/cCameraSystem.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"

@@ -3,7 +3,7 @@
 // release.
 #include "game/zombies/cZombie.h"
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"
@@ -140,10 +140,10 @@ void cZombie::Update(float dt) {
 
     if (mBurning != 0) {
         cFiresRole* fires = ZombieFrameFires(*this);
-        cFire* fire = fires != nullptr ? fires->GetLiveFire(mFire) : nullptr;
+        cFireState* fire = fires != nullptr ? fires->GetLiveFire(mFire) : nullptr;
         if (fire != nullptr) {
-            fires->SetFirePosition(fire, GetPosition());
-            model.SetFireAmount(fires->GetFireIntensity(fire));
+            fire->entity->SetPosition(GetPosition());
+            model.SetFireAmount(fire->intensity);
         }
         CheckBurntOut();
     }
@@ -188,9 +188,9 @@ void cZombie::Ignite(const cPoolHandle<cFire>& fire, cPlayer* igniter) {
         if (game != nullptr && game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS) {
             credited = igniter;
             cFiresRole* fires = ZombieFrameFires(*this);
-            cFire* burning = fires != nullptr ? fires->GetLiveFire(fire) : nullptr;
+            cFireState* burning = fires != nullptr ? fires->GetLiveFire(fire) : nullptr;
             if (burning != nullptr) {
-                fires->SetFirePlayer(burning, ZombieFramePlayerSlot(roster, igniter));
+                burning->owner = ZombieFramePlayerSlot(roster, igniter);
             }
         } else {
             credited = roster->GetPlayer(0);

@@ -41,15 +41,11 @@
 set -euo pipefail
 
 # Folder edges ("from -> to") that the circle rule passes over for now, each closing a known circle; empty the list
-# as they go. The level's cell lists hold entity handles (level/cCellList.h includes entity/cEntity.h), while the
-# entities keep their cell membership through the level.
+# as they go.
 # The player's body lives inside the player record (player/cPlayer.h embeds it) and asks its owner, the player
-# manager and the players' tweakables (player/body reads player/).
-# A weapon entity's holder is a player record (player/weapons reads player/), and the player holds weapons.
+# manager, the player binding and the weapon inventory (player/body reads player/).
 CIRCLE_EXCEPTIONS=(
-    "game/core/level -> game/core/entity"
     "game/player/body -> game/player"
-    "game/player/weapons -> game/player"
 )
 
 root=$(cd "${1:-$(dirname "$0")/../..}" && pwd)

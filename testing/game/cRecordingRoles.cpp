@@ -97,7 +97,7 @@ cPoolHandle<cProp> cRecordingProps::Allocate(int32_t kind) {
     }
     Prop& prop = props[propsSpawned];
     prop.serial = (uint16_t)(propsSpawned + 1);
-    prop.kind = kind;
+    prop.state.type = kind;
     prop.destroyed = false;
     const uint16_t index = (uint16_t)propsSpawned++;
     return cPoolHandle<cProp>((cProp*)&prop, prop.serial, index);
@@ -108,15 +108,15 @@ cPoolHandle<cProp> cRecordingProps::SpawnPropMoving(int32_t type, const VRDX::PV
     VRDX_RECORD(type, position, flag, velocity);
     cPoolHandle<cProp> prop = Allocate(type);
     if (prop.record != nullptr) {
-        Of(prop.record).velocity = velocity;
+        Of(prop.record).state.velocity = velocity;
     }
     return prop;
 }
 
-cProp* cRecordingProps::AsProp(cEntity* entity) {
+cPropState* cRecordingProps::AsProp(cEntity* entity) {
     for (Prop& prop : props) {
-        if (entity != nullptr && prop.entity == entity) {
-            return (cProp*)&prop;
+        if (entity != nullptr && prop.state.entity == entity) {
+            return &prop.state;
         }
     }
     return nullptr;
@@ -138,7 +138,7 @@ cEntity* cRecordingProps::GetPropSlot(int32_t slot) {
     if (slot < 0 || slot >= propsSpawned || slot >= PROPS || props[slot].destroyed) {
         return nullptr;
     }
-    return props[slot].entity;
+    return props[slot].state.entity;
 }
 
 bool cRecordingProps::IsPropAlive(const cPoolHandle<cProp>& handle) {
@@ -146,19 +146,25 @@ bool cRecordingProps::IsPropAlive(const cPoolHandle<cProp>& handle) {
     return prop != nullptr && prop->serial == handle.serial && !prop->destroyed;
 }
 
+cPropState* cRecordingProps::GetPropState(const cPoolHandle<cProp>& handle) {
+    Prop* prop = (Prop*)handle.record;
+    return prop != nullptr ? &prop->state : nullptr;
+}
+
 cRecordingFires::cRecordingFires(cCallLog& log) : cRecordingObject(log), firePool(log, "FirePool") {
     for (int i = 0; i < CELLS; ++i) {
-        fireAges[i] = -1.0f;
-        mLog.Label(&fireAges[i], "fire" + std::to_string(i));
+        fires[i].entity = &fireEntities[i];
+        fires[i].age = -1.0f;
+        mLog.Label(&fires[i], "fire" + std::to_string(i));
     }
 }
 
-cFire* cRecordingFires::GetCellFire(int32_t cell) {
+cFireState* cRecordingFires::GetCellFire(int32_t cell) {
     VRDX_RECORD(cell);
-    if (cell < 0 || cell >= CELLS || fireAges[cell] < 0.0f) {
+    if (cell < 0 || cell >= CELLS || fires[cell].age < 0.0f) {
         return nullptr;
     }
-    return (cFire*)&fireAges[cell];
+    return &fires[cell];
 }
 
 cDecal* cRecordingDecals::AddPlayerRing(int32_t player, const VRDX::PVector3& position) {

@@ -9,6 +9,7 @@
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector2.h"
 #include "game/core/assets/cModelItem.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cPropHandleRing.h"
@@ -483,7 +484,6 @@ public:
     void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override {
         Of(zombie).goal = goal, Of(zombie).hasGoal = true, VRDX_RECORD(zombie, goal);
     }
-    void ForwardHit(cZombie* zombie, float a, float b) override { VRDX_RECORD(zombie, a, b); }
 
     bool IsDead(const cZombie* zombie) override { return Of(zombie).dead; }
     int32_t GetZombieKind(const cZombie* zombie) override { return Of(zombie).kind; }
@@ -539,20 +539,12 @@ private:
 
 class cRecordingProps final : public cPropsRole, cRecordingObject {
 public:
-    // A prop record: kind, whether it has been destroyed, its fields and the entity it counts as.
+    // A prop record: its state (type -1 and owner -1 until spawned; its entity null until MakeProp gives it
+    // one) and whether it has been destroyed.
     struct Prop {
+        cPropState state{.entity = nullptr, .type = -1, .owner = -1};
         uint16_t serial = 0;
-        int32_t kind = -1;
         bool destroyed = false;
-        int32_t chain = 0;
-        int32_t owner = -1;
-        VRDX::PVector3 velocity = VRDX::PVector3(0.0f);
-        cEntity* entity = nullptr;
-        // ----- HUD panels.
-        float health = 0.0f;
-        float maxHealth = 0.0f;
-        VRDX::PVector3 position = VRDX::PVector3(0.0f);
-        bool switchArmed = false;
         uint16_t GetSerial() const { return serial; }
     };
     static const int PROPS = 8;
@@ -563,7 +555,7 @@ public:
     cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position, const VRDX::PVector3& rotation,
                                  int32_t flag) override;
     bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
-    void SetRotationY(cProp* prop, float angle) override { VRDX_RECORD(prop, angle); }
+    cPropState* GetPropState(const cPoolHandle<cProp>& prop) override;
     bool HasDefendedObject() override { return defendedObject.record != nullptr; }
     cPoolHandle<cProp> GetDefendedObject() override { return defendedObject; }
     void RunPropLevelStartWalk() override { VRDX_RECORD(); }
@@ -573,17 +565,11 @@ public:
 
     cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
                                        const VRDX::PVector3& velocity) override;
-    cProp* AsProp(cEntity* entity) override;
-    cEntity* GetPropEntity(cProp* prop) override { return Of(prop).entity; }
-    int32_t GetPropType(const cProp* prop) override { return Of(prop).kind; }
-    int32_t GetPropChain(const cProp* prop) override { return Of(prop).chain; }
-    void SetPropChain(cProp* prop, int32_t chain) override { Of(prop).chain = chain, VRDX_RECORD(prop, chain); }
-    void SetPropVelocity(cProp* prop, const VRDX::PVector3& velocity) override {
-        Of(prop).velocity = velocity, VRDX_RECORD(prop, velocity);
+    cPropState* AsProp(cEntity* entity) override;
+    void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) override {
+        VRDX_RECORD(prop, transform);
     }
-    void SetPropOwner(cProp* prop, int32_t player) override { Of(prop).owner = player, VRDX_RECORD(prop, player); }
-    void SetPropTransform(cProp* prop, const VRDX::PMatrix4& transform) override { VRDX_RECORD(prop, transform); }
-    void PlayKickSound(cProp* prop) override { VRDX_RECORD(prop); }
+    void PlayKickSound(cPropState* prop) override { VRDX_RECORD(prop); }
     // Pops until a live prop comes out, which is destroyed ("DetonateOldest prop2", or "null" for none).
     void DetonateOldest(cPropHandleRing& ring) override;
     cModelItem* GetUfoModel() override { return ufoModel; }
@@ -601,15 +587,11 @@ public:
         return pool >= 0 && pool < 2 ? explosionEffects[pool] : nullptr;
     }
     cEntity* GetPropSlot(int32_t slot) override;
-    void RestartKickAnimation(cProp* prop) override { VRDX_RECORD(prop); }
+    void RestartKickAnimation(cPropState* prop) override { VRDX_RECORD(prop); }
     // ----- HUD panels.
     cPoolHandle<cProp> GetRenewable() override { return renewable; }
     cPoolHandle<cProp> GetSwitch() override { return switchProp; }
     bool IsSwitchPresent() override { return switchPresent; }
-    void SetSwitchArmed(cProp* prop, bool armed) override { Of(prop).switchArmed = armed, VRDX_RECORD(prop, armed); }
-    float GetPropHealth(const cProp* prop) override { return Of(prop).health; }
-    float GetPropMaxHealth(const cProp* prop) override { return Of(prop).maxHealth; }
-    VRDX::PVector3 GetPropPosition(const cProp* prop) override { return Of(prop).position; }
 
     // The UFO's transform while ufoModel is set.
     bool GetUfoTransform(VRDX::PMatrix4& transform) override {
@@ -619,10 +601,10 @@ public:
 
     // Pick-ups.
     int32_t GetRemoteCount() override { return remoteCount; }
-    void AddPropHealth(cProp* prop, float amount) override { VRDX_RECORD(prop, amount); }
+    void AddPropHealth(cPropState* prop, float amount) override { VRDX_RECORD(prop, amount); }
 
     // Makes entity count as prop i.
-    void MakeProp(int i, cEntity* entity) { props[i].entity = entity; }
+    void MakeProp(int i, cEntity* entity) { props[i].state.entity = entity; }
 
     Prop props[PROPS];
     cModelItem* ufoModel = nullptr;
@@ -687,30 +669,27 @@ public:
     bool FireClear() override { return Step(__func__); }
     void FireUpdate(float dt) override { VRDX_RECORD(dt); }
     void StopFireSound() override { VRDX_RECORD(); }
-    cFire* GetCellFire(int32_t cell) override;
-    float GetFireAge(const cFire* fire) override { return *(const float*)fire; }
+    cFireState* GetCellFire(int32_t cell) override;
     cPoolControl& GetFirePool() override { return firePool; }
 
     bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) override {
         return VRDX_RECORD((const void*)target.record, player), ignites;
     }
     bool IgniteCell(int32_t cell) override { return VRDX_RECORD(cell), true; }
-    // A handle's record is its cell's age ("fire3"), live while the age is not negative.
-    cFire* GetLiveFire(const cPoolHandle<cFire>& fire) override {
-        return fire.record != nullptr && *(const float*)fire.record >= 0.0f ? fire.record : nullptr;
+    // A handle's record is its cell's fire state ("fire3", Handle), live while its age is not negative.
+    cFireState* GetLiveFire(const cPoolHandle<cFire>& fire) override {
+        cFireState* state = (cFireState*)fire.record;
+        return state != nullptr && state->age >= 0.0f ? state : nullptr;
     }
-    void SetFirePosition(cFire* fire, const VRDX::PVector3& position) override { VRDX_RECORD(fire, position); }
-    float GetFireIntensity(const cFire*) override { return intensity; }
-    void SetFireIntensity(cFire* fire, float value) override { intensity = value, VRDX_RECORD(fire, value); }
-    int32_t GetFirePlayer(const cFire*) override { return creditedPlayer; }
-    void SetFirePlayer(cFire* fire, int32_t player) override { creditedPlayer = player, VRDX_RECORD(fire, player); }
-    void ReleaseFire(cFire* fire) override { VRDX_RECORD(fire); }
-    bool IsBurntOut(const cFire* fire) override { return *(const float*)fire > 7.25f; }
+    void ReleaseFire(cFireState* fire) override { VRDX_RECORD(fire); }
+    bool IsBurntOut(const cFireState* fire) override { return fire->age > 7.25f; }
+
+    // The handle of a cell's fire (age it first to light it).
+    cPoolHandle<cFire> Handle(int cell) { return cPoolHandle<cFire>((cFire*)&fires[cell], 1, (uint16_t)cell); }
 
     bool ignites = true;                        // what IgniteCharacter answers
-    float intensity = 0.0f;                     // of every fire
-    int32_t creditedPlayer = 0;
-    float fireAges[CELLS];                      // by cell; a negative age: no fire there (all, at first)
+    cFireState fires[CELLS];                    // by cell; a negative age: no fire there (all, at first)
+    cEntity fireEntities[CELLS];                // their entities
     cRecordingPool firePool;
 };
 

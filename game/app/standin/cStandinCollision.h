@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
-#include "game/core/services/null/cNullRoles.h"
+#include "game/core/services/cWorldRoles.h"
 
 class cLevel;
 
@@ -33,7 +33,7 @@ class cLevel;
 
 ===============================================================================
 */
-class cStandinCollision final : public cNullCollision {
+class cStandinCollision final : public cCollisionRole {
 public:
     enum eStep : int32_t { STEP_WHOLE = 0, STEP_ONE_AXIS = 1, STEP_NONE = 2 };
 
@@ -43,6 +43,14 @@ public:
     bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
     bool SweepMovePlayer(VRDX::PVector3& position, const VRDX::PVector3& target) override;
     bool SweepMoveZombie(cZombie* mover, VRDX::PVector3& position, const VRDX::PVector3& target) override;
+    // The flat moves go the whole way; nothing is kickable.
+    bool SegmentHitsShapes(VRDX::PVector3& position, const VRDX::PVector3& target, float) override {
+        return position = target, false;
+    }
+    bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float) override {
+        return position = target, false;
+    }
+    cPoolHandle<cEntity> FindKickable(const VRDX::PVector3&, float) override { return cPoolHandle<cEntity>(); }
 
 private:
     // The rule on the entities' level, or the whole way without one; true for a hit.

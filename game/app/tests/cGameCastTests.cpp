@@ -23,7 +23,7 @@
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/core/game/cGame.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"

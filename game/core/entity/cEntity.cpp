@@ -1,6 +1,6 @@
 #include "game/core/entity/cEntity.h"
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/cNavGrid.h"
@@ -61,13 +61,32 @@ void cEntity::SetPosition(const PVector3& position) {
     }
 }
 
+namespace {
+
+void RemoveFromCell(cCellList* list, const cEntity* entity, uint16_t serial) {
+    if (list != nullptr) {
+        list->Remove(entity, serial);
+    }
+}
+
+}  // namespace
+
+bool cEntity::AddToCell(cLevel& level, int32_t cell, const cPoolHandle<cEntity>& handle) {
+    cCellList* list = level.GetCellList(cell);
+    if (list == nullptr || !list->Add(handle)) {
+        level.CountRefusedAdd();
+        return false;
+    }
+    return true;
+}
+
 void cEntity::MovePoint(cLevel& level, int32_t cell) {
     if (cell == mCell) {
         return;
     }
-    (void)level.AddToCell(cell, mSelf);         // a full list refuses it; the level counts that
+    (void)AddToCell(level, cell, mSelf);        // a full list refuses it; the level counts that
     if (mCell >= 0) {
-        cLevel::RemoveFromCellList(level.GetCellList(mCell), this, mSelf.serial);
+        RemoveFromCell(level.GetCellList(mCell), this, mSelf.serial);
     }
     mCell = cell;
 }
@@ -77,7 +96,7 @@ void cEntity::MoveShaped(cLevel& level) {
     if (mOccupied.IsSet()) {
         for (int32_t row = mOccupied.firstRow; row <= mOccupied.lastRow; ++row) {
             for (int32_t column = mOccupied.firstColumn; column <= mOccupied.lastColumn; ++column) {
-                cLevel::RemoveFromCellList(level.GetCellList(row * columns + column), this, mSelf.serial);
+                RemoveFromCell(level.GetCellList(row * columns + column), this, mSelf.serial);
             }
         }
     }
@@ -87,7 +106,7 @@ void cEntity::MoveShaped(cLevel& level) {
     if (rect.IsSet()) {
         for (int32_t row = rect.firstRow; row <= rect.lastRow; ++row) {
             for (int32_t column = rect.firstColumn; column <= rect.lastColumn; ++column) {
-                (void)level.AddToCell(row * columns + column, mSelf);
+                (void)AddToCell(level, row * columns + column, mSelf);
             }
         }
     }
@@ -138,11 +157,11 @@ void cEntity::Release() {
         if (mOccupied.IsSet()) {
             for (int32_t row = mOccupied.firstRow; row <= mOccupied.lastRow; ++row) {
                 for (int32_t column = mOccupied.firstColumn; column <= mOccupied.lastColumn; ++column) {
-                    cLevel::RemoveFromCellList(level->GetCellList(row * columns + column), this, mSelf.serial);
+                    RemoveFromCell(level->GetCellList(row * columns + column), this, mSelf.serial);
                 }
             }
         } else if (mCell >= 0) {
-            cLevel::RemoveFromCellList(level->GetCellList(mCell), this, mSelf.serial);
+            RemoveFromCell(level->GetCellList(mCell), this, mSelf.serial);
         }
     }
     mOccupied = cCellRect();

@@ -60,6 +60,9 @@ public:
     // The binding every entity works with (null: none, every field null); the caller keeps it alive.
     static void Bind(const cEntityBinding* binding);
     static const cEntityBinding& GetBinding() { return *spBinding; }
+    // Lists the handle in the level's cell; false, and counted by the level, for a full list or a cell outside
+    // the grid.
+    static bool AddToCell(cLevel& level, int32_t cell, const cPoolHandle<cEntity>& handle);
 
     // Virtual operations, in slot order.
     virtual int32_t GetTypeValue() { return 0; }

@@ -1,7 +1,7 @@
 #include "game/core/entity/cZombieSteering.h"
 
 #include "game/core/entity/cEntity.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cWorldRoles.h"
 
@@ -109,8 +109,8 @@ PVector3 cZombieSteering::AvoidFire(const cEntity& self, const cGridCell* cell, 
     if (cell == nullptr || cell->flammable == 0 || fires == nullptr || level.GetColumns() <= 0) {
         return accumulator;
     }
-    const cFire* fire = fires->GetCellFire(index);
-    if (fire == nullptr || !(fires->GetFireAge(fire) > FIRE_AGE)) {
+    const cFireState* fire = fires->GetCellFire(index);
+    if (fire == nullptr || !(fire->age > FIRE_AGE)) {
         return accumulator;
     }
     const PVector3 centre = level.CellToWorld(index % level.GetColumns(), index / level.GetColumns());

@@ -9,7 +9,6 @@
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PSceneLoader.h"
 #include "engine/core/platform/PSpinLock.h"
-#include "game/core/level/cCellList.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
@@ -162,8 +161,8 @@ void cLevel::TakeGrid() {
     mpCellLists = nullptr;
     mpCellCentres = nullptr;
     if (mCellCount > 0 && mpHeaps != nullptr) {
-        void* lists =
-            mpHeaps->Alloc((size_t)mCellCount * sizeof(cCellList), HEAP_WORLD_DATA, alignof(cCellList));
+        void* lists = mpHeaps->Alloc((size_t)mCellCount * cWorldDataBudget::CELL_LIST_BYTES, HEAP_WORLD_DATA,
+                                     (uint32_t)cWorldDataBudget::CELL_LIST_ALIGNMENT);
         void* centres = mpHeaps->Alloc((size_t)mCellCount * sizeof(cCellCentre), HEAP_WORLD_DATA,
                                        (uint32_t)cWorldDataBudget::CELL_CENTRE_ALIGNMENT);
         if (lists == nullptr || centres == nullptr) {
@@ -174,10 +173,9 @@ void cLevel::TakeGrid() {
             mRows = 0;
             mCellCount = 0;
         } else {
-            mpCellLists = (cCellList*)lists;
-            for (int32_t i = 0; i < mCellCount; ++i) {
-                new (&mpCellLists[i]) cCellList{};
-            }
+            // All zero is an empty list (the entities' cCellList states it); the level keeps them as bytes.
+            std::memset(lists, 0, (size_t)mCellCount * cWorldDataBudget::CELL_LIST_BYTES);
+            mpCellLists = (uint8_t*)lists;
             mpCellCentres = (cCellCentre*)centres;
             for (int32_t row = 0; row < mRows; ++row) {
                 for (int32_t column = 0; column < mColumns; ++column) {
@@ -200,26 +198,11 @@ void cLevel::TakeGrid() {
     SetLoaderState(LOAD_STREAMING);
 }
 
-bool cLevel::AddToCell(int32_t cell, const cPoolHandle<cEntity>& handle) {
-    cCellList* list = GetCellList(cell);
-    if (list == nullptr || !list->Add(handle)) {
-        ++mRefusedAdds;
-        return false;
-    }
-    return true;
-}
-
-void cLevel::RemoveFromCellList(cCellList* list, const cEntity* entity, uint16_t serial) {
-    if (list != nullptr) {
-        list->Remove(entity, serial);
-    }
-}
-
 cCellList* cLevel::GetCellList(int32_t cell) const {
     if (mpCellLists == nullptr || cell < 0 || cell >= mCellListCount) {
         return nullptr;
     }
-    return &mpCellLists[cell];
+    return (cCellList*)(mpCellLists + (size_t)cell * cWorldDataBudget::CELL_LIST_BYTES);
 }
 
 const cLevel::cCellCentre* cLevel::GetCellCentre(int32_t cell) const {

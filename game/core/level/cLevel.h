@@ -195,10 +195,10 @@ public:
     VRDX::PDatabaseKey GetLightMapDatabase() const { return mLightMapDatabase; }
     const VRDX::PTexture* GetLightMap() const { return mpLightMap; }
 
-    // Cell lists. AddToCell refuses (false, counted) a full list or a cell outside the grid.
-    bool AddToCell(int32_t cell, const cPoolHandle<cEntity>& handle);
-    static void RemoveFromCellList(cCellList* list, const cEntity* entity, uint16_t serial);
+    // Cell lists: the level holds one per cell (the entities list themselves in them, cEntity::AddToCell) and
+    // counts the additions refused for a full list or a cell outside the grid.
     cCellList* GetCellList(int32_t cell) const;        // null outside 0 to cell count - 1
+    void CountRefusedAdd() { ++mRefusedAdds; }
     int32_t GetRefusedAdds() const { return mRefusedAdds; }
 
     // Grid arithmetic.
@@ -306,7 +306,7 @@ private:
     VRDX::PVector3 mOrigin = VRDX::PVector3(0.0f);
     int32_t mLoadedFileCount = 0;
     int32_t mCellListCount = 0;
-    cCellList* mpCellLists = nullptr;
+    uint8_t* mpCellLists = nullptr;             // CELL_LIST_BYTES apart (cWorldDataBudget)
     cCellCentre* mpCellCentres = nullptr;
     int32_t mLoaderState = LOAD_START;          // under the lock
     VRDX::PSpinLock* mpLock = &mOwnLock;

@@ -4,6 +4,7 @@
 
 #include "heaps/cObjectPool.h"
 #include "heaps/cPoolHandle.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/services/cSpawnManagerLink.h"
 
 namespace VRDX {
@@ -42,8 +43,9 @@ class cEffectPool;
 
     Props, fires, giblets, pick-ups and decals stay opaque records: a prop
     handle is valid only through IsPropAlive, a fire handle through
-    GetLiveFire, and their fields are read and written through the
-    operations below. Positions and transforms are the engine's vector and
+    GetLiveFire. Their fields are their plain states (cFireState,
+    cPropState), read and written directly; what the records do stays
+    behind the operations below. Positions and transforms are the engine's vector and
     matrix types. The entities' attached effects (cAttachedEffects) and
     the players' ring of thrown explosives (cPropHandleRing) are plain
     records of the game core that the roles work on.
@@ -61,7 +63,9 @@ public:
     virtual cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position,
                                          const VRDX::PVector3& rotation, int32_t flag) = 0;
     virtual bool IsPropAlive(const cPoolHandle<cProp>& prop) = 0;  // valid and not destroyed
-    virtual void SetRotationY(cProp* prop, float angle) = 0;
+    // The plain state of a handle's prop, read and written directly; null for the null handle. Whether the
+    // handle still holds the same prop is IsPropAlive's question.
+    virtual cPropState* GetPropState(const cPoolHandle<cProp>& prop) = 0;
     virtual bool HasDefendedObject() = 0;
     virtual cPoolHandle<cProp> GetDefendedObject() = 0;
     virtual void RunPropLevelStartWalk() = 0;       // the level-counter walk with the walk flag set
@@ -73,18 +77,11 @@ public:
     // full.
     virtual cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
                                                const VRDX::PVector3& velocity) = 0;
-    // The prop record of an entity met in a cell list (null for any other entity), and back.
-    virtual cProp* AsProp(cEntity* entity) = 0;
-    virtual cEntity* GetPropEntity(cProp* prop) = 0;
-    // Prop fields: type, chain count, velocity and owner player index.
-    virtual int32_t GetPropType(const cProp* prop) = 0;
-    virtual int32_t GetPropChain(const cProp* prop) = 0;
-    virtual void SetPropChain(cProp* prop, int32_t chain) = 0;
-    virtual void SetPropVelocity(cProp* prop, const VRDX::PVector3& velocity) = 0;
-    virtual void SetPropOwner(cProp* prop, int32_t player) = 0;
+    // The prop of an entity met in a cell list as its plain state (null for any other entity).
+    virtual cPropState* AsProp(cEntity* entity) = 0;
     // The world transform, passed on to the prop's model; the prop type's kick sound.
-    virtual void SetPropTransform(cProp* prop, const VRDX::PMatrix4& transform) = 0;
-    virtual void PlayKickSound(cProp* prop) = 0;
+    virtual void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) = 0;
+    virtual void PlayKickSound(cPropState* prop) = 0;
     // Pops the ring until a live prop comes out and hits that one with 1000 damage.
     virtual void DetonateOldest(cPropHandleRing& ring) = 0;
     // The UFO switch effect's model while that arena effect runs, else null (its transform through the model).
@@ -109,24 +106,20 @@ public:
 
     // ----- The kick: a prop with an animated model of its own plays its kick animation again from the start
     // (nothing for one without).
-    virtual void RestartKickAnimation(cProp* prop) = 0;
+    virtual void RestartKickAnimation(cPropState* prop) = 0;
 
     // ----- The UFO switch effect: its transform (the flying saucer's position in its translation) while that
     // arena effect runs; false, the transform untouched, while it does not.
     virtual bool GetUfoTransform(VRDX::PMatrix4& transform) = 0;
     // ----- HUD panels: the prop manager's renewable explosive and switch (null handles when none), whether the
-    // level has a switch, the switch's armed byte, and a prop's health, full health and position.
+    // level has a switch.
     virtual cPoolHandle<cProp> GetRenewable() = 0;
     virtual cPoolHandle<cProp> GetSwitch() = 0;
     virtual bool IsSwitchPresent() = 0;
-    virtual void SetSwitchArmed(cProp* prop, bool armed) = 0;
-    virtual float GetPropHealth(const cProp* prop) = 0;
-    virtual float GetPropMaxHealth(const cProp* prop) = 0;
-    virtual VRDX::PVector3 GetPropPosition(const cProp* prop) = 0;
     // ----- Pick-ups: the remote explosives in play; health added to a prop (capped at its maximum, nothing for
     // a prop without health).
     virtual int32_t GetRemoteCount() = 0;
-    virtual void AddPropHealth(cProp* prop, float amount) = 0;
+    virtual void AddPropHealth(cPropState* prop, float amount) = 0;
 
     virtual ~cPropsRole() = default;
 };
@@ -161,8 +154,7 @@ public:
     virtual bool FireClear() = 0;
     virtual void FireUpdate(float dt) = 0;
     virtual void StopFireSound() = 0;               // the looping fire sound, when still playing
-    virtual cFire* GetCellFire(int32_t cell) = 0;   // the live fire burning in a level cell, or null
-    virtual float GetFireAge(const cFire* fire) = 0;
+    virtual cFireState* GetCellFire(int32_t cell) = 0;  // the live fire burning in a level cell, or null
     virtual cPoolControl& GetFirePool() = 0;
 
     // Sets a character on fire (the igniting player credited); false when it did not catch.
@@ -170,16 +162,11 @@ public:
     // Sets a level cell on fire when it can burn and nothing burns there yet; true when lit, and while the
     // weather is on (nothing lit then); false off the grid.
     virtual bool IgniteCell(int32_t cell) = 0;
-    // The fire of a handle while it is still the same fire, else null.
-    virtual cFire* GetLiveFire(const cPoolHandle<cFire>& fire) = 0;
-    // Fire fields: position, intensity, credited player.
-    virtual void SetFirePosition(cFire* fire, const VRDX::PVector3& position) = 0;
-    virtual float GetFireIntensity(const cFire* fire) = 0;
-    virtual void SetFireIntensity(cFire* fire, float intensity) = 0;
-    virtual int32_t GetFirePlayer(const cFire* fire) = 0;
-    virtual void SetFirePlayer(cFire* fire, int32_t player) = 0;
-    virtual void ReleaseFire(cFire* fire) = 0;
-    virtual bool IsBurntOut(const cFire* fire) = 0;
+    // The fire of a handle while it is still the same fire, else null. Its fields are read and written
+    // directly (cFireState).
+    virtual cFireState* GetLiveFire(const cPoolHandle<cFire>& fire) = 0;
+    virtual void ReleaseFire(cFireState* fire) = 0;
+    virtual bool IsBurntOut(const cFireState* fire) = 0;
 
     virtual ~cFiresRole() = default;
 };

@@ -66,7 +66,6 @@ public:
     virtual void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) = 0;
     virtual void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) = 0;
     virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
-    virtual void ForwardHit(cZombie* zombie, float a, float b) = 0;
 
     // What players and the collision queries read of a zombie met in a cell list.
     virtual bool IsDead(const cZombie* zombie) = 0;

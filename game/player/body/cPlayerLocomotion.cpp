@@ -17,7 +17,7 @@
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerBinding.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"

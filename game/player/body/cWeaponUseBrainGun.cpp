@@ -2,7 +2,7 @@
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponInventory.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"
@@ -170,8 +170,8 @@ void cWeaponUseBrainGun::Fire() {
     if (props != nullptr && props->IsPropAlive(bait)) {
         const cModelInstance* model = BodyModel();
         const PVector3 forward = model != nullptr ? model->GetTransform().getCol(2) : PVector3(0.0f, 0.0f, 1.0f);
-        props->SetPropVelocity(bait.Get(), PVector3(BRAIN_FORWARD_SPEED * forward.x, BRAIN_UP_SPEED,
-                                                    BRAIN_FORWARD_SPEED * forward.z));
+        props->GetPropState(bait)->velocity =
+            PVector3(BRAIN_FORWARD_SPEED * forward.x, BRAIN_UP_SPEED, BRAIN_FORWARD_SPEED * forward.z);
     }
     PlayBrainGunModel(weapon, MODEL_ANIM_FIRED);
     // One brain costs one unit; an unlimited charge (count -1) stays.

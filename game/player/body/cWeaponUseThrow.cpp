@@ -5,7 +5,7 @@
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponInventory.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponManager.h"
@@ -101,16 +101,16 @@ void cWeaponUseThrow::ThrowDynamite() {
         if (type == THROW_PROP_REMOTE) {
             holder->GetRemoteExplosives().Push(prop);
         }
-        props->SetPropOwner(prop.Get(), holder->GetPlayerIndex());
+        props->GetPropState(prop)->owner = holder->GetPlayerIndex();
     }
     if (valid) {
-        props->SetPropTransform(prop.Get(), weapon->GetHolderBoneMatrix());
+        cPropState* thrown = props->GetPropState(prop);
+        props->SetPropTransform(thrown, weapon->GetHolderBoneMatrix());
         const float maxTime = tweak::fDynamiteMaxTime.GetFloat();
         const float maxSpeed = tweak::fDynamiteMaxSpeed.GetFloat();
         const float speed = mHoldTime > maxTime ? maxSpeed : maxSpeed * mHoldTime / maxTime;
         const PVector3 motion = holder != nullptr ? holder->GetMotion() : PVector3(0.0f);
-        props->SetPropVelocity(prop.Get(),
-                               PVector3(motion.x * speed, motion.y * speed + THROW_UP_SPEED, motion.z * speed));
+        thrown->velocity = PVector3(motion.x * speed, motion.y * speed + THROW_UP_SPEED, motion.z * speed);
     }
     // One stick taken (an unlimited charge reads -1 and goes on below it, as the charge rules count it).
     weapon->SetCharge((float)(weapon->GetChargeCount() - 1));

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cWorldRoles.h"
 

@@ -17,7 +17,7 @@
 #include "game/core/services/cHudMessages.h"
 #include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/tests/cExactVectors.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"

@@ -213,7 +213,7 @@ TEST_F(cPlayerInputTest, TheKickHitsOnceAfterItsTimeAndMovesOnlyLowPropsOfKickab
         SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.height);
         cKickTarget& prop = Kickable(cEntity::KIND_PROP, PVector3(9.0f, c.height, 9.5f));
         roles.props.MakeProp(0, &prop);
-        roles.props.props[0].kind = c.type;
+        roles.props.props[0].state.type = c.type;
         log.Label(&prop, "prop0");
         log.Clear();
         input.actions[cTkInputDevice::ACTION_KICK] = 1.0f;
@@ -240,7 +240,7 @@ TEST_F(cPlayerInputTest, TheKickHitsOnceAfterItsTimeAndMovesOnlyLowPropsOfKickab
         }
         ASSERT_EQ(Body().GetActionState(), cPlayerCharacter::STATE_NORMAL);
         prop.Release();
-        roles.props.props[0].entity = nullptr;
+        roles.props.props[0].state.entity = nullptr;
     }
 }
 

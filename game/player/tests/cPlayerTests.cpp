@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/tests/cExactVectors.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"

@@ -37,7 +37,7 @@
 
 #include "game/core/assets/cAssetTable.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/character/tests/cCharacterFixture.h"
 #include "game/player/tests/cPlayerTestGame.h"

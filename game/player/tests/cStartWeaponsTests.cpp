@@ -19,7 +19,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/level/script/cScriptImage.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponInventory.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/character/cCharacterModels.h"

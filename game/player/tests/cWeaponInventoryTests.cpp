@@ -13,7 +13,7 @@
 
 #include "game/core/entity/cEntity.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponInventory.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/weapons/cWeapon.h"

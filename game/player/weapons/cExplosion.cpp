@@ -16,10 +16,9 @@
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/weapons/cWeapon.h"
+#include "game/player/weapons/cWeaponHolder.h"
 #include "game/player/weapons/cWeaponManager.h"
 
 using namespace VRDX;
@@ -373,12 +372,13 @@ void cExplosion::HitZombies() {
         if (zombies->GetBrainState(zombie) == ZOMBIE_BRAIN_SPAWN) {
             continue;
         }
-        cPlayer* owner = binding.players != nullptr && (mOwner == 0 || mOwner == 1) ? binding.players->GetPlayer(mOwner)
-                                                                                    : nullptr;
+        cWeaponHolder* owner = binding.players != nullptr && (mOwner == 0 || mOwner == 1)
+                                   ? binding.players->GetHolderInSlot(mOwner)
+                                   : nullptr;
         if (owner != nullptr) {
             const int32_t score =
                 mChain * tweak::kiScriptExplosionScore.GetInt() * tweak::kiExplosionMultiplier.GetInt();
-            owner->PostScorePopup(score, at.x, at.y, at.z);
+            owner->PostHolderScore(score, at);
             if (binding.weaponGame != nullptr) {
                 binding.weaponGame->CountExplosionKill();
             }
@@ -404,9 +404,8 @@ void cExplosion::HitProps() {
         if (entity == nullptr || !((entity->GetPosition() - mPosition).lengthSquared() < radius2)) {
             continue;
         }
-        cProp* prop = props->AsProp(entity);
-        if (prop != nullptr) {
-            props->SetPropChain(prop, mChain + 1);
+        if (cPropState* prop = props->AsProp(entity)) {
+            prop->chain = mChain + 1;
         }
         (void)entity->OnHit(mDamage, nullptr, 0, true, false, 0, 0);
     }
@@ -414,13 +413,14 @@ void cExplosion::HitProps() {
 
 void cExplosion::HitPlayers() {
     const int32_t damage = tweak::kiPlayerExplosionDamage.GetInt();
-    cPlayerManager* players = mpManager->GetBinding().players;
+    cWeaponHolders* players = mpManager->GetBinding().players;
     if (mSparesPlayers != 0 || damage <= 0 || players == nullptr) {
         return;
     }
     const float radius2 = mRadius * mRadius;
-    for (int32_t slot = 0; slot < 2; ++slot) {
-        cPlayer* player = players->GetPlayer(slot);
+    for (int32_t slot = 0; slot < cWeaponHolders::SLOTS; ++slot) {
+        cWeaponHolder* holder = players->GetHolderInSlot(slot);
+        cEntity* player = holder != nullptr ? &holder->GetHolderEntity() : nullptr;
         if (player == nullptr || mHurt[slot] != 0 || !((player->GetPosition() - mPosition).lengthSquared() < radius2)) {
             continue;
         }

@@ -9,16 +9,17 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/assets/cRenderList.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cEffectInstance.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/weapons/cWeaponData.h"
+#include "game/player/weapons/cWeaponHolder.h"
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/player/weapons/cWeaponRules.h"
 
@@ -92,13 +93,13 @@ cModelPool* cWeapon::DynamitePoolOf(int32_t kind) const {
     return &mpManager->GetWeaponModels(cWeaponTypeInfo::TYPE_DYNAMITE);
 }
 
-bool cWeapon::HolderInRampage() const { return mpHolder != nullptr && mpHolder->IsPowerUpOn(); }
+bool cWeapon::HolderInRampage() const { return mpHolder != nullptr && mpHolder->IsHolderInRampage(); }
 
 PVector3 cWeapon::HolderForward() const {
     if (mpHolder == nullptr) {
         return PVector3::zAxis();
     }
-    const PVector4 axis = mpHolder->GetWorldMatrix().getCol(2);
+    const PVector4 axis = mpHolder->GetHolderEntity().GetWorldMatrix().getCol(2);
     PVector3 forward(axis.x, 0.0f, axis.z);
     if (forward.lengthSquared() <= 0.0f) {
         return PVector3::zAxis();
@@ -111,13 +112,13 @@ PMatrix4 cWeapon::GetHolderBoneMatrix() const {
     if (mpHolder == nullptr) {
         return PMatrix4::identity();
     }
-    const cModelInstance* body = mpHolder->GetBody().GetModel();
+    const cModelInstance* body = mpHolder->GetHolderBodyModel();
     const PNode* bone = body != nullptr ? body->GetNamedNode(cModelInstance::NODE_WEAPON) : nullptr;
     if (bone != nullptr) {
         return bone->getWorldMatrix();
     }
     // No hand to hold it by: the holder's own place and facing.
-    return mpHolder->GetWorldMatrix();
+    return mpHolder->GetHolderEntity().GetWorldMatrix();
 }
 
 void cWeapon::Rumble(int32_t& slot, float strength, float seconds) {
@@ -126,16 +127,16 @@ void cWeapon::Rumble(int32_t& slot, float strength, float seconds) {
         return;
     }
     if (slot < 0) {
-        slot = game->StartRumble(mpHolder->GetPlayerIndex(), strength, seconds);
+        slot = game->StartRumble(mpHolder->GetHolderSlot(), strength, seconds);
     } else {
-        game->UpdateRumble(mpHolder->GetPlayerIndex(), slot, strength, seconds);
+        game->UpdateRumble(mpHolder->GetHolderSlot(), slot, strength, seconds);
     }
 }
 
 void cWeapon::EndRumble(int32_t& slot) {
     cWeaponGameLink* game = Game();
     if (slot >= 0 && mpHolder != nullptr && game != nullptr) {
-        game->UpdateRumble(mpHolder->GetPlayerIndex(), slot, 0.0f, WEAPON_ENDING_RUMBLE_TIME);
+        game->UpdateRumble(mpHolder->GetHolderSlot(), slot, 0.0f, WEAPON_ENDING_RUMBLE_TIME);
     }
 }
 
@@ -161,6 +162,7 @@ bool cWeapon::Init(uint32_t packedId, const void* pool, const PVector3& position
     mChargeSound = cTkSoundHandle();
     mSoundParameter = 0.0f;
     mpHolder = nullptr;
+    mpHolderPlayer = nullptr;
     // Nothing of a record's last life stays until Setup: a record freed without one gives nothing back.
     mType = cWeaponTypeInfo::TYPE_NONE;
     mpRecord = nullptr;
@@ -261,8 +263,9 @@ bool cWeapon::Setup(const cWeaponData* record, const cWeaponTypeInfo* row) {
     return mpModel != nullptr;
 }
 
-void cWeapon::AttachToHolder(cPlayer* player) {
-    mpHolder = player;
+void cWeapon::AttachToHolder(cWeaponHolder* holder) {
+    mpHolder = holder;
+    mpHolderPlayer = holder != nullptr ? holder->GetHolderPlayer() : nullptr;
     mHeld = 1;
     cRenderList* list = RenderList();
     if (mpMarker != nullptr) {
@@ -332,6 +335,7 @@ bool cWeapon::Release() {
     StopGlow();
     mEffects.Init(nullptr);
     mpHolder = nullptr;
+    mpHolderPlayer = nullptr;
     mHeld = 0;
     mInUse = 0;
     // Out of the level, and the self handle cleared so that every handle to this weapon goes stale (a weapon
@@ -469,7 +473,7 @@ void cWeapon::UseTick() {
         return;
     }
     const cWeaponTypeInfo& row = Row();
-    PVector3 point = mpHolder->GetPosition();
+    PVector3 point = mpHolder->GetHolderEntity().GetPosition();
     point.y += WEAPON_USE_TICK_RISE;
     if (mpRecord != nullptr && mpRecord->ignites != 0) {
         mUseDirection = HolderForward();
@@ -622,7 +626,7 @@ void cWeapon::PlayAnim(float speed) {
 void cWeapon::EmptyCharge() {
     mCharge = 0.0f;
     if (mpHolder != nullptr) {
-        mpHolder->RequestWeaponSwitch(0);
+        mpHolder->AskWeaponSwitch();
     }
 }
 
@@ -659,7 +663,7 @@ void cWeapon::SetVisible(bool visible) {
     }
     cRenderList* list = RenderList();
     if (wanted != 0) {
-        cModelInstance* body = mpHolder != nullptr ? mpHolder->GetBody().GetModel() : nullptr;
+        cModelInstance* body = mpHolder != nullptr ? mpHolder->GetHolderBodyModel() : nullptr;
         PNode* hand = body != nullptr ? body->GetNamedNode(cModelInstance::NODE_WEAPON) : nullptr;
         if (list != nullptr && hand != nullptr && mpModel != nullptr && mpModel->GetNode() != nullptr) {
             (void)list->AddPair(hand, mpModel->GetNode());
@@ -766,11 +770,11 @@ void cWeapon::ReturnDynamiteModel() {
 void cWeapon::SetBraingunSuckTarget(const cPoolHandle<cEntity>& zombie) {
     mSuckedZombie = zombie;
     if (mpHolder != nullptr) {
-        mpHolder->SetForcedStrafe(true);
+        mpHolder->SetHolderForcedStrafe(true);
     }
     cWeaponGameLink* game = Game();
     if (mpHolder != nullptr && game != nullptr && mRumble < 0) {
-        mRumble = game->StartRumble(mpHolder->GetPlayerIndex(), tweak::fBraingunSuckingRumbleIntensity.GetFloat(),
+        mRumble = game->StartRumble(mpHolder->GetHolderSlot(), tweak::fBraingunSuckingRumbleIntensity.GetFloat(),
                                     tweak::fBraingunSuckingRumbleTime.GetFloat());
     }
 }
@@ -778,7 +782,7 @@ void cWeapon::SetBraingunSuckTarget(const cPoolHandle<cEntity>& zombie) {
 void cWeapon::ClearBraingunSuckTarget() {
     mSuckedZombie = cPoolHandle<cEntity>();
     if (mpHolder != nullptr) {
-        mpHolder->SetForcedStrafe(false);
+        mpHolder->SetHolderForcedStrafe(false);
     }
 }
 
@@ -815,7 +819,7 @@ void cWeapon::AwardZombieKill(const cPoolHandle<cEntity>& zombie) {
     } else if (kind == ZOMBIE_KIND_TREK) {
         score += tweak::kiScoreZombieTrek.GetInt();
     }
-    game->PostScorePopup(mpHolder, score, zombie.Get()->GetPosition());
+    game->PostScorePopup(mpHolderPlayer, score, zombie.Get()->GetPosition());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@ class cModelInstance;
 class cModelItem;
 class cModelPool;
 class cPlayer;
+class cWeaponHolder;
 struct cRoles;
 class cRenderList;
 class cWeaponManager;
@@ -169,7 +170,7 @@ public:
     bool Init(uint32_t packedId, const void* pool, const VRDX::PVector3& position, cWeaponManager* manager);
     // False, and nothing taken, for a record whose name is no weapon type.
     bool Setup(const cWeaponData* record, const cWeaponTypeInfo* row);
-    void AttachToHolder(cPlayer* player);
+    void AttachToHolder(cWeaponHolder* holder);
     bool Release();
     void ResetRecord();
     void Update(float dt);
@@ -268,7 +269,9 @@ public:
     bool IsFlickering() const { return mFlickering != 0; }
     bool IsSuperSwipe() const { return mSuperSwipe != 0; }
     void SetSuperSwipe(bool on) { mSuperSwipe = on ? 1 : 0; }
-    cPlayer* GetHolder() const { return mpHolder; }
+    // The holder's player record (null while nobody holds it); the weapon asks the holder itself through
+    // cWeaponHolder.
+    cPlayer* GetHolder() const { return mpHolderPlayer; }
     cModelInstance* GetModel() const { return mpModel; }
     cModelItem* GetMarker() const { return mpMarker; }
     const cWeaponData* GetRecord() const { return mpRecord; }
@@ -337,7 +340,8 @@ private:
     cModelItem* mpMarker = nullptr;
     uint8_t mInUse = 0;
     uint8_t mHeld = 0;
-    cPlayer* mpHolder = nullptr;
+    cWeaponHolder* mpHolder = nullptr;
+    cPlayer* mpHolderPlayer = nullptr;
     VRDX::PVector3 mUseDirection = VRDX::PVector3(0.0f);
     float mUseTickTimer = 0.0f;
     float mSweepTime = 0.0f;

@@ -8,15 +8,16 @@
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/nodes/PNode.h"
 #include "game/core/assets/cEffectPool.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
 #include "game/core/vocabulary/cAIMessages.h"
-#include "game/player/cPlayer.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/projectiles/cProjectile.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
+#include "game/player/weapons/cWeaponHolder.h"
 #include "game/player/weapons/cWeaponManager.h"
 
 using VRDX::PVector3;
@@ -71,19 +72,19 @@ bool cWeapon::HitAsWeapon(cEntity* target, float damage) {
     return target->OnHit(damage, this, ((uint32_t)self.index << 16) | self.serial, true, false, 0, 0);
 }
 
-int32_t cWeapon::HolderSlot() const { return mpHolder != nullptr ? mpHolder->GetPlayerIndex() : 2; }
+int32_t cWeapon::HolderSlot() const { return mpHolder != nullptr ? mpHolder->GetHolderSlot() : 2; }
 
 bool cWeapon::IsAheadOfHolder(const PVector3& point) const {
     if (mpHolder == nullptr) {
         return true;
     }
-    PVector3 toward = point - mpHolder->GetPosition();
+    PVector3 toward = point - mpHolder->GetHolderEntity().GetPosition();
     const float length = toward.length();
     if (length <= CONTACT_TINY_LENGTH) {
         return true;
     }
     toward = toward * (1.0f / length);
-    const cModelInstance* model = mpHolder->GetBody().GetModel();
+    const cModelInstance* model = mpHolder->GetHolderBodyModel();
     const PVector3 forward = model != nullptr ? model->GetTransform().col[2] : HolderForward();
     return dot(toward, forward) > 0.0f;
 }
@@ -103,7 +104,7 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
     cZombiesRole* zombies = roles != nullptr ? roles->zombies : nullptr;
     cZombie* zombie = target->IsKind(KIND_ZOMBIE) && zombies != nullptr ? zombies->AsZombie(target) : nullptr;
     cPropsRole* props = roles != nullptr ? roles->props : nullptr;
-    cProp* prop = target->IsKind(KIND_PROP) && props != nullptr ? props->AsProp(target) : nullptr;
+    cPropState* prop = target->IsKind(KIND_PROP) && props != nullptr ? props->AsProp(target) : nullptr;
     const int32_t kind = shot->GetKind();
 
     // 2. The dead are passed by.
@@ -144,7 +145,7 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
     }
 
     // 4. Props of the see-through types let shots by.
-    if (prop != nullptr && ShotPassesProp(props->GetPropType(prop))) {
+    if (prop != nullptr && ShotPassesProp(prop->type)) {
         return false;
     }
 
@@ -155,7 +156,7 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
                 (void)roles->fires->IgniteCharacter(entity, HolderSlot());
             }
         } else if (prop != nullptr) {
-            props->SetPropChain(prop, 0);
+            prop->chain = 0;
             (void)target->OnHit(FLAME_PROP_DAMAGE, nullptr, 0, true, false, 0, 0);
         }
         return true;

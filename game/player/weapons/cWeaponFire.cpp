@@ -2,14 +2,15 @@
 
 #include "engine/scene/math/PTransform3.h"
 #include "engine/scene/nodes/PNode.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cWorldRoles.h"
-#include "game/player/cPlayer.h"
-#include "game/player/cPlayerTweakables.h"
 #include "game/player/character/cModelInstance.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
+#include "game/player/weapons/cWeaponHolder.h"
 
 using VRDX::PMatrix4;
 using VRDX::PNode;
@@ -131,7 +132,7 @@ void cWeapon::LaunchShot(const PVector3& origin, const PVector3& direction, floa
     }
     cProjectileShot shot;
     shot.kind = Row().shotKind;
-    shot.owner = mpHolder;
+    shot.owner = mpHolderPlayer;
     shot.position = origin;
     shot.direction = direction;
     shot.range = range;

@@ -6,7 +6,7 @@
 #include "game/core/level/script/cScriptVocabulary.h"
 #include "game/core/services/cEffectInstance.h"
 #include "game/core/services/cWorldRoles.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "heaps/cHeap.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"

@@ -13,6 +13,7 @@
 #include "game/player/weapons/cExplosion.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
+#include "game/player/weapons/cWeaponHolder.h"
 #include "game/player/weapons/cWeaponSpawnPoint.h"
 #include "game/player/weapons/cWeaponTypeInfo.h"
 #include "heaps/cObjectPool.h"
@@ -22,7 +23,6 @@ class cEffectInstance;
 class cModelItem;
 class cPlayer;
 class cPlayerGameLink;
-class cPlayerManager;
 class cWeaponGameLink;
 
 /*
@@ -44,7 +44,7 @@ class cWeaponGameLink;
 */
 struct cWeaponBinding {
     cRoles roles;
-    cPlayerManager* players = nullptr;
+    cWeaponHolders* players = nullptr;         // who collects weapons and gets their start weapons
     cPlayerGameLink* game = nullptr;
     cWeaponGameLink* weaponGame = nullptr;      // what the weapons tell the game (rumble, kill scores)
     cModelPool::cContext models;
@@ -201,7 +201,7 @@ public:
     // The flash of a pick-up of the type at the transform, in the ring's record (nothing while it runs).
     void StartPickupFlash(const VRDX::PMatrix4& transform, int32_t type);
     // The player's start weapons (cWeaponCollection.cpp).
-    void GiveStartWeapons(cPlayer* player);
+    void GiveStartWeapons(cWeaponHolder* player);
 
     // Weapon records. A type outside 0..12, a type without its data record, a full pool or a weapon left
     // without a model give the null handle and keep nothing.

@@ -5,14 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
-#include "game/player/cPlayer.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
+#include "game/player/weapons/cWeaponHolder.h"
 #include "game/player/weapons/cWeaponManager.h"
 
 using VRDX::PVector3;
@@ -81,13 +82,13 @@ void cWeapon::MeleeSweep(float dt) {
     if (mpHolder == nullptr || level == nullptr || mpRecord == nullptr) {
         return;
     }
-    const PVector3 at = mpHolder->GetPosition();
+    const PVector3 at = mpHolder->GetHolderEntity().GetPosition();
     const int32_t own = level->WorldToCell(at);
     if (own < 0) {
         return;
     }
     const PVector3 forward = HolderForward();
-    const PVector4 side = mpHolder->GetWorldMatrix().getCol(0);
+    const PVector4 side = mpHolder->GetHolderEntity().GetWorldMatrix().getCol(0);
     const PVector3 right(side.x, 0.0f, side.z);
     int32_t walked[MELEE_CELLS];
     int32_t walkedCount = 0;

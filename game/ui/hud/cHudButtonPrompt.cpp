@@ -58,7 +58,7 @@ void cHudButtonPrompt::ArmSwitch(bool armed) {
     }
     const cPoolHandle<cProp> button = props->GetSwitch();
     if (props->IsPropAlive(button)) {
-        props->SetSwitchArmed(button.record, armed);
+        props->GetPropState(button)->switchArmed = armed ? 1 : 0;
     }
 }
 

@@ -58,11 +58,12 @@ void cHudDefencePanel::Update(float dt) {
     cPropsRole* props = mpContext != nullptr ? mpContext->props : nullptr;
     const cPoolHandle<cProp> defended = props != nullptr ? props->GetDefendedObject() : cPoolHandle<cProp>();
     const bool exists = props != nullptr && props->IsPropAlive(defended);
+    const cPropState* state = exists ? props->GetPropState(defended) : nullptr;
     float health = 1.0f;
     float fullHealth = 1.0f;
     if (exists) {
-        health = props->GetPropHealth(defended.record);
-        fullHealth = props->GetPropMaxHealth(defended.record);
+        health = state->health;
+        fullHealth = state->maxHealth;
     }
     const float fill = fullHealth > 0.0f ? health / fullHealth : 1.0f;
     mBar.SetFill(fill);
@@ -83,7 +84,7 @@ void cHudDefencePanel::Update(float dt) {
     if (mHitTimer < HIT_REARM && health != fullHealth && health != mLastHealth) {
         mHitTimer = HIT_SHOWN;
     }
-    const int32_t type = props->GetPropType(defended.record);
+    const int32_t type = state->type;
     if (type == DEFENDED_CHARACTER) {
         const float shown = mBar.GetFill();
         if (mHitTimer > 0.0f) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/math/PVector3.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/ui/cUIImageLists.h"
@@ -94,12 +95,13 @@ void cHudWeaponFinder::MakeBlips(const PVector2& centre) {
         if (mObjectiveBlipCount >= OBJECTIVE_BLIPS || !props->IsPropAlive(objective.prop)) {
             continue;
         }
+        const cPropState& prop = *props->GetPropState(objective.prop);
         if (&objective == &objectives[0]) {
-            const int32_t type = props->GetPropType(objective.prop.record);
+            const int32_t type = prop.type;
             objective.row = type == 4 ? FINDER_CHARACTER : type == 9 ? FINDER_TEDDY : -1;
         }
         PVector2 target(0.0f, 0.0f);
-        (void)mpContext->Project(target, props->GetPropPosition(objective.prop.record), mPlayer);
+        (void)mpContext->Project(target, prop.entity->GetPosition(), mPlayer);
         AddBlip(mObjectiveBlips[mObjectiveBlipCount++], centre, target, objective.row);
     }
 }

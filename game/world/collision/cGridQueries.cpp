@@ -3,7 +3,7 @@
 #include <cfloat>
 
 #include "game/core/entity/cEntity.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/cNavGrid.h"

@@ -29,11 +29,12 @@ bool cFire::Init(uint32_t packedId, cFireManager* manager, const PVector3& posit
                         position);
     SetKindFlags(0);
     mState = STATE_IGNITING;
-    mIntensity = 0.0f;
-    mAge = 0.0f;
+    entity = this;
+    intensity = 0.0f;
+    age = 0.0f;
     mpCellRecord = nullptr;
     mpCellVisual = nullptr;
-    mOwner = 0;
+    owner = 0;
     mCell = -1;
     return true;
 }
@@ -67,26 +68,26 @@ void cFire::Update(float dt) {
         smoulder = mpCellRecord->smoulderTime;
     }
     // The state from the age as it stands, then the age grows.
-    const float age = mAge;
-    if (age < IGNITE_SECONDS) {
+    const float now = age;
+    if (now < IGNITE_SECONDS) {
         mState = STATE_IGNITING;
-        mIntensity = 4.0f * age;
-    } else if (burn <= 0.0f || age < burn + IGNITE_SECONDS) {
+        intensity = 4.0f * now;
+    } else if (burn <= 0.0f || now < burn + IGNITE_SECONDS) {
         mState = STATE_BURNING;
-        mIntensity = 1.0f;
-    } else if (age < burn + IGNITE_SECONDS + DYING_SECONDS) {
+        intensity = 1.0f;
+    } else if (now < burn + IGNITE_SECONDS + DYING_SECONDS) {
         mState = STATE_DYING;
-        mIntensity = 1.0f - (age - IGNITE_SECONDS - burn) * 0.5f;
-    } else if (age < burn + IGNITE_SECONDS + DYING_SECONDS + smoulder) {
+        intensity = 1.0f - (now - IGNITE_SECONDS - burn) * 0.5f;
+    } else if (now < burn + IGNITE_SECONDS + DYING_SECONDS + smoulder) {
         mState = STATE_SMOULDERING;
-        mIntensity = 0.0f;
+        intensity = 0.0f;
     } else {
         mState = STATE_OUT;
-        mIntensity = 0.0f;
+        intensity = 0.0f;
     }
-    mAge += dt;
+    age += dt;
     if (mpCellVisual != nullptr) {
-        mpCellVisual->SetFireAmount(mIntensity);
+        mpCellVisual->SetFireAmount(intensity);
     }
 }
 
@@ -95,7 +96,7 @@ bool cFire::IsBurntOut() const {
     if (burning <= 0.0f) {
         return false;
     }
-    return mAge >= burning + IGNITE_SECONDS + DYING_SECONDS;
+    return age >= burning + IGNITE_SECONDS + DYING_SECONDS;
 }
 
 // The manager.
@@ -277,25 +278,8 @@ void cFireManager::ReleaseByOwner(int32_t owner) {
     });
 }
 
-void cFireManager::SetFirePosition(cFire* fire, const PVector3& position) {
-    if (fire != nullptr) {
-        fire->SetPosition(position);
-    }
-}
-
-void cFireManager::SetFireIntensity(cFire* fire, float intensity) {
-    if (fire != nullptr) {
-        fire->SetIntensity(intensity);
-    }
-}
-
-void cFireManager::SetFirePlayer(cFire* fire, int32_t player) {
-    if (fire != nullptr) {
-        fire->SetOwner(player);
-    }
-}
-
-void cFireManager::ReleaseFire(cFire* fire) {
+void cFireManager::ReleaseFire(cFireState* state) {
+    cFire* fire = static_cast<cFire*>(state);
     const int32_t slot = mPool.SlotOf(fire);
     if (slot >= 0 && mPool.IsLive(slot)) {
         mPool.Free(fire->GetHandle().PackedId());

@@ -4,6 +4,7 @@
 
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/level/cGridImage.h"
 #include "game/core/services/cWorldRoles.h"
 #include "heaps/cObjectPool.h"
@@ -40,11 +41,13 @@ struct cGridCell;
     IsBurntOut (a burning zombie's end) compares the age with
     fFireBurningTime + 2.25, whatever the record: never true when
     fFireBurningTime <= 0. The owner is the player credited for what the
-    fire kills, also the number the fires are released by.
+    fire kills, also the number the fires are released by. Intensity, age
+    and owner are the fire's plain state (cFireState), which the zombies
+    read and write directly.
 
 ===============================================================================
 */
-class cFire final : public cEntity {
+class cFire final : public cEntity, public cFireState {
 public:
     enum eState : int32_t {
         STATE_IGNITING = 1,
@@ -71,20 +74,17 @@ public:
     const cGridCell* GetCellRecord() const { return mpCellRecord; }
     cModelItem* GetCellVisual() const { return mpCellVisual; }
     int32_t GetState() const { return mState; }
-    float GetIntensity() const { return mIntensity; }
-    void SetIntensity(float intensity) { mIntensity = intensity; }
-    float GetAge() const { return mAge; }
-    int32_t GetOwner() const { return mOwner; }
-    void SetOwner(int32_t owner) { mOwner = owner; }
+    float GetIntensity() const { return intensity; }
+    void SetIntensity(float value) { intensity = value; }
+    float GetAge() const { return age; }
+    int32_t GetOwner() const { return owner; }
+    void SetOwner(int32_t player) { owner = player; }
 
 private:
     cFireManager* mpManager = nullptr;
     const cGridCell* mpCellRecord = nullptr;
     int32_t mState = STATE_OUT;
-    float mIntensity = 0.0f;
-    float mAge = 0.0f;
     cModelItem* mpCellVisual = nullptr;
-    int32_t mOwner = 0;
     int32_t mCell = -1;                         // the level cell it burns on; -1 on a zombie
 };
 
@@ -183,18 +183,15 @@ public:
     void FireUpdate(float dt) override { Update(dt); }
     void StopFireSound() override;
     cFire* GetCellFire(int32_t cell) override { return FindCellFire(cell); }
-    float GetFireAge(const cFire* fire) override { return fire != nullptr ? fire->GetAge() : 0.0f; }
     cPoolControl& GetFirePool() override { return mPool; }
     bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) override;
     bool IgniteCell(int32_t cell) override { return Ignite(cell); }
     cFire* GetLiveFire(const cPoolHandle<cFire>& fire) override { return fire.IsValid() ? fire.record : nullptr; }
-    void SetFirePosition(cFire* fire, const VRDX::PVector3& position) override;
-    float GetFireIntensity(const cFire* fire) override { return fire != nullptr ? fire->GetIntensity() : 0.0f; }
-    void SetFireIntensity(cFire* fire, float intensity) override;
-    int32_t GetFirePlayer(const cFire* fire) override { return fire != nullptr ? fire->GetOwner() : 0; }
-    void SetFirePlayer(cFire* fire, int32_t player) override;
-    void ReleaseFire(cFire* fire) override;
-    bool IsBurntOut(const cFire* fire) override { return fire != nullptr && fire->IsBurntOut(); }
+    // Every fire state handed out is a cFire's.
+    void ReleaseFire(cFireState* fire) override;
+    bool IsBurntOut(const cFireState* fire) override {
+        return fire != nullptr && static_cast<const cFire*>(fire)->IsBurntOut();
+    }
 
 private:
     bool IsWeatherOn() const;

@@ -10,7 +10,7 @@
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/vocabulary/cRulesMessages.h"
 #include "game/core/vocabulary/cScreenMessages.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/world/effects/cEffectPlacement.h"
 #include "game/world/effects/cPickupManager.h"
 
@@ -399,7 +399,7 @@ bool cPickup::Apply(cPlayer* player, int32_t slot, bool& took) {
             took = false;
             return true;
         }
-        props->AddPropHealth(defence.Get(), (float)config.healthValue);
+        props->AddPropHealth(props->GetPropState(defence), (float)config.healthValue);
         return true;
     }
     case PICKUP_DYN_UPGRADE: {

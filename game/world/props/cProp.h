@@ -5,6 +5,7 @@
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector3.h"
 #include "game/core/entity/cEntity.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "heaps/cPoolHandle.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
@@ -150,21 +151,21 @@ public:
     // ----- Fields.
     cPropManager* GetManager() const { return mpManager; }
     cModelItem* GetModel() const { return mpModel; }
-    int32_t GetType() const { return mType; }
-    int32_t GetOwner() const { return mOwner; }
-    void SetOwner(int32_t owner) { mOwner = owner; }
+    int32_t GetType() const { return state.type; }
+    int32_t GetOwner() const { return state.owner; }
+    void SetOwner(int32_t owner) { state.owner = owner; }
     float GetFuseTime() const { return mFuseTime; }
     float GetFuse() const { return mFuse; }
     void SetFuse(float fuse) { mFuse = fuse; }
     bool IsArmed() const { return mArmed != 0; }
     void SetArmed(bool armed) { mArmed = armed ? 1 : 0; }
-    int32_t GetChain() const { return mChain; }
-    void SetChain(int32_t chain) { mChain = chain; }
-    float GetHealth() const { return mHealth; }
-    void SetHealth(float health) { mHealth = health; }
-    float GetMaxHealth() const { return mMaxHealth; }
-    const VRDX::PVector3& GetVelocity() const { return mVelocity; }
-    void SetVelocity(const VRDX::PVector3& velocity) { mVelocity = velocity; }
+    int32_t GetChain() const { return state.chain; }
+    void SetChain(int32_t chain) { state.chain = chain; }
+    float GetHealth() const { return state.health; }
+    void SetHealth(float health) { state.health = health; }
+    float GetMaxHealth() const { return state.maxHealth; }
+    const VRDX::PVector3& GetVelocity() const { return state.velocity; }
+    void SetVelocity(const VRDX::PVector3& velocity) { state.velocity = velocity; }
     float GetYaw() const { return mYaw; }
     float GetAge() const { return mAge; }
     bool IsDestroyed() const { return mDestroyed != 0; }
@@ -177,8 +178,9 @@ public:
     // The fields in record order; the behaviour, models, switches and defended character work on them.
     cPropManager* mpManager = nullptr;          // the owner of the pool, set at Init
     cModelItem* mpModel = nullptr;              // null: type 5, types 10, 12, 19..22, or an empty pool
-    int32_t mType = 0;
-    int32_t mOwner = 0;
+    // What the other subsystems read and write: type, owner, chain, health and full health (noxious gas: life
+    // left, seconds), velocity, a switch's armed byte; its entity is the prop itself, set by Init.
+    cPropState state;
     cModelItem* mpSecondGlow = nullptr;         // bait
     cModelItem* mpExtra = nullptr;              // glow, switch rim or the first blast ring
     cModelItem* mpExtra2 = nullptr;             // the second blast ring
@@ -190,12 +192,8 @@ public:
     uint8_t mPulseUp = 0;
     uint8_t mCooling = 0;
     float mCoolTime = 0.0f;
-    int32_t mChain = 0;
-    float mHealth = 0.0f;                       // noxious gas: life left, seconds
-    float mMaxHealth = 0.0f;
     float mArmDelay = 0.0f;
     float mSpin = 0.0f;
-    VRDX::PVector3 mVelocity = VRDX::PVector3(0.0f);
     float mVoiceTimer = 0.0f;
     float mAge = 0.0f;
     float mYaw = 0.0f;
@@ -216,7 +214,6 @@ public:
     cEffectInstance* mDeathEffects[DEATH_EFFECTS] = {};
     float mDeathEffectTimer = 0.0f;
     // Switches.
-    uint8_t mSwitchArmed = 0;
     cTkSoundHandle mLaserSound;
     cTkSoundHandle mGodRaySound;
     cTkSoundHandle mUfoSound;

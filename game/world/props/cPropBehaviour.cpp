@@ -1,6 +1,6 @@
 // What a prop does each frame (Update, the bait's pull, the proximity mine) and when hit (OnHit).
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldRoles.h"
@@ -65,7 +65,7 @@ void BehaviourFree(cProp& prop) {
 }
 
 bool BehaviourRests(const cProp& prop) {
-    return prop.GetPosition().y < BEHAVIOUR_AIRBORNE && prop.mVelocity.lengthSquared() < BEHAVIOUR_REST;
+    return prop.GetPosition().y < BEHAVIOUR_AIRBORNE && prop.state.velocity.lengthSquared() < BEHAVIOUR_REST;
 }
 
 // Where zombies path to when they chase the prop.
@@ -94,15 +94,15 @@ bool BehaviourFuse(cProp& prop, float dt) {
         return true;
     }
     // Barrels go off on player 0's behalf, thrown dynamite on its thrower's.
-    const int32_t owner = IsDynamitePropType(prop.mType) ? prop.mOwner : 0;
+    const int32_t owner = IsDynamitePropType(prop.state.type) ? prop.state.owner : 0;
     prop.mArmed = 0;
-    prop.ExplodeAt(prop.mChain, owner);
+    prop.ExplodeAt(prop.state.chain, owner);
     return false;
 }
 
 // The gas's life burns down; every player inside it is hurt by the frame's time. False when it ran out.
 bool BehaviourGas(cProp& prop, float dt) {
-    prop.mHealth -= dt;
+    prop.state.health -= dt;
     const cRoles* roles = BehaviourRoles(prop);
     cRosterRole* roster = roles != nullptr ? roles->roster : nullptr;
     if (roster != nullptr) {
@@ -115,8 +115,8 @@ bool BehaviourGas(cProp& prop, float dt) {
             }
         }
     }
-    if (prop.mHealth <= 0.0f) {
-        prop.mHealth = 0.0f;
+    if (prop.state.health <= 0.0f) {
+        prop.state.health = 0.0f;
         BehaviourFree(prop);
         return false;
     }
@@ -167,7 +167,7 @@ bool BehaviourGib(cProp& prop, float dt) {
 
 // The type's step of the frame; false when it freed the prop.
 bool BehaviourOfType(cProp& prop, float dt) {
-    switch (prop.mType) {
+    switch (prop.state.type) {
     case PROP_PROPANE_RED:
     case PROP_PROPANE_BLUE:
     case PROP_DYNAMITE:
@@ -202,7 +202,7 @@ bool BehaviourOfType(cProp& prop, float dt) {
         return BehaviourGib(prop, dt);
     default:
         // The switches run their arena effects; the teddy and types 19 to 22 do nothing.
-        if (IsModelSwitchPropType(prop.mType)) {
+        if (IsModelSwitchPropType(prop.state.type)) {
             prop.UpdateSwitch(dt);
         }
         return true;
@@ -217,17 +217,17 @@ void BehaviourHitDefended(cProp& prop, float damage, const cEntity* attacker) {
     }
     // A zombie's hit always counts; any other only while a blast's chain mark is on the prop.
     const bool byZombie = attacker != nullptr && attacker->IsKind(cEntity::KIND_ZOMBIE);
-    if (!byZombie && !(prop.mChain > 0 && tweak::bExplosionsHurtGirlfriend.GetBool())) {
+    if (!byZombie && !(prop.state.chain > 0 && tweak::bExplosionsHurtGirlfriend.GetBool())) {
         return;
     }
-    if (prop.mChain > 0) {
-        prop.mChain = 0;
-        prop.mHealth -= tweak::fExplGirlfriendDamageMulti.GetFloat() * damage;
+    if (prop.state.chain > 0) {
+        prop.state.chain = 0;
+        prop.state.health -= tweak::fExplGirlfriendDamageMulti.GetFloat() * damage;
     } else {
-        prop.mHealth -= damage;
+        prop.state.health -= damage;
     }
 
-    switch (prop.mType) {
+    switch (prop.state.type) {
     case PROP_KICKABLE_DEFENCE_OBJECT:
         BehaviourPlay(prop, "TeddyHit");
         break;
@@ -241,7 +241,7 @@ void BehaviourHitDefended(cProp& prop, float damage, const cEntity* attacker) {
                 prop.mHitSound = game->PlaySound("GirlFriendHit");
             }
             if (prop.mHitSound.IsValid()) {
-                const float left = prop.mMaxHealth > 0.0f ? prop.mHealth / prop.mMaxHealth : 0.0f;
+                const float left = prop.state.maxHealth > 0.0f ? prop.state.health / prop.state.maxHealth : 0.0f;
                 const int32_t band = left >= BEHAVIOUR_BAND_HIGH ? 0 : left >= BEHAVIOUR_BAND_LOW ? 1 : 2;
                 game->SetSoundParameter(prop.mHitSound, BEHAVIOUR_HIT_VOICE[band]);
                 game->StartSound(prop.mHitSound);
@@ -252,15 +252,15 @@ void BehaviourHitDefended(cProp& prop, float damage, const cEntity* attacker) {
         break;
     }
 
-    if (prop.mHealth > 0.0f) {
+    if (prop.state.health > 0.0f) {
         return;
     }
-    prop.mHealth = 0.0f;
+    prop.state.health = 0.0f;
     // The defended character stays for its death; the others go, and a lost teddy is reported.
-    if (prop.mType == PROP_DEFENCE_OBJECT) {
+    if (prop.state.type == PROP_DEFENCE_OBJECT) {
         return;
     }
-    const bool teddy = prop.mType == PROP_KICKABLE_DEFENCE_OBJECT;
+    const bool teddy = prop.state.type == PROP_KICKABLE_DEFENCE_OBJECT;
     BehaviourFree(prop);
     if (teddy && game != nullptr) {
         game->SendSessionMessage(cRulesMessages::MSG_DEFENDED_OBJECT_HIT, 0);
@@ -277,15 +277,15 @@ void cProp::Update(float dt) {
     SyncAttachedNode();
 
     // 2. The defended character stays where it is put.
-    if (mType == PROP_DEFENCE_OBJECT) {
-        mVelocity = PVector3(0.0f);
+    if (state.type == PROP_DEFENCE_OBJECT) {
+        state.velocity = PVector3(0.0f);
     }
 
     // 3. Gravity, the level and the floor.
     PVector3 at = GetPosition();
-    if (at.y >= BEHAVIOUR_AIRBORNE || mVelocity.lengthSquared() >= BEHAVIOUR_MOVING) {
-        mVelocity.y -= dt * BEHAVIOUR_GRAVITY;
-        const PVector3 target = at + mVelocity * dt;
+    if (at.y >= BEHAVIOUR_AIRBORNE || state.velocity.lengthSquared() >= BEHAVIOUR_MOVING) {
+        state.velocity.y -= dt * BEHAVIOUR_GRAVITY;
+        const PVector3 target = at + state.velocity * dt;
         const cRoles* roles = BehaviourRoles(*this);
         cCollisionRole* collision = roles != nullptr ? roles->collision : nullptr;
         if (collision == nullptr) {
@@ -293,12 +293,12 @@ void cProp::Update(float dt) {
         } else if (collision->SweepMoveGib(at, target, BEHAVIOUR_SWEEP_RADIUS)) {
             // Down on top of a box: back the way it came.
             BehaviourPlay(*this, "PropBounce");
-            mVelocity = -mVelocity;
+            state.velocity = -state.velocity;
         }
         if (at.y < 0.0f) {
             at.y = 0.0f;
-            mVelocity.y = -mVelocity.y;
-            mVelocity = mVelocity * BEHAVIOUR_BOUNCE;
+            state.velocity.y = -state.velocity.y;
+            state.velocity = state.velocity * BEHAVIOUR_BOUNCE;
         }
         SetPosition(at);
     }
@@ -307,25 +307,25 @@ void cProp::Update(float dt) {
     if (!BehaviourOfType(*this, dt)) {
         return;
     }
-    if (mType == PROP_FLAMMABLE_DYNAMITE) {
+    if (state.type == PROP_FLAMMABLE_DYNAMITE) {
         UpdateFlammableDynamite(dt);
     }
 
     // 6. The models' placement (gas has none).
-    if (mType != PROP_NOXIOUS_GAS) {
+    if (state.type != PROP_NOXIOUS_GAS) {
         PlaceModels(dt);
     }
 
     // 7. The defended character's voice, state and chair.
-    if (mType == PROP_DEFENCE_OBJECT) {
+    if (state.type == PROP_DEFENCE_OBJECT) {
         GirlfriendVoice(dt);
         UpdateDefenceCharacter(dt);
         PlaceChair();
     }
 
     // 8. The animated models' blending, but the giblets' and the carcass's (whose behaviour advances it).
-    const bool animated = mpManager != nullptr && IsPropType(mType) && mpManager->GetTypeInfo(mType).animated != 0;
-    if (animated && mType != PROP_PLAYER_GIB && mType != PROP_CARCASS && mType != PROP_SUPER_ZOMBIE_GIB) {
+    const bool animated = mpManager != nullptr && IsPropType(state.type) && mpManager->GetTypeInfo(state.type).animated != 0;
+    if (animated && state.type != PROP_PLAYER_GIB && state.type != PROP_CARCASS && state.type != PROP_SUPER_ZOMBIE_GIB) {
         BehaviourAnimate(*this);
     }
 }
@@ -405,7 +405,7 @@ void cProp::UpdateFlammableDynamite(float dt) {
 bool cProp::OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool, bool byFire, uint32_t, uint32_t) {
     // An attacker counts only while it is still the entity the id names.
     const cEntity* by = cPoolHandle<cEntity>::Make(attacker, attackerId).IsValid() ? attacker : nullptr;
-    switch (mType) {
+    switch (state.type) {
     case PROP_PROPANE_RED:
     case PROP_PROPANE_BLUE:
     case PROP_DYNAMITE:
@@ -429,15 +429,15 @@ bool cProp::OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool, bo
     case PROP_RENEWABLE_EXPLOSIVE:
         if (mCooling == 0) {
             mCooling = 1;
-            ExplodeAt(mChain, 0);
+            ExplodeAt(state.chain, 0);
         }
         break;
     case PROP_NOXIOUS_GAS:
         // Fire thins the cloud away; nothing else touches it.
         if (byFire) {
-            mHealth -= damage;
-            if (mHealth <= 0.0f) {
-                mHealth = 0.0f;
+            state.health -= damage;
+            if (state.health <= 0.0f) {
+                state.health = 0.0f;
                 BehaviourFree(*this);
             }
         }

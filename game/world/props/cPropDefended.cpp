@@ -107,10 +107,10 @@ bool DefenceCuePassed(float c, float prev, float now) {
 
 // Her health in percent of her maximum; a maximum of 0 counts her whole while she has any health.
 float DefencePercent(const cProp& prop) {
-    if (prop.mMaxHealth > 0.0f) {
-        return prop.mHealth * 100.0f / prop.mMaxHealth;
+    if (prop.state.maxHealth > 0.0f) {
+        return prop.state.health * 100.0f / prop.state.maxHealth;
     }
-    return prop.mHealth > 0.0f ? 100.0f : 0.0f;
+    return prop.state.health > 0.0f ? 100.0f : 0.0f;
 }
 
 float DefenceIdleTime() {

@@ -28,7 +28,7 @@ void cProp::ExplodeAt(int32_t chain, int32_t owner) {
         game->SendScreenMessage(cScreenMessages::MSG_PROP_EXPLODED, (uintptr_t)&record);
     }
     // The renewable explosive stays and cools down.
-    if (mType != PROP_RENEWABLE_EXPLOSIVE) {
+    if (state.type != PROP_RENEWABLE_EXPLOSIVE) {
         mpManager->FreeProp(cPoolHandle<cProp>(this, GetSerial(), GetHandle().index));
     }
 }

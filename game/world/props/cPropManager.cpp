@@ -14,6 +14,7 @@ using namespace VRDX;
 
 bool cProp::Init(uint32_t packedId, const void* pool, const PVector3& position, cPropManager* manager) {
     mpManager = manager;
+    state.entity = this;
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
     (void)cEntity::Init(pool, self.serial, self.index, position);
     ReadyShadowDecal(position);
@@ -22,17 +23,17 @@ bool cProp::Init(uint32_t packedId, const void* pool, const PVector3& position, 
 }
 
 void cProp::AddHealth(float amount) {
-    if (mHealth > 0.0f) {
-        mHealth += amount;
-        if (mHealth > mMaxHealth) {
-            mHealth = mMaxHealth;
+    if (state.health > 0.0f) {
+        state.health += amount;
+        if (state.health > state.maxHealth) {
+            state.health = state.maxHealth;
         }
     }
 }
 
 void cProp::SetTransform(const PMatrix4& transform) {
     SetMatrix(transform);
-    if (mpModel != nullptr && mType != PROP_PLAYER_GIB && mType != PROP_SUPER_ZOMBIE_GIB) {
+    if (mpModel != nullptr && state.type != PROP_PLAYER_GIB && state.type != PROP_SUPER_ZOMBIE_GIB) {
         mpModel->SetTransform(PTransform3::fromMatrix4(GetWorldMatrix()));
     }
 }
@@ -45,7 +46,7 @@ void cProp::SetRotationY(float angle) {
 }
 
 void cProp::PlayKickSound() {
-    const char* sound = IsPropType(mType) ? PROP_TYPES[mType].kickSound : nullptr;
+    const char* sound = IsPropType(state.type) ? PROP_TYPES[state.type].kickSound : nullptr;
     if (sound != nullptr && mpManager != nullptr && mpManager->GetBinding().game != nullptr) {
         mpManager->GetBinding().game->PlaySfx(sound);
     }
@@ -119,7 +120,7 @@ void cPropManager::RemoveBait(const cProp& prop) {
 }
 
 bool cPropManager::ReleaseProp(cProp& prop) {
-    const int32_t type = prop.mType;
+    const int32_t type = prop.state.type;
     // The switch that drives the running arena effect takes it along: nothing would advance or end it after.
     if (IsModelSwitchPropType(type) && mSwitchEffects.driver.record == &prop && mSwitchEffects.driver.IsValid()) {
         StopActiveSwitchEffect();
@@ -134,7 +135,7 @@ bool cPropManager::ReleaseProp(cProp& prop) {
         prop.ReleaseVisuals();
         prop.mpExtra = nullptr;
         prop.mpExtra2 = nullptr;
-        prop.mOwner = 0;
+        prop.state.owner = 0;
     }
     // Out of the level, and the self handle cleared so that every handle to this prop goes stale; the shadow
     // decal stays with the record.

@@ -143,18 +143,18 @@ void cProp::SetupModel() {
     if (mpManager == nullptr) {
         return;
     }
-    cModelPool* pool = PropModelPool(*mpManager, mType);
+    cModelPool* pool = PropModelPool(*mpManager, state.type);
     mpModel = pool != nullptr ? pool->Pop() : nullptr;
-    if (mType == PROP_DEFENCE_OBJECT) {
+    if (state.type == PROP_DEFENCE_OBJECT) {
         mpChair = PropChairPool(*mpManager).Pop();
         if (mpChair != nullptr) {
             static_cast<cModelInstance*>(mpChair)->CreateAnimInstances();
         }
     }
-    if (mpModel != nullptr && PropTakesAnimInstances(mType)) {
+    if (mpModel != nullptr && PropTakesAnimInstances(state.type)) {
         static_cast<cModelInstance*>(mpModel)->CreateAnimInstances();
     }
-    if (mpModel != nullptr && mType == PROP_CARCASS) {
+    if (mpModel != nullptr && state.type == PROP_CARCASS) {
         mpModel->SetDisintegrateAmount(0.0f);
     }
 }
@@ -164,7 +164,7 @@ void cProp::SetupModelByType() {
         return;
     }
     if (mpModel != nullptr) {
-        const cModelPool* pool = PropModelPool(*mpManager, mType);
+        const cModelPool* pool = PropModelPool(*mpManager, state.type);
         PropPlace(mpModel, pool != nullptr ? pool->GetTemplateMatrix() : PMatrix4::identity());
     }
     if (mpChair != nullptr) {
@@ -176,8 +176,8 @@ void cProp::ReturnModels() {
     if (mpManager == nullptr) {
         return;
     }
-    const bool animated = IsPropType(mType) && PROP_TYPES[mType].animated != 0;
-    cModelPool* pool = PropModelPool(*mpManager, mType);
+    const bool animated = IsPropType(state.type) && PROP_TYPES[state.type].animated != 0;
+    cModelPool* pool = PropModelPool(*mpManager, state.type);
     if (mpModel != nullptr) {
         if (animated) {
             static_cast<cModelInstance*>(mpModel)->ReleaseAnimInstances();
@@ -203,9 +203,9 @@ void cProp::SetupVisuals(const cPoolHandle<cProp>& self) {
     // character its second in the chair's first.
     SetupModelByType();
     PropShow(list, mpModel);
-    if (mpModel != nullptr && PROP_TYPES[mType].animated != 0) {
+    if (mpModel != nullptr && PROP_TYPES[state.type].animated != 0) {
         cModelInstance* character = static_cast<cModelInstance*>(mpModel);
-        if (mType == PROP_DEFENCE_OBJECT) {
+        if (state.type == PROP_DEFENCE_OBJECT) {
             PropShow(list, mpChair);
             if (mpChair != nullptr) {
                 (void)static_cast<cModelInstance*>(mpChair)->PlayAnimLoop(0, 1.0f, 0.0f, 0.0f);
@@ -215,20 +215,20 @@ void cProp::SetupVisuals(const cPoolHandle<cProp>& self) {
         } else {
             (void)character->PlayAnimLoop(0, 1.0f, 0.0f, 0.0f);
         }
-    } else if (mType == PROP_DEFENCE_OBJECT) {
+    } else if (state.type == PROP_DEFENCE_OBJECT) {
         PropShow(list, mpChair);
     }
 
     // 3. The extra models, each where the prop stands to begin with.
     const PMatrix4 start = PropAt(GetPosition(), 0.0f, 1.0f);
-    cModelPool* extras = PropExtraPool(*mpManager, mType);
+    cModelPool* extras = PropExtraPool(*mpManager, state.type);
     if (extras != nullptr) {
         mpExtra = extras->Pop();
-        if (IsDynamitePropType(mType)) {
+        if (IsDynamitePropType(state.type)) {
             mpExtra2 = extras->Pop();
         }
     }
-    if (mType == PROP_BAIT) {
+    if (state.type == PROP_BAIT) {
         mpSecondGlow = mpManager->GetModelPool(cPropManager::POOL_BAIT_SECOND_GLOW).Pop();
     }
     for (cModelItem* extra : {mpExtra, mpExtra2, mpSecondGlow}) {
@@ -237,12 +237,12 @@ void cProp::SetupVisuals(const cPoolHandle<cProp>& self) {
     }
 
     // 4. The renewable explosive's handle.
-    if (mType == PROP_RENEWABLE_EXPLOSIVE) {
+    if (state.type == PROP_RENEWABLE_EXPLOSIVE) {
         mpManager->SetRenewable(self);
     }
 
     // 5. The carcass's blood.
-    if (mType == PROP_CARCASS) {
+    if (state.type == PROP_CARCASS) {
         cZombieManager* zombies = mpManager->GetBinding().zombies;
         cEffectPool* clouds = zombies != nullptr ? zombies->FindEffectPool(PROP_BLOOD_CLOUD_EFFECT) : nullptr;
         cEffectPool* fountain = zombies != nullptr ? zombies->FindEffectPool(PROP_BLOOD_FOUNTAIN_EFFECT) : nullptr;
@@ -268,13 +268,13 @@ void cProp::ReleaseVisuals() {
     }
     cRenderList* list = PropRenderList(mpManager);
     PropHide(list, mpModel);
-    if (mType == PROP_DEFENCE_OBJECT && mpChair != nullptr) {
+    if (state.type == PROP_DEFENCE_OBJECT && mpChair != nullptr) {
         static_cast<cModelInstance*>(mpChair)->FadeOutAll(0.0f);
         PropHide(list, mpChair);
     }
     ReturnModels();
 
-    cModelPool* extras = PropExtraPool(*mpManager, mType);
+    cModelPool* extras = PropExtraPool(*mpManager, state.type);
     for (cModelItem** extra : {&mpExtra, &mpExtra2}) {
         PropHide(list, *extra);
         if (*extra != nullptr && extras != nullptr) {
@@ -299,7 +299,7 @@ void cProp::ReleaseVisuals() {
 }
 
 void cProp::PlaceModels(float dt) {
-    if (mType == PROP_NOXIOUS_GAS || mpManager == nullptr) {
+    if (state.type == PROP_NOXIOUS_GAS || mpManager == nullptr) {
         return;
     }
     const PMatrix4& m = GetWorldMatrix();
@@ -314,7 +314,7 @@ void cProp::PlaceModels(float dt) {
     // The share of the fuse left: 1 while unlit or just lit.
     const float f = mFuseTime > 0.0f ? mFuse / mFuseTime : 1.0f;
 
-    if (mType == PROP_DYNAMITE) {
+    if (state.type == PROP_DYNAMITE) {
         // The pulse's period shortens as the fuse burns; with the whole fuse left there is none.
         float scale = 0.6f;
         if (f < 1.0f) {
@@ -324,27 +324,27 @@ void cProp::PlaceModels(float dt) {
         }
         PropPlace(mpModel, PropTurned(m, f * 360.0f, scale));
         tint(mpModel);
-    } else if (mType == PROP_FLAMMABLE_DYNAMITE || mType == PROP_REMOTE_DYNAMITE) {
+    } else if (state.type == PROP_FLAMMABLE_DYNAMITE || state.type == PROP_REMOTE_DYNAMITE) {
         PropSwing(mPulse, mPulseUp, dt, PROP_MINE_PULSE);
         PropPlace(mpModel, PropTurned(m, 0.0f, 0.6f + 0.4f * mPulse));
         tint(mpModel);
-    } else if (IsModelSwitchPropType(mType)) {
+    } else if (IsModelSwitchPropType(state.type)) {
         PropPlace(mpModel, m);
         PropPlace(mpExtra, PropAt(PVector3(at.x, PROP_RIM_HEIGHT, at.z), 0.0f, 1.0f));
-    } else if (mType == PROP_BAIT || mType == PROP_RENEWABLE_EXPLOSIVE || mType == PROP_KICKABLE_DEFENCE_OBJECT) {
+    } else if (state.type == PROP_BAIT || state.type == PROP_RENEWABLE_EXPLOSIVE || state.type == PROP_KICKABLE_DEFENCE_OBJECT) {
         mSpin += dt;
         PropSwing(mPulse, mPulseUp, dt, PROP_SPIN_PERIOD);
         const float turn = (mSpin / PROP_SPIN_PERIOD) * 360.0f;
-        if (mType == PROP_KICKABLE_DEFENCE_OBJECT) {
+        if (state.type == PROP_KICKABLE_DEFENCE_OBJECT) {
             PropPlace(mpModel, m);
         } else {
             PropPlace(mpModel, PropTurned(m, turn, 1.0f + 0.5f * mPulse / PROP_SPIN_PERIOD));
         }
-        if (mType != PROP_RENEWABLE_EXPLOSIVE) {
+        if (state.type != PROP_RENEWABLE_EXPLOSIVE) {
             tint(mpModel);
         }
         PropPlace(mpExtra, PropAt(PVector3(at.x, 0.0f, at.z), 360.0f - turn, 1.0f));
-        if (mType == PROP_BAIT) {
+        if (state.type == PROP_BAIT) {
             // The second glow shows the bait's reach.
             PropPlace(mpSecondGlow, PropAt(at, 0.0f, tweak::fBaitAttractDistance.GetFloat()));
         }
@@ -354,16 +354,16 @@ void cProp::PlaceModels(float dt) {
     } else {
         PropPlace(mpModel, m);
         PropPlace(mpChair, m);
-        if (mpModel != nullptr && PROP_TYPES[mType].animated != 0) {
+        if (mpModel != nullptr && PROP_TYPES[state.type].animated != 0) {
             tint(mpModel);
         }
     }
 
     // The blast rings of the dynamite types: the second at the coming blast's reach, the first closing in on the
     // prop as the fuse burns.
-    if (IsDynamitePropType(mType) && mpExtra != nullptr && mpExtra2 != nullptr) {
+    if (IsDynamitePropType(state.type) && mpExtra != nullptr && mpExtra2 != nullptr) {
         cWeaponsRole* weapons = mpManager->GetBinding().roles.weapons;
-        const float reach = weapons != nullptr ? weapons->GetBlastRadius(mOwner) : 0.0f;
+        const float reach = weapons != nullptr ? weapons->GetBlastRadius(state.owner) : 0.0f;
         const PVector3 ring(at.x, PROP_RING_HEIGHT, at.z);
         const float turn = 360.0f - f * 360.0f;
         PropPlace(mpExtra, PropAt(ring, turn, std::min(reach * f + 0.3f, reach)));

@@ -22,8 +22,6 @@ cPoolHandle<cProp> cPropSeam::SpawnPropMoving(int32_t type, const PVector3& posi
 
 bool cPropSeam::IsPropAlive(const cPoolHandle<cProp>& prop) { return prop.IsValid() && !prop.Get()->IsDestroyed(); }
 
-void cPropSeam::SetRotationY(cProp* prop, float angle) { prop->SetRotationY(angle); }
-
 bool cPropSeam::HasDefendedObject() { return mManager.IsDefencePresent(); }
 
 cPoolHandle<cProp> cPropSeam::GetDefendedObject() { return mManager.GetDefence(); }
@@ -34,25 +32,26 @@ bool cPropSeam::PropLoadAssets(const cScriptNode& root) { return mManager.LoadAs
 
 cPoolControl& cPropSeam::GetPropPool() { return mManager.GetPool(); }
 
-cProp* cPropSeam::AsProp(cEntity* entity) {
-    return entity != nullptr && entity->IsKind(cEntity::KIND_PROP) ? static_cast<cProp*>(entity) : nullptr;
+namespace {
+
+// The prop whose state it is (every prop state handed out is a prop's, its entity the prop itself).
+cProp* RecordOf(cPropState* state) { return state != nullptr ? static_cast<cProp*>(state->entity) : nullptr; }
+
+} // namespace
+
+cPropState* cPropSeam::GetPropState(const cPoolHandle<cProp>& prop) {
+    return prop.Get() != nullptr ? &prop.Get()->state : nullptr;
 }
 
-cEntity* cPropSeam::GetPropEntity(cProp* prop) { return prop; }
+cPropState* cPropSeam::AsProp(cEntity* entity) {
+    return entity != nullptr && entity->IsKind(cEntity::KIND_PROP) ? &static_cast<cProp*>(entity)->state : nullptr;
+}
 
-int32_t cPropSeam::GetPropType(const cProp* prop) { return prop->GetType(); }
+void cPropSeam::SetPropTransform(cPropState* prop, const PMatrix4& transform) {
+    RecordOf(prop)->SetTransform(transform);
+}
 
-int32_t cPropSeam::GetPropChain(const cProp* prop) { return prop->GetChain(); }
-
-void cPropSeam::SetPropChain(cProp* prop, int32_t chain) { prop->SetChain(chain); }
-
-void cPropSeam::SetPropVelocity(cProp* prop, const PVector3& velocity) { prop->SetVelocity(velocity); }
-
-void cPropSeam::SetPropOwner(cProp* prop, int32_t player) { prop->SetOwner(player); }
-
-void cPropSeam::SetPropTransform(cProp* prop, const PMatrix4& transform) { prop->SetTransform(transform); }
-
-void cPropSeam::PlayKickSound(cProp* prop) { prop->PlayKickSound(); }
+void cPropSeam::PlayKickSound(cPropState* prop) { RecordOf(prop)->PlayKickSound(); }
 
 void cPropSeam::DetonateOldest(cPropHandleRing& ring) { mManager.DetonateOldest(ring); }
 
@@ -106,27 +105,13 @@ cModelItem* cPropSeam::GetUfoModel() { return mManager.GetUfoModel(); }
 
 bool cPropSeam::GetUfoTransform(PMatrix4& transform) { return mManager.GetUfoTransform(transform); }
 
-// ----- What the HUD panels read and the button prompt writes.
+// ----- What the HUD panels read.
 
 cPoolHandle<cProp> cPropSeam::GetRenewable() { return mManager.GetRenewable(); }
 
 cPoolHandle<cProp> cPropSeam::GetSwitch() { return mManager.GetSwitch(); }
 
 bool cPropSeam::IsSwitchPresent() { return mManager.IsSwitchPresent(); }
-
-void cPropSeam::SetSwitchArmed(cProp* prop, bool armed) {
-    if (prop != nullptr) {
-        prop->mSwitchArmed = armed ? 1 : 0;
-    }
-}
-
-float cPropSeam::GetPropHealth(const cProp* prop) { return prop != nullptr ? prop->GetHealth() : 0.0f; }
-
-float cPropSeam::GetPropMaxHealth(const cProp* prop) { return prop != nullptr ? prop->GetMaxHealth() : 0.0f; }
-
-VRDX::PVector3 cPropSeam::GetPropPosition(const cProp* prop) {
-    return prop != nullptr ? prop->GetPosition() : VRDX::PVector3(0.0f);
-}
 
 // ----- The teddy's kick.
 
@@ -135,7 +120,8 @@ constexpr int32_t SEAM_TEDDY_KICK_CLIP = 1;
 constexpr float SEAM_TEDDY_KICK_RATE = 0.75f;
 } // namespace
 
-void cPropSeam::RestartKickAnimation(cProp* prop) {
+void cPropSeam::RestartKickAnimation(cPropState* state) {
+    cProp* prop = RecordOf(state);
     cCharacterModelsRole* models = mManager.GetBinding().roles.characterModels;
     if (prop == nullptr || prop->GetType() != PROP_KICKABLE_DEFENCE_OBJECT || prop->GetModel() == nullptr ||
         models == nullptr) {
@@ -151,8 +137,8 @@ void cPropSeam::RestartKickAnimation(cProp* prop) {
 
 int32_t cPropSeam::GetRemoteCount() { return mManager.GetRemoteCount(); }
 
-void cPropSeam::AddPropHealth(cProp* prop, float amount) {
+void cPropSeam::AddPropHealth(cPropState* prop, float amount) {
     if (prop != nullptr) {
-        prop->AddHealth(amount);
+        RecordOf(prop)->AddHealth(amount);
     }
 }

@@ -13,8 +13,8 @@ class cPropManager;
 
     The props role (cPropsRole) answered from the prop manager: spawning
     (a caller's velocity turns the new prop, its own setter keeps one),
-    the handles and fields the players, weapons and zombies read and
-    write, the ring detonation, the dynamite blast, the explosions' pools
+    the handles and the props' states (cPropState) the players, weapons,
+    zombies and HUD read and write, the ring detonation, the dynamite blast, the explosions' pools
     and the blast's visit of the PROP_SLOTS prop slots. The world objects
     hold one over their manager (cWorldObjects::Answer); tests bind one
     to a manager of their own.
@@ -35,7 +35,7 @@ public:
     cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position, const VRDX::PVector3& rotation,
                                  int32_t flag) override;
     bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
-    void SetRotationY(cProp* prop, float angle) override;
+    cPropState* GetPropState(const cPoolHandle<cProp>& prop) override;
     bool HasDefendedObject() override;
     cPoolHandle<cProp> GetDefendedObject() override;
     void RunPropLevelStartWalk() override;
@@ -44,15 +44,9 @@ public:
     void StopActiveSwitchEffect() override;
     cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
                                        const VRDX::PVector3& velocity) override;
-    cProp* AsProp(cEntity* entity) override;
-    cEntity* GetPropEntity(cProp* prop) override;
-    int32_t GetPropType(const cProp* prop) override;
-    int32_t GetPropChain(const cProp* prop) override;
-    void SetPropChain(cProp* prop, int32_t chain) override;
-    void SetPropVelocity(cProp* prop, const VRDX::PVector3& velocity) override;
-    void SetPropOwner(cProp* prop, int32_t player) override;
-    void SetPropTransform(cProp* prop, const VRDX::PMatrix4& transform) override;
-    void PlayKickSound(cProp* prop) override;
+    cPropState* AsProp(cEntity* entity) override;
+    void SetPropTransform(cPropState* prop, const VRDX::PMatrix4& transform) override;
+    void PlayKickSound(cPropState* prop) override;
     void DetonateOldest(cPropHandleRing& ring) override;
     cModelItem* GetUfoModel() override;
     void SpawnDynamiteExplosion(const VRDX::PVector3& position, int32_t chain, bool sparePlayers, int32_t owner,
@@ -66,15 +60,11 @@ public:
     cPoolHandle<cProp> GetRenewable() override;
     cPoolHandle<cProp> GetSwitch() override;
     bool IsSwitchPresent() override;
-    void SetSwitchArmed(cProp* prop, bool armed) override;
-    float GetPropHealth(const cProp* prop) override;
-    float GetPropMaxHealth(const cProp* prop) override;
-    VRDX::PVector3 GetPropPosition(const cProp* prop) override;
     // The teddy's own model plays its kick clip (1) again from the start, network 0 slowed to 0.75.
-    void RestartKickAnimation(cProp* prop) override;
+    void RestartKickAnimation(cPropState* prop) override;
     // Pick-ups.
     int32_t GetRemoteCount() override;
-    void AddPropHealth(cProp* prop, float amount) override;
+    void AddPropHealth(cPropState* prop, float amount) override;
 
 private:
     cPropManager& mManager;

@@ -67,7 +67,7 @@ bool cProp::SetupByType(const cPoolHandle<cProp>& self, int32_t type) {
     mCoolTime = 0.0f;
     mAge = 0.0f;
     mpSecondGlow = nullptr;
-    mType = type;
+    state.type = type;
     mCooling = 0;
     mPulseUp = 1;
 
@@ -78,7 +78,7 @@ bool cProp::SetupByType(const cPoolHandle<cProp>& self, int32_t type) {
         SetupVisuals(self);
         const float fuse = mpManager != nullptr ? mpManager->GetTypeInfo(type).fuseTime : 0.0f;
         mArmed = PROP_TYPES[type].litAtSpawn;
-        mChain = 1;
+        state.chain = 1;
         mFuse = fuse;
         mFuseTime = fuse;
     }
@@ -92,11 +92,11 @@ bool cProp::SetupByType(const cPoolHandle<cProp>& self, int32_t type) {
         break;
     case PROP_BAIT:
         SetVisibleGridPoint(-1);
-        mHealth = tweak::fBaitHealth.GetFloat();
+        state.health = tweak::fBaitHealth.GetFloat();
         break;
     case PROP_DEFENCE_OBJECT: {
         SetVisibleGridPoint(-1);
-        mHealth = mMaxHealth = tweak::fDefenceObjectHealth.GetFloat();
+        state.health = state.maxHealth = tweak::fDefenceObjectHealth.GetFloat();
         const float least = tweak::fGirlfriendVoiceMinTime.GetFloat();
         const float most = tweak::fGirlfriendVoiceMaxTime.GetFloat();
         mVoiceTimer = least + (most - least) * ((float)random15() * kRandomScale);
@@ -107,19 +107,19 @@ bool cProp::SetupByType(const cPoolHandle<cProp>& self, int32_t type) {
         break;
     }
     case PROP_NOXIOUS_GAS:
-        mHealth = mMaxHealth = tweak::fNoxiousGasLife.GetFloat();
+        state.health = state.maxHealth = tweak::fNoxiousGasLife.GetFloat();
         break;
     case PROP_FLAMMABLE_DYNAMITE:
-        mHealth = mMaxHealth = 0.0f;
+        state.health = state.maxHealth = 0.0f;
         mArmDelay = tweak::fFlamableDynamiteInitialDelay.GetFloat();
         break;
     case PROP_KICKABLE_DEFENCE_OBJECT:
         SetVisibleGridPoint(-1);
-        mHealth = mMaxHealth = tweak::fDefenceObjectHealth.GetFloat();
+        state.health = state.maxHealth = tweak::fDefenceObjectHealth.GetFloat();
         break;
     case PROP_PLAYER_GIB:
         SetVisibleGridPoint(-1);
-        mHealth = tweak::fPlayerGibHealth.GetFloat();
+        state.health = tweak::fPlayerGibHealth.GetFloat();
         break;
     case PROP_CARCASS:
     case PROP_SUPER_ZOMBIE_GIB:
@@ -128,12 +128,12 @@ bool cProp::SetupByType(const cPoolHandle<cProp>& self, int32_t type) {
         break;
     default:
         if (IsModelSwitchPropType(type)) {
-            mSwitchArmed = 0;
+            state.switchArmed = 0;
         }
-        mHealth = mMaxHealth = 0.0f;
+        state.health = state.maxHealth = 0.0f;
         break;
     }
-    mVelocity = PVector3(0.0f);
+    state.velocity = PVector3(0.0f);
     mDestroyed = 0;
     return true;
 }

@@ -9,7 +9,7 @@
 #include "game/core/assets/cModelItem.h"
 #include "game/core/assets/cRenderList.h"
 #include "game/core/camera/cCameraSystem.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"
@@ -163,7 +163,7 @@ void cProp::UpdateSwitch(float dt) {
     cPropGameLink* game = binding.game;
 
     // 1. The press: while armed and no long effect runs, by the first live player in reach, in slot order.
-    const bool lit = mSwitchArmed != 0 && !effects.IsLongEffectRunning();
+    const bool lit = state.switchArmed != 0 && !effects.IsLongEffectRunning();
     if (lit && binding.roles.roster != nullptr) {
         cRosterRole& roster = *binding.roles.roster;
         const float reach = tweak::fSwitchRadius.GetFloat();
@@ -177,7 +177,7 @@ void cProp::UpdateSwitch(float dt) {
                 game->SendScreenMessage(cScreenMessages::MSG_PLAYER_HIT, 0);
                 game->SendSessionMessage(cRulesMessages::MSG_COMBO, 0);
             }
-            switch (mType) {
+            switch (state.type) {
             case PROP_SWITCH_DANCE:
                 effects.danceSwitchActive = 1;
                 if (binding.roles.zombies != nullptr) {
@@ -205,7 +205,7 @@ void cProp::UpdateSwitch(float dt) {
             default:
                 break;
             }
-            mSwitchArmed = 0;
+            state.switchArmed = 0;
             break;
         }
     }

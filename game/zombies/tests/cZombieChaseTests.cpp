@@ -105,7 +105,7 @@ protected:
     // The prop of the type at the offset, made the zombie's target.
     void TargetProp(cZombie* zombie, const PVector3& offset, int32_t type) {
         prop.Place(centre + offset);
-        roles.props.props[0].kind = type;
+        roles.props.props[0].state.type = type;
         zombie->mTarget = prop.GetHandle();
     }
     template <typename T> T& State(cZombie* zombie, uint64_t id) {
@@ -429,7 +429,7 @@ protected:
         zombie->GetModel().SetInstance(&body);
         if (propTarget) {
             prop.Place(at + offset);
-            roles.props.props[0].kind = 3;
+            roles.props.props[0].state.type = 3;
             zombie->mTarget = prop.GetHandle();
         } else {
             PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
@@ -604,7 +604,7 @@ TEST_F(cZombieAttackTest, TheClipAndHandEffectsFollowTheTargetAndLeavingStopsOnl
 // it; a released target ends the attack with Roam.
 TEST_F(cZombieAttackTest, TheDefendedObjectIsHitFromBeyondTheAttackRange) {
     cZombie* zombie = Attacker(ZOMBIE_NORMAL, PVector3(0.0f, 0.0f, 3.5f), true);
-    roles.props.props[0].kind = 4;
+    roles.props.props[0].state.type = 4;
     for (int frame = 0; frame < 32 && prop.hits.empty(); ++frame) {
         (void)Frame(zombie);
     }

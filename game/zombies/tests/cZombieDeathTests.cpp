@@ -42,10 +42,9 @@ std::string DeathTestClips() {
 class cDeathTestProps final : public cNullProps {
 public:
     struct Piece {
-        int32_t type = -1;
+        cPropState state;
         PVector3 position = PVector3(0.0f);
         PVector3 start = PVector3(0.0f);
-        PVector3 velocity = PVector3(0.0f);
         cEntity entity;
         uint16_t GetSerial() const { return 1; }
     };
@@ -56,7 +55,8 @@ public:
             return cPoolHandle<cProp>();
         }
         Piece& piece = pieces[count];
-        piece.type = type;
+        piece.state.type = type;
+        piece.state.entity = &piece.entity;
         piece.position = position;
         piece.start = start;
         (void)piece.entity.Init(&piece, 1, (uint16_t)count, position);
@@ -64,8 +64,9 @@ public:
         return cPoolHandle<cProp>((cProp*)&piece, 1, index);
     }
     bool IsPropAlive(const cPoolHandle<cProp>& prop) override { return prop.record != nullptr; }
-    void SetPropVelocity(cProp* prop, const PVector3& velocity) override { ((Piece*)prop)->velocity = velocity; }
-    cEntity* GetPropEntity(cProp* prop) override { return &((Piece*)prop)->entity; }
+    cPropState* GetPropState(const cPoolHandle<cProp>& prop) override {
+        return prop.record != nullptr ? &((Piece*)prop.record)->state : nullptr;
+    }
 
     Piece pieces[CAPACITY];
     int32_t count = 0;
@@ -377,19 +378,19 @@ TEST_F(cZombieDeathTest, TheSuperZombieRoarsBlowsUpAndBurstsIntoPieces) {
         EXPECT_EQ(zombies.GetPool().Count(), 0);
 
         ASSERT_GE(props.count, 1);
-        EXPECT_EQ(props.pieces[0].type, cZombieStateDeath::CARCASS_PROP);
+        EXPECT_EQ(props.pieces[0].state.type, cZombieStateDeath::CARCASS_PROP);
         EXPECT_NEAR(props.pieces[0].start.x, 1.0f, 1e-5f) << "the carcass faces the zombie's way";
         EXPECT_EQ(props.count, std::min(limit, 11));
         for (int32_t i = 1; i < props.count; ++i) {
             const cDeathTestProps::Piece& piece = props.pieces[i];
             SCOPED_TRACE("piece " + std::to_string(i - 1));
-            EXPECT_EQ(piece.type, cZombieStateDeath::SUPER_PIECE_PROP);
-            EXPECT_FLOAT_EQ(piece.velocity.y, 4.9f);
-            const float speed = std::hypot(piece.velocity.x, piece.velocity.z);
+            EXPECT_EQ(piece.state.type, cZombieStateDeath::SUPER_PIECE_PROP);
+            EXPECT_FLOAT_EQ(piece.state.velocity.y, 4.9f);
+            const float speed = std::hypot(piece.state.velocity.x, piece.state.velocity.z);
             EXPECT_GE(speed, 5.0f);
             EXPECT_LE(speed, 8.0f);
             // Turned from +x about the vertical axis by 36 degrees a piece, within the jitter.
-            const float turned = std::atan2(-piece.velocity.z, piece.velocity.x);
+            const float turned = std::atan2(-piece.state.velocity.z, piece.state.velocity.x);
             const float expected = 2.0f * DEATH_TEST_PI / 10.0f * (float)(i - 1);
             const float off = std::remainder(turned - expected, 2.0f * DEATH_TEST_PI);
             EXPECT_LE(std::fabs(off), 0.2f + 1e-4f);

@@ -148,8 +148,8 @@ protected:
 
     // A fire of the recording fire service (live while its age is not negative).
     cPoolHandle<cFire> Fire(int i, float age) {
-        roles.fires.fireAges[i] = age;
-        return cPoolHandle<cFire>((cFire*)&roles.fires.fireAges[i], 1, (uint16_t)i);
+        roles.fires.fires[i].age = age;
+        return roles.fires.Handle(i);
     }
 
     cCallLog log;

@@ -8,7 +8,7 @@
 
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "game/core/vocabulary/cAIMessages.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cPlayer.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeapon.h"

@@ -218,8 +218,8 @@ TEST_F(cZombieSteerTest, NeighboursAndOldFiresPushAZombieAway) {
         SCOPED_TRACE(testing::Message() << c.age << (c.avoid ? " avoiding" : ""));
         Fresh();
         tweak::bZombiesAvoidFire.SetBool(c.avoid, false);
-        roles.fires.fireAges[11] = c.age;
-        roles.fires.fireAges[12] = c.age;
+        roles.fires.fires[11].age = c.age;
+        roles.fires.fires[12].age = c.age;
         cZombie* alone = Make(ZOMBIE_NORMAL, Centre(1, 1), "A");
         Enter(alone, cZombieStateIds::PURSUE);
         alone->Steer(cPoolHandle<cEntity>(), 0.1f);
@@ -229,8 +229,8 @@ TEST_F(cZombieSteerTest, NeighboursAndOldFiresPushAZombieAway) {
         }
     }
     tweak::bZombiesAvoidFire.SetBool(true, false);
-    roles.fires.fireAges[11] = -1.0f;
-    roles.fires.fireAges[12] = -1.0f;
+    roles.fires.fires[11].age = -1.0f;
+    roles.fires.fires[12].age = -1.0f;
 }
 
 // IsWithinCone and IsInAttackRange: a zero direction (or a still entity) is always within the cone; the

@@ -203,7 +203,7 @@ TEST_F(cZombieUpdateTest, IgnitionCreditsTheRightPlayerAndHurtsAnExploder) {
         Fresh();
         roles.roster.players[0].streak = 3;
         roles.roster.players[1].streak = 5;
-        roles.fires.creditedPlayer = -7;
+        roles.fires.fires[2].owner = -7;
         game.playersMode = c.playersMode;
         game.tutorial = c.tutorial;
         cZombie* zombie = Make(c.kind, PVector3(5.0f, 0.0f, 5.0f), "A");
@@ -216,7 +216,7 @@ TEST_F(cZombieUpdateTest, IgnitionCreditsTheRightPlayerAndHurtsAnExploder) {
         EXPECT_EQ(roles.roster.players[0].streak, c.streak0);
         EXPECT_EQ(roles.roster.players[1].streak, c.streak1);
         EXPECT_EQ((int)log.Starting("OfferAchievement 3 ").size(), c.achievements);
-        EXPECT_EQ(roles.fires.creditedPlayer, c.playersMode == cZombieGameLink::PLAYERS_MODE_VERSUS ? 1 : -7);
+        EXPECT_EQ(roles.fires.fires[2].owner, c.playersMode == cZombieGameLink::PLAYERS_MODE_VERSUS ? 1 : -7);
         if (c.lit) {
             EXPECT_EQ(zombie->mpIgniter, player1);
             EXPECT_EQ(zombie->mBurnTime, 0.0f);
@@ -308,7 +308,7 @@ TEST_F(cZombieUpdateTest, APenKillScoresOnlyForAFirstPlayerInPlay) {
 // fire put out.
 TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     cModelInstance& body = bodies[0];
-    roles.fires.intensity = 0.75f;
+    roles.fires.fires[3].intensity = 0.75f;
     cZombie* zombie = Make(ZOMBIE_NORMAL, PVector3(5.0f, 0.0f, 5.0f), "A");
     const cZombieManager::cPool::Handle handle = zombie->GetSelf();
     zombie->GetModel().SetInstance(&body);
@@ -317,14 +317,15 @@ TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     log.Clear();
 
     zombie->Update(0.1f);
-    EXPECT_EQ(log.Starting("SetFirePosition"), (std::vector<std::string>{"SetFirePosition fire3 (5,0,5)"}));
+    const PVector3 fireAt = roles.fires.fireEntities[3].GetPosition();  // the fire follows the zombie
+    EXPECT_TRUE(fireAt.x == 5.0f && fireAt.y == 0.0f && fireAt.z == 5.0f);
     EXPECT_FALSE(zombie->mCharred);
     zombie->Update(0.2f);
     EXPECT_TRUE(zombie->mCharred);
     EXPECT_FALSE(zombie->mDead);
     EXPECT_NEAR(zombie->mBurnTime, 0.3f, 1e-6f);
 
-    roles.fires.fireAges[3] = 7.5f; // burnt out
+    roles.fires.fires[3].age = 7.5f; // burnt out
     zombie->GetModel().SetInstance(&body);
     zombie->Update(0.1f);
     EXPECT_TRUE(handle.IsValid()) << "the death plays out first";
@@ -338,7 +339,7 @@ TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     Fresh();
     cZombie* other = Make(ZOMBIE_NORMAL, PVector3(5.0f, 0.0f, 5.0f), "B");
     other->Ignite(Fire(4, 1.0f), nullptr);
-    roles.fires.fireAges[4] = -1.0f;
+    roles.fires.fires[4].age = -1.0f;
     other->CheckBurntOut();
     EXPECT_EQ(other->mHealth, 10.0f - 1000.0f);
     EXPECT_EQ(other->mFireDeath, 1);
@@ -352,7 +353,8 @@ TEST_F(cZombieUpdateTest, AZombieWithoutABodyStopsAfterTheScan) {
     log.Clear();
     zombie->Update(0.1f);
     EXPECT_NEAR(zombie->mBurnTime, 0.1f, 1e-6f);
-    EXPECT_TRUE(log.Starting("SetFirePosition").empty());
+    const PVector3 fireAt = roles.fires.fireEntities[5].GetPosition();  // its fire stays where it was
+    EXPECT_TRUE(fireAt.x == 0.0f && fireAt.y == 0.0f && fireAt.z == 0.0f);
     EXPECT_TRUE(log.Starting("UpdateAttached").empty());
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/core/entity/cEntity.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "game/core/level/cLevel.h"
 #include "testing/game/cRecordingRoles.h"
@@ -205,16 +205,16 @@ TEST_F(cEntityTest, RemovalStopsAtTheFirstStaleEntry) {
     cEntity& entity = Make(1, At(2, 0));
     stale.ResetPooled();                                // released: serial 0, its entry stale
     ASSERT_EQ(List(2).count, 2);
-    cLevel::RemoveFromCellList(&List(2), &entity, entity.GetSerial());
+    List(2).Remove(&entity, entity.GetSerial());
     ASSERT_EQ(List(2).count, 1);
     EXPECT_EQ(List(2).entries[0], entity.GetHandle());  // the stale entry went, the entity stays
     EXPECT_EQ(List(2).entries[1], cPoolHandle<cEntity>());
-    cLevel::RemoveFromCellList(&List(2), &entity, entity.GetSerial());
+    List(2).Remove(&entity, entity.GetSerial());
     EXPECT_EQ(List(2).count, 0);
     // Nothing happens for a null entity or a serial the entity no longer carries.
     Make(2, At(2, 0));
-    cLevel::RemoveFromCellList(&List(2), nullptr, 0);
-    cLevel::RemoveFromCellList(&List(2), &entities[2], (uint16_t)(entities[2].GetSerial() + 1));
+    List(2).Remove(nullptr, 0);
+    List(2).Remove(&entities[2], (uint16_t)(entities[2].GetSerial() + 1));
     EXPECT_EQ(List(2).count, 1);
 }
 
@@ -258,12 +258,12 @@ TEST_F(cEntityTest, ForEachLiveWalksTheLiveEntriesInListOrder) {
 TEST_F(cEntityTest, AFullCellListRefusesAndCounts) {
     cEntity& entity = Make(0, At(0, 3));
     for (int i = 1; i < cCellList::CAPACITY; ++i) {
-        ASSERT_TRUE(test.level.AddToCell(24, entity.GetHandle()));
+        ASSERT_TRUE(cEntity::AddToCell(test.level, 24, entity.GetHandle()));
     }
     EXPECT_EQ(test.level.GetRefusedAdds(), 0);
-    EXPECT_FALSE(test.level.AddToCell(24, entity.GetHandle()));
-    EXPECT_FALSE(test.level.AddToCell(-1, entity.GetHandle()));
-    EXPECT_FALSE(test.level.AddToCell(32, entity.GetHandle()));
+    EXPECT_FALSE(cEntity::AddToCell(test.level, 24, entity.GetHandle()));
+    EXPECT_FALSE(cEntity::AddToCell(test.level, -1, entity.GetHandle()));
+    EXPECT_FALSE(cEntity::AddToCell(test.level, 32, entity.GetHandle()));
     EXPECT_EQ(test.level.GetRefusedAdds(), 3);
     EXPECT_EQ(List(24).count, cCellList::CAPACITY);
     // A point entity that moves into the full cell is not listed there, and leaves its old cell all the same.

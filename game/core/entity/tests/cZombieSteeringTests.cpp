@@ -5,7 +5,7 @@
 
 #include "game/core/entity/cEntity.h"
 #include "game/core/entity/cZombieSteering.h"
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"
@@ -151,9 +151,9 @@ TEST(cZombieAvoidFireTest, OnlyAFireOlderThan1Point75OnAFlammableCellRepels) {
     cEntity::Bind(&binding);
     cEntity zombie;
     ASSERT_TRUE(zombie.Init(nullptr, 1, 0, PVector3(1.0f, 0.0f, 2.0f)));
-    roles.fires.fireAges[5] = 1.76f;
-    roles.fires.fireAges[6] = 1.75f;
-    roles.fires.fireAges[0] = 9.0f;                    // burning, but the cell is not flammable
+    roles.fires.fires[5].age = 1.76f;
+    roles.fires.fires[6].age = 1.75f;
+    roles.fires.fires[0].age = 9.0f;                    // burning, but the cell is not flammable
     const cLevel& level = test.level;
     struct Case {
         const char* name;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "heaps/cHeapTable.h"
 #include "testing/PrintCapture.h"

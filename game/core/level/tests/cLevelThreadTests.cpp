@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "game/core/level/cCellList.h"
+#include "game/core/entity/cCellList.h"
 #include "game/core/level/cLevel.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cTestLevel.h"

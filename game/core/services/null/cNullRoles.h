@@ -209,7 +209,6 @@ public:
     void SetAlertTarget(cZombie*, const cPoolHandle<cEntity>&) override {}
     void SendBrainMessage(cZombie*, uint32_t, uintptr_t) override {}
     void SetGoalPosition(cZombie*, const VRDX::PVector3&) override {}
-    void ForwardHit(cZombie*, float, float) override {}
 
     bool IsDead(const cZombie*) override { return false; }
     int32_t GetZombieKind(const cZombie*) override { return -1; }
@@ -252,7 +251,7 @@ public:
         return cPoolHandle<cProp>();
     }
     bool IsPropAlive(const cPoolHandle<cProp>&) override { return false; }
-    void SetRotationY(cProp*, float) override {}
+    cPropState* GetPropState(const cPoolHandle<cProp>&) override { return nullptr; }
     bool HasDefendedObject() override { return false; }
     cPoolHandle<cProp> GetDefendedObject() override { return cPoolHandle<cProp>(); }
     void RunPropLevelStartWalk() override {}
@@ -263,15 +262,9 @@ public:
     cPoolHandle<cProp> SpawnPropMoving(int32_t, const VRDX::PVector3&, int32_t, const VRDX::PVector3&) override {
         return cPoolHandle<cProp>();
     }
-    cProp* AsProp(cEntity*) override { return nullptr; }
-    cEntity* GetPropEntity(cProp*) override { return nullptr; }
-    int32_t GetPropType(const cProp*) override { return 0; }
-    int32_t GetPropChain(const cProp*) override { return 0; }
-    void SetPropChain(cProp*, int32_t) override {}
-    void SetPropVelocity(cProp*, const VRDX::PVector3&) override {}
-    void SetPropOwner(cProp*, int32_t) override {}
-    void SetPropTransform(cProp*, const VRDX::PMatrix4&) override {}
-    void PlayKickSound(cProp*) override {}
+    cPropState* AsProp(cEntity*) override { return nullptr; }
+    void SetPropTransform(cPropState*, const VRDX::PMatrix4&) override {}
+    void PlayKickSound(cPropState*) override {}
     void DetonateOldest(cPropHandleRing&) override {}
     cModelItem* GetUfoModel() override { return nullptr; }
     void SpawnDynamiteExplosion(const VRDX::PVector3&, int32_t, bool, int32_t, bool) override {}
@@ -279,21 +272,17 @@ public:
     cModelPool* GetExplosionModels(int32_t) override { return nullptr; }
     cEffectPool* GetExplosionEffects(int32_t) override { return nullptr; }
     cEntity* GetPropSlot(int32_t) override { return nullptr; }
-    void RestartKickAnimation(cProp*) override {}
+    void RestartKickAnimation(cPropState*) override {}
     // ----- HUD panels.
     cPoolHandle<cProp> GetRenewable() override { return cPoolHandle<cProp>(); }
     cPoolHandle<cProp> GetSwitch() override { return cPoolHandle<cProp>(); }
     bool IsSwitchPresent() override { return false; }
-    void SetSwitchArmed(cProp*, bool) override {}
-    float GetPropHealth(const cProp*) override { return 0.0f; }
-    float GetPropMaxHealth(const cProp*) override { return 0.0f; }
-    VRDX::PVector3 GetPropPosition(const cProp*) override { return VRDX::PVector3(0.0f); }
 
     bool GetUfoTransform(VRDX::PMatrix4&) override { return false; }
 
     // Pick-ups.
     int32_t GetRemoteCount() override { return 0; }
-    void AddPropHealth(cProp*, float) override {}
+    void AddPropHealth(cPropState*, float) override {}
 
 private:
     cNullSpawnManagerLink mProps;
@@ -328,20 +317,14 @@ public:
     bool FireClear() override { return true; }
     void FireUpdate(float) override {}
     void StopFireSound() override {}
-    cFire* GetCellFire(int32_t) override { return nullptr; }
-    float GetFireAge(const cFire*) override { return 0.0f; }
+    cFireState* GetCellFire(int32_t) override { return nullptr; }
     cPoolControl& GetFirePool() override { return mFirePool; }
 
     bool IgniteCharacter(const cPoolHandle<cEntity>&, int32_t) override { return false; }
     bool IgniteCell(int32_t) override { return false; }
-    cFire* GetLiveFire(const cPoolHandle<cFire>&) override { return nullptr; }
-    void SetFirePosition(cFire*, const VRDX::PVector3&) override {}
-    float GetFireIntensity(const cFire*) override { return 0.0f; }
-    void SetFireIntensity(cFire*, float) override {}
-    int32_t GetFirePlayer(const cFire*) override { return 0; }
-    void SetFirePlayer(cFire*, int32_t) override {}
-    void ReleaseFire(cFire*) override {}
-    bool IsBurntOut(const cFire*) override { return false; }
+    cFireState* GetLiveFire(const cPoolHandle<cFire>&) override { return nullptr; }
+    void ReleaseFire(cFireState*) override {}
+    bool IsBurntOut(const cFireState*) override { return false; }
 
 private:
     cNullPoolControl mFirePool;

@@ -229,7 +229,7 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
     cPoolHandle<cProp> prop = roles.props.SpawnProp(4, a, b, 0);
     log.Clear();
     cPlayer* player = nullptr;
-    cFire* fire = roles.fires.GetCellFire(-1);
+    cFireState* fire = roles.fires.GetCellFire(-1);
     log.Clear();
     VRDX::PVector3 at(0.0f);
     int32_t count = 0;
@@ -240,11 +240,9 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
     };
     const Row rows[] = {
         {[&] { roles.props.SpawnPropMoving(3, a, 1, b); }, "SpawnPropMoving 3 (1,2,3) 1 (0,0.5,-1)"},
-        {[&] { roles.props.SetPropChain(prop.record, 2); }, "SetPropChain prop0 2"},
-        {[&] { roles.props.SetPropVelocity(prop.record, b); }, "SetPropVelocity prop0 (0,0.5,-1)"},
-        {[&] { roles.props.SetPropOwner(prop.record, 1); }, "SetPropOwner prop0 1"},
-        {[&] { roles.props.SetPropTransform(prop.record, VRDX::PMatrix4()); }, "SetPropTransform prop0 matrix"},
-        {[&] { roles.props.PlayKickSound(prop.record); }, "PlayKickSound prop0"},
+        {[&] { roles.props.SetPropTransform(roles.props.GetPropState(prop), VRDX::PMatrix4()); },
+         "SetPropTransform prop0 matrix"},
+        {[&] { roles.props.PlayKickSound(roles.props.GetPropState(prop)); }, "PlayKickSound prop0"},
         {[&] { roles.props.SpawnDynamiteExplosion(a, 3, true, 1, false); }, "SpawnDynamiteExplosion (1,2,3) 3 1 1 0"},
         {[&] { roles.pickups.OnZombieKilled(a, true, b); }, "OnZombieKilled (1,2,3) 1 (0,0.5,-1)"},
         {[&] { roles.pickups.SpawnPickup(a, 5, b); }, "SpawnPickup (1,2,3) 5 (0,0.5,-1)"},
@@ -252,9 +250,6 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
          "SpawnPickup (1,2,3) 0 (0,0.5,-1)|Collect pickup null"},
         {[&] { roles.fires.IgniteCharacter(cPoolHandle<cEntity>(), 1); }, "IgniteCharacter null 1"},
         {[&] { roles.fires.IgniteCell(9); }, "IgniteCell 9"},
-        {[&] { roles.fires.SetFirePosition(fire, a); }, "SetFirePosition null (1,2,3)"},
-        {[&] { roles.fires.SetFireIntensity(fire, 0.5f); }, "SetFireIntensity null 0.5"},
-        {[&] { roles.fires.SetFirePlayer(fire, 1); }, "SetFirePlayer null 1"},
         {[&] { roles.fires.ReleaseFire(fire); }, "ReleaseFire null"},
         {[&] { roles.decals.AddBloodDecal(a, 0.0f, 0.0f, 1); }, "AddBloodDecal (1,2,3) 0 0 1"},
         {[&] { roles.decals.AddScorchMark(a, 30.0f, 2.0f); }, "AddScorchMark (1,2,3) 30 2"},
@@ -293,22 +288,21 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
     }
 }
 
-// The recording doubles keep what a test needs to see the effect: prop fields, a zombie's reads, a stopped
+// The recording doubles keep what a test needs to see the effect: prop states, a zombie's reads, a stopped
 // move.
 TEST(cRecordingRolesTest, SeamRecordsKeepTheirFields) {
     cCallLog log;
     cRecordingRoles roles(log);
     cPoolHandle<cProp> prop = roles.props.SpawnPropMoving(7, VRDX::PVector3(0.0f), 0, VRDX::PVector3(0.0f, 4.0f, 0.0f));
-    roles.props.SetPropChain(prop.record, 2);
-    roles.props.SetPropOwner(prop.record, 1);
-    EXPECT_EQ(roles.props.GetPropType(prop.record), 7);
-    EXPECT_EQ(roles.props.GetPropChain(prop.record), 2);
-    EXPECT_EQ(roles.props.props[0].owner, 1);
-    EXPECT_EQ(roles.props.props[0].velocity.y, 4.0f);
+    cPropState* state = roles.props.GetPropState(prop);
+    ASSERT_EQ(state, &roles.props.props[0].state);
+    EXPECT_EQ(state->type, 7);
+    EXPECT_EQ(state->velocity.y, 4.0f);
+    EXPECT_EQ(roles.props.GetPropState(cPoolHandle<cProp>()), nullptr);
     int entity = 0;
     roles.props.MakeProp(0, (cEntity*)&entity);
-    EXPECT_EQ(roles.props.AsProp((cEntity*)&entity), prop.record);
-    EXPECT_EQ(roles.props.GetPropEntity(prop.record), (cEntity*)&entity);
+    EXPECT_EQ(roles.props.AsProp((cEntity*)&entity), state);
+    EXPECT_EQ(state->entity, (cEntity*)&entity);
 
     roles.zombies.zombies[2].dead = true;
     roles.zombies.zombies[2].position = VRDX::PVector3(4.0f, 0.0f, 5.0f);
@@ -324,12 +318,12 @@ TEST(cRecordingRolesTest, SeamRecordsKeepTheirFields) {
     EXPECT_FALSE(roles.collision.SweepMovePlayer(at, VRDX::PVector3(9.0f)));
     EXPECT_EQ(Text(at), Text(VRDX::PVector3(9.0f)));
 
-    roles.fires.fireAges[3] = 8.0f;
-    roles.fires.fireAges[4] = 1.0f;
+    roles.fires.fires[3].age = 8.0f;
+    roles.fires.fires[4].age = 1.0f;
     EXPECT_TRUE(roles.fires.IsBurntOut(roles.fires.GetCellFire(3)));
     EXPECT_FALSE(roles.fires.IsBurntOut(roles.fires.GetCellFire(4)));
-    EXPECT_EQ(roles.fires.GetLiveFire(cPoolHandle<cFire>(roles.fires.GetCellFire(4), 1, 4)), roles.fires.GetCellFire(4));
-    EXPECT_EQ(roles.fires.GetLiveFire(cPoolHandle<cFire>((cFire*)&roles.fires.fireAges[5], 1, 5)), nullptr);
+    EXPECT_EQ(roles.fires.GetLiveFire(roles.fires.Handle(4)), roles.fires.GetCellFire(4));
+    EXPECT_EQ(roles.fires.GetLiveFire(roles.fires.Handle(5)), nullptr);
 }
 
 // The ring of thrown explosives keeps the newest 30, oldest first; setting off the oldest passes over props

@@ -19,7 +19,7 @@
 #include "game/player/body/cWeaponUseSingleShot.h"
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/cWeaponSeam.h"
 #include "game/player/tests/cSpawnedPlayerFixture.h"
 #include "game/player/weapons/cWeapon.h"
@@ -729,11 +729,11 @@ TEST_F(cThrowUseTest, TheThrowSpeedFollowsTheHoldTimeAndTheMovementWithTwoUpward
         ASSERT_NO_FATAL_FAILURE(Arm(3.0f, c.motion));
         ASSERT_NO_FATAL_FAILURE(HoldAndThrow(c.frames));
         const cRecordingProps::Prop& prop = LastProp();
-        EXPECT_EQ(prop.kind, 2);
-        EXPECT_EQ(prop.owner, 0);
-        EXPECT_NEAR(prop.velocity.x, c.velocity.x, 1e-4f);
-        EXPECT_NEAR(prop.velocity.y, c.velocity.y, 1e-4f);
-        EXPECT_NEAR(prop.velocity.z, c.velocity.z, 1e-4f);
+        EXPECT_EQ(prop.state.type, 2);
+        EXPECT_EQ(prop.state.owner, 0);
+        EXPECT_NEAR(prop.state.velocity.x, c.velocity.x, 1e-4f);
+        EXPECT_NEAR(prop.state.velocity.y, c.velocity.y, 1e-4f);
+        EXPECT_NEAR(prop.state.velocity.z, c.velocity.z, 1e-4f);
         EXPECT_EQ(log.Starting("SpawnPropMoving").size(), 1u);
         EXPECT_EQ(log.Starting("SpawnPropMoving 2 (0,0,0) 1 (0,0,0)").size(), 1u);
         EXPECT_EQ(log.Starting("SetPropTransform").size(), 1u);
@@ -759,7 +759,7 @@ TEST_F(cThrowUseTest, TheThrowSpeedFollowsTheHoldTimeAndTheMovementWithTwoUpward
 TEST_F(cThrowUseTest, TheHoldTimeAddsUpOverThrowsMadeWithoutLettingTheStateGo) {
     ASSERT_NO_FATAL_FAILURE(Arm(3.0f, PVector3(1.0f, 0.0f, 0.0f)));
     ASSERT_NO_FATAL_FAILURE(HoldAndThrow(10));
-    EXPECT_NEAR(LastProp().velocity.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(LastProp().state.velocity.x, 1.0f, 1e-4f);
     // The button down again before the recovery ends keeps the throw state in hand.
     for (int i = 0; i < 20 && !(Throw().GetStep() == cWeaponUseThrow::STEP_AIM); ++i) {
         Frame(false, false, true);
@@ -770,7 +770,7 @@ TEST_F(cThrowUseTest, TheHoldTimeAddsUpOverThrowsMadeWithoutLettingTheStateGo) {
     EXPECT_TRUE(Held()->IsVisible());
     // 0.5 s more makes 1.0 s in all: twice the movement.
     ASSERT_NO_FATAL_FAILURE(HoldAndThrow(10));
-    EXPECT_NEAR(LastProp().velocity.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(LastProp().state.velocity.x, 2.0f, 1e-4f);
     EXPECT_EQ(player->GetDynamite(), 1.0f);
     // A reset starts it again.
     Throw().Reset(false);
@@ -805,8 +805,8 @@ TEST_F(cThrowUseTest, RemoteSticksGoOntoTheRingAndTheOldestBlowsFirst) {
         Frame(false, false, true);
     }
     ASSERT_NO_FATAL_FAILURE(HoldAndThrow(2));
-    EXPECT_EQ(roles.props.props[0].kind, 7);
-    EXPECT_EQ(roles.props.props[1].kind, 7);
+    EXPECT_EQ(roles.props.props[0].state.type, 7);
+    EXPECT_EQ(roles.props.props[1].state.type, 7);
     EXPECT_EQ(player->GetRemoteExplosives().Count(), 2);
     roles.props.DetonateOldest(player->GetRemoteExplosives());
     EXPECT_TRUE(roles.props.props[0].destroyed);
@@ -927,11 +927,11 @@ TEST_F(cBrainGunUseTest, ACaughtBrainFiresOnTheFirstFrameWithTheButtonUpAfterIts
         }
         EXPECT_TRUE(Playing(cWeaponUseBrainGun::ANIM_BRAIN_FIRED));
         const cRecordingProps::Prop& bait = roles.props.props[0];
-        EXPECT_EQ(bait.kind, 3);
+        EXPECT_EQ(bait.state.type, 3);
         const PVector3 forward = Body().GetModel()->GetTransform().getCol(2);
-        EXPECT_NEAR(bait.velocity.x, 7.0f * forward.x, 1e-4f);
-        EXPECT_EQ(bait.velocity.y, 4.9f);
-        EXPECT_NEAR(bait.velocity.z, 7.0f * forward.z, 1e-4f);
+        EXPECT_NEAR(bait.state.velocity.x, 7.0f * forward.x, 1e-4f);
+        EXPECT_EQ(bait.state.velocity.y, 4.9f);
+        EXPECT_NEAR(bait.state.velocity.z, 7.0f * forward.z, 1e-4f);
         ASSERT_EQ(log.Starting("SpawnPropMoving").size(), 1u);
         EXPECT_EQ(log.Starting("SpawnPropMoving")[0].find("SpawnPropMoving 3 "), 0u);
         EXPECT_NE(log.Starting("SpawnPropMoving")[0].find(" 0 (0,0,0)"), std::string::npos);

@@ -22,7 +22,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/tests/cPlayerTestGame.h"
 #include "game/player/weapons/cExplosion.h"
 #include "game/player/weapons/cWeaponManager.h"
@@ -332,7 +332,7 @@ TEST_F(cExplosionTest, PropsInsideAreHitEveryFrameWithTheChainOneHigher) {
     EXPECT_NEAR(inside.hits, framesInside, 1);
     EXPECT_EQ(inside.lastDamage, 100.0f);
     EXPECT_TRUE(inside.lastNoReward);
-    EXPECT_EQ(roles.props.props[0].chain, 3);
+    EXPECT_EQ(roles.props.props[0].state.chain, 3);
     EXPECT_EQ(above.hits, 0);
 }
 

@@ -16,7 +16,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/projectiles/cProjectile.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
@@ -163,7 +163,7 @@ protected:
         target.SetKindFlags(cEntity::KIND_PROP);
         roles.props.MakeProp(i, &target);
         log.Label(&target, "prop" + std::to_string(i));
-        roles.props.props[i].kind = type;
+        roles.props.props[i].state.type = type;
         return target;
     }
     // A shot of the kind flying along direction from the holder; solid with a muzzle radius above 0.
@@ -275,7 +275,7 @@ TEST_F(cWeaponFightTest, FlamesLightZombiesAndDealAPropTenWhateverTheWeaponDeals
     cHitTarget& zombie = Zombie(0, 0, PVector3(9.0f, 0.0f, 12.0f));
     cHitTarget& superZombie = Zombie(1, SUPER, PVector3(9.5f, 0.0f, 12.0f));
     cHitTarget& prop = Prop(0, 1, PVector3(10.0f, 0.0f, 12.0f));
-    roles.props.props[0].chain = 4;
+    roles.props.props[0].state.chain = 4;
     for (cHitTarget* target : {&zombie, &superZombie, &prop}) {
         EXPECT_TRUE(flamer.OnContact(Shot(cWeaponTypeInfo::SHOT_FLAMETHROWER, PVector3(0, 0, 1), false).GetHandle(),
                                      target->GetHandle()));
@@ -284,7 +284,7 @@ TEST_F(cWeaponFightTest, FlamesLightZombiesAndDealAPropTenWhateverTheWeaponDeals
     EXPECT_EQ(Calls("IgniteCharacter"),
               (std::vector<std::string>{"IgniteCharacter zombie0 1", "IgniteCharacter zombie1 1"}));
     EXPECT_EQ(Calls("OnHit"), std::vector<std::string>{"OnHit prop0 10 null 1 0"});
-    EXPECT_EQ(roles.props.props[0].chain, 0);
+    EXPECT_EQ(roles.props.props[0].state.chain, 0);
     EXPECT_TRUE(Calls("PlaySfx").empty());
 }
 

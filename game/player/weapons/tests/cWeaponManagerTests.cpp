@@ -13,7 +13,7 @@
 
 #include "engine/scene/math/PRandom.h"
 #include "game/core/level/script/cScriptImage.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/weapons/cWeaponManager.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"

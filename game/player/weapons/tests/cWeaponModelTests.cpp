@@ -16,7 +16,7 @@
 #include "game/core/assets/cRenderList.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/weapons/cWeaponManager.h"

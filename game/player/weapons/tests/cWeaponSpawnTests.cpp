@@ -21,7 +21,7 @@
 #include "game/core/assets/cRenderList.h"
 #include "game/core/level/script/cScriptImage.h"
 #include "game/core/tweak/cCoreTweakables.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/character/cCharacterModels.h"
 #include "game/player/weapons/cWeaponManager.h"
 #include "game/player/weapons/tests/cWeaponContent.h"

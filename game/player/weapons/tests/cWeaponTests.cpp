@@ -11,7 +11,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/cPlayer.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/weapons/cWeapon.h"
 #include "game/player/weapons/cWeaponData.h"
 #include "game/player/weapons/cWeaponManager.h"

@@ -107,14 +107,16 @@ protected:
     cPoolHandle<cProp> Prop(int32_t kind, float health, float maxHealth, const PVector3& position) {
         const cPoolHandle<cProp> prop = roles.props.SpawnProp(kind, position, PVector3(0.0f), 0);
         cRecordingProps::Prop& record = *(cRecordingProps::Prop*)prop.record;
-        record.health = health;
-        record.maxHealth = maxHealth;
-        record.position = position;
+        record.state.health = health;
+        record.state.maxHealth = maxHealth;
+        propEntities[prop.index].SetPosition(position);
+        roles.props.MakeProp(prop.index, &propEntities[prop.index]);
         return prop;
     }
 
     cCallLog log;
     cRecordingRoles roles{log};
+    cEntity propEntities[cRecordingProps::PROPS];
     cRowTextures textures;
     cUILayoutEditor editor;
     cGameSettings settings;
@@ -397,7 +399,7 @@ TEST_F(HudPanelsTest, DefenceBarColoursAndPortraitFollowTheDefendedHealth) {
         {3.0f, RED_START, "ridur_hit.dds"},  {0.5f, RED_START, "ridur_hit.dds"},
     };
     for (const Case& c : cases) {
-        record.health = c.health;
+        record.state.health = c.health;
         panel.Update(2.0f);
         EXPECT_EQ(StartColour(panel.GetBar()), c.colour) << c.health;
         EXPECT_FLOAT_EQ(panel.GetBar().GetFill(), c.health / 10.0f);
@@ -406,7 +408,7 @@ TEST_F(HudPanelsTest, DefenceBarColoursAndPortraitFollowTheDefendedHealth) {
     // Once the hit has shown, the portrait tells how battered she is.
     panel.Update(0.6f);
     EXPECT_EQ(panel.GetPortrait().GetTexture(), TextureOf("ridur_exhausted.dds"));
-    record.health = 4.0f;
+    record.state.health = 4.0f;
     panel.Update(0.1f);
     EXPECT_EQ(panel.GetPortrait().GetTexture(), TextureOf("ridur_battered.dds")) << "the next hit waits a second";
 
@@ -634,8 +636,7 @@ TEST_F(HudPanelsTest, ButtonPromptCountsToThreeAndArmsTheSwitchOnce) {
         EXPECT_EQ(prompt.GetLight(i).GetTexture(), TextureOf("PushButton_light_ON.dds")) << i;
     }
     EXPECT_EQ(prompt.GetButton().GetTexture(), TextureOf("PushButton_ON.dds"));
-    EXPECT_EQ(log.Starting("SetSwitchArmed switch 1").size(), 1u);
-    EXPECT_TRUE(((cRecordingProps::Prop*)button.record)->switchArmed);
+    EXPECT_EQ(((cRecordingProps::Prop*)button.record)->state.switchArmed, 1);
 
     // Reset in a level with a switch puts everything out and disarms it.
     log.Clear();
@@ -643,7 +644,7 @@ TEST_F(HudPanelsTest, ButtonPromptCountsToThreeAndArmsTheSwitchOnce) {
     EXPECT_EQ(prompt.GetCount(), 0);
     EXPECT_EQ(prompt.GetButton().GetTexture(), TextureOf("PushButton_OFF.dds"));
     EXPECT_EQ(prompt.GetLight(2).GetTexture(), TextureOf("PushButton_light_OFF.dds"));
-    EXPECT_EQ(log.Joined(), "SetSwitchArmed switch 0\n");
+    EXPECT_EQ(((cRecordingProps::Prop*)button.record)->state.switchArmed, 0);
 }
 
 TEST_F(HudPanelsTest, ButtonPromptResetWithoutASwitchOrWhileDisabledChangesNothing) {
@@ -655,7 +656,7 @@ TEST_F(HudPanelsTest, ButtonPromptResetWithoutASwitchOrWhileDisabledChangesNothi
     prompt.Reset();                             // no switch in the level
     EXPECT_EQ(prompt.GetCount(), 2);
     EXPECT_EQ(prompt.GetLight(1).GetTexture(), TextureOf("PushButton_light_ON.dds"));
-    EXPECT_TRUE(log.Starting("SetSwitchArmed").empty()) << "no switch to arm";
+    EXPECT_EQ(roles.props.props[0].state.switchArmed, 0) << "no switch to arm";
 
     tweak::kbHUDButtonEnabled.SetBool(false, false);
     roles.props.switchPresent = true;

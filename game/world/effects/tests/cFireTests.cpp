@@ -284,7 +284,7 @@ TEST_F(cFireTest, TheLoopPlaysAlwaysAtTheClampedLoudnessOfNearFires) {
 
     // Release by owner takes only that owner's fires; ReleaseAll stops the loop at once.
     cFire* owned = Loose(listener);
-    fires.SetFirePlayer(owned, 1);
+    owned->owner = 1;
     fires.ReleaseByKind(1);
     EXPECT_EQ(fires.GetPool().Count(), 1);
     fires.ReleaseAll();

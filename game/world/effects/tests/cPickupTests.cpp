@@ -13,7 +13,7 @@
 #include "game/core/spawn/cSpawnQueue.h"
 #include "game/core/vocabulary/cRulesMessages.h"
 #include "game/core/vocabulary/cScreenMessages.h"
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 #include "game/world/effects/cPickupManager.h"
 #include "game/world/effects/cPickupTweakables.h"
 #include "heaps/cHeapManager.h"

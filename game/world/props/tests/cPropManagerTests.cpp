@@ -335,15 +335,19 @@ TEST_F(PropManagerTest, TheSeamAnswersFromTheManagersRecords) {
     cEntity plain;
     EXPECT_EQ(seam.AsProp(&plain), nullptr);
     EXPECT_EQ(seam.AsProp(nullptr), nullptr);
-    EXPECT_EQ(seam.AsProp(seam.GetPropSlot(0)), barrel.record);
+    EXPECT_EQ(seam.AsProp(seam.GetPropSlot(0)), &barrel.Get()->state);
+    EXPECT_EQ(seam.AsProp(seam.GetPropSlot(0))->entity, barrel.record);
 
-    // The fields the throw and the blasts write.
-    seam.SetPropOwner(thrown.Get(), 1);
-    seam.SetPropChain(thrown.Get(), 3);
-    seam.SetPropVelocity(thrown.Get(), PVector3(0.0f, 2.0f, 4.0f));
+    // The state the throw and the blasts write is the prop's own.
+    cPropState* state = seam.GetPropState(thrown);
+    ASSERT_EQ(state, &thrown.Get()->state);
+    EXPECT_EQ(seam.GetPropState(cPoolHandle<cProp>()), nullptr);
+    state->owner = 1;
+    state->chain = 3;
+    state->velocity = PVector3(0.0f, 2.0f, 4.0f);
     EXPECT_EQ(thrown.Get()->GetOwner(), 1);
-    EXPECT_EQ(seam.GetPropChain(thrown.Get()), 3);
-    EXPECT_EQ(seam.GetPropType(thrown.Get()), PROP_DYNAMITE);
+    EXPECT_EQ(thrown.Get()->GetChain(), 3);
+    EXPECT_EQ(state->type, PROP_DYNAMITE);
     EXPECT_EQ(F(thrown.Get()->GetVelocity()), F(0.0f, 2.0f, 4.0f));
     // Release hands the record back as player 0's.
     manager.FreeProp(thrown);
@@ -364,8 +368,7 @@ TEST_F(PropManagerTest, TheSeamAnswersFromTheManagersRecords) {
     EXPECT_EQ(seam.GetExplosionEffects(cPropsRole::EXPLOSION_TRAILS), nullptr);
 }
 
-// What the HUD reads and the button prompt writes: the renewable explosive, the switch and its armed byte, health and
-// place of a prop.
+// What the HUD reads: the renewable explosive, the switch, health and place of a prop through its state.
 TEST_F(PropManagerTest, TheSeamAnswersTheHudsQuestions) {
     cPropSeam seam(manager);
     EXPECT_FALSE(seam.IsSwitchPresent());
@@ -378,17 +381,18 @@ TEST_F(PropManagerTest, TheSeamAnswersTheHudsQuestions) {
     EXPECT_EQ(seam.GetRenewable().record, renewable.record);
     EXPECT_EQ(seam.GetSwitch().record, button.record);
     EXPECT_TRUE(seam.IsSwitchPresent());
-    seam.SetSwitchArmed(button.Get(), true);
-    EXPECT_EQ(button.Get()->mSwitchArmed, 1);
-    seam.SetSwitchArmed(button.Get(), false);
-    EXPECT_EQ(button.Get()->mSwitchArmed, 0);
-    seam.SetSwitchArmed(nullptr, true);
+    EXPECT_EQ(seam.GetPropState(button)->switchArmed, 0) << "a switch starts disarmed";
     defended.Get()->SetHealth(3.0f);
-    EXPECT_FLOAT_EQ(seam.GetPropHealth(defended.Get()), 3.0f);
-    EXPECT_FLOAT_EQ(seam.GetPropMaxHealth(defended.Get()), defended.Get()->GetMaxHealth());
-    EXPECT_GT(seam.GetPropMaxHealth(defended.Get()), 0.0f);
-    EXPECT_EQ(F(seam.GetPropPosition(renewable.Get())), F(renewable.Get()->GetPosition()));
-    EXPECT_FLOAT_EQ(seam.GetPropHealth(nullptr), 0.0f);
+    const cPropState& character = *seam.GetPropState(defended);
+    EXPECT_FLOAT_EQ(character.health, 3.0f);
+    EXPECT_GT(character.maxHealth, 0.0f);
+    EXPECT_EQ(F(seam.GetPropState(renewable)->entity->GetPosition()), F(4.0f, 0.0f, 6.0f));
+    // Health added is capped at the full health.
+    seam.AddPropHealth(seam.GetPropState(defended), 1.0f);
+    EXPECT_FLOAT_EQ(character.health, 4.0f);
+    seam.AddPropHealth(seam.GetPropState(defended), character.maxHealth);
+    EXPECT_FLOAT_EQ(character.health, character.maxHealth);
+    seam.AddPropHealth(nullptr, 5.0f);
 }
 
 } // namespace

@@ -131,7 +131,7 @@ protected:
     // A switch of the type, armed, at the position.
     cProp& Armed(int32_t type, const PVector3& at) {
         cProp& button = Spawn(type, at);
-        button.mSwitchArmed = 1;
+        button.state.switchArmed = 1;
         return button;
     }
     // Zombie i of the recording role at the position, listed in its cell.
@@ -210,14 +210,14 @@ TEST_F(cSwitchTest, TheFirstLivePlayerInSlotOrderWithinReachPressesAnArmedSwitch
         manager.Update(0.01f);
         if (row.presser < 0) {
             EXPECT_EQ(log.Joined(), "");
-            EXPECT_EQ(button.mSwitchArmed, 1);
+            EXPECT_EQ(button.state.switchArmed, 1);
         } else {
             EXPECT_EQ(log.Starting("PlaySfx"),
                       (std::vector<std::string>{"PlaySfx SwitchPress", "PlaySfx SwitchBombing"}));
             EXPECT_EQ(log.Starting("SendScreenMessage"), std::vector<std::string>{"SendScreenMessage 14 0"});
             EXPECT_EQ(log.Starting("SendSessionMessage"),
                       std::vector<std::string>{"SendSessionMessage 43 0"});
-            EXPECT_EQ(button.mSwitchArmed, 0);
+            EXPECT_EQ(button.state.switchArmed, 0);
             int32_t sticks = 0;
             manager.GetPool().ForEachLive([&](cProp& prop) {
                 if (prop.GetType() == PROP_DYNAMITE) {
@@ -240,7 +240,7 @@ TEST_F(cSwitchTest, AnArmedSwitchStandsRaisedUntilThePressAndSinksFromTheNextFra
     cProp& button = Spawn(PROP_SWITCH_RAIN, SWITCH_AT);
     manager.Update(0.01f);
     EXPECT_FLOAT_EQ(button.GetPosition().y, -0.1f) << "disarmed at the set-up";
-    button.mSwitchArmed = 1;
+    button.state.switchArmed = 1;
     Frames(5, 0.01f);
     EXPECT_FLOAT_EQ(button.GetPosition().y, 0.1f);
     EXPECT_FLOAT_EQ(button.GetPosition().x, SWITCH_AT.x);
@@ -265,7 +265,7 @@ TEST_F(cSwitchTest, TheDanceSwitchSetsEveryZombieDancingAndLeavesNoEffectRunning
     EXPECT_EQ(Effects().danceSwitchActive, 0);
     EXPECT_FALSE(Effects().IsLongEffectRunning());
     // Pressed again as soon as it is armed again.
-    button.mSwitchArmed = 1;
+    button.state.switchArmed = 1;
     manager.Update(0.01f);
     EXPECT_EQ(Count("DanceAllForButton"), 2u);
 }
@@ -379,7 +379,7 @@ TEST_F(cSwitchTest, ARainPressWaitsForTheLaser) {
     int frames = 1;
     while (Effects().laserActive != 0 && frames < 100) {
         EXPECT_FALSE(cameras.IsRainOn());
-        EXPECT_EQ(rain.mSwitchArmed, 1);
+        EXPECT_EQ(rain.state.switchArmed, 1);
         manager.Update(0.5f);
         ++frames;
         if (Effects().laserActive != 0) {
@@ -390,7 +390,7 @@ TEST_F(cSwitchTest, ARainPressWaitsForTheLaser) {
     // pool, is pressed in the same frame.
     EXPECT_EQ(frames, 26);
     EXPECT_TRUE(cameras.IsRainOn());
-    EXPECT_EQ(rain.mSwitchArmed, 0);
+    EXPECT_EQ(rain.state.switchArmed, 0);
     EXPECT_EQ(Count("PlaySfx SwitchPress"), 2u);
 }
 
@@ -405,7 +405,7 @@ TEST_F(cSwitchTest, TheGameRulesEndAndTheDrivingSwitchsReleaseEndTheRunningEffec
     seam.StopActiveSwitchEffect(); // nothing runs: nothing to do
     EXPECT_EQ(Pool(cPropManager::POOL_LASER).GetFreeCount(), 5);
 
-    laser.mSwitchArmed = 1;
+    laser.state.switchArmed = 1;
     manager.Update(0.1f);
     ASSERT_EQ(Effects().laserActive, 1);
     manager.GetPool().ReleaseAll(); // the level's unload

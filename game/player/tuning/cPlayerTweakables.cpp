@@ -1,4 +1,4 @@
-#include "game/player/cPlayerTweakables.h"
+#include "game/player/tuning/cPlayerTweakables.h"
 
 #include "game/core/tweak/cTweakableRegistry.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "game/core/entity/cEntity.h"
 #include "heaps/cHeapTable.h"
@@ -23,8 +24,10 @@
             return true;                        // false ends the walk
         });
 
-    The level allocates one per cell from "World Data", zero-filled (an
-    empty list).
+    The level allocates one per cell from "World Data" and fills them with
+    zero bytes: an all-zero list is an empty one (a plain aggregate of null
+    handles and a count of 0). The entities list themselves in them
+    (cEntity::AddToCell, Remove).
 
 ===============================================================================
 */
@@ -77,5 +80,6 @@ struct cCellList {
     int32_t count;
 };
 
+static_assert(std::is_aggregate_v<cCellList> && std::is_trivially_copyable_v<cCellList>);
 static_assert(sizeof(cCellList) <= cWorldDataBudget::CELL_LIST_BYTES);
 static_assert(alignof(cCellList) <= cWorldDataBudget::CELL_LIST_ALIGNMENT);

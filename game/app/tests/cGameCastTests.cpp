@@ -99,10 +99,10 @@ protected:
         models.ioThread = &ioThread;
         models.files = &files;
         models.heaps = &heaps;
-        cast.Bind(models, nullptr, nullptr, {}, &manager);
         // Without the world's collision the cast's bodies walk on the level's walkable cells.
         cRoles roles = cast.Roles();
         roles.collision = &collision;
+        cast.Bind(models, nullptr, &roles, {}, &manager);
         cGame::Get().BindRoles(roles);
 
         cWorldBinding binding;

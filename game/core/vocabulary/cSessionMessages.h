@@ -80,20 +80,6 @@ using cSessionMessage = cMessage<cSessionMessages>;
 */
 struct cRulesMessages {
     enum eId : uint32_t {
-        MSG_ADD_PLAY_TIME = 4,                  // seconds added to the time budget
+        MSG_ADD_PLAY_TIME = 4,                  // the f32 at the parameter added to the time budget
     };
-
-    template <eId id>
-    struct Payload {
-        using type = void;
-    };
-
-    template <eId id>
-    static const typename Payload<id>::type* Read(uintptr_t param) {
-        return ReadMessageRecord<cRulesMessages, id>(param);
-    }
 };
-
-template <> struct cRulesMessages::Payload<cRulesMessages::MSG_ADD_PLAY_TIME> { using type = float; };
-
-using cRulesMessage = cMessage<cRulesMessages>;

@@ -15,7 +15,7 @@ endfunction()
 
 # vrdx_layer_of(<folder> <out>): the layer of a source folder, lowest first: core (engine/core), scene
 # (engine/scene), render (engine/render), engine (the engine's other folders), platform, framework,
-# heaps (heaps/: the game's heaps and pools), toolkit, game, app (game/app: the program and its stand-ins, above
+# heaps (heaps/: the game's heaps and pools), toolkit, game, app (game/app: the program, above
 # the game's subsystems); testing and tools stand beside them.
 function(vrdx_layer_of folder out)
     file(RELATIVE_PATH _relative ${PROJECT_SOURCE_DIR} ${folder})

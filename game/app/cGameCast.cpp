@@ -36,6 +36,5 @@ cRoles cGameCast::Roles() {
     roles.roster = &players;
     roles.zombies = &zombies;
     roles.characterModels = &characterModels;
-    roles.collision = &collision;
     return roles;
 }

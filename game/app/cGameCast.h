@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/app/standin/cStandinCollision.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/cPlayerManager.h"
@@ -17,11 +16,9 @@ class cGame;
 
     The program's cast behind the game core's roles: the players (the
     player manager answers the roster) and their character models, the
-    zombies (the zombie manager's records, through cZombieSeam), and in the
-    places whose subsystems are still to come the stand-ins of
-    game/app/standin (cStandinCollision: bodies stay on walkable cells)
-    with the null form of every other role (the props come from the
-    world objects, cWorldObjects). The composition
+    zombies (the zombie manager's records, through cZombieSeam), with the
+    null form of every other role (the props, the collision and the rest
+    of the world come from the world objects, cWorldObjects). The composition
     (cGameComposition) holds one and fills the rest of the record over it;
     the tests and the frame benchmark bind one of their own.
 
@@ -48,7 +45,5 @@ struct cGameCast {
     cPlayerManager players;
     cCharacterModels characterModels;
     cZombieSeam zombies;
-    // The stand-ins (game/app/standin) of the subsystems still to come.
-    cStandinCollision collision;
     cNullRoles nulls;
 };

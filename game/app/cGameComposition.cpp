@@ -151,8 +151,7 @@ void cGameComposition::Bind() {
     screenEnvironment.Bind(&game.mSound);
     screenEnvironment.BindInput(&game.mInput);
     cUIScreenContext::Get().environment = &screenEnvironment;
-    // The screen groups in the manager's rows, the pages as their first screens (the stand-in play page until
-    // the HUD's gameplay screen takes its place).
+    // The screen groups in the manager's rows, the pages as their first screens.
     game.UseOwnScreenManager();
     groups.Bind(game.mScreenManager);
     groups.SetBackdropTexture(ui.GetResources().GetReference(UIImageRow(cMenuDialog::BACKDROP_IMAGE)));

@@ -34,8 +34,7 @@
     cGameComposition
 
     What the program binds to the game object's roles before the game's
-    Init: the cast (cGameCast: players, zombies and the stand-ins still
-    in place),
+    Init: the cast (cGameCast: players and zombies),
     the zombie manager with its game link (the zombies role answers from
     its records), the weapon manager with the weapons' game link (the
     weapons role answers from it), the two managers' effect pools as the
@@ -49,8 +48,7 @@
     device and heaps, the user interface's screen groups with their pages (the gameplay group's HUD screens over
     cGameHudLink, the game object's view for them), and the subsystems'
     tweakable registrations (one slot each, run by the game's Init after
-    the core's, in subsystem order). Records without world objects keep
-    the stand-in collision queries of game/app/standin.
+    the core's, in subsystem order).
 
         auto composition = std::make_unique<cGameComposition>();   // large: on the heap
         cGameApplication application;

@@ -15,8 +15,8 @@ const char16_t* cGameHudLink::GetString(uint32_t index) {
     return text != nullptr ? text : u"";
 }
 
-void cGameHudLink::SendSessionMessage(uint32_t message, uintptr_t param) {
-    mpGame->mSession.HandleMessage(message, param);
+void cGameHudLink::SendSessionMessage(cSessionMessage message) {
+    mpGame->mSession.HandleMessage(message.Id(), message.Param());
 }
 
 bool cGameHudLink::IsScoreMarkerSet() { return mpGame->mDebugFlags[cGame::DEBUG_SCORE] != 0; }

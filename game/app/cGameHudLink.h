@@ -31,7 +31,7 @@ public:
     void StopSound(const cTkSoundHandle& sound) override;
     bool IsSoundPlaying(const cTkSoundHandle& sound) override;
     const char16_t* GetString(uint32_t index) override;
-    void SendSessionMessage(uint32_t message, uintptr_t param) override;
+    void SendSessionMessage(cSessionMessage message) override;
     bool IsScoreMarkerSet() override;
     bool IsGameOverShown() override;
     bool IsMenuBackgroundLevel() override;

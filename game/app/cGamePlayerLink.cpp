@@ -17,8 +17,8 @@ int32_t cGamePlayerLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
 
 void cGamePlayerLink::SetMouseSensitivity(int32_t sensitivity) { mpGame->mAimSensitivity = sensitivity; }
 
-void cGamePlayerLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
-    mpGame->GetScreenManager().HandleMessage(message, parameter);
+void cGamePlayerLink::SendScreenMessage(cScreenMessage message) {
+    mpGame->GetScreenManager().HandleMessage(message.Id(), message.Param());
 }
 
 void cGamePlayerLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }

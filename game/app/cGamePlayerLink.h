@@ -32,7 +32,7 @@ public:
     int32_t GetMouseSensitivity() override;
     int32_t GetPlayersMode() override;
     void SetMouseSensitivity(int32_t sensitivity) override;
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
+    void SendScreenMessage(cScreenMessage message) override;
     void PlaySfx(const char* name) override;
 
     // Damage.

@@ -28,12 +28,12 @@ void cGamePropLink::SetSoundParameter(const cTkSoundHandle& sound, float value) 
 
 void cGamePropLink::StartSound(const cTkSoundHandle& sound) { (void)cTkSoundEvent::Start(sound); }
 
-void cGamePropLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
-    mpGame->GetScreenManager().HandleMessage(message, parameter);
+void cGamePropLink::SendScreenMessage(cScreenMessage message) {
+    mpGame->GetScreenManager().HandleMessage(message.Id(), message.Param());
 }
 
-void cGamePropLink::SendSessionMessage(uint32_t message, uintptr_t parameter) {
-    mpGame->mSession.HandleMessage(message, parameter);
+void cGamePropLink::SendSessionMessage(cSessionMessage message) {
+    mpGame->mSession.HandleMessage(message.Id(), message.Param());
 }
 
 // ----- Switches.

@@ -36,8 +36,8 @@ public:
     // Behaviour: the defended character's hit voice, the exploded prop's pop-up, the rules' messages.
     void SetSoundParameter(const cTkSoundHandle& sound, float value) override;
     void StartSound(const cTkSoundHandle& sound) override;
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
-    void SendSessionMessage(uint32_t message, uintptr_t parameter) override;
+    void SendScreenMessage(cScreenMessage message) override;
+    void SendSessionMessage(cSessionMessage message) override;
     // Switches: the arena effects' loops and the session's pause.
     void SetSoundVolume(const cTkSoundHandle& sound, float volume) override;
     bool IsSoundPlaying(const cTkSoundHandle& sound) override;

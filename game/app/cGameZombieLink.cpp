@@ -64,16 +64,16 @@ int32_t cGameZombieLink::GetPlayersMode() { return mpGame->GetPlayersMode(); }
 
 bool cGameZombieLink::IsTutorial() { return tweak::bIsTutorial.GetBool(); }
 
-void cGameZombieLink::SendScreenMessage(uint32_t message, uintptr_t parameter) {
-    mpGame->GetScreenManager().HandleMessage(message, parameter);
+void cGameZombieLink::SendScreenMessage(cScreenMessage message) {
+    mpGame->GetScreenManager().HandleMessage(message.Id(), message.Param());
 }
 
 void cGameZombieLink::OfferAchievement(int32_t achievement, int32_t value) {
     mpGame->mAchievements.TryUnlock(value, achievement);
 }
 
-void cGameZombieLink::SendSessionMessage(uint32_t message, uintptr_t parameter) {
-    mpGame->mSession.HandleMessage(message, parameter);
+void cGameZombieLink::SendSessionMessage(cSessionMessage message) {
+    mpGame->mSession.HandleMessage(message.Id(), message.Param());
 }
 
 void cGameZombieLink::AddKill(int32_t counter) { (void)mpGame->mSaveGame.mProfile.IncrementCounter(counter); }

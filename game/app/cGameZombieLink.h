@@ -45,9 +45,9 @@ public:
     bool IsFrontEnd() override;
     int32_t GetPlayersMode() override;
     bool IsTutorial() override;
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override;
+    void SendScreenMessage(cScreenMessage message) override;
     void OfferAchievement(int32_t achievement, int32_t value) override;
-    void SendSessionMessage(uint32_t message, uintptr_t parameter) override;
+    void SendSessionMessage(cSessionMessage message) override;
     void AddKill(int32_t counter) override;
     void AddKindKill(int32_t slot) override;
 

@@ -25,7 +25,6 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 constexpr uint8_t VIEW_FLAG_NO_RING = 0x40;
-constexpr uint32_t MSG_PAUSE_REQUESTED = 19;
 constexpr int32_t DECAL_STATE_RAISED = 4;
 constexpr const char* SECOND_PLAYER_TEXTURE = "Second_Char_Diffuse.dds";
 constexpr int32_t PICKUP_DYNAMITE = 2;
@@ -337,7 +336,7 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
     // 9. The first player's pause request.
     if (input != nullptr && mInputDisabled == 0 && mPlayerIndex == 0 &&
         input->GetAction(cTkInputDevice::ACTION_START) != 0.0f && game != nullptr) {
-        game->SendScreenMessage(MSG_PAUSE_REQUESTED, 0);
+        game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_PAUSE>());
     }
 
     // 10. Debug weapon keys.

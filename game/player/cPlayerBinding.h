@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cRoles.h"
@@ -68,7 +69,7 @@ public:
     // The rules' player mode: 0 one player, else co-operative or versus play.
     virtual int32_t GetPlayersMode() = 0;
     virtual void SetMouseSensitivity(int32_t sensitivity) = 0;
-    virtual void SendScreenMessage(uint32_t message, uintptr_t parameter) = 0;
+    virtual void SendScreenMessage(cScreenMessage) = 0;
     virtual void PlaySfx(const char* name) = 0;
 
     // ----- Damage: the world's difficulty (0 casual, 1 normal, 2 extreme), the game mode (4: the zombie pen)

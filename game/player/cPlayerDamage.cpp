@@ -97,7 +97,7 @@ bool cPlayer::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint
             roles->fires->ReleaseByKind(versus ? mPlayerIndex : 0);
         }
         if (game != nullptr) {
-            game->SendScreenMessage(cScreenMessages::MSG_PLAYER_HIT, 0);
+            game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_PROMPT_RESET>());
             game->StartRumble(mPlayerIndex, tweak::fPlayerDeathRumbleIntensity.GetFloat(),
                               tweak::fPlayerDeathRumbleTime.GetFloat());
         }
@@ -164,7 +164,7 @@ void cPlayer::AddScore(int32_t amount, const PVector2* screen, uint8_t flag) {
     record.amount = amount;
     record.player = mPlayerIndex;
     record.flag = flag;
-    binding->game->SendScreenMessage(cScreenMessages::MSG_SCORE_ADDED, (uintptr_t)&record);
+    binding->game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_SCORE_GAIN>(record));
 }
 
 void cPlayer::PostScorePopup(int32_t score, float x, float y, float z, uint32_t) {
@@ -173,5 +173,5 @@ void cPlayer::PostScorePopup(int32_t score, float x, float y, float z, uint32_t)
         return;
     }
     cKillScoreRecord record = {x, y, z, 0, score, mPlayerIndex};
-    binding->game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
+    binding->game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_KILL_SCORE>(record));
 }

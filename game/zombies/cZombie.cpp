@@ -371,9 +371,9 @@ void cZombie::SendHudMessage(int32_t kind, cPlayer* player) {
     }
     // The screen manager handles the message before the call returns: the block may live on the stack.
     cHudNotice notice = {kind, player};
-    const uint32_t message =
-        player->GetPlayerIndex() == 0 ? cScreenMessages::MSG_COMBO_KILL : cScreenMessages::MSG_COMBO_KILL_SECOND;
-    game->SendScreenMessage(message, (uintptr_t)&notice);
+    game->SendScreenMessage(player->GetPlayerIndex() == 0
+                                ? cScreenMessage::Make<cScreenMessages::MSG_COMBO_KILL>(notice)
+                                : cScreenMessage::Make<cScreenMessages::MSG_COMBO_KILL_SECOND>(notice));
 }
 
 int32_t cZombie::DrawBodyBone() {

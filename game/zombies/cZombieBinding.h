@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
+#include "game/core/vocabulary/cSessionMessages.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/entity/cEntity.h"
@@ -65,14 +67,14 @@ public:
     // 0 one player, else co-operative or versus (PLAYERS_MODE_VERSUS) play.
     virtual int32_t GetPlayersMode() { return 0; }
     virtual bool IsTutorial() { return false; }
-    virtual void SendScreenMessage(uint32_t, uintptr_t) {}
+    virtual void SendScreenMessage(cScreenMessage) {}
     // A value offered to the platform's achievement check of the achievement.
     virtual void OfferAchievement(int32_t, int32_t) {}
 
     // What a kill tells the game: the game session's messages (42 a kill, 45 a bat kill), one more of a
     // lifetime counter of the progress record (0 total kills, 3 brain-gun kills; it stops past 999,999,999)
     // and one more of its per-kind kill counters (slot 0 to 9).
-    virtual void SendSessionMessage(uint32_t, uintptr_t) {}
+    virtual void SendSessionMessage(cSessionMessage) {}
     virtual void AddKill(int32_t) {}
     virtual void AddKindKill(int32_t) {}
 

@@ -8,7 +8,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/vocabulary/cAIMessages.h"
-#include "game/core/vocabulary/cRulesMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/body/cWeaponUseState.h"
 #include "game/player/cPlayer.h"
@@ -165,9 +165,9 @@ struct cHit {
     }
     void Combo(int32_t kind) { zombie.SendHudMessage(kind, attacker.holder); }
     bool Tutorial() const { return game != nullptr && game->IsTutorial(); }
-    void SessionMessage(uint32_t message) {
+    void SessionMessage(cSessionMessage message) {
         if (game != nullptr) {
-            game->SendSessionMessage(message, 0);
+            game->SendSessionMessage(message);
         }
     }
     void Achievement(int32_t achievement) {
@@ -321,7 +321,7 @@ int32_t HitWeaponDeath(cHit& hit, int32_t type, const PVector3& d) {
         const bool cricket = type == WeaponType::TYPE_CRICKETBAT;
         hit.Combo(cricket ? HIT_COMBO_CRICKETBAT : HIT_COMBO_BASEBALLBAT);
         if (!cricket) {
-            hit.SessionMessage(cRulesMessages::MSG_BAT_KILL);
+            hit.SessionMessage(cSessionMessage::Make<cSessionMessages::MSG_BAT_KILL>());
         }
         if (weapon.IsSuperSwipe()) {
             const int32_t animation = HIT_DEATH_SWIPE_FIRST + random15() % 3;
@@ -396,7 +396,7 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
         const bool known = type >= 0 && type < HIT_WEAPON_TYPE_COUNT;
         const PVector3 d =
             attacker.holder != nullptr ? HitFlatDirection(attacker.holder->GetPosition(), hit.position) : PVector3(0.0f);
-        hit.SessionMessage(cRulesMessages::MSG_KILL);
+        hit.SessionMessage(cSessionMessage::Make<cSessionMessages::MSG_KILL>());
         hit.CountTotalKill();
         zombie.CountKillByKind();
         hit.Sound(known ? HIT_DEATH_SOUNDS[type] : nullptr);
@@ -432,7 +432,7 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
                 hit.roles->pickups->OnZombieKilled(hit.position, zombie.mBurning != 0, v);
             }
             zombie.CountKillByKind();
-            hit.SessionMessage(cRulesMessages::MSG_KILL);
+            hit.SessionMessage(cSessionMessage::Make<cSessionMessages::MSG_KILL>());
             hit.CountTotalKill();
         }
     }

@@ -293,7 +293,7 @@ bool cZombie::UpdatePen(float dt) {
         if (roster != nullptr && roster->GetPlayer(UPDATE_PEN_SCORE_PLAYER) != nullptr) {
             cKillScoreRecord record = {position.x, position.y, position.z, 0, tweak::iZombiePenDeathScore.GetInt(),
                                        UPDATE_PEN_SCORE_PLAYER};
-            game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
+            game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_KILL_SCORE>(record));
         }
     }
     return inside;

@@ -32,6 +32,9 @@
 #                   tests too) include it; the rest of the game gets the narrow binding made for it (the world's,
 #                   the cameras', the screens', the entities', the settings header). Tools, bench, fuzz and
 #                   testing may.
+#   messages        A message number is named in one place: no MSG_ name is given a number outside
+#                   game/core/vocabulary, whose buses (the screen manager's, the session's, the zombie brain's)
+#                   senders and receivers alike use.
 #   internal        A header in an internal/ folder belongs to the library in the folder above it: only that
 #                   folder's own sources (not its tests) include it.
 #   engine state    No file-scope mutable state in engine/core/database outside the engine-wide database state
@@ -228,6 +231,13 @@ if [ -d game ]; then
         echo "check-sources: only the composition (game/app, game/core/game) includes cGame.h; bind what you need" >&2
         failed=1
     fi
+fi
+
+# A message number declared outside the vocabulary ("MSG_X = 19", "MSG_X{19}", an enumerator or a constant).
+if { grep -rnE "${sources[@]}" '(^|[^[:alnum:]_])MSG_[[:alnum:]_]+[[:space:]]*(=|\{)[[:space:]]*(0[xX][[:xdigit:]]+|[0-9]+)' \
+        "${dirs[@]}" || true; } | grep -v '^game/core/vocabulary/'; then
+    echo "check-sources: message numbers belong to their bus's vocabulary in game/core/vocabulary" >&2
+    failed=1
 fi
 
 # A static or a class member defined at file scope that is neither constant nor a type record's attribute index.

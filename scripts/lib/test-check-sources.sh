@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # test-check-sources.sh: check-sources.sh passes on the repository and fails on each planted fault of a small
 # tree made for it (an include running up a layer, a circle between folders, a foreign include of an internal
-# header, game code outside the composition including the game object's header, a call of rand()), while the
-# includes the layers allow pass. Run as a test by CTest.
+# header, game code outside the composition including the game object's header, a call of rand(), a message
+# number declared outside the vocabulary), while the includes the layers allow pass. Run as a test by CTest.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 check="$here/check-sources.sh"
@@ -74,6 +74,10 @@ expect fail engine/scene/math/PPlanted.cpp 'int x = rand();'
 expect fail engine/core/database/PPlanted.cpp 'static PSpinLock plantedLock;'
 expect fail engine/core/database/PPlanted.cpp 'static volatile uint32_t plantedCount = 0;'
 expect fail engine/core/database/PPlanted.cpp 'PRequestList PPlanted::lists[4];'
+# A message number outside the vocabulary: a UI constant, an enumerator, a sender's own constant.
+expect fail game/ui/frontend/cPlanted.h '    static constexpr uint32_t MSG_BACK = 21;'
+expect fail game/ui/groups/cPlanted.h '        MSG_PAUSE = 19,'
+expect fail game/player/cPlanted.cpp 'constexpr uint32_t MSG_PAUSE_REQUESTED{0x13};'
 
 expect pass engine/core/database/PPlanted.cpp '#include "engine/core/database/internal/PState.h"'
 expect pass engine/core/database/internal/PPlanted.cpp '#include "engine/core/database/internal/PState.h"'
@@ -108,6 +112,8 @@ expect pass engine/core/database/PPlanted.cpp 'static PResult plantedStep(PDatab
 expect pass engine/core/database/PPlanted.cpp 'int32_t PPlanted::attributePlanted = 0;'
 expect pass engine/core/database/internal/PDatabaseState.cpp 'static PDatabaseState* current = nullptr;'
 expect pass engine/core/memory/PPlanted.cpp 'static PSpinLock plantedLock;'
+expect pass game/core/vocabulary/cPlantedMessages.h '        MSG_PLANTED = 19,'
+expect pass game/ui/groups/cPlanted.cpp '    case cScreenMessages::MSG_PAUSE:'
 
 [ $status -eq 0 ] && echo "check-sources: every planted fault is caught"
 exit $status

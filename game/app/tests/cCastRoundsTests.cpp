@@ -19,6 +19,7 @@
 #include "game/world/props/cPropManager.h"
 #include "game/world/props/cPropSeam.h"
 #include "testing/TextJoin.h"
+#include "testing/game/cStandinCollision.h"
 
 using namespace VRDX;
 using VRDX::Testing::join;
@@ -40,6 +41,7 @@ protected:
         // The world's prop manager behind the props role, as in the program (its load makes the explosions'
         // pools).
         cRoles roles = cast.Roles();
+        roles.collision = &collision;
         roles.props = &propSeam;
         cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr);
         BindProps(roles, nullptr);
@@ -117,6 +119,7 @@ protected:
     cScreenManager& screenManager = game.mScreenManager;
     cZombieManager zombieManager;
     cGameCast cast;
+    cStandinCollision collision;          // the cast without the world's collision
     cPropManager props;
     cPropSeam propSeam{props};
     uint16_t serials[cZombieManager::ZOMBIE_COUNT] = {};
@@ -132,6 +135,7 @@ protected:
         GameFixture::SetUp();
         ASSERT_EQ(chdir(VRDX_CONTENT_DIR), 0);
         cRoles roles = cast.Roles();
+        roles.collision = &collision;
         seam.Bind(&weapons);
         roles.weapons = &seam;
         roles.props = &propSeam;

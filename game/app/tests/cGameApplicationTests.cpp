@@ -275,7 +275,7 @@ class KillScoreScreen final : public cState {
 public:
     explicit KillScoreScreen(cCallLog& log) : mLog(log) {}
     void HandleMessage(uint32_t message, uintptr_t param) override {
-        if (message == cScreenMessages::MSG_SCORE_POPUP) {
+        if (message == cScreenMessages::MSG_KILL_SCORE) {
             const cKillScoreRecord& kill = *(const cKillScoreRecord*)param;
             mLog.Add("KillScore", PVector3(kill.x, kill.y, kill.z), kill.amount, kill.player);
         }

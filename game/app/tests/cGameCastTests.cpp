@@ -33,6 +33,7 @@
 #include "game/player/character/cModelInstance.h"
 #include "testing/PrintCapture.h"
 #include "testing/game/cGlobalScene.h"
+#include "testing/game/cStandinCollision.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 #include "toolkit/Game/Framework/Utilities/IOThread/cTkIOThread.h"
 #include "testing/TextJoin.h"
@@ -98,11 +99,14 @@ protected:
         models.ioThread = &ioThread;
         models.files = &files;
         models.heaps = &heaps;
-        cast.Bind(models, nullptr, nullptr, {}, &manager);
-        cast.BindGame(cGame::Get());
+        // Without the world's collision the cast's bodies walk on the level's walkable cells.
+        cRoles roles = cast.Roles();
+        roles.collision = &collision;
+        cast.Bind(models, nullptr, &roles, {}, &manager);
+        cGame::Get().BindRoles(roles);
 
         cWorldBinding binding;
-        binding.roles = cast.Roles();
+        binding.roles = roles;
         binding.ioThread = &ioThread;
         binding.files = &files;
         binding.heaps = &heaps;
@@ -179,6 +183,7 @@ protected:
     cGameSettings settings;
     cZombieManager manager;
     cGameCast cast;
+    cStandinCollision collision;
     cWorld world;
 };
 
@@ -327,12 +332,11 @@ std::string VectorText(const PVector3& v) {
     return std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
 }
 
-// The program's cast answers the queries with the stand-in, and its zombies give the sweeps their positions.
-TEST(cGameCastRolesTest, TheCastBindsTheStandinCollisionAndItsZombiesAnswerTheirPositions) {
+// The program's cast answers the roster and the zombies, and its zombies give the sweeps their positions.
+TEST(cGameCastRolesTest, TheCastBindsItsZombiesAndTheyAnswerTheirPositions) {
     auto cast = std::make_unique<cGameCast>();
     auto manager = std::make_unique<cZombieManager>();
     cast->Bind({}, nullptr, nullptr, {}, manager.get());
-    EXPECT_EQ(cast->Roles().collision, &cast->collision);
     EXPECT_EQ(cast->Roles().zombies, &cast->zombies);
 
     cZombie& record = manager->GetPool().Record(3);

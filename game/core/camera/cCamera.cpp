@@ -4,6 +4,7 @@
 
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/level/cLevel.h"
+#include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
@@ -304,9 +305,10 @@ bool cOrbitCamera::Update(float dt, cCameraTransform* transform, int32_t player)
     mFade = fade < 0.0f ? 0.0f : (fade > 1.0f ? 1.0f : fade);
     if (!mStarted && mElapsed > MESSAGE_TIME) {
         mStarted = true;
-        static const float kEndParameter = 0.8f;
+        static const cScreenFlashRecord kEndFlash = {0.8f};
         if (context != nullptr && context->screen != nullptr) {
-            context->screen->Notify(cScreenMessages::MSG_WORLD_OBJECT, (uintptr_t)&kEndParameter);
+            const cScreenMessage message = cScreenMessage::Make<cScreenMessages::MSG_SCREEN_FLASH>(kEndFlash);
+            context->screen->Notify(message.Id(), message.Param());
         }
     }
     if (transform == nullptr) {

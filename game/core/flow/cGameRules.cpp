@@ -9,7 +9,7 @@
 #include "game/core/services/cZombieRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/vocabulary/cGameSettings.h"
-#include "game/core/vocabulary/cRulesMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/vocabulary/cSessionMessages.h"
 
@@ -182,7 +182,7 @@ void cGameRules::Update(float dt) {
     if (tweak::bTutorialEnd.GetBool()) {
         // Handled once: the flag goes back to false, so the end (and its save) is not repeated every frame.
         tweak::bTutorialEnd.SetBool(false, false);
-        HandleMessage(cRulesMessages::MSG_TUTORIAL_END, 0);
+        HandleMessage(cSessionMessages::MSG_TUTORIAL_END, 0);
         mHud.tutorialEnded = 1;
     }
     UpdateTutorialChain();
@@ -203,7 +203,7 @@ void cGameRules::UpdateTutorialChain() {
         mTutorialLoadPending = 0;
         mBinding.context->StopIOThread();
         mBinding.context->RunLevelStartWalk();
-        HandleMessage(cRulesMessages::MSG_TUTORIAL_END, 0);
+        HandleMessage(cSessionMessages::MSG_TUTORIAL_END, 0);
     }
 }
 
@@ -224,7 +224,7 @@ void cGameRules::SyncHud() {
         mHud.statusText = STATUS_NONE;
     }
     if (GetOwner() != nullptr) {
-        GetOwner()->HandleMessage(cRulesMachineMessages::MSG_HUD, (uintptr_t)&mHud);
+        Deliver(*GetOwner(), cSessionMessage::Make<cSessionMessages::MSG_HUD>(mHud));
     }
 }
 
@@ -379,7 +379,7 @@ void cGameRules::ReadLevelSettings() {
     mLevelSettings.playersMode = settings.playersMode;
     mLevelSettings.maxPlayTime = maxPlayTime;
     if (mBinding.screen != nullptr) {
-        mBinding.screen->HandleMessage(cScreenMessages::MSG_LEVEL_SETTINGS, (uintptr_t)&mLevelSettings);
+        Deliver(*mBinding.screen, cScreenMessage::Make<cScreenMessages::MSG_LEVEL_SETTINGS>(mLevelSettings));
     }
 }
 
@@ -402,7 +402,7 @@ void cGameRules::UpdateIntro(float dt) {
     }
     SetPhase(PHASE_PLAYING);
     if (GetOwner() != nullptr) {
-        GetOwner()->HandleMessage(cRulesMachineMessages::MSG_LEVEL_COUNTER, (uintptr_t)&tweak::iLevelCounter);
+        Deliver(*GetOwner(), cSessionMessage::Make<cSessionMessages::MSG_LEVEL_COUNTER>(tweak::iLevelCounter));
     }
     const cStringTweakable* voices[2] = {&tweak::acStartVoiceCharacter1, &tweak::acStartVoiceCharacter2};
     const cTweakable* delays[2] = {&tweak::fDelayStartVoicePlayer1, &tweak::fDelayStartVoicePlayer2};
@@ -459,8 +459,7 @@ void cGameRules::UpdateRules(float dt) {
         if (tweak::iLevelCounter.GetInt() < LEVEL_COUNTER_MAX) {
             tweak::iLevelCounter.SetInt(tweak::iLevelCounter.GetInt() + 1, false);
             if (GetOwner() != nullptr) {
-                GetOwner()->HandleMessage(cRulesMachineMessages::MSG_LEVEL_COUNTER_STEP,
-                                          (uintptr_t)&tweak::iLevelCounter);
+                Deliver(*GetOwner(), cSessionMessage::Make<cSessionMessages::MSG_LEVEL_COUNTER_STEP>(tweak::iLevelCounter));
             }
         }
     }
@@ -638,7 +637,7 @@ void cGameRules::UpdateEnded(float dt) {
     }
     if (context.IsActionPressed(ACTION_CONFIRM)) {
         if (IsTutorial() && !lastTutorialDone) {
-            HandleMessage(cRulesMessages::MSG_RESTART, 0);
+            HandleMessage(cSessionMessages::MSG_RESTART, 0);
         } else {
             FadeAndLeavePlay(true);
         }
@@ -662,8 +661,8 @@ void cGameRules::FadeAndLeavePlay(bool frontEndMusic) {
 // Messages
 
 void cGameRules::HandleMessage(uint32_t message, uintptr_t param) {
-    if (message == cRulesMessages::MSG_SILENT_8 || message == cRulesMessages::MSG_SILENT_9 ||
-        message == cRulesMessages::MSG_DEFENDED_OBJECT_HIT) {
+    if (message == cSessionMessages::MSG_SILENT_8 || message == cSessionMessages::MSG_SILENT_9 ||
+        message == cSessionMessages::MSG_DEFENDED_OBJECT_HIT) {
         return;
     }
     HandleRulesMessage(message, param);
@@ -690,7 +689,7 @@ void cGameRules::Restart() {
     ShowGameOver();
     static const uint8_t NOT_PAUSED = 1;
     if (mBinding.session != nullptr) {
-        mBinding.session->HandleMessage(cSessionMessages::MSG_PAUSE, (uintptr_t)&NOT_PAUSED);
+        Deliver(*mBinding.session, cSessionMessage::Make<cSessionMessages::MSG_PAUSE>(NOT_PAUSED));
     }
     SetPhase(PHASE_INTRO);
 }
@@ -703,10 +702,10 @@ void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
         mTimeBudget += extra;
         break;
     }
-    case cRulesMessages::MSG_RESTART:
+    case cSessionMessages::MSG_RESTART:
         Restart();
         break;
-    case cRulesMessages::MSG_TUTORIAL_END:
+    case cSessionMessages::MSG_TUTORIAL_END:
         mBinding.roles.zombies->SetAllWandering();
         mBinding.roles.fires->ReleaseByKind(0);
         mBinding.roles.fires->ReleaseByKind(1);
@@ -715,7 +714,7 @@ void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
             *mBinding.levelInProgress = 0;
         }
         break;
-    case cRulesMessages::MSG_RESULTS: {
+    case cSessionMessages::MSG_RESULTS: {
         cPlayer* first = mBinding.roles.roster->GetPlayer(0);
         mBinding.context->AwardLevelMedal(first != nullptr ? mBinding.roles.roster->GetScore(first) : 0);
         UnlockRewardsByMedals();
@@ -725,19 +724,19 @@ void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
         }
         break;
     }
-    case cRulesMessages::MSG_NEXT_TUTORIAL:
+    case cSessionMessages::MSG_NEXT_TUTORIAL:
         tweak::bNextTutorial.SetBool(true, false);
         break;
-    case cRulesMessages::MSG_KILL:
+    case cSessionMessages::MSG_KILL:
         TutorialCount(KILLS, tweak::bTutorialKillCount, tweak::iKillCountTarget, true);
         break;
-    case cRulesMessages::MSG_COMBO:
+    case cSessionMessages::MSG_COMBO:
         TutorialCount(COMBOS, tweak::bTutorialComboCount, tweak::iComboCountTarget, false);
         break;
-    case cRulesMessages::MSG_REMOTE_EXPLOSIVE:
+    case cSessionMessages::MSG_REMOTE_EXPLOSIVE:
         TutorialCount(REMOTE_EXPLOSIVES, tweak::bTutorialRemoteExp, tweak::iRemoteExpTarget, false);
         break;
-    case cRulesMessages::MSG_BAT_KILL:
+    case cSessionMessages::MSG_BAT_KILL:
         TutorialCount(BAT_KILLS, tweak::bTutorialBatKills, tweak::iBatKillTarget, true);
         break;
     default:
@@ -749,7 +748,7 @@ void cGameRules::TutorialCount(int counter, cTweakable& flag, cTweakable& target
     mTutorialCounters[counter]++;
     if (flag.GetBool() && mTutorialCounters[counter] >= target.GetInt()) {
         flag.SetBool(false, false);
-        HandleMessage(cRulesMessages::MSG_NEXT_TUTORIAL, 0);
+        HandleMessage(cSessionMessages::MSG_NEXT_TUTORIAL, 0);
     }
     if (progress) {
         const bool inHand = flag.GetBool();
@@ -815,18 +814,18 @@ void cGameRulesMachine::StartRules() {
 
 void cGameRulesMachine::HandleMessage(uint32_t message, uintptr_t param) {
     switch (message) {
-    case cRulesMachineMessages::MSG_HUD:
+    case cSessionMessages::MSG_HUD:
         if (mBinding.screen != nullptr) {
             mBinding.screen->HandleMessage(cScreenMessages::MSG_HUD, param);
         }
         break;
-    case cRulesMachineMessages::MSG_LEVEL_COUNTER_STEP:
+    case cSessionMessages::MSG_LEVEL_COUNTER_STEP:
         mBinding.roles.zombies->GetZombieManager().ResetSpawnQueue();
         mBinding.roles.weapons->GetWeaponManager().ResetSpawnQueue();
         mBinding.roles.props->GetPropManager().ResetSpawnQueue();
         mBinding.roles.pickups->GetPickupManager().ResetSpawnQueue();
         [[fallthrough]];
-    case cRulesMachineMessages::MSG_LEVEL_COUNTER: {
+    case cSessionMessages::MSG_LEVEL_COUNTER: {
         cTweakable* counter = (cTweakable*)param;
         mBinding.roles.zombies->GetZombieManager().SetLevelScript(counter);
         mBinding.roles.weapons->GetWeaponManager().SetLevelScript(counter);
@@ -835,7 +834,7 @@ void cGameRulesMachine::HandleMessage(uint32_t message, uintptr_t param) {
         mBinding.roles.pickups->GetPickupManager().SetLevelScript(counter);
         break;
     }
-    case cRulesMachineMessages::MSG_ADD_PLAY_TIME:
+    case cSessionMessages::MSG_ADD_PLAY_TIME:
         mRules.HandleMessage(cRulesMessages::MSG_ADD_PLAY_TIME, param);
         break;
     default:

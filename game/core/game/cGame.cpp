@@ -465,9 +465,9 @@ void cGame::SetRewardGiven(bool challenge, int32_t index) {
 
 bool cGame::PushUnlockNotice(int32_t notice) { return mRoles.hud != nullptr && mRoles.hud->PushUnlockNotice(notice); }
 
-void cGame::SendScreenMessage(int32_t message, int32_t value) {
-    int32_t parameter = value;
-    GetScreenManager().HandleMessage((uint32_t)message, (uintptr_t)&parameter);
+void cGame::ShowMedalWon(int32_t medal) {
+    const cScreenMessage message = cScreenMessage::Make<cScreenMessages::MSG_MEDAL_WON>(medal);
+    GetScreenManager().HandleMessage(message.Id(), message.Param());
 }
 
 void cGame::Notify(uint32_t message, uintptr_t parameter) { GetScreenManager().HandleMessage(message, parameter); }

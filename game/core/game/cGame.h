@@ -198,7 +198,7 @@ public:
     bool IsRewardGiven(bool challenge, int32_t index) override;
     void SetRewardGiven(bool challenge, int32_t index) override;
     bool PushUnlockNotice(int32_t notice) override;
-    void SendScreenMessage(int32_t message, int32_t value) override;
+    void ShowMedalWon(int32_t medal) override;
 
     // cCameraMessageSink: a camera mode's message to the screen manager.
     void Notify(uint32_t message, uintptr_t parameter) override;

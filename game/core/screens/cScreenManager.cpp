@@ -270,7 +270,7 @@ void cScreenManager::LeavePlay() {
     FreezePlayers();
     if (mpSession != nullptr) {
         mpSession->HandleMessage(cSessionMessages::MSG_LEAVE_PLAY, 0);
-        mpSession->HandleMessage(cSessionMessages::MSG_PAUSE, (uintptr_t)&NOT_PAUSED);
+        Deliver(*mpSession, cSessionMessage::Make<cSessionMessages::MSG_PAUSE>(NOT_PAUSED));
     }
     RequestGroup(GROUP_IDS[ROW_FRONT_END], 0);
     mBinding.roles.zombies->StopAll();

@@ -9,30 +9,29 @@
 
     The HUD's message records
 
-    Screen-manager messages whose parameter is the address of a record.
-    The sender builds the record (on its stack is fine) and passes its
-    address as the pointer-sized parameter; the screen manager hands it to
-    the HUD, which reads it during the call and keeps nothing of it. Field
-    order and sizes are those the HUD reads; words marked unset are left
-    as the sender found them.
+    Screen-manager messages whose parameter is the address of a record
+    (the bus's payload table, cScreenMessages.h). The sender builds the
+    record (on its stack is fine) and makes the message with it; the
+    screen manager hands it to the HUD, which reads it during the call and
+    keeps nothing of it. Field order and sizes are those the HUD reads;
+    words marked unset are left as the sender found them.
 
-        MSG_SCORE_POPUP     cKillScoreRecord: a kill-score pop-up at a
+        MSG_KILL_SCORE      cKillScoreRecord: a kill-score pop-up at a
                             world position, for a player
-        MSG_SCORE_ADDED     cScoreGainRecord: a score pop-up at a point of
+        MSG_SCORE_GAIN      cScoreGainRecord: a score pop-up at a point of
                             the 640 x 480 screen flying to the score panel
-        MSG_PROP_EXPLODED   cPropExplodedRecord: an exploded prop's chain
+        MSG_CHAIN_SCORE     cPropExplodedRecord: an exploded prop's chain
                             count popping up over it, for a player
         MSG_COMBO_KILL      cComboKillRecord: a kill of a kind of combo
         (_SECOND)           (0 any kill, 1 to 8 a weapon's) by a player,
                             for that player's combo panel
-        MSG_PICKUP_COLLECTED
-                            cTextPopupRecord: the floating text of a
+        MSG_TEXT_POPUP      cTextPopupRecord: the floating text of a
                             pick-up that took effect, at its position, for
                             the player who took it (the text the pick-up's
                             own, at most 63 units and its terminator)
 
         cKillScoreRecord record = {x, y, z, 0, amount, playerIndex};
-        game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
+        game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_KILL_SCORE>(record));
 
 ===============================================================================
 */

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cHudMessages.h"
 #include "game/core/vocabulary/cAIMessages.h"
@@ -48,13 +49,15 @@ struct cDamageGame final : cPlayerGameLink {
     int32_t GetMouseSensitivity() override { return 150; }
     void SetMouseSensitivity(int32_t) override {}
     int32_t GetPlayersMode() override { return playersMode; }
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
+    void SendScreenMessage(cScreenMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
         told += "message " + std::to_string(message);
-        if (message == cScreenMessages::MSG_SCORE_POPUP) {
+        if (message == cScreenMessages::MSG_KILL_SCORE) {
             const cKillScoreRecord& r = *(const cKillScoreRecord*)parameter;
             told += " {" + Num(r.x) + " " + Num(r.y) + " " + Num(r.z) + " " + std::to_string(r.amount) + " " +
                     std::to_string(r.player) + "}";
-        } else if (message == cScreenMessages::MSG_SCORE_ADDED) {
+        } else if (message == cScreenMessages::MSG_SCORE_GAIN) {
             const cScoreGainRecord& r = *(const cScoreGainRecord*)parameter;
             told += " {" + Num(r.x) + " " + Num(r.y) + " " + std::to_string(r.amount) + " " +
                     std::to_string(r.player) + " " + std::to_string(r.flag) + "}";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerBinding.h"
 
@@ -23,7 +24,7 @@ struct cPlayerTestGame final : cPlayerGameLink {
     int32_t GetMouseSensitivity() override { return 150; }
     int32_t GetPlayersMode() override { return 0; }
     void SetMouseSensitivity(int32_t) override {}
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
+    void SendScreenMessage(cScreenMessage) override {}
     void PlaySfx(const char* name) override { sounds.push_back(name); }
 
     bool Heard(const std::string& name) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/entity/cCellList.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/player/cPlayerManager.h"
@@ -36,7 +37,8 @@ struct cFakeGame final : cPlayerGameLink {
     int32_t GetMouseSensitivity() override { return sensitivity; }
     void SetMouseSensitivity(int32_t value) override { sensitivity = value; }
     int32_t GetPlayersMode() override { return playersMode; }
-    void SendScreenMessage(uint32_t message, uintptr_t) override { told += "message " + std::to_string(message) + ";"; }
+    void SendScreenMessage(cScreenMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id(); told += "message " + std::to_string(message) + ";"; }
     void PlaySfx(const char* name) override { told += std::string("sfx ") + name + ";"; }
 
     bool paused = false;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/entity/cEntity.h"
 #include "game/player/cPlayerManager.h"
 #include "game/player/tuning/cPlayerTweakables.h"
@@ -42,7 +43,7 @@ struct cInventoryTestGame final : cPlayerGameLink {
     int32_t GetMouseSensitivity() override { return 150; }
     void SetMouseSensitivity(int32_t) override {}
     int32_t GetPlayersMode() override { return 0; }
-    void SendScreenMessage(uint32_t, uintptr_t) override {}
+    void SendScreenMessage(cScreenMessage) override {}
     void PlaySfx(const char* name) override { sounds += std::string(name) + ";"; }
 
     bool weaponDebug = false;

@@ -16,6 +16,7 @@
 #include "game/core/services/cRoles.h"
 #include "game/core/services/cWorldRoles.h"
 #include "game/core/services/cZombieRoles.h"
+#include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/player/weapons/cWeaponData.h"
@@ -531,7 +532,7 @@ void cWeapon::SetActive(bool active, int32_t attack) {
                               ? roles->zombies->AsZombie(mSuckedZombie.Get())
                               : nullptr;
         if (zombie != nullptr) {
-            roles->zombies->SendBrainMessage(zombie, MESSAGE_RELEASED, 0);
+            roles->zombies->SendBrainMessage(zombie, cAIMessages::MSG_RELEASED, 0);
         }
     }
     // A zombie that went meanwhile gets no message, but the holder is let go of the strafe all the same.

@@ -130,7 +130,6 @@ public:
     static constexpr float SPIN = 3.1415927f;           // radians a second
     static constexpr float HAND_OFFSET = 0.15f;         // the muzzle point from the hand
     static constexpr int32_t MAX_RAYS = 64;             // a fan never holds more
-    static constexpr int32_t MESSAGE_RELEASED = 7;      // to a sucked zombie when the brain gun stops
     static constexpr int32_t GAME_MODE_NO_SCORE = 4;
     // Zombie kinds as the zombie role answers them (the level scripts' numbers).
     static constexpr int32_t ZOMBIE_KIND_SUPER = 5;

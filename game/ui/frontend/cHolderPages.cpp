@@ -83,4 +83,4 @@ void cControlsPage::CompleteSwitch(int32_t tab) {
     mTitle.SetText(FrontEndReach::String(mpOwner, TAB_TITLES[tab]));
 }
 
-void cControlsPage::OnBack() { Send(MSG_BACK, 0); }
+void cControlsPage::OnBack() { Send(cScreenMessages::MSG_MENU_BACK, 0); }

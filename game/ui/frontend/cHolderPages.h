@@ -83,7 +83,6 @@ public:
     static constexpr uint32_t TEXT_FOOTER = 960;
     static constexpr uint32_t TAB_TITLES[TAB_COUNT] = {420, 636, 578};
     static constexpr const char16_t* PLACEHOLDER_TITLE = u"NOT SET";
-    static constexpr uint32_t MSG_BACK = 21;
 
     cControlsPage() : mpTabs{&mWeapons, &mZombies, &mPickups} {}
 

@@ -210,7 +210,7 @@ void cLeaderboardFilterPanel::OnConfirm() {
         mpSelection->mode = mMode;
         mpSelection->difficulty = mDifficulty;
     }
-    Send(MSG_CONFIRMED, 0);
+    Send(cScreenMessages::MSG_MENU_PAGE, 0);
 }
 
 void cLeaderboardFilterPanel::OnBack() {
@@ -415,7 +415,7 @@ void cLeaderboardScreen::OnRight() { ChangeView(1); }
 
 void cLeaderboardScreen::OnBack() {
     cUIScreenContext::Get().PlaySound("MenuBack");
-    Send(MSG_BACK_TO_FILTER, 0);
+    Send(cScreenMessages::MSG_BACK_TO_FILTER, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -453,12 +453,12 @@ void cLeaderboardPage::Init(cScreenManager* owner, uintptr_t parameter) {
 }
 
 void cLeaderboardPage::Notify(uint32_t message, uintptr_t) {
-    if (message == MSG_SHOW_BOARD) {
+    if (message == cScreenMessages::MSG_MENU_PAGE) {
         if (mpOwner != nullptr) {
             mpOwner->SetForward(true);
         }
         mTarget = SCREEN_BOARD;
-    } else if (message == MSG_SHOW_FILTER) {
+    } else if (message == cScreenMessages::MSG_BACK_TO_FILTER) {
         if (mpOwner != nullptr) {
             mpOwner->SetForward(false);
         }

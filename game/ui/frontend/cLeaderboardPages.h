@@ -70,7 +70,6 @@ public:
     static constexpr float ARROW_SIZE = 16.0f;
     static constexpr float ARROW_GAP = 15.0f;
     static constexpr float ARROW_PULSE = 1.5f;
-    static constexpr uint32_t MSG_CONFIRMED = 40;
 
     void SetSelection(cLeaderboardSelection* selection) { mpSelection = selection; }
     void SetImages(const cUIResources* images) { mpImages = images; }
@@ -159,7 +158,6 @@ public:
     static constexpr int32_t GLOBAL_LAST = 10;
     static constexpr int32_t AROUND_BEFORE = -4;
     static constexpr int32_t AROUND_AFTER = 5;
-    static constexpr uint32_t MSG_BACK_TO_FILTER = 22;
     static constexpr float VIEW_X = 320.0f;
     static constexpr float VIEW_Y = 100.0f;
     static constexpr float BUSY_X = 576.0f;
@@ -249,8 +247,6 @@ private:
 class cLeaderboardPage final : public cUIPage {
 public:
     static constexpr uint32_t TEXT_TITLE = 416;
-    static constexpr uint32_t MSG_SHOW_BOARD = cLeaderboardFilterPanel::MSG_CONFIRMED;
-    static constexpr uint32_t MSG_SHOW_FILTER = cLeaderboardScreen::MSG_BACK_TO_FILTER;
     static constexpr int32_t SCREEN_FILTER = 0;
     static constexpr int32_t SCREEN_BOARD = 1;
 

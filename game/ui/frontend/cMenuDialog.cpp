@@ -130,10 +130,10 @@ void cMenuDialog::OnConfirm() {
     cUIScreenContext::Get().PlaySound("MenuConfirm");
     if (mMode == MODE_SINGLE) {
         Close();
-        Send(MSG_ACKNOWLEDGED, 0);
+        Send(cScreenMessages::MSG_DIALOG_ACKNOWLEDGED, 0);
     } else if (mMode == MODE_CHOICE) {
         Close();
-        Send(mChoice == 0 ? MSG_CHOICE_A : MSG_CHOICE_B, 0);
+        Send(mChoice == 0 ? cScreenMessages::MSG_DIALOG_CHOICE_A : cScreenMessages::MSG_DIALOG_CHOICE_B, 0);
     }
 }
 
@@ -143,5 +143,5 @@ void cMenuDialog::OnBack() {
     }
     Close();
     cUIScreenContext::Get().PlaySound("MenuBack");
-    Send(MSG_CHOICE_B, 0);
+    Send(cScreenMessages::MSG_DIALOG_CHOICE_B, 0);
 }

@@ -44,9 +44,6 @@ class cMenuDialog : public cUIScreen {
 public:
     static constexpr int32_t MODE_SINGLE = 0;
     static constexpr int32_t MODE_CHOICE = 1;
-    static constexpr uint32_t MSG_ACKNOWLEDGED = 46;
-    static constexpr uint32_t MSG_CHOICE_A = 47;
-    static constexpr uint32_t MSG_CHOICE_B = 48;
     static constexpr uint32_t TEXT_CHOICE_A = 28;
     static constexpr uint32_t TEXT_PROMPT_CHOICE = 347;
     static constexpr uint32_t TEXT_SINGLE = 440;

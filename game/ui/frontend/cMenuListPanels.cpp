@@ -12,18 +12,18 @@
 void cOptionsMenuList::OnUp() {
     SelectPrevious();
     cUIScreenContext::Get().PlaySound("MenuMove");
-    Send(MSG_REFRESH, 0);
+    Send(cScreenMessages::MSG_OPTION_REFRESH, 0);
 }
 
 void cOptionsMenuList::OnDown() {
     SelectNext();
     cUIScreenContext::Get().PlaySound("MenuMove");
-    Send(MSG_REFRESH, 0);
+    Send(cScreenMessages::MSG_OPTION_REFRESH, 0);
 }
 
-void cOptionsMenuList::OnLeft() { Send(MSG_DECREASE, 0); }
+void cOptionsMenuList::OnLeft() { Send(cScreenMessages::MSG_OPTION_DECREASE, 0); }
 
-void cOptionsMenuList::OnRight() { Send(MSG_INCREASE, 0); }
+void cOptionsMenuList::OnRight() { Send(cScreenMessages::MSG_OPTION_INCREASE, 0); }
 
 void cOptionsMenuList::OnConfirm() {
     if (mCurrentItem == 0 || mCurrentItem == 1) {

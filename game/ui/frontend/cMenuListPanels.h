@@ -45,9 +45,6 @@
 */
 class cOptionsMenuList final : public cUIListScreen {
 public:
-    static constexpr uint32_t MSG_DECREASE = 23;
-    static constexpr uint32_t MSG_INCREASE = 24;
-    static constexpr uint32_t MSG_REFRESH = 25;
     static constexpr int32_t ROW_RESET = 4;
     static constexpr uint32_t TEXT_RESET_QUESTION = 62;
 

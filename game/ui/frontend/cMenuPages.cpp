@@ -15,7 +15,7 @@ constexpr uint32_t MENU_JUMP = cScreenMessages::MSG_JUMP;
 const cMenuRow cMainMenuPage::ROWS[ROW_COUNT] = {
     {500, MENU_JUMP, cScreenManager::ROW_PLAY_MENU},   {387, MENU_JUMP, cScreenManager::ROW_REWARDS_MENU},
     {234, MENU_JUMP, cScreenManager::ROW_LEADERBOARD}, {452, MENU_JUMP, cScreenManager::ROW_OPTIONS},
-    {210, MENU_JUMP, cScreenManager::ROW_CONTROLS},    {528, MSG_QUIT, 0},
+    {210, MENU_JUMP, cScreenManager::ROW_CONTROLS},    {528, cScreenMessages::MSG_QUIT, 0},
 };
 
 const cMenuRow cPlayMenuPage::ROWS[ROW_COUNT] = {
@@ -84,12 +84,12 @@ void cMainMenuPage::Init(cScreenManager* owner, uintptr_t parameter) {
 }
 
 void cMainMenuPage::Notify(uint32_t message, uintptr_t parameter) {
-    if (message == MSG_QUIT) {
+    if (message == cScreenMessages::MSG_QUIT) {
         FrontEndReach::ShowDialog(mpOwner, FrontEndReach::String(mpOwner, TEXT_QUIT_QUESTION),
                                   cMenuDialog::MODE_CHOICE);
         return;
     }
-    if (message == MSG_QUIT_YES) {
+    if (message == cScreenMessages::MSG_DIALOG_CHOICE_A) {
         FrontEndReach::RequestQuit(mpOwner);
         return;
     }

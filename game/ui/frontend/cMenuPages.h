@@ -91,8 +91,6 @@ public:
     static constexpr uint32_t TEXT_TITLE = 548;
     static constexpr uint32_t TEXT_FOOTER = 762;
     static constexpr uint32_t TEXT_QUIT_QUESTION = 545;
-    static constexpr uint32_t MSG_QUIT = 50;
-    static constexpr uint32_t MSG_QUIT_YES = 47;
     static constexpr int32_t DIFFICULTY_NORMAL = 1;
     static constexpr int32_t ROW_COUNT = 6;
     static const cMenuRow ROWS[ROW_COUNT];

@@ -169,14 +169,14 @@ void OpenOptionRows(cUIMenuItem* rows, cOptionSettings& settings, cScreenManager
 // The in-game page
 
 void cOptionsList::Notify(uint32_t message, uintptr_t parameter) {
-    if (message == MSG_CHOICE_A) {
+    if (message == cScreenMessages::MSG_DIALOG_CHOICE_A) {
         // The question's first answer: the row that asked it sends its message (36 or 37).
         if (cUIMenuItem* item = GetCurrentItem()) {
             Send(item->GetMessageId(), item->GetMessageParam());
         }
         return;
     }
-    if (message == MSG_CHOICE_B) {
+    if (message == cScreenMessages::MSG_DIALOG_CHOICE_B) {
         return;
     }
     cUIListScreen::Notify(message, parameter);
@@ -198,8 +198,8 @@ void cOptionsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     mRowDescs[1] = {u"NOT SET-Music Volume: 10", 27, 0, 0};
     mRowDescs[2] = {u"NOT SET-Mouse Sensitivity: 150", 28, 0, 0};
     mRowDescs[3] = {u"NOT SET-Control Type: Key + Mouse", 29, 0, 0};
-    mRowDescs[4] = {FrontEndReach::String(owner, TEXT_END_GAME), MSG_END_GAME, 0, 0};
-    mRowDescs[5] = {FrontEndReach::String(owner, TEXT_END_TUTORIAL), MSG_END_TUTORIAL, 0, 0};
+    mRowDescs[4] = {FrontEndReach::String(owner, TEXT_END_GAME), cScreenMessages::MSG_GAME_OVER, 0, 0};
+    mRowDescs[5] = {FrontEndReach::String(owner, TEXT_END_TUTORIAL), cScreenMessages::MSG_TUTORIAL_END, 0, 0};
     mList.Setup(owner, false);
     for (int32_t row = 0; row < ROW_COUNT; ++row) {
         mList.SetItem(&mRows[row], &mRowDescs[row]);
@@ -259,7 +259,7 @@ void cOptionsScreen::OnBack() {
     }
     // Play resumes only from a page at rest, and never while the control layout would be showing.
     if (!IsTransitioningIn() && !IsTransitioningOut() && !mHelp.IsVisible()) {
-        Send(MSG_RESUME, 0);
+        Send(cScreenMessages::MSG_RESUME, 0);
     }
 }
 
@@ -308,7 +308,7 @@ void cFrontEndOptionsPage::Init(cScreenManager* owner, uintptr_t) {
     mRowDescs[1] = {u"NOT SET", 27, 0, 0};
     mRowDescs[2] = {u"NOT SET", 28, 0, 0};
     mRowDescs[3] = {u"NOT SET", 29, 0, 0};
-    mRowDescs[4] = {u"NOT SET", MSG_RESET, 0, 0};
+    mRowDescs[4] = {u"NOT SET", cScreenMessages::MSG_RESET_ROW, 0, 0};
     mRowDescs[5] = {u"NOT SET", cScreenMessages::MSG_JUMP,
                     (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_CREDITS], 0};
     mList.Setup(owner, false);

@@ -113,8 +113,6 @@ private:
 */
 class cOptionsList final : public cUIListScreen {
 public:
-    static constexpr uint32_t MSG_CHOICE_A = 47;
-    static constexpr uint32_t MSG_CHOICE_B = 48;
 
     void Reset() override { cUIListScreen::Reset(); }
     void Notify(uint32_t message, uintptr_t parameter) override;
@@ -129,9 +127,6 @@ public:
     static constexpr uint32_t TEXT_END_TUTORIAL = 700;
     static constexpr uint32_t TEXT_END_GAME_QUESTION = 471;
     static constexpr uint32_t TEXT_END_TUTORIAL_QUESTION = 545;
-    static constexpr uint32_t MSG_END_GAME = 36;
-    static constexpr uint32_t MSG_END_TUTORIAL = 37;
-    static constexpr uint32_t MSG_RESUME = 20;
     static constexpr float SEPIA_PAUSED = 1.0f;
 
     void Reset() override;
@@ -189,7 +184,6 @@ public:
     static constexpr uint32_t TEXT_TITLE = 579;
     static constexpr uint32_t TEXT_RESET = 854;
     static constexpr uint32_t TEXT_CREDITS = 801;
-    static constexpr uint32_t MSG_RESET = 31;
     static constexpr int32_t LANGUAGE_FRENCH = 1;
     static constexpr int32_t LANGUAGE_GERMAN = 3;
 

@@ -55,7 +55,7 @@ void cRewardViewerPanel::OnRight() {
 
 void cRewardViewerPanel::OnBack() {
     cUIScreenContext::Get().PlaySound("MenuBack");
-    Send(MSG_BACK, 0);
+    Send(cScreenMessages::MSG_MENU_BACK, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------

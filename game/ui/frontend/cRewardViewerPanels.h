@@ -47,7 +47,6 @@ class cRewardViewerPanel : public cUISlideScreen {
 public:
     static constexpr float ARROW_SIZE = 16.0f;
     static constexpr float ARROW_PULSE = 1.5f;          // seconds
-    static constexpr uint32_t MSG_BACK = 21;
 
     void Update(float dt) override;
     void OnBack() override;

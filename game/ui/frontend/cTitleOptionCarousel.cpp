@@ -41,7 +41,7 @@ void cTitleOptionCarousel::Step(int32_t by) {
     }
     BeginTransitionIn();
     mpCurrent = &mPictures[mOption];
-    Send(MSG_OPTION_CHANGED, 0);
+    Send(cScreenMessages::MSG_OPTION_CHANGED, 0);
 }
 
 void cTitleOptionCarousel::Update(float dt) {

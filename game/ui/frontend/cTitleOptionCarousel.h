@@ -37,7 +37,6 @@ public:
     static constexpr int32_t PICTURE_COUNT = 4;
     static constexpr int32_t OPTION_COUNT = 3;
     static constexpr int32_t FIRST_OPTION = 2;
-    static constexpr uint32_t MSG_OPTION_CHANGED = 54;
     static constexpr float FLASH_FALL = 3.0f;   // flash amount a second
     static const char* const PICTURES[PICTURE_COUNT];
 

@@ -44,7 +44,7 @@ void cVersionScreen::Init(cScreenManager* owner, uintptr_t parameter) {
 
     mPromptList.Setup(owner, false);
     mPromptDesc.text = prompt;
-    mPromptDesc.messageId = MSG_GROUP;
+    mPromptDesc.messageId = cScreenMessages::MSG_JUMP;
     mPromptDesc.messageParam = (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_MAIN_MENU];
     mPromptDesc.locked = 0;
     mPromptList.SetItem(&mPromptRow, &mPromptDesc);
@@ -136,11 +136,11 @@ bool cVersionScreen::TransitionOutStep(float dt) {
 }
 
 void cVersionScreen::OnConfirm() {
-    Send(MSG_GROUP, (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_MAIN_MENU]);
+    Send(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_MAIN_MENU]);
 }
 
 void cVersionScreen::OnLeft() {
     if (FrontEndReach::DeveloperFlag(mpOwner, cScreenBinding::DEVELOPER_LEVEL_SELECT)) {
-        Send(MSG_GROUP, (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_DEBUG_LEVEL_SELECT]);
+        Send(cScreenMessages::MSG_JUMP, (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_DEBUG_LEVEL_SELECT]);
     }
 }

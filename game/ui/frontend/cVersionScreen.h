@@ -52,7 +52,6 @@ public:
     static constexpr float PROMPT_FADE = 1.5f;  // seconds
     static constexpr float LIST_Y = 360.0f;
     static constexpr int32_t BUILD_TEXT_CAPACITY = 128;
-    static constexpr uint32_t MSG_GROUP = 0x8000;
 
     void SetResources(const cUIResources* resources);
 

@@ -22,4 +22,4 @@ void cCreditsPage::Init(cScreenManager* owner, uintptr_t parameter) {
     InitHolder(owner, parameter, mScreen, TEXT_TITLE, TEXT_FOOTER);
 }
 
-void cCreditsPage::OnBack() { Send(MSG_BACK, 0); }
+void cCreditsPage::OnBack() { Send(cScreenMessages::MSG_MENU_BACK, 0); }

@@ -67,7 +67,6 @@ class cCreditsPage final : public cHolderPage {
 public:
     static constexpr uint32_t TEXT_TITLE = 964;
     static constexpr uint32_t TEXT_FOOTER = 767;
-    static constexpr uint32_t MSG_BACK = 21;
 
     void Init(cScreenManager* owner, uintptr_t parameter) override;
     void OnBack() override;

@@ -17,12 +17,6 @@ constexpr float GAMEPLAY_GROUP_SCREEN_WIDTH = 640.0f;
 constexpr float GAMEPLAY_GROUP_SCREEN_HEIGHT = 480.0f;
 constexpr int32_t GAMEPLAY_GROUP_PLAYERS = 2;
 
-// The address of a message's record as its type (null stays null).
-template <class tRecord>
-const tRecord* GameplayRecord(uintptr_t param) {
-    return reinterpret_cast<const tRecord*>(param);
-}
-
 } // namespace
 
 cGameplayPageGroup::cGameplayPageGroup() : mpCurrent(&mSingle) {}
@@ -39,10 +33,10 @@ int32_t cGameplayPageGroup::PlayersMode() const {
     return settings != nullptr ? settings->playersMode : PLAYERS_MODE_ONE;
 }
 
-void cGameplayPageGroup::SendSession(uint32_t message, uintptr_t param) {
+void cGameplayPageGroup::SendSession(cSessionMessage message) {
     cStateMachine* session = GetManager() != nullptr ? GetManager()->GetSession() : nullptr;
     if (session != nullptr) {
-        session->HandleMessage(message, param);
+        session->HandleMessage(message.Id(), message.Param());
     }
 }
 
@@ -117,18 +111,18 @@ void cGameplayPageGroup::SetLoopsStopped(bool stopped) {
 void cGameplayPageGroup::HandleMessage(uint32_t message, uintptr_t param) {
     cGameplayScreen* hud = mpCurrent;
     switch (message) {
-    case MSG_STATUS:
+    case cScreenMessages::MSG_HUD:
         if (param != 0) {
-            ApplyStatus(*GameplayRecord<cHudRecord>(param));
+            ApplyStatus(*cScreenMessages::Read<cScreenMessages::MSG_HUD>(param));
         }
         break;
-    case MSG_PLAYERS_MODE: {
+    case cScreenMessages::MSG_LEVEL_SETTINGS: {
         if (hud->IsLoaded()) {
             hud->ReleaseResources();
         }
-        const int32_t* mode = GameplayRecord<int32_t>(param);
-        if (mode != nullptr) {
-            switch (*mode) {
+        const cLevelSettingsMessage* settings = cScreenMessages::Read<cScreenMessages::MSG_LEVEL_SETTINGS>(param);
+        if (settings != nullptr) {
+            switch (settings->playersMode) {
             case PLAYERS_MODE_ONE:
                 mpCurrent = &mSingle;
                 break;
@@ -145,68 +139,69 @@ void cGameplayPageGroup::HandleMessage(uint32_t message, uintptr_t param) {
         SwitchToScreen(mpCurrent, 0);
         break;
     }
-    case MSG_KILL_SCORE:
-        hud->ForwardKillScore(GameplayRecord<cKillScoreRecord>(param));
+    case cScreenMessages::MSG_KILL_SCORE:
+        hud->ForwardKillScore(cScreenMessages::Read<cScreenMessages::MSG_KILL_SCORE>(param));
         break;
-    case MSG_SCORE_GAIN:
-        hud->HandleHudMessage(GameplayRecord<cScoreGainRecord>(param));
+    case cScreenMessages::MSG_SCORE_GAIN:
+        hud->HandleHudMessage(cScreenMessages::Read<cScreenMessages::MSG_SCORE_GAIN>(param));
         break;
-    case MSG_COMBO_KILL:
-        hud->ShowReward(GameplayRecord<cComboKillRecord>(param), 0);
+    case cScreenMessages::MSG_COMBO_KILL:
+        hud->ShowReward(cScreenMessages::Read<cScreenMessages::MSG_COMBO_KILL>(param), 0);
         break;
-    case MSG_COMBO_KILL_SECOND:
-        hud->ShowReward(GameplayRecord<cComboKillRecord>(param), 1);
+    case cScreenMessages::MSG_COMBO_KILL_SECOND:
+        hud->ShowReward(cScreenMessages::Read<cScreenMessages::MSG_COMBO_KILL_SECOND>(param), 1);
         break;
-    case MSG_TEXT_POPUP:
-        hud->ShowTextPopup(GameplayRecord<cTextPopupRecord>(param));
+    case cScreenMessages::MSG_TEXT_POPUP:
+        hud->ShowTextPopup(cScreenMessages::Read<cScreenMessages::MSG_TEXT_POPUP>(param));
         break;
-    case MSG_CLEAR_LEVEL:
+    case cScreenMessages::MSG_LEVEL_STARTED:
         hud->ClearLevelState();
         break;
-    case MSG_MEDAL:
+    case cScreenMessages::MSG_MEDAL_WON:
         if (param != 0) {
-            hud->ShowMedal(*GameplayRecord<int32_t>(param));
+            hud->ShowMedal(*cScreenMessages::Read<cScreenMessages::MSG_MEDAL_WON>(param));
         }
         break;
-    case MSG_PROMPT_ADVANCE:
+    case cScreenMessages::MSG_PROMPT_ADVANCE:
         hud->AdvanceButtonPrompt();
         break;
-    case MSG_PROMPT_RESET:
+    case cScreenMessages::MSG_PROMPT_RESET:
         hud->ResetButtonPrompt();
         break;
-    case MSG_CHAIN_SCORE:
-        if (const cPropExplodedRecord* record = GameplayRecord<cPropExplodedRecord>(param)) {
+    case cScreenMessages::MSG_CHAIN_SCORE:
+        if (const cPropExplodedRecord* record = cScreenMessages::Read<cScreenMessages::MSG_CHAIN_SCORE>(param)) {
             hud->ShowChainScore(PVector3(record->x, record->y, record->z), record->chain);
         }
         break;
-    case MSG_IGNORED_A:
-    case MSG_IGNORED_B:
-    case MSG_IGNORED_C:
+    case cScreenMessages::MSG_SILENT_16:
+    case cScreenMessages::MSG_SILENT_17:
+    case cScreenMessages::MSG_OPTION_REFRESH:
         break;
-    case MSG_PAUSE:
+    case cScreenMessages::MSG_PAUSE:
         hud->SetPaused(1);
         SetLoopsStopped(true);
         break;
-    case MSG_RESUME:
+    case cScreenMessages::MSG_RESUME:
         hud->SetPaused(0);
         SetLoopsStopped(false);
         break;
-    case MSG_OPTION_DOWN:
+    case cScreenMessages::MSG_OPTION_DECREASE:
         hud->GetPausePage().DecreaseOption();
         break;
-    case MSG_OPTION_UP:
+    case cScreenMessages::MSG_OPTION_INCREASE:
         hud->GetPausePage().IncreaseOption();
         break;
-    case MSG_GAME_OVER:
-    case MSG_TUTORIAL_END:
-        SendSession(message, 0);
+    case cScreenMessages::MSG_GAME_OVER:
+    case cScreenMessages::MSG_TUTORIAL_END:
+        SendSession(message == cScreenMessages::MSG_GAME_OVER ? cSessionMessage::Make<cSessionMessages::MSG_RESTART>()
+                                                              : cSessionMessage::Make<cSessionMessages::MSG_TUTORIAL_END>());
         if (GetManager() != nullptr) {
-            GetManager()->HandleMessage(MSG_RESUME, 0);
+            GetManager()->HandleMessage(cScreenMessages::MSG_RESUME, 0);
         }
         break;
-    case MSG_FLASH:
+    case cScreenMessages::MSG_SCREEN_FLASH:
         if (param != 0) {
-            hud->StartFlash(GameplayRecord<cScreenFlashRecord>(param)->duration);
+            hud->StartFlash(cScreenMessages::Read<cScreenMessages::MSG_SCREEN_FLASH>(param)->duration);
         }
         break;
     default:
@@ -248,7 +243,7 @@ void cGameplayPageGroup::ApplyStatus(const cHudRecord& status) {
             status.streak >= tweak::iMultiCountTarget.GetInt()) {
             // Once: the flag is cleared (and unlocked) as the step is sent.
             tweak::bTutorialMultiCount.SetBool(false, false);
-            SendSession(MSG_NEXT_TUTORIAL_STEP, 0);
+            SendSession(cSessionMessage::Make<cSessionMessages::MSG_NEXT_TUTORIAL>());
         }
     } else {
         hud.SetFinishedValue(status.gameOverReason);

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "game/core/screens/cScreenGroups.h"
+#include "game/core/vocabulary/cScreenMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/ui/elements/cUIImage.h"
 #include "game/ui/groups/cPageGroup.h"
 #include "game/ui/hud/cGameplayScreen.h"
@@ -45,31 +47,6 @@ struct cHudRecord;
 */
 class cGameplayPageGroup final : public cPageGroupOf<cGameplayGroup> {
 public:
-    enum eMessage : uint32_t {
-        MSG_STATUS = 2,
-        MSG_PLAYERS_MODE = 3,
-        MSG_KILL_SCORE = 6,
-        MSG_SCORE_GAIN = 7,
-        MSG_COMBO_KILL = 8,
-        MSG_COMBO_KILL_SECOND = 9,
-        MSG_TEXT_POPUP = 10,
-        MSG_CLEAR_LEVEL = 11,
-        MSG_MEDAL = 12,
-        MSG_PROMPT_ADVANCE = 13,
-        MSG_PROMPT_RESET = 14,
-        MSG_CHAIN_SCORE = 15,
-        MSG_IGNORED_A = 16,
-        MSG_IGNORED_B = 17,
-        MSG_PAUSE = 19,
-        MSG_RESUME = 20,
-        MSG_OPTION_DOWN = 23,
-        MSG_OPTION_UP = 24,
-        MSG_IGNORED_C = 25,
-        MSG_GAME_OVER = 36,
-        MSG_TUTORIAL_END = 37,
-        MSG_NEXT_TUTORIAL_STEP = 41,
-        MSG_FLASH = 49,
-    };
     static constexpr const char* VIGNETTE_IMAGE = "challenge7_dark.dds";
     static constexpr float CHARGE_ROUND_UP = 0.99f;
 
@@ -98,7 +75,7 @@ private:
     void ApplyStatus(const cHudRecord& status);
     void ApplyPlayers(int32_t mode);
     void SetLoopsStopped(bool stopped);
-    void SendSession(uint32_t message, uintptr_t param);
+    void SendSession(cSessionMessage message);
     int32_t PlayersMode() const;
 
     const cGameplayBinding* mpBinding = nullptr;

@@ -14,7 +14,7 @@ const uint64_t* MainMenuRecord() { return &cScreenManager::GROUP_IDS[cScreenMana
 // Leaderboard group
 
 void cLeaderboardGroup::HandleMessage(uint32_t message, uintptr_t param) {
-    if (message == DROPPED_A || message == DROPPED_B || mpFirstPage == nullptr) {
+    if (message == cScreenMessages::MSG_SILENT_32 || message == cScreenMessages::MSG_SKIP_UPLOAD || mpFirstPage == nullptr) {
         return;
     }
     mpFirstPage->Notify(message, param);
@@ -41,17 +41,17 @@ void cTwoPlayerGroup::UpdateScreens(float dt, cTkInputDevice* input) {
 void cOptionsGroup::HandleMessage(uint32_t message, uintptr_t) {
     // The page's messages are for the page only while it is the group's screen.
     const bool ownPage = mpFirstPage == &mPage;
-    switch (ownPage ? message : message == MSG_RESET_PROGRESS ? message : 0) {
-    case MSG_DECREASE:
+    switch (ownPage ? message : message == cScreenMessages::MSG_DIALOG_CHOICE_A ? message : 0) {
+    case cScreenMessages::MSG_OPTION_DECREASE:
         mPage.DecreaseOption();
         break;
-    case MSG_INCREASE:
+    case cScreenMessages::MSG_OPTION_INCREASE:
         mPage.IncreaseOption();
         break;
-    case MSG_REFRESH:
+    case cScreenMessages::MSG_OPTION_REFRESH:
         mPage.RefreshCurrentOption();
         break;
-    case MSG_RESET_PROGRESS:
+    case cScreenMessages::MSG_DIALOG_CHOICE_A:
         (void)Home().GetBinding().context->ResetProgress();   // a failed save is printed and keeps the old file
         break;
     default:
@@ -112,7 +112,7 @@ void cPostGameGroup::UpdateScreens(float dt, cTkInputDevice* input) {
 
 void cPostGameGroup::HandleMessage(uint32_t message, uintptr_t) {
     // The upload skipped: the notice page at once, and the sequence goes on from there.
-    if (message == MSG_SKIP_UPLOAD && mStep == 0) {
+    if (message == cScreenMessages::MSG_SKIP_UPLOAD && mStep == 0) {
         ShowNotice();
     }
 }

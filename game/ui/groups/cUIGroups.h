@@ -75,8 +75,6 @@ class cRewardsMenuGroup final : public cPageGroup {};
 
 class cLeaderboardGroup final : public cPageGroup {
 public:
-    static constexpr uint32_t DROPPED_A = 32;
-    static constexpr uint32_t DROPPED_B = 39;
 
     void HandleMessage(uint32_t message, uintptr_t param) override;
 };
@@ -94,10 +92,6 @@ class cMultiplayerMenuGroup final : public cTwoPlayerGroup {};
 // Its page is its own: the front-end options page, whose list's left, right and row changes arrive here.
 class cOptionsGroup final : public cPageGroup {
 public:
-    static constexpr uint32_t MSG_DECREASE = 23;
-    static constexpr uint32_t MSG_INCREASE = 24;
-    static constexpr uint32_t MSG_REFRESH = 25;
-    static constexpr uint32_t MSG_RESET_PROGRESS = 47;  // the dialog's first choice
 
     cOptionsGroup() { SetFirstScreen(&mPage); }
 
@@ -126,7 +120,6 @@ class cPostGameGroup final : public cPageGroup {
 public:
     static constexpr int32_t UPLOAD_FINISHED = 3;   // the upload page's state once it is done
     static constexpr int32_t NOTICE_DONE = 1;       // the notice page's done flag
-    static constexpr uint32_t MSG_SKIP_UPLOAD = 39;
 
     void ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) override;
     void UpdateScreens(float dt, cTkInputDevice* input) override;

@@ -200,7 +200,7 @@ void cComboPanel::RecordReward(int32_t kind) {
         (void)RecordComboReward(*mLinks.profile, kind);
     }
     if (mLinks.screens != nullptr) {
-        mLinks.screens->HandleMessage(cScreenMessages::MSG_REWARD_POPUP, 0);
+        mLinks.screens->HandleMessage(cScreenMessages::MSG_PROMPT_ADVANCE, 0);
     }
 }
 

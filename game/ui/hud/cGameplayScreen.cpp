@@ -104,10 +104,10 @@ void cGameplayScreen::PlaySound(const char* event) const {
     }
 }
 
-void cGameplayScreen::SendSession(uint32_t message, uint8_t byte) const {
+void cGameplayScreen::SendPause(uint8_t byte) const {
     if (mpBinding != nullptr && mpBinding->context != nullptr) {
         // The session reads the byte during the call.
-        mpBinding->context->SendSessionMessage(message, (uintptr_t)&byte);
+        mpBinding->context->SendSessionMessage(cSessionMessage::Make<cSessionMessages::MSG_PAUSE>(byte));
     }
 }
 
@@ -569,7 +569,7 @@ void cGameplayScreen::SetPaused(uint8_t flag) {
         mPausePage.SetActive(true);
         mPausePage.BeginTransitionIn();
         mPaused = 1;
-        SendSession(SESSION_PAUSE, 0);
+        SendPause(0);
     } else {
         mPausePage.BeginTransitionOut();
         mClosing = 1;
@@ -590,7 +590,7 @@ void cGameplayScreen::UpdatePaused(float dt) {
         mPausePage.SetActive(false);
         mClosing = 0;
         mPaused = 0;
-        SendSession(SESSION_PAUSE, 1);
+        SendPause(1);
     }
 }
 

@@ -123,7 +123,6 @@ public:
     static constexpr int32_t KILL_TEXT_SIZE = 80;
     static constexpr int32_t LINE_SIZE = 64;
     static constexpr float FADE_TIME = 1.5f;
-    static constexpr uint32_t SESSION_PAUSE = 10;   // byte 0: pause, 1: resume
     static constexpr const char* GAME_OVER_STING = "GameOverSting";
     static constexpr const char* MEDAL_SOUND = "MedalUnlock";
 
@@ -234,7 +233,7 @@ protected:
     cPlayer* Player(int32_t index) const;
     VRDX::PTexture* Texture(const char* file) const;
     void PlaySound(const char* event) const;
-    void SendSession(uint32_t message, uint8_t byte) const;
+    void SendPause(uint8_t byte) const;      // the session: 0 pauses, 1 resumes
 
     const cGameplayBinding* mpBinding = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/services/cRoles.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
 
@@ -38,7 +39,7 @@ public:
     virtual void StopSound(const cTkSoundHandle& sound) = 0;
     virtual bool IsSoundPlaying(const cTkSoundHandle& sound) = 0;
     virtual const char16_t* GetString(uint32_t index) = 0; // an empty text when there is none
-    virtual void SendSessionMessage(uint32_t message, uintptr_t param) = 0;
+    virtual void SendSessionMessage(cSessionMessage) = 0;
     virtual bool IsScoreMarkerSet() = 0; // the developer marker "SCORE"
     virtual bool IsGameOverShown() = 0;  // the game-over mark (the HUD screen's SetGameOver)
     virtual bool IsMenuBackgroundLevel() = 0;

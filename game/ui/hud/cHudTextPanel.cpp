@@ -288,7 +288,7 @@ void cHudTextPanel::Update(float dt) {
         mTickTimer = 0.0f;
         mCounting = 1;
         if (mpBinding != nullptr && mpBinding->context != nullptr) {
-            mpBinding->context->SendSessionMessage(COUNT_STARTED_MESSAGE, 0);
+            mpBinding->context->SendSessionMessage(cSessionMessage::Make<cSessionMessages::MSG_RESULTS>());
         }
     }
     if (mCounting != 0 && mTickTimer > TICK_TIME) {

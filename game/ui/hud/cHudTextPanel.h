@@ -48,7 +48,6 @@ public:
     static constexpr float TICK_TIME = 0.05f;
     static constexpr int32_t COUNT_STEPS = 40;
     static constexpr const char* COUNT_SOUND = "HUDScoreCount";
-    static constexpr uint32_t COUNT_STARTED_MESSAGE = 38; // to the game session (cRulesMessages::MSG_RESULTS)
     static constexpr float TARGET_RIGHT_X = 590.0f;       // where player 1's pop-ups fly
     static constexpr float TARGET_Y = 40.0f;
 

@@ -8,7 +8,7 @@
 #include "game/core/assets/cRenderList.h"
 #include "game/core/services/cEffectInstance.h"
 #include "game/core/services/cPlayerRoles.h"
-#include "game/core/vocabulary/cRulesMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/world/effects/cEffectPlacement.h"
@@ -387,7 +387,7 @@ bool cPickup::Apply(cPlayer* player, int32_t slot, bool& took) {
         float seconds = config.timeBonusValue;
         cPickupGameLink* game = mpManager->GetBinding().game;
         if (game != nullptr) {
-            game->SendSessionMessage(cRulesMachineMessages::MSG_ADD_PLAY_TIME, (uintptr_t)&seconds);
+            game->SendSessionMessage(cSessionMessage::Make<cSessionMessages::MSG_ADD_PLAY_TIME>(seconds));
         }
         FormatCount(mTimeBonusText, TEXT_SIZE, mTexts[PICKUP_TIME_BONUS], (int32_t)config.timeBonusValue);
         return true;
@@ -440,7 +440,7 @@ bool cPickup::Collect(cPlayer* player, int32_t slot) {
         const PVector3 at = GetPosition();
         const cTextPopupRecord record = {at.x, at.y, at.z, slot,
                                                mKind == PICKUP_TIME_BONUS ? mTimeBonusText : mTexts[mKind]};
-        game->SendScreenMessage(cScreenMessages::MSG_PICKUP_COLLECTED, (uintptr_t)&record);
+        game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_TEXT_POPUP>(record));
     }
     mCollected = 1;
     mpCollector = player;

@@ -5,6 +5,8 @@
 
 #include "engine/scene/math/PMatrix4.h"
 #include "engine/scene/math/PVector3.h"
+#include "game/core/vocabulary/cSessionMessages.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/entity/cEntity.h"
@@ -92,8 +94,8 @@ public:
     virtual void PlaySfx(const char*) {}
     // The level light map's colour at a position; white without one.
     virtual VRDX::PVector3 GetLightColour(const VRDX::PVector3&) { return VRDX::PVector3(1.0f); }
-    virtual void SendScreenMessage(uint32_t, uintptr_t) {}
-    virtual void SendSessionMessage(uint32_t, uintptr_t) {}
+    virtual void SendScreenMessage(cScreenMessage) {}
+    virtual void SendSessionMessage(cSessionMessage) {}
     // The text of a number in the current language; null when there is none.
     virtual const char16_t* GetText(uint32_t) { return nullptr; }
 

@@ -7,7 +7,7 @@
 #include "game/core/services/cZombieRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/vocabulary/cAIMessages.h"
-#include "game/core/vocabulary/cRulesMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/world/effects/cEffectPlacement.h"
 #include "game/world/effects/cWorldTweakables.h"
@@ -51,9 +51,9 @@ void BehaviourPlay(const cProp& prop, const char* sound) {
     }
 }
 
-void BehaviourTellRules(const cProp& prop, uint32_t message) {
+void BehaviourTellRules(const cProp& prop, cSessionMessage message) {
     if (cPropGameLink* game = BehaviourGame(prop)) {
-        game->SendSessionMessage(message, 0);
+        game->SendSessionMessage(message);
     }
 }
 
@@ -263,7 +263,7 @@ void BehaviourHitDefended(cProp& prop, float damage, const cEntity* attacker) {
     const bool teddy = prop.state.type == PROP_KICKABLE_DEFENCE_OBJECT;
     BehaviourFree(prop);
     if (teddy && game != nullptr) {
-        game->SendSessionMessage(cRulesMessages::MSG_DEFENDED_OBJECT_HIT, 0);
+        game->SendSessionMessage(cSessionMessage::Make<cSessionMessages::MSG_DEFENDED_OBJECT_HIT>());
     }
 }
 
@@ -422,7 +422,7 @@ bool cProp::OnHit(float damage, cEntity* attacker, uint32_t attackerId, bool, bo
         if (mArmed == 0) {
             mArmed = 1;
             if (tweak::bTutorialRemoteExp.GetBool()) {
-                BehaviourTellRules(*this, cRulesMessages::MSG_REMOTE_EXPLOSIVE);
+                BehaviourTellRules(*this, cSessionMessage::Make<cSessionMessages::MSG_REMOTE_EXPLOSIVE>());
             }
         }
         break;

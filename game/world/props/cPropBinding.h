@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "engine/scene/math/PVector3.h"
+#include "game/core/vocabulary/cSessionMessages.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cRoles.h"
@@ -51,8 +53,8 @@ public:
     // the game session (the rules: a lost teddy, the tutorial's remote explosive).
     virtual void SetSoundParameter(const cTkSoundHandle&, float) {}
     virtual void StartSound(const cTkSoundHandle&) {}
-    virtual void SendScreenMessage(uint32_t, uintptr_t) {}
-    virtual void SendSessionMessage(uint32_t, uintptr_t) {}
+    virtual void SendScreenMessage(cScreenMessage) {}
+    virtual void SendSessionMessage(cSessionMessage) {}
     // ----- Switches: a kept loop's volume (0 to 1) and whether it still plays; whether the game session is
     // paused (a running effect's loop is stopped then and started again once play goes on).
     virtual void SetSoundVolume(const cTkSoundHandle&, float) {}

@@ -22,7 +22,7 @@
 #include "engine/scene/math/PTransform3.h"
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/services/cPlayerRoles.h"
-#include "game/core/vocabulary/cRulesMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/world/effects/cEffectPlacement.h"
 #include "game/world/effects/cWorldTweakables.h"
@@ -377,7 +377,7 @@ void cProp::DefenceDeath(float dt) {
     // Gone: the rules hear it every frame until they release her.
     mDestroyed = 1;
     if (cPropGameLink* game = DefenceGame(*this)) {
-        game->SendSessionMessage(cRulesMessages::MSG_DEFENDED_OBJECT_HIT, 0);
+        game->SendSessionMessage(cSessionMessage::Make<cSessionMessages::MSG_DEFENDED_OBJECT_HIT>());
     }
     ReleaseDefenceAttachments();
 }

@@ -25,7 +25,7 @@ void cProp::ExplodeAt(int32_t chain, int32_t owner) {
     if (cPropGameLink* game = mpManager->GetBinding().game) {
         // The record is read during the call.
         cPropExplodedRecord record = {at.x, at.y + EXPLODE_POPUP_RAISE, at.z, (float)chain, owner};
-        game->SendScreenMessage(cScreenMessages::MSG_PROP_EXPLODED, (uintptr_t)&record);
+        game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_CHAIN_SCORE>(record));
     }
     // The renewable explosive stays and cools down.
     if (state.type != PROP_RENEWABLE_EXPLOSIVE) {

@@ -14,7 +14,7 @@
 #include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cZombieRoles.h"
-#include "game/core/vocabulary/cRulesMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/world/effects/cWeather.h"
 #include "game/world/effects/cWorldTweakables.h"
@@ -174,8 +174,8 @@ void cProp::UpdateSwitch(float dt) {
             }
             if (game != nullptr) {
                 game->PlaySfx("SwitchPress");
-                game->SendScreenMessage(cScreenMessages::MSG_PLAYER_HIT, 0);
-                game->SendSessionMessage(cRulesMessages::MSG_COMBO, 0);
+                game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_PROMPT_RESET>());
+                game->SendSessionMessage(cSessionMessage::Make<cSessionMessages::MSG_COMBO>());
             }
             switch (state.type) {
             case PROP_SWITCH_DANCE:
@@ -316,7 +316,7 @@ void cProp::UpdateLaserSwitchEffect(float dt) {
             }
             if (game != nullptr) {
                 cKillScoreRecord record = {at.x, at.y, at.z, 0, LASER_KILL_SCORE, 0};
-                game->SendScreenMessage(cScreenMessages::MSG_SCORE_POPUP, (uintptr_t)&record);
+                game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_KILL_SCORE>(record));
             }
             if (zombies.GetBrainState(zombie) != ZOMBIE_BRAIN_SPAWN) {
                 (void)entity->OnHit(SWITCH_KILL_DAMAGE, nullptr, 0, true, false, 0, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/math/PMatrix4.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/vocabulary/cAIMessages.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerManager.h"
@@ -42,7 +43,9 @@ public:
     int32_t StartRumble(int32_t pad, float intensity, float time) override {
         return VRDX_RECORD(pad, intensity, time), -1;
     }
-    void SendSessionMessage(uint32_t message, uintptr_t parameter) override { VRDX_RECORD(message, (uint32_t)parameter); }
+    void SendSessionMessage(cSessionMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param(); VRDX_RECORD(message, (uint32_t)parameter); }
     void AddKill(int32_t counter) override { VRDX_RECORD(counter); }
     void AddKindKill(int32_t slot) override { VRDX_RECORD(slot); }
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/entity/cEntityBinding.h"
 #include "game/core/services/cHudMessages.h"
@@ -39,8 +40,10 @@ public:
     int32_t GetPlayersMode() override { return playersMode; }
     bool IsTutorial() override { return tutorial; }
     // A kill-score pop-up as its position, points and player; the combo notices as their kind and player.
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
-        if (message == cScreenMessages::MSG_SCORE_POPUP) {
+    void SendScreenMessage(cScreenMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
+        if (message == cScreenMessages::MSG_KILL_SCORE) {
             const cKillScoreRecord* kill = (const cKillScoreRecord*)parameter;
             VRDX_RECORD(message, VRDX::PVector3(kill->x, kill->y, kill->z), kill->amount, kill->player);
             return;

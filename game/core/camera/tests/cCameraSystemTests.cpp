@@ -225,7 +225,7 @@ TEST_F(cCameraSystemTest, TheOrbitEndsAtSixSecondsAndSendsItsMessageOnce) {
     EXPECT_FLOAT_EQ(View(0).position.y, 2.0f);
     EXPECT_FLOAT_EQ(View(0).position.z, 9.0f);
     cameras.UpdateModes(0.25f);                             // 5.75 s
-    ASSERT_EQ(sink.messages, std::vector<uint32_t>{cScreenMessages::MSG_WORLD_OBJECT});
+    ASSERT_EQ(sink.messages, std::vector<uint32_t>{cScreenMessages::MSG_SCREEN_FLASH});
     EXPECT_FLOAT_EQ(sink.parameters[0], 0.8f);
     for (int i = 0; i < 8; ++i) {                           // to 7.75 s
         cameras.UpdateModes(0.25f);

@@ -347,7 +347,7 @@ TEST_F(TitlePage, ThePromptAsksForThePadOnlyWithAPadAndPadControl) {
         context.controlType = c.controlType;
         Open();
         EXPECT_TRUE(Words(title.GetPromptRow()) == c.prompt);
-        EXPECT_EQ(title.GetPromptRow().GetMessageId(), cVersionScreen::MSG_GROUP);
+        EXPECT_EQ(title.GetPromptRow().GetMessageId(), cScreenMessages::MSG_JUMP);
         EXPECT_EQ(title.GetPromptRow().GetMessageParam(),
                   (uintptr_t)&cScreenManager::GROUP_IDS[cScreenManager::ROW_MAIN_MENU]);
         EXPECT_FLOAT_EQ(title.GetPromptList().GetPositionPixels().y, cVersionScreen::LIST_Y);
@@ -444,7 +444,7 @@ TEST_F(TitlePage, TheCarouselStartsOnItsThirdPictureAndRightThreeTimesComesBack)
 
     // Every screen drops the message: the title and its children hear it and nothing changes.
     log.Clear();
-    title.Notify(cTitleOptionCarousel::MSG_OPTION_CHANGED, 0);
+    title.Notify(cScreenMessages::MSG_OPTION_CHANGED, 0);
     EXPECT_EQ(Calls(), "");
     EXPECT_EQ(carousel.GetOption(), 2);
 }

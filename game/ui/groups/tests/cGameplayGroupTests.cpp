@@ -25,7 +25,7 @@ protected:
     void EnterPlay(int32_t mode = PLAYERS_MODE_ONE) {
         hud.settings.playersMode = mode;
         StartPlay();
-        Send(cGameplayPageGroup::MSG_PLAYERS_MODE, &mode);
+        Send(cScreenMessages::MSG_LEVEL_SETTINGS, &mode);
     }
 
     int LivePopups() {
@@ -67,7 +67,7 @@ TEST_F(GameplayGroupTest, MessageThreeChoosesTheScreenOfThePlayersMode) {
     cGameplayScreen* previous = nullptr;
     for (const auto& row : table) {
         SCOPED_TRACE(row.mode);
-        Send(cGameplayPageGroup::MSG_PLAYERS_MODE, &row.mode);
+        Send(cScreenMessages::MSG_LEVEL_SETTINGS, &row.mode);
         EXPECT_EQ(Group().GetCurrentHud(), row.screen);
         EXPECT_EQ(Group().GetFirstScreen(), row.screen);
         EXPECT_TRUE(row.screen->IsLoaded());
@@ -167,7 +167,7 @@ TEST_F(GameplayGroupTest, TwoPlayerBlocksReadTheLivePlayersAndRoundTheChargeUp) 
     roles.roster.players[1].streak = 6;
     int32_t versus = PLAYERS_MODE_VERSUS;
     hud.settings.playersMode = versus;
-    Send(cGameplayPageGroup::MSG_PLAYERS_MODE, &versus);
+    Send(cScreenMessages::MSG_LEVEL_SETTINGS, &versus);
     Send(cScreenMessages::MSG_HUD, &status);
     EXPECT_EQ(Group().GetVersus().GetScorePanel().GetMultiplier(), 2);
     EXPECT_EQ(Group().GetVersus().GetSecondScorePanel().GetMultiplier(), 6);
@@ -211,7 +211,7 @@ TEST_F(GameplayGroupTest, TheScreenFlashPulsesOnceAndAZeroFlashEndsAtOnce) {
     EnterPlay();
     Frames(20);                                  // the fade-in is over
     const cScreenFlashRecord flash = {0.4f};
-    Send(cScreenMessages::MSG_WORLD_OBJECT, &flash);
+    Send(cScreenMessages::MSG_SCREEN_FLASH, &flash);
     EXPECT_TRUE(Hud().IsFlashActive());
     Frames(2);                                   // 0.2 s: the top of the pulse
     EXPECT_NEAR(Hud().GetFadeImage().GetCornerColour(0).v[3], 1.0f, 1e-4f);
@@ -220,7 +220,7 @@ TEST_F(GameplayGroupTest, TheScreenFlashPulsesOnceAndAZeroFlashEndsAtOnce) {
     EXPECT_FLOAT_EQ(Hud().GetFadeImage().GetCornerColour(0).v[3], 0.0f);
 
     const cScreenFlashRecord none = {0.0f};
-    Send(cScreenMessages::MSG_WORLD_OBJECT, &none);
+    Send(cScreenMessages::MSG_SCREEN_FLASH, &none);
     Frames(1);
     EXPECT_FALSE(Hud().IsFlashActive());
     EXPECT_FLOAT_EQ(Hud().GetFadeImage().GetCornerColour(0).v[3], 0.0f);
@@ -230,13 +230,13 @@ TEST_F(GameplayGroupTest, TheScreenFlashPulsesOnceAndAZeroFlashEndsAtOnce) {
 // continuous weapons stop their loops and start them again.
 TEST_F(GameplayGroupTest, PauseAndResumeTellTheSessionAndTheLivePlayersLoops) {
     EnterPlay();
-    Send(cGameplayPageGroup::MSG_PAUSE);
-    Send(cGameplayPageGroup::MSG_PAUSE);        // already paused: nothing
+    Send(cScreenMessages::MSG_PAUSE);
+    Send(cScreenMessages::MSG_PAUSE);        // already paused: nothing
     EXPECT_EQ(Count("HudSession 10 byte 0"), 1);
     EXPECT_EQ(Count("SetLoopStopped player0 1"), 2);
     EXPECT_TRUE(Hud().IsPaused());
     Frames(10);
-    Send(cGameplayPageGroup::MSG_RESUME);
+    Send(cScreenMessages::MSG_RESUME);
     EXPECT_TRUE(Hud().IsClosing());
     EXPECT_EQ(Count("HudSession 10 byte 1"), 0) << "not before the page has gone";
     EXPECT_TRUE(Has("SetLoopStopped player0 0"));
@@ -249,10 +249,10 @@ TEST_F(GameplayGroupTest, PauseAndResumeTellTheSessionAndTheLivePlayersLoops) {
 // 36 and 37 reach the session, then 20 (resume) the manager, which closes an open pause page.
 TEST_F(GameplayGroupTest, GameOverAndTutorialEndGoToTheSessionThenResume) {
     EnterPlay();
-    for (uint32_t message : {cGameplayPageGroup::MSG_GAME_OVER, cGameplayPageGroup::MSG_TUTORIAL_END}) {
+    for (uint32_t message : {cScreenMessages::MSG_GAME_OVER, cScreenMessages::MSG_TUTORIAL_END}) {
         SCOPED_TRACE(message);
         Frames(30);
-        Send(cGameplayPageGroup::MSG_PAUSE);
+        Send(cScreenMessages::MSG_PAUSE);
         Frames(10);
         Send(message);
         EXPECT_TRUE(Has("Session " + std::to_string(message) + " 0"));
@@ -264,31 +264,31 @@ TEST_F(GameplayGroupTest, GameOverAndTutorialEndGoToTheSessionThenResume) {
 TEST_F(GameplayGroupTest, ThePopupAndPanelMessagesReachTheCurrentScreen) {
     EnterPlay();
     const cKillScoreRecord kill = {1.0f, 0.0f, 2.0f, 0, 100, 0};
-    Send(cScreenMessages::MSG_SCORE_POPUP, &kill);
+    Send(cScreenMessages::MSG_KILL_SCORE, &kill);
     const cScoreGainRecord gain = {100.0f, 200.0f, {0, 0}, 50, 0, 1};
-    Send(cScreenMessages::MSG_SCORE_ADDED, &gain);
+    Send(cScreenMessages::MSG_SCORE_GAIN, &gain);
     const cTextPopupRecord text = {0.0f, 1.0f, 0.0f, 0, u"BONUS"};
-    Send(cGameplayPageGroup::MSG_TEXT_POPUP, &text);
+    Send(cScreenMessages::MSG_TEXT_POPUP, &text);
     const cPropExplodedRecord chain = {0.0f, 1.0f, 0.0f, 3.0f, 0};
-    Send(cScreenMessages::MSG_PROP_EXPLODED, &chain);
+    Send(cScreenMessages::MSG_CHAIN_SCORE, &chain);
     const cPropExplodedRecord single = {0.0f, 1.0f, 0.0f, 1.0f, 0};
-    Send(cScreenMessages::MSG_PROP_EXPLODED, &single);   // a chain of one shows nothing
+    Send(cScreenMessages::MSG_CHAIN_SCORE, &single);   // a chain of one shows nothing
     const cKillScoreRecord nothing = {0.0f, 0.0f, 0.0f, 0, 0, 0};
-    Send(cScreenMessages::MSG_SCORE_POPUP, &nothing);    // amount 0 shows nothing
+    Send(cScreenMessages::MSG_KILL_SCORE, &nothing);    // amount 0 shows nothing
     EXPECT_EQ(LivePopups(), 4);
 
     const cComboKillRecord combo = {3, roles.roster.GetPlayer(0)};
     Send(cScreenMessages::MSG_COMBO_KILL, &combo);
     EXPECT_EQ(Hud().GetComboPanel().CountCards(), 1);
     const int32_t medal = 2;
-    Send(cGameplayPageGroup::MSG_MEDAL, &medal);
+    Send(cScreenMessages::MSG_MEDAL_WON, &medal);
     EXPECT_TRUE(Hud().GetMedalPopup().IsActive());
     EXPECT_TRUE(Has("UISound MedalUnlock"));
 
     tweak::kbWaveCountIncrement.SetBool(true, true);
     Frames(1);
     EXPECT_EQ(Hud().GetWaveCounter(), 1);
-    Send(cGameplayPageGroup::MSG_CLEAR_LEVEL);
+    Send(cScreenMessages::MSG_LEVEL_STARTED);
     EXPECT_EQ(Hud().GetWaveCounter(), 0);
     EXPECT_EQ(Hud().GetComboPanel().CountCards(), 0);
     for (uint32_t ignored : {16u, 17u, 25u}) {

@@ -322,7 +322,7 @@ TEST_F(PostGameTest, WithAnEmptyNoticeQueueTheFlowGoesStraightOnAndMessage39Skip
     log.Clear();
     manager.HandleMessage(40, 0);
     EXPECT_TRUE(log.Starting("upload Notify").empty());
-    manager.HandleMessage(cPostGameGroup::MSG_SKIP_UPLOAD, 0);
+    manager.HandleMessage(cScreenMessages::MSG_SKIP_UPLOAD, 0);
     EXPECT_EQ(groups.postGame.GetFirstScreen(), &notice);
     EXPECT_EQ(groups.postGame.GetStep(), 1);
     notice.pageState = 1;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/save/cProfile.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/ui/cUITweakables.h"
@@ -46,8 +47,10 @@ public:
         const auto found = strings.find(index);
         return found != strings.end() ? found->second.c_str() : u"";
     }
-    void SendSessionMessage(uint32_t message, uintptr_t param) override {
-        if (message == cGameplayScreen::SESSION_PAUSE) {
+    void SendSessionMessage(cSessionMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t param = sent.Param();
+        if (message == cSessionMessages::MSG_PAUSE) {
             mLog.Add("HudSession 10 byte", (int32_t) * (const uint8_t*)param);
         } else {
             mLog.Add("HudSession", message);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/vocabulary/cGameSettings.h"
 #include "game/ui/elements/cUILayoutEditor.h"
 #include "game/ui/hud/cHudScoreContext.h"
@@ -46,7 +47,9 @@ public:
         const auto found = strings.find(index);
         return found != strings.end() ? found->second.c_str() : u"";
     }
-    void SendSessionMessage(uint32_t message, uintptr_t param) override {
+    void SendSessionMessage(cSessionMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t param = sent.Param();
         mLog.Add("SendSessionMessage", message, (uint32_t)param);
     }
     bool IsScoreMarkerSet() override { return scoreMarker; }

@@ -76,7 +76,7 @@ public:
     bool IsRewardGiven(bool, int32_t) override { return false; }
     void SetRewardGiven(bool, int32_t) override {}
     bool PushUnlockNotice(int32_t) override { return true; }
-    void SendScreenMessage(int32_t, int32_t) override {}
+    void ShowMedalWon(int32_t) override {}
 
     int chainsawReads = 0;
 };

@@ -11,7 +11,7 @@
 #include "game/core/level/script/cScriptImage.h"
 #include "game/core/level/script/cScriptVocabulary.h"
 #include "game/core/spawn/cSpawnQueue.h"
-#include "game/core/vocabulary/cRulesMessages.h"
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/player/tuning/cPlayerTweakables.h"
 #include "game/world/effects/cPickupManager.h"
@@ -44,13 +44,17 @@ public:
     explicit cRecordingPickupGame(cCallLog& log) : mLog(log) {}
 
     void PlaySfx(const char* name) override { mLog.Add("PlaySfx", name); }
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
+    void SendScreenMessage(cScreenMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
         const cTextPopupRecord& record = *(const cTextPopupRecord*)parameter;
         // The height aside: a pick-up is mostly taken while it bounces.
         mLog.Add("SendScreenMessage", message, PVector3(record.x, 0.0f, record.z), record.player,
                  std::string(Narrow(record.text)));
     }
-    void SendSessionMessage(uint32_t message, uintptr_t parameter) override {
+    void SendSessionMessage(cSessionMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
         float seconds = 0.0f;
         std::memcpy(&seconds, (const void*)parameter, sizeof(seconds));
         mLog.Add("SendSessionMessage", message, seconds);

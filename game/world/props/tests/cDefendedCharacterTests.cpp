@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/vocabulary/cSessionMessages.h"
 #include "game/core/entity/cEntity.h"
 #include "game/player/character/cModelInstance.h"
 #include "game/world/effects/cWorldTweakables.h"
@@ -32,7 +33,9 @@ public:
     }
     void SetSoundParameter(const cTkSoundHandle&, float value) override { mLog.Add("SetSoundParameter", value); }
     void StartSound(const cTkSoundHandle&) override { mLog.Add("StartSound"); }
-    void SendSessionMessage(uint32_t message, uintptr_t parameter) override {
+    void SendSessionMessage(cSessionMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
         mLog.Add("SendSessionMessage", message, (uint64_t)parameter);
     }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/vocabulary/cSessionMessages.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/level/cLevel.h"
@@ -33,8 +35,10 @@ public:
         mLog.Add("StartRumble", player, strength, seconds);
     }
     int32_t GetPlayersMode() override { return playersMode; }
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
-        if (message == cScreenMessages::MSG_PROP_EXPLODED) {
+    void SendScreenMessage(cScreenMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
+        if (message == cScreenMessages::MSG_CHAIN_SCORE) {
             const cPropExplodedRecord& record = *(const cPropExplodedRecord*)parameter;
             mLog.Add("SendScreenMessage", message, PVector3(record.x, record.y, record.z), record.chain,
                      record.player);
@@ -42,7 +46,9 @@ public:
             mLog.Add("SendScreenMessage", message);
         }
     }
-    void SendSessionMessage(uint32_t message, uintptr_t parameter) override {
+    void SendSessionMessage(cSessionMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
         mLog.Add("SendSessionMessage", message, (uint64_t)parameter);
     }
 

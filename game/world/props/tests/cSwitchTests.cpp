@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/core/vocabulary/cSessionMessages.h"
+#include "game/core/vocabulary/cScreenMessages.h"
 #include "game/core/camera/cCameraSystem.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/level/cLevel.h"
@@ -56,8 +58,10 @@ public:
         return cTkSoundHandle(&sounds[index], (uint16_t)serial, index);
     }
     void StopSound(const cTkSoundHandle& sound) override { mLog.Add("StopSound", (uint32_t)sound.index); }
-    void SendScreenMessage(uint32_t message, uintptr_t parameter) override {
-        if (message == cScreenMessages::MSG_SCORE_POPUP) {
+    void SendScreenMessage(cScreenMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
+        if (message == cScreenMessages::MSG_KILL_SCORE) {
             const cKillScoreRecord& record = *(const cKillScoreRecord*)parameter;
             mLog.Add("SendScreenMessage", message, PVector3(record.x, record.y, record.z), record.amount,
                      record.player);
@@ -65,7 +69,9 @@ public:
             mLog.Add("SendScreenMessage", message, (uint64_t)parameter);
         }
     }
-    void SendSessionMessage(uint32_t message, uintptr_t parameter) override {
+    void SendSessionMessage(cSessionMessage sent) override {
+        [[maybe_unused]] const uint32_t message = sent.Id();
+        [[maybe_unused]] const uintptr_t parameter = sent.Param();
         mLog.Add("SendSessionMessage", message, (uint64_t)parameter);
     }
     void SetSoundVolume(const cTkSoundHandle&, float volume) override { volumes.push_back(volume); }

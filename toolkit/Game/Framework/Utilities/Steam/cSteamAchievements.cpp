@@ -180,7 +180,7 @@ void cSteamAchievements::AwardLevelMedalAchievements(const sLevelResult& result)
     for (int32_t medal = 4; medal >= 1; medal--) {
         if (result.result >= result.thresholds[medal - 1] && medal > stored && (medal == 1 || !casual)) {
             mpGame->SetMedal(challenge, index, medal);
-            mpGame->SendScreenMessage(MESSAGE_MEDAL_WON, medal);
+            mpGame->ShowMedalWon(medal);
             mpGame->PushUnlockNotice(medal - 1);
             TryUnlock(0, FIRST_MEDAL_ACHIEVEMENT + medal);
             return;

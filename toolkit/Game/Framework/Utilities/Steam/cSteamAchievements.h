@@ -66,7 +66,6 @@ public:
     static const char* const IDENTIFIERS[ACHIEVEMENT_COUNT];
     static const int32_t LEVEL_MEDAL_COUNT = 48;
     static const int32_t CHALLENGE_MEDAL_COUNT = 22;
-    static const int32_t MESSAGE_MEDAL_WON = 12;       // to the screen manager, with the medal
     static const int32_t STREAK_COUNT = 50;
     static constexpr float STREAK_SECONDS = 30.0f;
 

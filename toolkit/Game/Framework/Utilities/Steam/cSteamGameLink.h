@@ -45,7 +45,7 @@ public:
     virtual void SetRewardGiven(bool challenge, int32_t index) = 0;
 
     virtual bool PushUnlockNotice(int32_t notice) = 0;  // false when the queue is full
-    virtual void SendScreenMessage(int32_t message, int32_t value) = 0;
+    virtual void ShowMedalWon(int32_t medal) = 0;       // the HUD's medal pop-up (1 to 4)
 
 protected:
     ~cSteamGameLink() = default;

@@ -59,8 +59,8 @@ struct FakeGame : cSteamGameLink {
         notices.push_back(notice);
         return true;
     }
-    void SendScreenMessage(int32_t message, int32_t value) override {
-        messages += std::to_string(message) + ":" + std::to_string(value) + ";";
+    void ShowMedalWon(int32_t medal) override {
+        messages += "medal:" + std::to_string(medal) + ";";
     }
 };
 
@@ -235,15 +235,15 @@ TEST_F(AchievementsTest, MedalAwards) {
         const char* messages;
         std::vector<int32_t> notices;
     } cases[] = {
-        {"gold over silver", 0, 0, 1, 2, gold, 5, 3, "12:3;", {2}},
-        {"best", 0, 0, 2, 0, 9999, 5, 4, "12:4;", {3}},
-        {"casual earns bronze only", 0, 0, 0, 0, gold, 5, 1, "12:1;", {0}},
+        {"gold over silver", 0, 0, 1, 2, gold, 5, 3, "medal:3;", {2}},
+        {"best", 0, 0, 2, 0, 9999, 5, 4, "medal:4;", {3}},
+        {"casual earns bronze only", 0, 0, 0, 0, gold, 5, 1, "medal:1;", {0}},
         {"casual with bronze stored", 0, 0, 0, 1, gold, 5, 1, "", {}},
         {"not better than stored", 0, 0, 1, 3, gold, 5, 3, "", {}},
         {"below bronze", 0, 0, 1, 0, bronze - 1, 5, 0, "", {}},
         {"co-operative", 1, 0, 1, 0, gold, 5, 0, "", {}},
         {"versus", 2, 0, 1, 0, gold, 5, 0, "", {}},
-        {"a challenge", 0, 1, 1, 0, silver, 21, 2, "12:2;", {1}},
+        {"a challenge", 0, 1, 1, 0, silver, 21, 2, "medal:2;", {1}},
         {"a challenge out of the table", 0, 1, 1, 0, gold, 22, 0, "", {}},
         {"a level out of the table", 0, 0, 1, 0, gold, 48, 0, "", {}},
         {"a negative level", 0, 0, 1, 0, gold, -1, 0, "", {}},

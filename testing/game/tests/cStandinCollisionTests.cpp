@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "game/app/standin/cStandinCollision.h"
+#include "testing/game/cStandinCollision.h"
 #include "game/core/entity/cEntity.h"
 #include "testing/game/cRecordingRoles.h"
 #include "testing/game/cTestLevel.h"

@@ -12,9 +12,9 @@ class cLevel;
 
     cStandinCollision
 
-    The movers' queries the program answers while the world subsystem
-    has no collision of its own: bodies walk on the walkable cells of the
-    level and never leave them. A move (SlideMove, SweepMovePlayer,
+    The movers' queries for tests whose records have no world objects (the
+    cast without the world's collision): bodies walk on the walkable cells
+    of the level and never leave them. A move (SlideMove, SweepMovePlayer,
     SweepMoveZombie) goes
 
         to its target           when the target's cell is walkable
@@ -28,8 +28,8 @@ class cLevel;
     pick-ups, projectiles and giblets and the kick search answer as the
     null form does.
 
-        cStandinCollision collision;            // the cast's; the level
-        roles.collision = &collision;           // through cEntity's binding
+        cStandinCollision collision;            // the level through cEntity's binding
+        roles.collision = &collision;
 
 ===============================================================================
 */

@@ -1,4 +1,4 @@
-#include "game/app/standin/cStandinCollision.h"
+#include "testing/game/cStandinCollision.h"
 
 #include "game/core/entity/cEntity.h"
 #include "game/core/level/cLevel.h"

@@ -187,6 +187,33 @@ inline std::vector<std::string> Environment(const GameRunSetup& run) {
     return environment;
 }
 
+// With VRDX_KEEP_RUN_FILES naming a folder, each run's screenshots and saves are copied there as
+// <folder>/<suite>.<test>/<run>/...: every file the run left in its folder but the script and the log, which
+// name the temporary folder. Two trees' frames are compared so, file by file.
+inline void KeepRunFiles(const GameRunSetup& run) {
+    const char* keep = std::getenv("VRDX_KEEP_RUN_FILES");
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (keep == nullptr || *keep == '\0' || test == nullptr) {
+        return;
+    }
+    const std::filesystem::path tests = std::filesystem::path(keep) / (std::string(test->test_suite_name()) + "." +
+                                                                      test->name());
+    int number = 0;
+    while (std::filesystem::exists(tests / std::to_string(number))) {
+        number++;
+    }
+    const std::filesystem::path to = tests / std::to_string(number);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.folder, error)) {
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), run.folder);
+        if (!entry.is_regular_file() || entry.is_symlink() || relative == "flow.txt" || relative == "run.log") {
+            continue;
+        }
+        std::filesystem::create_directories((to / relative).parent_path());
+        std::filesystem::copy_file(entry.path(), to / relative, std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 // Runs the program headless with the run's script over a local online store in the run's folder ("data"), which
 // stays from one run to the next; the process starts with SIGXFSZ at its default action, as a shell starts it.
 inline void RunGame(GameRunSetup* run) {
@@ -202,6 +229,7 @@ inline void RunGame(GameRunSetup* run) {
     run->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     run->status = child.status;
     run->output = child.output();
+    KeepRunFiles(*run);
 }
 
 // count Animate(0.1) commands, then the command.

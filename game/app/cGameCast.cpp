@@ -37,5 +37,7 @@ cRoles cGameCast::Roles() {
     roles.zombies = &zombies;
     roles.characterModels = &characterModels;
     roles.collision = &collision;
+    roles.systems.players = &players;
+    roles.systems.zombies = zombies.GetManager();
     return roles;
 }

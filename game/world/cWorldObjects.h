@@ -95,7 +95,6 @@ class cWorldObjects final : public cDecalsRole,
                             public cEffectsRole,
                             public cPostEffectsRole,
                             public cCollisionRole,
-                            public cPlayerLightsRole,
                             private cDecalWorld {
 public:
     struct cBinding {
@@ -133,6 +132,8 @@ public:
     cWeather& GetWeather() { return mWeather; }
     cGibManager& GetGibs() { return mGibs; }
     cPlayerLights& GetPlayerLights() { return mLights; }
+    // The player light as a world system: the light made in the global scene's database, updated, released.
+    cWorldSystem& GetPlayerLightSystem() { return mLightSystem; }
     cPickupManager& GetPickups() { return mPickups; }
     void BindPickups(const cPickupBinding& binding) { mPickups.Bind(binding); }
 
@@ -199,12 +200,18 @@ public:
     bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
     cPoolHandle<cEntity> FindKickable(const VRDX::PVector3& position, float radius) override;
 
-    // cPlayerLightsRole: the light made in the global scene's database.
-    bool PlayerLightsLoad() override;
-    void PlayerLightsUpdate(float dt) override { mLights.Update(dt); }
-    void PlayerLightsRelease() override { mLights.Release(); }
-
 private:
+    class cLightSystem final : public cWorldSystem {
+    public:
+        explicit cLightSystem(cWorldObjects& owner) : mOwner(owner) {}
+        bool LoadSystemAssets(const cScriptNode&) override;
+        void UpdateSystem(float dt) override { mOwner.mLights.Update(dt); }
+        void ReleaseSystem() override { mOwner.mLights.Release(); }
+
+    private:
+        cWorldObjects& mOwner;
+    };
+
     // cDecalWorld
     bool AreDecalsOn() override;
     VRDX::PVector3 GetLightColour(const VRDX::PVector3& position) override;
@@ -226,6 +233,7 @@ private:
     // Giblets and the player light.
     cGibManager mGibs;
     cPlayerLights mLights;
+    cLightSystem mLightSystem{*this};
     cPickupManager mPickups;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller

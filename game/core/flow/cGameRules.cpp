@@ -234,10 +234,8 @@ void cGameRules::SyncHud() {
 void cGameRules::StartLevel() {
     cRosterRole& roster = *mBinding.roles.roster;
     cWeaponsRole& weapons = *mBinding.roles.weapons;
-    cZombiesRole& zombies = *mBinding.roles.zombies;
     cPropsRole& props = *mBinding.roles.props;
     cPickupsRole& pickups = *mBinding.roles.pickups;
-    cFiresRole& fires = *mBinding.roles.fires;
     cDecalsRole& decals = *mBinding.roles.decals;
     cRulesContext& context = *mBinding.context;
 

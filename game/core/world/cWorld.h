@@ -118,6 +118,7 @@ public:
     void Bind(const cWorldBinding& binding);
     // The systems each step walks, in their order. Once, before Init.
     void BindSystems(const cWorldSystemOrder& order) { mSystems = order; }
+    const cWorldSystemOrder& GetSystems() const { return mSystems; }
     // The world's own systems for the order: the camera system's weather (reset with the cameras, started,
     // updated and released with the level) and a menu level's clock (its frame: the zombies' idle speed and the
     // level counter's tick, in a menu level while it plays).

@@ -185,7 +185,7 @@ TEST_F(cWorldTest, AMenuLevelLoadsThroughEveryStateInOrderAndAnswersTrueOnce) {
     EXPECT_EQ(CallsOf({"Player Load", "Prop Load", "Weapon Load", "Zombie Load", "StartRain", "Fire Load",
                        "Pickup Load", "Projectile Load", "Gib Load", "PlayerLight Load"}),
               (std::vector<std::string>{"Player Load", "Player Load", "Prop Load", "Prop Load", "Weapon Load",
-                                        "Weapon Load", "Zombie Load", "Zombie Load", "StartRain ptr", "Fire Load",
+                                        "Weapon Load", "Zombie Load", "Zombie Load", "StartRain",     "Fire Load",
                                         "Fire Load", "Pickup Load", "Pickup Load", "Projectile Load",
                                         "Projectile Load", "Gib Load", "Gib Load", "PlayerLight Load",
                                         "PlayerLight Load"}));

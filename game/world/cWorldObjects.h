@@ -62,16 +62,18 @@ struct cSceneTint;
         giblets         cGibManager over the record's collision and
                         decals and the level's light; its model pools
                         take the props' context (BindProps)
-        playerLights    cPlayerLights in the global scene, following
+        player light    cPlayerLights in the global scene, following
                         the record's roster (the weapon in the hand
                         through the weapons of the record BindProps
-                        takes), warmed by the fires
+                        takes), warmed by the fires; a world system
+                        only (GetPlayerLightSystem)
         pickups         cPickupManager (it answers the role itself),
                         bound apart (BindPickups) once the record is
                         complete
 
     Answer writes its own roles into a role record and keeps the
-    others.
+    others; the managers that live in a level (props, fires, giblets,
+    the player light, pick-ups) go into the record's world systems.
 
         cWorldObjects world;
         world.Bind(binding);                    // the game's global resources, thread, switches

@@ -47,7 +47,9 @@
 
     Pools, spawn managers and screens are recording objects too: their
     lines start with their name ("ZombiePool PreUpdate 0.1",
-    "ZombieManager Notify").
+    "ZombieManager Notify"). The world's systems are one generic
+    recording system each (cRecordingSystems: "Zombie Update 0.1"), bound
+    as the roles record's systems.
 
 ===============================================================================
 */

@@ -82,6 +82,7 @@ struct cWorldBinding {
     The path is not copied: it must stay valid until the read has run.
 
         world.Bind(binding);
+        world.BindSystems(order);               // the program's composition fills the order
         world.Init();
         while (!world.Load("Assets/GameData/Levels/Scripts/ui_level9.bin", true)) { ...next frame... }
         world.Update(dt);                       // every frame

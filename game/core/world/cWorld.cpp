@@ -31,7 +31,13 @@ void cSceneTint::Recover(float dt) {
     }
 }
 
-cWorld::cWorld() : mLevelScript(nullptr) {}
+cWorld::cWorld() : mLevelScript(nullptr) {
+    // Until the program binds its order, the world walks its own systems alone.
+    (void)mSystems.Add(WORLD_STEP_RESET, {&mWeather});
+    (void)mSystems.Add(WORLD_STEP_LOAD, {&mWeather});
+    (void)mSystems.Add(WORLD_STEP_UPDATE, {&mMenuClock, &mWeather});
+    (void)mSystems.Add(WORLD_STEP_UNLOAD, {&mWeather});
+}
 
 void cWorld::Bind(const cWorldBinding& binding) {
     mBinding = binding;

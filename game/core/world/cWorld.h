@@ -117,7 +117,8 @@ public:
 
     // The roles and services; binds the level and the camera system too. Once, before Init.
     void Bind(const cWorldBinding& binding);
-    // The systems each step walks, in their order. Once, before Init.
+    // The systems each step walks, in their order (until then: the weather and the menu level's clock alone).
+    // Once, before Init.
     void BindSystems(const cWorldSystemOrder& order) { mSystems = order; }
     const cWorldSystemOrder& GetSystems() const { return mSystems; }
     // The world's own systems for the order: the camera system's weather (reset with the cameras, started,

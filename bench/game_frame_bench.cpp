@@ -162,7 +162,7 @@ void Require(bool done, const char* what) {
 // The stamps the probes leave inside one world update; each is taken once per frame (the first call after the
 // frame armed them), so that a later call of the same seam (the rules, the render) does not move it.
 struct WorldStamps {
-    void Arm() { armed = 0xF; }
+    void Arm() { armed = 0x1F; }
     void Take(uint32_t bit, Clock::time_point& at) {
         if ((armed & bit) != 0) {
             armed &= ~bit;
@@ -173,60 +173,30 @@ struct WorldStamps {
     Clock::time_point start, weapons, projectiles, projectilesDone, end;
 };
 
-// The zombies' seam over the real manager: its pool's pre-update is the world update's first call.
-class ProbeZombies final : public cZombieSeam {
+// A world system forwarded to the real one, its frame stamped before it starts and after it ends (each stamp
+// once a frame, by its bit; bit 0: none).
+class ProbeSystem final : public cWorldSystem {
 public:
-    cPoolControl& GetZombiePool() override {
-        stamps->Take(1, stamps->start);
-        return cZombieSeam::GetZombiePool();
-    }
-    WorldStamps* stamps = nullptr;
-};
+    using Stamp = Clock::time_point WorldStamps::*;
 
-// The weapons' seam over the real manager: the weapon pool's update follows the zombies and the players.
-class ProbeWeapons final : public cWeaponSeam {
-public:
-    cPoolControl& GetWeaponPool() override {
-        stamps->Take(2, stamps->weapons);
-        return cWeaponSeam::GetWeaponPool();
+    void ResetSystem() override { inner->ResetSystem(); }
+    bool LoadSystemAssets(const cScriptNode& script) override { return inner->LoadSystemAssets(script); }
+    void UpdateSystem(float dt) override {
+        stamps->Take(beforeBit, stamps->*before);
+        inner->UpdateSystem(dt);
+        stamps->Take(afterBit, stamps->*after);
     }
-    WorldStamps* stamps = nullptr;
-};
+    void ReleaseSystem() override { inner->ReleaseSystem(); }
+    cPoolControl* GetSystemPool() override { return inner->GetSystemPool(); }
+    cSpawnManagerLink* GetSpawnManager() override { return inner->GetSpawnManager(); }
+    bool UpdatesInMenuLevel() const override { return inner->UpdatesInMenuLevel(); }
 
-// The projectiles role, forwarded to the real manager, its update timed.
-class ProbeProjectiles final : public cProjectilesRole {
-public:
-    void ProjectileReset() override { inner->ProjectileReset(); }
-    bool ProjectileLoadAssets() override { return inner->ProjectileLoadAssets(); }
-    void ProjectileUpdate(float dt) override {
-        stamps->Take(4, stamps->projectiles);
-        inner->ProjectileUpdate(dt);
-        stamps->projectilesDone = Clock::now();
-    }
-    cPoolControl& GetProjectilePool() override { return inner->GetProjectilePool(); }
-    bool LaunchProjectile(const cProjectileShot& shot) override { return inner->LaunchProjectile(shot); }
-    cProjectilesRole* inner = nullptr;
+    cWorldSystem* inner = nullptr;
     WorldStamps* stamps = nullptr;
-};
-
-// The giblets role, forwarded; its update is the world update's last call.
-class ProbeGibs final : public cGibsRole {
-public:
-    cPoolHandle<cGib> GibSpawn(const PVector3& position, const PVector3& direction) override {
-        return inner->GibSpawn(position, direction);
-    }
-    cPoolHandle<cGib> AllocGib() override { return inner->AllocGib(); }
-    bool Launch(cGib* gib, const PVector3& position) override { return inner->Launch(gib, position); }
-    void FreeGib(const cPoolHandle<cGib>& gib) override { inner->FreeGib(gib); }
-    void GibReset() override { inner->GibReset(); }
-    bool GibLoadAssets() override { return inner->GibLoadAssets(); }
-    void GibUpdate(float dt) override {
-        inner->GibUpdate(dt);
-        stamps->Take(8, stamps->end);
-    }
-    cPoolControl& GetGibPool() override { return inner->GetGibPool(); }
-    cGibsRole* inner = nullptr;
-    WorldStamps* stamps = nullptr;
+    uint32_t beforeBit = 0;
+    Stamp before = &WorldStamps::start;
+    uint32_t afterBit = 0;
+    Stamp after = &WorldStamps::end;
 };
 
 // Both players' input: player 0 holds the primary fire (its GATLINGUN), player 1 the secondary (its
@@ -599,21 +569,34 @@ struct Game {
         game.mBloom = settings.bloom;
         game.SetGlobalDatabase(globalDb);
         composition->Bind();
-        // The probes take the places of the roles the world's update calls, each over the same manager.
+        // The probes take the places of the world systems whose frames are timed, each over the same manager:
+        // the zombies' update is the world update's first call, the weapons' follows the players', the giblets'
+        // is the last.
         cRoles roles = game.GetRoles();
-        zombies.Bind(&composition->zombieManager);
-        zombies.stamps = &stamps;
-        weapons.Bind(&composition->weaponManager);
-        weapons.stamps = &stamps;
-        projectiles.inner = roles.projectiles;
-        projectiles.stamps = &stamps;
-        gibs.inner = roles.gibs;
-        gibs.stamps = &stamps;
-        Require(projectiles.inner != nullptr && gibs.inner != nullptr, "the projectiles and giblets roles");
-        roles.zombies = &zombies;
-        roles.weapons = &weapons;
-        roles.projectiles = &projectiles;
-        roles.gibs = &gibs;
+        const struct {
+            ProbeSystem& probe;
+            cWorldSystem*& system;
+            uint32_t beforeBit;
+            ProbeSystem::Stamp before;
+            uint32_t afterBit;
+            ProbeSystem::Stamp after;
+        } probes[] = {
+            {zombies, roles.systems.zombies, 1, &WorldStamps::start, 0, &WorldStamps::end},
+            {weapons, roles.systems.weapons, 2, &WorldStamps::weapons, 0, &WorldStamps::end},
+            {projectiles, roles.systems.projectiles, 4, &WorldStamps::projectiles, 16, &WorldStamps::projectilesDone},
+            {gibs, roles.systems.gibs, 0, &WorldStamps::start, 8, &WorldStamps::end},
+        };
+        for (const auto& p : probes) {
+            Require(p.system != nullptr, "the timed world systems");
+            p.probe.inner = p.system;
+            p.probe.stamps = &stamps;
+            p.probe.beforeBit = p.beforeBit;
+            p.probe.before = p.before;
+            p.probe.afterBit = p.afterBit;
+            p.probe.after = p.after;
+            p.system = &p.probe;
+        }
+        cGameComposition::OrderWorldSystems(game.mWorld, roles.systems);
         game.BindRoles(roles);
         game.BindScreenManager(screens);
         players = composition->weaponManager.GetBinding().players;
@@ -885,10 +868,10 @@ struct Game {
     PRenderInterface* renderInterface = nullptr;
     cPlayerManager* players = nullptr;
     WorldStamps stamps;
-    ProbeZombies zombies;
-    ProbeWeapons weapons;
-    ProbeProjectiles projectiles;
-    ProbeGibs gibs;
+    ProbeSystem zombies;
+    ProbeSystem weapons;
+    ProbeSystem projectiles;
+    ProbeSystem gibs;
     HoldFire holdFire;
     ProbeScreens screens{cGame::Get().mScreenManager};
     int64_t frames = 0;

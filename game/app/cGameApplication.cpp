@@ -462,19 +462,19 @@ void cGameApplication::PrintFigures() {
     add("Figures: resident_kib=%llu databases=%u objects=%u",
         (unsigned long long)(VRDX::PPlatform::getResidentBytes() / 1024), VRDX::PDatabase::getDatabaseCount(),
         VRDX::PObject::getLiveCount());
-    const cRoles& roles = mGame.GetRoles();
+    const cWorldSystems& systems = mGame.GetRoles().systems;
     const struct {
         const char* name;
         cPoolControl* pool;
     } pools[] = {
-        {"players", roles.roster != nullptr ? &roles.roster->GetPlayerPool() : nullptr},
-        {"weapons", roles.weapons != nullptr ? &roles.weapons->GetWeaponPool() : nullptr},
-        {"projectiles", roles.projectiles != nullptr ? &roles.projectiles->GetProjectilePool() : nullptr},
-        {"zombies", roles.zombies != nullptr ? &roles.zombies->GetZombiePool() : nullptr},
-        {"props", roles.props != nullptr ? &roles.props->GetPropPool() : nullptr},
-        {"pickups", roles.pickups != nullptr ? &roles.pickups->GetPickupPool() : nullptr},
-        {"fires", roles.fires != nullptr ? &roles.fires->GetFirePool() : nullptr},
-        {"gibs", roles.gibs != nullptr ? &roles.gibs->GetGibPool() : nullptr},
+        {"players", cWorldSystems::PoolOf(systems.players)},
+        {"weapons", cWorldSystems::PoolOf(systems.weapons)},
+        {"projectiles", cWorldSystems::PoolOf(systems.projectiles)},
+        {"zombies", cWorldSystems::PoolOf(systems.zombies)},
+        {"props", cWorldSystems::PoolOf(systems.props)},
+        {"pickups", cWorldSystems::PoolOf(systems.pickups)},
+        {"fires", cWorldSystems::PoolOf(systems.fires)},
+        {"gibs", cWorldSystems::PoolOf(systems.gibs)},
     };
     for (const auto& pool : pools) {
         if (pool.pool != nullptr) {

@@ -36,5 +36,7 @@ cRoles cGameCast::Roles() {
     roles.roster = &players;
     roles.zombies = &zombies;
     roles.characterModels = &characterModels;
+    roles.systems.players = &players;
+    roles.systems.zombies = zombies.GetManager();
     return roles;
 }

@@ -61,6 +61,27 @@ void cGameComposition::BindSharedEffectPools() {
     }
 }
 
+// The order in which the world calls its systems, step by step; the world's own weather and menu-level clock
+// take their places among them.
+void cGameComposition::OrderWorldSystems(cWorld& world, const cWorldSystems& systems) {
+    cWorldSystem* const weather = &world.GetWeatherSystem();
+    cWorldSystemOrder order;
+    (void)order.Add(WORLD_STEP_RESET, {systems.players, systems.zombies, systems.weapons, weather, systems.fires,
+                                       systems.pickups, systems.projectiles, systems.gibs});
+    (void)order.Add(WORLD_STEP_LOAD, {systems.players, systems.props, systems.weapons, systems.zombies, weather,
+                                      systems.fires, systems.pickups, systems.projectiles, systems.gibs,
+                                      systems.playerLights});
+    (void)order.Add(WORLD_STEP_UPDATE, {systems.zombies, systems.players, &world.GetMenuLevelClock(), systems.weapons,
+                                        systems.props, weather, systems.playerLights, systems.fires, systems.pickups,
+                                        systems.projectiles, systems.gibs});
+    (void)order.Add(WORLD_STEP_UNLOAD, {systems.players, systems.props, systems.zombies, systems.weapons, weather,
+                                        systems.playerLights, systems.fires, systems.pickups, systems.projectiles,
+                                        systems.gibs});
+    (void)order.Add(WORLD_STEP_RELEASE_POOLS, {systems.players, systems.props, systems.zombies, systems.weapons,
+                                               systems.fires, systems.pickups, systems.projectiles});
+    world.BindSystems(order);
+}
+
 void cGameComposition::Bind() {
     cGame& game = cGame::Get();
     cWorldObjects::cBinding binding;
@@ -107,8 +128,11 @@ void cGameComposition::Bind() {
     // The weapons role answers from the weapon manager: in the record before the players take it.
     weapons.Bind(&weaponManager);
     roles.weapons = &weapons;
+    roles.systems.weapons = &weaponManager;
+    roles.systems.projectiles = &projectiles;
     cast.Bind(game.GetModelPoolContext(), &playerLink, &roles, effects, &zombieManager, &zombieLink, nullptr,
               &game.mWorld.GetCameras());
+    roles.systems.zombies = &zombieManager;
     cWeaponBinding weaponBinding;
     weaponBinding.roles = roles;
     weaponBinding.players = &cast.players;
@@ -135,6 +159,9 @@ void cGameComposition::Bind() {
     pickupBinding.effects = effects;
     world.BindPickups(pickupBinding);
     BindSharedEffectPools();
+    // The players read the game's input device in the world's frame; the world walks its systems in order.
+    cast.players.BindInputDevice(&game.mInput);
+    OrderWorldSystems(game.mWorld, roles.systems);
     game.BindRoles(roles);
     // The subsystems' tweakables, which the game's Init registers after the core's in this order: one slot
     // each, null until the subsystem brings its registration call.

@@ -28,6 +28,8 @@
 #include "game/ui/screens/cUIProgramEnvironment.h"
 #include "game/world/cWorldObjects.h"
 
+class cWorld;
+
 /*
 ===============================================================================
 
@@ -64,6 +66,8 @@ public:
     void BindHud(const cRoles& roles);
     // The world's shared effect pools: the zombie manager's and the weapon manager's, by effect id.
     void BindSharedEffectPools();
+    // The systems each step of the world walks, in their order (the roles record's systems and the world's own).
+    static void OrderWorldSystems(cWorld& world, const cWorldSystems& systems);
 
     cGamePlayerLink playerLink;
     cGameZombieLink zombieLink;

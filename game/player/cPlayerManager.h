@@ -5,6 +5,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/player/cPlayer.h"
 #include "game/player/cPlayerBinding.h"
 #include "game/player/cTkPlayerInput.h"
@@ -55,7 +56,7 @@
 
 ===============================================================================
 */
-class cPlayerManager final : public cRosterRole, public cWeaponHolders {
+class cPlayerManager final : public cRosterRole, public cWeaponHolders, public cWorldSystem {
 public:
     static constexpr int32_t PLAYER_COUNT = 2;
     static constexpr int32_t CHARACTER_ASSET = 12;
@@ -119,16 +120,25 @@ public:
     float GetChargeGlow() const { return mChargeGlow; }
     void SetChargeGlow(float glow) { mChargeGlow = glow; }
 
+    void UpdatePlayers(float dt, cTkInputDevice* input);
+    void UnloadPlayers();
+    // The device the world's frame hands the players (null: none).
+    void BindInputDevice(cTkInputDevice* input) { mpWorldInput = input; }
+
+    // cWorldSystem: both records and the model pools reset, the assets loaded, the players updated with the
+    // bound device (not in a menu level), unloaded with the level; the pool of both records.
+    void ResetSystem() override { Reset(); }
+    bool LoadSystemAssets(const cScriptNode&) override { return LoadAssets(); }
+    void UpdateSystem(float dt) override { UpdatePlayers(dt, mpWorldInput); }
+    void ReleaseSystem() override { UnloadPlayers(); }
+    cPoolControl* GetSystemPool() override { return &mPlayers; }
+    bool UpdatesInMenuLevel() const override { return false; }
+
     // cRosterRole: the player manager.
     void SpawnAtLevelStart() override;
-    void UpdatePlayers(float dt, cTkInputDevice* input) override;
-    bool LoadPlayerAssets() override { return LoadAssets(); }
     cPlayer* GetPlayer(int index) override { return GetRecord(index); }
     // cWeaponHolders: the live players by slot.
     cWeaponHolder* GetHolderInSlot(int32_t slot) override { return GetRecord(slot); }
-    cPoolControl& GetPlayerPool() override { return mPlayers; }
-    void ResetBoth() override { Reset(); }
-    void UnloadPlayers() override;
 
     // cRosterRole: the player records.
     void ResetForLevel(cPlayer* player) override;
@@ -203,6 +213,7 @@ private:
     cEffectPool mSpeedTrails;
     cEffectPool mDropInEffects;
     cTkInputDevice* mpDevice = nullptr;         // the device of the last UpdatePlayers
+    cTkInputDevice* mpWorldInput = nullptr;
     cTkPlayerInput mDeviceInput;
     cPlayerInput* mpInputOverride = nullptr;
     bool mOverrideActive = false;

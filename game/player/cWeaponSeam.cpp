@@ -9,10 +9,6 @@
 
 using namespace VRDX;
 
-cSpawnManagerLink& cWeaponSeam::GetWeaponManager() {
-    return mpManager != nullptr ? (cSpawnManagerLink&)*mpManager : mNoManager;
-}
-
 void cWeaponSeam::FinishExplosions() {
     if (mpManager != nullptr) {
         mpManager->FinishExplosions();
@@ -24,26 +20,6 @@ void cWeaponSeam::SpawnExplosion(const PVector3& position, float damage, float d
     if (mpManager != nullptr) {
         mpManager->SpawnExplosion(position, damage, duration, radius, fireRadius, chain, sparesPlayers, owner);
     }
-}
-
-void cWeaponSeam::WeaponReset() {
-    if (mpManager != nullptr) {
-        mpManager->Reset();
-    }
-}
-
-bool cWeaponSeam::WeaponLoadAssets(const cScriptNode& root) {
-    return mpManager == nullptr || mpManager->LoadAssets(&root);
-}
-
-void cWeaponSeam::CollectWeapons(float dt) {
-    if (mpManager != nullptr) {
-        mpManager->CollectWeapons(dt);
-    }
-}
-
-cPoolControl& cWeaponSeam::GetWeaponPool() {
-    return mpManager != nullptr ? (cPoolControl&)mpManager->GetPool() : mNoPool;
 }
 
 void cWeaponSeam::SetWeaponSetChoice(int32_t choice) {

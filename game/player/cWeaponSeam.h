@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/core/services/cPlayerRoles.h"
-#include "game/core/services/null/cNullRoles.h"
 
 class cWeaponManager;
 
@@ -13,11 +12,9 @@ class cWeaponManager;
     The players subsystem's answer to the game core's weapons role
     (cWeaponsRole), over one weapon manager:
 
-        manager         its spawn head, Reset (the world's Init), the load
-                        steps, the frame's steps after the spawn queue
-                        (CollectWeapons: collection, explosions, pick-up
-                        flashes), the weapon pool, the explosion slots
-                        made idle, the level selection's weapon-set choice
+        manager         the explosion slots made idle, the level
+                        selection's weapon-set choice (its lifecycle is
+                        the world's: the manager is a world system)
         CreateWeapon    a weapon of the type while the type has fewer than
                         its limit live; null otherwise
         inventories     ClearCharges, SetDynamiteKind and SetDynamiteCount
@@ -43,12 +40,7 @@ public:
     void Bind(cWeaponManager* manager) { mpManager = manager; }
     cWeaponManager* GetManager() const { return mpManager; }
 
-    cSpawnManagerLink& GetWeaponManager() override;
     void FinishExplosions() override;
-    void WeaponReset() override;
-    bool WeaponLoadAssets(const cScriptNode& root) override;
-    void CollectWeapons(float dt) override;
-    cPoolControl& GetWeaponPool() override;
     void SetWeaponSetChoice(int32_t choice) override;
     cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override;
 
@@ -83,6 +75,4 @@ public:
 
 private:
     cWeaponManager* mpManager = nullptr;
-    cNullSpawnManagerLink mNoManager;           // answered without a manager
-    cNullPoolControl mNoPool;
 };

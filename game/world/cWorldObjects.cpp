@@ -66,8 +66,13 @@ void cWorldObjects::Answer(cRoles& roles) {
     lights.playersMode = mBinding.playersMode;
     mLights.Bind(lights);
     roles.gibs = &mGibs;
-    roles.playerLights = this;
     roles.pickups = &mPickups;
+    // The managers that live in a level, as the world's systems.
+    roles.systems.props = &mProps;
+    roles.systems.fires = &mFires;
+    roles.systems.gibs = &mGibs;
+    roles.systems.playerLights = &mLightSystem;
+    roles.systems.pickups = &mPickups;
 }
 
 void cWorldObjects::BindProps(const cPropBinding& binding) {
@@ -90,8 +95,9 @@ void cWorldObjects::BindProps(const cPropBinding& binding) {
     }
 }
 
-bool cWorldObjects::PlayerLightsLoad() {
-    return mLights.Load(mBinding.resources != nullptr ? mBinding.resources->GetDatabase() : 0);
+bool cWorldObjects::cLightSystem::LoadSystemAssets(const cScriptNode&) {
+    const cBinding& binding = mOwner.mBinding;
+    return mOwner.mLights.Load(binding.resources != nullptr ? binding.resources->GetDatabase() : 0);
 }
 
 // Decals.

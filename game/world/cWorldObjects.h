@@ -62,16 +62,18 @@ struct cSceneTint;
         giblets         cGibManager over the record's collision and
                         decals and the level's light; its model pools
                         take the props' context (BindProps)
-        playerLights    cPlayerLights in the global scene, following
+        player light    cPlayerLights in the global scene, following
                         the record's roster (the weapon in the hand
                         through the weapons of the record BindProps
-                        takes), warmed by the fires
+                        takes), warmed by the fires; a world system
+                        only (GetPlayerLightSystem)
         pickups         cPickupManager (it answers the role itself),
                         bound apart (BindPickups) once the record is
                         complete
 
     Answer writes its own roles into a role record and keeps the
-    others.
+    others; the managers that live in a level (props, fires, giblets,
+    the player light, pick-ups) go into the record's world systems.
 
         cWorldObjects world;
         world.Bind(binding);                    // the game's global resources, thread, switches
@@ -95,7 +97,6 @@ class cWorldObjects final : public cDecalsRole,
                             public cEffectsRole,
                             public cPostEffectsRole,
                             public cCollisionRole,
-                            public cPlayerLightsRole,
                             private cDecalWorld {
 public:
     struct cBinding {
@@ -133,6 +134,8 @@ public:
     cWeather& GetWeather() { return mWeather; }
     cGibManager& GetGibs() { return mGibs; }
     cPlayerLights& GetPlayerLights() { return mLights; }
+    // The player light as a world system: the light made in the global scene's database, updated, released.
+    cWorldSystem& GetPlayerLightSystem() { return mLightSystem; }
     cPickupManager& GetPickups() { return mPickups; }
     void BindPickups(const cPickupBinding& binding) { mPickups.Bind(binding); }
 
@@ -199,12 +202,18 @@ public:
     bool SweepMoveGib(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;
     cPoolHandle<cEntity> FindKickable(const VRDX::PVector3& position, float radius) override;
 
-    // cPlayerLightsRole: the light made in the global scene's database.
-    bool PlayerLightsLoad() override;
-    void PlayerLightsUpdate(float dt) override { mLights.Update(dt); }
-    void PlayerLightsRelease() override { mLights.Release(); }
-
 private:
+    class cLightSystem final : public cWorldSystem {
+    public:
+        explicit cLightSystem(cWorldObjects& owner) : mOwner(owner) {}
+        bool LoadSystemAssets(const cScriptNode&) override;
+        void UpdateSystem(float dt) override { mOwner.mLights.Update(dt); }
+        void ReleaseSystem() override { mOwner.mLights.Release(); }
+
+    private:
+        cWorldObjects& mOwner;
+    };
+
     // cDecalWorld
     bool AreDecalsOn() override;
     VRDX::PVector3 GetLightColour(const VRDX::PVector3& position) override;
@@ -226,6 +235,7 @@ private:
     // Giblets and the player light.
     cGibManager mGibs;
     cPlayerLights mLights;
+    cLightSystem mLightSystem{*this};
     cPickupManager mPickups;
     cZombiesRole* mpZombies = nullptr;          // the record's zombie role, for the zombie sweeps
     cEffectInstance mCreated;                   // CreateEffect's answer, copied by the caller

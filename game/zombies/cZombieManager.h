@@ -7,6 +7,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/spawn/cRosterSpawnGround.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/core/spawn/cSpawnManager.h"
 #include "game/zombies/cZombie.h"
 #include "game/zombies/cZombieBinding.h"
@@ -81,7 +82,7 @@ class cPlayerManager;
 
 ===============================================================================
 */
-class cZombieManager final : public cSpawnManager {
+class cZombieManager final : public cSpawnManager, public cWorldSystem {
 public:
     static constexpr int32_t ZOMBIE_COUNT = 100;
     static constexpr int32_t SPAWN_POINT_COUNT = 150;
@@ -129,6 +130,19 @@ public:
 
     // Every zombie at once, and the dance bookkeeping.
     void Reset();
+
+    // cWorldSystem: Reset, the load's steps, the frame (each zombie's wander target through the pool's
+    // pre-update, Update, the spawn queue) and Unload (the pool and its looping sounds) with the level.
+    void ResetSystem() override { Reset(); }
+    bool LoadSystemAssets(const cScriptNode& script) override { return LoadAssets(&script); }
+    void UpdateSystem(float dt) override {
+        mZombies.PreUpdate(dt);
+        Update(dt);
+        UpdateSpawnQueue(dt);
+    }
+    void ReleaseSystem() override { (void)Unload(); }
+    cPoolControl* GetSystemPool() override { return &mZombies; }
+    cSpawnManagerLink* GetSpawnManager() override { return this; }
     void KillAll();
     void StopAll();
     void SetAllWandering();

@@ -6,10 +6,6 @@
 
 using namespace VRDX;
 
-cSpawnManagerLink& cZombieSeam::GetZombieManager() {
-    return mpManager != nullptr ? (cSpawnManagerLink&)*mpManager : mNoManager;
-}
-
 void cZombieSeam::SetAllWandering() {
     if (mpManager != nullptr) {
         mpManager->SetAllWandering();
@@ -26,32 +22,6 @@ void cZombieSeam::KillAll() {
     if (mpManager != nullptr) {
         mpManager->KillAll();
     }
-}
-
-void cZombieSeam::ZombieReset() {
-    if (mpManager != nullptr) {
-        mpManager->Reset();
-    }
-}
-
-bool cZombieSeam::ZombieLoadAssets(const cScriptNode& root) {
-    return mpManager == nullptr || mpManager->LoadAssets(&root);
-}
-
-void cZombieSeam::ZombieUpdate(float dt) {
-    if (mpManager != nullptr) {
-        mpManager->Update(dt);
-    }
-}
-
-void cZombieSeam::ZombieUnload() {
-    if (mpManager != nullptr) {
-        (void)mpManager->Unload();
-    }
-}
-
-cPoolControl& cZombieSeam::GetZombiePool() {
-    return mpManager != nullptr ? (cPoolControl&)mpManager->GetPool() : mNoPool;
 }
 
 cZombie* cZombieSeam::AsZombie(cEntity* entity) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "game/core/services/cZombieRoles.h"
-#include "game/core/services/null/cNullRoles.h"
 
 class cZombieManager;
 
@@ -13,10 +12,8 @@ class cZombieManager;
     The zombies subsystem's answer to the game core's zombies role
     (cZombiesRole), over one zombie manager:
 
-        manager         the manager's spawn head, load, update (the pool's
-                        update runs every zombie's), unload, reset and
-                        the horde-wide switches; the pool whose pre-update
-                        runs every zombie's wander target
+        manager         the horde-wide switches (its lifecycle is the
+                        world's: the manager is a world system)
         records         AsZombie answers a record of the manager's pool by
                         its address (any other entity: null); the alert
                         target, brain messages and goal write the record
@@ -45,15 +42,9 @@ public:
     void Bind(cZombieManager* manager) { mpManager = manager; }
     cZombieManager* GetManager() const { return mpManager; }
 
-    cSpawnManagerLink& GetZombieManager() override;
     void SetAllWandering() override;
     void StopAll() override;
     void KillAll() override;
-    void ZombieReset() override;
-    bool ZombieLoadAssets(const cScriptNode& root) override;
-    void ZombieUpdate(float dt) override;
-    void ZombieUnload() override;
-    cPoolControl& GetZombiePool() override;
 
     cZombie* AsZombie(cEntity* entity) override;
     void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override;
@@ -93,6 +84,4 @@ public:
 
 private:
     cZombieManager* mpManager = nullptr;
-    cNullSpawnManagerLink mNoManager;           // answered without a manager
-    cNullPoolControl mNoPool;
 };

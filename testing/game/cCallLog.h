@@ -16,7 +16,7 @@
 
     One ordered list of the calls that the recording forms of the game's
     roles receive (testing/game/cRecordingRoles.h), so that a test sees
-    the order across subsystems ("ZombieUpdate 0.1", "UpdatePlayers 0.1 input", ...). Each
+    the order across subsystems ("Zombie Update 0.1", "Player Update 0.1", ...). Each
     line is the operation's name and its arguments separated by blanks:
     numbers as printed by %g, booleans as 0 or 1, vectors as (x,y,z),
     pointers by the label a test or a double gave them ("null" for none,

@@ -4,7 +4,7 @@
 
 // Players.
 
-cRecordingRoster::cRecordingRoster(cCallLog& log) : cRecordingObject(log), playerPool(log, "PlayerPool") {
+cRecordingRoster::cRecordingRoster(cCallLog& log) : cRecordingObject(log) {
     for (int i = 0; i < 2; ++i) {
         // The tokens know their player: the inventory, character and model calls find the player by them.
         mInventories[i].index = i;
@@ -39,7 +39,7 @@ cPlayer* cRecordingRoster::AsPlayer(cEntity* entity) {
 // Zombies.
 
 cRecordingZombies::cRecordingZombies(cCallLog& log)
-    : cRecordingObject(log), zombiePool(log, "ZombiePool"), zombieManager(log, "ZombieManager") {
+    : cRecordingObject(log) {
     for (int i = 0; i < ZOMBIES; ++i) {
         mLog.Label(&zombies[i], "zombie" + std::to_string(i));
     }
@@ -79,7 +79,7 @@ int32_t cRecordingZombies::GetLiveZombies(cEntity** entities, int32_t capacity) 
 // World objects.
 
 cRecordingProps::cRecordingProps(cCallLog& log)
-    : cRecordingObject(log), propPool(log, "PropPool"), propManager(log, "PropManager") {
+    : cRecordingObject(log) {
     for (int i = 0; i < PROPS; ++i) {
         mLog.Label(&props[i], "prop" + std::to_string(i));
     }
@@ -151,7 +151,7 @@ cPropState* cRecordingProps::GetPropState(const cPoolHandle<cProp>& handle) {
     return prop != nullptr ? &prop->state : nullptr;
 }
 
-cRecordingFires::cRecordingFires(cCallLog& log) : cRecordingObject(log), firePool(log, "FirePool") {
+cRecordingFires::cRecordingFires(cCallLog& log) : cRecordingObject(log) {
     for (int i = 0; i < CELLS; ++i) {
         fires[i].entity = &fireEntities[i];
         fires[i].age = -1.0f;
@@ -172,7 +172,7 @@ cDecal* cRecordingDecals::AddPlayerRing(int32_t player, const VRDX::PVector3& po
     return player == 0 || player == 1 ? (cDecal*)&mRings[player] : nullptr;
 }
 
-cRecordingGibs::cRecordingGibs(cCallLog& log) : cRecordingObject(log), gibPool(log, "GibPool") {
+cRecordingGibs::cRecordingGibs(cCallLog& log) : cRecordingObject(log) {
     mLog.Label(&mGib, "gib");
 }
 
@@ -199,12 +199,41 @@ void cRecordingHud::WorldToScreen(VRDX::PVector2& point, float x, float y, float
 
 cRecordingRoles::cRecordingRoles(cCallLog& log)
     : roster(log), characterModels(log), weapons(log), projectiles(log), zombies(log), props(log), pickups(log),
-      fires(log), gibs(log), decals(log), effects(log), postEffects(log), weather(log), playerLights(log),
-      collision(log), textStyles(log), imageSets(log), hud(log), fader(log) {
+      fires(log), gibs(log), decals(log), effects(log), postEffects(log), weather(log),
+      collision(log), textStyles(log), imageSets(log), hud(log), fader(log), systems(log) {
     weapons.roster = &roster;
 }
 
-cRoles cRecordingRoles::Roles() { return RolesOf(*this); }
+cRoles cRecordingRoles::Roles() {
+    cRoles roles = RolesOf(*this);
+    roles.systems = systems.Systems();
+    return roles;
+}
+
+cRecordingSystems::cRecordingSystems(cCallLog& log)
+    : players(log, "Player", cRecordingSystem::POOL), weapons(log, "Weapon", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
+      projectiles(log, "Projectile", cRecordingSystem::POOL),
+      zombies(log, "Zombie", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
+      props(log, "Prop", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
+      pickups(log, "Pickup", cRecordingSystem::POOL | cRecordingSystem::SPAWN_MANAGER),
+      fires(log, "Fire", cRecordingSystem::POOL), gibs(log, "Gib", cRecordingSystem::POOL),
+      playerLights(log, "PlayerLight", cRecordingSystem::NONE) {
+    players.updatesInMenuLevel = false;
+}
+
+cWorldSystems cRecordingSystems::Systems() {
+    cWorldSystems systems;
+    systems.players = &players;
+    systems.weapons = &weapons;
+    systems.projectiles = &projectiles;
+    systems.zombies = &zombies;
+    systems.props = &props;
+    systems.pickups = &pickups;
+    systems.fires = &fires;
+    systems.gibs = &gibs;
+    systems.playerLights = &playerLights;
+    return systems;
+}
 
 // ----- HUD panels.
 

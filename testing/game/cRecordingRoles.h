@@ -48,7 +48,9 @@
 
     Pools, spawn managers and screens are recording objects too: their
     lines start with their name ("ZombiePool PreUpdate 0.1",
-    "ZombieManager Notify").
+    "ZombieManager Notify"). The world's systems are one generic
+    recording system each (cRecordingSystems: "Zombie Update 0.1"), bound
+    as the roles record's systems.
 
 ===============================================================================
 */
@@ -110,6 +112,53 @@ public:
     cTweakable* notified = nullptr;
 };
 
+// One world system (cWorldSystem) of any subsystem: its lines start with its name ("Zombie Update 0.1"); its pool
+// and spawn manager, when it was given them, record as "<name>Pool" and "<name>Manager". The load step is polled
+// under "<name> Load" (log.notYet) and keeps the script root it was handed.
+class cRecordingSystem final : public cWorldSystem, cRecordingObject {
+public:
+    enum eParts : uint32_t { NONE = 0, POOL = 1, SPAWN_MANAGER = 2 };
+
+    cRecordingSystem(cCallLog& log, const char* name, uint32_t parts)
+        : cRecordingObject(log, name), pool(log, (std::string(name) + "Pool").c_str()),
+          manager(log, (std::string(name) + "Manager").c_str()), mParts(parts) {}
+
+    void ResetSystem() override { Record("Reset"); }
+    bool LoadSystemAssets(const cScriptNode& script) override {
+        lastScript = &script;
+        return Step((mName + " Load").c_str());
+    }
+    void UpdateSystem(float dt) override { Record("Update", dt); }
+    void ReleaseSystem() override { Record("Release"); }
+    cPoolControl* GetSystemPool() override { return (mParts & POOL) != 0 ? &pool : nullptr; }
+    cSpawnManagerLink* GetSpawnManager() override { return (mParts & SPAWN_MANAGER) != 0 ? &manager : nullptr; }
+    bool UpdatesInMenuLevel() const override { return updatesInMenuLevel; }
+
+    cRecordingPool pool;
+    cRecordingSpawnManagerLink manager;
+    const cScriptNode* lastScript = nullptr;    // of the last asset load
+    bool updatesInMenuLevel = true;
+
+private:
+    uint32_t mParts;
+};
+
+// The world's systems, one recording system each, by the names the world's managers go by.
+struct cRecordingSystems {
+    explicit cRecordingSystems(cCallLog& log);
+    cWorldSystems Systems();
+
+    cRecordingSystem players;                   // not run in a menu level
+    cRecordingSystem weapons;
+    cRecordingSystem projectiles;
+    cRecordingSystem zombies;
+    cRecordingSystem props;
+    cRecordingSystem pickups;
+    cRecordingSystem fires;
+    cRecordingSystem gibs;
+    cRecordingSystem playerLights;
+};
+
 // Players and weapons.
 
 class cRecordingRoster final : public cRosterRole, cRecordingObject {
@@ -148,12 +197,7 @@ public:
     void MakePlayer(int i, cEntity* entity) { players[i].entity = entity; }
 
     void SpawnAtLevelStart() override { VRDX_RECORD(); }
-    void UpdatePlayers(float dt, cTkInputDevice* input) override { VRDX_RECORD(dt, input); }
-    bool LoadPlayerAssets() override { return Step(__func__); }
     cPlayer* GetPlayer(int index) override;
-    cPoolControl& GetPlayerPool() override { return playerPool; }
-    void ResetBoth() override { VRDX_RECORD(); }
-    void UnloadPlayers() override { VRDX_RECORD(); }
 
     void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
     void SetPosition(cPlayer* player, const VRDX::PVector3& position) override {
@@ -255,7 +299,6 @@ public:
 
     Player players[2];
     float batCharge = 0.0f;                     // what GetBatCharge answers
-    cRecordingPool playerPool;
 
 private:
     Player& Of(const cPlayer* player) { return *(Player*)player; }
@@ -345,7 +388,7 @@ public:
     };
 
     explicit cRecordingWeapons(cCallLog& log)
-        : cRecordingObject(log), weaponPool(log, "WeaponPool"), weaponManager(log, "WeaponManager") {}
+        : cRecordingObject(log) {}
 
     void ClearCharges(cWeaponInventory* inventory) override { VRDX_RECORD(inventory); }
     void SetDynamiteKind(cWeaponInventory* inventory, int32_t kind) override {
@@ -358,12 +401,7 @@ public:
     void ResetDynamiteHolder(cPlayer* player) override { VRDX_RECORD(player); }
     void GiveStartWeapons(cPlayer* player) override { VRDX_RECORD(player); }
 
-    cSpawnManagerLink& GetWeaponManager() override { return weaponManager; }
     void FinishExplosions() override { VRDX_RECORD(); }
-    void WeaponReset() override { VRDX_RECORD(); }
-    bool WeaponLoadAssets(const cScriptNode& root) override { return lastScript = &root, Step(__func__); }
-    void CollectWeapons(float dt) override { VRDX_RECORD(dt); }
-    cPoolControl& GetWeaponPool() override { return weaponPool; }
     void SetWeaponSetChoice(int32_t choice) override { weaponSetChoice = choice, VRDX_RECORD(choice); }
     cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) override {
         return VRDX_RECORD(type, position), createdWeapon;
@@ -403,9 +441,6 @@ public:
     int32_t weaponSetChoice = -1;
     cWeapon* createdWeapon = nullptr;           // what CreateWeapon answers
     float blastRadius[2] = {2.0f, 2.0f};        // what GetBlastRadius answers
-    const cScriptNode* lastScript = nullptr;
-    cRecordingPool weaponPool;
-    cRecordingSpawnManagerLink weaponManager;
 
 private:
     Inventory& Of(const cWeaponInventory* inventory) {
@@ -415,19 +450,14 @@ private:
 
 class cRecordingProjectiles final : public cProjectilesRole, cRecordingObject {
 public:
-    explicit cRecordingProjectiles(cCallLog& log) : cRecordingObject(log), projectilePool(log, "ProjectilePool") {}
+    explicit cRecordingProjectiles(cCallLog& log) : cRecordingObject(log) {}
 
-    void ProjectileReset() override { VRDX_RECORD(); }
-    bool ProjectileLoadAssets() override { return Step(__func__); }
-    void ProjectileUpdate(float dt) override { VRDX_RECORD(dt); }
-    cPoolControl& GetProjectilePool() override { return projectilePool; }
     bool LaunchProjectile(const cProjectileShot& shot) override {
         VRDX_RECORD(shot.kind, (const void*)shot.owner, shot.position, shot.direction, shot.range, shot.speed,
                     shot.muzzleRadius, shot.radiusGrowth, (const void*)shot.handler, shot.step);
         return launchAnswer;
     }
 
-    cRecordingPool projectilePool;
     bool launchAnswer = true;                   // false: the pool is full
 };
 
@@ -464,15 +494,9 @@ public:
     void MakeZombie(int i, cEntity* entity) { zombies[i].entity = entity; }
     cZombie* GetZombie(int i) { return (cZombie*)&zombies[i]; }
 
-    cSpawnManagerLink& GetZombieManager() override { return zombieManager; }
     void SetAllWandering() override { VRDX_RECORD(); }
     void StopAll() override { VRDX_RECORD(); }
     void KillAll() override { VRDX_RECORD(); }
-    void ZombieReset() override { VRDX_RECORD(); }
-    bool ZombieLoadAssets(const cScriptNode& root) override { return lastScript = &root, Step(__func__); }
-    void ZombieUpdate(float dt) override { VRDX_RECORD(dt); }
-    void ZombieUnload() override { VRDX_RECORD(); }
-    cPoolControl& GetZombiePool() override { return zombiePool; }
 
     cZombie* AsZombie(cEntity* entity) override;
     void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override {
@@ -526,9 +550,6 @@ public:
     void DanceAllForButton() override { VRDX_RECORD(); }
 
     Zombie zombies[ZOMBIES];
-    const cScriptNode* lastScript = nullptr;
-    cRecordingPool zombiePool;
-    cRecordingSpawnManagerLink zombieManager;
 
 private:
     static Zombie& Of(cZombie* zombie) { return *(Zombie*)zombie; }
@@ -551,7 +572,6 @@ public:
 
     explicit cRecordingProps(cCallLog& log);
 
-    cSpawnManagerLink& GetPropManager() override { return propManager; }
     cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position, const VRDX::PVector3& rotation,
                                  int32_t flag) override;
     bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
@@ -559,8 +579,6 @@ public:
     bool HasDefendedObject() override { return defendedObject.record != nullptr; }
     cPoolHandle<cProp> GetDefendedObject() override { return defendedObject; }
     void RunPropLevelStartWalk() override { VRDX_RECORD(); }
-    bool PropLoadAssets(const cScriptNode& root) override { return lastScript = &root, Step(__func__); }
-    cPoolControl& GetPropPool() override { return propPool; }
     void StopActiveSwitchEffect() override { VRDX_RECORD(); }
 
     cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
@@ -610,15 +628,12 @@ public:
     cModelItem* ufoModel = nullptr;
     cModelPool* explosionModels[3] = {};
     cEffectPool* explosionEffects[2] = {};
-    const cScriptNode* lastScript = nullptr;          // of the last asset load
     int32_t propsSpawned = 0;
     cPoolHandle<cProp> defendedObject;
     cPoolHandle<cProp> renewable;               // what GetRenewable answers
     cPoolHandle<cProp> switchProp;              // what GetSwitch answers
     bool switchPresent = false;                 // what IsSwitchPresent answers
     int32_t remoteCount = 0;                    // what GetRemoteCount answers
-    cRecordingPool propPool;
-    cRecordingSpawnManagerLink propManager;
 
 private:
     static Prop& Of(cProp* prop) { return *(Prop*)prop; }
@@ -629,18 +644,13 @@ private:
 class cRecordingPickups final : public cPickupsRole, cRecordingObject {
 public:
     explicit cRecordingPickups(cCallLog& log)
-        : cRecordingObject(log), pickupPool(log, "PickupPool"), pickupManager(log, "PickupManager") {
+        : cRecordingObject(log) {
         mLog.Label(&mPickup, "pickup");
     }
 
-    cSpawnManagerLink& GetPickupManager() override { return pickupManager; }
     void ClearDropConfigs() override { VRDX_RECORD(); }
     void LoadDropConfigs() override { VRDX_RECORD(); }
     void ClearPickupCounters() override { VRDX_RECORD(); }
-    void PickupReset() override { VRDX_RECORD(); }
-    bool PickupLoadAssets(const cScriptNode& root) override { return lastScript = &root, Step(__func__); }
-    void PickupUpdate(float dt) override { VRDX_RECORD(dt); }
-    cPoolControl& GetPickupPool() override { return pickupPool; }
 
     void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override {
         VRDX_RECORD(position, special, launch);
@@ -651,9 +661,6 @@ public:
     }
     void Collect(cPickup* pickup, cPlayer* player) override { VRDX_RECORD(pickup, player); }
 
-    const cScriptNode* lastScript = nullptr;          // of the last asset load
-    cRecordingPool pickupPool;
-    cRecordingSpawnManagerLink pickupManager;
 
 private:
     cRecordingToken mPickup{0};                 // "pickup"
@@ -666,11 +673,8 @@ public:
     explicit cRecordingFires(cCallLog& log);
 
     void ReleaseByKind(int32_t kind) override { VRDX_RECORD(kind); }
-    bool FireClear() override { return Step(__func__); }
-    void FireUpdate(float dt) override { VRDX_RECORD(dt); }
     void StopFireSound() override { VRDX_RECORD(); }
     cFireState* GetCellFire(int32_t cell) override;
-    cPoolControl& GetFirePool() override { return firePool; }
 
     bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) override {
         return VRDX_RECORD((const void*)target.record, player), ignites;
@@ -690,7 +694,6 @@ public:
     bool ignites = true;                        // what IgniteCharacter answers
     cFireState fires[CELLS];                    // by cell; a negative age: no fire there (all, at first)
     cEntity fireEntities[CELLS];                // their entities
-    cRecordingPool firePool;
 };
 
 class cRecordingGibs final : public cGibsRole, cRecordingObject {
@@ -706,13 +709,8 @@ public:
         return VRDX_RECORD(gib, position), launchSucceeds;
     }
     void FreeGib(const cPoolHandle<cGib>& gib) override { VRDX_RECORD((const void*)gib.record); }
-    void GibReset() override { VRDX_RECORD(); }
-    bool GibLoadAssets() override { return Step(__func__); }
-    void GibUpdate(float dt) override { VRDX_RECORD(dt); }
-    cPoolControl& GetGibPool() override { return gibPool; }
 
     bool launchSucceeds = true;
-    cRecordingPool gibPool;
 
 private:
     cRecordingToken mGib{0};
@@ -850,15 +848,6 @@ public:
     bool IsRaining() override { return raining; }
 
     bool raining = false;
-};
-
-class cRecordingPlayerLights final : public cPlayerLightsRole, cRecordingObject {
-public:
-    using cRecordingObject::cRecordingObject;
-
-    bool PlayerLightsLoad() override { return Step(__func__); }
-    void PlayerLightsUpdate(float dt) override { VRDX_RECORD(dt); }
-    void PlayerLightsRelease() override { VRDX_RECORD(); }
 };
 
 // Every move records its mover and ends where the test says: the whole way, unless stop is set, when the
@@ -1055,10 +1044,10 @@ struct cRecordingRoles {
     cRecordingEffects effects;
     cRecordingPostEffects postEffects;
     cRecordingWeather weather;
-    cRecordingPlayerLights playerLights;
     cRecordingCollision collision;
     cRecordingTextStyles textStyles;
     cRecordingImageSets imageSets;
     cRecordingHud hud;
     cRecordingFader fader;
+    cRecordingSystems systems;
 };

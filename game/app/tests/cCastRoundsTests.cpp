@@ -10,6 +10,7 @@
 #include <map>
 
 #include "game/app/cGameCast.h"
+#include "game/app/cGameComposition.h"
 #include "game/core/game/tests/GameFixture.h"
 #include "game/core/level/script/cScriptRecords.h"
 #include "game/core/screens/cScreenManager.h"
@@ -45,6 +46,7 @@ protected:
         roles.props = &propSeam;
         cast.Bind(game.GetModelPoolContext(), nullptr, &roles, {}, &zombieManager, nullptr);
         BindProps(roles, nullptr);
+        BindWorld(roles);
         game.BindRoles(roles);
         game.UseOwnScreenManager();
     }
@@ -57,6 +59,13 @@ protected:
         binding.cameras = cameras;
         binding.zombies = &zombieManager;
         props.Bind(binding);
+    }
+
+    // The managers of the level as the world's systems, in the program's order.
+    void BindWorld(cRoles& roles) {
+        roles.systems.zombies = &zombieManager;
+        roles.systems.props = &props;
+        cGameComposition::OrderWorldSystems(game.mWorld, roles.systems);
     }
 
     void TearDown() override {
@@ -148,6 +157,8 @@ protected:
         binding.models.characterModels = &cast.characterModels;
         weapons.Bind(binding);
         BindProps(roles, cameras);
+        roles.systems.weapons = &weapons;
+        BindWorld(roles);
         game.BindRoles(roles);
         game.UseOwnScreenManager();
     }

@@ -113,6 +113,17 @@ protected:
         binding.renderList = &renderList;
         binding.settings = &settings;
         world.Bind(binding);
+        // The cast's two world systems, where the program's order places them among the weather.
+        const cWorldSystems systems = binding.roles.systems;
+        cWorldSystem* const weather = &world.GetWeatherSystem();
+        cWorldSystemOrder order;
+        ASSERT_TRUE(order.Add(WORLD_STEP_RESET, {systems.players, systems.zombies, weather}));
+        ASSERT_TRUE(order.Add(WORLD_STEP_LOAD, {systems.players, systems.zombies, weather}));
+        ASSERT_TRUE(order.Add(WORLD_STEP_UPDATE, {systems.zombies, systems.players, weather}));
+        ASSERT_TRUE(order.Add(WORLD_STEP_UNLOAD, {systems.players, systems.zombies, weather}));
+        ASSERT_TRUE(order.Add(WORLD_STEP_RELEASE_POOLS, {systems.players, systems.zombies}));
+        ASSERT_EQ(order.GetCount(WORLD_STEP_UPDATE), 3) << "the players and the zombies bound";
+        world.BindSystems(order);
         cGame::Get().BindLevel(&world.GetLevel());
         world.Init();
         baseline = ChildCount(root);

@@ -234,26 +234,27 @@ void cGameRules::SyncHud() {
 void cGameRules::StartLevel() {
     cRosterRole& roster = *mBinding.roles.roster;
     cWeaponsRole& weapons = *mBinding.roles.weapons;
-    cZombiesRole& zombies = *mBinding.roles.zombies;
     cPropsRole& props = *mBinding.roles.props;
     cPickupsRole& pickups = *mBinding.roles.pickups;
-    cFiresRole& fires = *mBinding.roles.fires;
     cDecalsRole& decals = *mBinding.roles.decals;
     cRulesContext& context = *mBinding.context;
 
     if (mBinding.levelInProgress != nullptr) {
         *mBinding.levelInProgress = 1;
     }
-    roster.GetPlayerPool().Clear();
-    weapons.GetWeaponPool().Clear();
+    const cWorldSystems& systems = mBinding.roles.systems;
+    cWorldSystems::ClearPool(systems.players);
+    cWorldSystems::ClearPool(systems.weapons);
     weapons.FinishExplosions();
-    pickups.GetPickupPool().Clear();
-    fires.GetFirePool().Clear();
-    zombies.GetZombiePool().Clear();
-    props.GetPropPool().Clear();
+    cWorldSystems::ClearPool(systems.pickups);
+    cWorldSystems::ClearPool(systems.fires);
+    cWorldSystems::ClearPool(systems.zombies);
+    cWorldSystems::ClearPool(systems.props);
     context.ReleaseRain();
     context.FreeLoadedSoundData();
-    zombies.GetZombieManager().ResetSpawnQueue();
+    if (cSpawnManagerLink* manager = systems.zombies != nullptr ? systems.zombies->GetSpawnManager() : nullptr) {
+        manager->ResetSpawnQueue();
+    }
 
     for (int32_t& counter : mTutorialCounters) {
         counter = 0;
@@ -599,7 +600,9 @@ void cGameRules::ShowGameOver() {
     mHud.gameOverReason = mGameOverReason;
     mHud.gameOver = 1;
     mHud.statusText = STATUS_GAME_OVER;
-    mBinding.roles.props->GetPropPool().ReleaseAll();
+    if (cPoolControl* props = cWorldSystems::PoolOf(mBinding.roles.systems.props)) {
+        (void)props->ReleaseAll();
+    }
     mBinding.roles.zombies->StopAll();
     for (int i = 0; i < 2; i++) {
         if (cPlayer* player = mBinding.roles.roster->GetPlayer(i)) {
@@ -820,20 +823,13 @@ void cGameRulesMachine::HandleMessage(uint32_t message, uintptr_t param) {
         }
         break;
     case cSessionMessages::MSG_LEVEL_COUNTER_STEP:
-        mBinding.roles.zombies->GetZombieManager().ResetSpawnQueue();
-        mBinding.roles.weapons->GetWeaponManager().ResetSpawnQueue();
-        mBinding.roles.props->GetPropManager().ResetSpawnQueue();
-        mBinding.roles.pickups->GetPickupManager().ResetSpawnQueue();
+        mBinding.roles.systems.ResetSpawnQueues();
         [[fallthrough]];
-    case cSessionMessages::MSG_LEVEL_COUNTER: {
-        cTweakable* counter = (cTweakable*)param;
-        mBinding.roles.zombies->GetZombieManager().SetLevelScript(counter);
-        mBinding.roles.weapons->GetWeaponManager().SetLevelScript(counter);
-        mBinding.roles.props->GetPropManager().SetLevelScript(counter);
-        mBinding.context->NotifyLevelScript(counter);
-        mBinding.roles.pickups->GetPickupManager().SetLevelScript(counter);
+    case cSessionMessages::MSG_LEVEL_COUNTER:
+        mBinding.roles.systems.NotifyLevelCounter((cTweakable*)param, [this](cTweakable* counter) {
+            mBinding.context->NotifyLevelScript(counter);
+        });
         break;
-    }
     case cSessionMessages::MSG_ADD_PLAY_TIME:
         mRules.HandleMessage(cRulesMessages::MSG_ADD_PLAY_TIME, param);
         break;

@@ -116,7 +116,6 @@ void cGame::BindOwnParts() {
     world.files = &mFileDevice;
     world.heaps = &gHeapManager;
     world.renderList = &mGlobalResources.GetRenderList();
-    world.input = &mInput;
     world.settings = &mSettings;
     world.tint = &mSceneTint;
     world.screen = this;

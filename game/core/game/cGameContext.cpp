@@ -57,9 +57,7 @@ void cGameContext::RenderScene(int32_t) { (void)mGame.mGlobalResources.Render();
 // Every burst released and the pool's count back to 0: a count kept past its records would refuse as many
 // bursts for the rest of the session.
 void cGameContext::ReleaseGiblets() {
-    if (cGibsRole* gibs = mGame.GetRoles().gibs) {
-        gibs->GetGibPool().Clear();
-    }
+    cWorldSystems::ClearPool(mGame.GetRoles().systems.gibs);
 }
 
 void cGameContext::LaunchGibletBursts(int32_t count, float x, float y, float z) {

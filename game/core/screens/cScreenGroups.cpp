@@ -105,7 +105,9 @@ void cFrontEndGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* prev
         // A level was chosen: whatever still lives in the menu level goes.
         Home().FreezePlayers();
         binding.roles.zombies->KillAll();
-        binding.roles.props->GetPropPool().ReleaseAll();
+        if (cPoolControl* props = cWorldSystems::PoolOf(binding.roles.systems.props)) {
+            (void)props->ReleaseAll();
+        }
         binding.roles.zombies->StopAll();
         binding.roles.weapons->FinishExplosions();
         context.ReleaseLevel();

@@ -54,14 +54,9 @@ class cRosterRole {
 public:
     // Player manager.
     virtual void SpawnAtLevelStart() = 0;
-    virtual void UpdatePlayers(float dt, cTkInputDevice* input) = 0;
-    virtual bool LoadPlayerAssets() = 0;            // re-entrant; true when done
     virtual cPlayer* GetPlayer(int index) = 0;      // slot 0 or 1; null when not live
-    virtual cPoolControl& GetPlayerPool() = 0;
-    virtual void ResetBoth() = 0;                   // both records and the player model pools
     // The world's unload: every live player released, the copies of the player model pools out of the scene
     // and deleted, the pools to be made again (their items go with the heaps' rewind).
-    virtual void UnloadPlayers() = 0;
 
     // Player record.
     virtual void ResetForLevel(cPlayer* player) = 0;
@@ -190,12 +185,7 @@ public:
     virtual void GiveStartWeapons(cPlayer* player) = 0;
 
     // Weapon manager.
-    virtual cSpawnManagerLink& GetWeaponManager() = 0;
     virtual void FinishExplosions() = 0;
-    virtual void WeaponReset() = 0;
-    virtual bool WeaponLoadAssets(const cScriptNode& root) = 0;   // the world's checked script's root
-    virtual void CollectWeapons(float dt) = 0;
-    virtual cPoolControl& GetWeaponPool() = 0;
     virtual void SetWeaponSetChoice(int32_t choice) = 0;   // 0 none, 1 to 4 a fixed set
     // A weapon of the type made at the position while fewer than the type's limit exist; null otherwise.
     virtual cWeapon* CreateWeapon(int32_t type, const VRDX::PVector3& position) = 0;
@@ -249,10 +239,6 @@ struct cProjectileShot {
 // The projectile manager.
 class cProjectilesRole {
 public:
-    virtual void ProjectileReset() = 0;
-    virtual bool ProjectileLoadAssets() = 0;
-    virtual void ProjectileUpdate(float dt) = 0;
-    virtual cPoolControl& GetProjectilePool() = 0;
     // False when the pool is full: nothing is launched.
     virtual bool LaunchProjectile(const cProjectileShot& shot) = 0;
 

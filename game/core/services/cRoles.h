@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/core/services/cWorldSystem.h"
+
 class cRosterRole;
 class cCharacterModelsRole;
 class cWeaponsRole;
@@ -13,7 +15,6 @@ class cDecalsRole;
 class cEffectsRole;
 class cPostEffectsRole;
 class cWeatherRole;
-class cPlayerLightsRole;
 class cCollisionRole;
 class cTextStylesRole;
 class cImageSetsRole;
@@ -39,9 +40,13 @@ class cFaderRole;
         world objects and effects    props, pickups, fires,     game/world
                                      gibs, decals, effects,
                                      postEffects, weather,
-                                     playerLights, collision
+                                     collision
         user interface               textStyles, imageSets,     game/ui
                                      hud, fader
+
+    The managers that live in a level are the world's systems as well
+    (cWorldSystem): their lifecycle and pools are reached through systems,
+    by name, not through the roles.
 
     Each role has one null form (game/core/services/null: every step done,
     every answer empty) and one recording form for the tests
@@ -68,7 +73,6 @@ struct cRoles {
     cEffectsRole* effects = nullptr;
     cPostEffectsRole* postEffects = nullptr;
     cWeatherRole* weather = nullptr;
-    cPlayerLightsRole* playerLights = nullptr;
     cCollisionRole* collision = nullptr;
 
     // User interface.
@@ -76,6 +80,9 @@ struct cRoles {
     cImageSetsRole* imageSets = nullptr;
     cHudRole* hud = nullptr;
     cFaderRole* fader = nullptr;
+
+    // The world's systems by name (null: not bound).
+    cWorldSystems systems;
 };
 
 // The record of a set of forms that holds one member per role under the role's own name (the null forms, the
@@ -96,7 +103,6 @@ cRoles RolesOf(Forms& forms) {
     roles.effects = &forms.effects;
     roles.postEffects = &forms.postEffects;
     roles.weather = &forms.weather;
-    roles.playerLights = &forms.playerLights;
     roles.collision = &forms.collision;
     roles.textStyles = &forms.textStyles;
     roles.imageSets = &forms.imageSets;

@@ -59,7 +59,6 @@ class cEffectPool;
 // The prop manager and its records.
 class cPropsRole {
 public:
-    virtual cSpawnManagerLink& GetPropManager() = 0;
     virtual cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position,
                                          const VRDX::PVector3& rotation, int32_t flag) = 0;
     virtual bool IsPropAlive(const cPoolHandle<cProp>& prop) = 0;  // valid and not destroyed
@@ -69,8 +68,6 @@ public:
     virtual bool HasDefendedObject() = 0;
     virtual cPoolHandle<cProp> GetDefendedObject() = 0;
     virtual void RunPropLevelStartWalk() = 0;       // the level-counter walk with the walk flag set
-    virtual bool PropLoadAssets(const cScriptNode& root) = 0;   // the world's checked script's root
-    virtual cPoolControl& GetPropPool() = 0;
     virtual void StopActiveSwitchEffect() = 0;
 
     // A prop thrown or dropped with a start velocity (flag as SpawnProp's); the null handle when the pool is
@@ -127,14 +124,9 @@ public:
 // The pick-up manager.
 class cPickupsRole {
 public:
-    virtual cSpawnManagerLink& GetPickupManager() = 0;
     virtual void ClearDropConfigs() = 0;
     virtual void LoadDropConfigs() = 0;
     virtual void ClearPickupCounters() = 0;
-    virtual void PickupReset() = 0;
-    virtual bool PickupLoadAssets(const cScriptNode& root) = 0;   // the world's checked script's root
-    virtual void PickupUpdate(float dt) = 0;
-    virtual cPoolControl& GetPickupPool() = 0;
 
     // A zombie killed at the position: counted (special: the burning kills' counter) and the due drop made.
     virtual void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) = 0;
@@ -151,11 +143,8 @@ public:
 class cFiresRole {
 public:
     virtual void ReleaseByKind(int32_t kind) = 0;
-    virtual bool FireClear() = 0;
-    virtual void FireUpdate(float dt) = 0;
     virtual void StopFireSound() = 0;               // the looping fire sound, when still playing
     virtual cFireState* GetCellFire(int32_t cell) = 0;  // the live fire burning in a level cell, or null
-    virtual cPoolControl& GetFirePool() = 0;
 
     // Sets a character on fire (the igniting player credited); false when it did not catch.
     virtual bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) = 0;
@@ -178,10 +167,6 @@ public:
     virtual cPoolHandle<cGib> AllocGib() = 0;       // a burst record, null when the pool is full
     virtual bool Launch(cGib* gib, const VRDX::PVector3& position) = 0;
     virtual void FreeGib(const cPoolHandle<cGib>& gib) = 0;
-    virtual void GibReset() = 0;
-    virtual bool GibLoadAssets() = 0;
-    virtual void GibUpdate(float dt) = 0;
-    virtual cPoolControl& GetGibPool() = 0;
 
     virtual ~cGibsRole() = default;
 };
@@ -293,16 +278,6 @@ public:
     virtual bool IsRaining() = 0;                   // rain falls: no fire starts, zombies walk slower
 
     virtual ~cWeatherRole() = default;
-};
-
-// The player lights.
-class cPlayerLightsRole {
-public:
-    virtual bool PlayerLightsLoad() = 0;
-    virtual void PlayerLightsUpdate(float dt) = 0;
-    virtual void PlayerLightsRelease() = 0;         // the light node, destroyed when present
-
-    virtual ~cPlayerLightsRole() = default;
 };
 
 // The movers' queries against the level: the collision shapes of the cells around them and the entities

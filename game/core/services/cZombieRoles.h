@@ -51,15 +51,9 @@ enum eZombieBrainState : int32_t {
 class cZombiesRole {
 public:
     // Zombie manager.
-    virtual cSpawnManagerLink& GetZombieManager() = 0;
     virtual void SetAllWandering() = 0;
     virtual void StopAll() = 0;
     virtual void KillAll() = 0;
-    virtual void ZombieReset() = 0;
-    virtual bool ZombieLoadAssets(const cScriptNode& root) = 0;   // the world's checked script's root
-    virtual void ZombieUpdate(float dt) = 0;
-    virtual void ZombieUnload() = 0;                // the pool and its looping sounds
-    virtual cPoolControl& GetZombiePool() = 0;      // PreUpdate runs each zombie's wander target
 
     // Zombie records.
     virtual cZombie* AsZombie(cEntity* entity) = 0;

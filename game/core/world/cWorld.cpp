@@ -5,10 +5,7 @@
 #include "heaps/cHeap.h"
 #include "heaps/cHeapManager.h"
 #include "heaps/cHeapTable.h"
-#include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cUIRoles.h"
-#include "game/core/services/cWorldRoles.h"
-#include "game/core/services/cZombieRoles.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/tweak/cTweakableRegistry.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
@@ -34,7 +31,13 @@ void cSceneTint::Recover(float dt) {
     }
 }
 
-cWorld::cWorld() : mLevelScript(nullptr) {}
+cWorld::cWorld() : mLevelScript(nullptr) {
+    // Until the program binds its order, the world walks its own systems alone.
+    (void)mSystems.Add(WORLD_STEP_RESET, {&mWeather});
+    (void)mSystems.Add(WORLD_STEP_LOAD, {&mWeather});
+    (void)mSystems.Add(WORLD_STEP_UPDATE, {&mMenuClock, &mWeather});
+    (void)mSystems.Add(WORLD_STEP_UNLOAD, {&mWeather});
+}
 
 void cWorld::Bind(const cWorldBinding& binding) {
     mBinding = binding;
@@ -79,32 +82,10 @@ void cWorld::SetScriptLoading(bool loading) {
 
 void cWorld::Init() {
     mLevel.Reset();
-    const cRoles& roles = mBinding.roles;
-    if (roles.roster != nullptr) {
-        roles.roster->ResetBoth();
-    }
-    if (roles.zombies != nullptr) {
-        roles.zombies->ZombieReset();
-    }
-    if (roles.weapons != nullptr) {
-        roles.weapons->WeaponReset();
-    }
-    mCameras.Reset();
-    mCameras.SetRain(false, 2);
-    if (roles.fires != nullptr) {
-        roles.fires->GetFirePool().ResetRecords();
-    }
-    if (roles.pickups != nullptr) {
-        roles.pickups->PickupReset();
-    }
-    if (roles.projectiles != nullptr) {
-        roles.projectiles->ProjectileReset();
-    }
-    if (roles.gibs != nullptr) {
-        roles.gibs->GibReset();
-    }
+    Walk(WORLD_STEP_RESET, [](cWorldSystem& system) { system.ResetSystem(); });
     mLevelCounterTimer = 0.0f;
     mState = STATE_INITIAL;
+    mLoadStep = 0;
     SetScriptLoading(false);
     SetScriptLoaded(false);
     mbUnloading = false;
@@ -190,20 +171,7 @@ bool cWorld::LoadScriptAsync(const char* path) {
 }
 
 void cWorld::NotifyManagers(cTweakable* counter) {
-    const cRoles& roles = mBinding.roles;
-    if (roles.zombies != nullptr) {
-        roles.zombies->GetZombieManager().SetLevelScript(counter);
-    }
-    if (roles.weapons != nullptr) {
-        roles.weapons->GetWeaponManager().SetLevelScript(counter);
-    }
-    if (roles.props != nullptr) {
-        roles.props->GetPropManager().SetLevelScript(counter);
-    }
-    mLevelScript.Notify(counter);
-    if (roles.pickups != nullptr) {
-        roles.pickups->GetPickupManager().SetLevelScript(counter);
-    }
+    mBinding.roles.systems.NotifyLevelCounter(counter, [this](cTweakable* changed) { mLevelScript.Notify(changed); });
 }
 
 bool cWorld::RunState() {
@@ -237,79 +205,17 @@ bool cWorld::RunState() {
         if (!mLevel.Load(FileOrNull(tweak::sGridDataPath.GetString()), FileOrNull(tweak::sGridAssetsPath.GetString()))) {
             return false;
         }
-        mState = STATE_PLAYER_ASSETS;
+        mState = STATE_SYSTEM_ASSETS;
+        mLoadStep = 0;
         [[fallthrough]];
-    case STATE_PLAYER_ASSETS:
-        if (roles.roster != nullptr && !roles.roster->LoadPlayerAssets()) {
-            return false;
-        }
-        mState = STATE_PROP_ASSETS;
-        [[fallthrough]];
-    case STATE_PROP_ASSETS:
-        if (roles.props != nullptr && !roles.props->PropLoadAssets(script)) {
-            return false;
-        }
-        mState = STATE_WEAPON_ASSETS;
-        [[fallthrough]];
-    case STATE_WEAPON_ASSETS:
-        if (roles.weapons != nullptr && !roles.weapons->WeaponLoadAssets(script)) {
-            return false;
-        }
-        mState = STATE_ZOMBIE_ASSETS;
-        [[fallthrough]];
-    case STATE_ZOMBIE_ASSETS:
-        if (roles.zombies != nullptr && !roles.zombies->ZombieLoadAssets(script)) {
-            return false;
-        }
-        mState = STATE_RAIN;
-        [[fallthrough]];
-    case STATE_RAIN:
-        if (!mCameras.StartRain()) {
-            return false;
-        }
-        mState = STATE_FIRE;
-        [[fallthrough]];
-    case STATE_FIRE:
-        if (roles.fires != nullptr && !roles.fires->FireClear()) {
-            return false;
-        }
-        mState = STATE_PICKUP_ASSETS;
-        [[fallthrough]];
-    case STATE_PICKUP_ASSETS:
-        if (roles.pickups != nullptr && !roles.pickups->PickupLoadAssets(script)) {
-            return false;
-        }
-        mState = STATE_PROJECTILE_ASSETS;
-        [[fallthrough]];
-    case STATE_PROJECTILE_ASSETS:
-        if (roles.projectiles != nullptr && !roles.projectiles->ProjectileLoadAssets()) {
-            return false;
-        }
-        mState = STATE_GIBLET_ASSETS;
-        [[fallthrough]];
-    case STATE_GIBLET_ASSETS:
-        if (roles.gibs != nullptr && !roles.gibs->GibLoadAssets()) {
-            return false;
-        }
-        mState = STATE_PLAYER_LIGHT;
-        [[fallthrough]];
-    case STATE_PLAYER_LIGHT:
-        if (roles.playerLights != nullptr && !roles.playerLights->PlayerLightsLoad()) {
-            return false;
+    case STATE_SYSTEM_ASSETS:
+        for (; mLoadStep < mSystems.GetCount(WORLD_STEP_LOAD); ++mLoadStep) {
+            if (!mSystems.Get(WORLD_STEP_LOAD, mLoadStep).LoadSystemAssets(script)) {
+                return false;
+            }
         }
         if (mbUIWorld) {
-            if (roles.zombies != nullptr) {
-                roles.zombies->GetZombieManager().ResetSpawnQueue();
-            }
-            if (roles.weapons != nullptr) {
-                roles.weapons->GetWeaponManager().ResetSpawnQueue();
-            }
-            if (roles.props != nullptr) {
-                roles.props->GetPropManager().ResetSpawnQueue();
-            }
-            if (roles.pickups != nullptr) {
-                roles.pickups->GetPickupManager().ResetSpawnQueue();
-            }
+            mBinding.roles.systems.ResetSpawnQueues();
             NotifyManagers(&tweak::iUIWorldLevelCounter);
         }
         mState = STATE_PLAYING;
@@ -335,53 +241,26 @@ void cWorld::ForceZombieIdleSpeed() {
     }
 }
 
+void cWorld::TickMenuLevel(float dt) {
+    if (!mbUIWorld || mState != STATE_PLAYING) {
+        return;
+    }
+    ForceZombieIdleSpeed();
+    mLevelCounterTimer += dt;
+    if (mLevelCounterTimer >= LEVEL_COUNTER_SECONDS) {
+        mLevelCounterTimer = 0.0f;
+        tweak::iUIWorldLevelCounter.AddInt(1, false);
+        tweak::iUIWorldLevelCounter.SetLocked(false);
+        NotifyManagers(&tweak::iUIWorldLevelCounter);
+    }
+}
+
 void cWorld::Update(float dt) {
-    const cRoles& roles = mBinding.roles;
-    if (roles.zombies != nullptr) {
-        roles.zombies->GetZombiePool().PreUpdate(dt);
-        roles.zombies->ZombieUpdate(dt);
-        roles.zombies->GetZombieManager().UpdateSpawnQueue(dt);
-    }
-    if (!mbUIWorld) {
-        if (roles.roster != nullptr) {
-            roles.roster->UpdatePlayers(dt, mBinding.input);
+    Walk(WORLD_STEP_UPDATE, [this, dt](cWorldSystem& system) {
+        if (!mbUIWorld || system.UpdatesInMenuLevel()) {
+            system.UpdateSystem(dt);
         }
-    } else if (mState == STATE_PLAYING) {
-        ForceZombieIdleSpeed();
-        mLevelCounterTimer += dt;
-        if (mLevelCounterTimer >= LEVEL_COUNTER_SECONDS) {
-            mLevelCounterTimer = 0.0f;
-            tweak::iUIWorldLevelCounter.AddInt(1, false);
-            tweak::iUIWorldLevelCounter.SetLocked(false);
-            NotifyManagers(&tweak::iUIWorldLevelCounter);
-        }
-    }
-    if (roles.weapons != nullptr) {
-        // The weapon manager's frame: its pool, its spawn queue, the players collecting weapons.
-        roles.weapons->GetWeaponPool().Update(dt);
-        roles.weapons->GetWeaponManager().UpdateSpawnQueue(dt);
-        roles.weapons->CollectWeapons(dt);
-    }
-    if (roles.props != nullptr) {
-        roles.props->GetPropManager().UpdateSpawnQueue(dt);
-        roles.props->GetPropPool().Update(dt);
-    }
-    mCameras.UpdateRain(dt);
-    if (roles.playerLights != nullptr) {
-        roles.playerLights->PlayerLightsUpdate(dt);
-    }
-    if (roles.fires != nullptr) {
-        roles.fires->FireUpdate(dt);
-    }
-    if (roles.pickups != nullptr) {
-        roles.pickups->PickupUpdate(dt);
-    }
-    if (roles.projectiles != nullptr) {
-        roles.projectiles->ProjectileUpdate(dt);
-    }
-    if (roles.gibs != nullptr) {
-        roles.gibs->GibUpdate(dt);
-    }
+    });
     if (mBinding.tint != nullptr) {
         mBinding.tint->Recover(dt);
     }
@@ -392,36 +271,7 @@ bool cWorld::Unload() {
         return true;
     }
     mbUnloading = true;
-    const cRoles& roles = mBinding.roles;
-    if (roles.roster != nullptr) {
-        roles.roster->UnloadPlayers();
-    }
-    if (roles.props != nullptr) {
-        roles.props->GetPropPool().ResetLive();
-    }
-    if (roles.zombies != nullptr) {
-        roles.zombies->ZombieUnload();
-    }
-    if (roles.weapons != nullptr) {
-        roles.weapons->GetWeaponPool().ResetLive();
-    }
-    mCameras.ReleaseRain();
-    if (roles.playerLights != nullptr) {
-        roles.playerLights->PlayerLightsRelease();
-    }
-    if (roles.fires != nullptr) {
-        roles.fires->StopFireSound();
-        roles.fires->GetFirePool().ResetLive();
-    }
-    if (roles.pickups != nullptr) {
-        roles.pickups->GetPickupPool().ResetLive();
-    }
-    if (roles.projectiles != nullptr) {
-        roles.projectiles->GetProjectilePool().ResetLive();
-    }
-    if (roles.gibs != nullptr) {
-        roles.gibs->GetGibPool().ResetLive();
-    }
+    Walk(WORLD_STEP_UNLOAD, [](cWorldSystem& system) { system.ReleaseSystem(); });
     if (mBinding.heaps != nullptr) {
         mBinding.heaps->ResetAll();
     }
@@ -434,26 +284,22 @@ bool cWorld::Unload() {
 }
 
 void cWorld::ReleaseAll() {
-    const cRoles& roles = mBinding.roles;
-    if (roles.roster != nullptr) {
-        roles.roster->GetPlayerPool().ResetLive();
-    }
-    if (roles.props != nullptr) {
-        roles.props->GetPropPool().ResetLive();
-    }
-    if (roles.zombies != nullptr) {
-        roles.zombies->GetZombiePool().ResetLive();
-    }
-    if (roles.weapons != nullptr) {
-        roles.weapons->GetWeaponPool().ResetLive();
-    }
-    if (roles.fires != nullptr) {
-        roles.fires->GetFirePool().ResetLive();
-    }
-    if (roles.pickups != nullptr) {
-        roles.pickups->GetPickupPool().ResetLive();
-    }
-    if (roles.projectiles != nullptr) {
-        roles.projectiles->GetProjectilePool().ResetLive();
-    }
+    Walk(WORLD_STEP_RELEASE_POOLS, [](cWorldSystem& system) {
+        if (cPoolControl* pool = system.GetSystemPool()) {
+            pool->ResetLive();
+        }
+    });
 }
+
+// The weather of the camera system: reset with the cameras (rain off, its kind kept), started with the level's
+// load, updated with the camera modes each frame, released with the level.
+void cWorld::cWeather::ResetSystem() {
+    mCameras.Reset();
+    mCameras.SetRain(false, 2);
+}
+
+bool cWorld::cWeather::LoadSystemAssets(const cScriptNode&) { return mCameras.StartRain(); }
+
+void cWorld::cWeather::UpdateSystem(float dt) { mCameras.UpdateRain(dt); }
+
+void cWorld::cWeather::ReleaseSystem() { mCameras.ReleaseRain(); }

@@ -28,14 +28,14 @@ struct cSceneTint {
 };
 
 // What the world works with, bound once by the program's composition before Init. The managers live in
-// their subsystems and are reached through their roles; input may be null (the players get none).
+// their subsystems: the world walks them as its systems (cWorld::BindSystems), and reaches the rest through
+// their roles.
 struct cWorldBinding {
     cRoles roles;
     cTkIOThread* ioThread = nullptr;
     cTkFileDevice* files = nullptr;
     cHeapManager* heaps = nullptr;
     cRenderList* renderList = nullptr;
-    cTkInputDevice* input = nullptr;
     const cGameSettings* settings = nullptr;
     cSceneTint* tint = nullptr;
     cCameraMessageSink* screen = nullptr;
@@ -49,25 +49,25 @@ struct cWorldBinding {
 
     The container of everything that lives in a level: the managers of
     players, props, zombies, weapons, fire, pick-ups, projectiles and
-    giblets (reached through the roles of their subsystems), the world's
-    camera system with the weather, the level script walker and the level.
-    It loads a level as a chain of states polled once a frame, updates the
-    managers in a fixed order each frame, ticks the level counter of a
-    menu level itself, and unloads a level by releasing every live record
-    and rewinding the heaps.
+    giblets (its systems, cWorldSystem, walked in the order the program's
+    composition gave: BindSystems), the world's camera system with the
+    weather, the level script walker and the level. It loads a level as a
+    chain of states polled once a frame, updates the systems in their
+    order each frame, ticks the level counter of a menu level itself, and
+    unloads a level by releasing every live record and rewinding the
+    heaps. The weather and the menu level's clock are systems of the
+    world's own (GetWeatherSystem, GetMenuLevelClock) that the order
+    places among the others.
 
     States (mState):
 
-         0 after Init              9 weather start
-         1 image sets released    10 fire pool cleared
-         2 image sets loaded      11 pick-up assets
-         3 level-start walk       12 projectile assets
-         4 level (grid, cells)    13 giblet assets
-         5 player assets          14 player light; a menu level's
-         6 prop assets               spawn queues emptied and managers
-         7 weapon assets             notified
-         8 zombie assets          15 playing
-                                  16 unloaded
+         0 after Init              4 level (grid, cells)
+         1 image sets released    5 the systems' assets, one after the
+         2 image sets loaded         other (GetLoadStep); then a menu
+         3 level-start walk          level's spawn queues emptied and
+                                     managers notified
+                                   6 playing
+                                   7 unloaded
 
     Load (path, uiWorld) answers true once, in the call that reaches 15.
     Its first call takes the 409,600-byte script buffer from "World Data"
@@ -82,6 +82,7 @@ struct cWorldBinding {
     The path is not copied: it must stay valid until the read has run.
 
         world.Bind(binding);
+        world.BindSystems(order);               // the program's composition fills the order
         world.Init();
         while (!world.Load("Assets/GameData/Levels/Scripts/ui_level9.bin", true)) { ...next frame... }
         world.Update(dt);                       // every frame
@@ -105,18 +106,9 @@ public:
         STATE_IMAGES_LOADING = 2,
         STATE_LEVEL_START = 3,
         STATE_LEVEL = 4,
-        STATE_PLAYER_ASSETS = 5,
-        STATE_PROP_ASSETS = 6,
-        STATE_WEAPON_ASSETS = 7,
-        STATE_ZOMBIE_ASSETS = 8,
-        STATE_RAIN = 9,
-        STATE_FIRE = 10,
-        STATE_PICKUP_ASSETS = 11,
-        STATE_PROJECTILE_ASSETS = 12,
-        STATE_GIBLET_ASSETS = 13,
-        STATE_PLAYER_LIGHT = 14,
-        STATE_PLAYING = 15,
-        STATE_UNLOADED = 16,
+        STATE_SYSTEM_ASSETS = 5,
+        STATE_PLAYING = 6,
+        STATE_UNLOADED = 7,
     };
 
     cWorld();
@@ -125,6 +117,15 @@ public:
 
     // The roles and services; binds the level and the camera system too. Once, before Init.
     void Bind(const cWorldBinding& binding);
+    // The systems each step walks, in their order (until then: the weather and the menu level's clock alone).
+    // Once, before Init.
+    void BindSystems(const cWorldSystemOrder& order) { mSystems = order; }
+    const cWorldSystemOrder& GetSystems() const { return mSystems; }
+    // The world's own systems for the order: the camera system's weather (reset with the cameras, started,
+    // updated and released with the level) and a menu level's clock (its frame: the zombies' idle speed and the
+    // level counter's tick, in a menu level while it plays).
+    cWorldSystem& GetWeatherSystem() { return mWeather; }
+    cWorldSystem& GetMenuLevelClock() { return mMenuClock; }
 
     void Init();
     bool Load(const char* path, bool uiWorld);
@@ -144,6 +145,8 @@ public:
     void SetScriptLoading(bool loading);
 
     int32_t GetState() const { return mState; }
+    // The system of the load order whose assets load next while in STATE_SYSTEM_ASSETS.
+    int32_t GetLoadStep() const { return mLoadStep; }
     bool IsNotReady() const { return mbNotReady; }
     bool IsUIWorld() const { return mbUIWorld; }
     bool IsUnloading() const { return mbUnloading; }
@@ -176,6 +179,34 @@ private:
     bool RunState();
     void NotifyManagers(cTweakable* counter);
     void ForceZombieIdleSpeed();
+    void TickMenuLevel(float dt);
+    // Each system of the step's order, in it.
+    template <typename Call>
+    void Walk(eWorldStep step, Call call) {
+        for (int32_t i = 0; i < mSystems.GetCount(step); ++i) {
+            call(mSystems.Get(step, i));
+        }
+    }
+
+    class cWeather final : public cWorldSystem {
+    public:
+        explicit cWeather(cCameraSystem& cameras) : mCameras(cameras) {}
+        void ResetSystem() override;
+        bool LoadSystemAssets(const cScriptNode& script) override;
+        void UpdateSystem(float dt) override;
+        void ReleaseSystem() override;
+
+    private:
+        cCameraSystem& mCameras;
+    };
+    class cMenuLevelClock final : public cWorldSystem {
+    public:
+        explicit cMenuLevelClock(cWorld& world) : mWorld(world) {}
+        void UpdateSystem(float dt) override { mWorld.TickMenuLevel(dt); }
+
+    private:
+        cWorld& mWorld;
+    };
 
     bool mbNotReady = true;
     cWorldBinding mBinding;
@@ -184,6 +215,10 @@ private:
     cLevel mLevel;
     cScriptImage mScript;
     int32_t mState = STATE_INITIAL;
+    int32_t mLoadStep = 0;
+    cWorldSystemOrder mSystems;
+    cWeather mWeather{mCameras};
+    cMenuLevelClock mMenuClock{*this};
     void* mpScriptBuffer = nullptr;
     int32_t mScriptSize = -1;                   // written by the job before the loaded flag
     bool mbScriptLoaded = false;                // under the lock

@@ -4,6 +4,7 @@
 
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cPlayerRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/player/projectiles/cProjectile.h"
 #include "heaps/cObjectPool.h"
 
@@ -49,7 +50,7 @@ class cFiresRole;
 
 ===============================================================================
 */
-class cProjectileManager final : public cProjectilesRole {
+class cProjectileManager final : public cProjectilesRole, public cWorldSystem {
 public:
     static constexpr int32_t PROJECTILE_COUNT = 512;
     static constexpr float CONTACT_MARGIN = 0.5f;
@@ -88,11 +89,13 @@ public:
     // The model pool of a kind 0..7; null outside.
     cModelPool* GetModelPool(int32_t kind);
 
+    // cWorldSystem: Reset, LoadAssets, Update and the pool's live records released with the level.
+    void ResetSystem() override { Reset(); }
+    bool LoadSystemAssets(const cScriptNode&) override { return LoadAssets(); }
+    void UpdateSystem(float dt) override { Update(dt); }
+    cPoolControl* GetSystemPool() override { return &mProjectiles; }
+
     // cProjectilesRole.
-    void ProjectileReset() override { Reset(); }
-    bool ProjectileLoadAssets() override { return LoadAssets(); }
-    void ProjectileUpdate(float dt) override { Update(dt); }
-    cPoolControl& GetProjectilePool() override { return mProjectiles; }
     bool LaunchProjectile(const cProjectileShot& shot) override { return Launch(shot) != nullptr; }
 
 private:

@@ -8,6 +8,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/core/spawn/cRosterSpawnGround.h"
 #include "game/core/spawn/cSpawnManager.h"
 #include "game/player/weapons/cExplosion.h"
@@ -124,7 +125,7 @@ struct cWeaponBinding {
 
 ===============================================================================
 */
-class cWeaponManager final : public cSpawnManager {
+class cWeaponManager final : public cSpawnManager, public cWorldSystem {
 public:
     static constexpr int32_t WEAPON_COUNT = 48;
     static constexpr int32_t SPAWN_POINT_COUNT = 150;
@@ -186,6 +187,18 @@ public:
 
     // Every live weapon's update (the pool's).
     void Update(float dt);
+
+    // cWorldSystem: Reset, the load's steps, the frame (the weapons' update, the spawn queue, CollectWeapons)
+    // and the pool's live records released with the level.
+    void ResetSystem() override { Reset(); }
+    bool LoadSystemAssets(const cScriptNode& script) override { return LoadAssets(&script); }
+    void UpdateSystem(float dt) override {
+        Update(dt);
+        UpdateSpawnQueue(dt);
+        CollectWeapons(dt);
+    }
+    cPoolControl* GetSystemPool() override { return &mWeapons; }
+    cSpawnManagerLink* GetSpawnManager() override { return this; }
     // The frame's steps after the spawn queue: Collect, the running explosions, the pick-up flashes.
     void CollectWeapons(float dt);
     // The players take the weapons lying within reach (the refusal rules; cWeaponCollection.cpp).

@@ -7,6 +7,7 @@
 #include "game/core/services/cRecordStates.h"
 #include "game/core/level/cGridImage.h"
 #include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "heaps/cObjectPool.h"
 #include "toolkit/Game/Framework/Utilities/Sound/cTkSoundEvent.h"
 
@@ -134,7 +135,7 @@ private:
 
 ===============================================================================
 */
-class cFireManager final : public cFiresRole {
+class cFireManager final : public cFiresRole, public cWorldSystem {
 public:
     static constexpr int32_t FIRE_COUNT = 512;
     static constexpr float HEARING_DISTANCE = 10.0f;
@@ -177,13 +178,21 @@ public:
     // A released cell fire's cell is free again.
     void ForgetCell(const cFire& fire);
 
+    // cWorldSystem: the records reset with the world, Clear as the load's step, Update, and with the level
+    // the looping sound stopped and the pool's live records released.
+    void ResetSystem() override { mPool.ResetRecords(); }
+    bool LoadSystemAssets(const cScriptNode&) override { return Clear(); }
+    void UpdateSystem(float dt) override { Update(dt); }
+    void ReleaseSystem() override {
+        StopFireSound();
+        mPool.ResetLive();
+    }
+    cPoolControl* GetSystemPool() override { return &mPool; }
+
     // cFiresRole
     void ReleaseByKind(int32_t kind) override { ReleaseByOwner(kind); }
-    bool FireClear() override { return Clear(); }
-    void FireUpdate(float dt) override { Update(dt); }
     void StopFireSound() override;
     cFire* GetCellFire(int32_t cell) override { return FindCellFire(cell); }
-    cPoolControl& GetFirePool() override { return mPool; }
     bool IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t player) override;
     bool IgniteCell(int32_t cell) override { return Ignite(cell); }
     cFire* GetLiveFire(const cPoolHandle<cFire>& fire) override { return fire.IsValid() ? fire.record : nullptr; }

@@ -6,6 +6,7 @@
 #include "game/core/assets/cModelPool.h"
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "heaps/cObjectPool.h"
 
 class cGibManager;
@@ -135,7 +136,7 @@ private:
 
 ===============================================================================
 */
-class cGibManager final : public cGibsRole {
+class cGibManager final : public cGibsRole, public cWorldSystem {
 public:
     static constexpr int32_t BURST_COUNT = 512;
     static constexpr int32_t MODEL_POOL_COUNT = cGib::KIND_COUNT;
@@ -182,10 +183,12 @@ public:
     // The burst moved to the position and thrown without an impulse.
     bool Launch(cGib* gib, const VRDX::PVector3& position) override;
     void FreeGib(const cPoolHandle<cGib>& gib) override { mPool.Free(gib); }
-    void GibReset() override { Reset(); }
-    bool GibLoadAssets() override { return LoadAssets(); }
-    void GibUpdate(float dt) override { Update(dt); }
-    cPoolControl& GetGibPool() override { return mPool; }
+
+    // cWorldSystem: Reset, LoadAssets, Update and the pool's live records released with the level.
+    void ResetSystem() override { Reset(); }
+    bool LoadSystemAssets(const cScriptNode&) override { return LoadAssets(); }
+    void UpdateSystem(float dt) override { Update(dt); }
+    cPoolControl* GetSystemPool() override { return &mPool; }
 
 private:
     cBinding mBinding;

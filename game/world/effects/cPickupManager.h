@@ -7,6 +7,7 @@
 #include "game/core/assets/cEffectPool.h"
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/core/spawn/cRosterSpawnGround.h"
 #include "game/core/spawn/cSpawnManager.h"
 #include "game/world/effects/cPickup.h"
@@ -57,15 +58,15 @@ struct cScriptNode;
 
         cPickupManager pickups;
         pickups.Bind(binding);
-        pickups.PickupReset();                   // the world's Init
-        while (!pickups.PickupLoadAssets(root)) { ...next frame... }
-        pickups.PickupUpdate(dt);                // every frame
+        pickups.Reset();                         // the world's Init
+        while (!pickups.LoadAssets(&root)) { ...next frame... }
+        pickups.Update(dt);                      // every frame
 
     Main thread only.
 
 ===============================================================================
 */
-class cPickupManager final : public cSpawnManager, public cPickupsRole {
+class cPickupManager final : public cSpawnManager, public cPickupsRole, public cWorldSystem {
 public:
     static constexpr int32_t POOL_SIZE = 20;
     static constexpr int32_t SPAWN_POINT_COUNT = 150;
@@ -124,15 +125,17 @@ public:
     // Every spawn point unbound and listed; each level object of kind 2 binds the point it names.
     void InstallSpawnPoints(const cScriptNode* root);
 
+    // ----- cWorldSystem: Reset, the load's steps, Update and the pool's live records released with the level.
+    void ResetSystem() override { Reset(); }
+    bool LoadSystemAssets(const cScriptNode& script) override { return LoadAssets(&script); }
+    void UpdateSystem(float dt) override { Update(dt); }
+    cPoolControl* GetSystemPool() override { return &mPickups; }
+    cSpawnManagerLink* GetSpawnManager() override { return this; }
+
     // ----- cPickupsRole.
-    cSpawnManagerLink& GetPickupManager() override { return *this; }
     void ClearDropConfigs() override;
     void LoadDropConfigs() override;
     void ClearPickupCounters() override;
-    void PickupReset() override { Reset(); }
-    bool PickupLoadAssets(const cScriptNode& root) override { return LoadAssets(&root); }
-    void PickupUpdate(float dt) override { Update(dt); }
-    cPoolControl& GetPickupPool() override { return mPickups; }
     void OnZombieKilled(const VRDX::PVector3& position, bool special, const VRDX::PVector3& launch) override;
     cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3& position, int32_t kind,
                                      const VRDX::PVector3& launch) override {

@@ -8,6 +8,7 @@
 #include "game/core/assets/cModelPool.h"
 #include "game/core/services/cPropHandleRing.h"
 #include "game/core/spawn/cRosterSpawnGround.h"
+#include "game/core/services/cWorldSystem.h"
 #include "game/core/spawn/cSpawnManager.h"
 #include "game/world/props/cProp.h"
 #include "game/world/props/cPropBinding.h"
@@ -81,7 +82,7 @@ class cTweakable;
 
 ===============================================================================
 */
-class cPropManager final : public cSpawnManager {
+class cPropManager final : public cSpawnManager, public cWorldSystem {
 public:
     static constexpr int32_t PROP_COUNT = 128;
     static constexpr int32_t SPAWN_POINT_COUNT = 150;
@@ -187,6 +188,16 @@ public:
 
     // ----- What others read.
     cPool& GetPool() { return mProps; }
+
+    // cWorldSystem: the load's steps, the frame (the spawn queue, then every live prop through the pool) and
+    // the pool's live records released with the level.
+    bool LoadSystemAssets(const cScriptNode& script) override { return LoadAssets(&script); }
+    void UpdateSystem(float dt) override {
+        UpdateSpawnQueue(dt);
+        mProps.Update(dt);
+    }
+    cPoolControl* GetSystemPool() override { return &mProps; }
+    cSpawnManagerLink* GetSpawnManager() override { return this; }
     cPropSpawnPoint& GetSpawnPoint(int32_t i) { return mSpawnPoints[i]; }
     cModelPool& GetModelPool(int32_t pool) { return mModelPools[pool]; }
     cEffectPool& GetEffectPool(int32_t pool) { return mEffectPools[pool]; }

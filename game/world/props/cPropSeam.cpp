@@ -7,8 +7,6 @@
 
 using namespace VRDX;
 
-cSpawnManagerLink& cPropSeam::GetPropManager() { return mManager; }
-
 cPoolHandle<cProp> cPropSeam::SpawnProp(int32_t kind, const PVector3& position, const PVector3& rotation,
                                         int32_t flag) {
     // The third argument is the direction the new prop faces (a dying zombie's carcass looks its way).
@@ -27,10 +25,6 @@ bool cPropSeam::HasDefendedObject() { return mManager.IsDefencePresent(); }
 cPoolHandle<cProp> cPropSeam::GetDefendedObject() { return mManager.GetDefence(); }
 
 void cPropSeam::RunPropLevelStartWalk() { mManager.RunLevelStartWalk(); }
-
-bool cPropSeam::PropLoadAssets(const cScriptNode& root) { return mManager.LoadAssets(&root); }
-
-cPoolControl& cPropSeam::GetPropPool() { return mManager.GetPool(); }
 
 namespace {
 

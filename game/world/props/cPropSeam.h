@@ -31,7 +31,6 @@ public:
     explicit cPropSeam(cPropManager& manager) : mManager(manager) {}
     cPropManager& GetManager() const { return mManager; }
 
-    cSpawnManagerLink& GetPropManager() override;
     cPoolHandle<cProp> SpawnProp(int32_t kind, const VRDX::PVector3& position, const VRDX::PVector3& rotation,
                                  int32_t flag) override;
     bool IsPropAlive(const cPoolHandle<cProp>& prop) override;
@@ -39,8 +38,6 @@ public:
     bool HasDefendedObject() override;
     cPoolHandle<cProp> GetDefendedObject() override;
     void RunPropLevelStartWalk() override;
-    bool PropLoadAssets(const cScriptNode& root) override;
-    cPoolControl& GetPropPool() override;
     void StopActiveSwitchEffect() override;
     cPoolHandle<cProp> SpawnPropMoving(int32_t type, const VRDX::PVector3& position, int32_t flag,
                                        const VRDX::PVector3& velocity) override;

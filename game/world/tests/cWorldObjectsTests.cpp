@@ -7,6 +7,7 @@
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "game/core/assets/cEffectPool.h"
+#include "game/core/level/script/cScriptRecords.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/null/cNullRoles.h"
 #include "game/player/character/cModelInstance.h"
@@ -146,23 +147,24 @@ TEST_F(cWorldObjectsTest, GibletsAndThePlayerLightAnswerThroughTheRecord) {
     world.Answer(roles);
     world.BindProps(cPropBinding());
     ASSERT_EQ(roles.gibs, &world.GetGibs());
-    ASSERT_EQ(roles.playerLights, static_cast<cPlayerLightsRole*>(&world));
+    ASSERT_EQ(roles.systems.gibs, static_cast<cWorldSystem*>(&world.GetGibs()));
+    ASSERT_EQ(roles.systems.playerLights, &world.GetPlayerLightSystem());
 
     const cPoolHandle<cGib> gib = roles.gibs->GibSpawn(PVector3(3.0f, 0.0f, 3.0f), PVector3(0.0f));
     ASSERT_NE(gib.record, nullptr);
-    roles.gibs->GibUpdate(0.05f);
+    roles.systems.gibs->UpdateSystem(0.05f);
     EXPECT_GT(gib.record->GetPiecePosition(0).y, cGib::START_HEIGHT) << "thrown up through the world's sweep";
     for (int frame = 0; frame < 12; ++frame) {
-        roles.gibs->GibUpdate(0.5f);
+        roles.systems.gibs->UpdateSystem(0.5f);
     }
-    EXPECT_EQ(roles.gibs->GetGibPool().Count(), 0);
+    EXPECT_EQ(roles.systems.gibs->GetSystemPool()->Count(), 0);
     giblets = 0;
     EXPECT_EQ(roles.gibs->GibSpawn(PVector3(3.0f, 0.0f, 3.0f), PVector3(0.0f)).record, nullptr);
 
-    EXPECT_TRUE(roles.playerLights->PlayerLightsLoad());
+    EXPECT_TRUE(roles.systems.playerLights->LoadSystemAssets(cScriptNode{}));
     EXPECT_EQ(world.GetPlayerLights().GetLight(), nullptr);
-    roles.playerLights->PlayerLightsUpdate(0.1f);
-    roles.playerLights->PlayerLightsRelease();
+    roles.systems.playerLights->UpdateSystem(0.1f);
+    roles.systems.playerLights->ReleaseSystem();
 
     // The light asks the weapons of the record the props are bound with (the finished one) for the weapon in the
     // hand; a binding without weapons keeps those Answer saw.
@@ -189,8 +191,9 @@ TEST_F(cWorldObjectsTest, ThePickupsRoleIsTheWorldsPickupManager) {
         roles.pickups->SpawnPickup(PVector3(2.0f, 0.0f, 2.0f), PICKUP_HEALTH, PVector3(0.0f));
     ASSERT_TRUE(made.IsValid());
     EXPECT_EQ(world.GetPickups().GetLiveCount(PICKUP_HEALTH), 1);
-    EXPECT_EQ(roles.pickups->GetPickupPool().Count(), 1);
-    roles.pickups->GetPickupPool().Clear();
+    ASSERT_EQ(roles.systems.pickups, static_cast<cWorldSystem*>(&world.GetPickups()));
+    EXPECT_EQ(roles.systems.pickups->GetSystemPool()->Count(), 1);
+    roles.systems.pickups->GetSystemPool()->Clear();
     EXPECT_FALSE(made.IsValid());
     EXPECT_EQ(world.GetPickups().GetLiveCount(PICKUP_HEALTH), 0);
 }

@@ -365,7 +365,7 @@ TEST_F(cZombieRecordTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
     EXPECT_TRUE(seam.IsDead(&second));
     EXPECT_TRUE(seam.IsSweptThrough(&second)) << "its release is asked for";
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 1);
-    EXPECT_EQ(&seam.GetZombiePool(), static_cast<cPoolControl*>(&manager.GetPool()));
+    EXPECT_EQ(manager.GetSystemPool(), static_cast<cPoolControl*>(&manager.GetPool()));
 }
 
 

@@ -111,7 +111,6 @@ protected:
         bound.effects = &roles.effects;
         bound.postEffects = &roles.postEffects;
         bound.weather = &roles.weather;
-        bound.playerLights = &roles.playerLights;
         return bound;
     }
 

@@ -29,39 +29,12 @@
 ===============================================================================
 */
 
-// A pool that holds nothing.
-class cNullPoolControl final : public cPoolControl {
-public:
-    bool ReleaseAll() override { return true; }
-    void Clear() override {}
-    void ClearBits() override {}
-    void ResetRecords() override {}
-    void ResetLive() override {}
-    void Update(float) override {}
-    void PreUpdate(float) override {}
-    int32_t Count() const override { return 0; }
-    int32_t GetCapacity() const override { return 0; }
-};
-
-// A manager that has nothing to spawn.
-class cNullSpawnManagerLink final : public cSpawnManagerLink {
-public:
-    void SetLevelScript(cTweakable*) override {}
-    void ResetSpawnQueue() override {}
-    void UpdateSpawnQueue(float) override {}
-};
-
 // Players and weapons.
 
 class cNullRoster : public cRosterRole {
 public:
     void SpawnAtLevelStart() override {}
-    void UpdatePlayers(float, cTkInputDevice*) override {}
-    bool LoadPlayerAssets() override { return true; }
     cPlayer* GetPlayer(int) override { return nullptr; }
-    cPoolControl& GetPlayerPool() override { return mPlayers; }
-    void ResetBoth() override {}
-    void UnloadPlayers() override {}
 
     void ResetForLevel(cPlayer*) override {}
     void SetPosition(cPlayer*, const VRDX::PVector3&) override {}
@@ -120,9 +93,6 @@ public:
     void AddAmmo(cPlayer*, int32_t) override {}
     // ----- HUD screens.
     void SetLoopStopped(cPlayer*, bool) override {}
-
-private:
-    cNullPoolControl mPlayers;
 };
 
 class cNullCharacterModels : public cCharacterModelsRole {
@@ -151,12 +121,7 @@ public:
     void ResetDynamiteHolder(cPlayer*) override {}
     void GiveStartWeapons(cPlayer*) override {}
 
-    cSpawnManagerLink& GetWeaponManager() override { return mWeapons; }
     void FinishExplosions() override {}
-    void WeaponReset() override {}
-    bool WeaponLoadAssets(const cScriptNode&) override { return true; }
-    void CollectWeapons(float) override {}
-    cPoolControl& GetWeaponPool() override { return mWeaponPool; }
     void SetWeaponSetChoice(int32_t) override {}
     cWeapon* CreateWeapon(int32_t, const VRDX::PVector3&) override { return nullptr; }
     void SpawnExplosion(const VRDX::PVector3&, float, float, float, float, int32_t, bool, int32_t) override {}
@@ -173,37 +138,20 @@ public:
     int32_t GetCurrentWeaponType(cWeaponInventory*) override { return -1; }
     bool IsBestWeaponShown(cWeaponInventory*) override { return false; }
     void SetBlastRadius(int32_t, float) override {}
-
-private:
-    cNullPoolControl mWeaponPool;
-    cNullSpawnManagerLink mWeapons;
 };
 
 class cNullProjectiles : public cProjectilesRole {
 public:
-    void ProjectileReset() override {}
-    bool ProjectileLoadAssets() override { return true; }
-    void ProjectileUpdate(float) override {}
-    cPoolControl& GetProjectilePool() override { return mProjectilePool; }
     bool LaunchProjectile(const cProjectileShot&) override { return false; }
-
-private:
-    cNullPoolControl mProjectilePool;
 };
 
 // Zombies.
 
 class cNullZombies : public cZombiesRole {
 public:
-    cSpawnManagerLink& GetZombieManager() override { return mZombies; }
     void SetAllWandering() override {}
     void StopAll() override {}
     void KillAll() override {}
-    void ZombieReset() override {}
-    bool ZombieLoadAssets(const cScriptNode&) override { return true; }
-    void ZombieUpdate(float) override {}
-    void ZombieUnload() override {}
-    cPoolControl& GetZombiePool() override { return mZombiePool; }
 
     cZombie* AsZombie(cEntity*) override { return nullptr; }
     void SetAlertTarget(cZombie*, const cPoolHandle<cEntity>&) override {}
@@ -236,17 +184,12 @@ public:
     bool IsRiotStopEnabled() override { return false; }
 
     void DanceAllForButton() override {}
-
-private:
-    cNullSpawnManagerLink mZombies;
-    cNullPoolControl mZombiePool;
 };
 
 // World objects and effects.
 
 class cNullProps : public cPropsRole {
 public:
-    cSpawnManagerLink& GetPropManager() override { return mProps; }
     cPoolHandle<cProp> SpawnProp(int32_t, const VRDX::PVector3&, const VRDX::PVector3&, int32_t) override {
         return cPoolHandle<cProp>();
     }
@@ -255,8 +198,6 @@ public:
     bool HasDefendedObject() override { return false; }
     cPoolHandle<cProp> GetDefendedObject() override { return cPoolHandle<cProp>(); }
     void RunPropLevelStartWalk() override {}
-    bool PropLoadAssets(const cScriptNode&) override { return true; }
-    cPoolControl& GetPropPool() override { return mPropPool; }
     void StopActiveSwitchEffect() override {}
 
     cPoolHandle<cProp> SpawnPropMoving(int32_t, const VRDX::PVector3&, int32_t, const VRDX::PVector3&) override {
@@ -283,51 +224,32 @@ public:
     // Pick-ups.
     int32_t GetRemoteCount() override { return 0; }
     void AddPropHealth(cPropState*, float) override {}
-
-private:
-    cNullSpawnManagerLink mProps;
-    cNullPoolControl mPropPool;
 };
 
 class cNullPickups : public cPickupsRole {
 public:
-    cSpawnManagerLink& GetPickupManager() override { return mPickups; }
     void ClearDropConfigs() override {}
     void LoadDropConfigs() override {}
     void ClearPickupCounters() override {}
-    void PickupReset() override {}
-    bool PickupLoadAssets(const cScriptNode&) override { return true; }
-    void PickupUpdate(float) override {}
-    cPoolControl& GetPickupPool() override { return mPickupPool; }
 
     void OnZombieKilled(const VRDX::PVector3&, bool, const VRDX::PVector3&) override {}
     cPoolHandle<cPickup> SpawnPickup(const VRDX::PVector3&, int32_t, const VRDX::PVector3&) override {
         return cPoolHandle<cPickup>();
     }
     void Collect(cPickup*, cPlayer*) override {}
-
-private:
-    cNullSpawnManagerLink mPickups;
-    cNullPoolControl mPickupPool;
 };
 
 class cNullFires : public cFiresRole {
 public:
     void ReleaseByKind(int32_t) override {}
-    bool FireClear() override { return true; }
-    void FireUpdate(float) override {}
     void StopFireSound() override {}
     cFireState* GetCellFire(int32_t) override { return nullptr; }
-    cPoolControl& GetFirePool() override { return mFirePool; }
 
     bool IgniteCharacter(const cPoolHandle<cEntity>&, int32_t) override { return false; }
     bool IgniteCell(int32_t) override { return false; }
     cFireState* GetLiveFire(const cPoolHandle<cFire>&) override { return nullptr; }
     void ReleaseFire(cFireState*) override {}
     bool IsBurntOut(const cFireState*) override { return false; }
-
-private:
-    cNullPoolControl mFirePool;
 };
 
 class cNullGibs : public cGibsRole {
@@ -336,13 +258,6 @@ public:
     cPoolHandle<cGib> AllocGib() override { return cPoolHandle<cGib>(); }
     bool Launch(cGib*, const VRDX::PVector3&) override { return false; }
     void FreeGib(const cPoolHandle<cGib>&) override {}
-    void GibReset() override {}
-    bool GibLoadAssets() override { return true; }
-    void GibUpdate(float) override {}
-    cPoolControl& GetGibPool() override { return mGibPool; }
-
-private:
-    cNullPoolControl mGibPool;
 };
 
 class cNullDecals : public cDecalsRole {
@@ -413,13 +328,6 @@ public:
     void ReleaseRain(cCameraSystem*) override {}
     void UpdateRain(cCameraSystem*, float) override {}
     bool IsRaining() override { return false; }
-};
-
-class cNullPlayerLights : public cPlayerLightsRole {
-public:
-    bool PlayerLightsLoad() override { return true; }
-    void PlayerLightsUpdate(float) override {}
-    void PlayerLightsRelease() override {}
 };
 
 // Nothing blocks: every move goes the whole way.
@@ -505,7 +413,6 @@ struct cNullRoles {
     cNullEffects effects;
     cNullPostEffects postEffects;
     cNullWeather weather;
-    cNullPlayerLights playerLights;
     cNullCollision collision;
     cNullTextStyles textStyles;
     cNullImageSets imageSets;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -19,29 +20,39 @@ std::string Text(const VRDX::PVector3& v) {
     return std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
 }
 
-// Every pointer of a roles record, in member order.
-std::vector<const void*> Pointers(const cRoles& roles) {
-    static_assert(sizeof(cRoles) % sizeof(void*) == 0, "cRoles holds role pointers only");
-    std::vector<const void*> pointers(sizeof(cRoles) / sizeof(void*));
-    std::memcpy(pointers.data(), &roles, sizeof(cRoles));
+// Every pointer of a record of pointers (the roles before the systems, the systems), in member order.
+template <typename Record>
+std::vector<const void*> Pointers(const Record& record, size_t size) {
+    static_assert(sizeof(Record) % sizeof(void*) == 0, "a record of pointers only");
+    std::vector<const void*> pointers(size / sizeof(void*));
+    std::memcpy(pointers.data(), &record, size);
     return pointers;
 }
 
-// The null and recording sets bind every role, each to an object of its own.
+void ExpectEachBoundApart(const std::vector<const void*>& pointers) {
+    for (size_t i = 0; i < pointers.size(); ++i) {
+        EXPECT_NE(pointers[i], nullptr) << "member " << i;
+        for (size_t j = 0; j < i; ++j) {
+            EXPECT_NE(pointers[i], pointers[j]) << "members " << j << " and " << i;
+        }
+    }
+}
+
+// The null and recording sets bind every role, each to an object of its own; the recording set binds every
+// world system too (the null set none: the world then walks nothing).
 TEST(cRolesTest, NullAndRecordingSetsBindEveryRole) {
     cNullRoles nulls;
     cCallLog log;
     cRecordingRoles recording(log);
     for (const cRoles& roles : {nulls.Roles(), recording.Roles()}) {
-        const std::vector<const void*> pointers = Pointers(roles);
-        EXPECT_EQ(pointers.size(), 19u);
-        for (size_t i = 0; i < pointers.size(); ++i) {
-            EXPECT_NE(pointers[i], nullptr) << "role " << i;
-            for (size_t j = 0; j < i; ++j) {
-                EXPECT_NE(pointers[i], pointers[j]) << "roles " << j << " and " << i;
-            }
-        }
+        const std::vector<const void*> pointers = Pointers(roles, offsetof(cRoles, systems));
+        EXPECT_EQ(pointers.size(), 18u);
+        ExpectEachBoundApart(pointers);
     }
+    const std::vector<const void*> systems = Pointers(recording.Roles().systems, sizeof(cWorldSystems));
+    EXPECT_EQ(systems.size(), 9u);
+    ExpectEachBoundApart(systems);
+    EXPECT_EQ(Pointers(nulls.Roles().systems, sizeof(cWorldSystems)), std::vector<const void*>(9, nullptr));
     EXPECT_TRUE(log.calls.empty());             // binding calls nothing
 }
 
@@ -50,22 +61,12 @@ TEST(cRolesTest, NullAndRecordingSetsBindEveryRole) {
 TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     cNullRoles nulls;
     const VRDX::PVector3 origin(0.0f);
-    const cScriptNode root = {};
 
-    EXPECT_TRUE(nulls.roster.LoadPlayerAssets());
-    EXPECT_TRUE(nulls.weapons.WeaponLoadAssets(root));
-    EXPECT_TRUE(nulls.projectiles.ProjectileLoadAssets());
     EXPECT_EQ(nulls.roster.GetPlayer(0), nullptr);
     EXPECT_EQ(nulls.roster.GetPlayer(1), nullptr);
-    EXPECT_TRUE(nulls.zombies.ZombieLoadAssets(root));
     EXPECT_EQ(nulls.zombies.AsZombie(nullptr), nullptr);
     EXPECT_TRUE(nulls.effects.ParticleLoad(nullptr));
-    EXPECT_TRUE(nulls.props.PropLoadAssets(root));
-    EXPECT_TRUE(nulls.pickups.PickupLoadAssets(root));
-    EXPECT_TRUE(nulls.gibs.GibLoadAssets());
-    EXPECT_TRUE(nulls.fires.FireClear());
     EXPECT_TRUE(nulls.weather.StartRain(nullptr));
-    EXPECT_TRUE(nulls.playerLights.PlayerLightsLoad());
     EXPECT_EQ(nulls.props.SpawnProp(4, origin, origin, 0).record, nullptr);
     EXPECT_FALSE(nulls.props.HasDefendedObject());
     EXPECT_EQ(nulls.gibs.AllocGib().record, nullptr);
@@ -122,26 +123,6 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
         EXPECT_EQ(Text(at), Text(target));
     }
     EXPECT_EQ(collision.FindKickable(origin, 2.0f).record, nullptr);
-
-    // Every pool is empty and every walk over it does nothing.
-    cPoolControl* pools[] = {&nulls.roster.GetPlayerPool(), &nulls.weapons.GetWeaponPool(),
-                             &nulls.projectiles.GetProjectilePool(), &nulls.zombies.GetZombiePool(),
-                             &nulls.props.GetPropPool(), &nulls.pickups.GetPickupPool(),
-                             &nulls.fires.GetFirePool(), &nulls.gibs.GetGibPool()};
-    for (cPoolControl* pool : pools) {
-        pool->Update(0.1f);
-        pool->PreUpdate(0.1f);
-        EXPECT_TRUE(pool->ReleaseAll());
-        pool->Clear();
-        EXPECT_EQ(pool->Count(), 0);
-    }
-    cSpawnManagerLink* managers[] = {&nulls.weapons.GetWeaponManager(), &nulls.zombies.GetZombieManager(),
-                                     &nulls.props.GetPropManager(), &nulls.pickups.GetPickupManager()};
-    for (cSpawnManagerLink* manager : managers) {
-        manager->SetLevelScript(nullptr);
-        manager->ResetSpawnQueue();
-        manager->UpdateSpawnQueue(0.1f);
-    }
 }
 
 // The recording forms log every call, in order, across the roles of the four subsystems.
@@ -149,26 +130,34 @@ TEST(cRecordingRolesTest, OneLogKeepsTheOrderAcrossRoles) {
     cCallLog log;
     cRecordingRoles roles(log);
 
-    roles.zombies.GetZombiePool().PreUpdate(0.5f);
-    roles.zombies.ZombieUpdate(0.5f);
-    roles.zombies.GetZombieManager().UpdateSpawnQueue(0.5f);
-    roles.roster.UpdatePlayers(0.5f, nullptr);
-    roles.weapons.CollectWeapons(0.5f);
-    roles.props.GetPropManager().UpdateSpawnQueue(0.5f);
-    roles.props.GetPropPool().Update(0.5f);
+    cRecordingSystems& systems = roles.systems;
+    systems.zombies.GetSystemPool()->PreUpdate(0.5f);
+    systems.zombies.UpdateSystem(0.5f);
+    systems.zombies.GetSpawnManager()->UpdateSpawnQueue(0.5f);
+    systems.players.UpdateSystem(0.5f);
+    systems.props.GetSpawnManager()->UpdateSpawnQueue(0.5f);
+    systems.props.GetSystemPool()->Update(0.5f);
     roles.weather.UpdateRain(nullptr, 0.5f);
+    systems.fires.ReleaseSystem();
+    systems.gibs.ResetSystem();
     roles.textStyles.SetColour(2, 1, 1.0f, 0.5f, 0.25f, 1.0f);
     EXPECT_EQ(log.calls, (std::vector<std::string>{
                              "ZombiePool PreUpdate 0.5",
-                             "ZombieUpdate 0.5",
+                             "Zombie Update 0.5",
                              "ZombieManager UpdateSpawnQueue 0.5",
-                             "UpdatePlayers 0.5 null",
-                             "CollectWeapons 0.5",
+                             "Player Update 0.5",
                              "PropManager UpdateSpawnQueue 0.5",
                              "PropPool Update 0.5",
                              "UpdateRain null 0.5",
+                             "Fire Release",
+                             "Gib Reset",
                              "SetColour 2 1 1 0.5 0.25 1",
                          }));
+    // The systems without a pool or a spawn queue say so; the players sit a menu level out.
+    EXPECT_EQ(systems.playerLights.GetSystemPool(), nullptr);
+    EXPECT_EQ(systems.fires.GetSpawnManager(), nullptr);
+    EXPECT_FALSE(systems.players.UpdatesInMenuLevel());
+    EXPECT_TRUE(systems.zombies.UpdatesInMenuLevel());
 }
 
 TEST(cRecordingRolesTest, RecordsKeepWhatTheGameCoreWrites) {
@@ -192,10 +181,12 @@ TEST(cRecordingRolesTest, RecordsKeepWhatTheGameCoreWrites) {
                                         "SetDynamiteCount inventory1 4", "Die character1 0"}));
 
     // Polled steps answer "not yet" as often as asked.
-    log.notYet["LoadPlayerAssets"] = 2;
-    EXPECT_FALSE(players.LoadPlayerAssets());
-    EXPECT_FALSE(players.LoadPlayerAssets());
-    EXPECT_TRUE(players.LoadPlayerAssets());
+    log.notYet["Player Load"] = 2;
+    const cScriptNode root = {};
+    EXPECT_FALSE(roles.systems.players.LoadSystemAssets(root));
+    EXPECT_FALSE(roles.systems.players.LoadSystemAssets(root));
+    EXPECT_TRUE(roles.systems.players.LoadSystemAssets(root));
+    EXPECT_EQ(roles.systems.players.lastScript, &root);
 
     // A zombie met as an entity, and the alert the entity code sends it.
     int entity = 0;

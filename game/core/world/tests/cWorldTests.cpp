@@ -65,6 +65,24 @@ std::string PlayableScript(const char* grid) {
 
 void NoJob(uintptr_t, uintptr_t) {}
 
+// The recording systems in the order the program gives the world, with the world's own weather and menu clock.
+cWorldSystemOrder ProgramOrder(cWorld& world, cRecordingSystems& s) {
+    cWorldSystem* const weather = &world.GetWeatherSystem();
+    cWorldSystemOrder order;
+    EXPECT_TRUE(order.Add(WORLD_STEP_RESET, {&s.players, &s.zombies, &s.weapons, weather, &s.fires, &s.pickups,
+                                             &s.projectiles, &s.gibs}));
+    EXPECT_TRUE(order.Add(WORLD_STEP_LOAD, {&s.players, &s.props, &s.weapons, &s.zombies, weather, &s.fires,
+                                            &s.pickups, &s.projectiles, &s.gibs, &s.playerLights}));
+    EXPECT_TRUE(order.Add(WORLD_STEP_UPDATE, {&s.zombies, &s.players, &world.GetMenuLevelClock(), &s.weapons,
+                                              &s.props, weather, &s.playerLights, &s.fires, &s.pickups,
+                                              &s.projectiles, &s.gibs}));
+    EXPECT_TRUE(order.Add(WORLD_STEP_UNLOAD, {&s.players, &s.props, &s.zombies, &s.weapons, weather,
+                                              &s.playerLights, &s.fires, &s.pickups, &s.projectiles, &s.gibs}));
+    EXPECT_TRUE(order.Add(WORLD_STEP_RELEASE_POOLS, {&s.players, &s.props, &s.zombies, &s.weapons, &s.fires,
+                                                     &s.pickups, &s.projectiles}));
+    return order;
+}
+
 class cWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,6 +108,7 @@ protected:
         binding.tint = &tint;
         binding.registry = &registry;
         world.Bind(binding);
+        world.BindSystems(ProgramOrder(world, roles.systems));
         world.Init();
         tweak::iUIWorldLevelCounter.SetInt(0, false);
         log.Clear();
@@ -100,8 +119,10 @@ protected:
         }
     }
 
-    // Polls Load, running the jobs after each call, until it answers true; the states after each call.
-    std::vector<int32_t> LoadAll(const char* path, bool uiWorld, int* trueAnswers = nullptr) {
+    // Polls Load, running the jobs after each call, until it answers true; the states after each call (and the
+    // load steps of the systems' state).
+    std::vector<int32_t> LoadAll(const char* path, bool uiWorld, int* trueAnswers = nullptr,
+                                 std::vector<int32_t>* loadSteps = nullptr) {
         std::vector<int32_t> states;
         int answers = 0;
         for (int call = 0; call < 400 && answers == 0; ++call) {
@@ -109,6 +130,9 @@ protected:
                 ++answers;
             }
             states.push_back(world.GetState());
+            if (loadSteps != nullptr && world.GetState() == cWorld::STATE_SYSTEM_ASSETS) {
+                loadSteps->push_back(world.GetLoadStep());
+            }
             RunJobs();
         }
         if (trueAnswers != nullptr) {
@@ -142,22 +166,29 @@ protected:
 };
 
 TEST_F(cWorldTest, AMenuLevelLoadsThroughEveryStateInOrderAndAnswersTrueOnce) {
-    // Each loader step says "not yet" once, so that every state shows between two calls.
-    for (const char* step : {"LoadPlayerAssets", "PropLoadAssets", "WeaponLoadAssets", "ZombieLoadAssets", "FireClear",
-                             "PickupLoadAssets", "ProjectileLoadAssets", "GibLoadAssets", "PlayerLightsLoad"}) {
+    // Each system's load step says "not yet" once, so that every step shows between two calls (the weather's
+    // start, step 4, is the world's own).
+    for (const char* step : {"Player Load", "Prop Load", "Weapon Load", "Zombie Load", "Fire Load", "Pickup Load",
+                             "Projectile Load", "Gib Load", "PlayerLight Load"}) {
         log.notYet[step] = 1;
     }
     int answers = 0;
-    const std::vector<int32_t> states = LoadAll(MENU_SCRIPT, true, &answers);
+    std::vector<int32_t> steps;
+    const std::vector<int32_t> states = LoadAll(MENU_SCRIPT, true, &answers, &steps);
     EXPECT_EQ(answers, 1);
     ASSERT_FALSE(states.empty());
     EXPECT_EQ(states.back(), cWorld::STATE_PLAYING);
     for (size_t i = 1; i < states.size(); ++i) {
         EXPECT_LE(states[i - 1], states[i]) << "call " << i;
     }
-    for (int32_t state : {5, 6, 7, 8, 10, 11, 12, 13, 14}) {
-        EXPECT_NE(std::find(states.begin(), states.end(), state), states.end()) << state;
-    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{0, 1, 2, 3, 5, 6, 7, 8, 9}));   // one call waits on each, in order
+    EXPECT_EQ(CallsOf({"Player Load", "Prop Load", "Weapon Load", "Zombie Load", "StartRain", "Fire Load",
+                       "Pickup Load", "Projectile Load", "Gib Load", "PlayerLight Load"}),
+              (std::vector<std::string>{"Player Load", "Player Load", "Prop Load", "Prop Load", "Weapon Load",
+                                        "Weapon Load", "Zombie Load", "Zombie Load", "StartRain",     "Fire Load",
+                                        "Fire Load", "Pickup Load", "Pickup Load", "Projectile Load",
+                                        "Projectile Load", "Gib Load", "Gib Load", "PlayerLight Load",
+                                        "PlayerLight Load"}));
     EXPECT_FALSE(world.IsNotReady());
     EXPECT_FALSE(world.IsScriptLoaded());
     EXPECT_FALSE(world.IsScriptLoading());
@@ -183,11 +214,11 @@ TEST_F(cWorldTest, AMenuLevelLoadsThroughEveryStateInOrderAndAnswersTrueOnce) {
         "PickupManager ResetSpawnQueue", "ZombieManager SetLevelScript ptr",     "WeaponManager SetLevelScript ptr",
         "PropManager SetLevelScript ptr",        "PickupManager SetLevelScript ptr"};
     EXPECT_EQ(CallsOf({"ZombieManager", "WeaponManager", "PropManager", "PickupManager"}), expected);
-    EXPECT_EQ(roles.zombies.zombieManager.notified, &tweak::iUIWorldLevelCounter);
+    EXPECT_EQ(roles.systems.zombies.manager.notified, &tweak::iUIWorldLevelCounter);
     EXPECT_EQ(world.GetLevelScript().GetNotifiedValue(), &tweak::iUIWorldLevelCounter);
     // The script buffer is the first block of "World Data", handed to the asset loaders.
     EXPECT_EQ(world.GetScriptBuffer(), heaps.GetHeap(HEAP_WORLD_DATA)->GetBase());
-    EXPECT_EQ(roles.pickups.lastScript, &world.GetScript().GetRoot());
+    EXPECT_EQ(roles.systems.pickups.lastScript, &world.GetScript().GetRoot());
 }
 
 TEST_F(cWorldTest, APlayableLevelWaitsForTheImageSetsAndNotifiesNoOne) {
@@ -260,6 +291,13 @@ TEST_F(cWorldTest, OnlyTheExactNoneNamesNoGridFile) {
     }
 }
 
+TEST_F(cWorldTest, InitResetsTheSystemsInTheirOrder) {
+    world.Init();
+    EXPECT_EQ(CallsOf({"Player", "Zombie", "Weapon", "SetRain", "Fire", "Pickup", "Projectile", "Gib"}),
+              (std::vector<std::string>{"Player Reset", "Zombie Reset", "Weapon Reset", "SetRain ptr 0 2", "Fire Reset",
+                                        "Pickup Reset", "Projectile Reset", "Gib Reset"}));
+}
+
 TEST_F(cWorldTest, UpdateCallsTheManagersInTheirOrder) {
     struct Case {
         bool uiWorld;
@@ -270,16 +308,14 @@ TEST_F(cWorldTest, UpdateCallsTheManagersInTheirOrder) {
         LoadAll(c.path, c.uiWorld);
         log.Clear();
         world.Update(0.25f);
-        std::vector<std::string> expected = {"ZombiePool PreUpdate 0.25", "ZombieUpdate 0.25",
-                                             "ZombieManager UpdateSpawnQueue 0.25"};
+        std::vector<std::string> expected = {"Zombie Update 0.25"};
         if (!c.uiWorld) {
-            expected.push_back("UpdatePlayers 0.25 null");
+            expected.push_back("Player Update 0.25");       // nobody plays in a menu level
         }
-        for (const char* line : {"WeaponPool Update 0.25", "WeaponManager UpdateSpawnQueue 0.25", "CollectWeapons 0.25",
-                                  "PropManager UpdateSpawnQueue 0.25", "PropPool Update 0.25",
+        for (const char* line : {"Weapon Update 0.25", "Prop Update 0.25",
                                   "UpdateRain ptr 0.25",        // the weather role, once, from the cameras
-                                  "PlayerLightsUpdate 0.25", "FireUpdate 0.25", "PickupUpdate 0.25",
-                                  "ProjectileUpdate 0.25", "GibUpdate 0.25"}) {
+                                  "PlayerLight Update 0.25", "Fire Update 0.25", "Pickup Update 0.25",
+                                  "Projectile Update 0.25", "Gib Update 0.25"}) {
             expected.push_back(line);
         }
         EXPECT_EQ(log.calls, expected);
@@ -328,15 +364,16 @@ TEST_F(cWorldTest, UnloadActsOnlyOnALoadedLevel) {
     // Before a load, and half-way through one, Unload changes nothing.
     EXPECT_TRUE(world.Unload());
     EXPECT_EQ(world.GetState(), cWorld::STATE_INITIAL);
-    log.notYet["ZombieLoadAssets"] = 1000;
-    for (int i = 0; i < 400 && world.GetState() != cWorld::STATE_ZOMBIE_ASSETS; ++i) {
+    log.notYet["Zombie Load"] = 1000;
+    for (int i = 0; i < 400 && world.GetState() != cWorld::STATE_SYSTEM_ASSETS; ++i) {
         world.Load(MENU_SCRIPT, true);
         RunJobs();
     }
-    ASSERT_EQ(world.GetState(), cWorld::STATE_ZOMBIE_ASSETS);
+    ASSERT_EQ(world.GetState(), cWorld::STATE_SYSTEM_ASSETS);
+    EXPECT_EQ(world.GetLoadStep(), 3);                     // the zombies' step
     log.Clear();
     EXPECT_TRUE(world.Unload());
-    EXPECT_EQ(world.GetState(), cWorld::STATE_ZOMBIE_ASSETS);
+    EXPECT_EQ(world.GetState(), cWorld::STATE_SYSTEM_ASSETS);
     EXPECT_TRUE(log.calls.empty());
 }
 
@@ -346,9 +383,8 @@ TEST_F(cWorldTest, UnloadReleasesEveryLiveRecordRewindsTheHeapsAndAReloadReadsAF
     log.Clear();
     EXPECT_TRUE(world.Unload());
     const std::vector<std::string> expected = {
-        "UnloadPlayers",        "PropPool ResetLive",  "ZombieUnload",          "WeaponPool ResetLive",
-        "ReleaseRain ptr",      "PlayerLightsRelease",  "StopFireSound",       "FirePool ResetLive",    "PickupPool ResetLive",
-        "ProjectilePool ResetLive", "GibPool ResetLive"};
+        "Player Release", "Prop Release",        "Zombie Release", "Weapon Release",     "ReleaseRain ptr",
+        "PlayerLight Release", "Fire Release", "Pickup Release", "Projectile Release", "Gib Release"};
     EXPECT_EQ(log.calls, expected);
     EXPECT_EQ(world.GetState(), cWorld::STATE_UNLOADED);
     EXPECT_EQ(heaps.GetHeap(HEAP_WORLD_DATA)->Used(), 0u);

@@ -367,7 +367,7 @@ TEST_F(cProjectileTest, ModelsByKindAndAFullPool) {
     ASSERT_NE(Shoot(PVector3(3.0f, 0.0f, 3.0f), 2, 50.0f, 0.1f), nullptr);
     ASSERT_NE(Shoot(PVector3(3.0f, 0.0f, 3.0f), 2, 50.0f, 0.1f), nullptr);
     EXPECT_EQ(manager.GetModelPool(2)->GetFreeCount(), 98);
-    manager.GetProjectilePool().ResetLive();
+    manager.ReleaseSystem();
     EXPECT_EQ(manager.GetModelPool(2)->GetFreeCount(), 100);
     ASSERT_TRUE(manager.LoadAssets());          // the next level: every record free again
     EXPECT_EQ(manager.GetPool().Count(), 0);

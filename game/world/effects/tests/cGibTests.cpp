@@ -375,10 +375,10 @@ TEST_F(cGibTest, TheRolesLaunchBeforeAndAfterTheFirstLoad) {
         }
     };
     ASSERT_NO_FATAL_FAILURE(launch(3));
-    EXPECT_EQ(role.GetGibPool().Count(), 3);
+    EXPECT_EQ(gibs.GetPool().Count(), 3);
     EXPECT_EQ(gibs.GetPool().Record(0).GetPieceModel(0), nullptr);
     ASSERT_NO_FATAL_FAILURE(Load());
-    EXPECT_EQ(role.GetGibPool().Count(), 0);
+    EXPECT_EQ(gibs.GetPool().Count(), 0);
 
     const int32_t allModels = FreeModels();
     ASSERT_NO_FATAL_FAILURE(launch(3));
@@ -391,8 +391,8 @@ TEST_F(cGibTest, ClearingThePoolAfterAFloodLeavesItWhole) {
     for (int32_t burst = 0; burst < cGibManager::BURST_COUNT; ++burst) {
         ASSERT_NE(gibs.AllocGib().record, nullptr);
     }
-    gibs.GetGibPool().Clear();
-    EXPECT_EQ(gibs.GetGibPool().Count(), 0);
+    gibs.GetSystemPool()->Clear();
+    EXPECT_EQ(gibs.GetPool().Count(), 0);
     for (int32_t burst = 0; burst < cGibManager::BURST_COUNT; ++burst) {
         ASSERT_NE(gibs.Spawn(PVector3(4.0f, 0.0f, 4.0f), PVector3(0.0f)).record, nullptr) << burst;
     }
@@ -408,7 +408,7 @@ TEST_F(cGibTest, BurstsResetByTheUnloadStillEndAndFreeTheirOwnSlots) {
     gibs.Update(GIB_TEST_FRAME); // the second a frame younger
     const cPoolHandle<cGib> second = gibs.Spawn(PVector3(6.0f, 0.0f, 6.0f), PVector3(0.0f));
     ASSERT_NE(second.record, nullptr);
-    gibs.GetGibPool().ResetLive();
+    gibs.ReleaseSystem();
     EXPECT_EQ(gibs.GetPool().Count(), 2);
     for (int32_t frame = 0; frame < 24; ++frame) {
         gibs.Update(GIB_TEST_FRAME);

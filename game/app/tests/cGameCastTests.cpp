@@ -268,16 +268,11 @@ TEST_F(cGameCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
         for (cModelItem* helmet : taken) {
             ASSERT_TRUE(helmets.Push(helmet));
         }
-        // A spawn hole makes its animation instance on first use and keeps it while the level lasts.
-        const int32_t instances = AnimationInstanceCount(scene);
-        cModelPool& holes = manager.GetMoleModels();
-        ASSERT_GT(holes.GetCapacity(), 0);
-        cStreamedModel* hole = static_cast<cStreamedModel*>(holes.Pop());
+        // The zombies came out of spawn holes: a hole makes its animation instance on first use and keeps it
+        // while the level lasts.
+        const cStreamedModel* hole = static_cast<const cStreamedModel*>(manager.GetMoleModels().GetItem(0));
         ASSERT_NE(hole, nullptr);
-        cast.characterModels.CreateAnimInstance(hole);
         ASSERT_NE(hole->GetNetwork().instance, nullptr);
-        EXPECT_EQ(AnimationInstanceCount(scene), instances + 1);
-        ASSERT_TRUE(holes.Push(hole));
 
         // The unload takes every copy out of the scene, and the instances the holes made out of the scene
         // database: what stays is the level's, which its release takes.

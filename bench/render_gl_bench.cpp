@@ -14,6 +14,7 @@
 
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/platform/PMemory.h"
+#include "engine/core/platform/PPlatform.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataType.h"
@@ -133,6 +134,7 @@ void RunRounds() {
 } // namespace
 
 int main() {
+    PPlatform::setHeapBehaviour(); // as the game and the viewer have it (their engine runtime sets it)
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Testing::registerRenderRecords();
     PUtilityCoreGL::registerModule();

@@ -4,10 +4,13 @@
 # rounds as fit in the wall time asked. A round is 16 plays of the co-operative timed level from the main menu
 # (player 1 firing all round with the mouse, player 2 walking in circles and firing on the second pad, the
 # time-out, the game over, back over MENU1) and a rest on the menu. After each round the game prints its
-# figures (the script's Report command): resident memory, the engine's databases and objects, the live records
-# of the game's pools and each heap's high water. The soak fails when, from round 3 on, resident memory is
-# more than 5% above round 2's, any other figure is above round 2's, or the game prints anything else (a
-# diagnostic); it needs the time for at least 3 rounds.
+# figures (the script's Report command): resident memory, the C heap (the bytes its arenas took from the
+# system, the large blocks mapped on their own, the bytes in use and free in the arenas), the engine's databases
+# and objects, the objects held in GL by kind, the live records of the game's pools and each heap's high water.
+# The soak fails when, from round 3 on, resident memory is more than 5% above round 2's, any other count is
+# above round 2's, or the game prints anything else (a diagnostic); it needs the time for at least 3 rounds.
+# The C heap's figures in KiB are not limits of their own: when resident memory grows, the check prints them
+# with their change since round 2, to name what grew.
 #
 #     scripts/soak.sh [minutes]     minutes of wall time, 45 by default (about 10 minutes a round on two cores)
 #
@@ -165,10 +168,23 @@ if ! grep '^Figures:' "$gamelog" | awk '
                 name = names[n]
                 limit = value[2, name]
                 if (name == "resident_kib") { limit = limit * 1.05 }
+                if (name != "resident_kib" && name ~ /_kib$/) { continue }
                 if (value[r, name] > limit) {
                     printf "soak: round %d: %s %d, round 2 %d\n", r, name, value[r, name], value[2, name] > "/dev/stderr"
+                    if (name == "resident_kib") { grew[r] = 1 }
                     bad = 1
                 }
+            }
+            if (grew[r]) {
+                # What resident memory holds: the C heap figures and their change since round 2.
+                line = ""
+                for (n = 1; n <= count; n++) {
+                    name = names[n]
+                    if (name != "resident_kib" && name ~ /_kib$/) {
+                        line = line sprintf(" %s %d (%+d)", name, value[r, name], value[r, name] - value[2, name])
+                    }
+                }
+                printf "soak: round %d, the C heap in KiB (change since round 2):%s\n", r, line > "/dev/stderr"
             }
         }
         exit bad

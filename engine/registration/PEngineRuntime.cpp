@@ -23,6 +23,7 @@ PResult PEngineRuntime::start(PErrorCallback errorCallback) {
     if (started) {
         return PE_NO_ERROR;
     }
+    PPlatform::setHeapBehaviour();
     PResult result = registerEngineModules();
     if (result == PE_NO_ERROR && programTypes != nullptr) {
         result = programTypes();

@@ -12,7 +12,8 @@ namespace VRDX {
 
     PEngineRuntime
 
-    The engine as an application starts it, in one object. start registers
+    The engine as an application starts it, in one object. start sets the
+    program's heap behaviour (PPlatform::setHeapBehaviour), registers
     the engine's modules (registerEngineModules), installs the error
     callback, asks for one worker thread per processor when there is more
     than one, runs initialize and then installs a 16 MiB process buffer

@@ -462,6 +462,15 @@ void cGameApplication::PrintFigures() {
     add("Figures: resident_kib=%llu databases=%u objects=%u",
         (unsigned long long)(VRDX::PPlatform::getResidentBytes() / 1024), VRDX::PDatabase::getDatabaseCount(),
         VRDX::PObject::getLiveCount());
+    const VRDX::PHeapFigures heap = VRDX::PPlatform::getHeapFigures();
+    add(" malloc.arena_kib=%llu malloc.mapped_kib=%llu malloc.used_kib=%llu malloc.free_kib=%llu",
+        (unsigned long long)(heap.arenaBytes / 1024), (unsigned long long)(heap.mappedBytes / 1024),
+        (unsigned long long)(heap.usedBytes / 1024), (unsigned long long)(heap.freeBytes / 1024));
+    if (const VRDX::PRenderInterface* renderer = getRenderInterface(); renderer != nullptr) {
+        const VRDX::PRenderObjectCounts gl = renderer->getLiveObjects();
+        add(" gl.textures=%u gl.vertex_buffers=%u gl.index_buffers=%u gl.framebuffers=%u gl.programs=%u",
+            gl.textures, gl.vertexBuffers, gl.indexBuffers, gl.framebuffers, gl.programs);
+    }
     const cWorldSystems& systems = mGame.GetRoles().systems;
     const struct {
         const char* name;

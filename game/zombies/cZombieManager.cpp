@@ -329,25 +329,28 @@ void cZombieManager::RumblePlayer(int32_t player, float intensity, float time) {
 // ---------------------------------------------------------------------------------------------------------
 // Every zombie at once
 
+template <typename F> void cZombieManager::ForEachModelPool(F f) {
+    f(mZombieModels);
+    f(mSuperModels);
+    f(mCarcassModels);
+    for (cModelPool& pool : mHatModels) {
+        f(pool);
+    }
+    for (cModelPool& pool : mGibletModels) {
+        f(pool);
+    }
+    f(mTeleporterModels);
+    f(mMoleModels);
+    f(mSuperMoleModels);
+    for (cModelPool& pool : mPreloadModels) {
+        f(pool);
+    }
+}
+
 void cZombieManager::Reset() {
     mZombies.ClearBits();
     mZombies.ResetRecords();
-    auto reset = [](cModelPool& pool) { pool.Reset(); };
-    reset(mZombieModels);
-    reset(mSuperModels);
-    reset(mCarcassModels);
-    for (cModelPool& pool : mHatModels) {
-        reset(pool);
-    }
-    for (cModelPool& pool : mGibletModels) {
-        reset(pool);
-    }
-    reset(mTeleporterModels);
-    reset(mMoleModels);
-    reset(mSuperMoleModels);
-    for (cModelPool& pool : mPreloadModels) {
-        reset(pool);
-    }
+    ForEachModelPool([](cModelPool& pool) { pool.Reset(); });
     for (cEffectPool& pool : mEffectPools) {
         pool.Reset();
     }
@@ -561,6 +564,9 @@ cEffectPool* cZombieManager::FindEffectPool(int32_t effect) {
 bool cZombieManager::Unload() {
     mZombies.ReleaseAll();
     mZombies.ClearBits();
+    // The spawn holes and teleporters made their animation instances on first use; the items go with the
+    // heaps, the instances would stay in the scene database.
+    ForEachModelPool([](cModelPool& pool) { pool.ReleaseAnimInstances(); });
     cZombieGameLink* game = mBinding.game;
     for (int32_t pad = 0; pad < 2; ++pad) {
         if (mRumbles[pad] != -1 && game != nullptr) {

@@ -198,6 +198,8 @@ public:
     float GetDeathWait(int32_t weaponType) const;
 
 private:
+    // Every model pool of the zombies, in one order.
+    template <typename F> void ForEachModelPool(F f);
     void Preload();
     void SetLoaded(bool loaded);
     bool FinishLoad();

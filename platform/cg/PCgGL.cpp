@@ -114,6 +114,7 @@ struct PGLState {
     uint32_t epoch = 0;
     bool usable = false;
     GLuint pipeline = 0;
+    unsigned int programsAlive = 0;         // GL programs made in this context and not deleted
     bool stageEnabled[2] = {false, false}; // vertex, fragment
     PCgGLEntries gl = {};
     PCgGLUnitEntries units = {};
@@ -145,6 +146,7 @@ bool refreshState() {
     state.contextSerial = current->getSerial();
     state.epoch++;
     state.pipeline = 0;
+    state.programsAlive = 0;
     state.stageEnabled[0] = state.stageEnabled[1] = false;
     const bool separable = current->getVersionNumber() >= 41 ||
                            current->hasExtension("GL_ARB_separate_shader_objects");
@@ -174,6 +176,7 @@ void releaseProgram(void* binding) {
     PGLProgram* program = static_cast<PGLProgram*>(binding);
     if (isCurrent(program)) {
         state.gl.deleteProgram(program->name);
+        state.programsAlive--;
     }
     delete program;
 }
@@ -365,6 +368,7 @@ void cgGLLoadProgram(CGprogram program) {
     GLint linked = GL_FALSE;
     if (compiled) {
         loaded->name = state.gl.createProgram();
+        state.programsAlive += loaded->name != 0 ? 1 : 0;
         state.gl.programParameteri(loaded->name, GL_PROGRAM_SEPARABLE, GL_TRUE);
         state.gl.attachShader(loaded->name, shader);
         if (loaded->vertex) {
@@ -392,6 +396,7 @@ void cgGLLoadProgram(CGprogram program) {
     if (linked != GL_TRUE) {
         if (loaded->name != 0) {
             state.gl.deleteProgram(loaded->name);
+            state.programsAlive--;
             loaded->name = 0;
         }
         cgliteSetError(CG_PROGRAM_LOAD_ERROR);
@@ -403,6 +408,10 @@ void cgGLLoadProgram(CGprogram program) {
 
 CGbool cgGLIsProgramLoaded(CGprogram program) {
     return isCurrent(programOf(program)) ? CG_TRUE : CG_FALSE;
+}
+
+unsigned int cgGLGetLoadedProgramCount() {
+    return isCurrentContext() ? state.programsAlive : 0;
 }
 
 const char* cgGLGetProgramLoadLog(CGprogram program) {

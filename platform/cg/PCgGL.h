@@ -88,6 +88,7 @@ CGbool cgGLIsProfileSupported(CGprofile profile);
 CGprofile cgGLGetLatestProfile(CGGLenum profileClass); // CG_PROFILE_UNKNOWN for another class
 void cgGLLoadProgram(CGprogram program);
 CGbool cgGLIsProgramLoaded(CGprogram program);       // in the current context
+unsigned int cgGLGetLoadedProgramCount();           // GL programs alive in the current context
 const char* cgGLGetProgramLoadLog(CGprogram program); // the compiler's or linker's messages; "" when none
 void cgGLEnableProfile(CGprofile profile);
 void cgGLDisableProfile(CGprofile profile);

@@ -1,6 +1,7 @@
 #include "engine/core/platform/PPlatform.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +106,21 @@ uint64_t PPlatform::getResidentBytes() {
     std::fclose(file);
     const long page = sysconf(_SC_PAGESIZE);
     return read == 2 && page > 0 ? (uint64_t)resident * (uint64_t)page : 0;
+}
+
+PHeapFigures PPlatform::getHeapFigures() {
+    const struct mallinfo2 info = mallinfo2();
+    PHeapFigures figures;
+    figures.arenaBytes = info.arena;
+    figures.mappedBytes = info.hblkhd;
+    figures.usedBytes = info.uordblks;
+    figures.freeBytes = info.fordblks;
+    return figures;
+}
+
+void PPlatform::setHeapBehaviour() {
+    (void)mallopt(M_MMAP_THRESHOLD, HEAP_MAP_THRESHOLD);
+    (void)mallopt(M_TRIM_THRESHOLD, HEAP_TRIM_THRESHOLD);
 }
 
 uint32_t PPlatform::getProcessorCount() {

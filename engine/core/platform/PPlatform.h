@@ -20,6 +20,14 @@ namespace VRDX {
 
 ===============================================================================
 */
+// The C runtime heap (malloc) as a whole, all its arenas together.
+struct PHeapFigures {
+    uint64_t arenaBytes = 0;    // taken from the system for the arenas (brk and arena mappings)
+    uint64_t mappedBytes = 0;   // blocks mapped one by one (the large ones)
+    uint64_t usedBytes = 0;     // held by the program in the arenas
+    uint64_t freeBytes = 0;     // free in the arenas: the arena bytes the program does not hold
+};
+
 class PPlatform {
 public:
     // size in: the buffer's bytes; out: the bytes written with the terminator, or those needed
@@ -32,6 +40,16 @@ public:
     static PResult getTimestamp(char* buffer, uint32_t size);
     static uint32_t getProcessorCount();        // processors this process may run on, at least 1
     static uint64_t getResidentBytes();         // this process's resident memory now; 0 when unknown
+    static PHeapFigures getHeapFigures();       // the C runtime heap now
+    // The C runtime heap's behaviour for the whole program, set once at start-up (again: no change). Blocks
+    // of HEAP_MAP_THRESHOLD and more are mapped on their own and go back to the system whole when freed, so
+    // the large passing blocks of a level load (files read whole, decoded images) never leave holes among the
+    // records that stay; the top of the heap is kept up to HEAP_TRIM_THRESHOLD, so memory freed and taken
+    // again frame after frame is not handed back and faulted in each time. Both fixed, which also stops the
+    // heap from raising them by itself after the first large block is freed.
+    static void setHeapBehaviour();
+    static constexpr int HEAP_MAP_THRESHOLD = 1 << 20;
+    static constexpr int HEAP_TRIM_THRESHOLD = 32 << 20;
     static PResult reportLastError();           // 9: an operating-system call failed
     // Flushes the folder that holds path, so that a rename into it survives a crash. A file system that
     // cannot is no failure: what a reader sees is the same. path is cut at its last '/' during the call

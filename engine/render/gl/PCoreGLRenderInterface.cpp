@@ -13,6 +13,7 @@
 #include "engine/render/gl/PCoreGLShader.h"
 #include "engine/render/gl/PCoreGLTextureFormats.h"
 #include "platform/cg/PCg.h"
+#include "platform/cg/PCgGL.h"
 #include "platform/gl/PGLContext.h"
 
 namespace VRDX {
@@ -42,6 +43,7 @@ void PCoreGLRenderInterface::PBindingList::add(PRenderInterfaceBoundData* bindin
         first->previous = binding;
     }
     first = binding;
+    count++;
 }
 
 void PCoreGLRenderInterface::PBindingList::remove(PRenderInterfaceBoundData* binding) {
@@ -55,6 +57,7 @@ void PCoreGLRenderInterface::PBindingList::remove(PRenderInterfaceBoundData* bin
     }
     binding->previous = nullptr;
     binding->next = nullptr;
+    count--;
 }
 
 PCoreGLRenderInterface::PCoreGLRenderInterface() {
@@ -354,6 +357,22 @@ PResult PCoreGLRenderInterface::drawDebugQuad(PTexture* texture, float left, flo
     states.frontFace = frontFace;
     applyRenderStates(states, STATE_CULL | STATE_FRONT_FACE | STATE_DEPTH_TEST);
     return PE_NO_ERROR;
+}
+
+PRenderObjectCounts PCoreGLRenderInterface::getLiveObjects() const {
+    PRenderObjectCounts counts;
+    counts.textures = textureBindings.count;
+    counts.vertexBuffers = vertexBufferBindings.count;
+    counts.indexBuffers = indexBufferBindings.count;
+    for (const GLuint buffer : dynamicVertexBuffers) {
+        counts.vertexBuffers += buffer != 0 ? 1 : 0;
+    }
+    for (const GLuint buffer : dynamicIndexBuffers) {
+        counts.indexBuffers += buffer != 0 ? 1 : 0;
+    }
+    counts.framebuffers = framebufferObject != 0 ? 1 : 0;
+    counts.programs = cgGLGetLoadedProgramCount();
+    return counts;
 }
 
 PResult PCoreGLRenderInterface::insertMarker(const char* text) {

@@ -224,6 +224,7 @@ public:
     PResult insertMarker(const char* text) override;
     PResult beginMarker(const char* text) override;
     PResult endMarker() override;
+    PRenderObjectCounts getLiveObjects() const override; // the dynamic buffers and the programs included
 
     // Cached buffer bindings: GL is called only when the name changes.
     void bindArrayBuffer(GLuint buffer);
@@ -271,6 +272,7 @@ public:
 private:
     struct PBindingList {
         PRenderInterfaceBoundData* first = nullptr;
+        uint32_t count = 0;
         void add(PRenderInterfaceBoundData* binding);
         void remove(PRenderInterfaceBoundData* binding);
     };

@@ -69,6 +69,10 @@ PResult PRenderInterface::convertTargetToTexture(PTexelConverter*, PTexture*, PT
     return PE_UNSUPPORTED;
 }
 
+PRenderObjectCounts PRenderInterface::getLiveObjects() const {
+    return {};
+}
+
 PResult PRenderInterface::openBatchRecord(void**) {
     return PE_UNSUPPORTED;
 }

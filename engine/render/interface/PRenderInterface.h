@@ -24,6 +24,15 @@ struct PTexelConverter;
 // derives its own; bound objects only store it and hand it back.
 struct PRenderBinding {};
 
+// The objects a back end holds in its graphics library for the engine's records, by kind.
+struct PRenderObjectCounts {
+    uint32_t textures = 0;
+    uint32_t vertexBuffers = 0;
+    uint32_t indexBuffers = 0;
+    uint32_t framebuffers = 0;
+    uint32_t programs = 0;
+};
+
 /*
 ===============================================================================
 
@@ -206,6 +215,9 @@ public:
     virtual PResult insertMarker(const char* text) = 0;
     virtual PResult beginMarker(const char* text) = 0;
     virtual PResult endMarker() = 0;
+
+    // What the back end holds alive now, for the figures of long runs (a count that only grows is a leak).
+    virtual PRenderObjectCounts getLiveObjects() const; // base: none
 
     uint32_t getSerial() const { return serial; }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/PAnimationNetworkInstance.h"
 #include "engine/animation/PTimeController.h"
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseReadLock.h"
@@ -65,6 +66,16 @@ const cHeapConfig HEAPS[HEAP_WORLD_DATA + 1] = {
 int32_t ChildCount(const PNode* node) {
     int32_t count = 0;
     for (const PNode* child = node->getFirstChild(); child != nullptr; child = child->getNextSibling()) {
+        ++count;
+    }
+    return count;
+}
+
+int32_t AnimationInstanceCount(PDatabaseKey scene) {
+    PDatabaseReadLock lock(scene, false);
+    int32_t count = 0;
+    for (PDatabase::TypeIterator it(lock.get(), &PAnimationNetworkInstanceSimpleHierarchy::staticType);
+         it.get() != nullptr; it.next()) {
         ++count;
     }
     return count;
@@ -228,6 +239,7 @@ TEST_F(cGameCastTest, ZombiesRoamOnWalkableCellsOnly) {
 TEST_F(cGameCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(join("level load ", round));
+        const int32_t instancesBefore = AnimationInstanceCount(scene);
         Load();
         cModelPool& models = manager.GetZombieModels();
         ASSERT_EQ(models.GetCapacity(), ZOMBIES);
@@ -272,9 +284,16 @@ TEST_F(cGameCastTest, PooledModelsJoinTheSceneAndComeBackToThePool) {
         for (cModelItem* helmet : taken) {
             ASSERT_TRUE(helmets.Push(helmet));
         }
+        // The zombies came out of spawn holes: a hole makes its animation instance on first use and keeps it
+        // while the level lasts.
+        const cStreamedModel* hole = static_cast<const cStreamedModel*>(manager.GetMoleModels().GetItem(0));
+        ASSERT_NE(hole, nullptr);
+        ASSERT_NE(hole->GetNetwork().instance, nullptr);
 
-        // The unload takes every copy out of the scene: what stays is the level's, which its release takes.
+        // The unload takes every copy out of the scene, and the instances the holes made out of the scene
+        // database: what stays is the level's, which its release takes.
         ASSERT_TRUE(world.Unload());
+        EXPECT_EQ(AnimationInstanceCount(scene), instancesBefore);
         EXPECT_EQ(zombies.Count(), 0);
         renderList.Flush();
         world.GetLevel().Release();

@@ -263,6 +263,17 @@ void cStreamedModel::ReleaseAnimation() {
     ClearAnimation();
 }
 
+void cStreamedModel::ReleaseAnimInstance() {
+    if (mNetwork.instance == nullptr) {
+        return;
+    }
+    PDatabaseWriteLock lock(mSceneDatabase, false);
+    if (lock.get() != nullptr) {
+        DeleteStreamedNetworkObject(mNetwork.instance);
+    }
+    mNetwork.instance = nullptr;                // a database that is gone took it along
+}
+
 void cStreamedModel::StartAnimTime() {
     if (mNetwork.timeController == nullptr || mNetwork.scaleOffset == nullptr) {
         return;

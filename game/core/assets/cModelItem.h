@@ -205,6 +205,9 @@ public:
     void SyncAnimTime(float time);
     void StartAnimTime();
     void ReleaseAnimation();
+    // The instance the model made on use (the character models' CreateAnimInstance) deleted; the rest of the
+    // network stays for the next use.
+    void ReleaseAnimInstance();
 
     cNetwork& GetNetwork() { return mNetwork; }
     const cNetwork& GetNetwork() const { return mNetwork; }

@@ -83,7 +83,14 @@ void cModelPool::SetVariantListSize(int32_t size) {
     mVariantListSize = size;
 }
 
+void cModelPool::ReleaseAnimInstances() {
+    for (int32_t i = 0; mKind == STREAMED && i < mItemCount; ++i) {
+        static_cast<cStreamedModel*>(mpItems[i])->ReleaseAnimInstance();
+    }
+}
+
 bool cModelPool::AllocateItems(int32_t count, eKind kind) {
+    mKind = kind;
     mItemCount = 0;
     mpItems = nullptr;
     const size_t characterSize =

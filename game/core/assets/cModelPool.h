@@ -85,6 +85,9 @@ public:
     void Bind(const cContext& context);
     // Not created, not loading, not done; the items go when the heaps are rewound.
     void Reset();
+    // The animation instances a streamed pool's items made on use, deleted (they live in the scene database,
+    // which outlives the items): before the heaps are rewound.
+    void ReleaseAnimInstances();
 
     bool Create(int32_t count, int32_t assetId);
     bool CreateAsync(int32_t count, int32_t assetId);
@@ -131,6 +134,7 @@ private:
     cIndexRing<cModelItem> mFree;
     cModelItem** mpItems = nullptr;
     int32_t mItemCount = 0;
+    eKind mKind = POOLED;
     bool mCreated = false;
     bool mLoading = false;
     bool mDone = false;                         // under the lock

@@ -1,8 +1,5 @@
 #include "game/world/effects/cGib.h"
 
-#include "engine/animation/PAnimationNetworkInstance.h"
-#include "engine/core/database/PDatabaseReadLock.h"
-#include "engine/core/platform/POwner.h"
 #include "engine/scene/math/PRandom.h"
 #include "engine/scene/math/PTransform3.h"
 #include "game/core/assets/cModelItem.h"
@@ -25,17 +22,6 @@ constexpr float GIB_BOUNCE_SPREAD = 0.3f;
 
 float GibFraction() {
     return (float)random15() * kRandomScale;
-}
-
-// The animation instance a kind-19 piece made for its clip, given back with the piece.
-void ReleaseGibAnimation(cStreamedModel* model) {
-    cStreamedModel::cNetwork& network = model->GetNetwork();
-    if (network.instance == nullptr) {
-        return;
-    }
-    PDatabaseWriteLock lock(model->GetSceneDatabase(), false);
-    POwner<PAnimationNetworkInstanceSimpleHierarchy> released(network.instance);
-    network.instance = nullptr;
 }
 
 } // namespace
@@ -162,7 +148,7 @@ void cGib::Release() {
             continue;
         }
         if (mPieceKinds[i] == ANIMATED_KIND) {
-            ReleaseGibAnimation(model);
+            model->ReleaseAnimInstance(); // the instance a kind-19 piece made for its clip
         }
         if (binding != nullptr && binding->models.renderList != nullptr && model->GetNode() != nullptr) {
             binding->models.renderList->Remove(model->GetNode());

@@ -343,8 +343,10 @@ TEST_F(CgGLTest, ProfilesFailuresAndDestruction) {
     CGprogram broken = cgCreateProgram(context, CG_SOURCE, "#error refused\nfloat4 main() : COLOR { return 1.0; }",
                                        CG_PROFILE_ARBFP1, "main", nullptr);
     ASSERT_NE(broken, nullptr) << cgGetLastListing(context);
+    const unsigned int alive = cgGLGetLoadedProgramCount();
     {
         cgGLLoadProgram(broken);
+        EXPECT_EQ(cgGLGetLoadedProgramCount(), alive);
         EXPECT_EQ(cgGetError(), CG_PROGRAM_LOAD_ERROR);
         EXPECT_FALSE(cgGLIsProgramLoaded(broken));
         EXPECT_STRNE(cgGLGetProgramLoadLog(broken), "");
@@ -352,19 +354,31 @@ TEST_F(CgGLTest, ProfilesFailuresAndDestruction) {
         EXPECT_EQ(cgGetError(), CG_PROGRAM_NOT_LOADED_ERROR);
     }
 
-    // A program destroyed while its context is current leaves GL; one destroyed later is only forgotten.
+    // A program destroyed while its context is current leaves GL (and the count of those alive); one destroyed
+    // later is only forgotten, and a new context starts with none alive.
     CGprogram vertex = load(TINT_VERTEX, CG_PROFILE_ARBVP1);
     const GLuint name = cgGLGetProgramName(vertex);
     ASSERT_NE(name, 0u);
     auto isProgram = (PFNGLISPROGRAMPROC)window->getProcAddress("glIsProgram");
     EXPECT_TRUE(isProgram(name));
+    EXPECT_EQ(cgGLGetLoadedProgramCount(), alive + 1);
+    cgGLLoadProgram(vertex); // loaded again: the old GL program goes
+    EXPECT_EQ(cgGLGetLoadedProgramCount(), alive + 1);
     cgDestroyProgram(vertex);
     EXPECT_FALSE(isProgram(name));
+    EXPECT_EQ(cgGLGetLoadedProgramCount(), alive);
 
     CGprogram survivor = load(TINT_VERTEX, CG_PROFILE_ARBVP1);
     window.reset();
+    EXPECT_EQ(cgGLGetLoadedProgramCount(), 0u);
     cgDestroyProgram(survivor); // no context: nothing is called
     EXPECT_EQ(cgGetError(), CG_NO_ERROR);
+    PSDLGLSettings settings;
+    settings.width = SIZE;
+    settings.height = SIZE;
+    window.reset(PSDLGLContext::create(settings));
+    ASSERT_NE(window, nullptr) << PSDLGLContext::getLastError();
+    EXPECT_EQ(cgGLGetLoadedProgramCount(), 0u);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/core/platform/PPlatform.h"
 #include "engine/core/platform/PTimer.h"
+#include "testing/SanitizerBuild.h"
 
 using namespace VRDX;
 
@@ -80,6 +81,56 @@ TEST(PPlatform, ResidentBytesGrowWithTouchedMemory) {
     const uint64_t after = PPlatform::getResidentBytes();
     EXPECT_GE(after, before + SIZE / 2) << before << " then " << after;
     EXPECT_EQ(block[4096], (char)4096);
+}
+
+// The heap behaviour set at start-up, seen in the heap's figures: blocks of the map threshold and more are
+// mapped on their own and go back whole when freed; smaller ones are held in the arenas, and freeing a run of them
+// at the top of the heap keeps their memory (below the trim threshold) for the next ones. The sanitizers bring
+// allocators of their own, which these settings and figures do not describe.
+TEST(PPlatform, HeapBehaviourMapsLargeBlocksAndKeepsTheTop) {
+    if (VRDX_ADDRESS_SANITIZER || VRDX_THREAD_SANITIZER) {
+        GTEST_SKIP() << "the sanitizer's allocator replaces the C heap";
+    }
+    PPlatform::setHeapBehaviour();
+    struct Case {
+        const char* name;
+        size_t size;
+        size_t count;
+        bool mapped;
+    };
+    const Case cases[] = {
+        {"one block at the map threshold", (size_t)PPlatform::HEAP_MAP_THRESHOLD, 1, true},
+        {"eight blocks of twice the threshold", 2 * (size_t)PPlatform::HEAP_MAP_THRESHOLD, 8, true},
+        {"sixteen blocks just below the threshold", (size_t)PPlatform::HEAP_MAP_THRESHOLD - 4096, 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PHeapFigures before = PPlatform::getHeapFigures();
+        std::vector<char*> blocks;
+        for (size_t i = 0; i < c.count; i++) {
+            blocks.push_back(static_cast<char*>(std::malloc(c.size)));
+            ASSERT_NE(blocks.back(), nullptr);
+            std::memset(blocks.back(), (int)i, c.size);
+        }
+        const PHeapFigures held = PPlatform::getHeapFigures();
+        const uint64_t total = (uint64_t)c.size * c.count;
+        if (c.mapped) {
+            EXPECT_GE(held.mappedBytes, before.mappedBytes + total);
+        } else {
+            EXPECT_EQ(held.mappedBytes, before.mappedBytes);
+            EXPECT_GE(held.usedBytes, before.usedBytes + total);
+        }
+        for (size_t i = c.count; i-- > 0;) {
+            std::free(blocks[i]);
+        }
+        const PHeapFigures freed = PPlatform::getHeapFigures();
+        EXPECT_EQ(freed.mappedBytes, before.mappedBytes);
+        if (!c.mapped) {
+            // Kept for the next blocks, not handed back: the top is not trimmed below the threshold.
+            EXPECT_EQ(freed.arenaBytes, held.arenaBytes);
+            EXPECT_GE(freed.freeBytes, held.freeBytes + total);
+        }
+    }
 }
 
 // A container or a caller that limits the processors this process may use limits the count too.

@@ -210,7 +210,9 @@ TEST_F(DrawTest, MappedBlocksAndReleasedBindingsKeepTheCacheTrue) {
 
     const GLuint buffer = gl->getArrayBuffer();
     ASSERT_EQ(buffer, bufferOf(block));
+    const uint32_t alive = gl->getLiveObjects().vertexBuffers;
     block->releaseBoundDataFor(gl);
+    EXPECT_EQ(gl->getLiveObjects().vertexBuffers, alive - 1);
     EXPECT_EQ(gl->getArrayBuffer(), 0u);
     EXPECT_EQ(getInteger(GL_ARRAY_BUFFER_BINDING), 0);
     EXPECT_FALSE(PCoreGLExtensions::entries.bindBuffer == nullptr);

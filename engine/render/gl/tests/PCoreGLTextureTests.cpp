@@ -433,12 +433,15 @@ TEST_F(TextureTest, RegionLocksWriteThroughAnUnpackBuffer) {
 }
 
 TEST_F(TextureTest, ReleasingATextureDeletesItsGLTexture) {
+    const uint32_t alive = gl->getLiveObjects().textures;
     PTexture* texture = makeTexture("gone", 4, 4, TEXEL_U8X4);
     gl->bindTexture(texture);
+    EXPECT_EQ(gl->getLiveObjects().textures, alive + 1);
     const GLuint name = gl->findTextureBinding(texture)->name;
     texture->releaseBoundDataFor(gl);
     EXPECT_FALSE(glIsTexture(name));
     EXPECT_EQ(gl->findTextureBinding(texture), nullptr);
+    EXPECT_EQ(gl->getLiveObjects().textures, alive);
 }
 
 // A driver without GL_ATI_texture_float: float textures become rectangle textures.

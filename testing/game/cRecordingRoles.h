@@ -680,7 +680,7 @@ public:
         return VRDX_RECORD((const void*)target.record, player), ignites;
     }
     bool IgniteCell(int32_t cell) override { return VRDX_RECORD(cell), true; }
-    // A handle's record is its cell's fire state ("fire3", Handle), live while its age is not negative.
+    // A handle's record is its cell's fire state ("fire3", FireHandle), live while its age is not negative.
     cFireState* GetLiveFire(const cPoolHandle<cFire>& fire) override {
         cFireState* state = (cFireState*)fire.record;
         return state != nullptr && state->age >= 0.0f ? state : nullptr;
@@ -689,7 +689,7 @@ public:
     bool IsBurntOut(const cFireState* fire) override { return fire->age > 7.25f; }
 
     // The handle of a cell's fire (age it first to light it).
-    cPoolHandle<cFire> Handle(int cell) { return cPoolHandle<cFire>((cFire*)&fires[cell], 1, (uint16_t)cell); }
+    cPoolHandle<cFire> FireHandle(int cell) { return cPoolHandle<cFire>((cFire*)&fires[cell], 1, (uint16_t)cell); }
 
     bool ignites = true;                        // what IgniteCharacter answers
     cFireState fires[CELLS];                    // by cell; a negative age: no fire there (all, at first)

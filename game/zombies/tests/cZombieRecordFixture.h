@@ -149,7 +149,7 @@ protected:
     // A fire of the recording fire service (live while its age is not negative).
     cPoolHandle<cFire> Fire(int i, float age) {
         roles.fires.fires[i].age = age;
-        return roles.fires.Handle(i);
+        return roles.fires.FireHandle(i);
     }
 
     cCallLog log;

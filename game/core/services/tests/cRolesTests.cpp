@@ -313,8 +313,8 @@ TEST(cRecordingRolesTest, SeamRecordsKeepTheirFields) {
     roles.fires.fires[4].age = 1.0f;
     EXPECT_TRUE(roles.fires.IsBurntOut(roles.fires.GetCellFire(3)));
     EXPECT_FALSE(roles.fires.IsBurntOut(roles.fires.GetCellFire(4)));
-    EXPECT_EQ(roles.fires.GetLiveFire(roles.fires.Handle(4)), roles.fires.GetCellFire(4));
-    EXPECT_EQ(roles.fires.GetLiveFire(roles.fires.Handle(5)), nullptr);
+    EXPECT_EQ(roles.fires.GetLiveFire(roles.fires.FireHandle(4)), roles.fires.GetCellFire(4));
+    EXPECT_EQ(roles.fires.GetLiveFire(roles.fires.FireHandle(5)), nullptr);
 }
 
 // The ring of thrown explosives keeps the newest 30, oldest first; setting off the oldest passes over props

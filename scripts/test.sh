@@ -151,8 +151,10 @@ vrdx_ctest() {
     local log="$VRDX_ROOT/build/$folder/ctest-output.txt" status=0
     ctest --test-dir "$VRDX_ROOT/build/$folder" -j "$VRDX_JOBS" --output-on-failure "$@" | tee "$log" ||
         status=$?
+    # awk, not head, takes the first ten: it reads to the end, so no writer of the pipe dies of SIGPIPE (which
+    # pipefail and set -e would take for the stage failing).
     printf '== the ten slowest tests of build/%s (seconds)\n' "$folder"
-    sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$log" | sort -rn | head -n 10 |
+    sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$log" | sort -rn | awk 'NR <= 10' |
         while read -r seconds name; do printf '   %8s  %s\n' "$seconds" "$name"; done
     return "$status"
 }

@@ -114,6 +114,7 @@ protected:
         cRoles roles = cast.Roles();
         roles.collision = &collision;
         cast.Bind(models, nullptr, &roles, {}, &manager);
+        roles.systems = cast.Roles().systems;   // the zombie manager is the cast's once bound
         cGame::Get().BindRoles(roles);
 
         cWorldBinding binding;

@@ -52,7 +52,7 @@ bool PApplicationScriptBuffer::take(void* block, size_t bytes) {
 
 bool PApplicationScriptBuffer::load(const char* fileName, VRDX::PResult* result) {
     VRDX::PResult answer = VRDX::PE_FILE_NOT_FOUND;
-    VRDX::PStream* stream = VRDX::PFileStream::create(fileName, nullptr, true);
+    VRDX::PStream* stream = VRDX::PFileStream::createReading(fileName, nullptr, VRDX::PFileKind::COMMAND_SCRIPT);
     if (stream == nullptr) {
         if (result != nullptr) {
             *result = answer;

@@ -81,6 +81,14 @@ PStream* PFileStream::create(const char* name, const char* baseURL, bool readMod
     return stream.release();
 }
 
+PStream* PFileStream::createReading(const char* name, const char* baseURL, PFileKind kind) {
+    POwner<PFileStream> stream(new PFileStream(name, baseURL, READ, kind));
+    if (stream != nullptr && !stream->hasBuffer()) {
+        return nullptr;
+    }
+    return stream.release();
+}
+
 PFileStream* PFileStream::createReplacement(const char* name, const char* baseURL) {
     POwner<PFileStream> stream(new PFileStream(name, baseURL, REPLACE));
     if (stream != nullptr && !stream->hasBuffer()) {
@@ -93,8 +101,8 @@ PFileStream::PFileStream(const char* name, const char* baseURL, bool readMode)
     : PFileStream(name, baseURL, readMode ? READ : WRITE) {
 }
 
-PFileStream::PFileStream(const char* name, const char* baseURL, OpenMode mode)
-    : PStream(name, baseURL, getBlockSize(baseURL, name), 0) {
+PFileStream::PFileStream(const char* name, const char* baseURL, OpenMode mode, PFileKind kind)
+    : PStream(name, baseURL, getBlockSize(baseURL, name), 0), readKind(kind) {
     if (name == nullptr) {
         return;
     }
@@ -216,12 +224,13 @@ PResult PFileStream::getWriteFailureStatus(int error, bool readable) {
     return refused && readable ? PE_WRITE_PROTECTED : PE_FILE_NOT_FOUND;
 }
 
-// The one road every reader of a file takes, with the kind its name gives: a FIFO or a device never blocks
-// the open, and a file longer than its kind may be is refused before a byte is read.
-static int openForReading(const char* path) {
+// The one road every reader of a file takes, with the kind given (COUNT: the kind its name gives): a FIFO or
+// a device never blocks the open, and a file longer than its kind may be is refused before a byte is read.
+static int openForReading(const char* path, PFileKind kind = PFileKind::COUNT) {
     uint64_t size = 0;
     PResult result = PE_NO_ERROR;
-    return PReadableFile::open(path, PReadableFile::kindOfName(path), &size, &result);
+    return PReadableFile::open(path, kind == PFileKind::COUNT ? PReadableFile::kindOfName(path) : kind, &size,
+                               &result);
 }
 
 bool PFileStream::openFile(const char* name, const char* baseURL, bool readMode) {
@@ -235,7 +244,7 @@ bool PFileStream::openFile(const char* name, const char* baseURL, bool readMode)
         return false;
     }
     if (readMode) {
-        file = openForReading(path);
+        file = openForReading(path, readKind);
         if (file != INVALID_FILE) {
             posix_fadvise(file, 0, 0, POSIX_FADV_SEQUENTIAL);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/streams/PReadableFile.h"
 #include "engine/core/streams/PStream.h"
 
 namespace VRDX {
@@ -50,6 +51,10 @@ class PFileStream : public PStream {
 public:
     // The "file" scheme's open function: the stream even when it did not open; null when out of memory.
     static PStream* create(const char* name, const char* baseURL, bool readMode);
+    // A read stream over a file of the given kind, held to that kind's size limit whatever the ending of its
+    // name says (a command script named "*.txt" is a command script, not a text file): the stream even when
+    // it did not open, null when out of memory.
+    static PStream* createReading(const char* name, const char* baseURL, PFileKind kind);
     // A write stream that replaces the named file whole on commit: the stream even when it did not open
     // (the status of a write open), null when out of memory.
     static PFileStream* createReplacement(const char* name, const char* baseURL);
@@ -94,11 +99,12 @@ private:
     static const int INVALID_FILE = -1;
 
     enum OpenMode { READ, WRITE, REPLACE };
-    PFileStream(const char* name, const char* baseURL, OpenMode mode);
+    PFileStream(const char* name, const char* baseURL, OpenMode mode, PFileKind kind = PFileKind::COUNT);
     bool openReplacement(const char* name, const char* baseURL);
     void discardReplacement();                  // the new file goes, the paths are freed
 
     int file = INVALID_FILE;
+    PFileKind readKind = PFileKind::COUNT;      // a read's kind; COUNT: the kind the name's ending gives
     bool writing = false;
     int writeError = 0;                         // the error number of the first failed write, 0 while none
     char* replacedPath = nullptr;               // a replacement's target and new file (engine heap)

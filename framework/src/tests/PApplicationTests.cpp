@@ -17,6 +17,7 @@
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/platform/PMemory.h"
 #include "engine/core/startup/PUtility.h"
+#include "engine/core/streams/PReadableFile.h"
 #include "engine/core/types/PEngineSettings.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "engine/scene/nodes/PCameraNode.h"
@@ -705,6 +706,20 @@ TEST_F(Scripts, AScriptThatCannotBeReadEndsTheRunWithItsPathAndReason) {
         EXPECT_EQ(application.getRenderInterface(), nullptr) << c.path;
     }
     VRDX::setLoadSizeLimit(VRDX::DEFAULT_LOAD_SIZE_LIMIT);
+}
+
+// A script is held to a command script's limit, not to the one of the kind its name's ending gives: a soak's
+// script of hours of frames, named "run.txt", is longer than any text file of the content may be.
+TEST_F(Scripts, AScriptNamedAsATextFileIsHeldToACommandScriptsLimit) {
+    const uint64_t textLimit = VRDX::PReadableFile::getLimit(VRDX::PFileKind::TEXT);
+    ASSERT_LT(textLimit, VRDX::PReadableFile::getLimit(VRDX::PFileKind::COMMAND_SCRIPT));
+    std::string text = "Animate(0.1)\nQuit()\n";
+    text.resize((size_t)textLimit + 1, ' ');
+    TestApplication application;
+    runMain({scriptArgument(text)});
+    EXPECT_EQ(capture.output, "");
+    EXPECT_TRUE(application.isScripted());
+    EXPECT_NEAR(application.getElapsed(), 0.1, 1e-6) << "the script's Animate ran";
 }
 
 TEST_F(Scripts, TimeComesOnlyFromAnimate) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/database/PDatabase.h"
 #include "engine/scene/math/PVector3.h"
 #include "framework/src/FWProgramArguments.h"
@@ -60,8 +62,13 @@
 ===============================================================================
 */
 namespace VRDX {
+class PAnimationSet;
 class PNode;
-}
+class PRenderInstance;
+class PShaderInstance;
+class PTimeController;
+class PVisibleRenderNode;
+} // namespace VRDX
 
 class PSceneViewer : public PApplication {
 public:
@@ -96,10 +103,29 @@ private:
     static constexpr float FITTED_YAW = 0.6f;       // radians
     static constexpr float FITTED_PITCH = -0.45f;
 
+    // The preview's parts: the untextured material (made on first use), a node placed beside those before it
+    // on the preview root, a marker at each node of the file's roots, a cube drawn with a material, a render
+    // instance that no node holds on a node of its own, and an animation set played on stand-in joints.
+    VRDX::PShaderInstance* previewMaterial();
+    bool placeSideBySide(VRDX::PNode* node, const VRDX::PVector3& low, const VRDX::PVector3& high, uint32_t index);
+    uint32_t addNodeMarkers();
+    bool placeCube(VRDX::PShaderInstance* material, uint32_t index);
+    bool placeInstance(VRDX::PRenderInstance* instance, uint32_t index);
+    bool playOnStandIns(VRDX::PAnimationSet* set, uint32_t index);
+    void moveClockMarkers();
+
+    static constexpr float CLOCK_SPAN = 4.0f;   // seconds along x of a clock's marker
+
     const char* defaultScene;
     char scenePath[PATH_SIZE] = "";
     VRDX::PDatabaseKey sceneId = 0;
     VRDX::PNode* previewRoot = nullptr;         // the preview's root and the box of what it placed
     VRDX::PVector3 previewLow = VRDX::PVector3(0.0f);
     VRDX::PVector3 previewHigh = VRDX::PVector3(0.0f);
+    float previewNextX = 0.0f;
+    VRDX::PVector3 markedLow = VRDX::PVector3(1.0f);    // the box of the marked nodes; none while low > high
+    VRDX::PVector3 markedHigh = VRDX::PVector3(-1.0f);
+    VRDX::PShaderInstance* plainMaterial = nullptr;
+    std::vector<VRDX::PTimeController*> clocks;       // a file of clocks alone: each with its marker
+    std::vector<VRDX::PVisibleRenderNode*> clockMarkers;
 };

@@ -261,8 +261,8 @@ PRenderDataSource* mouthShape(Builder& morph, const char* id, float opening) {
     for (uint32_t i = 0; i < MOUTH_RIM; i++) {
         const float angle = 6.2831853f * (float)i / (float)MOUTH_RIM;
         const float up = std::sin(angle);
-        point[3 * (i + 1)] = 0.3f * std::cos(angle);
-        point[3 * (i + 1) + 1] = up * (up > 0.0f ? 0.03f + 0.05f * opening : 0.03f + 0.25f * opening);
+        point[3 * (i + 1)] = 0.6f * std::cos(angle);
+        point[3 * (i + 1) + 1] = up * (up > 0.0f ? 0.06f + 0.1f * opening : 0.06f + 0.5f * opening);
         point[3 * (i + 1) + 2] = 0.0f;
     }
     return shape;
@@ -316,7 +316,7 @@ PModifierNetworkInstance* buildMouth(Builder& morph, PNode* root) {
     morph.check(mouth->setStreamBinding(0, -1, 0)); // the blend, not the closed shape, is drawn
     morph.check(mouth->rebuild());
     morph.check(node->addRenderInstance(mouth));
-    node->setBounds(PVector3(-0.3f, -0.3f, -0.01f), PVector3(0.3f, 0.1f, 0.01f));
+    node->setBounds(PVector3(-0.6f, -0.56f, -0.01f), PVector3(0.6f, 0.16f, 0.01f));
     PMatrix4 local = node->getLocalMatrix();
     local.getData()[13] = -0.1f;
     local.getData()[14] = 0.1f;

@@ -444,7 +444,7 @@ bool PSceneViewer::playOnStandIns(VRDX::PAnimationSet* set, uint32_t index) {
         return false;
     }
     VRDX::PResult result = VRDX::PE_NO_ERROR;
-    VRDX::PSegmentSet* cube = VRDX::Extra::createCubeSegmentSet(sceneDatabase, 0.08f, 0.0f, 0.0f, 1, &result);
+    VRDX::PSegmentSet* cube = VRDX::Extra::createCubeSegmentSet(sceneDatabase, STAND_IN_SIZE, 0.0f, 0.0f, 1, &result);
     VRDX::PNode* parent = figure;
     for (uint32_t j = 0; j < names.size(); j++) {
         std::snprintf(id, sizeof(id), "PSceneViewer.joint%u.%u", index, j);
@@ -460,7 +460,7 @@ bool PSceneViewer::playOnStandIns(VRDX::PAnimationSet* set, uint32_t index) {
         local.setCol(3, VRDX::PVector4(j == 0 ? 0.0f : 0.15f * (float)(j % 2 == 0 ? 1 : -1), j == 0 ? 0.0f : 0.4f,
                                        0.0f, 1.0f));
         joint->setLocalMatrix(local);
-        marker->setBounds(VRDX::PVector3(-0.08f), VRDX::PVector3(0.08f));
+        marker->setBounds(VRDX::PVector3(-STAND_IN_SIZE), VRDX::PVector3(STAND_IN_SIZE));
         parent = joint;
     }
     auto* instance =

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/core/base/PError.h"
@@ -202,92 +203,71 @@ uint32_t PSceneViewer::addPreview() {
         return 0;
     }
 
-    // Render instances that no node holds (a modifier network's morph, say), each on a node of its own.
-    uint32_t shown = 0;
-    for (VRDX::PRenderInstance* instance : loose) {
-        shown += placeInstance(instance, shown) ? 1 : 0;
-    }
-    if (shown != 0) {
-        print("PSceneViewer: %s has no drawn scene; its %u render instances that no node holds are shown\n",
-              sceneDatabase->getName(), shown);
-        return sceneDatabase->addScene(root) == VRDX::PE_NO_ERROR ? shown : 0;
-    }
-
-    // Animation sets played on stand-in joints, one for each target name.
-    for (VRDX::PAnimationSet* set : sets) {
-        shown += playOnStandIns(set, shown) ? 1 : 0;
-    }
-    if (shown != 0) {
-        print("PSceneViewer: %s has no drawn scene; its %u animation sets play on stand-in joints\n",
-              sceneDatabase->getName(), shown);
-        return sceneDatabase->addScene(root) == VRDX::PE_NO_ERROR ? shown : 0;
-    }
-
-    // Shader groups with programs, each on a cube of its own.
-    for (VRDX::PShaderGroup* group : programGroups) {
-        char id[64];
-        std::snprintf(id, sizeof(id), "PSceneViewer.shaded%u", shown);
-        VRDX::PShaderInstance* material = sceneDatabase->createObject<VRDX::PShaderInstance>(id, &result);
-        if (material == nullptr || material->setShaderGroup(group) != VRDX::PE_NO_ERROR) {
-            continue;
+    // The first of these that the file holds is shown, side by side below the preview root; each step answers how
+    // many things it placed.
+    auto heldInstances = [&]() {
+        // Render instances that no node holds (a modifier network's morph, say), each on a node of its own.
+        uint32_t shown = 0;
+        for (VRDX::PRenderInstance* instance : loose) {
+            shown += placeInstance(instance, shown) ? 1 : 0;
         }
-        (void)material->updateSortKey();
-        shown += placeCube(material, shown) ? 1 : 0;
-    }
-    if (shown != 0) {
-        print("PSceneViewer: %s has no drawn scene; its %u shader groups with programs are shown on cubes\n",
-              sceneDatabase->getName(), shown);
-        return sceneDatabase->addScene(root) == VRDX::PE_NO_ERROR ? shown : 0;
-    }
-
-    // The file's indexed data sources with positions, side by side along x, each at its own size.
-    for (VRDX::PRenderDataSource* source : sources) {
-        VRDX::PVector3 low(0.0f), high(0.0f);
-        if (source->getIndexSource() == nullptr || !positionBounds(source, &low, &high)) {
-            continue;
+        return shown;
+    };
+    auto standIns = [&]() {
+        uint32_t shown = 0;
+        for (VRDX::PAnimationSet* set : sets) {
+            shown += playOnStandIns(set, shown) ? 1 : 0;
         }
-        char id[64];
-        std::snprintf(id, sizeof(id), "PSceneViewer.source%u", shown);
-        VRDX::PVisibleRenderNode* node = sceneDatabase->createObject<VRDX::PVisibleRenderNode>(id, &result);
-        if (node == nullptr ||
-            VRDX::Extra::createRenderStreamInstance(node, source, previewMaterial()) != VRDX::PE_NO_ERROR) {
-            continue;
+        return shown;
+    };
+    auto shadedCubes = [&]() {
+        uint32_t shown = 0;
+        for (VRDX::PShaderGroup* group : programGroups) {
+            char id[64];
+            std::snprintf(id, sizeof(id), "PSceneViewer.shaded%u", shown);
+            VRDX::PShaderInstance* material = sceneDatabase->createObject<VRDX::PShaderInstance>(id, &result);
+            if (material != nullptr && material->setShaderGroup(group) == VRDX::PE_NO_ERROR) {
+                (void)material->updateSortKey();
+                shown += placeCube(material, shown) ? 1 : 0;
+            }
         }
-        shown += placeSideBySide(node, low, high, shown) ? 1 : 0;
-    }
-    if (shown != 0) {
-        print("PSceneViewer: %s has no drawn scene; its %u data sources with positions are shown\n",
-              sceneDatabase->getName(), shown);
-        return sceneDatabase->addScene(root) == VRDX::PE_NO_ERROR ? shown : 0;
-    }
-    // Time controllers alone: a marker for each, moved along x by its time as the frames go by.
-    for (VRDX::PDatabase::TypeIterator it(sceneDatabase, &VRDX::PTimeController::staticType); it.get() != nullptr;
-         it.next()) {
-        clocks.push_back(static_cast<VRDX::PTimeController*>(it.get()));
-    }
-    for (VRDX::PTimeController* clock : clocks) {
-        char id[64];
-        std::snprintf(id, sizeof(id), "PSceneViewer.clock%u", shown);
-        VRDX::PResult made = VRDX::PE_NO_ERROR;
-        VRDX::PSegmentSet* cube = VRDX::Extra::createCubeSegmentSet(sceneDatabase, 0.25f, 0.0f, 0.0f, 1, &made);
-        VRDX::PVisibleRenderNode* node = sceneDatabase->createObject<VRDX::PVisibleRenderNode>(id, &made);
-        if (cube == nullptr || node == nullptr ||
-            VRDX::Extra::createRenderStreamInstances(node, cube, previewMaterial()) != VRDX::PE_NO_ERROR ||
-            root->appendChild(node) != VRDX::PE_NO_ERROR) {
-            clocks.resize(shown);
-            break;
+        return shown;
+    };
+    auto dataSources = [&]() {
+        // Indexed data sources with positions, each at its own size.
+        uint32_t shown = 0;
+        for (VRDX::PRenderDataSource* source : sources) {
+            VRDX::PVector3 low(0.0f), high(0.0f);
+            if (source->getIndexSource() == nullptr || !positionBounds(source, &low, &high)) {
+                continue;
+            }
+            char id[64];
+            std::snprintf(id, sizeof(id), "PSceneViewer.source%u", shown);
+            VRDX::PVisibleRenderNode* node = sceneDatabase->createObject<VRDX::PVisibleRenderNode>(id, &result);
+            if (node != nullptr &&
+                VRDX::Extra::createRenderStreamInstance(node, source, previewMaterial()) == VRDX::PE_NO_ERROR) {
+                shown += placeSideBySide(node, low, high, shown) ? 1 : 0;
+            }
         }
-        node->setBounds(VRDX::PVector3(-0.25f), VRDX::PVector3(0.25f));
-        clockMarkers.push_back(node);
-        shown++;
-    }
-    if (shown != 0) {
-        moveClockMarkers();
-        previewLow = VRDX::PVector3(-0.5f, -0.5f, -0.5f);
-        previewHigh = VRDX::PVector3(CLOCK_SPAN + 0.5f, (float)shown - 0.5f, 0.5f);
-        print("PSceneViewer: %s has no drawn scene; its %u time controllers move markers along x with their times\n",
-              sceneDatabase->getName(), shown);
-        return sceneDatabase->addScene(root) == VRDX::PE_NO_ERROR ? shown : 0;
+        return shown;
+    };
+    auto clockMarks = [&]() { return addClockMarkers(); };
+    const struct {
+        const char* what;
+        std::function<uint32_t()> place;
+    } steps[] = {
+        {"render instances that no node holds are shown", heldInstances},
+        {"animation sets play on stand-in joints", standIns},
+        {"shader groups with programs are shown on cubes", shadedCubes},
+        {"data sources with positions are shown", dataSources},
+        {"time controllers move markers along x with their times", clockMarks},
+    };
+    for (const auto& step : steps) {
+        const uint32_t shown = step.place();
+        if (shown != 0) {
+            print("PSceneViewer: %s has no drawn scene; its %u %s\n", sceneDatabase->getName(), shown, step.what);
+            return sceneDatabase->addScene(root) == VRDX::PE_NO_ERROR ? shown : 0;
+        }
     }
     // Nothing of the file can be drawn or played: the window stays empty, and one line says why.
     previewRoot = nullptr;
@@ -568,6 +548,35 @@ uint32_t PSceneViewer::addFittedCameras() {
         added++;
     }
     return added;
+}
+
+uint32_t PSceneViewer::addClockMarkers() {
+    // A marker for each time controller, moved along x by its time as the frames go by.
+    for (VRDX::PDatabase::TypeIterator it(sceneDatabase, &VRDX::PTimeController::staticType); it.get() != nullptr;
+         it.next()) {
+        clocks.push_back(static_cast<VRDX::PTimeController*>(it.get()));
+    }
+    VRDX::PResult result = VRDX::PE_NO_ERROR;
+    VRDX::PSegmentSet* cube = clocks.empty() ? nullptr
+                                             : VRDX::Extra::createCubeSegmentSet(sceneDatabase, STAND_IN_SIZE * 2.0f,
+                                                                                 0.0f, 0.0f, 1, &result);
+    for (size_t i = 0; i < clocks.size(); i++) {
+        char id[64];
+        std::snprintf(id, sizeof(id), "PSceneViewer.clock%zu", i);
+        VRDX::PVisibleRenderNode* node = sceneDatabase->createObject<VRDX::PVisibleRenderNode>(id, &result);
+        if (cube == nullptr || node == nullptr ||
+            VRDX::Extra::createRenderStreamInstances(node, cube, previewMaterial()) != VRDX::PE_NO_ERROR ||
+            previewRoot->appendChild(node) != VRDX::PE_NO_ERROR) {
+            clocks.resize(i);
+            break;
+        }
+        node->setBounds(VRDX::PVector3(-STAND_IN_SIZE * 2.0f), VRDX::PVector3(STAND_IN_SIZE * 2.0f));
+        clockMarkers.push_back(node);
+    }
+    moveClockMarkers();
+    previewLow = VRDX::PVector3(-0.5f, -0.5f, -0.5f);
+    previewHigh = VRDX::PVector3(CLOCK_SPAN + 0.5f, (float)clocks.size() - 0.5f, 0.5f);
+    return (uint32_t)clocks.size();
 }
 
 void PSceneViewer::moveClockMarkers() {

@@ -131,6 +131,7 @@ private:
     bool placeCube(VRDX::PShaderInstance* material, uint32_t index);
     bool placeInstance(VRDX::PRenderInstance* instance, uint32_t index);
     bool playOnStandIns(VRDX::PAnimationSet* set, uint32_t index);
+    uint32_t addClockMarkers();
     void moveClockMarkers();
 
     static constexpr float CLOCK_SPAN = 4.0f;       // seconds along x of a clock's marker

@@ -52,6 +52,18 @@ public:
     std::string renderedScene;
 };
 
+// The viewer at 160 x 120, keeping every frame.
+class RecordingViewer : public ObservedViewer {
+public:
+    RecordingViewer() : ObservedViewer(160, 120) {}
+    bool Render() override {
+        const bool rendered = ObservedViewer::Render();
+        frames.push_back(lastFrame);
+        return rendered;
+    }
+    std::vector<std::vector<uint8_t>> frames;
+};
+
 void runMain(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "vrdx_viewer");
     std::vector<char*> argv;
@@ -156,15 +168,7 @@ TEST(SceneViewer, TheParticleShowcasePlaysAsTimeMovesOn) {
     PrintCapture capture;
     VRDX::PTimeController::setGlobalTime(0.0f);
 
-    struct Recording : ObservedViewer {
-        Recording() : ObservedViewer(160, 120) {}
-        bool Render() override {
-            const bool rendered = ObservedViewer::Render();
-            frames.push_back(lastFrame);
-            return rendered;
-        }
-        std::vector<std::vector<uint8_t>> frames;
-    } viewer;
+    RecordingViewer viewer;
     runMain({"@" + script, particleScene});
 
     EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
@@ -242,15 +246,7 @@ TEST(SceneViewer, EveryGeneratedSceneShowsWhatItHolds) {
         const std::string script = folder.write("s.txt", text + "RenderFrame(" + shot + ")\nQuit()\n");
         PrintCapture capture;
         VRDX::PTimeController::setGlobalTime(0.0f);
-        struct Recording : ObservedViewer {
-            Recording() : ObservedViewer(160, 120) {}
-            bool Render() override {
-                const bool rendered = ObservedViewer::Render();
-                frames.push_back(lastFrame);
-                return rendered;
-            }
-            std::vector<std::vector<uint8_t>> frames;
-        } viewer;
+        RecordingViewer viewer;
         runMain({"@" + script, std::string(VRDX_CONTENT_DIR) + "/scenes/" + name});
         EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
         ASSERT_EQ(viewer.frames.size(), 6u);

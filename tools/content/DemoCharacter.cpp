@@ -352,7 +352,7 @@ bool buildMorph(Builder& morph) {
     morph.track(smile, times, "#face#1", KEY_TYPE_MORPH_TARGET_WEIGHT1, {1.0f, 0.5f, 1.0f});
     morph.track(smile, times, "#lamp", KEY_TYPE_LIGHT_COLOR,
                 {1.0f, 0.8f, 0.6f, 1.0f, 1.0f, 0.5f, 0.3f, 1.0f, 1.0f, 0.8f, 0.6f, 1.0f});
-    morph.track(talk, times, "mouth", KEY_TYPE_MORPH_TARGET_WEIGHT2, {1.0f, 0.0f, 0.0f, 1.0f, 0.5f, 0.5f});
+    morph.track(talk, times, "mouth", KEY_TYPE_MORPH_TARGET_WEIGHT2, {1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f});
     morph.check(expressions->addAnimation(smile));
     morph.check(speech->addAnimation(talk));
     morph.check(expressions->buildSlotTable());
@@ -362,6 +362,7 @@ bool buildMorph(Builder& morph) {
     PAnimationController* smiler = morph.source<PAnimationController>("smiler", expressions);
     PAnimationTargetBlenderController* faceRoot =
         morph.source<PAnimationTargetBlenderController>("faceRoot", expressions);
+    PTimeIntervalController* talkLoop = morph.make<PTimeIntervalController>("talkLoop");
     PAnimationController* talker = morph.source<PAnimationController>("talker", speech);
     PAnimationTargetBlenderMorphTarget* weightRoot =
         morph.source<PAnimationTargetBlenderMorphTarget>("weightRoot", speech);
@@ -376,7 +377,11 @@ bool buildMorph(Builder& morph) {
     morph.check(smiler->setTimeController(clock, links()));
     morph.check(faceRoot->setDataSource(smiler, links()));
     morph.check(talker->setAnimation(talk, links()));
-    morph.check(talker->setTimeController(clock, links()));
+    // The mouth talks on and on: its clock starts again every second.
+    talkLoop->setLocalBase(0.0f);
+    talkLoop->setLocalRange(1.0f);
+    morph.check(talkLoop->setParent(clock, links()));
+    morph.check(talker->setTimeController(talkLoop, links()));
     morph.check(weightRoot->setDataSource(talker, links()));
     morph.check(faceInstance->setNetwork(faceRoot, root));
     morph.check(weightInstance->setNetwork(weightRoot));

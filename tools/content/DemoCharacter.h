@@ -45,8 +45,9 @@ namespace VRDX::Tools {
     the drawn mouth, the modifier network instance (Morph23, "mouthShapes")
     of the render node "mouthMesh" that blends the closed shape
     "mouthClosed" (with the triangles) and the open one "mouthOpen" by
-    its "weights", which "talk" plays: closed at 0, open at 0.5, half
-    open at 1 (positions only, the group "mouthLook" without programs).
+    its "weights", which "talk" plays on the clock "talkLoop" (an interval
+    of "clock" that starts again every second): closed at 0, open at 0.5,
+    closed at 1 (positions only, the group "mouthLook" without programs).
     The face and the lamp are renamed once the instance is bound, as a
     database clone renames its objects, so the file carries the
     ANIMCLONERENAME pairs "face" -> "faceB" and "lamp" -> "lampB".

@@ -260,15 +260,16 @@ TEST_F(DemoCharacterLoad, TheMorphFixtureBindsThroughItsRenames) {
 }
 
 // The morph fixture's mouth is drawn: the render node "mouthMesh" holds the morph instance "mouth", whose drawn
-// positions are its blend, and the talk animation opens and half closes it through the instance's weights. The
-// rim's top point (index 5) and bottom point (index 13): closed at 0.06 and -0.06, open at 0.16 and -0.56.
+// positions are its blend, and the talk animation opens and closes it through the instance's weights, once a
+// second, on and on. The rim's top point (index 5) and bottom point (index 13): closed at 0.06 and -0.06, open at
+// 0.16 and -0.56, half open between.
 TEST_F(DemoCharacterLoad, TheMorphFixtureMovesItsMouth) {
     struct Frame {
         float time;
         float top, bottom;
     };
-    const Frame frames[] = {{0.0f, 0.06f, -0.06f}, {0.5f, 0.16f, -0.56f}, {1.0f, 0.11f, -0.31f},
-                            {0.25f, 0.11f, -0.31f}};
+    const Frame frames[] = {{0.0f, 0.06f, -0.06f}, {0.25f, 0.11f, -0.31f}, {0.5f, 0.16f, -0.56f},
+                            {1.0f, 0.06f, -0.06f}, {1.25f, 0.11f, -0.31f}, {3.5f, 0.16f, -0.56f}};
     uint32_t stamp = 0;
     for (const char* file : MORPH_FILES) {
         SCOPED_TRACE(file);

@@ -19,6 +19,17 @@
 #include "engine/core/database/PLinkHandler.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/startup/PAnimationKeyType.h"
+#include "engine/core/types/PDataTypeInfo.h"
+#include "engine/modifiers/PModifierNetwork.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/render/data/PDataBlock.h"
+#include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderIndexSource.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/shading/PShaderGroup.h"
+#include "engine/render/shading/PShaderInstance.h"
 #include "engine/scene/nodes/PLightNode.h"
 #include "engine/scene/nodes/PNode.h"
 #include "engine/scene/nodes/PRootNode.h"
@@ -228,6 +239,93 @@ bool buildCharacter(Builder& character, PAnimationSet* moves, PDatabase* clips) 
     return character.ok;
 }
 
+constexpr uint32_t MOUTH_RIM = 16; // points round the mouth's centre
+
+// A shape of the mouth: its centre and a rim of MOUTH_RIM points, the lower lip dropping with the opening (0
+// closed, 1 open), in one float3 stream of positions.
+PRenderDataSource* mouthShape(Builder& morph, const char* id, float opening) {
+    PRenderDataSource* shape = morph.make<PRenderDataSource>(id);
+    if (shape == nullptr) {
+        return nullptr;
+    }
+    morph.check(shape->createStreams(1, false));
+    if (morph.ok) {
+        morph.check(shape->getStream(0)->getDataBlock()->initialiseSingleStream(
+            MOUTH_RIM + 1, getDataTypeInfo(DATA_TYPE_FLOAT3), &PRenderDataType::vertex));
+    }
+    if (!morph.ok) {
+        return nullptr;
+    }
+    float* point = (float*)shape->getStream(0)->getElementData();
+    point[0] = point[1] = point[2] = 0.0f;
+    for (uint32_t i = 0; i < MOUTH_RIM; i++) {
+        const float angle = 6.2831853f * (float)i / (float)MOUTH_RIM;
+        const float up = std::sin(angle);
+        point[3 * (i + 1)] = 0.6f * std::cos(angle);
+        point[3 * (i + 1) + 1] = up * (up > 0.0f ? 0.06f + 0.1f * opening : 0.06f + 0.5f * opening);
+        point[3 * (i + 1) + 2] = 0.0f;
+    }
+    return shape;
+}
+
+// The mouth, drawn: a Morph23 network blends the closed shape with the open one by the instance's "weights",
+// which the morph-target instance plays; the instance is the render instance of the node "mouthMesh".
+PModifierNetworkInstance* buildMouth(Builder& morph, PNode* root) {
+    PRenderDataSource* closed = mouthShape(morph, "mouthClosed", 0.0f);
+    PRenderDataSource* open = mouthShape(morph, "mouthOpen", 1.0f);
+    PRenderIndexSource* fan = morph.make<PRenderIndexSource>("mouthTriangles");
+    PModifierNetwork* network = morph.ok ? PModifierNetwork::create(morph.database, "mouthShapes", nullptr) : nullptr;
+    PShaderGroup* look = morph.make<PShaderGroup>("mouthLook");
+    PShaderInstance* material = morph.make<PShaderInstance>("mouthMaterial");
+    PVisibleRenderNode* node = morph.make<PVisibleRenderNode>("mouthMesh");
+    PModifierNetworkInstance* mouth = morph.make<PModifierNetworkInstance>("mouth");
+    if (!morph.ok || closed == nullptr || open == nullptr || network == nullptr) {
+        return nullptr;
+    }
+    morph.check(fan->initialise(getDataTypeInfo(DATA_TYPE_USHORT), MOUTH_RIM * 3, PRIMITIVE_TRIANGLES));
+    if (!morph.ok) {
+        return nullptr;
+    }
+    uint16_t* index = (uint16_t*)fan->getIndices();
+    for (uint32_t i = 0; i < MOUTH_RIM; i++) {
+        index[3 * i] = 0;
+        index[3 * i + 1] = (uint16_t)(i + 1);
+        index[3 * i + 2] = (uint16_t)((i + 1) % MOUTH_RIM + 1);
+    }
+    morph.check(fan->updateIndexRange());
+    closed->setIndexSource(fan);
+    // Positions alone, drawn without programs of their own.
+    morph.check(look->setPassCount(1));
+    morph.check(look->setStreamCount(1));
+    morph.check(look->setStreamDefinition(0, "position", &PRenderDataType::vertex));
+    morph.check(material->setShaderGroup(look));
+    morph.check(network->setModifierCount(1));
+    morph.check(network->setModifier(0, PModifier::findModifier("Morph23")));
+    morph.check(network->build());
+    morph.check(mouth->addSource(closed, links()));
+    morph.check(mouth->addSource(open, links()));
+    morph.check(mouth->setIndexSource(closed, links()));
+    morph.check(mouth->setNetwork(network, true));
+    morph.check(mouth->setDynamicStreamCount(1, true));
+    morph.check(mouth->setDynamicStreamOutput(0, 0));
+    morph.check(mouth->setModifierInput(0, 0, 0));
+    morph.check(mouth->setModifierInput(1, 1, 0));
+    const float rest[16] = {1.0f};
+    morph.check(mouth->setParameterValue("weights", rest));
+    morph.check(mouth->setShaderInstance(material, false));
+    morph.check(mouth->setStreamBinding(0, -1, 0)); // the blend, not the closed shape, is drawn
+    morph.check(mouth->rebuild());
+    morph.check(node->addRenderInstance(mouth));
+    node->setBounds(PVector3(-0.6f, -0.56f, -0.01f), PVector3(0.6f, 0.16f, 0.01f));
+    PMatrix4 local = node->getLocalMatrix();
+    local.getData()[13] = -0.1f;
+    local.getData()[14] = 0.1f;
+    node->setLocalMatrix(local);
+    morph.check(root->appendChild(node));
+    (void)material->updateSortKey();
+    return morph.ok ? mouth : nullptr;
+}
+
 // The morph-target fixture: "#id" and "#id#n" names, a whole-id morph instance, and the renames.
 bool buildMorph(Builder& morph) {
     PRootNode* root = morph.make<PRootNode>("head");
@@ -236,7 +334,7 @@ bool buildMorph(Builder& morph) {
     }
     morph.check(morph.database->addScene(root));
     PNode* face = morph.joint("face", root, 0.0f, 0.0f, 0.1f);
-    PNode* mouth = morph.joint("mouth", root, 0.0f, -0.1f, 0.1f);
+    PModifierNetworkInstance* mouth = buildMouth(morph, root);
     PLightNode* lamp = morph.make<PLightNode>("lamp");
     if (!morph.ok || face == nullptr || mouth == nullptr) {
         return false;
@@ -254,7 +352,7 @@ bool buildMorph(Builder& morph) {
     morph.track(smile, times, "#face#1", KEY_TYPE_MORPH_TARGET_WEIGHT1, {1.0f, 0.5f, 1.0f});
     morph.track(smile, times, "#lamp", KEY_TYPE_LIGHT_COLOR,
                 {1.0f, 0.8f, 0.6f, 1.0f, 1.0f, 0.5f, 0.3f, 1.0f, 1.0f, 0.8f, 0.6f, 1.0f});
-    morph.track(talk, times, "mouth", KEY_TYPE_MORPH_TARGET_WEIGHT2, {0.0f, 0.0f, 0.7f, 0.3f, 0.0f, 0.0f});
+    morph.track(talk, times, "mouth", KEY_TYPE_MORPH_TARGET_WEIGHT2, {1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f});
     morph.check(expressions->addAnimation(smile));
     morph.check(speech->addAnimation(talk));
     morph.check(expressions->buildSlotTable());
@@ -264,6 +362,7 @@ bool buildMorph(Builder& morph) {
     PAnimationController* smiler = morph.source<PAnimationController>("smiler", expressions);
     PAnimationTargetBlenderController* faceRoot =
         morph.source<PAnimationTargetBlenderController>("faceRoot", expressions);
+    PTimeIntervalController* talkLoop = morph.make<PTimeIntervalController>("talkLoop");
     PAnimationController* talker = morph.source<PAnimationController>("talker", speech);
     PAnimationTargetBlenderMorphTarget* weightRoot =
         morph.source<PAnimationTargetBlenderMorphTarget>("weightRoot", speech);
@@ -278,7 +377,11 @@ bool buildMorph(Builder& morph) {
     morph.check(smiler->setTimeController(clock, links()));
     morph.check(faceRoot->setDataSource(smiler, links()));
     morph.check(talker->setAnimation(talk, links()));
-    morph.check(talker->setTimeController(clock, links()));
+    // The mouth talks on and on: its clock starts again every second.
+    talkLoop->setLocalBase(0.0f);
+    talkLoop->setLocalRange(1.0f);
+    morph.check(talkLoop->setParent(clock, links()));
+    morph.check(talker->setTimeController(talkLoop, links()));
     morph.check(weightRoot->setDataSource(talker, links()));
     morph.check(faceInstance->setNetwork(faceRoot, root));
     morph.check(weightInstance->setNetwork(weightRoot));

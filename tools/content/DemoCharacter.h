@@ -41,7 +41,13 @@ namespace VRDX::Tools {
     fixture: a face node "face" and a light "lamp" animated by the names
     "#face#0", "#face#1" (MorphTargetWeight1) and "#lamp" (LightColor)
     through a simple-hierarchy instance "faceInstance", and a morph-target
-    root with its instance "weightInstance" over the whole id "face".
+    root with its instance "weightInstance" over the whole id "mouth":
+    the drawn mouth, the modifier network instance (Morph23, "mouthShapes")
+    of the render node "mouthMesh" that blends the closed shape
+    "mouthClosed" (with the triangles) and the open one "mouthOpen" by
+    its "weights", which "talk" plays on the clock "talkLoop" (an interval
+    of "clock" that starts again every second): closed at 0, open at 0.5,
+    closed at 1 (positions only, the group "mouthLook" without programs).
     The face and the lamp are renamed once the instance is bound, as a
     database clone renames its objects, so the file carries the
     ANIMCLONERENAME pairs "face" -> "faceB" and "lamp" -> "lampB".

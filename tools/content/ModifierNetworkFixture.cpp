@@ -1,5 +1,6 @@
 #include "tools/content/ModifierNetworkFixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/animation/PAnimation.h"
@@ -18,6 +19,7 @@
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderDataType.h"
+#include "engine/render/data/PRenderIndexSource.h"
 #include "engine/render/data/PRenderStream.h"
 #include "tools/content/SceneFile.h"
 
@@ -72,6 +74,21 @@ PRenderDataSource* makeShape(PDatabase* database, const char* id, uint32_t shape
     } else if (shape == 2) {
         vertices[3 * 1] = vertices[3 * 3] = 2.0f;
     }
+    if (shape != 0) {
+        return source;
+    }
+    // The base holds the quad's two triangles, which the morph instances draw.
+    PRenderIndexSource* triangles = database->createObject<PRenderIndexSource>("morphTriangles", nullptr);
+    if (triangles == nullptr ||
+        triangles->initialise(getDataTypeInfo(DATA_TYPE_USHORT), 6, PRIMITIVE_TRIANGLES) != PE_NO_ERROR) {
+        return nullptr;
+    }
+    const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+    std::copy(quad, quad + 6, (uint16_t*)triangles->getIndices());
+    if (triangles->updateIndexRange() != PE_NO_ERROR) {
+        return nullptr;
+    }
+    source->setIndexSource(triangles);
     return source;
 }
 
@@ -96,7 +113,8 @@ bool buildMorph(PDatabase* database) {
         }
     }
     PModifierNetwork* network = castTo<PModifierNetwork>(database->findObject("morphShapes"));
-    if (instance->setNetwork(network, true) != PE_NO_ERROR || instance->setDynamicStreamCount(1, true) != PE_NO_ERROR ||
+    if (instance->setIndexSource(instance->getSource(0), PLinkHandler::getDefault()) != PE_NO_ERROR ||
+        instance->setNetwork(network, true) != PE_NO_ERROR || instance->setDynamicStreamCount(1, true) != PE_NO_ERROR ||
         instance->setDynamicStreamOutput(0, 0) != PE_NO_ERROR ||
         instance->addUserData(weights, PLinkHandler::getDefault()) != PE_NO_ERROR) {
         return false;
@@ -139,7 +157,8 @@ bool buildAnimatedMorph(PDatabase* database) {
             return false;
         }
     }
-    if (instance->setNetwork(network, true) != PE_NO_ERROR || instance->setDynamicStreamCount(1, true) != PE_NO_ERROR ||
+    if (instance->setIndexSource(instance->getSource(0), PLinkHandler::getDefault()) != PE_NO_ERROR ||
+        instance->setNetwork(network, true) != PE_NO_ERROR || instance->setDynamicStreamCount(1, true) != PE_NO_ERROR ||
         instance->setDynamicStreamOutput(0, 0) != PE_NO_ERROR) {
         return false;
     }

@@ -22,7 +22,9 @@ namespace VRDX::Tools {
         morphShapes     Morph33 alone
     and the morph fixture: "morphInstance" runs morphShapes over the
     sources "morphBase", "morphTall" (top edge raised to 2) and
-    "morphWide" (right edge out to 2), quads of four float3 vertices,
+    "morphWide" (right edge out to 2), quads of four float3 vertices
+    (the base with the two triangles "morphTriangles", the instances'
+    index source),
     weighted 0.5, 0.25, 0.25 by its user datum "morphWeights"; built.
     "morphAnimated" blends the same shapes by its "weights" parameter,
     played by the morph-target network instance "morphAnimation" (root

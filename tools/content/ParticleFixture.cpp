@@ -2,17 +2,24 @@
 
 #include <cstring>
 
+#include "engine/builders/PParticleEmitterBuilders.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/types/PDataTypeInfo.h"
 #include "engine/modifiers/PModifierNetwork.h"
 #include "engine/modifiers/PMorphModifiers.h"
+#include "engine/modifiers/particles/PParticleEmitterNode.h"
 #include "engine/modifiers/particles/PParticleKernels.h"
+#include "engine/modifiers/particles/PParticleModifier.h"
 #include "engine/modifiers/particles/PParticleModifierBehavior.h"
 #include "engine/modifiers/particles/PParticleModifierNetworkInstance.h"
 #include "engine/modifiers/particles/PParticleStreamTypes.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
 #include "engine/render/data/PRenderStream.h"
+#include "engine/render/shading/PShaderInstance.h"
+#include "engine/scene/nodes/PRootNode.h"
+#include "tools/content/ParticleScene.h"
+#include "tools/content/ParticleTextures.h"
 #include "tools/content/SceneFile.h"
 
 namespace VRDX::Tools {
@@ -136,6 +143,32 @@ PParticleModifierBehavior* makeBehavior(PDatabase* database, const char* id, flo
     return behavior;
 }
 
+// The scene of the file: the root "spray" over the emitter "fountain", the gas effect's particles turned into
+// quads, 30 a second.
+bool addEmitter(PDatabase* database) {
+    PRootNode* root = database->createObject<PRootNode>("spray", nullptr);
+    if (root == nullptr || database->addScene(root) != PE_NO_ERROR) {
+        return false;
+    }
+    const PParticleModifier* modifier = static_cast<const PParticleModifier*>(
+        PParticleModifierMixin::find(PParticleModifierMixin::findByName("zombie_gas_cloudModifier")));
+    const ParticleTextures::Sprite* sprite = ParticleTextures::find("GAS");
+    PShaderGroup* group = ParticleScene::addShaderGroup(database, "sprayLook", ParticleScene::ADDITIVE);
+    PTexture* texture = sprite != nullptr ? ParticleTextures::makeTexture(database, *sprite) : nullptr;
+    PShaderInstance* material =
+        group != nullptr && texture != nullptr ? ParticleScene::addMaterial(database, "sprayMaterial", group, texture)
+                                               : nullptr;
+    if (modifier == nullptr || material == nullptr) {
+        return false;
+    }
+    const PModifier* quads = &PParticleKernels::rotatedQuadExplode;
+    PResult result = PE_NO_ERROR;
+    PVisibleParticleEmitterNode* fountain = Extra::createParticleEmitterNode(
+        database, modifier, &quads, 1, 0, root, ParticleScene::PARTICLES, ParticleScene::PACKET_SIZE, material, &result);
+    return fountain != nullptr && fountain->setID("fountain") == PE_NO_ERROR &&
+           fountain->setEmissionRate(30.0f) == PE_NO_ERROR;
+}
+
 bool build(PDatabase* database) {
     PModifierNetwork* network = PModifierNetwork::create(database, "particleQuads", nullptr);
     PRenderDataSource* source = makeSource(database);
@@ -182,7 +215,7 @@ bool build(PDatabase* database) {
         return false;
     }
     stray->stray = strayDatabase->findObject("strayWeights");
-    return stray->stray != nullptr;
+    return stray->stray != nullptr && addEmitter(database);
 }
 
 } // namespace

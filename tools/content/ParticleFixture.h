@@ -27,6 +27,10 @@ namespace VRDX::Tools {
         strayInstance       followed by an element of another type
                             (MORPHMODIFIERWEIGHTS "strayWeights")
 
+    and, as the file's scene, the root "spray" over the emitter node
+    "fountain": the gas effect's particle modifier and the quads kernel,
+    30 particles a second, drawn additively with the gas sprite.
+
 ===============================================================================
 */
 class ParticleFixture {

@@ -33,19 +33,20 @@ namespace VRDX::Tools {
 class ShaderScene {
 public:
     static constexpr const char* VERTEX_SOURCE =
+        "struct In { float3 position : POSITION; float2 uv : TEXCOORD0; };\n"
         "struct Out { float4 position : POSITION; float2 uv : TEXCOORD0; };\n"
-        "Out main(float3 position : POSITION, float2 uv : TEXCOORD0, uniform float4x4 modelViewProj)\n"
+        "Out main(In IN, uniform float4x4 modelViewProj)\n"
         "{\n"
         "    Out result;\n"
-        "    result.position = mul(modelViewProj, float4(position, 1.0));\n"
-        "    result.uv = uv;\n"
+        "    result.position = mul(modelViewProj, float4(IN.position, 1.0));\n"
+        "    result.uv = IN.uv;\n"
         "    return result;\n"
         "}\n";
     static constexpr const char* FRAGMENT_SOURCE =
-        "float4 main(float2 uv : TEXCOORD0, uniform sampler2D diffuseMap, uniform float4 tint,\n"
-        "            uniform float time) : COLOR\n"
+        "struct In { float2 uv : TEXCOORD0; };\n"
+        "float4 main(In IN, uniform sampler2D diffuseMap, uniform float4 tint, uniform float time) : COLOR\n"
         "{\n"
-        "    return tex2D(diffuseMap, uv) * tint * time;\n"
+        "    return tex2D(diffuseMap, IN.uv) * tint * time;\n"
         "}\n";
 
     // False when a file could not be written.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "engine/core/database/PDatabase.h"
 #include "engine/scene/math/PVector3.h"
 #include "framework/src/FWProgramArguments.h"
@@ -40,28 +42,53 @@
          bounds (x y z) to (x y z)"
 
     A file that draws nothing of its own (loader fixtures: no scene root,
-    or roots without a render instance) gets a preview (addPreview): a
-    root of the viewer's, "PSceneViewer.preview", with each of the file's
-    indexed data sources with positions drawn in the engine's untextured
-    default group, side by side, or a stand-in cube when the file has none
-    (animation data, shader programs), and one printed line
+    or roots without a render instance) gets a preview (addPreview) of
+    what it holds, the first of these that it has, and one printed line
+    that says which:
 
-        "PSceneViewer: <file> has no drawn scene; its <n> data sources
-         with positions are shown"
-        "PSceneViewer: <file> has nothing to draw; a cube stands in for it"
+        the nodes of its roots      a marker below each node (cameras
+                                    aside), so that their poses show
+        render instances that no    each on a node of the viewer's, the
+        node holds                  untextured material given to those
+                                    without one (a network's first output
+                                    drawn as the positions: a morph's blend)
+        animation sets              played on stand-in joints, one for each
+                                    plain target name, by the file's own
+                                    root over the set or by its first
+                                    animation looped
+        shader groups with programs each drawn on a cube
+        indexed data sources with   drawn in the engine's untextured
+        positions                   default group
+        time controllers            a marker for each, moved along x by
+                                    its time
 
-    The preview root then gets a fitted camera like any root.
+        "PSceneViewer: <file> has no drawn scene; a marker shows each of
+         its <n> nodes" (and the like for the others)
 
-    Animate moves the engine-wide time on with the frames, so animations,
-    morphs, skins and particles play. The game's own element (the
+    The markers of nodes hang below the file's own roots; everything else
+    sits side by side below a root of the viewer's, "PSceneViewer.preview",
+    which then gets a fitted camera like any root. A file with none of
+    these leaves the window empty, with the line
+
+        "PSceneViewer: <file> has nothing to draw: it holds no nodes,
+         geometry, shader programs, animations or clocks"
+
+    Animate moves the engine-wide time on with the frames and updates the
+    scene's animation network instances, so animations, morphs, skins and
+    particles play. The game's own element (the
     characters' one-shot clock) is registered with the engine's, so
     scenes that hold it load.
 
 ===============================================================================
 */
 namespace VRDX {
+class PAnimationSet;
 class PNode;
-}
+class PRenderInstance;
+class PShaderInstance;
+class PTimeController;
+class PVisibleRenderNode;
+} // namespace VRDX
 
 class PSceneViewer : public PApplication {
 public:
@@ -81,9 +108,8 @@ public:
     // through the fixed pipeline, their streams mapped by render type (positions, normals, colours, texture
     // coordinates).
     void mapFixedPipelineStreams();
-    // For a file that draws nothing of its own (no scene root, or no render instance below one): a scene
-    // root of the viewer's holding the file's indexed data sources with positions, or a stand-in cube when
-    // there are none, and one printed line; the number of nodes added.
+    // For a file that draws nothing of its own (no scene root, or no render instance below one): the preview
+    // of what it holds (see above) and one printed line; the number of things shown (0 for none).
     uint32_t addPreview();
     // A fitted camera for every scene root without an enabled one; the number added.
     uint32_t addFittedCameras();
@@ -96,10 +122,31 @@ private:
     static constexpr float FITTED_YAW = 0.6f;       // radians
     static constexpr float FITTED_PITCH = -0.45f;
 
+    // The preview's parts: the untextured material (made on first use), a node placed beside those before it
+    // on the preview root, a marker at each node of the file's roots, a cube drawn with a material, a render
+    // instance that no node holds on a node of its own, and an animation set played on stand-in joints.
+    VRDX::PShaderInstance* previewMaterial();
+    bool placeSideBySide(VRDX::PNode* node, const VRDX::PVector3& low, const VRDX::PVector3& high, uint32_t index);
+    uint32_t addNodeMarkers();
+    bool placeCube(VRDX::PShaderInstance* material, uint32_t index);
+    bool placeInstance(VRDX::PRenderInstance* instance, uint32_t index);
+    bool playOnStandIns(VRDX::PAnimationSet* set, uint32_t index);
+    uint32_t addClockMarkers();
+    void moveClockMarkers();
+
+    static constexpr float CLOCK_SPAN = 4.0f;       // seconds along x of a clock's marker
+    static constexpr float STAND_IN_SIZE = 0.12f;   // half the side of a stand-in joint's marker
+
     const char* defaultScene;
     char scenePath[PATH_SIZE] = "";
     VRDX::PDatabaseKey sceneId = 0;
     VRDX::PNode* previewRoot = nullptr;         // the preview's root and the box of what it placed
     VRDX::PVector3 previewLow = VRDX::PVector3(0.0f);
     VRDX::PVector3 previewHigh = VRDX::PVector3(0.0f);
+    float previewNextX = 0.0f;
+    VRDX::PVector3 markedLow = VRDX::PVector3(1.0f);    // the box of the marked nodes; none while low > high
+    VRDX::PVector3 markedHigh = VRDX::PVector3(-1.0f);
+    VRDX::PShaderInstance* plainMaterial = nullptr;
+    std::vector<VRDX::PTimeController*> clocks;       // a file of clocks alone: each with its marker
+    std::vector<VRDX::PVisibleRenderNode*> clockMarkers;
 };

@@ -15,6 +15,10 @@
 #include "engine/core/startup/PAnimationKeyType.h"
 #include "engine/core/threads/PThreadPool.h"
 #include "engine/core/threads/PThreadPoolQueued.h"
+#include "engine/modifiers/PDynamicStream.h"
+#include "engine/modifiers/PModifierNetworkInstance.h"
+#include "engine/render/data/PRenderStream.h"
+#include "engine/render/nodes/PVisibleRenderNode.h"
 #include "engine/scene/nodes/PNode.h"
 #include "tools/content/tests/ContentLoadTest.h"
 
@@ -251,6 +255,48 @@ TEST_F(DemoCharacterLoad, TheMorphFixtureBindsThroughItsRenames) {
         }
         ASSERT_EQ(weights->getBindingCount(), 1u);
         EXPECT_EQ(weights->getBinding(0)->object, database->findObject("mouth"));
+        EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
+    }
+}
+
+// The morph fixture's mouth is drawn: the render node "mouthMesh" holds the morph instance "mouth", whose drawn
+// positions are its blend, and the talk animation opens and closes it through the instance's weights, once a
+// second, on and on. The rim's top point (index 5) and bottom point (index 13): closed at 0.06 and -0.06, open at
+// 0.16 and -0.56, half open between.
+TEST_F(DemoCharacterLoad, TheMorphFixtureMovesItsMouth) {
+    struct Frame {
+        float time;
+        float top, bottom;
+    };
+    const Frame frames[] = {{0.0f, 0.06f, -0.06f}, {0.25f, 0.11f, -0.31f}, {0.5f, 0.16f, -0.56f},
+                            {1.0f, 0.06f, -0.06f}, {1.25f, 0.11f, -0.31f}, {3.5f, 0.16f, -0.56f}};
+    uint32_t stamp = 0;
+    for (const char* file : MORPH_FILES) {
+        SCOPED_TRACE(file);
+        PDatabase* database = load(file);
+        ASSERT_NE(database, nullptr);
+        auto* mouth = castTo<PModifierNetworkInstance>(database->findObject("mouth"));
+        ASSERT_NE(mouth, nullptr);
+        EXPECT_EQ(mouth->getParentObject(), database->findObject("mouthMesh"));
+        ASSERT_EQ(mouth->getStreamBinding(0).source, -1) << "the first shader stream is the network's output";
+        ASSERT_EQ(mouth->getStreamBinding(0).stream, 0);
+        ASSERT_NE(mouth->getIndexSource(), nullptr);
+        for (const Frame& frame : frames) {
+            SCOPED_TRACE(frame.time);
+            PTimeController::setGlobalTime(frame.time);
+            ASSERT_EQ(PScratchAllocator::get().newFrame(), PE_NO_ERROR);
+            database->updateAnimation();
+            std::vector<float> output(mouth->getVertexBytesNeeded() / sizeof(float) + 4);
+            ASSERT_TRUE(mouth->updateForTraversal(++stamp, nullptr));
+            ASSERT_TRUE(mouth->startProcessing(nullptr, output.data(), nullptr));
+            while (!mouth->isProcessingFinished(nullptr)) {
+            }
+            ASSERT_EQ(mouth->getLastElementCount(), 17u);
+            const float* blended = (const float*)mouth->getDynamicStreams().get(0)->getElementData();
+            EXPECT_NEAR(blended[3 * 5 + 1], frame.top, 1e-5f);
+            EXPECT_NEAR(blended[3 * 13 + 1], frame.bottom, 1e-5f);
+            EXPECT_NEAR(blended[3 * 1], 0.6f, 1e-5f) << "the corners stay where they are";
+        }
         EXPECT_EQ(PLinkResolver::deleteDatabase(database->getId()), PE_NO_ERROR);
     }
 }

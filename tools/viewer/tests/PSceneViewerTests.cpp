@@ -52,6 +52,18 @@ public:
     std::string renderedScene;
 };
 
+// The viewer at 160 x 120, keeping every frame.
+class RecordingViewer : public ObservedViewer {
+public:
+    RecordingViewer() : ObservedViewer(160, 120) {}
+    bool Render() override {
+        const bool rendered = ObservedViewer::Render();
+        frames.push_back(lastFrame);
+        return rendered;
+    }
+    std::vector<std::vector<uint8_t>> frames;
+};
+
 void runMain(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "vrdx_viewer");
     std::vector<char*> argv;
@@ -156,15 +168,7 @@ TEST(SceneViewer, TheParticleShowcasePlaysAsTimeMovesOn) {
     PrintCapture capture;
     VRDX::PTimeController::setGlobalTime(0.0f);
 
-    struct Recording : ObservedViewer {
-        Recording() : ObservedViewer(160, 120) {}
-        bool Render() override {
-            const bool rendered = ObservedViewer::Render();
-            frames.push_back(lastFrame);
-            return rendered;
-        }
-        std::vector<std::vector<uint8_t>> frames;
-    } viewer;
+    RecordingViewer viewer;
     runMain({"@" + script, particleScene});
 
     EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
@@ -182,30 +186,55 @@ TEST(SceneViewer, TheParticleShowcasePlaysAsTimeMovesOn) {
     EXPECT_GT(distinct(viewer.frames.back()), 100u) << "particles on screen";
 }
 
-// Every scene the content tool writes shows something headless: after a second of play the frame holds more than
-// the clear colour. Roots without an enabled camera (skin, instances, and the viewer's own preview root) get a
-// fitted one and say so; loader fixtures that draw nothing of their own get the viewer's preview, their data
-// sources or a stand-in cube, with a line that says which. Each last frame is kept in the build folder
-// (viewer-shots/<scene>.bmp) for the README's list.
-TEST(SceneViewer, EveryGeneratedSceneShowsSomething) {
-    enum Preview { NONE, SOURCES, CUBE };
+// Every scene the content tool writes shows what it holds, headless: after a second of play the frame holds more
+// than the clear colour, the scenes that play (particles, animations, morphs, clocks) have moved on between half
+// a second and a second, and no two scenes leave the same frame. Roots without an enabled camera (and the
+// viewer's own preview root) get a fitted one and say so; files that draw nothing of their own get the viewer's
+// preview and a line that says which: a marker at each node of their roots, the render instances that no node
+// holds, their animation sets played on stand-in joints, their shader groups on cubes, their data sources, or
+// markers moved by their clocks. Each last frame is kept in the build folder (viewer-shots/<scene>.bmp) for the
+// README's list.
+TEST(SceneViewer, EveryGeneratedSceneShowsWhatItHolds) {
+    enum Preview { NONE, MARKERS, HELD, STAND_INS, SHADED, SOURCES, CLOCKS, PREVIEWS };
+    const char* const lines[PREVIEWS] = {
+        nullptr,
+        "has no drawn scene; a marker shows each of its",
+        "render instances that no node holds are shown",
+        "animation sets play on stand-in joints",
+        "shader groups with programs are shown on cubes",
+        "data sources with positions are shown",
+        "time controllers move markers along x with their times",
+    };
     struct Case {
         const char* name;
         bool fitted;
         Preview preview;
+        bool plays;
     };
     const Case scenes[] = {
-        {"demo.vrdx", false, NONE},          {"cullsphere.vrdx", false, NONE},  {"geometry.vrdx.gz", false, NONE},
-        {"skin.vrdx", true, NONE},           {"instances.vrdx", true, NONE},    {"emitters.vrdx", false, NONE},
-        {"zones.vrdx", false, NONE},         {"mesh.vrdx.gz", true, SOURCES},   {"nodes.vrdx", true, CUBE},
-        {"morph.vrdx.gz", true, CUBE},       {"character.vrdx.gz", true, CUBE}, {"shaders.vrdx", true, CUBE},
-        {"particles.vrdx", true, CUBE},      {"animation.vrdx.gz", true, CUBE}, {"modifiers.vrdx.gz", true, CUBE},
-        {"characterclips.vrdx.gz", true, CUBE}, {"oneshot.vrdx.gz", true, CUBE},
+        {"demo.vrdx", false, NONE, false},
+        {"cullsphere.vrdx", false, NONE, false},
+        {"geometry.vrdx.gz", false, NONE, false},
+        {"skin.vrdx", true, NONE, false},
+        {"instances.vrdx", true, NONE, false},
+        {"emitters.vrdx", false, NONE, true},
+        {"zones.vrdx", false, NONE, false},
+        {"mesh.vrdx.gz", true, SOURCES, false},
+        {"nodes.vrdx", false, MARKERS, false},
+        {"morph.vrdx.gz", true, NONE, true},
+        {"character.vrdx.gz", true, MARKERS, true},
+        {"shaders.vrdx", true, SHADED, false},
+        {"particles.vrdx", true, NONE, true},
+        {"animation.vrdx.gz", true, STAND_INS, true},
+        {"modifiers.vrdx.gz", true, HELD, true},
+        {"characterclips.vrdx.gz", true, STAND_INS, true},
+        {"oneshot.vrdx.gz", true, CLOCKS, true},
     };
     TempFolder folder;
     const std::string shots = std::string(VRDX_BUILD_DIR) + "/viewer-shots";
     std::filesystem::create_directories(shots);
     std::string summary;
+    std::vector<std::vector<uint8_t>> last;
     for (const Case& scene : scenes) {
         const char* name = scene.name;
         SCOPED_TRACE(name);
@@ -217,9 +246,10 @@ TEST(SceneViewer, EveryGeneratedSceneShowsSomething) {
         const std::string script = folder.write("s.txt", text + "RenderFrame(" + shot + ")\nQuit()\n");
         PrintCapture capture;
         VRDX::PTimeController::setGlobalTime(0.0f);
-        ObservedViewer viewer(160, 120);
+        RecordingViewer viewer;
         runMain({"@" + script, std::string(VRDX_CONTENT_DIR) + "/scenes/" + name});
         EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
+        ASSERT_EQ(viewer.frames.size(), 6u);
         ASSERT_EQ(viewer.lastFrame.size(), 160u * 120 * 3);
         size_t drawn = 0;
         for (size_t i = 0; i < 160 * 120; i++) {
@@ -228,14 +258,53 @@ TEST(SceneViewer, EveryGeneratedSceneShowsSomething) {
                      viewer.lastFrame[i * 3 + 2] != viewer.lastFrame[2];
         }
         EXPECT_GT(drawn, 160u * 120 / 400) << capture.output;
+        if (scene.plays) {
+            EXPECT_NE(viewer.frames[2], viewer.frames[4]) << "the frames at 0.5 s and 1 s are the same";
+        }
         const bool fitted = capture.output.find("has no enabled camera; one fitted to its bounds") != std::string::npos;
         EXPECT_EQ(fitted, scene.fitted) << capture.output;
-        const bool sources = capture.output.find("data sources with positions are shown") != std::string::npos;
-        const bool cube = capture.output.find("has nothing to draw; a cube stands in for it") != std::string::npos;
-        EXPECT_EQ(sources, scene.preview == SOURCES) << capture.output;
-        EXPECT_EQ(cube, scene.preview == CUBE) << capture.output;
+        for (int kind = MARKERS; kind < PREVIEWS; kind++) {
+            const bool said = capture.output.find(lines[kind]) != std::string::npos;
+            EXPECT_EQ(said, scene.preview == kind) << lines[kind] << "\n" << capture.output;
+        }
+        EXPECT_EQ(capture.output.find("nothing to draw"), std::string::npos) << capture.output;
+        EXPECT_EQ(capture.output.find("a cube stands in"), std::string::npos) << capture.output;
         summary += std::string(name) + ": " + std::to_string(drawn) + " pixels drawn" + (fitted ? ", fitted camera" : "") +
-                   (sources ? ", its data sources" : cube ? ", a stand-in cube" : "") + "\n";
+                   (scene.preview != NONE ? std::string(", ") + lines[scene.preview] : "") + "\n";
+        last.push_back(viewer.lastFrame);
+    }
+    // No two scenes look alike: every pair of last frames differs in more than a few pixels.
+    for (size_t a = 0; a < last.size(); a++) {
+        for (size_t b = a + 1; b < last.size(); b++) {
+            size_t differing = 0;
+            for (size_t i = 0; i + 2 < last[a].size() && i + 2 < last[b].size(); i += 3) {
+                differing += last[a][i] != last[b][i] || last[a][i + 1] != last[b][i + 1] ||
+                             last[a][i + 2] != last[b][i + 2];
+            }
+            EXPECT_GT(differing, 20u) << scenes[a].name << " and " << scenes[b].name << " look alike";
+        }
     }
     std::printf("%s", summary.c_str());
+}
+
+// A file with nothing to draw or play (a database of no objects) leaves the window empty and says why in one
+// line; the viewer still runs its script to the end.
+TEST(SceneViewer, AFileWithNothingToShowSaysWhyInOneLine) {
+    TempFolder folder;
+    const std::string empty = folder.write("empty.vrdx",
+                                           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\" ?>\n"
+                                           "<VRDXFILE version=\"2.2.0.0\" >\n<VRDXDATABASE >\n</VRDXDATABASE>\n"
+                                           "</VRDXFILE>\n");
+    const std::string script = folder.write("s.txt", "Animate(0.25)\nRenderFrame()\nQuit()\n");
+    PrintCapture capture;
+    ObservedViewer viewer(64, 48);
+    runMain({"@" + script, empty});
+    EXPECT_TRUE(viewer.hasSucceeded()) << capture.output;
+    EXPECT_EQ(capture.output,
+              "PSceneViewer: empty.vrdx has nothing to draw: it holds no nodes, geometry, shader programs, animations "
+              "or clocks\n");
+    ASSERT_EQ(viewer.lastFrame.size(), 64u * 48 * 3);
+    for (size_t i = 3; i < viewer.lastFrame.size(); i++) {
+        ASSERT_EQ(viewer.lastFrame[i], viewer.lastFrame[i % 3]) << "only the clear colour";
+    }
 }

@@ -110,6 +110,7 @@ void cTkInputDevice::Reset() {
     mSecondPad = cTkInputPad();
     mSecondPad.mDeviceIndex = 1;
     mLastMenuAction = -1;
+    mHoldUnreadPresses = false;
     for (int32_t i = 0; i < RUMBLE_SLOT_COUNT; i++) {
         mRumbleTime[i] = 0.0f;
         mRumbleStrength[i] = 0;
@@ -223,7 +224,7 @@ void cTkInputDevice::Poll(float dt) {
             } else if (code < 128) {
                 held = mPad.mpKeyboard->wasPressed(FWCharacterToKeyCode((uint8_t)code)) ? 1 : 0;
             }
-            if (held != mPad.mPreviousKeys[code]) {
+            if (held != mPad.mPreviousKeys[code] && (held != 0 || !mHoldUnreadPresses)) {
                 mPad.mKeys[code] = held;
             }
             mPad.mPreviousKeys[code] = held;

@@ -43,6 +43,7 @@ cGameApplication::cGameApplication() : mGame(cGame::Get()) {
 cGameApplication::cGameApplication(const cTkSettings& settings, DisplayModeChange changeMode)
     : mGame(cGame::Get()) {
     setProgramTypes(RegisterGameElementTypes);
+    setProgramName(Usage().program);
     ApplySettings(settings, changeMode);
 }
 

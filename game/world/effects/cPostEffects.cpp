@@ -28,6 +28,7 @@
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
 #include "engine/render/shading/PShaderProgramCode.h"
+#include "engine/render/shading/PUtilityCg.h"
 #include "engine/render/traversal/PRenderBatch.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/assets/cShaderFiles.h"
@@ -59,19 +60,19 @@ const cPassFiles PASS_FILES[] = {
     {"BLOOM_VERT.CGV", "BLUR_FRAG_COMPOSITE.CGF"},
 };
 
-// A Cg source that a compiler of the render interface took up and could not compile (an empty or damaged file):
-// its block is still waiting for the inspection that compiling does. Without such a compiler nobody can tell.
-bool FailedToCompile(const PShaderProgram* program) {
-    const PShaderProgramCode* code = program->findCode(&PShaderProgramCodeType::cgSource);
-    if (code == nullptr || !code->isInspectionPending()) {
+// A Cg source that a compiler of the render interface takes up and cannot compile (an empty or damaged file):
+// compiling is what fills a block's streams and parameters, so only a block that has none is asked again.
+// Without such a compiler nobody can tell.
+bool FailedToCompile(PShaderProgram* program) {
+    PShaderProgramCode* code = program->findCode(&PShaderProgramCodeType::cgSource);
+    if (code == nullptr || code->getStreamCount() != 0 || code->getParameterCount() != 0) {
         return false;
     }
+    bool compiler = false;
     for (PCgHandler* handler = PCgHandler::getFirst(); handler != nullptr; handler = handler->getNext()) {
-        if (handler->handlesCodeBlock(code)) {
-            return true;
-        }
+        compiler = compiler || handler->handlesCodeBlock(code);
     }
-    return false;
+    return compiler && PUtilityCg::inspectCodeBlock(code) != PE_NO_ERROR;
 }
 
 // The program, or null (said in one line) when it is missing or does not compile: a pass drawn from a broken

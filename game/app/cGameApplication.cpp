@@ -43,7 +43,6 @@ cGameApplication::cGameApplication() : mGame(cGame::Get()) {
 cGameApplication::cGameApplication(const cTkSettings& settings, DisplayModeChange changeMode)
     : mGame(cGame::Get()) {
     setProgramTypes(RegisterGameElementTypes);
-    setProgramName(Usage().program);
     ApplySettings(settings, changeMode);
 }
 
@@ -51,6 +50,7 @@ cGameApplication::~cGameApplication() = default;
 
 void cGameApplication::ApplySettings(const cTkSettings& settings, DisplayModeChange changeMode) {
     applicationSettings.setTitle(TITLE);
+    setProgramName(Usage().program);
     mGame.mDynamicLights = settings.dynamicLights;
     mGame.mGiblets = settings.giblets;
     mGame.mDecals = settings.decals;

@@ -171,46 +171,9 @@ TEST(InputSnapshot, ATapShorterThanAFrameIsOneFramesPress) {
     EXPECT_FALSE(input.isMouseButtonDown(SDL_BUTTON_LEFT));
 }
 
-// The same for pads and joysticks: a button pressed and released between two samplings is down in the next
-// sampling and up in the one after.
-TEST(InputSnapshot, APadTapShorterThanAFrameIsOneFramesPress) {
-    PInputSnapshot input;
-    PSDLEventPump pump(&input);
-    ASSERT_TRUE(pump.isReady());
-    ASSERT_TRUE(PSDLPads::start());
-    VirtualPad pad(VirtualPad::CONTROLLER, "pad");
-    ASSERT_TRUE(pad.attach()) << SDL_GetError();
-    VirtualPad stick(VirtualPad::JOYSTICK, "stick");
-    ASSERT_TRUE(stick.attach()) << SDL_GetError();
-    pumpAll(pump);
-
-    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
-    stick.setButton(7, true);
-    SDL_PumpEvents();                           // the press reaches the queue, no frame read yet
-    pad.setButton(SDL_CONTROLLER_BUTTON_B, false);
-    stick.setButton(7, false);
-    pumpAll(pump);
-    PPadState state;
-    PJoystickState joystick;
-    ASSERT_TRUE(input.getPadState(0, &state));
-    EXPECT_EQ(state.buttons, PPadState::B);
-    ASSERT_TRUE(input.getJoystickState(stick.guid(), &joystick));
-    EXPECT_EQ(joystick.buttons[7], 0x80);
-
-    pumpAll(pump);
-    ASSERT_TRUE(input.getPadState(0, &state));
-    EXPECT_EQ(state.buttons, 0) << "one frame only";
-    ASSERT_TRUE(input.getJoystickState(stick.guid(), &joystick));
-    EXPECT_EQ(joystick.buttons[7], 0);
-
-    stick.detach();
-    pad.detach();
-    pumpAll(pump);
-    PSDLPads::stop();
-}
-
 // Pads come into the snapshot once a frame: a change of the pad shows only after the next sampling, and an
-// injected state holds until then.
+// injected state holds until then. A button pressed and released between two samplings is down in the next
+// sampling and up in the one after.
 TEST(InputSnapshot, PadsAreSampledOncePerFrame) {
     PInputSnapshot input;
     PSDLEventPump pump(&input);
@@ -250,6 +213,25 @@ TEST(InputSnapshot, PadsAreSampledOncePerFrame) {
     EXPECT_FALSE(input.getPadState(PInputSnapshot::PAD_COUNT, &state));
     input.samplePads();
     EXPECT_FALSE(input.getPadState(3, &state)) << "no pad of user 3 is attached";
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_A, false);
+    stick.setButton(3, false);
+    pumpAll(pump);
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
+    stick.setButton(7, true);
+    SDL_PumpEvents();                           // the press reaches the queue, no frame read yet
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, false);
+    stick.setButton(7, false);
+    pumpAll(pump);
+    ASSERT_TRUE(input.getPadState(0, &state));
+    EXPECT_EQ(state.buttons, PPadState::B) << "a tap between two frames";
+    ASSERT_TRUE(input.getJoystickState(stick.guid(), &joystick));
+    EXPECT_EQ(joystick.buttons[7], 0x80);
+    pumpAll(pump);
+    ASSERT_TRUE(input.getPadState(0, &state));
+    EXPECT_EQ(state.buttons, 0) << "one frame only";
+    ASSERT_TRUE(input.getJoystickState(stick.guid(), &joystick));
+    EXPECT_EQ(joystick.buttons[7], 0);
 
     stick.detach();
     pad.detach();

@@ -219,23 +219,42 @@ TEST_F(KeyboardInput, ATapShorterThanAFrameActsOnceByEveryRoad) {
     EXPECT_FALSE(input.IsKeyDown('a'));
 }
 
-// A key press that goes up before anything read it is dropped at the next poll, unless unread presses are
-// held (the menus hold them while a screen slides): then it waits for one consuming read.
+// A key press that goes up before anything read it is dropped at the next poll, unless unread presses are held
+// with a menu in front (the menus hold them while a screen slides): then it waits for one consuming read. A
+// press still unread when the hold ends is dropped at the next poll, and in play nothing is held.
 TEST_F(KeyboardInput, HeldUnreadPressesWaitForTheirRead) {
-    for (bool hold : {false, true}) {
-        input.HoldUnreadPresses(hold);
+    const struct {
+        bool hold;
+        bool menu;
+        bool readDuringHold;                    // read before the hold ends (as the menus do), or after
+        float value;
+    } cases[] = {
+        {false, true, true, 0.0f},
+        {true, true, true, 1.0f},
+        {true, true, false, 0.0f},
+        {true, false, true, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hold << c.menu << c.readDuringHold);
+        facts.menuCamera = c.menu;
+        input.HoldUnreadPresses(c.hold);
         pushKey(SDL_SCANCODE_RETURN, true);
         frame();
         pushKey(SDL_SCANCODE_RETURN, false);
         frame();
         frame();
+        if (!c.readDuringHold) {
+            input.HoldUnreadPresses(false);
+            frame();
+        }
+        EXPECT_EQ(input.IsKeyDown(cTkInputDevice::KEY_ENTER) ? 1.0f : 0.0f, c.value);
+        EXPECT_EQ(input.ConsumeKey(cTkInputDevice::KEY_ENTER), c.value != 0.0f);
+        EXPECT_FALSE(input.ConsumeKey(cTkInputDevice::KEY_ENTER)) << "once";
         input.HoldUnreadPresses(false);
         frame();
-        EXPECT_EQ(value(cTkInputDevice::ACTION_CONFIRM, true), hold ? 1.0f : 0.0f) << hold;
-        EXPECT_EQ(value(cTkInputDevice::ACTION_CONFIRM, true), 0.0f) << hold << ": once";
-        frame();
-        EXPECT_EQ(value(cTkInputDevice::ACTION_CONFIRM, true), 0.0f) << hold;
+        EXPECT_FALSE(input.IsKeyDown(cTkInputDevice::KEY_ENTER));
     }
+    facts.menuCamera = false;
     input.HoldUnreadPresses(true);
     input.Reset();
     EXPECT_FALSE(input.AreUnreadPressesHeld());

@@ -9,12 +9,14 @@
 
 #include "engine/scene/math/PMatrix4.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzInput.h"
 #include "game/core/level/cCollisionShapeSet.h"
 #include "testing/game/cTestLevel.h"
 
 using namespace VRDX;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Fuzz::silenceReports();                     // the lines it cannot take are reported, as expected
     static cMemoryFileDevice files;
     const char* const scene = "ASSETS/GAMEDATA/LEVELS/FUZZ/FUZZ_FLOOR_COLLISION.VRDX.GZ";
     files.files["ASSETS/GAMEDATA/LEVELS/FUZZ/FUZZ_FLOOR_COLLISION.TXT"] = std::string((const char*)data, size);

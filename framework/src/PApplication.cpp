@@ -175,7 +175,7 @@ bool PApplication::onInit(int argc, char** argv) {
         if (scriptProxy == nullptr) {
             char reason[256];
             describeUnreadableScript(argv[0] + 1, loaded, reason, sizeof(reason));
-            print("PApplication::onInit: the command script \"%s\" could not be read: %s\n", argv[0] + 1, reason);
+            print("%s: the command script \"%s\" could not be read: %s\n", programName, argv[0] + 1, reason);
             engine.stop();                      // no step of the application ran yet: none to release
             return false;
         }
@@ -687,7 +687,7 @@ PResult PApplication::saveScreenshot(const char* fileName) {
     std::memset(bytes, 0, HEADER_SIZE);
     bytes[0] = 'B';
     bytes[1] = 'M';
-    put32(bytes + 2, 0);                        // file size: left 0
+    put32(bytes + 2, fileSize <= UINT32_MAX ? (uint32_t)fileSize : 0);   // the file size, as image tools expect
     put32(bytes + 6, 0);                        // reserved
     put32(bytes + 10, HEADER_SIZE);             // offset of the pixels
     put32(bytes + 14, 40);                      // size of the information header

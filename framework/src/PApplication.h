@@ -188,6 +188,9 @@ protected:
     // The registration of the program's own element types, run by every engine start between the engine's
     // modules and its initialize; a concrete application names it in its constructor.
     void setProgramTypes(VRDX::PProgramTypesFunction registerTypes) { engine.setProgramTypes(registerTypes); }
+    // The name the program's own messages start with (a concrete application names itself; the text is kept
+    // by pointer).
+    void setProgramName(const char* name) { programName = name != nullptr ? name : "program"; }
 
     // Draws sceneDatabase with its sample camera into the scene that Render began.
     void renderSceneDatabase();
@@ -205,6 +208,7 @@ protected:
     const char* getLastErrorText() const;
 
     bool quit = false;
+    const char* programName = "program";
     bool initialisedWell = false;
     bool failed = false;
     std::unique_ptr<PApplicationScriptProxy> scriptProxy;

@@ -50,6 +50,7 @@ cGameApplication::~cGameApplication() = default;
 
 void cGameApplication::ApplySettings(const cTkSettings& settings, DisplayModeChange changeMode) {
     applicationSettings.setTitle(TITLE);
+    setProgramName(Usage().program);
     mGame.mDynamicLights = settings.dynamicLights;
     mGame.mGiblets = settings.giblets;
     mGame.mDecals = settings.decals;
@@ -131,7 +132,8 @@ const FWProgramUsage& cGameApplication::Usage() {
         "Mousepress(x,y) holds the left mouse button down for the next Animate with the pointer at (x, y) in\n"
         "the window (the player aims there and fires); other characters do not reach the game.\n"
         "Pad(user,leftX,leftY[,rightX,rightY,rightTrigger,buttons]) holds a scripted pad of that XInput user\n"
-        "(the second player's is the one after the settings' XInputID); Report() prints the figures of a long run.\n",
+        "(the second player's is the one after the settings' XInputID); Report() prints the figures of a long run.\n"
+        "Tap(key) presses a key of Keypress's and lets it go again before the next frame reads the input.\n",
     };
     return usage;
 }
@@ -384,6 +386,27 @@ void cGameApplication::WaitBeforeNextPoll() { sched_yield(); }
 void cGameApplication::addScriptCommands(PApplicationScript& script) {
     script.addCommand(ScriptPad, "Pad");
     script.addCommand(ScriptReport, "Report");
+    script.addCommand(ScriptTap, "Tap");
+}
+
+// The key goes down and up again in the event queue, so both reach the next frame before anything reads it:
+// a tap shorter than a frame. False for a name that is no key of Keypress's, or a queue that refuses.
+bool cGameApplication::ScriptTap(PApplication*, const char* arguments) {
+    const int32_t key = ScriptKey(arguments);
+    const int32_t scancode = key >= 0 ? VRDX::PVirtualKeys::getScancode(key) : 0;
+    if (scancode == 0) {
+        return false;
+    }
+    for (const bool down : {true, false}) {
+        SDL_Event event = {};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = (SDL_Scancode)scancode;
+        if (SDL_PushEvent(&event) != 1) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool cGameApplication::ScanPad(const char* text, uint32_t* user, VRDX::PPadState* state) {

@@ -106,6 +106,7 @@ public:
     // The script commands Pad and Report (above).
     static bool ScriptPad(PApplication* application, const char* arguments);
     static bool ScriptReport(PApplication* application, const char* arguments);
+    static bool ScriptTap(PApplication* application, const char* arguments);
     // Pad's numbers: 3 to 7 integers separated by commas; false for anything else or a value out of range.
     static bool ScanPad(const char* text, uint32_t* user, VRDX::PPadState* state);
     void PrintFigures();

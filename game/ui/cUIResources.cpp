@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/core/base/PError.h"
 #include "engine/core/base/PPrint.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PSceneLoader.h"
@@ -42,9 +43,16 @@ bool cUIResources::LoadUIDatabase(cTextureRef& reference, const char* textureNam
         if (result == VRDX::PE_NO_ERROR) {
             entry.database = id;
             entry.loaded = 1;
-        } else if (id != 0 && result != VRDX::PE_DUPLICATE_NAME) {
-            // A database whose links failed stays behind under its name, and would refuse every retry.
-            (void)VRDX::unloadDatabaseAndDependencies(id);
+        } else {
+            if (id != 0 && result != VRDX::PE_DUPLICATE_NAME) {
+                // A database whose links failed stays behind under its name, and would refuse every retry.
+                (void)VRDX::unloadDatabaseAndDependencies(id);
+            }
+            if (entry.reported == 0) {
+                VRDX::printf("%s: %s; the images of this set are not drawn\n", databaseFile,
+                             VRDX::PError::getErrorString(result));
+                entry.reported = 1;
+            }
         }
     }
     VRDX::PDatabase* database =

@@ -155,6 +155,7 @@ private:
     struct cSlot {
         VRDX::PDatabaseKey database;
         uint8_t loaded;
+        uint8_t reported;                       // its failure to load was said once
     };
     cSlot mSlots[SLOT_COUNT] = {};
     cTextureRef mTextures[UI_IMAGE_COUNT];

@@ -242,9 +242,9 @@ void cWorldObjects::PostEffectsLoad(PDatabase* database, int32_t width, int32_t 
 
 void cWorldObjects::PostEffectsUpdate(float dt) { mPostEffects.Update(dt); }
 
-// The scene is drawn off screen into the chain's scene target, once the chain is loaded.
+// The scene is drawn off screen into the chain's scene target, once the chain is loaded and can compose it.
 void cWorldObjects::PostEffectsBeginScene() {
-    if (mBinding.resources != nullptr && mPostEffects.IsLoaded()) {
+    if (mBinding.resources != nullptr && mPostEffects.CanCompose()) {
         mPostEffects.SetRenderInterface(mBinding.resources->GetRenderInterface());
     }
 }

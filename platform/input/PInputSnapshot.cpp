@@ -23,6 +23,8 @@ void PInputSnapshot::reset() {
 void PInputSnapshot::beginFrame() {
     text[0] = '\0';
     textLength = 0;
+    std::memset(tapped, 0, sizeof(tapped));
+    std::memset(tappedButtons, 0, sizeof(tappedButtons));
     for (uint8_t& frames : pressed) {
         frames = frames > 0 ? (uint8_t)(frames - 1) : 0;
     }
@@ -57,7 +59,11 @@ void PInputSnapshot::handleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        setKey(scancodeOf(event), event.type == SDL_KEYDOWN);
+        const int32_t code = scancodeOf(event);
+        if (event.type == SDL_KEYDOWN && code >= 0 && code < KEY_COUNT && !keys[code]) {
+            tapped[code] = true;                // not a repeat of a key held since before
+        }
+        setKey(code, event.type == SDL_KEYDOWN);
         break;
     }
     case SDL_MOUSEMOTION:
@@ -73,7 +79,9 @@ void PInputSnapshot::handleEvent(const SDL_Event& event) {
         mouseY = event.button.y;
         mouseInWindow = true;
         if (event.button.button >= 1 && event.button.button <= BUTTON_COUNT) {
-            buttons[event.button.button] = event.type == SDL_MOUSEBUTTONDOWN;
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            tappedButtons[event.button.button] = tappedButtons[event.button.button] || (down && !buttons[event.button.button]);
+            buttons[event.button.button] = down;
         }
         break;
     case SDL_MOUSEWHEEL:
@@ -104,7 +112,7 @@ void PInputSnapshot::samplePads() {
 }
 
 bool PInputSnapshot::isKeyDown(int32_t scancode) const {
-    return scancode >= 0 && scancode < KEY_COUNT && (keys[scancode] || pressed[scancode] > 0);
+    return scancode >= 0 && scancode < KEY_COUNT && (keys[scancode] || tapped[scancode] || pressed[scancode] > 0);
 }
 
 bool PInputSnapshot::isVirtualKeyDown(int32_t code) const {
@@ -141,7 +149,8 @@ void PInputSnapshot::pressMouseButton(uint32_t button, int32_t x, int32_t y) {
 }
 
 bool PInputSnapshot::isMouseButtonDown(uint32_t button) const {
-    return button >= 1 && button <= BUTTON_COUNT && (buttons[button] || pressedButtons[button] > 0);
+    return button >= 1 && button <= BUTTON_COUNT &&
+           (buttons[button] || tappedButtons[button] || pressedButtons[button] > 0);
 }
 
 bool PInputSnapshot::getPadState(uint32_t user, PPadState* state) const {

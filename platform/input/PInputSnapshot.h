@@ -27,7 +27,11 @@ namespace VRDX {
 
     Keys and mouse buttons keep the state their last event gave them; SDL
     keeps tables of its own, but events pushed into the queue (tests) never
-    reach those, and this one sees both alike. The mouse position is
+    reach those, and this one sees both alike. A key or button that went
+    down during the frame's events reads down for that whole frame, even
+    when it came up again before the frame was read: a tap shorter than a
+    frame is one frame's press (the next beginFrame lets it go). A pad's
+    buttons latch the same way in PSDLPads until samplePads reads them. The mouse position is
     relative to the window's client area as the last motion or button event
     gave it; it may lie outside the area while a button held in the window
     is dragged out of it. isMouseInWindow is false before the first mouse
@@ -112,8 +116,10 @@ private:
     };
 
     bool keys[KEY_COUNT] = {};                  // as the events left them
+    bool tapped[KEY_COUNT] = {};                // went down during this frame's events
     uint8_t pressed[KEY_COUNT] = {};            // frames an injected press still holds the key
     bool buttons[BUTTON_COUNT + 1] = {};
+    bool tappedButtons[BUTTON_COUNT + 1] = {};  // went down during this frame's events
     uint8_t pressedButtons[BUTTON_COUNT + 1] = {};  // frames an injected click still holds the button
     int32_t mouseX = 0;
     int32_t mouseY = 0;

@@ -17,6 +17,29 @@ struct PSDLPads::Device {
     uint16_t vibrationLeft = 0;
     uint16_t vibrationRight = 0;
     uint64_t vibrationSentAt = 0;
+    uint16_t tappedButtons = 0;                                // PPadState masks gone down since the last read
+    bool tappedJoystickButtons[PJoystickState::BUTTON_COUNT] = {}; // the same for the joystick's buttons
+};
+
+// The controller's buttons and their PPadState masks.
+static const struct {
+    SDL_GameControllerButton button;
+    uint16_t mask;
+} buttonMasks[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, PPadState::DPAD_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PPadState::DPAD_DOWN},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PPadState::DPAD_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PPadState::DPAD_RIGHT},
+    {SDL_CONTROLLER_BUTTON_START, PPadState::START},
+    {SDL_CONTROLLER_BUTTON_BACK, PPadState::BACK},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, PPadState::LEFT_THUMB},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PPadState::RIGHT_THUMB},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PPadState::LEFT_SHOULDER},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PPadState::RIGHT_SHOULDER},
+    {SDL_CONTROLLER_BUTTON_A, PPadState::A},
+    {SDL_CONTROLLER_BUTTON_B, PPadState::B},
+    {SDL_CONTROLLER_BUTTON_X, PPadState::X},
+    {SDL_CONTROLLER_BUTTON_Y, PPadState::Y},
 };
 
 PSDLPads::Device PSDLPads::devices[DEVICE_COUNT];
@@ -209,8 +232,32 @@ void PSDLPads::close(Device& device) {
     device = Device();
 }
 
+// A button that goes down is kept for the next read, so that a press and release between two reads is not lost.
+void PSDLPads::latchButton(const SDL_Event& event) {
+    const bool controller = event.type == SDL_CONTROLLERBUTTONDOWN;
+    const SDL_JoystickID instance = controller ? event.cbutton.which : event.jbutton.which;
+    const uint8_t button = controller ? event.cbutton.button : event.jbutton.button;
+    for (Device& device : devices) {
+        if (device.instance < 0 || device.instance != instance) {
+            continue;
+        }
+        if (controller) {
+            for (const auto& map : buttonMasks) {
+                device.tappedButtons |= map.button == (SDL_GameControllerButton)button ? map.mask : 0;
+            }
+        } else if (button < PJoystickState::BUTTON_COUNT) {
+            device.tappedJoystickButtons[button] = true;
+        }
+        return;
+    }
+}
+
 void PSDLPads::handleEvent(const SDL_Event& event) {
     if (startCount == 0) {
+        return;
+    }
+    if (event.type == SDL_CONTROLLERBUTTONDOWN || event.type == SDL_JOYBUTTONDOWN) {
+        latchButton(event);
         return;
     }
     if (event.type == SDL_JOYDEVICEADDED) {
@@ -294,31 +341,14 @@ bool PSDLPads::getPadState(uint32_t user, PPadState* state) {
     if (device == nullptr) {
         return false;
     }
-    static const struct {
-        SDL_GameControllerButton button;
-        uint16_t mask;
-    } buttonMasks[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, PPadState::DPAD_UP},
-        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, PPadState::DPAD_DOWN},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, PPadState::DPAD_LEFT},
-        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, PPadState::DPAD_RIGHT},
-        {SDL_CONTROLLER_BUTTON_START, PPadState::START},
-        {SDL_CONTROLLER_BUTTON_BACK, PPadState::BACK},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, PPadState::LEFT_THUMB},
-        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, PPadState::RIGHT_THUMB},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, PPadState::LEFT_SHOULDER},
-        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, PPadState::RIGHT_SHOULDER},
-        {SDL_CONTROLLER_BUTTON_A, PPadState::A},
-        {SDL_CONTROLLER_BUTTON_B, PPadState::B},
-        {SDL_CONTROLLER_BUTTON_X, PPadState::X},
-        {SDL_CONTROLLER_BUTTON_Y, PPadState::Y},
-    };
     SDL_GameController* controller = device->controller;
     for (const auto& map : buttonMasks) {
         if (SDL_GameControllerGetButton(controller, map.button) != 0) {
             state->buttons |= map.mask;
         }
     }
+    state->buttons |= device->tappedButtons;
+    device->tappedButtons = 0;
     state->leftTrigger = triggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
     state->rightTrigger =
         triggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
@@ -386,7 +416,8 @@ bool PSDLPads::getJoystickState(const PJoystickGuid& guid, PJoystickState* state
     }
     const int buttonCount = SDL_JoystickNumButtons(joystick);
     for (int i = 0; i < PJoystickState::BUTTON_COUNT && i < buttonCount; i++) {
-        state->buttons[i] = SDL_JoystickGetButton(joystick, i) != 0 ? 0x80 : 0;
+        state->buttons[i] = SDL_JoystickGetButton(joystick, i) != 0 || device->tappedJoystickButtons[i] ? 0x80 : 0;
+        device->tappedJoystickButtons[i] = false;
     }
     return true;
 }

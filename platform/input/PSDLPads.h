@@ -86,6 +86,10 @@ struct PJoystickGuid {
     have passed since the last send, never more often: a caller may ask
     every frame.
 
+    A button that goes down reads down at the next getPadState or
+    getJoystickState of its device even when it came up again before: a
+    tap between two reads is one read's press (the read lets it go).
+
     Joysticks: any attached device, game controller or not, except Xbox
     controllers (by SDL's controller type, or Microsoft's vendor id with an
     Xbox product id), which belong to the pads. A joystick is chosen by its
@@ -135,6 +139,7 @@ private:
     struct Device;
 
     static void open(int32_t deviceIndex);
+    static void latchButton(const SDL_Event& event);
     static void close(Device& device);
     static Device* findPad(uint32_t user);
     static Device* findJoystick(const PJoystickGuid& guid);

@@ -69,7 +69,7 @@ void expectBMP(const std::string& path, int32_t width, int32_t height, const std
     ASSERT_EQ(bytes.size(), 54 + row * height) << path;
     EXPECT_EQ(bytes[0], 'B');
     EXPECT_EQ(bytes[1], 'M');
-    EXPECT_EQ(u32(bytes, 2), 0u) << "the file size is left 0";
+    EXPECT_EQ(u32(bytes, 2), bytes.size()) << "the file size, which image tools check";
     EXPECT_EQ(u32(bytes, 6), 0u);
     EXPECT_EQ(u32(bytes, 10), 54u);
     EXPECT_EQ(u32(bytes, 14), 40u);
@@ -698,7 +698,7 @@ TEST_F(Scripts, AScriptThatCannotBeReadEndsTheRunWithItsPathAndReason) {
         TestApplication application;
         application.quitAtFrame = 2;
         runMain({"@" + c.path, "scene.vrdx"});
-        EXPECT_EQ(capture.output, c.refusal + "PApplication::onInit: the command script \"" + c.path +
+        EXPECT_EQ(capture.output, c.refusal + "program: the command script \"" + c.path +
                                       "\" could not be read: " + c.reason + "\n");
         EXPECT_EQ(application.getFrameCount(), 0u) << c.path;
         EXPECT_TRUE(application.arguments.empty()) << "no step of the application ran: " << c.path;

@@ -242,6 +242,67 @@ TEST(GamePlay, OptionsAVolumeChangeIsSavedAndReadBackAfterARestart) {
     EXPECT_GE(musicRow, 1000);
 }
 
+// Taps shorter than a frame (Tap: the key goes down and up before the frame reads the input) work the menus as
+// held presses do: Return on the title, Down three times to the options row and Return open the options page, and
+// a Down tapped one frame later, while the main menu slides out and the page has not come in, moves the page's
+// highlight to its music row once the page takes input.
+TEST(GamePlay, TapsShorterThanAFrameAndATapDuringASlideAreTaken) {
+    VRDX::Testing::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string shot = folder.path + "/options.bmp";
+    std::vector<Step> steps = {{300, "StartFrame()"}, {0, "Tap(Return)"}, {40, "StartFrame()"}};
+    for (int i = 0; i < 3; ++i) {
+        Append(&steps, {{0, "Tap(Down)"}, {10, "StartFrame()"}});
+    }
+    Append(&steps, {{0, "Tap(Return)"}, {1, "Tap(Down)"}, {40, "RenderFrame(" + shot + ")"}, {0, "Quit()"}});
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.script = Script(steps);
+    RunGame(&run);
+    ExpectCleanRun(run);
+    // The page's title over its rows, the highlight (title colours) on the music row and not on the sound row.
+    const int title = CountInBand(shot, 0, 70, IsTitleColour);
+    const int soundRow = CountInBand(shot, 100, 130, IsTitleColour);
+    const int musicRow = CountInBand(shot, 130, 170, IsTitleColour);
+    std::printf("[ probe ] options after taps: title %d pixels, highlight %d on the sound row, %d on the music row\n",
+                title, soundRow, musicRow);
+    EXPECT_GE(title, 200) << "the options page did not open";
+    EXPECT_GE(musicRow, 1000) << "the Down tapped during the slide was lost";
+    EXPECT_LT(soundRow, musicRow / 10);
+}
+
+// The in-game options page changes the record at the moment of the change, and its Back saves the record as it
+// is (unlike the front-end page, whose Back writes the volumes in force first): two steps down of the music in
+// a level's pause reach GRX.SAV only when the change itself wrote the record.
+TEST(GamePlay, OptionsTheInGamePagesMusicChangeIsInTheRecordItsBackSaves) {
+    VRDX::Testing::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string save = folder.path + "/data/grallox/remote/GRX.SAV";
+    std::vector<Step> steps = ToMainMenu();
+    Append(&steps, {{0, "Keypress(Return)"},                            // play: the play menu
+                    {40, "Keypress(Return)"},                           // levels: the level selection
+                    {40, "Keypress(Return)"},                           // level 1 (free, normal): the mode row
+                    {10, "Keypress(Return)"},                           // the difficulty row
+                    {10, "Keypress(Return)"},                           // the start row
+                    {10, "Keypress(Return)"},                           // start: Level1_free loads
+                    {320, "Keypress(Escape)"},                          // in play: the pause's options page
+                    {40, "Keypress(Down)"},                             // the music row
+                    {10, "Keypress(Left)"},
+                    {10, "Keypress(Left)"},                             // music 8
+                    {10, "RenderFrame(" + folder.path + "/pause.bmp)"},
+                    {0, "Keypress(Escape)"},                            // back: the record saved
+                    {40, "Quit()"}});
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.script = Script(steps);
+    RunGame(&run);
+    ExpectCleanRun(run);
+    const std::string record = ReadText(save);
+    ASSERT_EQ(record.size(), RECORD_SIZE);
+    EXPECT_FLOAT_EQ(RecordFloat(record, MUSIC_VOLUME_AT), 0.8f) << "the change did not write the record";
+    EXPECT_FLOAT_EQ(RecordFloat(record, SOUND_VOLUME_AT), 1.0f);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // The quit row
 

@@ -43,7 +43,7 @@ TEST(GameProgram, CommandLineTable) {
         {{"@" + good, "--fullscreen"}, 2, "grallox: unknown option --fullscreen"},
         {{"good.txt"}, 2, "grallox: unexpected argument good.txt"},
         {{"@" + missing}, 1,
-         "PApplication::onInit: the command script \"" + missing + "\" could not be read: No such file or directory"},
+         "grallox: the command script \"" + missing + "\" could not be read: No such file or directory"},
         {{"@" + folder.path + "/folder.txt"}, 1, folder.path + "/folder.txt: not read: a folder, not a regular file"},
         {{"@" + good}, 0, ""},
     };
@@ -62,7 +62,7 @@ TEST(GameProgram, CommandLineTable) {
     ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + folder.path + "/folder.txt"}, VRDX_CONTENT_DIR,
                             folder.path + "/home", folder.path + "/folder.log"));
     ASSERT_TRUE(child.waitAtMost(GENEROUS_POLLS));
-    EXPECT_NE(child.output().find("PApplication::onInit: the command script \"" + folder.path +
+    EXPECT_NE(child.output().find("grallox: the command script \"" + folder.path +
                                   "/folder.txt\" could not be read: Is a directory"),
               std::string::npos)
         << child.output();

@@ -781,6 +781,39 @@ TEST(GameRun, DeepSettingsAndSoundProjectReachTheTitle) {
     EXPECT_GE(counts[MENU9_BLUE], 500);
 }
 
+// A settings file whose first value cannot be read (the resolution with a letter O for its last zero, before
+// every other setting): the game says so in one line naming the file, the line, the value and the size it uses,
+// reads every later setting, and reaches play in a window of the default 1280 x 720.
+TEST(GameRun, ASettingsFileWithABadValueIsReportedAndTheGameStillReachesPlay) {
+    VRDX::Testing::TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::string settings = ReadText(std::string(VRDX_CONTENT_DIR) + "/settings.xml");
+    const size_t at = settings.find("value=\"1280x720\"");
+    ASSERT_NE(at, std::string::npos) << settings;
+    settings.replace(at, 17, "value=\"1280x72O\"");
+    GameRunSetup run;
+    run.folder = folder.path;
+    run.workingFolder = folder.path + "/content";
+    MirrorContent(VRDX_CONTENT_DIR, run.workingFolder, {{"settings.xml", settings}});
+    std::vector<Step> steps = ToLevelOneTimed("");
+    Append(&steps, {{300, "RenderFrame(" + folder.path + "/play.bmp)"}, {0, "Quit()"}});   // play from near 267
+    run.script = Script(steps);
+    RunGame(&run);
+    ExpectCleanRun(run);
+    EXPECT_EQ(Count(run.output, "settings.xml(3): Resolution=\"1280x72O\" is not a width x height of 1..16384 (as "
+                                "in 1280x720); using 1280x720\n"),
+              1u)
+        << run.output;
+    EXPECT_EQ(Count(run.output, "settings.xml("), 1u) << run.output;
+    const cBmpPixels play = ReadBmp(folder.path + "/play.bmp");
+    ASSERT_FALSE(play.Empty()) << "no screenshot";
+    EXPECT_EQ(play.width, 1280);
+    EXPECT_EQ(play.height, 720);
+    const int floor = CountInBand(folder.path + "/play.bmp", 60, 440, IsArenaFloor);
+    std::printf("[ probe ] play.bmp with a bad resolution in settings.xml: %d pixels of ARENA1's floor\n", floor);
+    EXPECT_GE(floor, 50000) << "play not reached";
+}
+
 // What stands in place of a file the game reads: a FIFO (which used to hold the game for good), a folder, and a
 // 2 GiB sparse file (no byte of it on the disk; it used to be read whole). In each run the same thing replaces
 // the settings file, the sound project, a collision scene and a collision list of the title's level (read on

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/core/base/PPrint.h"
 #include "engine/scene/math/PMatrix4.h"
 #include "toolkit/Game/Framework/Utilities/Files/cTkFileDevice.h"
 
@@ -188,9 +189,26 @@ bool cCollisionShapeSet::MakeTextName(const char* scenePath, char* name) {
     return true;
 }
 
-void cCollisionShapeSet::ParseText(const char* text, size_t size) {
+namespace {
+
+// A line as a report quotes it: at most 48 characters, control characters as '?'.
+void Quotable(const char* line, char out[52]) {
+    size_t at = 0;
+    for (; line[at] != 0 && at < 48; ++at) {
+        out[at] = (unsigned char)line[at] < 0x20 ? '?' : line[at];
+    }
+    if (line[at] != 0) {
+        out[at++] = '.', out[at++] = '.', out[at++] = '.';
+    }
+    out[at] = 0;
+}
+
+} // namespace
+
+void cCollisionShapeSet::ParseText(const char* text, size_t size, const char* name) {
     count = 0;
     size_t at = 0;
+    int32_t lineNumber = 0;
     while (at < size) {
         size_t end = at;
         while (end < size && text[end] != '\n') {
@@ -202,21 +220,39 @@ void cCollisionShapeSet::ParseText(const char* text, size_t size) {
         std::memcpy(line, text + at, length);
         line[length] = 0;
         at = end + 1;
+        ++lineNumber;
 
         char keyword[16] = {};
         float n[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.5f};
-        if (std::sscanf(line, "%15s %f %f %f %f %f", keyword, &n[0], &n[1], &n[2], &n[3], &n[4]) < 1) {
-            continue;
+        const int fields = std::sscanf(line, "%15s %f %f %f %f %f", keyword, &n[0], &n[1], &n[2], &n[3], &n[4]);
+        if (fields < 1) {
+            continue;                           // a blank line
         }
+        char quoted[52];
+        Quotable(line, quoted);
         if (count >= MAX_SHAPES) {
-            break;                              // a set has room for five; the rest are ignored
+            VRDX::printf("%s(%d): \"%s\": a set holds %d shapes; this line and the rest are ignored\n", name,
+                        lineNumber, quoted, MAX_SHAPES);
+            break;
         }
+        // The numbers each keyword needs (its top height may be left out).
+        int needed = -1;
         if (std::strcmp(keyword, "CIRCLE") == 0) {
             (void)AddShape(CIRCLE, n[0], n[1], n[2], 0.0f, n[3]);
+            needed = 3;
         } else if (std::strcmp(keyword, "AABB") == 0) {
             (void)AddShape(AABB, n[0], n[1], n[2], n[3], n[4]);
+            needed = 4;
         } else if (std::strcmp(keyword, "DIAGONAL") == 0) {
             (void)AddShape(DIAGONAL, 0.0f, 0.0f, 0.0f, 0.0f, n[0]);
+            needed = 0;
+        }
+        if (needed < 0) {
+            VRDX::printf("%s(%d): \"%s\" is no collision shape (CIRCLE, AABB or DIAGONAL); ignored\n", name,
+                        lineNumber, quoted);
+        } else if (fields - 1 < needed) {
+            VRDX::printf("%s(%d): \"%s\" has %d of its %d numbers; the others read as 0\n", name, lineNumber,
+                        quoted, fields - 1, needed);
         }
     }
 }
@@ -232,6 +268,6 @@ bool cCollisionShapeSet::LoadText(cTkFileDevice& files, const char* scenePath) {
     if (size <= 0) {
         return false;
     }
-    ParseText(buffer, (size_t)size);
+    ParseText(buffer, (size_t)size, name);
     return true;
 }

@@ -55,7 +55,9 @@ struct cCollisionShape {
     The keyword is compared whole and with its case; any other line adds
     nothing. Shapes past the fifth are ignored. A missing, empty or
     overlong file leaves the set empty. ParseText is the same over bytes
-    in memory.
+    in memory. Each line that is not blank and adds no shape (another
+    word, a sixth shape) and each shape line short of its numbers (read as
+    0) is reported in one line naming the file, the line and its text.
 
 ===============================================================================
 */
@@ -78,7 +80,8 @@ public:
     // Empties the set and reads the collision text of the scene (above). True: the file was read.
     bool LoadText(cTkFileDevice& files, const char* scenePath);
     // Empties the set and reads the shapes of a collision text of size bytes (no terminator needed).
-    void ParseText(const char* text, size_t size);
+    // name: the file, for the reports.
+    void ParseText(const char* text, size_t size, const char* name = "collision text");
     // The collision text's name for a scene path, into a 256-byte buffer; false for a name that does not fit.
     static bool MakeTextName(const char* scenePath, char* name);
 

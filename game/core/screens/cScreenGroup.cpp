@@ -2,6 +2,7 @@
 
 #include "game/core/screens/cScreenManager.h"
 #include "game/core/services/cUIRoles.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 cScreenManager& cScreenGroup::Home() const {
     // Start wrote the owner: the manager whose table lists this group.
@@ -61,19 +62,27 @@ void cScreenGroup::StepScreens(float dt, cTkInputDevice* input) {
     bool done = mChangePending != 0;
     const bool holdIn = HoldsTransitionsIn();
     const bool takesInput = AcceptsScreenInput();
+    bool sliding = false;
     for (cUIScreenLink* screen = mpFirstScreen; screen != nullptr; screen = screen->GetNextScreen()) {
         screen->Update(dt);
         if (screen->IsTransitioningOut()) {
+            sliding = true;
             if (screen->TransitionOutStep(dt)) {
                 done = false;
             }
         } else if (screen->IsTransitioningIn() && !holdIn) {
+            sliding = true;
             if (screen->TransitionInStep(dt)) {
                 done = false;
             }
         } else if (screen->IsActive() && takesInput && !roles.hud->IsLayoutEditorEditing()) {
             screen->HandleInput(input);
         }
+    }
+    // A key tapped while a screen slides is kept for the screen that takes input after it (through the
+    // step after the slide ends, which reads no input either).
+    if (input != nullptr) {
+        input->HoldUnreadPresses(sliding);
     }
     if (mChangePending != 0 && done) {
         roles.imageSets->FlushReleaseQueue();

@@ -73,13 +73,15 @@ void cMenuDialog::Init(cScreenManager* owner, uintptr_t parameter) {
 
 void cMenuDialog::Show(const char16_t* text, int32_t mode) {
     SetVisible(true);
+    const bool safe = mode == MODE_CHOICE_SAFE;
+    mode = safe ? MODE_CHOICE : mode;
     mMode = mode;
     mSingle.SetVisible(false);
     SetActive(true);
     mChoiceA.SetVisible(false);
     mChoiceB.SetVisible(false);
     mMessage.SetText(text != nullptr ? text : PLACEHOLDER);
-    mChoice = 0;
+    mChoice = safe ? 1 : 0;
     if (mode == MODE_CHOICE) {
         mChoiceA.SetVisible(true);
         mChoiceB.SetVisible(true);

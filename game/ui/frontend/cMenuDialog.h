@@ -25,7 +25,10 @@ class cTextureRef;
             (mode 1; in mode 0 back does nothing)
 
     Init lays it out (virtual pixels, centred texts) and ends with the
-    whole dialog hidden; Show opens it, always on the first choice. Left
+    whole dialog hidden; Show opens it on the first choice, or in mode 2
+    (MODE_CHOICE_SAFE) as a two-choice dialog on the second: a question
+    whose first answer destroys something (the progress reset) keeps the
+    harmless answer under a hasty confirm. Left
     and right move between the choices ("MenuMove"; at either end nothing
     and no sound); confirm plays "MenuConfirm". While it is visible its
     group hands it all input (the plain dispatch) and none to its screens.
@@ -44,6 +47,7 @@ class cMenuDialog : public cUIScreen {
 public:
     static constexpr int32_t MODE_SINGLE = 0;
     static constexpr int32_t MODE_CHOICE = 1;
+    static constexpr int32_t MODE_CHOICE_SAFE = 2;   // opened as MODE_CHOICE, on the second choice
     static constexpr uint32_t TEXT_CHOICE_A = 28;
     static constexpr uint32_t TEXT_PROMPT_CHOICE = 347;
     static constexpr uint32_t TEXT_SINGLE = 440;

@@ -35,8 +35,9 @@ void cOptionsMenuList::OnConfirm() {
         return;
     }
     if (mCurrentItem == ROW_RESET) {
+        // Erasing every level, medal and score is never the answer a hasty confirm gives.
         FrontEndReach::ShowDialog(mpOwner, FrontEndReach::String(mpOwner, TEXT_RESET_QUESTION),
-                                  cMenuDialog::MODE_CHOICE);
+                                  cMenuDialog::MODE_CHOICE_SAFE);
     }
     cUIListScreen::OnConfirm();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/database/PLinkResolver.h"
@@ -10,6 +11,7 @@
 #include "engine/registration/PEngineRuntime.h"
 #include "engine/render/data/PTexture.h"
 #include "game/ui/cUIResources.h"
+#include "testing/PrintCapture.h"
 #include "testing/streams/TempFolder.h"
 
 namespace {
@@ -84,11 +86,22 @@ TEST_F(cUIResourcesTest, TheFirstRequestLoadsTheSlotAndLaterOnesReuseIt) {
     EXPECT_TRUE(resources.IsLoaded(1));
 }
 
+// A set that fails to load is named in one line, however many of its images ask for it: a missing one and a
+// damaged one alike.
 TEST_F(cUIResourcesTest, AFailedLoadLeavesTheSlotToTryAgainAndBadSlotsLoadNothing) {
+    Testing::PrintCapture capture;
     cTextureRef icons;
     EXPECT_FALSE(resources.LoadUIDatabase(icons, "icons.tga", File("Images3.vrdx").c_str(), 3));
+    EXPECT_FALSE(resources.LoadUIDatabase(icons, "other.tga", File("Images3.vrdx").c_str(), 3));
     EXPECT_FALSE(resources.IsLoaded(3));
     EXPECT_EQ(icons.Get(), nullptr);
+    (void)folder.write("Images4.vrdx", std::string("VRDX") + std::string(60, '\x7f'));
+    EXPECT_FALSE(resources.LoadUIDatabase(icons, "icons.tga", File("Images4.vrdx").c_str(), 6));
+    EXPECT_FALSE(resources.LoadUIDatabase(icons, "icons.tga", File("Images4.vrdx").c_str(), 6));
+    EXPECT_EQ(std::count(capture.output.begin(), capture.output.end(), '\n'), 2) << capture.output;
+    EXPECT_EQ(capture.output.find(File("Images3.vrdx") + ": "), 0u) << capture.output;
+    EXPECT_NE(capture.output.find("\n" + File("Images4.vrdx") + ": "), std::string::npos) << capture.output;
+    EXPECT_NE(capture.output.find("; the images of this set are not drawn\n"), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(WriteScene("Images3.vrdx"));
     EXPECT_TRUE(resources.LoadUIDatabase(icons, "icons.tga", File("Images3.vrdx").c_str(), 3));
 

@@ -22,10 +22,13 @@
 #include "engine/render/interface/PPrimitive.h"
 #include "engine/render/interface/PRenderInterface.h"
 #include "engine/render/nodes/PVisibleRenderNode.h"
+#include "engine/render/shading/PCgHandler.h"
 #include "engine/render/shading/PRenderStateNames.h"
 #include "engine/render/shading/PShaderGroup.h"
 #include "engine/render/shading/PShaderInstance.h"
 #include "engine/render/shading/PShaderProgram.h"
+#include "engine/render/shading/PShaderProgramCode.h"
+#include "engine/render/shading/PUtilityCg.h"
 #include "engine/render/traversal/PRenderBatch.h"
 #include "game/core/engine/cEngineObjects.h"
 #include "game/core/assets/cShaderFiles.h"
@@ -57,11 +60,32 @@ const cPassFiles PASS_FILES[] = {
     {"BLOOM_VERT.CGV", "BLUR_FRAG_COMPOSITE.CGF"},
 };
 
+// A Cg source that a compiler of the render interface takes up and cannot compile (an empty or damaged file):
+// compiling is what fills a block's streams and parameters, so only a block that has none is asked again.
+// Without such a compiler nobody can tell.
+bool FailedToCompile(PShaderProgram* program) {
+    PShaderProgramCode* code = program->findCode(&PShaderProgramCodeType::cgSource);
+    if (code == nullptr || code->getStreamCount() != 0 || code->getParameterCount() != 0) {
+        return false;
+    }
+    bool compiler = false;
+    for (PCgHandler* handler = PCgHandler::getFirst(); handler != nullptr; handler = handler->getNext()) {
+        compiler = compiler || handler->handlesCodeBlock(code);
+    }
+    return compiler && PUtilityCg::inspectCodeBlock(code) != PE_NO_ERROR;
+}
+
+// The program, or null (said in one line) when it is missing or does not compile: a pass drawn from a broken
+// program would draw untextured white over the screen.
 PShaderProgram* LoadProgram(PDatabase* database, const char* id, const char* file, uint32_t kind) {
     PResult result = PE_NO_ERROR;
     PShaderProgram* program = LoadGameProgram(database, id, file, kind, &result);
     if (program == nullptr) {
         VRDX::printf("cPostEffects: the program %s was not loaded: %s\n", file, PError::getErrorString(result));
+    } else if (FailedToCompile(program)) {
+        VRDX::printf("cPostEffects: the program %s does not compile (an empty or damaged file); its pass is not "
+                     "drawn\n", file);
+        program = nullptr;
     }
     return program;
 }
@@ -273,6 +297,10 @@ void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
 
 void cPostEffects::Render() {
     if (mpRenderInterface == nullptr || mpDatabase == nullptr) {
+        return;
+    }
+    if (!CanCompose()) {
+        BindTarget(nullptr, nullptr, 0, 0);     // the scene went to the back buffer itself (BeginScene)
         return;
     }
     PRenderInterface& ri = *mpRenderInterface;

@@ -77,6 +77,9 @@ public:
     void BindTarget(VRDX::PTexture* colour, VRDX::PTexture* depth, int32_t width, int32_t height);
     void Render();
     bool IsLoaded() const { return mpDatabase != nullptr; }
+    // Loaded, with the final composite of the current variant: the scene is then drawn into the chain's scene
+    // target; otherwise straight into the back buffer, with no effects (rather than a white screen).
+    bool CanCompose() const { return IsLoaded() && mpInstances[PASS_FINAL_0 + mVariant] != nullptr; }
 
     // The controls, written by the colour filter, the menus, explosions and the play timer.
     void SetVariant(int32_t variant) { mVariant = variant >= 0 && variant < VARIANT_COUNT ? variant : 0; }

@@ -137,8 +137,43 @@ TEST(InputSnapshot, AClickHoldsItsButtonThroughTheNextFrameAtItsPoint) {
     }
 }
 
+// A key or mouse button that goes down and up again between two frames reads down for the frame whose events
+// held it, and up in the next; a key repeat of a key held from before adds no press of its own.
+TEST(InputSnapshot, ATapShorterThanAFrameIsOneFramesPress) {
+    PInputSnapshot input;
+    input.beginFrame();
+    input.handleEvent(keyEvent(SDL_SCANCODE_RETURN, true));
+    input.handleEvent(keyEvent(SDL_SCANCODE_RETURN, false));
+    EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_RETURN));
+    EXPECT_TRUE(input.isVirtualKeyDown(PVK_RETURN));
+    input.beginFrame();
+    EXPECT_FALSE(input.isKeyDown(SDL_SCANCODE_RETURN)) << "one frame only";
+
+    input.handleEvent(keyEvent(SDL_SCANCODE_UP, true));
+    input.beginFrame();
+    input.handleEvent(keyEvent(SDL_SCANCODE_UP, true));   // a repeat while held
+    input.handleEvent(keyEvent(SDL_SCANCODE_UP, false));
+    EXPECT_FALSE(input.isKeyDown(SDL_SCANCODE_UP)) << "released, and not pressed again in this frame";
+
+    SDL_Event click = {};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 40;
+    click.button.y = 30;
+    input.beginFrame();
+    input.handleEvent(click);
+    click.type = SDL_MOUSEBUTTONUP;
+    input.handleEvent(click);
+    EXPECT_TRUE(input.isMouseButtonDown(SDL_BUTTON_LEFT));
+    EXPECT_TRUE(input.isVirtualKeyDown(PVK_LBUTTON));
+    EXPECT_EQ(input.getMouseX(), 40);
+    input.beginFrame();
+    EXPECT_FALSE(input.isMouseButtonDown(SDL_BUTTON_LEFT));
+}
+
 // Pads come into the snapshot once a frame: a change of the pad shows only after the next sampling, and an
-// injected state holds until then.
+// injected state holds until then. A button pressed and released between two samplings is down in the next
+// sampling and up in the one after.
 TEST(InputSnapshot, PadsAreSampledOncePerFrame) {
     PInputSnapshot input;
     PSDLEventPump pump(&input);
@@ -178,6 +213,25 @@ TEST(InputSnapshot, PadsAreSampledOncePerFrame) {
     EXPECT_FALSE(input.getPadState(PInputSnapshot::PAD_COUNT, &state));
     input.samplePads();
     EXPECT_FALSE(input.getPadState(3, &state)) << "no pad of user 3 is attached";
+
+    pad.setButton(SDL_CONTROLLER_BUTTON_A, false);
+    stick.setButton(3, false);
+    pumpAll(pump);
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, true);
+    stick.setButton(7, true);
+    SDL_PumpEvents();                           // the press reaches the queue, no frame read yet
+    pad.setButton(SDL_CONTROLLER_BUTTON_B, false);
+    stick.setButton(7, false);
+    pumpAll(pump);
+    ASSERT_TRUE(input.getPadState(0, &state));
+    EXPECT_EQ(state.buttons, PPadState::B) << "a tap between two frames";
+    ASSERT_TRUE(input.getJoystickState(stick.guid(), &joystick));
+    EXPECT_EQ(joystick.buttons[7], 0x80);
+    pumpAll(pump);
+    ASSERT_TRUE(input.getPadState(0, &state));
+    EXPECT_EQ(state.buttons, 0) << "one frame only";
+    ASSERT_TRUE(input.getJoystickState(stick.guid(), &joystick));
+    EXPECT_EQ(joystick.buttons[7], 0);
 
     stick.detach();
     pad.detach();

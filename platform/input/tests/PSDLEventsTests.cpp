@@ -33,6 +33,7 @@ TEST(InputSnapshot, KeysFollowTheirEvents) {
     input.handleEvent(keyEvent(SDL_SCANCODE_LEFT, true));
     EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_Q));
     EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_LEFT));
+    input.beginFrame();                         // (released in the frame it went down in, it would stay down)
     input.handleEvent(keyEvent(SDL_SCANCODE_Q, false));
     EXPECT_FALSE(input.isKeyDown(SDL_SCANCODE_Q));
     EXPECT_TRUE(input.isKeyDown(SDL_SCANCODE_LEFT));

@@ -104,6 +104,7 @@ TEST(VirtualKeys, EachKeyAnswersToItsWindowsCodes) {
     for (const auto& c : cases) {
         key(input, c.key, true);
         EXPECT_EQ(codesDown(input), c.codes) << SDL_GetScancodeName(c.key);
+        input.beginFrame();                     // a key released in its own frame reads down all that frame
         key(input, c.key, false);
         EXPECT_TRUE(codesDown(input).empty()) << SDL_GetScancodeName(c.key);
     }
@@ -125,6 +126,7 @@ TEST(VirtualKeys, MouseButtonsHaveTheirCodesAndCodesOutsideTheTableAreUp) {
     for (const auto& c : buttons) {
         button(input, c.button, true);
         EXPECT_EQ(codesDown(input), std::vector<int32_t>{c.code}) << (int)c.button;
+        input.beginFrame();
         button(input, c.button, false);
     }
     key(input, SDL_SCANCODE_A, true);

@@ -57,6 +57,30 @@ TEST(cCollisionTextTest, EachKeywordLineAddsItsShape) {
     }
 }
 
+// A damaged collision text is read as far as it goes, and each line it cannot take is named in one line of its
+// own: the file, the line number and the text; blank lines and whole shapes say nothing.
+TEST(cCollisionTextTest, EachLineThatAddsNoShapeOrLacksNumbersIsReported) {
+    cMemoryFileDevice files;
+    files.files["ASSETS/CELL_COLLISION.TXT"] =
+        "AABB 0 1 0 1\n\nBOX 1 2 3 4\nCIRCLE 1 2\nDIAGONAL\nAABB 1 2 3 4 5\nCIRCLE 1 2 3\nAABB 9 9 9 9\n"
+        "\x01\x02junk\n";
+    VRDX::Testing::PrintCapture capture;
+    cCollisionShapeSet set;
+    EXPECT_TRUE(set.LoadText(files, "ASSETS/CELL.VRDX"));
+    EXPECT_EQ(set.count, 5);
+    EXPECT_EQ(capture.output,
+              "ASSETS/CELL_COLLISION.TXT(3): \"BOX 1 2 3 4\" is no collision shape (CIRCLE, AABB or DIAGONAL); "
+              "ignored\n"
+              "ASSETS/CELL_COLLISION.TXT(4): \"CIRCLE 1 2\" has 2 of its 3 numbers; the others read as 0\n"
+              "ASSETS/CELL_COLLISION.TXT(8): \"AABB 9 9 9 9\": a set holds 5 shapes; this line and the rest are "
+              "ignored\n");
+
+    capture.clear();
+    set.ParseText("\x01\x02junk\n", 7);
+    EXPECT_EQ(capture.output,
+              "collision text(1): \"??junk\" is no collision shape (CIRCLE, AABB or DIAGONAL); ignored\n");
+}
+
 TEST(cCollisionTextTest, TheTextIsNamedAfterTheScene) {
     struct Case {
         const char* scene;

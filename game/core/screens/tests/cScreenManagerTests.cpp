@@ -1,6 +1,7 @@
 #include <set>
 
 #include "game/core/screens/tests/ScreensFixture.h"
+#include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
 namespace {
 
@@ -458,6 +459,39 @@ TEST_F(ScreenManagerTest, ScreensGetNoInputWhileTheLayoutEditorEdits) {
     roles.hud.layoutEditorEditing = false;
     Frames(1);
     EXPECT_EQ(Count("splash HandleInput"), 1);
+}
+
+// A keyboard player in the menus, for the device the groups step their screens with.
+class MenuFacts final : public cTkInputFacts {
+public:
+    int32_t GetControlType() const override { return CONTROL_KEYBOARD_MOUSE; }
+    bool IsMenuCameraActive() const override { return true; }
+    bool IsSessionPaused() const override { return false; }
+    int32_t GetRulesPhase() const override { return 0; }
+    uint32_t GetPadMode() const override { return PAD_NONE; }
+    uint32_t GetXInputId() const override { return 0; }
+    const char* GetDInputGuid() const override { return ""; }
+    uint32_t GetBinding(int32_t) const override { return 0; }
+    bool IsRumbleSwitchOn() const override { return false; }
+};
+
+// While a screen slides, nothing reads the keys, so the group has the device keep presses that go up unread,
+// through the step in which the slide ends; the first step that hands the screen its input lets go.
+TEST_F(ScreenManagerTest, PressesAreKeptWhileAScreenSlidesUntilItTakesInput) {
+    MenuFacts facts;
+    cTkInputDevice input(facts);
+    input.Reset();
+    AddScreen(Row::ROW_STARTUP, "splash", 3);
+    manager.Init();
+    std::vector<bool> held;
+    std::vector<int> inputs;
+    for (int i = 0; i < 5; ++i) {
+        manager.UpdateInput(0.1f, &input);
+        held.push_back(input.AreUnreadPressesHeld());
+        inputs.push_back(Count("splash HandleInput"));
+    }
+    EXPECT_EQ(held, (std::vector<bool>{true, true, true, false, false}));
+    EXPECT_EQ(inputs, (std::vector<int>{0, 0, 0, 1, 2}));
 }
 
 } // namespace

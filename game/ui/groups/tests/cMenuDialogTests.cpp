@@ -61,7 +61,7 @@ TEST_F(MenuDialogTest, InitLaysTheDialogOutAndEndsHidden) {
     EXPECT_EQ(dialog.GetFirstElement(), &backdrop);
 }
 
-TEST_F(MenuDialogTest, ShowPicksTheButtonsAndPromptOfItsModeAndAlwaysStartsOnTheFirstChoice) {
+TEST_F(MenuDialogTest, ShowPicksTheButtonsAndPromptOfItsModeAndTheChoiceItStartsOn) {
     cMenuDialog& dialog = Dialog();
     dialog.Show(u"Quit?", cMenuDialog::MODE_CHOICE);
     dialog.OnRight();
@@ -72,22 +72,25 @@ TEST_F(MenuDialogTest, ShowPicksTheButtonsAndPromptOfItsModeAndAlwaysStartsOnThe
         int32_t mode;
         bool single, choices;
         std::u16string prompt;
+        int32_t choice;
     };
-    for (const Case& c : {Case{cMenuDialog::MODE_CHOICE, false, true, u"string 347"},
-                          Case{cMenuDialog::MODE_SINGLE, true, false, u"string 803"},
-                          Case{cMenuDialog::MODE_CHOICE, false, true, u"string 347"}}) {
+    for (const Case& c : {Case{cMenuDialog::MODE_CHOICE, false, true, u"string 347", 0},
+                          Case{cMenuDialog::MODE_SINGLE, true, false, u"string 803", 0},
+                          Case{cMenuDialog::MODE_CHOICE_SAFE, false, true, u"string 347", 1},
+                          Case{cMenuDialog::MODE_CHOICE, false, true, u"string 347", 0}}) {
         SCOPED_TRACE(c.mode);
         dialog.Show(u"Saved.", c.mode);
         EXPECT_TRUE(dialog.IsVisible());
         EXPECT_TRUE(dialog.IsActive());
-        EXPECT_EQ(dialog.GetChoice(), 0);
+        EXPECT_EQ(dialog.GetChoice(), c.choice);
+        EXPECT_EQ(dialog.GetMode(), c.single ? cMenuDialog::MODE_SINGLE : cMenuDialog::MODE_CHOICE);
         EXPECT_EQ(Words(dialog.GetMessage()), u"Saved.");
         EXPECT_EQ(dialog.GetSingleButton().IsVisible(), c.single);
         EXPECT_EQ(dialog.GetChoiceA().IsVisible(), c.choices);
         EXPECT_EQ(dialog.GetChoiceB().IsVisible(), c.choices);
         EXPECT_EQ(Words(dialog.GetPrompt()), c.prompt);
-        EXPECT_EQ(dialog.GetChoiceA().GetStyle(), &gTextStyleMenuHighlight);
-        EXPECT_EQ(dialog.GetChoiceB().GetStyle(), &gTextStyleMenu);
+        EXPECT_EQ(dialog.GetChoiceA().GetStyle(), c.choice == 0 ? &gTextStyleMenuHighlight : &gTextStyleMenu);
+        EXPECT_EQ(dialog.GetChoiceB().GetStyle(), c.choice == 1 ? &gTextStyleMenuHighlight : &gTextStyleMenu);
     }
 }
 
@@ -112,6 +115,11 @@ TEST_F(MenuDialogTest, MovesConfirmAndBackAnswerByMode) {
         {1, "C", {"UISound MenuConfirm", "main Notify 47 0"}, false, 0},
         {1, "RC", {"UISound MenuMove", "UISound MenuConfirm", "main Notify 48 0"}, false, 1},
         {1, "B", {"UISound MenuBack", "main Notify 48 0"}, false, 0},
+        // Mode 2 opens on the second choice: a confirm at once is the second answer.
+        {2, "C", {"UISound MenuConfirm", "main Notify 48 0"}, false, 1},
+        {2, "R", {}, true, 1},
+        {2, "LC", {"UISound MenuMove", "UISound MenuConfirm", "main Notify 47 0"}, false, 0},
+        {2, "B", {"UISound MenuBack", "main Notify 48 0"}, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + c.keys);

@@ -323,6 +323,8 @@ TEST_F(OptionsTest, AProgressResetAndThenBackKeepTheOptionsThatAreInForce) {
     ASSERT_TRUE(dialog.IsVisible());
     EXPECT_EQ(Words(dialog.GetMessage()), u"string 62");
     EXPECT_TRUE(Has("UISound MenuConfirm"));    // the row's own confirm follows the question (31, dropped)
+    EXPECT_EQ(dialog.GetChoice(), 1) << "the question opens on its harmless answer";
+    dialog.OnLeft();
     dialog.OnConfirm();                         // the first answer: 47 to the group
     ASSERT_EQ(Count("ResetProgress"), 1);
     record.ResetProgress();                     // what the game's context does for ResetProgress
@@ -334,6 +336,21 @@ TEST_F(OptionsTest, AProgressResetAndThenBackKeepTheOptionsThatAreInForce) {
     EXPECT_EQ(record.GetMouseSensitivity(), 155);
     EXPECT_EQ(record.GetControlType(), 4);
     EXPECT_EQ(Count("SaveProgress"), 1);
+}
+
+// Return on the reset row and Return again (a player who hurries through) keeps the progress: the question
+// opens on its second answer.
+TEST_F(OptionsTest, ConfirmingTheResetQuestionAtOnceKeepsTheProgress) {
+    cFrontEndOptionsPage& page = OpenFrontEnd();
+    SelectRow(page, 4);
+    log.Clear();
+    page.GetList().OnConfirm();
+    cMenuDialog& dialog = groups.options.GetDialog();
+    ASSERT_TRUE(dialog.IsVisible());
+    EXPECT_EQ(dialog.GetChoiceB().GetStyle(), &gTextStyleMenuHighlight);
+    dialog.OnConfirm();
+    EXPECT_FALSE(dialog.IsVisible());
+    EXPECT_EQ(Count("ResetProgress"), 0);
 }
 
 TEST_F(OptionsTest, TheCreditsRowLeadsToTheCreditsGroup) {

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,7 +23,9 @@
 #include "game/core/engine/cEngineObjects.h"
 #include "game/world/effects/cDecalManager.h"
 #include "game/world/effects/cPostEffects.h"
+#include "testing/PrintCapture.h"
 #include "testing/gl/EngineGLWindow.h"
+#include "testing/streams/TempFolder.h"
 
 using namespace VRDX;
 
@@ -193,6 +198,61 @@ TEST_F(PostEffectsTest, MissingProgramsLeaveTheirPassesOut) {
     bare.SetRenderInterface(view.gl);
     bare.Render();
     bare.Render();
+}
+
+// A final composite whose program is empty or damaged (bits flipped all through it) is said in one line for each
+// pass that would draw from it (variants 0 and 3) and left out: the chain cannot compose in the plain look, so
+// the scene is drawn straight into the back buffer and Render leaves it there in its own colour, where a broken
+// program would have drawn white.
+TEST_F(PostEffectsTest, ADamagedFinalProgramIsReportedAndTheSceneShowsWithoutEffects) {
+    const std::string shaders = "Assets/GameData/Shaders";
+    std::string program;
+    {
+        std::ifstream in(std::string(VRDX_CONTENT_DIR) + "/" + shaders + "/FINAL_COMP.CGF", std::ios::binary);
+        program.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(program.size(), 100u);
+    std::string flipped = program;
+    for (size_t i = 0; i < flipped.size(); i += 7) {
+        flipped[i] = (char)(flipped[i] ^ 0x11);
+    }
+    int run = 0;
+    for (const std::string& damaged : {std::string(), flipped}) {
+        SCOPED_TRACE(damaged.empty() ? "empty" : "bits flipped");
+        Testing::TempFolder folder;
+        std::filesystem::create_directories(folder.path + "/" + shaders);
+        std::filesystem::copy(std::string(VRDX_CONTENT_DIR) + "/" + shaders, folder.path + "/" + shaders,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        (void)folder.write(shaders + "/FINAL_COMP.CGF", damaged);
+        PResult result = PE_NO_ERROR;
+        const PDatabaseKey id = PDatabase::createDatabase(("damagedPost" + std::to_string(run++)).c_str(),
+                                                          ("file:" + folder.path).c_str(), &result);
+        PDatabase* damagedDatabase = PLinkResolver::findDatabase(id);
+        ASSERT_NE(damagedDatabase, nullptr);
+        Testing::PrintCapture capture;
+        cPostEffects broken;
+        ASSERT_TRUE(broken.Load(damagedDatabase, WIDTH, HEIGHT));
+        broken.ResetParams();
+        const std::string line = "cPostEffects: the program FINAL_COMP.CGF does not compile (an empty or damaged "
+                                 "file); its pass is not drawn\n";
+        size_t lines = 0;
+        for (size_t at = capture.output.find(line); at != std::string::npos; at = capture.output.find(line, at + 1)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, 2u) << capture.output;
+        EXPECT_FALSE(broken.CanCompose());
+        broken.SetVariant(1);
+        EXPECT_TRUE(broken.CanCompose()) << "the comic look has a program of its own";
+        broken.SetVariant(0);
+
+        broken.SetRenderInterface(view.gl);
+        broken.BindTarget(nullptr, nullptr, 0, 0);  // the game's BeginScene binds nothing when it cannot compose
+        view.gl->setClearColour(0.2f, 0.45f, 0.3f, 1.0f);
+        ASSERT_TRUE(view.gl->clear(3));
+        broken.Render();
+        ExpectNear(Centre(), {51, 115, 77}, 6);
+    }
 }
 
 // Decals drawn for real: a scorch mark under a camera that looks straight down darkens the white floor's

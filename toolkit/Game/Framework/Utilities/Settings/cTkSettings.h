@@ -49,19 +49,23 @@ struct cTkSettings {
 
     Reads "settings.xml": Property elements with name and value attributes
     under the document's Settings element. Names compare exactly; a later
-    property of the same name wins; unknown names, and properties without
-    a name or a value, are passed over. No engine is needed: the game reads
+    property of the same name wins. No engine is needed: the game reads
     its settings while it is being constructed, before anything has started.
 
-    Values: "Resolution" is width, a lower-case x and height; any other
-    character, a trailing x or a third x stops the whole reading there
-    (what came before stays, the stick codes are not written), no x or two
-    x leave the size alone, and a size takes effect only when both sides
-    are 1..16384. Switches are on for exactly "1"; "XInputEnabled" and
-    "DInputEnabled" choose their pad for "True" in any case; integers read
-    as the leading decimal number ("12abc" is 12), and a value that is not
-    a number leaves the setting (for "Language": sets 0). Texts over the
-    size of their field ("Resolution" 127, "DInputGUID" 39) are ignored.
+    Values: "Resolution" is width, a lower-case x and height, each side
+    1..16384; switches are "1" (on) or "0" (off, for "Windowed" full
+    screen); "XInputEnabled" and "DInputEnabled" choose their pad for
+    "True" in any case and leave it for "False"; integers are whole
+    decimal numbers ("Language" 0 when it is none); "DInputGUID" is at most
+    39 characters.
+
+    Nothing the file holds stops the reading. Each value that cannot be
+    taken, each unknown name and each Property without a name or a value
+    is reported in one line (the file, its line, the name, the value and
+    what is used instead), and the setting keeps what it had, its default
+    unless an earlier property set it. A file that cannot be read or
+    parsed, or has no Settings element, is reported in one line and leaves
+    every default. The fixed stick codes are always written.
 
         cTkSettings settings;
         cTkSettingsReader::ReadSettings("settings.xml", &settings);
@@ -70,9 +74,7 @@ struct cTkSettings {
 */
 class cTkSettingsReader {
 public:
-    static const int RESOLUTION_SIZE = 128;
-
-    // A missing or unparsable file sets nothing but the stick codes.
+    // A missing or unparsable file sets nothing but the stick codes (and says so).
     static void ReadSettings(const char* fileName, cTkSettings* settings);
     // The same over the XML text itself.
     static void ReadSettingsText(const char* text, cTkSettings* settings);

@@ -110,6 +110,10 @@ void cTkInputDevice::Reset() {
     mSecondPad = cTkInputPad();
     mSecondPad.mDeviceIndex = 1;
     mLastMenuAction = -1;
+    mHoldUnreadPresses = false;
+    for (bool& swallowed : mSwallowedRelease) {
+        swallowed = false;
+    }
     for (int32_t i = 0; i < RUMBLE_SLOT_COUNT; i++) {
         mRumbleTime[i] = 0.0f;
         mRumbleStrength[i] = 0;
@@ -213,6 +217,7 @@ void cTkInputDevice::Poll(float dt) {
     }
 
     if (mPad.mpKeyboard != nullptr) {
+        const bool hold = mHoldUnreadPresses && IsMenuInput();   // play reads its keys without taking them
         if (mPad.mDeviceIndex == 0) {
             mPad.mActive = true;
         }
@@ -224,7 +229,13 @@ void cTkInputDevice::Poll(float dt) {
                 held = mPad.mpKeyboard->wasPressed(FWCharacterToKeyCode((uint8_t)code)) ? 1 : 0;
             }
             if (held != mPad.mPreviousKeys[code]) {
-                mPad.mKeys[code] = held;
+                // A key that goes up while presses are held keeps its unread press; once the hold ends, a press
+                // kept so that nothing read is let go.
+                mSwallowedRelease[code] = held == 0 && hold;
+                mPad.mKeys[code] = mSwallowedRelease[code] ? mPad.mKeys[code] : held;
+            } else if (mSwallowedRelease[code] && !hold) {
+                mSwallowedRelease[code] = false;
+                mPad.mKeys[code] = 0;
             }
             mPad.mPreviousKeys[code] = held;
         }

@@ -80,7 +80,13 @@ struct cTkInputPad {
     Keys table: 0..5 the navigation keys (Up, Down, Left, Right, Enter,
     Escape), 6..127 characters through the framework keyboard's character
     table. A key is 1 from the poll that sees it go down; a consuming read
-    clears it, so it answers once per press.
+    clears it, so it answers once per press. A poll that sees it up clears
+    it too, except while unread presses are held with a menu in front (the
+    menus hold them while a screen slides, when nothing reads them): then a
+    press stays 1 until a consuming read, so a tap made while a page slides
+    in acts once the page takes input. The first poll after the hold drops
+    such a press if it is still unread (play reads keys without taking
+    them).
 
     Bindings (the game's 29 codes): 0..12 keyboard and mouse by virtual-key
     code (1, 2, 4 the left, right and middle mouse button), 13..28 the pad
@@ -204,6 +210,9 @@ public:
     bool IsKeyDown(int32_t code) const;
     void SetKey(int32_t code, bool down);
     bool ConsumeKey(int32_t code); // the state, then cleared
+    // While held, a key that goes up keeps an unread press (see the keys table above).
+    void HoldUnreadPresses(bool hold) { mHoldUnreadPresses = hold; }
+    bool AreUnreadPressesHeld() const { return mHoldUnreadPresses; }
 
     // The menus' button action that last fired a screen handler (-1: none), so that a held button fires once
     // on every screen the device feeds; the menus' dispatch keeps it.
@@ -252,6 +261,8 @@ private:
     bool mNavigationKeys[NAVIGATION_KEY_COUNT] = {};
     bool mBindingLatch[KEY_BINDING_COUNT] = {};
     int32_t mLastMenuAction = -1;
+    bool mHoldUnreadPresses = false;
+    bool mSwallowedRelease[cTkInputPad::KEY_COUNT] = {}; // went up unread while presses were held
     bool mPadsOpen = false; // this device holds PSDLPads started
     void* mpWindow = nullptr; // the game's window, handed over with the input
 

@@ -180,6 +180,86 @@ TEST_F(KeyboardInput, ABoundKeyIsHeldPlainlyAndTakenOncePerPressWhenConsumed) {
     frame();
 }
 
+// A tap that goes down and up between two frames (a slow frame) still acts once, by every road a press
+// takes: a navigation key, a character key, a bound key and a bound mouse button.
+TEST_F(KeyboardInput, ATapShorterThanAFrameActsOnceByEveryRoad) {
+    const struct {
+        const char* what;
+        SDL_Scancode key;
+        uint8_t button;
+        int32_t action;
+    } taps[] = {
+        {"Enter", SDL_SCANCODE_RETURN, 0, cTkInputDevice::ACTION_CONFIRM},
+        {"Escape", SDL_SCANCODE_ESCAPE, 0, cTkInputDevice::ACTION_START},
+        {"MnK_RemoteTNT (Space)", SDL_SCANCODE_SPACE, 0, cTkInputDevice::ACTION_REMOTE_DYNAMITE},
+        {"MnK_FirePrimary (left button)", SDL_SCANCODE_UNKNOWN, SDL_BUTTON_LEFT, cTkInputDevice::ACTION_FIRE},
+        {"MnK_Kick (right button)", SDL_SCANCODE_UNKNOWN, SDL_BUTTON_RIGHT, cTkInputDevice::ACTION_KICK},
+    };
+    for (const auto& tap : taps) {
+        if (tap.button != 0) {
+            pushMouseButton(tap.button, true, 30, 40);
+            pushMouseButton(tap.button, false, 30, 40);
+        } else {
+            pushKey(tap.key, true);
+            pushKey(tap.key, false);
+        }
+        frame();
+        EXPECT_EQ(value(tap.action, true), 1.0f) << tap.what;
+        if (tap.button == 0) {                  // (a button answers every read of the frame it went down in)
+            EXPECT_EQ(value(tap.action, true), 0.0f) << tap.what << ": once";
+        }
+        frame();
+        EXPECT_EQ(value(tap.action, false), 0.0f) << tap.what << ": up in the next frame";
+    }
+    pushKey(SDL_SCANCODE_A, true);
+    pushKey(SDL_SCANCODE_A, false);
+    frame();
+    EXPECT_TRUE(input.ConsumeKey('a'));
+    frame();
+    EXPECT_FALSE(input.IsKeyDown('a'));
+}
+
+// A key press that goes up before anything read it is dropped at the next poll, unless unread presses are held
+// with a menu in front (the menus hold them while a screen slides): then it waits for one consuming read. A
+// press still unread when the hold ends is dropped at the next poll, and in play nothing is held.
+TEST_F(KeyboardInput, HeldUnreadPressesWaitForTheirRead) {
+    const struct {
+        bool hold;
+        bool menu;
+        bool readDuringHold;                    // read before the hold ends (as the menus do), or after
+        float value;
+    } cases[] = {
+        {false, true, true, 0.0f},
+        {true, true, true, 1.0f},
+        {true, true, false, 0.0f},
+        {true, false, true, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hold << c.menu << c.readDuringHold);
+        facts.menuCamera = c.menu;
+        input.HoldUnreadPresses(c.hold);
+        pushKey(SDL_SCANCODE_RETURN, true);
+        frame();
+        pushKey(SDL_SCANCODE_RETURN, false);
+        frame();
+        frame();
+        if (!c.readDuringHold) {
+            input.HoldUnreadPresses(false);
+            frame();
+        }
+        EXPECT_EQ(input.IsKeyDown(cTkInputDevice::KEY_ENTER) ? 1.0f : 0.0f, c.value);
+        EXPECT_EQ(input.ConsumeKey(cTkInputDevice::KEY_ENTER), c.value != 0.0f);
+        EXPECT_FALSE(input.ConsumeKey(cTkInputDevice::KEY_ENTER)) << "once";
+        input.HoldUnreadPresses(false);
+        frame();
+        EXPECT_FALSE(input.IsKeyDown(cTkInputDevice::KEY_ENTER));
+    }
+    facts.menuCamera = false;
+    input.HoldUnreadPresses(true);
+    input.Reset();
+    EXPECT_FALSE(input.AreUnreadPressesHeld());
+}
+
 // The window's client size and the cursor warp reach the game through the device; without a window both
 // answer false and do nothing.
 TEST_F(KeyboardInput, TheClientSizeAndTheCursorWarpNeedTheWindow) {

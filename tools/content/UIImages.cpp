@@ -134,9 +134,10 @@ private:
 // The glyph sizes the pictures use.
 struct Faces {
     Glyphs small;       // names on 64 x 64 files
+    Glyphs medium;      // the atlas labels too long for the large glyphs
     Glyphs large;       // names on splashes, the atlas letters
 
-    bool render() { return small.render(10) && large.render(28); }
+    bool render() { return small.render(10) && medium.render(16) && large.render(28); }
 };
 
 void fill(UIImages::Picture& picture, uint32_t width, uint32_t height, const uint8_t rgb[3]) {
@@ -248,8 +249,9 @@ void drawStars(UIImages::Picture& picture, const uint8_t rgb[3]) {
     for (uint32_t y = 0; y < 64; ++y) {
         for (uint32_t x = 0; x < 64; ++x) {
             const double px = x + 0.5, py = y + 0.5;
-            const bool star = insideStar(px, py, 32.0, 26.0, 22.0) || insideStar(px, py, 12.0, 48.0, 12.0) ||
-                              insideStar(px, py, 52.0, 48.0, 12.0);
+            // Within rows 11..55: the results page stacks its rows' stars closer than their size.
+            const bool star = insideStar(px, py, 32.0, 28.0, 17.0) || insideStar(px, py, 16.0, 46.0, 9.0) ||
+                              insideStar(px, py, 48.0, 46.0, 9.0);
             uint8_t* texel = &picture.rgba[((size_t)y * 64 + x) * CHANNELS];
             if (star) {
                 std::memcpy(texel, rgb, 3);
@@ -338,8 +340,11 @@ void drawBadge(UIImages::Picture& picture, const Glyphs& glyphs, const char* fil
             }
         }
     }
+    // The guide pictures' captions say what they are: their badges carry the kind's word only.
+    const char* kind = std::strstr(file, "_type_");
     const int32_t width = box.right - box.left, height = box.bottom - box.top;
-    drawCentred(picture, glyphs, nameLines(file, glyphs, width - 4), box.left, box.top, width, height, ink);
+    drawCentred(picture, glyphs, nameLines(kind != nullptr ? kind + 6 : file, glyphs, width - 4), box.left, box.top,
+                width, height, ink);
     // Glyph edges blend into the clear ground's black: keep them on the badge only.
     for (size_t i = 0; i < 64 * 64; ++i) {
         if (picture.rgba[i * CHANNELS + 3] == 0) {
@@ -516,7 +521,9 @@ void drawWith(const cUIImageRow& row, const Faces& glyphs, UIImages::Picture* pi
                 if (label.empty()) {
                     drawArrow(*picture, c * 64, r * 64, ARROW_TIPS[c], ink);
                 } else {
-                    const Glyphs& face = glyphs.large.width(label) <= 60 ? glyphs.large : glyphs.small;
+                    const Glyphs& face = glyphs.large.width(label) <= 60    ? glyphs.large
+                                         : glyphs.medium.width(label) <= 60 ? glyphs.medium
+                                                                            : glyphs.small;
                     drawCentred(*picture, face, {label}, c * 64, r * 64, 64, 64, ink);
                 }
             }

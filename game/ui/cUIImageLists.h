@@ -63,6 +63,7 @@ enum eUIImageLook : uint8_t {
     // ----- HUD icons drawn beside or over their neighbours, and the clock that the HUD draws mirrored.
     UI_LOOK_BADGE,          // 64 x 64, a rounded badge of the file's colour in columns 12..52, rows 16..56, its
                             // short name
+    UI_LOOK_HEAD,           // likewise in columns 6..40, rows 16..56 (the HUD's heads: clear of the health bar)
     UI_LOOK_GUIDE,          // likewise in columns 8..56, rows 12..46 (how to play: clear of title and caption)
     UI_LOOK_PORTRAIT,       // likewise in columns 4..60, rows 14..62 (the biographies: clear of the title)
     UI_LOOK_PIECE,          // 64 x 64, one upright stick of the file's colour a fifth as wide, a lit fuse on top
@@ -217,24 +218,24 @@ inline constexpr cUIImageRow UI_IMAGES[] = {
 
     // The HUD images: portraits, markers, stains, combo and weapon icons, the players' textures, the switch
     // lights, a second weapon row, zombie kinds and the award stars.
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_1.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_2.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_3.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_4.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_5.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_6.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_7.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_8.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "head_icon_9.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_1.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_2.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_3.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_4.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_5.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_6.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_7.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_8.dds"},
-    {UI_LIST_HUD, 6, 0, UI_LOOK_BADGE, "second_head_icon_9.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_1.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_2.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_3.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_4.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_5.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_6.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_7.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_8.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "head_icon_9.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_1.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_2.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_3.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_4.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_5.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_6.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_7.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_8.dds"},
+    {UI_LIST_HUD, 6, 0, UI_LOOK_HEAD, "second_head_icon_9.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_PLAIN, "cursor.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_DARK_EDGE, "challenge7_dark.dds"},
     {UI_LIST_HUD, 6, 0, UI_LOOK_RED_EDGE, "player_hit.dds"},

@@ -321,7 +321,8 @@ void paint(UIImages::Picture& picture, uint32_t x, uint32_t y, const uint8_t rgb
 struct BadgeBox {
     int32_t left, top, right, bottom;
 };
-constexpr BadgeBox HUD_BADGE = {12, 16, 52, 56};     // weapon icons and heads beside the HUD's bars
+constexpr BadgeBox HUD_BADGE = {12, 16, 52, 56};     // weapon icons beside and over the HUD's bars
+constexpr BadgeBox HEAD_BADGE = {6, 16, 40, 56};     // heads: the health bar starts two thirds across them
 constexpr BadgeBox GUIDE_BADGE = {8, 12, 56, 46};    // how to play: under the title, above the caption
 constexpr BadgeBox PORTRAIT_BADGE = {4, 14, 60, 62}; // biographies: below the page's title
 
@@ -552,6 +553,9 @@ void drawWith(const cUIImageRow& row, const Faces& glyphs, UIImages::Picture* pi
     }
     case UI_LOOK_BADGE:
         drawBadge(*picture, glyphs.small, row.file, rgb, ink, HUD_BADGE);
+        break;
+    case UI_LOOK_HEAD:
+        drawBadge(*picture, glyphs.small, row.file, rgb, ink, HEAD_BADGE);
         break;
     case UI_LOOK_GUIDE:
         drawBadge(*picture, glyphs.small, row.file, rgb, ink, GUIDE_BADGE);

@@ -552,17 +552,16 @@ void drawWith(const cUIImageRow& row, const Faces& glyphs, UIImages::Picture* pi
         break;
     }
     case UI_LOOK_BADGE:
-        drawBadge(*picture, glyphs.small, row.file, rgb, ink, HUD_BADGE);
-        break;
     case UI_LOOK_HEAD:
-        drawBadge(*picture, glyphs.small, row.file, rgb, ink, HEAD_BADGE);
-        break;
     case UI_LOOK_GUIDE:
-        drawBadge(*picture, glyphs.small, row.file, rgb, ink, GUIDE_BADGE);
+    case UI_LOOK_PORTRAIT: {
+        const BadgeBox& box = row.look == UI_LOOK_BADGE  ? HUD_BADGE
+                              : row.look == UI_LOOK_HEAD ? HEAD_BADGE
+                              : row.look == UI_LOOK_GUIDE ? GUIDE_BADGE
+                                                          : PORTRAIT_BADGE;
+        drawBadge(*picture, glyphs.small, row.file, rgb, ink, box);
         break;
-    case UI_LOOK_PORTRAIT:
-        drawBadge(*picture, glyphs.small, row.file, rgb, ink, PORTRAIT_BADGE);
-        break;
+    }
     case UI_LOOK_PIECE:
         drawPiece(*picture, rgb);
         break;

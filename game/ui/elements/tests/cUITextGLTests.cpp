@@ -53,6 +53,13 @@ protected:
     PTexture* Texture(const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         return SolidTexture(database, name, r, g, b, a);
     }
+    // A style of the test's font, 24 high, in plain green.
+    void GreenStyle(cTextStyle& style) {
+        style.Init();
+        style.SetFont(&font);
+        style.SetSize(24.0f);
+        style.SetColour(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    }
     // The frame: cleared, the elements drawn, the window read with rows from the top.
     std::vector<uint8_t> Frame(const std::vector<cUIElement*>& elements) {
         return DrawFrame(view.gl, elements, 640, 480);
@@ -111,10 +118,7 @@ TEST_F(UITextGL, MenuLockedGlyphsGradeFromTheirLowerToTheirUpperEdge) {
 // An icon code draws its icon image from the atlas where the layout placed it; a longer text grows the streams.
 TEST_F(UITextGL, IconsAndGrowingTexts) {
     cTextStyle style;
-    style.Init();
-    style.SetFont(&font);
-    style.SetSize(24.0f);
-    style.SetColour(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    GreenStyle(style);
     cUIText text;
     text.Reset();
     text.Create(100.0f, 100.0f, u"A/XB", &style, cUIText::ALIGN_LEFT, 0.0f, false, true);
@@ -142,10 +146,7 @@ TEST_F(UITextGL, IconsAndGrowingTexts) {
 // are made.
 TEST_F(UITextGL, AFooterMadeAgainAfterItsReleaseIsLaidOutAndDrawn) {
     cTextStyle style;
-    style.Init();
-    style.SetFont(&font);
-    style.SetSize(24.0f);
-    style.SetColour(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    GreenStyle(style);
     static const char16_t empty[] = u"";
     static const char16_t words[] = u"A/XB";
     cUIText text;

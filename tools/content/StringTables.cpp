@@ -86,7 +86,7 @@ const Text TEXTS[] = {
     {217, VRDX_EVERY_LANGUAGE(u"EXTRA TIME")},
     {76, VRDX_EVERY_LANGUAGE(u"DEFENCE")},
     {117, VRDX_EVERY_LANGUAGE(u"SPEED")},
-    {190, VRDX_EVERY_LANGUAGE(u"WEAPON CRATE")},
+    {190, VRDX_EVERY_LANGUAGE(u"WEAPON\nCRATE")},
     {316, VRDX_EVERY_LANGUAGE(u"FUEL CAN")},
     {246, VRDX_EVERY_LANGUAGE(u"RAMPAGE")},
     {815, VRDX_EVERY_LANGUAGE(u"KEEP GOING")},
@@ -97,12 +97,12 @@ const Text TEXTS[] = {
     {858, VRDX_EVERY_LANGUAGE(u"UZI")},
     {41, VRDX_EVERY_LANGUAGE(u"SHOTGUN")},
     {916, VRDX_EVERY_LANGUAGE(u"GATLING GUN")},
-    {552, VRDX_EVERY_LANGUAGE(u"BASEBALL BAT")},
-    {653, VRDX_EVERY_LANGUAGE(u"CRICKET BAT")},
+    {552, VRDX_EVERY_LANGUAGE(u"BASEBALL\nBAT")},
+    {653, VRDX_EVERY_LANGUAGE(u"CRICKET\nBAT")},
     {14, VRDX_EVERY_LANGUAGE(u"CHAINSAW")},
     {530, VRDX_EVERY_LANGUAGE(u"LAWNMOWER")},
     {897, VRDX_EVERY_LANGUAGE(u"TORCH")},
-    {660, VRDX_EVERY_LANGUAGE(u"FLAMETHROWER")},
+    {660, VRDX_EVERY_LANGUAGE(u"FLAME\nTHROWER")},
     {703, VRDX_EVERY_LANGUAGE(u"BRAIN GUN")},
     {722, VRDX_EVERY_LANGUAGE(u"DANCE GUN")},
 #undef VRDX_EVERY_LANGUAGE
@@ -137,8 +137,8 @@ const SelectionText SELECTION_TEXTS[] = {
     {86, u"YARD BRAWL"}, {670, u"MALL BRAWL"}, {104, u"DOCK BRAWL"}, {778, u"FARM BRAWL"}, {442, u"SCHOOL BRAWL"},
     {283, u"SUBWAY BRAWL"},
     // Modes and difficulties.
-    {142, u"FREE"}, {928, u"TIMED"}, {233, u"DEFENSE"}, {514, u"SURVIVAL"},
-    {415, u"FREE"}, {513, u"TIMED"}, {490, u"DEFENSE"}, {913, u"FREE"}, {802, u"TIMED"},
+    {142, u"FREE"}, {928, u"TIMED"}, {233, u"DEFENCE"}, {514, u"SURVIVAL"},
+    {415, u"FREE"}, {513, u"TIMED"}, {490, u"DEFENCE"}, {913, u"FREE"}, {802, u"TIMED"},
     {880, u"CASUAL"}, {895, u"NORMAL"}, {728, u"EXTREME"}, {458, u"NORMAL"}, {213, u"EXTREME"},
     // Co-operative and versus forms: labels, starts and the weapon sets.
     {101, u"LEVEL"}, {302, u"MODE"}, {199, u"WEAPON SET"}, {39, u"START"},
@@ -192,7 +192,7 @@ const SelectionText STARTUP_TEXTS[] = {
 };
 
 // The reward viewers and the credits, English in every language: the gallery's captions, the biographies'
-// descriptions and names (the locked description, 681, is the start-up pages' block's), the holder pages' titles
+// descriptions and names with the locked entries' description, the holder pages' titles
 // and footers, and the credit lines with their two marks on numbers of their own.
 const SelectionText VIEWER_TEXTS[] = {
     // Gallery captions, entries 0 to 9.
@@ -206,6 +206,7 @@ const SelectionText VIEWER_TEXTS[] = {
     {354, u"Delia ran the night shift at the hardware store until the dead came shopping. She knows where every "
           u"shotgun is kept."},
     {901, u"DELIA CROW"},
+    {681, u"Win more medals to unlock this biography."},
     {459, u"Ninety-one years old and not impressed. Otto has seen worse, and he will tell you all about it."},
     {461, u"GRANDPA OTTO"},
     // The holder pages: gallery, biographies, credits.
@@ -282,12 +283,12 @@ const SelectionText HUD_SCORE_TEXTS[] = {
     {332, u"BRONZE"}, {730, u"SILVER"}, {609, u"GOLD"}, {8, u"DEVELOPER"}, {32, u"BEST"},
     // Notices: the medals (notice 0's text, 2, is the title caption's), the modes and levels opened, the rewards.
     {196, u"SILVER MEDAL WON!"}, {599, u"GOLD MEDAL WON!"}, {214, u"DEVELOPER MEDAL WON!"},
-    {612, u"SURVIVAL MODE UNLOCKED"}, {493, u"TIMED MODE UNLOCKED"}, {271, u"DEFENSE MODE UNLOCKED"},
-    {675, u"LEVEL 1 SURVIVAL UNLOCKED"}, {80, u"LEVEL 2 TIMED UNLOCKED"}, {693, u"LEVEL 2 DEFENSE UNLOCKED"},
-    {313, u"LEVEL 2 SURVIVAL UNLOCKED"}, {464, u"LEVEL 3 TIMED UNLOCKED"}, {743, u"LEVEL 3 DEFENSE UNLOCKED"},
-    {122, u"LEVEL 3 SURVIVAL UNLOCKED"}, {206, u"LEVEL 4 TIMED UNLOCKED"}, {368, u"LEVEL 4 DEFENSE UNLOCKED"},
-    {328, u"LEVEL 4 SURVIVAL UNLOCKED"}, {399, u"LEVEL 5 TIMED UNLOCKED"}, {959, u"LEVEL 5 DEFENSE UNLOCKED"},
-    {391, u"LEVEL 5 SURVIVAL UNLOCKED"}, {673, u"LEVEL 6 TIMED UNLOCKED"}, {523, u"LEVEL 6 DEFENSE UNLOCKED"},
+    {612, u"SURVIVAL MODE UNLOCKED"}, {493, u"TIMED MODE UNLOCKED"}, {271, u"DEFENCE MODE UNLOCKED"},
+    {675, u"LEVEL 1 SURVIVAL UNLOCKED"}, {80, u"LEVEL 2 TIMED UNLOCKED"}, {693, u"LEVEL 2 DEFENCE UNLOCKED"},
+    {313, u"LEVEL 2 SURVIVAL UNLOCKED"}, {464, u"LEVEL 3 TIMED UNLOCKED"}, {743, u"LEVEL 3 DEFENCE UNLOCKED"},
+    {122, u"LEVEL 3 SURVIVAL UNLOCKED"}, {206, u"LEVEL 4 TIMED UNLOCKED"}, {368, u"LEVEL 4 DEFENCE UNLOCKED"},
+    {328, u"LEVEL 4 SURVIVAL UNLOCKED"}, {399, u"LEVEL 5 TIMED UNLOCKED"}, {959, u"LEVEL 5 DEFENCE UNLOCKED"},
+    {391, u"LEVEL 5 SURVIVAL UNLOCKED"}, {673, u"LEVEL 6 TIMED UNLOCKED"}, {523, u"LEVEL 6 DEFENCE UNLOCKED"},
     {873, u"NEW CHALLENGE UNLOCKED"}, {466, u"CO-OP ARENA 1 UNLOCKED"}, {16, u"CO-OP ARENA 2 UNLOCKED"},
     {557, u"CO-OP ARENA 3 UNLOCKED"}, {853, u"CO-OP ARENA 4 UNLOCKED"}, {431, u"CO-OP ARENA 5 UNLOCKED"},
     {44, u"CO-OP ARENA 6 UNLOCKED"}, {591, u"VERSUS ARENAS UNLOCKED"}, {882, u"NEW CO-OP MODE UNLOCKED"},
@@ -310,7 +311,7 @@ const SelectionText PLAY_PAGE_TEXTS[] = {
     {338, u"THE YARD"}, {532, u"THE MALL"}, {539, u"THE DOCKS"}, {564, u"THE FARM"}, {652, u"THE SCHOOL"},
     {794, u"THE SUBWAY"}, {576, u"THE FACTORY"}, {31, u"THE HOSPITAL"}, {457, u"THE STADIUM"},
     {484, u"THE CHURCHYARD"}, {918, u"THE AIRFIELD"}, {392, u"THE LAB"},
-    {665, u"FREE"}, {757, u"TIMED"}, {291, u"DEFENSE"}, {197, u"SURVIVAL"}, {748, u"NORMAL"}, {890, u"EXTREME"},
+    {665, u"FREE"}, {757, u"TIMED"}, {291, u"DEFENCE"}, {197, u"SURVIVAL"}, {748, u"NORMAL"}, {890, u"EXTREME"},
     // Score upload.
     {286, u"UPLOADING SCORE"}, {483, u"SENDING YOUR BEST SCORE..."}, {141, u"/X SKIP"},
     // High-score entry.
@@ -386,7 +387,7 @@ const uint32_t SELECTION_LOCK_HINTS[48] = {
 // The hint of a closed level entry: level 1 and the survival modes of levels 2 to 6 are open from the start, the
 // other modes of levels 2 to 6 open by play on the level before, levels 7 to 12 are not open yet.
 bool selectionLockHint(uint32_t number, std::u16string* text) {
-    static const char16_t* const MODES[4] = {u"FREE", u"TIMED", u"DEFENSE", u"SURVIVAL"};
+    static const char16_t* const MODES[4] = {u"FREE", u"TIMED", u"DEFENCE", u"SURVIVAL"};
     for (uint32_t entry = 0; entry < 48; entry++) {
         if (SELECTION_LOCK_HINTS[entry] != number) {
             continue;

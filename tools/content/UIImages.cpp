@@ -27,14 +27,25 @@ namespace {
 
 constexpr uint32_t CHANNELS = 4;
 
-// The letters of the icon atlas cells, rows from the top: the cells the text element maps its sixteen codes
-// ("/T" .. "#R") to.
-const char* const ATLAS_LETTERS[4][4] = {
-    {"T", "O", "S", "X"},
-    {"D", "U", "R", "L"},
-    {"L1", "L2", "R1", "R2"},
-    {"#R", "R3", "#L", "L3"},
+// The labels of the icon atlas cells, rows from the top: the cells the text element maps its sixteen codes
+// ("/T" .. "#R") to. The pad's atlas shows the pad's buttons; the keyboard and mouse atlases (the play atlas and
+// the menus') show the keys and mouse buttons bound to the same actions. An empty label is a direction: the
+// cell shows an arrow (the pad's direction pad, the keyboard's arrow keys).
+const char* const PAD_LABELS[4][4] = {
+    {"Y", "B", "X", "A"},
+    {"", "", "", ""},
+    {"LB", "LT", "RB", "RT"},
+    {"RS", "R3", "LS", "L3"},
 };
+const char* const KEYBOARD_LABELS[4][4] = {
+    {"E", "ESC", "Q", "ENTER"},
+    {"", "", "", ""},
+    {"SHIFT", "G", "LMB", "SPACE"},
+    {"MOUSE", "MMB", "WASD", "TAB"},
+};
+// The arrow of each direction cell of row 1 (down, up, right, left): its tip's direction as x, y steps.
+const int32_t ARROW_TIPS[4][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
+constexpr const char* PAD_ATLAS = "xbox_buttons_and_icons.dds";
 
 uint16_t read16(const std::vector<uint8_t>& bytes, size_t at) {
     return (uint16_t)(bytes[at] | bytes[at + 1] << 8);
@@ -123,9 +134,10 @@ private:
 // The glyph sizes the pictures use.
 struct Faces {
     Glyphs small;       // names on 64 x 64 files
+    Glyphs medium;      // the atlas labels too long for the large glyphs
     Glyphs large;       // names on splashes, the atlas letters
 
-    bool render() { return small.render(10) && large.render(28); }
+    bool render() { return small.render(10) && medium.render(16) && large.render(28); }
 };
 
 void fill(UIImages::Picture& picture, uint32_t width, uint32_t height, const uint8_t rgb[3]) {
@@ -237,8 +249,9 @@ void drawStars(UIImages::Picture& picture, const uint8_t rgb[3]) {
     for (uint32_t y = 0; y < 64; ++y) {
         for (uint32_t x = 0; x < 64; ++x) {
             const double px = x + 0.5, py = y + 0.5;
-            const bool star = insideStar(px, py, 32.0, 26.0, 22.0) || insideStar(px, py, 12.0, 48.0, 12.0) ||
-                              insideStar(px, py, 52.0, 48.0, 12.0);
+            // Within rows 11..55: the results page stacks its rows' stars closer than their size.
+            const bool star = insideStar(px, py, 32.0, 28.0, 17.0) || insideStar(px, py, 16.0, 46.0, 9.0) ||
+                              insideStar(px, py, 48.0, 46.0, 9.0);
             uint8_t* texel = &picture.rgba[((size_t)y * 64 + x) * CHANNELS];
             if (star) {
                 std::memcpy(texel, rgb, 3);
@@ -264,6 +277,142 @@ void starColour(const char* file, uint8_t rgb[3]) {
     UIImages::colourOf(file, rgb);
 }
 // ----- End of the medal stars.
+
+// An arrow in the 64 x 64 cell at (x, y) whose tip points along tip (one of the four directions).
+void drawArrow(UIImages::Picture& picture, int32_t x, int32_t y, const int32_t tip[2], const uint8_t ink[3]) {
+    for (int32_t v = 0; v < 64; ++v) {
+        for (int32_t u = 0; u < 64; ++u) {
+            // along: from the tail (-22) to the tip (+22); across: off the arrow's middle line.
+            const double du = u + 0.5 - 32.0, dv = v + 0.5 - 32.0;
+            const double along = du * tip[0] + dv * tip[1];
+            const double across = std::fabs(du * tip[1] - dv * tip[0]);
+            const bool head = along >= 0.0 && along <= 22.0 && across <= 22.0 - along;
+            const bool shaft = along >= -22.0 && along < 0.0 && across <= 6.0;
+            if (head || shaft) {
+                std::memcpy(&picture.rgba[((size_t)(y + v) * picture.width + (size_t)(x + u)) * CHANNELS], ink, 3);
+            }
+        }
+    }
+}
+
+// ----- HUD icons that stand beside or over each other, and the clock.
+
+// The rows of the pictures that stand above something in the bottom quarter of their place.
+constexpr uint32_t UPPER_ROWS = 48;
+
+// A clear 64 x 64 ground.
+void clear(UIImages::Picture& picture) {
+    const uint8_t black[3] = {0, 0, 0};
+    fill(picture, 64, 64, black);
+    for (size_t i = 0; i < 64 * 64; ++i) {
+        picture.rgba[i * CHANNELS + 3] = 0;
+    }
+}
+
+void paint(UIImages::Picture& picture, uint32_t x, uint32_t y, const uint8_t rgb[3]) {
+    uint8_t* texel = &picture.rgba[((size_t)y * picture.width + x) * CHANNELS];
+    std::memcpy(texel, rgb, 3);
+    texel[3] = 255;
+}
+
+// A badge of rgb filling the texels [left, right) x [top, bottom) with corners rounded by 8, the file's short name
+// over it in ink, on a clear ground: pictures that the pages and the HUD lay close to a neighbour, a caption or a
+// title keep their marks off them.
+struct BadgeBox {
+    int32_t left, top, right, bottom;
+};
+constexpr BadgeBox HUD_BADGE = {12, 16, 52, 56};     // weapon icons beside and over the HUD's bars
+constexpr BadgeBox HEAD_BADGE = {6, 16, 40, 56};     // heads: the health bar starts two thirds across them
+constexpr BadgeBox GUIDE_BADGE = {8, 12, 56, 46};    // how to play: under the title, above the caption
+constexpr BadgeBox PORTRAIT_BADGE = {4, 14, 60, 62}; // biographies: below the page's title
+
+void drawBadge(UIImages::Picture& picture, const Glyphs& glyphs, const char* file, const uint8_t rgb[3],
+               const uint8_t ink[3], const BadgeBox& box) {
+    clear(picture);
+    constexpr double ROUND = 8.0;
+    const double cx = (box.left + box.right) * 0.5, cy = (box.top + box.bottom) * 0.5;
+    const double hx = (box.right - box.left) * 0.5 - ROUND, hy = (box.bottom - box.top) * 0.5 - ROUND;
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const double dx = std::max(0.0, std::fabs(x + 0.5 - cx) - hx);
+            const double dy = std::max(0.0, std::fabs(y + 0.5 - cy) - hy);
+            if (std::hypot(dx, dy) <= ROUND) {
+                paint(picture, x, y, rgb);
+            }
+        }
+    }
+    // The guide pictures' captions say what they are: their badges carry the kind's word only.
+    const char* kind = std::strstr(file, "_type_");
+    const int32_t width = box.right - box.left, height = box.bottom - box.top;
+    drawCentred(picture, glyphs, nameLines(kind != nullptr ? kind + 6 : file, glyphs, width - 4), box.left, box.top,
+                width, height, ink);
+    // Glyph edges blend into the clear ground's black: keep them on the badge only.
+    for (size_t i = 0; i < 64 * 64; ++i) {
+        if (picture.rgba[i * CHANNELS + 3] == 0) {
+            std::memset(&picture.rgba[i * CHANNELS], 0, 3);
+        }
+    }
+}
+
+// One upright stick of rgb, 12 texels wide and 44 tall, under a white fuse with a yellow spark: the pieces the
+// HUD sets 21 pixels apart in a row do not touch.
+void drawPiece(UIImages::Picture& picture, const uint8_t rgb[3]) {
+    clear(picture);
+    const uint8_t fuse[3] = {240, 240, 240};
+    const uint8_t spark[3] = {255, 220, 40};
+    for (uint32_t y = 16; y < 60; ++y) {
+        for (uint32_t x = 26; x < 38; ++x) {
+            paint(picture, x, y, rgb);
+        }
+    }
+    for (uint32_t y = 8; y < 16; ++y) {
+        paint(picture, 31, y, fuse);
+        paint(picture, 32, y, fuse);
+    }
+    for (uint32_t y = 3; y < 8; ++y) {
+        for (uint32_t x = 29; x < 35; ++x) {
+            paint(picture, x, y, spark);
+        }
+    }
+}
+
+// An alarm clock showing twelve in the top three quarters of the file (the title page's carousel shows it above
+// its prompt): a face of rgb with a light dial, two bells and both hands straight up. It is symmetric about its
+// upright middle, so it reads alike drawn as it is or mirrored left-right (the HUD's timer draws it mirrored).
+void drawClock(UIImages::Picture& picture, const uint8_t rgb[3]) {
+    clear(picture);
+    const uint8_t dial[3] = {245, 245, 235};
+    const uint8_t hand[3] = {20, 20, 20};
+    for (uint32_t y = 0; y < UPPER_ROWS; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const double dx = std::fabs(x + 0.5 - 32.0);
+            const double face = std::hypot(dx, y + 0.5 - 27.0);
+            const double bell = std::hypot(dx - 14.0, y + 0.5 - 8.0);
+            if (face <= 14.0) {
+                paint(picture, x, y, dial);
+            } else if (face <= 19.0 || bell <= 6.0 || (dx >= 8.0 && dx <= 11.0 && y >= 44)) {
+                paint(picture, x, y, rgb);
+            }
+            if (dx < 1.5 && y >= 16 && y <= 27) {
+                paint(picture, x, y, hand);
+            }
+        }
+    }
+}
+
+// The plain look in the top three quarters of the file, clear below: the title page's logo and carousel
+// pictures, which stand above the page's prompt.
+void drawUpper(UIImages::Picture& picture, const Glyphs& glyphs, const char* file, const uint8_t rgb[3],
+               const uint8_t ink[3]) {
+    fill(picture, 64, 64, rgb);
+    drawCentred(picture, glyphs, nameLines(file, glyphs, 60), 0, 0, 64, (int32_t)UPPER_ROWS, ink);
+    // Clear below, and along the top row too: a repeating sampler blends the bottom edge with the top row.
+    for (size_t i = (size_t)UPPER_ROWS * 64; i < 64 * 64; ++i) {
+        std::memset(&picture.rgba[i * CHANNELS], 0, CHANNELS);
+    }
+    std::memset(picture.rgba.data(), 0, (size_t)64 * CHANNELS);
+}
+// ----- End of the HUD icons.
 
 bool writeDds(PDatabase* database, const std::string& folder, const char* file, const UIImages::Picture& picture) {
     PResult result = PE_NO_ERROR;
@@ -364,14 +513,24 @@ void drawWith(const cUIImageRow& row, const Faces& glyphs, UIImages::Picture* pi
         fill(*picture, 256, 192, rgb);
         drawCentred(*picture, glyphs.large, nameLines(row.file, glyphs.large, 240), 0, 0, 256, 192, ink);
         break;
-    case UI_LOOK_ICON_ATLAS:
+    case UI_LOOK_ICON_ATLAS: {
         fill(*picture, 256, 256, rgb);
+        const auto& labels = std::strcmp(row.file, PAD_ATLAS) == 0 ? PAD_LABELS : KEYBOARD_LABELS;
         for (int32_t r = 0; r < 4; ++r) {
             for (int32_t c = 0; c < 4; ++c) {
-                drawCentred(*picture, glyphs.large, {ATLAS_LETTERS[r][c]}, c * 64, r * 64, 64, 64, ink);
+                const std::string label = labels[r][c];
+                if (label.empty()) {
+                    drawArrow(*picture, c * 64, r * 64, ARROW_TIPS[c], ink);
+                } else {
+                    const Glyphs& face = glyphs.large.width(label) <= 60    ? glyphs.large
+                                         : glyphs.medium.width(label) <= 60 ? glyphs.medium
+                                                                            : glyphs.small;
+                    drawCentred(*picture, face, {label}, c * 64, r * 64, 64, 64, ink);
+                }
             }
         }
         break;
+    }
     case UI_LOOK_BUSY:
         fill(*picture, 64, 64, rgb);
         drawBar(*picture, busyFrame(row.file));
@@ -392,6 +551,26 @@ void drawWith(const cUIImageRow& row, const Faces& glyphs, UIImages::Picture* pi
         drawEdge(*picture, row.look == UI_LOOK_RED_EDGE ? red : black);
         break;
     }
+    case UI_LOOK_BADGE:
+    case UI_LOOK_HEAD:
+    case UI_LOOK_GUIDE:
+    case UI_LOOK_PORTRAIT: {
+        const BadgeBox& box = row.look == UI_LOOK_BADGE  ? HUD_BADGE
+                              : row.look == UI_LOOK_HEAD ? HEAD_BADGE
+                              : row.look == UI_LOOK_GUIDE ? GUIDE_BADGE
+                                                          : PORTRAIT_BADGE;
+        drawBadge(*picture, glyphs.small, row.file, rgb, ink, box);
+        break;
+    }
+    case UI_LOOK_PIECE:
+        drawPiece(*picture, rgb);
+        break;
+    case UI_LOOK_CLOCK:
+        drawClock(*picture, rgb);
+        break;
+    case UI_LOOK_UPPER:
+        drawUpper(*picture, glyphs.small, row.file, rgb, ink);
+        break;
     default:
         fill(*picture, 64, 64, rgb);
         drawCentred(*picture, glyphs.small, nameLines(row.file, glyphs.small, 60), 0, 0, 64, 64, ink);

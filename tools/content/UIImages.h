@@ -23,7 +23,12 @@ namespace VRDX::Tools {
                         over it in the glyphs of the UI font
         splashes        256 x 192, likewise
         icon atlases    256 x 256: 4 x 4 cells of 64, each with its
-                        button's letters in the text's cell order
+                        button's label in the text's cell order: the
+                        pad's buttons on the pad's atlas, keys and mouse
+                        buttons on the others, arrows for directions
+        HUD icons       the weapons' badges inset in a clear border, the
+                        explosives' upright sticks, the alarm clock
+                        (symmetric: the HUD draws it mirrored)
         white_square    opaque white; tutorial_black opaque black
         busy frames     the save and load icons: a white bar turned by
                         22.5 degrees a frame over the file's colour

@@ -193,11 +193,14 @@ std::string GroupedFigure(uint64_t value) {
     return digits;
 }
 // ----- The HUD over the arena: the player panel's health bar in its green (full health, the bar's gradient near
-// 15, 151, 13: no floor, wall or zombie body of ARENA1 is this pure a green), and the timer's alarm-clock icon (a
-// flat colour of its file name, 179, 45, 179) beside the timer, whose glyphs share the arena's orange.
+// 15, 151, 13: no floor, wall or zombie body of ARENA1 is this pure a green), and the timer's alarm-clock icon (its
+// case and bells in the colour of its file name, 179, 45, 179, about a light dial) beside the timer, whose glyphs
+// share the arena's orange. The title page's carousel shows the same clock.
 bool IsHealthGreen(int r, int g, int b) { return g > 110 && r < 60 && b < 60; }
 bool IsClockIconColour(int r, int g, int b) { return IsNear(r, g, b, 179, 45, 179); }
 // ----- End of the HUD's colours.
+// A page's footer: the prompt style's white glyphs.
+bool IsFooterWhite(int r, int g, int b) { return r > 220 && g > 220 && b > 220; }
 
 // ----- The Health pick-up taken. The floating text a pick-up shows when taken, in the pop-up style (a gradient
 // from 35, 145, 155 to 65, 235, 245, outlined in black): its blue at or a little above its green. The player's lit
@@ -533,7 +536,7 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
         if (std::string(s.name) == "shot.bmp" || std::string(s.name) == "play.bmp") {
             const int clock = CountPixels(shot + s.name, 138, 576, 25, IsClockIconColour);
             std::printf("[ probe ] %s: %d pixels of the timer's alarm-clock icon\n", s.name, clock);
-            EXPECT_GE(clock, 1500) << "the timer's alarm-clock icon";
+            EXPECT_GE(clock, 300) << "the timer's alarm-clock icon";
         }
         // ----- End of the HUD's probes.
         ASSERT_FALSE(ReadBmp(shot + s.name).Empty()) << "no screenshot";
@@ -636,6 +639,14 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     const int backTitle = CountInBand(shot + "back.bmp", 0, 70, IsTitleColour, 160, 480);
     const int backHighlight = CountInBand(shot + "back.bmp", 100, 135, IsTitleColour, 160, 480);
     const int backRows = CountInBand(shot + "back.bmp", 145, 380, IsMenuColour, 160, 480);
+    // - the title's blinking prompt (its line from y 360) stands clear below the carousel's clock (stretched
+    //   about (320, 335));
+    const int titleClock = CountInBand(shot + "title.bmp", 290, 360, IsClockIconColour, 200, 440);
+    const int promptClock = CountInBand(shot + "title.bmp", 360, 395, IsClockIconColour, 200, 440);
+    // - the main menu's footer ("/X SELECT" about y 440) at both openings: the second opening makes it again
+    //   after its first was drawn and released (about 110 white pixels measured).
+    const int menuFooter = CountInBand(shot + "menu.bmp", 430, 450, IsFooterWhite, 280, 370);
+    const int backFooter = CountInBand(shot + "back.bmp", 430, 450, IsFooterWhite, 280, 370);
     std::printf("[ probe ] splash.bmp %d splash pixels; title.bmp %d logo pixels; menu.bmp %d title and %d row "
                 "pixels; select.bmp %d highlight and %d value pixels; back.bmp %d title, %d highlight and %d row "
                 "pixels\n",
@@ -649,6 +660,13 @@ TEST(GameRun, FlowScriptFromTheSplashesThroughTheMenusPlayAndBack) {
     EXPECT_GE(backTitle, 200);
     EXPECT_GE(backHighlight, 200);
     EXPECT_GE(backRows, 200);
+    std::printf("[ probe ] title.bmp: %d pixels of the carousel's clock above the prompt, %d in its line; the main "
+                "menu's footer %d white pixels in menu.bmp, %d in back.bmp\n",
+                titleClock, promptClock, menuFooter, backFooter);
+    EXPECT_GE(titleClock, 300) << "the carousel's clock";
+    EXPECT_EQ(promptClock, 0) << "the carousel's picture covers the prompt";
+    EXPECT_GE(menuFooter, 40);
+    EXPECT_GE(backFooter, 40) << "the main menu's footer at its second opening";
 
     // The level's end saved the progress record: the whole block, its size field stamped.
     const std::string save = ReadText(data + "/grallox/remote/GRX.SAV");

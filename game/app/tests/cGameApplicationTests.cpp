@@ -16,6 +16,7 @@
 #include "framework/src/FWInput.h"
 #include "framework/src/FWQuitSignals.h"
 #include "game/app/cGameApplication.h"
+#include "game/app/cGameHudLink.h"
 #include "game/app/cGamePlayerLink.h"
 #include "game/app/cGameWeaponLink.h"
 #include "game/app/cGameZombieLink.h"
@@ -267,6 +268,54 @@ TEST_F(cGameApplicationTest, AStartedDanceCountsOnTheProgressRecordOutsideTutori
     link.CountDance();
     tweak::bIsTutorial.SetBool(false, false);
     EXPECT_EQ(game.mSaveGame.mProfile.GetCounter(counter), before + 1);
+}
+
+// The HUD's best score is the play's own slot of the progress record: the level's record of the level and the
+// difficulty under way (co-operative play: its own records), or the challenge's record. Every slot of the record
+// holds a score of its own, so that a slot of another level, difficulty or kind cannot pass for it.
+TEST_F(cGameApplicationTest, TheHudsBestScoreIsTheSlotOfTheLevelAndDifficultyUnderWay) {
+    cProfile& profile = game.mSaveGame.mProfile;
+    const auto levelScore = [](int level, int difficulty) { return 1000u + 10u * (uint64_t)level + (uint64_t)difficulty; };
+    const auto coopScore = [](int level, int difficulty) { return 5000u + 10u * (uint64_t)level + (uint64_t)difficulty; };
+    for (int level = 0; level < cProfile::LEVEL_COUNT; ++level) {
+        for (int difficulty = 0; difficulty < cProfile::VARIANT_COUNT; ++difficulty) {
+            profile.SetLevelScore(level, levelScore(level, difficulty), difficulty);
+            profile.SetLevelScoreB(level, coopScore(level, difficulty), difficulty);
+        }
+    }
+    for (int challenge = 0; challenge < cProfile::CHALLENGE_COUNT; ++challenge) {
+        profile.SetChallengeScore(challenge, 9000u + (uint64_t)challenge);
+    }
+    const struct {
+        int32_t playersMode;
+        int32_t levelKind;
+        int32_t level;
+        int32_t difficulty;
+        uint64_t best;
+    } table[] = {
+        {PLAYERS_MODE_ONE, LEVEL_KIND_NORMAL, 5, 2, levelScore(5, 2)},
+        {PLAYERS_MODE_ONE, LEVEL_KIND_NORMAL, 1, 0, levelScore(1, 0)},
+        {PLAYERS_MODE_ONE, LEVEL_KIND_NORMAL, 0, 1, levelScore(0, 1)},
+        {PLAYERS_MODE_COOP, LEVEL_KIND_NORMAL, 7, 1, coopScore(7, 1)},
+        {PLAYERS_MODE_COOP, LEVEL_KIND_NORMAL, 2, 0, coopScore(2, 0)},
+        {PLAYERS_MODE_ONE, LEVEL_KIND_CHALLENGE, 4, 2, 9004u},
+    };
+    cGameHudLink link;
+    link.Bind(game);
+    for (const auto& row : table) {
+        SCOPED_TRACE(std::to_string(row.playersMode) + " " + std::to_string(row.levelKind) + " level " +
+                     std::to_string(row.level) + " difficulty " + std::to_string(row.difficulty));
+        game.mSettings.playersMode = row.playersMode;
+        game.mSettings.levelKind = row.levelKind;
+        game.mWorld.mLevelNumber = row.level;
+        game.mWorld.mDifficulty = row.difficulty;
+        EXPECT_EQ(link.GetLevelIndex(), row.level);
+        EXPECT_EQ(link.GetDifficulty(), row.difficulty);
+        EXPECT_EQ(link.GetLevelRecord(), row.best);
+    }
+    game.mSettings = cGameSettings();
+    game.mWorld.mLevelNumber = 0;
+    game.mWorld.mDifficulty = 0;
 }
 
 // A state standing in for the HUD's screens: the kill-score pop-ups that reach the screen manager, as position,

@@ -251,6 +251,10 @@ void cUIText::Update(float dt) {
 }
 
 bool cUIText::NeedsLayout() const {
+    // Geometry made (again) by Create holds nothing yet, whatever an earlier creation laid out.
+    if (!mCreated && mpStyle != nullptr) {
+        return true;
+    }
     if (mFlashActive || mpStyle == nullptr) {
         return mFlashActive;
     }

@@ -1,5 +1,7 @@
 #include "game/ui/frontend/cResultsScreen.h"
 
+#include <iterator>
+
 #include "game/core/save/cProfile.h"
 #include "game/core/tweak/cCoreTweakables.h"
 #include "game/core/vocabulary/cGameSettings.h"
@@ -75,6 +77,7 @@ constexpr float RESULTS_COMBO_STEP = 42.222f;
 constexpr float RESULTS_KIND_STEP = 33.333f;
 constexpr float RESULTS_ROW_BAR_WIDTH = 75.333f;
 constexpr float RESULTS_BAR_BORDER = 2.0f;
+constexpr float RESULTS_FIGURE_GAP = 3.0f;      // between a label's line and its figure
 constexpr int32_t RESULTS_FILL_FROM_LEFT = 0;
 constexpr int32_t RESULTS_VERTICAL_GRADIENT = 1;
 constexpr float RESULTS_MEDAL_SIZE = 64.0f;
@@ -102,6 +105,7 @@ void cResultsScreen::Reset() {
             rows[i].wonStars.Reset();
             rows[i].nextStars.Reset();
             rows[i].bar.Reset();
+            rows[i].count.Reset();
         }
     }
     for (cUIImage& medal : mLevelMedals) {
@@ -134,6 +138,12 @@ void cResultsScreen::CreateRow(cRow& row, const char* icon, const cRowPlace& pla
                          Texture(STAR_IMAGES[0]), 1, 1, 0);
     row.icon.Create(PVector4(x, y, 0.0f, 0.0f), PVector4(place.iconSize, place.iconSize, 0.0f, 0.0f), Texture(icon),
                     1, 1, 0);
+    // The row's figure, centred on its line in the stretch of bar that neither the icon nor the stars cover.
+    const float open = (x + place.iconSize * 0.5f + place.nextX - starSize * 0.5f) * 0.5f;
+    row.countBuffer[0] = u'0';
+    row.countBuffer[1] = 0;
+    row.count.Create(open, y - gTextStyleFigure.GetSize() * 0.5f, row.countBuffer, &gTextStyleFigure,
+                     cUIText::ALIGN_CENTRE, 0.0f, false, false);
 }
 
 void cResultsScreen::AddRow(cRow& row) {
@@ -141,6 +151,7 @@ void cResultsScreen::AddRow(cRow& row) {
     (void)AddElement(&row.wonStars);
     (void)AddElement(&row.nextStars);
     (void)AddElement(&row.icon);
+    (void)AddElement(&row.count);
 }
 
 void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
@@ -168,9 +179,11 @@ void cResultsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     text(mBestCaption, 320.0f, 184.0f, String(TEXT_BEST), &gTextStyleCaption, cUIText::ALIGN_CENTRE);
     text(mBestFigure, 320.0f, 210.667f, mBestBuffer, &gTextStyleMenu, cUIText::ALIGN_CENTRE);
     text(mKillsCaption, 300.0f, 253.333f, String(TEXT_KILLS), &gTextStyleLabel, cUIText::ALIGN_RIGHT);
-    text(mKillsFigure, 300.0f, 288.889f, mKillsBuffer, &gTextStyleFigure, cUIText::ALIGN_RIGHT);
+    // The two figures stand right under their labels in the page's figure size (the score's and the best's).
+    const float figureY = 253.333f + gTextStyleLabel.GetSize() + RESULTS_FIGURE_GAP;
+    text(mKillsFigure, 300.0f, figureY, mKillsBuffer, &gTextStyleMenu, cUIText::ALIGN_RIGHT);
     text(mWavesCaption, 340.0f, 253.333f, String(TEXT_WAVES), &gTextStyleLabel, cUIText::ALIGN_LEFT);
-    text(mWavesFigure, 340.0f, 288.889f, mWavesBuffer, &gTextStyleFigure, cUIText::ALIGN_LEFT);
+    text(mWavesFigure, 340.0f, figureY, mWavesBuffer, &gTextStyleMenu, cUIText::ALIGN_LEFT);
     mScoreBarShown = single ? 1 : 0;
     if (single) {
         mScoreBar.Setup(PVector4(220.0f, 395.556f, 0.0f, 0.0f), PVector4(176.667f, 20.0f, 0.0f, 0.0f),
@@ -466,6 +479,8 @@ float cResultsScreen::FillTowards(uint64_t value, uint64_t threshold) {
 }
 
 void cResultsScreen::ShowRow(cRow& row, const uint64_t (&thresholds)[MEDAL_COUNT]) {
+    FrontEndReach::FormatGroupedNumber(row.countBuffer, (int32_t)std::size(row.countBuffer), row.current);
+    row.count.SetText(row.countBuffer);
     if (row.rank >= RANK_DEV) {
         row.bar.SetVisible(false);
         row.wonStars.SetTexture(Texture(STAR_IMAGES[MEDAL_COUNT - 1]), 1.0f, 1.0f);

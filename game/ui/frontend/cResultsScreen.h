@@ -99,6 +99,8 @@ public:
         cUIImage wonStars;
         cUIImage nextStars;
         cUIBar bar;
+        cUIText count;                          // the figure on show, over the bar's open middle
+        char16_t countBuffer[16] = {};
         uint32_t start = 0;                     // at the level's start
         uint32_t end = 0;                       // at game over
         uint32_t current = 0;                   // on show

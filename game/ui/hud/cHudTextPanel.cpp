@@ -177,7 +177,8 @@ void cHudTextPanel::Render() {
     if (IsVersus() || mpBinding == nullptr || mpBinding->settings == nullptr) {
         return;
     }
-    if (!tweak::bDisableHUDHighscore.GetBool()) {
+    // A tutorial keeps no records: its best score and medal figures are never counted, so they are not shown.
+    if (!tweak::bDisableHUDHighscore.GetBool() && mpBinding->settings->levelKind != LEVEL_KIND_TUTORIAL) {
         mBestValue.Render();
         if (mpBinding->settings->playersMode == PLAYERS_MODE_ONE) {
             mMedalValue.Render();

@@ -53,6 +53,13 @@ protected:
     PTexture* Texture(const char* name, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
         return SolidTexture(database, name, r, g, b, a);
     }
+    // A style of the test's font, 24 high, in plain green.
+    void GreenStyle(cTextStyle& style) {
+        style.Init();
+        style.SetFont(&font);
+        style.SetSize(24.0f);
+        style.SetColour(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    }
     // The frame: cleared, the elements drawn, the window read with rows from the top.
     std::vector<uint8_t> Frame(const std::vector<cUIElement*>& elements) {
         return DrawFrame(view.gl, elements, 640, 480);
@@ -111,10 +118,7 @@ TEST_F(UITextGL, MenuLockedGlyphsGradeFromTheirLowerToTheirUpperEdge) {
 // An icon code draws its icon image from the atlas where the layout placed it; a longer text grows the streams.
 TEST_F(UITextGL, IconsAndGrowingTexts) {
     cTextStyle style;
-    style.Init();
-    style.SetFont(&font);
-    style.SetSize(24.0f);
-    style.SetColour(0, 0.0f, 1.0f, 0.0f, 1.0f);
+    GreenStyle(style);
     cUIText text;
     text.Reset();
     text.Create(100.0f, 100.0f, u"A/XB", &style, cUIText::ALIGN_LEFT, 0.0f, false, true);
@@ -133,6 +137,31 @@ TEST_F(UITextGL, IconsAndGrowingTexts) {
     rgba = Frame({&text});
     EXPECT_GT(Lit(rgba, 1)[2], shortRight + 100);
     text.ReleaseResources();
+}
+
+// A page's footer made empty and then given its words, drawn, released with its screen group's queue and made
+// again the same way with the same words at the same place (the page opened a second time): each opening lays
+// it out and draws its glyphs and its icon where the text puts it. The first opening's layout does not stand
+// for the new geometry, which would leave the glyphs undrawn and the icon showing the whole atlas where icons
+// are made.
+TEST_F(UITextGL, AFooterMadeAgainAfterItsReleaseIsLaidOutAndDrawn) {
+    cTextStyle style;
+    GreenStyle(style);
+    static const char16_t empty[] = u"";
+    static const char16_t words[] = u"A/XB";
+    cUIText text;
+    text.Reset();
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        text.Reset();
+        text.Create(100.0f, 100.0f, empty, &style, cUIText::ALIGN_LEFT, 0.0f, false, true);
+        text.SetText(words);
+        const std::vector<uint8_t> rgba = Frame({&text});
+        EXPECT_NEAR(text.GetIconImage(0).GetPositionPixels().x, 100.0f + 19.2f, 1e-3f) << "the icon placed";
+        EXPECT_NEAR(Lit(rgba, 2)[0], 119, 1) << "the icon drawn at its place in the text";
+        EXPECT_NEAR(Lit(rgba, 1)[0], 100, 2) << "the glyphs drawn";
+        cUIReleaseQueue::Get().Flush();
+    }
 }
 
 TEST_F(UITextGL, CreateAndReleaseCyclesLeaveTheDatabaseAsItWas) {

@@ -63,9 +63,9 @@ TEST(SelectionWords, LockHintsFollowTheEntry) {
     } rows[] = {
         {0, u"OPEN FROM THE START"},
         {4, u"PLAY LEVEL 1 FREE TO UNLOCK"},
-        {6, u"PLAY LEVEL 1 DEFENSE TO UNLOCK"},
+        {6, u"PLAY LEVEL 1 DEFENCE TO UNLOCK"},
         {7, u"OPEN FROM THE START"},
-        {22, u"PLAY LEVEL 5 DEFENSE TO UNLOCK"},
+        {22, u"PLAY LEVEL 5 DEFENCE TO UNLOCK"},
         {24, u"THIS LEVEL IS NOT OPEN YET"},
         {47, u"THIS LEVEL IS NOT OPEN YET"},
     };

@@ -45,8 +45,7 @@ TEST(ViewerWords, TheCreditsTableEndsInTheContentWithWordedLines) {
 // the content is worded by two of its blocks (a credit line on a number another text uses would show one of
 // them in the wrong place).
 TEST(ViewerWords, EveryViewerNumberHasItsOwnWord) {
-    // (The locked biography's description, 681, comes with the start-up pages' words.)
-    std::vector<uint32_t> numbers = {562, 441, 584, 339, 964, 767};
+    std::vector<uint32_t> numbers = {562, 441, 584, 339, 964, 767, cBiographyPanel::LOCKED_DESCRIPTION};
     for (const cGalleryPanel::cEntry& entry : cGalleryPanel::ENTRIES) {
         numbers.push_back(entry.caption);
     }
@@ -56,6 +55,20 @@ TEST(ViewerWords, EveryViewerNumberHasItsOwnWord) {
     }
     ExpectOwnWords(numbers);
     EXPECT_EQ(StringTables::doubleNumbers(), std::vector<uint32_t>{});
+}
+
+// The defended mode is spelt one way wherever the content words it (its menus, notices, pick-ups and HUD).
+TEST(ViewerWords, TheDefendedModeIsSpeltOneWayInEveryText) {
+    for (int language = 0; language < StringTables::LANGUAGE_COUNT; ++language) {
+        SCOPED_TRACE(StringTables::LANGUAGES[language]);
+        int defence = 0;
+        for (uint32_t number = 0; number < StringTables::TEXT_COUNT; ++number) {
+            const std::u16string words = StringTables::text(language, number);
+            EXPECT_EQ(words.find(u"DEFENSE"), std::u16string::npos) << number;
+            defence += words.find(u"DEFENCE") != std::u16string::npos ? 1 : 0;
+        }
+        EXPECT_GT(defence, 10);
+    }
 }
 
 } // namespace

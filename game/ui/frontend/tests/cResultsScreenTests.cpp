@@ -94,6 +94,8 @@ TEST_F(Results, TheLevelStartReadsTheCountersByWeaponIndexAndRanksTheRows) {
 // columns, the bars at their tops; the prompt alone carries icons.
 TEST_F(Results, TheLayoutStandsWhereTheTableSays) {
     Start();
+    const float underLabels = 253.333f + gTextStyleLabel.GetSize() + 3.0f;
+    const float halfFigure = gTextStyleFigure.GetSize() * 0.5f;
     const struct {
         const cUIText* text;
         float x, y;
@@ -104,8 +106,12 @@ TEST_F(Results, TheLayoutStandsWhereTheTableSays) {
         {&page.GetPrompt(), 320.0f, 440.0f, cUIText::ALIGN_CENTRE, "prompt"},
         {&page.GetScoreFigure(), 320.0f, 152.889f, cUIText::ALIGN_CENTRE, "menu"},
         {&page.GetBestFigure(), 320.0f, 210.667f, cUIText::ALIGN_CENTRE, "menu"},
-        {&page.GetKillsFigure(), 300.0f, 288.889f, cUIText::ALIGN_RIGHT, "figure"},
-        {&page.GetWavesFigure(), 340.0f, 288.889f, cUIText::ALIGN_LEFT, "figure"},
+        // The kills and waves figures right under their labels' line (at 253.333), as large as the score's.
+        {&page.GetKillsFigure(), 300.0f, underLabels, cUIText::ALIGN_RIGHT, "menu"},
+        {&page.GetWavesFigure(), 340.0f, underLabels, cUIText::ALIGN_LEFT, "menu"},
+        // Each row's figure centred in the stretch of its bar between its icon and its stars, on its line.
+        {&page.GetComboRow(7).count, 125.0f, 115.556f + 7 * 42.222f - halfFigure, cUIText::ALIGN_CENTRE, "figure"},
+        {&page.GetKindRow(9).count, 491.667f, 113.333f + 9 * 33.333f - halfFigure, cUIText::ALIGN_CENTRE, "figure"},
     };
     for (const auto& t : texts) {
         SCOPED_TRACE(t.y);
@@ -263,9 +269,12 @@ TEST_F(Results, RowsInterpolateRaiseTheirMedalsAndKeepFilling) {
     EXPECT_FLOAT_EQ(row.bar.GetFill(), 45.0f / 70.0f);
     EXPECT_TRUE(row.wonStars.IsVisible());
     EXPECT_TRUE(row.nextStars.IsVisible());
+    // The row's figure reads its count.
+    EXPECT_EQ(Shown(row.count), u"45");
     // The rows beside it did not move.
     EXPECT_EQ(page.GetComboRow(2).rank, 0);
     EXPECT_EQ(page.GetComboRow(4).current, 0u);
+    EXPECT_EQ(Shown(page.GetComboRow(4).count), u"0");
 }
 
 // Every rank's bar colours, from the table of the rank held: 3 and 4 share the blue; a developer row hides its bar.

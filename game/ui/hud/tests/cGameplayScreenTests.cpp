@@ -76,6 +76,33 @@ TEST_F(GameplayScreenTest, AKillPopupFliesAndItsAmountReachesTheScorePanelAndThe
     EXPECT_EQ(LivePopups(screen), 0);
 }
 
+// A score gain on the one-player screen (a finished combo's, say) takes the screen's multiplier only when its
+// record asks for it: the pop-up reads the amount and the multiplier, and its arrival credits their product; a
+// record without the flag pops up and credits the plain amount.
+TEST_F(GameplayScreenTest, AScoreGainTakesTheMultiplierOnlyWhenItsRecordAsksForIt) {
+    const struct {
+        uint8_t flag;
+        const char16_t* text;
+        uint64_t total;
+    } table[] = {{1, u"10 x 3", 30u}, {0, u"10", 10u}};
+    for (const auto& row : table) {
+        SCOPED_TRACE((int)row.flag);
+        cGameplayScreen& screen = Start(PLAYERS_MODE_ONE);
+        screen.SetMultiplier(3, 0);
+        const cScoreGainRecord gain = {100.0f, 100.0f, {0, 0}, 10, 0, row.flag};
+        screen.HandleHudMessage(&gain);
+        uint32_t indices[cPopupList::COUNT];
+        ASSERT_EQ(screen.GetPopups().GetList().GetActive(indices, cPopupList::COUNT), 1);
+        const cPopup* entry = &screen.GetPopups().GetList().GetEntry(indices[0]);
+        EXPECT_EQ(std::u16string(screen.GetPopups().GetText(entry).GetText()), row.text);
+        Run(screen, 60 * 4);
+        EXPECT_EQ(screen.GetScorePanel().GetTotal(), row.total);
+        EXPECT_EQ(roles.roster.players[0].score, row.total);
+        screen.ReleaseResources();
+        roles.roster.players[0].score = 0;
+    }
+}
+
 // In versus play the record's player picks the score panel; other players are dropped.
 TEST_F(GameplayScreenTest, VersusScoresGoToEachPlayersOwnPanel) {
     cVersusGameplayScreen& screen = static_cast<cVersusGameplayScreen&>(Start(PLAYERS_MODE_VERSUS));

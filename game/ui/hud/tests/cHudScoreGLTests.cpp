@@ -114,6 +114,25 @@ TEST_F(HudScoreGL, TheHealthBarIsGreenAndTheScoreGlyphsAreDrawn) {
     EXPECT_EQ(middle.lit, 0);
 }
 
+// The records at the top right (the next medal's score at y 50, the best score at y 88, right-aligned at x 580)
+// are drawn in a level; a tutorial, which counts no records, shows neither, not even their placeholders.
+TEST_F(HudScoreGL, TheRecordsShowInALevelAndNotInATutorial) {
+    const struct {
+        int32_t kind;
+        bool shown;
+    } table[] = {{LEVEL_KIND_NORMAL, true}, {LEVEL_KIND_CHALLENGE, true}, {LEVEL_KIND_TUTORIAL, false}};
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.kind);
+        settings.levelKind = row.kind;
+        const Probe records = Look(Draw(), 440, 48, 590, 118);
+        if (row.shown) {
+            EXPECT_GT(records.lit, 200);
+        } else {
+            EXPECT_EQ(records.lit, 0);
+        }
+    }
+}
+
 // Health 3 fills three tenths of the bar in red (probed above the lives text): no green in it.
 TEST_F(HudScoreGL, AtHealthThreeTheBarIsRed) {
     player->SetHealth(3);

@@ -168,17 +168,20 @@ TEST(cRecordingRolesTest, RecordsKeepWhatTheGameCoreWrites) {
     players.players[1].live = true;
     cPlayer* player = players.GetPlayer(1);
     ASSERT_NE(player, nullptr);
-    players.SetFrozen(player, true);
-    players.SetLives(player, 3);
+    // The record's state is the recording player's own fields, written without a line in the log.
+    cPlayerState* state = players.GetPlayerState(player);
+    ASSERT_EQ(state, &players.players[1]);
+    state->frozen = true;
+    state->lives = 3;
+    EXPECT_EQ(state->entity->GetPosition(), players.players[1].body.position);
     roles.weapons.SetDynamiteKind(players.GetInventory(player), 0);
     roles.weapons.SetDynamiteCount(players.GetInventory(player), 4);
     players.Die(players.GetCharacter(player), 0);
-    EXPECT_TRUE(players.IsFrozen(player));
-    EXPECT_EQ(players.GetLives(player), 3);
+    EXPECT_TRUE(players.players[1].frozen);
+    EXPECT_EQ(players.players[1].lives, 3);
     EXPECT_EQ(roles.weapons.inventories[1].dynamiteSticks, 4);
-    EXPECT_EQ(log.calls,
-              (std::vector<std::string>{"SetFrozen player1 1", "SetLives player1 3", "SetDynamiteKind inventory1 0",
-                                        "SetDynamiteCount inventory1 4", "Die character1 0"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"SetDynamiteKind inventory1 0", "SetDynamiteCount inventory1 4",
+                                                   "Die character1 0"}));
 
     // Polled steps answer "not yet" as often as asked.
     log.notYet["Player Load"] = 2;

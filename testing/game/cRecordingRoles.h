@@ -180,6 +180,14 @@ public:
         Player() { entity = &body; }
         Player(const Player&) = delete;
         Player& operator=(const Player&) = delete;
+        // Back to a new record's values (entity: its body again).
+        void Clear() {
+            static_cast<cPlayerState&>(*this) = cPlayerState();
+            entity = &body;
+            live = false;
+            weaponCharge = -1.0f;
+            weaponBone = body.position = body.aimPoint = VRDX::PVector3(0.0f);
+        }
 
         bool live = false;
         float weaponCharge = -1.0f;

@@ -85,7 +85,8 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_EQ(point.y, 0.0f);
 
     // The operations of players, zombies and the world's objects answer empty too.
-    EXPECT_FALSE(nulls.zombies.IsDead(nullptr));
+    EXPECT_EQ(nulls.roster.GetPlayerState(nullptr), nullptr);
+    EXPECT_EQ(nulls.zombies.GetZombieState(nullptr), nullptr);
     EXPECT_FALSE(nulls.zombies.IsSweptThrough(nullptr));
     EXPECT_EQ(nulls.props.SpawnPropMoving(2, origin, 0, origin).record, nullptr);
     EXPECT_EQ(nulls.props.AsProp(nullptr), nullptr);
@@ -173,7 +174,8 @@ TEST(cRecordingRolesTest, RecordsKeepWhatTheGameCoreWrites) {
     ASSERT_EQ(state, &players.players[1]);
     state->frozen = true;
     state->lives = 3;
-    EXPECT_EQ(state->entity->GetPosition(), players.players[1].body.position);
+    players.players[1].body.position = VRDX::PVector3(3.0f, 0.0f, 4.0f);
+    EXPECT_EQ(Text(state->entity->GetPosition()), Text(VRDX::PVector3(3.0f, 0.0f, 4.0f)));
     roles.weapons.SetDynamiteKind(players.GetInventory(player), 0);
     roles.weapons.SetDynamiteCount(players.GetInventory(player), 4);
     players.Die(players.GetCharacter(player), 0);
@@ -300,8 +302,9 @@ TEST(cRecordingRolesTest, SeamRecordsKeepTheirFields) {
 
     roles.zombies.zombies[2].dead = true;
     roles.zombies.zombies[2].position = VRDX::PVector3(4.0f, 0.0f, 5.0f);
-    EXPECT_TRUE(roles.zombies.IsDead(roles.zombies.GetZombie(2)));
-    EXPECT_FALSE(roles.zombies.IsDead(roles.zombies.GetZombie(3)));
+    EXPECT_TRUE(roles.zombies.GetZombieState(roles.zombies.GetZombie(2))->dead);
+    EXPECT_FALSE(roles.zombies.GetZombieState(roles.zombies.GetZombie(3))->dead);
+    EXPECT_EQ(roles.zombies.GetZombieState(nullptr), nullptr);
     EXPECT_EQ(roles.zombies.GetBodyPosition(roles.zombies.GetZombie(2)).z, 5.0f);
 
     VRDX::PVector3 at(1.0f, 0.0f, 1.0f);

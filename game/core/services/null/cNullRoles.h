@@ -12,19 +12,17 @@
 
     Null roles
 
-    What the program runs with until a subsystem lands: every polled step
-    answers done, every question the empty answer (false, 0, a null record
-    or handle), and every pool is an empty one. Each class goes when the
-    issue that brings the real role replaces it in the program's
-    composition. The program's stand-ins for the roster and the zombies
-    derive from the null roster and zombies and answer only what they act
-    out.
+    Every role's empty form: every polled step answers done, every
+    question the empty answer (false, 0, a null record, state or handle),
+    and every pool is an empty one. Tests and partial compositions bind
+    them for the roles they do not exercise; no real form derives from
+    them.
 
     cNullRoles holds one of each and binds them all:
 
         cNullRoles nulls;
         cRoles roles = nulls.Roles();
-        roles.roster = &standinPlayers;         // a role the program does have
+        roles.roster = &players;                // a role the test does exercise
 
 ===============================================================================
 */

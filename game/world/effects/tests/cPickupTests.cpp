@@ -440,8 +440,8 @@ TEST_F(cPickupTest, ARefusedPickUpStaysAndSaysSoEveryFrameThePlayerStandsInIt) {
          }},
     };
     for (const Case& c : cases) {
-        roles.roster.players[0] = cRecordingRoster::Player();
-        roles.roster.players[1] = cRecordingRoster::Player();
+        roles.roster.players[0].Clear();
+        roles.roster.players[1].Clear();
         roles.weapons.inventories[0] = cRecordingWeapons::Inventory();
         roles.weapons.inventories[1] = cRecordingWeapons::Inventory();
         roles.props.remoteCount = 0;

@@ -203,8 +203,8 @@ TEST_F(cSwitchTest, TheFirstLivePlayerInSlotOrderWithinReachPressesAnArmedSwitch
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        roles.roster.players[0] = {};
-        roles.roster.players[1] = {};
+        roles.roster.players[0].Clear();
+        roles.roster.players[1].Clear();
         if (row.live0) {
             Player(0, SWITCH_AT + row.offset0);
         }

@@ -599,8 +599,7 @@ struct Game {
         cGameComposition::OrderWorldSystems(game.mWorld, roles.systems);
         game.BindRoles(roles);
         game.BindScreenManager(screens);
-        players = composition->weaponManager.GetBinding().players;
-        Require(players != nullptr, "the weapon manager's player manager");
+        players = &composition->cast.players;
         // No input until the weapons are handed over (Arm).
         players->SetInputOverride(&holdFire, false);
         Require(game.Init(), "the game's Init");
@@ -677,7 +676,7 @@ struct Game {
         cRosterRole& roster = *players;
         for (int32_t i = 0; i < cPlayerManager::PLAYER_COUNT; ++i) {
             cPlayer* player = Player(i);
-            roster.SetInvulnerable(player, true);
+            roster.GetPlayerState(player)->invulnerable = true;
             cWeapon* weapon = composition->weaponManager.CreateWeapon(FORCED_WEAPONS[i], player->GetPosition());
             Require(weapon != nullptr && player->PickupWeapon(weapon, true), "the forced weapon handed over");
         }

@@ -67,15 +67,15 @@ void cPlayer::SetMouseSensitivity(int32_t sensitivity) {
 
 void cPlayer::LoadStartValues(int32_t index, int32_t column) {
     const cStartValues& row = START_VALUES[index & 1][column >= 0 && column < START_COLUMNS ? column : 0];
-    mScore = row.score;
+    mState.score = row.score;
     SetMultiplier(row.multiplier);
-    mLives = row.lives;
-    mHealth = row.health;
+    mState.lives = row.lives;
+    mState.health = row.health;
     ClearLevelCounters();
 }
 
 void cPlayer::ClearLevelCounters() {
-    for (int32_t& counter : mLevelCounters) {
+    for (int32_t& counter : mState.comboCounts) {
         counter = 0;
     }
 }
@@ -85,24 +85,24 @@ void cPlayer::Reset() {
     mpInput = nullptr;
     mBody.Reset();
     mInventory.Reset();
-    mScore = 0;
+    mState.score = 0;
     SetMultiplier(0);
-    mLives = 0;
-    mHealth = 0.0f;
-    mSpeedMultiplier = 1.0f;
-    mPowerUpTimeLeft = 0.0f;
-    mPowerUpDuration = 0.0f;
+    mState.lives = 0;
+    mState.health = 0.0f;
+    mState.speedMultiplier = 1.0f;
+    mState.powerUpTimeLeft = 0.0f;
+    mState.powerUpDuration = 0.0f;
     mPenTimer = 0.0f;
     mSpeedUpDuration = 0.0f;
     mSpeedUpTimer = 0.0f;
-    mControlsLocked = 0;
-    mProtected = 0;
-    mOutOfPlay = 0;
-    mPowerUpOn = 0;
+    mState.frozen = false;
+    mState.invulnerable = false;
+    mState.dead = false;
+    mState.powerUp = false;
     mpRingDecal = nullptr;
     mRemoteExplosives.Clear();
     mEffects.Init(nullptr);
-    mInputDisabled = 0;
+    mState.levelOver = false;
     mPlayerIndex = 0;
     LoadStartValues(0, mStartColumn);
     mLastCursor[0] = 0.0f;
@@ -113,11 +113,12 @@ void cPlayer::Reset() {
 
 bool cPlayer::Init(uint32_t packedId, cPlayerManager* owner, const PVector3& position) {
     mpManager = owner;
-    mOutOfPlay = 0;                             // a slot taken again keeps nothing of its last player's death
+    mState.entity = this;
+    mState.dead = false;                        // a slot taken again keeps nothing of its last player's death
     const cPoolHandle<cEntity> self = cPoolHandle<cEntity>::Make(this, packedId);
     (void)cEntity::Init(owner != nullptr ? (const void*)&owner->GetPool() : nullptr, self.serial, self.index,
                         position);
-    mSpeedMultiplier = 1.0f;
+    mState.speedMultiplier = 1.0f;
     cDecalsRole* decals = cEntity::GetBinding().decals;
     if (GetShadowDecal() == nullptr && decals != nullptr) {
         SetShadowDecal(decals->AddShadowDecal(GetPosition()));
@@ -172,15 +173,15 @@ bool cPlayer::Spawn(int32_t column) {
 }
 
 void cPlayer::ResetForLevel() {
-    mHealth = FULL_HEALTH;
-    mLives = tweak::iPlayerInitialLives.GetInt();
-    mScore = 0;
+    mState.health = FULL_HEALTH;
+    mState.lives = tweak::iPlayerInitialLives.GetInt();
+    mState.score = 0;
     SetMultiplier(0);
-    mPowerUpOn = 0;
-    mPowerUpTimeLeft = 0.0f;
-    mProtected = 0;
+    mState.powerUp = false;
+    mState.powerUpTimeLeft = 0.0f;
+    mState.invulnerable = false;
     mPowerUpFlashThreshold = 0.0f;
-    mPowerUpDuration = 0.0f;
+    mState.powerUpDuration = 0.0f;
     const cPlayerBinding* binding = Binding();
     if (binding != nullptr && binding->game != nullptr) {
         binding->game->PlaySfx("PickUpEffectEnd");
@@ -189,9 +190,9 @@ void cPlayer::ResetForLevel() {
     if (PVector3* light = cEntity::GetBinding().lightColour) {
         *light = PVector3(1.0f, 1.0f, 1.0f);
     }
-    mInputDisabled = 0;
-    mSpeedMultiplier = 1.0f;
-    mOutOfPlay = 0;
+    mState.levelOver = false;
+    mState.speedMultiplier = 1.0f;
+    mState.dead = false;
 }
 
 bool cPlayer::Release() {
@@ -283,16 +284,16 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
     const bool gameOver = gameOverByte != nullptr && *gameOverByte != 0;
 
     // 2. The ring: given back at game over or without lives, requested otherwise.
-    if (mpRingDecal != nullptr && (gameOver || mLives < 1)) {
+    if (mpRingDecal != nullptr && (gameOver || mState.lives < 1)) {
         GiveBackRing();
     }
     const uint8_t viewFlags = game != nullptr ? game->GetViewFlags() : 0;
-    if (mpRingDecal == nullptr && (viewFlags & VIEW_FLAG_NO_RING) == 0 && !gameOver && mLives > 0) {
+    if (mpRingDecal == nullptr && (viewFlags & VIEW_FLAG_NO_RING) == 0 && !gameOver && mState.lives > 0) {
         ShowPlayerRing();
     }
 
     // 3.
-    mTouchedByZombie = 0;
+    mState.touchedByZombie = false;
 
     // 4. Movement and aim.
     if (input == nullptr || GetControlType() == CONTROL_PAD) {
@@ -302,7 +303,7 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
     }
 
     // 5. Buttons: with a weapon in hand all of them, else only the kick; without input all let go.
-    if (input != nullptr && mInputDisabled == 0) {
+    if (input != nullptr && !mState.levelOver) {
         if (mInventory.GetHeldWeapon() != nullptr) {
             HandleInput(dt, input);
         } else {
@@ -334,7 +335,7 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
     SetMatrix(world);
 
     // 9. The first player's pause request.
-    if (input != nullptr && mInputDisabled == 0 && mPlayerIndex == 0 &&
+    if (input != nullptr && !mState.levelOver && mPlayerIndex == 0 &&
         input->GetAction(cTkInputDevice::ACTION_START) != 0.0f && game != nullptr) {
         game->SendScreenMessage(cScreenMessage::Make<cScreenMessages::MSG_PAUSE>());
     }
@@ -352,8 +353,8 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
     if (mSpeedUpTimer != -1.0f) {
         mSpeedUpTimer -= dt;
     }
-    if (mPowerUpOn == 0 && mSpeedUpTimer < 0.0f) {
-        mSpeedMultiplier = 1.0f;
+    if (!mState.powerUp && mSpeedUpTimer < 0.0f) {
+        mState.speedMultiplier = 1.0f;
     }
 
     // 13. The ring follows the player.
@@ -365,13 +366,13 @@ void cPlayer::Update(float dt, cPlayerInput* input) {
     }
 
     // 14. Power-up time: the colour flash in its last part, then its end.
-    if (mPowerUpOn != 0) {
-        mPowerUpTimeLeft -= dt;
-        if (mPowerUpTimeLeft < mPowerUpFlashThreshold && mFlashRunning == 0) {
+    if (mState.powerUp) {
+        mState.powerUpTimeLeft -= dt;
+        if (mState.powerUpTimeLeft < mPowerUpFlashThreshold && mFlashRunning == 0) {
             ColourFlash(false);
             mFlashRunning = 1;
         }
-        if (mPowerUpTimeLeft < 0.0f) {
+        if (mState.powerUpTimeLeft < 0.0f) {
             SetPowerUpEffect(false, 0, 0.0f);
         }
     } else if (mFlashRunning != 0) {
@@ -456,7 +457,7 @@ void cPlayer::UpdateDebugWeaponKeys(cPlayerInput* input) {
 void cPlayer::MoveByPad(float dt, cPlayerInput* input, float scale) {
     float x = 0.0f;
     float z = 0.0f;
-    if (mControlsLocked == 0 && input != nullptr && mInputDisabled == 0) {
+    if (!mState.frozen && input != nullptr && !mState.levelOver) {
         x = (2.0f * input->GetAction(cTkInputDevice::ACTION_LEFT_X) - 1.0f) * scale;
         z = -(2.0f * input->GetAction(cTkInputDevice::ACTION_LEFT_Y) - 1.0f) * scale;
         if (std::fabs(x) < 0.5f) {
@@ -499,7 +500,7 @@ void cPlayer::MoveByPad(float dt, cPlayerInput* input, float scale) {
             heading = -heading;
         }
         mBody.SetMoveHeading(heading);
-        if (input == nullptr || std::fabs(strafe) >= 0.5f || mInputDisabled != 0) {
+        if (input == nullptr || std::fabs(strafe) >= 0.5f || mState.levelOver) {
             mBody.SetStrafeLock(true);
             mBody.ClearAimLock();
             const PVector3& facing = mBody.GetLockedFacing();
@@ -519,7 +520,7 @@ void cPlayer::MoveByPad(float dt, cPlayerInput* input, float scale) {
         }
     }
     m = std::fmin(m, 1.0f);
-    mBody.SetMoveSpeed(mBody.GetMaximumSpeed() * m * mSpeedMultiplier * SlowDownByZombies(dt));
+    mBody.SetMoveSpeed(mBody.GetMaximumSpeed() * m * mState.speedMultiplier * SlowDownByZombies(dt));
 }
 
 float cPlayer::SlowDownByZombies(float dt) {
@@ -538,7 +539,7 @@ float cPlayer::SlowDownByZombies(float dt) {
             }
             list->ForEachLive([&](cEntity* entity) {
                 cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
-                if (zombie == nullptr || zombies->IsDead(zombie)) {
+                if (zombie == nullptr || zombies->GetZombieState(zombie)->dead) {
                     return true;
                 }
                 const float w = (radius - (position - entity->GetPosition()).length()) / radius;
@@ -564,7 +565,7 @@ float cPlayer::SlowDownByZombies(float dt) {
 void cPlayer::AimByMouse(float dt, cPlayerInput* input, float scale) {
     (void)dt;
     (void)scale;
-    if (mControlsLocked != 0 || input == nullptr || mInputDisabled != 0) {
+    if (mState.frozen || input == nullptr || mState.levelOver) {
         return;
     }
     mBody.SetAimLock(std::fabs(input->GetAction(cTkInputDevice::ACTION_LOCK_ON)) >= 0.5f);

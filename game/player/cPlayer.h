@@ -7,6 +7,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cPropHandleRing.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/player/body/cPlayerCharacter.h"
 #include "game/player/cWeaponInventory.h"
 #include "game/player/weapons/cWeaponHolder.h"
@@ -66,7 +67,7 @@ struct cPlayerBinding;
 class cPlayer final : public cEntity, public cWeaponHolder {
 public:
     static constexpr float FULL_HEALTH = 10.0f;
-    static constexpr int32_t LEVEL_COUNTER_COUNT = 9;
+    static constexpr int32_t LEVEL_COUNTER_COUNT = cPlayerState::COMBO_KINDS;
     static constexpr int32_t START_COLUMN = 1;
     static constexpr int32_t START_COLUMNS = 12;
     static constexpr float CROWD_RANGE = 200.0f;
@@ -177,45 +178,45 @@ public:
     cWeaponInventory& GetInventory() { return mInventory; }
     const cWeaponInventory& GetInventory() const { return mInventory; }
     cWeapon* GetCurrentWeapon() const { return mInventory.GetCurrentWeapon(); }
-    bool AreControlsLocked() const { return mControlsLocked != 0; }
-    void SetControlsLocked(bool locked) { mControlsLocked = locked ? 1 : 0; }
-    bool IsProtected() const { return mProtected != 0; }
-    void SetProtected(bool on) { mProtected = on ? 1 : 0; }
-    bool IsOutOfPlay() const { return mOutOfPlay != 0; }
-    void SetOutOfPlay(bool out) { mOutOfPlay = out ? 1 : 0; }
-    bool IsInputDisabled() const { return mInputDisabled != 0; }
-    void SetInputDisabled(bool disabled) { mInputDisabled = disabled ? 1 : 0; }
-    bool IsPowerUpOn() const { return mPowerUpOn != 0; }
-    void SetPowerUpOn(bool on) { mPowerUpOn = on ? 1 : 0; }
-    float GetPowerUpTimeLeft() const { return mPowerUpTimeLeft; }
-    float GetPowerUpDuration() const { return mPowerUpDuration; }
+    // The values the other subsystems read and write directly (the roster's GetPlayerState).
+    cPlayerState& GetState() { return mState; }
+    const cPlayerState& GetState() const { return mState; }
+    bool AreControlsLocked() const { return mState.frozen; }
+    void SetControlsLocked(bool locked) { mState.frozen = locked; }
+    bool IsProtected() const { return mState.invulnerable; }
+    void SetProtected(bool on) { mState.invulnerable = on; }
+    bool IsOutOfPlay() const { return mState.dead; }
+    void SetOutOfPlay(bool out) { mState.dead = out; }
+    bool IsInputDisabled() const { return mState.levelOver; }
+    void SetInputDisabled(bool disabled) { mState.levelOver = disabled; }
+    bool IsPowerUpOn() const { return mState.powerUp; }
+    void SetPowerUpOn(bool on) { mState.powerUp = on; }
+    float GetPowerUpTimeLeft() const { return mState.powerUpTimeLeft; }
+    float GetPowerUpDuration() const { return mState.powerUpDuration; }
     VRDX::PVector3 GetMouseAimOffset() const { return VRDX::PVector3(mAimOffset[0], mAimOffset[1], 0.0f); }
     VRDX::PVector3 GetLastCursor() const { return VRDX::PVector3(mLastCursor[0], mLastCursor[1], 0.0f); }
-    void AddLife() { mLives++; }
-    void RestoreHealth() { mHealth = FULL_HEALTH; }
-    uint64_t GetScore() const { return mScore; }
-    void SetScore(uint64_t score) { mScore = score; }
-    int32_t GetMultiplier() const { return mMultiplier; }
-    float GetMultiplierFloat() const { return mMultiplierFloat; }
-    void SetMultiplier(int32_t multiplier) {
-        mMultiplier = multiplier;
-        mMultiplierFloat = (float)multiplier;
-    }
-    int32_t GetLives() const { return mLives; }
-    void SetLives(int32_t lives) { mLives = lives; }
-    float GetHealth() const { return mHealth; }
-    void SetHealth(float health) { mHealth = health; }
-    float GetDynamite() const { return mDynamite; }
-    void SetDynamite(float count) { mDynamite = count; }
+    void AddLife() { mState.lives++; }
+    void RestoreHealth() { mState.health = FULL_HEALTH; }
+    uint64_t GetScore() const { return mState.score; }
+    void SetScore(uint64_t score) { mState.score = score; }
+    int32_t GetMultiplier() const { return mState.streak; }
+    float GetMultiplierFloat() const { return (float)mState.streak; }
+    void SetMultiplier(int32_t multiplier) { mState.streak = multiplier; }
+    int32_t GetLives() const { return mState.lives; }
+    void SetLives(int32_t lives) { mState.lives = lives; }
+    float GetHealth() const { return mState.health; }
+    void SetHealth(float health) { mState.health = health; }
+    float GetDynamite() const { return mState.dynamite; }
+    void SetDynamite(float count) { mState.dynamite = count; }
     void ClearLevelCounters();
-    int32_t GetLevelCounter(int32_t i) const { return mLevelCounters[i]; }
+    int32_t GetLevelCounter(int32_t i) const { return mState.comboCounts[i]; }
     // The per-level counters are the HUD's per-kind combo counts; a counter outside them reads 0 and is not raised.
     int32_t GetComboCount(int32_t kind) const {
-        return kind >= 0 && kind < LEVEL_COUNTER_COUNT ? mLevelCounters[kind] : 0;
+        return kind >= 0 && kind < LEVEL_COUNTER_COUNT ? mState.comboCounts[kind] : 0;
     }
     void AddComboCount(int32_t kind) {
         if (kind >= 0 && kind < LEVEL_COUNTER_COUNT) {
-            ++mLevelCounters[kind];
+            ++mState.comboCounts[kind];
         }
     }
     bool IsForcedStrafe() const { return mForcedStrafe != 0; }
@@ -234,12 +235,12 @@ public:
         PostScorePopup(score, position.x, position.y, position.z);
     }
     bool TakeWeapon(cWeapon* weapon, bool forced) override { return PickupWeapon(weapon, forced); }
-    float GetSpeedMultiplier() const { return mSpeedMultiplier; }
-    void SetSpeedMultiplier(float multiplier) { mSpeedMultiplier = multiplier; }
+    float GetSpeedMultiplier() const { return mState.speedMultiplier; }
+    void SetSpeedMultiplier(float multiplier) { mState.speedMultiplier = multiplier; }
     float GetCrowdFactor() const { return mCrowdFactor; }
     // Raised when a zombie's disease cloud hits the player, so that it hits once a frame; cleared by Update.
-    bool IsTouchedByZombie() const { return mTouchedByZombie != 0; }
-    void SetTouchedByZombie(bool touched) { mTouchedByZombie = touched ? 1 : 0; }
+    bool IsTouchedByZombie() const { return mState.touchedByZombie; }
+    void SetTouchedByZombie(bool touched) { mState.touchedByZombie = touched; }
     void SetCrowdFactor(float factor) { mCrowdFactor = factor; }
     cDecal* GetRingDecal() const { return mpRingDecal; }
     cAttachedEffects& GetEffects() { return mEffects; }
@@ -268,32 +269,18 @@ private:
     cDecal* mpRingDecal = nullptr;
     int32_t mStartColumn = START_COLUMN;
     cPlayerCharacter mBody;
-    uint64_t mScore = 0;
-    int32_t mMultiplier = 0;
-    float mMultiplierFloat = 0.0f;
-    int32_t mLives = 0;
-    float mHealth = 0.0f;
-    float mDynamite = 0.0f;
-    int32_t mLevelCounters[LEVEL_COUNTER_COUNT] = {};
+    cPlayerState mState;
     VRDX::PVector3 mSpawnPosition = VRDX::PVector3(0.0f);
     cWeaponInventory mInventory;
     float mKickTimer = 0.0f;
     uint8_t mButtonLatches[BUTTON_COUNT] = {};
-    uint8_t mControlsLocked = 0;
     uint8_t mAnnounceWeapons = 0;
-    uint8_t mProtected = 0;
-    uint8_t mOutOfPlay = 0;
     float mPenTimer = 0.0f;
-    float mPowerUpDuration = 0.0f;
     float mCrowdRange = CROWD_RANGE;
     float mCrowdFactor = 1.0f;
-    float mSpeedMultiplier = 1.0f;
     float mSpeedUpDuration = 0.0f;
     float mSpeedUpTimer = 0.0f;
-    uint8_t mPowerUpOn = 0;
-    float mPowerUpTimeLeft = 0.0f;
     float mPowerUpFlashThreshold = 0.0f;
-    uint8_t mTouchedByZombie = 0;
     float mStrongestHit = 0.0f;
     float mHitIntervalLeft = 0.0f;
     int32_t mHitCount = 0;
@@ -307,7 +294,6 @@ private:
     int32_t mSpeedEffectSlots[BODY_EFFECT_SLOTS] = {};
     uint8_t mSpeedEffectStarted = 0;
     uint8_t mForcedStrafe = 0;
-    uint8_t mInputDisabled = 0;
     float mLastCursor[2] = {0.0f, 1.0f};
     float mAimOffset[2] = {0.0f, 1.0f};
 };

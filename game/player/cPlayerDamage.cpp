@@ -38,7 +38,7 @@ constexpr cHitEffect DAMAGE_HIT_EFFECTS[2] = {{22, 20.0f, 1.0f, 0.1f}, {9, 20.0f
 // Taking a hit
 
 bool cPlayer::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint32_t forced) {
-    if (mProtected != 0 || mPowerUpOn != 0) {
+    if (mState.invulnerable || mState.powerUp) {
         return false;
     }
     // The limiter: a full interval takes only a hit stronger than its strongest (the unscaled damage against
@@ -54,11 +54,11 @@ bool cPlayer::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint
     } else if (difficulty == DAMAGE_DIFFICULTY_EXTREME) {
         damage *= DAMAGE_SCALE_EXTREME;
     }
-    if (mHealth <= 0.0f) {
+    if (mState.health <= 0.0f) {
         return false;
     }
-    const float before = mHealth;
-    mHealth -= damage;
+    const float before = mState.health;
+    mState.health -= damage;
     if (damage > mStrongestHit) {
         mStrongestHit = damage;
     }
@@ -80,12 +80,12 @@ bool cPlayer::OnHit(float damage, cEntity*, uint32_t, bool, bool, uint32_t, uint
     mBody.SetHitFlash(1.0f);
 
     if (damage >= before) {
-        const bool last = mLives - 1 <= 0;
+        const bool last = mState.lives - 1 <= 0;
         if (!last) {
-            mLives--;
-            mSpeedMultiplier = 1.0f;
+            mState.lives--;
+            mState.speedMultiplier = 1.0f;
         } else {
-            mLives = 0;
+            mState.lives = 0;
         }
         // The body's death, through the roster (the player manager hands it to the body).
         if (roles != nullptr && roles->roster != nullptr) {
@@ -153,7 +153,7 @@ void cPlayer::ZombiePenDamage(float dt) {
 // Score
 
 void cPlayer::AddScore(int32_t amount, const PVector2* screen, uint8_t flag) {
-    mScore += (uint64_t)(int64_t)amount;
+    mState.score += (uint64_t)(int64_t)amount;
     const cPlayerBinding* binding = Binding();
     if (screen == nullptr || binding == nullptr || binding->game == nullptr) {
         return;

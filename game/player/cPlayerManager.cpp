@@ -187,78 +187,15 @@ cPoolHandle<cPlayer> cPlayerManager::FindNearestPlayer(const PVector3& point) {
 // ---------------------------------------------------------------------------------------------------------
 // The roster role
 
+cPlayerState* cPlayerManager::GetPlayerState(cPlayer* player) {
+    return player != nullptr ? &player->GetState() : nullptr;
+}
+
 void cPlayerManager::ResetForLevel(cPlayer* player) {
     if (player != nullptr) {
         player->ResetForLevel();
     }
 }
-
-void cPlayerManager::SetPosition(cPlayer* player, const PVector3& position) {
-    if (player != nullptr) {
-        player->SetPosition(position);
-    }
-}
-
-PVector3 cPlayerManager::GetPosition(const cPlayer* player) {
-    return player != nullptr ? player->GetPosition() : PVector3(0.0f);
-}
-
-bool cPlayerManager::IsFrozen(const cPlayer* player) { return player != nullptr && player->AreControlsLocked(); }
-
-void cPlayerManager::SetFrozen(cPlayer* player, bool frozen) {
-    if (player != nullptr) {
-        player->SetControlsLocked(frozen);
-    }
-}
-
-bool cPlayerManager::IsInvulnerable(const cPlayer* player) { return player != nullptr && player->IsProtected(); }
-
-void cPlayerManager::SetInvulnerable(cPlayer* player, bool invulnerable) {
-    if (player != nullptr) {
-        player->SetProtected(invulnerable);
-    }
-}
-
-bool cPlayerManager::IsDead(const cPlayer* player) { return player != nullptr && player->IsOutOfPlay(); }
-
-int32_t cPlayerManager::GetLives(const cPlayer* player) { return player != nullptr ? player->GetLives() : 0; }
-
-void cPlayerManager::SetLives(cPlayer* player, int32_t lives) {
-    if (player != nullptr) {
-        player->SetLives(lives);
-    }
-}
-
-float cPlayerManager::GetHealth(const cPlayer* player) { return player != nullptr ? player->GetHealth() : 0.0f; }
-
-uint64_t cPlayerManager::GetScore(const cPlayer* player) { return player != nullptr ? player->GetScore() : 0; }
-
-int32_t cPlayerManager::GetStreak(const cPlayer* player) {
-    return player != nullptr ? player->GetMultiplier() : 0;
-}
-
-void cPlayerManager::SetStreak(cPlayer* player, int32_t streak) {
-    if (player != nullptr) {
-        player->SetMultiplier(streak);
-    }
-}
-
-// ----- HUD score and player panels: the timed protection is the rampage power-up's.
-void cPlayerManager::SetScore(cPlayer* player, uint64_t score) {
-    if (player != nullptr) {
-        player->SetScore(score);
-    }
-}
-
-float cPlayerManager::GetProtectionTime(const cPlayer* player) {
-    return player != nullptr && player->IsPowerUpOn() ? player->GetPowerUpTimeLeft() : 0.0f;
-}
-
-float cPlayerManager::GetFullProtectionTime(const cPlayer* player) {
-    return player != nullptr && player->IsPowerUpOn() ? player->GetPowerUpDuration() : 0.0f;
-}
-
-bool cPlayerManager::IsPowerUpOn(const cPlayer* player) { return player != nullptr && player->IsPowerUpOn(); }
 
 void cPlayerManager::SetLoopStopped(cPlayer* player, bool stopped) {
     if (player != nullptr) {
@@ -266,25 +203,9 @@ void cPlayerManager::SetLoopStopped(cPlayer* player, bool stopped) {
     }
 }
 
-float cPlayerManager::GetDynamiteCount(const cPlayer* player) {
-    return player != nullptr ? player->GetDynamite() : 0.0f;
-}
-
-void cPlayerManager::SetDynamiteCount(cPlayer* player, float count) {
-    if (player != nullptr) {
-        player->SetDynamite(count);
-    }
-}
-
 void cPlayerManager::ClearLevelCounters(cPlayer* player) {
     if (player != nullptr) {
         player->ClearLevelCounters();
-    }
-}
-
-void cPlayerManager::SetLevelOver(cPlayer* player, bool over) {
-    if (player != nullptr) {
-        player->SetInputDisabled(over);
     }
 }
 
@@ -305,16 +226,6 @@ cPlayer* cPlayerManager::AsPlayer(cEntity* entity) {
     // One of this pool's live records, by address: no other entity is cast.
     const int32_t slot = mPlayers.SlotOf(static_cast<const cEntity*>(entity));
     return mPlayers.IsLive(slot) ? &mPlayers.Record(slot) : nullptr;
-}
-
-bool cPlayerManager::IsTouchedByZombie(const cPlayer* player) {
-    return player != nullptr && player->IsTouchedByZombie();
-}
-
-void cPlayerManager::SetTouchedByZombie(cPlayer* player, bool touched) {
-    if (player != nullptr) {
-        player->SetTouchedByZombie(touched);
-    }
 }
 
 cPlayerCharacter* cPlayerManager::GetCharacter(cPlayer* player) {
@@ -358,23 +269,9 @@ void cPlayerManager::HitPlayer(cPlayer* player, float damage, const cPoolHandle<
     }
 }
 
-PVector3 cPlayerManager::GetAimPoint(const cPlayer* player) {
-    return player != nullptr ? player->GetAimPoint() : PVector3(0.0f);
-}
-
 void cPlayerManager::AddScore(cPlayer* player, int32_t amount, const PVector2* screen, uint8_t flag) {
     if (player != nullptr) {
         player->AddScore(amount, screen, flag);
-    }
-}
-
-int32_t cPlayerManager::GetComboCount(const cPlayer* player, int32_t kind) {
-    return player != nullptr ? player->GetComboCount(kind) : 0;
-}
-
-void cPlayerManager::AddComboCount(cPlayer* player, int32_t kind) {
-    if (player != nullptr) {
-        player->AddComboCount(kind);
     }
 }
 
@@ -388,22 +285,6 @@ PVector3 cPlayerManager::GetWeaponBonePosition(const cPlayer* player) {
 }
 
 // ----- What the pick-ups change on a player.
-
-void cPlayerManager::SetHealth(cPlayer* player, float health) {
-    if (player != nullptr) {
-        player->SetHealth(health);
-    }
-}
-
-float cPlayerManager::GetSpeedMultiplier(const cPlayer* player) {
-    return player != nullptr ? player->GetSpeedMultiplier() : 1.0f;
-}
-
-void cPlayerManager::SetSpeedMultiplier(cPlayer* player, float multiplier) {
-    if (player != nullptr) {
-        player->SetSpeedMultiplier(multiplier);
-    }
-}
 
 void cPlayerManager::SetSpeedUpTime(cPlayer* player, float duration) {
     if (player != nullptr) {

@@ -141,38 +141,16 @@ public:
     cWeaponHolder* GetHolderInSlot(int32_t slot) override { return GetRecord(slot); }
 
     // cRosterRole: the player records.
+    cPlayerState* GetPlayerState(cPlayer* player) override;
     void ResetForLevel(cPlayer* player) override;
-    void SetPosition(cPlayer* player, const VRDX::PVector3& position) override;
-    VRDX::PVector3 GetPosition(const cPlayer* player) override;
-    bool IsFrozen(const cPlayer* player) override;
-    void SetFrozen(cPlayer* player, bool frozen) override;
-    bool IsInvulnerable(const cPlayer* player) override;
-    void SetInvulnerable(cPlayer* player, bool invulnerable) override;
-    bool IsDead(const cPlayer* player) override;
-    int32_t GetLives(const cPlayer* player) override;
-    void SetLives(cPlayer* player, int32_t lives) override;
-    float GetHealth(const cPlayer* player) override;
-    uint64_t GetScore(const cPlayer* player) override;
-    int32_t GetStreak(const cPlayer* player) override;
-    void SetStreak(cPlayer* player, int32_t streak) override;
-    // ----- HUD score and player panels.
-    void SetScore(cPlayer* player, uint64_t score) override;
-    float GetProtectionTime(const cPlayer* player) override;
-    float GetFullProtectionTime(const cPlayer* player) override;
-    bool IsPowerUpOn(const cPlayer* player) override;
     // ----- HUD screens.
     void SetLoopStopped(cPlayer* player, bool stopped) override;
-    float GetDynamiteCount(const cPlayer* player) override;
-    void SetDynamiteCount(cPlayer* player, float count) override;
     void ClearLevelCounters(cPlayer* player) override;
-    void SetLevelOver(cPlayer* player, bool over) override;
     cWeaponInventory* GetInventory(cPlayer* player) override;
     cWeaponUseState* GetWeaponUseState(cPlayer* player) override;
     cPlayerCharacter* GetCharacter(cPlayer* player) override;
     float GetWeaponCharge(const cPlayer* player) override;
     cPlayer* AsPlayer(cEntity* entity) override;
-    bool IsTouchedByZombie(const cPlayer* player) override;
-    void SetTouchedByZombie(cPlayer* player, bool touched) override;
 
     // cRosterRole: the player characters (a non-zero argument of Die: no life left).
     void Die(cPlayerCharacter* character, int32_t argument) override;
@@ -183,19 +161,13 @@ public:
     void SetDisintegrateAmount(cPlayerCharacter* character, float amount) override;
     void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) override;
     // cRosterRole: what the HUD panels read.
-    VRDX::PVector3 GetAimPoint(const cPlayer* player) override;
     float GetBatCharge() override { return mChargeGlow; }
     // HUD combos.
     void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) override;
-    int32_t GetComboCount(const cPlayer* player, int32_t kind) override;
-    void AddComboCount(cPlayer* player, int32_t kind) override;
     // cRosterRole: the player light's questions.
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override;
 
     // cRosterRole: what the pick-ups change on a player.
-    void SetHealth(cPlayer* player, float health) override;
-    float GetSpeedMultiplier(const cPlayer* player) override;
-    void SetSpeedMultiplier(cPlayer* player, float multiplier) override;
     void SetSpeedUpTime(cPlayer* player, float duration) override;
     void SetPowerUpEffect(cPlayer* player, bool on, float duration) override;
     void AddAmmo(cPlayer* player, int32_t amount) override;

@@ -85,8 +85,9 @@ void cPlayer::QueryNeighbours() {
                 if (zombie == nullptr) {
                     return true;
                 }
-                const int32_t kind = zombies->GetZombieKind(zombie);
-                const bool unlit = !zombies->IsBurning(zombie) && !zombies->IsDiseased(zombie);
+                const cZombieRecordState& state = *zombies->GetZombieState(zombie);
+                const int32_t kind = state.kind;
+                const bool unlit = !state.burning && !state.diseased;
                 if (holdsFire && (unlit || dying) && !NeighboursIgnoreFire(kind)) {
                     const PVector3 away = entity->GetPosition() - at;
                     const float squared = away.lengthSquared();
@@ -109,7 +110,7 @@ void cPlayer::QueryNeighbours() {
                 if (defended) {
                     zombies->SetAlertTarget(zombie, GetHandle());
                     zombies->SendBrainMessage(zombie, cAIMessages::MSG_TARGET_FOUND, 0);
-                } else if (zombies->IsDiseased(zombie) && kind != NEIGHBOURS_KIND_NOXIOUS && provoking) {
+                } else if (state.diseased && kind != NEIGHBOURS_KIND_NOXIOUS && provoking) {
                     zombies->SetAlertTarget(zombie, GetHandle());
                     zombies->SendBrainMessage(zombie, cAIMessages::MSG_PROVOKED, 0);
                 }

@@ -41,11 +41,11 @@ constexpr const char* POWERUP_SECOND_NORMAL_TEXTURE = "Second_Char_Diffuse.dds";
 // Rampage and speed-up
 
 void cPlayer::SetPowerUpEffect(bool on, int32_t, float duration) {
-    mPowerUpTimeLeft = duration;
-    mPowerUpOn = on ? 1 : 0;
-    mProtected = on ? 1 : 0;
+    mState.powerUpTimeLeft = duration;
+    mState.powerUp = on;
+    mState.invulnerable = on;
     mPowerUpFlashThreshold = tweak::fRampageEffectTimeFactor.GetFloat() * duration / 100.0f;
-    mPowerUpDuration = duration;
+    mState.powerUpDuration = duration;
     PVector3* light = cEntity::GetBinding().lightColour;
     if (on) {
         StartPickupEffect(true);
@@ -65,7 +65,7 @@ void cPlayer::SetPowerUpEffect(bool on, int32_t, float duration) {
 }
 
 void cPlayer::SetSpeedUpTime(float duration) {
-    if (mPowerUpOn != 0) {
+    if (mState.powerUp) {
         return;
     }
     mSpeedUpDuration = duration;
@@ -158,8 +158,8 @@ void cPlayer::StartPickupEffect(bool on) {
 }
 
 void cPlayer::UpdatePickupEffect() {
-    mBody.SetSpeedTrailScale(mSpeedMultiplier);
-    if (mSpeedMultiplier <= 1.0f) {
+    mBody.SetSpeedTrailScale(mState.speedMultiplier);
+    if (mState.speedMultiplier <= 1.0f) {
         if (mSpeedEffectStarted != 0) {
             StopBodyCover(mSpeedEffectSlots);
             mSpeedEffectStarted = 0;

@@ -79,7 +79,7 @@ bool cZombie::Init(uint32_t packedId, const void* pool, const PVector3& position
     ReadyShadowDecal(position);
     SetKindFlags(KIND_ZOMBIE);
     mReleaseRequest = 0;
-    mBlast = 0;
+    state.blast = 0;
     return true;
 }
 
@@ -96,17 +96,17 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
     const bool frontEnd = (frontEndWord != nullptr && *frontEndWord != 0) || (game != nullptr && game->IsFrontEnd());
     mWander = frontEnd || (game != nullptr && game->GetGameMode() == cZombieGameLink::GAME_MODE_ZOMBIE_PEN) ? 1 : 0;
     mHealthGrade = grade;
-    mDiseased = 0;
+    state.diseased = 0;
     mDiseaseEffectsStarted = 0;
     mRoamPoint = PVector3(0.0f);
-    mKind = kind;
-    mBlast = 0;
+    state.kind = kind;
+    state.blast = 0;
     mpIgniter = nullptr;
     mPenTime = 0.0f;
     mBurnTime = 0.0f;
     mDiseaseFactor = tweak::fDiseaseMultiplier.GetFloat();
     mBurningFactor = tweak::fFireMultiplier.GetFloat();
-    mAttackerIndex = NO_ATTACKER;
+    state.attackerIndex = NO_ATTACKER;
 
     // 2. The accessory; the RUSHER's dust, silent until it charges.
     int32_t accessory = AccessoryOf(kind);
@@ -169,7 +169,7 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
     // 7. Speeds and turning.
     mKnockBackStrength = 0.0f;
     mKnockBackTime = 0.0f;
-    mDead = 0;
+    state.dead = 0;
     mSpeed = kind == ZOMBIE_SCAREDYCAT ? tweak::fZombieScaredyCatSpeed.GetFloat() : tweak::fZombiePursuitSpeed.GetFloat();
     mTurnRate = ZOMBIE_PI / 5.0f;
     if (frontEnd) {
@@ -205,13 +205,13 @@ bool cZombie::SetupByKind(const cPoolHandle<cZombie>& self, int32_t kind, int32_
     mDissolveRate = 1.0f;
     mCharred = 0;
     mFloorTime = 0.0f;
-    mBurning = 0;
-    mChainValue = 1;
+    state.burning = 0;
+    state.chainValue = 1;
     return true;
 }
 
 bool cZombie::SetupModel(int32_t accessory, bool firstFlag, bool secondFlag) {
-    (void)mModel.Setup(accessory, firstFlag, secondFlag, mHealthGrade, mKind, this);
+    (void)mModel.Setup(accessory, firstFlag, secondFlag, mHealthGrade, state.kind, this);
     if (mModel.GetInstance() == nullptr) {      // the pool was empty or its asset failed: no body
         mModel.ReleaseModels();
         return false;
@@ -294,7 +294,7 @@ void cZombie::RemoveFromRenderList() {
 }
 
 cModelInstance* cZombie::GetModelInstance() const {
-    return mKind == ZOMBIE_SUPER ? mSuperModel.GetInstance() : mModel.GetInstance();
+    return state.kind == ZOMBIE_SUPER ? mSuperModel.GetInstance() : mModel.GetInstance();
 }
 
 cPoolHandle<cZombie> cZombie::GetSelf() const {
@@ -328,11 +328,11 @@ bool cZombie::OnContact(const cPoolHandle<cEntity>& source, const cPoolHandle<cE
             return true;
         }
         const cZombie* other = static_cast<const cZombie*>(entity);
-        if (other->mDead != 0) {
+        if (other->state.dead != 0) {
             return false;
         }
         const bool raining = roles != nullptr && roles->weather != nullptr && roles->weather->IsRaining();
-        if (other->mKind == ZOMBIE_SUPER || other->mDiseased != 0 || raining) {
+        if (other->state.kind == ZOMBIE_SUPER || other->state.diseased != 0 || raining) {
             return true;
         }
         // The gas attack launches its projectiles without an owner: no player is credited.

@@ -6,6 +6,7 @@
 #include "game/core/entity/cEntity.h"
 #include "game/core/services/cAttachedEffects.h"
 #include "game/core/services/cHudMessages.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/zombies/cSuperZombieModel.h"
 #include "game/zombies/cZombieBrain.h"
 #include "game/zombies/cZombieModel.h"
@@ -130,7 +131,7 @@ class cZombie final : public cEntity {
 public:
     static constexpr int32_t BODY_BONE_COUNT = 6;
 
-    static constexpr int32_t NO_ATTACKER = 2;
+    static constexpr int32_t NO_ATTACKER = cZombieRecordState::NO_ATTACKER;
     static constexpr int32_t NO_ACCESSORY = -1;
 
     // What a record works with, from its manager (any field may be null; the manager outlives its records).
@@ -218,56 +219,50 @@ public:
     void StopTeleporter();
 
     // The model component of the zombie's kind.
-    cZombieModel& GetModel() { return mKind == ZOMBIE_SUPER ? mSuperModel : mModel; }
+    cZombieModel& GetModel() { return state.kind == ZOMBIE_SUPER ? mSuperModel : mModel; }
 
+    // What the other subsystems read and write of the zombie (the zombies role's GetZombieState).
+    cZombieRecordState state;
     // Fields of the entity and behaviour code; the code that owns each one reads and writes it here.
-    int32_t mAttackerIndex = NO_ATTACKER;       // the player slot an explosion credits (2: none)
     cZombieModel mModel;
     cSuperZombieModel mSuperModel;
     float mHealth = 0.0f;
     float mMaxHealth = 0.0f;
     float mDiseasedHealth = 0.0f;
-    uint8_t mDead = 0;
     uint8_t mReleaseRequest = 0;
     float mKnockBackStrength = 0.0f;
     float mKnockBackTime = 0.0f;
     float mPenTime = 0.0f;
     cZombieBrain mBrain;
     cPoolHandle<cEntity> mTarget;
-    int32_t mKind = ZOMBIE_NORMAL;
     cPoolHandle<cFire> mFire;
     cPlayer* mpIgniter = nullptr;
     float mSpeed = 0.0f;
     float mTurnRate = 0.0f;
     float mTurnAcceleration = 0.0f;
     float mTurnDeceleration = 0.0f;
-    uint8_t mBlast = 0;
     VRDX::PVector3 mRoamPoint = VRDX::PVector3(0.0f);
     int32_t mPathWaypoint = -1;
     cAttachedEffects mEffects;
     int32_t mBodyBones[BODY_BONE_COUNT] = {};
     int32_t mBodyBoneCount = 0;
-    float mDanceTime = 0.0f;
     VRDX::PVector3 mGoal = VRDX::PVector3(0.0f);
     uint8_t mGoalFlag = 0;
     uint8_t mFireDeath = 0;
     cPoolHandle<cGib> mGib;
     float mCharCountdown = 0.0f;
     uint8_t mCharred = 0;
-    uint8_t mDiseased = 0;
     uint8_t mDiseaseEffectsStarted = 0;
     float mDissolveRate = 0.0f;
     float mFloorTime = 0.0f;
     float mBurnTime = 0.0f;
     float mDiseaseTime = 0.0f;
-    uint8_t mBurning = 0;
     cModelInstance* mpKillerModel = nullptr;
     int32_t mHealthGrade = ZOMBIE_GRADE_NORMAL;
     float mMaxChargeSpeed = 0.0f;
     float mDiseaseFactor = 0.0f;
     float mBurningFactor = 0.0f;
     cEffectInstance* mpRusherEffect = nullptr;
-    int32_t mChainValue = 0;
     const cGridPoint* mpWanderWaypoint = nullptr;
     uint8_t mWander = 0;
     float mWanderTimer = 0.0f;

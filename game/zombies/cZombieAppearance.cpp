@@ -109,10 +109,10 @@ void cZombie::SetBurnt(bool on) {
 }
 
 void cZombie::SetDiseased(bool on) {
-    if (!on || mDiseased != 0 || GetModel().GetInstance() == nullptr) {
+    if (!on || state.diseased != 0 || GetModel().GetInstance() == nullptr) {
         return;
     }
-    mDiseased = 1;
+    state.diseased = 1;
     mDiseaseTime = 0.0f;
     GetModel().SetDiseasedLook();
     mHealth = mDiseasedHealth;

@@ -49,8 +49,8 @@ bool cZombieState::IsGameOverShown() {
 void cZombieState::ChooseTarget() {
     cZombie& zombie = *mpZombie;
     const cZombieBinding* binding = zombie.GetManagerBinding();
-    if (binding != nullptr && binding->roles.props != nullptr && zombie.mKind != ZOMBIE_SUPER &&
-        zombie.mKind != ZOMBIE_CRAZY && zombie.mKind != ZOMBIE_RUSHER && binding->roles.props->HasDefendedObject()) {
+    if (binding != nullptr && binding->roles.props != nullptr && zombie.state.kind != ZOMBIE_SUPER &&
+        zombie.state.kind != ZOMBIE_CRAZY && zombie.state.kind != ZOMBIE_RUSHER && binding->roles.props->HasDefendedObject()) {
         const cPoolHandle<cProp> defended = binding->roles.props->GetDefendedObject();
         const cPropState* state = binding->roles.props->GetPropState(defended);
         cEntity* entity = state != nullptr ? state->entity : nullptr;
@@ -173,10 +173,10 @@ void cZombieBrain::Start(cZombie* zombie, const cPoolHandle<cZombie>& handle) {
     if (zombie == nullptr || zombie->GetSerial() != handle.serial) {
         return;
     }
-    mRoam.SetChaseState(ChaseStateOf(zombie->mKind));
+    mRoam.SetChaseState(ChaseStateOf(zombie->state.kind));
     // A reused record forgets its last state: its Exit ran at the release.
     mpCurrent = nullptr;
-    cStateMachine::Start(mTable, StartStateOf(zombie->mKind));
+    cStateMachine::Start(mTable, StartStateOf(zombie->state.kind));
 }
 
 void cZombieBrain::Clear() {

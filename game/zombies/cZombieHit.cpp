@@ -219,7 +219,7 @@ struct cHit {
 // The hit feedback of a zombie that survives; false.
 bool HitSurvive(cHit& hit, bool byFire) {
     cZombie& zombie = hit.zombie;
-    if (byFire || zombie.mDead != 0) {
+    if (byFire || zombie.state.dead != 0) {
         return false;
     }
     zombie.PlayHitSound(hit.attacker.handle);
@@ -231,7 +231,7 @@ bool HitSurvive(cHit& hit, bool byFire) {
     // Without a holder the blood has no direction.
     const PVector3 d =
         hit.attacker.holder != nullptr ? HitFlatDirection(hit.attacker.holder->GetPosition(), hit.position) : PVector3(0.0f);
-    if (zombie.mKind != ZOMBIE_SUPER) {
+    if (zombie.state.kind != ZOMBIE_SUPER) {
         switch (type) {
         case WeaponType::TYPE_GUN:
             hit.Effect(HIT_BLOOD_SPURT, 0.7f, 0.3f, 10.0f, HIT_BONE_CHEST, &d);
@@ -382,7 +382,7 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
         return false;
     }
     // 3. The trekker's rampage pick-up.
-    if (zombie.mKind == ZOMBIE_TREK) {
+    if (zombie.state.kind == ZOMBIE_TREK) {
         if (hit.roles != nullptr && hit.roles->pickups != nullptr) {
             (void)hit.roles->pickups->SpawnPickup(hit.position, HIT_PICKUP_RAMPAGE, -zombie.mGoal);
         }
@@ -402,16 +402,16 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
         hit.Sound(known ? HIT_DEATH_SOUNDS[type] : nullptr);
         zombie.mDissolveRate = known ? HIT_DISSOLVE_RATES[type] : HIT_DEFAULT_DISSOLVE;
         zombie.mFloorTime = hit.manager != nullptr ? hit.manager->GetDeathWait(type) : 0.0f;
-        if (zombie.mKind != ZOMBIE_SUPER) {
+        if (zombie.state.kind != ZOMBIE_SUPER) {
             animation = HitWeaponDeath(hit, type, d);
         }
-    } else if (attacker.zombie != nullptr && attacker.zombie->mKind == ZOMBIE_SUPER && zombie.mKind != ZOMBIE_SUPER) {
+    } else if (attacker.zombie != nullptr && attacker.zombie->state.kind == ZOMBIE_SUPER && zombie.state.kind != ZOMBIE_SUPER) {
         // The super zombie's thump.
         animation = HIT_DEATH_GIBS;
         zombie.mDissolveRate = HIT_FAST_DISSOLVE;
         zombie.mFloorTime = tweak::fZombieExplosionDeathWaitInFloor.GetFloat();
         hit.Gibs(hit.GibVelocity());
-    } else if (attacker.propType == HIT_PROP_UFO_SWITCH && zombie.mKind != ZOMBIE_SUPER) {
+    } else if (attacker.propType == HIT_PROP_UFO_SWITCH && zombie.state.kind != ZOMBIE_SUPER) {
         animation = HIT_DEATH_UFO;
         zombie.mFloorTime = 0.0f;
         zombie.mDissolveRate = 0.5f;
@@ -429,7 +429,7 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
         hit.Gibs(v);
         if (!noReward) {
             if (hit.roles != nullptr && hit.roles->pickups != nullptr) {
-                hit.roles->pickups->OnZombieKilled(hit.position, zombie.mBurning != 0, v);
+                hit.roles->pickups->OnZombieKilled(hit.position, zombie.state.burning != 0, v);
             }
             zombie.CountKillByKind();
             hit.SessionMessage(cSessionMessage::Make<cSessionMessages::MSG_KILL>());
@@ -440,7 +440,7 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
     zombie.mBrain.HandleMessage(cAIMessages::MSG_KILLED, (uintptr_t)&animation);
 
     // 5. A burning zombie that a player set alight takes a step off the score multiplier.
-    if (zombie.mBurning != 0 && zombie.mpIgniter != nullptr) {
+    if (zombie.state.burning != 0 && zombie.mpIgniter != nullptr) {
         const bool versus = hit.game != nullptr && hit.game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS;
         cPlayerManager* players = hit.manager != nullptr ? hit.manager->GetBinding().players : nullptr;
         cPlayer* loser = versus ? zombie.mpIgniter : players != nullptr ? players->GetRecord(0) : nullptr;
@@ -449,12 +449,12 @@ bool HitKill(cHit& hit, bool noReward, bool byFire) {
         }
     }
     // 6. The combo report and the drop, unless an explosion caught the zombie.
-    if (attacker.weapon != nullptr && attacker.handle.IsValid() && zombie.mBlast == 0) {
+    if (attacker.weapon != nullptr && attacker.handle.IsValid() && zombie.state.blast == 0) {
         hit.Combo(HIT_COMBO_ANY);
         if (hit.roles != nullptr && hit.roles->pickups != nullptr) {
             const PVector4 axis = attacker.holder != nullptr ? attacker.holder->GetWorldMatrix().getCol(2) : PVector4(0.0f, 0.0f, 0.0f, 0.0f);
             const PVector3 forward(axis.x, axis.y, axis.z);
-            hit.roles->pickups->OnZombieKilled(hit.position, zombie.mBurning != 0, forward);
+            hit.roles->pickups->OnZombieKilled(hit.position, zombie.state.burning != 0, forward);
         }
     }
     return true;
@@ -475,7 +475,7 @@ bool cZombie::OnHit(float damage, cEntity* attackerEntity, uint32_t attackerId, 
     // Refusals, and the weapon's mark on the zombie. A zombie's hit on itself is refused, but for the exploder's
     // end after its own blast: that one counts as a hit without an attacker which sets off no second blast.
     bool blownUp = false;
-    if (hit.attacker.entity == this && mKind == ZOMBIE_EXPLODER && mBrain.IsIn(cZombieStateIds::EXPLODE)) {
+    if (hit.attacker.entity == this && state.kind == ZOMBIE_EXPLODER && mBrain.IsIn(cZombieStateIds::EXPLODE)) {
         hit.attacker = cHitAttacker();
         blownUp = true;
     }
@@ -484,7 +484,7 @@ bool cZombie::OnHit(float damage, cEntity* attackerEntity, uint32_t attackerId, 
         if (attacker == this) {
             return false;
         }
-        if (hit.attacker.zombie != nullptr && mKind == ZOMBIE_SUPER && hit.attacker.zombie->mKind == ZOMBIE_SUPER) {
+        if (hit.attacker.zombie != nullptr && state.kind == ZOMBIE_SUPER && hit.attacker.zombie->state.kind == ZOMBIE_SUPER) {
             return false;
         }
         const cWeaponData* record = hit.attacker.weapon != nullptr ? hit.attacker.weapon->GetRecord() : nullptr;
@@ -501,7 +501,7 @@ bool cZombie::OnHit(float damage, cEntity* attackerEntity, uint32_t attackerId, 
             const bool hurtsSuper = type == WeaponType::TYPE_BASEBALLBAT || type == WeaponType::TYPE_CRICKETBAT ||
                                     type == WeaponType::TYPE_CHAINSAW || type == WeaponType::TYPE_LAWNMOWER ||
                                     type == WeaponType::TYPE_DYNAMITE;
-            if (mKind == ZOMBIE_SUPER && !hurtsSuper) {
+            if (state.kind == ZOMBIE_SUPER && !hurtsSuper) {
                 GetModel().SetFlashAmount(1.0f);
                 return false;
             }
@@ -512,7 +512,7 @@ bool cZombie::OnHit(float damage, cEntity* attackerEntity, uint32_t attackerId, 
     }
 
     // Damage, and the blood on the floor.
-    if (mKind == ZOMBIE_SUPER) {
+    if (state.kind == ZOMBIE_SUPER) {
         damage *= tweak::fSuperZombieDamageDamp.GetFloat();
     }
     mHealth -= damage;
@@ -521,8 +521,8 @@ bool cZombie::OnHit(float damage, cEntity* attackerEntity, uint32_t attackerId, 
     }
 
     // An exploder goes off at any hit and dies as by no attacker.
-    if (mKind == ZOMBIE_EXPLODER) {
-        int32_t owner = mAttackerIndex;
+    if (state.kind == ZOMBIE_EXPLODER) {
+        int32_t owner = state.attackerIndex;
         if (hit.attacker.holder != nullptr && hit.attacker.holder->GetPlayerIndex() != NO_ATTACKER) {
             owner = hit.attacker.holder->GetPlayerIndex();
         }
@@ -531,9 +531,9 @@ bool cZombie::OnHit(float damage, cEntity* attackerEntity, uint32_t attackerId, 
         }
         const bool dying = mBrain.IsIn(cZombieStateIds::DEATH);
         const bool explode =
-            hit.attacker.zombie != nullptr ? hit.attacker.zombie->mKind == ZOMBIE_SUPER && !dying : !dying;
+            hit.attacker.zombie != nullptr ? hit.attacker.zombie->state.kind == ZOMBIE_SUPER && !dying : !dying;
         if (explode && !blownUp && roles != nullptr && roles->props != nullptr) {
-            roles->props->SpawnDynamiteExplosion(hit.position, mChainValue, false, owner, false);
+            roles->props->SpawnDynamiteExplosion(hit.position, state.chainValue, false, owner, false);
         }
         mHealth = 0.0f;
         hit.attacker = cHitAttacker();
@@ -557,11 +557,11 @@ int32_t cZombie::ResetBodyBoneBag() {
 void cZombie::CountKillByKind() {
     cZombieManager* manager = mpServices != nullptr ? mpServices->manager : nullptr;
     cZombieGameLink* game = manager != nullptr ? manager->GetBinding().game : nullptr;
-    if (game == nullptr || game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS || mKind < 0 ||
-        mKind >= ZOMBIE_KIND_COUNT) {
+    if (game == nullptr || game->GetPlayersMode() == cZombieGameLink::PLAYERS_MODE_VERSUS || state.kind < 0 ||
+        state.kind >= ZOMBIE_KIND_COUNT) {
         return;
     }
-    const int32_t slot = mKind == ZOMBIE_NORMAL && mDiseased != 0 ? HIT_KILL_SLOT_DISEASED_NORMAL : HIT_KILL_SLOTS[mKind];
+    const int32_t slot = state.kind == ZOMBIE_NORMAL && state.diseased != 0 ? HIT_KILL_SLOT_DISEASED_NORMAL : HIT_KILL_SLOTS[state.kind];
     if (slot >= 0) {
         game->AddKindKill(slot);
     }

@@ -164,7 +164,7 @@ void cZombieManager::ReleaseZombie(const cPoolHandle<cZombie>& handle) {
         return;
     }
     // After KillAll the count is 0 while the killed exploders are still released one by one: it stays at 0.
-    if (handle.Get()->mKind == ZOMBIE_EXPLODER && mExploders > 0) {
+    if (handle.Get()->state.kind == ZOMBIE_EXPLODER && mExploders > 0) {
         --mExploders;
     }
     mZombies.Free(handle);
@@ -195,7 +195,7 @@ void cZombieManager::NextDance() {
     // last slot's when it is live.
     cZombie* timing = nullptr;
     for (int32_t slot = 0; slot < ZOMBIE_COUNT && timing == nullptr; ++slot) {
-        if (mZombies.IsLive(slot) && mZombies.Record(slot).mKind != ZOMBIE_SUPER) {
+        if (mZombies.IsLive(slot) && mZombies.Record(slot).state.kind != ZOMBIE_SUPER) {
             timing = &mZombies.Record(slot);
         }
     }
@@ -213,7 +213,7 @@ void cZombieManager::NextDance() {
     mDanceAnimation = DANCES[index].animation;
     const cModelInstance* model = nullptr;
     if (timing != nullptr) {
-        model = timing->mKind == ZOMBIE_SUPER ? timing->mSuperModel.GetInstance() : timing->mModel.GetInstance();
+        model = timing->state.kind == ZOMBIE_SUPER ? timing->mSuperModel.GetInstance() : timing->mModel.GetInstance();
     }
     mDanceLength = model != nullptr ? model->GetClipLength(mDanceAnimation) : 0.0f;
     mDancePause = tweak::fNoiseTunningTime.GetFloat();
@@ -290,7 +290,7 @@ void cZombieManager::StopAll() {
         mDancePlaying[k] = 0;
     }
     mZombies.ForEachLive([](cZombie& zombie) {
-        if (zombie.mDead == 0) {
+        if (zombie.state.dead == 0) {
             zombie.mBrain.HandleMessage(cAIMessages::MSG_DANCE_OVER, 0);
         }
     });
@@ -303,8 +303,8 @@ void cZombieManager::DanceAllForButton() {
     mDanceBusy = 1;
     const float length = tweak::fMovieLevelDanceButtonLength.GetFloat();
     mZombies.ForEachLive([length](cZombie& zombie) {
-        if (zombie.mDead == 0) {
-            zombie.mDanceTime = length;
+        if (zombie.state.dead == 0) {
+            zombie.state.danceTime = length;
             zombie.mBrain.HandleMessage(cAIMessages::MSG_DANCE, 0);
         }
     });
@@ -364,7 +364,7 @@ void cZombieManager::KillAll() {
     // Nobody's kills: no pick-up drops, no kill counters, no achievement checks (the menu level's zombies go as
     // a level is chosen).
     mZombies.ForEachLive([](cZombie& zombie) {
-        if (zombie.mDead == 0) {
+        if (zombie.state.dead == 0) {
             (void)zombie.OnHit(1000.0f, nullptr, 0, true, false, 0, 0);
         }
     });
@@ -373,7 +373,7 @@ void cZombieManager::KillAll() {
 
 void cZombieManager::SetAllWandering() {
     mZombies.ForEachLive([](cZombie& zombie) {
-        if (zombie.mDead == 0) {
+        if (zombie.state.dead == 0) {
             zombie.mWander = 1;
         }
     });

@@ -53,9 +53,7 @@ void cZombieSeam::SetGoalPosition(cZombie* zombie, const PVector3& goal) {
     }
 }
 
-bool cZombieSeam::IsDead(const cZombie* zombie) { return zombie != nullptr && zombie->mDead != 0; }
-
-int32_t cZombieSeam::GetZombieKind(const cZombie* zombie) { return zombie != nullptr ? zombie->mKind : -1; }
+cZombieRecordState* cZombieSeam::GetZombieState(cZombie* zombie) { return zombie != nullptr ? &zombie->state : nullptr; }
 
 PVector3 cZombieSeam::GetBodyPosition(const cZombie* zombie) {
     if (zombie == nullptr) {
@@ -77,7 +75,7 @@ int32_t cZombieSeam::GetTurnTargets(cZombieTarget* targets, int32_t capacity) {
     }
     int32_t count = 0;
     mpManager->GetPool().ForEachLive([targets, capacity, &count](cZombie& zombie) {
-        if (count < capacity && zombie.mDead == 0 && !zombie.IsSpawning()) {
+        if (count < capacity && zombie.state.dead == 0 && !zombie.IsSpawning()) {
             targets[count++] = {zombie.GetAimPoint(), zombie.GetPosition()};
         }
     });

@@ -17,15 +17,14 @@ class cZombieManager;
         records         AsZombie answers a record of the manager's pool by
                         its address (any other entity: null); the alert
                         target, brain messages and goal write the record
-        reads           dead flag, kind, body position (the model of the
+        state           the record's own state member
+        reads           body position (the model of the
                         zombie's kind, else the entity's position), swept
                         through (release asked for, spawning, or the
                         exploder's slow pursuit), and the turn targets:
                         every live zombie neither dead nor spawning
-        fighting        diseased, burning, the brain state as the game
-                        core names it, pool slot, dance time, the model
-                        instance, every record in use; the dance time,
-                        blast flag, chain value and attacker index written
+        fighting        the brain state as the game core names it, pool
+                        slot, the model instance, every record in use
 
     Without a manager it answers as the null zombies do.
 
@@ -47,12 +46,11 @@ public:
     void KillAll() override;
 
     cZombie* AsZombie(cEntity* entity) override;
+    cZombieRecordState* GetZombieState(cZombie* zombie) override;
     void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override;
     void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) override;
     void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) override;
 
-    bool IsDead(const cZombie* zombie) override;
-    int32_t GetZombieKind(const cZombie* zombie) override;
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override;
     bool IsSweptThrough(const cZombie* zombie) override;
     int32_t GetTurnTargets(cZombieTarget* targets, int32_t capacity) override;
@@ -62,15 +60,8 @@ public:
     float GetFireHateDistance() override;
 
     // Fighting (cZombieSeamFighting.cpp).
-    bool IsDiseased(const cZombie* zombie) override;
-    bool IsBurning(const cZombie* zombie) override;
     int32_t GetBrainState(const cZombie* zombie) override;
     int32_t GetPoolIndex(const cZombie* zombie) override;
-    float GetDanceTime(const cZombie* zombie) override;
-    void SetDanceTime(cZombie* zombie, float seconds) override;
-    void SetBlastFlag(cZombie* zombie, bool sparesPlayers) override;
-    void SetChainValue(cZombie* zombie, int32_t chain) override;
-    void SetAttackerIndex(cZombie* zombie, int32_t index) override;
     cModelInstance* GetZombieModel(const cZombie* zombie) override;
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;
 

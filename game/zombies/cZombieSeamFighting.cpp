@@ -3,10 +3,6 @@
 #include "game/zombies/cZombieManager.h"
 #include "game/zombies/cZombieSeam.h"
 
-bool cZombieSeam::IsDiseased(const cZombie* zombie) { return zombie != nullptr && zombie->mDiseased != 0; }
-
-bool cZombieSeam::IsBurning(const cZombie* zombie) { return zombie != nullptr && zombie->mBurning != 0; }
-
 int32_t cZombieSeam::GetBrainState(const cZombie* zombie) {
     if (zombie == nullptr) {
         return ZOMBIE_BRAIN_OTHER;
@@ -23,32 +19,6 @@ int32_t cZombieSeam::GetBrainState(const cZombie* zombie) {
 
 int32_t cZombieSeam::GetPoolIndex(const cZombie* zombie) {
     return mpManager != nullptr ? mpManager->GetPool().SlotOf(zombie) : -1;
-}
-
-float cZombieSeam::GetDanceTime(const cZombie* zombie) { return zombie != nullptr ? zombie->mDanceTime : 0.0f; }
-
-void cZombieSeam::SetDanceTime(cZombie* zombie, float seconds) {
-    if (zombie != nullptr) {
-        zombie->mDanceTime = seconds;
-    }
-}
-
-void cZombieSeam::SetBlastFlag(cZombie* zombie, bool sparesPlayers) {
-    if (zombie != nullptr) {
-        zombie->mBlast = sparesPlayers ? 1 : 0;
-    }
-}
-
-void cZombieSeam::SetChainValue(cZombie* zombie, int32_t chain) {
-    if (zombie != nullptr) {
-        zombie->mChainValue = chain;
-    }
-}
-
-void cZombieSeam::SetAttackerIndex(cZombie* zombie, int32_t index) {
-    if (zombie != nullptr) {
-        zombie->mAttackerIndex = index;
-    }
 }
 
 cModelInstance* cZombieSeam::GetZombieModel(const cZombie* zombie) {

@@ -65,7 +65,7 @@ void cZombieStateAttack::Enter(cState*, uintptr_t) {
     GetModel().SetMoving(false);
     mEffectSlot = -1;
     mSecondEffectSlot = -1;
-    if (zombie.mKind == ZOMBIE_SUPER) {
+    if (zombie.state.kind == ZOMBIE_SUPER) {
         mAttackAnim = ATTACK_SUPER_CLIP;
         return;
     }
@@ -142,9 +142,9 @@ void cZombieStateAttack::Swing(float dt) {
         return;                                 // stepped away: this swing misses
     }
     float damage = 1.0f;
-    if (zombie.mBurning != 0) {
+    if (zombie.state.burning != 0) {
         damage = zombie.mBurningFactor;
-    } else if (zombie.mDiseased != 0) {
+    } else if (zombie.state.diseased != 0) {
         damage = zombie.mDiseaseFactor;
     }
     // The zombie's handle as attacker, hit kind 1, not forced.

@@ -56,7 +56,7 @@ void cZombieStatePursue::Enter(cState*, uintptr_t param) {
     if (param != 0) {
         zombie.mSpeed = tweak::fZombieFireHatredSpeed.GetFloat();
         mHatred = true;
-    } else if (zombie.mKind == ZOMBIE_SCAREDYCAT) {
+    } else if (zombie.state.kind == ZOMBIE_SCAREDYCAT) {
         zombie.mSpeed = tweak::fZombieScaredyCatSpeed.GetFloat();
     } else {
         zombie.mSpeed = tweak::fZombiePursuitSpeed.GetFloat();
@@ -78,12 +78,12 @@ void cZombieStatePursue::Update(float dt) {
         return;
     }
     const PVector3 goal = target.GetPosition();
-    if (zombie.mBurning != 0) {
+    if (zombie.state.burning != 0) {
         // Burning: it never gives up and never runs.
         zombie.SteerTo(dt, goal, 0.0f, true);
         return;
     }
-    if (zombie.mKind == ZOMBIE_SCAREDYCAT) {
+    if (zombie.state.kind == ZOMBIE_SCAREDYCAT) {
         // Its target facing it within 45 degrees sends it running.
         const PVector4 axis = target.GetWorldMatrix().getCol(2);
         const PVector3 facing = cZombieState::UnitOrZero(PVector3(-axis.x, -axis.y, -axis.z));
@@ -108,7 +108,7 @@ void cZombieStatePursue::Update(float dt) {
 void cZombieStateSlowPursue::Enter(cState*, uintptr_t) {
     cZombie& zombie = *mpZombie;
     zombie.mSpeed = tweak::fZombiePursuitSpeed.GetFloat() * CHASE_SLOW_FACTOR;
-    GetModel().SetLocomotionMode(zombie.mKind == ZOMBIE_RUSHER ? CHASE_RUSHER_SLOW_MODE : CHASE_SLOW_MODE);
+    GetModel().SetLocomotionMode(zombie.state.kind == ZOMBIE_RUSHER ? CHASE_RUSHER_SLOW_MODE : CHASE_SLOW_MODE);
 }
 
 void cZombieStateSlowPursue::Exit(cState*, uintptr_t) { GetModel().SetLocomotionMode(0); }
@@ -128,14 +128,14 @@ void cZombieStateSlowPursue::Update(float dt) {
         distance = std::sqrt(squared);
         direction = offset / distance;
     }
-    const bool exploder = zombie.mKind == ZOMBIE_EXPLODER;
+    const bool exploder = zombie.state.kind == ZOMBIE_EXPLODER;
     const float range = exploder ? EXPLODER_RANGE : tweak::fZombieAttackRange.GetFloat();
     if (distance < range || DefendedObjectTest(distance, range)) {
         ChangeState(exploder ? cZombieStateIds::EXPLODE : cZombieStateIds::RUSHER_HIT, 0, false);
         return;
     }
     // A charger at full speed whose run no longer heads for the target ends it in a skid.
-    const bool charger = exploder || zombie.mKind == ZOMBIE_RUSHER;
+    const bool charger = exploder || zombie.state.kind == ZOMBIE_RUSHER;
     if (charger && !(zombie.mMaxChargeSpeed > zombie.mSpeed) &&
         !zombie.IsWithinCone(direction, CHASE_PI / 2.0f, zombie.GetHandle())) {
         ChangeState(cZombieStateIds::RUSHER_SKID, 0, false);

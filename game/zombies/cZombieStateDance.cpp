@@ -56,12 +56,12 @@ void cZombieStateDance::Enter(cState*, uintptr_t) {
 
 void cZombieStateDance::Update(float dt) {
     cZombie& zombie = *mpZombie;
-    zombie.mDanceTime -= dt;
+    zombie.state.danceTime -= dt;
     const cZombieManager* manager = DanceManager(zombie);
     cModelInstance* body = zombie.GetModelInstance();
     switch (mSubState) {
     case WAITING:
-        if (zombie.mDanceTime < 0.0f) {
+        if (zombie.state.danceTime < 0.0f) {
             ChangeState(cZombieStateIds::ROAM, 0, false);
         } else if (DanceInSync(manager)) {
             mDanceAnim = DanceJoinTheDance(*manager, body, 0.01f);
@@ -73,10 +73,10 @@ void cZombieStateDance::Update(float dt) {
         return;
     case SYNCHRONISED: {
         const bool same = manager != nullptr && mDanceAnim == manager->GetDanceAnimation();
-        if (same && body != nullptr && body->IsAnimPlaying(mDanceAnim) && zombie.mDanceTime > 0.0f) {
+        if (same && body != nullptr && body->IsAnimPlaying(mDanceAnim) && zombie.state.danceTime > 0.0f) {
             return;
         }
-        if (zombie.mDanceTime >= tweak::fNoiseTunningTime.GetFloat()) {
+        if (zombie.state.danceTime >= tweak::fNoiseTunningTime.GetFloat()) {
             if (body != nullptr) {
                 body->StopAnim(mDanceAnim, 0.0f);
                 body->PlayAnimOnce(FILLER_ANIM, 1.0f, 0.0f, 0.0f, 0.01f);
@@ -92,7 +92,7 @@ void cZombieStateDance::Update(float dt) {
     }
     case BETWEEN:
     default:
-        if (zombie.mDanceTime < 0.0f) {
+        if (zombie.state.danceTime < 0.0f) {
             if (body != nullptr) {
                 body->StopAnim(FILLER_ANIM, 0.0f);
             }

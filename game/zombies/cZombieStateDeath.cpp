@@ -57,7 +57,7 @@ void cZombieStateDeath::Enter(cState*, uintptr_t param) {
     cZombieModel& model = GetModel();
     cModelInstance* body = model.GetInstance();
     mDeathAnim = DEFAULT_ANIM;
-    if (zombie.mKind == ZOMBIE_SUPER) {
+    if (zombie.state.kind == ZOMBIE_SUPER) {
         mDeathAnim = SUPER_ANIM;
         if (body != nullptr) {
             body->FadeOutOneShots(0.0f);
@@ -84,7 +84,7 @@ void cZombieStateDeath::Enter(cState*, uintptr_t param) {
 
     zombie.TurnTowards(zombie.mGoalFlag != 0 ? zombie.mGoal : facing, 0.0f);
     model.SetMoving(false);
-    zombie.mDead = 1;
+    zombie.state.dead = 1;
 
     mSlideSpeed = zombie.mKnockBackStrength;
     mSlideTime = zombie.mKnockBackTime;
@@ -125,7 +125,7 @@ void cZombieStateDeath::Update(float dt) {
     }
     mStateTimer += dt;
 
-    if (zombie.mKind == ZOMBIE_SUPER) {
+    if (zombie.state.kind == ZOMBIE_SUPER) {
         if (mStateTimer > SUPER_ROAR_TIME && !mSuperSoundPlayed) {
             DeathPlaySound(zombie, "SuperZombieDeath");
             const cZombieBinding* binding = zombie.GetManagerBinding();
@@ -158,12 +158,12 @@ void cZombieStateDeath::Update(float dt) {
         return;
     }
 
-    if (zombie.mKind != ZOMBIE_SUPER && mMainDissolve >= 1.0f) {
+    if (zombie.state.kind != ZOMBIE_SUPER && mMainDissolve >= 1.0f) {
         model.SetMoving(true);
         if (body != nullptr) {
             body->StopAnim(mDeathAnim, 0.0f);
         }
-        zombie.mDead = 0;
+        zombie.state.dead = 0;
         model.SetPushVelocity(0.0f, 0.0f, 0.0f);
         zombie.mReleaseRequest = 1;
         return;
@@ -178,7 +178,7 @@ void cZombieStateDeath::BurstSuper() {
     cZombie& zombie = *mpZombie;
     cZombieModel& model = GetModel();
     ZombieScriptBlast(zombie);
-    zombie.mDead = 0;
+    zombie.state.dead = 0;
     model.SetPushVelocity(0.0f, 0.0f, 0.0f);
 
     const cZombieBinding* binding = zombie.GetManagerBinding();

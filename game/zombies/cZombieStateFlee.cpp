@@ -34,13 +34,13 @@ PVector3 FleePlayerForward(const cPlayer& player) {
 } // namespace
 
 void cZombieStateFlee::Enter(cState*, uintptr_t) {
-    if (mpZombie->mKind == ZOMBIE_SCAREDYCAT) {
+    if (mpZombie->state.kind == ZOMBIE_SCAREDYCAT) {
         GetModel().SetRunAnimation(SCAREDY_FLEE_RUN);
     }
 }
 
 void cZombieStateFlee::Exit(cState*, uintptr_t) {
-    if (mpZombie->mKind == ZOMBIE_SCAREDYCAT) {
+    if (mpZombie->state.kind == ZOMBIE_SCAREDYCAT) {
         GetModel().SetRunAnimation(SCAREDY_RUN);
     }
 }
@@ -64,7 +64,7 @@ void cZombieStateFlee::Update(float dt) {
         distance = 0.0f;
     }
     const bool dying = player->GetBody().GetActionState() == cPlayerCharacter::STATE_DYING;
-    if (distance > tweak::fZombieFearDistance.GetFloat() || (zombie.mBurning != 0 && !dying)) {
+    if (distance > tweak::fZombieFearDistance.GetFloat() || (zombie.state.burning != 0 && !dying)) {
         ChangeState(cZombieStateIds::ROAM, 0, false);
         return;
     }

@@ -27,7 +27,7 @@ bool HurtIsBat(const int32_t* weaponType) {
 
 void cZombieStateHurt::React(const int32_t* weaponType) {
     cZombie& zombie = *mpZombie;
-    if (zombie.mKind == ZOMBIE_SUPER) {
+    if (zombie.state.kind == ZOMBIE_SUPER) {
         mReactionAnim = SUPER_ANIM;
     } else if (weaponType != nullptr && (*weaponType == HURT_TYPE_GUN || *weaponType == HURT_TYPE_MACHINEGUN)) {
         mReactionAnim = SHOT_ANIM;
@@ -57,7 +57,7 @@ void cZombieStateHurt::React(const int32_t* weaponType) {
     if (HurtIsBat(weaponType)) {
         zombie.TurnTowards(-mPushDirection, 0.0f);
     }
-    zombie.mSpeed = zombie.mKind == ZOMBIE_SCAREDYCAT ? tweak::fZombieScaredyCatSpeed.GetFloat()
+    zombie.mSpeed = zombie.state.kind == ZOMBIE_SCAREDYCAT ? tweak::fZombieScaredyCatSpeed.GetFloat()
                                                         : tweak::fZombiePursuitSpeed.GetFloat();
 }
 

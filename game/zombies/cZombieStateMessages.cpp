@@ -14,7 +14,7 @@ namespace {
 using Ids = cZombieStateIds;
 using Msg = cAIMessages;
 
-bool MessageKindIs(const cZombie* zombie, int32_t kind) { return zombie != nullptr && zombie->mKind == kind; }
+bool MessageKindIs(const cZombie* zombie, int32_t kind) { return zombie != nullptr && zombie->state.kind == kind; }
 
 // The answers Pursue, RusherDash, Attack, Lurch, SlowPursue, RusherSkid, Flee and Dance share for the messages
 // that lead into the special states: 6 brain gun, 8 lawnmower (not SUPER). True when the message was one.
@@ -106,7 +106,7 @@ void cZombieStateAttack::HandleMessage(uint32_t message, uintptr_t param) {
 }
 
 void cZombieStateRoam::HandleMessage(uint32_t message, uintptr_t param) {
-    const int32_t kind = mpZombie->mKind;
+    const int32_t kind = mpZombie->state.kind;
     const bool super = kind == ZOMBIE_SUPER;
     switch (message) {
     case Msg::MSG_KILLED:
@@ -221,7 +221,7 @@ void cZombieStateDance::HandleMessage(uint32_t message, uintptr_t param) {
         ChangeState(Ids::HURT, param, false);
         return;
     case Msg::MSG_DANCE_OVER:
-        mpZombie->mDanceTime = -1.0f;
+        mpZombie->state.danceTime = -1.0f;
         return;
     default:
         MessageToSpecial(*this, message, param);

@@ -48,14 +48,14 @@ bool RoamTargetFaces(const cEntity& target, const PVector3& towardsPoint) {
 void cZombieStateRoam::Enter(cState*, uintptr_t) {
     cZombie& zombie = *mpZombie;
     ChooseTarget();
-    zombie.mSpeed = zombie.mKind == ZOMBIE_SCAREDYCAT ? tweak::fZombieScaredyCatSpeed.GetFloat()
+    zombie.mSpeed = zombie.state.kind == ZOMBIE_SCAREDYCAT ? tweak::fZombieScaredyCatSpeed.GetFloat()
                                                       : tweak::fZombiePursuitSpeed.GetFloat();
-    if (zombie.mKind == ZOMBIE_TREK) {
+    if (zombie.state.kind == ZOMBIE_TREK) {
         GetModel().SetMoving(false);
         mTrekClock = 0.0f;
         mTrekWait = tweak::kfTrekWaitTime.GetFloat();
     }
-    switch (zombie.mKind) {
+    switch (zombie.state.kind) {
     case ZOMBIE_RUSHER:
     case ZOMBIE_EXPLODER:
         mDetectionRange = ROAM_FAR_SIGHT;
@@ -80,7 +80,7 @@ void cZombieStateRoam::Update(float dt) {
         zombie.Steer(zombie.mTarget, dt);
         return;
     }
-    if (zombie.mKind == ZOMBIE_TREK) {
+    if (zombie.state.kind == ZOMBIE_TREK) {
         UpdateTrek(dt);
         return;
     }
@@ -110,7 +110,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
     // target handle stays).
     const cEntity* target = zombie.mTarget.IsValid() ? zombie.mTarget.Get() : nullptr;
     if (target != nullptr && target->IsKind(cEntity::KIND_PLAYER) && mpPlayers != nullptr &&
-        mpPlayers->IsDead(static_cast<const cPlayer*>(target))) {
+        static_cast<const cPlayer*>(target)->IsOutOfPlay()) {
         const cPoolHandle<cPlayer> nearest = mpPlayers->FindNearestPlayer(zombie.GetPosition());
         target = nearest.IsValid() ? nearest.Get() : nullptr;
     }
@@ -126,7 +126,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
     const PVector3 d = target->GetPosition() - position;
     const float minIdle = tweak::fZombieMinIdleTime2.GetFloat();
     const float range2 = mDetectionRange * mDetectionRange;
-    switch (zombie.mKind) {
+    switch (zombie.state.kind) {
     case ZOMBIE_SUPER: {
         if (d.lengthSquared() < SMALL_LENGTH_SQUARED) {
             ChangeState(cZombieStateIds::SUPER_THUMP, 0, false);
@@ -158,7 +158,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
         const cPoolHandle<cEntity> self = mHandle;
         if (distance2 < attack * attack) {
             ChangeState(cZombieStateIds::ATTACK, 0, false);
-        } else if (zombie.mKind == ZOMBIE_SCAREDYCAT && !mProvoked && zombie.mBurning == 0 && distance2 <= range2 &&
+        } else if (zombie.state.kind == ZOMBIE_SCAREDYCAT && !mProvoked && zombie.state.burning == 0 && distance2 <= range2 &&
                    zombie.IsWithinCone(towards, VISION_CONE, self) && RoamTargetFaces(*target, towards)) {
             ChangeState(cZombieStateIds::FLEE, 0, false);
         }
@@ -193,7 +193,7 @@ void cZombieStateRoam::UpdateByKind(float dt) {
         zombie.Steer(zombie.mTarget, dt);
         return;
     default: {
-        if (zombie.mBurning != 0) {
+        if (zombie.state.burning != 0) {
             zombie.mTarget = mpPlayers != nullptr ? mpPlayers->FindNearestPlayer(position) : cPoolHandle<cPlayer>();
             ChangeState(mChaseState, 0, false);
             return;

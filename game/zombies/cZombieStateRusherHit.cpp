@@ -14,9 +14,9 @@ void cZombieStateRusherHit::Enter(cState*, uintptr_t) {
     GetModel().SetMoving(false);
     zombie.mSpeed = tweak::fZombiePursuitSpeed.GetFloat();
     float factor = 1.0f;
-    if (zombie.mDiseased != 0) {
+    if (zombie.state.diseased != 0) {
         factor = zombie.mDiseaseFactor;
-    } else if (zombie.mBurning != 0) {
+    } else if (zombie.state.burning != 0) {
         factor = zombie.mBurningFactor;
     }
     if (IsTargetValid()) {

@@ -97,7 +97,7 @@ cModelPool* cZombieStateSpawn::HolePool() const {
     if (services == nullptr || services->manager == nullptr) {
         return nullptr;
     }
-    return mpZombie->mKind == ZOMBIE_SUPER ? &services->manager->GetSuperMoleModels()
+    return mpZombie->state.kind == ZOMBIE_SUPER ? &services->manager->GetSuperMoleModels()
                                            : &services->manager->GetMoleModels();
 }
 
@@ -108,10 +108,10 @@ void cZombieStateSpawn::Enter(cState*, uintptr_t) {
     mLanded = false;
 
     const bool ceiling = tweak::bIsCeilingSpawn.GetBool();
-    const cSpawnChoice choice = ChooseSpawn(zombie.mKind, ceiling);
+    const cSpawnChoice choice = ChooseSpawn(zombie.state.kind, ceiling);
     mSpawnAnim = choice.anim;
     PlaySpawnSound(zombie, choice.sound);
-    if (zombie.mKind == ZOMBIE_TREK) {
+    if (zombie.state.kind == ZOMBIE_TREK) {
         zombie.StartTeleporter(zombie.GetPosition());
         mTrekTimer = 0.0f;
         mTrekWait = SPAWN_TREK_WAIT;
@@ -123,13 +123,13 @@ void cZombieStateSpawn::Enter(cState*, uintptr_t) {
         (void)body->PlayAnimOnce(mSpawnAnim, 1.0f, 0.0f, 0.0f, 0.0f);
     }
 
-    if (zombie.mKind != ZOMBIE_TREK) {
+    if (zombie.state.kind != ZOMBIE_TREK) {
         const PVector3 position = zombie.GetPosition();
         PTransform3 place = body != nullptr ? body->GetTransform() : PTransform3::identity();
         const cZombie::cServices* services = zombie.GetServices();
         cZombieManager* manager = services != nullptr ? services->manager : nullptr;
         bool holeWanted = false;
-        if (zombie.mKind != ZOMBIE_SUPER) {
+        if (zombie.state.kind != ZOMBIE_SUPER) {
             if (manager != nullptr) {
                 if (cEffectPool* dirt = manager->FindEffectPool(SPAWN_DIRT_EFFECT)) {
                     (void)dirt->SpawnAt(position + PVector3(0.0f, SPAWN_DIRT_RAISE, 0.0f), 20.0f, 4.0f, 1.0f);
@@ -179,7 +179,7 @@ void cZombieStateSpawn::Update(float dt) {
     if (body != nullptr && body->IsAnimPlaying(mSpawnAnim)) {
         return;
     }
-    if (zombie.mKind == ZOMBIE_SUPER && mSpawnAnim == SPAWN_SUPER_CEILING && !mLanded) {
+    if (zombie.state.kind == ZOMBIE_SUPER && mSpawnAnim == SPAWN_SUPER_CEILING && !mLanded) {
         const cZombieBinding* binding = zombie.GetManagerBinding();
         if (binding != nullptr && binding->cameras != nullptr) {
             binding->cameras->AddShake(SPAWN_LANDING_SHAKE);
@@ -190,7 +190,7 @@ void cZombieStateSpawn::Update(float dt) {
         mHoleFade += dt;
         mpHole->SetFadeOutAmount(mHoleFade);
     }
-    if (zombie.mKind == ZOMBIE_TREK) {
+    if (zombie.state.kind == ZOMBIE_TREK) {
         mTrekTimer += dt;
         if (mTrekTimer < mTrekWait) {
             return;
@@ -224,7 +224,7 @@ void cZombieStateTeleport::Enter(cState*, uintptr_t) {
     GetModel().SetMoving(false);
     mTeleportAnim = SPAWN_TREK_LEAVE;
     PlaySpawnSound(zombie, "Teleport");
-    if (zombie.mKind == ZOMBIE_TREK) {
+    if (zombie.state.kind == ZOMBIE_TREK) {
         zombie.StartTeleporter(zombie.GetPosition());
     }
     if (cModelInstance* body = zombie.GetModelInstance()) {
@@ -238,7 +238,7 @@ void cZombieStateTeleport::Update(float) {
     if (body != nullptr && body->IsAnimPlaying(mTeleportAnim)) {
         return;
     }
-    zombie.mDead = 1;
+    zombie.state.dead = 1;
     zombie.mReleaseRequest = 1;
     zombie.StopTeleporter();
 }

@@ -141,7 +141,7 @@ void cZombieStateSuperThump::ThumpAttack(float dt) {
             if (players != nullptr) {
                 const float radius = tweak::fSuperZombieDamageRadius.GetFloat();
                 float damage = tweak::fSuperZombieDamage.GetFloat();
-                if (zombie.mBurning != 0) {
+                if (zombie.state.burning != 0) {
                     damage *= BURNING_FACTOR;
                 }
                 const int32_t count = players->GetPool().Count();

@@ -173,12 +173,12 @@ void cZombie::TurnTowards(const PVector3& direction, float speed) {
 
 void cZombie::ChargeTurn(float dt, const PVector3& target, float speed) {
     const bool slow = mBrain.IsIn(cZombieStateIds::SLOW_PURSUE);
-    const float factor = !slow && mBurning != 0 ? tweak::fZombieInFireSpeedFactor.GetFloat() : 1.0f;
+    const float factor = !slow && state.burning != 0 ? tweak::fZombieInFireSpeedFactor.GetFloat() : 1.0f;
     float rate = mTurnRate;
     float acceleration = mTurnAcceleration * factor;
     float deceleration = mTurnDeceleration * factor;
     if (slow) {
-        rate = mKind == ZOMBIE_EXPLODER ? tweak::fMinExploderAngularVel.GetFloat()
+        rate = state.kind == ZOMBIE_EXPLODER ? tweak::fMinExploderAngularVel.GetFloat()
                                         : tweak::fMinChargeAngularVel.GetFloat();
         acceleration = 0.0f;
         deceleration = 0.0f;
@@ -195,14 +195,14 @@ void cZombie::SteerTo(float dt, const PVector3& target, float acceleration, bool
     mSpeed += acceleration * dt;
     float cap = tweak::fZombiePursuitSpeed.GetFloat();
     const bool charging =
-        mKind == ZOMBIE_RUSHER || mKind == ZOMBIE_EXPLODER || mKind == ZOMBIE_SUPER || mKind == ZOMBIE_TREK;
+        state.kind == ZOMBIE_RUSHER || state.kind == ZOMBIE_EXPLODER || state.kind == ZOMBIE_SUPER || state.kind == ZOMBIE_TREK;
     if (clamp && !charging) {
         cap = tweak::fZombieFireHatredSpeed.GetFloat();
-    } else if (mKind == ZOMBIE_RUSHER) {
+    } else if (state.kind == ZOMBIE_RUSHER) {
         cap = tweak::fZombieMaxChargeSpeed.GetFloat();
-    } else if (mKind == ZOMBIE_SCAREDYCAT) {
+    } else if (state.kind == ZOMBIE_SCAREDYCAT) {
         cap = tweak::fZombieScaredyCatSpeed.GetFloat();
-    } else if (mKind == ZOMBIE_EXPLODER) {
+    } else if (state.kind == ZOMBIE_EXPLODER) {
         cap = tweak::fZombieExploderSpeed.GetFloat();
     }
     mSpeed = std::min(mSpeed, cap);
@@ -251,18 +251,18 @@ bool cZombie::IsInAttackRange(const cPoolHandle<cEntity>& target) const {
 
 void cZombie::Steer(const cPoolHandle<cEntity>& target, float dt) {
     const cLevel* level = cEntity::GetBinding().level;
-    const uint64_t state = mBrain.GetCurrentStateId();
-    const bool roaming = state == cZombieStateIds::ROAM;
+    const uint64_t brainState = mBrain.GetCurrentStateId();
+    const bool roaming = brainState == cZombieStateIds::ROAM;
 
     // 1. Top speed.
     float top = tweak::ZombieIdleSpeed.GetFloat();
-    if (mKind == ZOMBIE_SUPER) {
+    if (state.kind == ZOMBIE_SUPER) {
         top = tweak::fSuperZombieWalkSpeed.GetFloat();
-    } else if (roaming && mKind == ZOMBIE_CRAZY) {
+    } else if (roaming && state.kind == ZOMBIE_CRAZY) {
         top = tweak::fZombieCrazySpeed.GetFloat();
-    } else if (roaming && mKind == ZOMBIE_SCAREDYCAT) {
+    } else if (roaming && state.kind == ZOMBIE_SCAREDYCAT) {
         top = tweak::fZombieScaredyCatSpeed.GetFloat();
-    } else if (state == cZombieStateIds::PURSUE) {
+    } else if (brainState == cZombieStateIds::PURSUE) {
         top = tweak::fZombiePursuitSpeed.GetFloat();
     }
 
@@ -303,7 +303,7 @@ void cZombie::Steer(const cPoolHandle<cEntity>& target, float dt) {
         } else {
             goal = (targetEntity->GetPosition() - position) * STEER_GOAL_WEIGHT;
         }
-    } else if (mKind == ZOMBIE_SUPER) {
+    } else if (state.kind == ZOMBIE_SUPER) {
         goal = SuperRouteStep(target) * STEER_GOAL_WEIGHT;
     } else if (targetEntity != nullptr) {
         goal = RouteStep(target) * STEER_GOAL_WEIGHT;
@@ -320,7 +320,7 @@ void cZombie::Steer(const cPoolHandle<cEntity>& target, float dt) {
 
     // 6. The desired vector.
     PVector3 desired(0.0f);
-    if (mKind == ZOMBIE_SUPER || mKind == ZOMBIE_CRAZY || mKind == ZOMBIE_SCAREDYCAT) {
+    if (state.kind == ZOMBIE_SUPER || state.kind == ZOMBIE_CRAZY || state.kind == ZOMBIE_SCAREDYCAT) {
         desired = goal * STEER_LONE_GOAL_WEIGHT;
     } else {
         desired = ownVelocity + cohesion + separation + alignment + goal + avoidance;

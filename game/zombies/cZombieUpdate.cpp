@@ -79,11 +79,11 @@ cZombie* ZombieFrameAsZombie(const cZombie& zombie, cEntity* entity) {
 void ZombieFrameHarmPlayer(cZombie& zombie, cEntity* entity, float dt) {
     cRosterRole* roster = ZombieFrameRoster(zombie);
     cPlayer* player = roster != nullptr ? roster->AsPlayer(entity) : nullptr;
-    if (player == nullptr || roster->IsTouchedByZombie(player)) {
+    if (player == nullptr || roster->GetPlayerState(player)->touchedByZombie) {
         return;
     }
     (void)entity->OnHit(dt, &zombie, zombie.GetHandle().PackedId(), true, false, 0, 1);
-    roster->SetTouchedByZombie(player, true);
+    roster->GetPlayerState(player)->touchedByZombie = true;
 }
 
 // The gas cloud from now until it is stopped, then the flies round the head when a slot is free.
@@ -100,31 +100,31 @@ void ZombieFrameStartDiseaseEffects(cZombie& zombie) {
 } // namespace
 
 bool cZombie::CanCatchFire() const {
-    return mKind != ZOMBIE_SUPER && mBurning == 0 && mDiseased == 0 && mDead == 0;
+    return state.kind != ZOMBIE_SUPER && state.burning == 0 && state.diseased == 0 && state.dead == 0;
 }
 
 bool cZombie::CanSpreadFire() const {
     cFiresRole* fires = ZombieFrameFires(*this);
-    return mBurning != 0 && mBurnTime >= tweak::fZombieFireSpreadTime.GetFloat() && fires != nullptr &&
+    return state.burning != 0 && mBurnTime >= tweak::fZombieFireSpreadTime.GetFloat() && fires != nullptr &&
            fires->GetLiveFire(mFire) != nullptr;
 }
 
 bool cZombie::CanSpreadDisease() const {
-    return (tweak::bDiseasedCanSpread.GetBool() || mKind == ZOMBIE_NOXIOUS) &&
+    return (tweak::bDiseasedCanSpread.GetBool() || state.kind == ZOMBIE_NOXIOUS) &&
            mDiseaseTime >= tweak::fZombieDiseaseSpreadTime.GetFloat();
 }
 
 void cZombie::Update(float dt) {
     (void)UpdatePen(dt);
 
-    if (!IsSpawning() && (mDiseased != 0 || mBurning != 0)) {
-        if (mDiseased != 0 && mKind == ZOMBIE_NOXIOUS && mDiseaseEffectsStarted == 0) {
+    if (!IsSpawning() && (state.diseased != 0 || state.burning != 0)) {
+        if (state.diseased != 0 && state.kind == ZOMBIE_NOXIOUS && mDiseaseEffectsStarted == 0) {
             ZombieFrameStartDiseaseEffects(*this);
         }
-        if (mDiseased != 0) {
+        if (state.diseased != 0) {
             mDiseaseTime += dt;
         }
-        if (mBurning != 0) {
+        if (state.burning != 0) {
             mBurnTime += dt;
         }
         ScanNeighbours(dt);
@@ -138,7 +138,7 @@ void cZombie::Update(float dt) {
     model.Update(dt);
     SetMotion(model.GetVelocity());
 
-    if (mBurning != 0) {
+    if (state.burning != 0) {
         cFiresRole* fires = ZombieFrameFires(*this);
         cFireState* fire = fires != nullptr ? fires->GetLiveFire(mFire) : nullptr;
         if (fire != nullptr) {
@@ -161,7 +161,7 @@ void cZombie::Update(float dt) {
     if (cEffectsRole* effects = ZombieFrameEffects(*this)) {
         effects->UpdateAttached(&mEffects, dt);
     }
-    if (mBurning != 0 && mCharred == 0) {
+    if (state.burning != 0 && mCharred == 0) {
         mCharCountdown -= dt;
         if (mCharCountdown <= 0.0f) {
             mCharred = 1;
@@ -178,7 +178,7 @@ void cZombie::Ignite(const cPoolHandle<cFire>& fire, cPlayer* igniter) {
     mBurnTime = 0.0f;
     mFire = fire;
     mpIgniter = igniter;
-    mBurning = 1;
+    state.burning = 1;
 
     cRosterRole* roster = ZombieFrameRoster(*this);
     cZombieGameLink* game = ZombieFrameGame(*this);
@@ -196,16 +196,14 @@ void cZombie::Ignite(const cPoolHandle<cFire>& fire, cPlayer* igniter) {
             credited = roster->GetPlayer(0);
         }
         if (credited != nullptr) {
-            // The multiplier and its float copy go up together.
-            const int32_t multiplier = roster->GetStreak(credited) + 1;
-            roster->SetStreak(credited, multiplier);
+            const int32_t multiplier = ++roster->GetPlayerState(credited)->streak;
             if (game != nullptr && !game->IsTutorial()) {
                 game->OfferAchievement(UPDATE_FIRE_ACHIEVEMENT, multiplier);
             }
         }
     }
 
-    if (mKind == ZOMBIE_EXPLODER) {
+    if (state.kind == ZOMBIE_EXPLODER) {
         (void)OnHit(UPDATE_EXPLODER_FIRE_DAMAGE, nullptr, 0, true, true, 0, 0);
     }
 }
@@ -218,8 +216,8 @@ void cZombie::ScanNeighbours(float dt) {
     const bool spawning = IsSpawning();
     const bool spreadsFire = !spawning && CanSpreadFire() && tweak::bZombieFireSpread.GetBool();
     const bool spreadsDisease =
-        !spawning && tweak::bZombieDiseaseSpread.GetBool() && mDiseased != 0 && CanSpreadDisease();
-    const bool harms = !spawning && mDiseased != 0 && mKind == ZOMBIE_NOXIOUS;
+        !spawning && tweak::bZombieDiseaseSpread.GetBool() && state.diseased != 0 && CanSpreadDisease();
+    const bool harms = !spawning && state.diseased != 0 && state.kind == ZOMBIE_NOXIOUS;
     if (!spreadsFire && !spreadsDisease && !harms) {
         return;
     }
@@ -256,14 +254,14 @@ void cZombie::ScanNeighbours(float dt) {
             if (other == nullptr) {
                 return true;
             }
-            if (spreadsFire && distance < fireRadius && other->mBurning == 0 && other->mDiseased == 0 &&
-                other->mKind != ZOMBIE_SUPER && !other->IsSpawning()) {
+            if (spreadsFire && distance < fireRadius && other->state.burning == 0 && other->state.diseased == 0 &&
+                other->state.kind != ZOMBIE_SUPER && !other->IsSpawning()) {
                 if (cFiresRole* fires = ZombieFrameFires(*this)) {
                     (void)fires->IgniteCharacter(entity->GetHandle(),
                                                  ZombieFramePlayerSlot(ZombieFrameRoster(*this), mpIgniter));
                 }
             }
-            if (spreadsDisease && distance < diseaseRadius && other->mDiseased == 0 && other->mBurning == 0 &&
+            if (spreadsDisease && distance < diseaseRadius && other->state.diseased == 0 && other->state.burning == 0 &&
                 !other->IsSpawning()) {
                 other->SetDiseased(true);
             }
@@ -284,7 +282,7 @@ bool cZombie::UpdatePen(float dt) {
     const bool inside = centre.x - half.x < position.x && position.x < centre.x + half.x &&
                         centre.z - half.z < position.z && position.z < centre.z + half.z;
     mPenTime = inside ? mPenTime + dt : 0.0f;
-    if (mDead == 0 && mPenTime > tweak::fZombiePenDeathTime.GetFloat()) {
+    if (state.dead == 0 && mPenTime > tweak::fZombiePenDeathTime.GetFloat()) {
         (void)OnHit(UPDATE_PEN_DAMAGE, nullptr, 0, true, false, 0, 0);
         game->PlaySfx("ZombieZapperDeath");
         // The pen's kill is the first player's: its kill-score pop-up where the zombie stood, which the HUD

@@ -163,32 +163,37 @@ struct cRecordingSystems {
 
 class cRecordingRoster final : public cRosterRole, cRecordingObject {
 public:
-    // The fields a player record carries for the game core.
-    struct Player {
+    // A player as an entity: its position and aim point are fields a test sets.
+    class Body final : public cEntity {
+    public:
+        VRDX::PVector3 GetPosition() const override { return position; }
+        void SetPosition(const VRDX::PVector3& to) override { position = to; }
+        VRDX::PVector3 GetAimPoint() const override { return aimPoint; }
+
+        VRDX::PVector3 position = VRDX::PVector3(0.0f);
+        VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
+    };
+
+    // A player record: its plain state (entity: its body, or the entity MakePlayer names) and what the roster's
+    // operations answer of it.
+    struct Player : cPlayerState {
+        Player() { entity = &body; }
+        Player(const Player&) = delete;
+        Player& operator=(const Player&) = delete;
+        // Back to a new record's values (entity: its body again).
+        void Clear() {
+            static_cast<cPlayerState&>(*this) = cPlayerState();
+            entity = &body;
+            live = false;
+            weaponCharge = -1.0f;
+            weaponBone = body.position = body.aimPoint = VRDX::PVector3(0.0f);
+        }
+
         bool live = false;
-        bool frozen = false;
-        bool invulnerable = false;
-        bool dead = false;
-        bool levelOver = false;
-        int32_t lives = 0;
-        float health = 0.0f;
-        uint64_t score = 0;
-        int32_t streak = 0;
-        float dynamite = 0.0f;
         float weaponCharge = -1.0f;
         // ----- Player light: where the current weapon's bone stands (its type: the weapons' inventory record).
         VRDX::PVector3 weaponBone = VRDX::PVector3(0.0f);
-        VRDX::PVector3 position = VRDX::PVector3(0.0f);
-        cEntity* entity = nullptr;              // the entity that counts as this player in cell lists
-        bool touchedByZombie = false;
-        // ----- HUD panels.
-        VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
-        int32_t comboCounts[9] = {};            // per kind of combo, 0 to 8
-        // ----- HUD score and player panels.
-        float protectionTime = 0.0f;
-        float fullProtectionTime = 0.0f;
-        bool powerUp = false;
-        float speedMultiplier = 1.0f;
+        Body body;
     };
 
     explicit cRecordingRoster(cCallLog& log);
@@ -199,30 +204,9 @@ public:
     void SpawnAtLevelStart() override { VRDX_RECORD(); }
     cPlayer* GetPlayer(int index) override;
 
+    cPlayerState* GetPlayerState(cPlayer* player) override { return player != nullptr ? &Of(player) : nullptr; }
     void ResetForLevel(cPlayer* player) override { VRDX_RECORD(player); }
-    void SetPosition(cPlayer* player, const VRDX::PVector3& position) override {
-        Of(player).position = position, VRDX_RECORD(player, position);
-    }
-    VRDX::PVector3 GetPosition(const cPlayer* player) override { return Of(player).position; }
-    bool IsFrozen(const cPlayer* player) override { return Of(player).frozen; }
-    void SetFrozen(cPlayer* player, bool frozen) override { Of(player).frozen = frozen, VRDX_RECORD(player, frozen); }
-    bool IsInvulnerable(const cPlayer* player) override { return Of(player).invulnerable; }
-    void SetInvulnerable(cPlayer* player, bool invulnerable) override {
-        Of(player).invulnerable = invulnerable, VRDX_RECORD(player, invulnerable);
-    }
-    bool IsDead(const cPlayer* player) override { return Of(player).dead; }
-    int32_t GetLives(const cPlayer* player) override { return Of(player).lives; }
-    void SetLives(cPlayer* player, int32_t lives) override { Of(player).lives = lives, VRDX_RECORD(player, lives); }
-    float GetHealth(const cPlayer* player) override { return Of(player).health; }
-    uint64_t GetScore(const cPlayer* player) override { return Of(player).score; }
-    int32_t GetStreak(const cPlayer* player) override { return Of(player).streak; }
-    void SetStreak(cPlayer* player, int32_t streak) override { Of(player).streak = streak, VRDX_RECORD(player, streak); }
-    float GetDynamiteCount(const cPlayer* player) override { return Of(player).dynamite; }
-    void SetDynamiteCount(cPlayer* player, float count) override {
-        Of(player).dynamite = count, VRDX_RECORD(player, count);
-    }
     void ClearLevelCounters(cPlayer* player) override { VRDX_RECORD(player); }
-    void SetLevelOver(cPlayer* player, bool over) override { Of(player).levelOver = over, VRDX_RECORD(player, over); }
     cWeaponInventory* GetInventory(cPlayer* player) override {
         return (cWeaponInventory*)&mInventories[IndexOf(player)];
     }
@@ -234,10 +218,6 @@ public:
     }
     float GetWeaponCharge(const cPlayer* player) override { return Of(player).weaponCharge; }
     cPlayer* AsPlayer(cEntity* entity) override;
-    bool IsTouchedByZombie(const cPlayer* player) override { return Of(player).touchedByZombie; }
-    void SetTouchedByZombie(cPlayer* player, bool touched) override {
-        Of(player).touchedByZombie = touched, VRDX_RECORD(player, touched);
-    }
 
     void Die(cPlayerCharacter* character, int32_t argument) override { VRDX_RECORD(character, argument); }
     void DieTimeOut(cPlayerCharacter* character) override { VRDX_RECORD(character); }
@@ -253,7 +233,6 @@ public:
         VRDX_RECORD(player, damage, attacker);
     }
     // ----- HUD panels.
-    VRDX::PVector3 GetAimPoint(const cPlayer* player) override { return Of(player).aimPoint; }
     float GetBatCharge() override { return batCharge; }
 
     // The slot (0 or 1) of one of the records GetPlayer hands out.
@@ -268,29 +247,10 @@ public:
             VRDX_RECORD(player, amount, "null", (int32_t)flag);
         }
     }
-    int32_t GetComboCount(const cPlayer* player, int32_t kind) override {
-        return kind >= 0 && kind < 9 ? Of(player).comboCounts[kind] : 0;
-    }
-    void AddComboCount(cPlayer* player, int32_t kind) override {
-        if (kind >= 0 && kind < 9) {
-            ++Of(player).comboCounts[kind];
-        }
-        VRDX_RECORD(player, kind);
-    }
-    // ----- HUD score and player panels.
-    void SetScore(cPlayer* player, uint64_t score) override { Of(player).score = score, VRDX_RECORD(player, score); }
-    float GetProtectionTime(const cPlayer* player) override { return Of(player).protectionTime; }
-    float GetFullProtectionTime(const cPlayer* player) override { return Of(player).fullProtectionTime; }
-    bool IsPowerUpOn(const cPlayer* player) override { return Of(player).powerUp; }
     // ----- Player light.
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) override { return Of(player).weaponBone; }
 
     // Pick-ups.
-    void SetHealth(cPlayer* player, float health) override { Of(player).health = health, VRDX_RECORD(player, health); }
-    float GetSpeedMultiplier(const cPlayer* player) override { return Of(player).speedMultiplier; }
-    void SetSpeedMultiplier(cPlayer* player, float multiplier) override {
-        Of(player).speedMultiplier = multiplier, VRDX_RECORD(player, multiplier);
-    }
     void SetSpeedUpTime(cPlayer* player, float duration) override { VRDX_RECORD(player, duration); }
     void SetPowerUpEffect(cPlayer* player, bool on, float duration) override { VRDX_RECORD(player, on, duration); }
     void AddAmmo(cPlayer* player, int32_t amount) override { VRDX_RECORD(player, amount); }
@@ -465,25 +425,17 @@ public:
 
 class cRecordingZombies final : public cZombiesRole, cRecordingObject {
 public:
-    // A zombie record as the game core sees it.
-    struct Zombie {
+    // A zombie record as the game core sees it: its plain state and what the role's operations answer of it.
+    struct Zombie : cZombieRecordState {
         cEntity* entity = nullptr;
         cPoolHandle<cEntity> alertTarget;
         VRDX::PVector3 goal = VRDX::PVector3(0.0f);
         bool hasGoal = false;
-        bool dead = false;
         bool sweptThrough = false;
         bool spawning = false;                              // in its spawn state: no turn target
-        int32_t kind = 0;                                   // as the level scripts number it
         VRDX::PVector3 position = VRDX::PVector3(0.0f);    // the body's
         VRDX::PVector3 aimPoint = VRDX::PVector3(0.0f);
-        bool diseased = false;
-        bool burning = false;
         int32_t brainState = ZOMBIE_BRAIN_OTHER;
-        float danceTime = 0.0f;
-        bool blast = false;
-        int32_t chain = 0;
-        int32_t attackerIndex = 2;
         cModelInstance* model = nullptr;
     };
     static const int ZOMBIES = 8;
@@ -499,6 +451,7 @@ public:
     void KillAll() override { VRDX_RECORD(); }
 
     cZombie* AsZombie(cEntity* entity) override;
+    cZombieRecordState* GetZombieState(cZombie* zombie) override { return zombie != nullptr ? &Of(zombie) : nullptr; }
     void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) override {
         Of(zombie).alertTarget = target, VRDX_RECORD(zombie, target);
     }
@@ -509,8 +462,6 @@ public:
         Of(zombie).goal = goal, Of(zombie).hasGoal = true, VRDX_RECORD(zombie, goal);
     }
 
-    bool IsDead(const cZombie* zombie) override { return Of(zombie).dead; }
-    int32_t GetZombieKind(const cZombie* zombie) override { return Of(zombie).kind; }
     VRDX::PVector3 GetBodyPosition(const cZombie* zombie) override { return Of(zombie).position; }
     bool IsSweptThrough(const cZombie* zombie) override { return Of(zombie).sweptThrough; }
     // The zombies made (MakeZombie) that are neither dead nor spawning.
@@ -521,22 +472,9 @@ public:
     float fearRange = 8.0f;                     // the defaults of the zombies' tuning
     float fireHateDistance = 20.0f;
 
-    bool IsDiseased(const cZombie* zombie) override { return Of(zombie).diseased; }
-    bool IsBurning(const cZombie* zombie) override { return Of(zombie).burning; }
     int32_t GetBrainState(const cZombie* zombie) override { return Of(zombie).brainState; }
     // Zombie i answers slot i.
     int32_t GetPoolIndex(const cZombie* zombie) override { return int32_t(&Of(zombie) - zombies); }
-    float GetDanceTime(const cZombie* zombie) override { return Of(zombie).danceTime; }
-    void SetDanceTime(cZombie* zombie, float seconds) override {
-        Of(zombie).danceTime = seconds, VRDX_RECORD(zombie, seconds);
-    }
-    void SetBlastFlag(cZombie* zombie, bool sparesPlayers) override {
-        Of(zombie).blast = sparesPlayers, VRDX_RECORD(zombie, sparesPlayers);
-    }
-    void SetChainValue(cZombie* zombie, int32_t chain) override { Of(zombie).chain = chain, VRDX_RECORD(zombie, chain); }
-    void SetAttackerIndex(cZombie* zombie, int32_t index) override {
-        Of(zombie).attackerIndex = index, VRDX_RECORD(zombie, index);
-    }
     cModelInstance* GetZombieModel(const cZombie* zombie) override { return Of(zombie).model; }
     // The entities of the zombies made (MakeZombie), in index order.
     int32_t GetLiveZombies(cEntity** entities, int32_t capacity) override;

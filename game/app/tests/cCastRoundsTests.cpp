@@ -169,7 +169,7 @@ protected:
         cZombieManager::cPool& pool = zombieManager.GetPool();
         for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
             const cZombieManager::cPool::Handle zombie = pool.GetHandle((uint16_t)slot);
-            if (zombie.IsValid() && !zombie.Get()->IsSpawning() && zombie.Get()->mDead == 0 &&
+            if (zombie.IsValid() && !zombie.Get()->IsSpawning() && zombie.Get()->state.dead == 0 &&
                 !zombie.Get()->mBrain.IsIn(cZombieStateIds::DEATH)) {
                 standing.push_back(zombie);
             }

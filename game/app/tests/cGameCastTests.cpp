@@ -375,7 +375,7 @@ TEST(cGameCastRolesTest, TheCastBindsItsZombiesAndTheyAnswerTheirPositions) {
     cZombie* zombie = cast->zombies.AsZombie(&record);
     ASSERT_EQ(zombie, &record);
     EXPECT_EQ(VectorText(cast->zombies.GetBodyPosition(zombie)), VectorText(PVector3(3.0f, 0.0f, 5.0f)));
-    EXPECT_FALSE(cast->zombies.IsDead(zombie));
+    EXPECT_FALSE(cast->zombies.GetZombieState(zombie)->dead);
     EXPECT_FALSE(cast->zombies.IsSweptThrough(zombie));
 }
 

@@ -127,7 +127,7 @@ protected:
         for (int32_t slot = 0; slot < cZombieManager::ZOMBIE_COUNT; ++slot) {
             const cZombieManager::cPool::Handle handle = pool.GetHandle((uint16_t)slot);
             cZombie* zombie = handle.IsValid() ? handle.Get() : nullptr;
-            if (zombie != nullptr && !zombie->IsSpawning() && zombie->mDead == 0 &&
+            if (zombie != nullptr && !zombie->IsSpawning() && zombie->state.dead == 0 &&
                 zombie->GetModelInstance() != nullptr && zombie->GetPosition().length() > 2.0f) {
                 return zombie;
             }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/core/camera/cCameraSystem.h"
+#include "game/core/entity/cEntity.h"
 #include "game/core/level/cLevel.h"
 #include "game/core/services/cHudMessages.h"
 #include "game/core/services/cPlayerRoles.h"
@@ -112,11 +113,11 @@ bool cFollowCamera::GetTarget(int32_t player, PVector3* target) const {
     if (context == nullptr || context->roster == nullptr) {
         return false;
     }
-    const cPlayer* record = context->roster->GetPlayer(player);
+    cPlayer* record = context->roster->GetPlayer(player);
     if (record == nullptr) {
         return false;
     }
-    *target = context->roster->GetPosition(record);
+    *target = context->roster->GetPlayerState(record)->entity->GetPosition();
     return true;
 }
 
@@ -225,9 +226,9 @@ bool cMidpointCamera::GetMidpoint(PVector3* midpoint) const {
     PVector3 sum(0.0f);
     int count = 0;
     for (int32_t i = 0; i < 2; ++i) {
-        const cPlayer* player = context->roster->GetPlayer(i);
+        cPlayer* player = context->roster->GetPlayer(i);
         if (player != nullptr) {
-            sum += context->roster->GetPosition(player);
+            sum += context->roster->GetPlayerState(player)->entity->GetPosition();
             ++count;
         }
     }
@@ -296,9 +297,9 @@ bool cOrbitCamera::Update(float dt, cCameraTransform* transform, int32_t player)
     const cCameraContext* context = mpSystem != nullptr ? &mpSystem->GetContext() : nullptr;
     if (target.lengthSquared() <= (1.0f / 65536.0f) * (1.0f / 65536.0f) && context != nullptr &&
         context->roster != nullptr) {
-        const cPlayer* record = context->roster->GetPlayer(player);
+        cPlayer* record = context->roster->GetPlayer(player);
         if (record != nullptr) {
-            target = context->roster->GetPosition(record);
+            target = context->roster->GetPlayerState(record)->entity->GetPosition();
         }
     }
     float fade = cosf(t * PI * 0.5f);

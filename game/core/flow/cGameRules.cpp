@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/core/entity/cEntity.h"
 #include "game/core/save/cSaveGame.h"
 #include "game/core/services/cPlayerRoles.h"
 #include "game/core/services/cUIRoles.h"
@@ -211,11 +212,12 @@ void cGameRules::SyncHud() {
     cPlayer* player = mBinding.roles.roster->GetPlayer(0);
     if (player != nullptr) {
         cRosterRole& roster = *mBinding.roles.roster;
-        mHud.health = roster.GetHealth(player);
-        mHud.lives = roster.GetLives(player);
-        mHud.score = roster.GetScore(player);
-        mHud.streak = roster.GetStreak(player);
-        mHud.dynamite = roster.GetDynamiteCount(player);
+        const cPlayerState& state = *roster.GetPlayerState(player);
+        mHud.health = state.health;
+        mHud.lives = state.lives;
+        mHud.score = state.score;
+        mHud.streak = state.streak;
+        mHud.dynamite = state.dynamite;
         const float charge = roster.GetWeaponCharge(player);
         mHud.weaponCharge = charge < 0.0f ? -1 : (int32_t)(charge + 0.99f);
     }
@@ -275,8 +277,8 @@ void cGameRules::StartLevel() {
             continue;
         }
         roster.ResetForLevel(player);
-        roster.SetFrozen(player, true);
-        roster.SetDynamiteCount(player, (float)tweak::iStartDynamite.GetInt());
+        roster.GetPlayerState(player)->frozen = true;
+        roster.GetPlayerState(player)->dynamite = (float)tweak::iStartDynamite.GetInt();
         roster.ClearLevelCounters(player);
         weapons.SetDynamiteCount(roster.GetInventory(player), tweak::iStartDynamite.GetInt());
         PlacePlayer(i, player);
@@ -351,7 +353,7 @@ void cGameRules::PlacePlayer(int index, cPlayer* player) {
         cellX += index;
         position = PVector3(2.0f * (float)cellX + origin.x + 1.0f, origin.y, 2.0f * (float)cellY + origin.z + 1.0f);
     }
-    mBinding.roles.roster->SetPosition(player, position);
+    mBinding.roles.roster->GetPlayerState(player)->entity->SetPosition(position);
 }
 
 void cGameRules::ReadLevelSettings() {
@@ -419,8 +421,9 @@ void cGameRules::BeginPlay() {
     for (int i = 0; i < 2; i++) {
         cPlayer* player = mBinding.roles.roster->GetPlayer(i);
         if (player != nullptr) {
-            mBinding.roles.roster->SetFrozen(player, false);
-            mBinding.roles.roster->SetInvulnerable(player, false);
+            cPlayerState& state = *mBinding.roles.roster->GetPlayerState(player);
+            state.frozen = false;
+            state.invulnerable = false;
         }
         mRespawnTimers[i] = 0.0f;
     }
@@ -434,7 +437,7 @@ void cGameRules::UpdateRules(float dt) {
     if (DebugFlag(DEBUG_FLAG_INVINCIBLE)) {
         for (int i = 0; i < 2; i++) {
             if (cPlayer* player = roster.GetPlayer(i)) {
-                roster.SetInvulnerable(player, true);
+                roster.GetPlayerState(player)->invulnerable = true;
             }
         }
     }
@@ -474,13 +477,13 @@ void cGameRules::UpdateRules(float dt) {
             continue;
         }
         CheckGameOver(i, defenceAlive);
-        if (roster.IsDead(player)) {
+        if (roster.GetPlayerState(player)->dead) {
             UpdateDeadPlayer(i, player, dt);
         }
     }
 
     if (cPlayer* first = roster.GetPlayer(0)) {
-        mHud.lives = roster.GetLives(first);
+        mHud.lives = roster.GetPlayerState(first)->lives;
     }
     mHud.levelCounter = tweak::iLevelCounter.GetInt();
 }
@@ -509,9 +512,10 @@ void cGameRules::CheckGameOver(int index, bool defenceAlive) {
     if (settings.playersMode == PLAYERS_MODE_VERSUS) {
         cPlayer* first = roster.GetPlayer(0);
         cPlayer* second = roster.GetPlayer(1);
-        livesGone = first == nullptr || second == nullptr || (roster.GetLives(first) == 0 && roster.GetLives(second) == 0);
+        livesGone = first == nullptr || second == nullptr ||
+                    (roster.GetPlayerState(first)->lives == 0 && roster.GetPlayerState(second)->lives == 0);
     } else {
-        livesGone = roster.GetLives(player) == 0;
+        livesGone = roster.GetPlayerState(player)->lives == 0;
     }
     if (livesGone) {
         SetPhase(PHASE_ENDED);
@@ -525,9 +529,10 @@ void cGameRules::UpdateDeadPlayer(int index, cPlayer* player, float dt) {
     cWeaponsRole& weapons = *mBinding.roles.weapons;
     weapons.SetDynamiteKind(roster.GetInventory(player), 0);
     mRespawnTimers[index] += dt;
-    roster.SetInvulnerable(player, true);
-    roster.SetFrozen(player, true);
-    const bool staysDead = mBinding.settings->playersMode == PLAYERS_MODE_VERSUS && roster.GetLives(player) == 0;
+    cPlayerState& state = *roster.GetPlayerState(player);
+    state.invulnerable = true;
+    state.frozen = true;
+    const bool staysDead = mBinding.settings->playersMode == PLAYERS_MODE_VERSUS && state.lives == 0;
     if (!staysDead && mRespawnTimers[index] > tweak::kfPlayerRespawnTimer.GetFloat()) {
         mBinding.context->SetDisintegrateAmount(player, 0.0f);
         roster.Respawn(roster.GetCharacter(player));
@@ -556,7 +561,7 @@ void cGameRules::LevelFinished(int32_t previousPhase) {
 
     if (IsOnePlayer()) {
         if (cPlayer* first = roster.GetPlayer(0)) {
-            const uint64_t score = roster.GetScore(first);
+            const uint64_t score = roster.GetPlayerState(first)->score;
             if (score >= context.GetBestScore()) {
                 context.SetBestScore(score);
             }
@@ -578,13 +583,13 @@ void cGameRules::LevelFinished(int32_t previousPhase) {
                                          0.0f, 0.01f);
             context.ResetPlayerAnimationValue(player);
         }
-        roster.SetFrozen(player, true);
+        roster.GetPlayerState(player)->frozen = true;
         if (previousPhase != PHASE_INTRO) {
-            roster.SetInvulnerable(player, true);
+            roster.GetPlayerState(player)->invulnerable = true;
         }
         cWeaponInventory* inventory = roster.GetInventory(player);
         weapons.ClearCharges(inventory);
-        roster.SetLevelOver(player, true);
+        roster.GetPlayerState(player)->levelOver = true;
         weapons.SetDynamiteKind(inventory, 0);
     }
 
@@ -683,8 +688,9 @@ void cGameRules::Restart() {
         if (player == nullptr) {
             continue;
         }
-        roster.SetFrozen(player, true);
-        roster.SetInvulnerable(player, true);
+        cPlayerState& state = *roster.GetPlayerState(player);
+        state.frozen = true;
+        state.invulnerable = true;
         cWeaponInventory* inventory = roster.GetInventory(player);
         weapons.ClearCharges(inventory);
         weapons.SetDynamiteKind(inventory, 0);
@@ -719,7 +725,8 @@ void cGameRules::HandleRulesMessage(uint32_t message, uintptr_t param) {
         break;
     case cSessionMessages::MSG_RESULTS: {
         cPlayer* first = mBinding.roles.roster->GetPlayer(0);
-        mBinding.context->AwardLevelMedal(first != nullptr ? mBinding.roles.roster->GetScore(first) : 0);
+        const cPlayerState* state = mBinding.roles.roster->GetPlayerState(first);
+        mBinding.context->AwardLevelMedal(state != nullptr ? state->score : 0);
         UnlockRewardsByMedals();
         const int32_t kind = mBinding.settings->levelKind;
         if (kind == LEVEL_KIND_NORMAL || kind == LEVEL_KIND_CHALLENGE) {

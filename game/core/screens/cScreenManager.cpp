@@ -321,8 +321,8 @@ void cScreenManager::FreezePlayers() {
         if (player == nullptr) {
             continue;
         }
-        roster.SetFrozen(player, true);
-        roster.SetInvulnerable(player, true);
+        roster.GetPlayerState(player)->frozen = true;
+        roster.GetPlayerState(player)->invulnerable = true;
         cWeaponInventory* inventory = roster.GetInventory(player);
         if (inventory != nullptr) {
             weapons.ClearCharges(inventory);

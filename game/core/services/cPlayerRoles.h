@@ -5,6 +5,7 @@
 
 #include "engine/scene/math/PVector3.h"
 #include "heaps/cObjectPool.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/services/cSpawnManagerLink.h"
 
 namespace VRDX {
@@ -34,9 +35,9 @@ class cTkInputDevice;
     What the game core asks of the player and weapons subsystem, one role
     for each of its parts: the roster (player manager, player records and
     their characters), the character models, the weapons and the
-    projectiles. The records stay opaque here: the game core reads and
-    writes their fields only through the operations below, never by
-    layout.
+    projectiles. The records stay opaque here: what the game core reads
+    and writes of a player is its plain state (cPlayerState); what the
+    records do stays behind the operations below.
 
     Players are reached by slot: GetPlayer(i) is the record of the live
     player in slot i (the player pool's handle of slot i, when valid), or
@@ -55,38 +56,19 @@ public:
     // Player manager.
     virtual void SpawnAtLevelStart() = 0;
     virtual cPlayer* GetPlayer(int index) = 0;      // slot 0 or 1; null when not live
-    // The world's unload: every live player released, the copies of the player model pools out of the scene
-    // and deleted, the pools to be made again (their items go with the heaps' rewind).
+    // The player record of an entity met in a cell list (null for any other entity).
+    virtual cPlayer* AsPlayer(cEntity* entity) = 0;
 
-    // Player record.
+    // Player record. Its values (lives, score, health, the flags...) are its plain state, read and written
+    // directly; null for null.
+    virtual cPlayerState* GetPlayerState(cPlayer* player) = 0;
     virtual void ResetForLevel(cPlayer* player) = 0;
-    virtual void SetPosition(cPlayer* player, const VRDX::PVector3& position) = 0;
-    virtual VRDX::PVector3 GetPosition(const cPlayer* player) = 0;
-    virtual bool IsFrozen(const cPlayer* player) = 0;
-    virtual void SetFrozen(cPlayer* player, bool frozen) = 0;
-    virtual bool IsInvulnerable(const cPlayer* player) = 0;
-    virtual void SetInvulnerable(cPlayer* player, bool invulnerable) = 0;
-    virtual bool IsDead(const cPlayer* player) = 0;
-    virtual int32_t GetLives(const cPlayer* player) = 0;
-    virtual void SetLives(cPlayer* player, int32_t lives) = 0;
-    virtual float GetHealth(const cPlayer* player) = 0;
-    virtual uint64_t GetScore(const cPlayer* player) = 0;
-    virtual int32_t GetStreak(const cPlayer* player) = 0;
-    virtual void SetStreak(cPlayer* player, int32_t streak) = 0;
-    virtual float GetDynamiteCount(const cPlayer* player) = 0;
-    virtual void SetDynamiteCount(cPlayer* player, float count) = 0;
     virtual void ClearLevelCounters(cPlayer* player) = 0;  // the nine per-level counters
-    virtual void SetLevelOver(cPlayer* player, bool over) = 0;
     virtual cWeaponInventory* GetInventory(cPlayer* player) = 0;
     virtual cWeaponUseState* GetWeaponUseState(cPlayer* player) = 0;   // the current one, or null
     virtual cPlayerCharacter* GetCharacter(cPlayer* player) = 0;
     // The current weapon's charge; negative without a weapon or when it is unlimited.
     virtual float GetWeaponCharge(const cPlayer* player) = 0;
-    // The player record of an entity met in a cell list (null for any other entity).
-    virtual cPlayer* AsPlayer(cEntity* entity) = 0;
-    // Whether a zombie's disease cloud has hit the player this frame (cleared at the start of its update).
-    virtual bool IsTouchedByZombie(const cPlayer* player) = 0;
-    virtual void SetTouchedByZombie(cPlayer* player, bool touched) = 0;
 
     // Player character.
     virtual void Die(cPlayerCharacter* character, int32_t argument) = 0;
@@ -101,32 +83,18 @@ public:
     // attacker, no reward).
     virtual void HitPlayer(cPlayer* player, float damage, const cPoolHandle<cEntity>& attacker) = 0;
 
-    // ----- HUD panels: the point the player aims at (where the weapon finder's compass sits) and the bats'
-    // charge glow, one value (0..1) for both players. The kind of dynamite the player throws is the weapons
-    // role's GetDynamiteKind over GetInventory.
-    virtual VRDX::PVector3 GetAimPoint(const cPlayer* player) = 0;
+    // ----- HUD panels: the bats' charge glow, one value (0..1) for both players. The kind of dynamite the player
+    // throws is the weapons role's GetDynamiteKind over GetInventory.
     virtual float GetBatCharge() = 0;
     // ----- HUD combos: score added to a player (with a point of the 640 x 480 screen: a score pop-up flies from
-    // there to the score panel; flag: the HUD applies its multiplier), and the player's per-kind combo counts of
-    // the level (kinds 0 to 8; another kind reads 0 and adds nothing).
+    // there to the score panel; flag: the HUD applies its multiplier).
     virtual void AddScore(cPlayer* player, int32_t amount, const VRDX::PVector2* screen, uint8_t flag) = 0;
-    virtual int32_t GetComboCount(const cPlayer* player, int32_t kind) = 0;
-    virtual void AddComboCount(cPlayer* player, int32_t kind) = 0;
-    // ----- HUD score and player panels: the score written back by the score panel; the protection's
-    // remaining and full time (seconds; 0 without a timed protection); the rampage power-up effect.
-    virtual void SetScore(cPlayer* player, uint64_t score) = 0;
-    virtual float GetProtectionTime(const cPlayer* player) = 0;
-    virtual float GetFullProtectionTime(const cPlayer* player) = 0;
-    virtual bool IsPowerUpOn(const cPlayer* player) = 0;
     // ----- Player light: where the bone that holds the player's current weapon stands in the world (the
     // player's own position without a body or bone); the weapon's type is the weapons role's
     // GetCurrentWeaponType over GetInventory.
     virtual VRDX::PVector3 GetWeaponBonePosition(const cPlayer* player) = 0;
-    // ----- Pick-ups: health, the speed-up timers and speed factor, the rampage (power-up) effect for a
-    // duration, ammunition for the current weapon (nothing without a usable one).
-    virtual void SetHealth(cPlayer* player, float health) = 0;
-    virtual float GetSpeedMultiplier(const cPlayer* player) = 0;
-    virtual void SetSpeedMultiplier(cPlayer* player, float multiplier) = 0;
+    // ----- Pick-ups: the speed-up timers, the rampage (power-up) effect for a duration, ammunition for the
+    // current weapon (nothing without a usable one).
     virtual void SetSpeedUpTime(cPlayer* player, float duration) = 0;
     virtual void SetPowerUpEffect(cPlayer* player, bool on, float duration) = 0;
     virtual void AddAmmo(cPlayer* player, int32_t amount) = 0;

@@ -13,11 +13,13 @@ class cEntity;
 
     What the other subsystems read and write of the world's pooled
     records: a plain struct per record, held by the record itself (a
-    fire's base, a prop's state member) and handed out by the roles that
-    find the record (a cell's fire, a zombie's fire, a prop handle's or
-    the prop met in a cell list). Other subsystems read and write the
-    fields directly; what the record does with them (a fire's update, a
-    prop's explosion) stays with the record.
+    fire's base, a prop's, a player's and a zombie's state member) and
+    handed out by the roles that find the record (a cell's fire, a
+    zombie's fire, a prop handle's or the prop met in a cell list, the
+    roster's GetPlayerState, the zombies role's GetZombieState). Other
+    subsystems read and write the fields directly; what the record does
+    with them (a fire's update, a prop's explosion, a player's death, a
+    zombie's brain) stays with the record.
 
     entity is the record itself as an entity, set when the pool hands the
     record out: its position, handle and cell membership.
@@ -53,4 +55,47 @@ struct cPropState {
     float maxHealth = 0.0f;
     VRDX::PVector3 velocity = VRDX::PVector3(0.0f);
     uint8_t switchArmed = 0;
+};
+
+// A player: the values the rules, the HUD, the pick-ups and the neighbour queries read and write. frozen locks the
+// controls, invulnerable is the protected flag, dead out of play, streak the score multiplier, levelOver the
+// disabled input; the power-up's time left and full time count while powerUp is on; comboCounts are the nine
+// per-level counters (the HUD's per-kind combo counts); touchedByZombie is set when a zombie's disease cloud hit
+// the player this frame (cleared at the start of its update). entity's position and aim point are the player's.
+struct cPlayerState {
+    static constexpr int32_t COMBO_KINDS = 9;
+
+    cEntity* entity = nullptr;
+    uint64_t score = 0;
+    int32_t streak = 0;
+    int32_t lives = 0;
+    float health = 0.0f;
+    float dynamite = 0.0f;
+    float speedMultiplier = 1.0f;
+    float powerUpTimeLeft = 0.0f;
+    float powerUpDuration = 0.0f;
+    int32_t comboCounts[COMBO_KINDS] = {};
+    bool frozen = false;
+    bool invulnerable = false;
+    bool dead = false;
+    bool levelOver = false;
+    bool powerUp = false;
+    bool touchedByZombie = false;
+};
+
+// A zombie: whether it is dead, its kind as the level scripts number it (0 NORMAL ... 5 SUPER ... 9 TREK),
+// whether it is diseased or burning, the seconds of dancing left (the dance state counts them down; -1.0 ends
+// it), the blast flag (set when the explosion that hits it spares players), the chain value a kill's score
+// multiplies by and the player slot an explosion that kills it credits (0, 1; 2 none).
+struct cZombieRecordState {
+    static constexpr int32_t NO_ATTACKER = 2;
+
+    uint8_t dead = 0;
+    int32_t kind = 0;
+    uint8_t diseased = 0;
+    uint8_t burning = 0;
+    float danceTime = 0.0f;
+    uint8_t blast = 0;
+    int32_t chainValue = 0;
+    int32_t attackerIndex = NO_ATTACKER;
 };

@@ -5,6 +5,7 @@
 #include "engine/scene/math/PVector3.h"
 #include "heaps/cObjectPool.h"
 #include "heaps/cPoolHandle.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/services/cSpawnManagerLink.h"
 
 struct cScriptNode;
@@ -34,9 +35,11 @@ enum eZombieBrainState : int32_t {
     What the game core asks of the zombies subsystem: the zombie manager
     (whose pool the world pre-updates every frame through cPoolControl),
     the horde-wide switches of the rules and the screen groups, the few
-    zombie record operations of the entity and steering code, and the
-    fields that players (the crowd slowdown, the automatic turning) and
-    the world's collision queries (the zombie-against-zombie sweep) read.
+    zombie record operations of the entity and steering code, and what
+    players (the crowd slowdown, the automatic turning) and the world's
+    collision queries (the zombie-against-zombie sweep) ask of a zombie.
+    A zombie's own values are its plain state (cZombieRecordState), read and
+    written directly.
 
     An entity met in a level cell is a zombie when its kind flags say so;
     AsZombie turns such an entity into its zombie record (null for any
@@ -57,15 +60,15 @@ public:
 
     // Zombie records.
     virtual cZombie* AsZombie(cEntity* entity) = 0;
+    // The record's plain state (dead, kind, diseased, burning, dance time, blast flag, chain value, attacker),
+    // read and written directly; null for null.
+    virtual cZombieRecordState* GetZombieState(cZombie* zombie) = 0;
     virtual void SetAlertTarget(cZombie* zombie, const cPoolHandle<cEntity>& target) = 0;
     virtual void SendBrainMessage(cZombie* zombie, uint32_t message, uintptr_t parameter) = 0;
     virtual void SetGoalPosition(cZombie* zombie, const VRDX::PVector3& goal) = 0;
 
-    // What players and the collision queries read of a zombie met in a cell list.
-    virtual bool IsDead(const cZombie* zombie) = 0;
-    // The zombie's kind as the level scripts number it (0 NORMAL ... 5 SUPER ... 9 TREK); -1 for null.
-    virtual int32_t GetZombieKind(const cZombie* zombie) = 0;
-    // The body's position, from its model (the super zombie's own model for that kind).
+    // What players and the collision queries read of a zombie met in a cell list: the body's position, from its
+    // model (the super zombie's own model for that kind).
     virtual VRDX::PVector3 GetBodyPosition(const cZombie* zombie) = 0;
     // True when the sweeps of other zombies pass through it: its removal is asked for, or its brain is in the
     // spawn state or the exploder's slow pursuit.
@@ -80,21 +83,10 @@ public:
     virtual float GetFireHateDistance() = 0;
 
     // ----- Fighting: what melee, weapon contact, explosions, the players' neighbour query and the drop-in kill
-    // read and write of a zombie. Reads of null answer false, 0 or -1; writes to null do nothing.
-    virtual bool IsDiseased(const cZombie* zombie) = 0;
-    virtual bool IsBurning(const cZombie* zombie) = 0;
+    // read of a zombie beyond its state. Reads of null answer 0 or -1.
     virtual int32_t GetBrainState(const cZombie* zombie) = 0;     // an eZombieBrainState
     // The record's slot in the zombie pool (the melee swing's hit mask); -1 for null.
     virtual int32_t GetPoolIndex(const cZombie* zombie) = 0;
-    // Seconds of dancing left (the dance state counts it down; -1.0 ends it).
-    virtual float GetDanceTime(const cZombie* zombie) = 0;
-    virtual void SetDanceTime(cZombie* zombie, float seconds) = 0;
-    // The blast flag: set when the explosion that hits the zombie spares players.
-    virtual void SetBlastFlag(cZombie* zombie, bool sparesPlayers) = 0;
-    // The chain value a kill's score multiplies by.
-    virtual void SetChainValue(cZombie* zombie, int32_t chain) = 0;
-    // The player slot an explosion that kills the zombie credits (0, 1; 2 none).
-    virtual void SetAttackerIndex(cZombie* zombie, int32_t index) = 0;
     // The main model instance of the zombie's kind (the super zombie's own for that kind); null without one.
     virtual cModelInstance* GetZombieModel(const cZombie* zombie) = 0;
     // Every record of the pool in use (dying ones too), as entities in slot order, into entities (at most

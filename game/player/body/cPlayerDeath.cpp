@@ -501,8 +501,8 @@ void cPlayerCharacter::DropInKill() {
             }
             list->ForEachLive([&](cEntity* entity) {
                 cZombie* zombie = entity->IsKind(cEntity::KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
-                if (zombie == nullptr || zombies->IsDead(zombie) ||
-                    zombies->GetZombieKind(zombie) == DROP_IN_SPARED_KIND) {
+                if (zombie == nullptr || zombies->GetZombieState(zombie)->dead ||
+                    zombies->GetZombieState(zombie)->kind == DROP_IN_SPARED_KIND) {
                     return true;
                 }
                 const PVector3 at = entity->GetPosition();

@@ -386,24 +386,25 @@ TEST_F(cPlayerDamageTest, ScoreGainsAndKillPopupsReachTheHudAsRecords) {
 // ---------------------------------------------------------------------------------------------------------
 // Power-ups
 
-// What the HUD's panels read through the roster: the rampage and its remaining and full time (none outside it),
-// and the score the score panel writes back.
-TEST_F(cPlayerDamageTest, TheRosterAnswersTheHudTheRampageTimesAndTakesTheScore) {
+// What the HUD's panels read of the player's state through the roster: the rampage and its remaining and full
+// time, and the score the score panel writes back, in the record itself.
+TEST_F(cPlayerDamageTest, TheRosterHandsTheHudTheRecordsOwnState) {
     player->GetEffects().owner = (cModelInstance*)&light;
-    EXPECT_FALSE(players.IsPowerUpOn(player));
-    EXPECT_EQ(players.GetFullProtectionTime(player), 0.0f);
+    cPlayerState* state = players.GetPlayerState(player);
+    ASSERT_EQ(state, &player->GetState());
+    EXPECT_EQ(state->entity, player);
+    EXPECT_FALSE(state->powerUp);
     player->SetPowerUpEffect(true, 0, 10.0f);
     player->Update(0.25f, nullptr);
-    EXPECT_TRUE(players.IsPowerUpOn(player));
-    EXPECT_FLOAT_EQ(players.GetProtectionTime(player), 9.75f);
-    EXPECT_FLOAT_EQ(players.GetFullProtectionTime(player), 10.0f);
+    EXPECT_TRUE(state->powerUp);
+    EXPECT_FLOAT_EQ(state->powerUpTimeLeft, 9.75f);
+    EXPECT_FLOAT_EQ(state->powerUpDuration, 10.0f);
     player->SetPowerUpEffect(false, 0, 0.0f);
-    EXPECT_FALSE(players.IsPowerUpOn(player));
-    EXPECT_EQ(players.GetProtectionTime(player), 0.0f);
+    EXPECT_FALSE(state->powerUp);
 
-    players.SetScore(player, 123456789012ull);
-    EXPECT_EQ(players.GetScore(player), 123456789012ull);
-    EXPECT_FALSE(players.IsPowerUpOn(nullptr));
+    state->score = 123456789012ull;
+    EXPECT_EQ(player->GetScore(), 123456789012ull);
+    EXPECT_EQ(players.GetPlayerState(nullptr), nullptr);
 }
 
 TEST_F(cPlayerDamageTest, ARampageProtectsLightsFlashesInItsLastFifthAndEnds) {

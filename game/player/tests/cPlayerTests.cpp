@@ -231,12 +231,12 @@ TEST_F(cPlayerTest, FindNearestPlayerKeepsTheFirstOnATieAndSkipsPlayersOutOfPlay
 TEST_F(cPlayerTest, APlayerTakenAgainFromItsSlotStartsInPlay) {
     cPlayer& dead = Make(0, PVector3(3.0f, 0.0f, 5.0f));
     dead.SetOutOfPlay(true);
-    ASSERT_TRUE(players.IsDead(&dead));
+    ASSERT_TRUE(players.GetPlayerState(&dead)->dead);
     players.GetPool().Clear();
     cPlayer& again = Make(0, PVector3(3.0f, 0.0f, 5.0f));
     ASSERT_EQ(&again, &dead) << "the same slot";
     EXPECT_FALSE(again.IsOutOfPlay());
-    EXPECT_FALSE(players.IsDead(&again));
+    EXPECT_FALSE(players.GetPlayerState(&again)->dead);
     EXPECT_EQ(players.FindNearestPlayer(PVector3(4.0f, 0.0f, 5.0f)).Get(), &again);
 }
 

@@ -391,8 +391,7 @@ TEST_F(cWeaponInventoryTest, TheHudReadsTheWeaponsThroughTheSeams) {
     EXPECT_FALSE(seam.GetLooseWeapon(cWeaponsRole::WEAPON_SLOTS, type, position));
 
     // The roster's share, and the dynamite kind through the weapons over the roster's inventory.
-    EXPECT_FLOAT_EQ(players.GetAimPoint(&player).x, player.GetAimPoint().x);
-    EXPECT_FLOAT_EQ(players.GetAimPoint(&player).z, player.GetAimPoint().z);
+    EXPECT_EQ(players.GetPlayerState(&player)->entity, &player) << "the aim point is the player's own";
     inventory.SetDynamiteKind(2);
     EXPECT_EQ(seam.GetDynamiteKind(players.GetInventory(&player)), 2);
     players.SetChargeGlow(0.4f);

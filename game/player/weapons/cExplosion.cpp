@@ -359,7 +359,8 @@ void cExplosion::HitZombies() {
     for (int32_t i = 0; i < count; ++i) {
         cEntity* entity = caught[i];
         cZombie* zombie = zombies->AsZombie(entity);
-        if (zombie == nullptr || zombies->IsDead(zombie)) {
+        cZombieRecordState* state = zombies->GetZombieState(zombie);
+        if (state == nullptr || state->dead) {
             continue;
         }
         const PVector3 at = entity->GetPosition();
@@ -368,7 +369,7 @@ void cExplosion::HitZombies() {
         if (!(dx * dx + dz * dz < radius2)) {
             continue;
         }
-        zombies->SetBlastFlag(zombie, mSparesPlayers != 0);
+        state->blast = mSparesPlayers != 0;
         if (zombies->GetBrainState(zombie) == ZOMBIE_BRAIN_SPAWN) {
             continue;
         }
@@ -387,8 +388,8 @@ void cExplosion::HitZombies() {
         if (goal.lengthSquared() > EXPLOSION_GOAL_MIN_SQUARED) {
             zombies->SetGoalPosition(zombie, normalize(goal));
         }
-        zombies->SetChainValue(zombie, mChain + 1);
-        zombies->SetAttackerIndex(zombie, OWNER_NONE);
+        state->chainValue = mChain + 1;
+        state->attackerIndex = OWNER_NONE;
         (void)entity->OnHit(mDamage, nullptr, 0, true, false, 0, 0);
     }
 }

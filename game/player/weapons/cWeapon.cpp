@@ -814,7 +814,7 @@ void cWeapon::AwardZombieKill(const cPoolHandle<cEntity>& zombie) {
     int32_t score = GetKillScore();
     const cRoles* roles = Roles();
     cZombie* record = roles != nullptr && roles->zombies != nullptr ? roles->zombies->AsZombie(zombie.Get()) : nullptr;
-    const int32_t kind = record != nullptr ? roles->zombies->GetZombieKind(record) : -1;
+    const int32_t kind = record != nullptr ? roles->zombies->GetZombieState(record)->kind : -1;
     if (kind == ZOMBIE_KIND_SUPER) {
         score += tweak::kiScoreZombieSuper.GetInt();
     } else if (kind == ZOMBIE_KIND_TREK) {

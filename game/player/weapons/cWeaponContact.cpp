@@ -108,13 +108,13 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
     const int32_t kind = shot->GetKind();
 
     // 2. The dead are passed by.
-    if (zombie != nullptr && zombies->IsDead(zombie)) {
+    if (zombie != nullptr && zombies->GetZombieState(zombie)->dead) {
         return false;
     }
 
     // 3. Riot and super zombies stop what meets their front; a super zombie all of it. Flames and the dance
     //    gun's wave get through.
-    const int32_t zombieKind = zombie != nullptr ? zombies->GetZombieKind(zombie) : -1;
+    const int32_t zombieKind = zombie != nullptr ? zombies->GetZombieState(zombie)->kind : -1;
     if ((zombieKind == CONTACT_ZOMBIE_RIOT || zombieKind == ZOMBIE_KIND_SUPER) &&
         kind != cWeaponTypeInfo::SHOT_DANCEGUN && kind != cWeaponTypeInfo::SHOT_FLAMETHROWER) {
         // The shot from the front half: the angle to the zombie's reversed facing at most a right angle.
@@ -168,8 +168,8 @@ bool cWeapon::OnContact(const cPoolHandle<cEntity>& projectile, const cPoolHandl
         if (zombie == nullptr) {
             return true;
         }
-        if (!zombies->IsDiseased(zombie)) {
-            zombies->SetDanceTime(zombie, zombies->GetDanceDuration());
+        if (cZombieRecordState& state = *zombies->GetZombieState(zombie); !state.diseased) {
+            state.danceTime = zombies->GetDanceDuration();
             zombies->SendBrainMessage(zombie, cAIMessages::MSG_DANCE, 0);
         }
         // The wave goes on through the crowd.

@@ -152,7 +152,7 @@ void cWeapon::MeleeHit(cEntity* entity, const cPoolHandle<cEntity>& handle) {
         return;
     }
     // 3. The living that have finished rising.
-    if (zombies->IsDead(zombie) || zombies->GetBrainState(zombie) == ZOMBIE_BRAIN_SPAWN) {
+    if (zombies->GetZombieState(zombie)->dead || zombies->GetBrainState(zombie) == ZOMBIE_BRAIN_SPAWN) {
         return;
     }
     if (IsMeleeBat(mType)) {
@@ -161,14 +161,14 @@ void cWeapon::MeleeHit(cEntity* entity, const cPoolHandle<cEntity>& handle) {
     if (mpRecord->ignites != 0 && roles->fires != nullptr) {
         (void)roles->fires->IgniteCharacter(handle, HolderSlot());
     }
-    if (!handle.IsValid() || zombies->IsDead(zombie)) {
+    if (!handle.IsValid() || zombies->GetZombieState(zombie)->dead) {
         return;
     }
     cWeaponGameLink* game = Game();
     if (mType != cWeaponTypeInfo::TYPE_PLANK && game != nullptr) {
         game->PlaySfx("ZombieHit");
     }
-    const bool killing = mSuperSwipe != 0 && zombies->GetZombieKind(zombie) != ZOMBIE_KIND_SUPER;
+    const bool killing = mSuperSwipe != 0 && zombies->GetZombieState(zombie)->kind != ZOMBIE_KIND_SUPER;
     const bool killed = HitAsWeapon(entity, killing ? SUPER_SWIPE_DAMAGE : damage);
     StartHitEffects();
     if (killed) {

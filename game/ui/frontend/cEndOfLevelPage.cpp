@@ -47,7 +47,7 @@ int32_t cEndOfLevelPage::Difficulty() const {
 uint64_t cEndOfLevelPage::PlayerScore(int32_t player) const {
     cRosterRole* roster = Roster();
     cPlayer* record = roster != nullptr ? roster->GetPlayer(player) : nullptr;
-    return record != nullptr ? roster->GetScore(record) : 0;
+    return record != nullptr ? roster->GetPlayerState(record)->score : 0;
 }
 
 void cEndOfLevelPage::PlaySound(const char* event) { cUIScreenContext::Get().PlaySound(event); }

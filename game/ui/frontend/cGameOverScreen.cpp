@@ -82,8 +82,8 @@ void cGameOverScreen::Prepare() {
     cPlayer* first = roster != nullptr ? roster->GetPlayer(0) : nullptr;
     cPlayer* second = roster != nullptr ? roster->GetPlayer(1) : nullptr;
     if (first != nullptr && second != nullptr) {
-        mFinal[0] = roster->GetScore(first);
-        mFinal[1] = roster->GetScore(second);
+        mFinal[0] = roster->GetPlayerState(first)->score;
+        mFinal[1] = roster->GetPlayerState(second)->score;
     }
     mShown[0] = 0;
     mShown[1] = 0;

@@ -270,12 +270,12 @@ void cGameplayPageGroup::ApplyPlayers(int32_t mode) {
         if (player == nullptr) {
             continue;
         }
-        hud.SetHealth((int32_t)roster->GetHealth(player), p);
-        hud.SetLives(roster->GetLives(player), p);
+        hud.SetHealth((int32_t)roster->GetPlayerState(player)->health, p);
+        hud.SetLives(roster->GetPlayerState(player)->lives, p);
         if (mode == PLAYERS_MODE_VERSUS) {
-            hud.SetMultiplier(roster->GetStreak(player), p);
+            hud.SetMultiplier(roster->GetPlayerState(player)->streak, p);
         }
-        hud.SetDynamiteCount(roster->GetDynamiteCount(player), p);
+        hud.SetDynamiteCount(roster->GetPlayerState(player)->dynamite, p);
         hud.SetWeaponCharge(ChargeUnits(roster->GetWeaponCharge(player)), p);
     }
 }

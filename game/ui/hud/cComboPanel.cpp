@@ -192,9 +192,10 @@ void cComboPanel::ReleaseResources() {
 }
 
 void cComboPanel::RecordReward(int32_t kind) {
-    cPlayer* player = mLinks.roster != nullptr ? mLinks.roster->GetPlayer(mPlayer) : nullptr;
-    if (player != nullptr) {
-        mLinks.roster->AddComboCount(player, kind);
+    cPlayerState* player =
+        mLinks.roster != nullptr ? mLinks.roster->GetPlayerState(mLinks.roster->GetPlayer(mPlayer)) : nullptr;
+    if (player != nullptr && kind >= 0 && kind < cPlayerState::COMBO_KINDS) {
+        ++player->comboCounts[kind];
     }
     if (mLinks.profile != nullptr) {
         (void)RecordComboReward(*mLinks.profile, kind);

@@ -413,7 +413,7 @@ void cGameplayScreen::Update(float dt) {
     cRosterRole* roster = mpBinding != nullptr ? mpBinding->score.roles.roster : nullptr;
     cPlayer* first = Player(0);
     if (tweak::kbInvincible.GetBool() && first != nullptr) {
-        roster->SetInvulnerable(first, true);
+        roster->GetPlayerState(first)->invulnerable = true;
     }
     // 3.
     if (mFadeTime < FADE_TIME) {
@@ -697,7 +697,7 @@ void cGameplayScreen::ShowKillScore(const PVector3& at, int32_t amount, int32_t 
         return;
     }
     if (cPlayer* record = Player(p)) {
-        mMultiplier = mpBinding->score.roles.roster->GetStreak(record);
+        mMultiplier = mpBinding->score.roles.roster->GetPlayerState(record)->streak;
     }
     SetMultiplier(mMultiplier, p);
     mPopups.AddKillScorePopup(at, amount, mMultiplier, panel);

@@ -120,10 +120,12 @@ void cHudBarPanel::Update(float dt) {
     ApplyColours(mHealthBar, HealthColours(mHealth));
     cPlayer* player = Player();
     cRosterRole* roster = player != nullptr ? mpBinding->roles.roster : nullptr;
-    if (roster != nullptr && roster->IsInvulnerable(player)) {
-        // A protection without a time of its own (the respawn's) shows an empty bar.
-        const float full = roster->GetFullProtectionTime(player);
-        mProtectionBar.SetFill(full > 0.0f ? roster->GetProtectionTime(player) / full : 0.0f);
+    const cPlayerState* state = roster != nullptr ? roster->GetPlayerState(player) : nullptr;
+    if (state != nullptr && state->invulnerable) {
+        // A protection without a time of its own (the respawn's) shows an empty bar: only the rampage power-up's
+        // protection is timed.
+        const float full = state->powerUp ? state->powerUpDuration : 0.0f;
+        mProtectionBar.SetFill(full > 0.0f ? state->powerUpTimeLeft / full : 0.0f);
     }
     mHeadImage.Update(dt);
     mLivesText.Update(dt);
@@ -135,11 +137,11 @@ void cHudBarPanel::Update(float dt) {
 void cHudBarPanel::Render() {
     cPlayer* player = Player();
     cRosterRole* roster = player != nullptr ? mpBinding->roles.roster : nullptr;
-    if (roster == nullptr || roster->GetLives(player) <= 0) {
+    if (roster == nullptr || roster->GetPlayerState(player)->lives <= 0) {
         return;
     }
     mHealthBar.Render();
-    if (roster->IsInvulnerable(player)) {
+    if (roster->GetPlayerState(player)->invulnerable) {
         mProtectionBar.Render();
     }
     mHeadImage.Render();
@@ -244,7 +246,7 @@ void cHudBarPanel::UpdateHealthDisplay(float dt) {
     }
     // 8.
     cPlayer* player = Player();
-    if (player != nullptr && mpBinding->roles.roster->IsPowerUpOn(player)) {
+    if (player != nullptr && mpBinding->roles.roster->GetPlayerState(player)->powerUp) {
         ShowPortrait(RAMPAGE_PORTRAIT);
     }
 }

@@ -124,7 +124,7 @@ void cHudIconRowPanel::Update(float dt) {
 bool cHudIconRowPanel::IsShown() const {
     cRosterRole* roster = mpContext != nullptr ? mpContext->roster : nullptr;
     cPlayer* player = roster != nullptr ? roster->GetPlayer(mPlayer) : nullptr;
-    return player != nullptr && roster->GetLives(player) > 0;
+    return player != nullptr && roster->GetPlayerState(player)->lives > 0;
 }
 
 void cHudIconRowPanel::Render() {

@@ -274,7 +274,7 @@ void cHudTextPanel::AddScore(uint64_t amount, int32_t multiplier) {
     const int32_t fireStart = tweak::iScoreFireStart.GetInt();
     SetOnFire(fireStart <= 0 || mTotal >= (uint64_t)fireStart);
     if (cPlayer* player = Player()) {
-        mpBinding->roles.roster->SetScore(player, mTotal);
+        mpBinding->roles.roster->GetPlayerState(player)->score = mTotal;
     }
 }
 
@@ -336,8 +336,8 @@ void cHudTextPanel::Tick() {
     const int32_t maxLives = tweak::iMaxPlayerLives.GetInt();
     for (int32_t index : {mPlayer, coop && mPlayer != 1 ? 1 : -1}) {
         cPlayer* player = index >= 0 ? roster->GetPlayer(index) : nullptr;
-        if (player != nullptr && roster->GetLives(player) < maxLives) {
-            roster->SetLives(player, roster->GetLives(player) + 1);
+        if (player != nullptr && roster->GetPlayerState(player)->lives < maxLives) {
+            roster->GetPlayerState(player)->lives++;
         }
     }
 }

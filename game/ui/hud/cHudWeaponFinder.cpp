@@ -128,7 +128,7 @@ void cHudWeaponFinder::Update(float dt) {
     cPlayer* player = roster != nullptr ? roster->GetPlayer(mPlayer) : nullptr;
     if (player != nullptr) {
         PVector2 aim(0.0f, 0.0f);
-        (void)mpContext->Project(aim, roster->GetAimPoint(player), mPlayer);
+        (void)mpContext->Project(aim, roster->GetPlayerState(player)->entity->GetAimPoint(), mPlayer);
         if (mActive != 0) {
             MakeBlips(PVector2(aim.x - 20.0f, aim.y - 30.0f));
         }

@@ -139,7 +139,7 @@ void cHudWeaponsPanel::Update(float dt) {
 bool cHudWeaponsPanel::IsShown() const {
     cRosterRole* roster = mpContext != nullptr ? mpContext->roster : nullptr;
     cPlayer* player = roster != nullptr ? roster->GetPlayer(mPlayer) : nullptr;
-    return player != nullptr && roster->GetLives(player) > 0;
+    return player != nullptr && roster->GetPlayerState(player)->lives > 0;
 }
 
 void cHudWeaponsPanel::Render() {

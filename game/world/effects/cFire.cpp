@@ -203,7 +203,7 @@ bool cFireManager::IgniteCharacter(const cPoolHandle<cEntity>& target, int32_t p
 PVector3 cFireManager::ListenerPosition() const {
     cPlayer* first = mBinding.roster != nullptr ? mBinding.roster->GetPlayer(0) : nullptr;
     if (first != nullptr) {
-        return mBinding.roster->GetPosition(first);
+        return mBinding.roster->GetPlayerState(first)->entity->GetPosition();
     }
     return mBinding.listener != nullptr ? *mBinding.listener : PVector3(0.0f);
 }

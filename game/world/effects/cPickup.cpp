@@ -333,14 +333,14 @@ void cPickup::ReleaseModels() {
 
 bool cPickup::AddDynamite(cPlayer* player, cWeaponInventory* inventory, bool stepped) {
     const cRoles& roles = mpManager->GetBinding().roles;
-    const float held = roles.roster->GetDynamiteCount(player);
-    const float total = held + mpConfig->ammoValue;
+    cPlayerState& state = *roles.roster->GetPlayerState(player);
+    const float total = state.dynamite + mpConfig->ammoValue;
     const int32_t sticks = (int32_t)total;
     const int32_t capacity = roles.weapons != nullptr ? roles.weapons->GetDynamiteMax(inventory) : 0;
     if (sticks > capacity) {
         return stepped;                         // no room: a step up of the kind still counts
     }
-    roles.roster->SetDynamiteCount(player, total);
+    state.dynamite = total;
     if (roles.weapons != nullptr) {
         roles.weapons->SetDynamiteCount(inventory, sticks);
     }
@@ -359,16 +359,18 @@ bool cPickup::Apply(cPlayer* player, int32_t slot, bool& took) {
         took = false;
         return true;
     case PICKUP_HEALTH: {
-        const float health = roster.GetHealth(player) + (float)config.healthValue;
-        roster.SetHealth(player, health < MAX_HEALTH ? health : MAX_HEALTH);
+        cPlayerState& state = *roster.GetPlayerState(player);
+        const float health = state.health + (float)config.healthValue;
+        state.health = health < MAX_HEALTH ? health : MAX_HEALTH;
         return true;
     }
     case PICKUP_DYNAMITE:
         return AddDynamite(player, inventory, false);
     case PICKUP_SPEED_UP: {
         roster.SetSpeedUpTime(player, config.effectDuration);
-        const float factor = roster.GetSpeedMultiplier(player) + SPEED_STEP;
-        roster.SetSpeedMultiplier(player, factor < MAX_SPEED_FACTOR ? factor : MAX_SPEED_FACTOR);
+        cPlayerState& state = *roster.GetPlayerState(player);
+        const float factor = state.speedMultiplier + SPEED_STEP;
+        state.speedMultiplier = factor < MAX_SPEED_FACTOR ? factor : MAX_SPEED_FACTOR;
         return true;
     }
     case PICKUP_AMMO: {

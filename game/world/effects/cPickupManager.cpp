@@ -312,11 +312,13 @@ int32_t cPickupManager::CountRemoteDynamite(int32_t slot) {
     cRosterRole& roster = *mBinding.roles.roster;
     cWeaponsRole* weapons = mBinding.roles.weapons;
     int32_t count = mBinding.roles.props != nullptr ? mBinding.roles.props->GetRemoteCount() : 0;
-    count += (int32_t)roster.GetDynamiteCount(roster.GetPlayer(slot));
+    if (const cPlayerState* player = roster.GetPlayerState(roster.GetPlayer(slot))) {
+        count += (int32_t)player->dynamite;
+    }
     cPlayer* other = roster.GetPlayer(1 - slot);
     if (other != nullptr && weapons != nullptr &&
         weapons->GetDynamiteKind(roster.GetInventory(other)) == kPickupRemoteDynamite) {
-        count += (int32_t)roster.GetDynamiteCount(other);
+        count += (int32_t)roster.GetPlayerState(other)->dynamite;
     }
     return count;
 }
@@ -362,7 +364,7 @@ void cPickupManager::Update(float dt) {
         if (player == nullptr) {
             continue;
         }
-        const PVector3 where = roster->GetPosition(player);
+        const PVector3 where = roster->GetPlayerState(player)->entity->GetPosition();
         mPickups.ForEachLive([&](cPickup& pickup) {
             if (!pickup.IsCollectable() || pickup.GetConfig() == nullptr) {
                 return;

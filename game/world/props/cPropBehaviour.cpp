@@ -110,7 +110,7 @@ bool BehaviourGas(cProp& prop, float dt) {
         const PVector3 at = prop.GetPosition();
         for (int32_t slot = 0; slot < 2; ++slot) {
             cPlayer* player = roster->GetPlayer(slot);
-            if (player != nullptr && (roster->GetPosition(player) - at).lengthSquared() < radius * radius) {
+            if (player != nullptr && (roster->GetPlayerState(player)->entity->GetPosition() - at).lengthSquared() < radius * radius) {
                 roster->HitPlayer(player, dt, prop.GetHandle());
             }
         }
@@ -385,7 +385,7 @@ void cProp::UpdateFlammableDynamite(float dt) {
         bool found = false;
         list->ForEachLive([&](cEntity* entity) {
             cZombie* zombie = entity->IsKind(KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
-            if (zombie != nullptr && !zombies->IsDead(zombie) &&
+            if (zombie != nullptr && !zombies->GetZombieState(zombie)->dead &&
                 zombies->GetBrainState(zombie) != ZOMBIE_BRAIN_SPAWN) {
                 found = (entity->GetPosition() - at).length() <= reach;
             }

@@ -54,7 +54,7 @@ void cPropManager::SpawnDynamiteExplosion(const PVector3& position, int32_t chai
     cPlayer* player = byPlayer && roles.roster != nullptr ? roles.roster->GetPlayer(owner) : nullptr;
     const float reach = tweak::fExplosionRumbleMaxDistance.GetFloat();
     if (player != nullptr && mBinding.game != nullptr && reach > 0.0f) {
-        const float distance = (roles.roster->GetPosition(player) - position).length();
+        const float distance = (roles.roster->GetPlayerState(player)->entity->GetPosition() - position).length();
         const float intensity = tweak::fExplosionRumbleMaxIntensity.GetFloat() - distance / reach;
         if (intensity > 0.0f) {
             mBinding.game->StartRumble(owner, intensity, tweak::fExplosionRumbleMaxTime.GetFloat());

@@ -134,7 +134,7 @@ template <typename Visit> void SwitchForZombiesAround(const PVector3& at, Visit&
         visited[count++] = cell;
         list->ForEachLive([&](cEntity* entity) {
             cZombie* zombie = entity->IsKind(cEntity::KIND_ZOMBIE) ? zombies->AsZombie(entity) : nullptr;
-            if (zombie != nullptr && !zombies->IsDead(zombie)) {
+            if (zombie != nullptr && !zombies->GetZombieState(zombie)->dead) {
                 visit(entity, zombie, *zombies);
             }
             return true;
@@ -169,7 +169,7 @@ void cProp::UpdateSwitch(float dt) {
         const float reach = tweak::fSwitchRadius.GetFloat();
         for (int32_t slot = 0; slot < 2; ++slot) {
             cPlayer* player = roster.GetPlayer(slot);
-            if (player == nullptr || (roster.GetPosition(player) - GetPosition()).length() >= reach) {
+            if (player == nullptr || (roster.GetPlayerState(player)->entity->GetPosition() - GetPosition()).length() >= reach) {
                 continue;
             }
             if (game != nullptr) {
@@ -327,7 +327,7 @@ void cProp::UpdateLaserSwitchEffect(float dt) {
         if (cRosterRole* roster = mpManager->GetBinding().roles.roster) {
             for (int32_t slot = 0; slot < 2; ++slot) {
                 cPlayer* player = roster->GetPlayer(slot);
-                if (player != nullptr && touches(roster->GetPosition(player))) {
+                if (player != nullptr && touches(roster->GetPlayerState(player)->entity->GetPosition())) {
                     roster->HitPlayer(player, SWITCH_KILL_DAMAGE, cPoolHandle<cEntity>());
                 }
             }

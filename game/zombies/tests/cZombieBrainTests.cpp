@@ -234,7 +234,7 @@ TEST_F(cZombieBrainTest, AStaleStartLeavesTheMachineAlone) {
     zombie->mBrain.HandleMessage(cAIMessages::MSG_KILLED, 0);
     zombie->mBrain.Update(0.1f);
     EXPECT_EQ(zombie->mBrain.GetCurrentStateId(), cStateMachine::NONE_ID);
-    EXPECT_EQ(zombie->mDead, 0);
+    EXPECT_EQ(zombie->state.dead, 0);
 
     zombie->mBrain.Start(zombie, zombie->GetSelf());
     zombie->mBrain.ChangeState(Ids::LURCH, 0, false);
@@ -265,7 +265,7 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
                     SCOPED_TRACE(name + " kind " + std::to_string(kind) + " message " + std::to_string(id));
                     Fresh();
                     cZombie* zombie = InState(kind, state);
-                    zombie->mDanceTime = 7.0f;
+                    zombie->state.danceTime = 7.0f;
                     // Messages 6 and 8 carry the brain gun and the lawnmower: none here.
                     const bool carriesWeapon = id == cAIMessages::MSG_BRAIN_GUN || id == cAIMessages::MSG_LAWNMOWER;
                     zombie->mBrain.HandleMessage(id, carriesWeapon ? 0 : param);
@@ -274,7 +274,7 @@ TEST_F(cZombieBrainTest, EveryStateAnswersEveryMessageAsTheTableSays) {
                     EXPECT_EQ(BrainStateName(after), BrainStateName(expected.state != 0 ? expected.state : state));
                     // The only dancer leaving ends the dance for all, itself included (message 11 in its Exit).
                     const bool danceEnded = expected.danceOver || (state == Ids::DANCE && expected.state != 0);
-                    EXPECT_FLOAT_EQ(zombie->mDanceTime, danceEnded ? -1.0f : 7.0f);
+                    EXPECT_FLOAT_EQ(zombie->state.danceTime, danceEnded ? -1.0f : 7.0f);
                     if (expected.state == Ids::DEATH) {
                         const int32_t anim = kind == ZOMBIE_SUPER ? cZombieStateDeath::SUPER_ANIM
                                              : expected.param == PARAM_SAME ? 42
@@ -370,7 +370,7 @@ TEST_F(cZombieBrainTest, AStateEnteredWithoutItsWeaponRoamsAgainSoon) {
         }
         EXPECT_EQ(updates, c.updates);
         EXPECT_EQ(BrainStateName(zombie->mBrain.GetCurrentStateId()), "Roam");
-        EXPECT_EQ(zombie->mDead, 0);
+        EXPECT_EQ(zombie->state.dead, 0);
         EXPECT_EQ(zombie->mReleaseRequest, 0);
     }
 }

@@ -183,7 +183,7 @@ TEST_F(cZombieChaseTest, PursueAttacksInRangeAndGivesUpFleesOrChasesByKind) {
         Fresh();
         tweak::fZombieFireHateDistance.SetFloat(c.hateDistance, false);
         cZombie* zombie = Chaser(c.kind, cZombieStateIds::PURSUE, c.param);
-        zombie->mBurning = c.burning ? 1 : 0;
+        zombie->state.burning = c.burning ? 1 : 0;
         Target(zombie, PVector3(0.0f, 0.0f, c.z), c.heading, PVector3(0.0f, 0.0f, c.vz));
         zombie->mBrain.Update(0.1f);
         EXPECT_STREQ(StateName(zombie->mBrain.GetCurrentStateId()), StateName(c.expected));
@@ -421,7 +421,7 @@ protected:
         const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
-        zombie->mKind = kind;
+        zombie->state.kind = kind;
         zombie->mSpeed = 1.233f;
         zombie->mBurningFactor = 5.0f;
         zombie->mDiseaseFactor = 2.0f;
@@ -498,8 +498,8 @@ TEST_F(cZombieAttackTest, EachSwingHitsOnceHalfASecondInWithTheZombiesDamage) {
         Next();
         ASSERT_FALSE(body.IsAnimPlaying(5));
         cZombie* zombie = Attacker(ZOMBIE_NORMAL, PVector3(0.0f, 0.0f, 1.5f));
-        zombie->mBurning = c.burning ? 1 : 0;
-        zombie->mDiseased = c.diseased ? 1 : 0;
+        zombie->state.burning = c.burning ? 1 : 0;
+        zombie->state.diseased = c.diseased ? 1 : 0;
         players[0].hits.clear();
         std::vector<int> swings;
         std::vector<int> hits;
@@ -673,8 +673,8 @@ TEST_F(cZombieRusherTest, TheRamHitsOnceByFactorAndSoundsOnlyOnPlayers) {
         players[0].forced.clear();
         prop.hits.clear();
         cZombie* zombie = Rusher(cZombieStateIds::SLOW_PURSUE, PVector3(0.0f, 0.0f, 1.0f), c.prop);
-        zombie->mBurning = c.burning ? 1 : 0;
-        zombie->mDiseased = c.diseased ? 1 : 0;
+        zombie->state.burning = c.burning ? 1 : 0;
+        zombie->state.diseased = c.diseased ? 1 : 0;
         zombie->mSpeed = 2.466f;
         zombie->mBrain.ChangeState(cZombieStateIds::RUSHER_HIT, 0, false);
         EXPECT_FALSE(zombie->GetModel().IsMoving());
@@ -835,7 +835,7 @@ protected:
     // A thumping SUPER whose target stands 2 units ahead.
     cZombie* Thumper(bool burning) {
         cZombie* zombie = Super(PVector3(0.0f, 0.0f, 2.0f));
-        zombie->mBurning = burning ? 1 : 0;
+        zombie->state.burning = burning ? 1 : 0;
         zombie->mBrain.ChangeState(cZombieStateIds::SUPER_THUMP, 0, false);
         EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::SUPER_THUMP));
         return zombie;
@@ -845,7 +845,7 @@ protected:
             zombies.GetPool().Alloc(&zombies.GetPool(), at + offset, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
-        zombie->mKind = ZOMBIE_NORMAL;
+        zombie->state.kind = ZOMBIE_NORMAL;
         zombie->mHealth = 10.0f;
         zombie->GetModel().Bind(&models);
         zombie->mBrain.Start(zombie, zombie->GetSelf());
@@ -857,7 +857,7 @@ protected:
         const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
-        zombie->mKind = ZOMBIE_SUPER;
+        zombie->state.kind = ZOMBIE_SUPER;
         zombie->GetModel().Bind(&models);
         zombie->GetModel().SetInstance(&body);
         PlaceTarget(players[0], at + offset, 0.0f, PVector3(0.0f));
@@ -918,7 +918,7 @@ TEST_F(cZombieThumpTest, TheFistLandsOnceAndHurtsByDistanceFromTheRightPoints) {
         EXPECT_EQ(landed, 30) << "0.889 s after the swing began in frame 1";
         EXPECT_NEAR(frames, 65, 1) << "the 2.0 s clip played out, then Roam";
         EXPECT_TRUE(zombie->mBrain.IsIn(cZombieStateIds::ROAM));
-        EXPECT_FALSE(zombie->mDead);
+        EXPECT_FALSE(zombie->state.dead);
         EXPECT_EQ(log.Starting("PlaySfx SuperZombieThumpAttack").size(), 1u);
         EXPECT_FLOAT_EQ(cameras.GetFollow().GetShake(), 3.0f);
         EXPECT_FALSE(thump.IsBlastActive()) << "no blast model was free";

@@ -111,7 +111,7 @@ protected:
         const cZombieManager::cPool::Handle handle = zombies.GetPool().Alloc(&zombies.GetPool(), at, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
-        zombie->mKind = kind;
+        zombie->state.kind = kind;
         zombie->mSpeed = 1.233f;
         zombie->mHealth = 10.0f;
         zombie->GetModel().Bind(&models);
@@ -172,7 +172,7 @@ TEST_F(cZombieDeathTest, TheDeathAnimationComesFromTheKillAndTheSuperPlaysItsOwn
         Kill(zombie, c.param);
         EXPECT_EQ(Death(zombie).GetDeathAnim(), c.anim);
         EXPECT_TRUE(body.IsAnimPlaying(c.anim));
-        EXPECT_EQ(zombie->mDead, 1);
+        EXPECT_EQ(zombie->state.dead, 1);
         EXPECT_FALSE(zombie->GetModel().IsMoving());
         zombies.GetPool().Clear();
         body.CreateAnimInstances();
@@ -212,12 +212,12 @@ TEST_F(cZombieDeathTest, TheCorpseLiesDissolvesAndIsReleasedAtTheEndOfTheFrame) 
             if (firstDissolve == 0 && Death(zombie).GetMainDissolve() > 0.0f) {
                 firstDissolve = frame;
             }
-            EXPECT_EQ(zombie->mDead, 1) << "dead until the release";
+            EXPECT_EQ(zombie->state.dead, 1) << "dead until the release";
         }
         EXPECT_EQ(firstDissolve, c.firstDissolveFrame);
         EXPECT_NEAR(released, c.releaseFrame, 1);
         EXPECT_EQ(zombies.GetPool().Count(), 0);
-        EXPECT_EQ(zombie->mDead, 0) << "cleared just before the release";
+        EXPECT_EQ(zombie->state.dead, 0) << "cleared just before the release";
         zombies.GetPool().Clear();
         body.CreateAnimInstances();
         body.FadeOutAll(0.0f);

@@ -432,7 +432,7 @@ TEST_F(cZombieHitTest, KillsCountByKindInTheRecordsOrder) {
         SCOPED_TRACE(c.kind);
         Fresh();
         cZombie* zombie = Make(c.kind, centre, "Z");
-        zombie->mDiseased = c.diseased ? 1 : 0;
+        zombie->state.diseased = c.diseased ? 1 : 0;
         for (int32_t mode : {0, cZombieGameLink::PLAYERS_MODE_VERSUS}) {
             link.playersMode = mode;
             log.Clear();
@@ -467,7 +467,7 @@ TEST_F(cZombieHitTest, ABurningKillLowersTheMultiplierAndPutsTheFireOut) {
         player0->SetMultiplier(c.before0);
         player1->SetMultiplier(c.before1);
         cZombie* zombie = Zombie(ZOMBIE_NORMAL);
-        zombie->mBurning = 1;
+        zombie->state.burning = 1;
         zombie->mpIgniter = player1;
         zombie->mFire = Fire(2, 1.0f);
         log.Clear();
@@ -477,7 +477,7 @@ TEST_F(cZombieHitTest, ABurningKillLowersTheMultiplierAndPutsTheFireOut) {
         EXPECT_EQ(player1->GetMultiplierFloat(), (float)c.after1);
         EXPECT_EQ(log.Starting("ReleaseFire"), (std::vector<std::string>{"ReleaseFire fire2"}));
         EXPECT_EQ(zombie->mFire.record, nullptr);
-        EXPECT_EQ(zombie->mBurning, 1) << "the burning flag stays";
+        EXPECT_EQ(zombie->state.burning, 1) << "the burning flag stays";
         if (!c.byFire) {
             EXPECT_EQ(log.Starting("OnZombieKilled"), (std::vector<std::string>{"OnZombieKilled (24,0,24) 1 (-3,2,-4)"}));
         }
@@ -495,7 +495,7 @@ TEST_F(cZombieHitTest, ADyingZombieIsKilledOnceAndABlastKillReportsNoCombo) {
     EXPECT_EQ(HitLines(log), (std::vector<std::string>{"AddBloodDecal (24,0,24) 0 0 1"}));
 
     cZombie* blasted = Zombie(ZOMBIE_NORMAL);
-    blasted->mBlast = 1;
+    blasted->state.blast = 1;
     EXPECT_TRUE(Hit(blasted, 20.0f, &Weapon(1, Type::TYPE_DYNAMITE, player0)));
     EXPECT_EQ(log.Starting("PlaySfx"), (std::vector<std::string>{"PlaySfx DeathDynamite"}));
     EXPECT_TRUE(log.Starting("SendScreenMessage").empty());
@@ -556,8 +556,8 @@ TEST_F(cZombieHitTest, AWeaponWithoutAHolderAndAnExploderWithoutAnOwnerHitSafely
         SCOPED_TRACE(o.index);
         Fresh();
         cZombie* exploder = Zombie(ZOMBIE_EXPLODER);
-        exploder->mAttackerIndex = o.index;
-        exploder->mChainValue = 3;
+        exploder->state.attackerIndex = o.index;
+        exploder->state.chainValue = 3;
         cEntity* attacker = o.holder != nullptr ? &Weapon(2, Type::TYPE_GUN, o.holder) : nullptr;
         EXPECT_TRUE(Hit(exploder, 1.0f, attacker));
         EXPECT_EQ(log.Starting("SpawnDynamiteExplosion"),

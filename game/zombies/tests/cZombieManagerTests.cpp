@@ -410,7 +410,7 @@ protected:
         cZombieManager::cPool& pool = manager.GetPool();
         const cZombieManager::cPool::Handle handle = pool.Alloc(&pool, PVector3(1.0f, 0.0f, 1.0f), nullptr);
         ASSERT_TRUE(handle.IsValid());
-        handle.Get()->mKind = ZOMBIE_NORMAL;
+        handle.Get()->state.kind = ZOMBIE_NORMAL;
         handle.Get()->mModel.SetInstance(model);
         log.Clear();
     }

@@ -541,7 +541,7 @@ TEST_F(cZombieModelContentTest, TheRandomSkinIsAThirdEachOfSkinASkinBAndTheDefau
 // diseased once (its disease time is not reset) and takes its diseased health.
 TEST_F(cZombieModelContentTest, TheBurntAndDiseasedLooksUseTheVariantsTextures) {
     cZombie zombie;
-    zombie.mKind = ZOMBIE_NORMAL;
+    zombie.state.kind = ZOMBIE_NORMAL;
     zombie.mModel.Bind(&context);
     ASSERT_TRUE(zombie.mModel.Setup(0, false, false, ZOMBIE_GRADE_NORMAL, ZOMBIE_NORMAL, &zombie));
     cModelInstance* body = zombie.mModel.GetInstance();
@@ -554,7 +554,7 @@ TEST_F(cZombieModelContentTest, TheBurntAndDiseasedLooksUseTheVariantsTextures) 
     zombie.mHealth = 5.0f;
     zombie.mDiseasedHealth = 12.0f;
     zombie.SetDiseased(true);
-    EXPECT_EQ(zombie.mDiseased, 1);
+    EXPECT_EQ(zombie.state.diseased, 1);
     EXPECT_EQ(zombie.mHealth, 12.0f);
     EXPECT_EQ(SamplerTexture(body->GetHead(), "ColorSampler"), looks.diseasedHead);
     EXPECT_EQ(SamplerTexture(body->GetBody(), "ColorSampler"), looks.diseasedBody);

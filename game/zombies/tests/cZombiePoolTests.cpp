@@ -21,7 +21,7 @@ protected:
         second = &Roaming(ZOMBIE_NORMAL);
         super = &Roaming(ZOMBIE_SUPER);
         dead = &Roaming(ZOMBIE_NORMAL);
-        dead->mDead = 1;
+        dead->state.dead = 1;
         dead->mHealth = 5.0f;
         log.Clear();
     }
@@ -43,19 +43,19 @@ TEST_F(cZombiePoolTest, TheDanceButtonAndItsEndReachEveryLiveZombieAndPassTheDea
     EXPECT_FALSE(manager.IsDanceBusy()) << "busy only while it runs";
     const float length = tweak::fMovieLevelDanceButtonLength.GetFloat();
     for (cZombie* zombie : {first, second, super}) {
-        EXPECT_FLOAT_EQ(zombie->mDanceTime, length) << zombie->mKind;
+        EXPECT_FLOAT_EQ(zombie->state.danceTime, length) << zombie->state.kind;
     }
     EXPECT_TRUE(first->mBrain.IsIn(cZombieStateIds::DANCE));
     EXPECT_TRUE(second->mBrain.IsIn(cZombieStateIds::DANCE));
     EXPECT_TRUE(super->mBrain.IsIn(cZombieStateIds::ROAM)) << "a roaming SUPER does not dance";
-    EXPECT_EQ(dead->mDanceTime, 0.0f);
+    EXPECT_EQ(dead->state.danceTime, 0.0f);
     EXPECT_TRUE(dead->mBrain.IsIn(cZombieStateIds::ROAM));
 
     // The end of every dance: message 11, which a dancing zombie answers by ending its dance time.
     manager.StopAll();
-    EXPECT_EQ(first->mDanceTime, -1.0f);
-    EXPECT_EQ(second->mDanceTime, -1.0f);
-    EXPECT_FLOAT_EQ(super->mDanceTime, length) << "the roaming one ignores it";
+    EXPECT_EQ(first->state.danceTime, -1.0f);
+    EXPECT_EQ(second->state.danceTime, -1.0f);
+    EXPECT_FLOAT_EQ(super->state.danceTime, length) << "the roaming one ignores it";
     EXPECT_EQ(manager.GetDancers(), 0);
     EXPECT_EQ(manager.GetDanceTimer(), 0.0f);
     EXPECT_EQ(manager.GetDanceLength(), 0.0f);
@@ -74,7 +74,7 @@ TEST_F(cZombiePoolTest, WanderingAndTheKillingPassTakeTheLiveZombiesOnly) {
     log.Clear();
     manager.KillAll();
     for (cZombie* zombie : {first, second, super, &manager.GetPool().Record(exploder.index)}) {
-        EXPECT_EQ(zombie->mDead, 1) << zombie->mKind;
+        EXPECT_EQ(zombie->state.dead, 1) << zombie->state.kind;
     }
     EXPECT_EQ(dead->mHealth, 5.0f) << "the dead one is not hit again";
     EXPECT_EQ(manager.GetExploderCount(), 0);
@@ -87,7 +87,7 @@ TEST_F(cZombiePoolTest, WanderingAndTheKillingPassTakeTheLiveZombiesOnly) {
     manager.GetPool().ReleaseAll();
     const cPoolHandle<cEntity> again = manager.SpawnZombie(PVector3(1.0f, 0.0f, 1.0f), ZOMBIE_EXPLODER, 0);
     ASSERT_TRUE(again.IsValid());
-    manager.GetPool().Record(again.index).mDead = 1;
+    manager.GetPool().Record(again.index).state.dead = 1;
     manager.KillAll();
     EXPECT_EQ(manager.GetExploderCount(), 0);
 }

@@ -65,7 +65,7 @@ protected:
             zombies.GetPool().Alloc(&zombies.GetPool(), position, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
-        zombie->mKind = kind;
+        zombie->state.kind = kind;
         zombie->mSpeed = 9.0f;
         zombie->mHealth = 10.0f;
         zombie->GetModel().Bind(&models);
@@ -100,7 +100,7 @@ protected:
         zombies.Update(FRAME);
     }
     void Dance(cZombie* zombie, float time) {
-        zombie->mDanceTime = time;
+        zombie->state.danceTime = time;
         zombie->mBrain.HandleMessage(cAIMessages::MSG_DANCE, 0);
         ASSERT_TRUE(zombie->mBrain.IsIn(Ids::DANCE));
     }
@@ -260,7 +260,7 @@ TEST_F(cZombieReactTest, LateDancersWaitAndEveryoneStartsInOneFrame) {
     FloorFrame();
     EXPECT_TRUE(first->mBrain.IsIn(Ids::ROAM));
     EXPECT_EQ(zombies.GetDancers(), 1);
-    EXPECT_GT(late->mDanceTime, 0.0f) << "the first leaving ends nobody else's dance";
+    EXPECT_GT(late->state.danceTime, 0.0f) << "the first leaving ends nobody else's dance";
     ASSERT_TRUE(late->mBrain.IsIn(Ids::DANCE));
     int32_t type = 0;
     late->mBrain.HandleMessage(cAIMessages::MSG_HIT, (uintptr_t)&type);
@@ -277,7 +277,7 @@ TEST_F(cZombieReactTest, TheWaitEndsOnANegativeTimeAndDancersFaceByTheirCause) {
     EXPECT_NEAR(zombie->GetModel().GetHeading(), 0.0f, 1e-6f) << "towards +z";
     FloorFrame();
     FloorFrame();
-    EXPECT_EQ(zombie->mDanceTime, 0.0f);
+    EXPECT_EQ(zombie->state.danceTime, 0.0f);
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::DANCE)) << "exactly 0 keeps waiting";
     FloorFrame();
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::ROAM));

@@ -128,7 +128,7 @@ protected:
             zombies.GetPool().Alloc(&zombies.GetPool(), position, &services);
         EXPECT_TRUE(handle.IsValid());
         cZombie* zombie = handle.Get();
-        zombie->mKind = kind;
+        zombie->state.kind = kind;
         zombie->mSpeed = 1.233f;
         zombie->mTurnRate = PI / 5.0f;
         zombie->mMinTurnRate = PI / 5.0f;

@@ -82,9 +82,9 @@ TEST_F(cZombieRecordTest, SetupFollowsTheKindTableAtEveryGradeInPlayAndInTheFron
                 cZombie& next = manager.GetPool().Record(0);
                 next.mMaxHealth = -7.0f;
                 next.mDiseasedHealth = -7.0f;
-                next.mAttackerIndex = 0;
+                next.state.attackerIndex = 0;
                 next.mMaxChargeSpeed = 0.0f;
-                next.mDead = 1;
+                next.state.dead = 1;
                 cZombie& zombie = Spawn(row.kind, grade.asked);
                 ASSERT_EQ(&zombie, &next);
                 const int32_t g = grade.used;
@@ -92,9 +92,9 @@ TEST_F(cZombieRecordTest, SetupFollowsTheKindTableAtEveryGradeInPlayAndInTheFron
                 EXPECT_FLOAT_EQ(zombie.mHealth, row.health[g]);
                 EXPECT_FLOAT_EQ(zombie.mMaxHealth, row.maximum[g]);
                 EXPECT_FLOAT_EQ(zombie.mDiseasedHealth, row.diseased[g]);
-                EXPECT_EQ(zombie.mDiseased, row.kind == ZOMBIE_NOXIOUS ? 1 : 0);
-                EXPECT_EQ(zombie.mDead, 0);
-                EXPECT_EQ(zombie.mAttackerIndex, cZombie::NO_ATTACKER);
+                EXPECT_EQ(zombie.state.diseased, row.kind == ZOMBIE_NOXIOUS ? 1 : 0);
+                EXPECT_EQ(zombie.state.dead, 0);
+                EXPECT_EQ(zombie.state.attackerIndex, cZombie::NO_ATTACKER);
                 if (row.kind == ZOMBIE_SUPER) {
                     EXPECT_NE(zombie.mSuperModel.GetInstance(), nullptr);
                     EXPECT_EQ(zombie.mModel.GetInstance(), nullptr);
@@ -113,7 +113,7 @@ TEST_F(cZombieRecordTest, SetupFollowsTheKindTableAtEveryGradeInPlayAndInTheFron
                 EXPECT_FLOAT_EQ(zombie.mTurnDeceleration, PI);
                 EXPECT_EQ(zombie.mBodyBoneCount, cZombie::BODY_BONE_COUNT);
                 EXPECT_FLOAT_EQ(zombie.mCharCountdown, 5.0f * 0.9f);
-                EXPECT_EQ(zombie.mChainValue, 1);
+                EXPECT_EQ(zombie.state.chainValue, 1);
                 EXPECT_FLOAT_EQ(zombie.mBurningFactor, 5.0f);
                 EXPECT_FLOAT_EQ(zombie.mDiseaseFactor, 2.0f);
                 EXPECT_EQ(zombie.mBrain.GetCurrentStateId(), cZombieBrain::StartStateOf(row.kind));
@@ -170,7 +170,7 @@ TEST_F(cZombieRecordTest, ARecordTakenFromThePoolIsAZombieEntityAndGoesBackWithI
     EXPECT_EQ(zombie.GetHandle().record, &zombie);
     EXPECT_EQ(zombie.GetPosition().x, 3.0f);
     EXPECT_EQ(zombie.GetPosition().z, 5.0f);
-    EXPECT_EQ(zombie.mKind, ZOMBIE_RIOT);
+    EXPECT_EQ(zombie.state.kind, ZOMBIE_RIOT);
     zombie.mReleaseRequest = 1;
     zombie.mDancing = 1;
     manager.ReleaseZombie(manager.GetPool().GetHandle(handle.index));
@@ -278,7 +278,7 @@ TEST_F(cZombieRecordTest, TheGasContactSetsLiveZombiesAlightAndBurnsPropsAndPlay
     cZombie& diseased = Spawn(ZOMBIE_NOXIOUS);
     cZombie& super = Spawn(ZOMBIE_SUPER);
     cZombie& dead = Spawn(ZOMBIE_NORMAL);
-    dead.mDead = 1;
+    dead.state.dead = 1;
     cHitEntity prop(log, cEntity::KIND_PROP);
     cHitEntity player(log, cEntity::KIND_PLAYER);
     cHitEntity weapon(log, cEntity::KIND_WEAPON);
@@ -360,9 +360,9 @@ TEST_F(cZombieRecordTest, TheSeamFindsRecordsByAddressAndAnswersTheirWords) {
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 2);
     EXPECT_EQ(targets[0].aimPoint.x, first.GetAimPoint().x);
     EXPECT_FALSE(seam.IsSweptThrough(&second));
-    second.mDead = 1;
+    second.state.dead = 1;
     second.mReleaseRequest = 1;
-    EXPECT_TRUE(seam.IsDead(&second));
+    EXPECT_TRUE(seam.GetZombieState(&second)->dead);
     EXPECT_TRUE(seam.IsSweptThrough(&second)) << "its release is asked for";
     EXPECT_EQ(seam.GetTurnTargets(targets, 4), 1);
     EXPECT_EQ(manager.GetSystemPool(), static_cast<cPoolControl*>(&manager.GetPool()));

@@ -164,7 +164,7 @@ TEST_F(cZombieRoamTest, RoamChoosesItsNextStateByKindSightConeAndIdleTime) {
         cZombie* zombie = InState(c.kind, Ids::ROAM);
         EXPECT_TRUE(zombie->mTarget.IsValid()) << "Enter chose the nearest live player";
         zombie->SetMotion(c.moving ? PVector3(0.0f, 0.0f, 0.01f) : PVector3(0.0f));
-        zombie->mBurning = c.burning ? 1 : 0;
+        zombie->state.burning = c.burning ? 1 : 0;
         // One decision, taken before the update's own steering moves the zombie.
         const float dt = c.frames == 1 ? DT : 0.2f;
         zombie->mBrain.Update(dt);
@@ -326,7 +326,7 @@ TEST_F(cZombieRoamTest, FleeDodgesOrRunsBehindThePlayerByItsFacing) {
             Player(PVector3(0.0f, 0.0f, -c.distance), c.heading);
         }
         cZombie* zombie = InState(ZOMBIE_NORMAL, Ids::FLEE);
-        zombie->mBurning = c.burning ? 1 : 0;
+        zombie->state.burning = c.burning ? 1 : 0;
         for (int i = 0; i < 80 && zombie->mBrain.IsIn(Ids::FLEE); ++i) {
             zombie->mBrain.Update(DT);
         }
@@ -345,7 +345,7 @@ TEST_F(cZombieRoamTest, AScaredyCatSwapsItsRunClipWhileFleeing) {
     Player(PVector3(0.0f, 0.0f, -5.0f), 0.0f);
     cZombie* zombie = InState(ZOMBIE_SCAREDYCAT, Ids::FLEE);
     EXPECT_EQ(zombie->GetModel().GetRunAnimation(), cZombieStateFlee::SCAREDY_FLEE_RUN);
-    zombie->mBurning = 1;
+    zombie->state.burning = 1;
     zombie->mBrain.Update(DT);
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::ROAM));
     EXPECT_EQ(zombie->GetModel().GetRunAnimation(), cZombieStateFlee::SCAREDY_RUN);
@@ -374,7 +374,7 @@ TEST_F(cZombieRoamTest, ATrekWaitsThenTeleportsAndIsReleased) {
     zombie->mBrain.HandleMessage(cAIMessages::MSG_KILLED, 0);
     EXPECT_TRUE(zombie->mBrain.IsIn(Ids::TELEPORT));
     zombie->mBrain.Update(DT);
-    EXPECT_EQ(zombie->mDead, 1);
+    EXPECT_EQ(zombie->state.dead, 1);
     EXPECT_EQ(zombie->mReleaseRequest, 1);
     zombie->Update(DT);
     EXPECT_EQ(zombies.GetPool().Count(), before - 1);

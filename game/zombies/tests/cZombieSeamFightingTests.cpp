@@ -51,7 +51,7 @@ TEST_F(cZombieSeamFightingTest, PoolSlotsAndTheRecordsInUse) {
     EXPECT_EQ(seam.GetPoolIndex(third), 2);
     EXPECT_EQ(seam.GetPoolIndex(nullptr), -1);
     zombies.GetPool().Free(gone->GetSelf().PackedId());
-    third->mDead = 1;
+    third->state.dead = 1;
 
     cEntity* entities[4] = {};
     ASSERT_EQ(seam.GetLiveZombies(entities, 4), 2);
@@ -65,43 +65,23 @@ TEST_F(cZombieSeamFightingTest, PoolSlotsAndTheRecordsInUse) {
     EXPECT_EQ(unbound.GetPoolIndex(first), -1);
 }
 
-// Reads answer the record's words, writes land in them; null reads answer false or 0 and null writes do nothing.
-TEST_F(cZombieSeamFightingTest, ReadsAndWritesReachTheRecord) {
+// The state handed out is the record's own: what the record's code writes is read there and the other way round;
+// the model read follows the kind. Null answers null.
+TEST_F(cZombieSeamFightingTest, TheStateIsTheRecordsOwn) {
     cZombie* zombie = Make(ZOMBIE_NORMAL, PVector3(2.0f, 0.0f, 2.0f), "Z");
-    zombie->mDiseased = 1;
-    zombie->mBurning = 1;
-    zombie->mDanceTime = 3.0f;
+    cZombieRecordState* state = seam.GetZombieState(zombie);
+    ASSERT_EQ(state, &zombie->state);
     zombie->GetModel().SetInstance(&bodies[0]);
     zombie->mSuperModel.SetInstance(&bodies[1]);
-    EXPECT_TRUE(seam.IsDiseased(zombie));
-    EXPECT_TRUE(seam.IsBurning(zombie));
-    EXPECT_EQ(seam.GetDanceTime(zombie), 3.0f);
     EXPECT_EQ(seam.GetZombieModel(zombie), &bodies[0]);
-    zombie->mKind = ZOMBIE_SUPER;
+    state->kind = ZOMBIE_SUPER;
     EXPECT_EQ(seam.GetZombieModel(zombie), &bodies[1]) << "the super zombie's own model";
-    zombie->mKind = ZOMBIE_NORMAL;
-
-    seam.SetDanceTime(zombie, 20.0f);
-    seam.SetBlastFlag(zombie, true);
-    seam.SetChainValue(zombie, 4);
-    seam.SetAttackerIndex(zombie, 1);
-    EXPECT_EQ(zombie->mDanceTime, 20.0f);
-    EXPECT_EQ(zombie->mBlast, 1);
-    EXPECT_EQ(zombie->mChainValue, 4);
-    EXPECT_EQ(zombie->mAttackerIndex, 1);
-    seam.SetBlastFlag(zombie, false);
-    EXPECT_EQ(zombie->mBlast, 0);
+    state->kind = ZOMBIE_NORMAL;
     zombie->GetModel().SetInstance(nullptr);
     zombie->mSuperModel.SetInstance(nullptr);
 
-    EXPECT_FALSE(seam.IsDiseased(nullptr));
-    EXPECT_FALSE(seam.IsBurning(nullptr));
-    EXPECT_EQ(seam.GetDanceTime(nullptr), 0.0f);
+    EXPECT_EQ(seam.GetZombieState(nullptr), nullptr);
     EXPECT_EQ(seam.GetZombieModel(nullptr), nullptr);
-    seam.SetDanceTime(nullptr, 1.0f);
-    seam.SetBlastFlag(nullptr, true);
-    seam.SetChainValue(nullptr, 1);
-    seam.SetAttackerIndex(nullptr, 0);
 }
 
 } // namespace

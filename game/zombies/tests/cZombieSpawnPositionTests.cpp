@@ -358,7 +358,7 @@ TEST_F(cZombieSpawnTest, APointSpreadsItsZombiesWithinPointFourOfItsCellCentre) 
         EXPECT_FLOAT_EQ(Zombies()[0].z, d.z);
         EXPECT_EQ(gSpreadDrawCount, 2);
         const cZombieManager::cPool::Handle zombie = zombies.GetPool().GetHandle(0);
-        EXPECT_EQ(zombie.Get()->mKind, ZOMBIE_RUSHER);
+        EXPECT_EQ(zombie.Get()->state.kind, ZOMBIE_RUSHER);
         EXPECT_EQ(zombie.Get()->mHealthGrade, ZOMBIE_GRADE_HARD);
     }
 

@@ -131,7 +131,7 @@ TEST_F(cZombieSteerTest, SpeedsFollowRainFireAndTheKindsCaps) {
     EXPECT_FLOAT_EQ(zombie->GetModel().GetDesiredSpeed(), 2.01f * 0.5f);
     roles.weather.raining = false;
 
-    zombie->mBurning = 1;
+    zombie->state.burning = 1;
     zombie->ChargeTurn(0.1f, zombie->GetPosition() + PVector3(3.0f, 0.0f, 0.0f), 1.0f);
     EXPECT_FLOAT_EQ(zombie->GetModel().GetDesiredSpeed(), 1.5f * 2.01f);
     EXPECT_NEAR(zombie->mTurnRate, STEER_TEST_PI / 5.0f + STEER_TEST_PI * 1.5f * 0.1f, 1e-5f);
@@ -153,8 +153,8 @@ TEST_F(cZombieSteerTest, SpeedsFollowRainFireAndTheKindsCaps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(ZOMBIE_KIND_NAMES[c.kind]) + (c.clamp ? " clamped" : ""));
-        zombie->mKind = c.kind;
-        zombie->mBurning = 0;
+        zombie->state.kind = c.kind;
+        zombie->state.burning = 0;
         zombie->mSpeed = 1.0f;
         zombie->SteerTo(0.1f, zombie->GetPosition() + PVector3(0.0f, 0.0f, 3.0f), 1000.0f, c.clamp);
         EXPECT_FLOAT_EQ(zombie->mSpeed, c.cap);
@@ -203,7 +203,7 @@ TEST_F(cZombieSteerTest, NeighboursAndOldFiresPushAZombieAway) {
     Enter(zombie, cZombieStateIds::PURSUE);
     zombie->Steer(cPoolHandle<cEntity>(), 0.1f); // CRAZY: the goal only, none here
     EXPECT_EQ(zombie->mSpeed, 0.0f);
-    zombie->mKind = ZOMBIE_NORMAL;
+    zombie->state.kind = ZOMBIE_NORMAL;
     zombie->Steer(cPoolHandle<cEntity>(), 0.1f);
     EXPECT_GT(zombie->mSpeed, 0.0f);
     EXPECT_NEAR(std::cos(zombie->GetModel().GetHeading()), -1.0f, 1e-5f); // straight away from B (-z)

@@ -57,11 +57,11 @@ TEST_F(cZombieUpdateTest, FireSpreadsAfterItsTimeToHealthyZombiesStrictlyWithinT
         cZombie* burning = Make(ZOMBIE_NORMAL, at, "A");
         cZombie* other = Make(c.kind, at + c.offset, "B");
         burning->Ignite(Fire(0, 0.0f), nullptr);
-        ASSERT_TRUE(burning->mBurning);
+        ASSERT_TRUE(burning->state.burning);
         if (c.otherBurning) {
             other->Ignite(Fire(1, 0.0f), nullptr);
         }
-        other->mDiseased = c.otherDiseased ? 1 : 0;
+        other->state.diseased = c.otherDiseased ? 1 : 0;
         log.Clear();
         for (int frame = 0; frame < c.frames; ++frame) {
             burning->Update(0.1f);
@@ -103,17 +103,17 @@ TEST_F(cZombieUpdateTest, DiseaseSpreadsFromNoxiousZombiesAndFromOthersOnlyWhenA
         carrier->GetModel().SetInstance(&bodies[0]);
         neighbour->GetModel().SetInstance(&bodies[1]);
         carrier->SetDiseased(true);
-        ASSERT_TRUE(carrier->mDiseased);
+        ASSERT_TRUE(carrier->state.diseased);
         if (c.neighbourBurning) {
             neighbour->Ignite(Fire(1, 0.0f), nullptr);
         }
         // Not before it has carried the disease for fZombieDiseaseSpreadTime.
         carrier->mDiseaseTime = 0.5f;
         carrier->ScanNeighbours(0.1f);
-        EXPECT_FALSE(neighbour->mDiseased);
+        EXPECT_FALSE(neighbour->state.diseased);
         carrier->mDiseaseTime = 1.0f;
         carrier->ScanNeighbours(0.1f);
-        EXPECT_EQ(neighbour->mDiseased != 0, c.infected);
+        EXPECT_EQ(neighbour->state.diseased != 0, c.infected);
         if (c.infected) {
             EXPECT_EQ(neighbour->mHealth, neighbour->mDiseasedHealth);
         }
@@ -137,8 +137,8 @@ TEST_F(cZombieUpdateTest, NoxiousZombiesHarmEachPlayerCloseByOnceAFrameByTheFram
     roles.roster.MakePlayer(1, &near1);
     cZombie* first = Make(ZOMBIE_NOXIOUS, PVector3(5.0f, 0.0f, 5.0f), "A");
     cZombie* second = Make(ZOMBIE_NOXIOUS, PVector3(6.0f, 0.0f, 5.0f), "B");
-    first->mDiseased = 1;
-    second->mDiseased = 1;
+    first->state.diseased = 1;
+    second->state.diseased = 1;
 
     for (float dt : {0.05f, 0.02f}) {
         first->Update(dt);
@@ -154,7 +154,7 @@ TEST_F(cZombieUpdateTest, NoxiousZombiesHarmEachPlayerCloseByOnceAFrameByTheFram
 
     // A diseased zombie of another kind harms nobody.
     near0.hits.clear();
-    first->mKind = ZOMBIE_NORMAL;
+    first->state.kind = ZOMBIE_NORMAL;
     first->Update(0.1f);
     EXPECT_TRUE(near0.hits.empty());
 
@@ -207,12 +207,12 @@ TEST_F(cZombieUpdateTest, IgnitionCreditsTheRightPlayerAndHurtsAnExploder) {
         game.playersMode = c.playersMode;
         game.tutorial = c.tutorial;
         cZombie* zombie = Make(c.kind, PVector3(5.0f, 0.0f, 5.0f), "A");
-        zombie->mDiseased = c.diseased ? 1 : 0;
-        zombie->mDead = c.dead ? 1 : 0;
+        zombie->state.diseased = c.diseased ? 1 : 0;
+        zombie->state.dead = c.dead ? 1 : 0;
         EXPECT_EQ(zombie->CanCatchFire(), c.lit);
         log.Clear();
         zombie->Ignite(Fire(2, 0.0f), player1);
-        EXPECT_EQ(zombie->mBurning != 0, c.lit);
+        EXPECT_EQ(zombie->state.burning != 0, c.lit);
         EXPECT_EQ(roles.roster.players[0].streak, c.streak0);
         EXPECT_EQ(roles.roster.players[1].streak, c.streak1);
         EXPECT_EQ((int)log.Starting("OfferAchievement 3 ").size(), c.achievements);
@@ -234,7 +234,7 @@ TEST_F(cZombieUpdateTest, IgnitionCreditsTheRightPlayerAndHurtsAnExploder) {
     roles.roster.players[0].streak = 3;
     cZombie* zombie = Make(ZOMBIE_NORMAL, PVector3(5.0f, 0.0f, 5.0f), "A");
     zombie->Ignite(Fire(2, 0.0f), nullptr);
-    EXPECT_TRUE(zombie->mBurning);
+    EXPECT_TRUE(zombie->state.burning);
     EXPECT_EQ(roles.roster.players[0].streak, 3);
     (void)player0;
 }
@@ -259,7 +259,7 @@ TEST_F(cZombieUpdateTest, ThePenZapsOnlyAZombieThatStaysInItPastItsTime) {
     for (int frame = 0; frame < 9; ++frame) {
         EXPECT_TRUE(zombie->UpdatePen(0.1f));
     }
-    EXPECT_FALSE(zombie->mDead);
+    EXPECT_FALSE(zombie->state.dead);
     EXPECT_TRUE(log.Starting("PlaySfx").empty());
     (void)zombie->UpdatePen(0.2f);
     EXPECT_EQ(log.Starting("GibSpawn").size(), 1u) << "killed";
@@ -322,7 +322,7 @@ TEST_F(cZombieUpdateTest, ABurntOutFireKillsTheZombieWhichGoesBackToThePool) {
     EXPECT_FALSE(zombie->mCharred);
     zombie->Update(0.2f);
     EXPECT_TRUE(zombie->mCharred);
-    EXPECT_FALSE(zombie->mDead);
+    EXPECT_FALSE(zombie->state.dead);
     EXPECT_NEAR(zombie->mBurnTime, 0.3f, 1e-6f);
 
     roles.fires.fires[3].age = 7.5f; // burnt out

@@ -55,7 +55,7 @@ protected:
 
     void SetPlayer(int i, const PVector3& position) {
         roster.players[i].live = true;
-        roster.players[i].position = position;
+        roster.players[i].body.position = position;
     }
 
     cCameraTransform& View(int i) { return cameras.GetView(i).transform; }

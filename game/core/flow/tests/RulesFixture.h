@@ -160,7 +160,7 @@ struct RulesFixture : ::testing::Test {
         log.notYet.clear();
         screen.messages.clear();
         for (auto& player : roles.roster.players) {
-            player = cRecordingRoster::Player();
+            player.Clear();
         }
         roles.props.defendedObject = cPoolHandle<cProp>();
         roles.props.propsSpawned = 0;

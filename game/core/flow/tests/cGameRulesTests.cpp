@@ -202,8 +202,8 @@ TEST_F(RulesTest, StartLevelOrderAndPlacement) {
         }
     }
     EXPECT_EQ(seen, pools);
-    EXPECT_EQ(Position(roles.roster.players[0].position), "7 0 9");
-    EXPECT_EQ(Position(roles.roster.players[1].position), "9 0 9");
+    EXPECT_EQ(Position(roles.roster.players[0].body.position), "7 0 9");
+    EXPECT_EQ(Position(roles.roster.players[1].body.position), "9 0 9");
     EXPECT_TRUE(roles.roster.players[0].frozen);
     EXPECT_EQ(screen.Ids().front(), 11u);
     EXPECT_EQ(log.Starting("PlayMusicTrack"), std::vector<std::string>{"PlayMusicTrack Track1"});
@@ -213,7 +213,7 @@ TEST_F(RulesTest, StartLevelOrderAndPlacement) {
     context.hasStart = false;
     context.origin = VRDX::PVector3(100.0f, 5.0f, 100.0f);
     EnterPlay();
-    EXPECT_EQ(Position(roles.roster.players[0].position), "8 0 8");
+    EXPECT_EQ(Position(roles.roster.players[0].body.position), "8 0 8");
 }
 
 TEST_F(RulesTest, ReadLevelSettingsTable) {

@@ -154,15 +154,17 @@ TEST_F(FrontEndTest, AChosenLevelClearsTheOldLevelLoadsTheRecordsScriptAndStarts
     EXPECT_EQ(manager.GetGroup(Row::ROW_FRONT_END).GetNextGroupId(), cScreenManager::GROUP_IDS[Row::ROW_MAIN_MENU]);
 
     const std::vector<std::string> entry = {
-        "SetFrozen player0 1", "SetInvulnerable player0 1", "ClearCharges inventory0", "KillAll",
+        "ClearCharges inventory0", "KillAll",
         "PropPool ReleaseAll", "StopAll", "FinishExplosions", "ReleaseLevel", "UnloadWorld", "StartIOThread",
         "ReleaseGiblets",
     };
-    const int start = IndexOf("SetFrozen player0 1");
+    const int start = IndexOf("ClearCharges inventory0");
     ASSERT_GE(start, 0);
     EXPECT_EQ(std::vector<std::string>(log.calls.begin() + start, log.calls.begin() + start + entry.size()),
               entry);
     EXPECT_TRUE(log.Starting("AllocGib").empty());  // giblets are off
+    EXPECT_TRUE(roles.roster.players[0].frozen);
+    EXPECT_TRUE(roles.roster.players[0].invulnerable);
 
     log.Clear();
     Frames(1);

@@ -386,11 +386,7 @@ TEST_F(ScreenManagerTest, LeavingPlayReleasesTheLevelAndReturnsThroughTheFrontEn
     Frames(1);
     const std::vector<std::string> leave = {
         "ReleaseLevel",
-        "SetFrozen player0 1",
-        "SetInvulnerable player0 1",
         "ClearCharges inventory0",
-        "SetFrozen player1 1",
-        "SetInvulnerable player1 1",
         "ClearCharges inventory1",
         "Session 2 0",
         "Session 10 byte 1",
@@ -401,6 +397,10 @@ TEST_F(ScreenManagerTest, LeavingPlayReleasesTheLevelAndReturnsThroughTheFrontEn
     const int start = IndexOf("ReleaseLevel");
     ASSERT_GE(start, 0);
     EXPECT_EQ(std::vector<std::string>(log.calls.begin() + start, log.calls.end()), leave);
+    for (const cRecordingRoster::Player& player : roles.roster.players) {
+        EXPECT_TRUE(player.frozen);
+        EXPECT_TRUE(player.invulnerable);
+    }
     EXPECT_EQ(settings.gameMode, 0);
     EXPECT_FALSE(manager.IsLeavePlayRequested());
 

@@ -12,19 +12,17 @@
 
     Null roles
 
-    What the program runs with until a subsystem lands: every polled step
-    answers done, every question the empty answer (false, 0, a null record
-    or handle), and every pool is an empty one. Each class goes when the
-    issue that brings the real role replaces it in the program's
-    composition. The program's stand-ins for the roster and the zombies
-    derive from the null roster and zombies and answer only what they act
-    out.
+    Every role's empty form: every polled step answers done, every
+    question the empty answer (false, 0, a null record, state or handle),
+    and every pool is an empty one. Tests and partial compositions bind
+    them for the roles they do not exercise; no real form derives from
+    them.
 
     cNullRoles holds one of each and binds them all:
 
         cNullRoles nulls;
         cRoles roles = nulls.Roles();
-        roles.roster = &standinPlayers;         // a role the program does have
+        roles.roster = &players;                // a role the test does exercise
 
 ===============================================================================
 */
@@ -36,31 +34,14 @@ public:
     void SpawnAtLevelStart() override {}
     cPlayer* GetPlayer(int) override { return nullptr; }
 
+    cPlayerState* GetPlayerState(cPlayer*) override { return nullptr; }
     void ResetForLevel(cPlayer*) override {}
-    void SetPosition(cPlayer*, const VRDX::PVector3&) override {}
-    VRDX::PVector3 GetPosition(const cPlayer*) override { return VRDX::PVector3(0.0f); }
-    bool IsFrozen(const cPlayer*) override { return false; }
-    void SetFrozen(cPlayer*, bool) override {}
-    bool IsInvulnerable(const cPlayer*) override { return false; }
-    void SetInvulnerable(cPlayer*, bool) override {}
-    bool IsDead(const cPlayer*) override { return false; }
-    int32_t GetLives(const cPlayer*) override { return 0; }
-    void SetLives(cPlayer*, int32_t) override {}
-    float GetHealth(const cPlayer*) override { return 0.0f; }
-    uint64_t GetScore(const cPlayer*) override { return 0; }
-    int32_t GetStreak(const cPlayer*) override { return 0; }
-    void SetStreak(cPlayer*, int32_t) override {}
-    float GetDynamiteCount(const cPlayer*) override { return 0.0f; }
-    void SetDynamiteCount(cPlayer*, float) override {}
     void ClearLevelCounters(cPlayer*) override {}
-    void SetLevelOver(cPlayer*, bool) override {}
     cWeaponInventory* GetInventory(cPlayer*) override { return nullptr; }
     cWeaponUseState* GetWeaponUseState(cPlayer*) override { return nullptr; }
     cPlayerCharacter* GetCharacter(cPlayer*) override { return nullptr; }
     float GetWeaponCharge(const cPlayer*) override { return -1.0f; }
     cPlayer* AsPlayer(cEntity*) override { return nullptr; }
-    bool IsTouchedByZombie(const cPlayer*) override { return false; }
-    void SetTouchedByZombie(cPlayer*, bool) override {}
 
     void Die(cPlayerCharacter*, int32_t) override {}
     void DieTimeOut(cPlayerCharacter*) override {}
@@ -70,24 +51,13 @@ public:
     void SetDisintegrateAmount(cPlayerCharacter*, float) override {}
     void HitPlayer(cPlayer*, float, const cPoolHandle<cEntity>&) override {}
     // ----- HUD panels.
-    VRDX::PVector3 GetAimPoint(const cPlayer*) override { return VRDX::PVector3(0.0f); }
     float GetBatCharge() override { return 0.0f; }
     // ----- HUD combos.
     void AddScore(cPlayer*, int32_t, const VRDX::PVector2*, uint8_t) override {}
-    int32_t GetComboCount(const cPlayer*, int32_t) override { return 0; }
-    void AddComboCount(cPlayer*, int32_t) override {}
-    // ----- HUD score and player panels.
-    void SetScore(cPlayer*, uint64_t) override {}
-    float GetProtectionTime(const cPlayer*) override { return 0.0f; }
-    float GetFullProtectionTime(const cPlayer*) override { return 0.0f; }
-    bool IsPowerUpOn(const cPlayer*) override { return false; }
     // ----- Player light.
     VRDX::PVector3 GetWeaponBonePosition(const cPlayer*) override { return VRDX::PVector3(0.0f); }
 
     // Pick-ups.
-    void SetHealth(cPlayer*, float) override {}
-    float GetSpeedMultiplier(const cPlayer*) override { return 1.0f; }
-    void SetSpeedMultiplier(cPlayer*, float) override {}
     void SetSpeedUpTime(cPlayer*, float) override {}
     void SetPowerUpEffect(cPlayer*, bool, float) override {}
     void AddAmmo(cPlayer*, int32_t) override {}
@@ -154,12 +124,11 @@ public:
     void KillAll() override {}
 
     cZombie* AsZombie(cEntity*) override { return nullptr; }
+    cZombieRecordState* GetZombieState(cZombie*) override { return nullptr; }
     void SetAlertTarget(cZombie*, const cPoolHandle<cEntity>&) override {}
     void SendBrainMessage(cZombie*, uint32_t, uintptr_t) override {}
     void SetGoalPosition(cZombie*, const VRDX::PVector3&) override {}
 
-    bool IsDead(const cZombie*) override { return false; }
-    int32_t GetZombieKind(const cZombie*) override { return -1; }
     VRDX::PVector3 GetBodyPosition(const cZombie*) override { return VRDX::PVector3(0.0f); }
     bool IsSweptThrough(const cZombie*) override { return false; }
     int32_t GetTurnTargets(cZombieTarget*, int32_t) override { return 0; }
@@ -167,15 +136,8 @@ public:
     float GetFearRange() override { return 0.0f; }
     float GetFireHateDistance() override { return -1.0f; }
 
-    bool IsDiseased(const cZombie*) override { return false; }
-    bool IsBurning(const cZombie*) override { return false; }
     int32_t GetBrainState(const cZombie*) override { return ZOMBIE_BRAIN_OTHER; }
     int32_t GetPoolIndex(const cZombie*) override { return -1; }
-    float GetDanceTime(const cZombie*) override { return 0.0f; }
-    void SetDanceTime(cZombie*, float) override {}
-    void SetBlastFlag(cZombie*, bool) override {}
-    void SetChainValue(cZombie*, int32_t) override {}
-    void SetAttackerIndex(cZombie*, int32_t) override {}
     cModelInstance* GetZombieModel(const cZombie*) override { return nullptr; }
     int32_t GetLiveZombies(cEntity**, int32_t) override { return 0; }
 

@@ -85,7 +85,8 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_EQ(point.y, 0.0f);
 
     // The operations of players, zombies and the world's objects answer empty too.
-    EXPECT_FALSE(nulls.zombies.IsDead(nullptr));
+    EXPECT_EQ(nulls.roster.GetPlayerState(nullptr), nullptr);
+    EXPECT_EQ(nulls.zombies.GetZombieState(nullptr), nullptr);
     EXPECT_FALSE(nulls.zombies.IsSweptThrough(nullptr));
     EXPECT_EQ(nulls.props.SpawnPropMoving(2, origin, 0, origin).record, nullptr);
     EXPECT_EQ(nulls.props.AsProp(nullptr), nullptr);
@@ -168,17 +169,21 @@ TEST(cRecordingRolesTest, RecordsKeepWhatTheGameCoreWrites) {
     players.players[1].live = true;
     cPlayer* player = players.GetPlayer(1);
     ASSERT_NE(player, nullptr);
-    players.SetFrozen(player, true);
-    players.SetLives(player, 3);
+    // The record's state is the recording player's own fields, written without a line in the log.
+    cPlayerState* state = players.GetPlayerState(player);
+    ASSERT_EQ(state, &players.players[1]);
+    state->frozen = true;
+    state->lives = 3;
+    players.players[1].body.position = VRDX::PVector3(3.0f, 0.0f, 4.0f);
+    EXPECT_EQ(Text(state->entity->GetPosition()), Text(VRDX::PVector3(3.0f, 0.0f, 4.0f)));
     roles.weapons.SetDynamiteKind(players.GetInventory(player), 0);
     roles.weapons.SetDynamiteCount(players.GetInventory(player), 4);
     players.Die(players.GetCharacter(player), 0);
-    EXPECT_TRUE(players.IsFrozen(player));
-    EXPECT_EQ(players.GetLives(player), 3);
+    EXPECT_TRUE(players.players[1].frozen);
+    EXPECT_EQ(players.players[1].lives, 3);
     EXPECT_EQ(roles.weapons.inventories[1].dynamiteSticks, 4);
-    EXPECT_EQ(log.calls,
-              (std::vector<std::string>{"SetFrozen player1 1", "SetLives player1 3", "SetDynamiteKind inventory1 0",
-                                        "SetDynamiteCount inventory1 4", "Die character1 0"}));
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"SetDynamiteKind inventory1 0", "SetDynamiteCount inventory1 4",
+                                                   "Die character1 0"}));
 
     // Polled steps answer "not yet" as often as asked.
     log.notYet["Player Load"] = 2;
@@ -297,8 +302,9 @@ TEST(cRecordingRolesTest, SeamRecordsKeepTheirFields) {
 
     roles.zombies.zombies[2].dead = true;
     roles.zombies.zombies[2].position = VRDX::PVector3(4.0f, 0.0f, 5.0f);
-    EXPECT_TRUE(roles.zombies.IsDead(roles.zombies.GetZombie(2)));
-    EXPECT_FALSE(roles.zombies.IsDead(roles.zombies.GetZombie(3)));
+    EXPECT_TRUE(roles.zombies.GetZombieState(roles.zombies.GetZombie(2))->dead);
+    EXPECT_FALSE(roles.zombies.GetZombieState(roles.zombies.GetZombie(3))->dead);
+    EXPECT_EQ(roles.zombies.GetZombieState(nullptr), nullptr);
     EXPECT_EQ(roles.zombies.GetBodyPosition(roles.zombies.GetZombie(2)).z, 5.0f);
 
     VRDX::PVector3 at(1.0f, 0.0f, 1.0f);

@@ -9,8 +9,8 @@ namespace {
 TEST(cRosterSpawnGroundTest, PlayerOneIsSlotZeroWhileLive) {
     cCallLog log;
     cRecordingRoster roster(log);
-    roster.players[0].position = VRDX::PVector3(3.0f, 1.0f, 4.0f);
-    roster.players[1].position = VRDX::PVector3(7.0f, 0.0f, 8.0f);
+    roster.players[0].body.position = VRDX::PVector3(3.0f, 1.0f, 4.0f);
+    roster.players[1].body.position = VRDX::PVector3(7.0f, 0.0f, 8.0f);
     roster.players[1].live = true;
     cRosterSpawnGround ground;
     EXPECT_EQ(ground.GetPlayerOnePosition().x, 0.0f);

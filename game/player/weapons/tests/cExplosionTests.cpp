@@ -249,7 +249,7 @@ TEST_F(cExplosionTest, TheFrontFollowsTheRingAndCatchesZombiesUntilItReachesTheR
     EXPECT_TRUE(near.lastNoReward);
     EXPECT_FALSE(near.lastByFire);
     const cRecordingZombies::Zombie& caught = roles.zombies.zombies[0];
-    EXPECT_EQ(caught.chain, 4);
+    EXPECT_EQ(caught.chainValue, 4);
     EXPECT_EQ(caught.attackerIndex, 2);
     EXPECT_TRUE(caught.blast);
     EXPECT_TRUE(caught.hasGoal);
@@ -257,7 +257,7 @@ TEST_F(cExplosionTest, TheFrontFollowsTheRingAndCatchesZombiesUntilItReachesTheR
     EXPECT_EQ(caught.goal.y, 0.0f);
     // A spawning zombie takes the blast flag and nothing more.
     EXPECT_TRUE(roles.zombies.zombies[3].blast);
-    EXPECT_EQ(roles.zombies.zombies[3].chain, 0);
+    EXPECT_EQ(roles.zombies.zombies[3].chainValue, 0);
     EXPECT_FALSE(roles.zombies.zombies[4].blast);
     // Nobody owned the blast: no explosion kill is counted.
     EXPECT_EQ(game.explosionKills, 0);
@@ -297,7 +297,7 @@ TEST_F(cExplosionTest, PlayersAreHurtOnceByEachBlastUnlessSpared) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tweak::kiPlayerExplosionDamage.SetInt(c.damage, false);
-        const float health = players.GetHealth(player);
+        const float health = player->GetHealth();
         Explode(4.0f, 2, c.spares);
         Explode(4.0f, 2, c.spares);
         for (int frame = 0; frame < 50; ++frame) {
@@ -307,7 +307,7 @@ TEST_F(cExplosionTest, PlayersAreHurtOnceByEachBlastUnlessSpared) {
         EXPECT_EQ(manager->GetExplosion(1).HasHurt(0), c.hurt);
         EXPECT_FALSE(manager->GetExplosion(0).HasHurt(1));
         // Each blast hurt the player with the explosion damage once, never again while it stood inside.
-        EXPECT_EQ(health - players.GetHealth(player), c.hurt ? 2.0f * (float)c.damage : 0.0f);
+        EXPECT_EQ(health - player->GetHealth(), c.hurt ? 2.0f * (float)c.damage : 0.0f);
         manager->FinishExplosions();
     }
 }

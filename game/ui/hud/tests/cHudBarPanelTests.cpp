@@ -151,11 +151,12 @@ TEST_F(HudBarPanelTest, LowHealthRunsTheWarningUntilHealthGameOverOrAMenuLevelSt
 TEST_F(HudBarPanelTest, TheProtectionBarShowsTheRemainingShare) {
     cRecordingRoster::Player& player = roles.roster.players[0];
     player.invulnerable = true;
-    player.protectionTime = 3.0f;
-    player.fullProtectionTime = 12.0f;
+    player.powerUp = true;
+    player.powerUpTimeLeft = 3.0f;
+    player.powerUpDuration = 12.0f;
     ShowHealth(*panels[0], 10);
     EXPECT_FLOAT_EQ(panels[0]->GetProtectionBar().GetFill(), 0.25f);
-    player.fullProtectionTime = 0.0f;
+    player.powerUp = false;
     ShowHealth(*panels[0], 10);
     EXPECT_FLOAT_EQ(panels[0]->GetProtectionBar().GetFill(), 0.0f);
 }

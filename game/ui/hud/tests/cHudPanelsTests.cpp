@@ -459,7 +459,7 @@ TEST_F(HudPanelsTest, FinderPressesWithinThreeSecondsKeepOnePeriod) {
 TEST_F(HudPanelsTest, FinderBlipsPointAtTheWeaponsAndLiveOneFrame) {
     settings.gameMode = GAME_MODE_DEFENCE;
     // The recording projection puts a world point (x, y, z) at (x, z).
-    roles.roster.players[0].aimPoint = PVector3(320.0f, 0.0f, 240.0f);   // P; C = (300, 210)
+    roles.roster.players[0].body.aimPoint = PVector3(320.0f, 0.0f, 240.0f);   // P; C = (300, 210)
     roles.weapons.looseWeapons[3] = {3, PVector3(600.0f, 0.0f, 210.0f)};  // right of C
     roles.weapons.looseWeapons[7] = {7, PVector3(300.0f, 0.0f, 10.0f)};   // above C
     roles.weapons.looseWeapons[9] = {5, PVector3(300.0f, 0.0f, 210.0f)};  // exactly on C

@@ -104,7 +104,7 @@ protected:
 TEST_F(HudWeaponFinderGL, BlipsAreDrawnAndTheirRenderObjectsGoWithTheFrame) {
     // The recording projection puts a world point (x, y, z) at (x, z): P = (320, 240), C = (300, 210); a shotgun at
     // (600, 210) gets its 50 x 50 blip 100 to the right of C.
-    roles.roster.players[0].aimPoint = PVector3(320.0f, 0.0f, 240.0f);
+    roles.roster.players[0].body.aimPoint = PVector3(320.0f, 0.0f, 240.0f);
     roles.weapons.looseWeapons[5] = {3, PVector3(600.0f, 0.0f, 210.0f)};
     cHudWeaponFinder finder;
     finder.Setup(&context, 0);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,7 @@ protected:
     // A live player in slot i standing at the position.
     void LivePlayer(int i, const PVector3& at) {
         roles.roster.players[i].live = true;
-        roles.roster.players[i].position = at;
+        roles.roster.players[i].body.position = at;
     }
     // The live pick-ups' kinds in slot order.
     std::vector<int32_t> LiveKinds() {
@@ -333,17 +334,18 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
         int32_t kind;
         std::function<void(cRecordingRoles&)> setup;
         std::vector<std::string> calls;         // the effect's calls on the roles and the game, in order
+        std::string player = "0 0 1";           // then the player's health, dynamite and speed factor
     };
     const PVector3 at(4.0f, 0.0f, 6.0f);
     const std::string hud = "SendScreenMessage 10 (4,0,6) 0 ";
     const Case cases[] = {
         {PICKUP_MULTIPLIER, [](cRecordingRoles&) { tweak::kfMultiplierLifeDuration.SetFloat(10.0f, false); }, {}},
         {PICKUP_HEALTH, [](cRecordingRoles& r) { r.roster.players[0].health = 8.0f; },
-         {"SetHealth player0 10", hud + "text 254"}},
+         {hud + "text 254"}, "10 0 1"},
         {PICKUP_DYNAMITE, [](cRecordingRoles& r) { r.roster.players[0].dynamite = 2.5f; },
-         {"SetDynamiteCount player0 3.5", "SetDynamiteCount inventory0 3", hud + "text 293"}},
+         {"SetDynamiteCount inventory0 3", hud + "text 293"}, "0 3.5 1"},
         {PICKUP_SPEED_UP, [](cRecordingRoles& r) { r.roster.players[0].speedMultiplier = 1.6f; },
-         {"SetSpeedUpTime player0 10", "SetSpeedMultiplier player0 1.75", hud + "text 624"}},
+         {"SetSpeedUpTime player0 10", hud + "text 624"}, "0 0 1.75"},
         {PICKUP_AMMO, [](cRecordingRoles& r) { r.weapons.inventories[0].currentType = 6; },
          {"AddAmmo player0 50", hud + "text 687"}},
         {PICKUP_AMMO, nullptr, {}},                                          // nothing in the hand
@@ -356,10 +358,9 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
          },
          {"AddPropHealth prop 30", hud + "text 55"}},
         {PICKUP_DYN_UPGRADE, [](cRecordingRoles& r) { r.roster.players[0].dynamite = 10.0f; },
-         {"SetDynamiteKind inventory0 1", hud + "text 51"}},                 // a step up, no room for more
+         {"SetDynamiteKind inventory0 1", hud + "text 51"}, "0 10 1"},       // a step up, no room for more
         {PICKUP_DYN_UPGRADE, [](cRecordingRoles& r) { r.weapons.inventories[0].dynamiteKind = 1; },
-         {"SetDynamiteKind inventory0 2", "SetDynamiteCount player0 1", "SetDynamiteCount inventory0 1",
-          hud + "text 51"}},
+         {"SetDynamiteKind inventory0 2", "SetDynamiteCount inventory0 1", hud + "text 51"}, "0 1 1"},
         {PICKUP_EXPLOSION_RADIUS, [](cRecordingRoles& r) { r.weapons.blastRadius[0] = 14.5f; },
          {"SetBlastRadius 0 15", hud + "text 629"}},
     };
@@ -371,7 +372,7 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
         cRecordingPickupGame caseGame(caseLog);
         caseGame.texts = game.texts;
         caseRoles.roster.players[0].live = true;
-        caseRoles.roster.players[0].position = at;
+        caseRoles.roster.players[0].body.position = at;
         if (c.setup) {
             c.setup(caseRoles);
         }
@@ -396,6 +397,10 @@ TEST_F(cPickupTest, EachKindActsOnThePlayerAndTellsTheHudOnlyWhenItTookEffect) {
             }
         }
         EXPECT_EQ(calls, c.calls) << "kind " << c.kind;
+        const cRecordingRoster::Player& player = caseRoles.roster.players[0];
+        std::ostringstream state;
+        state << player.health << ' ' << player.dynamite << ' ' << player.speedMultiplier;
+        EXPECT_EQ(state.str(), c.player) << "kind " << c.kind;
         const std::vector<std::string> sounds = caseLog.Starting("PlaySfx");
         ASSERT_GE(sounds.size(), 2u);
         EXPECT_EQ(sounds[sounds.size() - 2], "PlaySfx PickUpPickUp") << "kind " << c.kind;
@@ -435,8 +440,8 @@ TEST_F(cPickupTest, ARefusedPickUpStaysAndSaysSoEveryFrameThePlayerStandsInIt) {
          }},
     };
     for (const Case& c : cases) {
-        roles.roster.players[0] = cRecordingRoster::Player();
-        roles.roster.players[1] = cRecordingRoster::Player();
+        roles.roster.players[0].Clear();
+        roles.roster.players[1].Clear();
         roles.weapons.inventories[0] = cRecordingWeapons::Inventory();
         roles.weapons.inventories[1] = cRecordingWeapons::Inventory();
         roles.props.remoteCount = 0;
@@ -471,8 +476,8 @@ TEST_F(cPickupTest, PlayersTakeInSlotOrderAndOnlyWithinTheRadius) {
     EXPECT_EQ(manager.GetPool().Count(), 0);
     roles.roster.players[1].live = true;
     log.Clear();
-    roles.roster.players[0].position = PVector3(4.0f, 0.0f, 10.0f);
-    roles.roster.players[1].position = PVector3(4.0f, 0.0f, 10.0f);
+    roles.roster.players[0].body.position = PVector3(4.0f, 0.0f, 10.0f);
+    roles.roster.players[1].body.position = PVector3(4.0f, 0.0f, 10.0f);
     cPickup& second = Ready(PICKUP_RAMPAGE, PVector3(4.0f, 0.0f, 10.0f));
     EXPECT_EQ(log.Starting("SetPowerUpEffect"), (std::vector<std::string>{"SetPowerUpEffect player0 1 20"}));
     EXPECT_TRUE(second.IsCollected());

@@ -122,7 +122,7 @@ protected:
     }
     void LivePlayer(int i, const PVector3& at) {
         roles.roster.players[i].live = true;
-        roles.roster.players[i].position = at;
+        roles.roster.players[i].body.position = at;
     }
     void Frames(int count, float dt) {
         for (int i = 0; i < count; ++i) {

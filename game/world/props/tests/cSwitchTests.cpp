@@ -155,7 +155,7 @@ protected:
     }
     void Player(int i, const PVector3& at) {
         roles.roster.players[i].live = true;
-        roles.roster.players[i].position = at;
+        roles.roster.players[i].body.position = at;
     }
     void Frames(int count, float dt) {
         for (int i = 0; i < count; ++i) {
@@ -203,8 +203,8 @@ TEST_F(cSwitchTest, TheFirstLivePlayerInSlotOrderWithinReachPressesAnArmedSwitch
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        roles.roster.players[0] = {};
-        roles.roster.players[1] = {};
+        roles.roster.players[0].Clear();
+        roles.roster.players[1].Clear();
         if (row.live0) {
             Player(0, SWITCH_AT + row.offset0);
         }
@@ -381,7 +381,7 @@ TEST_F(cSwitchTest, ARainPressWaitsForTheLaser) {
     Player(0, SWITCH_AT);
     manager.Update(0.5f);
     ASSERT_EQ(Effects().laserActive, 1);
-    roles.roster.players[0].position = rainAt;
+    roles.roster.players[0].body.position = rainAt;
     int frames = 1;
     while (Effects().laserActive != 0 && frames < 100) {
         EXPECT_FALSE(cameras.IsRainOn());

@@ -106,18 +106,25 @@ TEST(GameProgram, AFolderWithoutContentEndsWithOneLine) {
     EXPECT_FALSE(Exists(shot));
 }
 
+// A command script of the given commands and then 20,000 frames (far more than a test waits for), a screenshot
+// to end and Quit: the path of its file in the folder.
+std::string LongRunScript(const TempFolder& folder, const std::string& first, const std::string& end) {
+    std::string script = first;
+    for (int i = 0; i < 20000; ++i) {
+        script += "Animate(0.1)\n";
+    }
+    script += "RenderFrame(" + end + ")\nQuit()\n";
+    return folder.write("long.txt", script);
+}
+
 // SIGTERM in the middle of a run ends it through the normal shut-down, with exit code 0, long before its
 // script would. The run is known to be under way once its first screenshot exists (a frame count).
 TEST(GameProgram, SigtermEndsTheRunThroughItsShutdown) {
     TempFolder folder;
     const std::string ready = folder.path + "/ready.bmp";
     const std::string end = folder.path + "/end.bmp";
-    std::string script = "Animate(0.1)\nAnimate(0.1)\nRenderFrame(" + ready + ")\n";
-    for (int i = 0; i < 20000; ++i) {
-        script += "Animate(0.1)\n";
-    }
-    script += "RenderFrame(" + end + ")\nQuit()\n";
-    const std::string file = folder.write("long.txt", script);
+    const std::string file =
+        LongRunScript(folder, "Animate(0.1)\nAnimate(0.1)\nRenderFrame(" + ready + ")\n", end);
     ChildProcess child;
     ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + file}, VRDX_CONTENT_DIR, folder.path + "/home",
                             folder.path + "/run.log"));
@@ -154,12 +161,7 @@ TEST(GameProgram, SigtermWhileTheIOThreadWaitsOnAReadEndsWithinASecond) {
     TempFolder folder;
     const std::string sign = folder.path + "/waiting";
     const std::string end = folder.path + "/end.bmp";
-    std::string script;
-    for (int i = 0; i < 20000; ++i) {
-        script += "Animate(0.1)\n";
-    }
-    script += "RenderFrame(" + end + ")\nQuit()\n";
-    const std::string file = folder.write("long.txt", script);
+    const std::string file = LongRunScript(folder, "", end);
     ChildProcess child;
     ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + file}, VRDX_CONTENT_DIR, folder.path + "/home",
                             folder.path + "/run.log",

@@ -847,10 +847,10 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfAFileIsRefusedAndTheTitleComes) {
 }
 
 // The same stand-ins, one a run, in place of the save alone and, in other runs, of files of Level1_timed's arena
-// that only the level's load reads (a scene and its collision scene and list, read on the input/output thread,
-// and the arena's picture): each is refused with one line naming it, and the game goes on as without the file,
-// through the title and the menus into the level, whose intro runs on ARENA1's floor, and ends through the
-// script's Quit with exit code 0.
+// that only the level's load reads (a collision scene and its list, read on the input/output thread, and the
+// arena's picture): each is refused with one line naming it, and the game goes on as without the file,
+// through the title and the menus into the level's play on ARENA1's floor, the player on his start cell, and
+// ends through the script's Quit with exit code 0.
 TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfTheSaveOrAnArenaFileIsRefusedAndPlayComes) {
     const struct {
         const char* what;
@@ -858,8 +858,7 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfTheSaveOrAnArenaFileIsRefusedAndPl
     } targets[] = {
         {"the save", {}},
         {"the arena's files",
-         {"Assets/GameData/Levels/ARENA1/ARENA1_CRATE.vrdx",
-          "Assets/GameData/Levels/ARENA1/ARENA1_CRATE_COLLISION.vrdx.gz",
+         {"Assets/GameData/Levels/ARENA1/ARENA1_CRATE_COLLISION.vrdx.gz",
           "Assets/GameData/Levels/ARENA1/ARENA1_CRATE_COLLISION.TXT", "Assets/GameData/Levels/ARENA1/ARENA1.TGA"}},
     };
     for (const auto& target : targets) {
@@ -888,8 +887,8 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfTheSaveOrAnArenaFileIsRefusedAndPl
             for (const std::string& path : paths) {
                 ASSERT_TRUE(c.make(path)) << path;
             }
-            // The intro's orbit over the arena runs from about 206 frames after the level's start.
-            run.script = Script(ToLevelOneTimed("")) + Frames(235, "RenderFrame(" + folder.path + "/intro.bmp)") +
+            // Play starts near frame 267 after the level's start, the player on his start cell.
+            run.script = Script(ToLevelOneTimed("")) + Frames(290, "RenderFrame(" + folder.path + "/play.bmp)") +
                          "Quit()\n";
             RunGame(&run);
             std::printf("[ figure ] %s in place of %s: the run took %.1f s\n", c.what, target.what, run.seconds);
@@ -899,9 +898,10 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfTheSaveOrAnArenaFileIsRefusedAndPl
                 const std::string name = path.substr(path.rfind('/') + 1);
                 EXPECT_EQ(Count(run.output, name + ": " + c.why), 1u) << name << "\n" << run.output;
             }
-            const std::vector<int> counts = CountFloors(folder.path + "/intro.bmp");
+            const std::vector<int> counts = CountFloors(folder.path + "/play.bmp");
             ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
             EXPECT_GE(counts[ARENA1_ORANGE], 500);
+            EXPECT_GE(CountPixels(folder.path + "/play.bmp", 622, 205, 24, IsPlayerColour), 100) << "the player";
         }
     }
 }

@@ -901,7 +901,9 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfTheSaveOrAnArenaFileIsRefusedAndPl
             const std::vector<int> counts = CountFloors(folder.path + "/play.bmp");
             ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
             EXPECT_GE(counts[ARENA1_ORANGE], 500);
-            EXPECT_GE(CountPixels(folder.path + "/play.bmp", 622, 205, 24, IsPlayerColour), 100) << "the player";
+            // Without the arena's picture, its light map, the player is drawn unlit: his body's dark cyan.
+            const auto isPlayer = [](int r, int g, int b) { return IsPlayerColour(r, g, b) || IsPlayerShade(r, g, b); };
+            EXPECT_GE(CountPixels(folder.path + "/play.bmp", 622, 205, 24, isPlayer), 100) << "the player";
         }
     }
 }

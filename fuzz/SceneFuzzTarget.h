@@ -20,11 +20,12 @@ inline void deleteScene(PDatabase* database) {
     check(PLinkResolver::deleteDatabase(database->getId()) == PE_NO_ERROR);
 }
 
-// A new database holding what bytes hold; null when the load fails (the database is deleted then).
+// A new database holding what bytes hold, read as from a file (whose stream knows its size); null when the
+// load fails (the database is deleted then).
 inline PDatabase* loadScene(const char* name, const std::string& bytes) {
     PDatabase* database = Testing::createTestDatabase(name);
     check(database != nullptr);
-    if (Testing::loadFromBytes(database, bytes) != PE_NO_ERROR) {
+    if (Testing::loadFromBytes(database, bytes, 2048, true) != PE_NO_ERROR) {
         deleteScene(database);
         return nullptr;
     }

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <chrono>
+
 /*
 ===============================================================================
 
@@ -12,6 +14,9 @@
     message loop), the two signals' handler only records that one came;
     the window's idle pass reads the record (received) and ends the run as
     a closed window does: onShutdown, the release steps, the quit message.
+    The record keeps when the first signal came (receivedAt), so that a
+    shut-down bounded in time counts from the signal, not from when a
+    busy frame let the idle pass see it.
     The object also unblocks the two signals on the calling thread, so
     that one sent before the loop started (and held back by an inherited
     signal mask) is seen. Its destructor puts the previous handlers and
@@ -36,6 +41,9 @@ public:
     FWQuitSignals& operator=(const FWQuitSignals&) = delete;
 
     static bool received();                     // a SIGINT or SIGTERM came since the object was made
+    // When the first of them came, on the steady clock (a bound on the shut-down counts from it); meaningful
+    // once received() answers true.
+    static std::chrono::steady_clock::time_point receivedAt();
 
 private:
     struct sigaction previousInterrupt = {};

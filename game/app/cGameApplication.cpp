@@ -259,6 +259,9 @@ void cGameApplication::FinishLoadJobs() {
             return;
         }
         for (int wait = 0; thread.GetJobCount() != 0 && wait < MAX_JOB_WAITS; ++wait) {
+            if (FWQuitSignals::received()) {
+                return;
+            }
             sched_yield();
         }
         mJobsDone.store(0, std::memory_order_relaxed);
@@ -339,11 +342,13 @@ bool cGameApplication::ReleaseApplication() {
     }
     mReleased = true;
     if (mGameInitialised) {
-        // A quit signal bounds the wait: the game ends within a second whatever the input/output thread waits
-        // on. Any other quit waits for the job in hand (a save among them) to finish, however long it takes.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::nanoseconds(SHUTDOWN_WAIT_NANOSECONDS);
+        // A quit signal bounds the wait, counted from the signal (a slow frame may have held its notice): the game
+        // ends within a second whatever the input/output thread waits on. Any other quit waits for the job in hand
+        // (a save among them) to finish, however long it takes, unless a signal comes meanwhile.
         while (!IsGameReadyForShutdown()) {
-            if (FWQuitSignals::received() && std::chrono::steady_clock::now() >= deadline) {
+            if (FWQuitSignals::received() && std::chrono::steady_clock::now() >=
+                                                 FWQuitSignals::receivedAt() +
+                                                     std::chrono::nanoseconds(SHUTDOWN_WAIT_NANOSECONDS)) {
                 EndWithoutTheIOThread();
             }
             WaitBeforeNextPoll();

@@ -139,9 +139,9 @@ private:
     static void MarkJobsDone(uintptr_t flag, uintptr_t);
     static constexpr int MAX_JOB_ROUNDS = 64;
     static constexpr int MAX_JOB_WAITS = 50000000;   // a stuck job ends the wait rather than the run
-    // After a quit signal, how long the release waits for the input/output thread's job in hand; past it the
-    // process ends without the rest of the shut-down (EndWithoutTheIOThread), exit code 0, so that SIGINT and
-    // SIGTERM end the game within a second whatever the thread waits on. Other quits wait for the job.
+    // After a quit signal, how long from the signal the release waits for the input/output thread's job in hand;
+    // past it the process ends without the rest of the shut-down (EndWithoutTheIOThread), exit code 0, so that
+    // SIGINT and SIGTERM end the game within a second whatever the thread waits on. Other quits wait for the job.
     static constexpr uint64_t SHUTDOWN_WAIT_NANOSECONDS = 500000000;
     [[noreturn]] static void EndWithoutTheIOThread();
 

@@ -54,8 +54,9 @@ PResult loadFromCodec(PDatabase* database, PTestCodec& codec) {
     return result;
 }
 
-PResult loadFromBytes(PDatabase* database, const std::string& bytes, uint32_t bufferSize) {
+PResult loadFromBytes(PDatabase* database, const std::string& bytes, uint32_t bufferSize, bool sizeKnown) {
     MemoryStream stream(bytes, bufferSize);
+    stream.sizeKnown = sizeKnown;
     database->getLock().lockWrite();
     const PResult result = database->loadFromStream(&stream);
     database->unlock();

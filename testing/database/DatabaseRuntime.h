@@ -47,8 +47,9 @@ PDatabase* createTestDatabase(const char* name);
 PResult loadFromCodec(PDatabase* database, PTestCodec& codec);
 
 // Reads a scene file's bytes into the database as a loader does, under its writer lock; the first bytes
-// choose the reader.
-PResult loadFromBytes(PDatabase* database, const std::string& bytes, uint32_t bufferSize = 2048);
+// choose the reader. With sizeKnown the stream tells its size, as a file stream does.
+PResult loadFromBytes(PDatabase* database, const std::string& bytes, uint32_t bufferSize = 2048,
+                      bool sizeKnown = false);
 
 // Saves the database as a binary or XML scene file into bytes; what the save answers.
 PResult saveToBytes(PDatabase* database, bool binary, std::string* bytes);

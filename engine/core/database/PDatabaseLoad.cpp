@@ -151,9 +151,10 @@ void PDatabase::readDatabaseElement(PParser* parser) {
 }
 
 // A TYPEINFO element grows the type's instance pool by its count at once, within what is left of the
-// load's budget; presized counts the objects made room for (the id index takes them too, so it is bounded
-// by the budget as well). A negative count is no count a file can have.
-static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t* budget, uint32_t* presized) {
+// load's budget and never past mostObjects in all; presized counts the objects made room for (the id index
+// takes them too, so it is bounded as well). A negative count is no count a file can have.
+static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t* budget, uint64_t mostObjects,
+                                   uint32_t* presized) {
     const char* typeName = nullptr;
     int32_t typeCount = 0;
     if (!parser->readStringAttribute(PDatabase::attributeTypeName, &typeName) ||
@@ -168,7 +169,8 @@ static PResult presizeFromTypeInfo(PParser* parser, PDatabase* database, size_t*
         return PE_NO_ERROR;
     }
     const size_t elementSize = ((size_t)type->getInstanceSize() + 15) / 16 * 16 + sizeof(PInstanceHeader);
-    const size_t count = umin((size_t)typeCount, *budget / elementSize);
+    const uint64_t roomLeft = mostObjects > *presized ? mostObjects - *presized : 0;
+    const size_t count = (size_t)umin(umin((uint64_t)typeCount, (uint64_t)(*budget / elementSize)), roomLeft);
     if (count != 0) {
         *budget -= count * elementSize;
         (void)presize(type, database, (uint32_t)count);
@@ -186,6 +188,11 @@ PResult PDatabase::readElements(PParser* parser) {
     const PElementType* rootType = PElementType::findByName("ROOTNODE");
     size_t budget = PRESIZE_BUDGET;
     uint32_t presized = 0;
+    // Every object takes at least a byte of the file: the counts, a hint a few bytes can give, make room for no
+    // more objects than the bytes left (as far as the stream can tell), so that a short file cannot have the
+    // load allocate and link the whole budget.
+    const PStream* stream = parser->getStream();
+    const uint64_t mostObjects = stream != nullptr ? stream->getMostBytesLeft() : UINT64_MAX;
     while (parser->nextElement(false)) {
         const PElementType* type = parser->getCurrentElement();
         if (type == nullptr) {
@@ -194,7 +201,7 @@ PResult PDatabase::readElements(PParser* parser) {
         PResult result;
         PObject* object = nullptr;
         if (type == &typeInfoType) {
-            result = presizeFromTypeInfo(parser, this, &budget, &presized);
+            result = presizeFromTypeInfo(parser, this, &budget, mostObjects, &presized);
             // Growing the index as the objects come would move every entry again at each doubling.
             (void)nameIndex.reserve(nameIndex.getCount() + presized);
         } else {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,6 +263,27 @@ TEST(Window, SigintOrSigtermEndsTheLoopThroughTheShutdown) {
         EXPECT_EQ(after.sa_handler, before.sa_handler) << "the handler before the loop is back";
         EXPECT_FALSE(FWQuitSignals::received());
     }
+}
+
+// The record keeps when the first quit signal came, on the steady clock (a shut-down's bound counts from it); a
+// second signal leaves it, and a new record starts without one.
+TEST(Window, AQuitSignalIsRecordedWithTheTimeItCame) {
+    {
+        FWQuitSignals signals;
+        EXPECT_FALSE(FWQuitSignals::received());
+        const auto before = std::chrono::steady_clock::now();
+        ASSERT_EQ(raise(SIGTERM), 0);
+        const auto after = std::chrono::steady_clock::now();
+        ASSERT_TRUE(FWQuitSignals::received());
+        const auto first = FWQuitSignals::receivedAt();
+        EXPECT_GE(first, before);
+        EXPECT_LE(first, after);
+        ASSERT_EQ(raise(SIGINT), 0);
+        EXPECT_EQ(FWQuitSignals::receivedAt(), first) << "the first signal's time";
+    }
+    FWQuitSignals again;
+    EXPECT_FALSE(FWQuitSignals::received());
+    EXPECT_EQ(FWQuitSignals::receivedAt(), std::chrono::steady_clock::time_point());
 }
 
 TEST(Window, AFailedInitOrIdleEndsTheProgramShuttingDownOnlyAfterASuccessfulInit) {

@@ -2,6 +2,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -104,18 +106,25 @@ TEST(GameProgram, AFolderWithoutContentEndsWithOneLine) {
     EXPECT_FALSE(Exists(shot));
 }
 
+// A command script of the given commands and then 20,000 frames (far more than a test waits for), a screenshot
+// to end and Quit: the path of its file in the folder.
+std::string LongRunScript(const TempFolder& folder, const std::string& first, const std::string& end) {
+    std::string script = first;
+    for (int i = 0; i < 20000; ++i) {
+        script += "Animate(0.1)\n";
+    }
+    script += "RenderFrame(" + end + ")\nQuit()\n";
+    return folder.write("long.txt", script);
+}
+
 // SIGTERM in the middle of a run ends it through the normal shut-down, with exit code 0, long before its
 // script would. The run is known to be under way once its first screenshot exists (a frame count).
 TEST(GameProgram, SigtermEndsTheRunThroughItsShutdown) {
     TempFolder folder;
     const std::string ready = folder.path + "/ready.bmp";
     const std::string end = folder.path + "/end.bmp";
-    std::string script = "Animate(0.1)\nAnimate(0.1)\nRenderFrame(" + ready + ")\n";
-    for (int i = 0; i < 20000; ++i) {
-        script += "Animate(0.1)\n";
-    }
-    script += "RenderFrame(" + end + ")\nQuit()\n";
-    const std::string file = folder.write("long.txt", script);
+    const std::string file =
+        LongRunScript(folder, "Animate(0.1)\nAnimate(0.1)\nRenderFrame(" + ready + ")\n", end);
     ChildProcess child;
     ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + file}, VRDX_CONTENT_DIR, folder.path + "/home",
                             folder.path + "/run.log"));
@@ -126,6 +135,54 @@ TEST(GameProgram, SigtermEndsTheRunThroughItsShutdown) {
     ASSERT_TRUE(child.waitAtMost(GENEROUS_POLLS)) << child.output();
     EXPECT_EQ(child.endSignal, 0) << child.output();
     EXPECT_EQ(child.exitCode, 0) << child.output();
+    EXPECT_FALSE(Exists(end));
+}
+
+// How long after SIGTERM the program has ended at the latest: a second. A sanitized program's own end (the kernel
+// unmapping its shadow memory) took 0.4 s more on a loaded machine; it gets a second more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double SIGNAL_TO_EXIT_SECONDS = 2.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double SIGNAL_TO_EXIT_SECONDS = 2.0;
+#else
+constexpr double SIGNAL_TO_EXIT_SECONDS = 1.0;
+#endif
+#else
+constexpr double SIGNAL_TO_EXIT_SECONDS = 1.0;
+#endif
+
+// SIGTERM while the input/output thread waits on a read that never ends: the preloaded testing library holds the
+// read of the title level's collision scene, which the level's streaming loads on that thread, as a hung disk
+// would. The game ends through its shut-down, which gives the thread's job half a second from the signal and
+// then says it ends without it, with exit code 0 within a second of the signal. The run is known to wait once
+// the library's sign exists.
+TEST(GameProgram, SigtermWhileTheIOThreadWaitsOnAReadEndsWithinASecond) {
+    TempFolder folder;
+    const std::string sign = folder.path + "/waiting";
+    const std::string end = folder.path + "/end.bmp";
+    const std::string file = LongRunScript(folder, "", end);
+    ChildProcess child;
+    ASSERT_TRUE(child.start(VRDX_GAME_PROGRAM, {"@" + file}, VRDX_CONTENT_DIR, folder.path + "/home",
+                            folder.path + "/run.log",
+                            {std::string("LD_PRELOAD=") + VRDX_BLOCKED_READ_LIBRARY,
+                             "VRDX_BLOCKED_READ_FILE=/MENU9_PILLAR_COLLISION.vrdx.gz",
+                             "VRDX_BLOCKED_READ_SIGN=" + sign}));
+    for (int i = 0; i < GENEROUS_POLLS && !Exists(sign) && !child.waitAtMost(1); ++i) {
+    }
+    ASSERT_TRUE(Exists(sign)) << child.output();
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(child.signal(SIGTERM));
+    ASSERT_TRUE(child.waitAtMost(GENEROUS_POLLS)) << child.output();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    std::printf("[ figure ] from SIGTERM to the exit: %.2f s\n", seconds);
+    EXPECT_EQ(child.endSignal, 0) << child.output();
+    EXPECT_EQ(child.exitCode, 0) << child.output();
+    EXPECT_NE(child.output().find("grallox: the input/output thread did not finish its job within 0.5 s of the "
+                                  "shut-down; the game ends without it"),
+              std::string::npos)
+        << child.output();
+    EXPECT_LT(seconds, SIGNAL_TO_EXIT_SECONDS);
     EXPECT_FALSE(Exists(end));
 }
 

@@ -832,32 +832,34 @@ TEST(GameRun, ASettingsFileWithABadValueIsReportedAndTheGameStillReachesPlay) {
     EXPECT_GE(floor, 50000) << "play not reached";
 }
 
-// What stands in place of a file the game reads: a FIFO (which used to hold the game for good), a folder, and a
-// 2 GiB sparse file (no byte of it on the disk; it used to be read whole). In each run the same thing replaces
-// the settings file, the sound project, a collision scene and a collision list of the title's level (read on
+// What may stand in place of a file the game reads: a FIFO (which used to hold the game for good), a folder, and a
+// 2 GiB sparse file (no byte of it on the disk; it used to be read whole), each with the words of its refusal.
+struct StandIn {
+    const char* what;
+    const char* why;                            // in the refusal's line
+    bool (*make)(const std::string& path);
+};
+const StandIn STAND_INS[] = {
+    {"a FIFO", "not read: a FIFO, not a regular file",
+     [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
+    {"a folder", "not read: a folder, not a regular file",
+     [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }},
+    {"a 2 GiB sparse file", "not read: 2147483648 bytes, over the",
+     [](const std::string& path) {
+         const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+         const bool made = file >= 0 && ftruncate(file, (off_t)2 << 30) == 0;
+         return close(file) == 0 && made;
+     }},
+};
+
+// In each run the same stand-in replaces the settings file, the sound project, a collision scene and a collision list of the title's level (read on
 // the input/output thread) and the save: each is refused with a line naming it and why, before a byte is read,
 // and the game goes on as without the file, to the title over MENU9 and its end through the script's Quit.
 TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfAFileIsRefusedAndTheTitleComes) {
     const std::vector<std::string> files = {"settings.xml", "Assets/GameData/Audio/GRX.fev",
                                             "Assets/GameData/Levels/MENU9/MENU9_PILLAR_COLLISION.vrdx.gz",
                                             "Assets/GameData/Levels/MENU9/MENU9_PILLAR_COLLISION.TXT"};
-    const struct {
-        const char* what;
-        const char* why;                        // in the refusal's line
-        bool (*make)(const std::string& path);
-    } cases[] = {
-        {"a FIFO", "not read: a FIFO, not a regular file",
-         [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }},
-        {"a folder", "not read: a folder, not a regular file",
-         [](const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }},
-        {"a 2 GiB sparse file", "not read: 2147483648 bytes, over the",
-         [](const std::string& path) {
-             const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-             const bool made = file >= 0 && ftruncate(file, (off_t)2 << 30) == 0;
-             return close(file) == 0 && made;
-         }},
-    };
-    for (const auto& c : cases) {
+    for (const StandIn& c : STAND_INS) {
         SCOPED_TRACE(c.what);
         VRDX::Testing::TempFolder folder;
         GameRunSetup run;
@@ -891,6 +893,57 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfAFileIsRefusedAndTheTitleComes) {
         const std::vector<int> counts = CountFloors(folder.path + "/menu.bmp");
         ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
         EXPECT_GE(counts[MENU9_BLUE], 500);
+    }
+}
+
+// The same stand-ins, one a run, in place of the save and of files of Level1_timed's arena that only the
+// level's load reads (a collision scene and its list, read on the input/output thread, and the arena's picture):
+// each is refused with one line naming it, and the game goes on as without the file, through the title and the
+// menus into the level's play on ARENA1's floor, the player on his start cell, and ends through the script's
+// Quit with exit code 0.
+TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfTheSaveAndTheArenasFilesIsRefusedAndPlayComes) {
+    const std::vector<std::string> arenaFiles = {"Assets/GameData/Levels/ARENA1/ARENA1_CRATE_COLLISION.vrdx.gz",
+                                                 "Assets/GameData/Levels/ARENA1/ARENA1_CRATE_COLLISION.TXT",
+                                                 "Assets/GameData/Levels/ARENA1/ARENA1.TGA"};
+    for (const StandIn& c : STAND_INS) {
+        SCOPED_TRACE(c.what);
+        VRDX::Testing::TempFolder folder;
+        GameRunSetup run;
+        run.folder = folder.path;
+        run.workingFolder = folder.path + "/content";
+        const std::string remote = folder.path + "/data/grallox/remote";
+        std::filesystem::create_directories(remote);
+        std::vector<std::string> paths = {remote + "/GRX.SAV"};
+        std::vector<std::pair<std::string, std::string>> replaced;
+        for (const std::string& file : arenaFiles) {
+            replaced.push_back({file, ""});
+        }
+        MirrorContent(VRDX_CONTENT_DIR, run.workingFolder, replaced);
+        for (const std::string& file : arenaFiles) {
+            paths.push_back(run.workingFolder + "/" + file);
+            ASSERT_TRUE(std::filesystem::remove(paths.back()));
+        }
+        for (const std::string& path : paths) {
+            ASSERT_TRUE(c.make(path)) << path;
+        }
+        // Play starts near frame 267 after the level's start, the player on his start cell.
+        run.script = Script(ToLevelOneTimed("")) + Frames(290, "RenderFrame(" + folder.path + "/play.bmp)") +
+                     "Quit()\n";
+        RunGame(&run);
+        std::printf("[ figure ] %s in place of the save and the arena's files: the run took %.1f s\n", c.what,
+                    run.seconds);
+        ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+        EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.output;
+        for (const std::string& path : paths) {
+            const std::string name = path.substr(path.rfind('/') + 1);
+            EXPECT_EQ(Count(run.output, name + ": " + c.why), 1u) << name << "\n" << run.output;
+        }
+        const std::vector<int> counts = CountFloors(folder.path + "/play.bmp");
+        ASSERT_EQ(counts.size(), (size_t)FLOOR_COUNT) << "no screenshot";
+        EXPECT_GE(counts[ARENA1_ORANGE], 500);
+        // Without the arena's picture, its light map, the player is drawn unlit: his body's dark cyan.
+        const auto isPlayer = [](int r, int g, int b) { return IsPlayerColour(r, g, b) || IsPlayerShade(r, g, b); };
+        EXPECT_GE(CountPixels(folder.path + "/play.bmp", 622, 205, 24, isPlayer), 100) << "the player";
     }
 }
 

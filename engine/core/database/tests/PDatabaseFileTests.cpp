@@ -364,6 +364,17 @@ TEST_F(DatabaseFileTest, TypeInfoPresizesThePool) {
     ASSERT_NE(entry->pool, nullptr);
     EXPECT_LE((uint64_t)entry->pool->getCapacity() * entry->pool->getElementSize(), (uint64_t)16 << 20)
         << "a count alone cannot make the load allocate without bound";
+
+    // A stream that knows its size, as a file's does, bounds the counts by its bytes: no file holds more objects
+    // than it has bytes, so a few bytes cannot have the load allocate and link the whole budget.
+    const std::string small = fileWithCount(0x7FFFFFFF);
+    PDatabase* known = createTestDatabase("known.vrdx");
+    ASSERT_EQ(loadFromBytes(known, small, 2048, true), PE_NO_ERROR);
+    entry = known->getTypeEntry(PTestObject::staticType.getPoolIndex());
+    ASSERT_NE(entry->pool, nullptr);
+    EXPECT_GE(entry->pool->getCapacity(), 1u);
+    EXPECT_LE(entry->pool->getCapacity(), small.size());
+    EXPECT_NE(known->findObject("one"), nullptr);
 }
 
 // Objects being read start under a shared placeholder id, which is no id of the database's: an object the

@@ -37,11 +37,12 @@ namespace {
 
 // The weather's field: pieces scattered over the view about the camera's focus point, which the game places 10
 // units towards +z of the model, at heights between the floor and the camera, from a fixed seed so that every
-// run of the tool writes the same field.
-constexpr int32_t WEATHER_PIECES = 180;
-constexpr float WEATHER_HALF_X = 12.0f;
-constexpr float WEATHER_HALF_Z = 9.0f;
-constexpr float WEATHER_FOCUS_Z = 10.0f;
+// run of the tool writes the same field. The field reaches further to -z than to +z: the camera looks from +z,
+// and a piece high above the floor shows nearer the bottom of the screen than the floor under it.
+constexpr int32_t WEATHER_PIECES = 220;
+constexpr float WEATHER_HALF_X = 14.0f;
+constexpr float WEATHER_HALF_Z = 12.0f;
+constexpr float WEATHER_FOCUS_Z = 4.0f;
 constexpr float WEATHER_LOW = 1.0f;
 constexpr float WEATHER_HIGH = 8.0f;
 

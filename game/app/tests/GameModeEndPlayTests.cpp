@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -52,22 +51,6 @@ std::vector<Step> ToLevelOne(int mode, const std::string& selectShot) {
     return steps;
 }
 
-// Frames of play from the current one with player 1 firing the pistol, a press every other frame: the pointer
-// goes round a circle of 200 pixels about the window's centre, 20 degrees a press.
-std::vector<Step> FireAbout(int frames) {
-    std::vector<Step> steps;
-    for (int frame = 0; frame < frames; ++frame) {
-        if (frame % 2 == 0) {
-            const double angle = 3.14159265358979 / 18.0 * (double)frame;
-            const long x = 640 + std::lround(200.0 * std::cos(angle));
-            const long y = 360 + std::lround(200.0 * std::sin(angle));
-            steps.push_back({0, "Mousepress(" + std::to_string(x) + "," + std::to_string(y) + ")"});
-        }
-        steps.push_back({1, "StartFrame()"});
-    }
-    return steps;
-}
-
 // Frames of play without input, a Report() every `every` of them.
 std::vector<Step> WaitReporting(int frames, int every) {
     std::vector<Step> steps;
@@ -75,6 +58,16 @@ std::vector<Step> WaitReporting(int frames, int every) {
         steps.push_back({every, "Report()"});
     }
     return steps;
+}
+
+// The steps run headless in the folder; the run must end cleanly.
+GameRunSetup RunCleanly(const std::string& folder, const std::vector<Step>& steps) {
+    GameRunSetup run;
+    run.folder = folder;
+    run.script = Script(steps);
+    RunGame(&run);
+    ExpectCleanRun(run);
+    return run;
 }
 
 // The level's best score in the progress record: single-player records of normal difficulty (the third of the six
@@ -113,17 +106,13 @@ void PlayModeToItsEnd(const cModeRun& mode) {
     std::vector<Step> steps = ToMainMenu();
     Append(&steps, ToLevelOne(mode.mode, shot + "select.bmp"));
     Append(&steps, {{PLAY_FRAME, "RenderFrame(" + shot + "play.bmp)"}, {0, "Report()"}});
-    Append(&steps, FireAbout(FIRING_UNTIL - PLAY_FRAME));
+    Append(&steps, FireRoundAbout(FIRING_UNTIL - PLAY_FRAME));
     Append(&steps, {{0, "Report()"}});
     Append(&steps, WaitReporting(mode.endBy - FIRING_UNTIL, 50));
     Append(&steps, {{mode.resultsFrame - mode.endBy, "RenderFrame(" + shot + "results.bmp)"},
                     {0, "Report()"},
                     {0, "Quit()"}});
-    GameRunSetup run;
-    run.folder = folder.path;
-    run.script = Script(steps);
-    RunGame(&run);
-    ExpectCleanRun(run);
+    const GameRunSetup run = RunCleanly(folder.path, steps);
 
     const std::vector<cPlayFigures> play = ReportedPlay(run.output);
     ASSERT_GE(play.size(), 4u) << run.output;
@@ -215,17 +204,13 @@ TEST(GameModeEndPlay, ThePausePagesEndingRowsRestartTheLevelAndQuitToTheResults)
     std::vector<Step> steps = ToMainMenu();
     Append(&steps, ToLevelOne(MODE_FREE, shot + "select.bmp"));
     Append(&steps, {{PLAY_FRAME, "RenderFrame()"}, {0, "Report()"}});
-    Append(&steps, FireAbout(FIRED_UNTIL - PLAY_FRAME));
+    Append(&steps, FireRoundAbout(FIRED_UNTIL - PLAY_FRAME));
     Append(&steps, {{0, "Report()"}});
     Append(&steps, PauseRowAnswered(4, shot + "restart.bmp"));
     Append(&steps, {{RESTARTED_REPORT, "Report()"}, {REPLAYING, "RenderFrame(" + shot + "again.bmp)"}, {0, "Report()"}});
     Append(&steps, PauseRowAnswered(5, shot + "quit.bmp"));
     Append(&steps, {{RESULTS, "RenderFrame(" + shot + "results.bmp)"}, {0, "Report()"}, {0, "Quit()"}});
-    GameRunSetup run;
-    run.folder = folder.path;
-    run.script = Script(steps);
-    RunGame(&run);
-    ExpectCleanRun(run);
+    const GameRunSetup run = RunCleanly(folder.path, steps);
 
     const std::vector<cPlayFigures> play = ReportedPlay(run.output);
     ASSERT_EQ(play.size(), 5u) << run.output;

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,6 +307,29 @@ inline std::vector<Step> ToMainMenuRow(int row) {
 
 inline void Append(std::vector<Step>* steps, const std::vector<Step>& more) {
     steps->insert(steps->end(), more.begin(), more.end());
+}
+
+// Frames of play from the current one with player 1 firing the pistol, a press every other frame: the pointer
+// goes round a circle of 200 pixels about the window's centre, 20 degrees a press, so that the mouse aim turns
+// the player about while the left button fires. The commands of after run once that many frames have passed.
+inline std::vector<Step> FireRoundAbout(int frames, const std::map<int, std::vector<std::string>>& after = {}) {
+    std::vector<Step> steps;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame % 2 == 0) {
+            const double angle = 3.14159265358979 / 18.0 * (double)frame;
+            const long x = 640 + std::lround(200.0 * std::cos(angle));
+            const long y = 360 + std::lround(200.0 * std::sin(angle));
+            steps.push_back({0, "Mousepress(" + std::to_string(x) + "," + std::to_string(y) + ")"});
+        }
+        steps.push_back({1, "StartFrame()"});
+        const auto then = after.find(frame + 1);
+        if (then != after.end()) {
+            for (const std::string& command : then->second) {
+                steps.push_back({0, command});
+            }
+        }
+    }
+    return steps;
 }
 
 // The texts of the menus: a highlighted row in the title style (red below, orange-yellow above), the other rows

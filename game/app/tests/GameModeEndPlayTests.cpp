@@ -163,13 +163,13 @@ void PlayModeToItsEnd(const cModeRun& mode) {
 // Survival on level 1 at normal: it rains from the start, the clock counts up from 0, the pistol's kills score,
 // and the player, who stops firing, is overrun: the game over and the results page.
 TEST(GameModeEndPlay, SurvivalAtNormalFromTheMenusToItsResults) {
-    PlayModeToItsEnd({"survival", MODE_SURVIVAL, 1200, 1300});
+    PlayModeToItsEnd({"survival", MODE_SURVIVAL, 1050, 1150});
 }
 
 // Defence on level 1 at normal: the girlfriend in her chair; the pistol's kills score; the zombies overrun her or
 // the player: the game over and the results page.
 TEST(GameModeEndPlay, DefenceAtNormalFromTheMenusToItsResults) {
-    PlayModeToItsEnd({"defence", MODE_DEFENCE, 1800, 1900});
+    PlayModeToItsEnd({"defence", MODE_DEFENCE, 1550, 1650});
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -519,6 +519,10 @@ void cGameApplication::PrintFigures() {
         }
     }
     add(" pool.sounds=%d", mGame.mSound.GetLiveCount());
+    // Play as the HUD record has it: the game mode, the rules' phase, the clock and player one's score.
+    const cGameRules& rules = mGame.mSession.GetInGame().GetRulesMachine().GetRules();
+    add(" play.mode=%d play.phase=%d play.clock=%.2f play.score=%llu", mGame.mSettings.gameMode, rules.GetPhase(),
+        (double)rules.GetHud().time, (unsigned long long)rules.GetHud().score);
     for (int heap = 0; heap < gHeapManager.GetCount(); ++heap) {
         const cHeap* record = gHeapManager.GetHeap(heap);
         const char* name = gHeapManager.GetName(heap);

@@ -25,7 +25,7 @@ void cGamePlayerLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(n
 
 int32_t cGamePlayerLink::GetDifficulty() { return mpGame->GetDifficulty(); }
 
-int32_t cGamePlayerLink::GetGameMode() { return tweak::iGameplayMode.GetInt(); }
+int32_t cGamePlayerLink::GetGameMode() { return mpGame->mSettings.gameMode; }
 
 void cGamePlayerLink::StartRumble(int32_t pad, float strength, float seconds) {
     if (pad >= 0) {

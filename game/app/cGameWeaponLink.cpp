@@ -10,7 +10,7 @@ const int32_t EXPLOSION_KILL_ACHIEVEMENT = 7;
 
 } // namespace
 
-int32_t cGameWeaponLink::GetGameMode() { return tweak::iGameplayMode.GetInt(); }
+int32_t cGameWeaponLink::GetGameMode() { return mpGame->mSettings.gameMode; }
 
 void cGameWeaponLink::PlaySfx(const char* name) { (void)mpGame->mSound.PlaySfx(name); }
 

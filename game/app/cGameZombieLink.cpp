@@ -56,7 +56,7 @@ void cGameZombieLink::CountDance() {
     }
 }
 
-int32_t cGameZombieLink::GetGameMode() { return tweak::iGameplayMode.GetInt(); }
+int32_t cGameZombieLink::GetGameMode() { return mpGame->mSettings.gameMode; }
 
 bool cGameZombieLink::IsFrontEnd() { return mpGame->mWorld.IsUIWorld(); }
 

@@ -197,6 +197,10 @@ void cPlayer::ResetForLevel() {
 
 bool cPlayer::Release() {
     const cPlayerBinding* binding = Binding();
+    // The model goes back to its pool in its own colours, whoever takes it next.
+    if (mBody.HasPlacedModel()) {
+        mBody.GetModel()->ApplyColourSamplers();
+    }
     if (binding != nullptr && binding->roles.effects != nullptr) {
         (void)binding->roles.effects->StopAllAttached(&mEffects);
     }
@@ -262,9 +266,14 @@ void cPlayer::ShowPlayerRing() {
 
 // The body's own colours come back with the ring (the model's colour samplers, with the character models).
 void cPlayer::GiveBackRing() {
-    cDecalsRole* decals = cEntity::GetBinding().decals;
-    if (mpRingDecal != nullptr && decals != nullptr) {
+    if (mpRingDecal == nullptr) {
+        return;
+    }
+    if (cDecalsRole* decals = cEntity::GetBinding().decals) {
         decals->ReturnPlayerRing(mpRingDecal);
+    }
+    if (mBody.HasPlacedModel()) {
+        mBody.GetModel()->ApplyColourSamplers();
     }
     mpRingDecal = nullptr;
 }

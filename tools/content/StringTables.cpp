@@ -39,8 +39,11 @@ const Text TEXTS[] = {
     {315, {u"CONTROLS", u"COMMANDES", u"CONTROLLI", u"STEUERUNG", u"CONTROLES"}},
     {668, {u"KEYBOARD + MOUSE", u"CLAVIER + SOURIS", u"TASTIERA + MOUSE", u"TASTATUR + MAUS", u"TECLADO + RAT\u00d3N"}},
     {745, {u"GAMEPAD", u"MANETTE", u"CONTROLLER", u"GAMEPAD", u"MANDO"}},
-    {769, {u"QUIT GAME", u"QUITTER LA PARTIE", u"ESCI DALLA PARTITA", u"SPIEL BEENDEN", u"SALIR DE LA PARTIDA"}},
-    {700, {u"QUIT TUTORIAL", u"QUITTER LE TUTORIEL", u"ESCI DAL TUTORIAL", u"TUTORIAL BEENDEN", u"SALIR DEL TUTORIAL"}},
+    // The pause page's two ending rows say where they lead: the first starts the level (or tutorial) again, the
+    // second ends it on its results page.
+    {769, {u"RESTART LEVEL", u"RECOMMENCER LE NIVEAU", u"RICOMINCIA IL LIVELLO", u"LEVEL NEU STARTEN",
+           u"REINICIAR EL NIVEL"}},
+    {700, {u"QUIT GAME", u"QUITTER LA PARTIE", u"ESCI DALLA PARTITA", u"SPIEL BEENDEN", u"SALIR DE LA PARTIDA"}},
     {854, {u"RESET PROGRESS", u"EFFACER LA PROGRESSION", u"AZZERA I PROGRESSI", u"FORTSCHRITT L\u00d6SCHEN",
            u"BORRAR EL PROGRESO"}},
     {801, {u"CREDITS", u"CR\u00c9DITS", u"RICONOSCIMENTI", u"MITWIRKENDE", u"CR\u00c9DITOS"}},
@@ -50,7 +53,7 @@ const Text TEXTS[] = {
     {66, VRDX_EVERY_LANGUAGE(u"/L /R  Play with keyboard and mouse or a gamepad")},
     {267, VRDX_EVERY_LANGUAGE(u"/X SELECT   /O BACK")},
     {62, VRDX_EVERY_LANGUAGE(u"Erase every level, medal and score?\nThe options stay as they are.")},
-    {471, VRDX_EVERY_LANGUAGE(u"Quit this game?\nThe score of this game is lost.")},
+    {471, VRDX_EVERY_LANGUAGE(u"Restart this level?\nThe score of this game is lost.")},
     {545, VRDX_EVERY_LANGUAGE(u"Are you sure you want to quit?")},
     // The control layout: one line a control, each device's icons drawn from its own atlas.
     {811, VRDX_EVERY_LANGUAGE(u"#L  MOVE")},

@@ -19,29 +19,6 @@ using namespace GameRunSupport;
 
 namespace {
 
-// Frames of play from the current one with player 1 firing the pistol, a press every other frame: the pointer
-// goes round a circle of 200 pixels about the window's centre, 20 degrees a press, so that the mouse aim turns
-// the player about while the left button fires. The commands of after run once that many frames have passed.
-std::vector<Step> FireRoundAbout(int frames, const std::map<int, std::vector<std::string>>& after) {
-    std::vector<Step> steps;
-    for (int frame = 0; frame < frames; ++frame) {
-        if (frame % 2 == 0) {
-            const double angle = 3.14159265358979 / 18.0 * (double)frame;
-            const long x = 640 + std::lround(200.0 * std::cos(angle));
-            const long y = 360 + std::lround(200.0 * std::sin(angle));
-            steps.push_back({0, "Mousepress(" + std::to_string(x) + "," + std::to_string(y) + ")"});
-        }
-        steps.push_back({1, "StartFrame()"});
-        const auto then = after.find(frame + 1);
-        if (then != after.end()) {
-            for (const std::string& command : then->second) {
-                steps.push_back({0, command});
-            }
-        }
-    }
-    return steps;
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Versus play
 

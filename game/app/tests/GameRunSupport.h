@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,7 +39,9 @@
     Append), the check that a run ended well (ExpectCleanRun), the
     menus' text colours (IsTitleColour, IsMenuColour, IsTitleYellow) and
     those of play (IsArenaFloor, IsFirstRingColour, IsSecondRingColour),
-    with the split screen's check (ExpectSplitViews).
+    with the split screen's check (ExpectSplitViews), the pages' figures
+    (CountFigureGlyphs, GroupedFigure) and play as Report() prints it
+    (ReportedPlay).
 
     The test target defines VRDX_GAME_PROGRAM (the game's path) and
     VRDX_CONTENT_DIR (the demo content).
@@ -306,6 +309,29 @@ inline void Append(std::vector<Step>* steps, const std::vector<Step>& more) {
     steps->insert(steps->end(), more.begin(), more.end());
 }
 
+// Frames of play from the current one with player 1 firing the pistol, a press every other frame: the pointer
+// goes round a circle of 200 pixels about the window's centre, 20 degrees a press, so that the mouse aim turns
+// the player about while the left button fires. The commands of after run once that many frames have passed.
+inline std::vector<Step> FireRoundAbout(int frames, const std::map<int, std::vector<std::string>>& after = {}) {
+    std::vector<Step> steps;
+    for (int frame = 0; frame < frames; ++frame) {
+        if (frame % 2 == 0) {
+            const double angle = 3.14159265358979 / 18.0 * (double)frame;
+            const long x = 640 + std::lround(200.0 * std::cos(angle));
+            const long y = 360 + std::lround(200.0 * std::sin(angle));
+            steps.push_back({0, "Mousepress(" + std::to_string(x) + "," + std::to_string(y) + ")"});
+        }
+        steps.push_back({1, "StartFrame()"});
+        const auto then = after.find(frame + 1);
+        if (then != after.end()) {
+            for (const std::string& command : then->second) {
+                steps.push_back({0, command});
+            }
+        }
+    }
+    return steps;
+}
+
 // The texts of the menus: a highlighted row in the title style (red below, orange-yellow above), the other rows
 // in the menu style (a green gradient).
 inline bool IsTitleColour(int r, int g, int b) { return r > 200 && b < 90 && r > g + 40; }
@@ -344,6 +370,59 @@ inline void ExpectSplitViews(const std::string& path, const char* name, int minF
         const double middle = 1280.0 * (half.left + half.right) / 2.0 / 640.0;
         EXPECT_LT(std::fabs(ring.x - middle), tolerance) << name << ", " << half.view << ": the view follows its player";
     }
+}
+
+// The glyphs of a one-line figure in the menu style (its green, or the colour given) about a line of the virtual
+// screen, from x 200 to 440: runs of pixel columns with at least two such pixels. -1 when the file is not a BMP.
+inline int CountFigureGlyphs(const std::string& path, float lineY, bool (*match)(int, int, int) = IsMenuColour) {
+    const cBmpPixels bmp = ReadBmp(path);
+    if (bmp.Empty()) {
+        return -1;
+    }
+    const int32_t top = (int32_t)((lineY - 12.0f) * (float)bmp.height / 480.0f);
+    const int32_t bottom = (int32_t)((lineY + 12.0f) * (float)bmp.height / 480.0f);
+    int runs = 0;
+    bool inGlyph = false;
+    for (int32_t x = bmp.width * 200 / 640; x < bmp.width * 440 / 640; ++x) {
+        int inColumn = 0;
+        for (int32_t y = std::max(0, top); y < std::min(bmp.height, bottom); ++y) {
+            const uint8_t* p = bmp.Pixel(x, y);
+            inColumn += match(p[2], p[1], p[0]) ? 1 : 0;
+        }
+        runs += inColumn >= 2 && !inGlyph ? 1 : 0;
+        inGlyph = inColumn >= 2;
+    }
+    return runs;
+}
+
+// A score as the pages write it: decimal with ',' between groups of three digits.
+inline std::string GroupedFigure(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = (int)digits.size() - 3; at > 0; at -= 3) {
+        digits.insert((size_t)at, ",");
+    }
+    return digits;
+}
+
+// Play as each Report() of a run printed it ("play.mode=<m> play.phase=<p> play.clock=<s> play.score=<n>"), in
+// order: the game mode, the rules' phase (0 intro, 1 ended, 2 playing), the HUD's clock and player one's score.
+struct cPlayFigures {
+    int mode = -1;
+    int phase = -1;
+    double clock = 0.0;
+    unsigned long long score = 0;
+};
+inline std::vector<cPlayFigures> ReportedPlay(const std::string& output) {
+    static const std::string FIELD = " play.mode=";
+    std::vector<cPlayFigures> figures;
+    for (size_t at = output.find(FIELD); at != std::string::npos; at = output.find(FIELD, at + 1)) {
+        cPlayFigures play;
+        if (std::sscanf(output.c_str() + at, " play.mode=%d play.phase=%d play.clock=%lf play.score=%llu", &play.mode,
+                        &play.phase, &play.clock, &play.score) == 4) {
+            figures.push_back(play);
+        }
+    }
+    return figures;
 }
 
 // The extent across the screen (in the file's pixels) of a colour in a band of the virtual 640 x 480 screen;

@@ -161,37 +161,6 @@ bool IsLogoColour(int r, int g, int b) { return IsNear(r, g, b, 60, 217, 54); }
 // The results page's icon of the crazy zombie kind ("zombie_crazy.dds", a flat magenta of its name).
 bool IsCrazyIconColour(int r, int g, int b) { return IsNear(r, g, b, 179, 45, 103); }
 
-// The glyphs of a one-line figure in the menu style (its green) about a line of the virtual screen, from x 200
-// to 440: runs of pixel columns with at least two such pixels. -1 when the file is not a BMP.
-int CountFigureGlyphs(const std::string& path, float lineY) {
-    const cBmpPixels bmp = ReadBmp(path);
-    if (bmp.Empty()) {
-        return -1;
-    }
-    const int32_t top = (int32_t)((lineY - 12.0f) * (float)bmp.height / 480.0f);
-    const int32_t bottom = (int32_t)((lineY + 12.0f) * (float)bmp.height / 480.0f);
-    int runs = 0;
-    bool inGlyph = false;
-    for (int32_t x = bmp.width * 200 / 640; x < bmp.width * 440 / 640; ++x) {
-        int inColumn = 0;
-        for (int32_t y = std::max(0, top); y < std::min(bmp.height, bottom); ++y) {
-            const uint8_t* p = bmp.Pixel(x, y);
-            inColumn += IsMenuColour(p[2], p[1], p[0]) ? 1 : 0;
-        }
-        runs += inColumn >= 2 && !inGlyph ? 1 : 0;
-        inGlyph = inColumn >= 2;
-    }
-    return runs;
-}
-
-// A score as the pages write it: decimal with ',' between groups of three digits.
-std::string GroupedFigure(uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = (int)digits.size() - 3; at > 0; at -= 3) {
-        digits.insert((size_t)at, ",");
-    }
-    return digits;
-}
 // ----- The HUD over the arena: the player panel's health bar in its green (full health, the bar's gradient near
 // 15, 151, 13: no floor, wall or zombie body of ARENA1 is this pure a green), and the timer's alarm-clock icon (its
 // case and bells in the colour of its file name, 179, 45, 179, about a light dial) beside the timer, whose glyphs

@@ -443,6 +443,9 @@ void cGameRules::UpdateRules(float dt) {
     }
     if (settings.gameMode == GAME_MODE_TIMED || settings.gameMode == GAME_MODE_PEN) {
         mTimeBudget -= dt;
+    } else if (settings.gameMode == GAME_MODE_SURVIVAL) {
+        // Survival has no budget: its clock shows the time survived, which never runs out.
+        mTimeBudget += dt;
     }
 
     const cStringTweakable* voices[2] = {&tweak::acStartVoiceCharacter1, &tweak::acStartVoiceCharacter2};

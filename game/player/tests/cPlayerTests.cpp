@@ -181,6 +181,16 @@ TEST_F(cPlayerTest, LevelStartPutsBothPlayersOnTheFirstPlayerStartWithTheirStart
         EXPECT_EQ(second.GetHealth(), 5.0f);
         EXPECT_EQ(second.GetMultiplierFloat(), 1.0f);
 
+        // The last level's figures, none of them a start value, so that the reset shows in every one.
+        for (cPlayer* player : {&first, &second}) {
+            player->SetScore(123456u);
+            player->SetLives(1);
+            player->SetHealth(2.5f);
+            player->SetMultiplier(7);
+            player->SetProtected(true);
+            player->SetOutOfPlay(true);
+            player->SetSpeedMultiplier(2.0f);
+        }
         for (cPlayer* player : {&first, &second}) {
             players.ResetForLevel(player);
             EXPECT_EQ(player->GetLives(), 3);
@@ -188,6 +198,9 @@ TEST_F(cPlayerTest, LevelStartPutsBothPlayersOnTheFirstPlayerStartWithTheirStart
             EXPECT_EQ(player->GetScore(), 0u);
             EXPECT_EQ(player->GetMultiplier(), 0);
             EXPECT_EQ(player->GetMultiplierFloat(), 0.0f);
+            EXPECT_FALSE(player->IsProtected());
+            EXPECT_FALSE(player->IsOutOfPlay());
+            EXPECT_EQ(player->GetSpeedMultiplier(), 1.0f);
         }
     }
     EXPECT_EQ(game.told.find("sfx PickUpEffectEnd;"), 0u) << game.told;

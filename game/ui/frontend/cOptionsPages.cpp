@@ -198,8 +198,8 @@ void cOptionsScreen::Init(cScreenManager* owner, uintptr_t parameter) {
     mRowDescs[1] = {u"NOT SET-Music Volume: 10", 27, 0, 0};
     mRowDescs[2] = {u"NOT SET-Mouse Sensitivity: 150", 28, 0, 0};
     mRowDescs[3] = {u"NOT SET-Control Type: Key + Mouse", 29, 0, 0};
-    mRowDescs[4] = {FrontEndReach::String(owner, TEXT_END_GAME), cScreenMessages::MSG_GAME_OVER, 0, 0};
-    mRowDescs[5] = {FrontEndReach::String(owner, TEXT_END_TUTORIAL), cScreenMessages::MSG_TUTORIAL_END, 0, 0};
+    mRowDescs[4] = {FrontEndReach::String(owner, TEXT_RESTART), cScreenMessages::MSG_GAME_OVER, 0, 0};
+    mRowDescs[5] = {FrontEndReach::String(owner, TEXT_QUIT), cScreenMessages::MSG_TUTORIAL_END, 0, 0};
     mList.Setup(owner, false);
     for (int32_t row = 0; row < ROW_COUNT; ++row) {
         mList.SetItem(&mRows[row], &mRowDescs[row]);
@@ -243,7 +243,7 @@ void cOptionsScreen::OnConfirm() {
             (void)context->SaveProgress();      // a failed save is printed and keeps the old file
         }
         cUIScreenContext::Get().PlaySound("MenuConfirm");
-        const uint32_t question = row == 4 ? TEXT_END_GAME_QUESTION : TEXT_END_TUTORIAL_QUESTION;
+        const uint32_t question = row == 4 ? TEXT_RESTART_QUESTION : TEXT_QUIT_QUESTION;
         FrontEndReach::ShowDialog(mpOwner, FrontEndReach::String(mpOwner, question), cMenuDialog::MODE_CHOICE);
         return;
     }

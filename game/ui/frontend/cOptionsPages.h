@@ -88,9 +88,9 @@ private:
 
     The in-game options page, opened from the pause of play: the control
     layout page (set up hidden, never shown; as a child it slides with the
-    page), the list of six rows (the four settings, then 769 and 700,
-    which end the game after a question) and the footer with the
-    highlighted row's help.
+    page), the list of six rows (the four settings, then 769, which
+    restarts the level, and 700, which ends it on its results page, each
+    after a question) and the footer with the highlighted row's help.
 
     The list takes no input: the page routes it (the plain dispatch) and
     moves the list's highlight itself. Left and right change the row's
@@ -123,10 +123,10 @@ class cOptionsScreen final : public cUIPage {
 public:
     static constexpr int32_t ROW_COUNT = 6;
     static constexpr uint32_t TEXT_TITLE = 579;
-    static constexpr uint32_t TEXT_END_GAME = 769;
-    static constexpr uint32_t TEXT_END_TUTORIAL = 700;
-    static constexpr uint32_t TEXT_END_GAME_QUESTION = 471;
-    static constexpr uint32_t TEXT_END_TUTORIAL_QUESTION = 545;
+    static constexpr uint32_t TEXT_RESTART = 769;
+    static constexpr uint32_t TEXT_QUIT = 700;
+    static constexpr uint32_t TEXT_RESTART_QUESTION = 471;
+    static constexpr uint32_t TEXT_QUIT_QUESTION = 545;
     static constexpr float SEPIA_PAUSED = 1.0f;
 
     void Reset() override;

@@ -89,6 +89,9 @@ void cGameplayPageGroup::UpdateScreens(float dt, cTkInputDevice* input) {
 }
 
 void cGameplayPageGroup::Exit(cState* next, uintptr_t param) {
+    if (mpCurrent != nullptr) {
+        mpCurrent->LeavePlay();
+    }
     cPageGroupOf<cGameplayGroup>::Exit(next, param);
     mVignette.ReleaseResources();
 }

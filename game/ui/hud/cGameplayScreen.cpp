@@ -806,8 +806,21 @@ void cCoopGameplayScreen::Update(float dt) {
     cPostEffectsRole* post = mpBinding != nullptr ? mpBinding->score.roles.postEffects : nullptr;
     if (mGameOver != 0 && post != nullptr && !post->IsSepiaFilterChosen()) {
         post->SetSepiaTone(1.0f);
+        mGameOverSepia = 1;
+    } else if (mGameOver == 0) {
+        EndGameOverSepia();                     // a retry: the level plays in its colours again
     }
 }
+
+void cCoopGameplayScreen::EndGameOverSepia() {
+    cPostEffectsRole* post = mpBinding != nullptr ? mpBinding->score.roles.postEffects : nullptr;
+    if (mGameOverSepia != 0 && post != nullptr && !post->IsSepiaFilterChosen()) {
+        post->SetSepiaTone(0.0f);
+    }
+    mGameOverSepia = 0;
+}
+
+void cCoopGameplayScreen::LeavePlay() { EndGameOverSepia(); }
 
 // The two-player screens read no hide tweakable; the pause page, a child, is drawn by the base render.
 void cCoopGameplayScreen::RenderTwoPlayer(cHudTextPanel* secondScore, cComboPanel* secondCombos) {

@@ -152,6 +152,9 @@ public:
     virtual void ClearLevelState();
     virtual void ShowReward(const cComboKillRecord* record, int32_t player);
     virtual void ShowKillScore(const VRDX::PVector3& at, int32_t amount, int32_t player);
+    // Play is left for the front end: whatever tint the screen gave the world goes with it. The one-player
+    // screen's render sets the tone every frame and leaves nothing behind.
+    virtual void LeavePlay() {}
 
     void SetPaused(uint8_t flag);
     void UpdatePaused(float dt);
@@ -294,6 +297,8 @@ public:
     void ReleaseResources() override;
     void Refresh() override;
     void Init(cScreenManager* owner, uintptr_t parameter) override;
+    // The game-over sepia ends with play, so the menus after a two-player game are drawn in their colours.
+    void LeavePlay() override;
 
     cUIImage& GetDivider() { return mDivider; }
     cHudBarPanel& GetSecondPlayerPanel() { return mPlayerPanel2; }
@@ -306,12 +311,15 @@ protected:
     cHudIconRowPanel* DynamitePanel(int32_t player) override;
     // Both two-player renders (no hide tweakable read); versus passes player two's score and combo panels.
     void RenderTwoPlayer(cHudTextPanel* secondScore, cComboPanel* secondCombos);
+    // The sepia tone back to 0 when this screen set it (and the colour filter has not chosen sepia).
+    void EndGameOverSepia();
 
     cHudBarPanel mPlayerPanel2;
     cHudWeaponsPanel mWeapons2;
     cHudWeaponFinder mFinder2;
     cHudIconRowPanel mDynamite2;
     cUIImage mDivider;
+    uint8_t mGameOverSepia = 0;                 // the game-over sepia is this screen's
 };
 
 class cVersusGameplayScreen final : public cCoopGameplayScreen {

@@ -146,6 +146,45 @@ TEST_F(RulesTest, GameOverTable) {
     }
 }
 
+// Each mode's clock over 4 s of play, in the rules and in the HUD record: timed and zombie-pen play count their
+// budget down to the time-out, survival counts the time survived up from 0, free and defence play keep 0.
+TEST_F(RulesTest, EachModesClockRunsItsWay) {
+    struct Case {
+        const char* what;
+        int32_t gameMode;
+        float maxPlayTime;
+        int32_t pen;                            // both pen coordinates
+        bool defence;
+        int32_t survival;
+        float after;                            // the clock after 4 s
+        int32_t reason;                         // after 12 s more
+    } cases[] = {
+        {"free", 0, 0.0f, -1, false, 0, 0.0f, 0},
+        {"timed", 1, 10.0f, -1, false, 0, 6.0f, 3},
+        {"defence", 2, 0.0f, -1, true, 0, 0.0f, 0},
+        {"survival", 3, 0.0f, -1, false, 1, 4.0f, 0},
+        {"zombie pen", 4, 10.0f, 2, false, 0, 6.0f, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        tweak::fMaxPlayTime.SetFloat(c.maxPlayTime, true);
+        tweak::iZombiePenGridPosX.SetInt(c.pen, true);
+        tweak::iZombiePenGridPosY.SetInt(c.pen, true);
+        tweak::bIsDefenceObjectGoingToSpawn.SetBool(c.defence, true);
+        tweak::Survival.SetInt(c.survival, true);
+        StartPlaying();
+        ASSERT_EQ(settings.gameMode, c.gameMode);
+        roles.roster.players[0].lives = 3;
+        EXPECT_FLOAT_EQ(Rules().GetTimeBudget(), c.maxPlayTime);
+        Run(4.0f, 0.5f);
+        EXPECT_NEAR(Rules().GetTimeBudget(), c.after, 1e-4f);
+        EXPECT_NEAR(Rules().GetHud().time, c.after, 1e-4f);
+        Run(12.0f, 0.5f);
+        EXPECT_EQ(Rules().GetGameOverReason(), c.reason);
+    }
+}
+
 // The display waits for the reason's delay; back and confirm only a second later.
 TEST_F(RulesTest, EndedDisplayRetryAndQuit) {
     struct Case {

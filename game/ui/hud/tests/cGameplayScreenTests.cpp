@@ -358,6 +358,71 @@ TEST_F(GameplayScreenTest, ANewLevelStartsClearOfTheLastOne) {
     EXPECT_EQ(screen.GetBloodSplats().GetHealth(), 5) << "the health stays until the next status block";
 }
 
+// The last level's combos, waves and score go with ClearLevelState on every screen: a combo card on each combo
+// panel, a counted wave and a total on each score panel first, none of them left after.
+TEST_F(GameplayScreenTest, ClearLevelStateDropsTheLastLevelsCombosWavesAndScores) {
+    for (const int32_t mode : {PLAYERS_MODE_ONE, PLAYERS_MODE_COOP, PLAYERS_MODE_VERSUS}) {
+        SCOPED_TRACE(mode);
+        cGameplayScreen& screen = Start(mode);
+        cVersusGameplayScreen* vs = mode == PLAYERS_MODE_VERSUS ? static_cast<cVersusGameplayScreen*>(&screen)
+                                                                : nullptr;
+        screen.GetComboPanel().ReportKill(COMBO_ANY_KILL);
+        screen.GetScorePanel().AddScore(700, 0);
+        if (vs != nullptr) {
+            vs->GetSecondComboPanel().ReportKill(COMBO_ANY_KILL);
+            vs->GetSecondScorePanel().AddScore(300, 0);
+        }
+        tweak::kbWaveCountIncrement.SetBool(true, false);
+        Run(screen, 1);
+        ASSERT_EQ(screen.GetWaveCounter(), 1);
+        ASSERT_GT(screen.GetComboPanel().CountCards(), 0);
+        ASSERT_EQ(screen.GetScorePanel().GetTotal(), 700u);
+        screen.ClearLevelState();
+        EXPECT_EQ(screen.GetWaveCounter(), 0);
+        EXPECT_EQ(screen.GetComboPanel().CountCards(), 0);
+        EXPECT_EQ(screen.GetScorePanel().GetTotal(), 0u);
+        if (vs != nullptr) {
+            EXPECT_EQ(vs->GetSecondComboPanel().CountCards(), 0);
+            EXPECT_EQ(vs->GetSecondScorePanel().GetTotal(), 0u);
+        }
+    }
+}
+
+// The two-player game over tints the world sepia; a retry and the way back to the front end take the tint off,
+// unless the colour filter chose sepia itself. The one-player screen's render does it every frame.
+TEST_F(GameplayScreenTest, TheTwoPlayerGameOverSepiaEndsWithTheGameOver) {
+    struct Case {
+        const char* what;
+        int32_t mode;
+        bool retry;                             // else play is left
+        bool filterChose;
+        float after;
+    } cases[] = {
+        {"co-op, left", PLAYERS_MODE_COOP, false, false, 0.0f},
+        {"co-op, retried", PLAYERS_MODE_COOP, true, false, 0.0f},
+        {"versus, left", PLAYERS_MODE_VERSUS, false, false, 0.0f},
+        {"versus, the filter's sepia", PLAYERS_MODE_VERSUS, false, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        roles.postEffects.SetSepiaFilter(c.filterChose ? 1.0f : 0.0f, c.filterChose);
+        cGameplayScreen& screen = Start(c.mode);
+        Run(screen, 1);
+        EXPECT_EQ(roles.postEffects.GetSepiaTone(), c.filterChose ? 1.0f : 0.0f);
+        screen.SetGameOver(1);
+        Run(screen, 1);
+        EXPECT_EQ(roles.postEffects.GetSepiaTone(), 1.0f);
+        if (c.retry) {
+            screen.SetGameOver(0);
+            Run(screen, 1);
+        } else {
+            screen.LeavePlay();
+        }
+        EXPECT_EQ(roles.postEffects.GetSepiaTone(), c.after);
+    }
+    roles.postEffects.SetSepiaFilter(0.0f, false);
+}
+
 // Reset leaves the screen as the group's Init expects it: multiplier 1, no charge, not loaded.
 TEST_F(GameplayScreenTest, ResetLeavesNeutralValues) {
     cGameplayScreen& screen = Start(PLAYERS_MODE_ONE);

@@ -25,7 +25,10 @@ namespace VRDX::Tools {
     fadeOutStartTime and fadeOutEndTime on its material) under the
     asset's root, in a colour of its own. The animated props (dynamite,
     mine, remote explosive, bait, teddy, chairs, the flying saucer) are
-    small characters of GameCharacters::PROPS.
+    small characters of GameCharacters::PROPS. The weather's two models
+    are fields of such boxes instead (thin streaks of rain, flat petals),
+    scattered over the view about the camera's focus, so that the arena
+    stays visible through them.
 
     The barrel (row 56) is the red one a screenshot looks for: a crimson
     whose blue stays above its green, which neither the zombies' red
@@ -42,6 +45,8 @@ namespace VRDX::Tools {
 class GameProps {
 public:
     static constexpr int32_t BARREL_ROW = 56;
+    static constexpr int32_t RAIN_ROW = 99;
+    static constexpr int32_t BLOSSOM_ROW = 100;
     static constexpr uint8_t BARREL_RED[3] = {235, 25, 60};
 
     // A flat-coloured box: row, colour, half size and centre.

@@ -286,6 +286,21 @@ bool GameWeapons::writePlain(PDatabase* database, PNode* root, const std::string
     return material != nullptr && addWeaponBox(database, root, name + "Box", plain.half, plain.centre, material);
 }
 
+bool GameWeapons::writePlainPieces(PDatabase* database, PNode* root, const std::string& name, const Plain& plain,
+                                   const float (*centres)[3], int32_t count) {
+    PShaderGroup* look = addWeaponLook(database, name);
+    PShaderInstance* material = look != nullptr ? addWeaponMaterial(database, look, name, plain.colour) : nullptr;
+    if (material == nullptr) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; i++) {
+        if (!addWeaponBox(database, root, name + "Piece" + std::to_string(i), plain.half, centres[i], material)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string GameWeapons::clipList(const std::string& name, const Weapon& weapon) {
     std::string text;
     for (int32_t clip = 0; clip < clipCount(weapon); clip++) {

@@ -123,6 +123,10 @@ public:
     // Fill the bundle of a weapon model, or the root of a plain one; false, printed, when a step fails.
     static bool writeWeapon(PDatabase* database, PNode* bundle, const std::string& name, const Weapon& weapon);
     static bool writePlain(PDatabase* database, PNode* root, const std::string& name, const Plain& plain);
+    // The plain's box count times under the root, all of one material, at the given centres (the plain's own
+    // centre is not used).
+    static bool writePlainPieces(PDatabase* database, PNode* root, const std::string& name, const Plain& plain,
+                                 const float (*centres)[3], int32_t count);
     // The clip list text of a weapon model of that name.
     static std::string clipList(const std::string& name, const Weapon& weapon);
 };

@@ -309,6 +309,24 @@ PDatabase* PDatabaseRegistry::lockDatabase(PDatabaseKey id, bool waitUntilLoaded
     }
 }
 
+PDatabase* PDatabaseRegistry::readLockOne(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit) {
+    for (;;) {
+        const uint64_t generation = waitUntilLoaded ? PEvent::getGeneration(getLoadWaitEvent()) : 0;
+        {
+            ReadLock scope(*this);
+            PDatabase* database = scope.isHeld() ? findLocked(id) : nullptr;
+            if (database == nullptr) {
+                return nullptr;
+            }
+            if (!waitUntilLoaded || database->isLoaded()) {
+                (void)database->getLock().lockRead(readerBit); // waits until it is granted
+                return database;
+            }
+        }
+        waitForLoadSince(generation);
+    }
+}
+
 // A database that a loader is still reading: not to be touched until it is marked loaded, since a read that
 // fails deletes it.
 static bool isBeingRead(const PDatabase* database) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <SDL2/SDL.h>
 
@@ -248,6 +249,14 @@ void cGameApplication::MarkJobsDone(uintptr_t flag, uintptr_t) {
     ((std::atomic<uint32_t>*)flag)->store(1, std::memory_order_release);
 }
 
+void cGameApplication::PauseForJobs(int wait) {
+    if (wait < JOB_WAIT_YIELDS) {
+        sched_yield();
+    } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(JOB_WAIT_SLEEP_MICROSECONDS));
+    }
+}
+
 void cGameApplication::FinishLoadJobs() {
     // The input/output thread runs one job at a time, the last queued first: once the queue is empty, a mark
     // queued behind the job in hand runs when that job has ended. Jobs queued meanwhile go round again.
@@ -257,7 +266,7 @@ void cGameApplication::FinishLoadJobs() {
             return;
         }
         for (int wait = 0; thread.GetJobCount() != 0 && wait < MAX_JOB_WAITS; ++wait) {
-            sched_yield();
+            PauseForJobs(wait);
         }
         mJobsDone.store(0, std::memory_order_relaxed);
         if (thread.AddJob(MarkJobsDone, (uintptr_t)&mJobsDone, 0) < 0) {
@@ -267,7 +276,7 @@ void cGameApplication::FinishLoadJobs() {
             if (!thread.IsRunning() || thread.IsLoopFinished() || FWQuitSignals::received()) {
                 return;
             }
-            sched_yield();
+            PauseForJobs(wait);
         }
         if (thread.GetJobCount() == 0) {
             return;

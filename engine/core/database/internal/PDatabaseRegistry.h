@@ -175,6 +175,7 @@ private:
     PEvent* getLoadWaitEvent();
     void waitForLoadSince(uint64_t generation);
     template <typename Action> PResult whenRead(PDatabaseKey id, Action action);
+    template <typename Lock> PDatabase* lockWhenLoaded(PDatabaseKey id, bool waitUntilLoaded, Lock lock);
     PResult walk(PDatabase* start, PDatabaseKey id, bool dependencies, PDatabaseWalkCallback callback,
                  void* context, bool waitUntilLoaded);
     PResult walkLocked(PDatabase* start, bool dependencies, PDatabaseWalkCallback callback, void* context);

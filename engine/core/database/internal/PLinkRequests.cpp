@@ -545,19 +545,29 @@ size_t PLinkRequests::resolveRun(PLinkRequestBase* const* requests, size_t count
             }
         }
     }
+    // The failed ones move to the failed list one by one; the resolved ones are counted by their owners'
+    // database at once (its completion, when it comes, runs once, for the last), then leave the resolving list
+    // together.
     PLinkRequestBase* done[RUN_BATCH];
     size_t doneCount = 0;
     for (size_t i = 0; i < run; i++) {
         const PResult linked = found != PE_NO_ERROR ? found : results[i];
-        if (linked == PE_NO_ERROR) {
-            state.tracking.noteUntrackedLink();
+        if (linked != PE_NO_ERROR) {
+            *last = finishTaken(requests[i], owners[i], linked);
+            continue;
         }
-        const PResult result = finishTaken(requests[i], owners[i], linked);
-        if (linked == PE_NO_ERROR) {
-            done[doneCount++] = requests[i];
+        state.tracking.noteUntrackedLink();
+        requests[i]->target = requests[i]->getProxy().get();
+        done[doneCount++] = requests[i];
+    }
+    if (doneCount != 0) {
+        const PResult released = ownerDatabase->releasePendingLinks((uint32_t)doneCount);
+        *resolved += (uint32_t)doneCount - (released != PE_NO_ERROR ? 1 : 0);
+        *last = released != PE_NO_ERROR ? released : *last;
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        for (size_t i = 0; i < doneCount; i++) {
+            (void)lists[RESOLVING].unlink(done[i]);
         }
-        *resolved += result == PE_NO_ERROR ? 1 : 0;
-        *last = result != PE_NO_ERROR ? result : *last;
     }
     state.tracking.keepOrDropAll(done, doneCount);
     return run;

@@ -1,6 +1,8 @@
 #include "engine/core/memory/PStringPool.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "engine/core/base/PPrint.h"
@@ -293,10 +295,11 @@ void PStringPool::free(void* block) {
     release(start);
 }
 
-void PStringPool::freeArray(void* const* blocks, uint32_t count) {
+void PStringPool::freeArray(void** blocks, uint32_t count) {
     if (!enabled) {
         return;
     }
+    std::sort(blocks, blocks + count, std::less<void*>());
     PSpinLockScope scope(lock);
     for (uint32_t i = 0; i < count; i++) {
         if (blocks[i] == nullptr) {

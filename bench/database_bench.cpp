@@ -201,11 +201,9 @@ int main() {
     rounds.add(
         "link resolution",
         [] {
-            int resolved = 0;
-            while (PLinkRequestBase* request = PLinkResolver::takePendingRequest(true)) {
-                resolved += PLinkResolver::resolveTakenRequest(request) == PE_NO_ERROR;
-            }
-            VRDX::Bench::mustSucceed(resolved == LINKS);
+            uint32_t resolved = 0;
+            VRDX::Bench::mustSucceed(PLinkResolver::resolvePendingRequests(&resolved) == PE_NO_ERROR);
+            VRDX::Bench::mustSucceed(resolved == (uint32_t)LINKS);
         },
         [] {
             clearRegistry();

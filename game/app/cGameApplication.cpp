@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include <SDL2/SDL.h>
 
@@ -250,6 +251,14 @@ void cGameApplication::MarkJobsDone(uintptr_t flag, uintptr_t) {
     ((std::atomic<uint32_t>*)flag)->store(1, std::memory_order_release);
 }
 
+void cGameApplication::PauseForJobs(int wait) {
+    if (wait < JOB_WAIT_YIELDS) {
+        sched_yield();
+    } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(JOB_WAIT_SLEEP_MICROSECONDS));
+    }
+}
+
 void cGameApplication::FinishLoadJobs() {
     // The input/output thread runs one job at a time, the last queued first: once the queue is empty, a mark
     // queued behind the job in hand runs when that job has ended. Jobs queued meanwhile go round again.
@@ -262,7 +271,7 @@ void cGameApplication::FinishLoadJobs() {
             if (FWQuitSignals::received()) {
                 return;
             }
-            sched_yield();
+            PauseForJobs(wait);
         }
         mJobsDone.store(0, std::memory_order_relaxed);
         if (thread.AddJob(MarkJobsDone, (uintptr_t)&mJobsDone, 0) < 0) {
@@ -272,7 +281,7 @@ void cGameApplication::FinishLoadJobs() {
             if (!thread.IsRunning() || thread.IsLoopFinished() || FWQuitSignals::received()) {
                 return;
             }
-            sched_yield();
+            PauseForJobs(wait);
         }
         if (thread.GetJobCount() == 0) {
             return;

@@ -138,7 +138,13 @@ private:
     void FinishLoadJobs();
     static void MarkJobsDone(uintptr_t flag, uintptr_t);
     static constexpr int MAX_JOB_ROUNDS = 64;
-    static constexpr int MAX_JOB_WAITS = 50000000;   // a stuck job ends the wait rather than the run
+    // A wait for the jobs yields a few times (a job about to end), then sleeps in short steps, so that it does not
+    // burn a processor beside the job it waits for; a stuck job ends the wait (after about a minute) rather
+    // than the run.
+    static constexpr int JOB_WAIT_YIELDS = 64;
+    static constexpr int JOB_WAIT_SLEEP_MICROSECONDS = 200;
+    static constexpr int MAX_JOB_WAITS = 1000000;
+    static void PauseForJobs(int wait);
     // After a quit signal, how long from the signal the release waits for the input/output thread's job in hand;
     // past it the process ends without the rest of the shut-down (EndWithoutTheIOThread), exit code 0, so that
     // SIGINT and SIGTERM end the game within a second whatever the thread waits on. Other quits wait for the job.

@@ -193,6 +193,9 @@ public:
     const PDatabaseIdEntry* getDependencyList() const { return dependencies; }
     void addPendingLink();
     PResult releasePendingLink(); // PE_INSUFFICIENT_DATA at 0; at 0 afterwards: the completion's result
+    // count of them at once, as many single releases would: PE_INSUFFICIENT_DATA (nothing released) when fewer
+    // are pending; at 0 afterwards, the completion's result.
+    PResult releasePendingLinks(uint32_t count);
     PResult getPendingLinkCount(uint32_t* count) const;
 
     // The creator, machine and date a new database takes from this system and a load from its file; a

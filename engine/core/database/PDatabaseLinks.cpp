@@ -160,14 +160,19 @@ void PDatabase::addPendingLink() {
     pendingLinks++;
 }
 
-// The completion runs after the lock is released: it runs fix-ups and walks the registry.
 PResult PDatabase::releasePendingLink() {
+    return releasePendingLinks(1);
+}
+
+// The completion runs after the lock is released: it runs fix-ups and walks the registry.
+PResult PDatabase::releasePendingLinks(uint32_t count) {
     {
         PSpinLockScope scope(pendingLock());
-        if (pendingLinks == 0) {
+        if (pendingLinks < count || count == 0) {
             return PE_INSUFFICIENT_DATA;
         }
-        if (--pendingLinks != 0) {
+        pendingLinks -= count;
+        if (pendingLinks != 0) {
             return PE_NO_ERROR;
         }
     }

@@ -80,6 +80,13 @@ PResult PLinkResolver::resolveTakenRequest(PLinkRequestBase* request) {
     return state() != nullptr ? state()->requests.resolveTaken(request) : PE_NOT_INITIALIZED;
 }
 
+PResult PLinkResolver::resolvePendingRequests(uint32_t* resolved) {
+    if (resolved != nullptr) {
+        *resolved = 0;
+    }
+    return state() != nullptr ? state()->requests.resolvePending(resolved) : PE_NOT_INITIALIZED;
+}
+
 PResult PLinkResolver::resolveRequests(RequestList list, PDatabase* database) {
     return state() != nullptr ? state()->requests.resolveRequests(list, database) : PE_NOT_INITIALIZED;
 }

@@ -105,6 +105,13 @@ public:
     // it) and then finishes it: the request resolves, or moves to the failed list (its result).
     static PLinkRequestBase* takePendingRequest(bool takeCount);
     static PResult resolveTakenRequest(PLinkRequestBase* request);
+    // Every pending request at once, as a run of single steps would take them (newest first, the request
+    // semaphore's counts taken back), resolved in batches: the requests of one owner's database into one
+    // file share one look-up of the file and one read lock of the target database (that database alone).
+    // Requests that the resolution adds (links of files it loads) are taken too, after the batch they came
+    // in. PE_NO_ERROR when every request resolved, otherwise the last failure's result (the failed ones
+    // wait on the failed list); resolved (when not null) counts those that resolved.
+    static PResult resolvePendingRequests(uint32_t* resolved);
     enum RequestList : uint32_t { PENDING_LIST = 0, FAILED_LIST = 1 };
     static PResult resolveRequests(RequestList list, PDatabase* database);
     static PResult resolveRequestsForDatabase(PDatabase* database);

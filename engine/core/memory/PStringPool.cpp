@@ -1,6 +1,8 @@
 #include "engine/core/memory/PStringPool.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "engine/core/base/PPrint.h"
@@ -20,7 +22,10 @@ namespace VRDX {
 
     Free blocks live in the data of their chunk and are linked by 32-bit
     offsets from the data start, one list per chunk in ascending address
-    order: {offset of the next free block, size in bytes}. Blocks are whole
+    order: {offset of the next free block, size in bytes}; the chunk also
+    keeps the free block where its last free ended, on the list, so a free
+    above it starts its walk there (texts freed in the order they were made
+    walk a step each instead of every free block below). Blocks are whole
     4-byte units of at least 12 bytes. First fit over the pool is the first
     fitting block of the lowest chunk whose largest free block is big
     enough: a max-tree over the chunks' largest blocks finds that chunk in
@@ -38,7 +43,7 @@ struct PStringPool::Chunk {
     uint32_t size;                              // data bytes
     uint32_t firstFree;                         // offset of the lowest free block, or NO_BLOCK
     uint32_t largest;                           // bytes of the largest free block, 0 when none
-    uint32_t unused;
+    uint32_t lastFreed;                         // a free block where the last free ended, or NO_BLOCK
 
     uint8_t* data() { return (uint8_t*)(this + 1); }
 };
@@ -191,7 +196,7 @@ uint32_t PStringPool::addChunk() {
     chunk->size = chunkSize;
     chunk->firstFree = 0;
     chunk->largest = chunkSize;
-    chunk->unused = 0;
+    chunk->lastFreed = NO_BLOCK;
     FreeBlock* whole = blockAt(chunk->data(), 0);
     whole->next = NO_BLOCK;
     whole->size = chunkSize;
@@ -249,6 +254,9 @@ void* PStringPool::take(uint32_t index, uint32_t previous, uint32_t offset, uint
         } else {
             blockAt(chunk->data(), previous)->next = block->next;
         }
+        if (chunk->lastFreed == offset) {
+            chunk->lastFreed = previous;
+        }
         takenOffset = offset;
         takenSize = block->size;
     }
@@ -287,10 +295,11 @@ void PStringPool::free(void* block) {
     release(start);
 }
 
-void PStringPool::freeArray(void* const* blocks, uint32_t count) {
+void PStringPool::freeArray(void** blocks, uint32_t count) {
     if (!enabled) {
         return;
     }
+    std::sort(blocks, blocks + count, std::less<void*>());
     PSpinLockScope scope(lock);
     for (uint32_t i = 0; i < count; i++) {
         if (blocks[i] == nullptr) {
@@ -335,8 +344,10 @@ void PStringPool::release(uint8_t* start) {
     uint32_t offset = (uint32_t)(start - data);
     uint32_t size = start[0] * 4u;
 
-    uint32_t previous = NO_BLOCK;
-    uint32_t next = chunk->firstFree;
+    // The list is in address order: from a listed block below the freed one the walk finds the same place.
+    const bool fromLast = chunk->lastFreed != NO_BLOCK && chunk->lastFreed < offset;
+    uint32_t previous = fromLast ? chunk->lastFreed : NO_BLOCK;
+    uint32_t next = fromLast ? blockAt(data, previous)->next : chunk->firstFree;
     while (next != NO_BLOCK && next < offset) {
         previous = next;
         next = blockAt(data, next)->next;
@@ -362,6 +373,7 @@ void PStringPool::release(uint8_t* start) {
         freed->size += following->size;
         freed->next = following->next;
     }
+    chunk->lastFreed = offset;
     if (freed->size > chunk->largest) {
         setLargest(index, freed->size);
     }
@@ -417,8 +429,10 @@ bool PStringPool::isConsistent() const {
         uint64_t end = 0;
         bool first = true;
         uint32_t largest = 0;
+        bool lastFreedListed = chunk->lastFreed == NO_BLOCK;
         for (uint32_t offset = chunk->firstFree; offset != NO_BLOCK;) {
             const FreeBlock* block = blockAt(chunk->data(), offset);
+            lastFreedListed |= offset == chunk->lastFreed;
             // Neighbouring free blocks must have been merged, so a gap separates each from the last.
             bool ordered = first || offset > end;
             if (!ordered || offset % 4 != 0 || block->size < MIN_BLOCK || block->size % 4 != 0 ||
@@ -430,7 +444,7 @@ bool PStringPool::isConsistent() const {
             largest = umax(largest, block->size);
             offset = block->next;
         }
-        if (chunk->largest != largest || searchTree[leafBase + i] != largest) {
+        if (chunk->largest != largest || searchTree[leafBase + i] != largest || !lastFreedListed) {
             return false;
         }
     }

@@ -41,7 +41,9 @@ public:
     void* allocate(size_t bytes);               // null when no memory
     char* copyText(const char* text);           // with its terminator; null for null or without memory
     void free(void* block);                     // null is ignored
-    void freeArray(void* const* blocks, uint32_t count);   // null entries are skipped
+    // Null entries are skipped. The blocks are sorted in place, lowest address first, so that each free walks
+    // on from where the last one ended.
+    void freeArray(void** blocks, uint32_t count);
     void trim();                                // frees every chunk that is entirely free
 
     bool isEnabled() const { return enabled; }

@@ -34,6 +34,19 @@ void* PMemory::allocateAligned(size_t bytes, size_t alignment) {
     return placeBlock(raw, alignment);
 }
 
+void* PMemory::allocateZeroed(size_t bytes) {
+    const size_t alignment = 16;
+    const size_t overhead = alignment - 1 + RAW_SLOT;
+    if (bytes > SIZE_MAX - overhead) {
+        return nullptr;
+    }
+    void* raw = std::calloc(1, bytes + overhead);
+    if (raw == nullptr) {
+        return nullptr;
+    }
+    return placeBlock(raw, alignment);
+}
+
 void PMemory::free(void* block) {
     if (block != nullptr) {
         void* raw;

@@ -23,6 +23,9 @@ class PMemory {
 public:
     static void* allocate(size_t bytes);
     static void* allocateAligned(size_t bytes, size_t alignment);
+    // A block of allocate's alignment whose bytes read as zero. Large blocks come from the system already
+    // zero, so nothing is written (nor a page touched) until the caller writes.
+    static void* allocateZeroed(size_t bytes);
     static void free(void* block);              // null is ignored
 
     // Constructs a T in an engine-heap block; null when the heap is exhausted.

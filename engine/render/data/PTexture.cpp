@@ -310,13 +310,12 @@ void PTexture::releaseImageBlocks() {
 }
 
 PResult PTexture::allocateImageBlock(PTextureImageBlockType* type, uint64_t size) {
-    void* data = size <= SIZE_MAX ? PMemory::allocate((size_t)size) : nullptr;
+    // Texels nobody writes (a texture made in code, levels a file leaves out) read, draw and save as zero,
+    // never as whatever the heap held before; a large block comes zero from the system without a write.
+    void* data = size <= SIZE_MAX ? PMemory::allocateZeroed((size_t)size) : nullptr;
     if (data == nullptr) {
         return PE_OUT_OF_MEMORY;
     }
-    // Texels nobody writes (a texture made in code, levels a file leaves out) read, draw and save as zero,
-    // never as whatever the heap held before.
-    std::memset(data, 0, (size_t)size);
     removeImageBlocks(type);
     const PResult result = addImageBlock(type, data, (size_t)size);
     if (result != PE_NO_ERROR) {

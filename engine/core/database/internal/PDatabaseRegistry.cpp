@@ -291,7 +291,10 @@ PDatabaseKey PDatabaseRegistry::getNextId(PDatabaseKey id) {
     return best < limit ? best : 0;
 }
 
-PDatabase* PDatabaseRegistry::lockDatabase(PDatabaseKey id, bool waitUntilLoaded) {
+// Finds the database and, once it is loaded when asked, runs lock on it under the tree read lock; waits for the
+// load holding no registry lock. Null when there is no such database.
+template <typename Lock>
+PDatabase* PDatabaseRegistry::lockWhenLoaded(PDatabaseKey id, bool waitUntilLoaded, Lock lock) {
     for (;;) {
         const uint64_t generation = waitUntilLoaded ? PEvent::getGeneration(getLoadWaitEvent()) : 0;
         {
@@ -301,12 +304,24 @@ PDatabase* PDatabaseRegistry::lockDatabase(PDatabaseKey id, bool waitUntilLoaded
                 return nullptr;
             }
             if (!waitUntilLoaded || database->isLoaded()) {
-                (void)database->getLock().lockWrite(); // waits until it is granted
+                lock(database);
                 return database;
             }
         }
         waitForLoadSince(generation);
     }
+}
+
+PDatabase* PDatabaseRegistry::lockDatabase(PDatabaseKey id, bool waitUntilLoaded) {
+    return lockWhenLoaded(id, waitUntilLoaded, [](PDatabase* database) {
+        (void)database->getLock().lockWrite(); // waits until it is granted
+    });
+}
+
+PDatabase* PDatabaseRegistry::readLockOne(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit) {
+    return lockWhenLoaded(id, waitUntilLoaded, [readerBit](PDatabase* database) {
+        (void)database->getLock().lockRead(readerBit); // waits until it is granted
+    });
 }
 
 // A database that a loader is still reading: not to be touched until it is marked loaded, since a read that

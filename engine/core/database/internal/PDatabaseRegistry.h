@@ -120,6 +120,11 @@ public:
     uint32_t getRegisteredCount() const;
 
     PDatabase* lockDatabase(PDatabaseKey id, bool waitUntilLoaded);
+    // The database alone read-locked with the reader bit, not what it depends on: for a step that reads only
+    // the database's own objects (a link's resolution), which so walks nothing. Waits for its load when
+    // asked, holding no registry lock meanwhile; null when there is no such database. The holder unlocks
+    // the database's lock itself.
+    PDatabase* readLockOne(PDatabaseKey id, bool waitUntilLoaded, uint32_t readerBit);
     PResult waitUntilRead(PDatabaseKey id);
     PResult pinDatabase(PDatabaseKey id);
     void wakeLoadWaiters();
@@ -170,6 +175,7 @@ private:
     PEvent* getLoadWaitEvent();
     void waitForLoadSince(uint64_t generation);
     template <typename Action> PResult whenRead(PDatabaseKey id, Action action);
+    template <typename Lock> PDatabase* lockWhenLoaded(PDatabaseKey id, bool waitUntilLoaded, Lock lock);
     PResult walk(PDatabase* start, PDatabaseKey id, bool dependencies, PDatabaseWalkCallback callback,
                  void* context, bool waitUntilLoaded);
     PResult walkLocked(PDatabase* start, bool dependencies, PDatabaseWalkCallback callback, void* context);

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/core/containers/PString.h"
-#include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PLinkRequestTraversal.h"
 #include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/platform/POwner.h"
@@ -83,6 +82,47 @@ public:
 void visitList(PRequestList& list, uint32_t index, PLinkRequestTraversal& visitor) {
     for (PLinkRequestBase* r = list.head; r != nullptr && visitor.visit(r, index); r = r->next) {
     }
+}
+
+// A link's target database read-locked alone, with a reader bit of its own, while its objects are looked up
+// and the links booked: resolution reads nothing the target depends on, so it walks nothing. get is null when
+// there is no such database or no free bit.
+class TargetReadLock {
+public:
+    TargetReadLock(PDatabaseRegistry& registry, PDatabaseKey id, bool waitUntilLoaded)
+        : registry(registry), bit(registry.acquireReaderBit()) {
+        if (bit == 0) {
+            return;
+        }
+        database = registry.readLockOne(id, waitUntilLoaded, bit);
+        if (database == nullptr) {
+            registry.releaseReaderBit(bit);
+            return;
+        }
+        database->addReaderBits(bit);
+    }
+    ~TargetReadLock() {
+        if (database != nullptr) {
+            database->getLock().unlockRead(bit);
+            database->removeReaderBits(bit);
+            registry.releaseReaderBit(bit);
+        }
+    }
+    TargetReadLock(const TargetReadLock&) = delete;
+    TargetReadLock& operator=(const TargetReadLock&) = delete;
+
+    PDatabase* get() const { return database; }
+
+private:
+    PDatabaseRegistry& registry;
+    uint32_t bit;
+    PDatabase* database = nullptr;
+};
+
+// The file part of a link text: the bytes before its '#' (none for "#id"), or the whole text.
+size_t filePartLength(const char* text) {
+    const char* hash = std::strchr(text, '#');
+    return hash != nullptr ? (size_t)(hash - text) : std::strlen(text);
 }
 
 } // namespace
@@ -291,7 +331,7 @@ PResult PLinkRequests::resolveLinkRequest(PObject* owner, const char* linkText, 
     // for), and databases made in code are never marked loaded.
     PObject* target = nullptr;
     {
-        PDatabaseReadLock lock(key, !ownDatabase);
+        TargetReadLock lock(state.registry, key, !ownDatabase);
         if (lock.get() == nullptr) {
             return PE_NOT_FOUND;
         }
@@ -357,6 +397,17 @@ PResult PLinkRequests::resolveTaken(PLinkRequestBase* request) {
         return PE_NOT_FOUND;
     }
     const PResult result = resolveLinkRequest(owner, request->linkText, request->getProxy(), false);
+    const PResult finished = finishTaken(request, owner, result);
+    if (result == PE_NO_ERROR) {
+        state.tracking.keepOrDrop(request);
+    }
+    return finished;
+}
+
+// The end of a taken request's resolution: a failed one moves to the failed list with its pending count kept, a
+// resolved one leaves the resolving list after its owner's database has counted it (completion and fix-ups
+// included); the caller then keeps or drops it (PLinkTracking).
+PResult PLinkRequests::finishTaken(PLinkRequestBase* request, PObject* owner, PResult result) {
     if (result != PE_NO_ERROR) {
         PSpinLockScope resolving(lists[RESOLVING].lock);
         PSpinLockScope failed(lists[FAILED].lock);
@@ -370,8 +421,156 @@ PResult PLinkRequests::resolveTaken(PLinkRequestBase* request) {
         PSpinLockScope resolving(lists[RESOLVING].lock);
         (void)lists[RESOLVING].unlink(request);
     }
-    state.tracking.keepOrDrop(request);
     return released;
+}
+
+// Dropped at once: a request whose owner was released or deleted while it waited.
+static PResult dropDead(PRequestList& resolving, PLinkRequestBase* request) {
+    {
+        PSpinLockScope scope(resolving.lock);
+        (void)resolving.unlink(request);
+    }
+    POwner<PLinkRequestBase> dead(request);
+    return PE_NOT_FOUND;
+}
+
+// Up to RUN_BATCH of the newest pending requests move to the resolving list in one step, in the order single
+// steps take them, and each run of them that shares its owner's database and its file part resolves as one:
+// one wait for the owner's database to be read, one look-up of the file and one read lock of the target
+// database (that database alone), then each link is found and booked. Completion, fix-ups and the moves
+// between the lists follow for each request after the lock is released, as a single step's do.
+PResult PLinkRequests::resolvePending(uint32_t* resolvedCount) {
+    uint32_t resolved = 0;
+    PResult last = PE_NO_ERROR;
+    PLinkRequestBase* batch[RUN_BATCH];
+    for (;;) {
+        size_t count = 0;
+        {
+            PSpinLockScope pending(lists[PENDING].lock);
+            PSpinLockScope resolving(lists[RESOLVING].lock);
+            PLinkRequestBase* tail = nullptr;
+            for (PLinkRequestBase* r = lists[PENDING].head; r != nullptr && count < RUN_BATCH; r = r->next) {
+                batch[count++] = r;
+                tail = r;
+            }
+            if (count == 0) {
+                break;
+            }
+            lists[PENDING].head = tail->next;
+            tail->next = lists[RESOLVING].head;
+            lists[RESOLVING].head = batch[0];
+        }
+        for (size_t i = 0; i < count; i++) {
+            takeBackCount();
+        }
+        for (size_t start = 0; start < count;) {
+            start += resolveRun(batch + start, count - start, &resolved, &last);
+        }
+    }
+    if (resolvedCount != nullptr) {
+        *resolvedCount = resolved;
+    }
+    return last;
+}
+
+size_t PLinkRequests::resolveRun(PLinkRequestBase* const* requests, size_t count, uint32_t* resolved,
+                                 PResult* last) {
+    PLinkRequestBase* first = requests[0];
+    PDatabaseKey ownerKey = 0;
+    {
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        if (first->owner != nullptr) {
+            ownerKey = first->owner->getDatabase()->getId();
+        }
+    }
+    if (ownerKey == 0) {
+        *last = dropDead(lists[RESOLVING], first);
+        return 1;
+    }
+    // A database deleted meanwhile has marked the requests dead, which the look below sees.
+    (void)state.registry.waitUntilRead(ownerKey);
+
+    // The run: the first and those after it of the same owner's database and file part, their owners read
+    // after the wait. A request without a text goes alone through the single step's resolution.
+    PObject* owners[RUN_BATCH];
+    size_t run = 0;
+    const char* text = first->linkText;
+    const size_t fileLength = text != nullptr ? filePartLength(text) : 0;
+    {
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        owners[0] = first->owner;
+        for (run = 1; owners[0] != nullptr && text != nullptr && text[0] != '\0' && run < count; run++) {
+            const PLinkRequestBase* next = requests[run];
+            if (next->owner == nullptr || next->owner->getDatabase() != owners[0]->getDatabase() ||
+                next->linkText == nullptr || std::strncmp(next->linkText, text, fileLength) != 0 ||
+                filePartLength(next->linkText) != fileLength) {
+                break;
+            }
+            owners[run] = next->owner;
+        }
+    }
+    if (owners[0] == nullptr) {
+        *last = dropDead(lists[RESOLVING], first);
+        return 1;
+    }
+    if (text == nullptr || text[0] == '\0') {
+        const PResult found = resolveLinkRequest(owners[0], text, first->getProxy(), false);
+        const PResult result = finishTaken(first, owners[0], found);
+        if (found == PE_NO_ERROR) {
+            state.tracking.keepOrDrop(first);
+        }
+        *resolved += result == PE_NO_ERROR ? 1 : 0;
+        *last = result != PE_NO_ERROR ? result : *last;
+        return 1;
+    }
+
+    PResult results[RUN_BATCH];
+    PDatabase* ownerDatabase = owners[0]->getDatabase();
+    const bool ownDatabase = fileLength == 0;
+    PDatabaseKey key = ownerDatabase->getId();
+    PResult found = ownDatabase ? PE_NO_ERROR : state.loader.findOrLoadDatabase(&key, text, ownerDatabase, true);
+    if (found == PE_NO_ERROR) {
+        TargetReadLock lock(state.registry, key, !ownDatabase);
+        if (lock.get() == nullptr) {
+            found = PE_NOT_FOUND;
+        } else {
+            for (size_t i = 0; i < run; i++) {
+                const char* link = requests[i]->linkText;
+                const char* id = link[fileLength] == '#' ? link + fileLength + 1 : nullptr;
+                PObject* target = nullptr;
+                results[i] = resolveLocalLink(lock.get(), id, owners[i], requests[i]->getProxy(), &target) ==
+                                     PE_NO_ERROR
+                                 ? PE_NO_ERROR
+                                 : PE_INVALID_VALUE;
+            }
+        }
+    }
+    // The failed ones move to the failed list one by one; the resolved ones are counted by their owners'
+    // database at once (its completion, when it comes, runs once, for the last), then leave the resolving list
+    // together.
+    PLinkRequestBase* done[RUN_BATCH];
+    size_t doneCount = 0;
+    for (size_t i = 0; i < run; i++) {
+        const PResult linked = found != PE_NO_ERROR ? found : results[i];
+        if (linked != PE_NO_ERROR) {
+            *last = finishTaken(requests[i], owners[i], linked);
+            continue;
+        }
+        state.tracking.noteUntrackedLink();
+        requests[i]->target = requests[i]->getProxy().get();
+        done[doneCount++] = requests[i];
+    }
+    if (doneCount != 0) {
+        const PResult released = ownerDatabase->releasePendingLinks((uint32_t)doneCount);
+        *resolved += (uint32_t)doneCount - (released != PE_NO_ERROR ? 1 : 0);
+        *last = released != PE_NO_ERROR ? released : *last;
+        PSpinLockScope resolving(lists[RESOLVING].lock);
+        for (size_t i = 0; i < doneCount; i++) {
+            (void)lists[RESOLVING].unlink(done[i]);
+        }
+    }
+    state.tracking.keepOrDropAll(done, doneCount);
+    return run;
 }
 
 // Each request is taken off its list under the lock and resolved after it, on the resolving list, so that

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
@@ -70,6 +71,9 @@ public:
     // Loading steps.
     PLinkRequestBase* takePending(bool takeCount);
     PResult resolveTaken(PLinkRequestBase* request);
+    // Every pending request, taken in batches (the semaphore's counts with them) and resolved a run at a time
+    // (PLinkResolver::resolvePendingRequests). resolvedCount: how many resolved; null ignores it.
+    PResult resolvePending(uint32_t* resolvedCount);
     PResult resolveRequests(PLinkResolver::RequestList which, PDatabase* database);
     void retryFailedLinks();
     bool isIdle(); // no request pending or being resolved, both lists seen at once
@@ -93,6 +97,11 @@ public:
     void deleteAll();
 
 private:
+    static constexpr size_t RUN_BATCH = 256; // requests taken off the pending list at once
+    PResult finishTaken(PLinkRequestBase* request, PObject* owner, PResult result);
+    // The run at the start of requests (count of them, on the resolving list); how many it took.
+    size_t resolveRun(PLinkRequestBase* const* requests, size_t count, uint32_t* resolved, PResult* last);
+
     PDatabaseState& state;
     PRequestList lists[LIST_COUNT]; // lock order: the index order above
     PSemaphore* semaphore = nullptr;

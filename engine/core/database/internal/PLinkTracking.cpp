@@ -5,6 +5,7 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/core/database/PDatabaseTraversal.h"
 #include "engine/core/database/PLinkRequestTraversal.h"
+#include "engine/core/database/PStringArray.h"
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/database/internal/PDatabaseState.h"
 #include "engine/core/platform/PAtomic.h"
@@ -136,6 +137,28 @@ void PLinkTracking::keepOrDrop(PLinkRequestBase* request) {
     }
     POwner<PLinkRequestBase> dropped(request);
     clearComplete();
+}
+
+void PLinkTracking::keepOrDropAll(PLinkRequestBase* const* requests, size_t count) {
+    if (isOn()) {
+        for (size_t i = 0; i < count; i++) {
+            keepOrDrop(requests[i]);
+        }
+        return;
+    }
+    {
+        PStringArray texts((uint32_t)count);
+        for (size_t i = 0; i < count; i++) {
+            texts.add(requests[i]->linkText);
+            requests[i]->linkText = nullptr;
+        }
+    }
+    for (size_t i = 0; i < count; i++) {
+        POwner<PLinkRequestBase> dropped(requests[i]);
+    }
+    if (count != 0) {
+        clearComplete();
+    }
 }
 
 // Records taken off the tracked list.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/base/PResult.h"
@@ -58,6 +59,9 @@ public:
     PResult retargetRecord(const PLinkProxyBase& source, const PLinkProxyBase& destination);
     // A request just resolved: a record while tracking, else deleted (and the flag drops).
     void keepOrDrop(PLinkRequestBase* request);
+    // With tracking off, a batch of resolved requests goes at once, their texts freed together; with it on,
+    // each is kept as keepOrDrop keeps it.
+    void keepOrDropAll(PLinkRequestBase* const* requests, size_t count);
 
     PResult countLinksToObject(uint32_t* count, const PObject* object);
     PResult retargetLinks(PObject* from, PObject* to);

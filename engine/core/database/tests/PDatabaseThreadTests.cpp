@@ -50,6 +50,15 @@ protected:
         script(codec, index);
         ASSERT_EQ(loadFromCodec(database, codec), PE_NO_ERROR);
         while (!allResolved()) {
+            if (batched) {
+                uint32_t resolved = 0;
+                (void)PLinkResolver::resolvePendingRequests(&resolved);
+                if (resolved == 0) {
+                    PLinkResolver::retryFailedLinks();
+                    std::this_thread::yield();
+                }
+                continue;
+            }
             PLinkRequestBase* request = PLinkResolver::takePendingRequest(true);
             if (request == nullptr) {
                 PLinkResolver::retryFailedLinks();
@@ -85,6 +94,10 @@ protected:
         }
     }
 
+    // The loaders' steps: one request at a time, or the pending requests in batches.
+    void playAndCheck();
+
+    bool batched = false;
     std::atomic<PDatabase*> databases[2] = {};
     std::atomic<bool> stop{false};
     std::atomic<int> reads{0};
@@ -92,7 +105,7 @@ protected:
 
 } // namespace
 
-TEST_F(DatabaseThreadTest, TwoLoadersResolveEachOthersLinksWhileAThirdThreadReads) {
+void DatabaseThreadTest::playAndCheck() {
     std::thread readerThread([this] { reader(); });
     std::thread first([this] { loader(0); });
     std::thread second([this] { loader(1); });
@@ -124,6 +137,15 @@ TEST_F(DatabaseThreadTest, TwoLoadersResolveEachOthersLinksWhileAThirdThreadRead
     readerThread.join();
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(PLinkResolver::countPendingLinks(databases[0].load()->getId()), 0u);
+}
+
+TEST_F(DatabaseThreadTest, TwoLoadersResolveEachOthersLinksWhileAThirdThreadReads) {
+    playAndCheck();
+}
+
+TEST_F(DatabaseThreadTest, TwoLoadersResolvingInBatchesMeetTheSameLinks) {
+    batched = true;
+    playAndCheck();
 }
 
 TEST_F(DatabaseTest, WaitingForALoadBlocksUntilTheDatabaseIsMarked) {

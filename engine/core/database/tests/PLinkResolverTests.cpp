@@ -360,4 +360,85 @@ TEST_F(LinkResolverTest, ARequestReleasedBeforeItsStepLooksLeavesTheResolvingLis
     }
 }
 
+
+// The batched resolution gives each request what a single step gives it: runs of one owner's database into one
+// file share a look-up, a run ends where the file or the owner changes, failures keep their count and text on
+// the failed list, a request released before the batch is gone, and more requests than one batch holds are all
+// taken (the semaphore's counts with them).
+TEST_F(LinkResolverTest, ABatchResolvesEachRequestAsASingleStepWould) {
+    PDatabase* a = createTestDatabase("a.vrdx");
+    PDatabase* b = createTestDatabase("b.vrdx");
+    PDatabase* c = createTestDatabase("c.vrdx");
+    PTestObject* b1 = make(b, "b1");
+    PTestObject* b2 = make(b, "b2");
+    PTestObject* object = make(b, "object");
+    PTestObject* c1 = make(c, "c1");
+    b->markLoaded();
+    c->markLoaded();
+
+    struct Case {
+        const char* text;
+        PTestObject* expected;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"b.vrdx#b1", b1, false},
+        {"dir/b.vrdx#b2", b2, false},        // the same file under another folder: a run of its own
+        {"b.vrdx#b2", b2, false},
+        {"b.vrdx#missing", nullptr, true},  // fails inside a run; the run goes on
+        {"b.vrdx#b1", b1, false},
+        {"c.vrdx#c1", c1, false},
+        {"#late", nullptr, false},          // checked below: an object of a's made after the request
+        {"notloaded.vrdx#x", nullptr, true},
+        {"b.vrdx", object, false},
+    };
+    const size_t CASES = sizeof(cases) / sizeof(cases[0]);
+    const int MANY = 300; // more than one batch, into b after the cases
+    std::vector<PTestObject*> owners;
+    for (size_t i = 0; i < CASES + MANY; i++) {
+        owners.push_back(make(a, ("o" + std::to_string(i)).c_str()));
+    }
+    PTestObject* released = make(a, "released");
+    ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(released, "b.vrdx#b1", &released->link), PE_NO_ERROR);
+    for (size_t i = 0; i < CASES; i++) {
+        ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owners[i], cases[i].text, &owners[i]->link), PE_NO_ERROR);
+    }
+    for (int i = 0; i < MANY; i++) {
+        PTestObject* owner = owners[CASES + (size_t)i];
+        ASSERT_EQ(PLinkResolver::requestLink<PTestObject>(owner, i % 2 == 0 ? "b.vrdx#b2" : "c.vrdx#c1", &owner->link),
+                  PE_NO_ERROR);
+    }
+    PTestObject* late = make(a, "late");
+    ASSERT_EQ(PLinkResolver::releaseLink<PTestObject>(released, &released->link), PE_NO_ERROR);
+
+    uint32_t resolved = 0;
+    EXPECT_EQ(PLinkResolver::resolvePendingRequests(&resolved), PE_INVALID_VALUE) << "the oldest failure is last";
+    EXPECT_EQ(resolved, (uint32_t)(CASES - 2 + MANY));
+    for (size_t i = 0; i < CASES; i++) {
+        EXPECT_EQ(owners[i]->link, cases[i].text[0] == '#' ? late : cases[i].expected) << cases[i].text;
+        if (cases[i].fails) {
+            PString text;
+            EXPECT_EQ(PLinkResolver::getLinkString(&text, PLinkProxy<PTestObject>(&owners[i]->link)), PE_NO_ERROR);
+            EXPECT_STREQ(text.getData(), cases[i].text);
+        }
+    }
+    for (int i = 0; i < MANY; i++) {
+        EXPECT_EQ(owners[CASES + (size_t)i]->link, i % 2 == 0 ? b2 : c1) << i;
+    }
+    EXPECT_EQ(released->link, nullptr);
+    EXPECT_EQ(pendingOf(a), 2u) << "the failed requests keep their count";
+    EXPECT_EQ(getFailedLinkRequestCount(), 2u);
+    EXPECT_EQ(getPendingLinkRequestCount(), 0u);
+    EXPECT_EQ(getResolvingLinkRequestCount(), 0u);
+    EXPECT_EQ(semaphoreCount(), 0);
+    EXPECT_EQ(b->getReferenceCount(), (uint32_t)(5 + MANY / 2));
+    EXPECT_EQ(c->getReferenceCount(), (uint32_t)(1 + MANY / 2));
+    EXPECT_EQ(a->countDependencies(), 2u);
+    EXPECT_EQ(b->getLock().getReaders(), 0u) << "the batch's read locks are gone";
+    EXPECT_EQ(c->getLock().getReaders(), 0u);
+    uint32_t none = 1;
+    EXPECT_EQ(PLinkResolver::resolvePendingRequests(&none), PE_NO_ERROR);
+    EXPECT_EQ(none, 0u);
+}
+
 } // namespace VRDX::Testing

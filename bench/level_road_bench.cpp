@@ -1,0 +1,196 @@
+#include <fcntl.h>
+#include <ftw.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/BenchCheck.h"
+#include "bench/BenchRounds.h"
+
+// The scripted road from the program's start to level 1: the game program itself, headless over the demo
+// content, plays a command script through the splashes, the title, the main menu, the play menu and the level
+// selection into Level1_timed, and on through the loading page to the level's first frames of play (every
+// frame drawn, as the game-run tests play it), then quits. Its figure is the program's processor time (user
+// and system, of all its threads: the child's resource usage), against a warm read of every file of the
+// content folder on this thread, which the road reads a part of. A ratio against the old road cannot come
+// out of one binary: the road's seconds are printed beside the ratio, for builds to be compared side by side.
+// Both run in interleaved rounds; the last line is the road's time as a ratio of the read's.
+
+namespace {
+
+const int ROUNDS = 3;
+const int LEVEL_FRAMES = 240; // after the last Return: the loading page and the first frames of play
+
+std::string makeRoadScript(const std::string& folder) {
+    std::string script;
+    const auto frames = [&script](int count) {
+        for (int i = 0; i < count; i++) {
+            script += "Animate(0.1)\n";
+        }
+    };
+    const auto step = [&](int count, const char* command) {
+        frames(count);
+        script += command;
+        script += "\n";
+    };
+    // The same waits as the game-run tests' road into Level1_timed.
+    step(30, "StartFrame()");
+    step(270, "StartFrame()");
+    step(0, "Keypress(Return)");
+    step(40, "StartFrame()");
+    step(0, "Keypress(Return)");
+    step(40, "Keypress(Return)");
+    step(40, "StartFrame()");
+    step(0, "Keypress(Return)");
+    step(10, "Keypress(Right)");
+    step(10, "Keypress(Return)");
+    step(10, "Keypress(Return)");
+    step(10, "Keypress(Return)");
+    for (int i = 0; i < LEVEL_FRAMES; i++) {
+        step(1, "StartFrame()");
+    }
+    script += "Quit()\n";
+    const std::string path = folder + "/road.txt";
+    FILE* file = std::fopen(path.c_str(), "w");
+    VRDX::Bench::mustSucceed(file != nullptr);
+    VRDX::Bench::mustSucceed(std::fwrite(script.data(), 1, script.size(), file) == script.size());
+    VRDX::Bench::mustSucceed(std::fclose(file) == 0);
+    return path;
+}
+
+double seconds(const timeval& time) {
+    return (double)time.tv_sec + (double)time.tv_usec * 1e-6;
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    return std::remove(path) == 0 ? 0 : -1;
+}
+
+// A folder and what it holds, without a shell; a folder that is not there is no error.
+void removeTree(const std::string& path) {
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0) {
+        VRDX::Bench::mustSucceed(nftw(path.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) == 0);
+    }
+}
+
+// One play of the road in a fresh save folder: the program's user and system seconds.
+double playRoad(const std::string& folder, const std::string& script) {
+    const std::string data = folder + "/data";
+    const std::string home = folder + "/home";
+    removeTree(data);
+    removeTree(home);
+    VRDX::Bench::mustSucceed(mkdir(data.c_str(), 0700) == 0 && mkdir(home.c_str(), 0700) == 0);
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; entry++) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (name != "XDG_DATA_HOME" && name != "HOME" && name != "SDL_VIDEODRIVER" && name != "SDL_AUDIODRIVER") {
+            environment.push_back(text);
+        }
+    }
+    environment.push_back("XDG_DATA_HOME=" + data);
+    environment.push_back("HOME=" + home);
+    environment.push_back("SDL_VIDEODRIVER=offscreen");
+    environment.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& text : environment) {
+        envp.push_back(text.data());
+    }
+    envp.push_back(nullptr);
+    std::string program = VRDX_GAME_PROGRAM;
+    std::string argument = "@" + script;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    VRDX::Bench::mustSucceed(posix_spawn_file_actions_init(&actions) == 0);
+    VRDX::Bench::mustSucceed(posix_spawn_file_actions_addchdir_np(&actions, VRDX_CONTENT_DIR) == 0);
+    VRDX::Bench::mustSucceed(posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0) == 0);
+    VRDX::Bench::mustSucceed(posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0) == 0);
+    pid_t child = 0;
+    VRDX::Bench::mustSucceed(posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data()) == 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    VRDX::Bench::mustSucceed(wait4(child, &status, 0, &usage) == child);
+    VRDX::Bench::mustSucceed(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+std::vector<std::string>* contentFiles = nullptr;
+
+int listFile(const char* path, const struct stat*, int kind, struct FTW*) {
+    if (kind == FTW_F) {
+        contentFiles->push_back(path);
+    }
+    return 0;
+}
+
+double threadSeconds() {
+    timespec time;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return (double)time.tv_sec + (double)time.tv_nsec * 1e-9;
+}
+
+// Every file of the content folder read whole, warm (the page cache holds them after the first round).
+double readContent(const std::vector<std::string>& files, size_t* bytes) {
+    std::vector<char> buffer(1 << 20);
+    *bytes = 0;
+    const double start = threadSeconds();
+    for (const std::string& path : files) {
+        const int file = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        VRDX::Bench::mustSucceed(file >= 0);
+        for (ssize_t got; (got = read(file, buffer.data(), buffer.size())) > 0;) {
+            *bytes += (size_t)got;
+        }
+        close(file);
+    }
+    return threadSeconds() - start;
+}
+
+} // namespace
+
+int main() {
+    char folderName[] = "/tmp/vrdx-road-XXXXXX";
+    VRDX::Bench::mustSucceed(mkdtemp(folderName) != nullptr);
+    const std::string folder = folderName;
+    const std::string script = makeRoadScript(folder);
+    std::vector<std::string> files;
+    contentFiles = &files;
+    VRDX::Bench::mustSucceed(nftw(VRDX_CONTENT_DIR, listFile, 16, FTW_PHYS) == 0 && !files.empty());
+
+    std::vector<double> road;
+    std::vector<double> read;
+    size_t bytes = 0;
+    (void)readContent(files, &bytes); // warms the page cache
+    for (int round = 0; round < ROUNDS; round++) {
+        if (round % 2 == 0) {
+            road.push_back(playRoad(folder, script));
+            read.push_back(readContent(files, &bytes));
+        } else {
+            read.push_back(readContent(files, &bytes));
+            road.push_back(playRoad(folder, script));
+        }
+    }
+    removeTree(folder);
+
+    const double roadSeconds = VRDX::Bench::median(road);
+    const double readSeconds = VRDX::Bench::median(read);
+    std::printf("the road from the program's start to level 1's first frames of play (%d frames after the start), "
+                "%zu content files (%.1f MB) read warm [load %.2f]:\n",
+                LEVEL_FRAMES, files.size(), (double)bytes / 1e6, VRDX::Bench::Rounds::loadAverage());
+    std::printf("  %-28s %9.3f s of processor time (user and system, all threads)\n", "road to level 1",
+                roadSeconds);
+    std::printf("  %-28s %9.3f ms  time %.1f x %-24s (%.3f ms)\n", "road to level 1", roadSeconds * 1e3,
+                roadSeconds / readSeconds, "warm content read", readSeconds * 1e3);
+    return 0;
+}

@@ -88,6 +88,26 @@ function(vrdx_test_timeout seconds out)
     set(${out} ${_limit} PARENT_SCOPE)
 endfunction()
 
+# VRDX_TEST_PCH: every test program reuses one precompiled header of GoogleTest's and GoogleMock's headers
+# (the target vrdx_test_pch), compiled once a build with the test programs' own flags. Measured with clang under
+# ASan, a small test program's batch spent more than half its processor time parsing them: with the header it
+# takes half the time. A test source still includes what it uses; the header only saves parsing it again.
+option(VRDX_TEST_PCH "Test programs reuse one precompiled header of GoogleTest and GoogleMock" ON)
+
+# vrdx_test_precompiled_header(): the target vrdx_test_pch, which compiles the shared header. Called once,
+# after GoogleTest is found and before the first test program.
+function(vrdx_test_precompiled_header)
+    if(NOT VRDX_TEST_PCH)
+        return()
+    endif()
+    add_library(vrdx_test_pch OBJECT ${PROJECT_SOURCE_DIR}/testing/pch/TestPrecompiled.cpp)
+    target_link_libraries(vrdx_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    if(VRDX_TEST_SOURCE_OPTIMIZATION)
+        target_compile_options(vrdx_test_pch PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
+    endif()
+    target_precompile_headers(vrdx_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 # vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL] [TIMEOUT <seconds>])
 # A GoogleTest program whose tests CTest runs one process each. The engine's run-time state starts and
 # ends with it, but registrations (type records and their tables' retain mode, plug-ins, data and key types,
@@ -122,6 +142,9 @@ function(vrdx_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
     if(VRDX_TEST_SOURCE_OPTIMIZATION)
         target_compile_options(${name} PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
+    endif()
+    if(TARGET vrdx_test_pch)
+        target_precompile_headers(${name} REUSE_FROM vrdx_test_pch)
     endif()
     set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name})
     set(_label unit)

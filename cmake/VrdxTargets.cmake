@@ -88,13 +88,39 @@ function(vrdx_test_timeout seconds out)
     set(${out} ${_limit} PARENT_SCOPE)
 endfunction()
 
-# vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL] [TIMEOUT <seconds>])
-# A GoogleTest program whose tests CTest runs one process each. The engine's run-time state starts and
-# ends with it, but registrations (type records and their tables' retain mode, plug-ins, data and key types,
-# start-up hooks) stay for the life of a process by design, and tests check what a fresh process registers.
+# VRDX_TEST_PCH: every test program reuses one precompiled header of GoogleTest's and GoogleMock's headers
+# (the target vrdx_test_pch), compiled once a build with the test programs' own flags. Measured with clang under
+# ASan, a small test program's batch spent more than half its processor time parsing them: with the header it
+# takes half the time. A test source still includes what it uses; the header only saves parsing it again.
+option(VRDX_TEST_PCH "Test programs reuse one precompiled header of GoogleTest and GoogleMock" ON)
+
+# vrdx_test_precompiled_header(): the target vrdx_test_pch, which compiles the shared header. Called once,
+# after GoogleTest is found and before the first test program.
+function(vrdx_test_precompiled_header)
+    if(NOT VRDX_TEST_PCH)
+        return()
+    endif()
+    add_library(vrdx_test_pch OBJECT ${PROJECT_SOURCE_DIR}/testing/pch/TestPrecompiled.cpp)
+    target_link_libraries(vrdx_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    if(VRDX_TEST_SOURCE_OPTIMIZATION)
+        target_compile_options(vrdx_test_pch PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
+    endif()
+    target_precompile_headers(vrdx_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
+# vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL] [APART] [TIMEOUT <seconds>])
+# A GoogleTest program, which CTest runs as one test of the program's name: one process runs all its tests,
+# and its output (printed when it fails or runs out of time) names each test that failed, or the last one
+# started. A process start with the sanitizers' exit checks costs 0.1 to 0.25 s of processor time, which
+# over every test of the project, a process each, took more time than the tests. The engine's run-time state
+# starts and ends with each test, but registrations (type records and their tables' retain mode, plug-ins,
+# data and key types, start-up hooks) stay for the life of a process by design: APART runs each test of the
+# program in a process of its own (listed when the tests run, not at build time), for a program whose tests
+# check what a fresh process registers, and for the scripted plays, each long enough to want its own limit
+# and a processor of its own.
 # THREADS marks tests that the ThreadSanitizer build runs as well.
-# TIMEOUT (default 120 s, times VRDX_TEST_TIMEOUT_SCALE) is each test's limit in a plain release build; the
-# programs that play many frames of the whole game name a larger one.
+# TIMEOUT (default 120 s, times VRDX_TEST_TIMEOUT_SCALE) is the program's limit in a plain release build, or
+# each test's with APART; the programs that play many frames of the whole game name a larger one.
 # GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
 # display server), with the LeakSanitizer suppressions of the GL driver libraries
 # (testing/gl/lsan-gl-driver.supp) and intercept_tls_get_addr=0. The driver libraries are loaded at run time
@@ -107,7 +133,7 @@ endfunction()
 # interception off the runtime records nothing; the blocks stay roots all the same, as the check counts
 # every chunk the dynamic linker allocated as reachable and scans it.
 function(vrdx_test name)
-    cmake_parse_arguments(ARG "THREADS;GL" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "THREADS;GL;APART" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -123,6 +149,9 @@ function(vrdx_test name)
     if(VRDX_TEST_SOURCE_OPTIMIZATION)
         target_compile_options(${name} PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
     endif()
+    if(TARGET vrdx_test_pch)
+        target_precompile_headers(${name} REUSE_FROM vrdx_test_pch)
+    endif()
     set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name})
     set(_label unit)
     if(ARG_THREADS)
@@ -134,9 +163,15 @@ function(vrdx_test name)
         set(_environment ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION
             LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/testing/gl/lsan-gl-driver.supp:intercept_tls_get_addr=0)
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})
+    if(ARG_APART)
+        gtest_discover_tests(${name}
+            DISCOVERY_MODE PRE_TEST
+            DISCOVERY_TIMEOUT 60
+            PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})
+    endif()
 endfunction()
 
 # vrdx_test_needs(<target> <what>...): the test program <target> reads, when it runs, what the build makes

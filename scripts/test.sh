@@ -156,6 +156,14 @@ vrdx_ctest() {
     printf '== the ten slowest tests of build/%s (seconds)\n' "$folder"
     sed -nE 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: ([^ ]+) .* ([0-9]+\.[0-9]+) sec$/\2 \1/p' "$log" | sort -rn | awk 'NR <= 10' |
         while read -r seconds name; do printf '   %8s  %s\n' "$seconds" "$name"; done
+    # A test program runs all its tests in one process (cmake/VrdxTargets.cmake, vrdx_test): its GoogleTest
+    # tests are counted from the run's log, where every process wrote how many of its tests passed.
+    # A skipped test (a seed corpus writer, run only when asked) counts apart: CTest counted it as passed.
+    awk '/^\[  PASSED  \] [0-9]+ tests?\.$/ { passed += $4 } /^\[  FAILED  \] [0-9]+ tests?, listed below:$/ { failed += $4 }
+        /^\[  SKIPPED \] [0-9]+ tests?, listed below:$/ { skipped += $4 }
+        END { printf "== build/%s: %d GoogleTest tests passed, %d failed, %d skipped\n", folder, passed, failed, skipped }' \
+        folder="$folder" \
+        "$VRDX_ROOT/build/$folder/Testing/Temporary/LastTest.log" || true
     return "$status"
 }
 

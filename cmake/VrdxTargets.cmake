@@ -119,8 +119,10 @@ endfunction()
 # check what a fresh process registers, and for the scripted plays, each long enough to want its own limit
 # and a processor of its own.
 # THREADS marks tests that the ThreadSanitizer build runs as well.
-# TIMEOUT (default 120 s, times VRDX_TEST_TIMEOUT_SCALE) is the program's limit in a plain release build, or
-# each test's with APART; the programs that play many frames of the whole game name a larger one.
+# TIMEOUT (times VRDX_TEST_TIMEOUT_SCALE) is the program's limit in a plain release build, 300 s by default, or
+# each test's with APART, 120 s by default; the programs that play many frames of the whole game name a larger
+# one. A limit bounds a hung run; a whole program's sums all its tests, of which the GL ones run long under the
+# sanitizers beside busy neighbours.
 # GL marks tests that draw with OpenGL: they run headless through SDL's offscreen driver (Mesa llvmpipe, no
 # display server), with the LeakSanitizer suppressions of the GL driver libraries
 # (testing/gl/lsan-gl-driver.supp) and intercept_tls_get_addr=0. The driver libraries are loaded at run time
@@ -134,8 +136,10 @@ endfunction()
 # every chunk the dynamic linker allocated as reachable and scans it.
 function(vrdx_test name)
     cmake_parse_arguments(ARG "THREADS;GL;APART" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
-    if(NOT ARG_TIMEOUT)
+    if(NOT ARG_TIMEOUT AND ARG_APART)
         set(ARG_TIMEOUT 120)
+    elseif(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
     endif()
     vrdx_test_timeout(${ARG_TIMEOUT} _timeout)
     if(NOT VRDX_BUILD_TESTS)

@@ -412,8 +412,8 @@ TEST_F(CharacterContentTest, TheSmallCharactersHoldTheirJointLookAndMotion) {
     }
 }
 
-// The prop manager's still models: a box of the prop look in a colour of its own under the asset's root, no two
-// alike. The barrel's crimson keeps its blue above its green, which tells it from every other red of the content
+// The prop manager's still models: a box of the prop look (the weather: a field of small ones) in a colour of its
+// own under the asset's root, no two alike. The barrel's crimson keeps its blue above its green, which tells it from every other red of the content
 // (the zombies' body and the weapons' reds keep green and blue level). The flammable grass cells' material
 // carries "fireAmount" at 0; the floor's does not.
 TEST_F(CharacterContentTest, ThePropStillModelsAndTheBurningCellsHaveTheirLooks) {
@@ -429,7 +429,16 @@ TEST_F(CharacterContentTest, ThePropStillModelsAndTheBurningCellsHaveTheirLooks)
             PDatabaseReadLock lock(id, false);
             PDatabase* database = lock.get();
             ASSERT_NE(database, nullptr);
-            EXPECT_NE(castTo<PNode>(database->findObject((name + "Box").c_str())), nullptr);
+            // The weather is a field of small pieces over the view, every other prop one box.
+            const bool weather =
+                model.row == Tools::GameProps::RAIN_ROW || model.row == Tools::GameProps::BLOSSOM_ROW;
+            for (const std::string& node : weather ? std::vector<std::string>{name + "Piece0", name + "Piece219"}
+                                                   : std::vector<std::string>{name + "Box"}) {
+                EXPECT_NE(castTo<PNode>(database->findObject(node.c_str())), nullptr) << node;
+            }
+            if (weather) {
+                EXPECT_EQ(database->findObject((name + "Piece220").c_str()), nullptr) << "220 pieces";
+            }
             const PTexture* colour = castTo<PTexture>(database->findObject((name + "Colour").c_str()));
             ASSERT_NE(colour, nullptr);
             const std::vector<uint8_t> rgb(colour->getImageData(0), colour->getImageData(0) + 3);

@@ -192,7 +192,7 @@ inline std::vector<std::string> Environment(const GameRunSetup& run) {
 
 // With VRDX_KEEP_RUN_FILES naming a folder, each run's screenshots and saves are copied there as
 // <folder>/<suite>.<test>/<run>/...: every file the run left in its folder but the script and the log, which
-// name the temporary folder. Two trees' frames are compared so, file by file.
+// name the temporary folder, and sparse files. Two trees' frames are compared so, file by file.
 inline void KeepRunFiles(const GameRunSetup& run) {
     const char* keep = std::getenv("VRDX_KEEP_RUN_FILES");
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -210,6 +210,12 @@ inline void KeepRunFiles(const GameRunSetup& run) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(run.folder, error)) {
         const std::filesystem::path relative = std::filesystem::relative(entry.path(), run.folder);
         if (!entry.is_regular_file() || entry.is_symlink() || relative == "flow.txt" || relative == "run.log") {
+            continue;
+        }
+        // A sparse file is a test's stand-in for a huge one (gigabytes without a byte on the disk): no frame and
+        // no save, and a copy would write every byte of it.
+        struct stat info = {};
+        if (stat(entry.path().c_str(), &info) == 0 && (uint64_t)info.st_blocks * 512 < (uint64_t)info.st_size) {
             continue;
         }
         std::filesystem::create_directories((to / relative).parent_path());

@@ -821,8 +821,36 @@ const StandIn STAND_INS[] = {
      }},
 };
 
-// In each run the same stand-in replaces the settings file, the sound project, a collision scene and a collision list of the title's level (read on
-// the input/output thread) and the save: each is refused with a line naming it and why, before a byte is read,
+// Mirrors the content into the run's working folder with the stand-in in place of each of the content files named
+// and of the save: false when a stand-in could not be made. *paths takes every replaced path, the save's first.
+bool PlaceStandIns(GameRunSetup* run, const std::string& folder, const std::vector<std::string>& files,
+                   const StandIn& standIn, std::vector<std::string>* paths) {
+    run->folder = folder;
+    run->workingFolder = folder + "/content";
+    std::vector<std::pair<std::string, std::string>> replaced;
+    for (const std::string& file : files) {
+        replaced.push_back({file, ""});
+    }
+    MirrorContent(VRDX_CONTENT_DIR, run->workingFolder, replaced);
+    const std::string remote = folder + "/data/grallox/remote";
+    std::filesystem::create_directories(remote);
+    *paths = {remote + "/GRX.SAV"};
+    for (const std::string& file : files) {
+        paths->push_back(run->workingFolder + "/" + file);
+        if (!std::filesystem::remove(paths->back())) {
+            return false;
+        }
+    }
+    for (const std::string& path : *paths) {
+        if (!standIn.make(path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// In each run the same stand-in replaces the settings file, the sound project, a collision scene and a collision
+// list of the title's level (read on the input/output thread) and the save: each is refused with a line naming it and why, before a byte is read,
 // and the game goes on as without the file, to the title over MENU9 and its end through the script's Quit.
 TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfAFileIsRefusedAndTheTitleComes) {
     const std::vector<std::string> files = {"settings.xml", "Assets/GameData/Audio/GRX.fev",
@@ -832,23 +860,8 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfAFileIsRefusedAndTheTitleComes) {
         SCOPED_TRACE(c.what);
         VRDX::Testing::TempFolder folder;
         GameRunSetup run;
-        run.folder = folder.path;
-        run.workingFolder = folder.path + "/content";
-        std::vector<std::pair<std::string, std::string>> replaced;
-        for (const std::string& file : files) {
-            replaced.push_back({file, ""});
-        }
-        MirrorContent(VRDX_CONTENT_DIR, run.workingFolder, replaced);
-        const std::string remote = folder.path + "/data/grallox/remote";
-        std::filesystem::create_directories(remote);
-        std::vector<std::string> paths = {remote + "/GRX.SAV"};
-        for (const std::string& file : files) {
-            paths.push_back(run.workingFolder + "/" + file);
-            ASSERT_TRUE(std::filesystem::remove(paths.back()));
-        }
-        for (const std::string& path : paths) {
-            ASSERT_TRUE(c.make(path)) << path;
-        }
+        std::vector<std::string> paths;
+        ASSERT_TRUE(PlaceStandIns(&run, folder.path, files, c, &paths));
         // The profile page reads the save near frame 205; the title is up from about 215.
         run.script = Frames(240, "RenderFrame(" + folder.path + "/menu.bmp)") + "Quit()\n";
         RunGame(&run);
@@ -878,23 +891,8 @@ TEST(GameRun, AFifoAFolderOrAHugeFileInPlaceOfTheSaveAndTheArenasFilesIsRefusedA
         SCOPED_TRACE(c.what);
         VRDX::Testing::TempFolder folder;
         GameRunSetup run;
-        run.folder = folder.path;
-        run.workingFolder = folder.path + "/content";
-        const std::string remote = folder.path + "/data/grallox/remote";
-        std::filesystem::create_directories(remote);
-        std::vector<std::string> paths = {remote + "/GRX.SAV"};
-        std::vector<std::pair<std::string, std::string>> replaced;
-        for (const std::string& file : arenaFiles) {
-            replaced.push_back({file, ""});
-        }
-        MirrorContent(VRDX_CONTENT_DIR, run.workingFolder, replaced);
-        for (const std::string& file : arenaFiles) {
-            paths.push_back(run.workingFolder + "/" + file);
-            ASSERT_TRUE(std::filesystem::remove(paths.back()));
-        }
-        for (const std::string& path : paths) {
-            ASSERT_TRUE(c.make(path)) << path;
-        }
+        std::vector<std::string> paths;
+        ASSERT_TRUE(PlaceStandIns(&run, folder.path, arenaFiles, c, &paths));
         // Play starts near frame 267 after the level's start, the player on his start cell.
         run.script = Script(ToLevelOneTimed("")) + Frames(290, "RenderFrame(" + folder.path + "/play.bmp)") +
                      "Quit()\n";

@@ -686,8 +686,12 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         in += (63 - count) >> 3;
         count |= 56;
     };
+    // An entry's drop count is below 64 (a code and its extra bits, or a sub-table's index bits), so the
+    // shift takes the entry as it is: a shift's count is taken modulo 64, with no masking step in between
+    // the entry's load and the next look-up.
+    static_assert(PHuffmanTable::LONGEST_CODE + 13 < 64);
     auto drop = [&](uint32_t entry) VRDX_INLINE_LOOP {
-        bits >>= (uint8_t)entry;
+        bits >>= (entry & 63);
         count -= (uint8_t)entry;
     };
     if (out > outLast) {

@@ -22,12 +22,22 @@ namespace {
 
 // What one target's slots ask of its node and camera, and the bound object as each kind it may be.
 struct TargetValues {
-    explicit TargetValues(PObject* object)
-        : object(object), node(castTo<PNode>(object)), camera(castTo<PCameraNode>(object)) {}
+    explicit TargetValues(PObject* object) : object(object), node(castTo<PNode>(object)) {}
+
+    // The object as a camera, looked up when a slot first asks: most targets are joints, and the type
+    // test is a walk up the class chain.
+    PCameraNode* getCamera() {
+        if (!cameraKnown) {
+            camera = node != nullptr ? castTo<PCameraNode>(object) : nullptr;
+            cameraKnown = true;
+        }
+        return camera;
+    }
 
     PObject* object;
     PNode* node;
-    PCameraNode* camera;
+    PCameraNode* camera = nullptr;
+    bool cameraKnown = false;
     bool rotation = false;
     bool scale = false;
     bool translation = false;
@@ -108,7 +118,7 @@ void applySlot(const PAnimationSlotValue& value, const char* targetName, uint32_
     case KEY_TYPE_CAMERA_RIGHT:
     case KEY_TYPE_CAMERA_TOP:
     case KEY_TYPE_CAMERA_BOTTOM:
-        if (target->camera != nullptr) {
+        if (target->getCamera() != nullptr) {
             const uint32_t extent = value.slot.getKeyTypeId() - KEY_TYPE_CAMERA_LEFT;
             target->extents[extent] = v[0];
             target->extentsMarked |= 1u << extent;
@@ -117,7 +127,7 @@ void applySlot(const PAnimationSlotValue& value, const char* targetName, uint32_
     case KEY_TYPE_CAMERA_FOV:
     case KEY_TYPE_CAMERA_ZNEAR:
     case KEY_TYPE_CAMERA_ZFAR: {
-        PCameraNode* camera = target->camera;
+        PCameraNode* camera = target->getCamera();
         if (camera == nullptr) {
             break;
         }
@@ -258,8 +268,8 @@ PResult PAnimationTargetBlenderController::applyToTargets(PAnimationNetworkInsta
             if (target.node != nullptr) {
                 applyToNode(target.node, target);
             }
-            if (target.camera != nullptr && target.extentsMarked != 0) {
-                applyToCamera(target.camera, target);
+            if (target.extentsMarked != 0) {            // marked only on a camera
+                applyToCamera(target.getCamera(), target);
             }
         }
         p = end;

@@ -1,6 +1,7 @@
 #include "engine/modifiers/particles/PParticleKernels.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/memory/PScratchAllocator.h"
 #include "engine/core/types/PDataTypeInfo.h"
@@ -136,7 +137,8 @@ uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCo
     float* quadPositions = (float*)outputs[0];
     float* quadColors = (float*)outputs[1];
     float* texture = (float*)outputs[2];
-    static const float corners[4][2] = {{1.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f}, {1.0f, 0.0f}};
+    // The texture corners of a quad's four vertices, in the order its positions go.
+    static const float corners[8] = {1.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f};
     const float ux = axes->u[0], uy = axes->u[1], uz = axes->u[2];
     const float vx = axes->v[0], vy = axes->v[1], vz = axes->v[2];
     uint32_t vertices = 0;
@@ -150,19 +152,20 @@ uint64_t PParticleKernels::quadKernel(const void* block, const uint32_t* inputCo
         const float d1[3] = {c * ux + s * vx, c * uy + s * vy, c * uz + s * vz};
         const float d2[3] = {c * vx - s * ux, c * vy - s * uy, c * vz - s * uz};
         const float* p = positions + 3 * i;
-        float* out = quadPositions + 3 * vertices;
+        // Each output a whole quad at a time: the positions gathered first, the colour and the corners copied.
+        float quad[12];
         for (uint32_t k = 0; k < 3; k++) {
-            out[k] = p[k] + d1[k];
-            out[3 + k] = p[k] + d2[k];
-            out[6 + k] = p[k] - d1[k];
-            out[9 + k] = p[k] - d2[k];
+            quad[k] = p[k] + d1[k];
+            quad[3 + k] = p[k] + d2[k];
+            quad[6 + k] = p[k] - d1[k];
+            quad[9 + k] = p[k] - d2[k];
         }
+        std::memcpy(quadPositions + 3 * vertices, quad, sizeof(quad));
+        float* color = quadColors + 4 * vertices;
         for (uint32_t corner = 0; corner < 4; corner++) {
-            float* color = quadColors + 4 * (vertices + corner);
-            store4(color, colors[4 * i], colors[4 * i + 1], colors[4 * i + 2], colors[4 * i + 3]);
-            texture[2 * (vertices + corner)] = corners[corner][0];
-            texture[2 * (vertices + corner) + 1] = corners[corner][1];
+            std::memcpy(color + 4 * corner, colors + 4 * i, 4 * sizeof(float));
         }
+        std::memcpy(texture + 2 * vertices, corners, sizeof(corners));
         vertices += 4;
     }
     return vertices;

@@ -651,17 +651,19 @@ VRDX_BMI2 bool PInflateState::decodeFastWithBmi2() {
 }
 
 VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
-    // The same steps as decodeStep over local copies of the hot fields. One fill leaves at least 56 bits:
-    // enough for three literal codes of the main table (11 bits each at most), or for up to two of them and
-    // a 20-bit look at a code that matches nothing; before a match, a second fill when fewer than 48 bits
-    // are left gives room for a literal/length code, its extra bits, a distance code and its extra bits
-    // (15 + 5 + 15 + 13). So no step here needs the refill callback, and a round loads at most FAST_INPUT
-    // bytes.
+    // The same steps as decodeStep over local copies of the hot fields. A fill leaves at least 56 bits. The
+    // literal/length entry of the next round is looked up before the fill that ends a round, from the bits
+    // already there, so that the table's load does not wait for the input's: a round starts with its entry
+    // and at least 56 bits, enough for three literal codes of the main table (11 bits each at most), or for
+    // up to two of them and a 15-bit look at a longer code; before a match, a second fill when fewer than
+    // 48 bits are left gives room for a literal/length code, its extra bits, a distance code and its extra
+    // bits (15 + 5 + 15 + 13). So no step here needs the refill callback, and a round loads at most
+    // FAST_INPUT bytes. A round may start only while a whole round's input and output fit.
     if ((size_t)(end - cursor) < FAST_INPUT) {
         return true;
     }
     const uint32_t LITERAL_BITS = PH::LITERAL_LENGTH_BITS;
-    static_assert(56 - 2 * LITERAL_BITS >= PHuffmanTable::MAX_CODE_BITS);
+    static_assert(56 - 2 * LITERAL_BITS >= PHuffmanTable::LONGEST_CODE + LITERAL_BITS);
     const uint8_t* in = cursor;
     const uint8_t* const inStop = end - FAST_INPUT;
     uint64_t bits = bitBuffer;
@@ -684,13 +686,21 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         in += (63 - count) >> 3;
         count |= 56;
     };
+    // An entry's drop count is below 64 (a code and its extra bits, or a sub-table's index bits), so the
+    // shift takes the entry as it is: a shift's count is taken modulo 64, with no masking step in between
+    // the entry's load and the next look-up.
+    static_assert(PHuffmanTable::LONGEST_CODE + 13 < 64);
     auto drop = [&](uint32_t entry) VRDX_INLINE_LOOP {
-        bits >>= (uint8_t)entry;
+        bits >>= (entry & 63);
         count -= (uint8_t)entry;
     };
-    while (in <= inStop && out <= outLast) {
-        fill();
-        uint32_t entry = literals.mainEntry<LITERAL_BITS>(bits);
+    if (out > outLast) {
+        return true;
+    }
+    fill();
+    uint32_t entry = literals.mainEntry<LITERAL_BITS>(bits);
+    for (;;) {
+        // entry is the main table's entry for bits; at least 56 bits are known.
         if (entry & PH::ENTRY_LITERAL) {
             drop(entry);
             out[0] = (uint8_t)PH::value(entry);
@@ -703,6 +713,11 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
                     drop(entry);
                     out[2] = (uint8_t)PH::value(entry);
                     out += 3;
+                    entry = literals.mainEntry<LITERAL_BITS>(bits);    // at least 23 bits left
+                    if (in > inStop || out > outLast) {
+                        break;
+                    }
+                    fill();
                     continue;
                 }
                 out += 2;
@@ -715,6 +730,11 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             if (entry & PH::ENTRY_LITERAL) {
                 drop(entry);
                 *out++ = (uint8_t)PH::value(entry);
+                entry = literals.mainEntry<LITERAL_BITS>(bits);        // at least 19 bits left
+                if (in > inStop || out > outLast) {
+                    break;
+                }
+                fill();
                 continue;
             }
         }
@@ -730,10 +750,11 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
         if (count < MATCH_BITS_AT_MOST) {
             fill();                             // the entry's bits stay where they were
         }
-        const uint32_t length =
-            PH::value(entry) + (uint32_t)((bits & ((1ull << (uint8_t)entry) - 1)) >> PH::codeLength(entry));
+        const uint64_t lengthBits = bits;
         drop(entry);
         uint32_t distanceEntry = distances.mainEntry<PH::DISTANCE_BITS>(bits);
+        const uint32_t length = PH::value(entry) + (uint32_t)((lengthBits & ((1ull << (uint8_t)entry) - 1)) >>
+                                                              PH::codeLength(entry));
         if (distanceEntry & PH::ENTRY_SUBTABLE) {
             distanceEntry = distances.subEntry(distanceEntry, bits);
         }
@@ -741,14 +762,21 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             ok = fail(PE_CORRUPT_DATA);         // no code within 20 bits, or distance symbol 30 or 31
             break;
         }
-        const uint32_t distance = PH::value(distanceEntry) +
-                                  (uint32_t)((bits & ((1ull << (uint8_t)distanceEntry) - 1)) >>
-                                             PH::codeLength(distanceEntry));
+        const uint64_t distanceBits = bits;
         drop(distanceEntry);
+        const uint32_t distance = PH::value(distanceEntry) +
+                                  (uint32_t)((distanceBits & ((1ull << (uint8_t)distanceEntry) - 1)) >>
+                                             PH::codeLength(distanceEntry));
         const uint32_t inBuffer = (uint32_t)(out - base);
         if (distance > reachBase + inBuffer) {
             ok = fail(PE_CORRUPT_DATA);         // before the first byte kept (or the member's first)
             break;
+        }
+        // The next round's fill and entry before the copy, which they do not wait for.
+        const bool goOn = in <= inStop && out + length <= outLast;
+        if (goOn) {
+            fill();
+            entry = literals.mainEntry<LITERAL_BITS>(bits);
         }
         if (distance > inBuffer) {
             copyAcross(out, base, window + outBase, length, distance);
@@ -756,10 +784,19 @@ VRDX_INLINE_LOOP inline bool PInflateState::decodeFastLoop() {
             // Most matches: two pieces whatever the length, the second reading at most what the first wrote.
             memcpy(out, out - distance, 16);
             memcpy(out + 16, out + 16 - distance, 16);
+        } else if (distance >= 8 && length <= 32) {
+            // Nearer matches of the same lengths: four pieces, each reading at most what the ones before wrote.
+            memcpy(out, out - distance, 8);
+            memcpy(out + 8, out + 8 - distance, 8);
+            memcpy(out + 16, out + 16 - distance, 8);
+            memcpy(out + 24, out + 24 - distance, 8);
         } else {
             copyWithin(out, length, distance);
         }
         out += length;
+        if (!goOn) {
+            break;
+        }
     }
     cursor = in;
     bitBuffer = bits & ((1ull << count) - 1);

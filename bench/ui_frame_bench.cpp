@@ -155,6 +155,7 @@ const int FRAMES = 20;                          // frames a round
 
 void EngineFrame(bool texts) {
     scene->gl->clear(3);
+    cUIDrawScope batched;                       // as a screen renders its elements
     for (const auto& image : scene->images) {
         image->Render();
     }
@@ -163,6 +164,7 @@ void EngineFrame(bool texts) {
             text->Render();
         }
     }
+    cUIDrawContext::Get().batch.Flush();
     glFinish();
 }
 

@@ -25,6 +25,7 @@ void cUIDrawContext::Unbind() {
     if (release != nullptr) {
         release();
     }
+    batch.Release();
     *this = cUIDrawContext();
     releaseShared = release;
 }
@@ -69,7 +70,13 @@ bool cUIDrawContext::LoadProgram(VRDX::PDatabase* database, VRDX::PShaderProgram
     return found != nullptr;
 }
 
-void cUIDrawContext::DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const {
+void cUIDrawContext::DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) {
+    batch.Flush();
+    DrawInstance(instance, shaderInstance);
+}
+
+void cUIDrawContext::DrawInstance(VRDX::PRenderStreamInstance* instance,
+                                  VRDX::PShaderInstance* shaderInstance) const {
     using namespace VRDX;
     PRenderInterface* renderInterface = RenderInterface();
     if (renderInterface == nullptr || instance == nullptr) {

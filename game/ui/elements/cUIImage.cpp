@@ -160,6 +160,17 @@ void cUIImage::Render() {
         renderInterface == nullptr) {
         return;
     }
+    cUIDrawContext& context = cUIDrawContext::Get();
+    cUIDrawKey key;
+    if (context.batch.IsOpen() && cUIDrawKey::FromGroup(mpShaderGroup, &key)) {
+        key.texture = mpTexture;
+        TransformRows(cUITransformStack::Get().GetComposite(), key.rows);
+        key.constantName = "flashAmmount";
+        key.constant[0] = mFlashAmount;
+        if (context.batch.Add(key, mpDataSource, 4, true)) {
+            return;
+        }
+    }
     float rows[4][4];
     TransformRows(cUITransformStack::Get().GetComposite(), rows);
     static const char* const ROW_NAMES[4] = {"lTransform0", "lTransform1", "lTransform2", "lTransform3"};
@@ -167,7 +178,7 @@ void cUIImage::Render() {
         (void)mpShaderInstance->setParameterVector(ROW_NAMES[r], rows[r]);
     }
     (void)mpShaderInstance->setParameterFloat("flashAmmount", mFlashAmount);
-    cUIDrawContext::Get().DrawAtOnce(mpRenderInstance, mpShaderInstance);
+    context.DrawAtOnce(mpRenderInstance, mpShaderInstance);
 }
 
 void cUIImage::GetClipCorners(float out[8]) const {

@@ -1,5 +1,6 @@
 #include "game/ui/elements/cUIText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/builders/PGeneratedGeometry.h"
@@ -92,6 +93,7 @@ void cUIText::Reset() {
     mpDataSource = nullptr;
     mpShaderGroup = nullptr;
     mpShaderInstance = nullptr;
+    mpPageTexture = nullptr;
     mpRenderInstance = nullptr;
     mVertexCapacity = 0;
     mQueued = false;
@@ -280,18 +282,41 @@ void cUIText::Render() {
         }
         mpStyle->SetAlpha(styleAlpha);
         if (mpRenderInstance != nullptr && mpShaderInstance != nullptr && mItemCount != 0) {
-            float rows[4][4];
-            cUIImage::TransformRows(cUITransformStack::Get().GetComposite(), rows);
-            static const char* const ROW_NAMES[4] = {"lTransform0", "lTransform1", "lTransform2", "lTransform3"};
-            for (int r = 0; r < 4; ++r) {
-                (void)mpShaderInstance->setParameterVector(ROW_NAMES[r], rows[r]);
+            if (!AddToBatch()) {
+                float rows[4][4];
+                cUIImage::TransformRows(cUITransformStack::Get().GetComposite(), rows);
+                static const char* const ROW_NAMES[4] = {"lTransform0", "lTransform1", "lTransform2",
+                                                         "lTransform3"};
+                for (int r = 0; r < 4; ++r) {
+                    (void)mpShaderInstance->setParameterVector(ROW_NAMES[r], rows[r]);
+                }
+                cUIDrawContext::Get().DrawAtOnce(mpRenderInstance, mpShaderInstance);
             }
-            cUIDrawContext::Get().DrawAtOnce(mpRenderInstance, mpShaderInstance);
         }
     }
     for (int32_t i = 0; i < mIconCodeCount && i < ICON_IMAGES; i++) {
         mIconImages[i].Render();
     }
+}
+
+// The glyphs to the open batch with what the programs would be given: the page the shader instance holds, the
+// stroke colour of the last layout (every layout sets it) and the transform rows.
+bool cUIText::AddToBatch() {
+    cUIDrawBatch& batch = cUIDrawContext::Get().batch;
+    cUIDrawKey key;
+    if (!batch.IsOpen() || mpPageTexture == nullptr || !cUIDrawKey::FromGroup(mpShaderGroup, &key)) {
+        return false;
+    }
+    key.texture = mpPageTexture;
+    cUIImage::TransformRows(cUITransformStack::Get().GetComposite(), key.rows);
+    key.constantName = "strokeCol";
+    key.constantSize = 4;
+    key.constant[0] = mLayoutOutline.x;
+    key.constant[1] = mLayoutOutline.y;
+    key.constant[2] = mLayoutOutline.z;
+    key.constant[3] = mLayoutOutline.w;
+    const uint32_t vertices = (uint32_t)std::min<size_t>(mVertices.size(), mVertexCapacity);
+    return batch.Add(key, mpDataSource, vertices, false);
 }
 
 void cUIText::ReleaseResources() {
@@ -313,6 +338,7 @@ void cUIText::ReleaseResources() {
     mpDataSource = nullptr;
     mpRenderInstance = nullptr;
     mpShaderInstance = nullptr;
+    mpPageTexture = nullptr;
     mpShaderGroup = nullptr;
     mVertexCapacity = 0;
     if (mQueued) {
@@ -381,7 +407,9 @@ void cUIText::ApplyRenderState() {
 void cUIText::SetPageTexture() {
     const cFont* font = mpStyle != nullptr ? mpStyle->GetFont() : nullptr;
     if (mpShaderInstance != nullptr && font != nullptr && font->GetPageTexture() != nullptr) {
-        (void)mpShaderInstance->setParameterTexture("textureMap", font->GetPageTexture());
+        if (mpShaderInstance->setParameterTexture("textureMap", font->GetPageTexture()) == PE_NO_ERROR) {
+            mpPageTexture = font->GetPageTexture();
+        }
         (void)mpShaderInstance->updateSortKey();
     }
 }

@@ -2,18 +2,13 @@
 
 #include <cstring>
 
-#include "engine/builders/PGeneratedGeometry.h"
 #include "engine/core/database/PDatabaseReadLock.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/platform/POwner.h"
-#include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
-#include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
-#include "engine/render/data/PSegmentSet.h"
-#include "engine/render/instances/PRenderStreamInstance.h"
 #include "engine/render/interface/PPrimitive.h"
 #include "engine/render/shading/PRenderStateNames.h"
 #include "engine/render/shading/PShaderGroup.h"
@@ -25,10 +20,7 @@ using namespace VRDX;
 
 namespace {
 
-// Position, texture coordinate, colour: the streams of images and texts alike.
-const PStreamTypeId BATCH_STREAMS[3] = {{DATA_TYPE_FLOAT2, &PRenderDataType::vertex},
-                                        {DATA_TYPE_FLOAT2, &PRenderDataType::st},
-                                        {DATA_TYPE_FLOAT4, &PRenderDataType::color}};
+// Floats a vertex in each of the elements' three streams: position, texture coordinate, colour.
 const uint32_t STREAM_FLOATS[3] = {2, 2, 4};
 
 // A strip of four as the two triangles GL draws of it: (0, 1, 2) and, the second turned, (2, 1, 3).
@@ -148,30 +140,11 @@ bool cUIDrawBatch::MakePipe(PDatabase* database, cPipe& pipe) {
 
 bool cUIDrawBatch::MakeGeometry(PDatabase* database, cPipe& pipe, uint32_t vertices) {
     cUIDrawContext::DeleteGeometry(pipe.renderInstance, pipe.set, pipe.source);
-    pipe.capacity = 0;
-    PResult result = PE_NO_ERROR;
-    PUniqueName setName(database, "uiBatchGeometry");
-    pipe.set = setName.getName() != nullptr
-                   ? Extra::createSegmentSet(database, setName.getName(), vertices, 0, DATA_TYPE_USHORT,
-                                             PRIMITIVE_TRIANGLES, 3, BATCH_STREAMS, &result)
-                   : nullptr;
-    pipe.source = pipe.set != nullptr ? pipe.set->getSegment(0) : nullptr;
-    if (pipe.source == nullptr) {
-        return false;
-    }
-    PUniqueName renderName(database, "uiBatchInstance");
-    POwner<PRenderStreamInstance> instance(
-        renderName.getName() != nullptr ? database->createObject<PRenderStreamInstance>(renderName.getName(), &result)
-                                        : nullptr);
-    PLinkHandler* handler = PLinkHandler::getDefault();
-    if (instance == nullptr || instance->addSource(pipe.source, handler) != PE_NO_ERROR ||
-        instance->setIndexSource(pipe.source, handler) != PE_NO_ERROR ||
-        instance->setShaderInstance(pipe.instance, true) != PE_NO_ERROR) {
-        return false;
-    }
-    pipe.renderInstance = instance.release();
-    pipe.capacity = vertices;
-    return true;
+    const bool made = cUIDrawContext::MakeGeometry(database, "uiBatchGeometry", "uiBatchInstance", vertices,
+                                                   PRIMITIVE_TRIANGLES, pipe.instance, pipe.renderInstance,
+                                                   pipe.set, pipe.source);
+    pipe.capacity = made ? vertices : 0;
+    return made;
 }
 
 // What the elements of the run would have given their own shader instances and passes.

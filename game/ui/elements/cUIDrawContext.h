@@ -82,6 +82,15 @@ struct cUIDrawContext {
     void DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance);
     // The same without the batch's run (the batch draws its runs through it).
     void DrawInstance(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const;
+    // Makes an element's geometry in the database (the caller holds its writer lock): a segment set named after
+    // `setName` of `vertices` vertices without indices, drawn as `primitive`, in the elements' three streams
+    // (clip-space position, texture coordinate, colour: two, two and four floats), and a render instance named
+    // after `instanceName` over its segment with the shader instance. What was made is left in the three
+    // pointers (for DeleteGeometry); true when the render instance was made.
+    static bool MakeGeometry(VRDX::PDatabase* database, const char* setName, const char* instanceName,
+                             uint32_t vertices, uint32_t primitive, VRDX::PShaderInstance* shaderInstance,
+                             VRDX::PRenderStreamInstance*& instance, VRDX::PSegmentSet*& set,
+                             VRDX::PRenderDataSource*& source);
     // Deletes an element's geometry: its render instance, its segment set (which takes the data source and its
     // streams) and the streams' data blocks, and clears the four pointers. The caller holds the database's
     // writer lock.

@@ -44,11 +44,6 @@ const float ICON_CELLS[16][4] = {
     {0.75f, 0.0f, 1.0f, 0.25f},  {0.25f, 0.0f, 0.5f, 0.25f},  {0.5f, 0.0f, 0.75f, 0.25f}, {0.0f, 0.0f, 0.25f, 0.25f},
 };
 
-// Position (clip space), texture coordinate, colour: one block each.
-const PStreamTypeId TEXT_STREAMS[3] = {{DATA_TYPE_FLOAT2, &PRenderDataType::vertex},
-                                       {DATA_TYPE_FLOAT2, &PRenderDataType::st},
-                                       {DATA_TYPE_FLOAT4, &PRenderDataType::color}};
-
 template <typename T> void DeleteObject(T*& object) {
     POwner<T> owned(object);
     object = nullptr;
@@ -415,28 +410,14 @@ void cUIText::SetPageTexture() {
 }
 
 bool cUIText::MakeGeometry(PDatabase* database, uint32_t vertices) {
-    PResult result = PE_NO_ERROR;
-    PUniqueName setName(database, "RenderDataSource");
-    mpSegmentSet = setName.getName() != nullptr
-                       ? Extra::createSegmentSet(database, setName.getName(), vertices, 0, DATA_TYPE_USHORT,
-                                                 PRIMITIVE_TRIANGLES, 3, TEXT_STREAMS, &result)
-                       : nullptr;
-    mpDataSource = mpSegmentSet != nullptr ? mpSegmentSet->getSegment(0) : nullptr;
+    const bool made = cUIDrawContext::MakeGeometry(database, "RenderDataSource", "RenderInstance", vertices,
+                                                   PRIMITIVE_TRIANGLES, mpShaderInstance, mpRenderInstance,
+                                                   mpSegmentSet, mpDataSource);
     if (mpDataSource == nullptr || mpShaderInstance == nullptr) {
         return false;
     }
-    PUniqueName renderName(database, "RenderInstance");
-    POwner<PRenderStreamInstance> instance(
-        renderName.getName() != nullptr ? database->createObject<PRenderStreamInstance>(renderName.getName(), &result)
-                                        : nullptr);
-    PLinkHandler* handler = PLinkHandler::getDefault();
-    if (instance != nullptr && instance->addSource(mpDataSource, handler) == PE_NO_ERROR &&
-        instance->setIndexSource(mpDataSource, handler) == PE_NO_ERROR &&
-        instance->setShaderInstance(mpShaderInstance, true) == PE_NO_ERROR) {
-        mpRenderInstance = instance.release();
-    }
     mVertexCapacity = vertices;
-    return mpRenderInstance != nullptr;
+    return made;
 }
 
 void cUIText::ReleaseGeometry() {

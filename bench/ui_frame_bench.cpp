@@ -1,6 +1,7 @@
 // A user-interface frame: 100 images of 32 x 32 virtual pixels and 20 texts of 12 characters in the shared menu
-// style (the content's GRXFOO.FNT on a white page) drawn as the game draws them (each element's Render: its
-// transform rows set, then its render instance drawn at once through the render interface), against the same
+// style (the content's GRXFOO.FNT on a white page) drawn as the game's screens draw them (each element's Render
+// inside a draw scope, which sends runs of equal texture, programs and constants to the render interface as one
+// buffer and one draw each; the last run drawn before the frame is finished), against the same
 // quads (100 images and a quad per character) written once into one vertex buffer and drawn with raw GL in one
 // call through one linked program of a vertex and a fragment shader. Both draw into the same headless
 // 640 x 480 window (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise) with the same blend state and
@@ -155,6 +156,7 @@ const int FRAMES = 20;                          // frames a round
 
 void EngineFrame(bool texts) {
     scene->gl->clear(3);
+    cUIDrawScope batched;                       // as a screen renders its elements
     for (const auto& image : scene->images) {
         image->Render();
     }
@@ -163,6 +165,7 @@ void EngineFrame(bool texts) {
             text->Render();
         }
     }
+    cUIDrawContext::Get().batch.Flush();
     glFinish();
 }
 

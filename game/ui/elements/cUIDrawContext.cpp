@@ -2,9 +2,13 @@
 
 #include <cstdio>
 
+#include "engine/builders/PGeneratedGeometry.h"
+#include "engine/core/database/PUniqueName.h"
 #include "engine/core/platform/POwner.h"
+#include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
+#include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "engine/render/instances/PRenderStreamInstance.h"
@@ -25,6 +29,7 @@ void cUIDrawContext::Unbind() {
     if (release != nullptr) {
         release();
     }
+    batch.Release();
     *this = cUIDrawContext();
     releaseShared = release;
 }
@@ -69,7 +74,13 @@ bool cUIDrawContext::LoadProgram(VRDX::PDatabase* database, VRDX::PShaderProgram
     return found != nullptr;
 }
 
-void cUIDrawContext::DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const {
+void cUIDrawContext::DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) {
+    batch.Flush();
+    DrawInstance(instance, shaderInstance);
+}
+
+void cUIDrawContext::DrawInstance(VRDX::PRenderStreamInstance* instance,
+                                  VRDX::PShaderInstance* shaderInstance) const {
     using namespace VRDX;
     PRenderInterface* renderInterface = RenderInterface();
     if (renderInterface == nullptr || instance == nullptr) {
@@ -86,6 +97,36 @@ void cUIDrawContext::DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PSh
     (void)cache.drawInstance(instance, shaderInstance);
     cache.end();
     (void)renderInterface->destroyShaderContext(context);
+}
+
+bool cUIDrawContext::MakeGeometry(VRDX::PDatabase* database, const char* setName, const char* instanceName,
+                                  uint32_t vertices, uint32_t primitive, VRDX::PShaderInstance* shaderInstance,
+                                  VRDX::PRenderStreamInstance*& instance, VRDX::PSegmentSet*& set,
+                                  VRDX::PRenderDataSource*& source) {
+    using namespace VRDX;
+    static const PStreamTypeId STREAMS[3] = {{DATA_TYPE_FLOAT2, &PRenderDataType::vertex},
+                                             {DATA_TYPE_FLOAT2, &PRenderDataType::st},
+                                             {DATA_TYPE_FLOAT4, &PRenderDataType::color}};
+    PResult result = PE_NO_ERROR;
+    PUniqueName uniqueSetName(database, setName);
+    set = uniqueSetName.getName() != nullptr ? Extra::createSegmentSet(database, uniqueSetName.getName(), vertices, 0,
+                                                                       DATA_TYPE_USHORT, primitive, 3, STREAMS, &result)
+                                             : nullptr;
+    source = set != nullptr ? set->getSegment(0) : nullptr;
+    if (source == nullptr || shaderInstance == nullptr) {
+        return false;
+    }
+    PUniqueName renderName(database, instanceName);
+    POwner<PRenderStreamInstance> made(
+        renderName.getName() != nullptr ? database->createObject<PRenderStreamInstance>(renderName.getName(), &result)
+                                        : nullptr);
+    PLinkHandler* handler = PLinkHandler::getDefault();
+    if (made != nullptr && made->addSource(source, handler) == PE_NO_ERROR &&
+        made->setIndexSource(source, handler) == PE_NO_ERROR &&
+        made->setShaderInstance(shaderInstance, true) == PE_NO_ERROR) {
+        instance = made.release();
+    }
+    return instance != nullptr;
 }
 
 void cUIDrawContext::DeleteGeometry(VRDX::PRenderStreamInstance*& instance, VRDX::PSegmentSet*& set,

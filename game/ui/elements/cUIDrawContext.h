@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/database/PDatabase.h"
+#include "game/ui/elements/cUIDrawBatch.h"
 
 namespace VRDX {
 class PRenderDataSource;
@@ -46,6 +47,9 @@ class cUITextEnvironment;
 
         context.releaseShared = ReleaseSharedTextStyleImages;
 
+    Elements drawn while the batch is open (cUIDrawScope) go to the GL in
+    runs (cUIDrawBatch); anything drawn at once draws the pending run first.
+
     Main thread only.
 
 ===============================================================================
@@ -61,6 +65,7 @@ struct cUIDrawContext {
     const cGlobalResources* resources = nullptr;
     cUITextEnvironment* textEnvironment = nullptr;  // what texts ask of the program (null: no swap, no atlas)
     void (*releaseShared)() = nullptr;              // run by Unbind before it forgets the database; kept
+    cUIDrawBatch batch;                             // its render objects released by Unbind
 
     static cUIDrawContext& Get();
 
@@ -72,9 +77,20 @@ struct cUIDrawContext {
     // false when neither gives a program. kind: PShaderProgramCode's.
     static bool LoadProgram(VRDX::PDatabase* database, VRDX::PShaderProgram** slot, const char* id, const char* file,
                             uint32_t kind);
-    // Draws the instance at once, in every pass, in a shader context of its own (nothing without a render
-    // interface).
-    void DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const;
+    // Draws the batch's pending run, then the instance at once, in every pass, in a shader context of its own
+    // (nothing without a render interface).
+    void DrawAtOnce(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance);
+    // The same without the batch's run (the batch draws its runs through it).
+    void DrawInstance(VRDX::PRenderStreamInstance* instance, VRDX::PShaderInstance* shaderInstance) const;
+    // Makes an element's geometry in the database (the caller holds its writer lock): a segment set named after
+    // `setName` of `vertices` vertices without indices, drawn as `primitive`, in the elements' three streams
+    // (clip-space position, texture coordinate, colour: two, two and four floats), and a render instance named
+    // after `instanceName` over its segment with the shader instance. What was made is left in the three
+    // pointers (for DeleteGeometry); true when the render instance was made.
+    static bool MakeGeometry(VRDX::PDatabase* database, const char* setName, const char* instanceName,
+                             uint32_t vertices, uint32_t primitive, VRDX::PShaderInstance* shaderInstance,
+                             VRDX::PRenderStreamInstance*& instance, VRDX::PSegmentSet*& set,
+                             VRDX::PRenderDataSource*& source);
     // Deletes an element's geometry: its render instance, its segment set (which takes the data source and its
     // streams) and the streams' data blocks, and clears the four pointers. The caller holds the database's
     // writer lock.
@@ -83,4 +99,14 @@ struct cUIDrawContext {
     void Unbind();
     // The aspect factor of the bound interface's viewport (1 without one).
     float ViewportAspect() const;
+};
+
+// The context's batch open for the scope's life: what the user interface renders meanwhile goes to the GL in runs,
+// the last at the scope's end.
+class cUIDrawScope {
+public:
+    cUIDrawScope() { cUIDrawContext::Get().batch.Begin(); }
+    ~cUIDrawScope() { cUIDrawContext::Get().batch.End(); }
+    cUIDrawScope(const cUIDrawScope&) = delete;
+    cUIDrawScope& operator=(const cUIDrawScope&) = delete;
 };

@@ -1,13 +1,10 @@
 #include "game/ui/elements/cUIImage.h"
 
-#include "engine/builders/PGeneratedGeometry.h"
 #include "engine/core/database/PLinkResolver.h"
 #include "engine/core/database/PUniqueName.h"
 #include "engine/core/platform/POwner.h"
-#include "engine/core/types/PDataTypeInfo.h"
 #include "engine/render/data/PDataBlock.h"
 #include "engine/render/data/PRenderDataSource.h"
-#include "engine/render/data/PRenderDataType.h"
 #include "engine/render/data/PRenderStream.h"
 #include "engine/render/data/PSegmentSet.h"
 #include "engine/render/data/PTexture.h"
@@ -27,11 +24,6 @@
 using namespace VRDX;
 
 namespace {
-
-// Position (clip space), texture coordinate, colour: one block each.
-const PStreamTypeId IMAGE_STREAMS[3] = {{DATA_TYPE_FLOAT2, &PRenderDataType::vertex},
-                                        {DATA_TYPE_FLOAT2, &PRenderDataType::st},
-                                        {DATA_TYPE_FLOAT4, &PRenderDataType::color}};
 
 const float DEFAULT_UV[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}};
 
@@ -160,6 +152,17 @@ void cUIImage::Render() {
         renderInterface == nullptr) {
         return;
     }
+    cUIDrawContext& context = cUIDrawContext::Get();
+    cUIDrawKey key;
+    if (context.batch.IsOpen() && cUIDrawKey::FromGroup(mpShaderGroup, &key)) {
+        key.texture = mpTexture;
+        TransformRows(cUITransformStack::Get().GetComposite(), key.rows);
+        key.constantName = "flashAmmount";
+        key.constant[0] = mFlashAmount;
+        if (context.batch.Add(key, mpDataSource, 4, true)) {
+            return;
+        }
+    }
     float rows[4][4];
     TransformRows(cUITransformStack::Get().GetComposite(), rows);
     static const char* const ROW_NAMES[4] = {"lTransform0", "lTransform1", "lTransform2", "lTransform3"};
@@ -167,7 +170,7 @@ void cUIImage::Render() {
         (void)mpShaderInstance->setParameterVector(ROW_NAMES[r], rows[r]);
     }
     (void)mpShaderInstance->setParameterFloat("flashAmmount", mFlashAmount);
-    cUIDrawContext::Get().DrawAtOnce(mpRenderInstance, mpShaderInstance);
+    context.DrawAtOnce(mpRenderInstance, mpShaderInstance);
 }
 
 void cUIImage::GetClipCorners(float out[8]) const {
@@ -300,15 +303,8 @@ bool cUIImage::MakeRenderObjects() {
     if (database == nullptr) {
         return false;
     }
-    bool made = false;
     PResult result = PE_NO_ERROR;
-    PUniqueName setName(database, "ImageSegmentSet");
-    if (setName.getName() != nullptr) {
-        mpSegmentSet = Extra::createSegmentSet(database, setName.getName(), 4, 0, DATA_TYPE_USHORT,
-                                               PRIMITIVE_TRIANGLE_STRIP, 3, IMAGE_STREAMS, &result);
-    }
-    mpDataSource = mpSegmentSet != nullptr ? mpSegmentSet->getSegment(0) : nullptr;
-    if (mpDataSource != nullptr && LoadShaders(database)) {
+    if (LoadShaders(database)) {
         cUIDrawContext& context = cUIDrawContext::Get();
         PUniqueName groupName(database, "cgShaderGroup");
         mpShaderGroup = groupName.getName() != nullptr
@@ -322,25 +318,17 @@ bool cUIImage::MakeRenderObjects() {
                 mpShaderInstance = instance.release();
             }
         }
-        if (mpShaderInstance != nullptr) {
-            if (mpTexture != nullptr) {
-                (void)mpShaderInstance->setParameterTexture("textureMap", mpTexture);
-                (void)mpShaderInstance->updateSortKey();
-            }
-            ApplyRenderState();
-            PUniqueName renderName(database, "RenderInstance");
-            POwner<PRenderStreamInstance> instance(
-                renderName.getName() != nullptr ? database->createObject<PRenderStreamInstance>(renderName.getName(), &result)
-                                                : nullptr);
-            PLinkHandler* handler = PLinkHandler::getDefault();
-            if (instance != nullptr && instance->addSource(mpDataSource, handler) == PE_NO_ERROR &&
-                instance->setIndexSource(mpDataSource, handler) == PE_NO_ERROR &&
-                instance->setShaderInstance(mpShaderInstance, true) == PE_NO_ERROR) {
-                mpRenderInstance = instance.release();
-                made = true;
-            }
-        }
     }
+    if (mpShaderInstance != nullptr) {
+        if (mpTexture != nullptr) {
+            (void)mpShaderInstance->setParameterTexture("textureMap", mpTexture);
+            (void)mpShaderInstance->updateSortKey();
+        }
+        ApplyRenderState();
+    }
+    const bool made = cUIDrawContext::MakeGeometry(database, "ImageSegmentSet", "RenderInstance", 4,
+                                                   PRIMITIVE_TRIANGLE_STRIP, mpShaderInstance, mpRenderInstance,
+                                                   mpSegmentSet, mpDataSource);
     database->unlock();
     return made;
 }

@@ -27,7 +27,8 @@ struct PMatrix4;
     position, texture coordinate, colour), its own shader group and shader
     instance over the program-wide image programs ("2DIMAGE_VERT.CGV",
     "2DIMAGE_FRAG.CGF"), drawn at once through the render interface with
-    the transform stack's composite as its four lTransform rows.
+    the transform stack's composite as its four lTransform rows; inside a
+    draw scope (cUIDrawScope) its vertices join the batch's run instead.
 
     Corners, for positions, texture coordinates and colours alike: 0 left
     bottom, 1 left top, 2 right bottom, 3 right top; v = 1 is the top of the

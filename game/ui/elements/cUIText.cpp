@@ -1,5 +1,6 @@
 #include "game/ui/elements/cUIText.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/builders/PGeneratedGeometry.h"
@@ -42,11 +43,6 @@ const float ICON_CELLS[16][4] = {
     {0.0f, 0.25f, 0.25f, 0.5f},  {0.25f, 0.25f, 0.5f, 0.5f},  {0.5f, 0.25f, 0.75f, 0.5f}, {0.75f, 0.25f, 1.0f, 0.5f},
     {0.75f, 0.0f, 1.0f, 0.25f},  {0.25f, 0.0f, 0.5f, 0.25f},  {0.5f, 0.0f, 0.75f, 0.25f}, {0.0f, 0.0f, 0.25f, 0.25f},
 };
-
-// Position (clip space), texture coordinate, colour: one block each.
-const PStreamTypeId TEXT_STREAMS[3] = {{DATA_TYPE_FLOAT2, &PRenderDataType::vertex},
-                                       {DATA_TYPE_FLOAT2, &PRenderDataType::st},
-                                       {DATA_TYPE_FLOAT4, &PRenderDataType::color}};
 
 template <typename T> void DeleteObject(T*& object) {
     POwner<T> owned(object);
@@ -92,6 +88,7 @@ void cUIText::Reset() {
     mpDataSource = nullptr;
     mpShaderGroup = nullptr;
     mpShaderInstance = nullptr;
+    mpPageTexture = nullptr;
     mpRenderInstance = nullptr;
     mVertexCapacity = 0;
     mQueued = false;
@@ -280,18 +277,41 @@ void cUIText::Render() {
         }
         mpStyle->SetAlpha(styleAlpha);
         if (mpRenderInstance != nullptr && mpShaderInstance != nullptr && mItemCount != 0) {
-            float rows[4][4];
-            cUIImage::TransformRows(cUITransformStack::Get().GetComposite(), rows);
-            static const char* const ROW_NAMES[4] = {"lTransform0", "lTransform1", "lTransform2", "lTransform3"};
-            for (int r = 0; r < 4; ++r) {
-                (void)mpShaderInstance->setParameterVector(ROW_NAMES[r], rows[r]);
+            if (!AddToBatch()) {
+                float rows[4][4];
+                cUIImage::TransformRows(cUITransformStack::Get().GetComposite(), rows);
+                static const char* const ROW_NAMES[4] = {"lTransform0", "lTransform1", "lTransform2",
+                                                         "lTransform3"};
+                for (int r = 0; r < 4; ++r) {
+                    (void)mpShaderInstance->setParameterVector(ROW_NAMES[r], rows[r]);
+                }
+                cUIDrawContext::Get().DrawAtOnce(mpRenderInstance, mpShaderInstance);
             }
-            cUIDrawContext::Get().DrawAtOnce(mpRenderInstance, mpShaderInstance);
         }
     }
     for (int32_t i = 0; i < mIconCodeCount && i < ICON_IMAGES; i++) {
         mIconImages[i].Render();
     }
+}
+
+// The glyphs to the open batch with what the programs would be given: the page the shader instance holds, the
+// stroke colour of the last layout (every layout sets it) and the transform rows.
+bool cUIText::AddToBatch() {
+    cUIDrawBatch& batch = cUIDrawContext::Get().batch;
+    cUIDrawKey key;
+    if (!batch.IsOpen() || mpPageTexture == nullptr || !cUIDrawKey::FromGroup(mpShaderGroup, &key)) {
+        return false;
+    }
+    key.texture = mpPageTexture;
+    cUIImage::TransformRows(cUITransformStack::Get().GetComposite(), key.rows);
+    key.constantName = "strokeCol";
+    key.constantSize = 4;
+    key.constant[0] = mLayoutOutline.x;
+    key.constant[1] = mLayoutOutline.y;
+    key.constant[2] = mLayoutOutline.z;
+    key.constant[3] = mLayoutOutline.w;
+    const uint32_t vertices = (uint32_t)std::min<size_t>(mVertices.size(), mVertexCapacity);
+    return batch.Add(key, mpDataSource, vertices, false);
 }
 
 void cUIText::ReleaseResources() {
@@ -313,6 +333,7 @@ void cUIText::ReleaseResources() {
     mpDataSource = nullptr;
     mpRenderInstance = nullptr;
     mpShaderInstance = nullptr;
+    mpPageTexture = nullptr;
     mpShaderGroup = nullptr;
     mVertexCapacity = 0;
     if (mQueued) {
@@ -381,34 +402,22 @@ void cUIText::ApplyRenderState() {
 void cUIText::SetPageTexture() {
     const cFont* font = mpStyle != nullptr ? mpStyle->GetFont() : nullptr;
     if (mpShaderInstance != nullptr && font != nullptr && font->GetPageTexture() != nullptr) {
-        (void)mpShaderInstance->setParameterTexture("textureMap", font->GetPageTexture());
+        if (mpShaderInstance->setParameterTexture("textureMap", font->GetPageTexture()) == PE_NO_ERROR) {
+            mpPageTexture = font->GetPageTexture();
+        }
         (void)mpShaderInstance->updateSortKey();
     }
 }
 
 bool cUIText::MakeGeometry(PDatabase* database, uint32_t vertices) {
-    PResult result = PE_NO_ERROR;
-    PUniqueName setName(database, "RenderDataSource");
-    mpSegmentSet = setName.getName() != nullptr
-                       ? Extra::createSegmentSet(database, setName.getName(), vertices, 0, DATA_TYPE_USHORT,
-                                                 PRIMITIVE_TRIANGLES, 3, TEXT_STREAMS, &result)
-                       : nullptr;
-    mpDataSource = mpSegmentSet != nullptr ? mpSegmentSet->getSegment(0) : nullptr;
+    const bool made = cUIDrawContext::MakeGeometry(database, "RenderDataSource", "RenderInstance", vertices,
+                                                   PRIMITIVE_TRIANGLES, mpShaderInstance, mpRenderInstance,
+                                                   mpSegmentSet, mpDataSource);
     if (mpDataSource == nullptr || mpShaderInstance == nullptr) {
         return false;
     }
-    PUniqueName renderName(database, "RenderInstance");
-    POwner<PRenderStreamInstance> instance(
-        renderName.getName() != nullptr ? database->createObject<PRenderStreamInstance>(renderName.getName(), &result)
-                                        : nullptr);
-    PLinkHandler* handler = PLinkHandler::getDefault();
-    if (instance != nullptr && instance->addSource(mpDataSource, handler) == PE_NO_ERROR &&
-        instance->setIndexSource(mpDataSource, handler) == PE_NO_ERROR &&
-        instance->setShaderInstance(mpShaderInstance, true) == PE_NO_ERROR) {
-        mpRenderInstance = instance.release();
-    }
     mVertexCapacity = vertices;
-    return mpRenderInstance != nullptr;
+    return made;
 }
 
 void cUIText::ReleaseGeometry() {

@@ -174,6 +174,7 @@ protected:
     void Upload();
     void ApplyRenderState();
     void SetPageTexture();
+    bool AddToBatch();
     static int32_t CodeAt(const char16_t* text, int32_t i, int32_t codesBefore);
     void CreateGeometry();
     void LayOut(bool counted);                  // counted: a render's layout (GetLayoutCount)
@@ -226,6 +227,7 @@ protected:
     VRDX::PRenderDataSource* mpDataSource = nullptr;
     VRDX::PShaderGroup* mpShaderGroup = nullptr;
     VRDX::PShaderInstance* mpShaderInstance = nullptr;
+    VRDX::PTexture* mpPageTexture = nullptr;        // the font page the shader instance holds
     VRDX::PRenderStreamInstance* mpRenderInstance = nullptr;
     uint32_t mVertexCapacity = 0;               // of the streams; the vertices past the layout's are degenerate
     bool mQueued = false;

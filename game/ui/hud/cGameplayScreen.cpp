@@ -12,6 +12,7 @@
 #include "game/ui/cUIResources.h"
 #include "game/ui/cUITweakables.h"
 #include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUILayoutEditor.h"
 #include "game/ui/hud/cHudText.h"
 
@@ -478,6 +479,7 @@ void cGameplayScreen::Update(float dt) {
 // Render
 
 void cGameplayScreen::Render() {
+    cUIDrawScope batched;                       // the screen and its panels go to the GL in runs
     // 1.
     cUIScreen::Render();
     if (mPaused != 0) {
@@ -825,6 +827,7 @@ void cCoopGameplayScreen::LeavePlay() { EndGameOverSepia(); }
 // The two-player screens read no hide tweakable; the pause page, a child, is drawn by the base render.
 void cCoopGameplayScreen::RenderTwoPlayer(cHudTextPanel* secondScore, cComboPanel* secondCombos) {
     const bool versus = secondScore != nullptr;
+    cUIDrawScope batched;                       // the screen and its panels go to the GL in runs
     // 1.
     cUIScreen::Render();
     if (mPaused != 0) {

@@ -2,6 +2,7 @@
 
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/ui/elements/cTextStyle.h"
+#include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUITransformStack.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
@@ -41,6 +42,7 @@ void cUIMenu::Reset() {
 }
 
 void cUIMenu::Render() {
+    cUIDrawScope batched;                       // the items go to the GL in runs
     cUITransformStack& stack = cUITransformStack::Get();
     stack.Push();
     stack.Translate(cUIElement::GetX(), cUIElement::GetY());

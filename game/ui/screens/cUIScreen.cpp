@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/core/screens/cScreenManager.h"
+#include "game/ui/elements/cUIDrawContext.h"
 #include "game/ui/elements/cUITransformStack.h"
 #include "toolkit/Game/Framework/Utilities/InputManager/PC/cTkInputDevice.h"
 
@@ -48,6 +49,7 @@ void cUIScreen::Update(float dt) {
 }
 
 void cUIScreen::Render() {
+    cUIDrawScope batched;                       // the elements go to the GL in runs
     cUITransformStack& stack = cUITransformStack::Get();
     stack.Push();
     stack.Translate(cUIElement::GetX(), cUIElement::GetY());

@@ -178,10 +178,10 @@ public:
     void addListener(PDatabaseListener* listener);
     void removeListener(PDatabaseListener* listener);
 
-    // Links between databases; the link resolver keeps them.
-    PResult addReference(PDatabaseKey id);    // PE_OUT_OF_MEMORY no memory
-    PResult removeReference(PDatabaseKey id); // PE_UNKNOWN_ERROR no entry
-    PResult addDependency(PDatabaseKey id);
+    // Links between databases; the link resolver keeps them. The adds book count links at once (count > 0).
+    PResult addReference(PDatabaseKey id, uint32_t count = 1); // PE_OUT_OF_MEMORY no memory
+    PResult removeReference(PDatabaseKey id);                 // PE_UNKNOWN_ERROR no entry
+    PResult addDependency(PDatabaseKey id, uint32_t count = 1);
     PResult removeDependency(PDatabaseKey id);
     uint32_t countReferences() const;
     // PE_NULL_POINTER null array, PE_INSUFFICIENT_DATA more than n
@@ -269,6 +269,7 @@ private:
     bool isListed(const PObject* object) const;
     void linkIntoNameTree(PObject* object);
     void orderNames();
+    // change: a count to add (> 0), or -1.
     PResult adjustEntry(PDatabaseIdEntry** list, PDatabaseKey id, int32_t change, bool* changedList);
     void releaseUnsharedReaderBits();
     void dropReferencesToDependencies();

@@ -21,14 +21,14 @@ PResult PDatabase::adjustEntry(PDatabaseIdEntry** list, PDatabaseKey key, int32_
     }
     if (change > 0) {
         if (*link != nullptr) {
-            (*link)->count++;
+            (*link)->count += (uint32_t)change;
             return PE_NO_ERROR;
         }
         PDatabaseIdEntry* entry = (PDatabaseIdEntry*)PMemory::allocate(sizeof(PDatabaseIdEntry));
         if (entry == nullptr) {
             return PE_OUT_OF_MEMORY;
         }
-        *entry = {*list, 1, key};
+        *entry = {*list, (uint32_t)change, key};
         *list = entry;
         *changedList = true;
         return PE_NO_ERROR;
@@ -45,12 +45,12 @@ PResult PDatabase::adjustEntry(PDatabaseIdEntry** list, PDatabaseKey key, int32_
     return PE_NO_ERROR;
 }
 
-PResult PDatabase::addReference(PDatabaseKey key) {
+PResult PDatabase::addReference(PDatabaseKey key, uint32_t count) {
     PSpinLockScope scope(getIdListLock());
     bool added;
-    const PResult result = adjustEntry(&references, key, 1, &added);
+    const PResult result = adjustEntry(&references, key, (int32_t)count, &added);
     if (result == PE_NO_ERROR) {
-        referenceCount++;
+        referenceCount += count;
     }
     return result;
 }
@@ -84,11 +84,11 @@ void PDatabase::releaseUnsharedReaderBits() {
     }
 }
 
-PResult PDatabase::addDependency(PDatabaseKey key) {
+PResult PDatabase::addDependency(PDatabaseKey key, uint32_t count) {
     bool added;
     {
         PSpinLockScope scope(getIdListLock());
-        const PResult result = adjustEntry(&dependencies, key, 1, &added);
+        const PResult result = adjustEntry(&dependencies, key, (int32_t)count, &added);
         if (result != PE_NO_ERROR) {
             return result;
         }

@@ -129,6 +129,19 @@ PResult PSemaphore::tryWait(PSemaphore* record) {
     return takeCount(record, true) ? PE_NO_ERROR : PE_RESOURCE_UNAVAILABLE;
 }
 
+uint32_t PSemaphore::tryWaitMany(PSemaphore* record, uint32_t count) {
+    if (record == nullptr || count == 0) {
+        return 0;
+    }
+    uint64_t state = loadState(record);
+    for (;;) {
+        const uint32_t taken = countOf(state) < count ? countOf(state) : count;
+        if (taken == 0 || swapState(record, state, state - taken)) {
+            return taken;
+        }
+    }
+}
+
 bool PSemaphore::trySoleWait(PSemaphore* record) {
     // One count and nobody asleep: the one release has been made, and only this thread waits, so nobody
     // else writes the word until the semaphore is handed out again.

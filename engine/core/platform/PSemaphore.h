@@ -13,7 +13,8 @@ namespace VRDX {
 
     A counting semaphore with a maximum, kept in the global semaphore list
     until destroyed. release fails (9) when the count is at its maximum and
-    gives the count it found; tryWait takes a count only when one is there.
+    gives the count it found; tryWait takes a count only when one is there,
+    tryWaitMany as many of the asked as are there.
     Every operation answers 1 for a null record.
 
     The count and the number of sleeping waiters share one 64-bit word, so
@@ -44,6 +45,9 @@ public:
     static PResult wait(PSemaphore* record);    // no time-out
     static PResult waitSpinning(PSemaphore* record, uint32_t spinNanoseconds);
     static PResult tryWait(PSemaphore* record); // 0 when a count was taken, 14 when none was there
+    // Takes up to count counts, as many as are there, in one swap; answers how many it took (0 for a null
+    // record).
+    static uint32_t tryWaitMany(PSemaphore* record, uint32_t count);
     // For a completion signal (released at most once before each wait, waited for by one thread): takes
     // the count with a read and a plain write instead of a locked swap. False when no count is there.
     static bool trySoleWait(PSemaphore* record);

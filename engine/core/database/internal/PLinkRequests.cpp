@@ -148,8 +148,9 @@ void PLinkRequests::releaseCount() {
     (void)PSemaphore::release(getSemaphore(), nullptr); // the count never reaches its maximum
 }
 
-void PLinkRequests::takeBackCount() {
-    (void)PSemaphore::tryWait(getSemaphore()); // a count already consumed by a loading thread stays taken
+void PLinkRequests::takeBackCount(uint32_t count) {
+    // A count already consumed by a loading thread stays taken.
+    (void)PSemaphore::tryWaitMany(getSemaphore(), count);
 }
 
 // Links.
@@ -460,9 +461,7 @@ PResult PLinkRequests::resolvePending(uint32_t* resolvedCount) {
             tail->next = lists[RESOLVING].head;
             lists[RESOLVING].head = batch[0];
         }
-        for (size_t i = 0; i < count; i++) {
-            takeBackCount();
-        }
+        takeBackCount((uint32_t)count);
         for (size_t start = 0; start < count;) {
             start += resolveRun(batch + start, count - start, &resolved, &last);
         }
@@ -471,6 +470,49 @@ PResult PLinkRequests::resolvePending(uint32_t* resolvedCount) {
         *resolvedCount = resolved;
     }
     return last;
+}
+
+// Each link of a run found in the target database and set. A link into another database that was empty
+// before is booked with the others like it at once (one reference and one dependency entry adjusted by their
+// number); any other goes through assignLink. When the booking cannot be made, those links are unset and fail.
+void PLinkRequests::bookRun(PDatabase* target, PDatabase* ownerDatabase, PLinkRequestBase* const* requests,
+                            PObject* const* owners, size_t fileLength, size_t run, PResult* results) {
+    bool together[RUN_BATCH];
+    uint32_t count = 0;
+    const bool bookable = target != ownerDatabase && !ownerDatabase->isBeingDestroyed();
+    for (size_t i = 0; i < run; i++) {
+        const char* link = requests[i]->linkText;
+        const char* id = link[fileLength] == '#' ? link + fileLength + 1 : nullptr;
+        const PLinkProxyBase& proxy = requests[i]->getProxy();
+        PObject* object = target->findObject(id != nullptr ? id : "object");
+        together[i] = bookable && object != nullptr && object->getDatabase() == target && proxy.get() == nullptr &&
+                      isOfTargetType(proxy, object);
+        if (together[i]) {
+            proxy.set(object);
+            count++;
+            results[i] = PE_NO_ERROR;
+        } else if (id != nullptr && object == nullptr) {
+            results[i] = PE_INVALID_VALUE;
+        } else {
+            results[i] = assignLink(owners[i], proxy, object) == PE_NO_ERROR ? PE_NO_ERROR : PE_INVALID_VALUE;
+        }
+    }
+    if (count == 0) {
+        return;
+    }
+    PResult booked = target->addReference(ownerDatabase->getId(), count);
+    if (booked == PE_NO_ERROR) {
+        booked = ownerDatabase->addDependency(target->getId(), count);
+        for (uint32_t i = 0; booked != PE_NO_ERROR && i < count; i++) {
+            (void)target->removeReference(ownerDatabase->getId());
+        }
+    }
+    for (size_t i = 0; booked != PE_NO_ERROR && i < run; i++) {
+        if (together[i]) {
+            requests[i]->getProxy().set(nullptr);
+            results[i] = PE_INVALID_VALUE;
+        }
+    }
 }
 
 size_t PLinkRequests::resolveRun(PLinkRequestBase* const* requests, size_t count, uint32_t* resolved,
@@ -534,15 +576,7 @@ size_t PLinkRequests::resolveRun(PLinkRequestBase* const* requests, size_t count
         if (lock.get() == nullptr) {
             found = PE_NOT_FOUND;
         } else {
-            for (size_t i = 0; i < run; i++) {
-                const char* link = requests[i]->linkText;
-                const char* id = link[fileLength] == '#' ? link + fileLength + 1 : nullptr;
-                PObject* target = nullptr;
-                results[i] = resolveLocalLink(lock.get(), id, owners[i], requests[i]->getProxy(), &target) ==
-                                     PE_NO_ERROR
-                                 ? PE_NO_ERROR
-                                 : PE_INVALID_VALUE;
-            }
+            bookRun(lock.get(), ownerDatabase, requests, owners, fileLength, run, results);
         }
     }
     // The failed ones move to the failed list one by one; the resolved ones are counted by their owners'
@@ -556,11 +590,11 @@ size_t PLinkRequests::resolveRun(PLinkRequestBase* const* requests, size_t count
             *last = finishTaken(requests[i], owners[i], linked);
             continue;
         }
-        state.tracking.noteUntrackedLink();
         requests[i]->target = requests[i]->getProxy().get();
         done[doneCount++] = requests[i];
     }
     if (doneCount != 0) {
+        state.tracking.noteUntrackedLink();
         const PResult released = ownerDatabase->releasePendingLinks((uint32_t)doneCount);
         *resolved += (uint32_t)doneCount - (released != PE_NO_ERROR ? 1 : 0);
         *last = released != PE_NO_ERROR ? released : *last;

@@ -87,7 +87,7 @@ public:
     // loading thread may have consumed the count already (it waits before it takes the list lock).
     PSemaphore* getSemaphore();
     void releaseCount();
-    void takeBackCount();
+    void takeBackCount(uint32_t count = 1); // as many of them as are there, in one step
 
     // A database leaves: the pending and failed requests of its objects are deleted (each pending one takes
     // back its count); one being resolved is marked dead (no owner) for its loading step to drop.
@@ -101,6 +101,9 @@ private:
     PResult finishTaken(PLinkRequestBase* request, PObject* owner, PResult result);
     // The run at the start of requests (count of them, on the resolving list); how many it took.
     size_t resolveRun(PLinkRequestBase* const* requests, size_t count, uint32_t* resolved, PResult* last);
+    // The links of a run found in target (read-locked), set and booked; a result per request.
+    void bookRun(PDatabase* target, PDatabase* ownerDatabase, PLinkRequestBase* const* requests,
+                 PObject* const* owners, size_t fileLength, size_t run, PResult* results);
 
     PDatabaseState& state;
     PRequestList lists[LIST_COUNT]; // lock order: the index order above

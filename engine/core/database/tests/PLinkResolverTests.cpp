@@ -439,6 +439,19 @@ TEST_F(LinkResolverTest, ABatchResolvesEachRequestAsASingleStepWould) {
     uint32_t none = 1;
     EXPECT_EQ(PLinkResolver::resolvePendingRequests(&none), PE_NO_ERROR);
     EXPECT_EQ(none, 0u);
+
+    // The links booked together are taken back one by one: the entries last as long as their links.
+    for (size_t i = 0; i < owners.size(); i++) {
+        EXPECT_EQ(PLinkResolver::releaseLink<PTestObject>(owners[i], &owners[i]->link), PE_NO_ERROR) << i;
+        if (i + 1 == CASES) {
+            EXPECT_EQ(b->countReferences(), 1u) << "b's entry for a outlives the cases' links";
+        }
+    }
+    EXPECT_EQ(b->getReferenceCount(), 0u);
+    EXPECT_EQ(c->getReferenceCount(), 0u);
+    EXPECT_EQ(b->countReferences(), 0u);
+    EXPECT_EQ(c->countReferences(), 0u);
+    EXPECT_EQ(a->countDependencies(), 0u);
 }
 
 } // namespace VRDX::Testing

@@ -26,6 +26,47 @@ TEST(PSemaphore, CountsUpToItsMaximum) {
     EXPECT_EQ(PSemaphore::destroy(semaphore), PE_NOT_FOUND);
 }
 
+TEST(PSemaphore, TryWaitManyTakesWhatIsThereUpToTheAsk) {
+    struct Case {
+        int32_t count;
+        uint32_t asked;
+        uint32_t taken;
+    };
+    const Case cases[] = {{5, 3, 3}, {2, 10, 2}, {4, 0, 0}, {0, 1, 0}, {7, 7, 7}};
+    for (const Case& c : cases) {
+        PSemaphore* semaphore = nullptr;
+        ASSERT_EQ(PSemaphore::create(&semaphore, c.count, 100), PE_NO_ERROR);
+        EXPECT_EQ(PSemaphore::tryWaitMany(semaphore, c.asked), c.taken) << c.count << " asked " << c.asked;
+        EXPECT_EQ(PSemaphore::getCount(semaphore), c.count - (int32_t)c.taken);
+        EXPECT_EQ(PSemaphore::destroy(semaphore), PE_NO_ERROR);
+    }
+    EXPECT_EQ(PSemaphore::tryWaitMany(nullptr, 3), 0u);
+}
+
+TEST(PSemaphore, TryWaitManyLosesNoCountToReleasesMeanwhile) {
+    PSemaphore* semaphore = nullptr;
+    ASSERT_EQ(PSemaphore::create(&semaphore, 0, PSemaphore::MAX_COUNT), PE_NO_ERROR);
+    const uint32_t PER_THREAD = 5000;
+    std::vector<std::thread> releasers;
+    for (int i = 0; i < 2; i++) {
+        releasers.emplace_back([&] {
+            for (uint32_t j = 0; j < PER_THREAD; j++) {
+                (void)PSemaphore::release(semaphore, nullptr);
+            }
+        });
+    }
+    uint32_t taken = 0;
+    while (taken < 2 * PER_THREAD) {
+        taken += PSemaphore::tryWaitMany(semaphore, 7);
+    }
+    for (auto& t : releasers) {
+        t.join();
+    }
+    EXPECT_EQ(taken, 2 * PER_THREAD);
+    EXPECT_EQ(PSemaphore::getCount(semaphore), 0);
+    EXPECT_EQ(PSemaphore::destroy(semaphore), PE_NO_ERROR);
+}
+
 TEST(PSemaphore, InvalidArguments) {
     PSemaphore* semaphore = nullptr;
     EXPECT_EQ(PSemaphore::create(nullptr, 0, 1), PE_NULL_POINTER);

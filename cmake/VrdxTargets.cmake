@@ -172,10 +172,13 @@ function(vrdx_test name)
             LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/testing/gl/lsan-gl-driver.supp:intercept_tls_get_addr=0)
     endif()
     if(ARG_APART)
+        # COST: CTest starts the tests of larger cost first. Without the figures of an earlier run (a clean
+        # clone) it would start these, the longest single tests, in the order they are declared, near the end,
+        # and a 2-processor run would end on one of them with a processor idle.
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})
+            PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} COST ${ARG_TIMEOUT} ${_environment})
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})

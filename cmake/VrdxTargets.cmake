@@ -92,9 +92,10 @@ endfunction()
 # VRDX_TEST_PCH: every test program reuses one precompiled header of GoogleTest's header (the target
 # vrdx_test_pch), compiled once a build with the test programs' own flags. Measured with clang under ASan, a small
 # test program's batch spent more than half its processor time parsing it: with the header it takes half the
-# time. g++ reads its precompiled header whole into every batch it compiles (about 1.5 s of processor time per
-# 100 MB here), so the header holds only what the tests include: none includes GoogleMock, whose headers made it
-# a third larger. A test source still includes what it uses; the header only saves parsing it again.
+# time. g++ reads its precompiled header whole into every batch it compiles (an empty source took 3 s of
+# processor time with it), so the header holds only what the tests include: none includes GoogleMock, whose
+# headers made it a third larger (113 MB against 86) and g++'s test batches a tenth slower. A test source still
+# includes what it uses; the header only saves parsing it again.
 option(VRDX_TEST_PCH "Test programs reuse one precompiled header of GoogleTest" ON)
 
 # vrdx_test_precompiled_header(): the target vrdx_test_pch, which compiles the shared header. Called once,

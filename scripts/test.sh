@@ -191,7 +191,7 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 vrdx_print_wall_time asan
 
 vrdx_log "tests in a plain release build"
-# The libraries at -O2, the usual release level: -O3 took an eighth more processor time on the largest batches.
+# The libraries at -O2, the usual release level: -O3 took a tenth more processor time on their batches.
 vrdx_stage "configure plain" work vrdx_configure plain -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_BENCH=OFF \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVRDX_TEST_SOURCE_OPTIMIZATION=-O0 -DVRDX_TEST_TIMEOUT_SCALE=1

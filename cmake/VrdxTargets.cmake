@@ -67,8 +67,9 @@ function(vrdx_check_layers)
     endforeach()
 endfunction()
 
-# VRDX_TEST_SOURCE_OPTIMIZATION: an optimisation flag for the test programs' own sources only (e.g. -O1),
-# the libraries they test keeping the build type's. The plain release stage of scripts/test.sh sets -O0:
+# VRDX_TEST_SOURCE_OPTIMIZATION: an optimisation flag for the test programs' own sources only (e.g. -O1), and
+# for the corpus replay programs' (the fuzz target's glue and the replay driver), the libraries they test keeping
+# the build type's. The plain release stage of scripts/test.sh sets -O0:
 # optimising the expanded assertion macros took twice the processor time at -O1 (and a third more again at
 # -O3) and is not what that stage checks (the libraries' optimised code over the plain heap).
 set(VRDX_TEST_SOURCE_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test programs' own sources")
@@ -88,11 +89,14 @@ function(vrdx_test_timeout seconds out)
     set(${out} ${_limit} PARENT_SCOPE)
 endfunction()
 
-# VRDX_TEST_PCH: every test program reuses one precompiled header of GoogleTest's and GoogleMock's headers
-# (the target vrdx_test_pch), compiled once a build with the test programs' own flags. Measured with clang under
-# ASan, a small test program's batch spent more than half its processor time parsing them: with the header it
-# takes half the time. A test source still includes what it uses; the header only saves parsing it again.
-option(VRDX_TEST_PCH "Test programs reuse one precompiled header of GoogleTest and GoogleMock" ON)
+# VRDX_TEST_PCH: every test program reuses one precompiled header of GoogleTest's header (the target
+# vrdx_test_pch), compiled once a build with the test programs' own flags. Measured with clang under ASan, a small
+# test program's batch spent more than half its processor time parsing it: with the header it takes half the
+# time. g++ reads its precompiled header whole into every batch it compiles (an empty source took 3 s of
+# processor time with it), so the header holds only what the tests include: none includes GoogleMock, whose
+# headers made it a third larger (113 MB against 86) and g++'s test batches a tenth slower. A test source still
+# includes what it uses; the header only saves parsing it again.
+option(VRDX_TEST_PCH "Test programs reuse one precompiled header of GoogleTest" ON)
 
 # vrdx_test_precompiled_header(): the target vrdx_test_pch, which compiles the shared header. Called once,
 # after GoogleTest is found and before the first test program.
@@ -101,11 +105,11 @@ function(vrdx_test_precompiled_header)
         return()
     endif()
     add_library(vrdx_test_pch OBJECT ${PROJECT_SOURCE_DIR}/testing/pch/TestPrecompiled.cpp)
-    target_link_libraries(vrdx_test_pch PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_link_libraries(vrdx_test_pch PRIVATE GTest::gtest Threads::Threads)
     if(VRDX_TEST_SOURCE_OPTIMIZATION)
         target_compile_options(vrdx_test_pch PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
     endif()
-    target_precompile_headers(vrdx_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+    target_precompile_headers(vrdx_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
 # vrdx_test(<name> SOURCES ... [DEPS ...] [THREADS] [GL] [APART] [TIMEOUT <seconds>])
@@ -156,6 +160,7 @@ function(vrdx_test name)
     if(TARGET vrdx_test_pch)
         target_precompile_headers(${name} REUSE_FROM vrdx_test_pch)
     endif()
+    set_property(TARGET ${name} PROPERTY UNITY_BUILD_BATCH_SIZE ${VRDX_TEST_UNITY_BATCH})
     set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name})
     set(_label unit)
     if(ARG_THREADS)
@@ -168,10 +173,13 @@ function(vrdx_test name)
             LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/testing/gl/lsan-gl-driver.supp:intercept_tls_get_addr=0)
     endif()
     if(ARG_APART)
+        # COST: CTest starts the tests of larger cost first. Without the figures of an earlier run (a clean
+        # clone) it would start these, the longest single tests, in the order they are declared, near the end,
+        # and a 2-processor run would end on one of them with a processor idle.
         gtest_discover_tests(${name}
             DISCOVERY_MODE PRE_TEST
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})
+            PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} COST ${ARG_TIMEOUT} ${_environment})
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES LABELS ${_label} TIMEOUT ${_timeout} ${_environment})
@@ -251,6 +259,9 @@ function(vrdx_fuzzer name)
         add_executable(${name}_replay ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay/ReplayMain.cpp)
         target_include_directories(${name}_replay SYSTEM PRIVATE ${_vrdx_fuzzer_include})
         target_link_libraries(${name}_replay PRIVATE ${ARG_DEPS})
+        if(VRDX_TEST_SOURCE_OPTIMIZATION)
+            target_compile_options(${name}_replay PRIVATE ${VRDX_TEST_SOURCE_OPTIMIZATION})
+        endif()
         set_property(GLOBAL APPEND PROPERTY VRDX_TEST_TARGETS ${name}_replay)
         add_test(NAME ${name}.corpus COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
         vrdx_test_timeout(120 _timeout)

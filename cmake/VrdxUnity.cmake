@@ -10,6 +10,9 @@
 # rebuilds after a one-file change with a compiler cache).
 option(VRDX_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(VRDX_UNITY_BATCH 8 CACHE STRING "Sources per batch of a unity build")
+# A test program's batch costs a fixed part whatever its size (g++ reads the tests' precompiled header whole,
+# about 3 s of processor time a batch): its batches are larger, so a program of up to 16 sources is one batch.
+set(VRDX_TEST_UNITY_BATCH 16 CACHE STRING "Sources per batch of a test program's unity build")
 if(VRDX_UNITY_BUILD)
     set(CMAKE_UNITY_BUILD ON)
     set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VRDX_UNITY_BATCH})

@@ -4,7 +4,7 @@
 #   2. builds everything with all tests under AddressSanitizer and UndefinedBehaviorSanitizer with clang (the
 #      build generates the demo content, build/asan/content, with the content tool) and runs the tests,
 #   3. builds the test programs with g++ as a plain optimised release build without sanitizers, build/plain (the
-#      libraries at -O3, the test programs' own sources at -O0), and runs
+#      libraries at -O2, the test programs' and corpus replays' own sources at -O0), and runs
 #      every test again: faults that the sanitizers' own allocators hide (a freed block that a plain heap hands
 #      out again at once) show there,
 #   4. builds and runs the threading tests under ThreadSanitizer with clang, on the content the first build
@@ -191,8 +191,10 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 vrdx_print_wall_time asan
 
 vrdx_log "tests in a plain release build"
+# The libraries at -O2, the usual release level: -O3 took a tenth more processor time on their batches.
 vrdx_stage "configure plain" work vrdx_configure plain -DCMAKE_BUILD_TYPE=Release -DVRDX_BUILD_BENCH=OFF \
-    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DVRDX_TEST_SOURCE_OPTIMIZATION=-O0 -DVRDX_TEST_TIMEOUT_SCALE=1
+    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DVRDX_TEST_SOURCE_OPTIMIZATION=-O0 -DVRDX_TEST_TIMEOUT_SCALE=1
 vrdx_stage "build plain" work vrdx_build plain vrdx_tests
 vrdx_stage "test plain" work vrdx_ctest plain
 vrdx_print_wall_time plain

@@ -107,7 +107,7 @@ TEST_F(GroupsFixture, WhileTheDialogIsVisibleOnlyItTakesInputAndTheScreensKeepUp
     EXPECT_TRUE(groups.mainMenu.IsDialogActive());
     EXPECT_EQ(Count("main Update 0.1"), 3);
     EXPECT_GE(Count("main TransitionInStep 0.1"), 1);
-    EXPECT_FALSE(page.transitioningIn);
+    EXPECT_FALSE(page.IsTransitioningIn());
     EXPECT_FALSE(Has("main HandleInput"));
 
     // Choice B closes it with 48, which reaches the page through the group; input returns the frame after.
@@ -127,7 +127,7 @@ TEST_F(GroupsFixture, WhileTheSaveDeviceIsBusyInTransitionsWaitAndTheScreenTakes
     GoTo(Row::ROW_REWARDS_MENU);
     log.Clear();
     Frames(3);
-    EXPECT_TRUE(page.transitioningIn);
+    EXPECT_TRUE(page.IsTransitioningIn());
     EXPECT_FALSE(Has("rewards TransitionInStep 0.1"));
     EXPECT_EQ(Count("rewards HandleInput"), 3);
 
@@ -140,7 +140,7 @@ TEST_F(GroupsFixture, WhileTheSaveDeviceIsBusyInTransitionsWaitAndTheScreenTakes
     log.Clear();
     Frames(2);
     EXPECT_EQ(Count("rewards TransitionInStep 0.1"), 2);
-    EXPECT_FALSE(page.transitioningIn);
+    EXPECT_FALSE(page.IsTransitioningIn());
 
     // Out-transitions are not held: a change during a save still happens.
     context.saveFlagA = true;
@@ -290,11 +290,11 @@ TEST_F(PostGameTest, TheUploadPageComesFirstThenTheNoticePageThenTheMainMenu) {
     upload.pageState = 3;                       // finished
     Frames(1);
     EXPECT_EQ(groups.postGame.GetStep(), 1);
-    EXPECT_FALSE(upload.active);
+    EXPECT_FALSE(upload.IsActive());
     EXPECT_EQ(groups.postGame.GetFirstScreen(), &notice);
     EXPECT_EQ(Count("notice Init manager 0"), 1);
     EXPECT_EQ(Count("notice BeginTransitionIn"), 2);
-    EXPECT_TRUE(notice.active);
+    EXPECT_TRUE(notice.IsActive());
 
     log.Clear();
     Frames(3);

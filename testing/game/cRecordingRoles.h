@@ -749,30 +749,9 @@ public:
     }
     void PostEffectsUpdate(float dt) override { VRDX_RECORD(dt); }
     void PostEffectsBeginScene() override { VRDX_RECORD(); }
-    void SetBloomSubtractor(const VRDX::PVector3& subtractor) override { VRDX_RECORD(subtractor); }
-    VRDX::PVector3 GetColourScale() override { return colourScale; }
-    void SetSepiaTone(float sepia) override {
-        VRDX_RECORD(sepia);
-        sepiaTone = sepia;
-    }
-    bool IsSepiaFilterChosen() override { return sepiaChosen; }
-    void SetSepiaFilter(float sepia, bool chosen) override {
-        VRDX_RECORD(sepia, chosen);
-        sepiaTone = sepia;
-        sepiaChosen = chosen;
-    }
-    float GetSepiaTone() override { return sepiaTone; }
-    void SetColourVariant(int32_t variant) override {
-        VRDX_RECORD(variant);
-        colourVariant = variant;
-    }
-    void SetBlurParameter(float value) override { VRDX_RECORD(value); }
-    void RequestCapture() override { VRDX_RECORD(); }
+    cPostControls& GetControls() override { return controls; }
 
-    VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
-    bool sepiaChosen = false;
-    float sepiaTone = 0.0f;
-    int32_t colourVariant = 0;
+    cPostControls controls;
 };
 
 class cRecordingWeather final : public cWeatherRole, cRecordingObject {

@@ -238,19 +238,18 @@ TEST_F(GroupsFixture, TheLeaderboardGroupDropsMessages32And39AndPassesTheRestToI
 TEST_F(GroupsFixture, TheColourFilterGroupTurnsSepiaOffOnEntryAndBackOnAtExitUnlessTheFilterChoseIt) {
     for (bool chosen : {false, true}) {
         SCOPED_TRACE(chosen);
-        roles.postEffects.sepiaChosen = chosen;
+        cPostControls& post = roles.postEffects.controls;
+        post.sepiaChosen = chosen;
+        post.sepia = 0.5f;
         manager.Init();
         GoTo(Row::ROW_REWARDS_MENU);
-        log.Clear();
+        EXPECT_EQ(post.sepia, 0.5f);
         GoTo(Row::ROW_COLOUR_FILTER);
-        EXPECT_EQ(log.Starting("SetSepiaTone"), chosen ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{"SetSepiaTone 0"});
-        log.Clear();
+        EXPECT_EQ(post.sepia, chosen ? 0.5f : 0.0f);
         Back();                                 // back to the rewards menu
         Frames(2);
         EXPECT_EQ(CurrentRow(), Row::ROW_REWARDS_MENU);
-        EXPECT_EQ(log.Starting("SetSepiaTone"), chosen ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{"SetSepiaTone 1"});
+        EXPECT_EQ(post.sepia, chosen ? 0.5f : 1.0f);
     }
 }
 

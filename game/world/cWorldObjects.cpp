@@ -249,10 +249,6 @@ void cWorldObjects::PostEffectsBeginScene() {
     }
 }
 
-void cWorldObjects::SetBloomSubtractor(const PVector3& subtractor) { mPostEffects.SetBloomSubtractor(subtractor); }
-
-PVector3 cWorldObjects::GetColourScale() { return mPostEffects.GetColourScale(); }
-
 // Collision queries, over the world's level (off its grid, or before it is loaded, everything moves freely).
 
 bool cWorldObjects::SlideMove(PVector3& position, const PVector3& target, float radius) {

@@ -184,15 +184,7 @@ public:
     void PostEffectsLoad(VRDX::PDatabase* database, int32_t width, int32_t height) override;
     void PostEffectsUpdate(float dt) override;
     void PostEffectsBeginScene() override;
-    void SetBloomSubtractor(const VRDX::PVector3& subtractor) override;
-    VRDX::PVector3 GetColourScale() override;
-    void SetSepiaTone(float sepia) override { mPostEffects.SetSepia(sepia, mPostEffects.IsSepiaFilterChosen()); }
-    bool IsSepiaFilterChosen() override { return mPostEffects.IsSepiaFilterChosen(); }
-    void SetSepiaFilter(float sepia, bool chosen) override { mPostEffects.SetSepia(sepia, chosen); }
-    float GetSepiaTone() override { return mPostEffects.GetSepia(); }
-    void SetColourVariant(int32_t variant) override { mPostEffects.SetVariant(variant); }
-    void SetBlurParameter(float value) override { mPostEffects.SetBlurParameter(value); }
-    void RequestCapture() override { mPostEffects.RequestCapture(); }
+    cPostControls& GetControls() override { return mPostEffects.GetControls(); }
 
     // cCollisionRole
     bool SlideMove(VRDX::PVector3& position, const VRDX::PVector3& target, float radius) override;

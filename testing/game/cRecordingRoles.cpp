@@ -178,7 +178,7 @@ cRecordingGibs::cRecordingGibs(cCallLog& log) : cRecordingObject(log) {
 
 // User interface.
 
-bool cRecordingScreen::Transition(bool& running) {
+bool cRecordingScreen::Transition(uint8_t& running) {
     if (mStepsLeft < 0) {
         mStepsLeft = transitionSteps;
     }
@@ -186,7 +186,7 @@ bool cRecordingScreen::Transition(bool& running) {
         return true;
     }
     mStepsLeft = -1;
-    running = false;
+    running = 0;
     return false;
 }
 

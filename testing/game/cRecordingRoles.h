@@ -749,30 +749,9 @@ public:
     }
     void PostEffectsUpdate(float dt) override { VRDX_RECORD(dt); }
     void PostEffectsBeginScene() override { VRDX_RECORD(); }
-    void SetBloomSubtractor(const VRDX::PVector3& subtractor) override { VRDX_RECORD(subtractor); }
-    VRDX::PVector3 GetColourScale() override { return colourScale; }
-    void SetSepiaTone(float sepia) override {
-        VRDX_RECORD(sepia);
-        sepiaTone = sepia;
-    }
-    bool IsSepiaFilterChosen() override { return sepiaChosen; }
-    void SetSepiaFilter(float sepia, bool chosen) override {
-        VRDX_RECORD(sepia, chosen);
-        sepiaTone = sepia;
-        sepiaChosen = chosen;
-    }
-    float GetSepiaTone() override { return sepiaTone; }
-    void SetColourVariant(int32_t variant) override {
-        VRDX_RECORD(variant);
-        colourVariant = variant;
-    }
-    void SetBlurParameter(float value) override { VRDX_RECORD(value); }
-    void RequestCapture() override { VRDX_RECORD(); }
+    cPostControls& GetControls() override { return controls; }
 
-    VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
-    bool sepiaChosen = false;
-    float sepiaTone = 0.0f;
-    int32_t colourVariant = 0;
+    cPostControls controls;
 };
 
 class cRecordingWeather final : public cWeatherRole, cRecordingObject {
@@ -831,10 +810,9 @@ private:
 class cRecordingText final : public cUITextLink {
 public:
     void SetText(const char16_t* value) override { text = value != nullptr ? value : u""; }
-    void SetVisible(bool value) override { visible = value; }
-    void SetPositionPixels(float px, float py) override {
-        x = px;
-        y = py;
+    void SetPositionPixels(const VRDX::PVector4& pixels) override {
+        x = pixels.x;
+        y = pixels.y;
     }
     void SetAlpha(float value) override { alpha = value; }
     void Update(float) override { ++updates; }
@@ -844,7 +822,6 @@ public:
     void Refresh() override { ++refreshes; }
 
     std::u16string text;
-    bool visible = false;
     float x = 0.0f;
     float y = 0.0f;
     float alpha = -1.0f;
@@ -871,31 +848,21 @@ public:
     void Init(cScreenManager* owner, uintptr_t parameter) override { VRDX_RECORD(owner, parameter); }
     void Notify(uint32_t message, uintptr_t parameter) override { VRDX_RECORD(message, parameter); }
     void HandleInput(cTkInputDevice*) override { VRDX_RECORD(); }
-    void BeginTransitionIn() override { VRDX_RECORD(), transitioningIn = true; }
-    void BeginTransitionOut() override { VRDX_RECORD(), transitioningOut = true; }
-    bool TransitionInStep(float dt) override { return VRDX_RECORD(dt), Transition(transitioningIn); }
-    bool TransitionOutStep(float dt) override { return VRDX_RECORD(dt), Transition(transitioningOut); }
+    void BeginTransitionIn() override { VRDX_RECORD(), mTransitionIn = 1; }
+    void BeginTransitionOut() override { VRDX_RECORD(), mTransitionOut = 1; }
+    bool TransitionInStep(float dt) override { return VRDX_RECORD(dt), Transition(mTransitionIn); }
+    bool TransitionOutStep(float dt) override { return VRDX_RECORD(dt), Transition(mTransitionOut); }
     void Update(float dt) override { VRDX_RECORD(dt); }
     void Render() override { VRDX_RECORD(); }
     void ReleaseResources() override { VRDX_RECORD(); }
-
-    cUIScreenLink* GetNextScreen() const override { return next; }
-    bool IsActive() const override { return active; }
-    void SetActive(bool value) override { active = value; }
-    bool IsTransitioningIn() const override { return transitioningIn; }
-    bool IsTransitioningOut() const override { return transitioningOut; }
     int32_t GetPageState() const override { return pageState; }
 
-    cUIScreenLink* next = nullptr;
-    bool active = false;
-    bool transitioningIn = false;
-    bool transitioningOut = false;
     int32_t pageState = 0;
     int transitionSteps = 1;                    // steps each transition takes
 
 private:
-    // One step of a transition; clears its flag and answers false on the last.
-    bool Transition(bool& running);
+    // One step of a transition; clears its byte and answers false on the last.
+    bool Transition(uint8_t& running);
 
     int mStepsLeft = -1;
 };

@@ -193,7 +193,7 @@ void cAnimViewerState::Update(float dt) {
     const cAnimViewerSlot& shown = mSlots[mSelected];
     if (mpTexts[1] != nullptr) {
         mpTexts[1]->SetText(shown.name != nullptr ? shown.name : u"");
-        mpTexts[1]->SetPositionPixels(100.0f, 64.0f);
+        mpTexts[1]->SetPositionPixels(VRDX::PVector4(100.0f, 64.0f, 0.0f, 0.0f));
     }
     if (mpTexts[2] != nullptr) {
         char line[32];
@@ -203,7 +203,7 @@ void cAnimViewerState::Update(float dt) {
             snprintf(line, sizeof(line), "No Animation");
         }
         SetAsciiText(mpTexts[2], line);
-        mpTexts[2]->SetPositionPixels(100.0f, 128.0f);
+        mpTexts[2]->SetPositionPixels(VRDX::PVector4(100.0f, 128.0f, 0.0f, 0.0f));
     }
 }
 

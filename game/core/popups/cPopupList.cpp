@@ -157,7 +157,7 @@ void cPopup::Update(float dt, cScoreOwner* owner, cHudRole* hud) {
 
     if (mpText != nullptr) {
         mpText->SetAlpha(alpha);
-        mpText->SetPositionPixels(x, y);
+        mpText->SetPositionPixels(VRDX::PVector4(x, y, 0.0f, 0.0f));
         mpText->Update(dt);
     }
 }

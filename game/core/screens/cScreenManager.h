@@ -12,7 +12,6 @@
 namespace VRDX {
 class PDatabase;
 }
-class cUIAnimatedImageLink;
 class cUIImageLink;
 class cUITextLink;
 
@@ -56,7 +55,7 @@ protected:
 // The elements the manager draws and updates, made by the user interface: the animated background with the
 // shared databases it lists, and the save notice (an image and a text). Any of them may be null.
 struct cScreenElements {
-    cUIAnimatedImageLink* background = nullptr;
+    cUIImageLink* background = nullptr;         // an image that flips through frames
     VRDX::PDatabase* const* databases = nullptr;
     int32_t databaseCount = 0;
     cUIImageLink* noticeImage = nullptr;

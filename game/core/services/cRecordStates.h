@@ -99,3 +99,19 @@ struct cZombieRecordState {
     int32_t chainValue = 0;
     int32_t attackerIndex = NO_ATTACKER;
 };
+
+// The post-processing chain's controls, written by the colour filter, the menus, explosions and the play screens
+// and read by the chain each frame: the final pass's look (variant 0 to 4; the chain draws any other as 0), its
+// sepia tone (0 to 1, drawn in variant 0) with sepiaChosen set while the colour filter chose the sepia look (the
+// pages and the HUD leave the tone alone then), the blur pass's strength (0: none), the bloom subtractor (eased
+// back towards 0.5 each frame) and the colour scale by colour component, and a capture of the next frame's final
+// image (the loading page shows it; cleared once drawn).
+struct cPostControls {
+    int32_t variant = 0;
+    float sepia = 0.0f;
+    bool sepiaChosen = false;
+    float blurParameter = 0.0f;
+    VRDX::PVector3 bloomSubtractor = VRDX::PVector3(0.5f);
+    VRDX::PVector3 colourScale = VRDX::PVector3(1.0f);
+    bool captureRequested = false;
+};

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "game/core/services/cUIElement.h"
+
 namespace VRDX {
 struct PVector2;
 class PDatabase;
@@ -13,55 +15,41 @@ class cScreenManager;
 /*
 ===============================================================================
 
-    cUITextLink, cUIImageLink, cUIAnimatedImageLink, cUIScreenLink
+    cUITextLink, cUIImageLink, cUIScreenLink
 
-    The user-interface elements that game-core objects hold or drive, as the
-    operations the game core calls on them. The user interface subsystem's
-    element classes implement them; the game core never builds one itself
-    but is handed the elements it uses (a pop-up list its 150 texts, the
-    screen manager its background, a screen group its screens).
+    The user-interface elements that game-core objects hold or drive. Each
+    is an element (cUIElement: its reset, position, visibility, update,
+    render and release, which the core calls as they are) with the few
+    operations of its own kind the core needs. The user interface
+    subsystem's element classes implement them; the game core never
+    builds one itself but is handed the elements it uses (a pop-up list
+    its 150 texts, the screen manager its background, a screen group its
+    screens).
 
     Positions are in pixels of the 640 x 480 virtual screen, y down.
 
 ===============================================================================
 */
-class cUITextLink {
+class cUITextLink : public cUIElement {
 public:
+    // The text is the caller's: the pointer is kept, not the characters.
     virtual void SetText(const char16_t* text) = 0;
-    virtual void SetVisible(bool visible) = 0;
-    virtual void SetPositionPixels(float x, float y) = 0;
     virtual void SetAlpha(float alpha) = 0;         // 0 to 1
-    virtual void Update(float dt) = 0;
-    virtual void Render() = 0;
-    virtual void Reset() = 0;
-    virtual void ReleaseResources() = 0;
-    virtual void Refresh() = 0;
-
-    virtual ~cUITextLink() = default;
 };
 
-class cUIImageLink {
+class cUIImageLink : public cUIElement {
 public:
+    // A plain white 16 x 16 image at the origin.
     virtual void CreateDefault() = 0;
-    virtual void SetVisible(bool visible) = 0;
-    virtual void Render() = 0;
-
-    virtual ~cUIImageLink() = default;
+    // The first texture of the database as the image's next frame (an image that flips through frames);
+    // false once it holds no more: a still image holds none, a flipping one 160.
+    virtual bool AddDatabase(VRDX::PDatabase* database) = 0;
 };
 
-class cUIAnimatedImageLink {
+// A screen: its state (active, in a transition) is read and set directly; its next link (GetNext) holds
+// only screens.
+class cUIScreenLink : public cUIElement {
 public:
-    virtual void CreateDefault() = 0;
-    virtual void Update(float dt) = 0;
-    virtual bool AddDatabase(VRDX::PDatabase* database) = 0;   // false once it holds 160
-    virtual void Render() = 0;
-
-    virtual ~cUIAnimatedImageLink() = default;
-};
-
-class cUIScreenLink {
-public:
-    virtual void Reset() = 0;
     virtual void Init(cScreenManager* owner, uintptr_t parameter) = 0;   // owner: where its messages go
     virtual void Notify(uint32_t message, uintptr_t parameter) = 0;
     virtual void HandleInput(cTkInputDevice* input) = 0;
@@ -69,18 +57,19 @@ public:
     virtual void BeginTransitionOut() = 0;
     virtual bool TransitionInStep(float dt) = 0;    // true while the transition still runs
     virtual bool TransitionOutStep(float dt) = 0;
-    virtual void Update(float dt) = 0;
-    virtual void Render() = 0;
-    virtual void ReleaseResources() = 0;
+    // How far a page of several steps has come (the group showing it waits for a step); 0 for the rest.
+    virtual int32_t GetPageState() const { return 0; }
 
-    virtual cUIScreenLink* GetNextScreen() const = 0;
-    virtual bool IsActive() const = 0;
-    virtual void SetActive(bool active) = 0;
-    virtual bool IsTransitioningIn() const = 0;
-    virtual bool IsTransitioningOut() const = 0;
-    virtual int32_t GetPageState() const = 0;
+    cUIScreenLink* GetNextScreen() const { return static_cast<cUIScreenLink*>(mpNext); }
+    bool IsActive() const { return mActive != 0; }
+    void SetActive(bool active) { mActive = active ? 1 : 0; }
+    bool IsTransitioningIn() const { return mTransitionIn != 0; }
+    bool IsTransitioningOut() const { return mTransitionOut != 0; }
 
-    virtual ~cUIScreenLink() = default;
+protected:
+    uint8_t mActive = 0;
+    uint8_t mTransitionIn = 0;
+    uint8_t mTransitionOut = 0;
 };
 
 /*

@@ -247,22 +247,8 @@ public:
     // The frame's step of the chain (from the global scene's update) and its start of the scene render.
     virtual void PostEffectsUpdate(float dt) = 0;
     virtual void PostEffectsBeginScene() = 0;
-    // The bloom subtractor (eased back towards 0.5 each frame) and the colour scale, by colour component.
-    virtual void SetBloomSubtractor(const VRDX::PVector3& subtractor) = 0;
-    virtual VRDX::PVector3 GetColourScale() = 0;
-    // The final pass's sepia tone (0 to 1), the colour filter's choice kept; whether the colour filter chose
-    // the sepia look (its flag, set with the tone).
-    virtual void SetSepiaTone(float sepia) = 0;
-    virtual bool IsSepiaFilterChosen() = 0;
-    // The colour filter's choices: the sepia tone with the flag that marks it chosen, the tone as it stands,
-    // and the look of the final pass (0 to 4; others are 0).
-    virtual void SetSepiaFilter(float sepia, bool chosen) = 0;
-    virtual float GetSepiaTone() = 0;
-    virtual void SetColourVariant(int32_t variant) = 0;
-    // The blur pass's strength (0: none); the title page holds it at 0 while it comes and goes.
-    virtual void SetBlurParameter(float value) = 0;
-    // The next frame's final image is also drawn into the capture texture (the loading page shows it).
-    virtual void RequestCapture() = 0;
+    // The chain's controls (look, sepia, blur, bloom, capture), read and written directly; never null.
+    virtual cPostControls& GetControls() = 0;
 
     virtual ~cPostEffectsRole() = default;
 };

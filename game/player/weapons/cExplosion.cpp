@@ -227,8 +227,9 @@ void cExplosion::FlashBloom() {
         return;
     }
     const float bloom = tweak::kfScriptExplosionBloom.GetFloat();
-    const PVector3 colour = post->GetColourScale();
-    post->SetBloomSubtractor(PVector3(colour.x * bloom, colour.y * bloom, colour.z * bloom));
+    cPostControls& controls = post->GetControls();
+    const PVector3 colour = controls.colourScale;
+    controls.bloomSubtractor = PVector3(colour.x * bloom, colour.y * bloom, colour.z * bloom);
 }
 
 void cExplosion::Finish() {

@@ -25,14 +25,12 @@
 
 ===============================================================================
 */
-class cUIAnimatedImage : public cUIImage, public cUIAnimatedImageLink {
+class cUIAnimatedImage : public cUIImage {
 public:
     static constexpr int32_t FRAME_CAPACITY = 160;
 
     void Reset() override;
     void Update(float dt) override;
-    void Render() override { cUIImage::Render(); }
-    void CreateDefault() override { cUIImage::CreateDefault(); }
     // The first texture of the database as the next frame; false once the list is full.
     bool AddDatabase(VRDX::PDatabase* database) override;
 

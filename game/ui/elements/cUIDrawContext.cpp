@@ -17,7 +17,7 @@
 #include "game/core/assets/cShaderFiles.h"
 #include "engine/render/traversal/PRenderBatch.h"
 #include "game/core/resources/cGlobalResources.h"
-#include "game/ui/elements/cUIElement.h"
+#include "game/core/services/cUIElement.h"
 
 cUIDrawContext& cUIDrawContext::Get() {
     static cUIDrawContext context;  // the program's one, made on first use

@@ -4,7 +4,6 @@
 
 #include "engine/core/database/PDatabase.h"
 #include "game/core/services/cUIRoles.h"
-#include "game/ui/elements/cUIElement.h"
 
 namespace VRDX {
 class PDataBlock;
@@ -55,7 +54,7 @@ struct PMatrix4;
 
 ===============================================================================
 */
-class cUIImage : public cUIElement, public cUIImageLink {
+class cUIImage : public cUIImageLink {
 public:
     static constexpr const char* VERTEX_PROGRAM = "2DIMAGE_VERT.CGV";
     static constexpr const char* FRAGMENT_PROGRAM = "2DIMAGE_FRAG.CGF";
@@ -70,14 +69,14 @@ public:
     // cUIElement.
     void Reset() override;
     void SetPositionPixels(const VRDX::PVector4& pixels) override;
-    void SetVisible(bool visible) override { cUIElement::SetVisible(visible); }
     void Update(float dt) override;
     void Render() override;
     void ReleaseResources() override;
     void SetDisabled(uint8_t disabled) override;
 
-    // cUIImageLink: a plain white 16 x 16 image at the origin.
+    // cUIImageLink: a plain white 16 x 16 image at the origin; a still image takes no frames.
     void CreateDefault() override;
+    bool AddDatabase(VRDX::PDatabase*) override { return false; }
 
     virtual void Create(const VRDX::PVector4& pixels, const VRDX::PVector4& size, VRDX::PTexture* texture,
                         uint8_t keepAspect, uint8_t centred, uint8_t doNotQueue);

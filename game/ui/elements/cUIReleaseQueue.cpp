@@ -1,7 +1,7 @@
 #include "game/ui/elements/cUIReleaseQueue.h"
 
 #include "engine/core/base/PPrint.h"
-#include "game/ui/elements/cUIElement.h"
+#include "game/core/services/cUIElement.h"
 
 cUIReleaseQueue& cUIReleaseQueue::Get() {
     static cUIReleaseQueue queue;   // the program's one, made on first use

@@ -8,7 +8,6 @@
 #include "engine/core/database/PDatabase.h"
 #include "engine/scene/math/PVector4.h"
 #include "game/core/services/cUIRoles.h"
-#include "game/ui/elements/cUIElement.h"
 #include "game/ui/elements/cUIImage.h"
 
 class cFont;
@@ -85,7 +84,7 @@ struct cTextIconPlacement {
 
 ===============================================================================
 */
-class cUIText : public cUIElement, public cUITextLink {
+class cUIText : public cUITextLink {
 public:
     static constexpr int32_t ICON_IMAGES = 8;
     static constexpr int32_t ALIGN_LEFT = 0;
@@ -103,10 +102,8 @@ public:
     void Reset() override;
     using cUIElement::SetPositionPixels;
     void SetPositionPixels(const VRDX::PVector4& pixels) override;
-    void SetPositionPixels(float x, float y) override { SetPositionPixels(VRDX::PVector4(x, y, 0.0f, 0.0f)); }
+    void SetPositionPixels(float x, float y) { SetPositionPixels(VRDX::PVector4(x, y, 0.0f, 0.0f)); }
     VRDX::PVector4 GetPositionPixels() const override;
-    void SetVisible(bool visible) override { cUIElement::SetVisible(visible); }
-    bool IsVisible() const override { return cUIElement::IsVisible(); }
     void Update(float dt) override;
     void Render() override;
     void ReleaseResources() override;

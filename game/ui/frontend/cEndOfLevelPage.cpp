@@ -11,8 +11,8 @@ bool cEndOfLevelPage::TransitionOutStep(float dt) {
     const bool moving = cUISlideScreen::TransitionOutStep(dt);
     mTransitionOut = moving ? 1 : 0;
     if (!moving) {
-        if (cPostEffectsRole* post = FrontEndReach::PostEffects(mpOwner)) {
-            post->RequestCapture();
+        if (cPostControls* post = FrontEndReach::PostControls(mpOwner)) {
+            post->captureRequested = true;
         }
     }
     return moving;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/core/screens/cScreenGroup.h"
+#include "game/core/services/cWorldRoles.h"
 #include "game/ui/elements/cUIText.h"
 
 namespace FrontEndReach {
@@ -13,8 +14,9 @@ cScreenContext* Context(const cScreenManager* owner) {
 
 cProfile* Profile(const cScreenManager* owner) { return owner != nullptr ? owner->GetBinding().profile : nullptr; }
 
-cPostEffectsRole* PostEffects(const cScreenManager* owner) {
-    return owner != nullptr ? owner->GetBinding().roles.postEffects : nullptr;
+cPostControls* PostControls(const cScreenManager* owner) {
+    cPostEffectsRole* post = owner != nullptr ? owner->GetBinding().roles.postEffects : nullptr;
+    return post != nullptr ? &post->GetControls() : nullptr;
 }
 
 const char16_t* String(const cScreenManager* owner, uint32_t index) {

@@ -4,7 +4,7 @@
 
 #include "game/core/screens/cScreenManager.h"
 
-class cPostEffectsRole;
+struct cPostControls;
 class cProfile;
 
 /*
@@ -31,7 +31,8 @@ namespace FrontEndReach {
 
 cScreenContext* Context(const cScreenManager* owner);
 cProfile* Profile(const cScreenManager* owner);
-cPostEffectsRole* PostEffects(const cScreenManager* owner);
+// The post-processing chain's controls; null without an owner or a chain.
+cPostControls* PostControls(const cScreenManager* owner);
 // The string of that number; an empty text when there is none.
 const char16_t* String(const cScreenManager* owner, uint32_t index);
 // Opens the current group's dialog (nothing without an owner or a current group).

@@ -1,6 +1,6 @@
 #include "game/ui/frontend/cHolderPage.h"
 
-#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/ui/frontend/cFrontEndReach.h"
 
 void cHolderPage::InitHolder(cScreenManager* owner, uintptr_t parameter, cUIScreen& held, uint32_t title,
@@ -22,8 +22,8 @@ bool cHolderPage::CaptureOutStep(float dt) {
     if (mCaptureMarker == 0) {
         // The bars have left: the next frame is captured, and the page stays one frame more so that the
         // group changes after it.
-        if (cPostEffectsRole* post = FrontEndReach::PostEffects(mpOwner)) {
-            post->RequestCapture();
+        if (cPostControls* post = FrontEndReach::PostControls(mpOwner)) {
+            post->captureRequested = true;
         }
         mCaptureMarker = 1;
         mTransitionOut = 1;

@@ -1,7 +1,7 @@
 #include "game/ui/frontend/cMenuListPanels.h"
 
 #include "game/core/save/cProfile.h"
-#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/ui/frontend/cFrontEndReach.h"
 #include "game/ui/frontend/cMenuDialog.h"
@@ -72,31 +72,33 @@ void cColourFilterList::OnConfirm() {
         return;
     }
     cUIScreenContext::Get().PlaySound("MenuConfirm");
-    cPostEffectsRole* post = FrontEndReach::PostEffects(mpOwner);
+    cPostControls* post = FrontEndReach::PostControls(mpOwner);
     if (post == nullptr) {
         return;
     }
-    post->SetSepiaFilter(0.0f, false);
+    post->sepia = 0.0f;
+    post->sepiaChosen = false;
     // The row's id names the look: 0, 1, 2, 4, 5 are the final pass's looks 1, 2, 3, 4, 0; 3 is sepia.
     switch (item->GetMessageId()) {
     case 0:
-        post->SetColourVariant(1);
+        post->variant = 1;
         break;
     case 1:
-        post->SetColourVariant(2);
+        post->variant = 2;
         break;
     case 2:
-        post->SetColourVariant(3);
+        post->variant = 3;
         break;
     case 3:
-        post->SetSepiaFilter(SEPIA_ON, true);
-        post->SetColourVariant(0);
+        post->sepia = SEPIA_ON;
+        post->sepiaChosen = true;
+        post->variant = 0;
         break;
     case 4:
-        post->SetColourVariant(4);
+        post->variant = 4;
         break;
     case 5:
-        post->SetColourVariant(0);
+        post->variant = 0;
         break;
     default:
         break;

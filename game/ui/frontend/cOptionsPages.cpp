@@ -1,7 +1,7 @@
 #include "game/ui/frontend/cOptionsPages.h"
 
 #include "game/core/save/cProfile.h"
-#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/core/vocabulary/cScreenMessages.h"
 #include "game/ui/frontend/cFrontEndReach.h"
 #include "game/ui/frontend/cMenuDialog.h"
@@ -265,14 +265,14 @@ void cOptionsScreen::OnBack() {
 
 bool cOptionsScreen::TransitionInStep(float dt) {
     const bool running = cUIPage::TransitionInStep(dt);
-    if (cPostEffectsRole* post = FrontEndReach::PostEffects(mpOwner)) {
+    if (cPostControls* post = FrontEndReach::PostControls(mpOwner)) {
         // The tone is remembered once per opening: a later step would find the sepia it set itself.
         if (mSepiaHeld == 0) {
-            mRememberedSepia = post->GetSepiaTone();
+            mRememberedSepia = post->sepia;
             mSepiaHeld = 1;
         }
-        if (!post->IsSepiaFilterChosen()) {
-            post->SetSepiaTone(SEPIA_PAUSED);
+        if (!post->sepiaChosen) {
+            post->sepia = SEPIA_PAUSED;
         }
     }
     return running;
@@ -280,11 +280,10 @@ bool cOptionsScreen::TransitionInStep(float dt) {
 
 bool cOptionsScreen::TransitionOutStep(float dt) {
     const bool running = cUIPage::TransitionOutStep(dt);
-    cPostEffectsRole* post = FrontEndReach::PostEffects(mpOwner);
+    cPostControls* post = FrontEndReach::PostControls(mpOwner);
     if (!running && post != nullptr) {
-        if (!post->IsSepiaFilterChosen()) {
-            const float sepia = mRememberedSepia < 0.0f ? 0.0f : mRememberedSepia > 1.0f ? 1.0f : mRememberedSepia;
-            post->SetSepiaTone(sepia);
+        if (!post->sepiaChosen) {
+            post->sepia = mRememberedSepia < 0.0f ? 0.0f : mRememberedSepia > 1.0f ? 1.0f : mRememberedSepia;
         }
         mSepiaHeld = 0;
     }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "game/core/services/cWorldRoles.h"
+#include "game/core/services/cRecordStates.h"
 #include "game/ui/cUIImageLists.h"
 #include "game/ui/cUIResources.h"
 #include "game/ui/elements/cTextStyle.h"
@@ -88,8 +88,8 @@ void cVersionScreen::SetLogoAlpha(float alpha) {
 }
 
 void cVersionScreen::HoldBlur() const {
-    if (cPostEffectsRole* post = FrontEndReach::PostEffects(mpOwner)) {
-        post->SetBlurParameter(0.0f);
+    if (cPostControls* post = FrontEndReach::PostControls(mpOwner)) {
+        post->blurParameter = 0.0f;
     }
 }
 

@@ -161,17 +161,17 @@ void cStartupPageGroup::Exit(cState* next, uintptr_t param) {
 
 void cColourFilterGroup::ShowFirstScreen(cScreenManager* manager, cScreenGroup* previous, uintptr_t param) {
     cPageGroup::ShowFirstScreen(manager, previous, param);
-    cPostEffectsRole& post = *Home().GetBinding().roles.postEffects;
-    if (!post.IsSepiaFilterChosen()) {
-        post.SetSepiaTone(SEPIA_OFF);
+    cPostControls& post = Home().GetBinding().roles.postEffects->GetControls();
+    if (!post.sepiaChosen) {
+        post.sepia = SEPIA_OFF;
     }
 }
 
 void cColourFilterGroup::Exit(cState* next, uintptr_t param) {
     cPageGroup::Exit(next, param);
-    cPostEffectsRole& post = *Home().GetBinding().roles.postEffects;
-    if (!post.IsSepiaFilterChosen()) {
-        post.SetSepiaTone(SEPIA_ON);
+    cPostControls& post = Home().GetBinding().roles.postEffects->GetControls();
+    if (!post.sepiaChosen) {
+        post.sepia = SEPIA_ON;
     }
 }
 

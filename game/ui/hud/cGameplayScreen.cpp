@@ -500,8 +500,8 @@ void cGameplayScreen::Render() {
         mCounterText.Render();
     }
     cPostEffectsRole* post = mpBinding != nullptr ? mpBinding->score.roles.postEffects : nullptr;
-    if (post != nullptr && !post->IsSepiaFilterChosen()) {
-        post->SetSepiaTone(0.0f);
+    if (post != nullptr && !post->GetControls().sepiaChosen) {
+        post->GetControls().sepia = 0.0f;
     }
     // 5.
     if (!tweak::bDisableHUDRadar.GetBool()) {
@@ -806,8 +806,8 @@ void cCoopGameplayScreen::Update(float dt) {
         mDynamite2.SetKind(weapons->GetDynamiteKind(mpBinding->score.roles.roster->GetInventory(second)));
     }
     cPostEffectsRole* post = mpBinding != nullptr ? mpBinding->score.roles.postEffects : nullptr;
-    if (mGameOver != 0 && post != nullptr && !post->IsSepiaFilterChosen()) {
-        post->SetSepiaTone(1.0f);
+    if (mGameOver != 0 && post != nullptr && !post->GetControls().sepiaChosen) {
+        post->GetControls().sepia = 1.0f;
         mGameOverSepia = 1;
     } else if (mGameOver == 0) {
         EndGameOverSepia();                     // a retry: the level plays in its colours again
@@ -816,8 +816,8 @@ void cCoopGameplayScreen::Update(float dt) {
 
 void cCoopGameplayScreen::EndGameOverSepia() {
     cPostEffectsRole* post = mpBinding != nullptr ? mpBinding->score.roles.postEffects : nullptr;
-    if (mGameOverSepia != 0 && post != nullptr && !post->IsSepiaFilterChosen()) {
-        post->SetSepiaTone(0.0f);
+    if (mGameOverSepia != 0 && post != nullptr && !post->GetControls().sepiaChosen) {
+        post->GetControls().sepia = 0.0f;
     }
     mGameOverSepia = 0;
 }

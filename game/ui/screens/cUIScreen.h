@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "game/core/services/cUIRoles.h"
-#include "game/ui/elements/cUIElement.h"
 
 class cScreenManager;
 class cTkInputDevice;
@@ -84,13 +83,14 @@ struct cStickMemory {
     lists, panels; linked through next only), an owner that receives its
     messages (the screen manager), and an in- and an out-transition.
 
-    The virtual operations, in slot order after cUIElement's (destructor,
-    Reset, SetPosition, Show, SetPositionPixels, GetPositionPixels,
-    SetVisible, IsVisible, Update, Render, ReleaseResources, Refresh,
-    SetDisabled): Init, Notify, Idle, HandleInput, BeginTransitionIn,
-    BeginTransitionOut, AddChild, AddElement, RemoveChild,
-    TransitionInStep, TransitionOutStep, OnConfirm, OnBack, OnUp, OnDown,
-    OnLeft, OnRight, OnExtra, OnChar. Derived screens add theirs after.
+    The virtual operations, after cUIElement's (Reset, SetPosition, Show,
+    SetPositionPixels, GetPositionPixels, SetVisible, IsVisible, Update,
+    Render, ReleaseResources, Refresh, SetDisabled) and the screen link's
+    (Init, Notify, HandleInput, BeginTransitionIn, BeginTransitionOut,
+    TransitionInStep, TransitionOutStep, GetPageState): Idle, AddChild, AddElement,
+    RemoveChild, OnConfirm, OnBack, OnUp, OnDown, OnLeft, OnRight,
+    OnExtra, OnChar, TakesAction. Derived screens add theirs after.
+    The active and transition bytes are the link's.
 
     Input. The base HandleInput passes the call to every active child
     while this screen is active and in no transition. A screen that
@@ -123,21 +123,20 @@ struct cStickMemory {
 
 ===============================================================================
 */
-class cUIScreen : public cUIElement, public cUIScreenLink {
+class cUIScreen : public cUIScreenLink {
 public:
     // Dispatch thresholds: a stick fires past 0.7 from the centre.
     static constexpr float STICK_THRESHOLD = 0.7f;
 
     cUIScreen() = default;
 
-    // 1.
+    // The element's.
     void Reset() override;
-    // 8 to 10.
     void Update(float dt) override;             // every child, then every element
     void Render() override;                     // push, translate, visible elements, visible children, pop
     void ReleaseResources() override;           // every child, then every element
 
-    // 13 to 31.
+    // The screen link's and the screen's own.
     void Init(cScreenManager* owner, uintptr_t parameter) override;
     void Notify(uint32_t message, uintptr_t parameter) override;   // to every child in order
     virtual void Idle() {}
@@ -163,13 +162,6 @@ public:
         return true;
     }
 
-    // The seam's remaining questions.
-    cUIScreenLink* GetNextScreen() const override { return NextScreen(); }
-    bool IsActive() const override { return mActive != 0; }
-    void SetActive(bool active) override { mActive = active ? 1 : 0; }
-    bool IsTransitioningIn() const override { return mTransitionIn != 0; }
-    bool IsTransitioningOut() const override { return mTransitionOut != 0; }
-    int32_t GetPageState() const override { return 0; }
 
     cScreenManager* GetOwner() const { return mpOwner; }
     cUIElement* GetFirstElement() const { return mpElements; }
@@ -189,9 +181,6 @@ protected:
     // The base transition step over the children's bytes (in: true, out: false).
     bool StepChildren(float dt, bool in);
 
-    uint8_t mActive = 0;
-    uint8_t mTransitionIn = 0;
-    uint8_t mTransitionOut = 0;
     cUIElement* mpElements = nullptr;
     cUIScreen* mpChildren = nullptr;
     cScreenManager* mpOwner = nullptr;

@@ -14,7 +14,7 @@
 #include "game/ui/cUITweakables.h"
 #include "game/ui/cUserInterface.h"
 #include "game/ui/elements/cUIDrawContext.h"
-#include "game/ui/elements/cUIElement.h"
+#include "game/core/services/cUIElement.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
 
 namespace {

@@ -224,19 +224,20 @@ bool cPostEffects::Load(PDatabase* database, int32_t width, int32_t height) {
 }
 
 void cPostEffects::ResetParams() {
-    mVariant = 0;
+    mControls.variant = 0;
     mBlurMode = BLUR_MODE_BLOOM;
     mTime = 0.0f;
-    mSepia = 0.0f;
-    mBloomSubtractor = PVector3(0.5f);
-    mColourScale = PVector3(1.0f);
-    mFilterFlag = 0;
+    mControls.sepia = 0.0f;
+    mControls.bloomSubtractor = PVector3(0.5f);
+    mControls.colourScale = PVector3(1.0f);
+    mControls.sepiaChosen = false;
 }
 
 void cPostEffects::Update(float dt) {
     mTime += dt;
-    const float s = mBloomSubtractor.x + (0.5f - mBloomSubtractor.x) * 0.05f;
-    mBloomSubtractor = PVector3(s * mColourScale.x, s * mColourScale.y, s * mColourScale.z);
+    const float s = mControls.bloomSubtractor.x + (0.5f - mControls.bloomSubtractor.x) * 0.05f;
+    const PVector3& scale = mControls.colourScale;
+    mControls.bloomSubtractor = PVector3(s * scale.x, s * scale.y, s * scale.z);
 }
 
 void cPostEffects::SetRenderInterface(PRenderInterface* renderInterface) {
@@ -285,8 +286,9 @@ void cPostEffects::DrawInstance(int32_t pass) {
 }
 
 void cPostEffects::DrawFinal(PTexture* colour, PTexture* depth) {
-    const int32_t final = PASS_FINAL_0 + mVariant;
-    SetFloat(final, "fSepia", mVariant == 0 ? mSepia : 0.0f);
+    const int32_t variant = Variant();
+    const int32_t final = PASS_FINAL_0 + variant;
+    SetFloat(final, "fSepia", variant == 0 ? mControls.sepia : 0.0f);
     BindTarget(colour, depth, 0, 0);
     (void)mpRenderInterface->setBlend(false, BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
     (void)mpRenderInterface->setDepthTest(false, COMPARE_LESS);
@@ -320,13 +322,14 @@ void cPostEffects::Render() {
     }
 
     // 1. The bright pass's subtractor.
-    if (mVariant == 3) {
+    const PVector3& subtractor = mControls.bloomSubtractor;
+    if (Variant() == 3) {
         SetVector(PASS_CLAMP, "vBloomSubtractor", 1.0f, 0.0f, 1.0f, 0.0f);
     } else if (mBlurMode == BLUR_MODE_BLUR) {
         SetVector(PASS_CLAMP, "vBloomSubtractor", 0.0f, 0.0f, 0.0f, 0.0f);
-        SetFloat(PASS_BLUR_COMPOSITE, "fBlurParameter", mBlurParameter);
+        SetFloat(PASS_BLUR_COMPOSITE, "fBlurParameter", mControls.blurParameter);
     } else {
-        SetVector(PASS_CLAMP, "vBloomSubtractor", mBloomSubtractor.x, mBloomSubtractor.y, mBloomSubtractor.z, 0.0f);
+        SetVector(PASS_CLAMP, "vBloomSubtractor", subtractor.x, subtractor.y, subtractor.z, 0.0f);
     }
     SetVector(PASS_CLAMP, "fUVOffset", 0.0f, 0.0f, 0.0f, 0.0f);
     // 2. The clamp into blur B.
@@ -367,9 +370,9 @@ void cPostEffects::Render() {
     DrawInstance(composite);
     // 8. The final image onto the back buffer; 9. again into the capture when asked.
     DrawFinal(nullptr, nullptr);
-    if (mCaptureRequested != 0) {
+    if (mControls.captureRequested) {
         DrawFinal(mpCaptureTarget, mpDepthTarget);
         BindTarget(nullptr, nullptr, 0, 0);
-        mCaptureRequested = 0;
+        mControls.captureRequested = false;
     }
 }

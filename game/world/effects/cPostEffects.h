@@ -4,6 +4,7 @@
 
 #include "engine/core/database/PDatabase.h"
 #include "engine/scene/math/PVector3.h"
+#include "game/core/services/cRecordStates.h"
 
 namespace VRDX {
 class PDatabase;
@@ -79,23 +80,17 @@ public:
     bool IsLoaded() const { return mpDatabase != nullptr; }
     // Loaded, with the final composite of the current variant: the scene is then drawn into the chain's scene
     // target; otherwise straight into the back buffer, with no effects (rather than a white screen).
-    bool CanCompose() const { return IsLoaded() && mpInstances[PASS_FINAL_0 + mVariant] != nullptr; }
+    bool CanCompose() const { return IsLoaded() && mpInstances[PASS_FINAL_0 + Variant()] != nullptr; }
 
-    // The controls, written by the colour filter, the menus, explosions and the play timer.
-    void SetVariant(int32_t variant) { mVariant = variant >= 0 && variant < VARIANT_COUNT ? variant : 0; }
+    // The controls, written by the colour filter, the menus, explosions and the play screens; the variant in
+    // use (an unknown one draws as 0).
+    cPostControls& GetControls() { return mControls; }
+    const cPostControls& GetControls() const { return mControls; }
+    int32_t Variant() const {
+        return mControls.variant >= 0 && mControls.variant < VARIANT_COUNT ? mControls.variant : 0;
+    }
     void SetBlurMode(int32_t mode) { mBlurMode = mode == BLUR_MODE_BLUR ? mode : BLUR_MODE_BLOOM; }
-    void SetSepia(float sepia, bool flag) { mSepia = sepia; mFilterFlag = flag ? 1 : 0; }
-    void SetBlurParameter(float value) { mBlurParameter = value; }
-    void SetBloomSubtractor(const VRDX::PVector3& value) { mBloomSubtractor = value; }
-    void SetColourScale(const VRDX::PVector3& value) { mColourScale = value; }
-    void RequestCapture() { mCaptureRequested = 1; }
-    int32_t GetVariant() const { return mVariant; }
-    float GetSepia() const { return mSepia; }
-    bool IsSepiaFilterChosen() const { return mFilterFlag != 0; }
     float GetTime() const { return mTime; }
-    const VRDX::PVector3& GetBloomSubtractor() const { return mBloomSubtractor; }
-    const VRDX::PVector3& GetColourScale() const { return mColourScale; }
-    bool IsCaptureRequested() const { return mCaptureRequested != 0; }
     VRDX::PTexture* GetSceneTarget() const { return mpSceneTarget; }
     VRDX::PTexture* GetFeedbackTarget() const { return mpFeedbackTarget; }
     VRDX::PTexture* GetCaptureTarget() const { return mpCaptureTarget; }
@@ -131,13 +126,9 @@ private:
     VRDX::PTexture* mpTurbulence = nullptr;
     VRDX::PTexture* mpFireLookup = nullptr;
     VRDX::PTexture* mpVignette = nullptr;
-    int32_t mVariant = 0;
+    cPostControls mControls;
     int32_t mBlurMode = BLUR_MODE_BLOOM;
     float mTime = 0.0f;
-    float mSepia = 0.0f;
-    float mBlurParameter = 0.0f;
-    VRDX::PVector3 mBloomSubtractor = VRDX::PVector3(0.5f);
-    VRDX::PVector3 mColourScale = VRDX::PVector3(1.0f);
     VRDX::PTexture* mpFeedbackTarget = nullptr;
     VRDX::PTexture* mpSceneTarget = nullptr;
     VRDX::PTexture* mpDepthTarget = nullptr;
@@ -147,8 +138,6 @@ private:
     VRDX::PTexture* mpCaptureTarget = nullptr;
     VRDX::PRenderInstance* mpInstances[PASS_COUNT] = {};
     VRDX::PShaderInstance* mpShaders[PASS_COUNT] = {};
-    uint8_t mCaptureRequested = 0;
-    uint8_t mFilterFlag = 0;
     bool mFeedbackCleared = false;
     VRDX::PRenderInterface* mpRenderInterface = nullptr;
 };

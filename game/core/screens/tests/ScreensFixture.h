@@ -141,15 +141,14 @@ class cRecordingImage final : public cUIImageLink {
 public:
     explicit cRecordingImage(cCallLog& log) : mLog(log) {}
     void CreateDefault() override { mLog.Add("NoticeImage CreateDefault"); }
-    void SetVisible(bool value) override { visible = value; }
+    bool AddDatabase(VRDX::PDatabase*) override { return false; }
     void Render() override { mLog.Add("NoticeImage Render"); }
-    bool visible = false;
 
 private:
     cCallLog& mLog;
 };
 
-class cRecordingBackground final : public cUIAnimatedImageLink {
+class cRecordingBackground final : public cUIImageLink {
 public:
     explicit cRecordingBackground(cCallLog& log) : mLog(log) {}
     void CreateDefault() override { mLog.Add("Background CreateDefault"); }
@@ -161,7 +160,6 @@ public:
         ++count;
         return true;
     }
-    void Render() override {}
     int count = 0;
 
 private:
@@ -195,10 +193,10 @@ protected:
             group.SetScreen(&screen);
         } else {
             cRecordingScreen* last = static_cast<cRecordingScreen*>(group.GetFirstScreen());
-            while (last->next != nullptr) {
-                last = static_cast<cRecordingScreen*>(last->next);
+            while (last->GetNextScreen() != nullptr) {
+                last = static_cast<cRecordingScreen*>(last->GetNextScreen());
             }
-            last->next = &screen;
+            last->SetNext(&screen);
         }
         return screen;
     }

@@ -82,8 +82,8 @@ TEST_F(ScreensFixture, TheSplashSequenceWaitsForBothPagesAndTheMenuLevel) {
     log.Clear();
     Frames(1);
     EXPECT_EQ(Startup(manager).GetSplashState(), 2);
-    EXPECT_FALSE(splash.active);
-    EXPECT_TRUE(other.active);
+    EXPECT_FALSE(splash.IsActive());
+    EXPECT_TRUE(other.IsActive());
     EXPECT_EQ(manager.GetGroup(Row::ROW_STARTUP).GetFirstScreen(), &other);
     const int init = IndexOf("other Init manager 0");
     ASSERT_GE(init, 0);
@@ -101,7 +101,7 @@ TEST_F(ScreensFixture, TheSplashSequenceWaitsForBothPagesAndTheMenuLevel) {
     other.pageState = 4;
     Frames(1);
     EXPECT_EQ(Startup(manager).GetSplashState(), 3);
-    EXPECT_FALSE(other.active);
+    EXPECT_FALSE(other.IsActive());
     EXPECT_EQ(Count("UnloadImageSet 3"), 1);
     EXPECT_EQ(Count("OptimiseGlobalDatabase"), 1);
 

@@ -43,7 +43,7 @@ TEST_F(ScreenManagerTest, TheTableHoldsTwentySixGroupsWithDistinctIdsAndTheStart
     const std::vector<std::string> expected = {"ResetHudMessages", "ClearImageRegistry", "splash Init manager 0",
                                                "splash BeginTransitionIn"};
     EXPECT_EQ(log.calls, expected);
-    EXPECT_TRUE(screens[0]->active);
+    EXPECT_TRUE(screens[0]->IsActive());
     EXPECT_EQ(manager.GetGroup(Row::ROW_STARTUP).GetManager(), &manager);
 }
 
@@ -108,7 +108,7 @@ TEST_F(ScreenManagerTest, ASecondRequestBeforeTheChangeIsIgnored) {
     EXPECT_EQ(CurrentRow(), Row::ROW_TITLE);
     EXPECT_TRUE(Has("title Init manager 0"));
     EXPECT_FALSE(Has("main Init manager 0"));
-    EXPECT_FALSE(splash.transitioningOut);
+    EXPECT_FALSE(splash.IsTransitioningOut());
     EXPECT_FALSE(manager.IsChangeRequested());
 
     // Once the change has happened, requests are heard again.
@@ -283,7 +283,7 @@ TEST_F(ScreenManagerTest, MessagesReachTheSessionOrTheCurrentGroup) {
     const std::vector<std::string> expected = {"Background CreateDefault", "Session 1 0", "splash Notify 40 7"};
     EXPECT_EQ(log.calls, expected);
     EXPECT_TRUE(manager.IsMessagePassed());
-    EXPECT_EQ(splash.active, true);
+    EXPECT_TRUE(splash.IsActive());
 }
 
 TEST_F(ScreenManagerTest, AttachSessionListsAtMostTheBackgroundsCapacityOfDatabases) {
@@ -338,14 +338,14 @@ TEST_F(ScreenManagerTest, TheSaveNoticeShowsString294WhenBothFlagsAreSet) {
         manager.Render();
         if (c.text != nullptr) {
             EXPECT_EQ(noticeText.text, c.text);
-            EXPECT_TRUE(noticeText.visible);
-            EXPECT_TRUE(noticeImage.visible);
+            EXPECT_TRUE(noticeText.IsVisible());
+            EXPECT_TRUE(noticeImage.IsVisible());
             EXPECT_EQ(noticeText.renders, renders + 1);
             EXPECT_TRUE(Has("NoticeImage Render"));
         } else {
             EXPECT_EQ(noticeText.text, u"NOT SET");
-            EXPECT_FALSE(noticeText.visible);
-            EXPECT_FALSE(noticeImage.visible);
+            EXPECT_FALSE(noticeText.IsVisible());
+            EXPECT_FALSE(noticeImage.IsVisible());
             EXPECT_EQ(noticeText.renders, renders);
             EXPECT_FALSE(Has("NoticeImage Render"));
         }
@@ -447,7 +447,7 @@ TEST_F(ScreenManagerTest, ScreensGetNoInputWhileTheLayoutEditorEdits) {
     cRecordingScreen& splash = AddScreen(Row::ROW_STARTUP, "splash");
     manager.Init();
     Frames(1);                                  // in-transition done
-    ASSERT_FALSE(splash.transitioningIn);
+    ASSERT_FALSE(splash.IsTransitioningIn());
     log.Clear();
     Frames(1);
     EXPECT_EQ(Count("splash HandleInput"), 1);
@@ -455,7 +455,7 @@ TEST_F(ScreenManagerTest, ScreensGetNoInputWhileTheLayoutEditorEdits) {
     Frames(1);
     EXPECT_EQ(Count("splash HandleInput"), 1);
     EXPECT_EQ(Count("splash Update 0.1"), 2);
-    splash.active = false;
+    splash.SetActive(false);
     roles.hud.layoutEditorEditing = false;
     Frames(1);
     EXPECT_EQ(Count("splash HandleInput"), 1);

@@ -271,16 +271,11 @@ public:
     void PostEffectsLoad(VRDX::PDatabase*, int32_t, int32_t) override {}
     void PostEffectsUpdate(float) override {}
     void PostEffectsBeginScene() override {}
-    void SetBloomSubtractor(const VRDX::PVector3&) override {}
-    // The reset chain's colour scale: no change to any component.
-    VRDX::PVector3 GetColourScale() override { return VRDX::PVector3(1.0f); }
-    void SetSepiaTone(float) override {}
-    bool IsSepiaFilterChosen() override { return false; }
-    void SetSepiaFilter(float, bool) override {}
-    float GetSepiaTone() override { return 0.0f; }
-    void SetColourVariant(int32_t) override {}
-    void SetBlurParameter(float) override {}
-    void RequestCapture() override {}
+    // Controls that nothing reads: written freely, the reset chain's until then.
+    cPostControls& GetControls() override { return mControls; }
+
+private:
+    cPostControls mControls;
 };
 
 class cNullWeather : public cWeatherRole {

@@ -101,7 +101,7 @@ TEST(cNullRolesTest, StepsAreDoneAndAnswersEmpty) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(nulls.decals.GetZombiePenSize().x, 0.0f);
     EXPECT_EQ(nulls.effects.SpawnOriented(0, origin, origin, 1.0f, 1.0f, 1.0f), false);
-    EXPECT_EQ(nulls.postEffects.GetColourScale().y, 1.0f);     // the reset chain's: no change
+    EXPECT_EQ(nulls.postEffects.GetControls().colourScale.y, 1.0f);   // the reset chain's: no change
     EXPECT_EQ(nulls.imageSets.GetPlayerTexture("Main_Char_rampage.dds"), nullptr);
     cPropHandleRing ring;
     ring.Push(cPoolHandle<cProp>((cProp*)&ring, 1, 0));
@@ -263,7 +263,6 @@ TEST(cRecordingRolesTest, TheSeamOperationsAreRecorded) {
         {[&] { roles.effects.AddTimedEffect(nullptr, a, 40.0f, 2.0f, 0.5f); }, "AddTimedEffect null (1,2,3) 40 2 0.5"},
         {[&] { roles.postEffects.PostEffectsUpdate(0.25f); }, "PostEffectsUpdate 0.25"},
         {[&] { roles.postEffects.PostEffectsBeginScene(); }, "PostEffectsBeginScene"},
-        {[&] { roles.postEffects.SetBloomSubtractor(a); }, "SetBloomSubtractor (1,2,3)"},
         {[&] { roles.collision.SlideMove(at, a, 1.0f); }, "SlideMove (0,0,0) (1,2,3) 1"},
         {[&] { roles.collision.SweepMovePlayer(at, b); }, "SweepMovePlayer (1,2,3) (0,0.5,-1)"},
         {[&] { roles.collision.SweepMoveZombie(zombie, at, a); }, "SweepMoveZombie zombie1 (0,0.5,-1) (1,2,3)"},

@@ -386,7 +386,8 @@ TEST_F(cExplosionTest, DebrisBouncesAboveTheFloorAndEverythingGoesBackAtTheEnd) 
 }
 
 TEST_F(cExplosionTest, TheRingPlaysOnceOverTheBlastAndTheBloomFlashes) {
-    roles.postEffects.colourScale = PVector3(0.5f, 1.0f, 2.0f);
+    cPostControls& post = roles.postEffects.controls;
+    post.colourScale = PVector3(0.5f, 1.0f, 2.0f);
     log.Clear();
     Explode(4.0f);
     const cExplosion& blast = manager->GetExplosion(0);
@@ -398,7 +399,8 @@ TEST_F(cExplosionTest, TheRingPlaysOnceOverTheBlastAndTheBloomFlashes) {
     const float now = network.timeController->getTime();
     EXPECT_NEAR(now * network.scaleOffset->getScale() + network.scaleOffset->getOffset(), network.start, 1e-4f);
     // The bloom subtractor: the colour scale times kfScriptExplosionBloom (-0.5); a scorch mark for 30 s.
-    EXPECT_EQ(log.Starting("SetBloomSubtractor").size(), 1u);
-    EXPECT_FALSE(log.Starting("SetBloomSubtractor (-0.25,-0.5,-1)").empty()) << log.Joined();
+    EXPECT_FLOAT_EQ(post.bloomSubtractor.x, -0.25f);
+    EXPECT_FLOAT_EQ(post.bloomSubtractor.y, -0.5f);
+    EXPECT_FLOAT_EQ(post.bloomSubtractor.z, -1.0f);
     EXPECT_FALSE(log.Starting("AddScorchMark (10,0,10) 30 2").empty()) << log.Joined();
 }

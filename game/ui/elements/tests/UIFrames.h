@@ -12,7 +12,7 @@
 #include "engine/render/data/PTexelFormat.h"
 #include "engine/render/data/PTexture.h"
 #include "engine/render/gl/PCoreGLRenderInterface.h"
-#include "game/ui/elements/cUIElement.h"
+#include "game/core/services/cUIElement.h"
 
 // What the user-interface GL tests share: one-colour textures and a drawn frame read back.
 

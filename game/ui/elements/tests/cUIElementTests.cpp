@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/ui/elements/cUIElement.h"
+#include "game/core/services/cUIElement.h"
 #include "game/ui/elements/cUITransformStack.h"
 
 namespace {

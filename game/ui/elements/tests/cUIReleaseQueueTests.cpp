@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "game/ui/elements/cUIElement.h"
+#include "game/core/services/cUIElement.h"
 #include "game/ui/elements/cUIReleaseQueue.h"
 
 namespace {

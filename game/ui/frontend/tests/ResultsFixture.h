@@ -103,8 +103,17 @@ protected:
             page.Update(dt);
         }
     }
-    int Captures() const { return (int)log.Starting("RequestCapture").size(); }
+    // The captures asked for so far: a request is taken as the chain takes it when it draws the frame.
+    int Captures() {
+        bool& requested = roles.postEffects.controls.captureRequested;
+        mCaptures += requested ? 1 : 0;
+        requested = false;
+        return mCaptures;
+    }
 
     cEndPageSounds pageSounds;
     std::vector<cTweakable*> changed;
+
+private:
+    int mCaptures = 0;
 };

@@ -72,23 +72,29 @@ TEST_F(HolderPages, LeavingCapturesTheFrameAfterTheBarsLeaveOnce) {
         }
         log.calls.clear();
         page.BeginTransitionOut();
+        bool& requested = roles.postEffects.controls.captureRequested;
+        requested = false;
         int captureFrame = -1;
+        int captures = 0;
         int frame = 0;
         for (; frame < 200; ++frame) {
             const bool moving = page.TransitionOutStep(0.05f);
-            if (captureFrame < 0 && Calls() == "RequestCapture") {
+            captures += requested ? 1 : 0;
+            if (captureFrame < 0 && requested) {
                 captureFrame = frame;
                 EXPECT_TRUE(moving);
                 EXPECT_TRUE(page.IsCaptureMarked());
                 EXPECT_TRUE(page.IsTransitioningOut());
             }
+            requested = false;                  // the chain draws the capture with the frame
             if (!moving) {
                 break;
             }
         }
         EXPECT_EQ(captureFrame, barFrames);     // the first step that found everything gone
         EXPECT_EQ(frame, barFrames + 1);        // and one frame more
-        EXPECT_EQ(Calls(), "RequestCapture");   // once
+        EXPECT_EQ(captures, 1);
+        EXPECT_EQ(Calls(), "");
         EXPECT_FALSE(page.IsCaptureMarked());
         EXPECT_FALSE(page.IsTransitioningOut());
     }

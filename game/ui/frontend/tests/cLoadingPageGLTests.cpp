@@ -59,9 +59,9 @@ protected:
         post.BindScene();
         view.gl->setClearColour(r, g, b, 1.0f);
         EXPECT_TRUE(view.gl->clear(3));
-        post.RequestCapture();
+        post.GetControls().captureRequested = true;
         post.Render();
-        EXPECT_FALSE(post.IsCaptureRequested());
+        EXPECT_FALSE(post.GetControls().captureRequested);
         // The window over something else, so that only the page can bring the capture back.
         view.gl->setClearColour(0.0f, 0.0f, 0.0f, 0.0f);
         view.gl->bindTexture(post.GetCaptureTarget());

@@ -155,9 +155,15 @@ TEST_F(MenuPages, ColourFilterRowsLockUnlessEarnedAndALockedRowOnlyPlaysTheLockS
     cColourFilterPage page;
     page.Reset();
     page.Init(&owner, 0);
+    cPostControls& post = roles.postEffects.controls;
+    post = cPostControls();
+    post.variant = 3;                           // a look chosen before
+    post.sepia = 0.5f;
     log.calls.clear();
     page.GetList().OnConfirm();
     EXPECT_EQ(Calls(), "MenuLock");
+    EXPECT_EQ(post.variant, 3);
+    EXPECT_EQ(post.sepia, 0.5f);
     EXPECT_STREQ(StyleName(page.GetList().GetItem(0)->GetStyle()), "locked highlight");
     // Row 5 can always be chosen: the filter is applied and the page stays.
     for (int i = 0; i < 5; ++i) {
@@ -165,7 +171,10 @@ TEST_F(MenuPages, ColourFilterRowsLockUnlessEarnedAndALockedRowOnlyPlaysTheLockS
     }
     log.calls.clear();
     page.GetList().OnConfirm();
-    EXPECT_EQ(Calls(), "MenuConfirm | SetSepiaFilter 0 0 | SetColourVariant 0");
+    EXPECT_EQ(Calls(), "MenuConfirm");
+    EXPECT_EQ(post.variant, 0);
+    EXPECT_EQ(post.sepia, 0.0f);
+    EXPECT_FALSE(post.sepiaChosen);
 }
 
 // The play menu starts its medal panel after the footer and shows the totals of the highlighted row after

@@ -383,8 +383,17 @@ TEST_F(TitlePage, TheLogoFadesInAndOutWithTheTransitionsUnderNoBlur) {
     EXPECT_EQ(title.GetLogoAlpha(), 0.0f);
     title.BeginTransitionIn();
     std::vector<float> alphas;
+    // Each step starts from a blur another page left.
+    float& blur = roles.postEffects.controls.blurParameter;
+    int blurred = 0;
+    const auto step = [&] {
+        blur = 0.75f;
+        const bool running = title.TransitionInStep(FRAME);
+        blurred += blur != 0.0f ? 1 : 0;
+        return running;
+    };
     int frames = 0;
-    for (; frames < 100 && title.TransitionInStep(FRAME); ++frames) {
+    for (; frames < 100 && step(); ++frames) {
         if (frames < 4) {
             alphas.push_back(title.GetLogoAlpha());
         }
@@ -398,8 +407,7 @@ TEST_F(TitlePage, TheLogoFadesInAndOutWithTheTransitionsUnderNoBlur) {
     }
     EXPECT_EQ(title.GetLogoAlpha(), 1.0f);
     EXPECT_FALSE(title.IsTransitioningIn());
-    const std::vector<std::string> blur = log.Starting("SetBlurParameter");
-    EXPECT_EQ(blur, std::vector<std::string>(2 * (frames + 1), "SetBlurParameter 0"));
+    EXPECT_EQ(blurred, 0);
 
     title.BeginTransitionOut();
     ASSERT_TRUE(title.TransitionOutStep(FRAME));

@@ -152,7 +152,7 @@ TEST_F(MenuFlow, AnOpenTutorialReachesTheLoadingGroupWithItsRecord) {
         loads += line.rfind("LoadWorld", 0) == 0 && line.find("Tutorial_1.bin") != std::string::npos ? 1 : 0;
     }
     EXPECT_GE(loads, 1);
-    EXPECT_EQ(Count("RequestCapture"), 1);
+    EXPECT_TRUE(roles.postEffects.controls.captureRequested);
     EXPECT_TRUE(Has("SetLevelNumber 0"));
 }
 

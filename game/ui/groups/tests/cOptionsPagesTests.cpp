@@ -447,6 +447,7 @@ TEST_F(OptionsTest, ThePausedSceneTurnsSepiaWhileThePageComesInAndComesBackWhenI
         {0.0f, false, 1.0f, 0.0f},
         {1.7f, false, 1.0f, 1.0f},              // put back within 0 to 1
         {1.0f, true, 1.0f, 1.0f},               // the filter's choice is left alone
+        {0.25f, true, 0.25f, 0.25f},
     };
     OpenInGame();
     inGame.BeginTransitionOut();                // the opening's own tone put back first
@@ -454,22 +455,21 @@ TEST_F(OptionsTest, ThePausedSceneTurnsSepiaWhileThePageComesInAndComesBackWhenI
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
-        roles.postEffects.sepiaTone = c.before;
-        roles.postEffects.sepiaChosen = c.chosen;
-        log.Clear();
+        cPostControls& post = roles.postEffects.controls;
+        post.sepia = c.before;
+        post.sepiaChosen = c.chosen;
         inGame.BeginTransitionIn();
         int steps = 0;
         while (inGame.TransitionInStep(0.1f) && steps < 100) {
             ++steps;
         }
-        EXPECT_FLOAT_EQ(roles.postEffects.sepiaTone, c.during);
+        EXPECT_FLOAT_EQ(post.sepia, c.during);
         inGame.BeginTransitionOut();
         steps = 0;
         while (inGame.TransitionOutStep(0.1f) && steps < 100) {
             ++steps;
         }
-        EXPECT_FLOAT_EQ(roles.postEffects.sepiaTone, c.after);
-        EXPECT_EQ(log.Starting("SetSepiaTone").empty(), c.chosen);
+        EXPECT_FLOAT_EQ(post.sepia, c.after);
     }
 }
 
@@ -521,7 +521,7 @@ TEST_F(ListPanelsTest, OptionsListConfirmOnTheVolumeRowsIsSilentAndSendsNothingW
 TEST_F(ListPanelsTest, TheColourFilterSetsTheChosenLookAndSepiaThenAnotherTurnsSepiaOff) {
     cListHostPage<cColourFilterList> page;
     Open(page);
-    cRecordingPostEffects& post = roles.postEffects;
+    cPostControls& post = roles.postEffects.controls;
     struct Case {
         int32_t row;
         int32_t variant;
@@ -533,23 +533,25 @@ TEST_F(ListPanelsTest, TheColourFilterSetsTheChosenLookAndSepiaThenAnotherTurnsS
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
         page.Select(c.row);
-        post.colourVariant = -1;
+        post.variant = -1;
         log.Clear();
         page.list.OnConfirm();
-        EXPECT_EQ(post.colourVariant, c.variant);
+        EXPECT_EQ(post.variant, c.variant);
         EXPECT_EQ(post.sepiaChosen, c.sepia);
-        EXPECT_FLOAT_EQ(post.sepiaTone, c.sepia ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(post.sepia, c.sepia ? 1.0f : 0.0f);
         EXPECT_EQ(log.Starting("UISound"), std::vector<std::string>{"UISound MenuConfirm"});
         EXPECT_TRUE(log.Starting("Group").empty());
     }
     // A locked row only refuses.
     page.list.GetItem(5)->SetLocked(true);
     page.Select(5);
+    post.variant = -1;
+    post.sepia = 0.5f;
     log.Clear();
     page.list.OnConfirm();
     EXPECT_EQ(log.Starting("UISound"), std::vector<std::string>{"UISound MenuLock"});
-    EXPECT_TRUE(log.Starting("SetSepiaFilter").empty());
-    EXPECT_TRUE(log.Starting("SetColourVariant").empty());
+    EXPECT_EQ(post.variant, -1);
+    EXPECT_EQ(post.sepia, 0.5f);
     EXPECT_EQ(CurrentRow(), Row::ROW_REWARDS_MENU);
 }
 

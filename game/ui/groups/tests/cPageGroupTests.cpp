@@ -107,7 +107,7 @@ TEST_F(GroupsFixture, WhileTheDialogIsVisibleOnlyItTakesInputAndTheScreensKeepUp
     EXPECT_TRUE(groups.mainMenu.IsDialogActive());
     EXPECT_EQ(Count("main Update 0.1"), 3);
     EXPECT_GE(Count("main TransitionInStep 0.1"), 1);
-    EXPECT_FALSE(page.transitioningIn);
+    EXPECT_FALSE(page.IsTransitioningIn());
     EXPECT_FALSE(Has("main HandleInput"));
 
     // Choice B closes it with 48, which reaches the page through the group; input returns the frame after.
@@ -127,7 +127,7 @@ TEST_F(GroupsFixture, WhileTheSaveDeviceIsBusyInTransitionsWaitAndTheScreenTakes
     GoTo(Row::ROW_REWARDS_MENU);
     log.Clear();
     Frames(3);
-    EXPECT_TRUE(page.transitioningIn);
+    EXPECT_TRUE(page.IsTransitioningIn());
     EXPECT_FALSE(Has("rewards TransitionInStep 0.1"));
     EXPECT_EQ(Count("rewards HandleInput"), 3);
 
@@ -140,7 +140,7 @@ TEST_F(GroupsFixture, WhileTheSaveDeviceIsBusyInTransitionsWaitAndTheScreenTakes
     log.Clear();
     Frames(2);
     EXPECT_EQ(Count("rewards TransitionInStep 0.1"), 2);
-    EXPECT_FALSE(page.transitioningIn);
+    EXPECT_FALSE(page.IsTransitioningIn());
 
     // Out-transitions are not held: a change during a save still happens.
     context.saveFlagA = true;
@@ -238,19 +238,18 @@ TEST_F(GroupsFixture, TheLeaderboardGroupDropsMessages32And39AndPassesTheRestToI
 TEST_F(GroupsFixture, TheColourFilterGroupTurnsSepiaOffOnEntryAndBackOnAtExitUnlessTheFilterChoseIt) {
     for (bool chosen : {false, true}) {
         SCOPED_TRACE(chosen);
-        roles.postEffects.sepiaChosen = chosen;
+        cPostControls& post = roles.postEffects.controls;
+        post.sepiaChosen = chosen;
+        post.sepia = 0.5f;
         manager.Init();
         GoTo(Row::ROW_REWARDS_MENU);
-        log.Clear();
+        EXPECT_EQ(post.sepia, 0.5f);
         GoTo(Row::ROW_COLOUR_FILTER);
-        EXPECT_EQ(log.Starting("SetSepiaTone"), chosen ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{"SetSepiaTone 0"});
-        log.Clear();
+        EXPECT_EQ(post.sepia, chosen ? 0.5f : 0.0f);
         Back();                                 // back to the rewards menu
         Frames(2);
         EXPECT_EQ(CurrentRow(), Row::ROW_REWARDS_MENU);
-        EXPECT_EQ(log.Starting("SetSepiaTone"), chosen ? std::vector<std::string>{}
-                                                       : std::vector<std::string>{"SetSepiaTone 1"});
+        EXPECT_EQ(post.sepia, chosen ? 0.5f : 1.0f);
     }
 }
 
@@ -290,11 +289,11 @@ TEST_F(PostGameTest, TheUploadPageComesFirstThenTheNoticePageThenTheMainMenu) {
     upload.pageState = 3;                       // finished
     Frames(1);
     EXPECT_EQ(groups.postGame.GetStep(), 1);
-    EXPECT_FALSE(upload.active);
+    EXPECT_FALSE(upload.IsActive());
     EXPECT_EQ(groups.postGame.GetFirstScreen(), &notice);
     EXPECT_EQ(Count("notice Init manager 0"), 1);
     EXPECT_EQ(Count("notice BeginTransitionIn"), 2);
-    EXPECT_TRUE(notice.active);
+    EXPECT_TRUE(notice.IsActive());
 
     log.Clear();
     Frames(3);

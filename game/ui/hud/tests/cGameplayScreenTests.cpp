@@ -405,22 +405,24 @@ TEST_F(GameplayScreenTest, TheTwoPlayerGameOverSepiaEndsWithTheGameOver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        roles.postEffects.SetSepiaFilter(c.filterChose ? 1.0f : 0.0f, c.filterChose);
+        cPostControls& post = roles.postEffects.controls;
+        post.sepia = c.filterChose ? 1.0f : 0.0f;
+        post.sepiaChosen = c.filterChose;
         cGameplayScreen& screen = Start(c.mode);
         Run(screen, 1);
-        EXPECT_EQ(roles.postEffects.GetSepiaTone(), c.filterChose ? 1.0f : 0.0f);
+        EXPECT_EQ(post.sepia, c.filterChose ? 1.0f : 0.0f);
         screen.SetGameOver(1);
         Run(screen, 1);
-        EXPECT_EQ(roles.postEffects.GetSepiaTone(), 1.0f);
+        EXPECT_EQ(post.sepia, 1.0f);
         if (c.retry) {
             screen.SetGameOver(0);
             Run(screen, 1);
         } else {
             screen.LeavePlay();
         }
-        EXPECT_EQ(roles.postEffects.GetSepiaTone(), c.after);
+        EXPECT_EQ(post.sepia, c.after);
     }
-    roles.postEffects.SetSepiaFilter(0.0f, false);
+    roles.postEffects.controls = cPostControls();
 }
 
 // Reset leaves the screen as the group's Init expects it: multiplier 1, no charge, not loaded.

@@ -124,8 +124,9 @@ TEST_F(PostEffectsTest, VariantsChangeTheLook) {
     const Row rows[] = {{4, 0.0f}, {3, 0.0f}, {0, 1.0f}, {1, 1.0f}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.variant);
-        post.SetVariant(row.variant);
-        post.SetSepia(row.sepia, row.sepia != 0.0f);
+        post.GetControls().variant = row.variant;
+        post.GetControls().sepia = row.sepia;
+        post.GetControls().sepiaChosen = row.sepia != 0.0f;
         DrawScene(scene);
         post.Render();
         const std::array<int, 3> c = Centre();
@@ -155,9 +156,9 @@ TEST_F(PostEffectsTest, VariantsChangeTheLook) {
 TEST_F(PostEffectsTest, ACaptureEqualsTheBackBufferAndIsServedOnce) {
     const float scene[3] = {0.1f, 0.3f, 0.4f};
     ASSERT_NO_FATAL_FAILURE(LoadWithScene(scene));
-    post.RequestCapture();
+    post.GetControls().captureRequested = true;
     post.Render();
-    EXPECT_FALSE(post.IsCaptureRequested());
+    EXPECT_FALSE(post.GetControls().captureRequested);
     ExpectNear(CentreOf(post.GetCaptureTarget()), Centre(), 1);
 }
 
@@ -167,22 +168,22 @@ TEST(PostEffectsUpdate, TheSubtractorConvergesToOneHalf) {
     for (float start : {0.0f, 0.5f, 1.0f, 3.0f}) {
         cPostEffects post;
         post.ResetParams();
-        post.SetBloomSubtractor(PVector3(start));
+        post.GetControls().bloomSubtractor = PVector3(start);
         post.Update(0.016f);
-        EXPECT_FLOAT_EQ(post.GetBloomSubtractor().x, start + (0.5f - start) * 0.05f);
+        EXPECT_FLOAT_EQ(post.GetControls().bloomSubtractor.x, start + (0.5f - start) * 0.05f);
         for (int frame = 0; frame < 400; ++frame) {
             post.Update(0.016f);
         }
-        EXPECT_NEAR(post.GetBloomSubtractor().x, 0.5f, 1e-4f) << start;
+        EXPECT_NEAR(post.GetControls().bloomSubtractor.x, 0.5f, 1e-4f) << start;
         EXPECT_NEAR(post.GetTime(), 401 * 0.016f, 1e-3f);
     }
     cPostEffects scaled;
     scaled.ResetParams();
-    scaled.SetColourScale(PVector3(2.0f, 1.0f, 0.0f));
+    scaled.GetControls().colourScale = PVector3(2.0f, 1.0f, 0.0f);
     scaled.Update(0.0f);
-    EXPECT_FLOAT_EQ(scaled.GetBloomSubtractor().x, 1.0f);
-    EXPECT_FLOAT_EQ(scaled.GetBloomSubtractor().y, 0.5f);
-    EXPECT_FLOAT_EQ(scaled.GetBloomSubtractor().z, 0.0f);
+    EXPECT_FLOAT_EQ(scaled.GetControls().bloomSubtractor.x, 1.0f);
+    EXPECT_FLOAT_EQ(scaled.GetControls().bloomSubtractor.y, 0.5f);
+    EXPECT_FLOAT_EQ(scaled.GetControls().bloomSubtractor.z, 0.0f);
 }
 
 // Without a database the load fails; over a folder without the programs and look-ups it loads, and the chain
@@ -242,9 +243,11 @@ TEST_F(PostEffectsTest, ADamagedFinalProgramIsReportedAndTheSceneShowsWithoutEff
         }
         EXPECT_EQ(lines, 2u) << capture.output;
         EXPECT_FALSE(broken.CanCompose());
-        broken.SetVariant(1);
+        broken.GetControls().variant = 1;
         EXPECT_TRUE(broken.CanCompose()) << "the comic look has a program of its own";
-        broken.SetVariant(0);
+        broken.GetControls().variant = 7;
+        EXPECT_FALSE(broken.CanCompose()) << "an unknown look is drawn as the plain one";
+        broken.GetControls().variant = 0;
 
         broken.SetRenderInterface(view.gl);
         broken.BindTarget(nullptr, nullptr, 0, 0);  // the game's BeginScene binds nothing when it cannot compose

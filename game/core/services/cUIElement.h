@@ -10,7 +10,9 @@
     cUIElement
 
     The base of every visible piece of the user interface: images, bars,
-    texts, menu items and screens. All layout is in the 640 x 480 virtual
+    texts, menu items and screens. It lies in the game core because the
+    core holds and drives elements the user interface makes (cUIRoles.h:
+    the texts, images and screens it is handed). All layout is in the 640 x 480 virtual
     screen (origin top left, y down); an element keeps its position
     normalised (x / 640, y / 480) so that drawables build clip-space
     vertices without further conversion:

@@ -1,4 +1,4 @@
-#include "game/ui/elements/cUIElement.h"
+#include "game/core/services/cUIElement.h"
 
 void cUIElement::Reset() {
     mDisabled = 0;

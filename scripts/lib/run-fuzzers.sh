@@ -5,7 +5,8 @@
 # fuzzers.txt names a target, its share of the time and the libFuzzer options it always runs with
 # (vrdx_fuzzer's SHARE and OPTIONS, e.g. "dds_fuzzer 3 -max_len=2097152"). A target's time is set when it
 # starts, from what is left: the processor time until the end of the budget (jobs x the seconds left) less
-# what the running targets still have, split over the targets not yet started by their shares. A target
+# what the running targets still have and the runs' overrun (below), split over the targets not yet started
+# by their shares. A target
 # that starts or ends late (its seeds, its exit checks, a loaded machine) takes from the ones after it, so the
 # stage keeps to its budget; one that runs tens of thousands of inputs a second takes a share of 1, a slow
 # one more. Prints a table of every target's executions (the inputs it ran) and marks each that ran fewer
@@ -67,7 +68,7 @@ run_target() {
     # The processor time the target had (its user and system time, the second line of times; not through a
     # pipe, whose subshell would have no children): under load it tells a starved target from a slow one.
     times >"$work/times"
-    touch "$work/ended"
+    now_ms >"$work/ended"
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
@@ -78,27 +79,46 @@ seconds_of() {
                        printf "%.1f", t }'
 }
 
+# A run takes longer than its time: the start, the seeds (real-sized files under the sanitizers), the exit
+# checks; seconds on a loaded machine. The mean of that overrun over the runs ended so far (1 s before the
+# first ends) is kept free for every run still to come, so the last targets are not left with nothing.
 deadline=$(($(now_ms) + total * 1000))
 running=()   # the indices of the targets running
 ends=()      # by index: when its time is up, in milliseconds
 allotted=()  # by index: its seconds
-for i in "${!targets[@]}"; do
+overrun=0    # the ended runs' overrun, in milliseconds
+ended=0
+# The largest shares start first: the short runs at the end fill both processors up to the deadline.
+order=$(for i in "${!targets[@]}"; do echo "${shares[i]} $i"; done | sort -s -k1,1nr | cut -d ' ' -f 2)
+started=0
+for i in $order; do
     while :; do
         still=()
         for k in "${running[@]}"; do
-            [ -f "$scratch/${targets[k]}/ended" ] || still+=("$k")
+            if [ -f "$scratch/${targets[k]}/ended" ]; then
+                late=$(($(cat "$scratch/${targets[k]}/ended") - ends[k]))
+                [ "$late" -le 0 ] || overrun=$((overrun + late))
+                ended=$((ended + 1))
+            else
+                still+=("$k")
+            fi
         done
         running=("${still[@]}")
         [ "${#running[@]}" -ge "$jobs" ] || break
         wait -n || true
     done
     now=$(now_ms)
-    free=$((jobs * (deadline - now)))
+    mean=1000
+    [ "$ended" -eq 0 ] || mean=$((overrun / ended))
+    free=$((jobs * (deadline - now) - mean * (count - started + ${#running[@]})))
     for k in "${running[@]}"; do
         [ "${ends[k]}" -le "$now" ] || free=$((free - (ends[k] - now)))
     done
     seconds=$((free * shares[i] / unshared / 1000))
+    # Never past the deadline, however large its share.
+    [ "$seconds" -le $(((deadline - now - mean) / 1000)) ] || seconds=$(((deadline - now - mean) / 1000))
     [ "$seconds" -ge 1 ] || seconds=1
+    started=$((started + 1))
     unshared=$((unshared - shares[i]))
     allotted[i]=$seconds
     ends[i]=$((now + seconds * 1000))

@@ -81,7 +81,8 @@ seconds_of() {
 
 # A run takes longer than its time: the start, the seeds (real-sized files under the sanitizers), the exit
 # checks; seconds on a loaded machine. The mean of that overrun over the runs ended so far (1 s before the
-# first ends) is kept free for every run still to come, so the last targets are not left with nothing.
+# first ends, at most 3 s: one run starved by its neighbours must not starve all the others) is kept free
+# for every run still to come, so the last targets are not left with nothing.
 deadline=$(($(now_ms) + total * 1000))
 running=()   # the indices of the targets running
 ends=()      # by index: when its time is up, in milliseconds
@@ -110,6 +111,7 @@ for i in $order; do
     now=$(now_ms)
     mean=1000
     [ "$ended" -eq 0 ] || mean=$((overrun / ended))
+    [ "$mean" -le 3000 ] || mean=3000
     free=$((jobs * (deadline - now) - mean * (count - started + ${#running[@]})))
     for k in "${running[@]}"; do
         [ "${ends[k]}" -le "$now" ] || free=$((free - (ends[k] - now)))
